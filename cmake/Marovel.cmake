@@ -1,0 +1,124 @@
+# Build conventions of the game: one static library a subsystem folder, tests and benchmarks
+# that run under Wine, and the third-party libraries from the dependency prefix.
+
+if(NOT MAROVEL_DEPS)
+  message(FATAL_ERROR "MAROVEL_DEPS is not set: configure through tools/build.sh or pass the prefix that tools/setup.sh built")
+endif()
+list(APPEND CMAKE_PREFIX_PATH ${MAROVEL_DEPS})
+
+set(MAROVEL_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+get_filename_component(MAROVEL_ROOT ${MAROVEL_ROOT} ABSOLUTE)
+
+# Everything is linked statically: the program imports only system DLLs and the DirectX runtime.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+set(MAROVEL_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+if(MAROVEL_WERROR)
+  list(APPEND MAROVEL_WARNINGS -Werror)
+endif()
+
+# Third-party libraries as imported targets.
+function(marovel_import name lib)
+  add_library(${name} STATIC IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${MAROVEL_DEPS}/lib/${lib}
+                        INTERFACE_INCLUDE_DIRECTORIES "${ARGN}")
+endfunction()
+marovel_import(dep_lua liblua5.1.a ${MAROVEL_DEPS}/include/lua5.1)
+marovel_import(dep_ogg libogg.a ${MAROVEL_DEPS}/include)
+marovel_import(dep_vorbis libvorbis.a ${MAROVEL_DEPS}/include)
+marovel_import(dep_vorbisfile libvorbisfile.a ${MAROVEL_DEPS}/include)
+marovel_import(dep_vorbisenc libvorbisenc.a ${MAROVEL_DEPS}/include)
+set_property(TARGET dep_vorbisfile PROPERTY INTERFACE_LINK_LIBRARIES dep_vorbis dep_ogg)
+set_property(TARGET dep_vorbisenc PROPERTY INTERFACE_LINK_LIBRARIES dep_vorbis dep_ogg)
+set_property(TARGET dep_vorbis PROPERTY INTERFACE_LINK_LIBRARIES dep_ogg)
+# zlib from the mingw sysroot, the static archive (plain -lz would pick the DLL import library).
+find_library(MAROVEL_ZLIB NAMES libz.a REQUIRED)
+find_path(MAROVEL_ZLIB_INCLUDE zlib.h REQUIRED)
+add_library(dep_zlib STATIC IMPORTED GLOBAL)
+set_target_properties(dep_zlib PROPERTIES IMPORTED_LOCATION ${MAROVEL_ZLIB})
+# Header-only and generator-side pieces live on the Linux side; copy nothing, point at one folder.
+add_library(dep_json INTERFACE IMPORTED GLOBAL)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/sysinc/nlohmann)
+if(NOT EXISTS ${CMAKE_BINARY_DIR}/sysinc/nlohmann/json.hpp)
+  file(CREATE_LINK /usr/include/nlohmann/json.hpp ${CMAKE_BINARY_DIR}/sysinc/nlohmann/json.hpp SYMBOLIC)
+  file(CREATE_LINK /usr/include/nlohmann/json_fwd.hpp ${CMAKE_BINARY_DIR}/sysinc/nlohmann/json_fwd.hpp SYMBOLIC)
+  file(CREATE_LINK /usr/include/nlohmann/detail ${CMAKE_BINARY_DIR}/sysinc/nlohmann/detail SYMBOLIC)
+  file(CREATE_LINK /usr/include/nlohmann/thirdparty ${CMAKE_BINARY_DIR}/sysinc/nlohmann/thirdparty SYMBOLIC)
+  file(CREATE_LINK /usr/include/tolua++.h ${CMAKE_BINARY_DIR}/sysinc/tolua++.h SYMBOLIC)
+endif()
+target_include_directories(dep_json INTERFACE ${CMAKE_BINARY_DIR}/sysinc)
+add_library(dep_tolua INTERFACE IMPORTED GLOBAL)
+target_include_directories(dep_tolua INTERFACE ${CMAKE_BINARY_DIR}/sysinc)
+find_program(MAROVEL_TOLUA tolua++5.1 PATHS /usr/bin NO_CMAKE_FIND_ROOT_PATH)
+
+# marovel_library(NAME [DEPS lib...] [EXCLUDE regex...])
+# Builds every .cpp and .c below the calling folder into the static library NAME. Headers are
+# included by their path from the repository root ("foundation/files/pak.h"); files whose path
+# holds "/private/" or ends in "_local.h" are the folder's own business.
+function(marovel_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(rx IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${rx}")
+  endforeach()
+  if(NOT sources)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "// ${name} has no sources yet.\n")
+    set(sources ${stub})
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${MAROVEL_ROOT})
+  target_compile_options(${name} PRIVATE ${MAROVEL_WARNINGS})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+set(MAROVEL_WINE_RUN ${MAROVEL_ROOT}/tools/wine-run.sh)
+
+# marovel_test(NAME SOURCES... [DEPS lib...] [WINDOW])
+# A GoogleTest program registered with CTest, run under wine64. WINDOW tests get their own
+# X server and the label "window".
+function(marovel_test name)
+  cmake_parse_arguments(ARG "WINDOW" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${MAROVEL_WARNINGS})
+  target_include_directories(${name} PRIVATE ${MAROVEL_ROOT})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest marovel_test_main)
+  if(ARG_WINDOW)
+    add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} --xvfb $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS window)
+  else()
+    add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS headless)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "MAROVEL_SOURCE_DIR=${MAROVEL_ROOT};MAROVEL_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# marovel_tests_in(FOLDER [DEPS lib...])
+# The tests of one subsystem folder: tests/FOLDER/*.cpp become test_FOLDER, and
+# tests/FOLDER/window/*.cpp become test_FOLDER_window (needs a display).
+function(marovel_tests_in folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  file(GLOB window_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/window/*.cpp)
+  if(sources)
+    marovel_test(test_${folder} SOURCES ${sources} DEPS ${ARG_DEPS})
+  endif()
+  if(window_sources)
+    marovel_test(test_${folder}_window WINDOW SOURCES ${window_sources} DEPS ${ARG_DEPS})
+  endif()
+endfunction()
+
+# marovel_bench(NAME SOURCES... [DEPS lib...])
+function(marovel_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${MAROVEL_WARNINGS})
+  target_include_directories(${name} PRIVATE ${MAROVEL_ROOT})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark shlwapi)
+  set_property(GLOBAL APPEND PROPERTY MAROVEL_BENCHES ${name})
+endfunction()

@@ -1,0 +1,48 @@
+#include "tests/support/test_paths.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace marovel::test {
+namespace {
+
+std::wstring from_env(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        throw std::runtime_error(std::string(name) + " is not set; run the tests through ctest");
+    std::wstring path = L"Z:";
+    for (const char* p = value; *p; ++p)
+        path += (*p == '/') ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    return path;
+}
+
+std::wstring join(std::wstring base, const std::wstring& relative)
+{
+    for (wchar_t c : relative) {
+        if (base.empty() || base.back() != L'\\' || c != L'/')
+            base += (c == L'/') ? L'\\' : c;
+    }
+    return base;
+}
+
+} // namespace
+
+std::wstring source_path(const std::wstring& relative)
+{
+    return join(from_env("MAROVEL_SOURCE_DIR") + L"\\", relative);
+}
+
+std::wstring scratch_folder(const std::wstring& name)
+{
+    std::filesystem::path folder = join(from_env("MAROVEL_BUILD_DIR") + L"\\test-scratch\\", name);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder);
+    return folder.wstring();
+}
+
+} // namespace marovel::test

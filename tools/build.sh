@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures and builds one target into build/<arch> (x86_64: tests and tools; i686: shipping).
+#   tools/build.sh [x86_64|i686] [cmake --build arguments...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+arch=${1:-x86_64}; shift || true
+deps=$("$root/tools/setup.sh" --prefix)/$arch
+[ -f "$deps/lib/liblua5.1.a" ] || { echo "build: dependencies missing; run tools/setup.sh" >&2; exit 1; }
+build=${MAROVEL_BUILD_ROOT:-$root/build}/$arch
+args=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch.cmake" -DMAROVEL_DEPS="$deps"
+      -DCMAKE_BUILD_TYPE=${MAROVEL_BUILD_TYPE:-RelWithDebInfo})
+if command -v ccache >/dev/null; then
+  args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+[ "${CI:-}" = true ] && args+=(-DMAROVEL_WERROR=ON)
+if [ "$arch" = i686 ]; then args+=(-DMAROVEL_TESTS=OFF -DMAROVEL_BENCH=OFF); fi
+if [ ! -f "$build/build.ninja" ] || [ "$deps" != "$(sed -n 's/^MAROVEL_DEPS:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)" ]; then
+  cmake -S "$root" -B "$build" "${args[@]}" >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" "$@"

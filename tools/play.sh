@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up, builds, makes the demo data and starts the game under Wine on this display.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/setup.sh"
+"$root/tools/build.sh" x86_64
+if [ -x "$root/tools/make_data.sh" ]; then "$root/tools/make_data.sh"; fi
+build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
+game="$build/game"
+mkdir -p "$game"
+cp "$build/app/marovel_4.exe" "$game/"
+if [ -d "$build/demo" ]; then cp -r "$build/demo/." "$game/"; fi
+[ -n "${DISPLAY:-}" ] || { echo "play: no DISPLAY; run it from a desktop session (or: xvfb-run tools/play.sh)" >&2; exit 1; }
+export WINEPREFIX=${WINEPREFIX:-$HOME/.local/share/marovel_4/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+cd "$game"
+exec /usr/lib/wine/wine64 ./marovel_4.exe "$@"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test under Wine (window tests get their own X server).
+#   tools/test.sh [ctest arguments...]     e.g. tools/test.sh -R foundation
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/setup.sh"
+"$root/tools/build.sh" x86_64
+if [ -x "$root/tools/make_data.sh" ]; then "$root/tools/make_data.sh"; fi
+build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
+cd "$build"
+ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Runs a Windows test or benchmark program under wine64 in the build folder's own Wine prefix.
+#   wine-run.sh [--xvfb] PROGRAM.exe [ARGS...]
+# --xvfb starts a private X server for the program (window and Direct3D tests) and stops it after.
+# The prefix is created on first use; a persistent wineserver keeps later starts fast.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+xvfb=no
+if [ "${1:-}" = "--xvfb" ]; then xvfb=yes; shift; fi
+exe=$1; shift
+
+build=${MAROVEL_BUILD_DIR:-$(cd "$(dirname "$exe")" && while [ ! -f CMakeCache.txt ] && [ "$PWD" != / ]; do cd ..; done; pwd)}
+export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
+export WINEARCH=win64
+loader=/usr/lib/wine/wine64
+[ -x "$loader" ] || loader=$(command -v wine64)
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+# Sound goes to a file sink so DirectSound gets a real device on machines without a sound card.
+if [ -z "${MAROVEL_KEEP_HOME:-}" ]; then
+  export HOME="$build/test-home"
+  if [ ! -f "$HOME/.asoundrc" ]; then
+    mkdir -p "$HOME"
+    cat > "$HOME/.asoundrc" <<ASOUND
+pcm.!default { type file slave.pcm "nullpcm" file "$HOME/sound-out.raw" format "raw" }
+pcm.nullpcm { type null }
+ASOUND
+  fi
+fi
+
+server_up() {
+  [ -d "$WINEPREFIX" ] || return 1
+  local id sock
+  id=$(stat -c '%d %i' "$WINEPREFIX") || return 1
+  set -- $id
+  sock=$(printf 'server-%x-%x/socket' "$1" "$2")
+  # Debian's Wine keeps the server folder under a random /tmp/wine-* name.
+  for s in /tmp/.wine-"$(id -u)"/$sock /tmp/wine-*/$sock; do
+    [ -S "$s" ] && return 0
+  done
+  return 1
+}
+
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/.marovel-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&-
+    "$wineserver" -w
+    # Debian's Wine does not find its own fonts; GDI+ needs them to draw text.
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    for f in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf; do
+      [ -f "$f" ] && ln -sf "$f" "$WINEPREFIX/drive_c/windows/Fonts/"
+    done
+    # A crash must end the test, not wait on a dialog.
+    "$loader" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 9>&-
+    "$wineserver" -w
+    touch "$WINEPREFIX/.marovel-ready"
+  fi
+  if ! server_up; then
+    # Warm up with every stream on /dev/null: the services started now must not inherit
+    # the pipes of the test runner.
+    "$wineserver" -p30 </dev/null >/dev/null 2>&1 9>&-
+    "$loader" cmd /c exit </dev/null >/dev/null 2>&1 9>&-
+  fi
+) 9>"$build/.wineprefix.lock"
+
+if [ $xvfb = yes ]; then
+  fifo=$(mktemp -u); mkfifo "$fifo"
+  Xvfb -displayfd 5 -screen 0 1280x720x24 -nolisten tcp 5>"$fifo" >/dev/null 2>&1 &
+  xpid=$!
+  read -r -t 20 disp < "$fifo"; rm -f "$fifo"
+  if [ -z "${disp:-}" ]; then echo "wine-run: Xvfb did not start" >&2; kill $xpid 2>/dev/null; exit 1; fi
+  export DISPLAY=":$disp"
+  "$loader" "$exe" "$@"
+  rc=$?
+  kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
+  exit $rc
+else
+  unset DISPLAY
+  exec "$loader" "$exe" "$@"
+fi
