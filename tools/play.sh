@@ -3,8 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
-"$root/tools/build.sh" x86_64
-if [ -x "$root/tools/make_data.sh" ]; then "$root/tools/make_data.sh"; fi
+"$root/tools/build.sh" x86_64   # builds the tools and, with them, the demo data
 build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
 game="$build/game"
 mkdir -p "$game"

@@ -5,7 +5,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
 "$root/tools/build.sh" x86_64
-if [ -x "$root/tools/make_data.sh" ]; then "$root/tools/make_data.sh"; fi
 build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
 cd "$build"
 ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"

@@ -50,9 +50,10 @@ server_up() {
     rm -rf "$WINEPREFIX"
     "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&-
     "$wineserver" -w
-    # Debian's Wine does not find its own fonts; GDI+ needs them to draw text.
+    # Debian's Wine does not find its own fonts; GDI+ needs them to draw text (IPA fonts for Japanese).
     mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-    for f in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf; do
+    for f in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf \
+             /usr/share/fonts/opentype/ipafont-*/*.ttf; do
       [ -f "$f" ] && ln -sf "$f" "$WINEPREFIX/drive_c/windows/Fonts/"
     done
     # A crash must end the test, not wait on a dialog.
