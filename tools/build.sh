@@ -14,7 +14,6 @@ if command -v ccache >/dev/null; then
 fi
 [ "${CI:-}" = true ] && args+=(-DMAROVEL_WERROR=ON)
 if [ "$arch" = i686 ]; then args+=(-DMAROVEL_TESTS=OFF -DMAROVEL_BENCH=OFF); fi
-if [ ! -f "$build/build.ninja" ] || [ "$deps" != "$(sed -n 's/^MAROVEL_DEPS:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)" ]; then
-  cmake -S "$root" -B "$build" "${args[@]}" >/dev/null
-fi
+# Configure every time: it is quick, and it picks up new subsystem folders.
+cmake -S "$root" -B "$build" "${args[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" "$@"
