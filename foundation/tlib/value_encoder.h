@@ -14,24 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/tlib/value_format.h"
 #include "foundation/tlib/value_string.h"
 
-// Element types of the low nibble of a type byte; the numbers are stored in files.
-enum encoded_type_t : uint8_t {
-    encoded_none = 0,
-    encoded_null = 1,
-    encoded_false = 2,
-    encoded_true = 3,
-    encoded_int = 4,
-    encoded_uint = 5,
-    encoded_float = 6,
-    encoded_string = 7,
-    encoded_array = 8,
-    encoded_object = 9,
-    encoded_binary = 10,
-    encoded_pooled = 11,
-};
-constexpr uint8_t encoded_close_flag = 0x80;
 
 // Pool of the strings written so far: each text once, indexed in order of first use.
 struct string_pool_t {

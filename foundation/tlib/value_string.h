@@ -7,3 +7,4 @@
 using value_u8string_t = tovel::standin::basic_string_t<char8_t>;
 using value_key_t = tovel::standin::basic_string_t<char>;
 using value_string_hasher = tovel::standin::string_hasher;
+using value_wstring_t = tovel::standin::basic_string_t<wchar_t>;
