@@ -40,12 +40,11 @@ set_target_properties(dep_zlib PROPERTIES IMPORTED_LOCATION ${MAROVEL_ZLIB})
 # Header-only and generator-side pieces live on the Linux side; copy nothing, point at one folder.
 add_library(dep_json INTERFACE IMPORTED GLOBAL)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/sysinc/nlohmann)
-# Every entry of nlohmann's folder: json.hpp includes its siblings (adl_serializer.hpp, ...).
-file(GLOB nlohmann_entries LIST_DIRECTORIES true /usr/include/nlohmann/*)
-foreach(entry IN LISTS nlohmann_entries)
-  get_filename_component(entry_name ${entry} NAME)
-  if(NOT EXISTS ${CMAKE_BINARY_DIR}/sysinc/nlohmann/${entry_name})
-    file(CREATE_LINK ${entry} ${CMAKE_BINARY_DIR}/sysinc/nlohmann/${entry_name} SYMBOLIC)
+# Every header of the library: json.hpp includes its siblings by their nlohmann/ path.
+foreach(entry json.hpp json_fwd.hpp adl_serializer.hpp byte_container_with_subtype.hpp ordered_map.hpp
+              detail thirdparty)
+  if(EXISTS /usr/include/nlohmann/${entry} AND NOT EXISTS ${CMAKE_BINARY_DIR}/sysinc/nlohmann/${entry})
+    file(CREATE_LINK /usr/include/nlohmann/${entry} ${CMAKE_BINARY_DIR}/sysinc/nlohmann/${entry} SYMBOLIC)
   endif()
 endforeach()
 if(NOT EXISTS ${CMAKE_BINARY_DIR}/sysinc/tolua++.h)
