@@ -1,6 +1,7 @@
 #include "foundation/log/debug_log.h"
 
 #include "foundation/log/log_local.h"
+#include "foundation/platform/locks.h"
 #include "foundation/platform/product.h"
 
 #include <windows.h>
@@ -71,7 +72,7 @@ void append_to_log_file(const wchar_t* path, const wchar_t* text, bool line_end)
 
 CRITICAL_SECTION* queue_lock(DeferredLogQueue& queue)
 {
-    return static_cast<CRITICAL_SECTION*>(queue.lock);
+    return queue.lock;
 }
 
 } // namespace
@@ -224,11 +225,7 @@ const wchar_t* GetLogFilePath()
 
 DeferredLogQueue& GetDeferredLog()
 {
-    static DeferredLogQueue* queue = [] {
-        auto* section = new CRITICAL_SECTION;
-        InitializeCriticalSection(section);
-        return new DeferredLogQueue{section, {}};
-    }();
+    static DeferredLogQueue* queue = new DeferredLogQueue{&make_lasting_critical_section(), {}};
     return *queue;
 }
 
@@ -298,12 +295,8 @@ namespace {
 
 CRITICAL_SECTION& GetLogStreamLock()
 {
-    static CRITICAL_SECTION* section = [] {
-        auto* s = new CRITICAL_SECTION;
-        InitializeCriticalSection(s);
-        return s;
-    }();
-    return *section;
+    static CRITICAL_SECTION& section = make_lasting_critical_section();
+    return section;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 // narrow ones (%ls and %hs are the same in both and always safe).
 #pragma once
 
+#include "foundation/platform/locks.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstddef>
@@ -57,7 +59,7 @@ const wchar_t* GetLogFilePath();
 
 // Texts logged before the log file's path is known wait here.
 struct DeferredLogQueue {
-    void* lock;  // CRITICAL_SECTION*, kept opaque so that callers need not see windows.h
+    critical_section_t* lock;
     std::vector<std::wstring> texts;
 };
 DeferredLogQueue& GetDeferredLog();

@@ -2,7 +2,9 @@
 // keyed lookups on the loaded bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "data/fld.h"
 #include "data/info_records.h"
@@ -196,4 +198,30 @@ TEST_F(FldTable, EveryGameTableIsRegistered)
     for (const wchar_t* n : {L"btUnit", L"btRaceNo", L"btExpansion", L"btSkill", L"btPassive", L"btCondition",
                              L"btRemover", L"btDeviltry", L"btLevel", L"btGrow", L"btMaster"})
         EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+}
+
+TEST(DemoTables, EveryDemoTableLoadsCleanly)
+{
+    // The demo data's tables, built by fldtool from their JSON sources, load with the game's loader
+    // without a single log line.
+    const char* build = std::getenv("MAROVEL_BUILD_DIR");
+    ASSERT_TRUE(build);
+    std::wstring folder = L"Z:";
+    for (const char* p = build; *p; ++p)
+        folder += *p == '/' ? L'\\' : wchar_t(*p);
+    folder += L"\\demo\\data";
+    tovel::fld_detail::set_table_folder(folder);
+    log_capture log(marovel::test::scratch_folder(L"demo_tables"));
+    tovel::fld_base_t::for_each_table([](tovel::fld_base_t& t) { t.reset(); });
+    size_t unit_count = tovel::tables::btUnit.size();
+    size_t level_count = tovel::tables::btLevel.size();
+    size_t skill_count = tovel::tables::btSkill.size();
+    EXPECT_GT(unit_count, 0u);
+    EXPECT_EQ(level_count, 101u);
+    EXPECT_GT(skill_count, 0u);
+    EXPECT_GT(tovel::tables::btDeviltry.size(), 0u);
+    EXPECT_GT(tovel::tables::btMaster.size(), 0u);
+    EXPECT_EQ(log.text(), L"");
+    tovel::fld_base_t::for_each_table([](tovel::fld_base_t& t) { t.reset(); });
+    tovel::fld_detail::reset_table_folder();
 }
