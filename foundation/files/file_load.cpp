@@ -3,6 +3,7 @@
 #include "foundation/files/cfile.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/pak.h"
+#include "locale/transcode/writer.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -92,11 +93,13 @@ std::wstring decode_block(const wchar_t* path, const uint8_t* bytes, uint32_t si
     }
     if (size >= 4 && bytes[0] == '+' && bytes[1] == '/' && bytes[2] == 'v' &&
         (bytes[3] == '8' || bytes[3] == '9' || bytes[3] == '+' || bytes[3] == '/')) {
-        std::wstring text;
-        if (!files_local::to_wide(65000, reinterpret_cast<const char*>(bytes), static_cast<int>(size), text)) {
-            log_path(files_local::hresult_text(HRESULT_FROM_WIN32(GetLastError())).c_str(), path);
+        CheckedWideString converted =
+            ToWideStringChecked({65000, reinterpret_cast<const char*>(bytes), static_cast<int>(size), 0});
+        if (FAILED(converted.result.hr)) {
+            log_path(files_local::hresult_text(converted.result.hr).c_str(), path);
             return std::wstring();
         }
+        std::wstring text = std::move(converted.text);
         if (!text.empty())
             text.erase(0, 1);
         return text;
@@ -167,6 +170,14 @@ std::wstring ToWideString(UINT code_page, const char* text, int length)
         return wide;
     files_local::to_wide(code_page, text, length, wide);
     return wide;
+}
+
+CheckedWideString ToWideStringChecked(const TRANS_CODE::MultiByteText& source)
+{
+    CheckedWideString out;
+    TRANS_CODE::StringWriter<wchar_t> writer(out.text);
+    out.result = TRANS_CODE::WriteMultiByte(source, writer, false);
+    return out;
 }
 
 std::unique_ptr<wchar_t[]> TransCode(const char* text)

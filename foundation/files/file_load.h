@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/files/folders.h"
+#include "locale/transcode/trans_code.h"
 
 #include <windows.h>
 
@@ -32,6 +33,12 @@ std::wstring DecodeTextFile(const wchar_t* path, UINT default_code_page, const s
 std::wstring ToWString(const wchar_t* text);
 // Narrow text (null = empty; length -1 = up to the terminator) to wide; empty on failure.
 std::wstring ToWideString(UINT code_page, const char* text, int length);
+// The same with the conversion's result (length and HRESULT) for callers that report failures.
+struct CheckedWideString {
+    std::wstring text;
+    TRANS_CODE::Result result{0, 0};
+};
+CheckedWideString ToWideStringChecked(const TRANS_CODE::MultiByteText& source);
 // Narrow text in the ANSI code page to an owned wide array; null when it does not convert.
 std::unique_ptr<wchar_t[]> TransCode(const char* text);
 std::string WideToNarrowString(UINT code_page, const std::wstring& text, bool bound);
