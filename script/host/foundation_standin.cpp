@@ -1,32 +1,11 @@
-// STAND-IN until the foundation's debug log, file names and whole-file reads are on main: the
-// least behaviour of those services, done with plain Win32. Replace each body by the call named
-// in its comment and delete this file.
+// STAND-IN until the foundation's file names and whole-file reads are on main: the least
+// behaviour of those services, done with plain Win32. Replace each body by the call named in its
+// comment and delete this file.
 #include "script/host/host_services_local.h"
 
 #include <windows.h>
 
 namespace script_host {
-
-namespace {
-bool g_debug_enabled = true;
-}
-
-// debug_wprintf(L"%s", text)
-void debug_line(const std::wstring& text)
-{
-    if (!g_debug_enabled) return;
-    debug_raw(text, true);
-}
-
-// debug_output_w(text, line_end)
-void debug_raw(const std::wstring& text, bool line_end)
-{
-    if (!text.empty()) OutputDebugStringW(text.c_str());
-    if (line_end) OutputDebugStringW(L"\r\n");
-}
-
-// DebugLogEnabled != 0
-bool debug_enabled() { return g_debug_enabled; }
 
 // CreateFileName(6, L"%s", name)
 std::wstring script_folder_path(const std::wstring& name)

@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include "foundation/log/debug_log.h"
 #include "script/LuaScript.h"
 #include "script/script_engine.h"
 #include "script/script_log.h"
@@ -46,6 +47,7 @@ protected:
     void SetUp() override
     {
         Script::ResetEngineState();
+        ResetDebugLog((marovel::test::scratch_folder(L"script_log") + L"\\test.log").c_str());
         SetScriptFolderForTests(marovel::test::source_path(L"tests/script/scripts"));
         SetScriptLogCaptureForTests([this](const std::wstring& text) { log_ += text; });
     }
@@ -56,6 +58,7 @@ protected:
         SetScriptFolderForTests(L"");
         SetScriptLogCaptureForTests(nullptr);
         SetScriptErrorCount(0);
+        ResetDebugLog();
     }
 
     // The engine with its context and state, "_global" loaded.

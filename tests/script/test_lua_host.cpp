@@ -210,3 +210,31 @@ TEST_F(LuaHost, ReportScriptErrorNamesTheStatusClass)
     EXPECT_STREQ(tiny, "SCRIPT ");
     lua_pop(s, 1);
 }
+
+TEST_F(LuaHost, WithTheDebugLogOffReportsAreDroppedButPrintStillWrites)
+{
+    Engine();
+    ClearLog();
+    DebugLogEnabled = 0;
+    EXPECT_FALSE(CallScriptFunction(L(), Engine().error_handler, "absent", nullptr, 0, nullptr));
+    EXPECT_TRUE(log_.empty());
+    ASSERT_TRUE(Run("print('still')"));
+    DebugLogEnabled = 1;
+    EXPECT_EQ(log_, L"still\r\n");
+}
+
+TEST_F(LuaHost, ReportsReachTheLogFileWithScriptTextNeverAFormat)
+{
+    const std::wstring log_path = marovel::test::scratch_folder(L"script_log_file") + L"\\game.log";
+    ResetDebugLog(log_path.c_str());
+    Engine();
+    EXPECT_FALSE(CallScriptFunction(L(), Engine().error_handler, "odd%s%n%d", nullptr, 0, nullptr));
+    FILE* f = _wfopen(log_path.c_str(), L"rb");
+    ASSERT_NE(f, nullptr);
+    std::wstring text;
+    wchar_t c;
+    while (fread(&c, sizeof c, 1, f) == 1) text += c;
+    fclose(f);
+    EXPECT_NE(text.find(L"script/LuaScript : calling function<odd%s%n%d> : the function not found.\r\n"),
+              std::wstring::npos);
+}
