@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "data/file_loading.h"
 #include "data/fld.h"
 #include "data/info_records.h"
 #include "tests/data/data_test_support.h"
@@ -37,9 +38,9 @@ protected:
     void SetUp() override
     {
         folder = marovel::test::scratch_folder(L"fld");
-        tovel::fld_detail::set_table_folder(folder);
+        tovel::data::set_data_folder(folder);
     }
-    void TearDown() override { tovel::fld_detail::reset_table_folder(); }
+    void TearDown() override { tovel::data::reset_data_folder(); }
 
     void write(const wchar_t* name, const bytes_t& bytes) { write_file(folder + L"\\" + name + L".dat", bytes); }
 
@@ -210,7 +211,7 @@ TEST(DemoTables, EveryDemoTableLoadsCleanly)
     for (const char* p = build; *p; ++p)
         folder += *p == '/' ? L'\\' : wchar_t(*p);
     folder += L"\\demo\\data";
-    tovel::fld_detail::set_table_folder(folder);
+    tovel::data::set_data_folder(folder);
     log_capture log(marovel::test::scratch_folder(L"demo_tables"));
     tovel::fld_base_t::for_each_table([](tovel::fld_base_t& t) { t.reset(); });
     size_t unit_count = tovel::tables::btUnit.size();
@@ -223,5 +224,5 @@ TEST(DemoTables, EveryDemoTableLoadsCleanly)
     EXPECT_GT(tovel::tables::btMaster.size(), 0u);
     EXPECT_EQ(log.text(), L"");
     tovel::fld_base_t::for_each_table([](tovel::fld_base_t& t) { t.reset(); });
-    tovel::fld_detail::reset_table_folder();
+    tovel::data::reset_data_folder();
 }
