@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "data/file_loading.h"
+#include "data/btConfig.h"
 #include "data/fld.h"
 #include "data/info_records.h"
 #include "tests/data/data_test_support.h"
@@ -222,7 +223,16 @@ TEST(DemoTables, EveryDemoTableLoadsCleanly)
     EXPECT_GT(skill_count, 0u);
     EXPECT_GT(tovel::tables::btDeviltry.size(), 0u);
     EXPECT_GT(tovel::tables::btMaster.size(), 0u);
+    // The tuning tables of the demo data pass their marker checks.
+    tovel::config::unload_config();
+    tovel::config::btConfigL().unload();
+    EXPECT_EQ(tovel::config::btConfig().size(), 293u);
+    tovel::config::ensure_config_l_loaded();
+    EXPECT_EQ(tovel::config::get_int(6, 0), 100);
+    EXPECT_EQ(tovel::config::get_double(12, 0.0), 1.0);
     EXPECT_EQ(log.text(), L"");
+    tovel::config::unload_config();
+    tovel::config::btConfigL().unload();
     tovel::fld_base_t::for_each_table([](tovel::fld_base_t& t) { t.reset(); });
     tovel::data::reset_data_folder();
 }
