@@ -1,0 +1,38 @@
+// Private to the code-page layer: the MLANG entry table and the few platform services the layer
+// uses.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+
+#include "locale/transcode/trans_code.h"
+
+namespace TRANS_CODE {
+
+using ConvertINetMultiByteToUnicodeFn = HRESULT(WINAPI*)(DWORD*, DWORD, const char*, INT*, WCHAR*,
+                                                         INT*);
+using ConvertINetUnicodeToMultiByteFn = HRESULT(WINAPI*)(DWORD*, DWORD, const WCHAR*, INT*, char*,
+                                                         INT*);
+using ConvertINetStringFn = HRESULT(WINAPI*)(DWORD*, DWORD, DWORD, const char*, INT*, char*, INT*);
+
+struct MLANG {
+    ConvertINetMultiByteToUnicodeFn toUnicode = nullptr;
+    ConvertINetUnicodeToMultiByteFn fromUnicode = nullptr;
+    ConvertINetStringFn recode = nullptr;
+    // Frees mlang.dll and clears the process-wide availability flag when the last holder goes.
+    std::shared_ptr<void> module;
+};
+
+} // namespace TRANS_CODE
+
+namespace transcode_local {
+
+// Stand-ins for the platform helpers of foundation/platform until they exist there:
+// the HRESULT of the exception being handled (call only inside a catch handler) ...
+HRESULT CurrentExceptionToHResult();
+// ... a system DLL loaded from the system folder only ...
+HMODULE LoadSystemLibrary(const wchar_t* name);
+// ... and the debug log's line for a failed refresh pass (null: not a standard exception).
+void LogRefreshFailure(const char* what);
+
+} // namespace transcode_local
