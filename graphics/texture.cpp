@@ -50,7 +50,6 @@ D3DFORMAT fallback_format(D3DFORMAT format)
     }
 }
 
-const wchar_t* name_or_null(const std::wstring& s) { return s.empty() ? nullptr : s.c_str(); }
 
 } // namespace
 
