@@ -1,6 +1,6 @@
 #include "foundation/platform/error_text.h"
 
-#include "foundation/platform/platform_local.h"
+#include "locale/transcode/work_buffer.h"
 
 #include <windows.h>
 #include <d3d9.h>
@@ -95,7 +95,7 @@ static_assert(sizeof kNamedCodes / sizeof kNamedCodes[0] == 67);
 const char* GetHResultText(long code)
 {
     constexpr DWORD kSize = 1024;
-    char* buffer = platform_temp_text(kSize);
+    char* buffer = GetWorkBuffer(kSize).data;
     if (buffer && FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
                                  nullptr, static_cast<DWORD>(code), 1033, buffer, kSize, nullptr) > 0) {
         // The width mask turns line breaks into spaces; drop the trailing one.

@@ -2,6 +2,6 @@
 #pragma once
 
 // The system's English message for code, else its name from the Windows, Direct3D 9 and D3DX 9
-// headers, else "Success" for other positive codes or "Error (0x%08x)". The text stays valid
-// until the thread has asked for several more temporary texts.
+// headers, else "Success" for other positive codes or "Error (0x%08x)". The text lives in a
+// work buffer (valid until the third RefreshWorkStringBuffer after the call).
 const char* GetHResultText(long code);

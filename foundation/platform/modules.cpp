@@ -1,6 +1,6 @@
 #include "foundation/platform/modules.h"
 
-#include "foundation/platform/platform_local.h"
+#include "locale/transcode/work_buffer.h"
 
 #include <windows.h>
 #include <shlwapi.h>
@@ -78,7 +78,7 @@ const char* FormatByteSize(bool negative, std::uint64_t count)
     constexpr int kUnitCount = sizeof kUnits / sizeof kUnits[0];
     static_assert(kUnitCount == 7);
     constexpr std::size_t kSize = 256;
-    char* buffer = platform_temp_text(kSize);
+    char* buffer = GetWorkBuffer(kSize).data;
     char* out = buffer;
     std::size_t room = kSize;
     if (negative) {

@@ -21,8 +21,7 @@ int SetDllDirectorySafe(const char* path);
 std::uint64_t GetTotalPhysicalMemory();
 
 // "0byte", "1023byte", "1KB", "1.50MB", ... "15.99EB": no space, whole bytes and kilobytes,
-// two truncated decimals from megabytes on. The text stays valid until the thread has asked for
-// several more temporary texts.
+// two truncated decimals from megabytes on. The text lives in a work buffer.
 const char* FormatByteSize(bool negative, std::uint64_t count);
 const char* FormatByteSizeU(std::uint64_t count);
 const char* FormatByteSizeS(std::int64_t count);

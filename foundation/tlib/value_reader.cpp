@@ -394,15 +394,30 @@ bool all_ascii(const char* s, int length)
 // The text of a key element in the thread code page, optionally lower-cased.
 value_key_t key_text(const uint8_t* element, const uint8_t* end, const value_pool_t* pool, bool lowercase)
 {
-    value_text_t text = encoded_value_to_string(element, end, pool);
-    const char* bytes = reinterpret_cast<const char*>(text.text.c_str());
-    const int length = text.text.length();
+    // Keys are nearly always strings: their bytes are read in place, sparing a copy per key.
+    value_text_t text;
+    const char* bytes = nullptr;
+    int length = 0;
+    element_header_t h;
+    if (read_element_header(element, end, h) && h.type == encoded_string && h.size_class >= 1 && h.size_class <= 3 &&
+        h.payload_fits) {
+        const uint64_t stored = read_le(h.payload, h.width);
+        if (stored <= static_cast<uint64_t>(end - h.payload - h.width)) {
+            bytes = reinterpret_cast<const char*>(h.payload + h.width);
+            length = static_cast<int>(stored);
+        }
+    }
+    if (!bytes) {
+        text = encoded_value_to_string(element, end, pool);
+        bytes = reinterpret_cast<const char*>(text.text.c_str());
+        length = text.text.length();
+    }
     if (length == 0) return value_key_t();
     // ASCII reads the same in UTF-8 and in every code page the game runs under.
     const bool ascii = all_ascii(bytes, length);
     if (!lowercase) {
         if (ascii) return value_key_t(bytes, length);
-        return tovel::standin::to_basic_string(text.text);
+        return tovel::standin::to_basic_string(value_u8string_t(reinterpret_cast<const char8_t*>(bytes), length));
     }
     std::string lowered;
     if (ascii) {
@@ -410,7 +425,8 @@ value_key_t key_text(const uint8_t* element, const uint8_t* end, const value_poo
         for (char& c : lowered)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     } else {
-        value_key_t narrow = tovel::standin::to_basic_string(text.text);
+        value_key_t narrow =
+            tovel::standin::to_basic_string(value_u8string_t(reinterpret_cast<const char8_t*>(bytes), length));
         lowered.assign(narrow.c_str(), static_cast<size_t>(narrow.length()));
         _mbslwr(reinterpret_cast<unsigned char*>(lowered.data()));
         lowered.resize(std::strlen(lowered.c_str()));

@@ -97,7 +97,10 @@ void write_scalar(const packed_value_t& value, std::wostream& out)
     case encoded_int: out << static_cast<long long>(packed_value_to_int64(value)); break;
     case encoded_uint: out << static_cast<unsigned long long>(packed_value_to_uint64(value)); break;
     case encoded_float: out << packed_value_to_double(value); break;
-    case encoded_string: {
+    case encoded_string:
+    case encoded_pooled: {
+        // Pooled texts too go straight from UTF-8 to UTF-16: a detour through the thread code
+        // page would turn every character it lacks into '?'.
         value_text_t text = encoded_value_to_string(value.element(), value.buffer_end(), value.pool().get());
         out << L'"' << tovel::standin::widen_utf8(text.text.c_str(), text.text.length()) << L'"';
         break;
@@ -105,12 +108,6 @@ void write_scalar(const packed_value_t& value, std::wostream& out)
     case encoded_array: out << L"(array?)"; break;
     case encoded_object: out << L"(object?)"; break;
     case encoded_binary: out << L"(binary:" << stored_length(value.element(), value.buffer_end()) << L')'; break;
-    case encoded_pooled: {
-        value_text_t text = encoded_value_to_string(value.element(), value.buffer_end(), value.pool().get());
-        value_key_t narrow = tovel::standin::to_basic_string(text.text);
-        out << L'"' << tovel::standin::widen_thread_cp(narrow.c_str(), narrow.length()) << L'"';
-        break;
-    }
     default: out << L"(error)"; break;
     }
 }

@@ -1,6 +1,6 @@
-// STAND-IN: small copies of platform services (exception mapping, system-folder DLL loading, the
-// debug log line) that the code-page layer needs before foundation/platform and foundation/log
-// provide them. Replace the calls with the real ones and delete this file when those land.
+// STAND-IN: small copies of platform services (exception mapping, system-folder DLL loading) that
+// the code-page layer needs before foundation/platform provides them.
+// Replace the calls with the real ones and delete this file when those land.
 #include <windows.h>
 
 #include <shlwapi.h>
@@ -52,16 +52,6 @@ HMODULE LoadSystemLibrary(const wchar_t* name)
     std::vector<wchar_t> path(32768);
     if (!PathCombineW(path.data(), folder.data(), name)) return nullptr;
     return LoadLibraryW(path.data());
-}
-
-void LogRefreshFailure(const char* what)
-{
-    wchar_t line[1024];
-    if (what)
-        wsprintfW(line, L"RefreshWorkStringBuffer: %S\r\n", what);
-    else
-        lstrcpyW(line, L"RefreshWorkStringBuffer: exception.\r\n");
-    OutputDebugStringW(line);
 }
 
 } // namespace transcode_local

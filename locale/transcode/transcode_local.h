@@ -30,9 +30,7 @@ namespace transcode_local {
 // Stand-ins for the platform helpers of foundation/platform until they exist there:
 // the HRESULT of the exception being handled (call only inside a catch handler) ...
 HRESULT CurrentExceptionToHResult();
-// ... a system DLL loaded from the system folder only ...
+// ... and a system DLL loaded from the system folder only.
 HMODULE LoadSystemLibrary(const wchar_t* name);
-// ... and the debug log's line for a failed refresh pass (null: not a standard exception).
-void LogRefreshFailure(const char* what);
 
 } // namespace transcode_local

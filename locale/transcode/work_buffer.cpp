@@ -12,7 +12,7 @@
 #include <memory>
 #include <new>
 
-#include "locale/transcode/transcode_local.h"
+#include "foundation/log/debug_log.h"
 
 std::atomic<int> WorkBufferPhase{1};
 
@@ -175,9 +175,9 @@ void RefreshWorkStringBuffer()
         }
         TrimWorkBufferPool(p);
     } catch (const std::exception& e) {
-        transcode_local::LogRefreshFailure(e.what());
+        debug_wprintf(L"RefreshWorkStringBuffer: %S", e.what());
     } catch (...) {
-        transcode_local::LogRefreshFailure(nullptr);
+        if (DebugLogEnabled) debug_output_w(L"RefreshWorkStringBuffer: exception.", true);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "foundation/strings/shared_string_writer.h"
 #include "foundation/strings/string_cast.h"
 
 using tovel::basic_string_t;
@@ -151,4 +152,30 @@ TEST(StringCast, NarrowSharedStringsStreamAsWideText)
     std::wostringstream out;
     out << basic_string_t<char>("stream") << basic_string_t<char>();
     EXPECT_EQ(out.str(), L"stream");
+}
+
+TEST(SharedStringWriter, ConversionFillsASharedStringOrLeavesItAlone)
+{
+    basic_string_t<wchar_t> target(L"before");
+    {
+        tovel::shared_string_writer_t<wchar_t> writer(target);
+        TRANS_CODE::Result r =
+            TRANS_CODE::WriteUtf8({reinterpret_cast<const char8_t*>("after"), 5, 0}, writer, true);
+        EXPECT_EQ(r.length, 5);
+    }
+    EXPECT_EQ(target.view(), L"after");
+    EXPECT_EQ(target.length(), 5);
+
+    basic_string_t<wchar_t> kept = target;
+    {
+        tovel::shared_string_writer_t<wchar_t> writer(target);
+        EXPECT_LT(TRANS_CODE::WriteMultiByte({54321, "x", 1, 0}, writer, false).hr, 0);
+    }
+    EXPECT_EQ(target.block(), kept.block());
+
+    {
+        tovel::shared_string_writer_t<wchar_t> writer(target);
+        EXPECT_EQ(TRANS_CODE::WriteWide({L"", 0}, writer, false).hr, 0);
+    }
+    EXPECT_EQ(target.block(), nullptr);
 }

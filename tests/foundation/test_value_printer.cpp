@@ -120,6 +120,9 @@ TEST(ValuePrinter, Scalars)
     auto pool = std::make_shared<value_pool_t>();
     pool->emplace_back(u8"pooled", -1);
     EXPECT_EQ(print_scalar(bytes_of({0x0B}), pool), L"\"pooled\"");
+    // Pooled texts keep characters the thread code page lacks.
+    pool->emplace_back(u8"\u3042", -1);
+    EXPECT_EQ(print_scalar(bytes_of({0x1B, 0x01}), pool), L"\"\u3042\"");
     EXPECT_EQ(print_value(packed_value_t()), L"(empty)");
     // UTF-8 text comes out as UTF-16.
     EXPECT_EQ(print_scalar(bytes_of({0x17, 0x03, 0xE3, 0x81, 0x82})), L"\"\u3042\"");

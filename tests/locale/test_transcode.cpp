@@ -10,6 +10,7 @@
 #include <string>
 
 #include "locale/transcode/trans_code.h"
+#include "tests/locale/converter_param_local.h"
 #include "locale/transcode/work_buffer.h"
 
 using namespace TRANS_CODE;
@@ -21,16 +22,11 @@ const char kSjis[] = "\x93\xfa\x96\x7b";
 const char kUtf8[] = "\xe6\x97\xa5\xe6\x9c\xac";
 
 // Every test runs twice: with MLANG, and as if mlang.dll were missing.
-class TransCode : public testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { SetMLangDisabledForTesting(!GetParam()); }
-    void TearDown() override { SetMLangDisabledForTesting(false); }
-};
+class TransCode : public WithAndWithoutMLang {};
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Converter, TransCode, testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "MLang" : "Windows"; });
+INSTANTIATE_WITH_AND_WITHOUT_MLANG(TransCode);
 
 TEST(TransCodeSetup, MLangIsFoundOnThisSystem)
 {
