@@ -321,6 +321,14 @@ void GdiplusShutdown()
     g.started = false;
 }
 
+namespace {
+int CALLBACK count_family(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data)
+{
+    ++*reinterpret_cast<int*>(data);
+    return 0;
+}
+} // namespace
+
 const wchar_t* PickInstalledFontFace(const wchar_t* const* faces, size_t count)
 {
     if (!faces || count == 0) return nullptr;
@@ -330,12 +338,7 @@ const wchar_t* PickInstalledFontFace(const wchar_t* const* faces, size_t count)
     const wchar_t* found = faces[count - 1];
     for (size_t i = 0; i + 1 < count; ++i) {
         int families = 0;
-        EnumFontFamiliesW(dc, faces[i],
-                          [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
-                              ++*reinterpret_cast<int*>(data);
-                              return 0;
-                          },
-                          reinterpret_cast<LPARAM>(&families));
+        EnumFontFamiliesW(dc, faces[i], count_family, reinterpret_cast<LPARAM>(&families));
         if (families > 0) {
             found = faces[i];
             break;
