@@ -12,6 +12,8 @@
 #include <exception>
 #include <new>
 
+#include "foundation/platform/error_mapping.h"
+#include "foundation/platform/modules.h"
 #include "locale/transcode/transcode_local.h"
 
 namespace TRANS_CODE {
@@ -33,7 +35,7 @@ struct MLangInstance {
 
     MLangInstance()
     {
-        HMODULE module = transcode_local::LoadSystemLibrary(L"mlang.dll");
+        HMODULE module = LoadLibraryFromSystem(L"mlang.dll");
         if (!module) return;
         auto record = std::make_unique<MLANG>();
         record->module = std::shared_ptr<void>(module, [](void* handle) {
@@ -297,7 +299,7 @@ Result MultiByteViaWide(char* buffer, int capacity, uint32_t targetCodePage, con
         return WideCharToMultiByteChecked(ResolveCodePage(targetCodePage), scratch.data(),
                                           wide.length, buffer, capacity);
     } catch (const std::exception&) {
-        return {0, transcode_local::CurrentExceptionToHResult()};
+        return {0, ExceptionToHResult()};
     } catch (...) {
         return {0, E_FAIL};
     }

@@ -1,5 +1,4 @@
-// Private to the code-page layer: the MLANG entry table and the few platform services the layer
-// uses.
+// Private to the code-page layer: the MLANG entry table.
 #pragma once
 #include <windows.h>
 
@@ -24,13 +23,3 @@ struct MLANG {
 };
 
 } // namespace TRANS_CODE
-
-namespace transcode_local {
-
-// Stand-ins for the platform helpers of foundation/platform until they exist there:
-// the HRESULT of the exception being handled (call only inside a catch handler) ...
-HRESULT CurrentExceptionToHResult();
-// ... and a system DLL loaded from the system folder only.
-HMODULE LoadSystemLibrary(const wchar_t* name);
-
-} // namespace transcode_local

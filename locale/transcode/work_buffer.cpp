@@ -29,7 +29,7 @@ constexpr uint64_t kLargestPooled = 0x7FFFFFC0;
 
 struct WorkBufferOwner {
     std::array<BufferMap, 3> generations;  // oldest first
-    uint32_t countdown = 0;
+    std::atomic<uint32_t> countdown{0};  // read without the lock by the refresh's quick test
 };
 
 class CriticalSection {
@@ -48,6 +48,7 @@ private:
 struct WorkBufferPool {
     CriticalSection lock;
     BufferMap free;
+    std::atomic<size_t> freeCount{0};  // free.size(), for the refresh's quick test
     std::array<WorkBufferOwner, 2> owners;
     uint32_t trimCounter = 0;
 };
@@ -79,6 +80,7 @@ WorkBuffer<char> TakePooledWorkBuffer(WorkBufferPool& p, WorkBufferOwner& owner,
         auto it = scratch.emplace(uint32_t(size), std::unique_ptr<char[]>(new char[size]));
         node = scratch.extract(it);
     }
+    p.freeCount = p.free.size();
     WorkBuffer<char> result{node.mapped().get(), node.key()};
     owner.generations[2].insert(std::move(node));
     owner.countdown = 3;
@@ -164,7 +166,7 @@ void RefreshWorkStringBuffer()
     WorkBufferPool& p = pool();
     // Owner 1 has work only from idle steps; while a message is handled it must not age.
     bool idleOwner = p.owners[1].countdown != 0 && WorkBufferPhase.load() == 1;
-    if (!idleOwner && p.owners[0].countdown == 0 && p.free.size() <= kKeepFree) return;
+    if (!idleOwner && p.owners[0].countdown == 0 && p.freeCount <= kKeepFree) return;
     LockGuard guard(p.lock);
     try {
         if (idleOwner) {
@@ -179,6 +181,7 @@ void RefreshWorkStringBuffer()
     } catch (...) {
         if (DebugLogEnabled) debug_output_w(L"RefreshWorkStringBuffer: exception.", true);
     }
+    p.freeCount = p.free.size();
 }
 
 void ResetWorkBufferPool()
@@ -186,6 +189,7 @@ void ResetWorkBufferPool()
     WorkBufferPool& p = pool();
     LockGuard guard(p.lock);
     p.free.clear();
+    p.freeCount = 0;
     for (WorkBufferOwner& owner : p.owners) {
         for (BufferMap& generation : owner.generations) generation.clear();
         owner.countdown = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 
+#include "foundation/platform/error_mapping.h"
 #include "locale/transcode/transcode_local.h"
 
 namespace TRANS_CODE {
@@ -94,7 +95,7 @@ Result Guarded(Writer<T>& writer, Core core)
     try {
         r = core();
     } catch (const std::exception&) {
-        r = {0, transcode_local::CurrentExceptionToHResult()};
+        r = {0, ExceptionToHResult()};
     } catch (...) {
         r = {0, E_FAIL};
     }
