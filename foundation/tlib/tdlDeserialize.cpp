@@ -5,10 +5,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "foundation/log/debug_log.h"
-#include "foundation/tlib/shared_string_standin.h"
 #include "foundation/tlib/tdl_file_local.h"
 
 void file_image_deleter::operator()(void* image) const noexcept
@@ -54,7 +54,7 @@ void log_deserialize_error(const wchar_t* name, const std::exception& caught)
     const char* what = caught.what();
     auto& log = tovel::LOG::get_logstream();
     log << L"tlib\\tdlDeserialize" << L'(' << 88 << L"): error: " << L"deserialize. "
-        << tovel::standin::widen_thread_cp(what, -1) << L" \"" << (name ? name : L"") << L'"' << L"\r\n"
+        << narrow_to_wstring(what, what ? static_cast<int>(std::strlen(what)) : 0) << L" \"" << (name ? name : L"") << L'"' << L"\r\n"
         << std::flush;
 }
 
@@ -78,5 +78,5 @@ std::runtime_error make_formatted_exception(const wchar_t* format, ...)
         text.resize(written > 0 ? static_cast<size_t>(written) : 0);
     }
     va_end(args);
-    return std::runtime_error(tovel::standin::narrow_thread_cp(text.data(), static_cast<int>(text.size())));
+    return std::runtime_error(wide_to_narrow_string(text.data(), static_cast<int>(text.size())));
 }
