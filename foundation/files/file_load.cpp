@@ -193,20 +193,20 @@ std::unique_ptr<wchar_t[]> TransCode(const char* text)
 std::string WideToNarrowString(UINT code_page, const std::wstring& text, bool bound)
 {
     std::string narrow;
-    files_local::from_wide(code_page, text.c_str(), static_cast<int>(text.size()), narrow);
+    if (text.empty())
+        return narrow;
+    TRANS_CODE::StringWriter<char> writer(narrow);
+    TRANS_CODE::WriteFromWide({code_page, text.c_str(), static_cast<int>(text.size()), 0}, writer, bound);
     return narrow;
 }
 
 const char* WideToUtf8Temp(const wchar_t* text, int length)
 {
-    std::string utf8;
-    if (!files_local::from_wide(CP_UTF8, text ? text : L"", text ? length : 0, utf8))
-        return "";
-    files_local::WorkBufferA work = files_local::work_buffer_a(utf8.size() + 1);
-    if (work.capacity < utf8.size() + 1)
-        return "";
-    std::memcpy(work.text, utf8.c_str(), utf8.size() + 1);
-    return work.text;
+    if (!text)
+        text = L"";
+    if (length < 0)
+        length = static_cast<int>(wcslen(text));
+    return TRANS_CODE::ToMultiByte({CP_UTF8, text, length, 0}).text;
 }
 
 bool ProbeFileNarrow(const char* path, file_info* info)

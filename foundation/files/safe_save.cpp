@@ -28,6 +28,22 @@ void log_temp_name(const wchar_t* temp)
     files_local::log_line(L" + \"%ls\"", temp);
 }
 
+bool exists(const wchar_t* path)
+{
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Without a temporary file the save can only go in place. That is safe for a new file; an
+// existing one is kept rather than risked.
+bool save_in_place_unless_existing(const wchar_t* path, const FileWriter& writer, bool flush)
+{
+    if (exists(path)) {
+        files_local::log_line(L"SaveFile: no temporary file; the existing file is kept. \"%ls\"", path);
+        return false;
+    }
+    return SaveFileNoTmp(path, writer, flush);
+}
+
 } // namespace
 
 int StandardWriter::operator()(CFILE& file) const
@@ -65,20 +81,22 @@ bool SaveFileNoTmp(const wchar_t* path, const FileWriter& writer, bool flush)
 
 bool SaveFile(const wchar_t* path, const FileWriter& writer, bool flush)
 {
-    if (!writer || !path)
-        return SaveFileNoTmp(path, writer, flush);
+    if (!path)
+        return false;
+    if (!writer)
+        return save_in_place_unless_existing(path, writer, flush);
     std::wstring folder(path, static_cast<const wchar_t*>(PathFindFileNameW(path)));
     while (!folder.empty() && folder.back() == L'\\')
         folder.pop_back();
     std::vector<wchar_t> temp(32768);
     if (!GetTempFileNameW(folder.c_str(), L"QUI", 0, temp.data()))
-        return SaveFileNoTmp(path, writer, flush);
+        return save_in_place_unless_existing(path, writer, flush);
     CFILE file;
     if (!file.open(temp.data(), GENERIC_WRITE, kShareAll, CREATE_ALWAYS, kWriteFlags)) {
         files_local::log_line(L"SaveFile:CFILE::open: error. %lu", static_cast<unsigned long>(file.last_error()));
         log_temp_name(temp.data());
         DeleteFileW(temp.data());
-        return SaveFileNoTmp(path, writer, flush);
+        return save_in_place_unless_existing(path, writer, flush);
     }
     int result = run_writer(writer, file);
     // The data must be on disk before it replaces the old file.

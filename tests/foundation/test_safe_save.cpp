@@ -88,6 +88,17 @@ TEST_F(SafeSave, WriterFailureKeepsThePreviousFile)
     }
 }
 
+TEST_F(SafeSave, EmptyWriterNeverTouchesAnExistingFile)
+{
+    std::wstring path = write(L"slot.dat", "previous");
+    EXPECT_FALSE(SaveFile(path.c_str(), FileWriter(), true));
+    EXPECT_EQ(read(path), "previous");
+    // A new file is created (empty) and the failure still reported.
+    std::wstring fresh = root_ + L"fresh.dat";
+    EXPECT_FALSE(SaveFile(fresh.c_str(), FileWriter(), true));
+    EXPECT_EQ(read(fresh), "");
+}
+
 TEST_F(SafeSave, TargetHeldByAnotherHandle)
 {
     // Held briefly: replaced after the retries. Held too long: the old contents stay.
