@@ -14,7 +14,13 @@ esac
 exe=$1; shift
 
 build=${MAROVEL_BUILD_DIR:-$(cd "$(dirname "$exe")" && while [ ! -f CMakeCache.txt ] && [ "$PWD" != / ]; do cd ..; done; pwd)}
-export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+# Window tests get a prefix of their own and its wineserver ends with each of them: Wine's desktop
+# process stays bound to the X server it first met, and every window test brings a new one.
+if [ $mode = xvfb ]; then
+  export WINEPREFIX=${WINEPREFIX:-$build/wineprefix-window}
+else
+  export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+fi
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
 export WINEARCH=win64
@@ -66,7 +72,7 @@ mkdir -p "$(dirname "$WINEPREFIX")"
     "$wineserver" -w
     touch "$WINEPREFIX/.marovel-ready"
   fi
-  if ! server_up; then
+  if [ $mode != xvfb ] && ! server_up; then
     # Warm up with every stream on /dev/null: the services started now must not inherit
     # the pipes of the test runner.
     "$wineserver" -p30 </dev/null >/dev/null 2>&1 9>&-
@@ -77,14 +83,19 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 if [ $mode = display ]; then
   exec "$loader" "$exe" "$@"
 elif [ $mode = xvfb ]; then
+  # One window test at a time in the window prefix.
+  exec 8>"$WINEPREFIX.run"
+  flock 8
   fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 5 -screen 0 1280x720x24 -nolisten tcp 5>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 5 -screen 0 1280x720x24 -nolisten tcp 5>"$fifo" >/dev/null 2>&1 8>&- &
   xpid=$!
   read -r -t 20 disp < "$fifo"; rm -f "$fifo"
   if [ -z "${disp:-}" ]; then echo "wine-run: Xvfb did not start" >&2; kill $xpid 2>/dev/null; exit 1; fi
   export DISPLAY=":$disp"
-  "$loader" "$exe" "$@"
+  "$loader" "$exe" "$@" 8>&-
   rc=$?
+  "$wineserver" -k 8>&- 2>/dev/null
+  "$wineserver" -w 8>&- 2>/dev/null
   kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
   exit $rc
 else
