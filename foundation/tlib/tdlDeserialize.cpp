@@ -8,8 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/files/file_load.h"
+#include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
-#include "foundation/tlib/tdl_file_local.h"
 
 void file_image_deleter::operator()(void* image) const noexcept
 {
@@ -37,8 +38,10 @@ loaded_value_t decode_encoded_image(const encoded_load_request_t& request, void*
 
 loaded_value_t load_encoded_file(const encoded_load_request_t& request)
 {
+    // Read folder 4 is the data-table folder: "data\<name>.dat", language variant picked.
     uint32_t size = 0;
-    void* image = tdl_load_data_file(request.name ? request.name : L"", &size);
+    const wchar_t* path = CreateFileName(ReadFolderTable, kReadData, request.name ? request.name : L"");
+    void* image = (path && *path) ? load_localized_file(path, &size) : nullptr;
     return decode_encoded_image(request, image, size);
 }
 

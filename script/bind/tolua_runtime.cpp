@@ -41,6 +41,79 @@ const char* usertype_name(lua_State* L, int lo)
     return name; // the string stays alive: the registry holds it
 }
 
+// Pushes the accessor table[field][key] of the table at index t; false, with nothing pushed, when
+// there is none.
+bool push_accessor(lua_State* L, int t, const char* field, int key)
+{
+    lua_pushstring(L, field);
+    lua_rawget(L, t);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushvalue(L, key);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (!lua_iscfunction(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+// __index of a user type (value, key): a variable's getter, else a method of the class table.
+int class_index_event(lua_State* L)
+{
+    lua_settop(L, 2);
+    if (!lua_getmetatable(L, 1)) return 0;
+    if (push_accessor(L, 3, ".get", 2)) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        return 1;
+    }
+    lua_pushvalue(L, 2);
+    lua_rawget(L, 3);
+    return 1;
+}
+
+// __newindex of a user type (value, key, new): a variable's setter; anything else is refused.
+int class_newindex_event(lua_State* L)
+{
+    lua_settop(L, 3);
+    if (lua_getmetatable(L, 1) && push_accessor(L, 4, ".set", 2)) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 3);
+        lua_call(L, 2, 0);
+        return 0;
+    }
+    const char* key = lua_tostring(L, 2);
+    return luaL_error(L, "field '%s' cannot be set", key ? key : "?");
+}
+
+// __index of a module with variables (module, key): the variable's getter.
+int module_index_event(lua_State* L)
+{
+    lua_settop(L, 2);
+    if (!push_accessor(L, 1, ".get", 2)) return 0;
+    lua_call(L, 0, 1);
+    return 1;
+}
+
+// __newindex of a module with variables (module, key, new): the setter gets (module, new) as
+// tolua++ passes it; any other key becomes a plain field.
+int module_newindex_event(lua_State* L)
+{
+    lua_settop(L, 3);
+    if (push_accessor(L, 1, ".set", 2)) {
+        lua_pushvalue(L, 1);
+        lua_pushvalue(L, 3);
+        lua_call(L, 2, 0);
+        return 0;
+    }
+    lua_rawset(L, 1);
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -161,8 +234,10 @@ void tolua_usertype(lua_State* L, const char* type)
         lua_pushvalue(L, -1);
         lua_pushstring(L, type);
         lua_rawset(L, LUA_REGISTRYINDEX);
-        lua_pushvalue(L, -1);
+        lua_pushcfunction(L, class_index_event);
         lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, class_newindex_event);
+        lua_setfield(L, -2, "__newindex");
     }
     lua_pop(L, 1);
 }
@@ -170,15 +245,29 @@ void tolua_usertype(lua_State* L, const char* type)
 // Modules: the table on top of the stack is the current module; the root module is the globals.
 void tolua_module(lua_State* L, const char* name, int hasvar)
 {
-    if (!name) return;
-    lua_pushstring(L, name);
-    lua_rawget(L, -2);
-    const bool exists = lua_istable(L, -1);
+    if (name) {
+        lua_pushstring(L, name);
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushstring(L, name);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        }
+    } else {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+    }
+    if (hasvar) {
+        // A module with variables reads and writes them through its ".get" and ".set" tables.
+        if (!lua_getmetatable(L, -1)) lua_newtable(L);
+        lua_pushcfunction(L, module_index_event);
+        lua_setfield(L, -2, "__index");
+        lua_pushcfunction(L, module_newindex_event);
+        lua_setfield(L, -2, "__newindex");
+        lua_setmetatable(L, -2);
+    }
     lua_pop(L, 1);
-    if (exists) return;
-    lua_pushstring(L, name);
-    lua_newtable(L);
-    lua_rawset(L, -3);
 }
 
 void tolua_beginmodule(lua_State* L, const char* name)
@@ -207,17 +296,38 @@ void tolua_constant(lua_State* L, const char* name, lua_Number value)
     lua_rawset(L, -3);
 }
 
-// A user type used as a class: its metatable is reachable under the class name in the module.
+// A user type used as a class: its metatable is the class table, reachable under the class name in
+// the current module; methods and variables registered inside it serve every value of the type.
+// Values the engine pushes stay the engine's: no collector runs on them.
 void tolua_cclass(lua_State* L, const char* lname, const char* name, const char* base, lua_CFunction col)
 {
     tolua_usertype(L, name);
     lua_pushstring(L, lname);
     luaL_getmetatable(L, name);
-    if (col) {
-        lua_pushcfunction(L, col);
-        lua_setfield(L, -2, "__gc");
-    }
     lua_rawset(L, -3);
+}
+
+// A variable of the current module or class: its getter (and setter) under the module's ".get"
+// (".set") table.
+void tolua_variable(lua_State* L, const char* name, lua_CFunction get, lua_CFunction set)
+{
+    auto add = [&](const char* table, lua_CFunction f) {
+        lua_pushstring(L, table);
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_newtable(L);
+            lua_pushstring(L, table);
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -4);
+        }
+        lua_pushstring(L, name);
+        lua_pushcfunction(L, f);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    };
+    add(".get", get);
+    if (set) add(".set", set);
 }
 
 void tolua_pushvalue(lua_State* L, int lo) { lua_pushvalue(L, lo); }
