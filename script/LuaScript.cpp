@@ -152,10 +152,7 @@ int resume_coroutine(lua_State* state)
 
 ScriptContext::ScriptContext() = default;
 
-ScriptContext::~ScriptContext()
-{
-    if (state) lua_close(state);
-}
+ScriptContext::~ScriptContext() { ResetScriptContext(*this); }
 
 ScriptContext* GetScriptContext() { return g_context; }
 void SetScriptContext(ScriptContext* context) { g_context = context; }
