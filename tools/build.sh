@@ -11,6 +11,8 @@ args=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch.cmake" -DMARO
       -DCMAKE_BUILD_TYPE=${MAROVEL_BUILD_TYPE:-RelWithDebInfo})
 if command -v ccache >/dev/null; then
   args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Clones in other folders (CI) share the cache.
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 fi
 [ "${CI:-}" = true ] && args+=(-DMAROVEL_WERROR=ON)
 if [ "$arch" = i686 ]; then args+=(-DMAROVEL_TESTS=OFF -DMAROVEL_BENCH=OFF); fi

@@ -11,6 +11,5 @@ cp "$build/app/marovel_4.exe" "$game/"
 if [ -d "$build/demo" ]; then cp -r "$build/demo/." "$game/"; fi
 [ -n "${DISPLAY:-}" ] || { echo "play: no DISPLAY; run it from a desktop session (or: xvfb-run tools/play.sh)" >&2; exit 1; }
 export WINEPREFIX=${WINEPREFIX:-$HOME/.local/share/marovel_4/wineprefix}
-export WINEDEBUG=${WINEDEBUG:--all}
 cd "$game"
-exec /usr/lib/wine/wine64 ./marovel_4.exe "$@"
+MAROVEL_BUILD_DIR="$build" exec "$root/tools/wine-run.sh" --display "$game/marovel_4.exe" "$@"

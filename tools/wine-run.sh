@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Runs a Windows test or benchmark program under wine64 in the build folder's own Wine prefix.
-#   wine-run.sh [--xvfb] PROGRAM.exe [ARGS...]
-# --xvfb starts a private X server for the program (window and Direct3D tests) and stops it after.
+#   wine-run.sh [--xvfb|--display] PROGRAM.exe [ARGS...]
+# --xvfb starts a private X server for the program (window and Direct3D tests) and stops it after;
+# --display shows the program on the user's own display, with the user's own home (playing).
 # The prefix is created on first use; a persistent wineserver keeps later starts fast.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-xvfb=no
-if [ "${1:-}" = "--xvfb" ]; then xvfb=yes; shift; fi
+mode=headless
+case "${1:-}" in
+  --xvfb) mode=xvfb; shift ;;
+  --display) mode=display; MAROVEL_KEEP_HOME=1; shift ;;
+esac
 exe=$1; shift
 
 build=${MAROVEL_BUILD_DIR:-$(cd "$(dirname "$exe")" && while [ ! -f CMakeCache.txt ] && [ "$PWD" != / ]; do cd ..; done; pwd)}
@@ -44,6 +48,7 @@ server_up() {
   return 1
 }
 
+mkdir -p "$(dirname "$WINEPREFIX")"
 (
   flock 9
   if [ ! -f "$WINEPREFIX/.marovel-ready" ]; then
@@ -67,9 +72,11 @@ server_up() {
     "$wineserver" -p30 </dev/null >/dev/null 2>&1 9>&-
     "$loader" cmd /c exit </dev/null >/dev/null 2>&1 9>&-
   fi
-) 9>"$build/.wineprefix.lock"
+) 9>"$WINEPREFIX.lock"
 
-if [ $xvfb = yes ]; then
+if [ $mode = display ]; then
+  exec "$loader" "$exe" "$@"
+elif [ $mode = xvfb ]; then
   fifo=$(mktemp -u); mkfifo "$fifo"
   Xvfb -displayfd 5 -screen 0 1280x720x24 -nolisten tcp 5>"$fifo" >/dev/null 2>&1 &
   xpid=$!

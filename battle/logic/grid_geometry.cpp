@@ -1,0 +1,129 @@
+#include "battle/logic/grid_geometry.h"
+
+#include <algorithm>
+
+namespace tovel::battle::logic {
+namespace {
+
+// Differences are taken in 64 bits so unset (INT_MIN) coordinates cannot overflow; the result
+// saturates at INT_MAX.
+long long absdiff(long long a, long long b)
+{
+    return a > b ? a - b : b - a;
+}
+
+int saturate(long long v)
+{
+    return v > INT_MAX ? INT_MAX : int(v);
+}
+
+grid_point_t corner(const grid_rect_t& r, int k)
+{
+    return {k & 1 ? r.x1 - 1 : r.x0, k & 2 ? r.y1 - 1 : r.y0};
+}
+
+} // namespace
+
+bool rect_adjacent(const grid_rect_t& a, const grid_rect_t& b)
+{
+    return (long long)a.x0 - 1 < b.x1 && b.x0 < (long long)a.x1 + 1 && (long long)a.y0 - 1 < b.y1 &&
+           b.y0 < (long long)a.y1 + 1;
+}
+
+bool rects_overlap(const grid_rect_t& a, const grid_rect_t& b)
+{
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+int cell_rect_distance(int x, int y, const grid_rect_t& r)
+{
+    long long dx0 = absdiff(x, r.x0), dx1 = absdiff(x, (long long)r.x1 - 1);
+    long long dy0 = absdiff(y, r.y0), dy1 = absdiff(y, (long long)r.y1 - 1);
+    long long d = std::min({std::max(dx0, dy0), std::max(dx0, dy1), std::max(dx1, dy0), std::max(dx1, dy1)});
+    return saturate(d);
+}
+
+int cell_rect_manhattan_distance(int x, int y, const grid_rect_t& r)
+{
+    long long dx0 = absdiff(x, r.x0), dx1 = absdiff(x, (long long)r.x1 - 1);
+    long long dy0 = absdiff(y, r.y0), dy1 = absdiff(y, (long long)r.y1 - 1);
+    return saturate(std::min(dx0, dx1) + std::min(dy0, dy1));
+}
+
+int rect_distance(const grid_rect_t& a, const grid_rect_t& b)
+{
+    bool sa = a.is_single_cell(), sb = b.is_single_cell();
+    if (sa && sb)
+        return saturate(std::max(absdiff(a.x0, b.x0), absdiff(a.y0, b.y0)));
+    if (sa)
+        return cell_rect_distance(a.x0, a.y0, b);
+    if (sb)
+        return cell_rect_distance(b.x0, b.y0, a);
+    int best = INT_MAX;
+    for (int k = 0; k < 4; ++k) {
+        grid_point_t c = corner(a, k);
+        best = std::min(best, cell_rect_distance(c.x, c.y, b));
+    }
+    return best;
+}
+
+int rect_manhattan_distance(const grid_rect_t& a, const grid_rect_t& b)
+{
+    bool sa = a.is_single_cell(), sb = b.is_single_cell();
+    if (sa && sb)
+        return saturate(absdiff(a.x0, b.x0) + absdiff(a.y0, b.y0));
+    if (sa)
+        return cell_rect_manhattan_distance(a.x0, a.y0, b);
+    if (sb)
+        return cell_rect_manhattan_distance(b.x0, b.y0, a);
+    int best = INT_MAX;
+    for (int k = 0; k < 4; ++k) {
+        grid_point_t c = corner(a, k);
+        best = std::min(best, cell_rect_manhattan_distance(c.x, c.y, b));
+    }
+    return best;
+}
+
+bool cell_near_rect(const grid_rect_t& r, int x, int y)
+{
+    return (long long)r.x0 - 1 <= x && x < (long long)r.x1 + 1 && (long long)r.y0 - 1 <= y &&
+           y < (long long)r.y1 + 1;
+}
+
+bool cells_adjacent(const grid_point_t& a, const grid_point_t& b)
+{
+    return absdiff(a.x, b.x) <= 1 && absdiff(a.y, b.y) <= 1;
+}
+
+bool cell_binary_search(const grid_point_t* first, const grid_point_t* last, const grid_point_t& p)
+{
+    const grid_point_t* it = std::lower_bound(first, last, p, stratum::grid_point_less);
+    return it != last && !stratum::grid_point_less(p, *it);
+}
+
+std::pair<cell_set_t::iterator, bool> cell_set_insert(cell_set_t& set, const grid_point_t& p)
+{
+    return set.insert(p);
+}
+
+bool uint_binary_search(const uint32_t* first, const uint32_t* last, uint32_t value)
+{
+    return std::binary_search(first, last, value);
+}
+
+std::vector<grid_point_t>& cell_indices_to_points(std::deque<uint32_t>::const_iterator first,
+                                                  std::deque<uint32_t>::const_iterator last,
+                                                  std::vector<grid_point_t>& out, uint32_t width,
+                                                  uint32_t cell_count)
+{
+    for (; first != last; ++first) {
+        uint32_t index = *first;
+        if (index < cell_count && width != 0)
+            out.push_back({int32_t(index % width), int32_t(index / width)});
+        else
+            out.push_back({INT_MIN, INT_MIN});
+    }
+    return out;
+}
+
+} // namespace tovel::battle::logic

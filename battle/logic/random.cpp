@@ -1,0 +1,203 @@
+#include "battle/logic/random.h"
+
+#include <cassert>
+#include <cmath>
+#include <utility>
+
+#include "data/numeric.h"
+
+namespace tovel {
+
+void xorshift32_discard(xorshift32_t& engine, uint64_t count)
+{
+    for (; count; --count)
+        engine();
+}
+
+} // namespace tovel
+
+namespace tovel::battle::logic {
+namespace {
+
+// A shift by the engine's output width done in two steps, so that 32 gives 0 instead of the
+// undefined full-width shift.
+template <int B>
+uint32_t shift_out(uint32_t x)
+{
+    return (x << (B - 1)) << 1;
+}
+
+// Draw below n by gathering whole outputs until the span covers n, then rejecting the uneven
+// top: the same rule for every engine, only the bits per output differ.
+template <typename Engine>
+uint32_t draw_below(Engine& engine, uint32_t n)
+{
+    constexpr int B = Engine::output_bits;
+    constexpr uint32_t mask = B == 32 ? 0xFFFFFFFFu : (1u << B) - 1;
+    assert(n >= 1);
+    for (;;) {
+        uint32_t r = 0, m = 0;
+        while (m < n - 1) {
+            r = shift_out<B>(r) | engine();
+            m = shift_out<B>(m) | mask;
+        }
+        if (r / n < m / n || m % n == n - 1)
+            return r % n;
+    }
+}
+
+template <typename Engine>
+uint32_t draw_bits32(Engine& engine)
+{
+    constexpr int B = Engine::output_bits;
+    uint32_t r = 0;
+    for (int bits = 0; bits < 32; bits += B)
+        r = shift_out<B>(r) | engine();
+    return r;
+}
+
+template <typename Engine>
+int uniform_int(Engine& engine, int min, int max)
+{
+    uint32_t span = uint32_t(max) - uint32_t(min) + 1;
+    uint32_t offset = span == 0 ? draw_bits32(engine) : draw_below(engine, span);
+    return int(uint32_t(min) + offset);
+}
+
+template <typename Canonical, typename Engine>
+bool bernoulli(Engine& engine, double p, Canonical canonical)
+{
+    if (p >= 1.0)
+        return true;
+    if (!(p > 0.0))
+        return false;
+    return p > canonical(engine);
+}
+
+template <typename Engine, typename Canonical>
+const int& weighted_pick(Engine& engine, const std::vector<weighted_entry_t>& entries, double total,
+                         Canonical canonical)
+{
+    assert(!entries.empty());
+    double u = canonical(engine) * total;
+    for (const weighted_entry_t& e : entries) {
+        if (u <= e.weight)
+            return e.value;
+        u -= e.weight;
+    }
+    return entries.back().value;
+}
+
+template <typename Engine, typename T>
+void shuffle(Engine& engine, std::vector<T>& items)
+{
+    for (size_t i = 1; i < items.size(); ++i) {
+        uint32_t j = draw_below(engine, uint32_t(i + 1));
+        if (j != i)
+            std::swap(items[i], items[j]);
+    }
+}
+
+} // namespace
+
+double xorshift32_canonical(xorshift32_t& engine)
+{
+    double a = engine();
+    double b = engine();
+    return (a + b * 2147483648.0) / 4611686018427387904.0;
+}
+
+double xorshift64_canonical(xorshift64_t& engine)
+{
+    double a = engine();
+    double b = engine();
+    return (a + b * 4294967296.0) / 18446744073709551616.0;
+}
+
+bool bernoulli_xorshift32(xorshift32_t& engine, double p)
+{
+    return bernoulli(engine, p, xorshift32_canonical);
+}
+
+bool bernoulli_xorshift64(xorshift64_t& engine, double p)
+{
+    return bernoulli(engine, p, xorshift64_canonical);
+}
+
+int uniform_int_xorshift32(xorshift32_t& engine, int min, int max)
+{
+    return uniform_int(engine, min, max);
+}
+
+int uniform_int_xorshift64(xorshift64_t& engine, int min, int max)
+{
+    return uniform_int(engine, min, max);
+}
+
+uint32_t xorshift32_below(xorshift32_t& engine, uint32_t n)
+{
+    return draw_below(engine, n);
+}
+
+uint32_t xorshift64_below(xorshift64_t& engine, uint32_t n)
+{
+    return draw_below(engine, n);
+}
+
+double sum_weights(const weighted_entry_t* first, const weighted_entry_t* last, double start)
+{
+    for (; first != last; ++first)
+        start += first->weight;
+    return start;
+}
+
+const int& weighted_pick_xorshift32(xorshift32_t& engine, const weighted_list_t& list)
+{
+    return weighted_pick(engine, list.entries, list.total, xorshift32_canonical);
+}
+
+const int& weighted_pick_xorshift32_total(xorshift32_t& engine,
+                                          const std::vector<weighted_entry_t>& entries, double total)
+{
+    return weighted_pick(engine, entries, total, xorshift32_canonical);
+}
+
+const int& weighted_pick_xorshift32_sum(xorshift32_t& engine,
+                                        const std::vector<weighted_entry_t>& entries)
+{
+    double total = sum_weights(entries.data(), entries.data() + entries.size(), 0.0);
+    return weighted_pick(engine, entries, total, xorshift32_canonical);
+}
+
+const int& weighted_pick_xorshift64(xorshift64_t& engine, const weighted_list_t& list)
+{
+    return weighted_pick(engine, list.entries, list.total, xorshift64_canonical);
+}
+
+const int& weighted_pick_xorshift64_total(xorshift64_t& engine,
+                                          const std::vector<weighted_entry_t>& entries, double total)
+{
+    return weighted_pick(engine, entries, total, xorshift64_canonical);
+}
+
+void shuffle_xorshift32(xorshift32_t& engine, std::vector<weighted_entry_t>& entries)
+{
+    shuffle(engine, entries);
+}
+
+void shuffle_triples_xorshift32(xorshift32_t& engine, std::vector<word_triple_t>& records)
+{
+    shuffle(engine, records);
+}
+
+void shuffle_ints_xorshift64(xorshift64_t& engine, std::vector<int>& values)
+{
+    shuffle(engine, values);
+}
+
+double round_half_even_double(double x)
+{
+    return data::round_half_even_generic(x);
+}
+
+} // namespace tovel::battle::logic

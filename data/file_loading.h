@@ -1,0 +1,19 @@
+// Whole-file reading for the game data: the data tables, the tuning tables and the battle texts
+// load through here, so that every one of them finds the current language's variant of its file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tovel::data {
+
+// Reads the whole file (language variant resolved, loose or from an archive) into a LocalAlloc
+// block with zero bytes after the data; the caller frees it with free_loaded_file. Null, and
+// size 0, when the file is missing, unreadable or empty.
+void* load_localized_file(const wchar_t* path, size_t& size);
+// Frees a block of load_localized_file (LocalFree); null is allowed.
+void free_loaded_file(void* block);
+// Full path of a data table or data file of that name ("data\<name>.dat"); empty on failure.
+std::wstring data_table_path(const wchar_t* name);
+
+} // namespace tovel::data

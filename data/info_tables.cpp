@@ -1,0 +1,18 @@
+// The program's FLD tables of units, skills, passives, conditions, levels and growth.
+#include "data/info_records.h"
+
+namespace tovel::tables {
+
+unit_table_t btUnit(L"btUnit");
+raceno_table_t btRaceNo(L"btRaceNo");
+expansion_table_t btExpansion(L"btExpansion");
+skill_table_t btSkill(L"btSkill");
+passive_table_t btPassive(L"btPassive");
+condition_table_t btCondition(L"btCondition");
+remover_table_t btRemover(L"btRemover");
+deviltry_table_t btDeviltry(L"btDeviltry");
+level_table_t btLevel(L"btLevel");
+grow_table_t btGrow(L"btGrow");
+master_table_t btMaster(L"btMaster");
+
+} // namespace tovel::tables

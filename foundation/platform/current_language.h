@@ -1,0 +1,26 @@
+// The facts of the current language that the foundation needs: the language folder of the file
+// layer, the code page of the language's texts, and the Windows language and run-time locale
+// names that the start-up locale follows. Until the language list chooses a language this answers
+// en-US and UTF-8; the language module installs the chosen language with set_current_language
+// while the globals are initialised, before other threads start, and it stays fixed for the run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct CurrentLanguage {
+    std::string tag = "en-US";
+    std::wstring folder = L"lang_en-US";
+    std::uint16_t langid = 0x409;
+    std::uint32_t lcid = 0x409;
+    std::uint16_t codepage = 65001;
+    std::string clocale_name = "ENU_USA.65001";
+    std::string clocale_utf8_name = "ENU_USA.UTF8";
+};
+
+// Never null.
+std::shared_ptr<const CurrentLanguage> current_language();
+void set_current_language(const CurrentLanguage& language);
+// Back to en-US and UTF-8.
+void reset_current_language();

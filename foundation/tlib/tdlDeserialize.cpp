@@ -1,0 +1,82 @@
+// Encoded data files: loading, decoding and the fixed error wordings.
+#include "foundation/tlib/tdlDeserialize.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "foundation/log/debug_log.h"
+#include "foundation/tlib/shared_string_standin.h"
+#include "foundation/tlib/tdl_file_local.h"
+
+void file_image_deleter::operator()(void* image) const noexcept
+{
+    if (image) LocalFree(image);
+}
+
+loaded_value_t decode_encoded_image(const encoded_load_request_t& request, void* image, uint32_t size)
+{
+    loaded_value_t loaded;
+    loaded.image.reset(image);
+    loaded.image_size = image ? size : 0;
+    if (!image || size == 0) {
+        loaded.image.reset();
+        loaded.image_size = 0;
+        if (request.required) throw make_formatted_exception(L"can't load. %s", request.name ? request.name : L"");
+        return loaded;
+    }
+    const auto* first = static_cast<const uint8_t*>(image);
+    const uint8_t* cursor = first;
+    loaded.value = decode_value(cursor, first + size, request.lowercase_keys);
+    if (request.required && loaded.value.is_empty())
+        throw make_formatted_exception(L"can't deserialize. %s", request.name ? request.name : L"");
+    return loaded;
+}
+
+loaded_value_t load_encoded_file(const encoded_load_request_t& request)
+{
+    uint32_t size = 0;
+    void* image = tdl_load_data_file(request.name ? request.name : L"", &size);
+    return decode_encoded_image(request, image, size);
+}
+
+void rethrow_with_index(uint32_t index, const std::exception& caught)
+{
+    char text[4096];
+    std::snprintf(text, sizeof text, "%u:%s", index, caught.what());
+    throw std::runtime_error(text);
+}
+
+void log_deserialize_error(const wchar_t* name, const std::exception& caught)
+{
+    const char* what = caught.what();
+    auto& log = tovel::LOG::get_logstream();
+    log << L"tlib\\tdlDeserialize" << L'(' << 88 << L"): error: " << L"deserialize. "
+        << tovel::standin::widen_thread_cp(what, -1) << L" \"" << (name ? name : L"") << L'"' << L"\r\n"
+        << std::flush;
+}
+
+void log_deserialize_error(const encoded_load_request_t& request, const std::exception& caught)
+{
+    log_deserialize_error(request.name, caught);
+}
+
+std::runtime_error make_formatted_exception(const wchar_t* format, ...)
+{
+    std::wstring text;
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    const int needed = format ? _vscwprintf(format, measure) : -1;
+    va_end(measure);
+    if (needed > 0) {
+        text.resize(static_cast<size_t>(needed) + 1);
+        const int written = _vsnwprintf(text.data(), text.size(), format, args);
+        text.resize(written > 0 ? static_cast<size_t>(written) : 0);
+    }
+    va_end(args);
+    return std::runtime_error(tovel::standin::narrow_thread_cp(text.data(), static_cast<int>(text.size())));
+}

@@ -1,0 +1,317 @@
+// Records of units, skills, conditions, levels, masters and deviltry decoded from fixture tables,
+// and the rules evaluated on them.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <climits>
+#include <tuple>
+
+#include "data/deviltry.h"
+#include "data/numeric.h"
+#include "data/info_rules.h"
+#include "data/level.h"
+#include "tests/data/data_test_support.h"
+
+using namespace data_test;
+using namespace tovel::data;
+using tovel::info::unitinf_t;
+
+namespace {
+
+class InfoRecords : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = marovel::test::scratch_folder(L"info");
+        tovel::fld_detail::set_table_folder(folder);
+        reset_tables();
+    }
+    void TearDown() override
+    {
+        reset_tables();
+        tovel::fld_detail::reset_table_folder();
+    }
+    static void reset_tables()
+    {
+        tovel::fld_base_t::for_each_table([](tovel::fld_base_t& t) { t.reset(); });
+    }
+    template <typename T>
+    void write_table(const wchar_t* name, const std::vector<T>& recs)
+    {
+        bytes_t b;
+        for (const T& r : recs)
+            put_record(b, r);
+        write_file(folder + L"\\" + name + L".dat", fld1(b, sizeof(T), int32_t(recs.size())));
+    }
+
+    std::wstring folder;
+};
+
+unitinf_t item(int32_t id, int32_t kind, int32_t base_id = 0, int32_t word24 = 0)
+{
+    unitinf_t u{};
+    u.id = id;
+    u.kind = kind;
+    u.base_id = base_id;
+    u.item.stack_limit = word24;
+    return u;
+}
+
+tovel::info::skillinf_t skill(int32_t id, int16_t cost, uint8_t flags = 0)
+{
+    tovel::info::skillinf_t s{};
+    s.id = id;
+    s.cost = cost;
+    s.skill_flags = flags;
+    return s;
+}
+
+tovel::info::deviltryinf_t deviltry(int32_t skill_id, uint16_t level_needed, uint16_t mark)
+{
+    tovel::info::deviltryinf_t d{};
+    d.skill_id = skill_id;
+    d.level_needed = level_needed;
+    d.level_mark = mark;
+    d.entry = {skill_id, 1, 2, 0.5f};
+    return d;
+}
+
+} // namespace
+
+TEST_F(InfoRecords, UnitRecordsDecodeAndKeepTheirFilePosition)
+{
+    unitinf_t a = item(0x21000005, 10);
+    a.item.price_word = 0x001FFFFF; // bits 0-20 all set: -1 tens
+    a.item.stack_init = 4;
+    a.appraisal_sign = -3;
+    unitinf_t b = item(0x21000002, 6);
+    b.item.price_word = (1 << 21) | 5; // bit 21 is not part of the price
+    unitinf_t v{};
+    v.id = 0x10000001;
+    v.kind = 1;
+    v.unit.min_level = -1;
+    v.unit.grow_id = 77;
+    v.unit.base_stats[3] = 2.5f;
+    v.file_order = 12345; // overwritten at load
+    write_table<unitinf_t>(L"btUnit", {a, b, v});
+
+    const unitinf_t* ra = tovel::tables::btUnit.find(0x21000005);
+    const unitinf_t* rb = tovel::tables::btUnit.find(0x21000002);
+    const unitinf_t* rv = tovel::tables::btUnit.find(0x10000001);
+    ASSERT_TRUE(ra && rb && rv);
+    EXPECT_EQ(ra->price(), -10);
+    EXPECT_EQ(rb->price(), 50);
+    EXPECT_EQ(ra->item.stack_init, 4);
+    EXPECT_EQ(ra->appraisal_sign, -3);
+    EXPECT_EQ(rv->unit.min_level, -1);
+    EXPECT_EQ(rv->unit.grow_id, 77);
+    EXPECT_EQ(rv->unit.base_stats[3], 2.5f);
+    EXPECT_EQ(ra->file_order, 0);
+    EXPECT_EQ(rb->file_order, 1);
+    EXPECT_EQ(rv->file_order, 2);
+}
+
+TEST_F(InfoRecords, ItemCategories)
+{
+    struct Case {
+        unitinf_t record;
+        int32_t category;
+    };
+    const Case cases[] = {
+        {item(1, 6), 6},
+        {item(1, 8), 7},
+        {item(1, 9), 8},
+        {item(1, 7, 0, 0x06), 2}, // lowest weapon bit wins
+        {item(1, 7, 0, 0x10), 5},
+        {item(1, 7, 0x21000030, 0), 7},
+        {item(1, 10, 0), 13},
+        {item(1, 11, 0x21000081), 8},
+        {item(1, 10, 0x21000065), 10},
+        {item(1, 10, 0x21000063), 12},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(item_category(c.record), c.category) << c.record.kind << " " << c.record.base_id;
+}
+
+TEST_F(InfoRecords, RaceNumbersAndExpansionPrices)
+{
+    write_table<tovel::info::racenoinf_t>(L"btRaceNo", {{race_tag, 7, 22}, {0x00040021, 8, 33}, {race_tag, -5, 11}});
+    EXPECT_EQ(race_number(7).value, 22);
+    EXPECT_EQ(race_number(-5).value, 11);
+    EXPECT_EQ(race_number(8).value, 0); // only under another tag
+    EXPECT_EQ(race_number(9).tag, race_tag);
+
+    write_table<tovel::info::expansioninf_t>(L"btExpansion", {{100}, {250}});
+    EXPECT_EQ(expansion_price(0), 100);
+    EXPECT_EQ(expansion_price(1), 250);
+    EXPECT_EQ(expansion_price(2), 0);
+}
+
+TEST_F(InfoRecords, EffectKindConditionMaskAndRangeClass)
+{
+    tovel::info::conditioninf_t flagged{}, plain{};
+    flagged.id = 0x24000002;
+    flagged.condition_flags = 0x01;
+    plain.id = 0x24000003;
+    write_table<tovel::info::conditioninf_t>(L"btCondition", {plain, flagged});
+
+    struct Case {
+        effect_entry_view_t entry;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{2, 0, 0, 0}, true},  {{9, 0, 0, 0}, true},   {{34, 0, 0, 0}, true},
+        {{1, 0, 0, 0}, false}, {{35, 0, 0, 0}, false}, {{100, 0, 0, 0}, false},
+        {{4, 0x24000002, 0, 0}, true}, {{4, 0x24000003, 0, 0}, false}, {{4, 0x24000009, 0, 0}, false},
+        {{8, 0, 0, 0}, false}, {{8, 0, -1, 5}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(entry_kind_check(c.entry), c.expected) << c.entry.effect_kind;
+
+    struct Mask {
+        uint8_t mask, s0, s1;
+        bool expected;
+    };
+    const Mask masks[] = {
+        {0x06, 0x02, 0x00, false}, {0x07, 0x02, 0x00, true}, {0x06, 0x00, 0x00, true},
+        {0x07, 0x00, 0x00, false}, {0x20, 0x08, 0x00, false}, {0x21, 0x08, 0x00, true},
+        {0x40, 0xFF, 0xFF, true},  {0x41, 0xFF, 0xFF, false}, {0x00, 0xFF, 0xFF, true},
+        {0x11, 0x00, 0x02, true},
+    };
+    for (const Mask& m : masks) {
+        const uint8_t state[2] = {m.s0, m.s1};
+        EXPECT_EQ(test_condition_mask(m.mask, state), m.expected) << int(m.mask);
+    }
+
+    tovel::info::skillinf_t s{};
+    for (auto [rc, expected] : {std::pair{0x02, 2}, {0x01, 1}, {0x04, 1}, {0x00, 0}, {0x06, 2}}) {
+        s.range_class = uint8_t(rc);
+        EXPECT_EQ(skill_range_class(s), expected);
+    }
+}
+
+TEST_F(InfoRecords, LevelThresholdsAndLevelChanges)
+{
+    write_table<tovel::info::levelinf_t>(L"btLevel", {{0.0, 0}, {1.0, 0}, {2.0, 100}, {3.0, 250}});
+    EXPECT_EQ(level_exp_threshold(0), 0);
+    EXPECT_EQ(level_exp_threshold(1), 0);
+    EXPECT_EQ(level_exp_threshold(2), 100);
+    EXPECT_EQ(level_exp_threshold(3), 250);
+    EXPECT_EQ(level_exp_threshold(4), INT32_MAX);
+
+    level_record_t r{2, 2, 50};
+    level_change_t c = set_capped_level(r, 99, 3, 0);
+    EXPECT_EQ(r.level, 3);
+    EXPECT_EQ(r.exp, 250);
+    EXPECT_EQ(r.best_level, 3);
+    EXPECT_EQ((std::tuple{c.change, c.from, c.to}), (std::tuple{2, 2, 3}));
+
+    c = set_capped_level(r, 99, 2, 0);
+    EXPECT_EQ(r.exp, 249);
+    EXPECT_EQ((std::tuple{c.change, c.from, c.to}), (std::tuple{-1, 3, 3}));
+
+    r.exp = 180;
+    c = set_capped_level(r, 99, 2, 1); // same level, renormalise: to the band's lower bound
+    EXPECT_EQ(r.exp, 100);
+    EXPECT_EQ(c.change, 0);
+
+    level_record_t capped{3, 3, 300};
+    c = set_capped_level(capped, 0, 50, 0);
+    EXPECT_EQ((std::tuple{capped.level, capped.exp}), (std::tuple{1, 0}));
+    EXPECT_EQ((std::tuple{c.change, c.from, c.to}), (std::tuple{-1, 3, 3}));
+    level_record_t one{1, 1, 0};
+    c = set_capped_level(one, -4, 50, 0);
+    EXPECT_EQ((std::tuple{c.change, c.from, c.to}), (std::tuple{0, 0, 0}));
+
+    level_record_t e{1, 1, 0};
+    set_level_from_exp(e, 120, 99);
+    EXPECT_EQ((std::tuple{e.level, e.exp}), (std::tuple{2, 120}));
+    set_level_from_exp(e, -5, 99);
+    EXPECT_EQ((std::tuple{e.level, e.exp}), (std::tuple{1, 0}));
+}
+
+TEST_F(InfoRecords, MissingLevelTablePinsExperience)
+{
+    level_record_t r{2, 2, 50};
+    normalise_level_exp(r, 0);
+    EXPECT_EQ(r.exp, INT32_MAX);
+}
+
+TEST_F(InfoRecords, MasterRangesByLevelBandAndRank)
+{
+    tovel::info::masterinf_t m{};
+    m.id = 0x10000001;
+    m.entries[0] = {0x22000010, 5, 10, 1.0f};
+    m.entries[1] = {0, 0, 100, 1.0f}; // unused
+    m.entries[2] = {0x22000011, 0x7FFF, 3, 2.0f};
+    write_table<tovel::info::masterinf_t>(L"btMaster", {m});
+
+    auto ids = [](const std::vector<skill_list_element_t>& v) {
+        std::vector<int32_t> out;
+        for (const auto& e : v) {
+            out.push_back(e.entry->skill_id);
+            EXPECT_TRUE(e.enabled);
+            EXPECT_EQ(e.value, 0);
+        }
+        return out;
+    };
+    EXPECT_EQ(ids(collect_master_ranges(0x10000001, 5, 0)), (std::vector<int32_t>{0x22000010}));
+    EXPECT_EQ(ids(collect_master_ranges(0x10000001, 9, 0)), (std::vector<int32_t>{0x22000010}));
+    EXPECT_EQ(ids(collect_master_ranges(0x10000001, 10, 0)), (std::vector<int32_t>{}));
+    EXPECT_EQ(ids(collect_master_ranges(0x10000001, 1, 3)), (std::vector<int32_t>{0x22000011}));
+    EXPECT_EQ(ids(collect_master_ranges(0x10000001, 50, 0x7FFF)), (std::vector<int32_t>{0x22000010, 0x22000011}));
+    EXPECT_TRUE(collect_master_ranges(0, 5, 0).empty());
+    EXPECT_TRUE(collect_master_ranges(0x10000002, 5, 0).empty());
+    static_assert(sizeof(skill_list_element_t) == sizeof(void*) + 5); // packed
+}
+
+TEST_F(InfoRecords, DeviltrySetsOrderCostsAndSlopes)
+{
+    // File order of the skills decides the display order of the main skills.
+    write_table<tovel::info::skillinf_t>(
+        L"btSkill", {skill(0x22000030, 30), skill(0x22000010, 10), skill(0x22000050, 99, 0x20)});
+    tovel::info::deviltryinf_t extra = deviltry(0x22000050, 1, 0);
+    tovel::info::deviltryinf_t dflt = deviltry(0x22000010, 1, 0);
+    dflt.use_default_entry = 7;
+    dflt.entry = {-1, -1, -1, 123.0f};
+    write_table<tovel::info::deviltryinf_t>(
+        L"btDeviltry", {dflt, deviltry(0x22000030, 1, 0), extra, deviltry(0x22000099, 1, 0), deviltry(0x22000030, 5, 0)});
+
+    auto set4 = build_deviltry_skills(4);
+    ASSERT_EQ(set4->skills.size(), 3u); // the unknown skill is skipped, the level-5 record too
+    EXPECT_EQ(set4->skills[0].entry->skill_id, 0x22000030);
+    EXPECT_EQ(set4->skills[1].entry->skill_id, 0x22000010);
+    EXPECT_EQ(set4->skills[2].entry->skill_id, 0x22000050); // extra last
+    EXPECT_EQ(set4->max_cost, 30);
+    ASSERT_EQ(set4->cost_slopes.size(), 2u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(set4->cost_slopes.at(10)), std::bit_cast<uint32_t>(10.0f) + 1);
+    EXPECT_EQ(std::bit_cast<uint32_t>(set4->cost_slopes.at(30)), std::bit_cast<uint32_t>(20.0f) + 1);
+
+    // The default entry replaced the garbage in the loaded table.
+    const tovel::info::master_entry_t* e = set4->skills[1].entry;
+    EXPECT_EQ(e->skill_id, 0x22000010);
+    EXPECT_EQ(e->from, 0);
+    EXPECT_EQ(e->to, 0x7FFF);
+    EXPECT_EQ(e->weight, 1.0f);
+    EXPECT_EQ(tovel::tables::btDeviltry.find(0x22000010)->use_default_entry, 0);
+
+    auto set5 = build_deviltry_skills(5);
+    EXPECT_EQ(set5->skills.size(), 4u);
+    // Equal costs keep one key with the largest run.
+    EXPECT_EQ(set5->cost_slopes.size(), 2u);
+    EXPECT_EQ(set5->cost_slopes.at(30), tovel::data::next_float_up(20.0f / 2.0f));
+
+    deviltry_holder holder;
+    replace_deviltry_skills(holder, std::move(set4));
+    EXPECT_TRUE(holder);
+    replace_deviltry_skills(holder, nullptr);
+    EXPECT_FALSE(holder);
+}
+
+TEST_F(InfoRecords, MissingTablesGiveEmptyDeviltrySets)
+{
+    auto set = build_deviltry_skills(99);
+    EXPECT_TRUE(set->skills.empty());
+    EXPECT_EQ(set->max_cost, 0);
+    EXPECT_TRUE(set->cost_slopes.empty());
+}

@@ -1,0 +1,125 @@
+#include "foundation/settings/registry_settings.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+// Each test works in its own section of the game's key in the test prefix and removes it.
+constexpr const wchar_t* kSection = L"test_settings";
+
+void delete_section(const wchar_t* section)
+{
+    std::wstring path = std::wstring(L"Software\\QuillaneWorks\\marovel_4_trial\\") + section;
+    RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+}
+
+class RegistrySettings : public testing::Test {
+protected:
+    void SetUp() override { delete_section(kSection); }
+    void TearDown() override { delete_section(kSection); }
+};
+
+TEST_F(RegistrySettings, DwordRoundTripCreatesTheKeyChain)
+{
+    EXPECT_FALSE(RegSettingExists(kSection, L"Volume"));
+    ASSERT_TRUE(RegWriteDword(kSection, L"Volume", 77));
+    EXPECT_TRUE(RegSettingExists(kSection, L"Volume"));
+    std::uint32_t value = 0;
+    std::uint32_t size = 99;
+    ASSERT_TRUE(RegReadSetting(kSection, L"Volume", &value, sizeof value, &size));
+    EXPECT_EQ(value, 77u);
+    EXPECT_EQ(size, 4u);
+    value = 0;
+    EXPECT_TRUE(RegReadDword(kSection, L"Volume", &value));
+    EXPECT_EQ(value, 77u);
+}
+
+TEST_F(RegistrySettings, NullAndEmptySectionUseTheProductKey)
+{
+    ASSERT_TRUE(RegWriteDword(nullptr, L"test_settings_root", 3));
+    EXPECT_TRUE(RegSettingExists(L"", L"test_settings_root"));
+    std::uint32_t value = 0;
+    EXPECT_TRUE(RegReadDword(L"", L"test_settings_root", &value));
+    EXPECT_EQ(value, 3u);
+    EXPECT_TRUE(RegDeleteSetting(nullptr, L"test_settings_root"));
+    EXPECT_FALSE(RegSettingExists(nullptr, L"test_settings_root"));
+}
+
+TEST_F(RegistrySettings, ValueLargerThanTheVariableIsNotCopied)
+{
+    const unsigned char record[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    ASSERT_TRUE(RegWriteSetting(kSection, L"Record", REG_BINARY, record, sizeof record));
+    unsigned char small[8] = {};
+    std::uint32_t size = 123;
+    EXPECT_FALSE(RegReadSetting(kSection, L"Record", small, 4, &size));
+    EXPECT_EQ(size, 0u);
+    for (int i = 4; i < 8; ++i) EXPECT_EQ(small[i], 0) << i;
+    unsigned char whole[32] = {};
+    ASSERT_TRUE(RegReadSetting(kSection, L"Record", whole, sizeof whole, &size));
+    EXPECT_EQ(size, 16u);
+    EXPECT_EQ(whole[15], 16);
+}
+
+TEST_F(RegistrySettings, MissingValuesFailToReadAndDeleteQuietly)
+{
+    std::uint32_t value = 5;
+    std::uint32_t size = 7;
+    EXPECT_FALSE(RegReadSetting(kSection, L"Nothing", &value, sizeof value, &size));
+    EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(RegDeleteSetting(kSection, L"Nothing"));  // missing key
+    ASSERT_TRUE(RegWriteDword(kSection, L"Other", 1));
+    EXPECT_TRUE(RegDeleteSetting(kSection, L"Nothing"));  // missing value
+}
+
+TEST_F(RegistrySettings, DefaultIsWrittenOnlyOnceTheValueExists)
+{
+    EXPECT_EQ(RegWriteDwordIfChanged(kSection, L"Speed", 5, 5), -1);
+    EXPECT_FALSE(RegSettingExists(kSection, L"Speed"));
+    EXPECT_EQ(RegWriteDwordIfChanged(kSection, L"Speed", 7, 5), 1);
+    ASSERT_TRUE(RegWriteDword(kSection, L"Speed", 7));
+    EXPECT_EQ(RegWriteDwordIfChanged(kSection, L"Speed", 5, 5), 1);
+    std::uint32_t value = 0;
+    EXPECT_TRUE(RegReadDword(kSection, L"Speed", &value));
+    EXPECT_EQ(value, 5u);
+}
+
+TEST_F(RegistrySettings, SizedWriteWorksOutTheSizeFromTheType)
+{
+    ASSERT_TRUE(RegWriteSettingSized(kSection, L"Name", REG_SZ, L"abc", 0));
+    wchar_t text[16] = {};
+    std::uint32_t size = 0;
+    ASSERT_TRUE(RegReadSetting(kSection, L"Name", text, sizeof text, &size));
+    EXPECT_EQ(size, 8u);
+    EXPECT_STREQ(text, L"abc");
+    std::uint64_t big = 0x1122334455667788ull;
+    ASSERT_TRUE(RegWriteSettingSized(kSection, L"Big", REG_QWORD, &big, 0));
+    std::uint64_t back = 0;
+    ASSERT_TRUE(RegReadSetting(kSection, L"Big", &back, sizeof back, &size));
+    EXPECT_EQ(back, big);
+}
+
+TEST(CustomKeys, MissingTableReadsAsZeroAndIsReadOnceFound)
+{
+    RegDeleteSetting(L"custom", L"KeyCustom");
+    ResetCustomKeyTable();
+    for (int i = 0; i < kCustomKeyCount; ++i) EXPECT_EQ(GetCustomKey(i), 0) << i;
+
+    std::int32_t table[kCustomKeyCount];
+    for (int i = 0; i < kCustomKeyCount; ++i) table[i] = 100 + i;
+    table[11] = -1;
+    ASSERT_TRUE(RegWriteSetting(L"custom", L"KeyCustom", REG_BINARY, table, sizeof table));
+    EXPECT_EQ(GetCustomKey(0), 100);  // a failed read is tried again
+    EXPECT_EQ(GetCustomKey(11), -1);
+
+    RegDeleteSetting(L"custom", L"KeyCustom");
+    EXPECT_EQ(GetCustomKey(5), 105);  // read once, kept
+    ResetCustomKeyTable();
+    EXPECT_EQ(GetCustomKey(5), 0);
+}
+
+} // namespace

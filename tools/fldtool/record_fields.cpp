@@ -1,0 +1,154 @@
+#include "tools/fldtool/record_fields.h"
+
+#include <cstddef>
+
+#include "data/info_records.h"
+
+namespace fldtool {
+namespace {
+
+using namespace tovel::info;
+
+template <typename Table>
+size_t check_with(const std::wstring& folder, const std::wstring& stem)
+{
+    tovel::fld_detail::set_table_folder(folder);
+    size_t n;
+    {
+        Table table(stem.c_str());
+        n = table.size();
+    }
+    tovel::fld_detail::reset_table_folder();
+    return n;
+}
+
+template <typename M>
+constexpr field_kind kind_of()
+{
+    if constexpr (std::is_same_v<M, int8_t>)
+        return field_kind::i8;
+    else if constexpr (std::is_same_v<M, uint8_t>)
+        return field_kind::u8;
+    else if constexpr (std::is_same_v<M, int16_t>)
+        return field_kind::i16;
+    else if constexpr (std::is_same_v<M, uint16_t>)
+        return field_kind::u16;
+    else if constexpr (std::is_same_v<M, int32_t>)
+        return field_kind::i32;
+    else if constexpr (std::is_same_v<M, uint32_t>)
+        return field_kind::u32;
+    else if constexpr (std::is_same_v<M, float>)
+        return field_kind::f32;
+    else
+        return field_kind::f64;
+}
+
+// Offsets of packed members are taken with offsetof; FIELD names a member of type S.
+#define FIELD(S, member) field_t{#member, offsetof(S, member), kind_of<decltype(S::member)>(), 1}
+#define NAMED(S, name, member) field_t{name, offsetof(S, member), kind_of<decltype(S::member)>(), 1}
+#define ARRAY(S, name, member, elem, n) field_t{name, offsetof(S, member), kind_of<elem>(), n}
+
+// The master entry layout at a given place: "<prefix>skill_id", "<prefix>from", ...
+void add_entry(std::vector<field_t>& f, const std::string& prefix, size_t at)
+{
+    f.push_back({prefix + "skill_id", at + offsetof(master_entry_t, skill_id), field_kind::i32, 1});
+    f.push_back({prefix + "from", at + offsetof(master_entry_t, from), field_kind::i16, 1});
+    f.push_back({prefix + "to", at + offsetof(master_entry_t, to), field_kind::i16, 1});
+    f.push_back({prefix + "weight", at + offsetof(master_entry_t, weight), field_kind::f32, 1});
+}
+
+std::vector<record_type_t> build_types()
+{
+    std::vector<record_type_t> t;
+    t.push_back({"btUnit", sizeof(unitinf_t),
+                 {FIELD(unitinf_t, id), FIELD(unitinf_t, kind_id), FIELD(unitinf_t, base_id), FIELD(unitinf_t, kind),
+                  FIELD(unitinf_t, size), NAMED(unitinf_t, "weapon_types", unit.weapon_types),
+                  NAMED(unitinf_t, "min_level", unit.min_level), NAMED(unitinf_t, "grow_id", unit.grow_id),
+                  ARRAY(unitinf_t, "base_stats", unit.base_stats, float, 4),
+                  NAMED(unitinf_t, "price_word", item.price_word), NAMED(unitinf_t, "stack_limit", item.stack_limit),
+                  NAMED(unitinf_t, "weapon_type", item.stack_limit), NAMED(unitinf_t, "stack_init", item.stack_init),
+                  NAMED(unitinf_t, "use_code", item.use_code), NAMED(unitinf_t, "use_value", item.use_value),
+                  NAMED(unitinf_t, "bonus_selector", item.bonus_selector),
+                  NAMED(unitinf_t, "bonus_base", item.bonus_base),
+                  ARRAY(unitinf_t, "bonus_values", item.bonus_values, float, 4), FIELD(unitinf_t, item_flags),
+                  FIELD(unitinf_t, wear_flags), FIELD(unitinf_t, unit_flags), FIELD(unitinf_t, appraisal_sign),
+                  FIELD(unitinf_t, share_flags), FIELD(unitinf_t, member_flags), FIELD(unitinf_t, extra_flags)},
+                 check_with<tovel::tables::unit_table_t>});
+    t.push_back({"btRaceNo", sizeof(racenoinf_t),
+                 {FIELD(racenoinf_t, tag), FIELD(racenoinf_t, unit_id), FIELD(racenoinf_t, value)},
+                 check_with<tovel::tables::raceno_table_t>});
+    t.push_back({"btExpansion", sizeof(expansioninf_t), {FIELD(expansioninf_t, price)},
+                 check_with<tovel::tables::expansion_table_t>});
+    t.push_back({"btSkill", sizeof(skillinf_t),
+                 {FIELD(skillinf_t, id), FIELD(skillinf_t, cost), FIELD(skillinf_t, linked_id),
+                  FIELD(skillinf_t, second_id), ARRAY(skillinf_t, "params", params, uint8_t, 50),
+                  FIELD(skillinf_t, user_passive_flags), FIELD(skillinf_t, skill_flags),
+                  FIELD(skillinf_t, range_flags), FIELD(skillinf_t, range_class)},
+                 check_with<tovel::tables::skill_table_t>});
+    t.push_back({"btPassive", sizeof(passiveinf_t),
+                 {FIELD(passiveinf_t, id), FIELD(passiveinf_t, level), FIELD(passiveinf_t, gate_skill_id),
+                  FIELD(passiveinf_t, kind), FIELD(passiveinf_t, param), FIELD(passiveinf_t, param2),
+                  FIELD(passiveinf_t, param3), FIELD(passiveinf_t, value), FIELD(passiveinf_t, value2),
+                  FIELD(passiveinf_t, passive_flags)},
+                 check_with<tovel::tables::passive_table_t>});
+    t.push_back({"btCondition", sizeof(conditioninf_t),
+                 {FIELD(conditioninf_t, id), ARRAY(conditioninf_t, "params", params, uint8_t, 40),
+                  FIELD(conditioninf_t, param_44), ARRAY(conditioninf_t, "params_45", params_45, uint8_t, 5),
+                  FIELD(conditioninf_t, condition_keep_flags), FIELD(conditioninf_t, condition_flags)},
+                 check_with<tovel::tables::condition_table_t>});
+    t.push_back({"btRemover", sizeof(removerinf_t),
+                 {FIELD(removerinf_t, removed_id), FIELD(removerinf_t, superseding_id)},
+                 check_with<tovel::tables::remover_table_t>});
+    record_type_t deviltry{"btDeviltry", sizeof(deviltryinf_t),
+                           {FIELD(deviltryinf_t, skill_id), FIELD(deviltryinf_t, level_needed),
+                            FIELD(deviltryinf_t, level_mark), FIELD(deviltryinf_t, use_default_entry)},
+                           check_with<tovel::tables::deviltry_table_t>};
+    add_entry(deviltry.fields, "entry_", offsetof(deviltryinf_t, entry));
+    t.push_back(deviltry);
+    t.push_back({"btLevel", sizeof(levelinf_t), {FIELD(levelinf_t, base_value), FIELD(levelinf_t, exp_threshold)},
+                 check_with<tovel::tables::level_table_t>});
+    t.push_back({"btGrow", sizeof(growinf_t),
+                 {FIELD(growinf_t, id), ARRAY(growinf_t, "rates", rates, double, 4),
+                  ARRAY(growinf_t, "increments", increments, double, 4)},
+                 check_with<tovel::tables::grow_table_t>});
+    record_type_t master{"btMaster", sizeof(masterinf_t), {FIELD(masterinf_t, id)},
+                         check_with<tovel::tables::master_table_t>};
+    for (int i = 0; i < 10; ++i)
+        add_entry(master.fields, "entry" + std::to_string(i) + "_",
+                  offsetof(masterinf_t, entries) + size_t(i) * sizeof(master_entry_t));
+    t.push_back(master);
+    return t;
+}
+
+} // namespace
+
+size_t field_width(field_kind kind)
+{
+    switch (kind) {
+    case field_kind::i8:
+    case field_kind::u8: return 1;
+    case field_kind::i16:
+    case field_kind::u16: return 2;
+    case field_kind::i32:
+    case field_kind::u32:
+    case field_kind::f32: return 4;
+    case field_kind::f64: return 8;
+    }
+    return 0;
+}
+
+const std::vector<record_type_t>& record_types()
+{
+    static const std::vector<record_type_t> types = build_types();
+    return types;
+}
+
+const record_type_t* find_record_type(const std::string& name)
+{
+    for (const record_type_t& t : record_types())
+        if (name == t.name)
+            return &t;
+    return nullptr;
+}
+
+} // namespace fldtool
