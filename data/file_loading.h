@@ -14,6 +14,12 @@ void* load_localized_file(const wchar_t* path, size_t& size);
 // Frees a block of load_localized_file (LocalFree); null is allowed.
 void free_loaded_file(void* block);
 // Full path of a data table or data file of that name ("data\<name>.dat"); empty on failure.
+// With a data folder set, "<folder>\<name>.dat" instead.
 std::wstring data_table_path(const wchar_t* name);
+
+// Tools and tests read the data tables and data files from a folder of their own instead of the
+// game's data folder; reset_data_folder restores the game's.
+void set_data_folder(const std::wstring& folder);
+void reset_data_folder();
 
 } // namespace tovel::data

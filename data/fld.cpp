@@ -14,12 +14,6 @@ namespace tovel {
 namespace fld_detail {
 namespace {
 
-std::wstring& table_folder()
-{
-    static std::wstring folder;
-    return folder;
-}
-
 uint32_t read_u32(const uint8_t* p)
 {
     uint32_t v;
@@ -91,11 +85,7 @@ records_t check_header(uint8_t* block, uint32_t length, const wchar_t* name, uin
 void* read_table_file(const wchar_t* name, uint32_t& length)
 {
     length = 0;
-    std::wstring path;
-    if (!table_folder().empty())
-        path = table_folder() + L"\\" + name + L".dat";
-    else
-        path = data::data_table_path(name);
+    std::wstring path = data::data_table_path(name);
     if (path.empty())
         return nullptr;
     size_t size = 0;
@@ -107,16 +97,6 @@ void* read_table_file(const wchar_t* name, uint32_t& length)
     }
     length = uint32_t(size);
     return block;
-}
-
-void set_table_folder(const std::wstring& folder)
-{
-    table_folder() = folder;
-}
-
-void reset_table_folder()
-{
-    table_folder().clear();
 }
 
 } // namespace fld_detail

@@ -48,11 +48,6 @@ records_t check_header(uint8_t* block, uint32_t length, const wchar_t* name, uin
 // and its length.
 void* read_table_file(const wchar_t* name, uint32_t& length);
 
-// Tools and tests read tables from a folder of their own ("<folder>\<name>.dat") instead of
-// the game's data folder; an empty folder restores the game's.
-void set_table_folder(const std::wstring& folder);
-void reset_table_folder();
-
 } // namespace fld_detail
 
 template <typename T, typename Less = fld_detail::no_operate, typename Policy = fld_detail::no_operate>

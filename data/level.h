@@ -49,3 +49,11 @@ const info::masterinf_t* find_master(int32_t id);
 std::vector<skill_list_element_t> collect_master_ranges(int32_t id, int32_t level, int32_t rank);
 
 } // namespace tovel::data
+
+namespace tovel::data {
+
+// The level-indexed value series of the tuning table (entries 10 to 13): 0 at level 0 and below,
+// the cap at the top level and above, and each level below derived from the one above it.
+int32_t level_value(int32_t level);
+
+} // namespace tovel::data

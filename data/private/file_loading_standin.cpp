@@ -8,6 +8,25 @@
 #include "data/file_loading.h"
 
 namespace tovel::data {
+namespace {
+
+std::wstring& data_folder()
+{
+    static std::wstring folder;
+    return folder;
+}
+
+} // namespace
+
+void set_data_folder(const std::wstring& folder)
+{
+    data_folder() = folder;
+}
+
+void reset_data_folder()
+{
+    data_folder().clear();
+}
 
 void* load_localized_file(const wchar_t* path, size_t& size)
 {
@@ -43,6 +62,8 @@ void free_loaded_file(void* block)
 
 std::wstring data_table_path(const wchar_t* name)
 {
+    if (!data_folder().empty())
+        return data_folder() + L"\\" + name + L".dat";
     wchar_t module[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, module, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)

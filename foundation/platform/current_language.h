@@ -1,6 +1,6 @@
 // The facts of the current language that the foundation needs: the language folder of the file
-// layer, the code page of the language's texts, and the Windows language and run-time locale
-// names that the start-up locale follows. Until the language list chooses a language this answers
+// layer, the code page of the language's texts, the Windows language and run-time locale names
+// that the start-up locale follows, and the monostep font faces. Until the language list chooses a language this answers
 // en-US and UTF-8; the language module installs the chosen language with set_current_language
 // while the globals are initialised, before other threads start, and it stays fixed for the run.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct CurrentLanguage {
     std::string tag = "en-US";
@@ -17,6 +18,8 @@ struct CurrentLanguage {
     std::uint16_t codepage = 65001;
     std::string clocale_name = "ENU_USA.65001";
     std::string clocale_utf8_name = "ENU_USA.UTF8";
+    // Face names of the language's "monostep" font list, in list order (none for en-US).
+    std::vector<std::wstring> monostep_faces;
 };
 
 // Never null.

@@ -1,5 +1,7 @@
 #include "foundation/platform/program_facts.h"
 
+#include "foundation/platform/current_language.h"
+
 #include <windows.h>
 #include <shlwapi.h>
 
@@ -61,6 +63,19 @@ const tagVS_FIXEDFILEINFO* GetFileVersionFixedInfo()
         return copy;
     }();
     return info.get();
+}
+
+const std::unordered_set<std::wstring>& MonostepFaceSet()
+{
+    static const std::unordered_set<std::wstring> faces = [] {
+        std::unordered_set<std::wstring> set(8);
+        set.max_load_factor(1.0f);
+        for (const std::wstring& face : current_language()->monostep_faces) {
+            if (!face.empty()) set.insert(face);
+        }
+        return set;
+    }();
+    return faces;
 }
 
 DriveInfo::DriveInfo(int drive_number)

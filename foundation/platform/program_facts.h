@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 struct tagVS_FIXEDFILEINFO;
 
@@ -17,6 +18,9 @@ const std::wstring& GetProgramFolder();
 const std::wstring& GetProgramBaseName();
 // A copy of the program's fixed version block, or null when it has none.
 const tagVS_FIXEDFILEINFO* GetFileVersionFixedInfo();
+
+// The current language's monostep font faces as a set, built once on first use.
+const std::unordered_set<std::wstring>& MonostepFaceSet();
 
 // The pure parts, for any path.
 std::wstring ProgramFolderOf(const std::wstring& module_path);

@@ -49,6 +49,13 @@ void free_string_block(string_header* block) noexcept;
 } // namespace detail
 
 template <class T>
+class basic_string_t;
+// FNV-1 over every step-th unit (step = length / 10 + 1), cached in the block; never 0. The null
+// handle hashes to 2166136261.
+template <class T>
+uint32_t string_hash(const basic_string_t<T>& text) noexcept;
+
+template <class T>
 class basic_string_t {
     static constexpr bool kEightBit = std::is_same_v<T, char> || std::is_same_v<T, char8_t>;
 
@@ -121,6 +128,21 @@ public:
         return a.equals(b);
     }
 
+    // Same as string_hash(*this).
+    uint32_t hash() const noexcept { return string_hash(*this); }
+
+    // A terminated block of `length` units that the caller fills before sharing it (decoders that
+    // build or lower-case keys in place); length 0 or less gives the null handle.
+    static basic_string_t uninitialized(int length)
+    {
+        if (length <= 0) return {};
+        detail::string_header* block = detail::allocate_string_block<T>(length);
+        detail::finish_string_block<T>(block, length);
+        return adopt(block);
+    }
+    // Writable characters; only for a block that has not been shared yet.
+    T* mutable_data() noexcept { return block_ ? detail::string_chars<T>(block_) : nullptr; }
+
     // The block handed over with its reference (builders of this layer only).
     static basic_string_t adopt(detail::string_header* block) noexcept
     {
@@ -148,11 +170,6 @@ private:
 using shared_u8string = basic_string_t<char8_t>;
 using shared_string = basic_string_t<char>;
 using shared_wstring = basic_string_t<wchar_t>;
-
-// FNV-1 over every step-th unit (step = length / 10 + 1), cached in the block; never 0. The null
-// handle hashes to 2166136261.
-template <class T>
-uint32_t string_hash(const basic_string_t<T>& text) noexcept;
 
 // For hashed maps keyed by shared strings.
 struct shared_string_hasher {

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "data/file_loading.h"
+#include "data/btConfig.h"
 #include "data/fld.h"
 #include "data/info_records.h"
 #include "tests/data/data_test_support.h"
@@ -37,9 +39,9 @@ protected:
     void SetUp() override
     {
         folder = marovel::test::scratch_folder(L"fld");
-        tovel::fld_detail::set_table_folder(folder);
+        tovel::data::set_data_folder(folder);
     }
-    void TearDown() override { tovel::fld_detail::reset_table_folder(); }
+    void TearDown() override { tovel::data::reset_data_folder(); }
 
     void write(const wchar_t* name, const bytes_t& bytes) { write_file(folder + L"\\" + name + L".dat", bytes); }
 
@@ -210,7 +212,7 @@ TEST(DemoTables, EveryDemoTableLoadsCleanly)
     for (const char* p = build; *p; ++p)
         folder += *p == '/' ? L'\\' : wchar_t(*p);
     folder += L"\\demo\\data";
-    tovel::fld_detail::set_table_folder(folder);
+    tovel::data::set_data_folder(folder);
     log_capture log(marovel::test::scratch_folder(L"demo_tables"));
     tovel::fld_base_t::for_each_table([](tovel::fld_base_t& t) { t.reset(); });
     size_t unit_count = tovel::tables::btUnit.size();
@@ -221,7 +223,16 @@ TEST(DemoTables, EveryDemoTableLoadsCleanly)
     EXPECT_GT(skill_count, 0u);
     EXPECT_GT(tovel::tables::btDeviltry.size(), 0u);
     EXPECT_GT(tovel::tables::btMaster.size(), 0u);
+    // The tuning tables of the demo data pass their marker checks.
+    tovel::config::unload_config();
+    tovel::config::btConfigL().unload();
+    EXPECT_EQ(tovel::config::btConfig().size(), 293u);
+    tovel::config::ensure_config_l_loaded();
+    EXPECT_EQ(tovel::config::get_int(6, 0), 100);
+    EXPECT_EQ(tovel::config::get_double(12, 0.0), 1.0);
     EXPECT_EQ(log.text(), L"");
+    tovel::config::unload_config();
+    tovel::config::btConfigL().unload();
     tovel::fld_base_t::for_each_table([](tovel::fld_base_t& t) { t.reset(); });
-    tovel::fld_detail::reset_table_folder();
+    tovel::data::reset_data_folder();
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <tuple>
 
+#include "data/file_loading.h"
 #include "data/deviltry.h"
 #include "data/numeric.h"
 #include "data/info_rules.h"
@@ -23,13 +24,13 @@ protected:
     void SetUp() override
     {
         folder = marovel::test::scratch_folder(L"info");
-        tovel::fld_detail::set_table_folder(folder);
+        tovel::data::set_data_folder(folder);
         reset_tables();
     }
     void TearDown() override
     {
         reset_tables();
-        tovel::fld_detail::reset_table_folder();
+        tovel::data::reset_data_folder();
     }
     static void reset_tables()
     {

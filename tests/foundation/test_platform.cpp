@@ -244,6 +244,12 @@ TEST(ProgramFacts, FolderAndBaseNameOfAPath)
     EXPECT_EQ(GetProgramBaseName(), L"test_foundation");
 }
 
+TEST(ProgramFacts, EnglishHasNoMonostepFaces)
+{
+    EXPECT_TRUE(MonostepFaceSet().empty());
+    EXPECT_EQ(&MonostepFaceSet(), &MonostepFaceSet());
+}
+
 TEST(ProgramFacts, DriveFacts)
 {
     DriveInfo z(25);  // Wine maps the Linux root to Z:

@@ -1,6 +1,7 @@
 // Shared strings: null handles, the sampled FNV hash, reference counting and formatting.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -147,4 +148,15 @@ TEST(SharedString, FormatStoresTheFormattedTextOrNull)
     basic_string_t<char> narrow;
     format_u8string(narrow, "key%02d", 3);
     EXPECT_STREQ(narrow.c_str(), "key03");
+}
+
+TEST(SharedString, UninitializedBlocksAreFilledBeforeSharing)
+{
+    auto key = basic_string_t<char>::uninitialized(3);
+    ASSERT_NE(key.mutable_data(), nullptr);
+    std::memcpy(key.mutable_data(), "KEY", 3);
+    EXPECT_STREQ(key.c_str(), "KEY");
+    EXPECT_EQ(key.length(), 3);
+    EXPECT_EQ(key.hash(), tovel::string_hash(basic_string_t<char>("KEY")));
+    EXPECT_EQ(basic_string_t<char>::uninitialized(0).block(), nullptr);
 }

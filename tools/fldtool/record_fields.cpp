@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "data/file_loading.h"
 #include "data/info_records.h"
 
 namespace fldtool {
@@ -12,13 +13,13 @@ using namespace tovel::info;
 template <typename Table>
 size_t check_with(const std::wstring& folder, const std::wstring& stem)
 {
-    tovel::fld_detail::set_table_folder(folder);
+    tovel::data::set_data_folder(folder);
     size_t n;
     {
         Table table(stem.c_str());
         n = table.size();
     }
-    tovel::fld_detail::reset_table_folder();
+    tovel::data::reset_data_folder();
     return n;
 }
 
