@@ -31,7 +31,9 @@ std::vector<std::pair<modal_notice_t, void*>>& modal_list()
 
 } // namespace
 
-bool main_window_active() { return GetActiveWindow() == main_window; }
+// Without a main window (tools, tests) the program counts as active; asking the window manager
+// then would only bring up a desktop for nothing.
+bool main_window_active() { return !main_window || GetActiveWindow() == main_window; }
 
 // The sampler filters belong to the device, which the shell reaches through the graphics layer;
 // until that link exists the user's filter choice is not applied.

@@ -1,5 +1,5 @@
 // The draw pass of a core and the draw context of its nodes.
-#include <d3dx9.h>
+#include <d3d9.h>
 
 #include "app/process/process.h"
 #include "app/shell_state.h"

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <d3dx9.h>
 
 #include "app/shell_state.h"
 #include "engine/graphic/device_link.h"
@@ -13,7 +12,47 @@ namespace tovel::graphic {
 
 namespace {
 
-D3DXMATRIX* as_d3dx(matrix_t* m) { return reinterpret_cast<D3DXMATRIX*>(m); }
+// The few matrix operations the engine needs, in float like the Direct3D helpers, so that the
+// engine does not load the D3DX library for them.
+struct vec3_t {
+    float x, y, z;
+};
+vec3_t sub(vec3_t a, vec3_t b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float dot(vec3_t a, vec3_t b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+vec3_t cross(vec3_t a, vec3_t b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+vec3_t normal(vec3_t v)
+{
+    const float length = std::sqrt(dot(v, v));
+    return length == 0.0f ? v : vec3_t{v.x / length, v.y / length, v.z / length};
+}
+
+// Left-handed look-at view matrix.
+void look_at_lh(matrix_t& m, vec3_t eye, vec3_t at, vec3_t up)
+{
+    const vec3_t z = normal(sub(at, eye));
+    const vec3_t x = normal(cross(up, z));
+    const vec3_t y = cross(z, x);
+    m = {{{x.x, y.x, z.x, 0.0f}, {x.y, y.y, z.y, 0.0f}, {x.z, y.z, z.z, 0.0f},
+          {-dot(x, eye), -dot(y, eye), -dot(z, eye), 1.0f}}};
+}
+
+// Left-handed perspective projection with a vertical field of view.
+void perspective_fov_lh(matrix_t& m, float fov, float aspect, float zn, float zf)
+{
+    const float y_scale = 1.0f / std::tan(fov / 2.0f);
+    const float x_scale = y_scale / aspect;
+    m = {{{x_scale, 0.0f, 0.0f, 0.0f}, {0.0f, y_scale, 0.0f, 0.0f}, {0.0f, 0.0f, zf / (zf - zn), 1.0f},
+          {0.0f, 0.0f, -zn * zf / (zf - zn), 0.0f}}};
+}
+
+void multiply(matrix_t& out, const matrix_t& a, const matrix_t& b)
+{
+    matrix_t r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    out = r;
+}
 
 template <class T> bool is_static_holder(const std::shared_ptr<T>& h)
 {
@@ -61,14 +100,11 @@ struct start_up_values_t {
         view = std::make_shared<matrix_t>();
         float e[3];
         camera_eye(*camera, e);
-        const D3DXVECTOR3 eye_v(e[0], e[1], e[2]);
-        const D3DXVECTOR3 at(camera->x, camera->y, camera->z);
-        const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-        D3DXMatrixLookAtLH(as_d3dx(view.get()), &eye_v, &at, &up);
+        look_at_lh(*view, {e[0], e[1], e[2]}, {camera->x, camera->y, camera->z}, {0.0f, 1.0f, 0.0f});
 
         projection = std::make_shared<matrix_t>();
-        D3DXMatrixPerspectiveFovLH(as_d3dx(projection.get()), perspective->fov, perspective->aspect,
-                                   perspective->z_near, perspective->z_far);
+        perspective_fov_lh(*projection, perspective->fov, perspective->aspect, perspective->z_near,
+                           perspective->z_far);
         const float w = projection->m[2][3];
         if (w != 0.0f && w != 1.0f) {
             for (auto& row : projection->m)
@@ -211,9 +247,10 @@ void translate_matrix(matrix_holder_t& holder, float x, float y)
     if (x == 0.0f && y == 0.0f)
         return;
     cow_matrix(holder);
-    D3DXMATRIX t;
-    D3DXMatrixTranslation(&t, x, y, 0.0f);
-    D3DXMatrixMultiply(as_d3dx(holder.get()), as_d3dx(holder.get()), &t);
+    matrix_t t = *identity_matrix();
+    t.m[3][0] = x;
+    t.m[3][1] = y;
+    multiply(*holder, *holder, t);
 }
 
 void scale_matrix(matrix_holder_t& holder, float x, float y)
@@ -221,9 +258,10 @@ void scale_matrix(matrix_holder_t& holder, float x, float y)
     if (x == 1.0f && y == 1.0f)
         return;
     cow_matrix(holder);
-    D3DXMATRIX s;
-    D3DXMatrixScaling(&s, x, y, 1.0f);
-    D3DXMatrixMultiply(as_d3dx(holder.get()), as_d3dx(holder.get()), &s);
+    matrix_t s = *identity_matrix();
+    s.m[0][0] = x;
+    s.m[1][1] = y;
+    multiply(*holder, *holder, s);
 }
 
 bool decompose_matrix(const matrix_holder_t& holder, float scale[3], float rotation[4], float translation[3])
@@ -235,13 +273,59 @@ bool decompose_matrix(const matrix_holder_t& holder, float scale[3], float rotat
         translation[0] = translation[1] = translation[2] = 0.0f;
         return true;
     }
-    D3DXVECTOR3 s, t;
-    D3DXQUATERNION q;
-    if (FAILED(D3DXMatrixDecompose(&s, &q, &t, as_d3dx(holder.get()))))
-        return false;
-    scale[0] = s.x, scale[1] = s.y, scale[2] = s.z;
-    rotation[0] = q.x, rotation[1] = q.y, rotation[2] = q.z, rotation[3] = q.w;
-    translation[0] = t.x, translation[1] = t.y, translation[2] = t.z;
+    const matrix_t& m = *holder;
+    float rows[3][3];
+    for (int i = 0; i < 3; ++i) {
+        const vec3_t row{m.m[i][0], m.m[i][1], m.m[i][2]};
+        scale[i] = std::sqrt(dot(row, row));
+        if (scale[i] == 0.0f)
+            return false;
+        rows[i][0] = row.x / scale[i];
+        rows[i][1] = row.y / scale[i];
+        rows[i][2] = row.z / scale[i];
+    }
+    // A mirrored basis carries its sign in the first scale.
+    const vec3_t r0{rows[0][0], rows[0][1], rows[0][2]}, r1{rows[1][0], rows[1][1], rows[1][2]},
+        r2{rows[2][0], rows[2][1], rows[2][2]};
+    if (dot(cross(r0, r1), r2) < 0.0f) {
+        scale[0] = -scale[0];
+        for (float& v : rows[0])
+            v = -v;
+    }
+    // Quaternion of the rotation rows (row-vector convention).
+    const float trace = rows[0][0] + rows[1][1] + rows[2][2];
+    float& x = rotation[0];
+    float& y = rotation[1];
+    float& z = rotation[2];
+    float& w = rotation[3];
+    if (trace > 0.0f) {
+        const float s = std::sqrt(trace + 1.0f) * 2.0f;
+        w = 0.25f * s;
+        x = (rows[1][2] - rows[2][1]) / s;
+        y = (rows[2][0] - rows[0][2]) / s;
+        z = (rows[0][1] - rows[1][0]) / s;
+    } else if (rows[0][0] > rows[1][1] && rows[0][0] > rows[2][2]) {
+        const float s = std::sqrt(1.0f + rows[0][0] - rows[1][1] - rows[2][2]) * 2.0f;
+        w = (rows[1][2] - rows[2][1]) / s;
+        x = 0.25f * s;
+        y = (rows[1][0] + rows[0][1]) / s;
+        z = (rows[2][0] + rows[0][2]) / s;
+    } else if (rows[1][1] > rows[2][2]) {
+        const float s = std::sqrt(1.0f + rows[1][1] - rows[0][0] - rows[2][2]) * 2.0f;
+        w = (rows[2][0] - rows[0][2]) / s;
+        x = (rows[1][0] + rows[0][1]) / s;
+        y = 0.25f * s;
+        z = (rows[2][1] + rows[1][2]) / s;
+    } else {
+        const float s = std::sqrt(1.0f + rows[2][2] - rows[0][0] - rows[1][1]) * 2.0f;
+        w = (rows[0][1] - rows[1][0]) / s;
+        x = (rows[2][0] + rows[0][2]) / s;
+        y = (rows[2][1] + rows[1][2]) / s;
+        z = 0.25f * s;
+    }
+    translation[0] = m.m[3][0];
+    translation[1] = m.m[3][1];
+    translation[2] = m.m[3][2];
     return true;
 }
 
@@ -260,12 +344,13 @@ std::int32_t choose_child_filter(std::int32_t parent_filter, std::int32_t explic
     float s[3], r[4], t[3];
     if (!decompose_matrix(child, s, r, t) || s[0] != 1.0f || s[1] != 1.0f || s[2] != 1.0f)
         return 2;
-    D3DXQUATERNION q(r[0], r[1], r[2], r[3]);
-    if (!(q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f))
-        D3DXQuaternionNormalize(&q, &q);
-    D3DXVECTOR3 axis;
-    float angle = 0.0f;
-    D3DXQuaternionToAxisAngle(&q, &axis, &angle);
+    float w = r[3];
+    if (!(r[0] == 0.0f && r[1] == 0.0f && r[2] == 0.0f && w == 1.0f)) {
+        const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + w * w);
+        if (length != 0.0f)
+            w /= length;
+    }
+    const float angle = 2.0f * std::acos(std::clamp(w, -1.0f, 1.0f));
     const float turns = std::fmod(angle, 6.2831855f);
     return (angle == 0.0f || turns == 0.0f) ? 1 : 2;
 }

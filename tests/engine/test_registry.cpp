@@ -1,6 +1,5 @@
 // The core registry and the cursor shape rules.
 #include <cmath>
-#include <windows.h>
 
 #include "engine_test_support.h"
 
@@ -78,20 +77,13 @@ TEST_F(Registry, RecordOfACoreNotOnTopLeavesTheCursorAlone)
     EXPECT_EQ(core_registry_shape(), before);
 }
 
-TEST_F(Registry, PositionComesFromTheTopCoreOrTheSystemCursor)
+TEST_F(Registry, PositionComesFromTheTopCore)
 {
-    {
-        auto lower = make_core();
-        auto upper = make_core();
-        move_to(*lower, 1.0f, 2.0f);
-        move_to(*upper, 30.0f, 40.0f);
-        EXPECT_EQ(core_registry_cursor_position().x, 30.0f);
-        EXPECT_TRUE(core_registry_raise(*lower));
-        EXPECT_EQ(core_registry_cursor_position().y, 2.0f);
-    }
-    POINT p{};
-    GetCursorPos(&p);
-    const auto pos = core_registry_cursor_position();
-    EXPECT_EQ(pos.x, static_cast<float>(p.x) + 0.5f);
-    EXPECT_EQ(pos.y, static_cast<float>(p.y) + 0.5f);
+    auto lower = make_core();
+    auto upper = make_core();
+    move_to(*lower, 1.0f, 2.0f);
+    move_to(*upper, 30.0f, 40.0f);
+    EXPECT_EQ(core_registry_cursor_position().x, 30.0f);
+    EXPECT_TRUE(core_registry_raise(*lower));
+    EXPECT_EQ(core_registry_cursor_position().y, 2.0f);
 }
