@@ -190,6 +190,11 @@ TEST_F(FldTable, RaceNumbersSortByUnsignedKey)
     tovel::tables::btRaceNo.reset();
     ASSERT_EQ(tovel::tables::btRaceNo.size(), 4u);
     EXPECT_EQ(tovel::tables::btRaceNo.end()[-1].unit_id, -5);
+    // The game-data reset re-arms every table but this one.
+    tovel::tables::btUnit.size();
+    tovel::data::reset_fld_tables();
+    EXPECT_FALSE(tovel::tables::btRaceNo.is_pending());
+    EXPECT_TRUE(tovel::tables::btUnit.is_pending());
     tovel::tables::btRaceNo.reset();
 }
 
