@@ -5,6 +5,7 @@
 
 #include <float.h>
 
+#include "data/script_hooks.h"
 #include "script/bind/binding_package.h"
 #include "script/host/host_services_local.h"
 #include "script/script_error_report.h"
@@ -165,6 +166,7 @@ ScriptPrecisionScope::~ScriptPrecisionScope()
 void ResetScriptContext(ScriptContext& context)
 {
     if (context.state) {
+        if (tovel::data::script_state() == context.state) tovel::data::set_script_state(nullptr);
         lua_close(context.state);
         context.state = nullptr;
     }
@@ -189,6 +191,8 @@ bool OpenLuaState()
     OpenBitLibraries(state);
     lua_register(state, "coroutine_resume", ScriptCoroutineResume);
     OpenBindingPackage(state);
+    // The game data's hooks (SpiritInit and the others) call into this state from now on.
+    tovel::data::set_script_state(state, ScriptErrorHandler);
     context->host_callback = nullptr;
     context->user_data = 0;
     context->report_summary = 1;
