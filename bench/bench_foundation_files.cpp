@@ -145,6 +145,26 @@ void BM_ReadLooseFile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLooseFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The floor: the same file read with one ReadFile into a buffer that is reused. The loaders
+// above hand out a fresh block each time; under Wine the first touch of fresh pages by a read
+// costs far more than the read itself, which this floor leaves out.
+void BM_ReadFileRaw(benchmark::State& state)
+{
+    const BenchData& d = data();
+    const std::wstring path = d.root + L"loose_root\\" + d.big_name;
+    std::vector<char> buffer(d.big_size);
+    for (auto _ : state) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        DWORD n = 0;
+        if (h == INVALID_HANDLE_VALUE || !ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr) ||
+            n != d.big_size)
+            state.SkipWithError("read failed");
+        CloseHandle(h);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.big_size));
+}
+BENCHMARK(BM_ReadFileRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 BENCHMARK_MAIN();
