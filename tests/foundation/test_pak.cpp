@@ -250,6 +250,31 @@ TEST_F(PakArchive, DamagedArchivesAreRejectedWhole)
     }
 }
 
+TEST_F(PakArchive, EveryDamagedByteIsSurvived)
+{
+    // Whatever single byte is damaged, mounting and reading either work or fail cleanly.
+    const std::string good = make_archive({folder("data", 1), file("a.dat", std::string(300, 'a')),
+                                           folder("lang_en-US", 1), file("b.dat", "beta")}, 2);
+    std::wstring intact = write(L"intact.pak", good);
+    ASSERT_TRUE(MountArchive(intact.c_str(), nullptr));
+    ASSERT_EQ(load(L"b.dat"), "beta");
+    int accepted = 0;
+    for (size_t at = 0; at < good.size(); ++at) {
+        std::string bytes = good;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        ResetArchiveTable(); // mounted archives stay open for reading only
+        std::wstring path = write(L"flipped.pak", bytes);
+        if (MountArchive(path.c_str(), nullptr)) {
+            ++accepted;
+            std::string a = load(L"data\\a.dat");
+            EXPECT_TRUE(a == "<none>" || a.size() <= 300) << at;
+            load(L"b.dat");
+        }
+    }
+    // Damage to names, times and reserved fields leaves an archive that still mounts.
+    EXPECT_GT(accepted, 0);
+}
+
 TEST_F(PakArchive, DamagedEntryDataFailsTheRead)
 {
     std::string bytes = make_archive({file("a.dat", std::string(5000, 'a'))}, 1);
