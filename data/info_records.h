@@ -220,3 +220,11 @@ extern grow_table_t btGrow;
 extern master_table_t btMaster;
 
 } // namespace tovel::tables
+
+namespace tovel::data {
+
+// Re-arms every FLD table of the program except "btRaceNo", which stays loaded for the life of
+// the program; each reloads from its file at its next use (the reset of all game data).
+void reset_fld_tables();
+
+} // namespace tovel::data

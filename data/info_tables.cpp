@@ -16,3 +16,15 @@ grow_table_t btGrow(L"btGrow");
 master_table_t btMaster(L"btMaster");
 
 } // namespace tovel::tables
+
+namespace tovel::data {
+
+void reset_fld_tables()
+{
+    fld_base_t::for_each_table([](fld_base_t& t) {
+        if (&t != &tables::btRaceNo)
+            t.reset();
+    });
+}
+
+} // namespace tovel::data

@@ -14,7 +14,14 @@ esac
 exe=$1; shift
 
 build=${MAROVEL_BUILD_DIR:-$(cd "$(dirname "$exe")" && while [ ! -f CMakeCache.txt ] && [ "$PWD" != / ]; do cd ..; done; pwd)}
-export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+# Window programs get a prefix of their own and run one at a time, each with a fresh Wine
+# server: Wine's desktop process lives on the X display of the program that started it, so a
+# headless program must not start it for them, and none may inherit one whose X server is gone.
+if [ $mode = xvfb ]; then
+  export WINEPREFIX=${WINEPREFIX:-$build/wineprefix-window}
+else
+  export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+fi
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
 export WINEARCH=win64
@@ -49,6 +56,18 @@ server_up() {
 }
 
 mkdir -p "$(dirname "$WINEPREFIX")"
+if [ $mode = xvfb ]; then
+  exec 8>"$WINEPREFIX.display.lock"
+  flock 8
+  fifo=$(mktemp -u); mkfifo "$fifo"
+  Xvfb -displayfd 5 -screen 0 1280x720x24 -nolisten tcp 5>"$fifo" >/dev/null 2>&1 8>&- &
+  xpid=$!
+  read -r -t 20 disp < "$fifo"; rm -f "$fifo"
+  if [ -z "${disp:-}" ]; then echo "wine-run: Xvfb did not start" >&2; kill $xpid 2>/dev/null; exit 1; fi
+  export DISPLAY=":$disp"
+elif [ $mode = headless ]; then
+  unset DISPLAY
+fi
 (
   flock 9
   if [ ! -f "$WINEPREFIX/.marovel-ready" ]; then
@@ -69,25 +88,19 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   if ! server_up; then
     # Warm up with every stream on /dev/null: the services started now must not inherit
     # the pipes of the test runner.
-    "$wineserver" -p30 </dev/null >/dev/null 2>&1 9>&-
-    "$loader" cmd /c exit </dev/null >/dev/null 2>&1 9>&-
+    "$wineserver" -p30 </dev/null >/dev/null 2>&1 9>&- 8>&-
+    "$loader" cmd /c exit </dev/null >/dev/null 2>&1 9>&- 8>&-
   fi
 ) 9>"$WINEPREFIX.lock"
 
 if [ $mode = display ]; then
   exec "$loader" "$exe" "$@"
 elif [ $mode = xvfb ]; then
-  fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 5 -screen 0 1280x720x24 -nolisten tcp 5>"$fifo" >/dev/null 2>&1 &
-  xpid=$!
-  read -r -t 20 disp < "$fifo"; rm -f "$fifo"
-  if [ -z "${disp:-}" ]; then echo "wine-run: Xvfb did not start" >&2; kill $xpid 2>/dev/null; exit 1; fi
-  export DISPLAY=":$disp"
-  "$loader" "$exe" "$@"
+  "$loader" "$exe" "$@" 8>&-
   rc=$?
+  "$wineserver" -k 2>/dev/null
   kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
   exit $rc
 else
-  unset DISPLAY
   exec "$loader" "$exe" "$@"
 fi

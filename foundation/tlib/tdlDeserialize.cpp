@@ -5,11 +5,12 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "foundation/files/file_load.h"
+#include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
-#include "foundation/tlib/shared_string_standin.h"
-#include "foundation/tlib/tdl_file_local.h"
 
 void file_image_deleter::operator()(void* image) const noexcept
 {
@@ -37,8 +38,10 @@ loaded_value_t decode_encoded_image(const encoded_load_request_t& request, void*
 
 loaded_value_t load_encoded_file(const encoded_load_request_t& request)
 {
+    // Read folder 4 is the data-table folder: "data\<name>.dat", language variant picked.
     uint32_t size = 0;
-    void* image = tdl_load_data_file(request.name ? request.name : L"", &size);
+    const wchar_t* path = CreateFileName(ReadFolderTable, kReadData, request.name ? request.name : L"");
+    void* image = (path && *path) ? load_localized_file(path, &size) : nullptr;
     return decode_encoded_image(request, image, size);
 }
 
@@ -54,7 +57,7 @@ void log_deserialize_error(const wchar_t* name, const std::exception& caught)
     const char* what = caught.what();
     auto& log = tovel::LOG::get_logstream();
     log << L"tlib\\tdlDeserialize" << L'(' << 88 << L"): error: " << L"deserialize. "
-        << tovel::standin::widen_thread_cp(what, -1) << L" \"" << (name ? name : L"") << L'"' << L"\r\n"
+        << narrow_to_wstring(what, what ? static_cast<int>(std::strlen(what)) : 0) << L" \"" << (name ? name : L"") << L'"' << L"\r\n"
         << std::flush;
 }
 
@@ -78,5 +81,5 @@ std::runtime_error make_formatted_exception(const wchar_t* format, ...)
         text.resize(written > 0 ? static_cast<size_t>(written) : 0);
     }
     va_end(args);
-    return std::runtime_error(tovel::standin::narrow_thread_cp(text.data(), static_cast<int>(text.size())));
+    return std::runtime_error(wide_to_narrow_string(text.data(), static_cast<int>(text.size())));
 }

@@ -31,7 +31,7 @@ struct loaded_value_t {
     packed_value_t value;
 };
 
-// Reads "data\<name>.dat" through the file layer and decodes it. A missing or empty file throws
+// Reads "data\<name>.dat" (read folder 4, loose or archived, language variant picked) and decodes it. A missing or empty file throws
 // "can't load. <name>" when required, else gives an empty value without image; content without a
 // top-level container throws "can't deserialize. <name>" when required.
 loaded_value_t load_encoded_file(const encoded_load_request_t& request);

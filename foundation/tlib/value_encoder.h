@@ -20,7 +20,7 @@
 
 // Pool of the strings written so far: each text once, indexed in order of first use.
 struct string_pool_t {
-    std::unordered_map<value_u8string_t, uint32_t, value_string_hasher> index;
+    std::unordered_map<value_u8string_t, uint32_t, value_string_hasher, value_string_equal> index;
     std::vector<uint8_t> bytes; // leading 0x00, then length byte + text per entry; no ending 0x00
 };
 

@@ -417,7 +417,7 @@ value_key_t key_text(const uint8_t* element, const uint8_t* end, const value_poo
     const bool ascii = all_ascii(bytes, length);
     if (!lowercase) {
         if (ascii) return value_key_t(bytes, length);
-        return tovel::standin::to_basic_string(value_u8string_t(reinterpret_cast<const char8_t*>(bytes), length));
+        return to_basic_string(value_u8string_t(reinterpret_cast<const char8_t*>(bytes), length));
     }
     std::string lowered;
     if (ascii) {
@@ -426,7 +426,7 @@ value_key_t key_text(const uint8_t* element, const uint8_t* end, const value_poo
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     } else {
         value_key_t narrow =
-            tovel::standin::to_basic_string(value_u8string_t(reinterpret_cast<const char8_t*>(bytes), length));
+            to_basic_string(value_u8string_t(reinterpret_cast<const char8_t*>(bytes), length));
         lowered.assign(narrow.c_str(), static_cast<size_t>(narrow.length()));
         _mbslwr(reinterpret_cast<unsigned char*>(lowered.data()));
         lowered.resize(std::strlen(lowered.c_str()));
@@ -557,14 +557,14 @@ value_result_t<value_key_t> packed_value_to_string(const packed_value_t& value)
 {
     if (!value.is_scalar()) return {};
     value_text_t text = encoded_value_to_string(value.element(), value.buffer_end(), value.pool().get());
-    return {tovel::standin::to_basic_string(text.text), text.ok};
+    return {to_basic_string(text.text), text.ok};
 }
 
 value_result_t<value_wstring_t> packed_value_to_wstring(const packed_value_t& value)
 {
     if (!value.is_scalar()) return {};
     value_text_t text = encoded_value_to_string(value.element(), value.buffer_end(), value.pool().get());
-    const std::wstring wide = tovel::standin::widen_utf8(text.text.c_str(), text.text.length());
+    const std::wstring wide = utf8_to_wstring(reinterpret_cast<const char*>(text.text.c_str()), text.text.length());
     return {value_wstring_t(wide.data(), static_cast<int>(wide.size())), text.ok};
 }
 

@@ -102,7 +102,7 @@ void write_scalar(const packed_value_t& value, std::wostream& out)
         // Pooled texts too go straight from UTF-8 to UTF-16: a detour through the thread code
         // page would turn every character it lacks into '?'.
         value_text_t text = encoded_value_to_string(value.element(), value.buffer_end(), value.pool().get());
-        out << L'"' << tovel::standin::widen_utf8(text.text.c_str(), text.text.length()) << L'"';
+        out << L'"' << utf8_to_wstring(reinterpret_cast<const char*>(text.text.c_str()), text.text.length()) << L'"';
         break;
     }
     case encoded_array: out << L"(array?)"; break;
@@ -189,7 +189,7 @@ void packed_value_to_text(const packed_value_t& value, std::wostream& out)
             }
             out << (top.index++ == 0 ? L"\"" : L",\"");
             const auto& entry = *top.member++;
-            out << tovel::standin::widen_thread_cp(entry.first.c_str(), entry.first.length()) << L"\":";
+            out << narrow_to_wstring(entry.first.c_str(), entry.first.length()) << L"\":";
             visit(entry.second);
         }
     }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "data/file_loading.h"
+#include "data/btConfig.h"
 #include "data/fld.h"
 #include "data/info_records.h"
 #include "tests/data/data_test_support.h"
@@ -189,6 +190,11 @@ TEST_F(FldTable, RaceNumbersSortByUnsignedKey)
     tovel::tables::btRaceNo.reset();
     ASSERT_EQ(tovel::tables::btRaceNo.size(), 4u);
     EXPECT_EQ(tovel::tables::btRaceNo.end()[-1].unit_id, -5);
+    // The game-data reset re-arms every table but this one.
+    tovel::tables::btUnit.size();
+    tovel::data::reset_fld_tables();
+    EXPECT_FALSE(tovel::tables::btRaceNo.is_pending());
+    EXPECT_TRUE(tovel::tables::btUnit.is_pending());
     tovel::tables::btRaceNo.reset();
 }
 
@@ -222,7 +228,16 @@ TEST(DemoTables, EveryDemoTableLoadsCleanly)
     EXPECT_GT(skill_count, 0u);
     EXPECT_GT(tovel::tables::btDeviltry.size(), 0u);
     EXPECT_GT(tovel::tables::btMaster.size(), 0u);
+    // The tuning tables of the demo data pass their marker checks.
+    tovel::config::unload_config();
+    tovel::config::btConfigL().unload();
+    EXPECT_EQ(tovel::config::btConfig().size(), 293u);
+    tovel::config::ensure_config_l_loaded();
+    EXPECT_EQ(tovel::config::get_int(6, 0), 100);
+    EXPECT_EQ(tovel::config::get_double(12, 0.0), 1.0);
     EXPECT_EQ(log.text(), L"");
+    tovel::config::unload_config();
+    tovel::config::btConfigL().unload();
     tovel::fld_base_t::for_each_table([](tovel::fld_base_t& t) { t.reset(); });
     tovel::data::reset_data_folder();
 }

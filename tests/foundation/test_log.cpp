@@ -1,5 +1,7 @@
 #include "foundation/log/debug_log.h"
 
+#include "foundation/files/folders.h"
+
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +174,7 @@ TEST(DebugLogFormat, CallerBuffers)
 TEST(DebugLogPath, NamesTheLogAfterTheProduct)
 {
     ResetDebugLog();
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
     std::wstring path = GetLogFilePath();
     ASSERT_FALSE(path.empty());
     EXPECT_NE(path.find(L"QuillaneWorks\\marovel_4_trial\\marovel_4.log"), std::wstring::npos) << path;

@@ -3,6 +3,7 @@
 #include "foundation/platform/clock_local.h"
 #include "foundation/platform/crc32.h"
 #include "foundation/platform/current_language.h"
+#include "foundation/platform/dpi.h"
 #include "foundation/platform/error_mapping.h"
 #include "foundation/platform/error_text.h"
 #include "foundation/platform/locks.h"
@@ -326,6 +327,24 @@ TEST(Locks, GlobalLockIsRecursiveAndGuardsLeave)
     std::thread again([] { EXPECT_TRUE(TryEnterCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(&global_lock())));
                            LeaveCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(&global_lock())); });
     again.join();
+}
+
+// ---- DPI ----
+
+TEST(Dpi, PointSizesAsFontHeights)
+{
+    EXPECT_EQ(PointsToLogicalHeight(9), -12);
+    EXPECT_EQ(PointsToLogicalHeight(10.5), -14);
+    EXPECT_EQ(PointsToLogicalHeight(0), 0);
+}
+
+TEST(Dpi, ScreenAnswersWithoutAWindow)
+{
+    dpi_t dpi = GetDpiForWindowMonitor(nullptr, nullptr);
+    EXPECT_GT(dpi.x, 0u);
+    EXPECT_GT(dpi.y, 0u);
+    dpi_scale_t scale = GetWindowDpiScale(nullptr);
+    EXPECT_FLOAT_EQ(scale.x, static_cast<float>(dpi.x) / 96.0f);
 }
 
 // ---- Callback timers ----

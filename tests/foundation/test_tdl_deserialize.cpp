@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/log/debug_log.h"
+#include "tests/foundation/files_fixture.h"
 #include "tests/foundation/value_test_util.h"
 #include "tests/support/test_paths.h"
 
@@ -45,12 +46,28 @@ TEST(EncodedFile, MissingImage)
               "can't load. btRange");
 }
 
-TEST(EncodedFile, MissingFileOnDisk)
+class EncodedDataFile : public files_test::FileLayerTest {};
+
+TEST_F(EncodedDataFile, MissingFile)
 {
+    use_folder(L"tdl_missing");
     loaded_value_t optional = load_encoded_file({L"no_such_table", false, false});
     EXPECT_TRUE(optional.value.is_empty());
     EXPECT_FALSE(optional.image);
     EXPECT_EQ(error_text([] { load_encoded_file({L"no_such_table", false, true}); }), "can't load. no_such_table");
+}
+
+TEST_F(EncodedDataFile, LoadsFromTheDataFolder)
+{
+    use_folder(L"tdl_present");
+    write(L"data\\btRange.dat", std::string("\x09\x17\x04Name\x14\x03\x80", 9));
+    write(L"data\\btEmpty.dat", "");
+    loaded_value_t loaded = load_encoded_file({L"btRange", true, true});
+    ASSERT_TRUE(loaded.value.is_object());
+    ASSERT_NE(loaded.value.find("name"), nullptr);
+    EXPECT_EQ(packed_value_to_int64(*loaded.value.find("name")), 3);
+    EXPECT_EQ(loaded.image_size, 9u);
+    EXPECT_EQ(error_text([] { load_encoded_file({L"btEmpty", false, true}); }), "can't load. btEmpty");
 }
 
 TEST(EncodedFile, LoneScalarDoesNotDeserialize)

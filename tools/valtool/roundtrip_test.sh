@@ -20,6 +20,13 @@ done
 [ "$(head -c1 "$work/pool.bin" | od -An -tx1 | tr -d ' ')" = 00 ] || fail "pooled file does not start with its pool"
 [ "$(head -c1 "$work/plain.bin" | od -An -tx1 | tr -d ' ')" = 08 ] || fail "plain file does not start with its array"
 
+# Deep nesting: 100000 levels encode and print without exhausting the stack.
+depth=100000
+{ head -c $depth /dev/zero | tr '\0' '['; printf 7; head -c $depth /dev/zero | tr '\0' ']'; } > "$work/deep.json"
+valtool encode "$(win "$work/deep.json")" "$(win "$work/deep.bin")" || fail "encode deep nesting"
+valtool print "$(win "$work/deep.bin")" > "$work/deep.txt" || fail "print deep nesting"
+cmp <(tr -d '\r\n' < "$work/deep.txt") "$work/deep.json" || fail "deep nesting prints differently"
+
 expect_error() {  # expected exit code, expected text in stderr, arguments...
   local code=$1 text=$2; shift 2
   valtool "$@" > "$work/out.txt" 2> "$work/err.txt"

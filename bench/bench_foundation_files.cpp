@@ -1,0 +1,170 @@
+// The file layer's costs: indexing a mounted archive's directory, and reading a file out of an
+// archive against a plain read of the same file from disk.
+#include "foundation/files/file_load.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/files_local.h"
+#include "foundation/files/pak.h"
+#include "foundation/files/pak_format.h"
+
+#include <benchmark/benchmark.h>
+
+#include <windows.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct BenchData {
+    std::wstring root;
+    std::wstring many_pak;    // thousands of small entries
+    std::wstring big_pak;     // one large entry
+    std::wstring big_name = L"big\\level.bin";
+    size_t big_size = 8u << 20;
+    size_t many_count = 0;
+};
+
+void write_file(const std::wstring& path, const std::string& bytes)
+{
+    for (size_t i = 3; i < path.size(); ++i) {
+        if (path[i] == L'\\')
+            CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+    }
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    CloseHandle(h);
+}
+
+// Game-like data: runs of repeated records with some noise, roughly 3:1 compressible.
+std::string sample_bytes(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes;
+    bytes.reserve(size);
+    while (bytes.size() < size) {
+        uint32_t v = random();
+        bytes.append(reinterpret_cast<const char*>(&v), 4);
+        bytes.append("record:hp=100,mp=50;", 20);
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+const BenchData& data()
+{
+    static BenchData d = [] {
+        BenchData b;
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        b.root = std::wstring(temp) + L"marovel_bench_files\\";
+        // Many small files in a few folders, as tables, scripts and sprites are stored.
+        const std::wstring many = b.root + L"many_src\\";
+        for (int folder = 0; folder < 20; ++folder) {
+            for (int i = 0; i < 200; ++i) {
+                write_file(many + L"folder" + std::to_wstring(folder) + L"\\file" + std::to_wstring(i) + L".dat",
+                           sample_bytes(256, folder * 1000 + i));
+                ++b.many_count;
+            }
+        }
+        b.many_pak = b.root + L"many.pak";
+        pak::write_archive(many, b.many_pak, nullptr);
+        // The archived big file and its loose twin under one data root.
+        const std::wstring big = b.root + L"big_src\\";
+        write_file(big + b.big_name, sample_bytes(b.big_size, 1));
+        b.big_pak = b.root + L"data_root\\big.pak";
+        pak::write_archive(big, b.big_pak, nullptr);
+        write_file(b.root + L"loose_root\\" + b.big_name, sample_bytes(b.big_size, 1));
+        return b;
+    }();
+    return d;
+}
+
+void BM_ArchiveMountAndIndex(benchmark::State& state)
+{
+    const BenchData& d = data();
+    for (auto _ : state) {
+        bool ok = MountArchive(d.many_pak.c_str(), nullptr);
+        benchmark::DoNotOptimize(ok);
+        state.PauseTiming();
+        ResetArchiveTable();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.many_count));
+}
+// Indexing runs on its own thread: wall time is what start-up waits for.
+BENCHMARK(BM_ArchiveMountAndIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ArchiveLookup(benchmark::State& state)
+{
+    const BenchData& d = data();
+    ResetArchiveTable();
+    MountArchive(d.many_pak.c_str(), nullptr);
+    int i = 0;
+    for (auto _ : state) {
+        ArchiveFinder finder;
+        std::wstring path = L"folder" + std::to_wstring(i % 20) + L"\\file" + std::to_wstring(i % 200) + L".dat";
+        benchmark::DoNotOptimize(ArchiveFind(finder, path.c_str()));
+        ++i;
+    }
+    ResetArchiveTable();
+}
+BENCHMARK(BM_ArchiveLookup);
+
+void read_big(benchmark::State& state, const std::wstring& folder)
+{
+    const BenchData& d = data();
+    ResetArchiveTable();
+    files_local::set_program_folder_override(folder);
+    ResetLanguageFolderCache();
+    MountArchive(d.big_pak.c_str(), nullptr);
+    const std::wstring path = folder + d.big_name;
+    for (auto _ : state) {
+        uint32_t size = 0;
+        void* block = LoadFileToMemory(path.c_str(), &size, 0);
+        if (!block || size != d.big_size)
+            state.SkipWithError("read failed");
+        LocalFree(block);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.big_size));
+    ResetArchiveTable();
+    files_local::set_program_folder_override(L"");
+    ResetLanguageFolderCache();
+}
+
+void BM_ReadFromArchive(benchmark::State& state)
+{
+    read_big(state, data().root + L"data_root\\");
+}
+BENCHMARK(BM_ReadFromArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadLooseFile(benchmark::State& state)
+{
+    read_big(state, data().root + L"loose_root\\");
+}
+BENCHMARK(BM_ReadLooseFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: the same file read with one ReadFile into a buffer that is reused. The loaders
+// above hand out a fresh block each time; under Wine the first touch of fresh pages by a read
+// costs far more than the read itself, which this floor leaves out.
+void BM_ReadFileRaw(benchmark::State& state)
+{
+    const BenchData& d = data();
+    const std::wstring path = d.root + L"loose_root\\" + d.big_name;
+    std::vector<char> buffer(d.big_size);
+    for (auto _ : state) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        DWORD n = 0;
+        if (h == INVALID_HANDLE_VALUE || !ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr) ||
+            n != d.big_size)
+            state.SkipWithError("read failed");
+        CloseHandle(h);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.big_size));
+}
+BENCHMARK(BM_ReadFileRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

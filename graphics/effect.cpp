@@ -1,0 +1,154 @@
+// Effect files: loading, the effect in use, and the reset steps of the effect set.
+#include "graphics/effect.h"
+
+#include <new>
+#include <unordered_set>
+
+#include "graphics/d3d_app.h"
+#include "graphics/private/graphics_local.h"
+
+using namespace gfx;
+
+namespace {
+
+std::unordered_set<D3DEffect*, AddressHash>& effect_set()
+{
+    static std::unordered_set<D3DEffect*, AddressHash> set;
+    return set;
+}
+
+D3DEffect* g_in_use = nullptr;
+
+void log_ended(const D3DEffect* e)
+{
+    if (DebugLogEnabled) debug_wprintf(L"%S: %s", "", e->name.empty() ? L"(no name)" : e->name.c_str());
+}
+
+} // namespace
+
+namespace gfx {
+
+void effects_lost_device()
+{
+    for (D3DEffect* e : effect_set())
+        if (e->effect) e->effect->OnLostDevice();
+}
+
+void effects_reset_device()
+{
+    for (D3DEffect* e : effect_set())
+        if (e->effect) e->effect->OnResetDevice();
+}
+
+void effects_release_all()
+{
+    while (!effect_set().empty()) {
+        D3DEffect* e = *effect_set().begin();
+        while (e->Release() > 0) {}
+    }
+}
+
+} // namespace gfx
+
+HRESULT D3DEffect::Load(const wchar_t* file)
+{
+    effect.reset();
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    if (!device) return E_FAIL;
+    DWORD size = 0;
+    void* bytes = file ? load_localized_file(file, &size, 0) : nullptr;
+    if (!bytes) return E_OUTOFMEMORY;
+    ComRef<ID3DXBuffer> errors;
+    HRESULT hr = D3DXCreateEffect(device, bytes, size, nullptr, nullptr,
+                                  D3DXSHADER_SKIPVALIDATION | D3DXFX_NOT_CLONEABLE, nullptr, effect.put(),
+                                  errors.put());
+    LocalFree(bytes);
+    if (FAILED(hr)) {
+        if (errors && DebugLogEnabled && errors->GetBufferSize() > 0) {
+            const char* text = static_cast<const char*>(errors->GetBufferPointer());
+            if (text && *text) debug_output(CP_ACP, text, true);
+        }
+        effect.reset();
+        log_resource(hr, file, L"(NILL)");
+        return hr;
+    }
+    path = file;
+    if (name.empty()) name = file_name_part(path);
+    return S_OK;
+}
+
+HRESULT D3DEffect::Begin()
+{
+    if (!effect) return E_FAIL;
+    GraphicsLockGuard lock;
+    if (g_in_use) {
+        log_ended(g_in_use);
+        g_in_use->End();
+    }
+    g_in_use = this;
+    return effect->Begin(nullptr, 0);
+}
+
+HRESULT D3DEffect::End()
+{
+    GraphicsLockGuard lock;
+    if (g_in_use == this) g_in_use = nullptr;
+    return effect ? effect->End() : E_FAIL;
+}
+
+int32_t D3DEffect::Release()
+{
+    int32_t count = --refcount;
+    if (count == 0) delete this;
+    return count;
+}
+
+D3DEffect::~D3DEffect()
+{
+    GraphicsLockGuard lock;
+    if (g_in_use == this) {
+        log_ended(this);
+        End();
+    }
+    effect.reset();
+    effect_set().erase(this);
+}
+
+HRESULT D3D_CreateEffect(D3DEffect** out, const wchar_t* path)
+{
+    *out = nullptr;
+    D3DEffect* e = new (std::nothrow) D3DEffect();
+    if (!e) return E_OUTOFMEMORY;
+    {
+        GraphicsLockGuard lock;
+        effect_set().insert(e);
+    }
+    HRESULT hr = e->Load(path);
+    if (FAILED(hr)) {
+        e->Release();
+        return hr;
+    }
+    *out = e;
+    return S_OK;
+}
+
+D3DEffect* D3D_FindEffect(const wchar_t* path)
+{
+    if (!path) return nullptr;
+    GraphicsLockGuard lock;
+    for (D3DEffect* e : effect_set())
+        if (!e->path.empty() && lstrcmpiW(e->path.c_str(), path) == 0) return e;
+    return nullptr;
+}
+
+D3DEffect* D3D_EffectInUse()
+{
+    GraphicsLockGuard lock;
+    return g_in_use;
+}
+
+size_t D3D_EffectCount()
+{
+    GraphicsLockGuard lock;
+    return effect_set().size();
+}

@@ -1,0 +1,57 @@
+// Shared-text builders, seeds and the battle backup holder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "data/utilities.h"
+
+using namespace tovel::data;
+
+TEST(DataUtilities, SharedTexts)
+{
+    EXPECT_EQ(std::wstring(format_shared_wstring(L"%d-%s", 42, L"x").c_str()), L"42-x");
+    EXPECT_TRUE(format_shared_wstring(L"%s", L"").empty());
+    EXPECT_EQ(std::wstring(trim_trailing_space(make_shared_wstring(L"name \t\r\n")).c_str()), L"name");
+    EXPECT_TRUE(trim_trailing_space(make_shared_wstring(L" \t ")).empty());
+    EXPECT_TRUE(make_shared_wstring(L"abc", 0).empty());
+    EXPECT_EQ(make_shared_wstring(L"abc", -1).length(), 3);
+    EXPECT_EQ(to_utf8_text(make_shared_wstring(L"\u00e9t\u00e9")), "\xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(to_utf8_text({}), "");
+
+    std::wostringstream s;
+    write_narrow_text(s, "tlib\\tdlFLD");
+    EXPECT_EQ(s.str(), L"tlib\\tdlFLD");
+
+    wchar_t buffer[128];
+    EXPECT_EQ(format_into_buffer(buffer, L"%ls %d", L"lv", 5), 4);
+    EXPECT_EQ(std::wstring(buffer), L"lv 5");
+    std::wstring long_text(200, L'a');
+    EXPECT_EQ(format_into_buffer(buffer, L"%ls", long_text.c_str()), -1);
+    EXPECT_EQ(buffer[0], L'\0');
+}
+
+TEST(DataUtilities, SeedsAreNonZero)
+{
+    uint32_t pair[2], block[4];
+    seed_pair_from_global_random(pair);
+    seed_block_from_global_random(block);
+    EXPECT_NE(seed_from_global_random(), 0u);
+    EXPECT_NE(pair[0], 0u);
+    EXPECT_NE(pair[1], 0u);
+    for (uint32_t w : block)
+        EXPECT_NE(w, 0u);
+}
+
+TEST(DataUtilities, BackupHolderReleasesItsPayload)
+{
+    auto a = std::make_shared<int>(1);
+    auto b = std::make_shared<int>(2);
+    std::shared_ptr<btl_backuped_resource_t> holder = make_backuped_resource({a, b, a});
+    EXPECT_EQ(a.use_count(), 3);
+    EXPECT_EQ(b.use_count(), 2);
+    EXPECT_EQ(holder->shared_from_this(), holder);
+    holder.reset();
+    EXPECT_EQ(a.use_count(), 1);
+    EXPECT_EQ(b.use_count(), 1);
+}

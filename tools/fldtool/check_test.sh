@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# fldtool round trip: a JSON table builds, checks clean with the game's loader, and a damaged
+# copy is reported with the loader's own log line.
+#   check_test.sh WINE_RUN FLDTOOL OUT_DIR
+set -euo pipefail
+run=$1 tool=$2 out=$3
+rm -rf "$out" && mkdir -p "$out"
+win() { echo "Z:${1//\//\\}"; }
+cat > "$out/btRemover.json" <<'JSON'
+{"type": "btRemover", "records": [{"removed_id": "0x22000010", "superseding_id": "0x22000011"},
+                                  {"removed_id": 5, "superseding_id": -1}]}
+JSON
+"$run" "$tool" build "$(win "$out/btRemover.json")" "$(win "$out/btRemover.dat")" >/dev/null
+got=$("$run" "$tool" check "$(win "$out/btRemover.dat")" btRemover | tr -d '\r')
+[[ "$got" == *": 2 records" ]] || { echo "clean check: $got"; exit 1; }
+[[ "$got" != *error* ]] || { echo "clean check logged: $got"; exit 1; }
+
+# The size field no longer matches the file.
+cp "$out/btRemover.dat" "$out/btBroken.dat"
+printf '\x01' | dd of="$out/btBroken.dat" bs=1 seek=4 conv=notrunc status=none
+got=$("$run" "$tool" check "$(win "$out/btBroken.dat")" btRemover | tr -d '\r')
+[[ "$got" == *"tlib\\tdlFLD(134): error: file size. read size:32 wrote size:1 btBroken"* ]] ||
+  { echo "damaged check: $got"; exit 1; }
+[[ "$got" == *": 0 records" ]] || { echo "damaged count: $got"; exit 1; }
+
+# A value outside its field is refused and leaves no file behind.
+echo '{"type": "btLevel", "records": [{"exp_threshold": 3000000000}]}' > "$out/bad.json"
+if "$run" "$tool" build "$(win "$out/bad.json")" "$(win "$out/bad.dat")" 2>/dev/null; then
+  echo "out-of-range value accepted"; exit 1
+fi
+[[ ! -e "$out/bad.dat" ]] || { echo "half-built file left"; exit 1; }
+echo "fldtool checks passed"
