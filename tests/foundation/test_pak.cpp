@@ -184,6 +184,13 @@ TEST_F(PakArchive, LookupsByProgramFolderAndWildcard)
     EXPECT_EQ(ProbeFile(L"data\\.\\other.txt", nullptr), -1);
 }
 
+TEST_F(PakArchive, Utf8NamesAreFoundByTheirWideText)
+{
+    std::wstring path = archive(L"a.pak", {folder("text", 1), file("\xE6\x97\xA5\xE6\x9C\xAC.TXT", "nihon")}, 1);
+    ASSERT_TRUE(MountArchive(path.c_str(), nullptr));
+    EXPECT_EQ(load(L"Text\\\x65E5\x672C.txt"), "nihon");
+}
+
 TEST_F(PakArchive, PartialAndSizeOnlyReads)
 {
     std::string contents(100, 'q');
