@@ -8,6 +8,7 @@
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "graphics/private/graphics_local.h"
 
@@ -426,9 +427,30 @@ HRESULT D3DTexture::ColorFill(const RECT* rect, D3DCOLOR colour)
     r.top = std::max<LONG>(r.top, 0);
     r.right = std::min<LONG>(r.right, static_cast<LONG>(tex_width));
     r.bottom = std::min<LONG>(r.bottom, static_cast<LONG>(tex_height));
+    if (r.right <= r.left || r.bottom <= r.top) return S_OK;
     ComRef<IDirect3DSurface9> level;
     HRESULT hr = t->GetSurfaceLevel(0, level.put());
-    if (SUCCEEDED(hr)) hr = device->ColorFill(level.get(), &r, colour);
+    // The device fills render targets only; other textures are filled through a system-memory
+    // surface, so that a restore without backup still ends with a defined picture.
+    if (SUCCEEDED(hr) && (usage & D3DUSAGE_RENDERTARGET)) {
+        hr = device->ColorFill(level.get(), &r, colour);
+    } else if (SUCCEEDED(hr)) {
+        const UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+        const std::vector<D3DCOLOR> pixels(size_t(w) * h, colour);
+        const RECT whole{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
+        if (pool == D3DPOOL_SYSTEMMEM) {
+            hr = D3DXLoadSurfaceFromMemory(level.get(), nullptr, &r, pixels.data(), D3DFMT_A8R8G8B8, w * 4, nullptr,
+                                           &whole, D3DX_FILTER_NONE, 0);
+        } else {
+            ComRef<IDirect3DSurface9> staging;
+            hr = device->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, staging.put(), nullptr);
+            if (SUCCEEDED(hr))
+                hr = D3DXLoadSurfaceFromMemory(staging.get(), nullptr, nullptr, pixels.data(), D3DFMT_A8R8G8B8, w * 4,
+                                               nullptr, &whole, D3DX_FILTER_NONE, 0);
+            const POINT at{r.left, r.top};
+            if (SUCCEEDED(hr)) hr = device->UpdateSurface(staging.get(), nullptr, level.get(), &at);
+        }
+    }
     if (FAILED(hr)) log_resource(hr, name, L"no name");
     return hr;
 }

@@ -8,6 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/files/file_load.h"
+#include "foundation/files/safe_save.h"
+#include "foundation/log/debug_log.h"
+#include "foundation/platform/clock.h"
+#include "foundation/platform/error_text.h"
+#include "foundation/platform/modules.h"
+#include "foundation/platform/startup_values.h"
 #include "graphics/private/standin.h"
 
 namespace gfx {

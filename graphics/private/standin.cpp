@@ -1,7 +1,5 @@
-// STAND-IN implementations; see standin.h. Removed once foundation and locale provide them.
+// STAND-IN implementations; see standin.h. Removed once the localisation folder provides them.
 #include "graphics/private/standin.h"
-
-#include <shlwapi.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -10,164 +8,6 @@
 #include <vector>
 
 namespace graphics_standin {
-
-int DebugLogEnabled = 1;
-
-void debug_output(UINT code_page, const char* text, bool line_end)
-{
-    if (text) {
-        int n = MultiByteToWideChar(code_page, 0, text, -1, nullptr, 0);
-        if (n > 0) {
-            std::vector<wchar_t> wide(n);
-            MultiByteToWideChar(code_page, 0, text, -1, wide.data(), n);
-            OutputDebugStringW(wide.data());
-        }
-    }
-    if (line_end) OutputDebugStringW(L"\r\n");
-}
-
-void debug_printf(const char* format, ...)
-{
-    if (!DebugLogEnabled) return;
-    char buffer[4096];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    debug_output(CP_THREAD_ACP, buffer, true);
-}
-
-void debug_wprintf(const wchar_t* format, ...)
-{
-    if (!DebugLogEnabled) return;
-    wchar_t buffer[4096];
-    va_list args;
-    va_start(args, format);
-    _vsnwprintf(buffer, 4095, format, args);
-    buffer[4095] = 0;
-    va_end(args);
-    OutputDebugStringW(buffer);
-    OutputDebugStringW(L"\r\n");
-}
-
-const char* GetHResultText(HRESULT code)
-{
-    thread_local char text[64];
-    struct Named { HRESULT code; const char* name; };
-    static const Named names[] = {
-        {S_OK, "S_OK"}, {E_FAIL, "E_FAIL"}, {E_OUTOFMEMORY, "E_OUTOFMEMORY"},
-        {E_INVALIDARG, "E_INVALIDARG"}, {E_NOTIMPL, "E_NOTIMPL"},
-        {static_cast<HRESULT>(0x88760868), "D3DERR_DEVICELOST"},
-        {static_cast<HRESULT>(0x88760869), "D3DERR_DEVICENOTRESET"},
-        {static_cast<HRESULT>(0x8876017C), "D3DERR_OUTOFVIDEOMEMORY"},
-        {static_cast<HRESULT>(0x8876086C), "D3DERR_INVALIDCALL"},
-        {static_cast<HRESULT>(0x88760818), "D3DERR_WRONGTEXTUREFORMAT"},
-    };
-    for (const Named& n : names)
-        if (n.code == code) return n.name;
-    snprintf(text, sizeof text, code >= 0 ? "Success" : "Error (0x%08lx)", static_cast<unsigned long>(code));
-    return text;
-}
-
-const char* FormatByteSizeU(uint64_t count)
-{
-    thread_local char text[64];
-    static const char* const units[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB"};
-    if (count < 1024) {
-        snprintf(text, sizeof text, "%llu%s", static_cast<unsigned long long>(count), units[0]);
-        return text;
-    }
-    double value = static_cast<double>(count);
-    int unit = 0;
-    while (value >= 1024.0 && unit < 6) { value /= 1024.0; ++unit; }
-    snprintf(text, sizeof text, "%.2f%s", value, units[unit]);
-    return text;
-}
-
-double GetClockSeconds()
-{
-    static LARGE_INTEGER frequency, start;
-    static bool ready = [] {
-        QueryPerformanceFrequency(&frequency);
-        QueryPerformanceCounter(&start);
-        return true;
-    }();
-    (void)ready;
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-HMODULE LoadLibraryFromSystem(const wchar_t* name)
-{
-    if (!name || !*name) {
-        SetLastError(ERROR_BAD_ARGUMENTS);
-        return nullptr;
-    }
-    std::vector<wchar_t> folder(32768), path(32768);
-    if (!GetSystemDirectoryW(folder.data(), 32768)) return nullptr;
-    if (!PathCombineW(path.data(), folder.data(), name)) return nullptr;
-    return LoadLibraryW(path.data());
-}
-
-void* LoadFileToMemory(const wchar_t* path, DWORD* size, DWORD max_bytes)
-{
-    if (size) *size = 0;
-    if (!path) return nullptr;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        debug_wprintf(L"File not found. \"%s\"", path);
-        return nullptr;
-    }
-    LARGE_INTEGER length{};
-    void* block = nullptr;
-    if (GetFileSizeEx(file, &length) && length.QuadPart < 0x7FFFFFF0) {
-        DWORD want = static_cast<DWORD>(length.QuadPart);
-        if (max_bytes && want > max_bytes) want = max_bytes;
-        block = LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, want + 4);
-        DWORD got = 0;
-        if (block && ReadFile(file, block, want, &got, nullptr) && got == want) {
-            if (size) *size = got;
-        } else if (block) {
-            LocalFree(block);
-            block = nullptr;
-        }
-    }
-    CloseHandle(file);
-    return block;
-}
-
-void* load_localized_file(const wchar_t* path, DWORD* size, int)
-{
-    return LoadFileToMemory(path, size, 0);
-}
-
-namespace {
-MEMORYSTATUSEX memory_status()
-{
-    MEMORYSTATUSEX status{};
-    status.dwLength = sizeof status;
-    GlobalMemoryStatusEx(&status);
-    return status;
-}
-} // namespace
-
-int32_t FileImageCacheBudget()
-{
-    static const int32_t budget = [] {
-        MEMORYSTATUSEX status = memory_status();
-        uint64_t value = status.ullTotalVirtual > 0x9FFFFFFFull ? 0x20000000ull : 0x10000000ull;
-        if (status.ullTotalPhys < (32ull << 30)) value = std::min<uint64_t>(value, status.ullTotalPhys / 8);
-        return static_cast<int32_t>(std::max<uint64_t>(value, 0x8000000ull));
-    }();
-    return budget;
-}
-
-int32_t LargeMemoryFlag()
-{
-    static const int32_t flag = memory_status().ullTotalPhys >= 0x40000000ull ? 1 : 0;
-    return flag;
-}
 
 namespace {
 
@@ -277,23 +117,6 @@ int ForEachGraphemeEx(const wchar_t* text, int length, const GraphemeCallback& g
 
 } // namespace graphics_standin
 
-namespace graphics_standin {
-
-int SaveFile(const wchar_t* path, const void* bytes, DWORD size)
-{
-    if (!path) return 0;
-    std::wstring temp = std::wstring(path) + L".tmp";
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes, size, &written, nullptr) && written == size;
-    CloseHandle(file);
-    if (ok) ok = MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING);
-    if (!ok) DeleteFileW(temp.c_str());
-    return ok ? 1 : 0;
-}
-
-} // namespace graphics_standin
 
 namespace graphics_standin {
 LANGID localize_langid() { return GetUserDefaultLangID(); }
