@@ -351,8 +351,12 @@ HRESULT D3DTexture::AddImage(const wchar_t* file, int x, int y)
 
 namespace {
 
-HRESULT copy_level0(IDirect3DBaseTexture9* from, IDirect3DBaseTexture9* to, bool is_cube)
+// Copies level 0 (each face of a cube). Render targets cannot be locked: their content comes
+// down with GetRenderTargetData and a system-memory copy goes up with UpdateSurface.
+HRESULT copy_level0(IDirect3DBaseTexture9* from, IDirect3DBaseTexture9* to, bool is_cube, bool render_target,
+                    bool backing_up)
 {
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
     HRESULT hr = S_OK;
     const int faces = is_cube ? 6 : 1;
     for (int face = 0; face < faces && SUCCEEDED(hr); ++face) {
@@ -367,7 +371,12 @@ HRESULT copy_level0(IDirect3DBaseTexture9* from, IDirect3DBaseTexture9* to, bool
             hr = static_cast<IDirect3DTexture9*>(from)->GetSurfaceLevel(0, src.put());
             if (SUCCEEDED(hr)) hr = static_cast<IDirect3DTexture9*>(to)->GetSurfaceLevel(0, dst.put());
         }
-        if (SUCCEEDED(hr))
+        if (FAILED(hr)) break;
+        if (render_target && backing_up)
+            hr = device->GetRenderTargetData(src.get(), dst.get());
+        else if (render_target)
+            hr = device->UpdateSurface(src.get(), nullptr, dst.get(), nullptr);
+        else
             hr = D3DXLoadSurfaceFromSurface(dst.get(), nullptr, nullptr, src.get(), nullptr, nullptr,
                                             D3DX_FILTER_NONE, 0);
     }
@@ -390,7 +399,8 @@ HRESULT D3DTexture::Backup()
             hr = D3DXCreateTexture(device, tex_width, tex_height, 1, 0, format, D3DPOOL_SYSTEMMEM,
                                    reinterpret_cast<IDirect3DTexture9**>(backup.put()));
     }
-    if (SUCCEEDED(hr)) hr = copy_level0(texture.get(), backup.get(), is_cube);
+    if (SUCCEEDED(hr))
+        hr = copy_level0(texture.get(), backup.get(), is_cube, (usage & D3DUSAGE_RENDERTARGET) != 0, true);
     if (FAILED(hr)) log_resource(hr, name, L"no name");
     return hr;
 }
@@ -410,7 +420,7 @@ HRESULT D3DTexture::Restore()
                                        reinterpret_cast<IDirect3DTexture9**>(texture.put()), nullptr);
     }
     if (SUCCEEDED(hr)) {
-        if (backup) hr = copy_level0(backup.get(), texture.get(), is_cube);
+        if (backup) hr = copy_level0(backup.get(), texture.get(), is_cube, (usage & D3DUSAGE_RENDERTARGET) != 0, false);
         else if (!is_cube) hr = ColorFill(nullptr, 0xFF000000);
     }
     if (FAILED(hr)) log_resource(hr, name, L"no name");

@@ -9,6 +9,9 @@
 #include "graphics/image_cache.h"
 #include "graphics/texture.h"
 #include "graphics/wic.h"
+#include "foundation/files/pak.h"
+#include "foundation/files/pak_format.h"
+#include "foundation/platform/program_facts.h"
 #include "tests/graphics/window/graphics_fixture.h"
 #include "tests/support/test_paths.h"
 
@@ -188,4 +191,31 @@ TEST_F(TextureTest, RotatedAndColourFilledTexturesDraw)
     EXPECT_EQ(pixel(image, 105, 56), 0u);
     staging->Release();
     tex->Release();
+}
+
+TEST_F(TextureTest, PicturesLoadFromAMountedArchive)
+{
+    const std::wstring tree = folder + L"\\tree\\gfxpak";
+    ASSERT_FALSE(write_picture(tree, L"archived.png", GUID_ContainerFormatPng, 64, 32, halves).empty());
+    const std::wstring archive = folder + L"\\graphics_test.pak";
+    std::wstring error;
+    ASSERT_TRUE(pak::write_archive(folder + L"\\tree", archive, &error));
+    ASSERT_TRUE(MountArchive(archive.c_str(), nullptr));
+    // Not on disk below the program folder: only the archive has it.
+    const std::wstring path = GetProgramFolder() + L"gfxpak\\archived.png";
+    ASSERT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    for (bool cached : {false, true}) {
+        SetImageCacheEnabled(cached);
+        D3DTexture* tex = nullptr;
+        ASSERT_EQ(D3D_LoadTexture(&tex, path.c_str(), D3DLOAD_ALWAYS_NEW, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT), S_OK);
+        ASSERT_NE(tex->texture.get(), nullptr);
+        begin_frame();
+        ASSERT_EQ(D3DTexture::DrawRectF(tex, D3DRectF{0, 0, 64, 32}, nullptr, 0xFFFFFFFF, 0), S_OK);
+        end_frame();
+        const auto image = read_back();
+        EXPECT_TRUE(near_colour(pixel(image, 8, 16), 0xFF0000, 2)) << cached;
+        EXPECT_TRUE(near_colour(pixel(image, 56, 16), 0x0000FF, 2)) << cached;
+        tex->Release();
+    }
+    ResetArchiveTable();
 }
