@@ -69,7 +69,8 @@ template <typename... Args>
 std::wstring format(const wchar_t* pattern, Args... args)
 {
     wchar_t buffer[1024];
-    int n = std::swprintf(buffer, 1024, pattern, args...);
+    // The language texts use the Windows formats (%s and %c wide).
+    int n = wsprintfW(buffer, pattern, args...);
     return n < 0 ? std::wstring() : std::wstring(buffer);
 }
 
@@ -420,7 +421,7 @@ int CheckForUpdate(HWND owner)
     const std::wstring updater = cache_path(updater_name);
     if (!VerifyUpdaterSignature(updater, kUpdatePublisher)) {
         const std::wstring refusal =
-            format(text(239, L"The downloaded update program \"%ls\" is not signed by %ls.\nIt will not be started."),
+            format(text(-1, L"The downloaded update program \"%ls\" is not signed by %ls.\nIt will not be started."),
                    updater_name.c_str(), kUpdatePublisher);
         message_box(owner, refusal.c_str(), text(235, L"Error"), MB_ICONERROR);
         return 0;
