@@ -11,7 +11,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/script_link.h"
 #include "engine/graphic/device_link.h"
-#include "engine/core/clock_link.h"
+#include "foundation/platform/clock.h"
 
 namespace tovel::core {
 
@@ -60,7 +60,7 @@ core_t::core_t(const std::shared_ptr<core_t>& self, has_3d_t* layer3d, has_adv_t
     advance_ = std::make_unique<advancer::container_t>();
     input_ = std::make_unique<inputter::container_t>();
     cursor_ = std::make_unique<cursor_t>();
-    created_ = clock_link::seconds();
+    created_ = GetClockSeconds();
     vsync_off_ = graphic::present_immediate() ? 1 : 0;
     node_state_ = {busy_tokens_.get(), owned_.get(), draw_.get(), advance_.get(), input_.get(), cursor_.get(), debug_.get()};
     layer3d_copy_ = layer3d_;

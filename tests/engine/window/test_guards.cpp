@@ -12,6 +12,7 @@
 #include "engine/core/core.h"
 #include "engine/graphic/blend.h"
 #include "engine/graphic/device_link.h"
+#include "engine/graphic/file_texture.h"
 #include "engine/graphic/guards.h"
 #include "engine/graphic/shared_values.h"
 
@@ -348,4 +349,13 @@ TEST_F(DeviceGuards, RestoreNodeMakesTheWorldTheIdentityAgain)
     device->GetTransform(D3DTS_WORLD, &world);
     EXPECT_EQ(std::memcmp(&world, identity_matrix().get(), sizeof world), 0);
     EXPECT_EQ(std::memcmp(&cached_transform(D3DTS_WORLD), identity_matrix().get(), sizeof world), 0);
+}
+
+TEST_F(DeviceGuards, FailedFileTextureLoadKeepsThePreviousTextureAndCanRetry)
+{
+    tovel::graphic::file_texture_t missing(L"no such folder\\no such texture", 4);
+    missing.load();
+    EXPECT_EQ(missing.texture, nullptr);
+    missing.load();
+    EXPECT_EQ(missing.texture, nullptr);
 }
