@@ -267,11 +267,14 @@ uint32_t decode_ogg(const wchar_t* path, const uint8_t* data, uint32_t size, sou
     return bytes;
 }
 
-uint32_t decode_wave(const uint8_t* data, uint32_t size, sound::PcmFormat* format, void** samples, uint32_t cap)
+// whole: the size of the whole file, of which only the first `size` bytes may have been read.
+uint32_t decode_wave(const uint8_t* data, uint32_t size, uint32_t whole, sound::PcmFormat* format, void** samples,
+                     uint32_t cap)
 {
-    if (size < kWaveHeader)
+    if (size < kWaveHeader || whole < size)
         return 0;
-    uint32_t stored = std::min(read32(data + 40), size - kWaveHeader);
+    uint32_t stored = std::min(read32(data + 40), whole - kWaveHeader);
+    uint32_t present = std::min(stored, size - kWaveHeader);
     uint32_t bytes = cap ? cap : stored;
     if (bytes == 0)
         return 0;
@@ -288,7 +291,7 @@ uint32_t decode_wave(const uint8_t* data, uint32_t size, sound::PcmFormat* forma
         auto* block = static_cast<uint8_t*>(own ? LocalAlloc(LPTR, bytes) : *samples);
         if (!block)
             return 0;
-        uint32_t copied = std::min(stored, bytes);
+        uint32_t copied = std::min(present, bytes);
         std::memcpy(block, data + kWaveHeader, copied);
         if (!own && bytes > copied)
             std::memset(block + copied, 0, bytes - copied);
@@ -356,8 +359,10 @@ void ApplySampleGain(void* samples, uint32_t bytes, uint16_t bitsPerSample, floa
     }
 }
 
-uint32_t DecodeSoundData(const wchar_t* path, const uint8_t* data, uint32_t size, sound::PcmFormat* format,
-                         void** samples, uint32_t cap, float gain)
+namespace {
+
+uint32_t decode_data(const wchar_t* path, const uint8_t* data, uint32_t size, uint32_t whole, sound::PcmFormat* format,
+                     void** samples, uint32_t cap, float gain)
 {
     if (!data || size == 0)
         return 0;
@@ -377,7 +382,7 @@ uint32_t DecodeSoundData(const wchar_t* path, const uint8_t* data, uint32_t size
     else if (starts_ogg(body, body_size))
         bytes = decode_ogg(path, body, body_size, fmt, samples, cap);
     else
-        bytes = decode_wave(body, body_size, fmt, samples, cap); // a tag that does not fit: from byte 0
+        bytes = decode_wave(body, body_size, whole - (size - body_size), fmt, samples, cap); // a tag that does not fit: from byte 0
     if (bytes == 0 && samples && !before && *samples) {
         LocalFree(*samples);
         *samples = nullptr;
@@ -385,6 +390,14 @@ uint32_t DecodeSoundData(const wchar_t* path, const uint8_t* data, uint32_t size
     if (bytes && samples && *samples && fmt->formatTag == WAVE_FORMAT_PCM)
         ApplySampleGain(*samples, bytes, fmt->bitsPerSample, gain);
     return bytes;
+}
+
+} // namespace
+
+uint32_t DecodeSoundData(const wchar_t* path, const uint8_t* data, uint32_t size, sound::PcmFormat* format,
+                         void** samples, uint32_t cap, float gain)
+{
+    return decode_data(path, data, size, size, format, samples, cap, gain);
 }
 
 uint32_t DecodeSoundFile(const wchar_t* path, sound::PcmFormat* format, void** samples, uint32_t cap, float gain)
@@ -413,7 +426,14 @@ uint32_t DecodeSoundFile(const wchar_t* path, sound::PcmFormat* format, void** s
                 return 0;
         }
     }
-    uint32_t bytes = DecodeSoundData(path, data, size, format, samples, cap, gain);
+    uint32_t whole = size;
+    if (limit && size == limit) {
+        // Only the start was read: the stored sample count is checked against the whole file.
+        file_info info;
+        if (ProbeFile(resolved.text, &info) != 0)
+            whole = uint32_t(std::min<uint64_t>(std::max<uint64_t>(info.size, size), 0xFFFFFFFFu));
+    }
+    uint32_t bytes = decode_data(path, data, size, whole, format, samples, cap, gain);
     LocalFree(data);
     return bytes;
 }
