@@ -20,6 +20,7 @@ struct BenchData {
     std::wstring root;
     std::wstring many_pak;    // thousands of small entries
     std::wstring big_pak;     // one large entry
+    std::wstring one_pak;     // a single tiny entry: the fixed cost of mounting
     std::wstring big_name = L"big\\level.bin";
     size_t big_size = 8u << 20;
     size_t many_count = 0;
@@ -68,6 +69,9 @@ const BenchData& data()
                 ++b.many_count;
             }
         }
+        write_file(b.root + L"one_src\\one.dat", "1");
+        b.one_pak = b.root + L"one.pak";
+        pak::write_archive(b.root + L"one_src", b.one_pak, nullptr);
         b.many_pak = b.root + L"many.pak";
         pak::write_archive(many, b.many_pak, nullptr);
         // The archived big file and its loose twin under one data root.
@@ -95,6 +99,20 @@ void BM_ArchiveMountAndIndex(benchmark::State& state)
 }
 // Indexing runs on its own thread: wall time is what start-up waits for.
 BENCHMARK(BM_ArchiveMountAndIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fixed cost of a mount (open, two reads, one inflate, the indexing thread).
+void BM_ArchiveMountOneEntry(benchmark::State& state)
+{
+    const BenchData& d = data();
+    for (auto _ : state) {
+        bool ok = MountArchive(d.one_pak.c_str(), nullptr);
+        benchmark::DoNotOptimize(ok);
+        state.PauseTiming();
+        ResetArchiveTable();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ArchiveMountOneEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ArchiveLookup(benchmark::State& state)
 {
@@ -144,6 +162,26 @@ void BM_ReadLooseFile(benchmark::State& state)
     read_big(state, data().root + L"loose_root\\");
 }
 BENCHMARK(BM_ReadLooseFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: the same file read with one ReadFile into a buffer that is reused. The loaders
+// above hand out a fresh block each time; under Wine the first touch of fresh pages by a read
+// costs far more than the read itself, which this floor leaves out.
+void BM_ReadFileRaw(benchmark::State& state)
+{
+    const BenchData& d = data();
+    const std::wstring path = d.root + L"loose_root\\" + d.big_name;
+    std::vector<char> buffer(d.big_size);
+    for (auto _ : state) {
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        DWORD n = 0;
+        if (h == INVALID_HANDLE_VALUE || !ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr) ||
+            n != d.big_size)
+            state.SkipWithError("read failed");
+        CloseHandle(h);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.big_size));
+}
+BENCHMARK(BM_ReadFileRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

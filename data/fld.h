@@ -12,8 +12,9 @@
 // alone. A trailing partial record is ignored. Header faults are logged as one line each
 // ("tlib\tdlFLD(<check>): error: ...") and leave the table empty.
 //
-// Threads: the first test of the pending flag is unlocked; loading, unloading and reset run
-// under the table's own mutex. Readers take no lock once a table is loaded.
+// Threads: the first test (of a flag set once a load has finished) is unlocked; loading,
+// unloading and reset run under the table's own mutex. Readers take no lock once a table is
+// loaded; nothing protects a reader against a concurrent reset.
 #pragma once
 
 #include <algorithm>
@@ -67,15 +68,19 @@ public:
     fld_t& operator=(const fld_t&) = delete;
 
     // Loads the table when it is armed. A failed or empty load is not retried until reset().
+    // The unlocked fast path tests a flag that is set only after a load has finished, so a
+    // reader that comes while another thread is still loading waits on the lock instead of
+    // seeing a half-loaded (empty) table.
     void ensure_loaded()
     {
-        if (!pending.load(std::memory_order_acquire))
+        if (ready.load(std::memory_order_acquire))
             return;
         std::lock_guard<std::mutex> lock(mutex);
         if (pending.load(std::memory_order_relaxed)) {
-            pending.store(0, std::memory_order_release);
+            pending.store(0, std::memory_order_relaxed);
             load();
         }
+        ready.store(1, std::memory_order_release);
     }
 
     // Re-arms a loaded table and frees its data; a table that is still armed is left alone.
@@ -83,12 +88,17 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!pending.load(std::memory_order_relaxed)) {
-            pending.store(1, std::memory_order_release);
+            ready.store(0, std::memory_order_relaxed);
+            pending.store(1, std::memory_order_relaxed);
             unload();
         }
     }
 
-    bool is_pending() const { return pending.load(std::memory_order_acquire) != 0; }
+    bool is_pending() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pending.load(std::memory_order_relaxed) != 0;
+    }
     const wchar_t* table_name() const { return name; }
 
     // Every table object of the program, in order of construction (for the game-data reset).
@@ -134,9 +144,10 @@ protected:
     void replace_buffer(void* block, uint8_t* first_record, uint8_t* last_record);
 
     const wchar_t* const name;
-    std::mutex mutex;
+    mutable std::mutex mutex;
     const bool has_header;
-    std::atomic<uint8_t> pending{1};
+    std::atomic<uint8_t> pending{1}; // armed: must be loaded before its next use
+    std::atomic<uint8_t> ready{0};   // a load has finished since the last reset
     void* buffer = nullptr;
     uint8_t* first = nullptr;
     uint8_t* last = nullptr;
@@ -189,7 +200,7 @@ public:
     }
 
     template <typename K>
-    const T* lower_bound(const K& key)
+    const T* lower_bound(K key)
     {
         static_assert(sorted, "keyed search needs a sorted table");
         const T* lo = begin();
@@ -207,7 +218,7 @@ public:
     }
 
     template <typename K>
-    const T* upper_bound(const K& key)
+    const T* upper_bound(K key)
     {
         static_assert(sorted, "keyed search needs a sorted table");
         const T* lo = begin();
@@ -226,14 +237,14 @@ public:
 
     // The first record (in file order) whose key equals key, or null.
     template <typename K>
-    const T* find(const K& key)
+    const T* find(K key)
     {
         const T* it = lower_bound(key);
         return it != end() && !(key < Less::key(*it)) ? it : nullptr;
     }
 
     template <typename K>
-    std::pair<const T*, const T*> equal_range(const K& key)
+    std::pair<const T*, const T*> equal_range(K key)
     {
         const T* lo = lower_bound(key);
         const T* hi = upper_bound(key);

@@ -5,6 +5,7 @@
 
 #include <float.h>
 
+#include "data/script_hooks.h"
 #include "script/bind/binding_package.h"
 #include "script/host/host_services_local.h"
 #include "script/script_error_report.h"
@@ -92,14 +93,66 @@ int coroutine_status(lua_State* state, lua_State* co)
     }
 }
 
+// The global print: tostring of each argument, tab-separated, to the debugger and the log file.
+int print_values(lua_State* state)
+{
+    ScriptPrecisionScope precision;
+    const int count = lua_gettop(state);
+    lua_getglobal(state, "tostring");
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1) ScriptLogRaw(L"\t", false);
+        lua_pushvalue(state, -1);
+        lua_pushvalue(state, i);
+        lua_call(state, 1, 1);
+        size_t length = 0;
+        const char* text = lua_tolstring(state, -1, &length);
+        if (text && length) {
+            bool ok = false;
+            std::wstring wide = script_host::utf8_to_wide(text, length, &ok);
+            if (ok && !wide.empty()) ScriptLogRaw(wide, false);
+        }
+        lua_pop(state, 1);
+    }
+    ScriptLogRaw(L"", true);
+    return 0;
+}
+
+int resume_coroutine(lua_State* state)
+{
+    lua_State* co = lua_tothread(state, 1);
+    luaL_argcheck(state, co, 1, "coroutine expected");
+    const int narg = lua_gettop(state) - 1;
+    if (!lua_checkstack(co, narg)) return luaL_error(state, "too many arguments to resume");
+    const int status = coroutine_status(state, co);
+    if (status != CoSuspended) {
+        lua_pushboolean(state, 0);
+        lua_pushfstring(state, "cannot resume %s coroutine", kCoStatusNames[status]);
+        return 2;
+    }
+    lua_xmove(state, co, narg);
+    lua_setlevel(state, co);
+    const int result = lua_resume(co, narg);
+    if (result == 0 || result == LUA_YIELD) {
+        const int nres = lua_gettop(co);
+        if (!lua_checkstack(state, nres + 1)) return luaL_error(state, "too many results to resume");
+        lua_pushboolean(state, 1);
+        lua_xmove(co, state, nres);
+        return nres + 1;
+    }
+    // The raw error value is replaced by the report of the coroutine's own call stack.
+    lua_xmove(co, state, 1);
+    std::string report = BuildScriptErrorReport(state, co);
+    lua_pop(state, 1);
+    lua_pushboolean(state, 0);
+    lua_pushlstring(state, report.data(), report.size());
+    return 2;
+}
+
 } // namespace
 
 ScriptContext::ScriptContext() = default;
 
-ScriptContext::~ScriptContext()
-{
-    if (state) lua_close(state);
-}
+ScriptContext::~ScriptContext() { ResetScriptContext(*this); }
 
 ScriptContext* GetScriptContext() { return g_context; }
 void SetScriptContext(ScriptContext* context) { g_context = context; }
@@ -165,6 +218,7 @@ ScriptPrecisionScope::~ScriptPrecisionScope()
 void ResetScriptContext(ScriptContext& context)
 {
     if (context.state) {
+        if (tovel::data::script_state() == context.state) tovel::data::set_script_state(nullptr);
         lua_close(context.state);
         context.state = nullptr;
     }
@@ -189,6 +243,8 @@ bool OpenLuaState()
     OpenBitLibraries(state);
     lua_register(state, "coroutine_resume", ScriptCoroutineResume);
     OpenBindingPackage(state);
+    // The game data's hooks (SpiritInit and the others) call into this state from now on.
+    tovel::data::set_script_state(state, ScriptErrorHandler);
     context->host_callback = nullptr;
     context->user_data = 0;
     context->report_summary = 1;
@@ -296,54 +352,10 @@ void ReportScriptError(char* buffer, size_t capacity, lua_State* state, int stat
 
 int ScriptPrint(lua_State* state)
 {
-    ScriptPrecisionScope precision;
-    const int count = lua_gettop(state);
-    lua_getglobal(state, "tostring");
-    for (int i = 1; i <= count; ++i) {
-        if (i > 1) ScriptLogRaw(L"\t", false);
-        lua_pushvalue(state, -1);
-        lua_pushvalue(state, i);
-        lua_call(state, 1, 1);
-        size_t length = 0;
-        const char* text = lua_tolstring(state, -1, &length);
-        if (text && length) {
-            bool ok = false;
-            std::wstring wide = script_host::utf8_to_wide(text, length, &ok);
-            if (ok && !wide.empty()) ScriptLogRaw(wide, false);
-        }
-        lua_pop(state, 1);
-    }
-    ScriptLogRaw(L"", true);
-    return 0;
+    return RunGuarded(state, [&] { return print_values(state); });
 }
 
 int ScriptCoroutineResume(lua_State* state)
 {
-    lua_State* co = lua_tothread(state, 1);
-    luaL_argcheck(state, co, 1, "coroutine expected");
-    const int narg = lua_gettop(state) - 1;
-    if (!lua_checkstack(co, narg)) return luaL_error(state, "too many arguments to resume");
-    const int status = coroutine_status(state, co);
-    if (status != CoSuspended) {
-        lua_pushboolean(state, 0);
-        lua_pushfstring(state, "cannot resume %s coroutine", kCoStatusNames[status]);
-        return 2;
-    }
-    lua_xmove(state, co, narg);
-    lua_setlevel(state, co);
-    const int result = lua_resume(co, narg);
-    if (result == 0 || result == LUA_YIELD) {
-        const int nres = lua_gettop(co);
-        if (!lua_checkstack(state, nres + 1)) return luaL_error(state, "too many results to resume");
-        lua_pushboolean(state, 1);
-        lua_xmove(co, state, nres);
-        return nres + 1;
-    }
-    // The raw error value is replaced by the report of the coroutine's own call stack.
-    lua_xmove(co, state, 1);
-    std::string report = BuildScriptErrorReport(state, co);
-    lua_pop(state, 1);
-    lua_pushboolean(state, 0);
-    lua_pushlstring(state, report.data(), report.size());
-    return 2;
+    return RunGuarded(state, [&] { return resume_coroutine(state); });
 }

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <exception>
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -262,9 +263,13 @@ std::string BuildScriptErrorReport(lua_State* state, lua_State* thread)
 int ScriptErrorHandler(lua_State* state)
 {
     std::string report;
-    {
+    try {
         ScriptPrecisionScope precision;
         report = BuildScriptErrorReport(state, nullptr);
+    } catch (const std::exception&) {
+        // Without room for the report the bare error value is still worth passing on.
+        lua_settop(state, 1);
+        return 1;
     }
     lua_settop(state, 0);
     lua_pushlstring(state, report.data(), report.size());

@@ -123,3 +123,31 @@ std::vector<grid_point_t>& cell_indices_to_points(std::deque<uint32_t>::const_it
                                                   uint32_t cell_count);
 
 } // namespace tovel::battle::logic
+
+namespace tovel::info {
+struct unitinf_t;
+}
+
+namespace tovel::battle::logic {
+
+// A candidate of the AI's lists: the unit's record (its first word is the unit's identifier; a
+// null record counts as 0), a score and a flag.
+struct unit_candidate_t {
+    const info::unitinf_t* record;
+    int32_t value;
+    uint8_t flag;
+};
+
+// What the candidate filter reads and sets on an NPC's AI controller.
+struct candidate_filter_controller_t {
+    bool* marker;                   // set to true by every filtering of an NPC with a mode
+    const std::set<int32_t>* own_ids; // the controller's own identifier set
+};
+
+// Removes listed identifiers from the candidates, keeping the order of the rest. With a mode and
+// an NPC's controller, a listed identifier is removed only when it is also in the controller's
+// set (mode > 0) or not in it (mode < 0), and the controller's marker is set.
+void filter_candidates_by_unit_ids(std::vector<unit_candidate_t>& candidates, const std::set<int32_t>& ids, int mode,
+                                   const candidate_filter_controller_t* npc_controller);
+
+} // namespace tovel::battle::logic

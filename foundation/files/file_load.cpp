@@ -5,6 +5,7 @@
 #include "foundation/files/pak.h"
 #include "locale/transcode/writer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -180,13 +181,44 @@ CheckedWideString ToWideStringChecked(const TRANS_CODE::MultiByteText& source)
     return out;
 }
 
+namespace {
+
+// Converts into an owned wide array: one allocation of the requested size plus a terminator.
+class UniquePtrWriter final : public TRANS_CODE::Writer<wchar_t> {
+public:
+    explicit UniquePtrWriter(std::unique_ptr<wchar_t[]>& target) : target_(target) {}
+    TRANS_CODE::WriterBuffer<wchar_t> allocate(size_t n) override
+    {
+        // A size that would overflow asks for the largest one, which then fails to allocate.
+        const size_t largest = SIZE_MAX / sizeof(wchar_t);
+        size_t count = n >= largest ? largest : n + 1;
+        target_.reset();
+        target_.reset(new wchar_t[count]);
+        return {target_.get(), static_cast<int>(n > 0x7FFFFFFF ? 0x7FFFFFFF : n)};
+    }
+    void commit(int length) override { target_[length] = 0; }
+    void abort() override { target_.reset(); }
+
+private:
+    std::unique_ptr<wchar_t[]>& target_;
+};
+
+} // namespace
+
 std::unique_ptr<wchar_t[]> TransCode(const char* text)
 {
-    std::wstring wide;
-    if (!files_local::to_wide(CP_ACP, text ? text : "", -1, wide))
-        return nullptr;
-    std::unique_ptr<wchar_t[]> owned(new wchar_t[wide.size() + 1]);
-    wmemcpy(owned.get(), wide.c_str(), wide.size() + 1);
+    std::unique_ptr<wchar_t[]> owned;
+    if (!text)
+        text = "";
+    int length = static_cast<int>(strlen(text));
+    if (length == 0) {
+        owned.reset(new wchar_t[1]{0});
+        return owned;
+    }
+    UniquePtrWriter writer(owned);
+    TRANS_CODE::Result r = TRANS_CODE::WriteMultiByte({CP_ACP, text, length, 0}, writer, true);
+    if (FAILED(r.hr))
+        owned.reset();
     return owned;
 }
 

@@ -103,7 +103,13 @@ struct ArchiveIndexJob {
 std::wstring make_key(const std::string& name, uint32_t code_page)
 {
     std::wstring wide;
-    if (!files_local::to_wide(code_page, name.c_str(), static_cast<int>(name.size()), wide))
+    // Nearly every stored name is plain ASCII, which reads the same in every code page.
+    bool ascii = true;
+    for (char c : name)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        wide.assign(name.begin(), name.end());
+    else if (!files_local::to_wide(code_page, name.c_str(), static_cast<int>(name.size()), wide))
         wide.clear();
     if (wide.size() > 513)
         wide.resize(513);

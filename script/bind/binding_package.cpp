@@ -5,7 +5,8 @@
 
 #include <tolua++.h>
 
-#include <exception>
+#include "script/script_local.h"
+
 #include <string>
 
 namespace {
@@ -15,13 +16,7 @@ namespace {
 int guarded_binding(lua_State* L)
 {
     auto function = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
-    std::string failure;
-    try {
-        return function(L);
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    return luaL_error(L, "%s", failure.c_str());
+    return RunGuarded(L, [&] { return function(L); });
 }
 
 bool test_arg(lua_State* L, int index, ScriptArg kind, tolua_Error* err)

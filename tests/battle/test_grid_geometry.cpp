@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/logic/grid_geometry.h"
+#include "data/info_records.h"
 
 using namespace tovel::battle::logic;
 
@@ -184,4 +185,46 @@ TEST(GridGeometry, CellIndicesBecomePoints)
     cell_indices_to_points(indices.begin(), indices.end(), out, 5, 20);
     const std::vector<grid_point_t> expected{{1, 1}, {0, 0}, {2, 1}, {2, 2}, {INT_MIN, INT_MIN}, {INT_MIN, INT_MIN}};
     EXPECT_EQ(out, expected);
+}
+
+TEST(GridGeometry, CandidateFilterByUnitIds)
+{
+    tovel::info::unitinf_t a{}, b{}, c{};
+    a.id = 1;
+    b.id = 2;
+    c.id = 3;
+    const std::vector<unit_candidate_t> all{{&a, 10, 0}, {nullptr, 11, 0}, {&b, 12, 1}, {&c, 13, 0}};
+    auto values = [](const std::vector<unit_candidate_t>& v) {
+        std::vector<int32_t> out;
+        for (const auto& e : v)
+            out.push_back(e.value);
+        return out;
+    };
+
+    std::vector<unit_candidate_t> v = all;
+    filter_candidates_by_unit_ids(v, {2, 0}, 0, nullptr);
+    EXPECT_EQ(values(v), (std::vector<int32_t>{10, 13}));
+
+    v = all;
+    filter_candidates_by_unit_ids(v, {}, 0, nullptr);
+    EXPECT_EQ(values(v), (std::vector<int32_t>{10, 11, 12, 13}));
+
+    bool marker = false;
+    const std::set<int32_t> own{1};
+    const candidate_filter_controller_t npc{&marker, &own};
+    // Positive mode: listed ids go only when the controller holds them too.
+    v = all;
+    filter_candidates_by_unit_ids(v, {1, 2}, 1, &npc);
+    EXPECT_EQ(values(v), (std::vector<int32_t>{11, 12, 13}));
+    EXPECT_TRUE(marker);
+    // Negative mode: listed ids go only when the controller does not hold them.
+    v = all;
+    filter_candidates_by_unit_ids(v, {1, 2}, -1, &npc);
+    EXPECT_EQ(values(v), (std::vector<int32_t>{10, 11, 13}));
+    // An empty id set leaves the list, but the marker is still set.
+    marker = false;
+    v = all;
+    filter_candidates_by_unit_ids(v, {}, 1, &npc);
+    EXPECT_EQ(v.size(), 4u);
+    EXPECT_TRUE(marker);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/logic/random.h"
+#include "foundation/platform/random.h"
 
 using namespace tovel::battle::logic;
 using tovel::xorshift32_t;
@@ -282,4 +283,25 @@ TEST(RandomDistributions, RoundHalfEvenDouble)
                    Case{-3.7, -4.0}, Case{7.0, 7.0}}) {
         EXPECT_EQ(round_half_even_double(c.x), c.expected) << c.x;
     }
+}
+
+TEST(RandomEngines, ProgramWideXorshift128FollowsTheSameDrawRule)
+{
+    // The program-wide engine shares the draw-below rule of the rules' engines; its states are
+    // loaded from saved floor seeds, so the draws are fixed too.
+    const xorshift128_t saved = xorshift128_state;
+    xorshift128_state = {123456789u, 362436069u, 521288629u, 88675123u};
+    EXPECT_EQ(xorshift128_bits32(), 3701687786u); // the published first output
+    xorshift128_state = {123456789u, 362436069u, 521288629u, 88675123u};
+    std::vector<uint32_t> small, big;
+    for (int i = 0; i < 8; ++i)
+        small.push_back(xorshift128_below(7));
+    for (int i = 0; i < 3; ++i)
+        big.push_back(xorshift128_below(3000000000u));
+    EXPECT_EQ(small, (std::vector<uint32_t>{6, 3, 6, 2, 6, 1, 6, 5}));
+    EXPECT_EQ(big, (std::vector<uint32_t>{137866584u, 395339113u, 1301295572u}));
+    EXPECT_EQ(xorshift128_state.w, 1301295572u);
+    EXPECT_EQ(xorshift128_below(1), 0u);
+    EXPECT_EQ(xorshift128_state.w, 1301295572u);
+    xorshift128_state = saved;
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <climits>
 #include <cstdlib>
 
@@ -240,4 +243,31 @@ TEST(DemoTables, EveryDemoTableLoadsCleanly)
     tovel::config::btConfigL().unload();
     tovel::fld_base_t::for_each_table([](tovel::fld_base_t& t) { t.reset(); });
     tovel::data::reset_data_folder();
+}
+
+TEST_F(FldTable, ThreadsRacingForTheFirstUseLoadOnce)
+{
+    sorted_table_t table(L"race");
+    write(L"race", fld0(records({4, 2, 9, 7})));
+    std::atomic<int> go{0};
+    std::vector<std::thread> threads;
+    std::vector<size_t> sizes(8);
+    std::vector<const rec_t*> found(8);
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            while (!go.load())
+                std::this_thread::yield();
+            sizes[size_t(i)] = table.size();
+            found[size_t(i)] = table.find(7);
+        });
+    }
+    go = 1;
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(sizes[size_t(i)], 4u);
+        EXPECT_EQ(found[size_t(i)], found[0]);
+    }
+    ASSERT_NE(found[0], nullptr);
+    EXPECT_EQ(found[0]->order, 3); // loaded and numbered once
 }

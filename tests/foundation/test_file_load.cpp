@@ -109,6 +109,18 @@ TEST_F(FileLoad, CodePageFromTheFirstLine)
     EXPECT_TRUE(logged(L"stoul"));
 }
 
+TEST_F(FileLoad, UnchangedProgramFolderIsTheProgramsOwn)
+{
+    files_local::set_program_folder_override(L"");
+    ResetLanguageFolderCache();
+    wchar_t module[MAX_PATH];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::wstring folder(module);
+    folder.erase(folder.rfind(L'\\') + 1);
+    EXPECT_EQ(std::wstring(CreateFileName(ReadFolderTable, kReadRaw, L"x.pak")), folder + L"x.pak");
+    EXPECT_EQ(GetProgramFolderKey(), files_local::lower_key(folder.c_str(), folder.size()));
+}
+
 TEST_F(FileLoad, OpeningForWriteCreatesTheFolderChain)
 {
     std::wstring path = root_ + L"a\\b\\c.txt";
@@ -131,6 +143,14 @@ TEST_F(FileLoad, NarrowHelpers)
     EXPECT_STREQ(WideToUtf8Temp(nullptr, -1), "");
     EXPECT_EQ(ToWideString(CP_UTF8, "\xE3\x81\x82", -1), L"\x3042");
     EXPECT_EQ(ToWString(nullptr), L"");
+    std::unique_ptr<wchar_t[]> wide = TransCode("plain text");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_STREQ(wide.get(), L"plain text");
+    wide = TransCode(nullptr);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_STREQ(wide.get(), L"");
+    EXPECT_EQ(WideToNarrowString(CP_UTF8, L"\x3042", true), "\xE3\x81\x82");
+    EXPECT_EQ(WideToNarrowString(CP_UTF8, L"\x3042", false), "\xE3\x81\x82");
 }
 
 } // namespace

@@ -184,6 +184,13 @@ TEST_F(PakArchive, LookupsByProgramFolderAndWildcard)
     EXPECT_EQ(ProbeFile(L"data\\.\\other.txt", nullptr), -1);
 }
 
+TEST_F(PakArchive, Utf8NamesAreFoundByTheirWideText)
+{
+    std::wstring path = archive(L"a.pak", {folder("text", 1), file("\xE6\x97\xA5\xE6\x9C\xAC.TXT", "nihon")}, 1);
+    ASSERT_TRUE(MountArchive(path.c_str(), nullptr));
+    EXPECT_EQ(load(L"Text\\\x65E5\x672C.txt"), "nihon");
+}
+
 TEST_F(PakArchive, PartialAndSizeOnlyReads)
 {
     std::string contents(100, 'q');
@@ -248,6 +255,31 @@ TEST_F(PakArchive, DamagedArchivesAreRejectedWhole)
         EXPECT_TRUE(logged(L"Error: Damaged archive (")) << c.name;
         EXPECT_EQ(load(L"data\\a.dat"), "<none>");
     }
+}
+
+TEST_F(PakArchive, EveryDamagedByteIsSurvived)
+{
+    // Whatever single byte is damaged, mounting and reading either work or fail cleanly.
+    const std::string good = make_archive({folder("data", 1), file("a.dat", std::string(300, 'a')),
+                                           folder("lang_en-US", 1), file("b.dat", "beta")}, 2);
+    std::wstring intact = write(L"intact.pak", good);
+    ASSERT_TRUE(MountArchive(intact.c_str(), nullptr));
+    ASSERT_EQ(load(L"b.dat"), "beta");
+    int accepted = 0;
+    for (size_t at = 0; at < good.size(); ++at) {
+        std::string bytes = good;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        ResetArchiveTable(); // mounted archives stay open for reading only
+        std::wstring path = write(L"flipped.pak", bytes);
+        if (MountArchive(path.c_str(), nullptr)) {
+            ++accepted;
+            std::string a = load(L"data\\a.dat");
+            EXPECT_TRUE(a == "<none>" || a.size() <= 300) << at;
+            load(L"b.dat");
+        }
+    }
+    // Damage to names, times and reserved fields leaves an archive that still mounts.
+    EXPECT_GT(accepted, 0);
 }
 
 TEST_F(PakArchive, DamagedEntryDataFailsTheRead)

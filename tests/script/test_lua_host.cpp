@@ -238,3 +238,13 @@ TEST_F(LuaHost, ReportsReachTheLogFileWithScriptTextNeverAFormat)
     EXPECT_NE(text.find(L"script/LuaScript : calling function<odd%s%n%d> : the function not found.\r\n"),
               std::wstring::npos);
 }
+
+TEST_F(LuaHost, AScriptWithASyntaxErrorIsReportedAndNotCountedAsLoaded)
+{
+    ScriptContext& c = Engine();
+    ClearLog();
+    EXPECT_FALSE(LoadScript(c, ScriptPath(L"syntax_error")));
+    EXPECT_TRUE(LogHas(L"script/LuaScript : loading buffer : SCRIPT SYNTAX ERROR : "));
+    EXPECT_EQ(c.loaded_scripts.count(ScriptPath(L"syntax_error")), 0u);
+    EXPECT_EQ(GetScriptErrorCount(), 1);
+}

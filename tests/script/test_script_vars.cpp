@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "data/script_hooks.h"
+#include "foundation/files/folders.h"
 #include "script/script_process.h"
 
 using script_test::ScriptEngineTest;
@@ -174,4 +176,22 @@ TEST_F(ScriptEngine, TheRestartRequestAndTheCancelLabelComeFromScripts)
     ClearLog();
     EXPECT_FALSE(Run("_SetCancelLabel('a', 'b')"));
     EXPECT_TRUE(LogHas(L"error in function '_SetCancelLabel'."));
+}
+
+TEST_F(ScriptEngine, ScriptPathsComeFromTheScriptFolderWithNamesTakenLiterally)
+{
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    SetScriptFolderForTests(L"");
+    const std::wstring path = ScriptPath(L"odd%s%d");
+    const std::wstring tail = L"\\script\\odd%s%d.scb";
+    ASSERT_GE(path.size(), tail.size());
+    EXPECT_EQ(path.substr(path.size() - tail.size()), tail) << path;
+}
+
+TEST_F(ScriptEngine, TheGameDataHooksUseTheEngineStateWhileItIsOpen)
+{
+    Engine();
+    EXPECT_EQ(tovel::data::script_state(), L());
+    Script::Finalize();
+    EXPECT_EQ(tovel::data::script_state(), nullptr);
 }

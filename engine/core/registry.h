@@ -1,0 +1,41 @@
+// The registry of live cores and the mouse cursor. The most recently raised core is on top; its
+// logical cursor answers where the mouse is. Once per frame pass the registry picks the cursor
+// shape: the newest live request's shape, else the arrow once the mouse has moved, else none.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/shell_state.h"
+#include "engine/core/frame_record.h"
+
+namespace tovel::core {
+
+class core_t;
+
+struct cursor_position_t {
+    float x;
+    float y;
+    bool inside;
+};
+
+// Moves a listed core to the top; false when it is not listed.
+bool core_registry_raise(const core_t& core);
+// Raises the core, or lists it on top when it is not listed yet.
+void core_registry_enter(const std::shared_ptr<core_t>& core);
+cursor_position_t core_registry_cursor_position();
+// A cursor shape request; it holds while the caller keeps the token.
+std::shared_ptr<CSRTYPE> core_registry_push_cursor_type(CSRTYPE shape);
+void core_registry_refresh_cursor();
+// Picks the cursor shape for a frame pass of a core.
+void core_registry_update_cursor(const frame_record_t& record);
+
+// For tests: the shape last set, whether a request decides it, whether a position is parked.
+std::int32_t core_registry_shape();
+bool core_registry_requested();
+bool core_registry_parked();
+// Forgets every core and the cursor state (tests).
+void core_registry_reset();
+
+} // namespace tovel::core

@@ -1,0 +1,282 @@
+// Attaching, driving and finishing driver nodes, and the joins over their follow-up trees.
+#include "engine/driver/driver.h"
+
+#include <unordered_set>
+
+namespace tovel::driver {
+
+namespace {
+
+node_ptr or_dummy(node_ptr node)
+{
+    if (!node)
+        node = std::make_shared<dummy_t>();
+    return node;
+}
+
+// Depth first through follow_ups from each start node, each node once; a node matches when the
+// predicate (or "all") accepts it or an ancestor matched; matching leaves are collected.
+struct leaf_walk_t {
+    const predicate_t* predicate;
+    std::unordered_set<node_t*> visited;
+    std::vector<node_ptr> leaves;
+
+    void visit(const node_ptr& node, bool ancestor_matched)
+    {
+        if (!node || !visited.insert(node.get()).second)
+            return;
+        const bool matched = ancestor_matched || !predicate || (*predicate)(*node);
+        bool has_follow_up = false;
+        // A copy: a predicate may push follow-ups.
+        const auto ups = node->follow_ups;
+        for (const auto& up : ups) {
+            if (up) {
+                has_follow_up = true;
+                visit(up, matched);
+            }
+        }
+        if (matched && !has_follow_up)
+            leaves.push_back(node);
+    }
+};
+
+node_ptr make_join(const std::vector<node_ptr>& leaves)
+{
+    auto join = std::make_shared<stopper_t>();
+    for (const auto& leaf : leaves)
+        join->awaited.push_back(leaf);
+    for (const auto& leaf : leaves)
+        leaf->push(node_ptr(join));
+    return join;
+}
+
+std::vector<node_ptr> leaves_of(const std::vector<node_ptr>& starts, const predicate_t* predicate)
+{
+    leaf_walk_t walk{predicate, {}, {}};
+    for (const auto& start : starts)
+        walk.visit(start, false);
+    return std::move(walk.leaves);
+}
+
+std::vector<node_ptr> live_nodes(detail::container_t& impl)
+{
+    std::vector<node_ptr> starts;
+    for (const auto& entry : impl.nodes.entries()) {
+        if (entry)
+            starts.push_back(entry);
+    }
+    return starts;
+}
+
+template <class Target> node_ptr collect(Target& target, std::vector<node_ptr> leaves)
+{
+    if (leaves.empty())
+        leaves.push_back(target.push(node_ptr(std::make_shared<dummy_t>())));
+    return make_join(leaves);
+}
+
+template <class Target> node_ptr gather(Target& target, std::vector<node_ptr> leaves)
+{
+    if (leaves.empty())
+        return target.push(node_ptr());
+    return make_join(leaves);
+}
+
+} // namespace
+
+// ---- node_t ----
+
+node_ptr node_t::push(node_ptr&& node)
+{
+    node_ptr n = or_dummy(std::move(node));
+    if (!finished) {
+        follow_ups.push_back(n);
+    } else if (auto c = container.lock()) {
+        c->attach(n);
+    }
+    return n;
+}
+
+node_ptr node_t::push(const node_ptr& node) { return push(node_ptr(node)); }
+
+node_ptr node_t::collect_if(const predicate_t& predicate)
+{
+    return collect(*this, leaves_of({shared_from_this()}, &predicate));
+}
+node_ptr node_t::gather_if(const predicate_t& predicate)
+{
+    return gather(*this, leaves_of({shared_from_this()}, &predicate));
+}
+node_ptr node_t::collect_all() { return collect(*this, leaves_of({shared_from_this()}, nullptr)); }
+node_ptr node_t::gather_all() { return gather(*this, leaves_of({shared_from_this()}, nullptr)); }
+
+void node_t::finish()
+{
+    const node_ptr keep = shared_from_this();
+    finish_impl(false);
+}
+
+void node_t::finish_impl(bool drive_now)
+{
+    if (!finished) {
+        finished = 1;
+        if (auto c = container.lock()) {
+            if (dynamic_cast<has_on_drive_t*>(this)) {
+                auto& entries = c->drivers.entries();
+                for (auto it = entries.begin(); it != entries.end();) {
+                    auto live = it->lock();
+                    if (live && dynamic_cast<node_t*>(live.get()) == this) {
+                        // Emptied while a walk runs; that walk drops it.
+                        if (c->drivers.nesting() == 0) {
+                            it = entries.erase(it);
+                            continue;
+                        }
+                        it->reset();
+                    }
+                    ++it;
+                }
+            }
+            for (auto& entry : c->nodes.entries()) {
+                if (entry.get() == this)
+                    entry.reset();
+            }
+        }
+        on_finish();
+    }
+    for (;;) {
+        auto c = container.lock();
+        if (!c || follow_ups.empty())
+            break;
+        auto ups = std::move(follow_ups);
+        follow_ups.clear();
+        for (const auto& up : ups) {
+            if (!up)
+                continue;
+            c->attach(up);
+            if (drive_now) {
+                if (auto* driven = dynamic_cast<has_on_drive_t*>(up.get()))
+                    driven->on_drive();
+            }
+        }
+    }
+    if (auto c = container.lock(); c && c->empty())
+        c->became_empty = 1;
+}
+
+bool dummy_t::on_drive()
+{
+    const node_ptr keep = shared_from_this();
+    finish_impl(true);
+    return true;
+}
+
+bool stopper_t::test()
+{
+    while (!awaited.empty()) {
+        auto live = awaited.back().lock();
+        if (live && live.get() != this)
+            break;
+        awaited.pop_back();
+    }
+    if (!awaited.empty())
+        return false;
+    const node_ptr keep = shared_from_this();
+    finish_impl(true);
+    return true;
+}
+
+void stopper_t::on_attach() { test(); }
+bool stopper_t::on_drive() { return test(); }
+
+// ---- container_t ----
+
+container_t::container_t() : impl_(std::make_shared<detail::container_t>()) { impl_->handle = this; }
+
+container_t::container_t(advancer::container_t& advancers) : container_t() { advancers.push(impl_); }
+
+container_t::~container_t() { impl_->handle = nullptr; }
+
+node_ptr container_t::push(node_ptr&& node)
+{
+    node_ptr n = or_dummy(std::move(node));
+    impl_->attach(n);
+    return n;
+}
+
+node_ptr container_t::push(const node_ptr& node) { return push(node_ptr(node)); }
+
+node_ptr container_t::collect_if(const predicate_t& predicate)
+{
+    return collect(*this, leaves_of(live_nodes(*impl_), &predicate));
+}
+node_ptr container_t::gather_if(const predicate_t& predicate)
+{
+    return gather(*this, leaves_of(live_nodes(*impl_), &predicate));
+}
+node_ptr container_t::collect_all() { return collect(*this, leaves_of(live_nodes(*impl_), nullptr)); }
+node_ptr container_t::gather_all() { return gather(*this, leaves_of(live_nodes(*impl_), nullptr)); }
+
+bool container_t::drive_once(double seconds)
+{
+    advancer::state_t record;
+    record.time = record.advance_time = seconds;
+    record.window_active = record.top = record.running = record.input_enabled = 1;
+    const auto keep = impl_;
+    keep->advance(record);
+    return !keep->empty();
+}
+
+bool container_t::empty() const { return impl_->empty(); }
+
+// ---- detail::container_t ----
+
+namespace detail {
+
+bool container_t::advance(advancer::state_t&)
+{
+    const auto keep = shared_from_this();
+    drivers.for_each([](has_on_drive_t& node) { node.on_drive(); });
+    if (became_empty) {
+        became_empty = 0;
+        if (handle && handle->on_empty && empty()) {
+            // A copy: the action may replace or clear on_empty, or drop the handle.
+            auto action = handle->on_empty;
+            action();
+        }
+    }
+    return true;
+}
+
+void container_t::attach(const node_ptr& node)
+{
+    if (!node || node->attached)
+        return;
+    node->attached = 1;
+    node->container = weak_from_this();
+    if (auto driven = std::dynamic_pointer_cast<has_on_drive_t>(node))
+        drivers.append(driven);
+    nodes.append(node);
+    node->on_attach();
+}
+
+bool container_t::empty()
+{
+    auto& entries = nodes.entries();
+    if (nodes.nesting() != 0) {
+        for (const auto& e : entries) {
+            if (e)
+                return false;
+        }
+        return true;
+    }
+    while (!entries.empty() && !entries.front())
+        entries.pop_front();
+    for (const auto& e : entries) {
+        if (e)
+            return false;
+    }
+    return true;
+}
+
+} // namespace detail
+} // namespace tovel::driver

@@ -1,0 +1,132 @@
+// Driver nodes: the steps of scripted sequences (motions, waits, callbacks) chained so that each
+// step starts when the one before it finishes. A driver container runs such chains inside one
+// core: its implementation is an advancer node, so the chains are driven once per frame by the
+// core's advance walk. A node finishes exactly once and then hands its queued follow-ups to its
+// container. Main thread only; on_drive and on_finish may push and finish other nodes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/node/containers.h"
+
+namespace tovel::driver {
+
+class node_t;
+namespace detail {
+class container_t;
+}
+
+using node_ptr = std::shared_ptr<node_t>;
+using predicate_t = std::function<bool(node_t&)>;
+
+class has_push_t {
+public:
+    virtual ~has_push_t() = default;
+    // A null node is replaced by a new dummy_t.
+    virtual node_ptr push(node_ptr&& node) = 0;
+    virtual node_ptr push(const node_ptr& node) = 0;
+    // Joins: a stopper that finishes once every matching leaf of the follow-up trees is gone.
+    virtual node_ptr collect_if(const predicate_t& predicate) = 0;
+    // As collect_if, but with nothing to wait for a pushed dummy is returned instead of a join.
+    virtual node_ptr gather_if(const predicate_t& predicate) = 0;
+    virtual node_ptr collect_all() = 0;
+    virtual node_ptr gather_all() = 0;
+};
+
+class has_on_drive_t {
+public:
+    virtual ~has_on_drive_t() = default;
+    virtual bool on_drive() = 0;
+};
+
+class node_t : public noncopyable, public has_push_t, public std::enable_shared_from_this<node_t> {
+public:
+    node_ptr push(node_ptr&& node) override;
+    node_ptr push(const node_ptr& node) override;
+    node_ptr collect_if(const predicate_t& predicate) override;
+    node_ptr gather_if(const predicate_t& predicate) override;
+    node_ptr collect_all() override;
+    node_ptr gather_all() override;
+    virtual void on_attach() {}
+    virtual void on_finish() {}
+
+    // Marks the step done (once) and starts its follow-ups.
+    void finish();
+    // drive_now: follow-ups that are driven nodes get their first on_drive at once.
+    void finish_impl(bool drive_now);
+
+    bool is_attached() const { return attached != 0; }
+    bool is_finished() const { return finished != 0; }
+
+    std::weak_ptr<detail::container_t> container;
+    std::vector<node_ptr> follow_ups;
+    std::uint8_t attached = 0;
+    std::uint8_t finished = 0;
+};
+
+// Finishes at its first drive.
+class dummy_t : public node_t, public has_on_drive_t {
+public:
+    bool on_drive() override;
+};
+
+// A join: finishes once none of the awaited nodes is alive.
+class stopper_t : public node_t, public has_on_drive_t {
+public:
+    void on_attach() override;
+    bool on_drive() override;
+    std::vector<std::weak_ptr<node_t>> awaited;
+
+private:
+    bool test();
+};
+
+// The handle sequence code holds.
+class container_t : public noncopyable, public has_push_t {
+public:
+    // A container driven only by drive_once.
+    container_t();
+    // A container driven by the advance walk of a core.
+    explicit container_t(advancer::container_t& advancers);
+    ~container_t() override;
+
+    node_ptr push(node_ptr&& node) override;
+    node_ptr push(const node_ptr& node) override;
+    node_ptr collect_if(const predicate_t& predicate) override;
+    node_ptr gather_if(const predicate_t& predicate) override;
+    node_ptr collect_all() override;
+    node_ptr gather_all() override;
+
+    // Drives once outside a core's walk with a running frame of `seconds`; true while nodes
+    // remain.
+    bool drive_once(double seconds);
+    bool empty() const;
+    const std::shared_ptr<detail::container_t>& implementation() const { return impl_; }
+
+    // Called at the drive after the last node finished.
+    std::function<void()> on_empty;
+
+private:
+    std::shared_ptr<detail::container_t> impl_;
+};
+
+namespace detail {
+
+class container_t : public std::enable_shared_from_this<container_t>, public advancer::node_t {
+public:
+    bool advance(advancer::state_t& record) override;
+    void attach(const node_ptr& node);
+    // True when no node is held; drops empty entries from the front when no walk runs.
+    bool empty();
+
+    driver::container_t* handle = nullptr;
+    ptr_container::container_t<driver::node_t, none_key, std::shared_ptr<driver::node_t>> nodes;
+    ptr_container::container_t<has_on_drive_t, none_key, std::weak_ptr<has_on_drive_t>> drivers;
+    std::uint8_t became_empty = 0;
+};
+
+} // namespace detail
+} // namespace tovel::driver

@@ -1,0 +1,71 @@
+// The input application as the rest of the program reads it: the key table, the pad button
+// block, the poll counter, the key-binding stack and the logical mouse cursor of a mode.
+// One program-wide input application; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class DIApplication {
+public:
+    // Reads all input devices once; keeps the previous pad block for edge tests and counts the
+    // poll.
+    void Poll(std::uint32_t flags);
+    // Refreshes the mouse-button bytes and the key table from the system, or clears them.
+    void SyncKeyState(bool clear);
+    // Whether pad button `index` (0-based) is down now and was up at the previous poll.
+    bool pad_went_down(int index) const;
+
+    // Indexed by virtual-key code; high bit set while the key is down.
+    std::uint8_t keys[256] = {};
+    // Pad buttons, high bit set while down; index 9 is the system button.
+    std::uint8_t pad[128] = {};
+    std::uint8_t previous_pad[128] = {};
+    double accumulated_time = 0.0;
+    std::int32_t poll_counter = 0;
+};
+
+namespace tovel::input {
+
+DIApplication& di_application();
+
+// 0-3 code of the current pad device; pad buttons count for the skip tests only at 0.
+int input_device_mode();
+
+// One key binding: a virtual-key code and a 1-based pad button (0 = none).
+struct key_binding_t {
+    std::uint8_t key = 0;
+    std::int8_t pad_button = 0;
+};
+// The last entry is the active binding.
+std::vector<key_binding_t*>& key_binding_stack();
+// The left/right twin of a key code (VK_LCONTROL for VK_CONTROL ...), 0 when it has none.
+std::uint8_t key_twin(std::uint8_t key);
+
+// Non-zero when a mode's key state must start cleared.
+extern std::int32_t key_clear_switch;
+
+// Puts the input application and the switches back to their start state (tests).
+void reset_input_state();
+
+} // namespace tovel::input
+
+namespace tovel::input_info {
+
+struct input_inf_t {
+    // The logical mouse cursor of one mode: where it is in logical screen units and whether it
+    // lies inside the game area. `stamp` moves whenever the position changes.
+    struct cursor_t {
+        float x;
+        float y;
+        bool inside = false;
+        std::int32_t stamp = 0;
+        std::int32_t read_stamp = 0;
+
+        cursor_t();
+        // Refreshes the position; `how` is 0 in a frame pass and -1 when the registry asks.
+        void update(int how);
+    };
+};
+
+} // namespace tovel::input_info

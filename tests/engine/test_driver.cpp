@@ -1,0 +1,159 @@
+// Driver chains: attach, drive, finish once, follow-ups, joins and the empty notice.
+#include "engine/driver/driver.h"
+#include "engine_test_support.h"
+
+using namespace engine_test;
+using tovel::driver::node_ptr;
+
+namespace {
+
+// A driven step that counts its drives and finishes when told to.
+struct step_t : tovel::driver::node_t, tovel::driver::has_on_drive_t {
+    int drives = 0;
+    int finishes = 0;
+    int finish_at = -1;
+    bool on_drive() override
+    {
+        ++drives;
+        if (drives == finish_at)
+            finish();
+        return true;
+    }
+    void on_finish() override { ++finishes; }
+};
+
+using Driver = EngineTest;
+
+} // namespace
+
+TEST_F(Driver, ChainOfDummiesCompletesInOneFrame)
+{
+    tovel::driver::container_t c;
+    auto first = c.push(node_ptr());
+    first->push(node_ptr())->push(node_ptr());
+    EXPECT_FALSE(c.drive_once(0.016));
+    EXPECT_TRUE(c.empty());
+}
+
+TEST_F(Driver, FinishRunsOnFinishOnceAndStartsFollowUps)
+{
+    tovel::driver::container_t c;
+    auto a = std::make_shared<step_t>();
+    auto b = std::make_shared<step_t>();
+    c.push(a);
+    a->push(b);
+    EXPECT_FALSE(b->is_attached());
+    a->finish();
+    a->finish();
+    EXPECT_EQ(a->finishes, 1);
+    EXPECT_TRUE(b->is_attached());
+    c.drive_once(0.016);
+    EXPECT_EQ(a->drives, 0);
+    EXPECT_EQ(b->drives, 1);
+}
+
+TEST_F(Driver, PushIntoAFinishedNodeAttachesAtOnce)
+{
+    tovel::driver::container_t c;
+    auto a = std::make_shared<step_t>();
+    c.push(a);
+    a->finish();
+    auto late = std::make_shared<step_t>();
+    a->push(late);
+    EXPECT_TRUE(late->is_attached());
+}
+
+TEST_F(Driver, EmptyNoticeComesAtTheNextDriveNotDuringTheFinish)
+{
+    tovel::driver::container_t c;
+    int notices = 0;
+    c.on_empty = [&] { ++notices; };
+    auto a = std::make_shared<step_t>();
+    c.push(a);
+    a->finish();
+    EXPECT_EQ(notices, 0);
+    c.drive_once(0.016);
+    EXPECT_EQ(notices, 1);
+    c.drive_once(0.016);
+    EXPECT_EQ(notices, 1);
+}
+
+TEST_F(Driver, GatherAllOnAnEmptyContainerGivesADummyAndCollectAllWaitsForIt)
+{
+    tovel::driver::container_t c;
+    std::weak_ptr<tovel::driver::node_t> dummy = c.gather_all();
+    ASSERT_FALSE(dummy.expired());
+    EXPECT_NE(dynamic_cast<tovel::driver::dummy_t*>(dummy.lock().get()), nullptr);
+    auto join = c.collect_all();
+    EXPECT_NE(dynamic_cast<tovel::driver::stopper_t*>(join.get()), nullptr);
+    EXPECT_FALSE(join->is_finished());
+    c.drive_once(0.016);
+    EXPECT_TRUE(dummy.expired());
+    // The join was attached while the dummy, the walk's last entry, was driven.
+    c.drive_once(0.016);
+    EXPECT_TRUE(join->is_finished());
+}
+
+TEST_F(Driver, JoinWaitsForEveryMatchingLeaf)
+{
+    tovel::driver::container_t c;
+    auto a = std::make_shared<step_t>();
+    auto b = std::make_shared<step_t>();
+    a->finish_at = 1;
+    b->finish_at = 3;
+    c.push(a);
+    c.push(b);
+    auto join = c.collect_all();
+    auto after = std::make_shared<step_t>();
+    join->push(after);
+    a.reset();
+    b.reset();
+    c.drive_once(0.016);
+    EXPECT_FALSE(join->is_finished());
+    c.drive_once(0.016);
+    c.drive_once(0.016);
+    EXPECT_TRUE(join->is_finished());
+    EXPECT_TRUE(after->is_attached());
+}
+
+TEST_F(Driver, StopperWhoseAwaitedNodesAreGoneFinishesWhenAttached)
+{
+    tovel::driver::container_t c;
+    auto stopper = std::make_shared<tovel::driver::stopper_t>();
+    {
+        auto gone = std::make_shared<step_t>();
+        stopper->awaited.push_back(gone);
+    }
+    c.push(stopper);
+    EXPECT_TRUE(stopper->is_finished());
+}
+
+TEST_F(Driver, CollectIfFollowsThePredicateDownTheTree)
+{
+    tovel::driver::container_t c;
+    auto root = std::make_shared<step_t>();
+    auto marked = std::make_shared<step_t>();
+    auto leaf = std::make_shared<step_t>();
+    auto other = std::make_shared<step_t>();
+    c.push(root);
+    c.push(other);
+    root->push(marked);
+    marked->push(leaf);
+    auto join = c.collect_if([&](tovel::driver::node_t& n) { return &n == marked.get(); });
+    auto* stopper = dynamic_cast<tovel::driver::stopper_t*>(join.get());
+    ASSERT_NE(stopper, nullptr);
+    ASSERT_EQ(stopper->awaited.size(), 1u);
+    EXPECT_EQ(stopper->awaited[0].lock(), leaf);
+}
+
+TEST_F(Driver, ContainerInACoreIsDrivenByTheAdvanceWalk)
+{
+    CProcess process("Battle");
+    auto core = make_core();
+    tovel::driver::container_t c(core->advance_nodes());
+    auto a = std::make_shared<step_t>();
+    c.push(a);
+    core->step(&process, false, 0.016);
+    core->step(&process, false, 0.016);
+    EXPECT_EQ(a->drives, 2);
+}
