@@ -1,8 +1,8 @@
 // The facts of the current language that the foundation needs: the language folder of the file
 // layer, the code page of the language's texts, the Windows language and run-time locale names
-// that the start-up locale follows, and the monostep font faces. Until the language list chooses a language this answers
-// en-US and UTF-8; the language module installs the chosen language with set_current_language
-// while the globals are initialised, before other threads start, and it stays fixed for the run.
+// that the start-up locale follows, and the monostep font faces. The first question chooses the
+// language from the language documents (locale/language/localize_info.h), which installs it here
+// with set_current_language; it stays fixed for the run.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +25,5 @@ struct CurrentLanguage {
 // Never null.
 std::shared_ptr<const CurrentLanguage> current_language();
 void set_current_language(const CurrentLanguage& language);
-// Back to en-US and UTF-8.
+// Back to en-US and UTF-8 (tests).
 void reset_current_language();

@@ -370,3 +370,21 @@ TEST_F(CoreStep, SkipInputFollowsTheActiveKeyBinding)
     di.keys[VK_LCONTROL] = 0;
     EXPECT_TRUE(tovel::core::is_skip_input_down());
 }
+
+TEST_F(CoreStep, RepassRunsAnExtraPassWithTheTiniestTime)
+{
+    CProcess process("Battle");
+    auto core = started_core(process);
+    auto rec = add_recorder(*core);
+    int repasses = 1;
+    test_core* raw = core.get();
+    rec->action = [&](tovel::advancer::state_t&) {
+        if (repasses-- > 0)
+            raw->set_repass();
+    };
+    core->step(&process, false, 0.02);
+    ASSERT_EQ(rec->seen.size(), 2u);
+    EXPECT_DOUBLE_EQ(rec->seen[0].time, 0.02);
+    EXPECT_EQ(rec->seen[1].time, tovel::core::tiny_time);
+    EXPECT_EQ(rec->seen[1].advance_time, tovel::core::tiny_time);
+}

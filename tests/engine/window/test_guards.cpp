@@ -8,13 +8,16 @@
 #include <windows.h>
 #include <d3d9.h>
 
+#include "app/process/process.h"
 #include "app/shell_state.h"
 #include "engine/core/core.h"
+#include "engine/core/registry.h"
 #include "engine/graphic/blend.h"
 #include "engine/graphic/device_link.h"
 #include "engine/graphic/file_texture.h"
 #include "engine/graphic/guards.h"
 #include "engine/graphic/shared_values.h"
+#include "engine/node/draw_scope.h"
 
 using namespace tovel::graphic;
 
@@ -358,4 +361,65 @@ TEST_F(DeviceGuards, FailedFileTextureLoadKeepsThePreviousTextureAndCanRetry)
     EXPECT_EQ(missing.texture, nullptr);
     missing.load();
     EXPECT_EQ(missing.texture, nullptr);
+}
+
+TEST_F(DeviceGuards, ChildScopeSetsFilterAndBlendForTheChildOnly)
+{
+    IDirect3DDevice9* d = device.p;
+    d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    apply_blend_ex(*raw_blend_ex_preset(1));
+    const snapshot_t before = snapshot(d);
+    tovel::draw::context_t parent;
+    {
+        matrix_holder_t scaled = identity_matrix();
+        scale_matrix(scaled, 2.0f, 2.0f);
+        tovel::draw::child_scope_t scope(parent, scaled, 0, 2);
+        EXPECT_EQ(scope.context().filter, 2);
+        EXPECT_EQ(scope.context().parent_filter, 1);
+        EXPECT_EQ(scope.context().blend, 2);
+        EXPECT_EQ(sampler_state(d, 0, D3DSAMP_MINFILTER), static_cast<DWORD>(D3DTEXF_LINEAR));
+        EXPECT_EQ(render_state(d, D3DRS_DESTBLEND), static_cast<DWORD>(D3DBLEND_ONE));
+    }
+    EXPECT_TRUE(snapshot(d) == before);
+    {
+        // Same filter and blend as the parent: the device is left alone.
+        tovel::draw::child_scope_t scope(parent, identity_matrix(), 0, -1);
+        EXPECT_EQ(scope.context().filter, 1);
+        EXPECT_EQ(scope.context().blend, 1);
+    }
+    EXPECT_TRUE(snapshot(d) == before);
+}
+
+TEST_F(DeviceGuards, CoreDrawLeavesTheDeviceAsItFoundIt)
+{
+    struct state_changer_t : tovel::draw::node_t, tovel::suicider::node_t {
+        int draws = 0;
+        void draw(tovel::draw::context_t&) override
+        {
+            ++draws;
+            auto* d = current_device();
+            d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+            d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRROR);
+            apply_blend_ex(*raw_blend_ex_preset(4));
+        }
+    };
+    IDirect3DDevice9* d = device.p;
+    ResetProcessList();
+    tovel::core::core_registry_reset();
+    CProcess process("Camp");
+    auto core = tovel::pre_shared::make<tovel::core::core_t>(nullptr, nullptr);
+    auto node = std::make_shared<state_changer_t>();
+    core->draw_nodes().push(node);
+    tovel::core::own(core->owned(), node);
+    // The restore node sets the world to the identity; start from there so only guarded states count.
+    apply_world_transform(identity_matrix());
+    const snapshot_t before = snapshot(d);
+    ASSERT_EQ(d->BeginScene(), S_OK);
+    EXPECT_FALSE(core->draw_frame(&process));
+    d->EndScene();
+    EXPECT_EQ(node->draws, 1);
+    EXPECT_TRUE(snapshot(d) == before);
+    core.reset();
+    ResetProcessList();
+    tovel::core::core_registry_reset();
 }

@@ -1,0 +1,29 @@
+// Filter and blend scopes of child drawing.
+#include "engine/node/draw_scope.h"
+
+namespace tovel::draw {
+
+child_scope_t::child_scope_t(const context_t& parent, graphic::matrix_holder_t child_matrix,
+                             std::int32_t explicit_filter, std::int32_t blend)
+{
+    child_ = parent;
+    child_.parent_filter = parent.filter;
+    child_.filter = graphic::choose_child_filter(parent.filter, explicit_filter, child_matrix);
+    child_.point_filtering = child_.filter <= 1 ? 1 : 0;
+    child_.base = std::move(child_matrix);
+    child_.parent_blend = parent.blend;
+    child_.blend = blend == -1 ? parent.blend : blend;
+
+    if (child_.filter != parent.filter && child_.filter != 0) {
+        const DWORD filter = static_cast<DWORD>(child_.filter);
+        min_filter_.emplace(0u, D3DSAMP_MINFILTER, filter);
+        mag_filter_.emplace(0u, D3DSAMP_MAGFILTER, filter);
+    }
+    if (blend != parent.blend && blend != -1) {
+        blend_.emplace();
+        if (blend_->armed() && blend >= 0 && blend < graphic::raw_blend_ex_preset_count)
+            graphic::apply_blend_ex(*graphic::raw_blend_ex_preset(blend));
+    }
+}
+
+} // namespace tovel::draw
