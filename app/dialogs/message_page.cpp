@@ -1,0 +1,308 @@
+// The message page: fast forward, automatic feed, ruby, the colour of read messages, the display
+// speed with its live preview and the message window's background density.
+#include "app/dialogs/settings_dialog.h"
+#include "app/dialogs/settings_values.h"
+
+#include "app/dialogs/dialog_services_local.h"
+#include "foundation/settings/registry_settings.h"
+
+#include <commctrl.h>
+#include <mmsystem.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <string>
+
+namespace {
+
+using dialogs_local::is_checked;
+using dialogs_local::set_checked;
+
+constexpr UINT_PTR kPreviewTimer = 3;
+
+WindowColorHsv g_working;
+
+struct PreviewState {
+    int shown = -1;
+    double accumulated = 0.0;
+    DWORD last = 0;
+    bool started = false;
+} g_preview;
+
+constexpr dialogs_local::TooltipEntry kTooltips[] = {
+    {1257, 35},  {1258, 29},  {1262, 34},  {1253, 181}, {1260, 33},  {1261, 36},  {1313, 25},
+    {1315, 26},  {1314, 27},  {1325, 28},  {1327, 25},  {1328, 26},  {1329, 27},  {1251, 28},
+    {1265, 198}, {1263, 183}, {1264, 180}, {1339, 203}, {1347, 204}, {2, 14},
+};
+static_assert(sizeof kTooltips / sizeof kTooltips[0] == 20);
+
+struct ColorComponent {
+    int trackbar, edit, maximum;
+    std::int32_t WindowColorHsv::*field;
+};
+constexpr ColorComponent kComponents[] = {
+    {1313, 1327, 359, &WindowColorHsv::hue},
+    {1315, 1328, 255, &WindowColorHsv::saturation},
+    {1314, 1329, 255, &WindowColorHsv::value},
+    {1325, 1251, 255, &WindowColorHsv::alpha},
+};
+static_assert(sizeof kComponents / sizeof kComponents[0] == 4);
+
+// Seconds a character of the sample takes at a display speed; 12 shows a message at once.
+double character_interval(int speed)
+{
+    if (speed >= 12)
+        return 0.0;
+    return 0.01 + 0.01 * (12 - std::clamp(speed, 0, 12));
+}
+
+// The number of characters of the sample, a surrogate pair counted once.
+int count_characters(const std::wstring& s, std::size_t* units_of_first = nullptr, int first = 0)
+{
+    int count = 0;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (units_of_first && count == first) {
+            *units_of_first = i;
+            return count;
+        }
+        std::size_t step = (IS_HIGH_SURROGATE(s[i]) && i + 1 < s.size() && IS_LOW_SURROGATE(s[i + 1])) ? 2 : 1;
+        i += step;
+        ++count;
+    }
+    if (units_of_first)
+        *units_of_first = s.size();
+    return count;
+}
+
+void update_preview(HWND page)
+{
+    const DWORD now = timeGetTime();
+    double dt = g_preview.started ? static_cast<DWORD>(now - g_preview.last) / 1000.0 : 0.0;
+    g_preview.started = true;
+    g_preview.last = now;
+    const std::wstring sample = dialogs_local::text(182, L"This Is a Sample Message Display.");
+    const int total = count_characters(sample);
+    const double interval = character_interval(GetMessageSettings().text_speed);
+    if (interval <= 0.0) {
+        g_preview.shown = total;
+    } else if (g_preview.shown < 0) {
+        g_preview.shown = 0;
+    } else {
+        g_preview.accumulated += dt;
+        if (g_preview.shown >= total) {
+            if (g_preview.accumulated >= 0.5) {
+                g_preview.shown = 0;
+                g_preview.accumulated -= 0.5;
+            }
+        } else {
+            while (g_preview.shown < total && g_preview.accumulated >= interval) {
+                g_preview.accumulated -= interval;
+                ++g_preview.shown;
+            }
+        }
+    }
+    std::size_t units = 0;
+    count_characters(sample, &units, g_preview.shown);
+    SetDlgItemTextW(page, 1255, sample.substr(0, units).c_str());
+}
+
+void show_feed_label(HWND page)
+{
+    const int position = static_cast<int>(SendDlgItemMessageW(page, 1260, TBM_GETPOS, 0, 0));
+    const AutoFeedSpeed& row = GetAutoFeedSpeed(position);
+    wchar_t label[256];
+    wsprintfW(label, dialogs_local::text(20, L"Speed(%s)"), dialogs_local::text(row.label_text, row.label));
+    SetDlgItemTextW(page, 1259, label);
+}
+
+void show_color(HWND page)
+{
+    for (const ColorComponent& c : kComponents) {
+        SendDlgItemMessageW(page, c.trackbar, TBM_SETPOS, TRUE, g_working.*c.field);
+        SetDlgItemInt(page, c.edit, static_cast<UINT>(g_working.*c.field), FALSE);
+    }
+}
+
+void publish_color(HWND page)
+{
+    MessageSettings& m = GetMessageSettings();
+    m.window_color_hsv = g_working;
+    m.window_color = HsvToArgb(g_working);
+    if (HWND owner = GetAncestor(page, GA_ROOTOWNER); owner && owner != GetAncestor(page, GA_ROOT))
+        InvalidateRect(owner, nullptr, FALSE);
+}
+
+// Moves one colour component to value (clamped), keeping the trackbar and the edit in step.
+// Components whose controls this layout lacks are left alone.
+bool set_component(HWND page, const ColorComponent& c, int value)
+{
+    HWND trackbar = GetDlgItem(page, c.trackbar);
+    HWND edit = GetDlgItem(page, c.edit);
+    if (!trackbar && !edit)
+        return false;
+    value = std::clamp(value, 0, c.maximum);
+    if (trackbar && SendMessageW(trackbar, TBM_GETPOS, 0, 0) != value)
+        SendMessageW(trackbar, TBM_SETPOS, TRUE, value);
+    BOOL ok = FALSE;
+    if (edit && (GetDlgItemInt(page, c.edit, &ok, FALSE) != static_cast<UINT>(value) || !ok))
+        SetDlgItemInt(page, c.edit, static_cast<UINT>(value), FALSE);
+    if (g_working.*c.field == value)
+        return false;
+    g_working.*c.field = value;
+    publish_color(page);
+    return true;
+}
+
+void show_switches(HWND page)
+{
+    const MessageSettings& m = GetMessageSettings();
+    set_checked(page, 1257, m.skip_unseen != 0);
+    set_checked(page, 1258, m.skip_low_cancel != 0);
+    set_checked(page, 1262, m.use_ruby != 0);
+    set_checked(page, 1261, m.auto_no_voice_to_skip != 0);
+    set_checked(page, 1263, m.already_color != 0);
+    set_checked(page, 1264, m.button_auto_hide != 0);
+    SendDlgItemMessageW(page, 1253, TBM_SETPOS, TRUE, m.text_speed);
+    SendDlgItemMessageW(page, 1260, TBM_SETPOS, TRUE, FindAutoFeedSpeedPosition());
+    show_feed_label(page);
+}
+
+void write_hsv(const WindowColorHsv& c)
+{
+    unsigned char bytes[16];
+    const std::int32_t values[4] = {c.hue, c.saturation, c.value, c.alpha};
+    for (int i = 0; i < 4; ++i)
+        for (int b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = static_cast<unsigned char>(static_cast<std::uint32_t>(values[i]) >> (8 * b));
+    RegWriteSetting(L"main", L"WndColorHSV", REG_BINARY, bytes, sizeof bytes);
+}
+
+void reset_page(HWND page)
+{
+    MessageSettings& m = GetMessageSettings();
+    m = MessageSettings{};
+    g_working = m.window_color_hsv;
+    show_color(page);
+    publish_color(page);
+    show_switches(page);
+    // The message font of every language goes back to its default.
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial\\main", 0,
+                      KEY_QUERY_VALUE | KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        for (DWORD index = 0;;) {
+            wchar_t name[256];
+            DWORD length = 256;
+            if (RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            if (_wcsnicmp(name, L"MessageFont", 11) == 0 && RegDeleteValueW(key, name) == ERROR_SUCCESS)
+                continue;  // the next value moved into this index
+            ++index;
+        }
+        RegCloseKey(key);
+    }
+    SetDlgItemTextW(page, 1340, L"");
+    for (const wchar_t* name : {L"MsgSkipUnseen", L"MsgSkipLowCancel", L"MsgUseRuby", L"TextSpeed", L"MsgAutoInterval",
+                                L"MsgAutoUnit", L"MsgAutoNoVoiceToSkip", L"MsgAlreadyColor", L"MsgBtnAutoHide",
+                                L"WndColor", L"WndColorHSV"})
+        RegDeleteSetting(L"main", name);
+}
+
+void store_page(HWND page)
+{
+    MessageSettings& m = GetMessageSettings();
+    m.skip_unseen = is_checked(page, 1257);
+    m.skip_low_cancel = is_checked(page, 1258);
+    m.use_ruby = is_checked(page, 1262);
+    m.auto_no_voice_to_skip = is_checked(page, 1261);
+    m.already_color = is_checked(page, 1263);
+    m.button_auto_hide = is_checked(page, 1264);
+    auto put = [](const wchar_t* name, std::uint32_t value, std::uint32_t def) {
+        RegWriteDwordIfChanged(L"main", name, value, def);
+    };
+    put(L"MsgSkipUnseen", m.skip_unseen, 0);
+    put(L"MsgSkipLowCancel", m.skip_low_cancel, 0);
+    put(L"MsgUseRuby", m.use_ruby, 1);
+    put(L"TextSpeed", m.text_speed, 8);
+    put(L"MsgAutoInterval", m.auto_interval, 1000);
+    put(L"MsgAutoUnit", m.auto_unit, 60);
+    put(L"MsgAutoNoVoiceToSkip", m.auto_no_voice_to_skip, 0);
+    put(L"MsgAlreadyColor", m.already_color, 0);
+    put(L"MsgBtnAutoHide", m.button_auto_hide, 0);
+    put(L"WndColor", m.window_color, 0x99FFFFFFu);
+    if (RegSettingExists(L"main", L"WndColorHSV") || !(m.window_color_hsv == WindowColorHsv{}))
+        write_hsv(m.window_color_hsv);
+}
+
+} // namespace
+
+INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        dialogs_local::init_page(page, "137");
+        g_working = GetMessageSettings().window_color_hsv;
+        for (const ColorComponent& c : kComponents) {
+            SendDlgItemMessageW(page, c.trackbar, TBM_SETRANGE, FALSE, MAKELPARAM(0, c.maximum));
+            SendDlgItemMessageW(page, c.edit, EM_LIMITTEXT, 3, 0);
+        }
+        show_color(page);
+        SendDlgItemMessageW(page, 1253, TBM_SETTICFREQ, 1, 0);
+        SendDlgItemMessageW(page, 1253, TBM_SETRANGE, FALSE, MAKELPARAM(0, 12));
+        SendDlgItemMessageW(page, 1260, TBM_SETTICFREQ, 1, 0);
+        SendDlgItemMessageW(page, 1260, TBM_SETRANGE, FALSE, MAKELPARAM(0, kAutoFeedSpeedCount - 1));
+        show_switches(page);
+        g_preview = PreviewState{};
+        update_preview(page);
+        SetTimer(page, kPreviewTimer, 10, nullptr);
+        dialogs_local::attach_tooltips(page, kTooltips, static_cast<int>(std::size(kTooltips)));
+        return TRUE;
+    }
+    case WM_TIMER:
+        update_preview(page);
+        return TRUE;
+    case WM_HSCROLL: {
+        HWND from = reinterpret_cast<HWND>(lp);
+        MessageSettings& m = GetMessageSettings();
+        if (from == GetDlgItem(page, 1253)) {
+            m.text_speed = static_cast<std::int32_t>(SendMessageW(from, TBM_GETPOS, 0, 0));
+        } else if (from == GetDlgItem(page, 1260)) {
+            const AutoFeedSpeed& row = GetAutoFeedSpeed(static_cast<int>(SendMessageW(from, TBM_GETPOS, 0, 0)));
+            m.auto_unit = row.unit;
+            m.auto_interval = row.interval;
+            show_feed_label(page);
+        } else {
+            for (const ColorComponent& c : kComponents)
+                if (HWND trackbar = GetDlgItem(page, c.trackbar))
+                    set_component(page, c, static_cast<int>(SendMessageW(trackbar, TBM_GETPOS, 0, 0)));
+        }
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        const int id = LOWORD(wp), code = HIWORD(wp);
+        if (code == EN_UPDATE) {
+            for (const ColorComponent& c : kComponents)
+                if (c.edit == id) {
+                    BOOL ok = FALSE;
+                    UINT n = GetDlgItemInt(page, id, &ok, FALSE);
+                    set_component(page, c, static_cast<int>(std::min(n, 1000u)));
+                    return TRUE;
+                }
+            return FALSE;
+        }
+        if (id == 1265 && code == BN_CLICKED) {
+            if (dialogs_local::confirm_reset(page))
+                reset_page(page);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_DESTROY:
+        KillTimer(page, kPreviewTimer);
+        store_page(page);
+        dialogs_local::destroy_page(page);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

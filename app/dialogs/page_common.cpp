@@ -1,0 +1,37 @@
+// The steps that every page of the settings dialog shares.
+#include "app/dialogs/dialog_services_local.h"
+
+namespace dialogs_local {
+namespace {
+std::function<bool(HWND)> g_confirm_override;
+}
+
+bool confirm_reset(HWND page)
+{
+    if (g_confirm_override)
+        return g_confirm_override(page);
+    const wchar_t* question = text(146, L"Do you want to reset all settings on this page to their defaults?");
+    const wchar_t* caption = text(237, L"Confirmation");
+    return MessageBoxW(page, question, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void set_confirm_reset_override(std::function<bool(HWND)> answer) { g_confirm_override = std::move(answer); }
+
+void init_page(HWND page, const char* name)
+{
+    localize_dialog(page, name);
+    // A page sits inside the tab control: let the dialog manager tab into it and paint it with
+    // the tab's background.
+    SetWindowLongPtrW(page, GWL_EXSTYLE, GetWindowLongPtrW(page, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+}
+
+void destroy_page(HWND) {}
+
+bool is_checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
+
+void set_checked(HWND page, int id, bool checked)
+{
+    CheckDlgButton(page, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+} // namespace dialogs_local

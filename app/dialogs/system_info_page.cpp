@@ -1,0 +1,188 @@
+// The system information page: the machine summary made at start-up, the drives, and on request
+// the log file, which it can also copy to the clipboard for support requests.
+#include "app/dialogs/settings_dialog.h"
+#include "app/dialogs/system_info_text.h"
+
+#include "app/dialogs/dialog_services_local.h"
+#include "foundation/log/debug_log.h"
+#include "foundation/platform/modules.h"
+#include "foundation/platform/program_facts.h"
+#include "foundation/platform/system_information.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kLogText = 0xC8C8C8;
+constexpr COLORREF kLogBack = 0x1E1E1E;
+constexpr int kSummaryControls[] = {1217, 1220, 1218, 1219, 1356, 1221, 1222, 1223, 1224, 1225, 1226, 1227};
+static_assert(sizeof kSummaryControls / sizeof kSummaryControls[0] == 12);
+constexpr dialogs_local::TooltipEntry kTooltips[] = {{1228, 30}, {1229, 31}, {2, 14}};
+static_assert(sizeof kTooltips / sizeof kTooltips[0] == 3);
+
+HBRUSH g_log_brush = nullptr;
+
+// The log file's bytes; the log is UTF-16.
+std::vector<char> read_log()
+{
+    std::vector<char> bytes;
+    const wchar_t* path = GetLogFilePath();
+    if (!path || !*path)
+        return bytes;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    LARGE_INTEGER size{};
+    // The log is small; a file beyond 64 MiB is not shown whole.
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+        bytes.resize(static_cast<std::size_t>(std::min<LONGLONG>(size.QuadPart, 64ll << 20)));
+        DWORD read = 0;
+        if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr))
+            read = 0;
+        bytes.resize(read);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+std::wstring log_text(const std::vector<char>& bytes)
+{
+    std::wstring text(bytes.size() / 2, L'\0');
+    if (!text.empty())
+        std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    return text;
+}
+
+void copy_log(HWND page)
+{
+    std::vector<char> bytes = read_log();
+    if (bytes.empty())
+        return;
+    const std::size_t chars = bytes.size() / 2;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (chars + 1) * sizeof(wchar_t));
+    if (!block)
+        return;
+    if (auto* data = static_cast<wchar_t*>(GlobalLock(block))) {
+        std::memcpy(data, bytes.data(), chars * 2);
+        data[chars] = 0;
+        GlobalUnlock(block);
+    }
+    if (!OpenClipboard(page)) {
+        GlobalFree(block);
+        return;
+    }
+    EmptyClipboard();
+    if (!SetClipboardData(CF_UNICODETEXT, block))
+        GlobalFree(block);
+    CloseClipboard();
+}
+
+void show_drive(HWND page)
+{
+    const int selected = static_cast<int>(SendDlgItemMessageW(page, 1356, CB_GETCURSEL, 0, 0));
+    const int drive = selected < 0 ? -1 : static_cast<int>(SendDlgItemMessageW(page, 1356, CB_GETITEMDATA, selected, 0));
+    if (drive < 0 || drive >= 26) {
+        for (int id : {1221, 1222, 1223})
+            SetDlgItemTextW(page, id, L"");
+        return;
+    }
+    DriveInfo info(drive);
+    SetDlgItemTextA(page, 1221, info.volume_name.c_str());
+    SetDlgItemTextA(page, 1222, FormatByteSizeU(info.total_free_bytes));
+    SetDlgItemTextA(page, 1223, FormatByteSizeU(info.total_bytes));
+}
+
+void fill_summary(HWND page)
+{
+    const SystemInformation* info = GetSystemInformation();
+    if (!info)
+        return;
+    SetDlgItemTextA(page, 1217, info->cpu_name);
+    SetDlgItemTextW(page, 1218, FormatClockSpeed(info->cpu_frequency).c_str());
+    SetDlgItemTextW(page, 1220, info->os_name);
+    SetDlgItemTextA(page, 1219, FormatByteSizeU(info->memory.ullTotalPhys));
+    int select = 0;
+    for (int letter = 0; letter < 26; ++letter) {
+        if ((info->drives[letter] & (kDriveFixed | kDriveHoldsWindows | kDriveHoldsTemp)) == 0)
+            continue;
+        wchar_t item[8];
+        wsprintfW(item, L" %c: ", L'A' + letter);
+        auto index = SendDlgItemMessageW(page, 1356, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        if (index >= 0) {
+            SendDlgItemMessageW(page, 1356, CB_SETITEMDATA, index, letter);
+            if (info->drives[letter] & kDriveHoldsTemp)
+                select = static_cast<int>(index);
+        }
+    }
+    SendDlgItemMessageW(page, 1356, CB_SETCURSEL, select, 0);
+    show_drive(page);
+    SetDlgItemTextW(page, 1227, L"0.00.00.0000");
+}
+
+void show_log_view(HWND page, bool detailed)
+{
+    for (int id : kSummaryControls) {
+        EnableWindow(GetDlgItem(page, id), !detailed);
+        ShowWindow(GetDlgItem(page, id), detailed ? SW_HIDE : SW_SHOW);
+    }
+    EnableWindow(GetDlgItem(page, 1230), detailed);
+    ShowWindow(GetDlgItem(page, 1230), detailed ? SW_SHOW : SW_HIDE);
+}
+
+} // namespace
+
+INT_PTR CALLBACK SystemInfoPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        dialogs_local::init_page(page, "135");
+        g_log_brush = CreateSolidBrush(kLogBack);
+        dialogs_local::set_checked(page, 1228, false);
+        ShowWindow(GetDlgItem(page, 1230), SW_HIDE);
+        std::wstring log = log_text(read_log());
+        if (!log.empty())
+            SetDlgItemTextW(page, 1230, log.c_str());
+        fill_summary(page);
+        dialogs_local::attach_tooltips(page, kTooltips, static_cast<int>(std::size(kTooltips)));
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        const int id = LOWORD(wp), code = HIWORD(wp);
+        if (id == 1228) {
+            show_log_view(page, dialogs_local::is_checked(page, 1228));
+            return TRUE;
+        }
+        if (id == 1229) {
+            copy_log(page);
+            return TRUE;
+        }
+        if (id == 1356 && code == CBN_SELCHANGE) {
+            show_drive(page);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+        if (reinterpret_cast<HWND>(lp) == GetDlgItem(page, 1230) && g_log_brush) {
+            HDC dc = reinterpret_cast<HDC>(wp);
+            SetBkMode(dc, OPAQUE);
+            SetTextColor(dc, kLogText);
+            SetBkColor(dc, kLogBack);
+            return reinterpret_cast<INT_PTR>(g_log_brush);
+        }
+        return FALSE;
+    case WM_DESTROY:
+        if (g_log_brush) {
+            DeleteObject(g_log_brush);
+            g_log_brush = nullptr;
+        }
+        dialogs_local::destroy_page(page);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

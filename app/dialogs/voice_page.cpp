@@ -1,0 +1,280 @@
+// The voice page: which characters' voices play and how loud, in a female and a male group each
+// with its own switch, and the switch that stops a playing voice when the player advances.
+#include "app/dialogs/settings_dialog.h"
+#include "app/dialogs/settings_values.h"
+#include "app/dialogs/voice_entries.h"
+
+#include "app/dialogs/dialog_services_local.h"
+#include "foundation/settings/registry_settings.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using dialogs_local::is_checked;
+using dialogs_local::set_checked;
+
+constexpr int kButtonBase = 1100;
+
+struct VoiceEntry {
+    int check_box;
+    const wchar_t* name;
+    bool female;
+    const wchar_t* prefix;
+    const wchar_t* value;
+    const wchar_t* pattern;
+};
+constexpr VoiceEntry kVoiceEntries[] = {
+    {1191, L" Others (Male)", false, L"Me", L"MENS", L"*"},
+    {1043, L" Orilan Brondel", true, L"Or", L"ORILAN", nullptr},
+    {1192, L" Others (Female)", true, L"La", L"LADIES", L"*"},
+};
+static_assert(sizeof kVoiceEntries / sizeof kVoiceEntries[0] == kVoiceEntryCount);
+
+constexpr dialogs_local::TooltipEntry kTooltips[] = {{1307, 76}, {1308, 77}, {1309, 32}, {1310, 198}, {1350, 222}, {2, 14}};
+static_assert(sizeof kTooltips / sizeof kTooltips[0] == 6);
+
+// The voice table that the scenario plays voices with.
+std::uint32_t g_voice_values[kVoiceEntryCount] = {100, 100, 100};
+
+struct VoiceVolumeRequest {
+    HWND page;
+    int row;
+    bool enabled;
+    std::int32_t volume;
+};
+
+std::uint32_t read_entry(int row)
+{
+    std::uint32_t value = 100;
+    RegReadDword(L"voice", kVoiceEntries[row].value, &value);
+    return value;
+}
+
+void write_entry(int row) { RegWriteDword(L"voice", kVoiceEntries[row].value, g_voice_values[row]); }
+
+void refresh_entry(HWND page, int row, const VoiceGroupSwitches& switches)
+{
+    const VoiceEntry& e = kVoiceEntries[row];
+    const std::uint32_t value = read_entry(row);
+    const bool muted = (value & kVoiceMutedBit) != 0;
+    const bool enabled = e.female ? switches.female : switches.male;
+    const auto volume = static_cast<std::int16_t>(value & 0xFFFF);
+    EnableWindow(GetDlgItem(page, e.check_box), enabled);
+    set_checked(page, e.check_box, !muted);
+    wchar_t text[32];
+    wsprintfW(text, L"%d %%", volume);
+    HWND button = GetDlgItem(page, kButtonBase + row);
+    SetWindowTextW(button, text);
+    EnableWindow(button, enabled && !muted);
+}
+
+void refresh_all(HWND page)
+{
+    const VoiceGroupSwitches switches = ReadVoiceGroupSwitches();
+    for (int row = 0; row < kVoiceEntryCount; ++row)
+        refresh_entry(page, row, switches);
+}
+
+void set_voice_entry(int row, std::int32_t volume, bool enabled)
+{
+    const VoiceGroupSwitches switches = ReadVoiceGroupSwitches();
+    const bool group_on = kVoiceEntries[row].female ? switches.female : switches.male;
+    std::uint32_t value = static_cast<std::uint32_t>(std::clamp(volume, 0, 100));
+    if (!enabled)
+        value |= kVoiceMutedBit;
+    if (!group_on)
+        value |= kVoiceGroupOffBit;
+    g_voice_values[row] = value;
+}
+
+void add_row_buttons(HWND page)
+{
+    const UINT dpi = GetDpiForWindow(page);
+    const int s72 = MulDiv(72, dpi ? dpi : 96, 96), s4 = MulDiv(4, dpi ? dpi : 96, 96);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(page, WM_GETFONT, 0, 0));
+    for (int row = 0; row < kVoiceEntryCount; ++row) {
+        HWND check = GetDlgItem(page, kVoiceEntries[row].check_box);
+        if (!check)
+            continue;
+        RECT rc;
+        GetWindowRect(check, &rc);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+        SetWindowPos(check, nullptr, 0, 0, rc.right - rc.left - s72 - s4, rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER);
+        HWND button = CreateWindowExW(WS_EX_NOPARENTNOTIFY, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                                      rc.right - s72, rc.top, s72, rc.bottom - rc.top, page,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonBase + row)),
+                                      GetModuleHandleW(nullptr), nullptr);
+        if (button) {
+            SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            SetWindowPos(button, check, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
+}
+
+void sync_volume(HWND dialog, VoiceVolumeRequest& request, int value)
+{
+    value = std::clamp(value, 0, 100);
+    request.volume = value;
+    if (SendDlgItemMessageW(dialog, 1244, TBM_GETPOS, 0, 0) != value)
+        SendDlgItemMessageW(dialog, 1244, TBM_SETPOS, TRUE, value);
+    BOOL ok = FALSE;
+    if (GetDlgItemInt(dialog, 1245, &ok, FALSE) != static_cast<UINT>(value) || !ok)
+        SetDlgItemInt(dialog, 1245, static_cast<UINT>(value), FALSE);
+}
+
+} // namespace
+
+VoiceGroupSwitches ReadVoiceGroupSwitches()
+{
+    std::uint32_t male = 1, female = 1;
+    RegReadDword(L"voice", L"male", &male);
+    RegReadDword(L"voice", L"female", &female);
+    return {male != 0, female != 0};
+}
+
+std::uint32_t GetVoiceEntryValue(int row)
+{
+    return row >= 0 && row < kVoiceEntryCount ? g_voice_values[row] : 100;
+}
+
+void LoadVoiceEntries()
+{
+    const VoiceGroupSwitches switches = ReadVoiceGroupSwitches();
+    for (int row = 0; row < kVoiceEntryCount; ++row) {
+        std::uint32_t value = read_entry(row) & ~kVoiceGroupOffBit;
+        if (!(kVoiceEntries[row].female ? switches.female : switches.male))
+            value |= kVoiceGroupOffBit;
+        g_voice_values[row] = value;
+    }
+}
+
+INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp)
+{
+    auto* request = reinterpret_cast<VoiceVolumeRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        dialogs_local::localize_dialog(dialog, "149");
+        request = reinterpret_cast<VoiceVolumeRequest*>(lp);
+        SetWindowLongPtrW(dialog, DWLP_USER, lp);
+        SendDlgItemMessageW(dialog, 1244, TBM_SETTICFREQ, 10, 0);
+        SendDlgItemMessageW(dialog, 1244, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
+        SendDlgItemMessageW(dialog, 1244, TBM_SETPOS, TRUE, request->volume);
+        SendDlgItemMessageW(dialog, 1245, EM_LIMITTEXT, 3, 0);
+        SetDlgItemInt(dialog, 1245, static_cast<UINT>(request->volume), FALSE);
+        wchar_t title[1024] = L"";
+        GetDlgItemTextW(request->page, kVoiceEntries[request->row].check_box, title, 1024);
+        SetWindowTextW(dialog, title);
+        return TRUE;
+    }
+    case WM_HSCROLL:
+        if (request)
+            sync_volume(dialog, *request, static_cast<int>(SendDlgItemMessageW(dialog, 1244, TBM_GETPOS, 0, 0)));
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wp) == 1245 && HIWORD(wp) == EN_UPDATE && request) {
+            BOOL ok = FALSE;
+            UINT n = GetDlgItemInt(dialog, 1245, &ok, FALSE);
+            sync_volume(dialog, *request, static_cast<int>(std::min(n, 1000u)));
+        } else if (LOWORD(wp) == IDOK) {
+            EndDialog(dialog, 1);
+        } else if (LOWORD(wp) == IDCANCEL) {
+            EndDialog(dialog, 0);
+        }
+        return TRUE;
+    case WM_CLOSE:
+        EndDialog(dialog, 0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        dialogs_local::init_page(page, "148");
+        add_row_buttons(page);
+        const VoiceGroupSwitches switches = ReadVoiceGroupSwitches();
+        set_checked(page, 1309, GetVoiceSkip() != 0);
+        set_checked(page, 1307, switches.male);
+        set_checked(page, 1308, switches.female);
+        dialogs_local::attach_tooltips(page, kTooltips, static_cast<int>(std::size(kTooltips)));
+        refresh_all(page);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        const int id = LOWORD(wp), code = HIWORD(wp);
+        if (id == 1307 || id == 1308) {
+            const bool male = is_checked(page, 1307), female = is_checked(page, 1308);
+            if (!male || RegSettingExists(L"voice", L"male"))
+                RegWriteDword(L"voice", L"male", male ? 1 : 0);
+            if (!female || RegSettingExists(L"voice", L"female"))
+                RegWriteDword(L"voice", L"female", female ? 1 : 0);
+            const bool clicked_female = id == 1308;
+            for (int row = 0; row < kVoiceEntryCount; ++row) {
+                if (kVoiceEntries[row].female != clicked_female)
+                    continue;
+                const bool on = clicked_female ? female : male;
+                g_voice_values[row] = (g_voice_values[row] & ~kVoiceGroupOffBit) | (on ? 0 : kVoiceGroupOffBit);
+                if (RegSettingExists(L"voice", kVoiceEntries[row].value))
+                    write_entry(row);
+            }
+            refresh_all(page);
+            return TRUE;
+        }
+        for (int row = 0; row < kVoiceEntryCount; ++row) {
+            if (id == kVoiceEntries[row].check_box) {
+                std::uint32_t value = read_entry(row);
+                value = is_checked(page, id) ? (value & ~kVoiceMutedBit) : (value | kVoiceMutedBit);
+                g_voice_values[row] = value;
+                write_entry(row);
+                refresh_all(page);
+                return TRUE;
+            }
+            if (id == kButtonBase + row && code == BN_CLICKED) {
+                const std::uint32_t value = read_entry(row);
+                VoiceVolumeRequest request{page, row, (value & kVoiceMutedBit) == 0,
+                                           static_cast<std::int16_t>(value & 0xFFFF)};
+                if (DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(149), page, VoiceVolumeDialogProc,
+                                    reinterpret_cast<LPARAM>(&request)) == 1) {
+                    set_voice_entry(row, request.volume, request.enabled);
+                    write_entry(row);
+                    refresh_all(page);
+                }
+                return TRUE;
+            }
+        }
+        if (id == 1310 && code == BN_CLICKED) {
+            if (!dialogs_local::confirm_reset(page))
+                return TRUE;
+            GetVoiceSkip() = 0;
+            set_checked(page, 1309, false);
+            RegDeleteSetting(L"main", L"VoiceSkip");
+            RegDeleteSetting(L"voice", L"male");
+            RegDeleteSetting(L"voice", L"female");
+            set_checked(page, 1307, true);
+            set_checked(page, 1308, true);
+            for (int row = 0; row < kVoiceEntryCount; ++row) {
+                set_voice_entry(row, 100, true);
+                if (RegSettingExists(L"voice", kVoiceEntries[row].value))
+                    write_entry(row);
+            }
+            refresh_all(page);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_DESTROY:
+        GetVoiceSkip() = is_checked(page, 1309) ? 1 : 0;
+        RegWriteDwordIfChanged(L"main", L"VoiceSkip", static_cast<std::uint32_t>(GetVoiceSkip()), 0);
+        dialogs_local::destroy_page(page);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

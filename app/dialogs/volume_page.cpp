@@ -1,0 +1,273 @@
+// The sound page: five volume rows (master, music, sound effects, voice, back voice), each with a
+// mute box, a trackbar, a number edit and a percent sign, and the voice power switch. Every
+// change recomputes the channel levels at once; the registry is written when the page closes.
+#include "app/dialogs/settings_dialog.h"
+#include "app/dialogs/settings_values.h"
+
+#include "app/dialogs/dialog_services_local.h"
+#include "foundation/settings/registry_settings.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using dialogs_local::is_checked;
+
+enum class RowKind { master, music, sound, voice, back };
+
+struct VolumeRow {
+    RowKind kind;
+    int name_id, mute_id, trackbar_id, edit_id, percent_id;
+    HWND page = nullptr;
+
+    std::int32_t& volume() const
+    {
+        VolumeSettings& v = GetVolumeSettings();
+        switch (kind) {
+        case RowKind::master: return v.master;
+        case RowKind::music: return v.music;
+        case RowKind::sound: return v.sound;
+        case RowKind::voice: return v.voice;
+        default: return v.back;
+        }
+    }
+    std::int32_t& mute() const
+    {
+        VolumeSettings& v = GetVolumeSettings();
+        switch (kind) {
+        case RowKind::master: return v.master_mute;
+        case RowKind::music: return v.music_mute;
+        case RowKind::sound: return v.sound_mute;
+        case RowKind::voice: return v.voice_mute;
+        default: return v.back_mute;
+        }
+    }
+    bool muted() const { return GetVolumeSettings().master_mute || mute(); }
+};
+
+std::array<VolumeRow, 5> g_rows = {{
+    {RowKind::master, 1422, 1231, 1232, 1233, 1234},
+    {RowKind::music, 1385, 1235, 1236, 1237, 1238},
+    {RowKind::sound, 1384, 1239, 1240, 1241, 1242},
+    {RowKind::voice, 1383, 1243, 1244, 1245, 1246},
+    {RowKind::back, 1382, 1250, 1252, 1254, 1256},
+}};
+
+constexpr dialogs_local::TooltipEntry kTooltips[] = {
+    {1232, 184}, {1236, 42}, {1240, 43},  {1244, 44},  {1252, 234}, {1233, 184}, {1237, 42},
+    {1241, 43},  {1245, 44}, {1254, 234}, {1231, 185}, {1235, 186}, {1239, 187}, {1243, 188},
+    {1250, 189}, {1247, 49}, {1248, 198}, {2, 14},
+};
+static_assert(sizeof kTooltips / sizeof kTooltips[0] == 18);
+
+void show_value(const VolumeRow& row)
+{
+    HWND trackbar = GetDlgItem(row.page, row.trackbar_id);
+    if (SendMessageW(trackbar, TBM_GETPOS, 0, 0) != row.volume())
+        SendMessageW(trackbar, TBM_SETPOS, TRUE, row.volume());
+    BOOL ok = FALSE;
+    UINT shown = GetDlgItemInt(row.page, row.edit_id, &ok, FALSE);
+    if (!ok || shown != static_cast<UINT>(row.volume()))
+        SetDlgItemInt(row.page, row.edit_id, static_cast<UINT>(row.volume()), FALSE);
+}
+
+void show_mute(const VolumeRow& row)
+{
+    if (is_checked(row.page, row.mute_id) != (row.mute() != 0))
+        dialogs_local::set_checked(row.page, row.mute_id, row.mute() != 0);
+    BOOL enable = row.muted() ? FALSE : TRUE;
+    EnableWindow(GetDlgItem(row.page, row.trackbar_id), enable);
+    EnableWindow(GetDlgItem(row.page, row.edit_id), enable);
+    EnableWindow(GetDlgItem(row.page, row.percent_id), enable);
+}
+
+// Recomputes the published levels; the master row touches every channel.
+void apply(const VolumeRow&)
+{
+    ApplyChannelLevels();
+}
+
+void refresh_dependents(const VolumeRow& row)
+{
+    if (row.kind == RowKind::master)
+        for (std::size_t i = 1; i < g_rows.size(); ++i)
+            show_mute(g_rows[i]);
+}
+
+void attach(VolumeRow& row, HWND page)
+{
+    row.page = page;
+    HWND trackbar = GetDlgItem(page, row.trackbar_id);
+    SendMessageW(trackbar, TBM_SETTICFREQ, 1000, 0);
+    SendMessageW(trackbar, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
+    SendDlgItemMessageW(page, row.edit_id, EM_LIMITTEXT, 5, 0);
+    show_value(row);
+    show_mute(row);
+}
+
+bool on_scroll(VolumeRow& row, HWND trackbar)
+{
+    if (trackbar != GetDlgItem(row.page, row.trackbar_id))
+        return false;
+    int v = std::clamp(static_cast<int>(SendMessageW(trackbar, TBM_GETPOS, 0, 0)), 0, 100);
+    if (v != row.volume()) {
+        row.volume() = v;
+        apply(row);
+        show_value(row);
+    }
+    return true;
+}
+
+bool on_command(VolumeRow& row, int id, int code)
+{
+    if (id == row.edit_id && code == EN_UPDATE) {
+        BOOL ok = FALSE;
+        UINT n = GetDlgItemInt(row.page, row.edit_id, &ok, FALSE);
+        n = std::min(n, 100u);
+        if (ok && static_cast<std::int32_t>(n) != row.volume()) {
+            row.volume() = static_cast<std::int32_t>(n);
+            apply(row);
+        }
+        show_value(row);
+        return true;
+    }
+    if (id == row.mute_id && code == BN_CLICKED) {
+        std::int32_t m = is_checked(row.page, row.mute_id) ? 1 : 0;
+        if (m != row.mute()) {
+            row.mute() = m;
+            apply(row);
+            refresh_dependents(row);
+            show_mute(row);
+        }
+        return true;
+    }
+    return false;
+}
+
+void reset(VolumeRow& row)
+{
+    static constexpr std::int32_t kDefaults[] = {100, 35, 95, 100, 100};
+    row.volume() = kDefaults[static_cast<int>(row.kind)];
+    row.mute() = 0;
+    apply(row);
+    refresh_dependents(row);
+    show_value(row);
+    show_mute(row);
+}
+
+void hide_back_voice_row(HWND page)
+{
+    for (int id : {1382, 1250, 1252, 1254, 1256})
+        ShowWindow(GetDlgItem(page, id), SW_HIDE);
+    auto move_down = [page](std::initializer_list<int> ids, int pixels) {
+        for (int id : ids) {
+            HWND control = GetDlgItem(page, id);
+            RECT rc;
+            if (!control || !GetWindowRect(control, &rc))
+                continue;
+            MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+            SetWindowPos(control, nullptr, rc.left, rc.top + pixels, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        }
+    };
+    move_down({1386}, 8);
+    move_down({1385, 1235, 1236, 1237, 1238}, 16);
+    move_down({1384, 1239, 1240, 1241, 1242}, 32);
+    move_down({1383, 1243, 1244, 1245, 1246}, 48);
+}
+
+bool back_voice_archive_present()
+{
+    static int present = -1;
+    if (present < 0) {
+        wchar_t path[MAX_PATH];
+        DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+        present = 0;
+        if (n > 0 && n < MAX_PATH) {
+            wchar_t* slash = wcsrchr(path, L'\\');
+            if (slash && (slash - path) + 16 < MAX_PATH) {
+                wcscpy(slash + 1, L"backvoice.pak");
+                present = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+            }
+        }
+    }
+    return present == 1;
+}
+
+void store_volume_settings()
+{
+    const VolumeSettings& v = GetVolumeSettings();
+    auto put = [](const wchar_t* name, std::int32_t value, std::uint32_t def) {
+        RegWriteDwordIfChanged(L"main", name, static_cast<std::uint32_t>(value), def);
+    };
+    put(L"MasterVolume", v.master, 100);
+    put(L"SoundVolume", v.sound, 95);
+    put(L"MusicVolume", v.music, 35);
+    put(L"VoiceVolume", v.voice, 100);
+    put(L"BackVolume", v.back, 100);
+    put(L"MasterMute", v.master_mute, 0);
+    put(L"SoundMute", v.sound_mute, 0);
+    put(L"MusicMute", v.music_mute, 0);
+    put(L"VoiceMute", v.voice_mute, 0);
+    put(L"BackMute", v.back_mute, 0);
+    put(L"VoicePower", v.voice_power, 0);
+}
+
+} // namespace
+
+INT_PTR CALLBACK VolumePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        dialogs_local::init_page(page, "143");
+        for (VolumeRow& row : g_rows)
+            attach(row, page);
+        dialogs_local::set_checked(page, 1247, GetVolumeSettings().voice_power != 0);
+        if (!back_voice_archive_present())
+            hide_back_voice_row(page);
+        dialogs_local::attach_tooltips(page, kTooltips, static_cast<int>(std::size(kTooltips)));
+        return TRUE;
+    case WM_COMMAND: {
+        const int id = LOWORD(wp), code = HIWORD(wp);
+        for (VolumeRow& row : g_rows)
+            if (on_command(row, id, code))
+                return TRUE;
+        if (id == 1247) {
+            GetVolumeSettings().voice_power = is_checked(page, 1247) ? 1 : 0;
+            return TRUE;
+        }
+        if (id == 1248 && code == BN_CLICKED) {
+            if (!dialogs_local::confirm_reset(page))
+                return TRUE;
+            for (VolumeRow& row : g_rows)
+                reset(row);
+            VolumeSettings& v = GetVolumeSettings();
+            v.voice_power_gain = 2.0f;
+            v.voice_power = 0;
+            if (IsWindowEnabled(GetDlgItem(page, 1247)))
+                dialogs_local::set_checked(page, 1247, false);
+            for (const wchar_t* name : {L"MasterVolume", L"SoundVolume", L"MusicVolume", L"VoiceVolume",
+                                        L"BackVolume", L"MasterMute", L"SoundMute", L"MusicMute", L"VoiceMute",
+                                        L"BackMute", L"VoicePower"})
+                RegDeleteSetting(L"main", name);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    case WM_HSCROLL:
+        for (VolumeRow& row : g_rows)
+            if (on_scroll(row, reinterpret_cast<HWND>(lp)))
+                return TRUE;
+        return FALSE;
+    case WM_DESTROY:
+        store_volume_settings();
+        dialogs_local::destroy_page(page);
+        for (VolumeRow& row : g_rows)
+            row.page = nullptr;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

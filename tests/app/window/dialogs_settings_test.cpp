@@ -1,0 +1,312 @@
+// The settings dialog opened over a plain window: each page changes a value, closing stores it
+// and tells the owner; each page's reset removes the page's values.
+#include "app/dialogs/settings_dialog.h"
+#include "app/dialogs/settings_values.h"
+#include "app/dialogs/voice_entries.h"
+
+#include "app/dialogs/dialog_services_local.h"
+#include "foundation/settings/registry_settings.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+// The dialog templates are resources of the game program, which the build makes next to the tests.
+HMODULE load_program_resources()
+{
+    static HMODULE module = [] {
+        const wchar_t* build = _wgetenv(L"MAROVEL_BUILD_DIR");
+        if (!build)
+            return HMODULE{};
+        std::wstring path = build;
+        for (wchar_t& c : path)
+            if (c == L'/')
+                c = L'\\';
+        if (!path.empty() && path[0] == L'\\')
+            path = L"Z:" + path;
+        path += L"\\app\\marovel_4.exe";
+        return LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    }();
+    return module;
+}
+
+const wchar_t* const kTouchedMain[] = {
+    L"MasterVolume", L"MusicVolume", L"SoundVolume", L"VoiceVolume", L"BackVolume", L"MasterMute", L"MusicMute",
+    L"SoundMute", L"VoiceMute", L"BackMute", L"VoicePower", L"MsgSkipUnseen", L"MsgSkipLowCancel", L"MsgUseRuby",
+    L"TextSpeed", L"MsgAutoInterval", L"MsgAutoUnit", L"MsgAutoNoVoiceToSkip", L"MsgAlreadyColor", L"MsgBtnAutoHide",
+    L"WndColor", L"WndColorHSV", L"MessageFontJa", L"VoiceSkip", L"CursorSpeed", L"CursorAutoMove", L"BalloonTime",
+    L"BalloonEnable", L"BtlSkipEnable", L"BtlReopen", L"BtlTextVisible", L"BtlExclamation", L"BtlSortMode",
+    L"LimitDifferenceCG", L"WindowDisguiseType", L"AdvEffectEnable", L"EnableImageCache", L"PauseInactive",
+    L"HSceneSkip", L"TextureFilterMin", L"TextureFilterMag",
+};
+
+std::function<void(HWND)> g_actions;
+
+void CALLBACK run_actions(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    HWND dialog = GetSettingsDialogWindow();
+    if (dialog && g_actions)
+        g_actions(dialog);
+    if (dialog)
+        SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
+
+void select_tab(HWND dialog, int index)
+{
+    HWND tab = GetDlgItem(dialog, 1270);
+    SendMessageW(tab, TCM_SETCURSEL, index, 0);
+    NMHDR header{tab, 1270, static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(dialog, WM_NOTIFY, 1270, reinterpret_cast<LPARAM>(&header));
+}
+
+void set_check(HWND page, int id, bool checked)
+{
+    CheckDlgButton(page, id, checked ? BST_CHECKED : BST_UNCHECKED);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+void click(HWND page, int id)
+{
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+void move_trackbar(HWND page, int id, int position)
+{
+    HWND trackbar = GetDlgItem(page, id);
+    ASSERT_NE(trackbar, nullptr) << id;
+    SendMessageW(trackbar, TBM_SETPOS, TRUE, position);
+    SendMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(trackbar));
+}
+
+std::uint32_t read_main(const wchar_t* name, std::uint32_t missing = 0xDEADBEEF)
+{
+    std::uint32_t value = missing;
+    RegReadDword(L"main", name, &value);
+    return value;
+}
+
+class SettingsDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        HMODULE resources = load_program_resources();
+        ASSERT_NE(resources, nullptr) << "the game program was not built";
+        SetDialogResourceModule(resources);
+        clear_registry();
+        ResetSettingsValues();
+        LoadVoiceEntries();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = owner_proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"dialogs_test_owner";
+        RegisterClassW(&wc);
+        owner_ = CreateWindowW(L"dialogs_test_owner", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(owner_, nullptr);
+        dialogs_local::set_confirm_reset_override([](HWND) { return true; });
+    }
+    void TearDown() override
+    {
+        dialogs_local::set_confirm_reset_override(nullptr);
+        g_actions = nullptr;
+        if (owner_)
+            DestroyWindow(owner_);
+        clear_registry();
+        ResetSettingsValues();
+    }
+    static void clear_registry()
+    {
+        for (const wchar_t* name : kTouchedMain)
+            RegDeleteSetting(L"main", name);
+        for (const wchar_t* name : {L"MENS", L"ORILAN", L"LADIES", L"male", L"female"})
+            RegDeleteSetting(L"voice", name);
+    }
+
+    // Opens the dialog on a tab, runs the actions inside its message loop, then presses Esc.
+    // Returns how many settings-changed notices the owner got.
+    int run(int command, std::function<void(HWND)> actions)
+    {
+        g_actions = std::move(actions);
+        SetTimer(nullptr, 0, 50, run_actions);
+        OpenSettingsDialog(owner_, command);
+        int notices = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, owner_, kSettingsChangedMessage, kSettingsChangedMessage, PM_REMOVE))
+            ++notices;
+        return notices;
+    }
+
+    HWND owner_ = nullptr;
+};
+
+TEST_F(SettingsDialog, OpensOnTheTabOfTheCommand)
+{
+    struct Case {
+        int command;
+        int tab;
+    };
+    for (Case c : {Case{41014, 3}, Case{41012, 0}, Case{41011, 4}, Case{41015, 2}, Case{12345, 0}}) {
+        int selected = -1;
+        bool has_page = false;
+        EXPECT_EQ(run(c.command,
+                      [&](HWND dialog) {
+                          selected = static_cast<int>(SendDlgItemMessageW(dialog, 1270, TCM_GETCURSEL, 0, 0));
+                          has_page = GetSettingsPageWindow() != nullptr;
+                      }),
+                  1);
+        EXPECT_EQ(selected, c.tab) << c.command;
+        EXPECT_TRUE(has_page) << c.command;
+    }
+}
+
+TEST_F(SettingsDialog, ClosingWithoutChangesWritesNothing)
+{
+    for (int command : {41012, 41013, 41015, 41014, 41011})
+        run(command, [](HWND) {});
+    for (const wchar_t* name : kTouchedMain)
+        EXPECT_FALSE(RegSettingExists(L"main", name)) << name;
+}
+
+TEST_F(SettingsDialog, SoundPageStoresTheVolume)
+{
+    EXPECT_EQ(run(41012,
+                  [](HWND) {
+                      HWND page = GetSettingsPageWindow();
+                      move_trackbar(page, 1236, 50);
+                      EXPECT_EQ(GetVolumeSettings().music, 50);
+                      EXPECT_EQ(GetVolumeSettings().music_level, ScaleMusicVolume(100.0));
+                      // A number above 100 typed into the edit becomes 100.
+                      SetDlgItemTextW(page, 1241, L"250");
+                      EXPECT_EQ(GetVolumeSettings().sound, 100);
+                      EXPECT_EQ(GetDlgItemInt(page, 1241, nullptr, FALSE), 100u);
+                      set_check(page, 1231, true);
+                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1240)));
+                  }),
+              1);
+    EXPECT_EQ(read_main(L"MusicVolume"), 50u);
+    EXPECT_EQ(read_main(L"SoundVolume"), 100u);
+    EXPECT_EQ(read_main(L"MasterMute"), 1u);
+    EXPECT_EQ(GetVolumeSettings().voice_level, 0);
+}
+
+TEST_F(SettingsDialog, MessagePageStoresSwitchesAndFeedSpeed)
+{
+    EXPECT_EQ(run(41013,
+                  [](HWND) {
+                      HWND page = GetSettingsPageWindow();
+                      set_check(page, 1257, true);
+                      move_trackbar(page, 1260, 0);
+                      EXPECT_EQ(GetMessageSettings().auto_interval, 2000u);
+                      SetDlgItemTextW(page, 1251, L"300");
+                      EXPECT_EQ(GetDlgItemInt(page, 1251, nullptr, FALSE), 255u);
+                      EXPECT_EQ(GetMessageSettings().window_color, 0xFFFFFFFFu);
+                  }),
+              1);
+    EXPECT_EQ(read_main(L"MsgSkipUnseen"), 1u);
+    EXPECT_EQ(read_main(L"MsgAutoInterval"), 2000u);
+    EXPECT_EQ(read_main(L"MsgAutoUnit"), 100u);
+    EXPECT_EQ(read_main(L"WndColor"), 0xFFFFFFFFu);
+    unsigned char hsv[16] = {};
+    std::uint32_t size = 0;
+    ASSERT_TRUE(RegReadSetting(L"main", L"WndColorHSV", hsv, sizeof hsv, &size));
+    EXPECT_EQ(size, 16u);
+    EXPECT_EQ(hsv[12], 255);
+}
+
+TEST_F(SettingsDialog, VoicePageStoresRowsAndGroups)
+{
+    EXPECT_EQ(run(41015,
+                  [](HWND) {
+                      HWND page = GetSettingsPageWindow();
+                      set_check(page, 1191, false);
+                      set_check(page, 1309, true);
+                      set_check(page, 1308, false);
+                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1043)));
+                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1101)));
+                      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1191)));
+                  }),
+              1);
+    std::uint32_t mens = 0;
+    ASSERT_TRUE(RegReadDword(L"voice", L"MENS", &mens));
+    EXPECT_EQ(mens, 0x10064u);
+    EXPECT_EQ(GetVoiceEntryValue(1) & kVoiceGroupOffBit, kVoiceGroupOffBit);
+    EXPECT_FALSE(RegSettingExists(L"voice", L"ORILAN"));
+    std::uint32_t female = 1;
+    ASSERT_TRUE(RegReadDword(L"voice", L"female", &female));
+    EXPECT_EQ(female, 0u);
+    EXPECT_EQ(read_main(L"VoiceSkip"), 1u);
+}
+
+TEST_F(SettingsDialog, OtherPageStoresAndKeepsSettingsWithoutControls)
+{
+    ASSERT_TRUE(RegWriteDword(L"main", L"LimitDifferenceCG", 1));
+    ASSERT_TRUE(RegWriteDword(L"main", L"BtlReopen", 0));
+    LoadSettingsValues();
+    EXPECT_EQ(run(41014,
+                  [](HWND) {
+                      HWND page = GetSettingsPageWindow();
+                      set_check(page, 1336, true);
+                      move_trackbar(page, 1205, 4);
+                      wchar_t label[128] = L"";
+                      GetDlgItemTextW(page, 1204, label, 128);
+                      EXPECT_STREQ(label, L"Speed(Instant)");
+                      move_trackbar(page, 1208, 3);
+                      GetDlgItemTextW(page, 1207, label, 128);
+                      EXPECT_STREQ(label, L"1.5 Seconds Until Display");
+                      set_check(page, 1206, false);
+                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1208)));
+                  }),
+              1);
+    EXPECT_EQ(read_main(L"BtlSkipEnable"), 1u);
+    EXPECT_EQ(read_main(L"CursorSpeed"), 1u);
+    EXPECT_EQ(read_main(L"BalloonTime"), 1500u);
+    EXPECT_EQ(read_main(L"BalloonEnable"), 0u);
+    EXPECT_EQ(read_main(L"LimitDifferenceCG"), 1u);
+    EXPECT_EQ(read_main(L"BtlReopen"), 0u);
+}
+
+TEST_F(SettingsDialog, ResetDeletesThePageValues)
+{
+    struct Case {
+        int command;
+        int reset_button;
+        const wchar_t* value;
+        const wchar_t* section;
+    };
+    const Case cases[] = {
+        {41012, 1248, L"MusicVolume", L"main"}, {41013, 1265, L"MsgSkipUnseen", L"main"},
+        {41013, 1265, L"MessageFontJa", L"main"}, {41015, 1310, L"VoiceSkip", L"main"},
+        {41015, 1310, L"female", L"voice"},     {41014, 1216, L"BtlSkipEnable", L"main"},
+        {41014, 1216, L"CursorSpeed", L"main"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RegWriteDword(c.section, c.value, 0));
+        LoadSettingsValues();
+        run(c.command, [&](HWND) { click(GetSettingsPageWindow(), c.reset_button); });
+        EXPECT_FALSE(RegSettingExists(c.section, c.value)) << c.value;
+    }
+    EXPECT_EQ(GetVolumeSettings().music, 35);
+}
+
+TEST_F(SettingsDialog, SwitchingTabsStoresTheLeftPage)
+{
+    run(41013, [](HWND dialog) {
+        set_check(GetSettingsPageWindow(), 1258, true);
+        select_tab(dialog, 2);
+        EXPECT_EQ(read_main(L"MsgSkipLowCancel"), 1u);
+        select_tab(dialog, 1);
+        EXPECT_TRUE(dialogs_local::is_checked(GetSettingsPageWindow(), 1258));
+    });
+}
+
+} // namespace
