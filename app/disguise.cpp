@@ -20,6 +20,7 @@ const wchar_t* kExitQuestion = L"Are you sure you want to exit?";
 } // namespace
 
 TDISGUISE* CurrentDisguise() { return g_current; }
+void SetCurrentDisguise(TDISGUISE* disguise) { g_current = disguise; }
 TDISGUISE* DisguiseUnderConstruction() { return g_under_construction; }
 bool IsDisguiseActive() { return g_current != nullptr; }
 
@@ -175,6 +176,8 @@ bool ToggleDisguise()
     int kind = ConfiguredDisguiseKind();
     if (kind == 0)
         return false;
+    if (kind == 2)
+        return RunNotepadDisguise(!PresentParameters().Windowed);
     if (kind == 3) {
         auto* hide = new TDISGUISE_HIDE(!shell::state().windowed_style);
         ShowWindow(shell::state().main_window, SW_HIDE);
@@ -185,7 +188,6 @@ bool ToggleDisguise()
         }
         delete hide;
     }
-    // The editor imitation shows the black screen until its dialog is built.
     g_current = new TDISGUISE_BLACK();
     g_under_construction = nullptr;
     return true;

@@ -55,7 +55,36 @@ private:
     bool fullscreen_ = false;
 };
 
+// The editor imitation: lives only inside RunNotepadDisguise, whose own message loop runs until
+// the editor closes.
+class TDISGUISE_NOTEPAD : public TDISGUISE {
+public:
+    explicit TDISGUISE_NOTEPAD(bool fullscreen);
+    ~TDISGUISE_NOTEPAD() override;
+    // The editor's own loop deletes the disguise: ending it closes the editor.
+    bool End() override;
+    int ConfirmReturn(HWND owner, const wchar_t* caption, int icon_id, bool app_window) override;
+    int ConfirmExit(HWND owner, const wchar_t* caption, int icon_id, bool app_window) override;
+    LRESULT MsgProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
+    void LoadMemo();
+    void SaveMemo();
+
+    HWND editor_ = nullptr;
+    bool fullscreen_ = false;
+    bool main_hidden_ = false;
+    bool ended_ = false;
+    bool memo_loaded_ = false;
+    RECT rect_{};
+};
+
+// Runs the editor imitation until it closes; false when a disguise is already active.
+bool RunNotepadDisguise(bool fullscreen);
+INT_PTR CALLBACK NotepadDisguiseProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// Writes the kept memo to "memo.txt"; true when it was written.
+bool WriteMemoFile();
+
 TDISGUISE* CurrentDisguise();
+void SetCurrentDisguise(TDISGUISE* disguise);
 TDISGUISE* DisguiseUnderConstruction();
 bool IsDisguiseActive();
 // The kind the settings give for the current screen mode: 0 none, 2 editor, 3 tray, else black.

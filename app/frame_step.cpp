@@ -7,6 +7,7 @@
 #include "app/process/process.h"
 #include "app/scene_hooks.h"
 #include "app/shell_globals.h"
+#include "app/shell_state.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/clock.h"
 #include "foundation/platform/error_text.h"
@@ -165,6 +166,8 @@ void FrameStep(bool advance)
         return;
 
     dt = AdjustFrameTime(dt, advance, st.dialog_box_mode != 0, st.paused, st.single_step);
+    tovel::shell::pause_switch = st.paused;
+    tovel::shell::pause_inactive_switch = st.window_active ? 0 : 1;
 
     HRESULT cooperative = device->TestCooperativeLevel();
     if (FAILED(cooperative) || st.display_mode_retry) {

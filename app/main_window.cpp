@@ -3,6 +3,7 @@
 #include "app/dialog_utils.h"
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
+#include "app/shell_state.h"
 #include "app/shell_text.h"
 #include "app/cursor.h"
 #include "foundation/log/debug_log.h"
@@ -173,6 +174,7 @@ HWND CreateMainWindow()
     }
     st.fullscreen_window_rect = PresentParameters().Windowed ? work : adapter_monitor_rect();
     st.main_window = window;
+    tovel::shell::main_window = window;
     D3D_SetMainWindow(window);
     ShowWindow(window, SW_SHOW);
     SetCursor(nullptr);
@@ -331,4 +333,9 @@ void ComputeLetterBox()
     st.letter_box = RECT{x, y, x + w, y + h};
     st.letter_box_valid = true;
     st.letter_box_aspect = h ? double(w) / h : 16.0 / 9.0;
+    // What the engine's cores read of the layout.
+    tovel::shell::game_area = {x, y, x + w, y + h};
+    tovel::shell::screen_size = {st.client_width, st.client_height};
+    tovel::shell::display_scale = s;
+    tovel::shell::screen_aspect = st.client_height ? double(st.client_width) / st.client_height : 16.0 / 9.0;
 }

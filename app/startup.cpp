@@ -11,6 +11,7 @@
 #include "app/scene_hooks.h"
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
+#include "app/shell_state.h"
 #include "app/shell_text.h"
 #include "app/support_mail.h"
 #include "foundation/files/folders.h"
@@ -325,6 +326,9 @@ int RunProgram(HINSTANCE instance)
     s.TextureFilterMag = 1;
     RegReadDword(L"main", L"TextureFilterMin", &s.TextureFilterMin);
     RegReadDword(L"main", L"TextureFilterMag", &s.TextureFilterMag);
+    tovel::shell::texture_filter_kind[0] = std::int32_t(s.TextureFilterMin);
+    tovel::shell::texture_filter_kind[1] = std::int32_t(s.TextureFilterMag);
+    tovel::shell::mipmap_enabled = std::int32_t(s.MipMap);
     PlaceOnAdapterMonitor();
     CopySaveLocations();
     shell::StartFirstScript();

@@ -214,6 +214,13 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     EXPECT_EQ(fs::file_size(fs::path(log_path), ignored), log_size);
     EXPECT_TRUE(IsWindow(window));
 
+    // Pointers in program messages from outside are ignored, never followed or freed.
+    PostMessageW(window, WM_USER + 17, 0, 0x12345678);
+    PostMessageW(window, WM_USER + 23, 0, 0x12345678);
+    Sleep(500);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT);
+
     // The disguise hides the window (or blacks it out) and comes back after the question.
     PostMessageW(window, WM_COMMAND, 41027, 0);
     EXPECT_TRUE(wait_for([&] {
