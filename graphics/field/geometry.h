@@ -1,0 +1,35 @@
+// Small vector and mesh routines shared by the field renderer, the field models, mesh collision
+// and the effects. Direct3D vectors and matrices with D3DX maths (row vectors, left-handed, y up);
+// nothing here keeps state.
+#pragma once
+
+#include <windows.h>
+#include <d3dx9.h>
+
+#include <cstdint>
+#include <vector>
+
+// The rotation that turns q onto a, followed by the one that turns (r turned by the first) onto b.
+D3DXMATRIX* build_axis_rotation_frame(D3DXMATRIX* out, const D3DXVECTOR3& q, const D3DXVECTOR3& r,
+                                      const D3DXVECTOR3& a, const D3DXVECTOR3& b);
+// v without its part along the unit normal n, normalised; falls back to world y, then z.
+D3DXVECTOR3* PerpendicularDirection(D3DXVECTOR3* out, const D3DXVECTOR3& n, const D3DXVECTOR3& v);
+// The picking ray through a pixel of the viewport rectangle (the whole back buffer for null),
+// from the cached world, view and projection of the application. Returns 1.
+int ScreenToWorldRay(D3DXVECTOR3* origin, D3DXVECTOR3* direction, float x, float y, const RECT* viewport);
+// The same with explicit matrices and size (the form the application-bound one uses).
+void ScreenToWorldRayWith(D3DXVECTOR3* origin, D3DXVECTOR3* direction, float x, float y, float width, float height,
+                          const D3DXMATRIX& world, const D3DXMATRIX& view, const D3DXMATRIX& projection);
+// Whether p lies in the triangle seen from above (x and z only).
+bool PointInTriangleXZ(const D3DXVECTOR3& p, const D3DXVECTOR3& a, const D3DXVECTOR3& b, const D3DXVECTOR3& c);
+// Closest points of the infinite lines (p0, p1) and (q0, q1); false when they are parallel (the
+// points are filled either way).
+bool ClosestPointsOfLines(D3DXVECTOR3* on_first, D3DXVECTOR3* on_second, float* s, float* t, const D3DXVECTOR3& p0,
+                          const D3DXVECTOR3& p1, const D3DXVECTOR3& q0, const D3DXVECTOR3& q1);
+// atan2(v.z, v.x) brought into [0, 2pi).
+double NormalizeAngle(const D3DXVECTOR3& v);
+// Bounding box of every vertex position, optionally transformed.
+HRESULT ComputeMeshBounds(ID3DXMesh* mesh, D3DXVECTOR3* minimum, D3DXVECTOR3* maximum, const D3DXMATRIX* matrix);
+// Bounding box of the vertices an index list names.
+HRESULT ComputeSubsetBounds(ID3DXMesh* mesh, const std::vector<uint32_t>& indices, D3DXVECTOR3* minimum,
+                            D3DXVECTOR3* maximum);
