@@ -10,6 +10,7 @@
 #include "app/shell_globals.h"
 #include "app/shell_text.h"
 #include "app/support_mail.h"
+#include "app/window_menu.h"
 #include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
 #include "menus/system_menus.h"
@@ -91,19 +92,6 @@ std::map<int, MenuItemState> ComputeMenuState(const MenuStateInputs& in)
     s[41027].enabled = in.can_disguise;
     s[41006].enabled = in.network && in.uploads_allowed;
     return s;
-}
-
-std::wstring AddMnemonic(const std::wstring& text, wchar_t letter)
-{
-    wchar_t upper = wchar_t(std::towupper(letter)), lower = wchar_t(std::towlower(letter));
-    for (wchar_t c : {upper, lower}) {
-        auto at = text.find(c);
-        if (at != std::wstring::npos)
-            return text.substr(0, at) + L"&" + text.substr(at);
-    }
-    wchar_t tail[8];
-    swprintf(tail, 8, L" (&%c)", upper);
-    return text + tail;
 }
 
 namespace {

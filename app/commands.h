@@ -53,5 +53,3 @@ constexpr int kFilePositionBase = 1000;
 // Handles WM_COMMAND; returns true with the result when the command was handled.
 bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result);
 void OnInitMenuPopup(HWND window, HMENU popup);
-// The window menu's item 41004 text: localised text with the mnemonic and "\tAlt+Enter".
-std::wstring AddMnemonic(const std::wstring& text, wchar_t letter);

@@ -2,6 +2,7 @@
 
 #include "app/cursor.h"
 #include "app/disguise.h"
+#include "app/online/shell_utils.h"
 #include "app/shell_globals.h"
 #include "app/shell_text.h"
 #include "foundation/log/debug_log.h"
@@ -231,13 +232,6 @@ bool SyncSliderAndEdit(HWND dialog, int trackbar_id, int edit_id, std::int32_t* 
         return true;
     }
     return false;
-}
-
-float GetTopLevelDpiScale(HWND window)
-{
-    while (window && (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) && GetParent(window))
-        window = GetParent(window);
-    return window ? GetWindowDpiScale(window).x : 1.0f;
 }
 
 namespace {

@@ -36,7 +36,6 @@ bool ApplyDialogFontToChildren(DialogFontRecord& record, WPARAM dpi_word, bool r
 bool CreateDialogGdiFont(DialogFontRecord& record, float dpi_scale);
 void ReleaseDialogFont(DialogFontRecord& record);
 bool FitCheckBoxToText(HWND control);
-float GetTopLevelDpiScale(HWND window);
 
 UINT_PTR RegisterDialogKeepAlive(HWND dialog);
 void UnregisterDialogKeepAlive(HWND dialog);

@@ -5,6 +5,7 @@
 
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/settings_dialog.h"
+#include "app/online/online_http_local.h"
 #include "app/online/update_answer.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/modules.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr const wchar_t* kUpdateServerUrl = L"https://update.quillaneworks.jp/marovel_4/";
 constexpr const wchar_t* kUpdatePublisher = L"QuillaneWorks";
 constexpr std::size_t kAnswerCapacity = 2084;
-constexpr DWORD kConnectTimeout = 10000;
 
 std::wstring g_server_url = kUpdateServerUrl;
 std::wstring g_cache_folder;
@@ -80,97 +80,7 @@ bool network_allowed()
     return connect != 0;
 }
 
-// One WinINet session; closes what it opened.
-class HttpSession {
-public:
-    HttpSession()
-    {
-        // The loopback server of a test is reached directly, never through a configured proxy.
-        const bool loopback = g_server_url.find(L"://127.0.0.1") != std::wstring::npos;
-        root_ = InternetOpenW(L"marovel_4", loopback ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PRECONFIG,
-                              nullptr, nullptr, 0);
-        if (root_) {
-            DWORD timeout = kConnectTimeout;
-            InternetSetOptionW(root_, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
-            InternetSetOptionW(root_, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
-        }
-    }
-    ~HttpSession()
-    {
-        close_request();
-        if (root_)
-            InternetCloseHandle(root_);
-    }
-    HttpSession(const HttpSession&) = delete;
-    HttpSession& operator=(const HttpSession&) = delete;
-
-    bool ok() const { return root_ != nullptr; }
-
-    // Opens an address of the update server; redirects are not followed, so the answer always
-    // comes from the host that was checked.
-    bool open(const std::wstring& url)
-    {
-        close_request();
-        if (!root_ || !IsAllowedUpdateUrl(g_server_url, url))
-            return false;
-        DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT |
-                      INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI;
-        if (url.compare(0, 8, L"https://") == 0)
-            flags |= INTERNET_FLAG_SECURE;
-        request_ = InternetOpenUrlW(root_, url.c_str(), nullptr, 0, flags, 0);
-        if (!request_)
-            return false;
-        DWORD status = 0, size = sizeof status;
-        if (!HttpQueryInfoW(request_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
-            status != 200) {
-            close_request();
-            return false;
-        }
-        return true;
-    }
-
-    bool content_length(std::uint64_t& length)
-    {
-        char buffer[128] = {};
-        DWORD size = sizeof buffer - 1;
-        if (!request_ || !HttpQueryInfoA(request_, HTTP_QUERY_CONTENT_LENGTH, buffer, &size, nullptr))
-            return false;
-        buffer[std::min<DWORD>(size, sizeof buffer - 1)] = 0;
-        char* end = nullptr;
-        length = std::strtoull(buffer, &end, 10);
-        return end != buffer;
-    }
-
-    // Reads the whole answer; more than capacity - 1 bytes is a failure.
-    bool read_all(std::string& out, std::size_t capacity)
-    {
-        out.clear();
-        char buffer[1024];
-        for (;;) {
-            DWORD read = 0;
-            if (!InternetReadFile(request_, buffer, sizeof buffer, &read))
-                return false;
-            if (read == 0)
-                return true;
-            if (out.size() + read > capacity - 1)
-                return false;
-            out.append(buffer, read);
-        }
-    }
-
-    HINTERNET request() const { return request_; }
-
-    void close_request()
-    {
-        if (request_)
-            InternetCloseHandle(request_);
-        request_ = nullptr;
-    }
-
-private:
-    HINTERNET root_ = nullptr;
-    HINTERNET request_ = nullptr;
-};
+using online_local::HttpSession;
 
 std::wstring query_url()
 {
@@ -205,7 +115,7 @@ int run_downloads(HWND dialog)
         for (auto it = range.first; it != range.second; ++it)
             files.push_back(it->second);
     }
-    HttpSession session;
+    HttpSession session(g_server_url);
     if (!session.ok() || files.empty())
         return 3;
     std::vector<Download> list;
@@ -390,7 +300,7 @@ bool QueryUpdate()
 {
     if (!network_allowed())
         return false;
-    HttpSession session;
+    HttpSession session(g_server_url);
     std::string answer;
     return query_answer(session, answer) && ParseUpdateAnswer(answer).available;
 }
@@ -477,7 +387,7 @@ int CheckForUpdate(HWND owner)
     ClearUpdateCache();
     UpdateAnswer answer;
     {
-        HttpSession session;
+        HttpSession session(g_server_url);
         std::string body;
         if (!query_answer(session, body))
             return 0;

@@ -86,11 +86,4 @@ TEST(MenuState, CaptureFormatChecksAndSystemMenu)
     EXPECT_FALSE(s[41006].enabled);
 }
 
-TEST(Mnemonic, AddsOrAppendsTheLetter)
-{
-    EXPECT_EQ(AddMnemonic(L"To Window Mode", L'w'), L"To &Window Mode");
-    EXPECT_EQ(AddMnemonic(L"to full screen", L'F'), L"to &full screen");
-    EXPECT_EQ(AddMnemonic(L"Mode", L'w'), L"Mode (&W)");
-}
-
 } // namespace

@@ -1,0 +1,224 @@
+// The screenshot upload dialog (template 142).
+#include "app/online/screenshot_upload.h"
+
+#include "app/dialogs/dialog_services_local.h"
+#include "app/dialogs/settings_dialog.h"
+#include "app/online/online_http_local.h"
+#include "foundation/settings/registry_settings.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <filesystem>
+
+namespace {
+
+// The product's folder on the maker's information server; the upload scripts sit one level up.
+constexpr const wchar_t* kInformationServerUrl = L"https://info.quillaneworks.jp/game/marovel_4/";
+constexpr std::size_t kAnswerCapacity = 4096;
+constexpr std::uintmax_t kMaximumScreenshot = 32u << 20;
+
+std::wstring g_server_url = kInformationServerUrl;
+std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> g_message_handler;
+std::wstring g_path;
+
+int message_box(HWND owner, const wchar_t* text, const wchar_t* caption, UINT style)
+{
+    if (g_message_handler)
+        return g_message_handler(owner, text, caption, style);
+    return MessageBoxW(owner, text, caption, style);
+}
+
+const wchar_t* text(int index, const wchar_t* english) { return dialogs_local::text(index, english); }
+
+std::wstring from_code_page(const std::string& s, UINT code_page)
+{
+    if (s.empty())
+        return {};
+    int n = MultiByteToWideChar(code_page, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(n > 0 ? n : 0, L'\0');
+    if (n > 0)
+        MultiByteToWideChar(code_page, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::string to_code_page(const std::wstring& w, UINT code_page)
+{
+    if (w.empty())
+        return {};
+    int n = WideCharToMultiByte(code_page, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(code_page, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+// "../name" relative to the product folder, with the standard query.
+std::wstring script_url(const wchar_t* name)
+{
+    std::wstring base = g_server_url;
+    if (!base.empty() && base.back() == L'/')
+        base.pop_back();
+    const std::size_t slash = base.find_last_of(L'/');
+    if (slash != std::wstring::npos && slash > base.find(L"://") + 2)
+        base.resize(slash);
+    return base + L"/" + name + L"?product=marovel_4&type=trial";
+}
+
+bool request_rules(std::string& answer)
+{
+    online_local::HttpSession session(g_server_url);
+    return session.ok() && session.open(script_url(L"ss_regulation.php")) && session.read_all(answer, kAnswerCapacity);
+}
+
+bool read_screenshot(const std::wstring& path, std::string& bytes)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(path), error);
+    if (error || size > kMaximumScreenshot)
+        return false;
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes.size() == size;
+}
+
+std::string upload(const std::string& comment, bool spoiler)
+{
+    std::string file;
+    if (!read_screenshot(g_path, file))
+        return {};
+    const std::string boundary = "----marovel4" + std::to_string(GetTickCount64());
+    const std::string name = to_code_page(std::filesystem::path(g_path).filename().wstring(), CP_ACP);
+    const std::string body = BuildScreenshotForm(boundary, name, file, comment, spoiler);
+    const std::wstring headers =
+        L"Content-Type: multipart/form-data; boundary=" + std::wstring(boundary.begin(), boundary.end()) + L"\r\n";
+    online_local::HttpSession session(g_server_url);
+    std::string answer;
+    if (!session.ok() || !session.post(script_url(L"ss_upload.php"), headers, body) ||
+        !session.read_all(answer, kAnswerCapacity))
+        return {};
+    return answer;
+}
+
+void end_with_box(HWND dialog, const std::wstring& message, const wchar_t* caption, UINT style)
+{
+    EndDialog(dialog, -1);
+    message_box(GetParent(dialog), message.c_str(), caption, style);
+}
+
+void on_upload(HWND dialog)
+{
+    wchar_t title[141] = L"";
+    GetDlgItemTextW(dialog, 1305, title, 141);
+    if (!title[0]) {
+        message_box(dialog, text(176, L"Please enter a title."), text(238, L"Information"), MB_ICONINFORMATION);
+        return;
+    }
+    const bool spoiler = IsDlgButtonChecked(dialog, 1306) == BST_CHECKED;
+    const std::wstring confirmation = std::wstring(title) + L"\r\n" +
+                                      text(177, L"Is it okay to upload this content?") + L"\r\n" +
+                                      (spoiler ? text(179, L"Contains Spoilers: Yes") : text(178, L"Contains Spoilers: No"));
+    if (message_box(dialog, confirmation.c_str(), text(237, L"Confirmation"),
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    EnableWindow(GetDlgItem(dialog, 1304), FALSE);
+    EnableWindow(GetDlgItem(dialog, 1305), FALSE);
+    SetDlgItemTextW(dialog, 1303, (std::wstring(L"\r\n") + text(175, L"Uploading data...")).c_str());
+    UpdateWindow(dialog);
+    const UploadAnswer answer = ParseUploadAnswer(upload(to_code_page(title, CP_ACP), spoiler));
+    const std::wstring message = from_code_page(answer.message, 932);
+    if (answer.code < 0)
+        end_with_box(dialog, L"Error", text(235, L"Error"), MB_ICONERROR);
+    else if (answer.code == 100)
+        end_with_box(dialog, message, text(238, L"Information"), MB_ICONINFORMATION);
+    else if (answer.code > 100)
+        end_with_box(dialog, message, text(235, L"Error"), MB_ICONERROR);
+    else
+        end_with_box(dialog, text(167, L"Could not connect to the server."), text(235, L"Error"), MB_ICONERROR);
+}
+
+} // namespace
+
+void SetInformationServerUrl(const std::wstring& url) { g_server_url = url.empty() ? kInformationServerUrl : url; }
+void SetUploadMessageHandler(std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> handler)
+{
+    g_message_handler = std::move(handler);
+}
+
+std::string BuildScreenshotForm(const std::string& boundary, const std::string& file_name, const std::string& file_bytes,
+                                const std::string& comment, bool spoiler)
+{
+    std::string safe_name;
+    for (char c : file_name)
+        if (c != '"' && c != '\r' && c != '\n')
+            safe_name += c;
+    std::string body;
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"ss\"; filename=\"" + safe_name +
+            "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+    body += file_bytes;
+    body += "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"comment\"\r\n\r\n" + comment;
+    body += "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"secret\"\r\n\r\n";
+    body += spoiler ? "1" : "0";
+    body += "\r\n--" + boundary + "--\r\n";
+    return body;
+}
+
+UploadAnswer ParseUploadAnswer(const std::string& text)
+{
+    UploadAnswer answer;
+    const std::size_t space = text.find(' ');
+    const std::string first = text.substr(0, space);
+    if (first.empty() || !std::isdigit(static_cast<unsigned char>(first[0])))
+        return answer;
+    answer.code = static_cast<int>(std::strtol(first.c_str(), nullptr, 10));
+    if (space != std::string::npos) {
+        const std::size_t end = text.find("\r\n", space + 1);
+        answer.message = text.substr(space + 1, end == std::string::npos ? std::string::npos : end - space - 1);
+    }
+    return answer;
+}
+
+INT_PTR CALLBACK UploadScreenshotDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        dialogs_local::localize_dialog(dialog, "142");
+        std::string rules;
+        if (!request_rules(rules)) {
+            end_with_box(dialog, text(167, L"Could not connect to the server."), text(235, L"Error"), MB_ICONERROR);
+            return TRUE;
+        }
+        if (rules.empty() || rules[0] != '*') {
+            end_with_box(dialog, from_code_page(rules, 932), text(235, L"Error"), MB_ICONERROR);
+            return TRUE;
+        }
+        SetDlgItemTextW(dialog, 1303, from_code_page(rules, CP_ACP).c_str());
+        SendDlgItemMessageW(dialog, 1305, EM_LIMITTEXT, 140, 0);
+        SetFocus(GetDlgItem(dialog, 1305));
+        return FALSE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wp) == 1433 || LOWORD(wp) == IDOK)
+            on_upload(dialog);
+        else if (LOWORD(wp) == IDCANCEL)
+            EndDialog(dialog, -1);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void OpenScreenshotUploadDialog(HWND owner, const std::wstring& screenshot_path)
+{
+    std::uint32_t connect = 1;
+    RegReadDword(L"main", L"ConnectNetwork", &connect);
+    if (!connect)
+        return;
+    g_path = screenshot_path;
+    dialogs_local::enable_dialog_box(true);
+    DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(142), owner, UploadScreenshotDialogProc, 0);
+    dialogs_local::enable_dialog_box(false);
+}

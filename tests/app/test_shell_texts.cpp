@@ -1,0 +1,119 @@
+#include "app/language_list_file.h"
+#include "app/online/shell_utils.h"
+#include "app/window_menu.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <lua.hpp>
+
+namespace {
+
+WebsiteEntry entry(const char* caption, int command, std::vector<std::int32_t> tags = {})
+{
+    WebsiteEntry e;
+    e.caption = caption;
+    e.address = "http://example.invalid/";
+    e.address += caption;
+    e.tags = std::move(tags);
+    e.command = command;
+    return e;
+}
+
+void write_utf8(const std::wstring& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(std::filesystem::path(path), std::ios::binary);
+    out << bytes;
+}
+
+} // namespace
+
+TEST(WindowMenu, Mnemonics)
+{
+    EXPECT_EQ(AddMnemonic(L"To Window Mode", L'w'), L"To &Window Mode");
+    EXPECT_EQ(AddMnemonic(L"Settings", L'w'), L"Settings (&W)");
+    EXPECT_EQ(AddMnemonic(L"new game", L'g'), L"new &game");
+    EXPECT_EQ(RemoveMnemonics(L"Home Page (&H)"), L"Home Page");
+    EXPECT_EQ(RemoveMnemonics(L"&Support Site"), L"Support Site");
+}
+
+TEST(WindowMenu, ScriptListByKind)
+{
+    std::vector<WebsiteEntry> list = {entry("&Home", 41021), entry("News (&N)", 41085, {5}), entry("Other", 41050)};
+    auto all = WebsiteInfoForScripts(list, 0);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], (std::pair<std::string, int>{"Home", 1}));
+    EXPECT_EQ(all[1], (std::pair<std::string, int>{"News", 5}));
+    auto tagged = WebsiteInfoForScripts(list, 1);
+    ASSERT_EQ(tagged.size(), 1u);
+    EXPECT_EQ(tagged[0].second, 5);
+    EXPECT_TRUE(WebsiteInfoForScripts(list, 2).empty());
+
+    lua_State* L = luaL_newstate();
+    lua_pushinteger(L, 0);
+    EXPECT_EQ(lua_GetWebSiteInfomations(L), 1);
+    EXPECT_EQ(lua_gettop(L), 1);
+    EXPECT_TRUE(lua_istable(L, 1));
+    EXPECT_EQ(lua_objlen(L, 1), 0u);  // the test program has no web-site list
+    lua_close(L);
+}
+
+TEST(WindowMenu, FillsTheWebsiteMenuAndTargets)
+{
+    HMENU menu = CreateMenu();
+    for (int i = 0; i < 3; ++i)
+        AppendMenuW(menu, MF_POPUP, UINT_PTR(CreatePopupMenu()), L"x");
+    HMENU help = CreatePopupMenu();
+    HMENU websites = CreatePopupMenu();
+    AppendMenuW(websites, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(help, MF_POPUP, UINT_PTR(websites), L"Go to &Website");
+    AppendMenuW(help, MF_STRING, 41026, L"Send a Support &Email");
+    AppendMenuW(help, MF_STRING, 41028, L"Display the &Guide");
+    AppendMenuW(menu, MF_POPUP, UINT_PTR(help), L"&Help");
+
+    std::vector<WebsiteEntry> list = {entry("Home", 41021), entry("Four", 41024), entry("Next", 41085)};
+    PrepareWindowMenuWith(menu, list, false);
+    EXPECT_EQ(GetMenuItemCount(websites), 2);  // 41024 is taken out again
+    wchar_t text[64];
+    GetMenuStringW(websites, 41085, text, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(text, L"Next");
+    EXPECT_EQ(GetMenuState(menu, 41026, MF_BYCOMMAND) & MF_GRAYED, UINT(MF_GRAYED));
+    EXPECT_EQ(GetMenuState(menu, 41028, MF_BYCOMMAND), UINT(-1));
+    PrepareWindowMenuWith(menu, {}, true);
+    EXPECT_EQ(GetMenuItemCount(websites), 0);
+    EXPECT_EQ(GetMenuState(menu, 41026, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    DestroyMenu(menu);
+
+    EXPECT_EQ(GetCommandTargetIn(list, 41085), std::optional<std::wstring>(L"http://example.invalid/Next"));
+    EXPECT_FALSE(GetCommandTargetIn(list, 41099));
+}
+
+TEST(LanguageListFile, TextAndLookups)
+{
+    std::vector<INTERNATIONAL::LanguageListEntry> languages = {{L"English", 1033, L"en-US"}, {L"J", 1041, L"ja-JP"}};
+    EXPECT_EQ(BuildLanguageListText(languages), std::wstring(L"\xFEFF") + L"en-US\nja-JP\n");
+
+    std::wstring maker = marovel::test::scratch_folder(L"language_list_file") + L"\\";
+    write_utf8(maker + L"other\\save\\save997.dat", "de-DE\r\n  JA-jp\t\r\n");
+    write_utf8(maker + L"third\\save\\save997.dat", "de-DE\rfr-FR\n");
+    EXPECT_FALSE(LanguageListLacksLanguage(maker, L"other", L"ja-jp"));
+    EXPECT_TRUE(LanguageListLacksLanguage(maker, L"third", L"ja-jp"));
+    EXPECT_FALSE(LanguageListLacksLanguage(maker, L"third", L"fr-fr"));
+    EXPECT_TRUE(LanguageListLacksLanguage(maker, L"missing", L"ja-jp"));
+    EXPECT_FALSE(LanguageListLacksLanguage(maker, L"", L"ja-jp"));
+    EXPECT_FALSE(LanguageListLacksCurrentLanguage(nullptr));
+}
+
+TEST(ShellUtils, TextHelpers)
+{
+    EXPECT_EQ(WideToAnsiString(nullptr), "");
+    EXPECT_EQ(WideToAnsiString(L"plain"), "plain");
+    std::wstring folder = marovel::test::scratch_folder(L"shell_text_file");
+    write_utf8(folder + L"\\memo.txt", "\xEF\xBB\xBFhello \xE6\x97\xA5");
+    EXPECT_EQ(LoadLocalizedTextFile((folder + L"\\memo.txt").c_str(), CP_UTF8, nullptr), L"hello \u65E5");
+    EXPECT_EQ(LoadLocalizedTextFile((folder + L"\\none.txt").c_str(), CP_UTF8, nullptr), L"");
+}
