@@ -193,6 +193,22 @@ void D3D_ReleaseApplication()
     g_app = nullptr;
 }
 
+D3DPRESENT_PARAMETERS D3D_WindowedParameters(HWND window, UINT width, UINT height, bool depth)
+{
+    D3DPRESENT_PARAMETERS pp{};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferWidth = width;
+    pp.BackBufferHeight = height;
+    pp.BackBufferCount = 1;
+    pp.hDeviceWindow = window;
+    pp.EnableAutoDepthStencil = depth ? TRUE : FALSE;
+    pp.AutoDepthStencilFormat = depth ? D3DFMT_D24S8 : D3DFMT_UNKNOWN;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    return pp;
+}
+
 HRESULT D3DApplication::CheckAdapter(UINT adapter_ordinal, D3DDEVTYPE type)
 {
     HRESULT hr = d3d->GetDeviceCaps(adapter_ordinal, type, &caps);
@@ -250,10 +266,11 @@ HRESULT D3DApp::SetDevice(const D3DPRESENT_PARAMETERS* parameters, D3DDEVTYPE ty
                                 : type == D3DDEVTYPE_NULLREF ? "NULLREF" : "Unknown";
         debug_printf("Device Type: %s", type_name);
         debug_printf("Behavior: %s", behaviour_name);
-        debug_printf("Pixel Shader: %d.%d", D3DSHADER_VERSION_MAJOR(app->caps.PixelShaderVersion),
-                     D3DSHADER_VERSION_MINOR(app->caps.PixelShaderVersion));
-        debug_printf("Vertex Shader: %d.%d", D3DSHADER_VERSION_MAJOR(app->caps.VertexShaderVersion),
-                     D3DSHADER_VERSION_MINOR(app->caps.VertexShaderVersion));
+        const DWORD ps = app->caps.PixelShaderVersion, vs = app->caps.VertexShaderVersion;
+        debug_printf("Pixel Shader: %d.%d", static_cast<int>(D3DSHADER_VERSION_MAJOR(ps)),
+                     static_cast<int>(D3DSHADER_VERSION_MINOR(ps)));
+        debug_printf("Vertex Shader: %d.%d", static_cast<int>(D3DSHADER_VERSION_MAJOR(vs)),
+                     static_cast<int>(D3DSHADER_VERSION_MINOR(vs)));
     }
     {
         app->backend = 9;
@@ -269,10 +286,11 @@ HRESULT D3DApp::SetDevice(const D3DPRESENT_PARAMETERS* parameters, D3DDEVTYPE ty
     hr = app->d3d->GetAdapterDisplayMode(app->adapter, &desktop);
     if (FAILED(hr)) goto failed;
     if (desktop.RefreshRate)
-        debug_printf("Desktop: %dx%dx%d(%dHz)", desktop.Width, desktop.Height, format_bits(desktop.Format),
-                     desktop.RefreshRate);
+        debug_printf("Desktop: %dx%dx%d(%dHz)", static_cast<int>(desktop.Width), static_cast<int>(desktop.Height),
+                     format_bits(desktop.Format), static_cast<int>(desktop.RefreshRate));
     else
-        debug_printf("Desktop: %dx%dx%d", desktop.Width, desktop.Height, format_bits(desktop.Format));
+        debug_printf("Desktop: %dx%dx%d", static_cast<int>(desktop.Width), static_cast<int>(desktop.Height),
+                     format_bits(desktop.Format));
     {
         D3DVIEWPORT9 vp{0, 0, app->present_params.BackBufferWidth, app->present_params.BackBufferHeight, 0.0f, 1.0f};
         D3D_SetViewport(vp);
@@ -293,18 +311,21 @@ void D3D_ReportDisplayMode()
     D3DDISPLAYMODE mode{};
     app->device->GetDisplayMode(0, &mode);
     debug_printf(pp.Windowed ? "\r\nChanged windowed mode: %dx%dx%d:%dHz" : "\r\nChanged fullscreen mode: %dx%dx%d:%dHz",
-                 pp.BackBufferWidth, pp.BackBufferHeight, format_bits(mode.Format), mode.RefreshRate);
+                 static_cast<int>(pp.BackBufferWidth), static_cast<int>(pp.BackBufferHeight), format_bits(mode.Format),
+                 static_cast<int>(mode.RefreshRate));
     ComRef<IDirect3DSurface9> surface;
     D3DSURFACE_DESC desc{};
     if (SUCCEEDED(app->device->GetRenderTarget(0, surface.put())) && surface) {
         surface->GetDesc(&desc);
-        debug_printf("Back Buffer:  %dx%d(%s)", desc.Width, desc.Height, D3DFormatName(desc.Format, nullptr));
+        debug_printf("Back Buffer:  %dx%d(%s)", static_cast<int>(desc.Width), static_cast<int>(desc.Height),
+                     D3DFormatName(desc.Format, nullptr));
     }
     if (pp.EnableAutoDepthStencil) {
         ComRef<IDirect3DSurface9> depth;
         if (SUCCEEDED(app->device->GetDepthStencilSurface(depth.put())) && depth) {
             depth->GetDesc(&desc);
-            debug_printf("Depth Buffer: %dx%d(%s)", desc.Width, desc.Height, D3DFormatName(desc.Format, nullptr));
+            debug_printf("Depth Buffer: %dx%d(%s)", static_cast<int>(desc.Width), static_cast<int>(desc.Height),
+                         D3DFormatName(desc.Format, nullptr));
         }
     }
 }

@@ -75,6 +75,10 @@ void D3D_ReleaseApplication();
 void D3D_SetMainWindow(HWND window);
 HWND D3D_GetMainWindow();
 
+// Presentation parameters of a windowed device with a discarding swap chain, X8R8G8B8 back
+// buffer of the given size and no vertical sync; the shell adjusts them for its screen modes.
+D3DPRESENT_PARAMETERS D3D_WindowedParameters(HWND window, UINT width, UINT height, bool depth);
+
 namespace D3DApp {
 HRESULT SetDevice(const D3DPRESENT_PARAMETERS* parameters, D3DDEVTYPE type);
 }

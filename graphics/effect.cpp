@@ -55,8 +55,8 @@ HRESULT D3DEffect::Load(const wchar_t* file)
     effect.reset();
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     if (!device) return E_FAIL;
-    DWORD size = 0;
-    void* bytes = file ? load_localized_file(file, &size, 0) : nullptr;
+    uint32_t size = 0;
+    void* bytes = file ? load_localized_file(file, &size) : nullptr;
     if (!bytes) return E_OUTOFMEMORY;
     ComRef<ID3DXBuffer> errors;
     HRESULT hr = D3DXCreateEffect(device, bytes, size, nullptr, nullptr,

@@ -99,12 +99,12 @@ FileImage ReadFileImage(const wchar_t* path, bool use_cache, DWORD* size)
 {
     if (size) *size = 0;
     if (!path) return FileImage();
-    // STAND-IN: the language variant is chosen by the file layer's ResolveLocalizedName.
-    const std::wstring resolved = path;
+    const LocalizedPath localized = ResolveLocalizedName(path, nullptr);
+    const std::wstring resolved = localized.text ? localized.text : path;
     if (use_cache) return FileImageCache::Get(resolved.c_str(), size);
     FileImage holder;
-    DWORD bytes = 0;
-    if (void* block = load_localized_file(resolved.c_str(), &bytes, 0)) {
+    uint32_t bytes = 0;
+    if (void* block = load_localized_file(resolved.c_str(), &bytes)) {
         holder.adopt_private(block);
         if (size) *size = bytes;
     }
@@ -126,7 +126,7 @@ FileImage FileImageCache::Get(const wchar_t* resolved_path, DWORD* size)
         hand_out(holder, hit->payload, hit->size, size);
         return holder;
     }
-    DWORD file_size = 0;
+    uint32_t file_size = 0;
     void* bytes = LoadFileToMemory(resolved_path, &file_size, 0);
     if (!bytes) return holder;
     EncodedImage bmp;

@@ -5,9 +5,9 @@
 #include <cwctype>
 
 #include "graphics/font.h"
-#include "graphics/private/standin.h"
+#include "graphics/private/graphics_local.h"
 
-using namespace graphics_standin;
+using namespace gfx;
 
 namespace {
 
@@ -118,7 +118,7 @@ wchar_t* StripTextMarkup(wchar_t* dest, size_t capacity, const wchar_t* begin, c
         ForEachGraphemeEx(
             begin, length, [&](const GraphemeSegment& g) { return put(begin + g.begin, size_t(g.end - g.begin)); },
             [&](const GraphemeSegment&) { return put(L"\n", 1); },
-            [flags](int c) { return D3DFont_QualifySelector(flags, c); }, GroupCallback());
+            [flags](int c) { return D3DFont_QualifySelector(flags, c); }, GRAPHEME::GroupCallback());
     }
     dest[used] = 0;
     return dest;

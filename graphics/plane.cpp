@@ -306,8 +306,8 @@ HRESULT D3DPlane::CreateSurface(UINT w, UINT h, D3DFORMAT format, D3DPOOL pool, 
 
 HRESULT D3DPlane::LoadSurface(const wchar_t* path, D3DFORMAT format, D3DPOOL pool)
 {
-    DWORD size = 0;
-    void* bytes = path ? load_localized_file(path, &size, 0) : nullptr;
+    uint32_t size = 0;
+    void* bytes = path ? load_localized_file(path, &size) : nullptr;
     if (!bytes) return E_FAIL;
     if (pool == D3DPOOL_MANAGED) pool = D3DPOOL_DEFAULT;
     HRESULT hr = S_OK;

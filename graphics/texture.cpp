@@ -8,6 +8,7 @@
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "graphics/private/graphics_local.h"
 
@@ -350,8 +351,12 @@ HRESULT D3DTexture::AddImage(const wchar_t* file, int x, int y)
 
 namespace {
 
-HRESULT copy_level0(IDirect3DBaseTexture9* from, IDirect3DBaseTexture9* to, bool is_cube)
+// Copies level 0 (each face of a cube). Render targets cannot be locked: their content comes
+// down with GetRenderTargetData and a system-memory copy goes up with UpdateSurface.
+HRESULT copy_level0(IDirect3DBaseTexture9* from, IDirect3DBaseTexture9* to, bool is_cube, bool render_target,
+                    bool backing_up)
 {
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
     HRESULT hr = S_OK;
     const int faces = is_cube ? 6 : 1;
     for (int face = 0; face < faces && SUCCEEDED(hr); ++face) {
@@ -366,7 +371,12 @@ HRESULT copy_level0(IDirect3DBaseTexture9* from, IDirect3DBaseTexture9* to, bool
             hr = static_cast<IDirect3DTexture9*>(from)->GetSurfaceLevel(0, src.put());
             if (SUCCEEDED(hr)) hr = static_cast<IDirect3DTexture9*>(to)->GetSurfaceLevel(0, dst.put());
         }
-        if (SUCCEEDED(hr))
+        if (FAILED(hr)) break;
+        if (render_target && backing_up)
+            hr = device->GetRenderTargetData(src.get(), dst.get());
+        else if (render_target)
+            hr = device->UpdateSurface(src.get(), nullptr, dst.get(), nullptr);
+        else
             hr = D3DXLoadSurfaceFromSurface(dst.get(), nullptr, nullptr, src.get(), nullptr, nullptr,
                                             D3DX_FILTER_NONE, 0);
     }
@@ -389,7 +399,8 @@ HRESULT D3DTexture::Backup()
             hr = D3DXCreateTexture(device, tex_width, tex_height, 1, 0, format, D3DPOOL_SYSTEMMEM,
                                    reinterpret_cast<IDirect3DTexture9**>(backup.put()));
     }
-    if (SUCCEEDED(hr)) hr = copy_level0(texture.get(), backup.get(), is_cube);
+    if (SUCCEEDED(hr))
+        hr = copy_level0(texture.get(), backup.get(), is_cube, (usage & D3DUSAGE_RENDERTARGET) != 0, true);
     if (FAILED(hr)) log_resource(hr, name, L"no name");
     return hr;
 }
@@ -409,7 +420,7 @@ HRESULT D3DTexture::Restore()
                                        reinterpret_cast<IDirect3DTexture9**>(texture.put()), nullptr);
     }
     if (SUCCEEDED(hr)) {
-        if (backup) hr = copy_level0(backup.get(), texture.get(), is_cube);
+        if (backup) hr = copy_level0(backup.get(), texture.get(), is_cube, (usage & D3DUSAGE_RENDERTARGET) != 0, false);
         else if (!is_cube) hr = ColorFill(nullptr, 0xFF000000);
     }
     if (FAILED(hr)) log_resource(hr, name, L"no name");
@@ -426,9 +437,30 @@ HRESULT D3DTexture::ColorFill(const RECT* rect, D3DCOLOR colour)
     r.top = std::max<LONG>(r.top, 0);
     r.right = std::min<LONG>(r.right, static_cast<LONG>(tex_width));
     r.bottom = std::min<LONG>(r.bottom, static_cast<LONG>(tex_height));
+    if (r.right <= r.left || r.bottom <= r.top) return S_OK;
     ComRef<IDirect3DSurface9> level;
     HRESULT hr = t->GetSurfaceLevel(0, level.put());
-    if (SUCCEEDED(hr)) hr = device->ColorFill(level.get(), &r, colour);
+    // The device fills render targets only; other textures are filled through a system-memory
+    // surface, so that a restore without backup still ends with a defined picture.
+    if (SUCCEEDED(hr) && (usage & D3DUSAGE_RENDERTARGET)) {
+        hr = device->ColorFill(level.get(), &r, colour);
+    } else if (SUCCEEDED(hr)) {
+        const UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+        const std::vector<D3DCOLOR> pixels(size_t(w) * h, colour);
+        const RECT whole{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
+        if (pool == D3DPOOL_SYSTEMMEM) {
+            hr = D3DXLoadSurfaceFromMemory(level.get(), nullptr, &r, pixels.data(), D3DFMT_A8R8G8B8, w * 4, nullptr,
+                                           &whole, D3DX_FILTER_NONE, 0);
+        } else {
+            ComRef<IDirect3DSurface9> staging;
+            hr = device->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, staging.put(), nullptr);
+            if (SUCCEEDED(hr))
+                hr = D3DXLoadSurfaceFromMemory(staging.get(), nullptr, nullptr, pixels.data(), D3DFMT_A8R8G8B8, w * 4,
+                                               nullptr, &whole, D3DX_FILTER_NONE, 0);
+            const POINT at{r.left, r.top};
+            if (SUCCEEDED(hr)) hr = device->UpdateSurface(staging.get(), nullptr, level.get(), &at);
+        }
+    }
     if (FAILED(hr)) log_resource(hr, name, L"no name");
     return hr;
 }

@@ -171,7 +171,7 @@ HRESULT EncodePixelsAsBmp(const void* pixels, UINT stride, UINT width, UINT heig
 bool SaveFileCreatingFolder(const wchar_t* path, const void* bytes, DWORD size)
 {
     if (!path) return false;
-    if (SaveFile(path, bytes, size)) return true;
+    if (SaveFileBuffer(path, bytes, size, false)) return true;
     std::wstring folder(path);
     if (folder.size() > 32767) folder.resize(32767);
     std::vector<wchar_t> buffer(folder.begin(), folder.end());
@@ -179,5 +179,5 @@ bool SaveFileCreatingFolder(const wchar_t* path, const void* bytes, DWORD size)
     PathRemoveFileSpecW(buffer.data());
     if (!buffer[0] || PathIsDirectoryW(buffer.data())) return false;
     if (SHCreateDirectoryExW(nullptr, buffer.data(), nullptr) != ERROR_SUCCESS) return false;
-    return SaveFile(path, bytes, size) != 0;
+    return SaveFileBuffer(path, bytes, size, false);
 }

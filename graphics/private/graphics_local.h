@@ -8,11 +8,24 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/private/standin.h"
+#include "foundation/files/file_load.h"
+#include "foundation/files/safe_save.h"
+#include "foundation/log/debug_log.h"
+#include "foundation/platform/clock.h"
+#include "foundation/platform/error_text.h"
+#include "foundation/platform/modules.h"
+#include "foundation/platform/startup_values.h"
+#include "locale/language/localize_info.h"
+#include "locale/transcode/grapheme.h"
 
 namespace gfx {
 
-using namespace graphics_standin;
+using GraphemeSegment = GRAPHEME::SSEGMENT;
+
+// Fields of the current language record that text drawing reads.
+inline LANGID localize_langid() { return localize_info_instance().langid; }
+inline UINT localize_codepage() { return localize_info_instance().codepage; }
+inline float localize_glyph_offset_factor() { return localize_info_instance().space; }
 
 // "%s: %s" with an operation's own name and the code's text.
 void log_hr(const char* operation, HRESULT hr);

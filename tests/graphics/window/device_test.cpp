@@ -161,3 +161,17 @@ TEST(DeviceRelease, ReleasingTheApplicationClearsThePointer)
     EXPECT_EQ(D3D_GetApplication(), nullptr);
     EXPECT_EQ(D3D_LiveTextureCount(), 0u);
 }
+
+TEST_F(DeviceTest, RenderTargetTextureKeepsItsPictureAcrossAReset)
+{
+    D3DTexture* target = nullptr;
+    ASSERT_EQ(D3D_CreateTexture(32, 32, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target), S_OK);
+    ASSERT_EQ(target->ColorFill(nullptr, 0xFF2060A0), S_OK);
+    ASSERT_EQ(D3D_GetApplication()->Reset(nullptr), S_OK);
+    ASSERT_NE(target->texture.get(), nullptr);
+    begin_frame();
+    ASSERT_EQ(D3DTexture::DrawRectF(target, D3DRectF{0, 0, 32, 32}, nullptr, 0xFFFFFFFF, 0), S_OK);
+    end_frame();
+    EXPECT_TRUE(near_colour(pixel(read_back(), 16, 16), 0x2060A0, 2));
+    target->Release();
+}

@@ -31,22 +31,6 @@ HWND test_window()
     return window;
 }
 
-D3DPRESENT_PARAMETERS present_parameters(HWND window)
-{
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    pp.BackBufferCount = 1;
-    pp.hDeviceWindow = window;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    return pp;
-}
-
 void DeviceTest::SetUp()
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -54,7 +38,7 @@ void DeviceTest::SetUp()
     ASSERT_NE(window, nullptr);
     D3D_SetMainWindow(window);
     ASSERT_TRUE(D3D_CreateApplication(false));
-    const D3DPRESENT_PARAMETERS pp = present_parameters(window);
+    const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
     ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
     ASSERT_TRUE(GdiplusInitialize());
     D3D_AddResetHandler(&D3DFont::OnDeviceReset, nullptr);

@@ -18,7 +18,6 @@ namespace graphics_test {
 constexpr UINT kWidth = 256;
 constexpr UINT kHeight = 128;
 
-D3DPRESENT_PARAMETERS present_parameters(HWND window);
 HWND test_window();
 
 class DeviceTest : public ::testing::Test {

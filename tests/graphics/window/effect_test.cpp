@@ -1,0 +1,58 @@
+// Effect files under the test driver: the shipped effect either compiles and runs its technique,
+// or creating it fails cleanly so that drawing goes on without shaders.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "graphics/effect.h"
+#include "tests/graphics/window/graphics_fixture.h"
+#include "tests/support/test_paths.h"
+
+using namespace graphics_test;
+
+TEST_F(DeviceTest, ShippedEffectLoadsOrFallsBackToNoShaders)
+{
+    const std::wstring path = marovel::test::source_path(L"graphics/shaders/Tint.fx");
+    D3DEffect* effect = reinterpret_cast<D3DEffect*>(1);
+    const HRESULT hr = D3D_CreateEffect(&effect, path.c_str());
+    RecordProperty("compiled", SUCCEEDED(hr) ? "yes" : "no, drawn without shaders");
+    if (FAILED(hr)) {
+        // The fallback: no effect object, nothing registered, nothing in use.
+        EXPECT_EQ(effect, nullptr);
+        EXPECT_EQ(D3D_EffectCount(), 0u);
+        EXPECT_EQ(D3D_FindEffect(path.c_str()), nullptr);
+        EXPECT_EQ(D3D_EffectInUse(), nullptr);
+        return;
+    }
+    ASSERT_NE(effect, nullptr);
+    std::wstring upper = path;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    EXPECT_EQ(D3D_FindEffect(upper.c_str()), effect);
+    EXPECT_EQ(effect->name, L"Tint.fx");
+    EXPECT_EQ(effect->Begin(), S_OK);
+    EXPECT_EQ(effect->Begin(), S_OK) << "beginning twice ends the first";
+    EXPECT_EQ(D3D_EffectInUse(), effect);
+    EXPECT_EQ(D3D_GetApplication()->Reset(nullptr), S_OK);
+    EXPECT_EQ(effect->Release(), 0);
+    EXPECT_EQ(D3D_EffectInUse(), nullptr) << "releasing the effect in use ends it";
+}
+
+TEST_F(DeviceTest, EffectThatDoesNotCompileGivesNoEffect)
+{
+    const std::wstring folder = marovel::test::scratch_folder(L"graphics_effects");
+    const std::wstring path = folder + L"\\broken.fx";
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const char text[] = "technique T { pass P { VertexShader = compile vs_9_9 nothing(); } }";
+    DWORD written = 0;
+    WriteFile(file, text, sizeof text - 1, &written, nullptr);
+    CloseHandle(file);
+    D3DEffect* effect = nullptr;
+    EXPECT_LT(D3D_CreateEffect(&effect, path.c_str()), 0);
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_EQ(D3D_EffectCount(), 0u);
+
+    const std::wstring missing = folder + L"\\missing.fx";
+    EXPECT_EQ(D3D_CreateEffect(&effect, missing.c_str()), E_OUTOFMEMORY);
+    EXPECT_EQ(effect, nullptr);
+}
