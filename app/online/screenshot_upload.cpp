@@ -143,6 +143,8 @@ void on_upload(HWND dialog)
 } // namespace
 
 void SetInformationServerUrl(const std::wstring& url) { g_server_url = url.empty() ? kInformationServerUrl : url; }
+std::wstring GetInformationServerUrl() { return g_server_url; }
+
 void SetUploadMessageHandler(std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> handler)
 {
     g_message_handler = std::move(handler);

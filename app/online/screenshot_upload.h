@@ -24,4 +24,6 @@ UploadAnswer ParseUploadAnswer(const std::string& text);
 // For tests: the information server's product folder (https, or http on 127.0.0.1) and an
 // answer to the message boxes in place of the player; empty or null restores the normal ones.
 void SetInformationServerUrl(const std::wstring& url);
+// The information server's product folder.
+std::wstring GetInformationServerUrl();
 void SetUploadMessageHandler(std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> handler);
