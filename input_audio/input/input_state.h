@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class DIApplication {
@@ -50,9 +51,37 @@ void reset_input_state();
 
 } // namespace tovel::input
 
+namespace input {
+struct InputState;
+}
+
 namespace tovel::input_info {
 
+// One direction the player gives (keys, a stick, or their combination).
+struct direction_t {
+    std::int32_t state = -1;  // -1 none, 1 keys, 2 stick
+    std::int32_t dir8 = -1;   // 0 up .. 7 up-left, clockwise
+    std::int32_t dir4 = -1;   // 0, 2, 4, 6
+    std::int32_t repeat = 0;  // 2 new, 1 repeated, -1 held, 0 none
+    float angle = std::numeric_limits<float>::quiet_NaN();
+    float magnitude = 0;
+    double next = std::numeric_limits<double>::infinity();
+};
+
 struct input_inf_t {
+    direction_t combined, keys, left_stick, right_stick;
+    std::int32_t trigger_state = -1;
+    float trigger = 0;
+    std::int64_t wheel_total = 0;
+    std::int32_t wheel_acc = std::numeric_limits<std::int32_t>::max();
+    std::int32_t wheel_notches = 0;
+    std::int32_t frame_count = 1;
+    std::int32_t version = 1;
+
+    // One step from the device tables; now is the game clock, wheelEnabled the WheelEnable
+    // setting. Returns the new version.
+    std::int32_t update(const ::input::InputState& s, double now, bool wheelEnabled);
+
     // The logical mouse cursor of one mode: where it is in logical screen units and whether it
     // lies inside the game area. `stamp` moves whenever the position changes.
     struct cursor_t {

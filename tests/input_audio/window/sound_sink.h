@@ -1,0 +1,70 @@
+// What the game really played: the test environment's ALSA default device is a file sink
+// ("sound-out.raw" in the test home), so a test notes the file's size before playing and looks at
+// the bytes written after it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace marovel::test {
+
+inline std::wstring sound_sink_path()
+{
+    const char* build = std::getenv("MAROVEL_BUILD_DIR");
+    std::wstring path = L"Z:";
+    for (const char* p = build ? build : ""; *p; ++p)
+        path += (*p == '/') ? L'\\' : wchar_t(static_cast<unsigned char>(*p));
+    return path + L"\\test-home\\sound-out.raw";
+}
+
+inline uint64_t sound_sink_size()
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(sound_sink_path().c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The largest absolute 16-bit sample written to the sink after offset.
+inline int sound_sink_peak(uint64_t offset)
+{
+    FILE* f = _wfopen(sound_sink_path().c_str(), L"rb");
+    if (!f)
+        return -1;
+    _fseeki64(f, int64_t(offset & ~uint64_t(1)), SEEK_SET);
+    std::vector<int16_t> chunk(65536);
+    int peak = 0;
+    size_t got;
+    while ((got = std::fread(chunk.data(), 2, chunk.size(), f)) > 0)
+        for (size_t i = 0; i < got; ++i)
+            peak = std::max(peak, std::abs(int(chunk[i])));
+    std::fclose(f);
+    return peak;
+}
+
+// Runs the thread's messages (sound timers) for a while.
+inline void pump_messages(DWORD ms)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+}
+
+inline HWND make_hidden_window()
+{
+    return CreateWindowExW(0, L"STATIC", L"sound test", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+} // namespace marovel::test
