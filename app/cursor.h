@@ -1,0 +1,57 @@
+// The game's own mouse cursor from the cursor table "mainCursor.dat": each cursor image is one
+// picture holding a grid of cells (a column per cursor shape, a row per animation frame). The
+// frame step draws the current cell at the mouse position; menus may let the cursor glide to a
+// target on its own.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CursorRecord {
+    std::wstring picture;
+    std::int16_t kind = 0; // 42: the system cursor instead of the picture
+    std::int32_t cell_width = 0;
+    std::int32_t cell_height = 0;
+    POINT hot_spot[16]{};
+    std::uint32_t frame_count[16]{};
+    std::uint32_t frame_interval_ms[16]{};
+};
+constexpr std::size_t kCursorRecordSize = 360;
+constexpr std::int16_t kSystemCursorKind = 42;
+
+// Whole records of a cursor table file; a trailing partial record is ignored.
+std::vector<CursorRecord> ParseCursorTable(const std::uint8_t* bytes, std::size_t size);
+// Loads "mainCursor.dat" and limits the "CursorImage" setting to its records.
+bool LoadCursorTable();
+void SetCursorTable(std::vector<CursorRecord> table);
+const std::vector<CursorRecord>& CursorTable();
+// The animation row at an accumulated time.
+int CursorAnimationRow(std::uint32_t frame_count, std::uint32_t interval_ms, double seconds);
+
+void SetCursorType(int shape);
+int RequestedCursorType();
+bool UpdateCursor(double dt);
+void ShowHardwareCursor(bool show, bool force);
+void ReleaseCursor();
+// Draws the software cursor at the mouse position (frame step).
+void DrawSoftwareCursor();
+
+// Automatic cursor movement toward a target set by the menus.
+struct CursorGlide {
+    int target_x = -1, target_y = -1;
+    double x = -1.0, y = -1.0;
+    int interference = 0;
+    double accumulator = 0;
+};
+CursorGlide& cursor_glide();
+void SetCursorGlideTarget(int x, int y);
+// One glide update; mouse reading and moving go through the functions given (tests inject them).
+using ReadMouseFn = POINT (*)();
+using MoveMouseFn = void (*)(POINT);
+void MoveCursorToward(CursorGlide& glide, double dt, bool auto_move, double speed, ReadMouseFn read,
+                      MoveMouseFn move);
+void MoveCursorTowardTarget(double dt);
+void ResetCursorState();

@@ -1,0 +1,173 @@
+#include "app/dialogs/startup_dialog.h"
+
+#include "app/dialog_utils.h"
+#include "app/dialogs/language_dialog.h"
+#include "app/screen_config.h"
+#include "app/shell_globals.h"
+#include "app/shell_text.h"
+#include "foundation/files/pak.h"
+
+#include <commctrl.h>
+
+namespace {
+
+constexpr UINT_PTR kArchiveTimer = 2;
+constexpr UINT kMsgEnvironmentSettled = WM_USER + 27;
+
+struct StartupState {
+    HWND page = nullptr;
+    int tab = 0;
+    int last_command = 0;
+    DialogFontRecord font;
+};
+StartupState g_startup;
+
+const TooltipEntry kTooltips[] = {{IDOK, 3}, {1439, 246}};
+static_assert(sizeof kTooltips / sizeof kTooltips[0] == 2);
+
+INT_PTR CALLBACK ScreenPageProc(HWND page, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_INITDIALOG) {
+        // Fills the resolution list from the screen configuration.
+        HWND list = GetDlgItem(page, 1274);
+        for (const auto& e : WindowModeList()) {
+            wchar_t text[64];
+            swprintf(text, 64, L"%u x %u", e.width, e.height);
+            SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+HWND CreateStartupPage(HWND tabs, int index)
+{
+    if (index != 0)
+        return nullptr;
+    HWND page = CreateDialogParamW(shell::state().instance, MAKEINTRESOURCEW(146), tabs, ScreenPageProc, 0);
+    if (page) {
+        RECT r{};
+        GetClientRect(tabs, &r);
+        TabCtrl_AdjustRect(tabs, FALSE, &r);
+        SetWindowPos(page, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER);
+        ShowWindow(page, SW_SHOW);
+    }
+    return page;
+}
+
+bool archives_ready()
+{
+    auto events = GetArchiveEvents();
+    if (events.empty())
+        return true;
+    return WaitForMultipleObjects(DWORD(events.size()), events.data(), TRUE, 0) != WAIT_TIMEOUT;
+}
+
+} // namespace
+
+INT_PTR CALLBACK StartupDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto& s = g_startup;
+    switch (message) {
+    case WM_INITDIALOG:
+        shell::localize_dialog(dialog, "144");
+        SetDefaultDialogFont(s.font, dialog);
+        SendMessageW(dialog, WM_SETICON, ICON_SMALL,
+                     reinterpret_cast<LPARAM>(LoadIconW(shell::state().instance, MAKEINTRESOURCEW(100))));
+        SetWindowTextW(dialog, shell::product_title().c_str());
+        if (shell::language_count() < 2) {
+            EnableWindow(GetDlgItem(dialog, 1439), FALSE);
+            ShowWindow(GetDlgItem(dialog, 1439), SW_HIDE);
+        }
+        ApplyScreenSettings(dialog);
+        SetDlgItemTextW(dialog, IDOK, shell::text_or_empty(88));
+        EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+        SetTimer(dialog, kArchiveTimer, 100, nullptr);
+        PostMessageW(dialog, kMsgEnvironmentSettled, 0, 0);
+        AttachTooltips(dialog, kTooltips, sizeof kTooltips / sizeof kTooltips[0]);
+        RegisterDialogKeepAlive(dialog);
+        return TRUE;
+    case kMsgEnvironmentSettled: {
+        HWND tabs = GetDlgItem(dialog, 1270);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(shell::text_or_empty(51));
+        SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        TabCtrl_SetCurSel(tabs, 0);
+        s.page = CreateStartupPage(tabs, 0);
+        s.tab = 0;
+        s.last_command = 0;
+        PostMessageW(dialog, WM_APP, 0, 0);
+        return TRUE;
+    }
+    case WM_APP:
+        SetFocus(GetDlgItem(dialog, 1270));
+        return TRUE;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lparam);
+        if (header->idFrom == 1270 && header->code == TCN_SELCHANGE) {
+            if (s.page)
+                DestroyWindow(s.page);
+            s.tab = TabCtrl_GetCurSel(header->hwndFrom);
+            s.page = CreateStartupPage(header->hwndFrom, s.tab);
+        }
+        return TRUE;
+    }
+    case WM_TIMER:
+        if (wparam == kArchiveTimer && archives_ready()) {
+            SetDlgItemTextW(dialog, IDOK, shell::text_or_empty(89));
+            EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
+            KillTimer(dialog, kArchiveTimer);
+        }
+        return TRUE;
+    case WM_DPICHANGED: {
+        bool changed = ApplyDialogFontToChildren(s.font, wparam, true, false);
+        if (s.page)
+            PostMessageW(s.page, shell::kMsgPageDpi, wparam, changed);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        s.last_command = LOWORD(wparam);
+        switch (LOWORD(wparam)) {
+        case 1439:
+            if (DialogBoxParamW(shell::state().instance, MAKEINTRESOURCEW(235), dialog, LanguageDialogProc, 0) ==
+                IDOK) {
+                if (RestartProgram())
+                    PostMessageW(dialog, WM_CLOSE, 0, 0);
+                else
+                    MessageBoxW(dialog, shell::text_or_empty(245), shell::product_title().c_str(), MB_ICONWARNING);
+            }
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        case IDOK:
+            if (!WindowModeList().empty()) {
+                EndDialog(dialog, IDOK);
+            } else if (MessageBoxW(dialog, shell::text_or_empty(197), shell::text_or_empty(236),
+                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDNO) {
+                EndDialog(dialog, s.last_command);
+            }
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    case WM_CLOSE:
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    case WM_DESTROY:
+        s.page = nullptr;
+        UnregisterDialogKeepAlive(dialog);
+        ReleaseDialogFont(s.font);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR RunStartupDialog(HINSTANCE instance)
+{
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    return DialogBoxParamW(instance, MAKEINTRESOURCEW(144), nullptr, StartupDialogProc, 0);
+}

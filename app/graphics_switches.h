@@ -1,0 +1,53 @@
+// Small services of the shell other parts query: the shader switches, the texture filter levels
+// and how to set them, the colour hardware cursor, desktop composition, the script engine's
+// text-input request, and the captions of the shell's message boxes.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+bool IsVertexShaderEnabled();
+bool IsPixelShaderEnabled();
+bool IsHardwareColorCursorUsable();
+// Best minification level the device supports: 0 point, 1 linear, 2..5 anisotropic 2^(n-1).
+int GetBestTextureFilter();
+int BestTextureFilterFromCaps(DWORD texture_filter_caps, DWORD max_anisotropy);
+void ApplyTextureFilter(int min_level, int mag_level, int last_sampler);
+bool CanDisableComposition();
+
+// A text-input request of the script engine, filled in by its dialog.
+struct TextInputRequest {
+    std::wstring first;
+    std::wstring second;
+    std::int32_t max_length = 2147483647;
+    std::int32_t state = 0; // 0 posted, 1 shown, 3 done, 4 replaced
+    std::int32_t extra = 0;
+};
+std::shared_ptr<TextInputRequest> RequestTextInput(const wchar_t* first, const wchar_t* second);
+// The live request posted with that address, or null (a stale or foreign pointer).
+std::shared_ptr<TextInputRequest> FindTextInputRequest(LPARAM address);
+// The dialog procedure of the text-input dialog (the script engine installs its own).
+using TextInputDialogFn = INT_PTR (*)(HWND owner, TextInputRequest& request);
+void SetTextInputDialog(TextInputDialogFn fn);
+INT_PTR RunTextInputDialog(HWND owner, TextInputRequest& request);
+
+// A message box some subsystem asks the main window to show (WM_USER+17).
+struct MessageBoxRequest {
+    HWND owner = nullptr;
+    std::wstring text;
+    std::wstring caption;
+    UINT flags = MB_OK;
+    int quit_answer = 0;
+};
+// Registers the request and posts it; the window procedure shows it and forgets it.
+bool PostMessageBoxRequest(MessageBoxRequest request);
+// Takes the registered request posted with that address out of the table; null when unknown.
+std::unique_ptr<MessageBoxRequest> TakeMessageBoxRequest(LPARAM address);
+void ResetShellRequests();
+
+const wchar_t* GetErrorCaption();
+const wchar_t* GetWarningCaption();
+const wchar_t* GetConfirmationCaption();
+const wchar_t* GetInformationCaption();

@@ -1,0 +1,115 @@
+#include "app/screenshot.h"
+
+#include "app/shell_globals.h"
+#include "foundation/files/folders.h"
+#include "graphics/d3d_app.h"
+#include "graphics/wic.h"
+#include "graphics/com_ref.h"
+
+#include <d3dx9tex.h>
+#include <shlwapi.h>
+#include <wincodec.h>
+
+#include <cwchar>
+
+const wchar_t* CaptureExtension(unsigned format)
+{
+    switch (format) {
+    case 0: return L".bmp";
+    case 1: return L".jpg";
+    case 3: return L".png";
+    case 4: return L".dds";
+    case 6: return L".dib";
+    default: return L".";
+    }
+}
+
+std::wstring MakeScreenshotPath(const std::wstring& folder, const SYSTEMTIME& t, const wchar_t* extension,
+                                bool (*exists)(const wchar_t* path))
+{
+    wchar_t buffer[64];
+    swprintf(buffer, 64, L"\\%02d%02d%02d_%02d%02d%02d%ls", t.wYear % 100, t.wMonth, t.wDay, t.wHour, t.wMinute,
+             t.wSecond, extension);
+    std::wstring path = folder + buffer;
+    for (int counter = 1; exists(path.c_str()); ++counter) {
+        swprintf(buffer, 64, L"\\%02d%02d%02d_%02d%02d%02d(%d)%ls", t.wYear % 100, t.wMonth, t.wDay, t.wHour,
+                 t.wMinute, t.wSecond, counter, extension);
+        path = folder + buffer;
+    }
+    return path;
+}
+
+namespace {
+
+bool path_exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool save_bmp_with_wic(IDirect3DSurface9* surface, const RECT& rect, const wchar_t* path)
+{
+    D3DSURFACE_DESC desc{};
+    if (FAILED(surface->GetDesc(&desc)))
+        return false;
+    const GUID* source = nullptr;
+    const GUID* target = nullptr;
+    switch (desc.Format) {
+    case D3DFMT_R8G8B8: source = &GUID_WICPixelFormat24bppBGR; break;
+    case D3DFMT_X8R8G8B8: source = &GUID_WICPixelFormat32bppBGR; target = &GUID_WICPixelFormat24bppBGR; break;
+    case D3DFMT_A8B8G8R8: source = &GUID_WICPixelFormat32bppRGBA; target = &GUID_WICPixelFormat32bppBGRA; break;
+    case D3DFMT_X8B8G8R8: source = &GUID_WICPixelFormat32bppRGB; target = &GUID_WICPixelFormat24bppBGR; break;
+    default: return false;
+    }
+    if (!InitWic())
+        return false;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        return false;
+    EncodedImage image;
+    HRESULT hr = EncodePixelsAsBmp(locked.pBits, UINT(locked.Pitch), desc.Width, desc.Height, *source, &rect, target,
+                                   image);
+    surface->UnlockRect();
+    if (FAILED(hr) || !image.memory)
+        return false;
+    void* bytes = GlobalLock(image.memory->handle);
+    if (!bytes)
+        return false;
+    bool ok = SaveFileCreatingFolder(path, bytes, image.size);
+    GlobalUnlock(image.memory->handle);
+    return ok;
+}
+
+} // namespace
+
+int TakeScreenshot(wchar_t* name)
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    if (!D3D_GetApplication() || !device)
+        return 0;
+    ComRef<IDirect3DSurface9> back;
+    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.put())) || !back)
+        return 0;
+    unsigned format = shell::settings().CaptureFormat;
+    const wchar_t* extension = CaptureExtension(format);
+    std::wstring path;
+    if (name && name[0]) {
+        path = name;
+        path.resize(32768);
+        PathAddExtensionW(path.data(), extension);
+        path.resize(wcslen(path.c_str()));
+    } else {
+        const wchar_t* folder = CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss");
+        if (!folder)
+            return 0;
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        path = MakeScreenshotPath(folder, now, extension, path_exists);
+        if (name)
+            wcsncpy(name, path.c_str(), 32767);
+    }
+    RECT rect = shell::state().letter_box;
+    if (format == 0 && save_bmp_with_wic(back.get(), rect, path.c_str()))
+        return 1;
+    ComRef<ID3DXBuffer> buffer;
+    if (FAILED(D3DXSaveSurfaceToFileInMemory(buffer.put(), D3DXIMAGE_FILEFORMAT(format), back.get(), nullptr, &rect)) ||
+        !buffer)
+        return 0;
+    return SaveFileCreatingFolder(path.c_str(), buffer->GetBufferPointer(), buffer->GetBufferSize()) ? 1 : 0;
+}

@@ -1,0 +1,344 @@
+#include "app/startup.h"
+
+#include "app/cursor.h"
+#include "app/dialogs/language_dialog.h"
+#include "app/dialogs/startup_dialog.h"
+#include "app/disguise.h"
+#include "app/fps_overlay.h"
+#include "app/frame_step.h"
+#include "app/graphics_switches.h"
+#include "app/main_window.h"
+#include "app/scene_hooks.h"
+#include "app/screen_config.h"
+#include "app/shell_globals.h"
+#include "app/shell_state.h"
+#include "app/shell_text.h"
+#include "app/support_mail.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/pak.h"
+#include "foundation/files/safe_save.h"
+#include "foundation/log/debug_log.h"
+#include "foundation/platform/modules.h"
+#include "foundation/platform/program_facts.h"
+#include "foundation/platform/system_information.h"
+#include "foundation/settings/registry_settings.h"
+#include "graphics/d3d_app.h"
+#include "graphics/font.h"
+#include "locale/transcode/work_buffer.h"
+#include "menus/system_menus.h"
+
+#include <dwmapi.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct DwordSetting {
+    const wchar_t* name;
+    std::uint32_t* target;
+};
+
+bool d3d9on12_available()
+{
+    HMODULE d3d9 = LoadLibraryFromSystem(L"d3d9.dll");
+    if (!d3d9)
+        return false;
+    bool has = GetProcAddress(d3d9, "Direct3DCreate9On12Ex") != nullptr;
+    FreeLibrary(d3d9);
+    return has;
+}
+
+void log_product_and_start()
+{
+    std::uint32_t ms = 0, ls = 0;
+    if (const VS_FIXEDFILEINFO* info = GetFileVersionFixedInfo()) {
+        ms = info->dwProductVersionMS;
+        ls = info->dwProductVersionLS;
+    }
+    int letter = HIWORD(ls) ? 'a' + HIWORD(ls) - 1 : ' ';
+    log_wprintf(L"Product:         %ls%ls%ls Ver.%d.%02d%c%ls", shell::product_title().c_str(), L"", L"",
+                int(HIWORD(ms)), int(LOWORD(ms)), letter, L"");
+    SYSTEMTIME local{};
+    TIME_ZONE_INFORMATION zone{};
+    if (GetTimeZoneInformation(&zone) != TIME_ZONE_ID_INVALID) {
+        GetLocalTime(&local);
+        int offset = -zone.Bias;
+        log_wprintf(L"Start Time:      %04d-%02d-%02dT%02d:%02d:%02d%+03d:%02d", local.wYear, local.wMonth,
+                    local.wDay, local.wHour, local.wMinute, local.wSecond, offset / 60, std::abs(offset % 60));
+    } else {
+        GetSystemTime(&local);
+        log_wprintf(L"Start Time:      %04d-%02d-%02dT%02d:%02d:%02dZ", local.wYear, local.wMonth, local.wDay,
+                    local.wHour, local.wMinute, local.wSecond);
+    }
+    log_wprintf(L"Execute Path:    %ls", GetModulePath());
+    log_wprintf(L"Write Path:      %ls", GetWriteBaseFolder(1).c_str());
+    log_wprintf(L"Log Path:        %ls", GetLogFilePath());
+}
+
+void shutdown(bool gdiplus_started)
+{
+    auto& st = shell::state();
+    shell::ResetSceneAndCloseScripts();
+    st.shutting_down = true;
+    EndDisguise();
+    ReleaseCursor();
+    ReleaseFpsOverlay();
+    ReleaseAllFonts();
+    if (gdiplus_started)
+        GdiplusShutdown();
+    D3D_ReleaseApplication();
+    CoUninitialize();
+}
+
+} // namespace
+
+void ArgbToHsv(std::uint32_t argb, std::int32_t hsv[4])
+{
+    int a = int(argb >> 24 & 0xFF), r = int(argb >> 16 & 0xFF), g = int(argb >> 8 & 0xFF), b = int(argb & 0xFF);
+    int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    int h = 0, s = 0;
+    if (mx != mn) {
+        int d = mx - mn;
+        if (r == mx)
+            h = (g - b) * 60 / d;
+        else if (g != mx)
+            h = (r - g) * 60 / d + 240;
+        else
+            h = (b - r) * 60 / d + 120;
+        if (h < 0)
+            h += 360;
+        s = d * 255 / mx;
+    }
+    hsv[0] = h;
+    hsv[1] = s;
+    hsv[2] = mx;
+    hsv[3] = a;
+}
+
+std::uint32_t HsvToArgb(const std::int32_t in[4])
+{
+    // Stored values come from the user's registry: hue wraps, the others are held to 0..255.
+    int h = ((in[0] % 360) + 360) % 360;
+    int s = std::clamp(in[1], 0, 255), v = std::clamp(in[2], 0, 255), a = std::clamp(in[3], 0, 255);
+    int r = v, g = v, b = v;
+    if (s) {
+        int region = h / 60, rest = (h % 60) * 255 / 60;
+        int p = v * (255 - s) / 255, q = v * (255 - s * rest / 255) / 255, t = v * (255 - s * (255 - rest) / 255) / 255;
+        switch (region) {
+        case 0: r = v; g = t; b = p; break;
+        case 1: r = q; g = v; b = p; break;
+        case 2: r = p; g = v; b = t; break;
+        case 3: r = p; g = q; b = v; break;
+        case 4: r = t; g = p; b = v; break;
+        default: r = v; g = p; b = q; break;
+        }
+    }
+    return std::uint32_t(a) << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+}
+
+void ClampMainSettings()
+{
+    auto& s = shell::settings();
+    if (s.SoundVolume > 100) s.SoundVolume = 95;
+    if (s.MusicVolume > 100) s.MusicVolume = 35;
+    if (s.VoiceVolume > 100) s.VoiceVolume = 100;
+    if (s.BackVolume > 100) s.BackVolume = 100;
+    // A cursor speed of 0 would divide the glide by zero.
+    if (s.CursorSpeed == 0) s.CursorSpeed = 1;
+    if (s.CaptureFormat > 6) s.CaptureFormat = 3;
+}
+
+void ReadMainSettings()
+{
+    auto& s = shell::settings();
+    const DwordSetting table[] = {
+        {L"MasterVolume", &s.MasterVolume}, {L"SoundVolume", &s.SoundVolume}, {L"MusicVolume", &s.MusicVolume},
+        {L"VoiceVolume", &s.VoiceVolume},   {L"BackVolume", &s.BackVolume},   {L"PauseInactive", &s.PauseInactive},
+        {L"MipMap", &s.MipMap},             {L"DwmComposition", &s.DwmComposition},
+        {L"BalloonEnable", &s.BalloonEnable}, {L"BalloonTime", &s.BalloonTime},
+        {L"CursorAutoMove", &s.CursorAutoMove}, {L"CursorSpeed", &s.CursorSpeed}, {L"CursorImage", &s.CursorImage},
+        {L"WindowDisguiseType", &s.WindowDisguiseType}, {L"FullScreenDisguiseType", &s.FullScreenDisguiseType},
+        {L"CaptureFormat", &s.CaptureFormat}, {L"BtlTextVisible", &s.BtlTextVisible},
+    };
+    for (const auto& entry : table)
+        RegReadDword(L"main", entry.name, entry.target);
+    std::int32_t hsv[4]{};
+    std::uint32_t got = 0;
+    if (RegReadSetting(L"main", L"WndColorHSV", hsv, sizeof hsv, &got) && got == sizeof hsv) {
+        std::copy(hsv, hsv + 4, s.WndColorHSV);
+        s.WndColor = HsvToArgb(hsv);
+    } else {
+        RegReadDword(L"main", L"WndColor", &s.WndColor);
+        ArgbToHsv(s.WndColor, s.WndColorHSV);
+    }
+    ClampMainSettings();
+}
+
+bool StartWindowAndDevice()
+{
+    auto& st = shell::state();
+    auto& s = shell::settings();
+    if (!CreateMainWindow())
+        return false;
+    SetWindowMode(PresentParameters().Windowed ? 0 : 1);
+    RestoreWindowPosition();
+    BOOL round = 1;
+    DwmSetWindowAttribute(st.main_window, 33, &round, sizeof round);
+
+    log_wline(L"\r\n[Direct3D]");
+    D3DPRESENT_PARAMETERS& p = PresentParameters();
+    if (p.Windowed) {
+        p.BackBufferWidth = UINT(st.client_width);
+        p.BackBufferHeight = UINT(st.client_height);
+    }
+    p.hDeviceWindow = st.main_window;
+    if (FAILED(D3DApp::SetDevice(&p, D3DDEVTYPE_HAL))) {
+        const wchar_t* caption = shell::text(235);
+        MessageBoxW(st.main_window, shell::text_or_empty(47), caption ? caption : L"", MB_ICONERROR);
+        return false;
+    }
+    D3DApplication* app = D3D_GetApplication();
+    if (!(app->caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP))
+        s.MipMap = 0;
+    D3D_DispInfo();
+    D3D_GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ComputeLetterBox();
+    return true;
+}
+
+void StopWindowAndDevice()
+{
+    auto& st = shell::state();
+    if (st.main_window)
+        DestroyWindow(st.main_window);
+    st.main_window = nullptr;
+    if (st.window_menu)
+        DestroyMenu(st.window_menu);
+    st.window_menu = nullptr;
+    ReleaseCursor();
+    ReleaseFpsOverlay();
+    ReleaseAllFonts();
+    D3D_ReleaseApplication();
+}
+
+int RunProgram(HINSTANCE instance)
+{
+    auto& st = shell::state();
+    st.instance = instance;
+    // A second start leaves the running game alone: it touches neither the log nor the settings.
+    if (FindRunningInstance())
+        return 0;
+
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    bool has_9on12 = d3d9on12_available();
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+
+    std::uint32_t safety = 0;
+    if (RegReadDword(L"main", L"SafetyQuit", &safety) && safety) {
+        std::uint32_t pause = 0;
+        if (RegReadDword(L"main", L"SafetyPause", &pause) && pause) {
+            shell::settings().PauseInactive = 1;
+            RegWriteDword(L"main", L"PauseInactive", 1);
+        }
+        if (DialogBoxParamW(instance, MAKEINTRESOURCEW(134), nullptr, NoticeDialogProc, 0) == 2) {
+            CoUninitialize();
+            return 0;
+        }
+    }
+
+    SaveFileBuffer(GetLogFilePath(), "", 0, false);
+    MountArchives(L"*.pak");
+    SIZE client = DefaultClientSize();
+    st.client_width = client.cx;
+    st.client_height = client.cy;
+    GetSystemInformation();
+    log_product_and_start();
+    log_printf_utf8("Locale           %s", "en-US");
+
+    std::uint32_t prefer_9on12 = 0;
+    RegReadDword(L"main", L"D3D9On12", &prefer_9on12);
+    if (!has_9on12)
+        prefer_9on12 = 0;
+    if (!D3D_CreateApplication(prefer_9on12 != 0)) {
+        shutdown(false);
+        return 0;
+    }
+    ReadMainSettings();
+
+    int languages = shell::language_count();
+    if (languages == 1) {
+        if (std::uint16_t id = shell::language_id(0))
+            RegWriteDword(L"main", L"Language", id);
+    } else if (languages > 1) {
+        std::uint32_t language = 0;
+        if (!RegReadDword(L"main", L"Language", &language) || language == 0 || language > 0xFFFF) {
+            INT_PTR answer = DialogBoxParamW(instance, MAKEINTRESOURCEW(235), nullptr, LanguageDialogProc, 1);
+            if (answer == 1) {
+                if (RestartProgram()) {
+                    shutdown(false);
+                    return 0;
+                }
+                MessageBoxW(nullptr, shell::text_or_empty(245), shell::product_title().c_str(), MB_ICONWARNING);
+            } else if (answer == 2) {
+                shutdown(false);
+                return 0;
+            }
+        }
+    }
+
+    LoadCursorTable();
+
+    auto& s = shell::settings();
+    if (!RegReadDword(L"main", L"ConnectNetwork", &s.ConnectNetwork)) {
+        int answer = MessageBoxW(nullptr, shell::text_or_empty(112), shell::text_or_empty(237),
+                                 MB_YESNO | MB_ICONINFORMATION);
+        s.ConnectNetwork = answer == IDYES ? 1 : 0;
+        RegWriteDword(L"main", L"ConnectNetwork", s.ConnectNetwork);
+    }
+    if (!RegReadDword(L"main", L"AutoUpdate", &s.AutoUpdate)) {
+        s.AutoUpdate = s.ConnectNetwork;
+        RegWriteDword(L"main", L"AutoUpdate", s.AutoUpdate);
+    }
+
+    if (RunStartupDialog(instance) == IDCANCEL) {
+        shutdown(false);
+        return 0;
+    }
+
+    RegWriteDword(L"main", L"SafetyQuit", 1);
+    if (!StartWindowAndDevice()) {
+        shutdown(false);
+        return 0;
+    }
+
+    log_wline(L"\r\n[Input]");
+    bool gdiplus = GdiplusInitialize();
+    if (!gdiplus || !D3D_GetDevice()) {
+        shutdown(gdiplus);
+        return 0;
+    }
+    D3D_AddResetHandler(D3DFont::OnDeviceReset, nullptr);
+    SetCursorType(0);
+    s.TextureFilterMin = std::uint32_t(GetBestTextureFilter());
+    s.TextureFilterMag = 1;
+    RegReadDword(L"main", L"TextureFilterMin", &s.TextureFilterMin);
+    RegReadDword(L"main", L"TextureFilterMag", &s.TextureFilterMag);
+    tovel::shell::texture_filter_kind[0] = std::int32_t(s.TextureFilterMin);
+    tovel::shell::texture_filter_kind[1] = std::int32_t(s.TextureFilterMag);
+    tovel::shell::mipmap_enabled = std::int32_t(s.MipMap);
+    PlaceOnAdapterMonitor();
+    CopySaveLocations();
+    shell::StartFirstScript();
+
+    st.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(103));
+    RunMessageLoop();
+
+    RefreshWorkStringBuffer();
+    RegWriteDword(L"main", L"SafetyQuit", 0);
+    D3D_RemoveResetHandler(D3DFont::OnDeviceReset, nullptr);
+    shutdown(true);
+    return 0;
+}

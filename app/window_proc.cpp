@@ -1,0 +1,372 @@
+// The main window's procedure: who sees a message first (the disguise, the top process), the
+// pause state in step with activation, moving and menus, the full-screen window's guard against
+// system commands, and the program's own messages.
+#include "app/main_window.h"
+
+#include "app/commands.h"
+#include "app/cursor.h"
+#include "app/dialog_utils.h"
+#include "app/disguise.h"
+#include "app/frame_step.h"
+#include "app/graphics_switches.h"
+#include "app/process/process.h"
+#include "app/shell_globals.h"
+#include "app/shell_text.h"
+#include "foundation/log/debug_log.h"
+#include "graphics/d3d_app.h"
+#include "menus/system_menus.h"
+
+#include <imm.h>
+
+namespace {
+
+constexpr UINT_PTR kReacquireTimer = 0x5EAC;
+
+void quit_window(HWND window)
+{
+    auto& st = shell::state();
+    st.exit_requested = true;
+    st.shutting_down = true;
+    if (st.windowed_style && st.letter_box_valid) {
+        if (IsIconic(window))
+            ShowWindow(window, SW_RESTORE);
+        if (!IsWindowVisible(window))
+            ShowWindow(window, SW_SHOW);
+        SaveWindowRect();
+    }
+    ShowWindow(window, SW_HIDE);
+    DestroyWindow(window);
+}
+
+void on_activation(HWND window, bool becoming_active)
+{
+    auto& st = shell::state();
+    if (!D3D_GetApplication())
+        return;
+    bool active = becoming_active;
+    bool running_inactive = false;
+    if (!st.windowed_style) {
+        if (st.exit_requested)
+            return;
+        if (becoming_active) {
+            if (IsIconic(window))
+                ShowWindow(window, SW_SHOW);
+        } else {
+            TDISGUISE* d = CurrentDisguise() ? CurrentDisguise() : DisguiseUnderConstruction();
+            ShowWindow(window, d ? d->FilterShowCommand(SW_SHOWMINIMIZED) : SW_SHOWMINIMIZED);
+        }
+    } else if (!becoming_active) {
+        if (!shell::settings().PauseInactive && !IsIconic(window)) {
+            active = true;
+            running_inactive = true;
+        }
+    }
+    st.window_active = active ? 1 : 0;
+    shell::write_main_dword(L"SafetyPause", running_inactive ? 1 : 0);
+    if (!st.window_active)
+        st.paused = 1;
+    else if (!IsDisguiseActive())
+        st.paused = 0;
+}
+
+void close_ime_if_open(HWND window)
+{
+    HIMC context = ImmGetContext(window);
+    if (!context)
+        return;
+    if (ImmGetOpenStatus(context))
+        ImmSetOpenStatus(context, FALSE);
+    ImmReleaseContext(window, context);
+}
+
+void build_fullscreen_popup()
+{
+    auto& st = shell::state();
+    if (st.fullscreen_popup)
+        return;
+    HMENU copy = LoadMenuW(st.instance, MAKEINTRESOURCEW(151));
+    if (!copy)
+        return;
+    shell::localize_menu(copy, "151");
+    st.fullscreen_popup = CreatePopupMenu();
+    AppendMenuW(st.fullscreen_popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(copy), L"Menu");
+    AppendMenuW(st.fullscreen_popup, MF_SEPARATOR, 0, nullptr);
+    wchar_t back[256];
+    swprintf(back, 256, L"%ls(&R)", shell::text_or_empty(226));
+    AppendMenuW(st.fullscreen_popup, MF_STRING, 41042, back);
+}
+
+void CALLBACK ReacquireInputTimer(HWND window, UINT, UINT_PTR id, DWORD)
+{
+    if (!shell::state().window_active)
+        return;
+    KillTimer(window, id);
+}
+
+LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool* done)
+{
+    auto& st = shell::state();
+    *done = false;
+    switch (message) {
+    case WM_CREATE:
+        st.exit_requested = false;
+        SetWindowTextW(window, shell::product_title().c_str());
+        PostMessageW(window, shell::kMsgCreated, 0, 0);
+        break;
+    case WM_DESTROY:
+        st.exit_requested = true;
+        break;
+    case WM_SIZE:
+        if (wparam == SIZE_RESTORED) {
+            SendMessageW(window, shell::kMsgActivation, 1, 0);
+            MSG queued{};
+            if (!PeekMessageW(&queued, window, shell::kMsgDpiRefresh, shell::kMsgDpiRefresh, PM_NOREMOVE))
+                PostMessageW(window, shell::kMsgDpiRefresh, 2, 0);
+        } else if (wparam == SIZE_MINIMIZED) {
+            SendMessageW(window, shell::kMsgActivation, 0, 0);
+        }
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(wparam) == WA_CLICKACTIVE)
+            st.click_activation = 1;
+        if (LOWORD(wparam) != WA_INACTIVE && !IsDisguiseActive())
+            close_ime_if_open(window);
+        break;
+    case WM_ACTIVATEAPP:
+        SendMessageW(window, shell::kMsgActivation, wparam, 0);
+        break;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        info->ptMaxSize = POINT{0x7FFFFFFF, 0x7FFFFFFF};
+        info->ptMaxTrackSize = POINT{0x7FFFFFFF, 0x7FFFFFFF};
+        *done = true;
+        return 0;
+    }
+    case WM_NCMOUSEMOVE:
+        if (IsHardwareColorCursorUsable()) {
+            ShowHardwareCursor(false, true);
+            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            *done = true;
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND: {
+        UINT command = UINT(wparam & 0xFFF0);
+        if (command == SC_SCREENSAVE || command == SC_MONITORPOWER) {
+            *done = true;
+            return 0;
+        }
+        if (!st.windowed_style && IsWindowVisible(window) && !IsIconic(window) && command != SC_CLOSE &&
+            command != SC_ARRANGE) {
+            *done = true;
+            return 0;
+        }
+        break;
+    }
+    case WM_MOUSEMOVE: {
+        if (!CursorTable().empty())
+            SetCursor(nullptr);
+        if (!st.windowed_style) {
+            POINT p{};
+            GetCursorPos(&p);
+            ScreenToClient(window, &p);
+            bool buttons = (wparam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) != 0;
+            if (p.y <= 0 && !buttons && (!IsDisguiseActive() || shell::settings().FullScreenDisguiseType == 1)) {
+                build_fullscreen_popup();
+                PostMessageW(window, WM_COMMAND, 41041, 0);
+            }
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (st.click_activation) {
+            st.click_activation = 0;
+            *done = true;
+            return 0;
+        }
+        break;
+    case WM_ENTERSIZEMOVE:
+        st.paused = 1;
+        break;
+    case WM_EXITSIZEMOVE:
+        if (!IsDisguiseActive())
+            st.paused = 0;
+        break;
+    case WM_DPICHANGED:
+        *done = true;
+        return 1;
+    case WM_IME_NOTIFY:
+        if (wparam == IMN_OPENSTATUSWINDOW || wparam == IMN_SETOPENSTATUS)
+            PostMessageW(window, shell::kMsgCloseIme, 0, 0);
+        break;
+    case shell::kMsgActivation:
+        on_activation(window, wparam != 0);
+        break;
+    case shell::kMsgReacquire:
+        SetTimer(window, kReacquireTimer, 10, ReacquireInputTimer);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto& st = shell::state();
+    switch (message) {
+    case shell::kMsgQuit:
+        quit_window(window);
+        return 0;
+    case shell::kMsgWait: {
+        if (lparam == 0) {
+            Sleep(DWORD(wparam));
+        } else {
+            for (WPARAM steps = (wparam + 79) / 80; steps > 0 && GetForegroundWindow() == window; --steps)
+                Sleep(80);
+        }
+        return 0;
+    }
+    case shell::kMsgMessageBox: {
+        // Any process can post this message: only a request this program registered is shown.
+        auto request = TakeMessageBoxRequest(lparam);
+        if (!request)
+            return 0;
+        EnableDialogBox(true);
+        int answer = MessageBoxW(request->owner, request->text.c_str(), request->caption.c_str(), request->flags);
+        EnableDialogBox(false);
+        if (answer == request->quit_answer)
+            PostMessageW(window, shell::kMsgQuit, 0, 0);
+        return 0;
+    }
+    case shell::kMsgModeError: {
+        EnableDialogBox(true);
+        int answer = MessageBoxW(window, shell::text_or_empty(197), GetErrorCaption(), MB_YESNO | MB_ICONERROR);
+        EnableDialogBox(false);
+        if (answer == IDNO)
+            PostMessageW(window, shell::kMsgQuit, 0, 0);
+        return 0;
+    }
+    case shell::kMsgCloseIme:
+        if (!IsDisguiseActive())
+            close_ime_if_open(window);
+        return 1;
+    case shell::kMsgTextInput: {
+        auto request = FindTextInputRequest(lparam);
+        if (!request)
+            return 0;
+        request->state = 1;
+        EnableDialogBox(true);
+        RunTextInputDialog(window, *request);
+        EnableDialogBox(false);
+        request->state = 3;
+        return 0;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        if (st.loop_running)
+            RedrawFrame(false);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_CLOSE: {
+        if (TDISGUISE* d = CurrentDisguise()) {
+            int answer = d->ConfirmExit(nullptr, nullptr, 0, false) ? 1 : 2;
+            if (answer == 1)
+                return 0;
+        }
+        if (IsIconic(window))
+            ShowWindow(window, SW_RESTORE);
+        else if (!IsWindowVisible(window))
+            ShowWindow(window, SW_SHOWNA);
+        ask_quit(window);
+        st.exit_requested = false;
+        return 0;
+    }
+    case WM_DESTROY:
+        st.window_destroyed = true;
+        st.shutting_down = true;
+        if (st.fullscreen_popup) {
+            DestroyMenu(st.fullscreen_popup);
+            st.fullscreen_popup = nullptr;
+        }
+        PostQuitMessage(0);
+        return DefWindowProcW(window, message, wparam, lparam);
+    case WM_KEYDOWN:
+        if (wparam == VK_PAUSE && !IsDisguiseActive()) {
+            st.single_step = 0;
+            st.paused = !st.paused;
+            return 0;
+        }
+        if (wparam == VK_SPACE && st.paused && !IsDisguiseActive()) {
+            st.single_step = 1;
+            st.paused = 0;
+            return 0;
+        }
+        break;
+    case WM_KEYUP:
+        if (wparam == VK_SNAPSHOT && (GetKeyState(VK_SHIFT) & 0x8000)) {
+            debug_printf("%s", "");
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (st.typed_characters.size() >= 79)
+            st.typed_characters.erase(0, 1);
+        st.typed_characters.push_back(char(wparam));
+        break;
+    case WM_ENTERMENULOOP:
+        st.paused = 1;
+        DrawMenuBar(window);
+        break;
+    case WM_EXITMENULOOP:
+        if (!IsDisguiseActive())
+            st.paused = 0;
+        break;
+    case WM_INITMENUPOPUP:
+        OnInitMenuPopup(window, reinterpret_cast<HMENU>(wparam));
+        return 0;
+    case WM_COMMAND: {
+        LRESULT result = 0;
+        if (OnWindowCommand(window, wparam, lparam, &result))
+            return result;
+        break;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (TDISGUISE* d = CurrentDisguise())
+        if (d->MsgProc(window, message, wparam, lparam) == 0)
+            return 0;
+    bool done = false;
+    LRESULT r = first_stage(window, message, wparam, lparam, &done);
+    if (done)
+        return r;
+    if (CProcess* top = GetTopProcess())
+        if (top->MsgProc(window, message, std::uintptr_t(wparam), std::intptr_t(lparam)) == 0)
+            return 0;
+    return second_stage(window, message, wparam, lparam);
+}
+
+} // namespace
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    // Nothing may unwind through the system's frames.
+    try {
+        return dispatch(window, message, wparam, lparam);
+    } catch (const std::exception& e) {
+        debug_printf("MainWndProc: %s", e.what());
+    } catch (...) {
+        debug_printf("MainWndProc: unknown exception");
+    }
+    return 0;
+}

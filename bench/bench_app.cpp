@@ -1,0 +1,98 @@
+// Start-up to the first presented frame: the game's own path (screen configuration, main window,
+// device, frame step) against a bare program that makes a window and a device and presents once.
+#include "app/frame_step.h"
+#include "app/main_window.h"
+#include "app/screen_config.h"
+#include "app/shell_globals.h"
+#include "app/startup.h"
+#include "foundation/files/folders.h"
+#include "graphics/d3d_app.h"
+
+#include <benchmark/benchmark.h>
+#include <d3d9.h>
+#include <windows.h>
+
+namespace {
+
+LRESULT CALLBACK bare_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+void pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void BM_BareWindowAndDevice(benchmark::State& state)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = bare_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"bare_bench";
+    RegisterClassW(&wc);
+    for (auto _ : state) {
+        HWND w = CreateWindowExW(0, L"bare_bench", L"bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1296, 759,
+                                 nullptr, nullptr, wc.hInstance, nullptr);
+        IDirect3D9Ex* d3d = nullptr;
+        IDirect3DDevice9Ex* device = nullptr;
+        D3DPRESENT_PARAMETERS p{};
+        p.Windowed = TRUE;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        p.BackBufferWidth = 1280;
+        p.BackBufferHeight = 720;
+        p.hDeviceWindow = w;
+        bool ok = w && SUCCEEDED(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d)) &&
+                  SUCCEEDED(d3d->CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, w,
+                                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, nullptr, &device));
+        if (ok) {
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            device->BeginScene();
+            device->EndScene();
+            ok = SUCCEEDED(device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0));
+        }
+        if (device) device->Release();
+        if (d3d) d3d->Release();
+        if (w) DestroyWindow(w);
+        pump();
+        if (!ok) {
+            state.SkipWithError("no window or Direct3D device (needs a display)");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_BareWindowAndDevice)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_GameStartupToFirstFrame(benchmark::State& state)
+{
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    auto& st = shell::state();
+    for (auto _ : state) {
+        shell::reset_state();
+        ResetScreenConfig();
+        ResetFrameStep();
+        st.instance = GetModuleHandleW(nullptr);
+        bool ok = D3D_CreateApplication(false);
+        if (ok) {
+            ApplyScreenSettings(nullptr);
+            ok = StartWindowAndDevice();
+        }
+        for (int i = 0; ok && i < 100 && PresentedFrameCount() == 0; ++i) {
+            pump();
+            FrameStep(true);
+        }
+        ok = ok && PresentedFrameCount() > 0;
+        StopWindowAndDevice();
+        pump();
+        if (!ok) {
+            state.SkipWithError("no window or Direct3D device (needs a display)");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_GameStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,89 @@
+// Routing of window commands and the window menu's item states.
+#include "app/commands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CommandRouting, CommandsAndTheirDisguiseRule)
+{
+    struct Case { int id; CommandAction action; bool with_disguise; };
+    const Case cases[] = {
+        {41000, CommandAction::QuickLoad, false},    {41003, CommandAction::Exit, true},
+        {41004, CommandAction::SwitchMode, false},   {41005, CommandAction::Screenshot, true},
+        {41006, CommandAction::ScreenshotUpload, true}, {41008, CommandAction::CaptureFormat, true},
+        {41011, CommandAction::Settings, false},     {41050, CommandAction::Settings, false},
+        {41016, CommandAction::ToggleFps, false},    {41020, CommandAction::SystemMenu, false},
+        {41027, CommandAction::Disguise, true},      {41032, CommandAction::Restore, true},
+        {41036, CommandAction::RestartScript, false}, {1337, CommandAction::ToggleBattleText, false},
+        {40217, CommandAction::Target, false},       {41021, CommandAction::Target, false},
+    };
+    for (const auto& c : cases) {
+        CommandRoute r = RouteCommand(c.id);
+        EXPECT_EQ(r.action, c.action) << c.id;
+        EXPECT_EQ(r.works_with_disguise, c.with_disguise) << c.id;
+    }
+}
+
+TEST(MenuState, DisguiseGreysEverythingButExitAndRestore)
+{
+    MenuStateInputs in;
+    in.disguise = true;
+    auto s = ComputeMenuState(in);
+    EXPECT_TRUE(s[41003].enabled);
+    EXPECT_TRUE(s[41027].enabled);
+    EXPECT_TRUE(s[41027].checked);
+    EXPECT_FALSE(s[41004].enabled);
+    EXPECT_FALSE(s[41005].enabled);
+    EXPECT_FALSE(s[kFilePositionBase + 0].enabled);
+    EXPECT_TRUE(s[kFilePositionBase + 8].enabled);
+}
+
+TEST(MenuState, FileMenuFollowsPermissions)
+{
+    MenuStateInputs in;
+    in.load_allowed = false;
+    in.quit_running = true;
+    auto s = ComputeMenuState(in);
+    EXPECT_FALSE(s[kFilePositionBase + 0].enabled);
+    EXPECT_TRUE(s[kFilePositionBase + 1].enabled);
+    EXPECT_FALSE(s[kFilePositionBase + 3].enabled);
+    EXPECT_FALSE(s[kFilePositionBase + 8].enabled);
+
+    MenuStateInputs open;
+    open.save_load_open = true;
+    auto t = ComputeMenuState(open);
+    EXPECT_FALSE(t[kFilePositionBase + 0].enabled);
+    EXPECT_FALSE(t[kFilePositionBase + 1].enabled);
+}
+
+TEST(MenuState, ReadingModesNeedAFreeScript)
+{
+    MenuStateInputs in;
+    in.top_is_script = true;
+    in.backlog_entries = true;
+    auto s = ComputeMenuState(in);
+    EXPECT_TRUE(s[41019].enabled);
+    EXPECT_TRUE(s[41017].enabled);
+    in.engine_waiting = true;
+    s = ComputeMenuState(in);
+    EXPECT_FALSE(s[41019].enabled);
+    EXPECT_FALSE(s[41017].enabled);
+    in.fast_forward = true; // a mode that is on can always be switched off
+    s = ComputeMenuState(in);
+    EXPECT_TRUE(s[41017].enabled);
+    EXPECT_TRUE(s[41017].checked);
+}
+
+TEST(MenuState, CaptureFormatChecksAndSystemMenu)
+{
+    MenuStateInputs in;
+    in.capture_format = 1;
+    auto s = ComputeMenuState(in);
+    EXPECT_TRUE(s[41007].checked);
+    EXPECT_FALSE(s[41008].checked);
+    EXPECT_FALSE(s[41020].enabled); // the scripts have not allowed the system menu
+    EXPECT_FALSE(s[41006].enabled);
+}
+
+} // namespace
