@@ -36,6 +36,18 @@ std::wstring source_path(const std::wstring& relative)
     return join(from_env("MAROVEL_SOURCE_DIR") + L"\\", relative);
 }
 
+std::wstring build_path(const std::wstring& relative)
+{
+    return join(from_env("MAROVEL_BUILD_DIR") + L"\\", relative);
+}
+
+HMODULE program_resources()
+{
+    static HMODULE module = LoadLibraryExW(build_path(L"app/marovel_4.exe").c_str(), nullptr,
+                                           LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    return module;
+}
+
 std::wstring scratch_folder(const std::wstring& name)
 {
     std::filesystem::path folder = join(from_env("MAROVEL_BUILD_DIR") + L"\\test-scratch\\", name);

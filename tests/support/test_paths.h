@@ -3,10 +3,17 @@
 #pragma once
 #include <string>
 
+#include <windows.h>
+
 namespace marovel::test {
 
 // A path below the repository root, given with forward slashes ("tests/foundation/data/a.pak").
 std::wstring source_path(const std::wstring& relative);
+// A path below the build folder ("app/marovel_4.exe").
+std::wstring build_path(const std::wstring& relative);
+// The built game program loaded as a data file, for its dialog templates and other resources;
+// null when it has not been built.
+HMODULE program_resources();
 // A fresh empty folder below the build folder for one test's files; removed on the next call
 // with the same name.
 std::wstring scratch_folder(const std::wstring& name);

@@ -18,21 +18,6 @@
 
 namespace {
 
-HMODULE program_resources()
-{
-    const wchar_t* build = _wgetenv(L"MAROVEL_BUILD_DIR");
-    if (!build)
-        return nullptr;
-    std::wstring path = build;
-    for (wchar_t& c : path)
-        if (c == L'/')
-            c = L'\\';
-    if (!path.empty() && path[0] == L'\\')
-        path = L"Z:" + path;
-    return LoadLibraryExW((path + L"\\app\\marovel_4.exe").c_str(), nullptr,
-                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-}
-
 struct Box {
     std::wstring text, caption;
 };
@@ -57,7 +42,7 @@ class ScreenshotUpload : public testing::Test {
 protected:
     void SetUp() override
     {
-        HMODULE resources = program_resources();
+        HMODULE resources = marovel::test::program_resources();
         ASSERT_NE(resources, nullptr);
         SetDialogResourceModule(resources);
         ASSERT_NE(server_.port(), 0);
