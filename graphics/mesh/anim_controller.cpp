@@ -112,6 +112,12 @@ struct MeshAnimController::Impl {
     // Expires with the controller, so that an advance notices a handler that destroyed it.
     std::shared_ptr<char> life = std::make_shared<char>();
     bool advancing = false;
+    // Scratch of write_outputs, kept to spare an allocation per step.
+    struct Mix {
+        MeshAnimPose pose;
+        float weight = 0.0f;
+    };
+    std::vector<Mix> mix;
 
     void link()
     {
@@ -193,11 +199,7 @@ struct MeshAnimController::Impl {
 
     void write_outputs()
     {
-        struct Mix {
-            MeshAnimPose pose;
-            float weight = 0.0f;
-        };
-        std::vector<Mix> mix(outputs.size());
+        mix.assign(outputs.size(), Mix());
         for (const Track& track : tracks) {
             if (!track.enable || track.set < 0 || !(track.weight > 0.0f))
                 continue;

@@ -1,4 +1,4 @@
-// Reading the animation sets of an X file. Both encodings become one token stream (words,
+// Reading the animation sets of an X file. Both encodings (plain or compressed) become one token stream (words,
 // numbers, strings, braces); data objects are read without their templates, as a type, a name,
 // the numbers inside them, frame references and child objects, which is all that animation data
 // needs. Everything else in the file (meshes, materials, frames) is passed over.
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include <zlib.h>
 
 namespace {
 
@@ -79,10 +81,9 @@ bool tokenize_text(const char* p, const char* end, std::vector<Token>* tokens, s
             while (p < end && !is_delimiter(*p))
                 ++p;
             Token token{TokenKind::Word, 0.0, std::string(start, p)};
-            if (parse_number(token.text, &token.number)) {
+            // Numbers keep their text: a name may be made of digits only.
+            if (parse_number(token.text, &token.number))
                 token.kind = TokenKind::Number;
-                token.text.clear();
-            }
             tokens->push_back(std::move(token));
         }
     }
@@ -99,6 +100,7 @@ class ByteReader {
 public:
     ByteReader(const uint8_t* p, const uint8_t* end) : p_(p), end_(end) {}
     bool done() const { return p_ >= end_; }
+    const uint8_t* here() const { return p_; }
     size_t left() const { return size_t(end_ - p_); }
     bool u16(uint16_t* v)
     {
@@ -148,6 +150,64 @@ private:
     const uint8_t* p_;
     const uint8_t* end_;
 };
+
+// Compressed X files ("tzip", "bzip"): after the header, the size of the whole file once
+// inflated (header included), then blocks of: inflated size (16 bits), stored size (16 bits, the
+// "CK" signature included), "CK", one raw deflate stream whose dictionary is what the blocks
+// before it inflated to.
+constexpr size_t kMszipWindow = 32768;
+// Deflate cannot inflate more than about 1032 times; anything claiming more is not a model.
+constexpr uint64_t kMaxInflateRatio = 1100;
+
+bool inflate_mszip(const uint8_t* p, const uint8_t* end, std::vector<char>* out, std::string* error)
+{
+    ByteReader in(p, end);
+    uint32_t total = 0;
+    if (!in.u32(&total) || total < kHeaderSize) {
+        *error = "compressed X file without its size";
+        return false;
+    }
+    const uint64_t expected = total - kHeaderSize;
+    if (expected > uint64_t(in.left()) * kMaxInflateRatio + 64) {
+        *error = "compressed X file claims more than it can hold";
+        return false;
+    }
+    out->clear();
+    out->reserve(size_t(expected));
+    while (out->size() < expected) {
+        uint16_t inflated = 0, stored = 0;
+        const uint8_t* block = nullptr;
+        if (!in.u16(&inflated) || !in.u16(&stored) || stored < 2 || !in.bytes(stored, &block) ||
+            block[0] != 'C' || block[1] != 'K' || inflated == 0 || inflated > expected - out->size()) {
+            *error = "compressed X file with a broken block";
+            return false;
+        }
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+            *error = "inflate does not start";
+            return false;
+        }
+        bool ok = true;
+        if (!out->empty()) {
+            const size_t window = std::min(out->size(), kMszipWindow);
+            ok = inflateSetDictionary(&z, reinterpret_cast<const Bytef*>(out->data() + out->size() - window),
+                                      uInt(window)) == Z_OK;
+        }
+        const size_t at = out->size();
+        out->resize(at + inflated);
+        z.next_in = const_cast<Bytef*>(block + 2);
+        z.avail_in = uInt(stored - 2);
+        z.next_out = reinterpret_cast<Bytef*>(out->data() + at);
+        z.avail_out = inflated;
+        ok = ok && inflate(&z, Z_FINISH) == Z_STREAM_END && z.avail_out == 0;
+        inflateEnd(&z);
+        if (!ok) {
+            *error = "compressed X file with a block that does not inflate";
+            return false;
+        }
+    }
+    return true;
+}
 
 bool tokenize_binary(const uint8_t* p, const uint8_t* end, bool doubles, std::vector<Token>* tokens,
                      std::string* error)
@@ -222,6 +282,9 @@ bool tokenize_binary(const uint8_t* p, const uint8_t* end, bool doubles, std::ve
             tokens->push_back({TokenKind::Word, 0.0, "template"});
             break;
         default:
+            // Zero padding after the last object ends the file.
+            if (id == 0 && std::all_of(in.here(), end, [](uint8_t b) { return b == 0; }))
+                return true;
             // Punctuation and the type keywords of template declarations carry nothing more.
             if (id == 0 || id > 60) {
                 *error = "unknown binary token";
@@ -267,6 +330,11 @@ public:
     }
 
 private:
+    static bool is_name(const Token& t)
+    {
+        return t.kind == TokenKind::Word || (t.kind == TokenKind::Number && !t.text.empty());
+    }
+
     bool fail(std::string* error, const char* what)
     {
         *error = what;
@@ -298,8 +366,13 @@ private:
         if (i_ >= t_.size() || t_[i_].kind != TokenKind::Word)
             return fail(error, "expected a data object");
         node->type = t_[i_++].text;
-        if (i_ < t_.size() && t_[i_].kind == TokenKind::Word)
-            node->name = t_[i_++].text;
+        if (i_ + 1 < t_.size() && t_[i_ + 1].kind == TokenKind::Open) {
+            if (t_[i_].kind == TokenKind::Word) {
+                node->name = t_[i_++].text;
+            } else if (is_name(t_[i_])) {
+                node->name = t_[i_++].text;  // digits only ("Frame 01 {")
+            }
+        }
         if (i_ >= t_.size() || t_[i_].kind != TokenKind::Open)
             return fail(error, "expected '{' after a data object's type");
         ++i_;
@@ -318,8 +391,7 @@ private:
                 break;
             case TokenKind::Open:
                 // "{ name }": a reference to an object named elsewhere (a frame, here).
-                if (i_ + 2 < t_.size() && t_[i_ + 1].kind == TokenKind::Word &&
-                    t_[i_ + 2].kind == TokenKind::Close) {
+                if (i_ + 2 < t_.size() && is_name(t_[i_ + 1]) && t_[i_ + 2].kind == TokenKind::Close) {
                     node->references.push_back(t_[i_ + 1].text);
                     i_ += 3;
                 } else if (i_ + 1 < t_.size() && t_[i_ + 1].kind == TokenKind::Close) {
@@ -418,10 +490,7 @@ bool read_key(const Node& key, MeshAnimChannel* channel, double* last_tick, std:
             channel->translation.push_back({ticks, t});
         }
     }
-    if (at != v.size()) {
-        *error = "AnimationKey with numbers after its keys";
-        return false;
-    }
+    // Numbers after the keys are left alone, as long as every key was whole.
     return true;
 }
 
@@ -507,8 +576,15 @@ bool ReadMeshAnimSets(const void* bytes, size_t size,
         const uint8_t* u = static_cast<const uint8_t*>(bytes);
         ok = tokenize_binary(u + kHeaderSize, u + size, float_size == "0064", &tokens, error);
     } else if (format == "tzip" || format == "bzip") {
-        *error = "compressed X files are not read";
-        return false;
+        const uint8_t* u = static_cast<const uint8_t*>(bytes);
+        std::vector<char> inflated;
+        ok = inflate_mszip(u + kHeaderSize, u + size, &inflated, error);
+        if (ok && format == "tzip") {
+            ok = tokenize_text(inflated.data(), inflated.data() + inflated.size(), &tokens, error);
+        } else if (ok) {
+            const uint8_t* b = reinterpret_cast<const uint8_t*>(inflated.data());
+            ok = tokenize_binary(b, b + inflated.size(), float_size == "0064", &tokens, error);
+        }
     } else {
         *error = "X file of an unknown format";
         return false;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "graphics/mesh/anim_controller.h"
 
 namespace {
@@ -601,7 +603,6 @@ TEST(MeshAnim, MalformedFilesAreRefusedWithAnError)
         {"not an X file", "hello world, not a model at all"},
         {"short header", "xof 0303txt"},
         {"unknown float size", "xof 0303txt 0016\n"},
-        {"compressed", "xof 0303tzip0032\x10\x00\x00\x00"},
         {"unknown format", "xof 0303abc 0032\n"},
         {"more keys than held", set_head + "AnimationKey { 2; 5; 0;3;0,0,0;;; } } }"},
         {"wrong key width", set_head + "AnimationKey { 0; 1; 0;3;1,0,0;;; } } }"},
@@ -609,7 +610,6 @@ TEST(MeshAnim, MalformedFilesAreRefusedWithAnError)
         {"negative count", set_head + "AnimationKey { 2; -1; } } }"},
         {"fractional count", set_head + "AnimationKey { 2; 1.5; 0;3;1,0,0;;; } } }"},
         {"huge count", set_head + "AnimationKey { 2; 4294967295; 0;3;1,0,0;;; } } }"},
-        {"numbers after the keys", set_head + "AnimationKey { 2; 1; 0;3;1,0,0;;; 9; } } }"},
         {"empty key", set_head + "AnimationKey { } } }"},
         {"empty options", set_head + "AnimationOptions { } } }"},
         {"unterminated set", set_head + "AnimationKey { 2; 1; 0;3;1,0,0;;; }"},
@@ -641,4 +641,181 @@ TEST(MeshAnim, OutOfRangeTracksAndSetsAreRefused)
     EXPECT_EQ(c->GetTrackDesc(2, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(c->GetTrackAnimationSet(2), nullptr);
     EXPECT_EQ(c->KeyTrackWeight(0, 1.0f, 0.0, -1.0, D3DXTRANSITION_LINEAR), 0u);
+}
+
+namespace {
+
+// The body of an X file compressed as the format does: blocks of at most `block` bytes, each a
+// raw deflate stream primed with what came before.
+std::vector<uint8_t> compress_x(const std::vector<uint8_t>& file, const char* format, size_t block)
+{
+    std::vector<uint8_t> out(file.begin(), file.begin() + 16);
+    std::memcpy(out.data() + 8, format, 4);
+    const uint32_t total = uint32_t(file.size());
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(total >> (8 * i)));
+    for (size_t at = 16; at < file.size(); at += block) {
+        const size_t n = std::min(block, file.size() - at);
+        z_stream z{};
+        EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        const size_t window = std::min<size_t>(at - 16, 32768);
+        if (window)
+            deflateSetDictionary(&z, file.data() + at - window, uInt(window));
+        std::vector<uint8_t> packed(deflateBound(&z, uLong(n)) + 16);
+        z.next_in = const_cast<Bytef*>(file.data() + at);
+        z.avail_in = uInt(n);
+        z.next_out = packed.data();
+        z.avail_out = uInt(packed.size());
+        EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        const size_t stored = packed.size() - z.avail_out + 2;
+        deflateEnd(&z);
+        out.push_back(uint8_t(n));
+        out.push_back(uint8_t(n >> 8));
+        out.push_back(uint8_t(stored));
+        out.push_back(uint8_t(stored >> 8));
+        out.push_back('C');
+        out.push_back('K');
+        out.insert(out.end(), packed.begin(), packed.begin() + ptrdiff_t(stored - 2));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(MeshAnim, ReadsCompressedTextAndBinaryFiles)
+{
+    const std::vector<uint8_t> text(kModel, kModel + sizeof kModel - 1);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        UINT sets;
+    };
+    const Case cases[] = {
+        {"text in one block", compress_x(text, "tzip", 32768), 2},
+        {"text in small blocks", compress_x(text, "tzip", 97), 2},
+        {"binary", compress_x(binary_walk(false), "bzip", 40), 1},
+    };
+    for (const Case& c : cases) {
+        HRESULT hr = E_FAIL;
+        auto controller = LoadMeshAnimController(c.file.data(), c.file.size(), &hr, L"compressed");
+        ASSERT_TRUE(controller) << c.what;
+        ASSERT_EQ(controller->GetNumAnimationSets(), c.sets) << c.what;
+        expect_near(arm_translation(*controller->GetAnimationSet(0), 0.25), 5, 0, 0, c.what);
+    }
+
+    // Damage: a wrong total, a block without its signature, a stream that does not inflate.
+    std::vector<uint8_t> good = compress_x(text, "tzip", 97);
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> bad;
+    bad.push_back({"total too large", good});
+    bad.back().second[16] = 0xFF;
+    bad.back().second[17] = 0xFF;
+    bad.push_back({"total below the header", good});
+    bad.back().second[16] = 4;
+    bad.back().second[17] = 0;
+    bad.push_back({"no signature", good});
+    bad.back().second[24] = 'X';
+    bad.push_back({"bad stream", good});
+    for (size_t i = 26; i < 40; ++i)
+        bad.back().second[i] ^= 0x5A;
+    bad.push_back({"cut short", std::vector<uint8_t>(good.begin(), good.end() - 10)});
+    for (const auto& [what, file] : bad) {
+        HRESULT hr = S_OK;
+        EXPECT_FALSE(LoadMeshAnimController(file.data(), file.size(), &hr, L"bad")) << what;
+        EXPECT_TRUE(FAILED(hr)) << what;
+    }
+}
+
+TEST(MeshAnim, NamesOfDigitsAndZeroPaddingAreRead)
+{
+    const std::string text = "xof 0303txt 0032\nFrame 01 { }\nAnimationSet 7 { Animation { { 01 } "
+                             "AnimationKey { 2; 1; 0;3;1,2,3;;; } } }\n";
+    auto c = load(text);
+    ASSERT_TRUE(c);
+    EXPECT_STREQ(c->GetAnimationSet(0)->GetName(), "7");
+    EXPECT_STREQ(c->GetOutputName(0), "01");
+
+    std::vector<uint8_t> padded = binary_walk(false);
+    padded.resize(padded.size() + 6, 0);
+    HRESULT hr = E_FAIL;
+    EXPECT_TRUE(LoadMeshAnimController(padded.data(), padded.size(), &hr, L"padded"));
+    padded.push_back(1);
+    EXPECT_FALSE(LoadMeshAnimController(padded.data(), padded.size(), &hr, L"padded"));
+}
+
+TEST(MeshAnim, ReadsTheAnimationOfAWholeModelFile)
+{
+    // What an exporter writes around the animation: header, materials with texture names,
+    // a skinned mesh with its extras, the game's own data objects, then the sets.
+    const char model[] = R"(xof 0303txt 0032
+template XSkinMeshHeader {
+ <3cf169ce-ff7c-44ab-93c0-f78f62d172e2>
+ WORD nMaxSkinWeightsPerVertex;
+ WORD nMaxSkinWeightsPerFace;
+ WORD nBones;
+}
+template BaseTransform {
+ <DC2BED6E-02A4-41C5-98E9-A38269DE0459>
+ FLOAT v[9];
+}
+Header { 1; 0; 1; }
+Material Skin {
+ 1.000000;1.000000;1.000000;1.000000;;
+ 5.000000;
+ 0.000000;0.000000;0.000000;;
+ 0.000000;0.000000;0.000000;;
+ TextureFilename { "tex\\body skin.png"; }
+}
+BaseTransform { 1.0; 1.0; 1.0; 0.0; 90.0; 0.0; 0.0; 0.0; 0.0; }
+Frame Scene_Root {
+ FrameTransformMatrix { 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }
+ Frame Bone_Hip {
+  FrameTransformMatrix { 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,1.5,0.0,1.0;; }
+ }
+ Mesh Body {
+  3;
+  0.0;0.0;0.0;,
+  1.0;0.0;0.0;,
+  0.0;1.0;0.0;;
+  1;
+  3;0,1,2;;
+  MeshNormals { 1; 0.0;0.0;-1.0;; 1; 3;0,0,0;; }
+  MeshTextureCoords { 3; 0.0;0.0;, 1.0;0.0;, 0.0;1.0;; }
+  MeshMaterialList { 1; 1; 0;; { Skin } }
+  MeshMaterialName { 1; "skin"; }
+  XSkinMeshHeader { 1; 1; 1; }
+  SkinWeights {
+   "Bone_Hip";
+   3;
+   0,1,2;
+   1.0,1.0,1.0;
+   1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,-1.5,0.0,1.0;;
+  }
+ }
+}
+AnimationEvents { "Idle"; 0; 1; 160; 0; 12; }
+AnimTicksPerSecond { 4800; }
+AnimationSet Idle {
+ Animation Anim-Bone_Hip {
+  { Bone_Hip }
+  AnimationKey { 0; 2; 0;4;1.0,0.0,0.0,0.0;;, 4800;4;0.0,0.0,0.0,1.0;;; }
+  AnimationKey { 1; 2; 0;3;1.0,1.0,1.0;;, 4800;3;2.0,2.0,2.0;;; }
+  AnimationKey { 2; 2; 0;3;0.0,1.5,0.0;;, 4800;3;0.0,3.0,0.0;;; }
+  AnimationOptions { 0; 1; }
+ }
+}
+)";
+    HRESULT hr = E_FAIL;
+    auto c = LoadMeshAnimController(model, sizeof model - 1, &hr, L"model");
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->GetNumAnimationSets(), 1u);
+    const MeshAnimSet& idle = *c->GetAnimationSet(0);
+    EXPECT_STREQ(idle.GetName(), "Idle");
+    EXPECT_EQ(idle.GetPlaybackType(), D3DXPLAY_LOOP);
+    EXPECT_DOUBLE_EQ(idle.GetPeriod(), 1.0);
+    ASSERT_EQ(idle.GetNumAnimations(), 1u);
+    EXPECT_STREQ(idle.GetAnimationName(0), "Bone_Hip");
+    D3DXVECTOR3 scale, translation;
+    ASSERT_TRUE(idle.GetSRT(0.5, 0, &scale, nullptr, &translation));
+    expect_near(scale, 1.5f, 1.5f, 1.5f, "scale");
+    expect_near(translation, 0.0f, 2.25f, 0.0f, "translation");
 }
