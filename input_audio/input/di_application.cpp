@@ -9,6 +9,7 @@
 #include "foundation/platform/locks.h"
 #include "input_audio/input/device_seams.h"
 #include "input_audio/input/di_application_local.h"
+#include "input_audio/input/key_names.h"
 
 #include <windows.h>
 #include <dinput.h>
@@ -75,6 +76,7 @@ void drop_pad(DIApplication& d)
     d.caps = PadCaps{};
     d.buttonCount = 0;
     d.povCount = 0;
+    SelectPadButtonNames(false);
 }
 
 void select_xinput_slot(DIApplication& d, uint32_t slot)
@@ -392,6 +394,7 @@ long DIApplication::InstallPadDevice(IDirectInputDevice8W* device)
     d.povCount = caps.dwPOVs;
     device->AddRef();
     d.padDevice = device;
+    SelectPadButtonNames(true);
     input::AcquirePad(device, true, input::kTagSetAcquire);
     SetPadRange();
     return S_OK;
@@ -507,6 +510,8 @@ bool input::StartInputDevices(const PadChoice& choice)
     DIApplication::ReportDevices();
     return padReady;
 }
+
+void DIApplication::BuildKeyMaps() { ::BuildKeyMaps(); }
 
 bool DIApplication::pad_went_down(int index) const
 {

@@ -9,7 +9,7 @@
 #include "foundation/platform/locks.h"
 #include "input_audio/input/device_seams.h"
 #include "input_audio/input/di_application_local.h"
-#include "input_audio/input/scan_code_standin.h"
+#include "input_audio/input/key_names.h"
 
 #include <windows.h>
 #include <dinput.h>
