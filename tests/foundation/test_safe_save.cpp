@@ -28,12 +28,13 @@ protected:
     }
 
     // Holds the file open without sharing for the given time on another thread.
-    std::thread hold(const std::wstring& path, DWORD ms, HANDLE ready)
+    // Holds the file without sharing until `release` is set or `ms` have passed.
+    std::thread hold(const std::wstring& path, DWORD ms, HANDLE ready, HANDLE release)
     {
         return std::thread([=] {
             HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
             SetEvent(ready);
-            Sleep(ms);
+            WaitForSingleObject(release, ms);
             if (h != INVALID_HANDLE_VALUE)
                 CloseHandle(h);
         });
@@ -101,20 +102,25 @@ TEST_F(SafeSave, EmptyWriterNeverTouchesAnExistingFile)
 
 TEST_F(SafeSave, TargetHeldByAnotherHandle)
 {
-    // Held briefly: replaced after the retries. Held too long: the old contents stay.
+    // Held briefly: replaced after the retries. Held until the save gives up: the old contents
+    // stay. The long hold ends only after the save returns, so a slow machine cannot stretch the
+    // retries past it.
     struct Case {
         DWORD held_ms;
         bool saved;
     };
-    for (const Case c : {Case{500, true}, Case{2000, false}}) {
+    for (const Case c : {Case{100, true}, Case{INFINITE, false}}) {
         SCOPED_TRACE(c.held_ms);
         log_.clear();
         std::wstring path = write(L"held.dat", "old");
         HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        std::thread holder = hold(path, c.held_ms, ready);
+        HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread holder = hold(path, c.held_ms, ready, release);
         WaitForSingleObject(ready, INFINITE);
         bool saved = SaveFileBuffer(path.c_str(), "new", 3, false);
+        SetEvent(release);
         holder.join();
+        CloseHandle(release);
         CloseHandle(ready);
         EXPECT_EQ(saved, c.saved);
         EXPECT_EQ(read(path), c.saved ? "new" : "old");
