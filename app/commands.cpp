@@ -1,6 +1,8 @@
 #include "app/commands.h"
 
 #include "app/dialog_utils.h"
+#include "app/dialogs/info_dialogs.h"
+#include "app/dialogs/settings_dialog.h"
 #include "app/disguise.h"
 #include "app/fps_overlay.h"
 #include "app/graphics_switches.h"
@@ -182,7 +184,16 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
         return true;
     }
     case CommandAction::Settings:
-        // The settings dialog opens here once it is built.
+        // The menu item chosen with Enter waits until the key is up, so the dialog does not take
+        // the same key press.
+        if (id == 41050 && GetKeyState(VK_RETURN) < 0) {
+            MSG key;
+            while (PeekMessageW(&key, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+            }
+            PostMessageW(window, WM_COMMAND, wparam, lparam);
+            return true;
+        }
+        OpenSettingsDialog(window, id);
         return true;
     case CommandAction::ToggleFps:
         FpsOverlayEnabled = !FpsOverlayEnabled;
@@ -216,6 +227,7 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
         }
         return true;
     case CommandAction::About:
+        ShowVersionDialog(window);
         return true;
     case CommandAction::RestartScript:
         return true;

@@ -2,6 +2,9 @@
 
 #include "app/cursor.h"
 #include "app/dialogs/language_dialog.h"
+#include "app/dialogs/message_font.h"
+#include "app/dialogs/settings_dialog.h"
+#include "app/dialogs/settings_values.h"
 #include "app/dialogs/startup_dialog.h"
 #include "app/disguise.h"
 #include "app/fps_overlay.h"
@@ -40,16 +43,6 @@ struct DwordSetting {
     const wchar_t* name;
     std::uint32_t* target;
 };
-
-bool d3d9on12_available()
-{
-    HMODULE d3d9 = LoadLibraryFromSystem(L"d3d9.dll");
-    if (!d3d9)
-        return false;
-    bool has = GetProcAddress(d3d9, "Direct3DCreate9On12Ex") != nullptr;
-    FreeLibrary(d3d9);
-    return has;
-}
 
 void log_product_and_start()
 {
@@ -121,22 +114,8 @@ void ArgbToHsv(std::uint32_t argb, std::int32_t hsv[4])
 std::uint32_t HsvToArgb(const std::int32_t in[4])
 {
     // Stored values come from the user's registry: hue wraps, the others are held to 0..255.
-    int h = ((in[0] % 360) + 360) % 360;
-    int s = std::clamp(in[1], 0, 255), v = std::clamp(in[2], 0, 255), a = std::clamp(in[3], 0, 255);
-    int r = v, g = v, b = v;
-    if (s) {
-        int region = h / 60, rest = (h % 60) * 255 / 60;
-        int p = v * (255 - s) / 255, q = v * (255 - s * rest / 255) / 255, t = v * (255 - s * (255 - rest) / 255) / 255;
-        switch (region) {
-        case 0: r = v; g = t; b = p; break;
-        case 1: r = q; g = v; b = p; break;
-        case 2: r = p; g = v; b = t; break;
-        case 3: r = p; g = q; b = v; break;
-        case 4: r = t; g = p; b = v; break;
-        default: r = v; g = p; b = q; break;
-        }
-    }
-    return std::uint32_t(a) << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+    return HsvToArgb(WindowColorHsv{((in[0] % 360) + 360) % 360, std::clamp(in[1], 0, 255),
+                                    std::clamp(in[2], 0, 255), std::clamp(in[3], 0, 255)});
 }
 
 void ClampMainSettings()
@@ -233,7 +212,7 @@ int RunProgram(HINSTANCE instance)
         return 0;
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    bool has_9on12 = d3d9on12_available();
+    bool has_9on12 = Direct3D9On12Available();
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
 
     std::uint32_t safety = 0;
@@ -267,6 +246,9 @@ int RunProgram(HINSTANCE instance)
         return 0;
     }
     ReadMainSettings();
+    LoadSettingsValues();
+    LoadMessageFont();
+    InstallSettingsScriptFunction();
 
     int languages = shell::language_count();
     if (languages == 1) {

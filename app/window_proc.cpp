@@ -6,6 +6,7 @@
 #include "app/commands.h"
 #include "app/cursor.h"
 #include "app/dialog_utils.h"
+#include "app/dialogs/info_dialogs.h"
 #include "app/disguise.h"
 #include "app/frame_step.h"
 #include "app/graphics_switches.h"
@@ -242,9 +243,7 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     }
     case shell::kMsgModeError: {
-        EnableDialogBox(true);
-        int answer = MessageBoxW(window, shell::text_or_empty(197), GetErrorCaption(), MB_YESNO | MB_ICONERROR);
-        EnableDialogBox(false);
+        INT_PTR answer = ShowScreenModeErrorDialog(window, lparam != 0);
         if (answer == IDNO)
             PostMessageW(window, shell::kMsgQuit, 0, 0);
         return 0;
