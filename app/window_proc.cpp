@@ -9,14 +9,24 @@
 #include "app/disguise.h"
 #include "app/frame_step.h"
 #include "app/graphics_switches.h"
+#include "app/info_dialogs.h"
 #include "app/process/process.h"
 #include "app/shell_globals.h"
 #include "app/shell_text.h"
 #include "foundation/log/debug_log.h"
 #include "graphics/d3d_app.h"
+#include "foundation/platform/locks.h"
+#include "input_audio/input/input_state.h"
+#include "input_audio/sound/dsound_device.h"
 #include "menus/system_menus.h"
 
+#include <mmsystem.h>
+#include <dsound.h>
+
 #include <imm.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -36,6 +46,31 @@ void quit_window(HWND window)
     }
     ShowWindow(window, SW_HIDE);
     DestroyWindow(window);
+}
+
+// Looping sounds stopped by a pause, played again when the game resumes.
+std::vector<DSSound*> g_paused_loops;
+
+void follow_pause_with_sounds(bool paused)
+{
+    DirectSound* device = GetDirectSound();
+    if (!device)
+        return;
+    critical_section_guard guard{&GetSoundLock()};
+    if (paused) {
+        for (DSSound* sound : device->sounds) {
+            if (!(sound->GetStatus() & DSBSTATUS_LOOPING))
+                continue;
+            sound->Stop();
+            if (std::find(g_paused_loops.begin(), g_paused_loops.end(), sound) == g_paused_loops.end())
+                g_paused_loops.push_back(sound);
+        }
+        return;
+    }
+    for (DSSound* sound : g_paused_loops)
+        if (IsSoundAlive(sound, false))
+            sound->Play(true);
+    g_paused_loops.clear();
 }
 
 void on_activation(HWND window, bool becoming_active)
@@ -67,6 +102,9 @@ void on_activation(HWND window, bool becoming_active)
         st.paused = 1;
     else if (!IsDisguiseActive())
         st.paused = 0;
+    follow_pause_with_sounds(st.paused != 0);
+    if (st.window_active)
+        tovel::input::di_application().SyncKeyState(st.paused != 0);
 }
 
 void close_ime_if_open(HWND window)
@@ -100,6 +138,7 @@ void CALLBACK ReacquireInputTimer(HWND window, UINT, UINT_PTR id, DWORD)
 {
     if (!shell::state().window_active)
         return;
+    tovel::input::di_application().SyncKeyState(false);
     KillTimer(window, id);
 }
 
@@ -166,6 +205,14 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
     case WM_MOUSEMOVE: {
         if (!CursorTable().empty())
             SetCursor(nullptr);
+        if (IsHardwareColorCursorUsable()) {
+            ShowHardwareCursor(true, true);
+            if (IDirect3DDevice9Ex* device = D3D_GetDevice()) {
+                POINT p{};
+                GetCursorPos(&p);
+                device->SetCursorPosition(p.x, p.y, D3DCURSOR_IMMEDIATE_UPDATE);
+            }
+        }
         if (!st.windowed_style) {
             POINT p{};
             GetCursorPos(&p);
@@ -183,6 +230,7 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
     case WM_MBUTTONDOWN:
         if (st.click_activation) {
             st.click_activation = 0;
+            tovel::input::di_application().SyncKeyState(st.paused != 0);
             *done = true;
             return 0;
         }
@@ -243,7 +291,7 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     }
     case shell::kMsgModeError: {
         EnableDialogBox(true);
-        int answer = MessageBoxW(window, shell::text_or_empty(197), GetErrorCaption(), MB_YESNO | MB_ICONERROR);
+        INT_PTR answer = ShowScreenModeErrorDialog(window, lparam != 0);
         EnableDialogBox(false);
         if (answer == IDNO)
             PostMessageW(window, shell::kMsgQuit, 0, 0);
@@ -325,6 +373,7 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_EXITMENULOOP:
         if (!IsDisguiseActive())
             st.paused = 0;
+        tovel::input::di_application().SyncKeyState(false);
         break;
     case WM_INITMENUPOPUP:
         OnInitMenuPopup(window, reinterpret_cast<HMENU>(wparam));
