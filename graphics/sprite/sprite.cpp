@@ -5,6 +5,7 @@
 #include "foundation/platform/error_text.h"
 #include "graphics/d3d_app.h"
 #include "graphics/sprite/sprite_data.h"
+#include "graphics/sprite/sprite_local.h"
 #include "graphics/texture.h"
 
 #include <d3dx9.h>
@@ -396,7 +397,15 @@ void set_blend(IDirect3DDevice9* device, int mode)
     device->SetRenderState(D3DRS_DESTBLEND, destination);
 }
 
-float texture_u(const D3DTexture* t, float v, bool horizontal)
+} // namespace
+
+int SpriteEffectiveBlend(int sprite_mode, int texture_kind)
+{
+    return sprite_mode == SPRITE_BLEND_BY_TEXTURE || texture_kind == 2 || texture_kind == 3 ? texture_kind
+                                                                                            : sprite_mode;
+}
+
+float SpriteTextureCoord(const D3DTexture* t, float v, bool horizontal)
 {
     const UINT image = horizontal ? t->image_width : t->image_height;
     const UINT source = horizontal ? t->source_width : t->source_height;
@@ -406,14 +415,18 @@ float texture_u(const D3DTexture* t, float v, bool horizontal)
     return size != 0 ? v / static_cast<float>(size) : 0.0f;
 }
 
-struct ScreenVertex {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-};
-static_assert(sizeof(ScreenVertex) == 28, "pre-transformed vertex layout");
-
-} // namespace
+D3DXMATRIX SpritePartTurn(const SpritePart& part, bool mirror_x, bool mirror_y, float cx, float cy)
+{
+    const bool one_mirror = mirror_x != mirror_y;
+    const float pitch = mirror_x ? part.rotation[0] : -part.rotation[0];
+    const float yaw = mirror_y ? -part.rotation[1] : part.rotation[1];
+    const float roll = one_mirror ? part.rotation[2] : -part.rotation[2];
+    D3DXMATRIX to, turn, back;
+    D3DXMatrixTranslation(&to, -cx, -cy, 0);
+    D3DXMatrixRotationYawPitchRoll(&turn, yaw, pitch, roll);
+    D3DXMatrixTranslation(&back, cx, cy, 0);
+    return to * turn * back;
+}
 
 HRESULT ISprite::Draw(bool set_blend_factors)
 {
@@ -434,7 +447,7 @@ HRESULT ISprite::Draw(bool set_blend_factors)
             continue;
         D3DTexture* texture = part.texture < data->textures.size() ? data->textures[part.texture] : nullptr;
         const int kind = part.texture < data->blends.size() ? data->blends[part.texture] : 0;
-        const int mode = blend_mode == SPRITE_BLEND_BY_TEXTURE || kind == 2 || kind == 3 ? kind : blend_mode;
+        const int mode = SpriteEffectiveBlend(blend_mode, kind);
         if (set_blend_factors)
             set_blend(device, mode);
 
@@ -484,25 +497,17 @@ HRESULT ISprite::Draw(bool set_blend_factors)
         float corners[4][2] = {{screen.left, screen.top}, {screen.right, screen.top},
                                {screen.left, screen.bottom}, {screen.right, screen.bottom}};
         if ((rotation != 0 || part_rotated || (flags & SPRITE_USE_DEPTH) != 0) && texture != nullptr) {
-            ScreenVertex quad[4];
-            const float u0 = texture_u(texture, src_left, true), u1 = texture_u(texture, src_right, true);
-            const float v0 = texture_u(texture, src_top, false), v1 = texture_u(texture, src_bottom, false);
+            SpriteScreenVertex quad[4];
+            const float u0 = SpriteTextureCoord(texture, src_left, true), u1 = SpriteTextureCoord(texture, src_right, true);
+            const float v0 = SpriteTextureCoord(texture, src_top, false), v1 = SpriteTextureCoord(texture, src_bottom, false);
             const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
             for (int i = 0; i < 4; ++i)
-                quad[i] = ScreenVertex{corners[i][0] - 0.5f, corners[i][1] - 0.5f, z, 1.0f, colour, uv[i][0], uv[i][1]};
+                quad[i] = SpriteScreenVertex{corners[i][0] - 0.5f, corners[i][1] - 0.5f, z, 1.0f, colour, uv[i][0], uv[i][1]};
             D3DXMATRIX m;
             D3DXMatrixIdentity(&m);
             if (part_rotated) {
                 const float cx = (screen.left + screen.right) * 0.5f, cy = (screen.top + screen.bottom) * 0.5f;
-                const bool one_mirror = mirror_x != mirror_y;
-                const float pitch = mirror_x ? part.rotation[0] : -part.rotation[0];
-                const float yaw = mirror_y ? -part.rotation[1] : part.rotation[1];
-                const float roll = one_mirror ? part.rotation[2] : -part.rotation[2];
-                D3DXMATRIX to, turn, back;
-                D3DXMatrixTranslation(&to, -cx, -cy, 0);
-                D3DXMatrixRotationYawPitchRoll(&turn, yaw, pitch, roll);
-                D3DXMatrixTranslation(&back, cx, cy, 0);
-                m = m * to * turn * back;
+                m = m * SpritePartTurn(part, mirror_x, mirror_y, cx, cy);
             }
             if (rotation != 0) {
                 D3DXMATRIX to, turn, back;
@@ -523,7 +528,7 @@ HRESULT ISprite::Draw(bool set_blend_factors)
             if (FAILED(hr))
                 debug_printf("%s: %s", "D3D_SetTexture", GetHResultText(hr));
             device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-            const HRESULT drawn_hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+            const HRESULT drawn_hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SpriteScreenVertex));
             if (FAILED(drawn_hr))
                 result = drawn_hr;
         } else {

@@ -2,7 +2,8 @@
 // every other sprite of that file and adds its own playback (animation, position in the command
 // stream, timers, moves), placement (position, scale, rotation, mirroring, colour, blend mode)
 // and callbacks. The process-wide update (ISprite_UpdateAll) plays every sprite once a frame;
-// ISprite::Draw draws the current frame's parts in screen space.
+// ISprite::Draw draws the current frame's parts in screen space, ISprite::Draw3D as quads placed
+// in the 3D scene through the application object's camera.
 //
 // Lifetime: ISprite_Create makes and loads one; delete destroys it and drops its reference of
 // the data. A mark callback that returns 0 destroys the sprite during its own advance.
@@ -14,9 +15,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SpriteData;
 struct SpriteAnimation;
+struct D3DRectF;
 
 // Flags.
 constexpr uint32_t SPRITE_MIRROR_X = 0x2;
@@ -63,6 +66,15 @@ public:
     // The bounding rectangle of the last Draw; (0, 0, -1, -1) without data.
     void GetBounds(RECT* out) const;
     bool IsTransformed() const;
+    // Draws the parts of the current frame whose blend mode is `blend_kind` (5: every part whose
+    // texture kind is below 5) as quads at the sprite's anchor in the scene: position x, y plus the
+    // 3D offset, depth plus its z, moved camera_offset units towards the eye. Parts beyond the
+    // viewport's depth range are skipped unless SPRITE_ANY_DEPTH is set. Cull mode, mip filter and
+    // material are put back afterwards.
+    HRESULT Draw3D(int blend_kind);
+    // Appends the screen rectangles of those parts (anchor without the camera offset) and returns
+    // the largest projected depth (0 when nothing is appended).
+    float CollectScreenRects(int blend_kind, std::vector<D3DRectF>* out) const;
 
     SpriteData* data = nullptr;
     uint32_t flags = 0;
