@@ -1,14 +1,18 @@
-// Reading the animation sets of an X file. Both encodings (plain or compressed) become one token stream (words,
-// numbers, strings, braces); data objects are read without their templates, as a type, a name,
-// the numbers inside them, frame references and child objects, which is all that animation data
-// needs. Everything else in the file (meshes, materials, frames) is passed over.
+// Reading the animation sets of an X file. Both encodings, plain or compressed, become one stream
+// of tokens (words, numbers, strings, braces); data objects are read without their templates, as
+// a type, a name, the numbers inside them, frame references and child objects, which is all that
+// animation data needs. Everything else in the file (meshes, materials, frames) is read past
+// without being kept.
 #include "graphics/mesh/anim_local.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <charconv>
 #include <cstring>
+#include <deque>
+#include <string_view>
 
 #include <zlib.h>
 
@@ -16,79 +20,47 @@ namespace {
 
 enum class TokenKind : uint8_t { Word, Number, String, Open, Close };
 
+// Texts point into the file's bytes, which outlive the parse.
 struct Token {
     TokenKind kind;
     double number = 0.0;
-    std::string text;
+    std::string_view text;
 };
 
 constexpr size_t kHeaderSize = 16;
 // Deeper nesting than any model uses; it keeps a hostile file from exhausting the stack.
 constexpr int kMaxDepth = 64;
 
-bool is_delimiter(char c)
+bool is_space(char c)
 {
-    return c == '{' || c == '}' || c == ';' || c == ',' || c == '"' || c == '<' || c == '>' ||
-           c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '\0';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '\0';
 }
 
-bool parse_number(const std::string& word, double* out)
+bool is_delimiter(char c)
 {
-    const char c = word[0];
-    if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'))
+    return is_space(c) || c == '{' || c == '}' || c == ';' || c == ',' || c == '"' || c == '<' || c == '>';
+}
+
+// A whole word as a number, the "C" way whatever the locale.
+bool parse_number(std::string_view word, double* out)
+{
+    const char* first = word.data();
+    const char* last = first + word.size();
+    if (first < last && *first == '+')
+        ++first;
+    if (first == last)
         return false;
-    char* end = nullptr;
-    const double value = std::strtod(word.c_str(), &end);
-    if (end != word.c_str() + word.size() || !std::isfinite(value))
+    const char c = *first;
+    if (!((c >= '0' && c <= '9') || c == '-' || c == '.'))
+        return false;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last || !std::isfinite(value))
         return false;
     *out = value;
     return true;
 }
 
-bool tokenize_text(const char* p, const char* end, std::vector<Token>* tokens, std::string* error)
-{
-    while (p < end) {
-        const char c = *p;
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == ',' ||
-            c == ';' || c == '\0') {
-            ++p;
-        } else if (c == '#' || (c == '/' && p + 1 < end && p[1] == '/')) {
-            while (p < end && *p != '\n')
-                ++p;
-        } else if (c == '{' || c == '}') {
-            tokens->push_back({c == '{' ? TokenKind::Open : TokenKind::Close});
-            ++p;
-        } else if (c == '<') {
-            const char* close = static_cast<const char*>(std::memchr(p, '>', size_t(end - p)));
-            if (close == nullptr) {
-                *error = "unterminated GUID";
-                return false;
-            }
-            p = close + 1;
-        } else if (c == '"') {
-            const char* close = static_cast<const char*>(std::memchr(p + 1, '"', size_t(end - p - 1)));
-            if (close == nullptr) {
-                *error = "unterminated string";
-                return false;
-            }
-            tokens->push_back({TokenKind::String, 0.0, std::string(p + 1, close)});
-            p = close + 1;
-        } else if (c == '>') {
-            *error = "stray '>'";
-            return false;
-        } else {
-            const char* start = p;
-            while (p < end && !is_delimiter(*p))
-                ++p;
-            Token token{TokenKind::Word, 0.0, std::string(start, p)};
-            // Numbers keep their text: a name may be made of digits only.
-            if (parse_number(token.text, &token.number))
-                token.kind = TokenKind::Number;
-            tokens->push_back(std::move(token));
-        }
-    }
-    return true;
-}
 
 // The binary encoding's token ids.
 enum : uint16_t {
@@ -101,6 +73,7 @@ public:
     ByteReader(const uint8_t* p, const uint8_t* end) : p_(p), end_(end) {}
     bool done() const { return p_ >= end_; }
     const uint8_t* here() const { return p_; }
+    void skip_all() { p_ = end_; }
     size_t left() const { return size_t(end_ - p_); }
     bool u16(uint16_t* v)
     {
@@ -209,98 +182,171 @@ bool inflate_mszip(const uint8_t* p, const uint8_t* end, std::vector<char>* out,
     return true;
 }
 
-bool tokenize_binary(const uint8_t* p, const uint8_t* end, bool doubles, std::vector<Token>* tokens,
-                     std::string* error)
-{
-    ByteReader in(p, end);
-    while (!in.done()) {
-        uint16_t id;
-        if (!in.u16(&id)) {
-            *error = "truncated token";
-            return false;
-        }
-        bool ok = true;
-        switch (id) {
-        case kTokName:
-        case kTokString: {
-            uint32_t count;
-            const uint8_t* text = nullptr;
-            ok = in.u32(&count) && in.bytes(count, &text);
-            uint32_t terminator = 0;
-            if (ok && id == kTokString)
-                ok = in.u32(&terminator);
-            if (ok)
-                tokens->push_back({id == kTokName ? TokenKind::Word : TokenKind::String, 0.0,
-                                   std::string(reinterpret_cast<const char*>(text), count)});
-            break;
-        }
-        case kTokInteger: {
-            uint32_t v;
-            ok = in.u32(&v);
-            if (ok)
-                tokens->push_back({TokenKind::Number, double(v)});
-            break;
-        }
-        case kTokGuid: {
-            const uint8_t* guid;
-            ok = in.bytes(16, &guid);
-            break;
-        }
-        case kTokIntegerList:
-        case kTokFloatList: {
-            uint32_t count;
-            ok = in.u32(&count);
-            const size_t width = id == kTokIntegerList ? 4 : (doubles ? 8 : 4);
-            if (ok && count > in.left() / width) {
-                *error = "list longer than the file";
-                return false;
+// One token at a time from either encoding; lists of the binary encoding come out one number
+// per token.
+class Lexer {
+public:
+    Lexer(const char* p, const char* end, bool binary, bool doubles)
+        : p_(p), end_(end), binary_(binary), doubles_(doubles)
+    {
+    }
+
+    // False at the end of the input or on an error (error() then says which).
+    bool next(Token* t) { return binary_ ? next_binary(t) : next_text(t); }
+    const char* error() const { return error_; }
+
+private:
+    bool fail(const char* what)
+    {
+        error_ = what;
+        p_ = end_;
+        return false;
+    }
+
+    bool next_text(Token* t)
+    {
+        while (p_ < end_) {
+            const char c = *p_;
+            if (is_space(c) || c == ',' || c == ';') {
+                ++p_;
+            } else if (c == '#' || (c == '/' && p_ + 1 < end_ && p_[1] == '/')) {
+                while (p_ < end_ && *p_ != '\n')
+                    ++p_;
+            } else if (c == '{' || c == '}') {
+                *t = Token{c == '{' ? TokenKind::Open : TokenKind::Close};
+                ++p_;
+                return true;
+            } else if (c == '<') {
+                const void* close = std::memchr(p_, '>', size_t(end_ - p_));
+                if (close == nullptr)
+                    return fail("unterminated GUID");
+                p_ = static_cast<const char*>(close) + 1;
+            } else if (c == '"') {
+                const void* close = std::memchr(p_ + 1, '"', size_t(end_ - p_ - 1));
+                if (close == nullptr)
+                    return fail("unterminated string");
+                const char* q = static_cast<const char*>(close);
+                *t = Token{TokenKind::String, 0.0, std::string_view(p_ + 1, size_t(q - p_ - 1))};
+                p_ = q + 1;
+                return true;
+            } else if (c == '>') {
+                return fail("stray '>'");
+            } else {
+                const char* start = p_;
+                while (p_ < end_ && !is_delimiter(*p_))
+                    ++p_;
+                // Numbers keep their text: a name may be made of digits only.
+                *t = Token{TokenKind::Word, 0.0, std::string_view(start, size_t(p_ - start))};
+                if (parse_number(t->text, &t->number))
+                    t->kind = TokenKind::Number;
+                return true;
             }
-            for (uint32_t i = 0; ok && i < count; ++i) {
+        }
+        return false;
+    }
+
+    bool next_binary(Token* t)
+    {
+        ByteReader in(reinterpret_cast<const uint8_t*>(p_), reinterpret_cast<const uint8_t*>(end_));
+        const bool ok = binary_token(in, t);
+        p_ = reinterpret_cast<const char*>(in.here());
+        return ok;
+    }
+
+    bool binary_token(ByteReader& in, Token* t)
+    {
+        for (;;) {
+            if (list_left_ > 0) {
+                --list_left_;
                 double v = 0.0;
-                if (id == kTokIntegerList) {
-                    uint32_t n = 0;
-                    ok = in.u32(&n);
+                uint32_t n = 0;
+                if (!list_floats_) {
+                    in.u32(&n);
                     v = n;
+                } else if (doubles_) {
+                    in.f64(&v);
                 } else {
-                    ok = doubles ? in.f64(&v) : in.f32(&v);
+                    in.f32(&v);
                 }
-                if (ok && !std::isfinite(v)) {
-                    *error = "number that is not finite";
+                if (!std::isfinite(v))
+                    return fail("number that is not finite");
+                *t = Token{TokenKind::Number, v};
+                return true;
+            }
+            if (in.done())
+                return false;
+            uint16_t id = 0;
+            if (!in.u16(&id))
+                return fail("truncated token");
+            switch (id) {
+            case kTokName:
+            case kTokString: {
+                uint32_t count = 0, terminator = 0;
+                const uint8_t* text = nullptr;
+                if (!in.u32(&count) || !in.bytes(count, &text) || (id == kTokString && !in.u32(&terminator)))
+                    return fail("truncated token");
+                *t = Token{id == kTokName ? TokenKind::Word : TokenKind::String, 0.0,
+                           std::string_view(reinterpret_cast<const char*>(text), count)};
+                return true;
+            }
+            case kTokInteger: {
+                uint32_t v = 0;
+                if (!in.u32(&v))
+                    return fail("truncated token");
+                *t = Token{TokenKind::Number, double(v)};
+                return true;
+            }
+            case kTokGuid: {
+                const uint8_t* guid = nullptr;
+                if (!in.bytes(16, &guid))
+                    return fail("truncated token");
+                break;
+            }
+            case kTokIntegerList:
+            case kTokFloatList: {
+                uint32_t count = 0;
+                if (!in.u32(&count))
+                    return fail("truncated token");
+                list_floats_ = id == kTokFloatList;
+                const size_t width = list_floats_ && doubles_ ? 8 : 4;
+                if (count > in.left() / width)
+                    return fail("list longer than the file");
+                list_left_ = count;
+                break;
+            }
+            case kTokOpenBrace:
+            case kTokCloseBrace:
+                *t = Token{id == kTokOpenBrace ? TokenKind::Open : TokenKind::Close};
+                return true;
+            case kTokTemplate:
+                *t = Token{TokenKind::Word, 0.0, "template"};
+                return true;
+            default:
+                // Zero padding after the last object ends the file.
+                if (id == 0 && std::all_of(in.here(), reinterpret_cast<const uint8_t*>(end_),
+                                           [](uint8_t b) { return b == 0; })) {
+                    in.skip_all();
                     return false;
                 }
-                tokens->push_back({TokenKind::Number, v});
+                // Punctuation and the type keywords of template declarations carry nothing more.
+                if (id == 0 || id > 60)
+                    return fail("unknown binary token");
+                break;
             }
-            break;
-        }
-        case kTokOpenBrace:
-            tokens->push_back({TokenKind::Open});
-            break;
-        case kTokCloseBrace:
-            tokens->push_back({TokenKind::Close});
-            break;
-        case kTokTemplate:
-            tokens->push_back({TokenKind::Word, 0.0, "template"});
-            break;
-        default:
-            // Zero padding after the last object ends the file.
-            if (id == 0 && std::all_of(in.here(), end, [](uint8_t b) { return b == 0; }))
-                return true;
-            // Punctuation and the type keywords of template declarations carry nothing more.
-            if (id == 0 || id > 60) {
-                *error = "unknown binary token";
-                return false;
-            }
-            break;
-        }
-        if (!ok) {
-            *error = "truncated token";
-            return false;
         }
     }
-    return true;
-}
 
-// A data object without its template: numbers in order, frame references and children.
+    const char* p_;
+    const char* end_;
+    bool binary_;
+    bool doubles_;
+    uint32_t list_left_ = 0;
+    bool list_floats_ = false;
+    const char* error_ = nullptr;
+};
+
+// A data object without its template: numbers in order, frame references and children. Only the
+// objects animation needs are kept; the rest are read past.
 struct Node {
     std::string type;
     std::string name;
@@ -309,24 +355,43 @@ struct Node {
     std::vector<Node> children;
 };
 
+bool wanted(std::string_view parent, std::string_view child)
+{
+    if (parent.empty())
+        return child == "AnimationSet" || child == "AnimTicksPerSecond";
+    if (parent == "AnimationSet")
+        return child == "Animation";
+    if (parent == "Animation")
+        return child == "AnimationKey" || child == "AnimationOptions" || child == "Frame";
+    return false;
+}
+
+bool keeps_numbers(std::string_view type)
+{
+    return type == "AnimationKey" || type == "AnimationOptions" || type == "AnimTicksPerSecond";
+}
+
 class Parser {
 public:
-    explicit Parser(const std::vector<Token>& tokens) : t_(tokens) {}
+    explicit Parser(Lexer& lexer) : lex_(lexer) {}
 
     bool top_level(std::vector<Node>* out, std::string* error)
     {
-        while (i_ < t_.size()) {
-            if (t_[i_].kind == TokenKind::Word && t_[i_].text == "template") {
+        while (const Token* t = peek(0)) {
+            if (t->kind == TokenKind::Word && t->text == "template") {
                 if (!skip_template(error))
                     return false;
                 continue;
             }
-            Node node;
-            if (!object(&node, 0, error))
+            if (t->kind == TokenKind::Word && wanted({}, t->text)) {
+                out->emplace_back();
+                if (!object(&out->back(), 0, error))
+                    return false;
+            } else if (!object(nullptr, 0, error)) {
                 return false;
-            out->push_back(std::move(node));
+            }
         }
-        return true;
+        return lexer_ok(error);
     }
 
 private:
@@ -335,86 +400,123 @@ private:
         return t.kind == TokenKind::Word || (t.kind == TokenKind::Number && !t.text.empty());
     }
 
+    // The token k places ahead, or null at the end of the input.
+    const Token* peek(size_t k)
+    {
+        while (ahead_.size() <= k) {
+            Token t;
+            if (!lex_.next(&t))
+                return nullptr;
+            ahead_.push_back(t);
+        }
+        return &ahead_[k];
+    }
+
+    void pop(size_t n = 1)
+    {
+        ahead_.erase(ahead_.begin(), ahead_.begin() + ptrdiff_t(n));
+    }
+
+    bool lexer_ok(std::string* error)
+    {
+        if (lex_.error() == nullptr)
+            return true;
+        *error = lex_.error();
+        return false;
+    }
+
     bool fail(std::string* error, const char* what)
     {
+        if (!lexer_ok(error))
+            return false;
         *error = what;
         return false;
     }
 
     bool skip_template(std::string* error)
     {
-        ++i_;
-        while (i_ < t_.size() && t_[i_].kind != TokenKind::Open)
-            ++i_;
+        pop();
         int depth = 0;
-        for (; i_ < t_.size(); ++i_) {
-            if (t_[i_].kind == TokenKind::Open)
+        while (const Token* t = peek(0)) {
+            const TokenKind kind = t->kind;
+            pop();
+            if (kind == TokenKind::Open)
                 ++depth;
-            else if (t_[i_].kind == TokenKind::Close && --depth == 0) {
-                ++i_;
-                return true;
-            }
+            else if (kind == TokenKind::Close && --depth <= 0)
+                return depth == 0 ? true : fail(error, "stray '}' in a template");
         }
         return fail(error, "unterminated template");
     }
 
-    // At a word: "Type [name] { ... }".
+    // At a word: "Type [name] { ... }". A null node reads past the object.
     bool object(Node* node, int depth, std::string* error)
     {
         if (depth > kMaxDepth)
             return fail(error, "objects nested too deeply");
-        if (i_ >= t_.size() || t_[i_].kind != TokenKind::Word)
+        const Token* t = peek(0);
+        if (t == nullptr || t->kind != TokenKind::Word)
             return fail(error, "expected a data object");
-        node->type = t_[i_++].text;
-        if (i_ + 1 < t_.size() && t_[i_ + 1].kind == TokenKind::Open) {
-            if (t_[i_].kind == TokenKind::Word) {
-                node->name = t_[i_++].text;
-            } else if (is_name(t_[i_])) {
-                node->name = t_[i_++].text;  // digits only ("Frame 01 {")
-            }
+        const std::string_view type = t->text;
+        const bool numbers = node != nullptr && keeps_numbers(type);
+        if (node)
+            node->type = type;
+        pop();
+        const Token* after = peek(1);
+        if (after != nullptr && after->kind == TokenKind::Open && is_name(*peek(0))) {
+            if (node)
+                node->name = peek(0)->text;
+            pop();
         }
-        if (i_ >= t_.size() || t_[i_].kind != TokenKind::Open)
+        t = peek(0);
+        if (t == nullptr || t->kind != TokenKind::Open)
             return fail(error, "expected '{' after a data object's type");
-        ++i_;
-        while (i_ < t_.size()) {
-            const Token& token = t_[i_];
-            switch (token.kind) {
+        pop();
+        while ((t = peek(0)) != nullptr) {
+            switch (t->kind) {
             case TokenKind::Close:
-                ++i_;
+                pop();
                 return true;
             case TokenKind::Number:
-                node->numbers.push_back(token.number);
-                ++i_;
+                if (numbers)
+                    node->numbers.push_back(t->number);
+                pop();
                 break;
             case TokenKind::String:
-                ++i_;
+                pop();
                 break;
-            case TokenKind::Open:
+            case TokenKind::Open: {
                 // "{ name }": a reference to an object named elsewhere (a frame, here).
-                if (i_ + 2 < t_.size() && is_name(t_[i_ + 1]) && t_[i_ + 2].kind == TokenKind::Close) {
-                    node->references.push_back(t_[i_ + 1].text);
-                    i_ += 3;
-                } else if (i_ + 1 < t_.size() && t_[i_ + 1].kind == TokenKind::Close) {
-                    i_ += 2;  // a reference by GUID only
+                const Token* name = peek(1);
+                const Token* close = peek(2);
+                if (name != nullptr && close != nullptr && is_name(*name) && close->kind == TokenKind::Close) {
+                    if (node)
+                        node->references.emplace_back(name->text);
+                    pop(3);
+                } else if (name != nullptr && name->kind == TokenKind::Close) {
+                    pop(2);  // a reference by GUID only
                 } else {
                     return fail(error, "malformed reference");
                 }
                 break;
-            case TokenKind::Word: {
-                Node child;
-                if (!object(&child, depth + 1, error))
-                    return false;
-                node->children.push_back(std::move(child));
-                break;
             }
+            case TokenKind::Word:
+                if (node != nullptr && wanted(node->type, t->text)) {
+                    node->children.emplace_back();
+                    if (!object(&node->children.back(), depth + 1, error))
+                        return false;
+                } else if (!object(nullptr, depth + 1, error)) {
+                    return false;
+                }
+                break;
             }
         }
         return fail(error, "unterminated data object");
     }
 
-    const std::vector<Token>& t_;
-    size_t i_ = 0;
+    Lexer& lex_;
+    std::deque<Token> ahead_;
 };
+
 
 bool read_count(const std::vector<double>& v, size_t* at, uint32_t* out)
 {
@@ -568,34 +670,24 @@ bool ReadMeshAnimSets(const void* bytes, size_t size,
         *error = "X file with an unknown float size";
         return false;
     }
-    std::vector<Token> tokens;
-    bool ok;
-    if (format == "txt ") {
-        ok = tokenize_text(p + kHeaderSize, p + size, &tokens, error);
-    } else if (format == "bin ") {
+    const bool doubles = float_size == "0064";
+    std::vector<char> inflated;
+    const char* body = p + kHeaderSize;
+    const char* body_end = p + size;
+    if (format == "tzip" || format == "bzip") {
         const uint8_t* u = static_cast<const uint8_t*>(bytes);
-        ok = tokenize_binary(u + kHeaderSize, u + size, float_size == "0064", &tokens, error);
-    } else if (format == "tzip" || format == "bzip") {
-        const uint8_t* u = static_cast<const uint8_t*>(bytes);
-        std::vector<char> inflated;
-        ok = inflate_mszip(u + kHeaderSize, u + size, &inflated, error);
-        if (ok && format == "tzip") {
-            ok = tokenize_text(inflated.data(), inflated.data() + inflated.size(), &tokens, error);
-        } else if (ok) {
-            const uint8_t* b = reinterpret_cast<const uint8_t*>(inflated.data());
-            ok = tokenize_binary(b, b + inflated.size(), float_size == "0064", &tokens, error);
-        }
-    } else {
+        if (!inflate_mszip(u + kHeaderSize, u + size, &inflated, error))
+            return false;
+        body = inflated.data();
+        body_end = inflated.data() + inflated.size();
+    } else if (format != "txt " && format != "bin ") {
         *error = "X file of an unknown format";
         return false;
     }
-    if (!ok)
-        return false;
-
+    Lexer lexer(body, body_end, format == "bin " || format == "bzip", doubles);
     std::vector<Node> objects;
-    if (!Parser(tokens).top_level(&objects, error))
+    if (!Parser(lexer).top_level(&objects, error))
         return false;
-    tokens.clear();
 
     double ticks_per_second = kMeshAnimDefaultTicksPerSecond;
     for (const Node& node : objects) {
