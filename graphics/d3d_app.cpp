@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/font.h"
+#include "graphics/mesh/d3d_object.h"
 #include "graphics/format_names.h"
 #include "graphics/image_cache.h"
 #include "graphics/private/graphics_local.h"
@@ -389,6 +390,8 @@ HRESULT D3DApplication::Reset(const D3DPRESENT_PARAMETERS* parameters)
 void D3DApplication::Release()
 {
     GraphicsLockGuard lock;
+    // Models hold textures: they go first.
+    D3D_ReleaseObjects();
     ReleaseAllFonts();
     effects_release_all();
     while (!surface_set().empty()) {
