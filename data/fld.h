@@ -204,17 +204,7 @@ public:
     {
         static_assert(sorted, "keyed search needs a sorted table");
         const T* lo = begin();
-        size_t count = size_t(end() - lo);
-        while (count > 0) {
-            size_t half = count / 2;
-            if (Less::key(lo[half]) < key) {
-                lo += half + 1;
-                count -= half + 1;
-            } else {
-                count = half;
-            }
-        }
-        return lo;
+        return std::lower_bound(lo, end(), key, [](const T& record, const K& k) { return Less::key(record) < k; });
     }
 
     template <typename K>
@@ -222,17 +212,7 @@ public:
     {
         static_assert(sorted, "keyed search needs a sorted table");
         const T* lo = begin();
-        size_t count = size_t(end() - lo);
-        while (count > 0) {
-            size_t half = count / 2;
-            if (!(key < Less::key(lo[half]))) {
-                lo += half + 1;
-                count -= half + 1;
-            } else {
-                count = half;
-            }
-        }
-        return lo;
+        return std::upper_bound(lo, end(), key, [](const K& k, const T& record) { return k < Less::key(record); });
     }
 
     // The first record (in file order) whose key equals key, or null.

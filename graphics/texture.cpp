@@ -213,6 +213,28 @@ HRESULT D3DTexture::Create(UINT width, UINT height, DWORD usage_flags, D3DFORMAT
     return S_OK;
 }
 
+// Takes a texture made from an image file: the sizes come from the level description (what the
+// device made) and the image information (what the file holds).
+void D3DTexture::adopt_image(IDirect3DBaseTexture9* made, const D3DSURFACE_DESC& desc, const D3DXIMAGE_INFO& info,
+                             DWORD usage_flags, D3DPOOL used_pool, DWORD image_filter, bool cube)
+{
+    tex_width = desc.Width;
+    tex_height = desc.Height;
+    image_width = std::min(tex_width, info.Width);
+    image_height = std::min(tex_height, info.Height);
+    source_width = info.Width;
+    source_height = info.Height;
+    usage = usage_flags;
+    format = desc.Format;
+    pool = used_pool;
+    filter = image_filter;
+    if (cube)
+        flags |= D3DTEX_CUBE;
+    else
+        flags &= ~D3DTEX_CUBE;
+    texture.reset(made);
+}
+
 HRESULT D3DTexture::CreateFromMemory(const void* bytes, UINT count, DWORD usage_flags, D3DFORMAT fmt,
                                      D3DPOOL wanted_pool, const wchar_t* log_name)
 {
@@ -243,18 +265,7 @@ HRESULT D3DTexture::CreateFromMemory(const void* bytes, UINT count, DWORD usage_
         if (SUCCEEDED(hr)) {
             D3DSURFACE_DESC desc{};
             made->GetLevelDesc(0, &desc);
-            tex_width = desc.Width;
-            tex_height = desc.Height;
-            image_width = std::min(tex_width, info.Width);
-            image_height = std::min(tex_height, info.Height);
-            source_width = info.Width;
-            source_height = info.Height;
-            usage = usage_flags;
-            format = desc.Format;
-            pool = wanted_pool;
-            filter = image_filter;
-            flags &= ~D3DTEX_CUBE;
-            texture.reset(made.detach());
+            adopt_image(made.detach(), desc, info, usage_flags, wanted_pool, image_filter, false);
             return S_OK;
         }
     }
@@ -287,18 +298,7 @@ HRESULT D3DTexture::CreateCubeTex(const void* bytes, UINT count)
         if (SUCCEEDED(hr)) {
             D3DSURFACE_DESC desc{};
             made->GetLevelDesc(0, &desc);
-            tex_width = desc.Width;
-            tex_height = desc.Height;
-            image_width = std::min(tex_width, info.Width);
-            image_height = std::min(tex_height, info.Height);
-            source_width = info.Width;
-            source_height = info.Height;
-            usage = 0;
-            format = desc.Format;
-            pool = used_pool;
-            filter = image_filter;
-            flags |= D3DTEX_CUBE;
-            texture.reset(made.detach());
+            adopt_image(made.detach(), desc, info, 0, used_pool, image_filter, true);
             return S_OK;
         }
     }

@@ -79,6 +79,8 @@ struct D3DTexture {
 
 private:
     ~D3DTexture();
+    void adopt_image(IDirect3DBaseTexture9* made, const D3DSURFACE_DESC& desc, const struct _D3DXIMAGE_INFO& info,
+                     DWORD usage_flags, D3DPOOL used_pool, DWORD image_filter, bool cube);
 };
 
 // Mip levels used by loads from files (callers set 3 around a load while "MipMap" is on).

@@ -52,38 +52,35 @@ int cell_rect_manhattan_distance(int x, int y, const grid_rect_t& r)
     return saturate(std::min(dx0, dx1) + std::min(dy0, dy1));
 }
 
-int rect_distance(const grid_rect_t& a, const grid_rect_t& b)
+namespace {
+
+// Between two rectangles: from a single cell, the cell's distance to the other rectangle; otherwise
+// the nearest of the first rectangle's corners.
+template <typename CellDistance>
+int rect_distance_by(const grid_rect_t& a, const grid_rect_t& b, CellDistance cell_distance)
 {
-    bool sa = a.is_single_cell(), sb = b.is_single_cell();
-    if (sa && sb)
-        return saturate(std::max(absdiff(a.x0, b.x0), absdiff(a.y0, b.y0)));
-    if (sa)
-        return cell_rect_distance(a.x0, a.y0, b);
-    if (sb)
-        return cell_rect_distance(b.x0, b.y0, a);
+    if (a.is_single_cell())
+        return cell_distance(a.x0, a.y0, b);
+    if (b.is_single_cell())
+        return cell_distance(b.x0, b.y0, a);
     int best = INT_MAX;
     for (int k = 0; k < 4; ++k) {
         grid_point_t c = corner(a, k);
-        best = std::min(best, cell_rect_distance(c.x, c.y, b));
+        best = std::min(best, cell_distance(c.x, c.y, b));
     }
     return best;
 }
 
+} // namespace
+
+int rect_distance(const grid_rect_t& a, const grid_rect_t& b)
+{
+    return rect_distance_by(a, b, cell_rect_distance);
+}
+
 int rect_manhattan_distance(const grid_rect_t& a, const grid_rect_t& b)
 {
-    bool sa = a.is_single_cell(), sb = b.is_single_cell();
-    if (sa && sb)
-        return saturate(absdiff(a.x0, b.x0) + absdiff(a.y0, b.y0));
-    if (sa)
-        return cell_rect_manhattan_distance(a.x0, a.y0, b);
-    if (sb)
-        return cell_rect_manhattan_distance(b.x0, b.y0, a);
-    int best = INT_MAX;
-    for (int k = 0; k < 4; ++k) {
-        grid_point_t c = corner(a, k);
-        best = std::min(best, cell_rect_manhattan_distance(c.x, c.y, b));
-    }
-    return best;
+    return rect_distance_by(a, b, cell_rect_manhattan_distance);
 }
 
 bool cell_near_rect(const grid_rect_t& r, int x, int y)
