@@ -1,6 +1,8 @@
 #include "app/commands.h"
 
 #include "app/dialog_utils.h"
+#include "app/dialogs/info_dialogs.h"
+#include "app/dialogs/settings_dialog.h"
 #include "app/disguise.h"
 #include "app/fps_overlay.h"
 #include "app/graphics_switches.h"
@@ -14,7 +16,6 @@
 #include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
 #include "app/dialogs/settings_dialog.h"
-#include "app/info_dialogs.h"
 #include "app/online/screenshot_upload.h"
 #include "app/scene_hooks.h"
 #include "input_audio/input/input_state.h"
@@ -219,11 +220,11 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
         return true;
     }
     case CommandAction::Settings:
-        if (id == 41050 && (GetAsyncKeyState(VK_RETURN) & 0x8000)) {
-            // The Enter key that chose the menu item would close the dialog at once: try again
-            // once it is up.
-            MSG queued{};
-            while (PeekMessageW(&queued, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+        // The menu item chosen with Enter waits until the key is up, so the dialog does not take
+        // the same key press.
+        if (id == 41050 && GetKeyState(VK_RETURN) < 0) {
+            MSG key;
+            while (PeekMessageW(&key, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
             }
             PostMessageW(window, WM_COMMAND, wparam, lparam);
             return true;
@@ -263,9 +264,7 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
         tovel::input::di_application().SyncKeyState(false);
         return true;
     case CommandAction::About:
-        EnableDialogBox(true);
         ShowVersionDialog(window);
-        EnableDialogBox(false);
         tovel::input::di_application().SyncKeyState(false);
         return true;
     case CommandAction::RestartScript:

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "foundation/log/debug_log.h"
+#include "foundation/platform/modules.h"
 #include "foundation/platform/program_facts.h"
 #include "foundation/settings/registry_settings.h"
 #include "graphics/d3d_app.h"
@@ -160,6 +161,7 @@ D3DPRESENT_PARAMETERS& PresentParameters()
 }
 
 const std::vector<DisplayModeEntry>& WindowModeList() { return g_window_list; }
+const std::vector<DisplayModeEntry>& FullScreenModeList() { return g_fullscreen_list; }
 const ScreenChoice& CurrentScreenChoice() { return g_choice; }
 bool HardwareCursorSetting() { return g_settings.HWCursor != 0; }
 bool ShaderSetting() { return g_settings.ShaderEnable != 0; }
@@ -173,6 +175,19 @@ void ResetScreenConfig()
     g_choice = ScreenChoice{};
     g_settings = ScreenSettings{};
     g_d3d9on12_choice = 0;
+}
+
+bool Direct3D9On12Available()
+{
+    static const bool available = [] {
+        HMODULE d3d9 = LoadLibraryFromSystem(L"d3d9.dll");
+        if (!d3d9)
+            return false;
+        bool has = GetProcAddress(d3d9, "Direct3DCreate9On12Ex") != nullptr;
+        FreeLibrary(d3d9);
+        return has;
+    }();
+    return available;
 }
 
 RECT GetMonitorRect(HMONITOR monitor)
@@ -328,7 +343,7 @@ void ApplyScreenSettings(HWND page)
             break;
         }
     }
-    (void)page; // the screen page fills its controls from WindowModeList() itself
+    (void)page; // the screen page fills its controls from the lists and the choice itself
 }
 
 const wchar_t* GetModulePath()

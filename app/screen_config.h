@@ -69,8 +69,12 @@ void SetupPresentParameters();
 // The present parameters in use (the Direct3D object's once it exists).
 D3DPRESENT_PARAMETERS& PresentParameters();
 const std::vector<DisplayModeEntry>& WindowModeList();
+// The full-screen modes of every adapter, sorted like the window list.
+const std::vector<DisplayModeEntry>& FullScreenModeList();
 const ScreenChoice& CurrentScreenChoice();
 RECT GetMonitorRect(HMONITOR monitor);
+// Whether the system offers Direct3D 9 on 12 (found out once).
+bool Direct3D9On12Available();
 bool RestartProgram();
 const wchar_t* GetModulePath();
 // Settings other parts read.

@@ -2,6 +2,9 @@
 
 #include "app/cursor.h"
 #include "app/dialogs/language_dialog.h"
+#include "app/dialogs/message_font.h"
+#include "app/dialogs/settings_dialog.h"
+#include "app/dialogs/settings_values.h"
 #include "app/dialogs/startup_dialog.h"
 #include "app/disguise.h"
 #include "app/fps_overlay.h"
@@ -30,7 +33,6 @@
 #include "app/dialogs/voice_entries.h"
 #include "app/input_startup.h"
 #include "app/language_list_file.h"
-#include "app/message_font.h"
 #include "app/online/update_check.h"
 #include "foundation/platform/product.h"
 #include "foundation/platform/startup_values.h"
@@ -52,16 +54,6 @@ struct DwordSetting {
     const wchar_t* name;
     std::uint32_t* target;
 };
-
-bool d3d9on12_available()
-{
-    HMODULE d3d9 = LoadLibraryFromSystem(L"d3d9.dll");
-    if (!d3d9)
-        return false;
-    bool has = GetProcAddress(d3d9, "Direct3DCreate9On12Ex") != nullptr;
-    FreeLibrary(d3d9);
-    return has;
-}
 
 void log_product_and_start()
 {
@@ -166,22 +158,8 @@ void ArgbToHsv(std::uint32_t argb, std::int32_t hsv[4])
 std::uint32_t HsvToArgb(const std::int32_t in[4])
 {
     // Stored values come from the user's registry: hue wraps, the others are held to 0..255.
-    int h = ((in[0] % 360) + 360) % 360;
-    int s = std::clamp(in[1], 0, 255), v = std::clamp(in[2], 0, 255), a = std::clamp(in[3], 0, 255);
-    int r = v, g = v, b = v;
-    if (s) {
-        int region = h / 60, rest = (h % 60) * 255 / 60;
-        int p = v * (255 - s) / 255, q = v * (255 - s * rest / 255) / 255, t = v * (255 - s * (255 - rest) / 255) / 255;
-        switch (region) {
-        case 0: r = v; g = t; b = p; break;
-        case 1: r = q; g = v; b = p; break;
-        case 2: r = p; g = v; b = t; break;
-        case 3: r = p; g = q; b = v; break;
-        case 4: r = t; g = p; b = v; break;
-        default: r = v; g = p; b = q; break;
-        }
-    }
-    return std::uint32_t(a) << 24 | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+    return HsvToArgb(WindowColorHsv{((in[0] % 360) + 360) % 360, std::clamp(in[1], 0, 255),
+                                    std::clamp(in[2], 0, 255), std::clamp(in[3], 0, 255)});
 }
 
 void ClampMainSettings()
@@ -220,22 +198,8 @@ void ReadMainSettings()
         ArgbToHsv(s.WndColor, s.WndColorHSV);
     }
     ClampMainSettings();
-    // The settings pages keep their own copies of the message, volume and other settings.
+    // The settings pages' values, and the channel levels the sound layer plays at.
     LoadSettingsValues();
-    ApplyChannelLevels();
-    ChannelVolumeSettings volumes;
-    const auto& v = GetVolumeSettings();
-    volumes.master = std::uint32_t(v.master);
-    volumes.music = std::uint32_t(v.music);
-    volumes.sound = std::uint32_t(v.sound);
-    volumes.voice = std::uint32_t(v.voice);
-    volumes.back = std::uint32_t(v.back);
-    volumes.master_mute = v.master_mute != 0;
-    volumes.music_mute = v.music_mute != 0;
-    volumes.sound_mute = v.sound_mute != 0;
-    volumes.voice_mute = v.voice_mute != 0;
-    volumes.back_mute = v.back_mute != 0;
-    SetEffectiveVolumes(ComputeEffectiveVolumes(volumes));
 }
 
 bool OpenMainWindow()
@@ -316,7 +280,7 @@ void PlayShellSoundFile(const char* name)
     if (!path || !*path)
         return;
     // DirectSound attenuation: 0 is full volume, -10000 silence.
-    PlaySoundFile(path, GetVolumeSettings().sound_effect_level - 10000, 0x80, 1.0f);
+    PlaySoundFile(path, GetEffectiveVolumes().sound - 10000, 0x80, 1.0f);
 }
 
 int RunProgram(HINSTANCE instance)
@@ -330,7 +294,7 @@ int RunProgram(HINSTANCE instance)
     shell::set_play_shell_sound(PlayShellSoundFile);
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    bool has_9on12 = d3d9on12_available();
+    bool has_9on12 = Direct3D9On12Available();
     wchar_t product_key[128];
     swprintf(product_key, 128, L"%ls\\%ls", product::kMakerKey, product::kProductKey);
     RegisterDataFolders(product_key);
@@ -366,6 +330,7 @@ int RunProgram(HINSTANCE instance)
         return 0;
     }
     ReadMainSettings();
+    InstallSettingsScriptFunction();
 
     int languages = shell::language_count();
     if (languages == 1) {
@@ -413,7 +378,7 @@ int RunProgram(HINSTANCE instance)
         return 0;
     }
 
-    SetMessageFontSize(int(std::min(client.cx / 1280.0, client.cy / 720.0) * 25));
+    st.message_font_size = int(std::min(client.cx / 1280.0, client.cy / 720.0) * 25);
     LoadMessageFont();
     RegWriteDword(L"main", L"SafetyQuit", 1);
     if (!OpenMainWindow()) {

@@ -6,10 +6,10 @@
 #include "app/commands.h"
 #include "app/cursor.h"
 #include "app/dialog_utils.h"
+#include "app/dialogs/info_dialogs.h"
 #include "app/disguise.h"
 #include "app/frame_step.h"
 #include "app/graphics_switches.h"
-#include "app/info_dialogs.h"
 #include "app/process/process.h"
 #include "app/shell_globals.h"
 #include "app/shell_text.h"
@@ -290,9 +290,7 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     }
     case shell::kMsgModeError: {
-        EnableDialogBox(true);
         INT_PTR answer = ShowScreenModeErrorDialog(window, lparam != 0);
-        EnableDialogBox(false);
         if (answer == IDNO)
             PostMessageW(window, shell::kMsgQuit, 0, 0);
         return 0;

@@ -1,17 +1,73 @@
-// The dialogs' localisation and texts come from the language data; tooltips and the dialog-box
-// mode around a modal dialog are not wired yet (stand-ins until the shell's dialog utilities
-// exist): no tooltips are attached and the dialog-box mode is not entered.
+// The dialogs' localisation, fonts, tooltips, dialog-box mode and keep-alive timers, through the
+// shell's dialog utilities and the language data.
 #include "app/dialogs/dialog_services_local.h"
 
+#include "app/dialog_utils.h"
 #include "locale/dialogs/localize_dialog.h"
 #include "locale/language/localized_texts.h"
 
+#include <map>
+#include <memory>
+#include <vector>
+
 namespace dialogs_local {
+namespace {
+
+// The fonts a dialog owns: its own (for it and all its controls) and those of single controls.
+// Main thread only, like the dialogs themselves.
+struct DialogFonts {
+    DialogFontRecord dialog;
+    std::vector<std::unique_ptr<DialogFontRecord>> controls;
+};
+std::map<HWND, DialogFonts>& fonts()
+{
+    static std::map<HWND, DialogFonts> table;
+    return table;
+}
+
+} // namespace
 
 void localize_dialog(HWND dialog, const char* name)
 {
     D3DFontDesc desc{};
     LocalizeDialog(desc, dialog, name);
+    if (!dialog)
+        return;
+    DialogFonts& record = fonts()[dialog];
+    SetDialogFont(record.dialog, dialog, desc.logfont, desc.scale, false, true);
+}
+
+void set_control_font(HWND control, const LOGFONTW& logfont)
+{
+    HWND dialog = control ? GetParent(control) : nullptr;
+    if (!dialog)
+        return;
+    auto record = std::make_unique<DialogFontRecord>();
+    SetDialogFont(*record, control, logfont, 0, false, false);
+    fonts()[dialog].controls.push_back(std::move(record));
+}
+
+bool reapply_dialog_fonts(HWND dialog, WPARAM dpi_word, bool force)
+{
+    auto it = fonts().find(dialog);
+    if (it == fonts().end())
+        return false;
+    bool changed = ApplyDialogFontToChildren(it->second.dialog, dpi_word, true, force);
+    // The dialog's font has just gone to every child: the single controls get theirs back.
+    for (auto& control : it->second.controls)
+        changed = ApplyDialogFontToChildren(*control, dpi_word, true, force || changed) || changed;
+    return changed;
+}
+
+void release_dialog_fonts(HWND dialog)
+{
+    auto it = fonts().find(dialog);
+    if (it == fonts().end())
+        return;
+    for (auto& control : it->second.controls)
+        ReleaseDialogFont(*control);
+    ReleaseDialogFont(it->second.dialog);
+    fonts().erase(it);
 }
 
 const wchar_t* text(int index, const wchar_t* english)
@@ -20,8 +76,19 @@ const wchar_t* text(int index, const wchar_t* english)
     return localized && *localized ? localized : english;
 }
 
-void attach_tooltips(HWND, const TooltipEntry*, int) {}
+void attach_tooltips(HWND page, const TooltipEntry* table, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const wchar_t* tip = text(static_cast<int>(table[i].text), L"");
+        if (*tip)
+            AttachTooltip(GetDlgItem(page, table[i].control), tip);
+    }
+}
 
-void enable_dialog_box(bool) {}
+void enable_dialog_box(bool enable) { EnableDialogBox(enable); }
+
+void register_keep_alive(HWND dialog) { RegisterDialogKeepAlive(dialog); }
+
+void unregister_keep_alive(HWND dialog) { UnregisterDialogKeepAlive(dialog); }
 
 } // namespace dialogs_local

@@ -4,6 +4,9 @@
 #include "app/dialogs/settings_values.h"
 
 #include "app/dialogs/dialog_services_local.h"
+#include "app/dialogs/message_font.h"
+#include "locale/fonts/font_desc.h"
+#include "app/shell_globals.h"
 #include "foundation/settings/registry_settings.h"
 
 #include <commctrl.h>
@@ -48,12 +51,14 @@ constexpr ColorComponent kComponents[] = {
 };
 static_assert(sizeof kComponents / sizeof kComponents[0] == 4);
 
-// Seconds a character of the sample takes at a display speed; 12 shows a message at once.
+// Seconds a character of a message takes at a display speed, as the message window shows it;
+// 12 shows a message at once.
 double character_interval(int speed)
 {
-    if (speed >= 12)
-        return 0.0;
-    return 0.01 + 0.01 * (12 - std::clamp(speed, 0, 12));
+    static constexpr double kBase[] = {0.115, 0.095, 0.08, 0.065, 0.05, 0.04, 0.03,
+                                       0.02,  0.015, 0.01, 0.005, 0.0025, 0.0};
+    static_assert(sizeof kBase / sizeof kBase[0] == 13);
+    return kBase[std::min(static_cast<unsigned>(speed), 12u)];
 }
 
 // The number of characters of the sample, a surrogate pair counted once.
@@ -126,11 +131,14 @@ void show_color(HWND page)
 
 void publish_color(HWND page)
 {
-    MessageSettings& m = GetMessageSettings();
-    m.window_color_hsv = g_working;
-    m.window_color = HsvToArgb(g_working);
+    SetWindowColor(g_working);
     if (HWND owner = GetAncestor(page, GA_ROOTOWNER); owner && owner != GetAncestor(page, GA_ROOT))
         InvalidateRect(owner, nullptr, FALSE);
+}
+
+void show_font_name(HWND page)
+{
+    SetDlgItemTextW(page, 1340, CurrentMessageFont().logfont.lfFaceName);
 }
 
 // Moves one colour component to value (clamped), keeping the trackbar and the edit in step.
@@ -182,26 +190,16 @@ void reset_page(HWND page)
 {
     MessageSettings& m = GetMessageSettings();
     m = MessageSettings{};
-    g_working = m.window_color_hsv;
+    g_working = WindowColorHsv{};
     show_color(page);
     publish_color(page);
     show_switches(page);
     // The message font of every language goes back to its default.
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial\\main", 0,
-                      KEY_QUERY_VALUE | KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        for (DWORD index = 0;;) {
-            wchar_t name[256];
-            DWORD length = 256;
-            if (RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            if (_wcsnicmp(name, L"MessageFont", 11) == 0 && RegDeleteValueW(key, name) == ERROR_SUCCESS)
-                continue;  // the next value moved into this index
-            ++index;
-        }
-        RegCloseKey(key);
-    }
-    SetDlgItemTextW(page, 1340, L"");
+    for (const std::wstring& name : RegListSettingNames(L"main"))
+        if (name.size() >= 11 && _wcsnicmp(name.c_str(), L"MessageFont", 11) == 0)
+            RegDeleteSetting(L"main", name.c_str());
+    LoadMessageFont();
+    show_font_name(page);
     for (const wchar_t* name : {L"MsgSkipUnseen", L"MsgSkipLowCancel", L"MsgUseRuby", L"TextSpeed", L"MsgAutoInterval",
                                 L"MsgAutoUnit", L"MsgAutoNoVoiceToSkip", L"MsgAlreadyColor", L"MsgBtnAutoHide",
                                 L"WndColor", L"WndColorHSV"})
@@ -229,9 +227,10 @@ void store_page(HWND page)
     put(L"MsgAutoNoVoiceToSkip", m.auto_no_voice_to_skip, 0);
     put(L"MsgAlreadyColor", m.already_color, 0);
     put(L"MsgBtnAutoHide", m.button_auto_hide, 0);
-    put(L"WndColor", m.window_color, 0x99FFFFFFu);
-    if (RegSettingExists(L"main", L"WndColorHSV") || !(m.window_color_hsv == WindowColorHsv{}))
-        write_hsv(m.window_color_hsv);
+    const WindowColorHsv color = GetWindowColor();
+    put(L"WndColor", HsvToArgb(color), 0x99FFFFFFu);
+    if (RegSettingExists(L"main", L"WndColorHSV") || !(color == WindowColorHsv{}))
+        write_hsv(color);
 }
 
 } // namespace
@@ -241,7 +240,7 @@ INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
     switch (message) {
     case WM_INITDIALOG: {
         dialogs_local::init_page(page, "137");
-        g_working = GetMessageSettings().window_color_hsv;
+        g_working = GetWindowColor();
         for (const ColorComponent& c : kComponents) {
             SendDlgItemMessageW(page, c.trackbar, TBM_SETRANGE, FALSE, MAKELPARAM(0, c.maximum));
             SendDlgItemMessageW(page, c.edit, EM_LIMITTEXT, 3, 0);
@@ -252,6 +251,7 @@ INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
         SendDlgItemMessageW(page, 1260, TBM_SETTICFREQ, 1, 0);
         SendDlgItemMessageW(page, 1260, TBM_SETRANGE, FALSE, MAKELPARAM(0, kAutoFeedSpeedCount - 1));
         show_switches(page);
+        show_font_name(page);
         g_preview = PreviewState{};
         update_preview(page);
         SetTimer(page, kPreviewTimer, 10, nullptr);
@@ -290,6 +290,11 @@ INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
                 }
             return FALSE;
         }
+        if (id == 1339 && code == BN_CLICKED) {
+            ChooseMessageFont(page);
+            show_font_name(page);
+            return TRUE;
+        }
         if (id == 1265 && code == BN_CLICKED) {
             if (dialogs_local::confirm_reset(page))
                 reset_page(page);
@@ -297,6 +302,9 @@ INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
         }
         return FALSE;
     }
+    case kDialogFontMessage:
+        dialogs_local::reapply_dialog_fonts(page, wp, lp != 0);
+        return TRUE;
     case WM_DESTROY:
         KillTimer(page, kPreviewTimer);
         store_page(page);

@@ -1,10 +1,20 @@
 // The other settings page: automatic cursor movement, explanation tooltips, window disguise,
-// texture filters, battle options and a few switches of the scenario part.
+// texture filters, battle options and a few switches of the scenario part. The cursor, tooltip,
+// disguise, filter, pause and unit-information switches are the shell's own settings and change
+// at once; the texture filters are also stored at once and a frame is drawn behind the dialog.
 #include "app/dialogs/settings_dialog.h"
 #include "app/dialogs/settings_values.h"
 
+#include "app/cursor.h"
+#include "app/dialog_utils.h"
 #include "app/dialogs/dialog_services_local.h"
+#include "app/frame_step.h"
+#include "app/graphics_switches.h"
+#include "app/shell_globals.h"
 #include "foundation/settings/registry_settings.h"
+#include "graphics/d3d_app.h"
+#include "graphics/image_cache.h"
+#include "locale/language/localized_texts.h"
 
 #include <commctrl.h>
 
@@ -16,6 +26,7 @@ using dialogs_local::is_checked;
 using dialogs_local::set_checked;
 
 constexpr UINT kRefreshLabel = WM_USER + 24;
+constexpr std::uint32_t kDefaultCursorImage = 2;
 
 constexpr dialogs_local::TooltipEntry kTooltips[] = {
     {1206, 66},  {1208, 67},  {1203, 68},  {1205, 69},  {1211, 74},  {1213, 73},  {1352, 192},
@@ -31,21 +42,32 @@ struct NamedText {
 constexpr NamedText kDisguises[] = {{158, L"No Disguise"}, {142, L"Completely Black"}, {143, L"Notepad Like"},
                                     {144, L"Minimize to Tray"}};
 static_assert(sizeof kDisguises / sizeof kDisguises[0] == 4);
+// The battle texts come from the application table, not the main one.
 constexpr NamedText kSortModes[] = {{17, L"Do Not Organize"}, {18, L"No Organizing in the Dungeon"},
                                     {19, L"Show Organize Command"}, {20, L"Auto-Organize"}};
 static_assert(sizeof kSortModes / sizeof kSortModes[0] == 4);
+constexpr dialogs_local::TooltipEntry kBattleTooltips[] = {{1336, 10}, {1337, 11}, {1338, 15}, {1359, 14}, {1358, 16}};
+static_assert(sizeof kBattleTooltips / sizeof kBattleTooltips[0] == 5);
 constexpr NamedText kCursorSpeeds[] = {{81, L"Instant"}, {82, L"Fast"}, {83, L"Medium"}, {84, L"Slow"}};
 static_assert(sizeof kCursorSpeeds / sizeof kCursorSpeeds[0] == 4);
+constexpr NamedText kFilters[] = {{56, L"None"},           {57, L"Linear"},         {58, L"Anisotropy(x2)"},
+                                  {59, L"Anisotropy(x4)"}, {60, L"Anisotropy(x8)"}, {61, L"Anisotropy(x16)"}};
+static_assert(sizeof kFilters / sizeof kFilters[0] == 6);
 
-// The best minification filter the device offers; without a device, linear.
-int g_default_filter_min = 1;
+const wchar_t* app_text(int index, const wchar_t* english)
+{
+    const wchar_t* text = get_localized_text(LocalizedTextApp, static_cast<std::uint32_t>(index));
+    return text && *text ? text : english;
+}
 
-void fill_combo(HWND page, int id, const NamedText* items, int count, int selected)
+void fill_combo(HWND page, int id, const NamedText* items, int count, std::uint32_t selected, bool app_table)
 {
     SendDlgItemMessageW(page, id, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < count; ++i)
-        SendDlgItemMessageW(page, id, CB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(dialogs_local::text(items[i].text, items[i].english)));
+    for (int i = 0; i < count; ++i) {
+        const wchar_t* text = app_table ? app_text(items[i].text, items[i].english)
+                                        : dialogs_local::text(items[i].text, items[i].english);
+        SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
     SendDlgItemMessageW(page, id, CB_SETCURSEL, selected, 0);
 }
 
@@ -56,67 +78,120 @@ int combo_selection(HWND page, int id)
 
 void refresh_label(HWND page, int label)
 {
-    const OtherSettings& o = GetOtherSettings();
+    const auto& sh = shell::settings();
     wchar_t text[256];
     if (label == 1204) {
-        const NamedText& speed = kCursorSpeeds[std::clamp(o.cursor_speed, 1, 4) - 1];
+        const NamedText& speed = kCursorSpeeds[std::clamp<std::uint32_t>(sh.CursorSpeed, 1, 4) - 1];
         wsprintfW(text, dialogs_local::text(80, L"Speed(%s)"), dialogs_local::text(speed.text, speed.english));
         SetDlgItemTextW(page, 1204, text);
-        EnableWindow(GetDlgItem(page, 1204), o.cursor_auto_move != 0);
-        EnableWindow(GetDlgItem(page, 1205), o.cursor_auto_move != 0);
+        EnableWindow(GetDlgItem(page, 1204), sh.CursorAutoMove != 0);
+        EnableWindow(GetDlgItem(page, 1205), sh.CursorAutoMove != 0);
     } else if (label == 1207) {
-        wsprintfW(text, dialogs_local::text(65, L"%d.%d Seconds Until Display"), o.balloon_time / 1000,
-                  (o.balloon_time / 100) % 10);
+        wsprintfW(text, dialogs_local::text(65, L"%d.%d Seconds Until Display"), int(sh.BalloonTime / 1000),
+                  int((sh.BalloonTime / 100) % 10));
         SetDlgItemTextW(page, 1207, text);
-        EnableWindow(GetDlgItem(page, 1207), o.balloon_enable != 0);
-        EnableWindow(GetDlgItem(page, 1208), o.balloon_enable != 0);
+        EnableWindow(GetDlgItem(page, 1207), sh.BalloonEnable != 0);
+        EnableWindow(GetDlgItem(page, 1208), sh.BalloonEnable != 0);
     }
+}
+
+// What the device offers for one direction of the texture filter (minification or
+// magnification); nothing without a device.
+bool filter_offered(int value, bool minification)
+{
+    const D3DApplication* app = D3D_GetApplication();
+    if (!app)
+        return false;
+    const DWORD caps = app->caps.TextureFilterCaps;
+    switch (value) {
+    case 0: return (caps & (minification ? D3DPTFILTERCAPS_MINFPOINT : D3DPTFILTERCAPS_MAGFPOINT)) != 0;
+    case 1: return (caps & (minification ? D3DPTFILTERCAPS_MINFLINEAR : D3DPTFILTERCAPS_MAGFLINEAR)) != 0;
+    default:
+        return (caps & (minification ? D3DPTFILTERCAPS_MINFANISOTROPIC : D3DPTFILTERCAPS_MAGFANISOTROPIC)) != 0 &&
+               app->caps.MaxAnisotropy >= (1u << (value - 1));
+    }
+}
+
+void fill_filter(HWND page, int id, bool minification, std::uint32_t selected)
+{
+    SendDlgItemMessageW(page, id, CB_RESETCONTENT, 0, 0);
+    for (int value = 0; value < 6; ++value) {
+        if (!filter_offered(value, minification))
+            continue;
+        LRESULT item = SendDlgItemMessageW(page, id, CB_ADDSTRING, 0,
+                                           reinterpret_cast<LPARAM>(dialogs_local::text(kFilters[value].text,
+                                                                                        kFilters[value].english)));
+        if (item < 0)
+            continue;
+        SendDlgItemMessageW(page, id, CB_SETITEMDATA, item, value);
+        if (std::uint32_t(value) == selected)
+            SendDlgItemMessageW(page, id, CB_SETCURSEL, item, 0);
+    }
+}
+
+void fill_cursors(HWND page)
+{
+    SendDlgItemMessageW(page, 1211, CB_RESETCONTENT, 0, 0);
+    for (const CursorRecord& record : CursorTable())
+        SendDlgItemMessageW(page, 1211, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record.picture.c_str()));
+    SendDlgItemMessageW(page, 1211, CB_SETCURSEL, shell::settings().CursorImage, 0);
+}
+
+// One idle step of the main loop, so that the game behind the dialog shows the change.
+void redraw_game()
+{
+    if (shell::state().main_window)
+        IdleStep();
 }
 
 void show_values(HWND page)
 {
     const OtherSettings& o = GetOtherSettings();
+    const auto& sh = shell::settings();
     const bool windowed = IsSettingsWindowedMode();
-    set_checked(page, 1212, o.pause_inactive != 0 || !windowed);
+    set_checked(page, 1212, sh.PauseInactive != 0 || !windowed);
     EnableWindow(GetDlgItem(page, 1212), windowed);
     set_checked(page, 1213, o.adv_effect != 0);
     set_checked(page, 1352, o.image_cache != 0);
     set_checked(page, 1321, o.limit_difference_cg != 0);
-    set_checked(page, 1330, o.shadow != 0);
+    const bool pixel = IsPixelShaderEnabled(), both = pixel && IsVertexShaderEnabled();
+    if (HWND shadow = GetDlgItem(page, 1330)) {
+        set_checked(page, 1330, o.shadow != 0);
+        EnableWindow(shadow, pixel);
+    }
     set_checked(page, 1331, o.glare != 0);
     set_checked(page, 1332, o.bump != 0);
+    EnableWindow(GetDlgItem(page, 1332), both);
     set_checked(page, 1333, o.reflect != 0);
-    SendDlgItemMessageW(page, 1211, CB_SETCURSEL, o.cursor_image, 0);
-    fill_combo(page, 1209, kDisguises, 4, o.window_disguise);
-    fill_combo(page, 1210, kDisguises, 3, o.fullscreen_disguise);
-    set_checked(page, 1206, o.balloon_enable != 0);
-    SendDlgItemMessageW(page, 1208, TBM_SETPOS, TRUE, o.balloon_time / 500);
+    EnableWindow(GetDlgItem(page, 1333), both && o.bump != 0);
+    SendDlgItemMessageW(page, 1211, CB_SETCURSEL, sh.CursorImage, 0);
+    fill_combo(page, 1209, kDisguises, 4, sh.WindowDisguiseType, false);
+    fill_combo(page, 1210, kDisguises, 3, sh.FullScreenDisguiseType, false);
+    set_checked(page, 1206, sh.BalloonEnable != 0);
+    SendDlgItemMessageW(page, 1208, TBM_SETPOS, TRUE, sh.BalloonTime / 500);
     refresh_label(page, 1207);
-    set_checked(page, 1203, o.cursor_auto_move != 0);
-    SendDlgItemMessageW(page, 1205, TBM_SETPOS, TRUE, 5 - o.cursor_speed);
+    set_checked(page, 1203, sh.CursorAutoMove != 0);
+    SendDlgItemMessageW(page, 1205, TBM_SETPOS, TRUE, 5 - std::clamp<std::uint32_t>(sh.CursorSpeed, 1, 4));
     refresh_label(page, 1204);
+    fill_filter(page, 1214, true, sh.TextureFilterMin);
+    fill_filter(page, 1215, false, sh.TextureFilterMag);
     set_checked(page, 1336, o.battle_skip != 0);
-    set_checked(page, 1337, o.battle_text_visible != 0);
+    set_checked(page, 1337, sh.BtlTextVisible != 0);
     set_checked(page, 1338, o.battle_reopen != 0);
     set_checked(page, 1358, o.battle_exclamation != 0);
-    fill_combo(page, 1359, kSortModes, 4, o.battle_sort_mode);
+    fill_combo(page, 1359, kSortModes, 4, std::uint32_t(o.battle_sort_mode), true);
 }
 
-// Without a Direct3D device the filter lists offer nothing; the selection is kept in the
-// variables only.
-void fill_filters(HWND page)
+void write_if(const wchar_t* name, std::uint32_t value, std::uint32_t def)
 {
-    SendDlgItemMessageW(page, 1214, CB_RESETCONTENT, 0, 0);
-    SendDlgItemMessageW(page, 1215, CB_RESETCONTENT, 0, 0);
+    RegWriteDwordIfChanged(L"main", name, value, def);
 }
 
-void write_if(const wchar_t* name, std::int32_t value, std::int32_t def)
-{
-    RegWriteDwordIfChanged(L"main", name, static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(def));
-}
-
-// Reads a check box into a setting; a check box the layout lacks leaves its setting alone.
-void take_check(HWND page, int id, std::int32_t& value)
+// Reads a check box into a setting. The layout lacks the check boxes of LimitDifferenceCG and
+// BtlReopen: a check box the page does not have leaves its setting as it was, so closing the
+// page never overwrites a choice made elsewhere.
+template <typename T>
+void take_check(HWND page, int id, T& value)
 {
     if (GetDlgItem(page, id))
         value = is_checked(page, id) ? 1 : 0;
@@ -125,60 +200,88 @@ void take_check(HWND page, int id, std::int32_t& value)
 void save_battle_options(HWND page)
 {
     OtherSettings& o = GetOtherSettings();
+    auto& sh = shell::settings();
     take_check(page, 1336, o.battle_skip);
-    take_check(page, 1337, o.battle_text_visible);
+    take_check(page, 1337, sh.BtlTextVisible);
     take_check(page, 1338, o.battle_reopen);
     take_check(page, 1358, o.battle_exclamation);
-    write_if(L"BtlSkipEnable", o.battle_skip, 0);
-    write_if(L"BtlTextVisible", o.battle_text_visible, 1);
-    write_if(L"BtlReopen", o.battle_reopen, 1);
-    write_if(L"BtlExclamation", o.battle_exclamation, 1);
-    write_if(L"BtlSortMode", o.battle_sort_mode, 2);
+    write_if(L"BtlSkipEnable", std::uint32_t(o.battle_skip), 0);
+    write_if(L"BtlTextVisible", sh.BtlTextVisible, 1);
+    write_if(L"BtlReopen", std::uint32_t(o.battle_reopen), 1);
+    write_if(L"BtlExclamation", std::uint32_t(o.battle_exclamation), 1);
+    write_if(L"BtlSortMode", std::uint32_t(o.battle_sort_mode), 2);
 }
 
 void store_page(HWND page)
 {
     save_battle_options(page);
     OtherSettings& o = GetOtherSettings();
+    auto& sh = shell::settings();
     take_check(page, 1213, o.adv_effect);
     take_check(page, 1352, o.image_cache);
     take_check(page, 1321, o.limit_difference_cg);
-    if (IsSettingsWindowedMode())
-        take_check(page, 1212, o.pause_inactive);
-    write_if(L"BalloonEnable", o.balloon_enable, 1);
-    write_if(L"BalloonTime", o.balloon_time, 500);
-    write_if(L"AdvEffectEnable", o.adv_effect, 1);
-    write_if(L"EnableImageCache", o.image_cache, DefaultImageCache());
-    write_if(L"ShadowEnable", o.shadow, 1);
-    write_if(L"GlareEnable", o.glare, 1);
-    write_if(L"BumpEnable", o.bump, 1);
-    write_if(L"ReflectLevel", o.reflect, 1);
-    write_if(L"CursorAutoMove", o.cursor_auto_move, 1);
-    write_if(L"CursorSpeed", o.cursor_speed, 4);
-    write_if(L"CursorImage", o.cursor_image, 0);
-    write_if(L"LimitDifferenceCG", o.limit_difference_cg, 0);
-    write_if(L"HSceneSkip", o.hscene_skip, 1);
-    write_if(L"WindowDisguiseType", o.window_disguise, 2);
-    write_if(L"FullScreenDisguiseType", o.fullscreen_disguise, 2);
-    if (IsSettingsWindowedMode())
-        write_if(L"PauseInactive", o.pause_inactive, 0);
+    const bool windowed = IsSettingsWindowedMode();
+    if (windowed)
+        take_check(page, 1212, sh.PauseInactive);
+    write_if(L"BalloonEnable", sh.BalloonEnable, 1);
+    write_if(L"BalloonTime", sh.BalloonTime, 500);
+    write_if(L"AdvEffectEnable", std::uint32_t(o.adv_effect), 1);
+    write_if(L"EnableImageCache", std::uint32_t(o.image_cache), std::uint32_t(DefaultImageCache()));
+    write_if(L"ShadowEnable", std::uint32_t(o.shadow), 1);
+    write_if(L"GlareEnable", std::uint32_t(o.glare), 1);
+    write_if(L"BumpEnable", std::uint32_t(o.bump), 1);
+    write_if(L"ReflectLevel", std::uint32_t(o.reflect), 1);
+    write_if(L"CursorAutoMove", sh.CursorAutoMove, 1);
+    write_if(L"CursorSpeed", sh.CursorSpeed, 4);
+    write_if(L"CursorImage", sh.CursorImage, kDefaultCursorImage);
+    write_if(L"LimitDifferenceCG", std::uint32_t(o.limit_difference_cg), 0);
+    write_if(L"HSceneSkip", std::uint32_t(o.hscene_skip), 1);
+    write_if(L"WindowDisguiseType", sh.WindowDisguiseType, 2);
+    write_if(L"FullScreenDisguiseType", sh.FullScreenDisguiseType, 2);
+    if (windowed)
+        write_if(L"PauseInactive", sh.PauseInactive, 0);
+    if (o.image_cache == 0)
+        ClearFileImageCache();
 }
 
 void reset_page(HWND page)
 {
     OtherSettings& o = GetOtherSettings();
+    auto& sh = shell::settings();
     o = OtherSettings{};
     o.image_cache = DefaultImageCache();
-    o.texture_filter_min = g_default_filter_min;
+    sh.CursorAutoMove = 1;
+    sh.CursorSpeed = 4;
+    sh.CursorImage = CursorTable().empty() ? kDefaultCursorImage
+                                           : std::min<std::uint32_t>(kDefaultCursorImage,
+                                                                     std::uint32_t(CursorTable().size() - 1));
+    sh.BalloonEnable = 1;
+    sh.BalloonTime = 500;
+    sh.WindowDisguiseType = 2;
+    sh.FullScreenDisguiseType = 2;
+    sh.PauseInactive = 0;
+    sh.BtlTextVisible = 1;
+    sh.TextureFilterMin = std::uint32_t(DefaultTextureFilterMin());
+    sh.TextureFilterMag = 1;
     show_values(page);
-    write_if(L"TextureFilterMin", o.texture_filter_min, g_default_filter_min);
-    write_if(L"TextureFilterMag", o.texture_filter_mag, 1);
+    write_if(L"TextureFilterMin", sh.TextureFilterMin, std::uint32_t(DefaultTextureFilterMin()));
+    write_if(L"TextureFilterMag", sh.TextureFilterMag, 1);
     for (const wchar_t* name :
          {L"BalloonEnable", L"BalloonTime", L"AdvEffectEnable", L"EnableImageCache", L"ShadowEnable", L"GlareEnable",
           L"BumpEnable", L"ReflectLevel", L"CursorAutoMove", L"CursorSpeed", L"CursorImage", L"LimitDifferenceCG",
           L"HSceneSkip", L"WindowDisguiseType", L"FullScreenDisguiseType", L"PauseInactive", L"BtlSkipEnable",
           L"BtlTextVisible", L"BtlReopen", L"BtlExclamation", L"BtlSortMode"})
         RegDeleteSetting(L"main", name);
+    redraw_game();
+}
+
+void attach_battle_tooltips(HWND page)
+{
+    for (const dialogs_local::TooltipEntry& tip : kBattleTooltips) {
+        const wchar_t* text = app_text(static_cast<int>(tip.text), L"");
+        if (*text)
+            AttachTooltip(GetDlgItem(page, tip.control), text);
+    }
 }
 
 } // namespace
@@ -192,20 +295,19 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
         SendDlgItemMessageW(page, 1208, TBM_SETRANGE, FALSE, MAKELPARAM(0, 3));
         SendDlgItemMessageW(page, 1205, TBM_SETTICFREQ, 1, 0);
         SendDlgItemMessageW(page, 1205, TBM_SETRANGE, FALSE, MAKELPARAM(1, 4));
-        OtherSettings& o = GetOtherSettings();
-        std::uint32_t v = 0;
-        if (RegReadDword(L"main", L"TextureFilterMin", &v))
-            o.texture_filter_min = static_cast<std::int32_t>(v);
-        if (RegReadDword(L"main", L"TextureFilterMag", &v))
-            o.texture_filter_mag = static_cast<std::int32_t>(v);
+        auto& sh = shell::settings();
+        RegReadDword(L"main", L"TextureFilterMin", &sh.TextureFilterMin);
+        RegReadDword(L"main", L"TextureFilterMag", &sh.TextureFilterMag);
+        fill_cursors(page);
         show_values(page);
-        fill_filters(page);
         for (int id : {1334, 1335}) {
             EnableWindow(GetDlgItem(page, id), FALSE);
             ShowWindow(GetDlgItem(page, id), SW_HIDE);
         }
         ShowWindow(GetDlgItem(page, 1318), SW_HIDE);
+        attach_battle_tooltips(page);
         dialogs_local::attach_tooltips(page, kTooltips, static_cast<int>(std::size(kTooltips)));
+        PostMessageW(page, kDialogFontMessage, 0, 0);
         return TRUE;
     }
     case kRefreshLabel:
@@ -213,13 +315,13 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
         return TRUE;
     case WM_HSCROLL: {
         HWND from = reinterpret_cast<HWND>(lp);
-        OtherSettings& o = GetOtherSettings();
+        auto& sh = shell::settings();
         const int position = static_cast<int>(SendMessageW(from, TBM_GETPOS, 0, 0));
         if (from == GetDlgItem(page, 1205)) {
-            o.cursor_speed = 5 - std::clamp(position, 1, 4);
+            sh.CursorSpeed = std::uint32_t(5 - std::clamp(position, 1, 4));
             refresh_label(page, 1204);
         } else if (from == GetDlgItem(page, 1208)) {
-            o.balloon_time = std::clamp(position, 0, 3) * 500;
+            sh.BalloonTime = std::uint32_t(std::clamp(position, 0, 3) * 500);
             refresh_label(page, 1207);
         }
         return TRUE;
@@ -227,13 +329,14 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
     case WM_COMMAND: {
         const int id = LOWORD(wp), code = HIWORD(wp);
         OtherSettings& o = GetOtherSettings();
+        auto& sh = shell::settings();
         switch (id) {
         case 1203:
-            o.cursor_auto_move = is_checked(page, 1203);
+            sh.CursorAutoMove = is_checked(page, 1203) ? 1 : 0;
             refresh_label(page, 1204);
             return TRUE;
         case 1206:
-            o.balloon_enable = is_checked(page, 1206);
+            sh.BalloonEnable = is_checked(page, 1206) ? 1 : 0;
             refresh_label(page, 1207);
             return TRUE;
         case 1209:
@@ -242,11 +345,13 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
         case 1359:
             if (code == CBN_SELCHANGE) {
                 int selected = combo_selection(page, id);
-                if (selected >= 0)
-                    (id == 1209   ? o.window_disguise
-                     : id == 1210 ? o.fullscreen_disguise
-                     : id == 1211 ? o.cursor_image
-                                  : o.battle_sort_mode) = selected;
+                if (selected >= 0) {
+                    if (id == 1359)
+                        o.battle_sort_mode = selected;
+                    else
+                        (id == 1209 ? sh.WindowDisguiseType : id == 1210 ? sh.FullScreenDisguiseType : sh.CursorImage) =
+                            std::uint32_t(selected);
+                }
             }
             return TRUE;
         case 1214:
@@ -254,24 +359,30 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
             if (code == CBN_SELCHANGE) {
                 int selected = combo_selection(page, id);
                 if (selected >= 0) {
-                    auto data = static_cast<std::int32_t>(SendDlgItemMessageW(page, id, CB_GETITEMDATA, selected, 0));
+                    auto data = std::uint32_t(SendDlgItemMessageW(page, id, CB_GETITEMDATA, selected, 0));
                     if (id == 1214) {
-                        o.texture_filter_min = data;
-                        write_if(L"TextureFilterMin", data, g_default_filter_min);
+                        sh.TextureFilterMin = data;
+                        write_if(L"TextureFilterMin", data, std::uint32_t(DefaultTextureFilterMin()));
                     } else {
-                        o.texture_filter_mag = data;
+                        sh.TextureFilterMag = data;
                         write_if(L"TextureFilterMag", data, 1);
                     }
+                    redraw_game();
                 }
             }
             return TRUE;
-        case 1330: o.shadow = is_checked(page, id); return TRUE;
-        case 1331: o.glare = is_checked(page, id); return TRUE;
+        case 1330:
+        case 1331:
         case 1332:
-            o.bump = is_checked(page, id);
-            EnableWindow(GetDlgItem(page, 1333), o.bump != 0);
+        case 1333:
+            if (code == BN_CLICKED) {
+                std::int32_t checked = is_checked(page, id) ? 1 : 0;
+                (id == 1330 ? o.shadow : id == 1331 ? o.glare : id == 1332 ? o.bump : o.reflect) = checked;
+                if (id == 1332)
+                    EnableWindow(GetDlgItem(page, 1333), o.bump != 0);
+                redraw_game();
+            }
             return TRUE;
-        case 1333: o.reflect = is_checked(page, id); return TRUE;
         case 1216:
             if (code == BN_CLICKED && dialogs_local::confirm_reset(page))
                 reset_page(page);
@@ -280,6 +391,12 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
             return FALSE;
         }
     }
+    case kDialogFontMessage:
+        dialogs_local::reapply_dialog_fonts(page, wp, lp != 0);
+        // The two check boxes over group-box frames fit their texts again at the new size.
+        FitCheckBoxToText(GetDlgItem(page, 1203));
+        FitCheckBoxToText(GetDlgItem(page, 1206));
+        return TRUE;
     case WM_DESTROY:
         store_page(page);
         dialogs_local::destroy_page(page);

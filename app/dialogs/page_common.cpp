@@ -1,6 +1,8 @@
 // The steps that every page of the settings dialog shares.
 #include "app/dialogs/dialog_services_local.h"
 
+#include "app/dialog_utils.h"
+
 namespace dialogs_local {
 namespace {
 std::function<bool(HWND)> g_confirm_override;
@@ -20,12 +22,14 @@ void set_confirm_reset_override(std::function<bool(HWND)> answer) { g_confirm_ov
 void init_page(HWND page, const char* name)
 {
     localize_dialog(page, name);
-    // A page sits inside the tab control: let the dialog manager tab into it and paint it with
-    // the tab's background.
+    // The page is made inside the tab control and moves up to the dialog that holds it, so that
+    // its controls notify the page and the dialog manager tabs into it; it is painted with the
+    // tab's background.
+    PreparePageWindow(page);
     SetWindowLongPtrW(page, GWL_EXSTYLE, GetWindowLongPtrW(page, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
 }
 
-void destroy_page(HWND) {}
+void destroy_page(HWND page) { release_dialog_fonts(page); }
 
 bool is_checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 

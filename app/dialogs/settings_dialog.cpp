@@ -2,6 +2,8 @@
 #include "app/dialogs/settings_dialog.h"
 
 #include "app/dialogs/dialog_services_local.h"
+#include "app/shell_globals.h"
+#include "script/bind/binding_package.h"
 
 #include <commctrl.h>
 
@@ -41,9 +43,12 @@ void show_page(HWND dialog, int tab)
     HWND tab_control = GetDlgItem(dialog, kTabControl);
     g_page = CreateSettingsPage(tab_control, kSettingsPageOrder[tab].command);
     if (g_page) {
+        // The page has moved up from the tab control to the dialog: it is placed over the tab's
+        // display area in the dialog's coordinates.
         RECT rc;
         GetClientRect(tab_control, &rc);
         TabCtrl_AdjustRect(tab_control, FALSE, &rc);
+        MapWindowPoints(tab_control, dialog, reinterpret_cast<POINT*>(&rc), 2);
         SetWindowPos(g_page, HWND_TOP, rc.left, rc.top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     }
 }
@@ -51,6 +56,7 @@ void show_page(HWND dialog, int tab)
 void end_dialog(HWND dialog)
 {
     EndDialog(dialog, 0);
+    dialogs_local::unregister_keep_alive(dialog);
 }
 
 } // namespace
@@ -90,6 +96,7 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM
         }
         SendMessageW(tab_control, TCM_SETCURSEL, g_tab, 0);
         show_page(dialog, g_tab);
+        dialogs_local::register_keep_alive(dialog);
         return TRUE;
     }
     case WM_NOTIFY: {
@@ -109,15 +116,19 @@ INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM
     case WM_CLOSE:
         end_dialog(dialog);
         return TRUE;
-    case WM_DPICHANGED:
+    case WM_DPICHANGED: {
+        bool changed = dialogs_local::reapply_dialog_fonts(dialog, wp, false);
         if (g_page)
-            PostMessageW(g_page, kDialogFontMessage, wp, 0);
+            PostMessageW(g_page, kDialogFontMessage, wp, changed ? 1 : 0);
         return TRUE;
+    }
     case WM_DESTROY:
         if (g_page) {
             DestroyWindow(g_page);
             g_page = nullptr;
         }
+        dialogs_local::unregister_keep_alive(dialog);
+        dialogs_local::release_dialog_fonts(dialog);
         g_dialog = nullptr;
         return TRUE;
     default:
@@ -134,4 +145,9 @@ void OpenSettingsDialog(HWND main_window, int command_id)
     dialogs_local::enable_dialog_box(false);
     if (main_window)
         PostMessageW(main_window, kSettingsChangedMessage, 0, 0);
+}
+
+void InstallSettingsScriptFunction()
+{
+    SetOpenConfigHandler([] { OpenSettingsDialog(shell::state().main_window, 41012); });
 }

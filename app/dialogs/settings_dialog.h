@@ -11,6 +11,8 @@ constexpr UINT kDialogFontMessage = WM_USER + 25;
 // Opens the dialog on the tab of command id 41011 to 41015 (any other id opens the sound tab),
 // owned by main_window, and posts WM_USER+22 to main_window when it has closed.
 void OpenSettingsDialog(HWND main_window, int command_id);
+// Lets the script function "_OpenConfig" open the dialog on the sound page over the main window.
+void InstallSettingsScriptFunction();
 // The page window of tab command_id, a child of the tab control; null for an unknown id.
 HWND CreateSettingsPage(HWND tab_control, int command_id);
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp);

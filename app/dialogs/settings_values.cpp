@@ -1,6 +1,9 @@
 // The settings variables of the dialog pages, their registry loading and the derived values.
 #include "app/dialogs/settings_values.h"
 
+#include "app/graphics_switches.h"
+#include "app/shell_globals.h"
+#include "app/volume.h"
 #include "foundation/settings/registry_settings.h"
 
 #include <windows.h>
@@ -12,9 +15,8 @@ namespace {
 
 MessageSettings g_message;
 OtherSettings g_other;
-VolumeSettings g_volume;
+ChannelSettings g_channels;
 std::int32_t g_voice_skip = 0;
-bool g_windowed = true;
 
 constexpr AutoFeedSpeed kAutoFeedSpeeds[] = {
     {37, L"V.Slow", 2000, 100}, {38, L"Slow", 1500, 80}, {39, L"Normal", 1000, 60},
@@ -30,21 +32,12 @@ void read_dword(const wchar_t* name, T& value)
         value = static_cast<T>(v);
 }
 
-// The shell's volume curve: a gain 0..1 to 0..10000 hundredths of a decibel above silence.
-std::int32_t gain_to_volume(double gain)
+std::int32_t scale_channel(double gain, std::uint32_t volume, std::int32_t mute)
 {
-    if (gain <= 0.0)
-        return 0;
-    double v = 10000.0 + 3320.0 * std::log10(gain);
-    return static_cast<std::int32_t>(std::clamp(std::lround(v), 0L, 10000L));
-}
-
-std::int32_t scale_channel(double gain, std::int32_t volume, std::int32_t mute)
-{
-    if (g_volume.master_mute || mute)
-        return gain_to_volume(0.0);
-    double g = gain * volume * g_volume.master / 1000000.0;
-    return gain_to_volume(std::clamp(g, 0.0, 1.0));
+    if (g_channels.master_mute || mute)
+        return GainToVolume(0.0);
+    double g = gain * volume * shell::settings().MasterVolume / 1000000.0;
+    return GainToVolume(std::clamp(g, 0.0, 1.0));
 }
 
 } // namespace
@@ -56,10 +49,26 @@ bool operator==(const WindowColorHsv& a, const WindowColorHsv& b)
 
 MessageSettings& GetMessageSettings() { return g_message; }
 OtherSettings& GetOtherSettings() { return g_other; }
-VolumeSettings& GetVolumeSettings() { return g_volume; }
+ChannelSettings& GetChannelSettings() { return g_channels; }
 std::int32_t& GetVoiceSkip() { return g_voice_skip; }
-void SetSettingsWindowedMode(bool windowed) { g_windowed = windowed; }
-bool IsSettingsWindowedMode() { return g_windowed; }
+void SetSettingsWindowedMode(bool windowed) { shell::state().windowed_style = windowed; }
+bool IsSettingsWindowedMode() { return shell::state().windowed_style; }
+
+WindowColorHsv GetWindowColor()
+{
+    const auto& hsv = shell::settings().WndColorHSV;
+    return {hsv[0], hsv[1], hsv[2], hsv[3]};
+}
+
+void SetWindowColor(const WindowColorHsv& color)
+{
+    auto& s = shell::settings();
+    s.WndColorHSV[0] = color.hue;
+    s.WndColorHSV[1] = color.saturation;
+    s.WndColorHSV[2] = color.value;
+    s.WndColorHSV[3] = color.alpha;
+    s.WndColor = HsvToArgb(color);
+}
 
 std::int32_t DefaultImageCache()
 {
@@ -70,14 +79,15 @@ std::int32_t DefaultImageCache()
     return status.ullTotalPhys >= 0x40000000ull ? 1 : 0;
 }
 
+std::int32_t DefaultTextureFilterMin() { return GetBestTextureFilter(); }
+
 void ResetSettingsValues()
 {
     g_message = MessageSettings{};
     g_other = OtherSettings{};
     g_other.image_cache = DefaultImageCache();
-    g_volume = VolumeSettings{};
+    g_channels = ChannelSettings{};
     g_voice_skip = 0;
-    g_windowed = true;
     ApplyChannelLevels();
 }
 
@@ -89,36 +99,14 @@ void LoadSettingsValues()
     read_dword(L"MsgSkipLowCancel", m.skip_low_cancel);
     read_dword(L"MsgUseRuby", m.use_ruby);
     read_dword(L"TextSpeed", m.text_speed);
+    m.text_speed = std::clamp(m.text_speed, 0, 12);
     read_dword(L"MsgAutoInterval", m.auto_interval);
     read_dword(L"MsgAutoUnit", m.auto_unit);
     read_dword(L"MsgAutoNoVoiceToSkip", m.auto_no_voice_to_skip);
     read_dword(L"MsgAlreadyColor", m.already_color);
     read_dword(L"MsgBtnAutoHide", m.button_auto_hide);
-    unsigned char hsv[16];
-    std::uint32_t size = 0;
-    if (RegReadSetting(L"main", L"WndColorHSV", hsv, sizeof hsv, &size) && size == sizeof hsv) {
-        auto le = [&](int i) {
-            return static_cast<std::int32_t>(hsv[i] | hsv[i + 1] << 8 | hsv[i + 2] << 16 |
-                                             static_cast<std::uint32_t>(hsv[i + 3]) << 24);
-        };
-        m.window_color_hsv = {std::clamp(le(0), 0, 359), std::clamp(le(4), 0, 255), std::clamp(le(8), 0, 255),
-                              std::clamp(le(12), 0, 255)};
-    }
-    // The colour is always derived from the stored HSV, so the two cannot disagree.
-    m.window_color = HsvToArgb(m.window_color_hsv);
 
     OtherSettings& o = g_other;
-    read_dword(L"CursorAutoMove", o.cursor_auto_move);
-    read_dword(L"CursorSpeed", o.cursor_speed);
-    o.cursor_speed = std::clamp(o.cursor_speed, 1, 4);
-    read_dword(L"BalloonEnable", o.balloon_enable);
-    read_dword(L"BalloonTime", o.balloon_time);
-    o.balloon_time = std::clamp(o.balloon_time, 0, 1500);
-    read_dword(L"WindowDisguiseType", o.window_disguise);
-    read_dword(L"FullScreenDisguiseType", o.fullscreen_disguise);
-    read_dword(L"CursorImage", o.cursor_image);
-    read_dword(L"TextureFilterMin", o.texture_filter_min);
-    read_dword(L"TextureFilterMag", o.texture_filter_mag);
     read_dword(L"ShadowEnable", o.shadow);
     read_dword(L"GlareEnable", o.glare);
     read_dword(L"BumpEnable", o.bump);
@@ -127,23 +115,13 @@ void LoadSettingsValues()
     read_dword(L"EnableImageCache", o.image_cache);
     read_dword(L"LimitDifferenceCG", o.limit_difference_cg);
     read_dword(L"HSceneSkip", o.hscene_skip);
-    read_dword(L"PauseInactive", o.pause_inactive);
     read_dword(L"BtlSkipEnable", o.battle_skip);
-    read_dword(L"BtlTextVisible", o.battle_text_visible);
     read_dword(L"BtlReopen", o.battle_reopen);
     read_dword(L"BtlExclamation", o.battle_exclamation);
     read_dword(L"BtlSortMode", o.battle_sort_mode);
+    o.battle_sort_mode = std::clamp(o.battle_sort_mode, 0, 3);
 
-    VolumeSettings& v = g_volume;
-    auto volume = [](const wchar_t* name, std::int32_t& value) {
-        read_dword(name, value);
-        value = std::clamp(value, 0, 100);
-    };
-    volume(L"MasterVolume", v.master);
-    volume(L"MusicVolume", v.music);
-    volume(L"SoundVolume", v.sound);
-    volume(L"VoiceVolume", v.voice);
-    volume(L"BackVolume", v.back);
+    ChannelSettings& v = g_channels;
     read_dword(L"MasterMute", v.master_mute);
     read_dword(L"MusicMute", v.music_mute);
     read_dword(L"SoundMute", v.sound_mute);
@@ -197,20 +175,37 @@ int FindAutoFeedSpeedPosition()
 
 std::int32_t ScaleMusicVolume(double gain)
 {
-    if (g_volume.master_mute || g_volume.music_mute)
+    const auto& shell_settings = shell::settings();
+    if (g_channels.master_mute || g_channels.music_mute)
         return 0;
-    double g = std::clamp(gain * g_volume.music * g_volume.master / 1000000.0, 0.0, 1.0);
+    double g = std::clamp(gain * shell_settings.MusicVolume * shell_settings.MasterVolume / 1000000.0, 0.0, 1.0);
     return std::clamp(static_cast<std::int32_t>(g * 10000.0), 0, 10000);
 }
 
-std::int32_t ScaleSoundVolume(double gain) { return scale_channel(gain, g_volume.sound, g_volume.sound_mute); }
-std::int32_t ScaleVoiceVolume(double gain) { return scale_channel(gain, g_volume.voice, g_volume.voice_mute); }
-std::int32_t ScaleBackVoiceVolume(double gain) { return scale_channel(gain, g_volume.back, g_volume.back_mute); }
+std::int32_t ScaleSoundVolume(double gain)
+{
+    return scale_channel(gain, shell::settings().SoundVolume, g_channels.sound_mute);
+}
+std::int32_t ScaleVoiceVolume(double gain)
+{
+    return scale_channel(gain, shell::settings().VoiceVolume, g_channels.voice_mute);
+}
+std::int32_t ScaleBackVoiceVolume(double gain)
+{
+    return scale_channel(gain, shell::settings().BackVolume, g_channels.back_mute);
+}
 
 void ApplyChannelLevels()
 {
-    g_volume.music_level = ScaleMusicVolume(100.0);
-    g_volume.sound_effect_level = ScaleSoundVolume(100.0);
-    g_volume.voice_level = ScaleVoiceVolume(100.0);
-    g_volume.back_voice_level = ScaleBackVoiceVolume(100.0);
+    g_channels.music_level = ScaleMusicVolume(100.0);
+    g_channels.sound_effect_level = ScaleSoundVolume(100.0);
+    g_channels.voice_level = ScaleVoiceVolume(100.0);
+    g_channels.back_voice_level = ScaleBackVoiceVolume(100.0);
+    EffectiveVolumes published;
+    published.music = g_channels.music_level;
+    published.sound = g_channels.sound_effect_level;
+    published.voice = g_channels.voice_level;
+    published.voice_player = g_channels.voice_level;
+    published.back = g_channels.back_voice_level;
+    SetEffectiveVolumes(published);
 }

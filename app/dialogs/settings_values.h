@@ -1,6 +1,9 @@
-// The program-wide settings that the settings dialog's pages edit: the message reading options,
-// the other settings, the volume rows and the per-voice values. The start-up reads them from the
-// registry (LoadSettingsValues); the pages change them while the dialog is open and store them.
+// The program-wide settings that the settings dialog's pages edit beside those the shell keeps in
+// shell::settings() (volumes, window colour, cursor, tooltips, disguise, texture filters, pause
+// when inactive, unit information), which the pages edit in place: the message reading options,
+// the other settings, the mute switches and channel levels, and the per-voice values. The
+// start-up reads them from the registry (LoadSettingsValues, after the shell's own settings);
+// the pages change them while the dialog is open and store them.
 #pragma once
 
 #include <cstdint>
@@ -23,35 +26,28 @@ struct MessageSettings {
     std::int32_t auto_no_voice_to_skip = 0;  // MsgAutoNoVoiceToSkip
     std::int32_t already_color = 0;      // MsgAlreadyColor
     std::int32_t button_auto_hide = 0;   // MsgBtnAutoHide
-    std::uint32_t window_color = 0x99FFFFFFu;  // WndColor
-    WindowColorHsv window_color_hsv;     // WndColorHSV
 };
 
+// The message window's colour, kept by the shell as "WndColorHSV" and "WndColor" (always the
+// ARGB form of the HSV value).
+WindowColorHsv GetWindowColor();
+void SetWindowColor(const WindowColorHsv& color);
+
 struct OtherSettings {
-    std::int32_t cursor_auto_move = 1;
-    std::int32_t cursor_speed = 4;
-    std::int32_t balloon_enable = 1;
-    std::int32_t balloon_time = 500;
-    std::int32_t window_disguise = 2;
-    std::int32_t fullscreen_disguise = 2;
-    std::int32_t cursor_image = 0;
-    std::int32_t texture_filter_min = 1;
-    std::int32_t texture_filter_mag = 1;
     std::int32_t shadow = 1, glare = 1, bump = 1, reflect = 1;
     std::int32_t adv_effect = 1;
     std::int32_t image_cache = 1;
     std::int32_t limit_difference_cg = 0;
     std::int32_t hscene_skip = 1;
-    std::int32_t pause_inactive = 0;
     std::int32_t battle_skip = 0;
-    std::int32_t battle_text_visible = 1;
     std::int32_t battle_reopen = 1;
     std::int32_t battle_exclamation = 1;
     std::int32_t battle_sort_mode = 2;
 };
 
-struct VolumeSettings {
-    std::int32_t master = 100, music = 35, sound = 95, voice = 100, back = 100;
+// The sound page's switches beside the five volumes of shell::settings(), and the channel levels
+// derived from both.
+struct ChannelSettings {
     std::int32_t master_mute = 0, music_mute = 0, sound_mute = 0, voice_mute = 0, back_mute = 0;
     std::int32_t voice_power = 0;      // VoicePower
     float voice_power_gain = 2.0f;     // VoicePowerGain
@@ -61,24 +57,28 @@ struct VolumeSettings {
 
 MessageSettings& GetMessageSettings();
 OtherSettings& GetOtherSettings();
-VolumeSettings& GetVolumeSettings();
+ChannelSettings& GetChannelSettings();
 // "VoiceSkip" of section "main": the playing voice stops when the player advances.
 std::int32_t& GetVoiceSkip();
 
-// Back to the compiled-in defaults (tests, and before LoadSettingsValues).
+// Back to the compiled-in defaults (tests, and before LoadSettingsValues); the shell's own
+// settings are left alone.
 void ResetSettingsValues();
-// Reads every value above from the registry; a missing value keeps its default.
+// Reads every value above from the registry; a missing value keeps its default. The channel
+// levels are then computed from them and the shell's volumes and published.
 void LoadSettingsValues();
 
 // EnableImageCache's default: on with at least 1 GiB of physical memory.
 std::int32_t DefaultImageCache();
-// Whether the game runs in a window (the pause-when-inactive switch is only offered then).
-// Until the main window says otherwise, the game counts as windowed.
+// Whether the game runs in a window (the pause-when-inactive switch is only offered then): the
+// main window's style.
 void SetSettingsWindowedMode(bool windowed);
 bool IsSettingsWindowedMode();
 
 // 0xAARRGGBB of a hue (0-359), saturation, value and alpha (0-255).
 std::uint32_t HsvToArgb(const WindowColorHsv& color);
+// The default minification filter: the best one the device offers, linear without a device.
+std::int32_t DefaultTextureFilterMin();
 
 // The automatic-feed rows of the message page.
 struct AutoFeedSpeed {
@@ -96,5 +96,6 @@ std::int32_t ScaleMusicVolume(double gain);
 std::int32_t ScaleSoundVolume(double gain);
 std::int32_t ScaleVoiceVolume(double gain);
 std::int32_t ScaleBackVoiceVolume(double gain);
-// Recomputes the four published levels from the volume settings.
+// Recomputes the four levels from the volumes and mutes and publishes them to the sound layer
+// (SetEffectiveVolumes).
 void ApplyChannelLevels();

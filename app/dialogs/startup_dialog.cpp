@@ -2,6 +2,7 @@
 
 #include "app/dialog_utils.h"
 #include "app/dialogs/language_dialog.h"
+#include "app/dialogs/screen_page.h"
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
 #include "app/shell_text.h"
@@ -25,31 +26,18 @@ StartupState g_startup;
 const TooltipEntry kTooltips[] = {{IDOK, 3}, {1439, 246}};
 static_assert(sizeof kTooltips / sizeof kTooltips[0] == 2);
 
-INT_PTR CALLBACK ScreenPageProc(HWND page, UINT message, WPARAM, LPARAM)
-{
-    if (message == WM_INITDIALOG) {
-        // Fills the resolution list from the screen configuration.
-        HWND list = GetDlgItem(page, 1274);
-        for (const auto& e : WindowModeList()) {
-            wchar_t text[64];
-            swprintf(text, 64, L"%u x %u", e.width, e.height);
-            SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-        }
-        return TRUE;
-    }
-    return FALSE;
-}
-
 HWND CreateStartupPage(HWND tabs, int index)
 {
     if (index != 0)
         return nullptr;
     HWND page = CreateDialogParamW(shell::state().instance, MAKEINTRESOURCEW(146), tabs, ScreenPageProc, 0);
     if (page) {
+        // The page has moved up from the tab control to the dialog.
         RECT r{};
         GetClientRect(tabs, &r);
         TabCtrl_AdjustRect(tabs, FALSE, &r);
-        SetWindowPos(page, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER);
+        MapWindowPoints(tabs, GetParent(page), reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(page, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
         ShowWindow(page, SW_SHOW);
     }
     return page;

@@ -4,6 +4,7 @@
 #include "app/dialogs/system_info_text.h"
 
 #include "app/dialogs/dialog_services_local.h"
+#include "locale/fonts/font_desc.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/modules.h"
 #include "foundation/platform/program_facts.h"
@@ -139,6 +140,9 @@ INT_PTR CALLBACK SystemInfoPageProc(HWND page, UINT message, WPARAM wp, LPARAM l
     switch (message) {
     case WM_INITDIALOG: {
         dialogs_local::init_page(page, "135");
+        // The log keeps its columns in a fixed-pitch font.
+        if (const D3DFontDesc* fixed = GetFixedFontDesc())
+            dialogs_local::set_control_font(GetDlgItem(page, 1230), fixed->logfont);
         g_log_brush = CreateSolidBrush(kLogBack);
         dialogs_local::set_checked(page, 1228, false);
         ShowWindow(GetDlgItem(page, 1230), SW_HIDE);
@@ -175,6 +179,9 @@ INT_PTR CALLBACK SystemInfoPageProc(HWND page, UINT message, WPARAM wp, LPARAM l
             return reinterpret_cast<INT_PTR>(g_log_brush);
         }
         return FALSE;
+    case kDialogFontMessage:
+        dialogs_local::reapply_dialog_fonts(page, wp, lp != 0);
+        return TRUE;
     case WM_DESTROY:
         if (g_log_brush) {
             DeleteObject(g_log_brush);

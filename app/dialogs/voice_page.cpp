@@ -269,6 +269,9 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
         }
         return FALSE;
     }
+    case kDialogFontMessage:
+        dialogs_local::reapply_dialog_fonts(page, wp, lp != 0);
+        return TRUE;
     case WM_DESTROY:
         GetVoiceSkip() = is_checked(page, 1309) ? 1 : 0;
         RegWriteDwordIfChanged(L"main", L"VoiceSkip", static_cast<std::uint32_t>(GetVoiceSkip()), 0);

@@ -4,13 +4,19 @@
 #include "app/dialogs/settings_dialog.h"
 #include "app/dialogs/settings_values.h"
 
+#include "app/dialog_utils.h"
 #include "app/dialogs/dialog_services_local.h"
+#include "app/shell_globals.h"
+#include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
+#include "input_audio/music/music_stream.h"
+#include "input_audio/sound/dsound_device.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace {
 
@@ -18,25 +24,122 @@ using dialogs_local::is_checked;
 
 enum class RowKind { master, music, sound, voice, back };
 
+// The sample that loops while a trackbar of the sound-effect or voice row is dragged, so the
+// player hears the level of each position. Voices play louder with "Increase the Volume".
+class VolumeSamplePlayer {
+public:
+    VolumeSamplePlayer(int folder, const wchar_t* name, const std::int32_t* level, bool voice_power)
+        : folder_(folder), name_(name), level_(level), voice_power_(voice_power)
+    {
+    }
+    VolumeSamplePlayer(const VolumeSamplePlayer&) = delete;
+    VolumeSamplePlayer& operator=(const VolumeSamplePlayer&) = delete;
+    ~VolumeSamplePlayer() { release(); }
+
+    bool Play()
+    {
+        const ChannelSettings& c = GetChannelSettings();
+        float gain = voice_power_ && c.voice_power ? c.voice_power_gain : 1.0f;
+        if (gain != gain_) {
+            gain_ = gain;
+            release();
+        }
+        if (!sample_ && !name_.empty() && GetDirectSound()) {
+            const wchar_t* path = CreateFileName(ReadFolderTable, folder_, name_.c_str());
+            DSSound* created = nullptr;
+            if (path && *path && SUCCEEDED(DirectSound::CreateWaveBuffer(path, &created, 0x80, 0, gain_)) &&
+                created) {
+                sample_ = created;
+                playing_ = SUCCEEDED(sample_->Play(true));
+            }
+        }
+        ApplyVolume();
+        return playing_;
+    }
+    void Stop()
+    {
+        release();
+        ApplyVolume();
+    }
+    void ApplyVolume()
+    {
+        if (!sample_ || !GetDirectSound())
+            return;
+        scoped_critical_section lock(GetSoundLock());
+        if (!IsSoundAlive(sample_, false)) {
+            sample_ = nullptr;
+            playing_ = false;
+            return;
+        }
+        int volume = *level_ - 10000;
+        if (volume != sample_->volume)
+            sample_->ApplyVolume(volume);
+    }
+
+private:
+    void release()
+    {
+        if (sample_ && IsSoundAlive(sample_, false)) {
+            sample_->Stop();
+            sample_->Release();
+        }
+        sample_ = nullptr;
+        playing_ = false;
+    }
+
+    int folder_;
+    std::wstring name_;
+    const std::int32_t* level_;
+    bool voice_power_;
+    float gain_ = 1.0f;
+    DSSound* sample_ = nullptr;
+    bool playing_ = false;
+};
+
+VolumeSamplePlayer& sample_player(RowKind kind)
+{
+    static VolumeSamplePlayer sound(kReadSound, L"se076", &GetChannelSettings().sound_effect_level, false);
+    static VolumeSamplePlayer voice(kReadVoice, L"Or00020", &GetChannelSettings().voice_level, true);
+    // The back voices have no sample of their own: dragging their row plays nothing.
+    static VolumeSamplePlayer back(kReadVoice, L"", &GetChannelSettings().back_voice_level, false);
+    return kind == RowKind::sound ? sound : kind == RowKind::voice ? voice : back;
+}
+
 struct VolumeRow {
     RowKind kind;
     int name_id, mute_id, trackbar_id, edit_id, percent_id;
     HWND page = nullptr;
 
-    std::int32_t& volume() const
+    std::uint32_t& volume() const
     {
-        VolumeSettings& v = GetVolumeSettings();
+        auto& v = shell::settings();
         switch (kind) {
-        case RowKind::master: return v.master;
-        case RowKind::music: return v.music;
-        case RowKind::sound: return v.sound;
-        case RowKind::voice: return v.voice;
-        default: return v.back;
+        case RowKind::master: return v.MasterVolume;
+        case RowKind::music: return v.MusicVolume;
+        case RowKind::sound: return v.SoundVolume;
+        case RowKind::voice: return v.VoiceVolume;
+        default: return v.BackVolume;
         }
+    }
+    bool has_preview() const { return kind == RowKind::sound || kind == RowKind::voice || kind == RowKind::back; }
+    void preview() const
+    {
+        if (has_preview())
+            sample_player(kind).Play();
+    }
+    void end_preview() const
+    {
+        if (has_preview())
+            sample_player(kind).Stop();
+    }
+    void refresh_preview() const
+    {
+        if (has_preview())
+            sample_player(kind).ApplyVolume();
     }
     std::int32_t& mute() const
     {
-        VolumeSettings& v = GetVolumeSettings();
+        ChannelSettings& v = GetChannelSettings();
         switch (kind) {
         case RowKind::master: return v.master_mute;
         case RowKind::music: return v.music_mute;
@@ -45,7 +148,7 @@ struct VolumeRow {
         default: return v.back_mute;
         }
     }
-    bool muted() const { return GetVolumeSettings().master_mute || mute(); }
+    bool muted() const { return GetChannelSettings().master_mute || mute(); }
 };
 
 std::array<VolumeRow, 5> g_rows = {{
@@ -66,12 +169,13 @@ static_assert(sizeof kTooltips / sizeof kTooltips[0] == 18);
 void show_value(const VolumeRow& row)
 {
     HWND trackbar = GetDlgItem(row.page, row.trackbar_id);
-    if (SendMessageW(trackbar, TBM_GETPOS, 0, 0) != row.volume())
-        SendMessageW(trackbar, TBM_SETPOS, TRUE, row.volume());
+    if (SendMessageW(trackbar, TBM_GETPOS, 0, 0) != LRESULT(row.volume()))
+        SendMessageW(trackbar, TBM_SETPOS, TRUE, LPARAM(row.volume()));
     BOOL ok = FALSE;
     UINT shown = GetDlgItemInt(row.page, row.edit_id, &ok, FALSE);
-    if (!ok || shown != static_cast<UINT>(row.volume()))
-        SetDlgItemInt(row.page, row.edit_id, static_cast<UINT>(row.volume()), FALSE);
+    if (!ok || shown != row.volume())
+        SetDlgItemInt(row.page, row.edit_id, row.volume(), FALSE);
+    row.refresh_preview();
 }
 
 void show_mute(const VolumeRow& row)
@@ -82,12 +186,17 @@ void show_mute(const VolumeRow& row)
     EnableWindow(GetDlgItem(row.page, row.trackbar_id), enable);
     EnableWindow(GetDlgItem(row.page, row.edit_id), enable);
     EnableWindow(GetDlgItem(row.page, row.percent_id), enable);
+    row.refresh_preview();
 }
 
 // Recomputes the published levels; the master row touches every channel.
-void apply(const VolumeRow&)
+void apply(const VolumeRow& row)
 {
     ApplyChannelLevels();
+    // The playing music follows its level at once.
+    if (row.kind == RowKind::master || row.kind == RowKind::music)
+        if (HWND music_window = music::GetMusicWindow())
+            SendMessageW(music_window, music::kLevel, WPARAM(GetChannelSettings().music_level), 0);
 }
 
 void refresh_dependents(const VolumeRow& row)
@@ -108,16 +217,20 @@ void attach(VolumeRow& row, HWND page)
     show_mute(row);
 }
 
-bool on_scroll(VolumeRow& row, HWND trackbar)
+bool on_scroll(VolumeRow& row, HWND trackbar, int code)
 {
     if (trackbar != GetDlgItem(row.page, row.trackbar_id))
         return false;
-    int v = std::clamp(static_cast<int>(SendMessageW(trackbar, TBM_GETPOS, 0, 0)), 0, 100);
+    auto v = std::uint32_t(std::clamp(static_cast<int>(SendMessageW(trackbar, TBM_GETPOS, 0, 0)), 0, 100));
     if (v != row.volume()) {
         row.volume() = v;
         apply(row);
         show_value(row);
     }
+    if (code == TB_THUMBPOSITION)
+        row.end_preview();
+    else if (code == TB_THUMBTRACK)
+        row.preview();
     return true;
 }
 
@@ -127,8 +240,8 @@ bool on_command(VolumeRow& row, int id, int code)
         BOOL ok = FALSE;
         UINT n = GetDlgItemInt(row.page, row.edit_id, &ok, FALSE);
         n = std::min(n, 100u);
-        if (ok && static_cast<std::int32_t>(n) != row.volume()) {
-            row.volume() = static_cast<std::int32_t>(n);
+        if (ok && n != row.volume()) {
+            row.volume() = n;
             apply(row);
         }
         show_value(row);
@@ -149,7 +262,8 @@ bool on_command(VolumeRow& row, int id, int code)
 
 void reset(VolumeRow& row)
 {
-    static constexpr std::int32_t kDefaults[] = {100, 35, 95, 100, 100};
+    static constexpr std::uint32_t kDefaults[] = {100, 35, 95, 100, 100};
+    row.end_preview();
     row.volume() = kDefaults[static_cast<int>(row.kind)];
     row.mute() = 0;
     apply(row);
@@ -163,14 +277,8 @@ void hide_back_voice_row(HWND page)
     for (int id : {1382, 1250, 1252, 1254, 1256})
         ShowWindow(GetDlgItem(page, id), SW_HIDE);
     auto move_down = [page](std::initializer_list<int> ids, int pixels) {
-        for (int id : ids) {
-            HWND control = GetDlgItem(page, id);
-            RECT rc;
-            if (!control || !GetWindowRect(control, &rc))
-                continue;
-            MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
-            SetWindowPos(control, nullptr, rc.left, rc.top + pixels, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        }
+        for (int id : ids)
+            MoveDialogControl(page, id, pixels);
     };
     move_down({1386}, 8);
     move_down({1385, 1235, 1236, 1237, 1238}, 16);
@@ -198,15 +306,16 @@ bool back_voice_archive_present()
 
 void store_volume_settings()
 {
-    const VolumeSettings& v = GetVolumeSettings();
-    auto put = [](const wchar_t* name, std::int32_t value, std::uint32_t def) {
-        RegWriteDwordIfChanged(L"main", name, static_cast<std::uint32_t>(value), def);
+    const ChannelSettings& v = GetChannelSettings();
+    const auto& sh = shell::settings();
+    auto put = [](const wchar_t* name, std::uint32_t value, std::uint32_t def) {
+        RegWriteDwordIfChanged(L"main", name, value, def);
     };
-    put(L"MasterVolume", v.master, 100);
-    put(L"SoundVolume", v.sound, 95);
-    put(L"MusicVolume", v.music, 35);
-    put(L"VoiceVolume", v.voice, 100);
-    put(L"BackVolume", v.back, 100);
+    put(L"MasterVolume", sh.MasterVolume, 100);
+    put(L"SoundVolume", sh.SoundVolume, 95);
+    put(L"MusicVolume", sh.MusicVolume, 35);
+    put(L"VoiceVolume", sh.VoiceVolume, 100);
+    put(L"BackVolume", sh.BackVolume, 100);
     put(L"MasterMute", v.master_mute, 0);
     put(L"SoundMute", v.sound_mute, 0);
     put(L"MusicMute", v.music_mute, 0);
@@ -224,7 +333,7 @@ INT_PTR CALLBACK VolumePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
         dialogs_local::init_page(page, "143");
         for (VolumeRow& row : g_rows)
             attach(row, page);
-        dialogs_local::set_checked(page, 1247, GetVolumeSettings().voice_power != 0);
+        dialogs_local::set_checked(page, 1247, GetChannelSettings().voice_power != 0);
         if (!back_voice_archive_present())
             hide_back_voice_row(page);
         dialogs_local::attach_tooltips(page, kTooltips, static_cast<int>(std::size(kTooltips)));
@@ -235,7 +344,12 @@ INT_PTR CALLBACK VolumePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
             if (on_command(row, id, code))
                 return TRUE;
         if (id == 1247) {
-            GetVolumeSettings().voice_power = is_checked(page, 1247) ? 1 : 0;
+            ChannelSettings& c = GetChannelSettings();
+            c.voice_power = is_checked(page, 1247) ? 1 : 0;
+            // The player hears the change on one voice at the voice level.
+            const wchar_t* path = CreateFileName(ReadFolderTable, kReadVoice, L"Or00020");
+            if (path && *path)
+                PlaySoundFile(path, c.voice_level - 10000, 0x80, c.voice_power ? c.voice_power_gain : 1.0f);
             return TRUE;
         }
         if (id == 1248 && code == BN_CLICKED) {
@@ -243,7 +357,7 @@ INT_PTR CALLBACK VolumePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
                 return TRUE;
             for (VolumeRow& row : g_rows)
                 reset(row);
-            VolumeSettings& v = GetVolumeSettings();
+            ChannelSettings& v = GetChannelSettings();
             v.voice_power_gain = 2.0f;
             v.voice_power = 0;
             if (IsWindowEnabled(GetDlgItem(page, 1247)))
@@ -258,10 +372,16 @@ INT_PTR CALLBACK VolumePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
     }
     case WM_HSCROLL:
         for (VolumeRow& row : g_rows)
-            if (on_scroll(row, reinterpret_cast<HWND>(lp)))
+            if (on_scroll(row, reinterpret_cast<HWND>(lp), LOWORD(wp)))
                 return TRUE;
         return FALSE;
+    case kDialogFontMessage:
+        dialogs_local::reapply_dialog_fonts(page, wp, lp != 0);
+        return TRUE;
     case WM_DESTROY:
+        // The voices end at the voice level: the back-voice row stops first.
+        for (RowKind kind : {RowKind::back, RowKind::voice, RowKind::sound})
+            sample_player(kind).Stop();
         store_volume_settings();
         dialogs_local::destroy_page(page);
         for (VolumeRow& row : g_rows)

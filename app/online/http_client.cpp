@@ -7,11 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/online/update_answer.h"
 #include "locale/language/language_data.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr DWORD kFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_CACHE_WRITE;
+// Requests to the game's own servers.
+constexpr DWORD kServerFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT |
+                               INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI;
+constexpr DWORD kServerTimeout = 10000;
 constexpr size_t kWorkText = 2084;
 
 void close_handle(internet_handle_t& handle)
@@ -53,6 +60,18 @@ struct LoadedFile {
     std::uint32_t size = 0;
 };
 
+// A narrow text of the ANSI code page as wide text; false when it cannot be converted.
+bool ansi_to_wide(const char* text, std::wstring& out)
+{
+    int n = text ? MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0) : 0;
+    if (n <= 0)
+        return false;
+    out.assign(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
+    out.resize(size_t(n - 1));
+    return true;
+}
+
 bool write_all(internet_handle_t request, const void* data, size_t size)
 {
     const char* p = static_cast<const char*>(data);
@@ -75,6 +94,21 @@ http_client::http_client()
         root_ = InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
 }
 
+http_client::http_client(const std::wstring& server_url) : server_url_(server_url)
+{
+    // The loopback server of a test is reached directly, never through a configured proxy.
+    UrlParts parts;
+    const bool loopback = SplitUrl(server_url, parts) && parts.host == L"127.0.0.1";
+    root_ = InternetOpenW(L"marovel_4", loopback ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
+                          nullptr, 0);
+    if (root_) {
+        DWORD timeout = kServerTimeout;
+        InternetSetOptionW(root_, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+        InternetSetOptionW(root_, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+        InternetSetOptionW(root_, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
+    }
+}
+
 http_client::~http_client()
 {
     close();
@@ -82,15 +116,117 @@ http_client::~http_client()
 
 void http_client::close()
 {
+    close_request();
+    close_handle(root_);
+}
+
+void http_client::close_request()
+{
     close_handle(request_);
     close_handle(connection_);
-    close_handle(root_);
+}
+
+bool http_client::allowed(const std::wstring& url) const
+{
+    return server_url_.empty() || IsAllowedUpdateUrl(server_url_, url);
+}
+
+bool http_client::allowed(const char* url) const
+{
+    if (server_url_.empty())
+        return true;
+    std::wstring wide;
+    return ansi_to_wide(url, wide) && IsAllowedUpdateUrl(server_url_, wide);
+}
+
+bool http_client::status_ok()
+{
+    DWORD status = 0, size = sizeof status;
+    if (!HttpQueryInfoW(request_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
+        status != 200) {
+        close_request();
+        return false;
+    }
+    return true;
+}
+
+bool http_client::get(const std::wstring& url)
+{
+    close_request();
+    if (!root_ || server_url_.empty() || !allowed(url))
+        return false;
+    DWORD flags = kServerFlags;
+    if (url.compare(0, 8, L"https://") == 0)
+        flags |= INTERNET_FLAG_SECURE;
+    request_ = InternetOpenUrlW(root_, url.c_str(), nullptr, 0, flags, 0);
+    return request_ && status_ok();
+}
+
+bool http_client::post(const std::wstring& url, const std::wstring& headers, const std::string& body)
+{
+    close_request();
+    UrlParts parts;
+    if (!root_ || server_url_.empty() || !allowed(url) || !SplitUrl(url, parts))
+        return false;
+    connection_ = InternetConnectW(root_, parts.host.c_str(), static_cast<INTERNET_PORT>(parts.port), nullptr, nullptr,
+                                   INTERNET_SERVICE_HTTP, 0, 0);
+    if (!connection_)
+        return false;
+    DWORD flags = kServerFlags;
+    if (parts.scheme == L"https")
+        flags |= INTERNET_FLAG_SECURE;
+    const std::wstring path = parts.path.empty() ? L"/" : parts.path;
+    request_ = HttpOpenRequestW(connection_, L"POST", path.c_str(), nullptr, nullptr, nullptr, flags, 0);
+    if (!request_ || !HttpSendRequestW(request_, headers.c_str(), static_cast<DWORD>(headers.size()),
+                                       const_cast<char*>(body.data()), static_cast<DWORD>(body.size()))) {
+        close_request();
+        return false;
+    }
+    return status_ok();
+}
+
+bool http_client::content_length(std::uint64_t& length)
+{
+    char buffer[128] = {};
+    DWORD size = sizeof buffer - 1;
+    if (!request_ || !HttpQueryInfoA(request_, HTTP_QUERY_CONTENT_LENGTH, buffer, &size, nullptr))
+        return false;
+    buffer[std::min<DWORD>(size, sizeof buffer - 1)] = 0;
+    char* end = nullptr;
+    length = std::strtoull(buffer, &end, 10);
+    return end != buffer;
+}
+
+bool http_client::read_all(std::string& out, std::size_t capacity)
+{
+    out.clear();
+    char buffer[1024];
+    for (;;) {
+        DWORD got = 0;
+        if (!request_ || !InternetReadFile(request_, buffer, sizeof buffer, &got))
+            return false;
+        if (got == 0)
+            return true;
+        if (out.size() + got > capacity - 1)
+            return false;
+        out.append(buffer, got);
+    }
 }
 
 bool http_client::connect(const char* host, std::uint16_t port, const char* user, const char* password)
 {
-    if (!root_)
+    if (!root_ || !host)
         return false;
+    // A client made for a server reaches no other host.
+    if (!server_url_.empty()) {
+        UrlParts server;
+        std::wstring wide_host;
+        for (const char* p = host; *p; ++p)
+            wide_host += wchar_t(static_cast<unsigned char>(*p));
+        if (!SplitUrl(server_url_, server) || _wcsicmp(server.host.c_str(), wide_host.c_str()) != 0 ||
+            server.port != port)
+            return false;
+    }
     close_handle(request_);
     close_handle(connection_);
     connection_ = InternetConnectA(root_, host, port, user, password, INTERNET_SERVICE_HTTP, kFlags, 0);
@@ -99,7 +235,7 @@ bool http_client::connect(const char* host, std::uint16_t port, const char* user
 
 bool http_client::open_url(const char* url)
 {
-    if (!root_ || !url)
+    if (!root_ || !url || !allowed(url))
         return false;
     close_handle(request_);
     close_handle(connection_);
@@ -190,7 +326,7 @@ bool http_client::http_send_request(const char* url, const http_form& form)
     lstrcpynA(work, url, int(sizeof work));
     std::string object_name;
     if (!connection_) {
-        if (!crack_url(work) || !connect(host_, port_, user_, password_))
+        if (!allowed(work) || !crack_url(work) || !connect(host_, port_, user_, password_))
             return false;
         object_name = std::string(path_) + extra_;
     } else {
@@ -234,13 +370,9 @@ bool http_client::http_send_request(const char* url, const http_form& form)
         std::string file_name;
         if (item.size == 0) {
             const char* path = static_cast<const char*>(item.data);
-            if (!path)
+            std::wstring wide;
+            if (!ansi_to_wide(path, wide))
                 return false;
-            int wide_length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-            if (wide_length <= 0)
-                return false;
-            std::wstring wide(size_t(wide_length), L'\0');
-            MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), wide_length);
             ReadResult read = ReadWholeFile(wide.c_str());
             if (!read.bytes)
                 return false;

@@ -1,11 +1,19 @@
 // The one small HTTP client of the shell, over WinINet: GETs of a URL, POSTs of a form
 // (URL-encoded, or multipart with files), and reading the answer. Every request is synchronous on
-// the calling thread; a client belongs to the thread that made it. No user-agent is sent and the
-// proxy settings are the system's. Nothing is logged here: callers report failures.
+// the calling thread; a client belongs to the thread that made it. Nothing is logged here:
+// callers report failures.
 //
+// A plain client sends no user-agent and uses the system's proxy settings:
 //   http_client client;
 //   if (client.open_url(url) && client.read(buffer, 4096, &count, false)) ...
 //   client.close();
+//
+// A client made for one of the game's own servers (the update server, the information server)
+// talks to that server only: https (plain http only to the loopback host of a test, reached
+// directly), the server's own scheme, host and port for every address, no redirects, no cookies,
+// 10-second timeouts, and only answers with status 200 count:
+//   http_client session(server_url);
+//   if (session.get(url) && session.read_all(answer, 4096)) ...
 #pragma once
 
 #include <cstdint>
@@ -35,6 +43,7 @@ struct http_form {
 class http_client {
 public:
     http_client();
+    explicit http_client(const std::wstring& server_url);
     ~http_client();
     http_client(const http_client&) = delete;
     http_client& operator=(const http_client&) = delete;
@@ -51,7 +60,23 @@ public:
 
     bool online() const { return root_ != nullptr; }
 
+    // Requests of a client made for a server. GET; true on an answer with status 200.
+    bool get(const std::wstring& url);
+    // POST of a body with the extra headers given ("Content-Type: ...\r\n").
+    bool post(const std::wstring& url, const std::wstring& headers, const std::string& body);
+    bool content_length(std::uint64_t& length);
+    // Reads the whole answer; more than capacity - 1 bytes is a failure.
+    bool read_all(std::string& out, std::size_t capacity);
+    // The current request, for reading a long answer in pieces.
+    internet_handle_t request() const { return request_; }
+    void close_request();
+
 private:
+    bool allowed(const std::wstring& url) const;
+    bool allowed(const char* url) const;
+    bool status_ok();
+
+    std::wstring server_url_;  // empty: a plain client
     internet_handle_t root_ = nullptr;
     internet_handle_t connection_ = nullptr;
     internet_handle_t request_ = nullptr;

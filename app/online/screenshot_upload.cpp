@@ -3,7 +3,7 @@
 
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/settings_dialog.h"
-#include "app/online/online_http_local.h"
+#include "app/online/http_client.h"
 #include "foundation/settings/registry_settings.h"
 
 #include <cctype>
@@ -68,8 +68,8 @@ std::wstring script_url(const wchar_t* name)
 
 bool request_rules(std::string& answer)
 {
-    online_local::HttpSession session(g_server_url);
-    return session.ok() && session.open(script_url(L"ss_regulation.php")) && session.read_all(answer, kAnswerCapacity);
+    http_client session(g_server_url);
+    return session.online() && session.get(script_url(L"ss_regulation.php")) && session.read_all(answer, kAnswerCapacity);
 }
 
 bool read_screenshot(const std::wstring& path, std::string& bytes)
@@ -95,9 +95,9 @@ std::string upload(const std::string& comment, bool spoiler)
     const std::string body = BuildScreenshotForm(boundary, name, file, comment, spoiler);
     const std::wstring headers =
         L"Content-Type: multipart/form-data; boundary=" + std::wstring(boundary.begin(), boundary.end()) + L"\r\n";
-    online_local::HttpSession session(g_server_url);
+    http_client session(g_server_url);
     std::string answer;
-    if (!session.ok() || !session.post(script_url(L"ss_upload.php"), headers, body) ||
+    if (!session.online() || !session.post(script_url(L"ss_upload.php"), headers, body) ||
         !session.read_all(answer, kAnswerCapacity))
         return {};
     return answer;

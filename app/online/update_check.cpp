@@ -5,7 +5,7 @@
 
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/settings_dialog.h"
-#include "app/online/online_http_local.h"
+#include "app/online/http_client.h"
 #include "app/online/update_answer.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/modules.h"
@@ -29,7 +29,7 @@ namespace {
 
 // The maker's update server, and the signer every updater must carry.
 constexpr const wchar_t* kUpdateServerUrl = L"https://update.quillaneworks.jp/marovel_4/";
-constexpr const wchar_t* kUpdatePublisher = L"QuillaneWorks";
+constexpr const wchar_t* kDefaultUpdatePublisher = L"QuillaneWorks";
 constexpr std::size_t kAnswerCapacity = 2084;
 
 std::wstring g_server_url = kUpdateServerUrl;
@@ -81,7 +81,6 @@ bool network_allowed()
     return connect != 0;
 }
 
-using online_local::HttpSession;
 
 std::wstring query_url()
 {
@@ -89,10 +88,10 @@ std::wstring query_url()
            format(L"product=%ls&type=%ls&major=%d&minor=%d&revision=%d", L"marovel_4", L"trial", 1, 0, 0);
 }
 
-bool query_answer(HttpSession& session, std::string& answer)
+bool query_answer(http_client& session, std::string& answer)
 {
     const std::wstring url = query_url();
-    if (!session.ok() || !session.open(url) || !session.read_all(answer, kAnswerCapacity)) {
+    if (!session.online() || !session.get(url) || !session.read_all(answer, kAnswerCapacity)) {
         log_wline(format(L"Connect failed(%lu) : %ls", GetLastError(), g_server_url.c_str()).c_str());
         return false;
     }
@@ -116,14 +115,14 @@ int run_downloads(HWND dialog)
         for (auto it = range.first; it != range.second; ++it)
             files.push_back(it->second);
     }
-    HttpSession session(g_server_url);
-    if (!session.ok() || files.empty())
+    http_client session(g_server_url);
+    if (!session.online() || files.empty())
         return 3;
     std::vector<Download> list;
     std::uint64_t total = 0;
     for (const std::string& file : files) {
         Download d{widen(file), 0};
-        if (!session.open(d.url) || !session.content_length(d.size)) {
+        if (!session.get(d.url) || !session.content_length(d.size)) {
             log_wline(format(L"Connect failed(%lu) : %ls", GetLastError(), d.url.c_str()).c_str());
             return 3;
         }
@@ -144,7 +143,7 @@ int run_downloads(HWND dialog)
             failure = format(text(155, L"Failed to create %ls.\nThe update will be interrupted."), path.c_str());
             break;
         }
-        if (!session.open(d.url)) {
+        if (!session.get(d.url)) {
             CloseHandle(file);
             failure = format(text(154, L"An error occurred while downloading %ls.\nThe update will be interrupted."),
                              d.url.c_str());
@@ -301,7 +300,7 @@ bool QueryUpdate()
 {
     if (!network_allowed())
         return false;
-    HttpSession session(g_server_url);
+    http_client session(g_server_url);
     std::string answer;
     return query_answer(session, answer) && ParseUpdateAnswer(answer).available;
 }
@@ -381,6 +380,19 @@ INT_PTR CALLBACK UpdateDownloadProc(HWND dialog, UINT message, WPARAM wp, LPARAM
     }
 }
 
+std::wstring GetUpdatePublisher()
+{
+    // A wide text of at most 255 characters; anything else counts as missing.
+    wchar_t stored[256] = {};
+    std::uint32_t size = 0;
+    if (RegReadSetting(L"main", L"UpdatePublisher", stored, sizeof stored - sizeof(wchar_t), &size) && size >= 2) {
+        stored[size / sizeof(wchar_t)] = L'\0';
+        if (stored[0])
+            return stored;
+    }
+    return kDefaultUpdatePublisher;
+}
+
 int CheckForUpdate(HWND owner)
 {
     if (!network_allowed())
@@ -388,7 +400,7 @@ int CheckForUpdate(HWND owner)
     ClearUpdateCache();
     UpdateAnswer answer;
     {
-        HttpSession session(g_server_url);
+        http_client session(g_server_url);
         std::string body;
         if (!query_answer(session, body))
             return 0;
@@ -419,10 +431,11 @@ int CheckForUpdate(HWND owner)
     if (result != IDOK || updater_name.empty())
         return 0;
     const std::wstring updater = cache_path(updater_name);
-    if (!VerifyUpdaterSignature(updater, kUpdatePublisher)) {
+    const std::wstring publisher = GetUpdatePublisher();
+    if (!VerifyUpdaterSignature(updater, publisher)) {
         const std::wstring refusal =
             format(text(-1, L"The downloaded update program \"%ls\" is not signed by %ls.\nIt will not be started."),
-                   updater_name.c_str(), kUpdatePublisher);
+                   updater_name.c_str(), publisher.c_str());
         message_box(owner, refusal.c_str(), text(235, L"Error"), MB_ICONERROR);
         return 0;
     }

@@ -18,6 +18,9 @@ bool IsAutoUpdateAllowed();
 void ClearUpdateCache();
 std::wstring GetUpdateCacheFolder();
 
+// The signer every updater must carry: the setting "UpdatePublisher" of section "main" (a text),
+// the maker's name when it is missing or empty.
+std::wstring GetUpdatePublisher();
 // Whether the file carries a valid Authenticode signature whose signer's name is publisher.
 bool VerifyUpdaterSignature(const std::wstring& path, const std::wstring& publisher);
 

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cassert>
+#include <string>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -141,6 +143,24 @@ bool RegDeleteSetting(const wchar_t* section, const wchar_t* name)
     status = RegDeleteValueW(key, name);
     RegCloseKey(key);
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+}
+
+std::vector<std::wstring> RegListSettingNames(const wchar_t* section)
+{
+    std::vector<std::wstring> names;
+    KeyPath path(section);
+    if (!path) return names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return names;
+    // Value names are at most 16,383 characters.
+    std::wstring name(16384, L'\0');
+    for (DWORD index = 0;; ++index) {
+        DWORD length = DWORD(name.size());
+        if (RegEnumValueW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(name.data(), length);
+    }
+    RegCloseKey(key);
+    return names;
 }
 
 std::int32_t GetCustomKey(int index)

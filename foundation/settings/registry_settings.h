@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 bool RegSettingExists(const wchar_t* section, const wchar_t* name);
 // Reads at most capacity bytes into data. A stored value larger than capacity is not copied and
@@ -29,6 +31,8 @@ int RegWriteDwordIfChanged(const wchar_t* section, const wchar_t* name, std::uin
                            std::uint32_t default_value);
 // A value or key that does not exist counts as deleted.
 bool RegDeleteSetting(const wchar_t* section, const wchar_t* name);
+// The names of the values a section holds (empty when it has none or cannot be read).
+std::vector<std::wstring> RegListSettingNames(const wchar_t* section);
 
 // The 12 custom key entries ("KeyCustom" of section "custom", 48 bytes); 0 until it can be read.
 constexpr int kCustomKeyCount = 12;

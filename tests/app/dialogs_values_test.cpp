@@ -1,5 +1,7 @@
 #include "app/dialogs/settings_values.h"
 #include "app/dialogs/system_info_text.h"
+#include "app/shell_globals.h"
+#include "app/volume.h"
 
 #include "foundation/settings/registry_settings.h"
 
@@ -43,46 +45,60 @@ TEST(DialogsValues, AutoFeedPositionFollowsTheStoredUnit)
 
 TEST(DialogsValues, ChannelLevels)
 {
+    shell::settings() = shell::MainSettings{};
     ResetSettingsValues();
-    VolumeSettings& v = GetVolumeSettings();
-    v.master = 50;
+    ChannelSettings& v = GetChannelSettings();
+    shell::settings().MasterVolume = 50;
     EXPECT_EQ(ScaleMusicVolume(100.0), 1750);
     const double expected = 10000.0 + 3320.0 * std::log10(0.475);
     EXPECT_NEAR(ScaleSoundVolume(100.0), expected, 1.0);
+    ApplyChannelLevels();
+    // The sound layer reads the same levels.
+    EXPECT_EQ(GetEffectiveVolumes().music, 1750);
+    EXPECT_EQ(GetEffectiveVolumes().sound, v.sound_effect_level);
     v.master_mute = 1;
     ApplyChannelLevels();
     EXPECT_EQ(v.music_level, 0);
     EXPECT_EQ(v.sound_effect_level, 0);
     EXPECT_EQ(v.voice_level, 0);
     EXPECT_EQ(v.back_voice_level, 0);
+    EXPECT_EQ(GetEffectiveVolumes().voice, 0);
     v.master_mute = 0;
-    v.master = 100;
-    v.voice = 100;
+    shell::settings().MasterVolume = 100;
     EXPECT_EQ(ScaleVoiceVolume(100.0), 10000);
     EXPECT_EQ(ScaleVoiceVolume(1000.0), 10000);  // a gain above full is clamped
+    shell::settings() = shell::MainSettings{};
     ResetSettingsValues();
+}
+
+TEST(DialogsValues, WindowColourIsTheShellsSetting)
+{
+    shell::settings() = shell::MainSettings{};
+    EXPECT_EQ(GetWindowColor(), WindowColorHsv{});
+    SetWindowColor({120, 255, 255, 255});
+    EXPECT_EQ(shell::settings().WndColor, 0xFF00FF00u);
+    EXPECT_EQ(shell::settings().WndColorHSV[0], 120);
+    shell::settings() = shell::MainSettings{};
 }
 
 TEST(DialogsValues, LoadKeepsDefaultsAndClampsStoredValues)
 {
-    for (const wchar_t* name : {L"MusicVolume", L"WndColorHSV", L"CursorSpeed"})
+    const wchar_t* const names[] = {L"MsgAutoUnit", L"TextSpeed", L"BtlSortMode", L"MasterMute"};
+    for (const wchar_t* name : names)
         RegDeleteSetting(L"main", name);
     LoadSettingsValues();
-    EXPECT_EQ(GetVolumeSettings().music, 35);
-    EXPECT_EQ(GetMessageSettings().window_color, 0x99FFFFFFu);
-    ASSERT_TRUE(RegWriteDword(L"main", L"MusicVolume", 250));
-    ASSERT_TRUE(RegWriteDword(L"main", L"CursorSpeed", 9));
-    const unsigned char hsv[16] = {120, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0};
-    ASSERT_TRUE(RegWriteSetting(L"main", L"WndColorHSV", REG_BINARY, hsv, sizeof hsv));
+    EXPECT_EQ(GetMessageSettings().auto_unit, 60u);
+    EXPECT_EQ(GetChannelSettings().master_mute, 0);
+    ASSERT_TRUE(RegWriteDword(L"main", L"MsgAutoUnit", 35));
+    ASSERT_TRUE(RegWriteDword(L"main", L"TextSpeed", 40));
+    ASSERT_TRUE(RegWriteDword(L"main", L"BtlSortMode", 9));
+    ASSERT_TRUE(RegWriteDword(L"main", L"MasterMute", 1));
     LoadSettingsValues();
-    EXPECT_EQ(GetVolumeSettings().music, 100);
-    EXPECT_EQ(GetOtherSettings().cursor_speed, 4);
-    EXPECT_EQ(GetMessageSettings().window_color, 0xFF00FF00u);
-    // A damaged colour value (wrong size) is ignored.
-    ASSERT_TRUE(RegWriteSetting(L"main", L"WndColorHSV", REG_BINARY, hsv, 7));
-    LoadSettingsValues();
-    EXPECT_EQ(GetMessageSettings().window_color, 0x99FFFFFFu);
-    for (const wchar_t* name : {L"MusicVolume", L"WndColorHSV", L"CursorSpeed"})
+    EXPECT_EQ(GetMessageSettings().auto_unit, 35u);
+    EXPECT_EQ(GetMessageSettings().text_speed, 12);
+    EXPECT_EQ(GetOtherSettings().battle_sort_mode, 3);
+    EXPECT_EQ(GetChannelSettings().music_level, 0);
+    for (const wchar_t* name : names)
         RegDeleteSetting(L"main", name);
     ResetSettingsValues();
 }

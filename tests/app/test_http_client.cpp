@@ -40,8 +40,8 @@ TEST(HttpClient, GetReadsTheWholeAnswer)
     EXPECT_EQ(fetch(client, server.url("/page?x=1")), "hello");
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].rfind("GET /page?x=1 HTTP/1.1\r\n", 0), 0u) << requests[0];
-    EXPECT_EQ(requests[0].find("User-Agent"), std::string::npos);
+    EXPECT_EQ(requests[0].raw.rfind("GET /page?x=1 HTTP/1.1\r\n", 0), 0u) << requests[0].raw;
+    EXPECT_EQ(requests[0].raw.find("User-Agent"), std::string::npos);
     EXPECT_EQ(fetch(client, server.url("/empty")), "hello");
     client.close();
     EXPECT_FALSE(client.open_url(server.url().c_str()));  // closed: no root handle
@@ -68,10 +68,10 @@ TEST(HttpClient, PostUrlEncoded)
     EXPECT_EQ(std::string(buffer, count), "done");
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].rfind("POST /post.php?q=2 HTTP/1.1\r\n", 0), 0u) << requests[0];
-    EXPECT_NE(requests[0].find("Content-Type: application/x-www-form-urlencoded"), std::string::npos);
-    EXPECT_NE(requests[0].find("Accept-Language: ja-JP"), std::string::npos);
-    EXPECT_EQ(body_of(requests[0]), "title=a%20b%26c&n=1");
+    EXPECT_EQ(requests[0].raw.rfind("POST /post.php?q=2 HTTP/1.1\r\n", 0), 0u) << requests[0].raw;
+    EXPECT_NE(requests[0].raw.find("Content-Type: application/x-www-form-urlencoded"), std::string::npos);
+    EXPECT_NE(requests[0].raw.find("Accept-Language: ja-JP"), std::string::npos);
+    EXPECT_EQ(body_of(requests[0].raw), "title=a%20b%26c&n=1");
 }
 
 TEST(HttpClient, PostWithoutFieldsAndTooLongBodies)
@@ -88,7 +88,7 @@ TEST(HttpClient, PostWithoutFieldsAndTooLongBodies)
     EXPECT_FALSE(client.http_send_request(server.url("/big").c_str(), form));
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(body_of(requests[0]), "");
+    EXPECT_EQ(body_of(requests[0].raw), "");
 }
 
 TEST(HttpClient, MultipartSendsFilesFirstUnderTheirBaseNames)
@@ -112,7 +112,7 @@ TEST(HttpClient, MultipartSendsFilesFirstUnderTheirBaseNames)
     EXPECT_EQ(std::string(buffer, count), "uploaded");
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
-    const std::string& request = requests[0];
+    const std::string& request = requests[0].raw;
     size_t at = request.find("boundary=");
     ASSERT_NE(at, std::string::npos);
     std::string boundary = request.substr(at + 9, 39);
@@ -184,18 +184,49 @@ TEST(InfoServer, QueryAndRequestsThroughTheLoopbackServer)
     EXPECT_STREQ(upload, "stored");
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].rfind("GET /marovel_4/news.php?product=marovel_4&type=trial&major=0&minor=0&revision=0"
+    EXPECT_EQ(requests[0].raw.rfind("GET /marovel_4/news.php?product=marovel_4&type=trial&major=0&minor=0&revision=0"
                                 "&locale=en-US&page=2 HTTP/1.1",
                                 0),
               0u)
-        << requests[0];
+        << requests[0].raw;
     // The upload script sits beside the product's folder; the client resolves the "..".
-    EXPECT_EQ(requests[1].rfind("POST /ss_upload.php?product=marovel_4&", 0), 0u) << requests[1];
-    EXPECT_EQ(body_of(requests[1]), "title=t");
+    EXPECT_EQ(requests[1].raw.rfind("POST /ss_upload.php?product=marovel_4&", 0), 0u) << requests[1].raw;
+    EXPECT_EQ(body_of(requests[1].raw), "title=t");
 
     SetInfoServerBaseUrlForTesting(nullptr);
     if (had)
         RegWriteDword(L"main", L"ConnectNetwork", saved);
     else
         RegDeleteSetting(L"main", L"ConnectNetwork");
+}
+
+TEST(HttpClient, AClientMadeForAServerTalksToThatServerOnly)
+{
+    LoopbackServer server(2, [](const std::string& request) {
+        return request.rfind("GET /missing", 0) == 0 ? "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"
+                                                     : LoopbackServer::ok("answer");
+    });
+    http_client session(server.url(L"/update/"));
+    ASSERT_TRUE(session.online());
+    std::string answer;
+    ASSERT_TRUE(session.get(server.url(L"/update/?q=1")));
+    ASSERT_TRUE(session.read_all(answer, 4096));
+    EXPECT_EQ(answer, "answer");
+    // Only status 200 counts.
+    EXPECT_FALSE(session.get(server.url(L"/missing")));
+    // Another host, port or scheme is refused before anything is sent.
+    const std::wstring port = std::to_wstring(server.port());
+    EXPECT_FALSE(session.get(L"http://localhost:" + port + L"/update/"));
+    EXPECT_FALSE(session.get(L"http://127.0.0.1:1/update/"));
+    EXPECT_FALSE(session.open_url("http://localhost:1/"));
+    EXPECT_FALSE(session.connect("localhost", server.port(), nullptr, nullptr));
+    ASSERT_EQ(server.requests().size(), 2u);
+}
+
+TEST(HttpClient, APlainClientHasNoServerRequests)
+{
+    http_client client;
+    EXPECT_FALSE(client.get(L"http://127.0.0.1:1/"));
+    std::string answer;
+    EXPECT_FALSE(client.read_all(answer, 16));
 }

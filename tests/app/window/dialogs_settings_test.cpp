@@ -5,37 +5,25 @@
 #include "app/dialogs/voice_entries.h"
 
 #include "app/dialogs/dialog_services_local.h"
+#include "app/dialogs/message_font.h"
+#include "app/shell_globals.h"
 #include "foundation/settings/registry_settings.h"
+#include "tests/app/window/dialogs_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
 namespace {
 
-// The dialog templates are resources of the game program, which the build makes next to the tests.
-HMODULE load_program_resources()
-{
-    static HMODULE module = [] {
-        const wchar_t* build = _wgetenv(L"MAROVEL_BUILD_DIR");
-        if (!build)
-            return HMODULE{};
-        std::wstring path = build;
-        for (wchar_t& c : path)
-            if (c == L'/')
-                c = L'\\';
-        if (!path.empty() && path[0] == L'\\')
-            path = L"Z:" + path;
-        path += L"\\app\\marovel_4.exe";
-        return LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    }();
-    return module;
-}
+using dialogs_test::click;
+using dialogs_test::read_main;
+using dialogs_test::set_check;
 
 const wchar_t* const kTouchedMain[] = {
     L"MasterVolume", L"MusicVolume", L"SoundVolume", L"VoiceVolume", L"BackVolume", L"MasterMute", L"MusicMute",
@@ -69,17 +57,6 @@ void select_tab(HWND dialog, int index)
     SendMessageW(dialog, WM_NOTIFY, 1270, reinterpret_cast<LPARAM>(&header));
 }
 
-void set_check(HWND page, int id, bool checked)
-{
-    CheckDlgButton(page, id, checked ? BST_CHECKED : BST_UNCHECKED);
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
-}
-
-void click(HWND page, int id)
-{
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
-}
-
 void move_trackbar(HWND page, int id, int position)
 {
     HWND trackbar = GetDlgItem(page, id);
@@ -88,22 +65,17 @@ void move_trackbar(HWND page, int id, int position)
     SendMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(trackbar));
 }
 
-std::uint32_t read_main(const wchar_t* name, std::uint32_t missing = 0xDEADBEEF)
-{
-    std::uint32_t value = missing;
-    RegReadDword(L"main", name, &value);
-    return value;
-}
-
 class SettingsDialog : public testing::Test {
 protected:
     void SetUp() override
     {
-        HMODULE resources = load_program_resources();
+        HMODULE resources = marovel::test::program_resources();
         ASSERT_NE(resources, nullptr) << "the game program was not built";
         SetDialogResourceModule(resources);
         clear_registry();
+        shell::settings() = shell::MainSettings{};
         ResetSettingsValues();
+        ResetMessageFont();
         LoadVoiceEntries();
         WNDCLASSW wc{};
         wc.lpfnWndProc = owner_proc;
@@ -122,12 +94,15 @@ protected:
         if (owner_)
             DestroyWindow(owner_);
         clear_registry();
+        shell::settings() = shell::MainSettings{};
         ResetSettingsValues();
+        ResetMessageFont();
     }
     static void clear_registry()
     {
         for (const wchar_t* name : kTouchedMain)
             RegDeleteSetting(L"main", name);
+        RegDeleteSetting(L"main", MessageFontValueName().c_str());
         for (const wchar_t* name : {L"MENS", L"ORILAN", L"LADIES", L"male", L"female"})
             RegDeleteSetting(L"voice", name);
     }
@@ -183,11 +158,11 @@ TEST_F(SettingsDialog, SoundPageStoresTheVolume)
                   [](HWND) {
                       HWND page = GetSettingsPageWindow();
                       move_trackbar(page, 1236, 50);
-                      EXPECT_EQ(GetVolumeSettings().music, 50);
-                      EXPECT_EQ(GetVolumeSettings().music_level, ScaleMusicVolume(100.0));
+                      EXPECT_EQ(shell::settings().MusicVolume, 50u);
+                      EXPECT_EQ(GetChannelSettings().music_level, ScaleMusicVolume(100.0));
                       // A number above 100 typed into the edit becomes 100.
                       SetDlgItemTextW(page, 1241, L"250");
-                      EXPECT_EQ(GetVolumeSettings().sound, 100);
+                      EXPECT_EQ(shell::settings().SoundVolume, 100u);
                       EXPECT_EQ(GetDlgItemInt(page, 1241, nullptr, FALSE), 100u);
                       set_check(page, 1231, true);
                       EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1240)));
@@ -196,7 +171,7 @@ TEST_F(SettingsDialog, SoundPageStoresTheVolume)
     EXPECT_EQ(read_main(L"MusicVolume"), 50u);
     EXPECT_EQ(read_main(L"SoundVolume"), 100u);
     EXPECT_EQ(read_main(L"MasterMute"), 1u);
-    EXPECT_EQ(GetVolumeSettings().voice_level, 0);
+    EXPECT_EQ(GetChannelSettings().voice_level, 0);
 }
 
 TEST_F(SettingsDialog, MessagePageStoresSwitchesAndFeedSpeed)
@@ -209,7 +184,7 @@ TEST_F(SettingsDialog, MessagePageStoresSwitchesAndFeedSpeed)
                       EXPECT_EQ(GetMessageSettings().auto_interval, 2000u);
                       SetDlgItemTextW(page, 1251, L"300");
                       EXPECT_EQ(GetDlgItemInt(page, 1251, nullptr, FALSE), 255u);
-                      EXPECT_EQ(GetMessageSettings().window_color, 0xFFFFFFFFu);
+                      EXPECT_EQ(shell::settings().WndColor, 0xFFFFFFFFu);
                   }),
               1);
     EXPECT_EQ(read_main(L"MsgSkipUnseen"), 1u);
@@ -295,7 +270,7 @@ TEST_F(SettingsDialog, ResetDeletesThePageValues)
         run(c.command, [&](HWND) { click(GetSettingsPageWindow(), c.reset_button); });
         EXPECT_FALSE(RegSettingExists(c.section, c.value)) << c.value;
     }
-    EXPECT_EQ(GetVolumeSettings().music, 35);
+    EXPECT_EQ(shell::settings().MusicVolume, 35u);
 }
 
 TEST_F(SettingsDialog, SwitchingTabsStoresTheLeftPage)

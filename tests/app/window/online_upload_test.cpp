@@ -4,7 +4,7 @@
 #include "app/online/screenshot_upload.h"
 
 #include "foundation/settings/registry_settings.h"
-#include "tests/app/window/dialogs_loopback_server.h"
+#include "tests/app/loopback_server.h"
 #include "tests/support/test_paths.h"
 
 #include <windows.h>

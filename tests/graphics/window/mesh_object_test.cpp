@@ -345,6 +345,100 @@ TEST_F(MeshObjectTest, BadFilesFailWithoutAnObject)
     EXPECT_EQ(hr, E_FAIL);
 }
 
+TEST_F(MeshObjectTest, AlphaOnASkinnedBodyReachesTheDrawnVertices)
+{
+    D3DObject* object = D3D_LoadObject(character().c_str(), 0);
+    ASSERT_NE(object, nullptr);
+    D3DMesh* body = first_container(object);
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->SetAlpha(64), S_OK);
+    EXPECT_EQ(vertex_colour(body->source_mesh, 0), 0x40FFFFFFu);
+    EXPECT_EQ(vertex_colour(body->MeshData.pMesh, 0), 0x40FFFFFFu);
+    object->UpdateTransform(0);
+    ASSERT_EQ(D3D_SkinNow(object, body), S_OK);
+    EXPECT_EQ(vertex_colour(body->MeshData.pMesh, 7), 0x40FFFFFFu);
+    EXPECT_NEAR(vertex(body->MeshData.pMesh, 7).y, 3.0f, 1e-4f);
+    object->Release();
+}
+
+TEST_F(MeshObjectTest, TheBaseTransformComesBeforeTheModelTransform)
+{
+    std::string text = read_text(character());
+    const std::string identity = " 1.0; 1.0; 1.0;\n 0.0; 0.0; 0.0;\n 0.0; 0.0; 0.0;";
+    text.replace(text.find(identity), identity.size(), " 2.0; 2.0; 2.0;\n 0.0; 90.0; 0.0;\n 1.0; 2.0; 3.0;");
+    const std::wstring path = folder + L"\\turned.x";
+    write_text(path, text);
+    D3DObject* object = D3D_LoadObject(path.c_str(), 0);
+    ASSERT_NE(object, nullptr);
+    object->position = D3DXVECTOR3(10.0f, 0.0f, 0.0f);
+    object->TouchTransform();
+    object->UpdateTransform(0);
+    // Scaled by 2, turned a quarter about y, moved by (1, 2, 3) and then by the position.
+    EXPECT_NEAR(object->root_transform._11, 0.0f, 1e-5f);
+    EXPECT_NEAR(object->root_transform._13, -2.0f, 1e-5f);
+    EXPECT_NEAR(object->root_transform._41, 11.0f, 1e-5f);
+    EXPECT_NEAR(object->root_transform._42, 2.0f, 1e-5f);
+    EXPECT_NEAR(object->root_transform._43, 3.0f, 1e-5f);
+    object->Release();
+}
+
+TEST_F(MeshObjectTest, TheReleaseCallbackRunsWhileTheObjectIsStillRegistered)
+{
+    D3DObject* object = D3D_LoadObject(panels().c_str(), 0);
+    ASSERT_NE(object, nullptr);
+    struct Seen {
+        D3DObject* object = nullptr;
+        bool registered = false;
+    } seen;
+    object->release_callback = [](D3DObject* o, void* user) {
+        auto* s = static_cast<Seen*>(user);
+        s->object = o;
+        s->registered = D3D_FindObject(L"three_materials.x") == o;
+    };
+    object->release_user = &seen;
+    object->AddRef();
+    EXPECT_EQ(object->Release(), 1);
+    EXPECT_EQ(seen.object, nullptr);
+    EXPECT_EQ(object->Release(), 0);
+    EXPECT_EQ(seen.object, object);
+    EXPECT_TRUE(seen.registered);
+    EXPECT_EQ(D3D_FindObject(L"three_materials.x"), nullptr);
+}
+
+TEST_F(MeshObjectTest, ReleasingAllObjectsFreesHeldOnesToo)
+{
+    D3DObject* held = D3D_LoadObject(panels().c_str(), 0);
+    ASSERT_NE(held, nullptr);
+    held->AddRef();
+    held->AddRef();
+    ASSERT_NE(held->Duplicate(), nullptr);
+    D3DMesh* loose = first_container(held)->Clone();
+    ASSERT_NE(loose, nullptr);
+    D3D_ReleaseObjects();
+    EXPECT_EQ(D3D_LiveObjectCount(), 0u);
+    EXPECT_EQ(D3D_LiveMeshCount(), 0u);
+    EXPECT_EQ(D3D_FindObject(L"three_materials.x"), nullptr);
+}
+
+TEST_F(MeshObjectTest, QueuedSkinningIsDoneWhenTheBatchCloses)
+{
+    D3DObject* object = D3D_LoadObject(character().c_str(), 0);
+    ASSERT_NE(object, nullptr);
+    D3DMesh* body = first_container(object);
+    D3DFrame* head = D3DObject::FindFrame(object->root, "Head");
+    ASSERT_NE(head, nullptr);
+    head->TransformationMatrix._42 += 2.0f;
+    object->TouchTransform();
+    object->UpdateTransform(0);
+    D3D_BeginSkinningBatch();
+    D3D_QueueSkinning(object, body);
+    D3D_EndSkinningBatch();
+    EXPECT_FALSE(D3D_SkinningPending());
+    EXPECT_NEAR(vertex(body->MeshData.pMesh, 7).y, 5.0f, 1e-4f);
+    EXPECT_EQ(object->refcount, 1);  // the queue's reference went with its work
+    object->Release();
+}
+
 TEST(MeshVertexElements, AppendAddsOneElementAtTheVertexEnd)
 {
     D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE] = {
