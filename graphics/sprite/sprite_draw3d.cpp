@@ -161,7 +161,8 @@ HRESULT ISprite::Draw3D(int blend_kind)
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     if (data == nullptr || app == nullptr || device == nullptr)
         return E_FAIL;
-    if ((colour >> 24) == 0)
+    // Nothing to see: fully transparent, or no size in the scene.
+    if ((colour >> 24) == 0 || !(pixels_per_unit > 0.0f))
         return S_OK;
     const bool mirror_x = (flags & SPRITE_MIRROR_X) != 0;
     const bool mirror_y = (flags & SPRITE_MIRROR_Y) != 0;
@@ -207,7 +208,7 @@ HRESULT ISprite::Draw3D(int blend_kind)
         normal = light_direction(device, anchor, -app->view_dir);
     }
 
-    const float texel = centre.w > 0.0f && pixels_per_unit != 0.0f ? app->pixel_scale / (centre.w * pixels_per_unit) : 0.0f;
+    const float texel = app->pixel_scale / (centre.w * pixels_per_unit);
     HRESULT result = S_OK;
     int drawn_parts = 0;
     bool first_part = true;
@@ -325,7 +326,7 @@ float ISprite::CollectScreenRects(int blend_kind, std::vector<D3DRectF>* out) co
 {
     D3DApplication* app = D3D_GetApplication();
     float deepest = 0.0f;
-    if (data == nullptr || app == nullptr || out == nullptr)
+    if (data == nullptr || app == nullptr || out == nullptr || !(pixels_per_unit > 0.0f))
         return deepest;
     const bool mirror_x = (flags & SPRITE_MIRROR_X) != 0;
     const bool mirror_y = (flags & SPRITE_MIRROR_Y) != 0;
@@ -333,7 +334,7 @@ float ISprite::CollectScreenRects(int blend_kind, std::vector<D3DRectF>* out) co
     const D3DXVECTOR3 anchor(x + offset3d[0], y + offset3d[1], depth + offset3d[2]);
     if (!project(app->screen_matrix, anchor, &centre) || !depth_in_range(app->viewport, centre.z))
         return deepest;
-    const float texel = pixels_per_unit != 0.0f ? app->pixel_scale / (centre.w * pixels_per_unit) : 0.0f;
+    const float texel = app->pixel_scale / (centre.w * pixels_per_unit);
     for (const SpritePart& part : data->parts) {
         if (int32_t(part.frame) != current_frame || !part_selected(*this, part, blend_kind))
             continue;

@@ -29,4 +29,20 @@ if "$run" "$tool" build "$(win "$out/bad.json")" "$(win "$out/bad.dat")" 2>/dev/
   echo "out-of-range value accepted"; exit 1
 fi
 [[ ! -e "$out/bad.dat" ]] || { echo "half-built file left"; exit 1; }
+# Text fields: a voice table with names builds and loads; a name longer than its room is refused.
+cat > "$out/btVoice.json" <<'JSON'
+{"type": "btVoice", "records": [{"id": 0, "group": 1, "weight": 3},
+                                {"id": 1, "group": 1, "main": "ev001_001", "volume": 90, "alt1": "ev001_001b"}]}
+JSON
+"$run" "$tool" build "$(win "$out/btVoice.json")" "$(win "$out/btVoice.dat")" >/dev/null
+got=$("$run" "$tool" check "$(win "$out/btVoice.dat")" btVoice | tr -d '\r')
+[[ "$got" == *": 2 records" && "$got" != *error* ]] || { echo "voice check: $got"; exit 1; }
+# The main name sits at byte 16 + 80 + 8: "e" then a zero byte.
+[[ "$(od -An -tx1 -j104 -N4 "$out/btVoice.dat" | tr -d ' ')" == "65007600" ]] ||
+  { echo "voice name not stored as UTF-16"; exit 1; }
+echo '{"type": "btVoice", "records": [{"id": 1, "group": 1, "main": "ev001_001xx"}]}' > "$out/long.json"
+if "$run" "$tool" build "$(win "$out/long.json")" "$(win "$out/long.dat")" 2>/dev/null; then
+  echo "over-long name accepted"; exit 1
+fi
+[[ ! -e "$out/long.dat" ]] || { echo "half-built voice file left"; exit 1; }
 echo "fldtool checks passed"

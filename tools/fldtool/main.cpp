@@ -5,7 +5,8 @@
 //                                   prints the loader's log lines and the record count
 //
 // IN.json: {"type": "btUnit", "header": "FLD1" | "FLD0" | "none", "records": [{...}, ...]}.
-// A record names its fields (see record_fields.cpp); unnamed bytes are 0. Integers may be
+// A record names its fields (see record_fields.cpp); unnamed bytes are 0. Text fields take JSON
+// texts and must leave room for their terminator. Integers may be
 // given as numbers or as texts in C notation ("0x21000020"); a value outside its field's range is
 // an error, so a typo cannot turn into a different id.
 #include <windows.h>
@@ -81,6 +82,26 @@ void store_integer(uint8_t* at, long double v, const std::string& where)
     store<T>(at, v < 0 ? T((long long)v) : T((unsigned long long)v));
 }
 
+// A text field: UTF-8 in the JSON, UTF-16 in the record, terminated inside its room.
+void store_text(uint8_t* at, size_t room, const nlohmann::json& v, const std::string& where)
+{
+    if (!v.is_string())
+        throw std::runtime_error(where + ": a text is expected");
+    const std::string utf8 = v.get<std::string>();
+    std::wstring text;
+    if (!utf8.empty()) {
+        int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
+        if (n <= 0)
+            throw std::runtime_error(where + ": the text is not UTF-8");
+        text.resize(size_t(n));
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(), n);
+    }
+    if (text.size() + 1 > room)
+        throw std::runtime_error(where + ": the text is longer than " + std::to_string(room - 1) + " characters");
+    for (size_t i = 0; i < text.size(); ++i)
+        store<uint16_t>(at + 2 * i, uint16_t(text[i]));
+}
+
 void store_value(uint8_t* at, field_kind kind, const nlohmann::json& v, const std::string& where)
 {
     long double n = number_of(v, where);
@@ -97,6 +118,7 @@ void store_value(uint8_t* at, field_kind kind, const nlohmann::json& v, const st
         store<float>(at, float(n));
         break;
     case field_kind::f64: store<double>(at, double(n)); break;
+    case field_kind::wtext: break; // texts go through store_text
     }
 }
 
@@ -115,7 +137,9 @@ std::vector<uint8_t> build_record(const record_type_t& type, const nlohmann::jso
             throw std::runtime_error(where + ": unknown field \"" + it.key() + "\"");
         const std::string fw = where + " field " + it.key();
         const size_t width = fldtool::field_width(field->kind);
-        if (field->count == 1) {
+        if (field->kind == field_kind::wtext) {
+            store_text(bytes.data() + field->offset, field->count, it.value(), fw);
+        } else if (field->count == 1) {
             store_value(bytes.data() + field->offset, field->kind, it.value(), fw);
         } else {
             if (!it.value().is_array() || it.value().size() > field->count)

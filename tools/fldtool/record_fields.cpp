@@ -4,6 +4,7 @@
 
 #include "data/file_loading.h"
 #include "data/info_records.h"
+#include "input_audio/sound/sound_play.h"
 
 namespace fldtool {
 namespace {
@@ -118,6 +119,14 @@ std::vector<record_type_t> build_types()
         add_entry(master.fields, "entry" + std::to_string(i) + "_",
                   offsetof(masterinf_t, entries) + size_t(i) * sizeof(master_entry_t));
     t.push_back(master);
+    // Voice records: the key is id (bits 0-15), sub (16-23) and group (24-31); names are short
+    // UTF-16 file names, '*' in front for a file of the sound folder.
+    t.push_back({"btVoice", sizeof(tovel::sound::voiceinf_t),
+                 {{"id", 0, field_kind::u16, 1}, {"sub", 2, field_kind::u8, 1}, {"group", 3, field_kind::u8, 1},
+                  {"weight", 4, field_kind::i16, 1}, {"flags", 6, field_kind::u8, 1},
+                  {"main", 8, field_kind::wtext, 11}, {"volume", 30, field_kind::i16, 1},
+                  {"alt1", 32, field_kind::wtext, 12}, {"alt2", 56, field_kind::wtext, 12}},
+                 check_with<tovel::sound::voice_table_t>});
     return t;
 }
 
@@ -134,6 +143,7 @@ size_t field_width(field_kind kind)
     case field_kind::u32:
     case field_kind::f32: return 4;
     case field_kind::f64: return 8;
+    case field_kind::wtext: return 2;
     }
     return 0;
 }

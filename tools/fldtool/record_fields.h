@@ -9,13 +9,14 @@
 
 namespace fldtool {
 
-enum class field_kind { i8, u8, i16, u16, i32, u32, f32, f64 };
+// wtext: a zero-terminated UTF-16 text in `count` characters (terminator included).
+enum class field_kind { i8, u8, i16, u16, i32, u32, f32, f64, wtext };
 
 struct field_t {
     std::string name;
     size_t offset;
     field_kind kind;
-    size_t count; // elements of an array field, 1 for a scalar
+    size_t count; // elements of an array field, 1 for a scalar; characters of a wtext
 };
 
 struct record_type_t {

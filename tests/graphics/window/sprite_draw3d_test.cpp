@@ -41,15 +41,20 @@ protected:
     // One 16 x 16 red part whose offset centres it on the sprite's origin.
     std::wstring write_sprite(const char* signature)
     {
-        const std::wstring folder = marovel::test::scratch_folder(L"sprite_draw3d");
-        write_picture(folder, L"red.png", GUID_ContainerFormatPng, 16, 16, red);
         SpriteSource s;
         s.signature = signature;
+        s.parts = {{0, 1, 0, 0, 16, 16, -8, -8}};
+        return write_source(std::wstring(signature, signature + 4), s);
+    }
+
+    std::wstring write_source(const std::wstring& name, SpriteSource s)
+    {
+        const std::wstring folder = marovel::test::scratch_folder(L"sprite_draw3d");
+        write_picture(folder, L"red.png", GUID_ContainerFormatPng, 16, 16, red);
         s.textures = {{"red.png", 0}};
         s.point_lists = {{1}};
-        s.parts = {{0, 1, 0, 0, 16, 16, -8, -8}};
         s.animations = {{"still", "p1"}};
-        const std::wstring path = folder + L"\\" + std::wstring(signature, signature + 4) + L".spr";
+        const std::wstring path = folder + L"\\" + name + L".spr";
         const std::vector<uint8_t> bytes = BuildSpriteFile(s);
         FILE* file = _wfopen(path.c_str(), L"wb");
         EXPECT_NE(file, nullptr);
@@ -177,4 +182,45 @@ TEST_F(SpriteDraw3DTest, LitAndCornerProjectedSpritesDrawAndStatesComeBack)
     }
     device()->LightEnable(0, FALSE);
     device()->SetRenderState(D3DRS_LIGHTING, FALSE);
+}
+
+TEST_F(SpriteDraw3DTest, PartScaleAndMirroringShapeTheQuad)
+{
+    ASSERT_TRUE(device_ok);
+    // The part lies right of the origin; its transform doubles it about its centre.
+    SpriteSource source;
+    source.signature = "SPX5";
+    source.parts = {{0, 1, 0, 0, 16, 16, 0, -8}};
+    SpriteSourceTransform doubled;
+    doubled.frame = 1;
+    doubled.scale[0] = doubled.scale[1] = 2.0f;
+    source.transforms = {doubled};
+    ISprite sprite;
+    ASSERT_EQ(sprite.LoadFile(write_source(L"scaled", source).c_str(), 1), 1);
+    ASSERT_EQ(sprite.SetAnimation("still", SPRITE_PLAYING, 0.0), 1);
+    sprite.camera_offset = 0.0f;
+    const float c = kWidth / 2.0f;
+    const float size = 16.0f * D3D_GetApplication()->pixel_scale / (10.0f * 64.0f);
+
+    struct Case {
+        bool mirrored;
+        float left, right;  // in part widths from the centre
+    };
+    for (const Case& k : {Case{false, -0.5f, 1.5f}, Case{true, -1.5f, 0.5f}}) {
+        sprite.flags = SPRITE_PLAYING | (k.mirrored ? SPRITE_MIRROR_X : 0u);
+        std::vector<D3DRectF> rects;
+        sprite.CollectScreenRects(SPRITE_BLEND_BY_TEXTURE, &rects);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_NEAR(rects[0].left, c + k.left * size, 0.05f) << k.mirrored;
+        EXPECT_NEAR(rects[0].right, c + k.right * size, 0.05f) << k.mirrored;
+        EXPECT_NEAR(rects[0].bottom - rects[0].top, 2.0f * size, 0.05f) << k.mirrored;
+
+        draw(sprite, SPRITE_BLEND_BY_TEXTURE);
+        const auto image = read_back();
+        const int y = kHeight / 2;
+        EXPECT_TRUE(near_colour(pixel(image, int(c + (k.left + 0.2f) * size), y), 0xFF0000, 8)) << k.mirrored;
+        EXPECT_TRUE(near_colour(pixel(image, int(c + (k.right - 0.2f) * size), y), 0xFF0000, 8)) << k.mirrored;
+        EXPECT_TRUE(near_colour(pixel(image, int(c + (k.right + 0.3f) * size), y), 0x000000, 8)) << k.mirrored;
+        EXPECT_TRUE(near_colour(pixel(image, int(c + (k.left - 0.3f) * size), y), 0x000000, 8)) << k.mirrored;
+    }
 }

@@ -1,3 +1,4 @@
+#include "data/file_loading.h"
 #include "input_audio/music/music_stream.h"
 #include "input_audio/sound/dsound_device.h"
 #include "input_audio/sound/sound_play.h"
@@ -121,4 +122,32 @@ TEST_F(SoundAndMusic, MusicWindowNeedsADevice)
     DirectSound::Finalize();
     EXPECT_EQ(music::CreateMusicWindow(window), nullptr);
     music::StopBgm(); // harmless without a window
+}
+
+// Voices of the demo "btVoice" table (built by fldtool): a single entry, and the lighter group of
+// two candidates, whose '*' name comes from the sound folder.
+TEST_F(SoundAndMusic, TableVoicesAreHeard)
+{
+    tovel::data::set_data_folder(build_path(L"demo/data"));
+    tovel::sound::voice_table().reset();
+    tovel::sound::ResetVoiceState();
+    write(L"v_ev001_001.wav", 0.3);
+    write(L"s_se001.wav", 0.2);
+    const uint64_t before = sound_sink_size();
+    tovel::sound::voice_t single = tovel::sound::play_voice({{1, 0, 1}}, 1.0f, 0.0f);
+    tovel::sound::voice_t lighter = tovel::sound::play_voice({{1, 0, 1}, {1, 0, 2}}, 1.0f, 0.0f);
+    tovel::data::reset_data_folder();
+    tovel::sound::voice_table().reset();
+    tovel::sound::ResetVoiceState();
+
+    ASSERT_TRUE(single.buffer);
+    EXPECT_EQ(*single.buffer->name, L"ev001_001");
+    EXPECT_EQ(single.buffer->kind, 2);
+    ASSERT_TRUE(lighter.buffer);
+    EXPECT_EQ(lighter.group, 2);
+    EXPECT_EQ(*lighter.buffer->name, L"se001");
+    EXPECT_EQ(lighter.buffer->kind, 1);
+    pump_messages(2000);
+    EXPECT_TRUE(GetDirectSound()->sounds.empty()) << "the voices released themselves";
+    EXPECT_GT(sound_sink_peak(before), 3000);
 }
