@@ -230,7 +230,7 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
             return true;
         }
         OpenSettingsDialog(window, id);
-        tovel::input::di_application().SyncKeyState(false);
+        DIApplication::SyncKeyState(false);
         return true;
     case CommandAction::ToggleFps:
         FpsOverlayEnabled = !FpsOverlayEnabled;
@@ -261,11 +261,11 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
                 close_ime(window);
             }
         }
-        tovel::input::di_application().SyncKeyState(false);
+        DIApplication::SyncKeyState(false);
         return true;
     case CommandAction::About:
         ShowVersionDialog(window);
-        tovel::input::di_application().SyncKeyState(false);
+        DIApplication::SyncKeyState(false);
         return true;
     case CommandAction::RestartScript:
         shell::RestartFirstScript();

@@ -140,10 +140,9 @@ void ResetFrameStep()
 
 void PollPadSystemButton()
 {
-    auto& di = tovel::input::di_application();
-    di.Poll(7);
+    DIApplication::Poll(7);
     HWND window = shell::state().main_window;
-    if (window && di.pad_went_down(9))
+    if (window && tovel::input::di_application().pad_went_down(9))
         PostMessageW(window, WM_COMMAND, tovel::shell::system_menu_command, 0);
 }
 
@@ -192,7 +191,7 @@ void FrameStep(bool advance)
         }
     }
 
-    tovel::input::di_application().accumulated_time += dt;
+    tovel::input::di_application().clock += dt;
     if (advance)
         PollPadSystemButton();
     ISprite_UpdateAll(dt);
@@ -325,6 +324,13 @@ int RunMessageLoop()
         if (!st.accelerators || !TranslateAcceleratorW(msg.hwnd, st.accelerators, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+        }
+        // A key or button that changed gets its frame at once, also while paused.
+        if (DIApplication* input = DIApplication::Get()) {
+            bool changed = input->changed != 0;
+            input->changed = 0;
+            if (changed)
+                IdleStep();
         }
     }
     WorkBufferPhase = 1;

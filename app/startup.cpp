@@ -104,7 +104,7 @@ void log_language_information()
 void StartInput()
 {
     log_wline(L"\r\n[Input]");
-    StartInputDevices();
+    StartGameInput();
     log_wline(L"");
 }
 
@@ -124,7 +124,7 @@ void shutdown(bool gdiplus_started)
     }
     if (gdiplus_started)
         GdiplusShutdown();
-    StopInputDevices();
+    StopGameInput();
     D3D_ReleaseApplication();
     StopSound();
     CoUninitialize();

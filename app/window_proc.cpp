@@ -103,8 +103,9 @@ void on_activation(HWND window, bool becoming_active)
     else if (!IsDisguiseActive())
         st.paused = 0;
     follow_pause_with_sounds(st.paused != 0);
+    DIApplication::SetAcquire(7, st.window_active != 0);
     if (st.window_active)
-        tovel::input::di_application().SyncKeyState(st.paused != 0);
+        DIApplication::SyncKeyState(st.paused != 0);
 }
 
 void close_ime_if_open(HWND window)
@@ -138,7 +139,8 @@ void CALLBACK ReacquireInputTimer(HWND window, UINT, UINT_PTR id, DWORD)
 {
     if (!shell::state().window_active)
         return;
-    tovel::input::di_application().SyncKeyState(false);
+    DIApplication::SetAcquire(7, true);
+    DIApplication::SyncKeyState(false);
     KillTimer(window, id);
 }
 
@@ -230,7 +232,7 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
     case WM_MBUTTONDOWN:
         if (st.click_activation) {
             st.click_activation = 0;
-            tovel::input::di_application().SyncKeyState(st.paused != 0);
+            DIApplication::SyncKeyState(st.paused != 0);
             *done = true;
             return 0;
         }
@@ -253,7 +255,8 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
         on_activation(window, wparam != 0);
         break;
     case shell::kMsgReacquire:
-        SetTimer(window, kReacquireTimer, 10, ReacquireInputTimer);
+        if (DIApplication::Get())
+            SetTimer(window, kReacquireTimer, 10, ReacquireInputTimer);
         break;
     default:
         break;
@@ -366,12 +369,13 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         break;
     case WM_ENTERMENULOOP:
         st.paused = 1;
+        DIApplication::SetAcquire(7, false);
         DrawMenuBar(window);
         break;
     case WM_EXITMENULOOP:
         if (!IsDisguiseActive())
             st.paused = 0;
-        tovel::input::di_application().SyncKeyState(false);
+        DIApplication::SyncKeyState(false);
         break;
     case WM_INITMENUPOPUP:
         OnInitMenuPopup(window, reinterpret_cast<HMENU>(wparam));
@@ -393,6 +397,8 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     if (TDISGUISE* d = CurrentDisguise())
         if (d->MsgProc(window, message, wparam, lparam) == 0)
             return 0;
+    if (DIApplication::Get() && DIApplication::ProcessMessage(message, std::uintptr_t(wparam), std::intptr_t(lparam)))
+        return 1;
     bool done = false;
     LRESULT r = first_stage(window, message, wparam, lparam, &done);
     if (done)

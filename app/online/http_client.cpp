@@ -53,12 +53,14 @@ void append_hex(std::string& out, unsigned char c)
     out += text;
 }
 
-struct LoadedFile {
-    std::string head;
-    std::vector<std::uint8_t> bytes;
-    const void* data = nullptr;
-    std::uint32_t size = 0;
-};
+std::string header_safe(const char* text)
+{
+    std::string out;
+    for (const char* p = text ? text : ""; *p; ++p)
+        if (*p != '"' && *p != '\r' && *p != '\n')
+            out += *p;
+    return out;
+}
 
 // A narrow text of the ANSI code page as wide text; false when it cannot be converted.
 bool ansi_to_wide(const char* text, std::wstring& out)
@@ -363,11 +365,10 @@ bool http_client::http_send_request(const char* url, const http_form& form)
     HttpAddRequestHeadersA(request_, content_type.c_str(), DWORD(-1), HTTP_ADDREQ_FLAG_REPLACE | HTTP_ADDREQ_FLAG_ADD);
 
     // Every file is loaded before anything is sent, so a missing file sends nothing.
-    std::vector<LoadedFile> files;
-    std::uint64_t length = 0;
+    std::vector<std::vector<std::uint8_t>> loaded;
+    loaded.reserve(form.files.size());
+    std::vector<multipart_file> files;
     for (const http_form_file& item : form.files) {
-        LoadedFile file;
-        std::string file_name;
         if (item.size == 0) {
             const char* path = static_cast<const char*>(item.data);
             std::wstring wide;
@@ -376,46 +377,42 @@ bool http_client::http_send_request(const char* url, const http_form& form)
             ReadResult read = ReadWholeFile(wide.c_str());
             if (!read.bytes)
                 return false;
-            file.bytes = std::move(*read.bytes);
-            file.data = file.bytes.data();
-            file.size = std::uint32_t(file.bytes.size());
-            file_name = base_name(path);
+            loaded.push_back(std::move(*read.bytes));
+            files.push_back({item.name ? item.name : "", base_name(path), loaded.back().data(), loaded.back().size()});
         } else {
-            file.data = item.data;
-            file.size = item.size;
-            file_name = item.name ? item.name : "data";
+            files.push_back({item.name ? item.name : "", item.name ? item.name : "data", item.data, item.size});
         }
-        file.head = std::string("--") + boundary + "\r\nContent-Disposition: form-data; name=\"" +
-                    (item.name ? item.name : "") + "\"; filename=\"" + file_name +
-                    "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
-        length += file.head.size() + file.size + 2;
-        files.push_back(std::move(file));
     }
-    std::string fields;
-    for (const http_form_field& field : form.fields) {
-        fields += std::string("--") + boundary + "\r\nContent-Disposition: form-data; name=\"" +
-                  (field.name ? field.name : "") + "\"\r\n\r\n" + (field.value ? field.value : "") + "\r\n";
-    }
-    std::string closing = std::string("--") + boundary + "--\r\n";
-    length += fields.size() + closing.size();
-    if (length > 0x7FFFFFFF)
+    const std::string body = multipart_body(boundary, files, form.fields);
+    if (body.size() > 0x7FFFFFFF)
         return false;
     char content_length[64];
-    std::snprintf(content_length, sizeof content_length, "Content-Length: %d\r\n", int(length));
+    std::snprintf(content_length, sizeof content_length, "Content-Length: %d\r\n", int(body.size()));
     HttpAddRequestHeadersA(request_, content_length, DWORD(-1), HTTP_ADDREQ_FLAG_REPLACE | HTTP_ADDREQ_FLAG_ADD);
 
     INTERNET_BUFFERSA buffers{};
     buffers.dwStructSize = sizeof buffers;
-    if (!HttpSendRequestExA(request_, &buffers, nullptr, 0, 0))
-        return false;
-    for (const LoadedFile& file : files) {
-        if (!write_all(request_, file.head.data(), file.head.size()) || !write_all(request_, file.data, file.size) ||
-            !write_all(request_, "\r\n", 2))
-            return false;
-    }
-    if (!write_all(request_, fields.data(), fields.size()) || !write_all(request_, closing.data(), closing.size()))
+    if (!HttpSendRequestExA(request_, &buffers, nullptr, 0, 0) || !write_all(request_, body.data(), body.size()))
         return false;
     return HttpEndRequestA(request_, nullptr, 0, 0) != FALSE;
+}
+
+std::string multipart_body(const std::string& boundary, const std::vector<multipart_file>& files,
+                           const std::vector<http_form_field>& fields)
+{
+    std::string body;
+    for (const multipart_file& file : files) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + header_safe(file.name.c_str()) +
+                "\"; filename=\"" + header_safe(file.file_name.c_str()) +
+                "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+        body.append(static_cast<const char*>(file.data), file.size);
+        body += "\r\n";
+    }
+    for (const http_form_field& field : fields)
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + header_safe(field.name) + "\"\r\n\r\n" +
+                (field.value ? field.value : "") + "\r\n";
+    body += "--" + boundary + "--\r\n";
+    return body;
 }
 
 std::string url_encode(std::string_view text)

@@ -90,6 +90,18 @@ private:
     char extra_[1024] = {};
 };
 
+// A file part of a multipart form: its field name, the file name it is sent under, its bytes.
+struct multipart_file {
+    std::string name;
+    std::string file_name;
+    const void* data;
+    std::size_t size;
+};
+// The multipart/form-data body: every file part first, then the text fields, then the closing
+// boundary. Quotes and line breaks are left out of the names, so no name can end its header.
+std::string multipart_body(const std::string& boundary, const std::vector<multipart_file>& files,
+                           const std::vector<http_form_field>& fields);
+
 // URL encoding in the ANSI code page: reserved characters, blanks, controls and bytes from 0x80 as
 // "%XX", double-byte characters as two of them.
 std::string url_encode(std::string_view text);

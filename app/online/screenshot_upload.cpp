@@ -153,19 +153,8 @@ void SetUploadMessageHandler(std::function<int(HWND, const wchar_t*, const wchar
 std::string BuildScreenshotForm(const std::string& boundary, const std::string& file_name, const std::string& file_bytes,
                                 const std::string& comment, bool spoiler)
 {
-    std::string safe_name;
-    for (char c : file_name)
-        if (c != '"' && c != '\r' && c != '\n')
-            safe_name += c;
-    std::string body;
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"ss\"; filename=\"" + safe_name +
-            "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
-    body += file_bytes;
-    body += "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"comment\"\r\n\r\n" + comment;
-    body += "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"secret\"\r\n\r\n";
-    body += spoiler ? "1" : "0";
-    body += "\r\n--" + boundary + "--\r\n";
-    return body;
+    return multipart_body(boundary, {{"ss", file_name, file_bytes.data(), file_bytes.size()}},
+                          {{"comment", comment.c_str()}, {"secret", spoiler ? "1" : "0"}});
 }
 
 UploadAnswer ParseUploadAnswer(const std::string& text)
@@ -200,6 +189,7 @@ INT_PTR CALLBACK UploadScreenshotDialogProc(HWND dialog, UINT message, WPARAM wp
         SetDlgItemTextW(dialog, 1303, from_code_page(rules, CP_ACP).c_str());
         SendDlgItemMessageW(dialog, 1305, EM_LIMITTEXT, 140, 0);
         SetFocus(GetDlgItem(dialog, 1305));
+        dialogs_local::register_keep_alive(dialog);
         return FALSE;
     }
     case WM_COMMAND:
@@ -207,6 +197,13 @@ INT_PTR CALLBACK UploadScreenshotDialogProc(HWND dialog, UINT message, WPARAM wp
             on_upload(dialog);
         else if (LOWORD(wp) == IDCANCEL)
             EndDialog(dialog, -1);
+        return TRUE;
+    case WM_DPICHANGED:
+        dialogs_local::reapply_dialog_fonts(dialog, wp, false);
+        return TRUE;
+    case WM_DESTROY:
+        dialogs_local::unregister_keep_alive(dialog);
+        dialogs_local::release_dialog_fonts(dialog);
         return TRUE;
     default:
         return FALSE;

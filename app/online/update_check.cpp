@@ -374,6 +374,7 @@ INT_PTR CALLBACK UpdateDownloadProc(HWND dialog, UINT message, WPARAM wp, LPARAM
             CloseHandle(g_download.thread);
             g_download.thread = nullptr;
         }
+        dialogs_local::release_dialog_fonts(dialog);
         return TRUE;
     default:
         return FALSE;

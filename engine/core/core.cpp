@@ -44,7 +44,7 @@ bool pad_down(int one_based)
 {
     if (one_based < 1 || one_based > 128)
         return false;
-    return (input::di_application().pad[one_based - 1] & 0x80) != 0;
+    return (input::di_application().pad.rgbButtons[one_based - 1] & 0x80) != 0;
 }
 
 } // namespace

@@ -21,7 +21,7 @@ bool is_top(const CProcess* process)
     return !list.empty() && list.back() == process;
 }
 
-void input_time_tick() { input::di_application().accumulated_time += tiny_time; }
+void input_time_tick() { input::di_application().clock += tiny_time; }
 
 void poll_and_system_button()
 {
@@ -85,7 +85,7 @@ void core_t::step(CProcess* process, bool paused, double t)
 
     auto& di = input::di_application();
     frame_record_t record;
-    const bool hold_test = shared.input_hold > 0.0 || shared.poll_stamp == di.poll_counter;
+    const bool hold_test = shared.input_hold > 0.0 || shared.poll_stamp == di.pollCount;
     const bool window_active = shell::main_window_active() && !shared.just_deactivated;
     const bool held = (process && !process->active) || (!window_active && shell::pause_inactive_switch != 0)
                       || shell::pause_switch != 0;
@@ -101,7 +101,7 @@ void core_t::step(CProcess* process, bool paused, double t)
     record.cursor = cursor_.get();
     record.accept_input = (record.input_enabled && window_active && !hold_test && !paused) ? 1 : 0;
     shared.just_deactivated = 0;
-    shared.poll_stamp = di.poll_counter;
+    shared.poll_stamp = di.pollCount;
     if (shared.input_hold > 0.0)
         shared.input_hold -= t;
     shared.current_record = &record;

@@ -1,5 +1,7 @@
 #include "input_audio/input/device_tables.h"
 
+#include "input_audio/input/input_state.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -29,11 +31,7 @@ uint32_t flags_of(const Gamepad& g)
 
 } // namespace
 
-InputState& GetInputState()
-{
-    static InputState state;
-    return state;
-}
+InputState& GetInputState() { return tovel::input::di_application(); }
 
 void ResetInputState()
 {

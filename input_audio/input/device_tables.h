@@ -70,8 +70,9 @@ struct InputState {
     double dirRepeat[4] = {};
 };
 
-// The one input state (always present; a poll fills it).
+// The tables of the one input device object (always present; a poll fills them).
 InputState& GetInputState();
+// Puts the tables back to their start state; the devices stay.
 void ResetInputState();
 
 // Stick and hat merged: a component counts beyond a third of the range; the mean when both count.

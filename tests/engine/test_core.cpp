@@ -362,11 +362,11 @@ TEST_F(CoreStep, SkipInputFollowsTheActiveKeyBinding)
     di.keys[VK_LSHIFT] = 0x80;
     EXPECT_TRUE(tovel::core::is_skip_input_down());
     di.keys[VK_LSHIFT] = 0;
-    di.pad[2] = 0x80;
+    di.pad.rgbButtons[2] = 0x80;
     EXPECT_TRUE(tovel::core::is_skip_input_down());
     tovel::input::key_binding_stack().clear();
-    di.pad[2] = 0;
-    di.pad[1] = 0x80;
+    di.pad.rgbButtons[2] = 0;
+    di.pad.rgbButtons[1] = 0x80;
     di.keys[VK_LCONTROL] = 0;
     EXPECT_TRUE(tovel::core::is_skip_input_down());
 }

@@ -5,6 +5,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/settings/registry_settings.h"
+#include "tests/app/window/game_process.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool wait_for(const std::function<bool()>& condition, int seconds = 60)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
+using marovel::test::wait_for;
 
 struct Finder {
     DWORD pid;
@@ -79,28 +71,7 @@ void press(HWND dialog, int id)
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-struct Game {
-    PROCESS_INFORMATION pi{};
-    bool start(const std::wstring& folder)
-    {
-        std::wstring exe = folder + L"\\marovel_4.exe";
-        std::wstring command = L"\"" + exe + L"\"";
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        return CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
-                              &pi) != FALSE;
-    }
-    bool wait_exit(DWORD ms) { return WaitForSingleObject(pi.hProcess, ms) == WAIT_OBJECT_0; }
-    ~Game()
-    {
-        if (pi.hProcess) {
-            if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0)
-                TerminateProcess(pi.hProcess, 1);
-            CloseHandle(pi.hProcess);
-            CloseHandle(pi.hThread);
-        }
-    }
-};
+using Game = marovel::test::GameProcess;
 
 std::vector<char> read_bytes(const std::wstring& path)
 {
