@@ -27,6 +27,10 @@ IDispatch* CreateTridentEventSink(HWND page);
 // Fits the browser's zoom to the control: by the background image when its size is known, else
 // by the DPI scale of the top-level window.
 void ApplyInformationZoom(IDispatch* sink);
+// The zoom percent that rule gives for the browser's own zoom, the control's client area (null
+// when unknown), the background size (null when unknown) and the DPI scale.
+LONG InformationZoomPercent(float base_zoom, const RECT* client, const InformationBackgroundSize* size,
+                            float dpi_scale);
 
 // Dialog 236. The initial parameter is a WebView2PageParam.
 struct ICoreWebView2Environment;

@@ -105,9 +105,26 @@ public:
     }
 
     // IDispatch
-    STDMETHODIMP GetTypeInfoCount(UINT*) override { return S_OK; }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return S_OK; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return S_OK; }
+    // The sink has no type information and no names: only the browser calls it, by DISPID. The
+    // out parameters are still filled so that a caller never reads garbage.
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override
+    {
+        if (count)
+            *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override
+    {
+        if (info)
+            *info = nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT names, LCID, DISPID* ids) override
+    {
+        for (UINT i = 0; ids && i < names; ++i)
+            ids[i] = DISPID_UNKNOWN;
+        return S_OK;
+    }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                         UINT*) override
     {
@@ -145,20 +162,14 @@ public:
             }
             VariantClear(&current);
         }
-        double zoom = 0;
         RECT client{};
-        const InformationBackgroundSize* size = GetInformationBackgroundSize();
         HWND control = GetDlgItem(dialog_, kInformationBrowserControl);
-        if (size && control && GetClientRect(control, &client)) {
-            zoom = base_zoom_ * std::min(double(client.bottom - client.top) / size->height,
-                                         double(client.right - client.left) / size->width) * 100.0;
-        } else {
-            zoom = GetTopLevelDpiScale(dialog_) * base_zoom_ * 100.0;
-        }
+        const bool measured = control && GetClientRect(control, &client);
         VARIANT in;
         VariantInit(&in);
         V_VT(&in) = VT_I4;
-        V_I4(&in) = static_cast<LONG>(std::floor(zoom));
+        V_I4(&in) = InformationZoomPercent(base_zoom_, measured ? &client : nullptr, GetInformationBackgroundSize(),
+                                           GetTopLevelDpiScale(dialog_));
         browser_->ExecWB(kOpticalZoom, OLECMDEXECOPT_DODEFAULT, &in, nullptr);
     }
 
@@ -443,6 +454,19 @@ void init_page(HWND page)
 }
 
 } // namespace
+
+LONG InformationZoomPercent(float base_zoom, const RECT* client, const InformationBackgroundSize* size,
+                            float dpi_scale)
+{
+    double zoom = 0;
+    if (size && size->width && size->height && client) {
+        zoom = base_zoom * std::min(double(client->bottom - client->top) / size->height,
+                                    double(client->right - client->left) / size->width) * 100.0;
+    } else {
+        zoom = dpi_scale * base_zoom * 100.0;
+    }
+    return static_cast<LONG>(std::floor(zoom));
+}
 
 IDispatch* CreateTridentEventSink(HWND page)
 {

@@ -110,6 +110,19 @@ TEST_F(OnlineInformationPage, WebView2ZoomFitsTheBackgroundImage)
     EXPECT_DOUBLE_EQ(WebView2ZoomFor(client, 2.0f, 2.0f, nullptr), 1.0) << "no image: no zoom, whatever the DPI";
 }
 
+TEST_F(OnlineInformationPage, InternetExplorerZoomFitsTheBackgroundOrFollowsTheDpi)
+{
+    const RECT client{0, 0, 732, 428};
+    const InformationBackgroundSize image{732, 428};
+    const InformationBackgroundSize wide{1464, 428};
+    EXPECT_EQ(InformationZoomPercent(1.0f, &client, &image, 1.5f), 100) << "the image decides, not the DPI";
+    EXPECT_EQ(InformationZoomPercent(1.25f, &client, &image, 1.0f), 125) << "the browser's own zoom multiplies";
+    EXPECT_EQ(InformationZoomPercent(1.0f, &client, &wide, 1.0f), 50) << "the narrower fit wins";
+    EXPECT_EQ(InformationZoomPercent(1.0f, &client, nullptr, 1.5f), 150) << "no image: the DPI scale";
+    EXPECT_EQ(InformationZoomPercent(1.0f, nullptr, &image, 1.25f), 125) << "no client area: the DPI scale";
+    EXPECT_EQ(InformationZoomPercent(1.0f, &client, nullptr, 1.004f), 100) << "rounded down";
+}
+
 TEST_F(OnlineInformationPage, WebErrorStatusTexts)
 {
     EXPECT_EQ(WebErrorStatusText(0), L"Unknown.");

@@ -290,6 +290,16 @@ TEST_F(InformationPageWindow, NewWindowsWithWebAddressesOpenInTheDefaultBrowser)
     EXPECT_EQ(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&p)), S_OK);
     p->Release();
     EXPECT_EQ(sink->QueryInterface(IID_IOleClientSite, reinterpret_cast<void**>(&p)), E_NOINTERFACE);
+    UINT type_count = 7;
+    EXPECT_EQ(sink->GetTypeInfoCount(&type_count), S_OK);
+    EXPECT_EQ(type_count, 0u);
+    ITypeInfo* type_info = reinterpret_cast<ITypeInfo*>(1);
+    EXPECT_EQ(sink->GetTypeInfo(0, 0, &type_info), S_OK);
+    EXPECT_EQ(type_info, nullptr);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Navigate")};
+    DISPID ids[1] = {42};
+    EXPECT_EQ(sink->GetIDsOfNames(IID_NULL, names, 1, 0, ids), S_OK);
+    EXPECT_EQ(ids[0], DISPID_UNKNOWN);
 
     struct Case {
         const wchar_t* url;
