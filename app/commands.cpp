@@ -15,7 +15,12 @@
 #include "app/window_menu.h"
 #include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
+#include "app/dialogs/settings_dialog.h"
+#include "app/online/screenshot_upload.h"
+#include "app/scene_hooks.h"
+#include "input_audio/input/input_state.h"
 #include "menus/system_menus.h"
+#include "script/script_flags.h"
 
 #include <imm.h>
 #include <shlobj.h>
@@ -96,6 +101,12 @@ std::map<int, MenuItemState> ComputeMenuState(const MenuStateInputs& in)
     return s;
 }
 
+bool IsWebAddress(const std::wstring& target)
+{
+    auto starts = [&](const wchar_t* prefix) { return _wcsnicmp(target.c_str(), prefix, wcslen(prefix)) == 0; };
+    return starts(L"http://") || starts(L"https://");
+}
+
 namespace {
 
 bool ask_leave_fullscreen()
@@ -127,6 +138,21 @@ void close_ime(HWND window)
             ImmSetOpenStatus(context, FALSE);
         ImmReleaseContext(window, context);
     }
+}
+
+// Web-site and help entries of the window menu: opened with the shell after leaving full screen.
+bool OpenCommandTarget(HWND window, int id)
+{
+    std::optional<std::wstring> target = GetCommandTarget(id);
+    if (!target || target->empty())
+        return false;
+    // Addresses come from the language data: only web pages and the local guide are opened, never
+    // a program or another kind of link the shell would run.
+    if (id != 41028 && !IsWebAddress(*target))
+        return true;
+    if (ask_leave_fullscreen())
+        shell::shell_open(window, target->c_str(), SW_SHOWNORMAL);
+    return true;
 }
 
 void show_fullscreen_popup(HWND window)
@@ -166,10 +192,20 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
         *result = DefWindowProcW(window, WM_COMMAND, wparam, lparam);
         return true;
     case CommandAction::Screenshot:
-    case CommandAction::ScreenshotUpload:
         shell::play_shell_sound("se005");
         TakeScreenshot(nullptr);
         return true;
+    case CommandAction::ScreenshotUpload: {
+        shell::play_shell_sound("se005");
+        std::wstring path(32768, L'\0');
+        if (TakeScreenshot(path.data()) && shell::settings().ConnectNetwork && ScriptFlags().upload_allowed) {
+            path.resize(wcslen(path.c_str()));
+            EnableDialogBox(true);
+            OpenScreenshotUploadDialog(window, path);
+            EnableDialogBox(false);
+        }
+        return true;
+    }
     case CommandAction::CaptureFormat:
         set_capture_format(id == 41007 ? 1 : id == 41008 ? 3 : 0);
         return true;
@@ -194,15 +230,15 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
             return true;
         }
         OpenSettingsDialog(window, id);
+        DIApplication::SyncKeyState(false);
         return true;
     case CommandAction::ToggleFps:
         FpsOverlayEnabled = !FpsOverlayEnabled;
         *result = DefWindowProcW(window, WM_COMMAND, wparam, lparam);
         return true;
-    case CommandAction::FastForward:
-    case CommandAction::AutoFeed:
-    case CommandAction::ReReading:
-        return true;
+    case CommandAction::FastForward: ToggleFastForward(); return true;
+    case CommandAction::AutoFeed: ToggleAutoFeed(); return true;
+    case CommandAction::ReReading: StartReReading(); return true;
     case CommandAction::SystemMenu:
         if (st.system_menu_allowed && can_toggle_system_menu())
             shell::play_shell_sound(toggle_system_menu() ? "se001" : "se003");
@@ -225,11 +261,14 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
                 close_ime(window);
             }
         }
+        DIApplication::SyncKeyState(false);
         return true;
     case CommandAction::About:
         ShowVersionDialog(window);
+        DIApplication::SyncKeyState(false);
         return true;
     case CommandAction::RestartScript:
+        shell::RestartFirstScript();
         return true;
     case CommandAction::FullscreenPopup:
         show_fullscreen_popup(window);
@@ -246,6 +285,8 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
         return true;
     }
     case CommandAction::Target:
+        if (OpenCommandTarget(window, id))
+            return true;
         if (id >= 40200 && id < 40300)
             run_save_load_command(40200, 1, id - 40200);
         else if (id >= 40400 && id < 40500)
@@ -278,6 +319,16 @@ void OnInitMenuPopup(HWND, HMENU popup)
     in.can_toggle_system_menu = st.system_menu_allowed && can_toggle_system_menu();
     in.can_disguise = CanToggleDisguise();
     in.network = s.ConnectNetwork != 0;
+    const ScriptFlagSet& flags = ScriptFlags();
+    in.fast_forward = flags.fast_forward;
+    in.auto_feed = flags.auto_feed;
+    in.load_allowed = flags.load_allowed;
+    in.save_allowed = flags.save_allowed;
+    in.return_allowed = flags.return_to_title_allowed;
+    in.uploads_allowed = flags.upload_allowed;
+    in.engine_waiting = flags.engine_waiting;
+    in.backlog_entries = flags.backlog_entries > 0;
+    in.backlog_shown = flags.backlog_shown;
     auto states = ComputeMenuState(in);
     int count = GetMenuItemCount(popup);
     if (!in.disguise)

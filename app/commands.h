@@ -50,6 +50,9 @@ struct MenuItemState {
 std::map<int, MenuItemState> ComputeMenuState(const MenuStateInputs& in);
 constexpr int kFilePositionBase = 1000;
 
+// Whether a menu target is a web page (http or https) the shell may open.
+bool IsWebAddress(const std::wstring& target);
+
 // Handles WM_COMMAND; returns true with the result when the command was handled.
 bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result);
 void OnInitMenuPopup(HWND window, HMENU popup);

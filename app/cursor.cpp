@@ -12,6 +12,9 @@
 #include "graphics/d3d_app.h"
 #include "graphics/texture.h"
 
+#include <d3dx9.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,11 +33,66 @@ struct CursorState {
     int row = 0;
     bool hw_wanted = false;
     bool hw_shown = false;
+    // The hardware cursor: the current cell, decoded from the picture file's bytes.
+    IDirect3DSurface9* hw_surface = nullptr;
+    std::vector<std::uint8_t> picture_bytes;
 };
 CursorState g_cursor;
 CursorGlide g_glide;
 
 std::int32_t le32(const std::uint8_t* p) { return std::int32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24); }
+
+// Cells come from the data file: a cursor larger than this is a damaged record.
+constexpr std::int32_t kMaxCursorCell = 256;
+
+bool cell_size_usable(const CursorRecord& rec)
+{
+    return rec.cell_width > 0 && rec.cell_height > 0 && rec.cell_width <= kMaxCursorCell &&
+           rec.cell_height <= kMaxCursorCell;
+}
+
+void release_hardware_cursor()
+{
+    if (g_cursor.hw_surface) {
+        g_cursor.hw_surface->Release();
+        g_cursor.hw_surface = nullptr;
+    }
+    g_cursor.picture_bytes.clear();
+}
+
+// Copies the cell into the "HW Cursor" surface and hands it to the device with its hot spot.
+HRESULT build_hardware_cursor(const CursorRecord& rec, const wchar_t* path, int column, int row)
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    if (!device)
+        return E_FAIL;
+    if (g_cursor.picture_bytes.empty()) {
+        std::uint32_t size = 0;
+        void* bytes = LoadFileToMemory(path, &size, 16u << 20);
+        if (!bytes)
+            return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+        auto* p = static_cast<const std::uint8_t*>(bytes);
+        g_cursor.picture_bytes.assign(p, p + size);
+        LocalFree(bytes);
+    }
+    if (!g_cursor.hw_surface) {
+        HRESULT hr = device->CreateOffscreenPlainSurface(UINT(rec.cell_width), UINT(rec.cell_height),
+                                                         D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, &g_cursor.hw_surface,
+                                                         nullptr);
+        if (FAILED(hr))
+            return hr;
+    }
+    RECT cell{rec.cell_width * column, rec.cell_height * row, rec.cell_width * (column + 1),
+              rec.cell_height * (row + 1)};
+    HRESULT hr = D3DXLoadSurfaceFromFileInMemory(g_cursor.hw_surface, nullptr, nullptr, g_cursor.picture_bytes.data(),
+                                                 UINT(g_cursor.picture_bytes.size()), &cell, D3DX_FILTER_NONE, 0,
+                                                 nullptr);
+    if (FAILED(hr))
+        return hr;
+    POINT hot = rec.hot_spot[column & 15];
+    return device->SetCursorProperties(UINT(std::max<LONG>(0, hot.x)), UINT(std::max<LONG>(0, hot.y)),
+                                       g_cursor.hw_surface);
+}
 
 } // namespace
 
@@ -131,6 +189,7 @@ void ReleaseCursor()
         g_cursor.sheet->Release();
         g_cursor.sheet = nullptr;
     }
+    release_hardware_cursor();
     g_cursor.requested = 4;
     g_cursor.built = 4;
     g_cursor.built_image = -1;
@@ -174,12 +233,29 @@ bool UpdateCursor(double dt)
     }
     if (!D3D_GetApplication())
         return false;
+    if (!cell_size_usable(*rec)) {
+        debug_printf("UpdateCursor: cursor image %d has a cell of %dx%d", g_cursor.current_image,
+                     int(rec->cell_width), int(rec->cell_height));
+        g_cursor.current_image = 0;
+        return false;
+    }
+    std::wstring path;
+    if (const wchar_t* name = CreateFileName(ReadFolderTable, kReadBitmap, rec->picture.c_str()))
+        path = name;
     if (!g_cursor.sheet) {
-        const wchar_t* path = CreateFileName(ReadFolderTable, kReadBitmap, rec->picture.c_str());
-        HRESULT hr = path ? D3D_LoadTexture(&g_cursor.sheet, path, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT) : E_FAIL;
+        HRESULT hr = path.empty() ? E_FAIL
+                                  : D3D_LoadTexture(&g_cursor.sheet, path.c_str(), 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
         if (FAILED(hr) || !g_cursor.sheet) {
             g_cursor.sheet = nullptr;
             g_cursor.current_image = 0;
+            return false;
+        }
+    }
+    if (IsHardwareColorCursorUsable()) {
+        HRESULT hr = build_hardware_cursor(*rec, path.c_str(), column, row);
+        if (FAILED(hr)) {
+            debug_printf("UpdateCursor: %s", GetHResultText(hr));
+            ReleaseCursor();
             return false;
         }
     }
@@ -195,7 +271,9 @@ bool UpdateCursor(double dt)
 void DrawSoftwareCursor()
 {
     auto& st = shell::state();
-    if (!g_cursor.sheet || st.dialog_box_mode || g_cursor.table.empty() || g_cursor.built == 0)
+    // The device draws a hardware cursor itself.
+    if (!g_cursor.sheet || st.dialog_box_mode || g_cursor.table.empty() || g_cursor.built == 0 ||
+        (g_cursor.hw_shown && g_cursor.hw_surface))
         return;
     POINT p{};
     GetCursorPos(&p);

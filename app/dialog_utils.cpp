@@ -4,6 +4,7 @@
 #include "app/disguise.h"
 #include "app/online/shell_utils.h"
 #include "app/shell_globals.h"
+#include "app/shell_state.h"
 #include "app/shell_text.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/clock.h"
@@ -54,6 +55,7 @@ HRESULT EnableDialogBox(bool enable)
             st.paused = 0;
     }
     st.dialog_box_mode = enable ? 1 : 0;
+    tovel::shell::notify_modal(enable);
     HRESULT hr = S_OK;
     if (IDirect3DDevice9Ex* device = D3D_GetDevice())
         hr = device->SetDialogBoxMode(enable);

@@ -13,7 +13,10 @@
 #include "foundation/platform/error_text.h"
 #include "graphics/d3d_app.h"
 #include "graphics/plane.h"
+#include "graphics/sprite/sprite.h"
+#include "input_audio/input/input_state.h"
 #include "locale/transcode/work_buffer.h"
+#include "script/script_flags.h"
 
 #include <float.h>
 
@@ -137,7 +140,10 @@ void ResetFrameStep()
 
 void PollPadSystemButton()
 {
-    // The input layer reports its pad's system button here once it is merged.
+    DIApplication::Poll(7);
+    HWND window = shell::state().main_window;
+    if (window && tovel::input::di_application().pad_went_down(9))
+        PostMessageW(window, WM_COMMAND, tovel::shell::system_menu_command, 0);
 }
 
 namespace {
@@ -185,14 +191,26 @@ void FrameStep(bool advance)
         }
     }
 
+    tovel::input::di_application().clock += dt;
     if (advance)
         PollPadSystemButton();
+    ISprite_UpdateAll(dt);
     D3D_CallPlaneCallbacks(dt);
 
     device->BeginScene();
     {
         PrecisionScope precision;
         RunProcessPass(dt);
+    }
+    // The scripts ask for a frame without a picture followed at once by a second one.
+    ScriptFlagSet& flags = ScriptFlags();
+    if (flags.skip_draw) {
+        flags.skip_draw = false;
+        st.skip_draw = 1;
+    }
+    if (flags.second_step) {
+        flags.second_step = false;
+        st.second_step = 1;
     }
     if (st.skip_draw) {
         st.skip_draw = 0;
@@ -224,6 +242,12 @@ void FrameStep(bool advance)
                 ++it;
             }
         }
+    }
+
+    if (flags.refresh_requested) {
+        flags.refresh_requested = false;
+        if (flags.refresh)
+            flags.refresh();
     }
 
     auto& fps = frames_per_second();
@@ -300,6 +324,13 @@ int RunMessageLoop()
         if (!st.accelerators || !TranslateAcceleratorW(msg.hwnd, st.accelerators, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
+        }
+        // A key or button that changed gets its frame at once, also while paused.
+        if (DIApplication* input = DIApplication::Get()) {
+            bool changed = input->changed != 0;
+            input->changed = 0;
+            if (changed)
+                IdleStep();
         }
     }
     WorkBufferPhase = 1;

@@ -12,6 +12,7 @@
 #include "foundation/platform/modules.h"
 #include "foundation/settings/registry_settings.h"
 #include "graphics/d3d_app.h"
+#include "input_audio/input/input_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,6 +244,7 @@ bool SetDisplayMode(int mode)
         return false;
     if (app->device->TestCooperativeLevel() == D3DERR_DEVICELOST)
         return false;
+    DIApplication::SetAcquire(7, false);
     BOOL old_windowed = p.Windowed;
     p.Windowed = mode != 1;
     if (mode == 2) {

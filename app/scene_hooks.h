@@ -1,9 +1,11 @@
-// What the shell asks of the script engine: starting the first script, whether a script frame
-// runs (the top process draws only then), the scene reset and the engine's shutdown.
+// What the shell asks of the script engine: starting the first script ("trial" at "top"), whether
+// a script frame runs (the top process draws only then), the restart of window command 41036, and
+// the scene reset with the engine's shutdown.
 #pragma once
 
 namespace shell {
 bool StartFirstScript();
 bool ScriptFramesRunning();
+void RestartFirstScript();
 void ResetSceneAndCloseScripts();
 } // namespace shell

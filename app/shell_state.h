@@ -53,6 +53,8 @@ std::int32_t current_cursor_type();
 using modal_notice_t = void (*)(bool entering, void* user);
 void register_modal_notice(modal_notice_t callback, void* user);
 void unregister_modal_notice(modal_notice_t callback, void* user);
+// Tells every registered watcher (the shell, when a modal dialog opens or closes).
+void notify_modal(bool entering);
 // Settings the settings dialog left for the modes to pick up; emptied by a core on 1046.
 void clear_pending_settings();
 

@@ -11,6 +11,7 @@
 #include "app/frame_step.h"
 #include "app/graphics_switches.h"
 #include "app/main_window.h"
+#include "app/volume.h"
 #include "app/scene_hooks.h"
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
@@ -28,6 +29,16 @@
 #include "graphics/d3d_app.h"
 #include "graphics/font.h"
 #include "locale/transcode/work_buffer.h"
+#include "app/dialogs/settings_values.h"
+#include "app/dialogs/voice_entries.h"
+#include "app/input_startup.h"
+#include "app/language_list_file.h"
+#include "app/online/update_check.h"
+#include "foundation/platform/product.h"
+#include "foundation/platform/startup_values.h"
+#include "input_audio/music/music_stream.h"
+#include "input_audio/sound/dsound_device.h"
+#include "locale/language/localize_info.h"
 #include "menus/system_menus.h"
 
 #include <dwmapi.h>
@@ -71,6 +82,33 @@ void log_product_and_start()
     log_wprintf(L"Log Path:        %ls", GetLogFilePath());
 }
 
+bool g_font_handler_added = false;
+
+void log_language_information()
+{
+    const auto& info = localize_info_instance();
+    log_printf_utf8("Locale           %s", info.tag.c_str());
+    auto list = [](const char* heading, const std::vector<std::string>& lines) {
+        if (lines.empty())
+            return;
+        log_printf_utf8("%s", heading);
+        for (const auto& line : lines)
+            log_printf_utf8("       %s", line.c_str());
+        log_printf_utf8("%s", "");
+    };
+    list("\nError: Localize information load error.", info.errors);
+    list("\nWarning: Localize information load warning.", info.warnings);
+}
+
+// The input devices: DirectInput, Raw Input for the mouse and the keyboard, the chosen game pad.
+void StartInput()
+{
+    log_wline(L"\r\n[Input]");
+    StartGameInput();
+    log_wline(L"");
+}
+
+// The shutdown order: scripts, fonts and cursor, GDI+, input, Direct3D, sound, COM.
 void shutdown(bool gdiplus_started)
 {
     auto& st = shell::state();
@@ -80,9 +118,15 @@ void shutdown(bool gdiplus_started)
     ReleaseCursor();
     ReleaseFpsOverlay();
     ReleaseAllFonts();
+    if (g_font_handler_added) {
+        D3D_RemoveResetHandler(D3DFont::OnDeviceReset, nullptr);
+        g_font_handler_added = false;
+    }
     if (gdiplus_started)
         GdiplusShutdown();
+    StopGameInput();
     D3D_ReleaseApplication();
+    StopSound();
     CoUninitialize();
 }
 
@@ -154,9 +198,11 @@ void ReadMainSettings()
         ArgbToHsv(s.WndColor, s.WndColorHSV);
     }
     ClampMainSettings();
+    // The settings pages' values, and the channel levels the sound layer plays at.
+    LoadSettingsValues();
 }
 
-bool StartWindowAndDevice()
+bool OpenMainWindow()
 {
     auto& st = shell::state();
     auto& s = shell::settings();
@@ -164,9 +210,18 @@ bool StartWindowAndDevice()
         return false;
     SetWindowMode(PresentParameters().Windowed ? 0 : 1);
     RestoreWindowPosition();
-    BOOL round = 1;
-    DwmSetWindowAttribute(st.main_window, 33, &round, sizeof round);
+    // Square corners: the picture is letter-boxed up to the window's edge.
+    DWORD corners = 1;
+    DwmSetWindowAttribute(st.main_window, 33, &corners, sizeof corners);
+    if (!s.DwmComposition && CanDisableComposition())
+        DwmEnableComposition(DWM_EC_DISABLECOMPOSITION);
+    return true;
+}
 
+bool CreateGameDevice()
+{
+    auto& st = shell::state();
+    auto& s = shell::settings();
     log_wline(L"\r\n[Direct3D]");
     D3DPRESENT_PARAMETERS& p = PresentParameters();
     if (p.Windowed) {
@@ -175,8 +230,7 @@ bool StartWindowAndDevice()
     }
     p.hDeviceWindow = st.main_window;
     if (FAILED(D3DApp::SetDevice(&p, D3DDEVTYPE_HAL))) {
-        const wchar_t* caption = shell::text(235);
-        MessageBoxW(st.main_window, shell::text_or_empty(47), caption ? caption : L"", MB_ICONERROR);
+        MessageBoxW(st.main_window, shell::text_or_empty(47), shell::text_or_empty(235), MB_ICONERROR);
         return false;
     }
     D3DApplication* app = D3D_GetApplication();
@@ -186,6 +240,23 @@ bool StartWindowAndDevice()
     D3D_GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     ComputeLetterBox();
     return true;
+}
+
+bool StartWindowAndDevice() { return OpenMainWindow() && CreateGameDevice(); }
+
+void StartSound()
+{
+    log_wline(L"\r\n[DirectSound]");
+    HWND window = shell::state().main_window;
+    // Without a sound device the game runs silent: every sound call answers E_FAIL.
+    if (SUCCEEDED(DirectSound::Initialize(window)))
+        music::CreateMusicWindow(window);
+}
+
+void StopSound()
+{
+    music::DestroyMusicWindow();
+    DirectSound::Finalize();
 }
 
 void StopWindowAndDevice()
@@ -203,6 +274,15 @@ void StopWindowAndDevice()
     D3D_ReleaseApplication();
 }
 
+void PlayShellSoundFile(const char* name)
+{
+    const wchar_t* path = create_file_name_narrow(kReadSound, name);
+    if (!path || !*path)
+        return;
+    // DirectSound attenuation: 0 is full volume, -10000 silence.
+    PlaySoundFile(path, GetEffectiveVolumes().sound - 10000, 0x80, 1.0f);
+}
+
 int RunProgram(HINSTANCE instance)
 {
     auto& st = shell::state();
@@ -210,10 +290,14 @@ int RunProgram(HINSTANCE instance)
     // A second start leaves the running game alone: it touches neither the log nor the settings.
     if (FindRunningInstance())
         return 0;
+    RunStartupInitialisers();
+    shell::set_play_shell_sound(PlayShellSoundFile);
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     bool has_9on12 = Direct3D9On12Available();
-    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    wchar_t product_key[128];
+    swprintf(product_key, 128, L"%ls\\%ls", product::kMakerKey, product::kProductKey);
+    RegisterDataFolders(product_key);
 
     std::uint32_t safety = 0;
     if (RegReadDword(L"main", L"SafetyQuit", &safety) && safety) {
@@ -222,7 +306,7 @@ int RunProgram(HINSTANCE instance)
             shell::settings().PauseInactive = 1;
             RegWriteDword(L"main", L"PauseInactive", 1);
         }
-        if (DialogBoxParamW(instance, MAKEINTRESOURCEW(134), nullptr, NoticeDialogProc, 0) == 2) {
+        if (DialogBoxParamW(instance, MAKEINTRESOURCEW(134), nullptr, NoticeDialogProc, 0) == IDCANCEL) {
             CoUninitialize();
             return 0;
         }
@@ -235,7 +319,7 @@ int RunProgram(HINSTANCE instance)
     st.client_height = client.cy;
     GetSystemInformation();
     log_product_and_start();
-    log_printf_utf8("Locale           %s", "en-US");
+    log_language_information();
 
     std::uint32_t prefer_9on12 = 0;
     RegReadDword(L"main", L"D3D9On12", &prefer_9on12);
@@ -246,8 +330,6 @@ int RunProgram(HINSTANCE instance)
         return 0;
     }
     ReadMainSettings();
-    LoadSettingsValues();
-    LoadMessageFont();
     InstallSettingsScriptFunction();
 
     int languages = shell::language_count();
@@ -284,25 +366,39 @@ int RunProgram(HINSTANCE instance)
         s.AutoUpdate = s.ConnectNetwork;
         RegWriteDword(L"main", L"AutoUpdate", s.AutoUpdate);
     }
+    if (IsAutoUpdateAllowed() && CheckForUpdate(nullptr)) {
+        // The updater took over; it replaces the program's files.
+        shutdown(false);
+        return 0;
+    }
+    WriteLanguageListFile();
 
     if (RunStartupDialog(instance) == IDCANCEL) {
         shutdown(false);
         return 0;
     }
 
+    st.message_font_size = int(std::min(client.cx / 1280.0, client.cy / 720.0) * 25);
+    LoadMessageFont();
     RegWriteDword(L"main", L"SafetyQuit", 1);
-    if (!StartWindowAndDevice()) {
+    if (!OpenMainWindow()) {
         shutdown(false);
         return 0;
     }
+    StartSound();
+    if (!CreateGameDevice()) {
+        shutdown(false);
+        return 0;
+    }
+    StartInput();
 
-    log_wline(L"\r\n[Input]");
     bool gdiplus = GdiplusInitialize();
     if (!gdiplus || !D3D_GetDevice()) {
         shutdown(gdiplus);
         return 0;
     }
     D3D_AddResetHandler(D3DFont::OnDeviceReset, nullptr);
+    g_font_handler_added = true;
     SetCursorType(0);
     s.TextureFilterMin = std::uint32_t(GetBestTextureFilter());
     s.TextureFilterMag = 1;
@@ -313,6 +409,7 @@ int RunProgram(HINSTANCE instance)
     tovel::shell::mipmap_enabled = std::int32_t(s.MipMap);
     PlaceOnAdapterMonitor();
     CopySaveLocations();
+    LoadVoiceEntries();
     shell::StartFirstScript();
 
     st.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(103));
@@ -320,7 +417,6 @@ int RunProgram(HINSTANCE instance)
 
     RefreshWorkStringBuffer();
     RegWriteDword(L"main", L"SafetyQuit", 0);
-    D3D_RemoveResetHandler(D3DFont::OnDeviceReset, nullptr);
     shutdown(true);
     return 0;
 }

@@ -18,5 +18,13 @@ void ClampMainSettings();
 // Creates the main window and the Direct3D device and computes the letter box (the Direct3D
 // object must exist); false on failure, after telling the user when the device failed.
 bool StartWindowAndDevice();
+// The two halves of it: the window (placed, with its composition switch) and the device.
+bool OpenMainWindow();
+bool CreateGameDevice();
+// DirectSound for the main window and the hidden music window; their release.
+void StartSound();
+void StopSound();
+// Plays one of the shell's sounds ("se001") from the sound folder at the sound-effect level.
+void PlayShellSoundFile(const char* name);
 // Destroys the main window and releases the device and its resources (benchmarks and tests).
 void StopWindowAndDevice();

@@ -69,7 +69,7 @@ int GainToVolume(double gain)
     return volume < 1.0 ? 0 : int(volume);
 }
 
-EffectiveVolumes ComputeEffectiveVolumes(const VolumeSettings& s)
+EffectiveVolumes ComputeEffectiveVolumes(const ChannelVolumeSettings& s)
 {
     EffectiveVolumes v;
     if (s.master_mute || s.music_mute) {

@@ -12,7 +12,7 @@
 int GainToVolume(double gain);
 
 // The settings behind the effective volumes, each 0..100 (master not clamped).
-struct VolumeSettings {
+struct ChannelVolumeSettings {
     std::uint32_t master = 100;
     std::uint32_t music = 100;
     std::uint32_t sound = 100;
@@ -33,7 +33,7 @@ struct EffectiveVolumes {
     int back = 10000;
 };
 
-EffectiveVolumes ComputeEffectiveVolumes(const VolumeSettings& settings);
+EffectiveVolumes ComputeEffectiveVolumes(const ChannelVolumeSettings& settings);
 void SetEffectiveVolumes(const EffectiveVolumes& volumes);
 EffectiveVolumes GetEffectiveVolumes();
 

@@ -15,9 +15,18 @@
 #include "app/shell_text.h"
 #include "foundation/log/debug_log.h"
 #include "graphics/d3d_app.h"
+#include "foundation/platform/locks.h"
+#include "input_audio/input/input_state.h"
+#include "input_audio/sound/dsound_device.h"
 #include "menus/system_menus.h"
 
+#include <mmsystem.h>
+#include <dsound.h>
+
 #include <imm.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -37,6 +46,31 @@ void quit_window(HWND window)
     }
     ShowWindow(window, SW_HIDE);
     DestroyWindow(window);
+}
+
+// Looping sounds stopped by a pause, played again when the game resumes.
+std::vector<DSSound*> g_paused_loops;
+
+void follow_pause_with_sounds(bool paused)
+{
+    DirectSound* device = GetDirectSound();
+    if (!device)
+        return;
+    critical_section_guard guard{&GetSoundLock()};
+    if (paused) {
+        for (DSSound* sound : device->sounds) {
+            if (!(sound->GetStatus() & DSBSTATUS_LOOPING))
+                continue;
+            sound->Stop();
+            if (std::find(g_paused_loops.begin(), g_paused_loops.end(), sound) == g_paused_loops.end())
+                g_paused_loops.push_back(sound);
+        }
+        return;
+    }
+    for (DSSound* sound : g_paused_loops)
+        if (IsSoundAlive(sound, false))
+            sound->Play(true);
+    g_paused_loops.clear();
 }
 
 void on_activation(HWND window, bool becoming_active)
@@ -68,6 +102,10 @@ void on_activation(HWND window, bool becoming_active)
         st.paused = 1;
     else if (!IsDisguiseActive())
         st.paused = 0;
+    follow_pause_with_sounds(st.paused != 0);
+    DIApplication::SetAcquire(7, st.window_active != 0);
+    if (st.window_active)
+        DIApplication::SyncKeyState(st.paused != 0);
 }
 
 void close_ime_if_open(HWND window)
@@ -101,6 +139,8 @@ void CALLBACK ReacquireInputTimer(HWND window, UINT, UINT_PTR id, DWORD)
 {
     if (!shell::state().window_active)
         return;
+    DIApplication::SetAcquire(7, true);
+    DIApplication::SyncKeyState(false);
     KillTimer(window, id);
 }
 
@@ -167,6 +207,14 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
     case WM_MOUSEMOVE: {
         if (!CursorTable().empty())
             SetCursor(nullptr);
+        if (IsHardwareColorCursorUsable()) {
+            ShowHardwareCursor(true, true);
+            if (IDirect3DDevice9Ex* device = D3D_GetDevice()) {
+                POINT p{};
+                GetCursorPos(&p);
+                device->SetCursorPosition(p.x, p.y, D3DCURSOR_IMMEDIATE_UPDATE);
+            }
+        }
         if (!st.windowed_style) {
             POINT p{};
             GetCursorPos(&p);
@@ -184,6 +232,7 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
     case WM_MBUTTONDOWN:
         if (st.click_activation) {
             st.click_activation = 0;
+            DIApplication::SyncKeyState(st.paused != 0);
             *done = true;
             return 0;
         }
@@ -206,7 +255,8 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
         on_activation(window, wparam != 0);
         break;
     case shell::kMsgReacquire:
-        SetTimer(window, kReacquireTimer, 10, ReacquireInputTimer);
+        if (DIApplication::Get())
+            SetTimer(window, kReacquireTimer, 10, ReacquireInputTimer);
         break;
     default:
         break;
@@ -319,11 +369,13 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         break;
     case WM_ENTERMENULOOP:
         st.paused = 1;
+        DIApplication::SetAcquire(7, false);
         DrawMenuBar(window);
         break;
     case WM_EXITMENULOOP:
         if (!IsDisguiseActive())
             st.paused = 0;
+        DIApplication::SyncKeyState(false);
         break;
     case WM_INITMENUPOPUP:
         OnInitMenuPopup(window, reinterpret_cast<HMENU>(wparam));
@@ -345,6 +397,8 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     if (TDISGUISE* d = CurrentDisguise())
         if (d->MsgProc(window, message, wparam, lparam) == 0)
             return 0;
+    if (DIApplication::Get() && DIApplication::ProcessMessage(message, std::uintptr_t(wparam), std::intptr_t(lparam)))
+        return 1;
     bool done = false;
     LRESULT r = first_stage(window, message, wparam, lparam, &done);
     if (done)

@@ -1,5 +1,7 @@
 // Routing of window commands and the window menu's item states.
 #include "app/commands.h"
+#include "app/shell_globals.h"
+#include "script/script_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,34 @@ TEST(MenuState, CaptureFormatChecksAndSystemMenu)
     EXPECT_FALSE(s[41008].checked);
     EXPECT_FALSE(s[41020].enabled); // the scripts have not allowed the system menu
     EXPECT_FALSE(s[41006].enabled);
+}
+
+TEST(CommandTargets, OnlyWebPagesAreOpened)
+{
+    struct Case { const wchar_t* target; bool web; };
+    const Case cases[] = {
+        {L"https://example.invalid/", true}, {L"HTTP://example.invalid/news", true},
+        {L"mailto:someone@example.invalid", false}, {L"C:\\Windows\\System32\\calc.exe", false},
+        {L"file:///C:/x.exe", false}, {L"httpx://example.invalid", false}, {L"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWebAddress(c.target), c.web) << std::wstring(c.target).c_str();
+}
+
+TEST(WindowCommands, ReadingModesToggleTheScriptSwitches)
+{
+    shell::reset_state();
+    ResetScriptFlags();
+    LRESULT result = 1;
+    EXPECT_TRUE(OnWindowCommand(nullptr, 41017, 0, &result));
+    EXPECT_TRUE(ScriptFlags().fast_forward);
+    EXPECT_FALSE(ScriptFlags().auto_feed);
+    EXPECT_TRUE(OnWindowCommand(nullptr, 41018, 0, &result));
+    EXPECT_TRUE(ScriptFlags().auto_feed);
+    EXPECT_TRUE(OnWindowCommand(nullptr, 41017, 0, &result));
+    EXPECT_FALSE(ScriptFlags().fast_forward);
+    EXPECT_EQ(result, 0);
+    ResetScriptFlags();
 }
 
 } // namespace

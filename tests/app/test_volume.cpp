@@ -18,7 +18,7 @@ TEST(VolumeCurve, GainToVolume)
 
 TEST(VolumeCurve, EffectiveVolumesFromSettings)
 {
-    VolumeSettings settings;
+    ChannelVolumeSettings settings;
     settings.master = 100;
     settings.music = 50;
     settings.sound = 50;

@@ -24,23 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::wstring env(const wchar_t* name)
-{
-    wchar_t buffer[4096];
-    DWORD n = GetEnvironmentVariableW(name, buffer, 4096);
-    return n && n < 4096 ? std::wstring(buffer, n) : std::wstring();
-}
-
-std::wstring to_windows(std::wstring path)
-{
-    if (!path.empty() && path[0] == L'/')
-        path = L"Z:" + path;
-    for (auto& c : path)
-        if (c == L'/')
-            c = L'\\';
-    return path;
-}
-
 using marovel::test::wait_for;
 
 struct Finder {
@@ -105,12 +88,11 @@ std::wstring utf16(const std::vector<char>& bytes)
 
 std::wstring game_folder()
 {
-    std::wstring build = to_windows(env(L"MAROVEL_BUILD_DIR"));
     std::wstring folder = marovel::test::scratch_folder(L"game_window");
-    fs::copy_file(fs::path(build + L"\\app\\marovel_4.exe"), fs::path(folder + L"\\marovel_4.exe"),
+    fs::copy_file(fs::path(marovel::test::build_path(L"app/marovel_4.exe")), fs::path(folder + L"\\marovel_4.exe"),
                   fs::copy_options::overwrite_existing);
     std::error_code ignored;
-    fs::copy(fs::path(build + L"\\demo"), fs::path(folder), fs::copy_options::recursive |
+    fs::copy(fs::path(marovel::test::build_path(L"demo")), fs::path(folder), fs::copy_options::recursive |
              fs::copy_options::overwrite_existing, ignored);
     return folder;
 }
@@ -191,6 +173,33 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     Sleep(500);
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT);
+
+    // The version information dialog comes and goes with its OK button.
+    PostMessageW(window, WM_COMMAND, 41029, 0);
+    HWND about = find_dialog_with(pid, 1200);
+    ASSERT_NE(about, nullptr) << "version dialog";
+    wchar_t version[256]{};
+    GetDlgItemTextW(about, 1200, version, 256);
+    EXPECT_NE(std::wstring(version).find(L"Ver."), std::wstring::npos);
+    press(about, IDOK);
+    EXPECT_TRUE(wait_for([&] { return !IsWindow(about); }, 20));
+
+    // A failed display-mode switch asks whether to go on; resuming keeps the game running.
+    PostMessageW(window, WM_USER + 19, 0, 0);
+    HWND mode_error = find_dialog_with(pid, 1434);
+    ASSERT_NE(mode_error, nullptr) << "display mode error dialog";
+    EXPECT_NE(GetDlgItem(mode_error, 1272), nullptr);
+    EXPECT_EQ(GetDlgItem(mode_error, 1311), nullptr);
+    press(mode_error, 1434);
+    EXPECT_TRUE(wait_for([&] { return !IsWindow(mode_error); }, 20));
+    EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT);
+
+    // F7 opens the settings dialog over the game; closing it returns to the game.
+    PostMessageW(window, WM_COMMAND, 41011, 0);
+    HWND settings = find_dialog_with(pid, 1270);
+    ASSERT_NE(settings, nullptr) << "settings dialog";
+    PostMessageW(settings, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(wait_for([&] { return !IsWindow(settings); }, 20));
 
     // The disguise hides the window (or blacks it out) and comes back after the question.
     PostMessageW(window, WM_COMMAND, 41027, 0);

@@ -190,3 +190,24 @@ TEST_F(InputWindow, StartUpSelectsTheStoredPadAndLogsTheDevices)
     EXPECT_FALSE(DIApplication::Get()->hasXInput);
     EXPECT_EQ(DIApplication::Get()->padDevice, nullptr);
 }
+
+TEST_F(InputWindow, SyncKeyStatePicksUpKeysFromTheSystem)
+{
+    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    DIApplication::SetKeyboardDevice();
+    DIApplication::SetMouseDevice();
+    DIApplication* d = DIApplication::Get();
+    // The press reaches the system's key state; no message is handled before the resync.
+    send_key('J', false);
+    Sleep(100);
+    d->changed = 0;
+    DIApplication::SyncKeyState(false);
+    EXPECT_EQ(d->keyboard->keys['J'], 0x80);
+    EXPECT_EQ(d->keys['J'], 0x80);
+    EXPECT_EQ(d->changed, 1);
+    // Clearing flushes it although the key is still down.
+    DIApplication::SyncKeyState(true);
+    EXPECT_EQ(d->keys['J'], 0);
+    send_key('J', true);
+    pump(100);
+}

@@ -1,13 +1,15 @@
-// Stand-in for the shell's published state until the application shell is built: plain start-up
-// values, and the operations reduced to what the engine needs to run.
+// The shell's published state and the operations behind it.
 #include "app/shell_state.h"
+
+#include "app/cursor.h"
+#include "app/frame_step.h"
+#include "app/graphics_switches.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 #include <windows.h>
 
-#include "input_audio/input/input_state.h"
 
 namespace tovel::shell {
 
@@ -35,23 +37,15 @@ std::vector<std::pair<modal_notice_t, void*>>& modal_list()
 // then would only bring up a desktop for nothing.
 bool main_window_active() { return !main_window || GetActiveWindow() == main_window; }
 
-// The sampler filters belong to the device, which the shell reaches through the graphics layer;
-// until that link exists the user's filter choice is not applied.
-void ApplyTextureFilter(std::int32_t, std::int32_t, std::int32_t) {}
-
-void PollPadSystemButton()
+void ApplyTextureFilter(std::int32_t min_kind, std::int32_t mag_kind, std::int32_t last_sampler)
 {
-    auto& di = input::di_application();
-    di.Poll(7);
-    if (di.pad_went_down(9) && main_window)
-        PostMessageW(main_window, WM_COMMAND, system_menu_command, 0);
+    ::ApplyTextureFilter(min_kind, mag_kind, last_sampler);
 }
 
-namespace {
-std::int32_t cursor_type = 1;
-}
-void SetCursorType(std::int32_t shape) { cursor_type = shape; }
-std::int32_t current_cursor_type() { return cursor_type; }
+void PollPadSystemButton() { ::PollPadSystemButton(); }
+
+void SetCursorType(std::int32_t shape) { ::SetCursorType(shape); }
+std::int32_t current_cursor_type() { return RequestedCursorType(); }
 
 void register_modal_notice(modal_notice_t callback, void* user) { modal_list().emplace_back(callback, user); }
 
@@ -61,6 +55,14 @@ void unregister_modal_notice(modal_notice_t callback, void* user)
     auto it = std::find(list.begin(), list.end(), std::make_pair(callback, user));
     if (it != list.end())
         list.erase(it);
+}
+
+void notify_modal(bool entering)
+{
+    // A copy: a watcher may unregister itself while it is told.
+    auto list = modal_list();
+    for (const auto& [callback, user] : list)
+        callback(entering, user);
 }
 
 void clear_pending_settings() {}
@@ -77,7 +79,6 @@ void reset_shell_state()
     shader_use_switch = 1;
     mipmap_enabled = 1;
     modal_list().clear();
-    cursor_type = 1;
 }
 
 } // namespace tovel::shell
