@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "locale/fonts/d3d_font_desc.h"
+
 struct D3DTexture;
 
 // Description flags (low three bits); higher bits are the handle's default draw flags.
@@ -33,11 +35,6 @@ constexpr uint32_t D3DTEXT_MEASURE_ICONS = 0x10000;   // measuring counts icon t
 constexpr uint32_t D3DTEXT_TRANSFORM_TAGS = 0x2000000;
 constexpr uint32_t D3DTEXT_NO_MARKUP = 0x4000000;
 
-struct D3DFontDesc {
-    LOGFONTW logfont{};
-    uint32_t flags = 0;
-    float scale = 0;
-};
 
 struct D3DFontGlyphSlot {
     int32_t age = 0; // 0 = free

@@ -9,14 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "locale/fonts/d3d_font_desc.h"
 #include "locale/language/localize_info.h"
 
-struct D3DFontDesc {
-    LOGFONTW logfont;
-    std::uint32_t flags;  // 2 proportional, 4 let the font layer decide from the pitch
-    float scale;          // > 0: the height is multiplied by it
-};
-static_assert(sizeof(D3DFontDesc) == 100);
 
 // Normal and bold, antialiased; normal and bold, not antialiased. Index (bold ? 1 : 0) +
 // (antialiased ? 0 : 2).
