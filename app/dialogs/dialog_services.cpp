@@ -3,6 +3,7 @@
 #include "app/dialogs/dialog_services_local.h"
 
 #include "app/dialog_utils.h"
+#include "foundation/settings/registry_settings.h"
 #include "locale/dialogs/localize_dialog.h"
 #include "locale/language/localized_texts.h"
 
@@ -90,5 +91,16 @@ void enable_dialog_box(bool enable) { EnableDialogBox(enable); }
 void register_keep_alive(HWND dialog) { RegisterDialogKeepAlive(dialog); }
 
 void unregister_keep_alive(HWND dialog) { UnregisterDialogKeepAlive(dialog); }
+
+void release_modal_dialog(HWND dialog)
+{
+    unregister_keep_alive(dialog);
+    release_dialog_fonts(dialog);
+}
+
+void store_setting(const wchar_t* name, std::uint32_t value, std::uint32_t default_value)
+{
+    RegWriteDwordIfChanged(L"main", name, value, default_value);
+}
 
 } // namespace dialogs_local

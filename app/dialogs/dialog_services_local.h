@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace dialogs_local {
@@ -33,6 +34,11 @@ void enable_dialog_box(bool enable);
 // The 100 ms timer that refreshes the work buffers while a modal dialog runs its own loop.
 void register_keep_alive(HWND dialog);
 void unregister_keep_alive(HWND dialog);
+// What a modal dialog does on WM_DESTROY: its keep-alive timer and its fonts go.
+void release_modal_dialog(HWND dialog);
+
+// A DWORD of section "main" left at its default is not created, but once stored it is updated.
+void store_setting(const wchar_t* name, std::uint32_t value, std::uint32_t default_value);
 
 // "Reset This Page to Default Settings" asks first; only Yes resets.
 bool confirm_reset(HWND page);

@@ -137,9 +137,8 @@ INT_PTR CALLBACK VersionDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
             EndDialog(dialog, 0);
         return TRUE;
     case WM_DESTROY:
-        dialogs_local::unregister_keep_alive(dialog);
         release_icon();
-        dialogs_local::release_dialog_fonts(dialog);
+        dialogs_local::release_modal_dialog(dialog);
         return TRUE;
     default:
         return FALSE;
@@ -187,8 +186,7 @@ INT_PTR CALLBACK ScreenModeErrorDialogProc(HWND dialog, UINT message, WPARAM wpa
         dialogs_local::reapply_dialog_fonts(dialog, wparam, false);
         return TRUE;
     case WM_DESTROY:
-        dialogs_local::unregister_keep_alive(dialog);
-        dialogs_local::release_dialog_fonts(dialog);
+        dialogs_local::release_modal_dialog(dialog);
         return TRUE;
     default:
         return FALSE;

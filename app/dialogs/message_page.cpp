@@ -215,9 +215,7 @@ void store_page(HWND page)
     m.auto_no_voice_to_skip = is_checked(page, 1261);
     m.already_color = is_checked(page, 1263);
     m.button_auto_hide = is_checked(page, 1264);
-    auto put = [](const wchar_t* name, std::uint32_t value, std::uint32_t def) {
-        RegWriteDwordIfChanged(L"main", name, value, def);
-    };
+    const auto put = dialogs_local::store_setting;
     put(L"MsgSkipUnseen", m.skip_unseen, 0);
     put(L"MsgSkipLowCancel", m.skip_low_cancel, 0);
     put(L"MsgUseRuby", m.use_ruby, 1);

@@ -182,10 +182,7 @@ void show_values(HWND page)
     fill_combo(page, 1359, kSortModes, 4, std::uint32_t(o.battle_sort_mode), true);
 }
 
-void write_if(const wchar_t* name, std::uint32_t value, std::uint32_t def)
-{
-    RegWriteDwordIfChanged(L"main", name, value, def);
-}
+constexpr auto write_if = dialogs_local::store_setting;
 
 // Reads a check box into a setting. The layout lacks the check boxes of LimitDifferenceCG and
 // BtlReopen: a check box the page does not have leaves its setting as it was, so closing the

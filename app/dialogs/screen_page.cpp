@@ -72,10 +72,7 @@ struct FillingGuard {
 const wchar_t* text(int index, const wchar_t* english) { return dialogs_local::text(index, english); }
 
 void put(const wchar_t* name, std::uint32_t value) { RegWriteDword(L"main", name, value); }
-void put_if(const wchar_t* name, std::uint32_t value, std::uint32_t def)
-{
-    RegWriteDwordIfChanged(L"main", name, value, def);
-}
+constexpr auto put_if = dialogs_local::store_setting;
 void remove(std::initializer_list<const wchar_t*> names)
 {
     for (const wchar_t* name : names)

@@ -308,9 +308,7 @@ void store_volume_settings()
 {
     const ChannelSettings& v = GetChannelSettings();
     const auto& sh = shell::settings();
-    auto put = [](const wchar_t* name, std::uint32_t value, std::uint32_t def) {
-        RegWriteDwordIfChanged(L"main", name, value, def);
-    };
+    const auto put = dialogs_local::store_setting;
     put(L"MasterVolume", sh.MasterVolume, 100);
     put(L"SoundVolume", sh.SoundVolume, 95);
     put(L"MusicVolume", sh.MusicVolume, 35);

@@ -202,8 +202,7 @@ INT_PTR CALLBACK UploadScreenshotDialogProc(HWND dialog, UINT message, WPARAM wp
         dialogs_local::reapply_dialog_fonts(dialog, wp, false);
         return TRUE;
     case WM_DESTROY:
-        dialogs_local::unregister_keep_alive(dialog);
-        dialogs_local::release_dialog_fonts(dialog);
+        dialogs_local::release_modal_dialog(dialog);
         return TRUE;
     default:
         return FALSE;
