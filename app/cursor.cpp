@@ -171,6 +171,13 @@ void SetCursorType(int shape)
 
 int RequestedCursorType() { return g_cursor.requested; }
 
+bool CursorImageDrawn()
+{
+    if (g_cursor.table.empty() || g_cursor.current_image < 0 || size_t(g_cursor.current_image) >= g_cursor.table.size())
+        return false;
+    return g_cursor.table[size_t(g_cursor.current_image)].kind != kSystemCursorKind;
+}
+
 void ShowHardwareCursor(bool show, bool force)
 {
     g_cursor.hw_wanted = show;

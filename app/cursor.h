@@ -33,6 +33,9 @@ int CursorAnimationRow(std::uint32_t frame_count, std::uint32_t interval_ms, dou
 
 void SetCursorType(int shape);
 int RequestedCursorType();
+// Whether the game draws the cursor itself (a table exists and the current image is a picture),
+// so the system cursor stays hidden over the window.
+bool CursorImageDrawn();
 bool UpdateCursor(double dt);
 void ShowHardwareCursor(bool show, bool force);
 void ReleaseCursor();

@@ -19,6 +19,7 @@
 #include "input_audio/input/input_state.h"
 #include "input_audio/sound/dsound_device.h"
 #include "menus/system_menus.h"
+#include "script/LuaScript.h"
 
 #include <mmsystem.h>
 #include <dsound.h>
@@ -205,7 +206,7 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
         break;
     }
     case WM_MOUSEMOVE: {
-        if (!CursorTable().empty())
+        if (CursorImageDrawn())
             SetCursor(nullptr);
         if (IsHardwareColorCursorUsable()) {
             ShowHardwareCursor(true, true);
@@ -359,6 +360,8 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_KEYUP:
         if (wparam == VK_SNAPSHOT && (GetKeyState(VK_SHIFT) & 0x8000)) {
             debug_printf("%s", "");
+            if (ScriptContext* context = GetScriptContext())
+                DumpScriptCallStack(*context);
             return 0;
         }
         break;

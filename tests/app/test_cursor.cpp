@@ -132,3 +132,26 @@ TEST(CursorGlide, OffCancels)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CursorTable, SystemCursorImageLeavesTheSystemCursor)
+{
+    ResetCursorState();
+    shell::reset_state();
+    EXPECT_FALSE(CursorImageDrawn()); // no table
+    auto picture = record(L"cursor_a", 0, 32, 32);
+    auto system = record(L"sys", kSystemCursorKind, 16, 16);
+    std::vector<std::uint8_t> file(picture);
+    file.insert(file.end(), system.begin(), system.end());
+    shell::settings().CursorImage = 0;
+    SetCursorTable(ParseCursorTable(file.data(), file.size()));
+    EXPECT_TRUE(CursorImageDrawn());
+    shell::settings().CursorImage = 1;
+    SetCursorTable(ParseCursorTable(file.data(), file.size()));
+    EXPECT_FALSE(CursorImageDrawn());
+    ResetCursorState();
+    shell::reset_state();
+}
+
+} // namespace
