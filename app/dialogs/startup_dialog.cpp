@@ -3,17 +3,21 @@
 #include "app/dialog_utils.h"
 #include "app/dialogs/language_dialog.h"
 #include "app/dialogs/screen_page.h"
+#include "app/online/information_page.h"
+#include "app/online/information_page_hosts.h"
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
 #include "app/shell_text.h"
 #include "foundation/files/pak.h"
+#include "foundation/platform/current_language.h"
 
 #include <commctrl.h>
 
 namespace {
 
 constexpr UINT_PTR kArchiveTimer = 2;
-constexpr UINT kMsgEnvironmentSettled = WM_USER + 27;
+constexpr UINT kMsgEnvironmentSettled = kMsgWebView2Settled;
+static_assert(kMsgEnvironmentSettled == WM_USER + 27);
 
 struct StartupState {
     HWND page = nullptr;
@@ -26,9 +30,33 @@ StartupState g_startup;
 const TooltipEntry kTooltips[] = {{IDOK, 3}, {1439, 246}};
 static_assert(sizeof kTooltips / sizeof kTooltips[0] == 2);
 
+// The information page is offered to Japanese players only; decided once per run.
+int g_information_tab = -1; // -1 not decided yet
+
+bool information_tab_wanted()
+{
+    if (g_information_tab < 0) {
+        LANGID id = current_language()->langid;
+        if (id == LANG_USER_DEFAULT)
+            id = GetUserDefaultLangID();
+        else if (id == LANG_SYSTEM_DEFAULT)
+            id = GetSystemDefaultLangID();
+        g_information_tab = PRIMARYLANGID(id) == LANG_JAPANESE ? 1 : 0;
+    }
+    return g_information_tab == 1;
+}
+
+// The tab of the screen settings: the second when the information tab is there, else the only one.
+int settings_tab()
+{
+    return information_tab_wanted() ? 1 : 0;
+}
+
 HWND CreateStartupPage(HWND tabs, int index)
 {
-    if (index != 0)
+    if (information_tab_wanted() && index == 0)
+        return CreateInformationPage(shell::state().instance, tabs);
+    if (index != settings_tab())
         return nullptr;
     HWND page = CreateDialogParamW(shell::state().instance, MAKEINTRESOURCEW(146), tabs, ScreenPageProc, 0);
     if (page) {
@@ -71,7 +99,10 @@ INT_PTR CALLBACK StartupDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         SetDlgItemTextW(dialog, IDOK, shell::text_or_empty(88));
         EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
         SetTimer(dialog, kArchiveTimer, 100, nullptr);
-        PostMessageW(dialog, kMsgEnvironmentSettled, 0, 0);
+        if (information_tab_wanted())
+            RequestWebView2Environment(dialog);
+        else
+            PostMessageW(dialog, kMsgEnvironmentSettled, 0, 0);
         AttachTooltips(dialog, kTooltips, sizeof kTooltips / sizeof kTooltips[0]);
         RegisterDialogKeepAlive(dialog);
         return TRUE;
@@ -79,8 +110,12 @@ INT_PTR CALLBACK StartupDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         HWND tabs = GetDlgItem(dialog, 1270);
         TCITEMW item{};
         item.mask = TCIF_TEXT;
+        if (information_tab_wanted()) {
+            item.pszText = const_cast<wchar_t*>(shell::text_or_empty(50));
+            SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
         item.pszText = const_cast<wchar_t*>(shell::text_or_empty(51));
-        SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        SendMessageW(tabs, TCM_INSERTITEMW, 1, reinterpret_cast<LPARAM>(&item));
         TabCtrl_SetCurSel(tabs, 0);
         s.page = CreateStartupPage(tabs, 0);
         s.tab = 0;
@@ -132,8 +167,19 @@ INT_PTR CALLBACK StartupDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         case IDOK:
             if (!WindowModeList().empty()) {
                 EndDialog(dialog, IDOK);
-            } else if (MessageBoxW(dialog, shell::text_or_empty(197), shell::text_or_empty(236),
-                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDNO) {
+                return TRUE;
+            }
+            if (s.tab != settings_tab()) {
+                // Show the settings before asking, so the player can pick another mode.
+                if (s.page)
+                    DestroyWindow(s.page);
+                HWND tabs = GetDlgItem(dialog, 1270);
+                TabCtrl_SetCurSel(tabs, settings_tab());
+                s.tab = settings_tab();
+                s.page = CreateStartupPage(tabs, s.tab);
+            }
+            if (MessageBoxW(dialog, shell::text_or_empty(197), shell::text_or_empty(236),
+                           MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDNO) {
                 EndDialog(dialog, s.last_command);
             }
             return TRUE;
@@ -145,12 +191,22 @@ INT_PTR CALLBACK StartupDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         return TRUE;
     case WM_DESTROY:
         s.page = nullptr;
+        if (information_tab_wanted())
+            ReleaseWebView2Environment();
         UnregisterDialogKeepAlive(dialog);
         ReleaseDialogFont(s.font);
         return FALSE;
     default:
         return FALSE;
     }
+}
+
+void ResetStartupDialogState()
+{
+    g_information_tab = -1;
+    g_startup.page = nullptr;
+    g_startup.tab = 0;
+    g_startup.last_command = 0;
 }
 
 INT_PTR RunStartupDialog(HINSTANCE instance)

@@ -12,6 +12,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/message_pump.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -40,14 +41,7 @@ bool record_open(HWND, const wchar_t* target, int)
 
 void pump(int rounds = 20)
 {
-    for (int i = 0; i < rounds; ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    }
+    marovel::test::pump_messages(DWORD(rounds) * 5);
 }
 
 std::wstring class_of(HWND window)

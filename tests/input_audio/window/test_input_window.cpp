@@ -5,6 +5,7 @@
 #include "foundation/log/debug_log.h"
 #include "tests/input_audio/log_text.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/message_pump.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -45,15 +46,7 @@ HWND make_input_window()
 
 void pump(DWORD ms)
 {
-    const DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    } while (GetTickCount() - start < ms);
+    marovel::test::pump_messages(ms);
 }
 
 void send_key(WORD vk, bool up)
