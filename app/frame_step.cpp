@@ -232,6 +232,8 @@ void FrameStep(bool advance)
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_FOGENABLE, FALSE);
     set_2d_blend(device);
+    D3D_DrawGlobalPlanes();
+    ISprite_DrawGlobal();
 
     if (!g_per_frame.empty()) {
         for (auto it = g_per_frame.begin(); it != g_per_frame.end();) {

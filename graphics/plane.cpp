@@ -435,6 +435,13 @@ void D3D_CallPlaneCallbacks(double seconds)
     }
 }
 
+void D3D_DrawGlobalPlanes()
+{
+    GraphicsLockGuard lock;
+    for (D3DPlane* p : plane_list())
+        if (p->flags & D3DPLANE_GLOBAL_DRAW) p->Draw(false);
+}
+
 size_t D3D_PlaneCount()
 {
     GraphicsLockGuard lock;

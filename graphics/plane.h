@@ -25,6 +25,8 @@ constexpr uint32_t D3DPLANE_DIRTY_POSITION = 0x10000;
 constexpr uint32_t D3DPLANE_DIRTY_COLOUR = 0x20000;
 constexpr uint32_t D3DPLANE_DIRTY_ALPHA = 0x40000;
 constexpr uint32_t D3DPLANE_CALLBACK_PENDING = 0x80000;
+// Drawn by the frame step over every scene (overlays that belong to no process).
+constexpr uint32_t D3DPLANE_GLOBAL_DRAW = 0x100000;
 constexpr uint32_t D3DPLANE_CREATED_TEXTURE = 0x200000;
 constexpr uint32_t D3DPLANE_MIRROR_U = 0x400000;
 constexpr uint32_t D3DPLANE_SNAP = 0x800000;
@@ -93,4 +95,7 @@ HRESULT D3D_CreatePlaneFromTexture(D3DTexture* texture, D3DPlane** out, const RE
 // The frame step's walk: every plane with a callback is called once with the frame time; a
 // callback may create or destroy planes. Takes graphics_lock.
 void D3D_CallPlaneCallbacks(double seconds);
+// Draws, in list order, every plane marked D3DPLANE_GLOBAL_DRAW with the blend states the caller
+// set. Takes graphics_lock.
+void D3D_DrawGlobalPlanes();
 size_t D3D_PlaneCount();

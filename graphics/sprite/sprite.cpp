@@ -347,6 +347,15 @@ void ISprite_UpdateAll(double seconds)
     }
 }
 
+void ISprite_DrawGlobal()
+{
+    // A draw may play sound cues but never creates or destroys sprites; still walk a snapshot.
+    const std::vector<ISprite*> snapshot = live_sprites();
+    for (ISprite* sprite : snapshot)
+        if (sprite->data && sprite->shown && !sprite->owner_drawn && !sprite->drawn)
+            sprite->Draw(true);
+}
+
 std::size_t ISprite_LiveCount()
 {
     return live_sprites().size();

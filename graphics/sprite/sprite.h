@@ -93,6 +93,9 @@ public:
     uint32_t command_start = 0, list_position = 0, command_position = 0;
     RECT bounds{0, 0, 0, 0};
     bool drawn = false;
+    // Shown sprites that nobody draws themselves are drawn by the frame step over the scene.
+    bool shown = false;
+    bool owner_drawn = false;
     int blend_mode = SPRITE_BLEND_BY_TEXTURE;
     float scale_x = 0, scale_y = 0, camera_offset = 0;
     uint32_t colour = 0;  // ARGB
@@ -127,5 +130,8 @@ private:
 
 ISprite* ISprite_Create(const wchar_t* name, int quality);
 void ISprite_UpdateAll(double seconds);
+// Draws, in list order, every loaded sprite that is shown, not owner-drawn and not yet drawn this
+// frame (the draw marks it drawn).
+void ISprite_DrawGlobal();
 // Number of live sprites (tests and reports).
 std::size_t ISprite_LiveCount();

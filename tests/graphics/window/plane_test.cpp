@@ -195,3 +195,22 @@ TEST_F(PlaneTest, ImageSurfaceIsRestoredAfterAReset)
     EXPECT_EQ(D3D_CreatePlane(missing.c_str(), &none, false, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT), E_FAIL);
     if (none) none->Release();
 }
+
+TEST_F(PlaneTest, FrameStepDrawsOnlyPlanesMarkedForIt)
+{
+    D3DPlane* marked = nullptr;
+    D3DPlane* plain = nullptr;
+    ASSERT_EQ(D3D_CreatePlane(picture.c_str(), &marked, true, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT), S_OK);
+    ASSERT_EQ(D3D_CreatePlane(picture.c_str(), &plain, true, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT), S_OK);
+    marked->flags |= D3DPLANE_GLOBAL_DRAW | D3DPLANE_DIRTY_POSITION;
+    plain->position[0] = 64;
+    plain->flags |= D3DPLANE_DIRTY_POSITION;
+    begin_frame();
+    D3D_DrawGlobalPlanes();
+    end_frame();
+    const auto image = read_back();
+    EXPECT_TRUE(near_colour(pixel(image, 4, 8), 0xFF0000, 2));
+    EXPECT_EQ(pixel(image, 68, 8), 0u);
+    EXPECT_EQ(marked->Release(), 0);
+    EXPECT_EQ(plain->Release(), 0);
+}

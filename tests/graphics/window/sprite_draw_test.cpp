@@ -140,3 +140,41 @@ TEST_F(SpriteDrawTest, FrameWithoutPartsLeavesTheEmptyBounds)
     EXPECT_EQ(bounds.left, 0x7FFFFFFF);
     EXPECT_EQ(bounds.right, -0x7FFFFFFF);
 }
+
+TEST_F(SpriteDrawTest, FrameStepDrawsShownSpritesNobodyDrewOnce)
+{
+    ASSERT_TRUE(device_ok);
+    const std::wstring path = write_sprite("SPA4");
+    // Three sprites side by side: shown, hidden, and shown but drawn by its owner.
+    ISprite shown, hidden, owned;
+    for (ISprite* sprite : {&shown, &hidden, &owned}) {
+        ASSERT_EQ(sprite->LoadFile(path.c_str(), 1), 1);
+        sprite->SetAnimation("blink", SPRITE_PLAYING, 0.0);
+        sprite->y = 20;
+    }
+    shown.x = 0;
+    shown.shown = true;
+    hidden.x = 40;
+    owned.x = 80;
+    owned.shown = true;
+    owned.owner_drawn = true;
+    ISprite_UpdateAll(0); // a new frame: nothing drawn yet
+
+    begin_frame();
+    ISprite_DrawGlobal();
+    end_frame();
+    const auto image = read_back();
+    EXPECT_TRUE(shown.drawn);
+    EXPECT_FALSE(hidden.drawn);
+    EXPECT_FALSE(owned.drawn);
+    EXPECT_TRUE(near_colour(pixel(image, 8, 28), 0xFF0000, 8));
+    EXPECT_FALSE(near_colour(pixel(image, 48, 28), 0xFF0000, 8));
+    EXPECT_FALSE(near_colour(pixel(image, 88, 28), 0xFF0000, 8));
+
+    // Already drawn this frame: the walk leaves it alone until the marks are cleared.
+    shown.x = 120;
+    begin_frame();
+    ISprite_DrawGlobal();
+    end_frame();
+    EXPECT_FALSE(near_colour(pixel(read_back(), 128, 28), 0xFF0000, 8));
+}
