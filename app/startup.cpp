@@ -28,6 +28,7 @@
 #include "foundation/settings/registry_settings.h"
 #include "graphics/d3d_app.h"
 #include "graphics/font.h"
+#include "graphics/mesh/d3d_object.h"
 #include "locale/transcode/work_buffer.h"
 #include "app/dialogs/settings_values.h"
 #include "app/dialogs/voice_entries.h"
@@ -399,6 +400,8 @@ int RunProgram(HINSTANCE instance)
     }
     D3D_AddResetHandler(D3DFont::OnDeviceReset, nullptr);
     g_font_handler_added = true;
+    // Models choose their shader path by the player's "ShaderEnable" setting as well as the device.
+    D3D_SetMeshShaderPathQuery(IsPixelShaderEnabled);
     SetCursorType(0);
     s.TextureFilterMin = std::uint32_t(GetBestTextureFilter());
     s.TextureFilterMag = 1;
