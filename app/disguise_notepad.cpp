@@ -90,28 +90,37 @@ void TDISGUISE_NOTEPAD::SaveMemo()
         debug_printf("Error: TDISGUISE_NOTEPAD: %s", "The memo cannot be written.");
 }
 
-int TDISGUISE_NOTEPAD::ConfirmReturn(HWND owner, const wchar_t* caption, int icon_id, bool app_window)
+namespace {
+
+// While the editor shows, questions are asked over it (with the editor's icon) and the hidden game
+// window stays disabled meanwhile.
+template <typename Ask>
+int ask_over_editor(HWND editor, HWND owner, int icon_id, Ask ask)
 {
-    if (!editor_)
-        return TDISGUISE::ConfirmReturn(owner, caption, icon_id, app_window);
+    if (!editor)
+        return ask(owner, icon_id);
     HWND main = shell::state().main_window;
     BOOL was_enabled = IsWindowEnabled(main);
     EnableWindow(main, FALSE);
-    int r = TDISGUISE::ConfirmReturn(editor_, caption, icon_id ? icon_id : 101, app_window);
+    int r = ask(editor, icon_id ? icon_id : 101);
     EnableWindow(main, was_enabled);
     return r;
 }
 
+} // namespace
+
+int TDISGUISE_NOTEPAD::ConfirmReturn(HWND owner, const wchar_t* caption, int icon_id, bool app_window)
+{
+    return ask_over_editor(editor_, owner, icon_id, [&](HWND over, int icon) {
+        return TDISGUISE::ConfirmReturn(over, caption, icon, app_window);
+    });
+}
+
 int TDISGUISE_NOTEPAD::ConfirmExit(HWND owner, const wchar_t* caption, int icon_id, bool app_window)
 {
-    if (!editor_)
-        return TDISGUISE::ConfirmExit(owner, caption, icon_id, app_window);
-    HWND main = shell::state().main_window;
-    BOOL was_enabled = IsWindowEnabled(main);
-    EnableWindow(main, FALSE);
-    int r = TDISGUISE::ConfirmExit(editor_, caption, icon_id ? icon_id : 101, app_window);
-    EnableWindow(main, was_enabled);
-    return r;
+    return ask_over_editor(editor_, owner, icon_id, [&](HWND over, int icon) {
+        return TDISGUISE::ConfirmExit(over, caption, icon, app_window);
+    });
 }
 
 LRESULT TDISGUISE_NOTEPAD::MsgProc(HWND, UINT message, WPARAM wparam, LPARAM)
