@@ -29,7 +29,8 @@ packages=(
 )
 
 missing=()
-installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/ ok installed$/ { printf "%s ", $1 }')"
+# dpkg-query exits non-zero when any listed package is unknown: that is the case to handle.
+installed=" $( { dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true; } | awk '/ ok installed$/ { printf "%s ", $1 }')"
 for p in "${packages[@]}"; do
   case "$installed" in *" $p "*) ;; *) missing+=("$p") ;; esac
 done
