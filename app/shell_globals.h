@@ -48,7 +48,6 @@ struct ShellState {
     bool window_destroyed = false;
     bool shutting_down = false;
     int click_activation = 0;
-    std::string typed_characters;
     bool system_menu_allowed = true;
     bool windowed_style = true;
 

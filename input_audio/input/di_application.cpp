@@ -3,12 +3,12 @@
 #define DIRECTINPUT_VERSION 0x0800
 #include "input_audio/input/input_state.h"
 
-#include "app/shell_state.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/error_text.h"
 #include "foundation/platform/locks.h"
 #include "input_audio/input/device_seams.h"
 #include "input_audio/input/di_application_local.h"
+#include "input_audio/input/key_config.h"
 #include "input_audio/input/key_names.h"
 
 #include <windows.h>
@@ -257,7 +257,7 @@ DIApplication* DIApplication::Get()
     return d.directInput ? &d : nullptr;
 }
 
-long DIApplication::Initialize()
+long DIApplication::Initialize(HWND__* window)
 {
     scoped_critical_section lock(Lock());
     Release();
@@ -273,7 +273,7 @@ long DIApplication::Initialize()
         return FAILED(hr) ? hr : E_POINTER;
     }
     d.directInput = created;
-    d.hwnd = tovel::shell::main_window;
+    d.hwnd = window;
     return hr;
 }
 
@@ -564,6 +564,7 @@ void reset_input_state()
     DIApplication::Release();
     key_binding_stack().clear();
     key_clear_switch = 0;
+    tovel::data::typed_characters().clear();
 }
 
 } // namespace tovel::input

@@ -54,9 +54,9 @@ class DIApplication : public input::InputState {
 public:
     DIApplication();
 
-    // Creates the object's devices (replacing existing ones): DirectInput for the main window,
-    // the key maps. Logs and answers the failure when DirectInput cannot be created.
-    static long Initialize();
+    // Creates the object's devices (replacing existing ones): DirectInput for the given main
+    // window, the key maps. Logs and answers the failure when DirectInput cannot be created.
+    static long Initialize(HWND__* window);
     // Unregisters Raw Input, releases the pad and DirectInput, and empties every table.
     static void Release();
     // The object while DirectInput exists, else null.
@@ -147,7 +147,8 @@ std::uint8_t key_twin(std::uint8_t key);
 // Non-zero when a mode's key state must start cleared.
 extern std::int32_t key_clear_switch;
 
-// Releases the devices and puts the tables and the switches back to their start state (tests).
+// Releases the devices and puts the tables, the switches and the typed-character history back to
+// their start state (tests).
 void reset_input_state();
 
 } // namespace tovel::input

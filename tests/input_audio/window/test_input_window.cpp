@@ -1,5 +1,4 @@
 #define DIRECTINPUT_VERSION 0x0800
-#include "app/shell_state.h"
 #include "input_audio/input/device_seams.h"
 #include "input_audio/input/input_state.h"
 #include "foundation/log/debug_log.h"
@@ -67,13 +66,11 @@ protected:
         input::SetXInputFunctions(nullptr, nullptr);
         window = make_input_window();
         ASSERT_NE(window, nullptr);
-        tovel::shell::main_window = window;
         pump(50);
     }
     void TearDown() override
     {
         tovel::input::reset_input_state();
-        tovel::shell::main_window = nullptr;
         DestroyWindow(window);
     }
     HWND window = nullptr;
@@ -84,7 +81,7 @@ protected:
 TEST_F(InputWindow, StartsUpReadsTheKeyboardAndShutsDown)
 {
     ASSERT_EQ(DIApplication::Get(), nullptr);
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     DIApplication* d = DIApplication::Get();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->hwnd, window);
@@ -109,7 +106,7 @@ TEST_F(InputWindow, StartsUpReadsTheKeyboardAndShutsDown)
     EXPECT_EQ(d->keys['K'], 0);
 
     // Initialising again replaces the object.
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     EXPECT_FALSE(DIApplication::Get()->keyboard);
     DIApplication::Release();
     EXPECT_EQ(DIApplication::Get(), nullptr);
@@ -120,7 +117,7 @@ TEST_F(InputWindow, StartsUpReadsTheKeyboardAndShutsDown)
 
 TEST_F(InputWindow, DirectInputKeyboardAndMouseDevicesPoll)
 {
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     IDirectInput8W* directInput = DIApplication::Get()->directInput;
     struct device_case_t {
         const GUID* guid;
@@ -144,7 +141,7 @@ TEST_F(InputWindow, DirectInputKeyboardAndMouseDevicesPoll)
 
 TEST_F(InputWindow, AutomaticPadChoiceWithoutPadsFindsNothingOrAnAttachedController)
 {
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     const HRESULT hr = DIApplication::SetPadDevice(nullptr, 0xFFFFFFFF);
     DIApplication* d = DIApplication::Get();
     if (hr == S_FALSE) {
@@ -163,7 +160,7 @@ TEST_F(InputWindow, StartUpSelectsTheStoredPadAndLogsTheDevices)
     const std::wstring log = marovel::test::scratch_folder(L"input_window") + L"\\input.log";
     DeleteFileW(log.c_str());
     ResetDebugLog(log.c_str());
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     const uint32_t slot = 2;
     EXPECT_TRUE(input::StartInputDevices({true, 1, &slot, 4}));
     DIApplication* d = DIApplication::Get();
@@ -178,7 +175,7 @@ TEST_F(InputWindow, StartUpSelectsTheStoredPadAndLogsTheDevices)
     EXPECT_NE(text.find("Game Controller: XInput\r\n  User index: 2\r\n"), std::string::npos) << text;
 
     // With the pad switched off nothing is selected.
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     EXPECT_FALSE(input::StartInputDevices({false, 0, nullptr, 0}));
     EXPECT_FALSE(DIApplication::Get()->hasXInput);
     EXPECT_EQ(DIApplication::Get()->padDevice, nullptr);
@@ -186,7 +183,7 @@ TEST_F(InputWindow, StartUpSelectsTheStoredPadAndLogsTheDevices)
 
 TEST_F(InputWindow, SyncKeyStatePicksUpKeysFromTheSystem)
 {
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     DIApplication::SetKeyboardDevice();
     DIApplication::SetMouseDevice();
     DIApplication* d = DIApplication::Get();
