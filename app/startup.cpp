@@ -299,7 +299,7 @@ int RunProgram(HINSTANCE instance)
     RunStartupInitialisers();
     // The file layer asks for the language folder; the language documents answer it from here on.
     set_language_chooser([] { localize_info_instance(); });
-    shell::install_host_functions();
+    tovel::shell::install_host_functions();
     shell::set_play_shell_sound(PlayShellSoundFile);
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
