@@ -274,10 +274,13 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         quit_window(window);
         return 0;
     case shell::kMsgWait: {
+        // Any process can post this message: a wait never holds the window longer than
+        // kMaxWaitMs, whatever wParam says.
+        const DWORD ms = DWORD(std::min<WPARAM>(wparam, shell::kMaxWaitMs));
         if (lparam == 0) {
-            Sleep(DWORD(wparam));
+            Sleep(ms);
         } else {
-            for (WPARAM steps = (wparam + 79) / 80; steps > 0 && GetForegroundWindow() == window; --steps)
+            for (DWORD steps = (ms + 79) / 80; steps > 0 && GetForegroundWindow() == window; --steps)
                 Sleep(80);
         }
         return 0;
