@@ -43,10 +43,9 @@ HWND make_input_window()
     return window;
 }
 
-void pump(DWORD ms)
-{
-    marovel::test::pump_messages(ms);
-}
+using marovel::test::pump_pending;
+using marovel::test::pump_until;
+using marovel::test::wait_until;
 
 void send_key(WORD vk, bool up)
 {
@@ -66,7 +65,8 @@ protected:
         input::SetXInputFunctions(nullptr, nullptr);
         window = make_input_window();
         ASSERT_NE(window, nullptr);
-        pump(50);
+        // Keys go to the focused window.
+        pump_until([this] { return GetFocus() == window; }, 2000);
     }
     void TearDown() override
     {
@@ -85,7 +85,7 @@ TEST_F(InputWindow, StartsUpReadsTheKeyboardAndShutsDown)
     DIApplication* d = DIApplication::Get();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->hwnd, window);
-    EXPECT_NE(d->directInput, nullptr);
+    EXPECT_TRUE(d->directInput);
     DIApplication::SetMouseDevice();
     DIApplication::SetKeyboardDevice();
     ASSERT_TRUE(d->keyboard);
@@ -95,13 +95,13 @@ TEST_F(InputWindow, StartsUpReadsTheKeyboardAndShutsDown)
 
     // A key typed into the focused window reaches the table, whichever path feeds it.
     send_key('K', false);
-    pump(200);
+    EXPECT_TRUE(pump_until([d] { return d->keyboard->keys['K'] == 0x80; }));
     DIApplication::Poll(7);
     EXPECT_EQ(d->keys['K'], 0x80) << "raw: " << int(d->keyboard->raw);
     EXPECT_LT(d->keyRepeat['K'], 0);
     EXPECT_EQ(d->changed, 1);
     send_key('K', true);
-    pump(200);
+    EXPECT_TRUE(pump_until([d] { return d->keyboard->keys['K'] == 0; }));
     DIApplication::Poll(7);
     EXPECT_EQ(d->keys['K'], 0);
 
@@ -118,7 +118,7 @@ TEST_F(InputWindow, StartsUpReadsTheKeyboardAndShutsDown)
 TEST_F(InputWindow, DirectInputKeyboardAndMouseDevicesPoll)
 {
     ASSERT_EQ(DIApplication::Initialize(window), S_OK);
-    IDirectInput8W* directInput = DIApplication::Get()->directInput;
+    IDirectInput8W* directInput = DIApplication::Get()->directInput.get();
     struct device_case_t {
         const GUID* guid;
         const DIDATAFORMAT* format;
@@ -145,7 +145,7 @@ TEST_F(InputWindow, AutomaticPadChoiceWithoutPadsFindsNothingOrAnAttachedControl
     const HRESULT hr = DIApplication::SetPadDevice(nullptr, 0xFFFFFFFF);
     DIApplication* d = DIApplication::Get();
     if (hr == S_FALSE) {
-        EXPECT_EQ(d->padDevice, nullptr);
+        EXPECT_FALSE(d->padDevice);
         EXPECT_FALSE(d->hasXInput);
     } else {
         EXPECT_TRUE(d->padDevice || d->hasXInput) << "a controller is attached to this machine";
@@ -178,7 +178,7 @@ TEST_F(InputWindow, StartUpSelectsTheStoredPadAndLogsTheDevices)
     ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     EXPECT_FALSE(input::StartInputDevices({false, 0, nullptr, 0}));
     EXPECT_FALSE(DIApplication::Get()->hasXInput);
-    EXPECT_EQ(DIApplication::Get()->padDevice, nullptr);
+    EXPECT_FALSE(DIApplication::Get()->padDevice);
 }
 
 TEST_F(InputWindow, SyncKeyStatePicksUpKeysFromTheSystem)
@@ -189,7 +189,7 @@ TEST_F(InputWindow, SyncKeyStatePicksUpKeysFromTheSystem)
     DIApplication* d = DIApplication::Get();
     // The press reaches the system's key state; no message is handled before the resync.
     send_key('J', false);
-    Sleep(100);
+    EXPECT_TRUE(wait_until([] { return (GetAsyncKeyState('J') & 0x8000) != 0; }));
     d->changed = 0;
     DIApplication::SyncKeyState(false);
     EXPECT_EQ(d->keyboard->keys['J'], 0x80);
@@ -199,5 +199,6 @@ TEST_F(InputWindow, SyncKeyStatePicksUpKeysFromTheSystem)
     DIApplication::SyncKeyState(true);
     EXPECT_EQ(d->keys['J'], 0);
     send_key('J', true);
-    pump(100);
+    EXPECT_TRUE(wait_until([] { return (GetAsyncKeyState('J') & 0x8000) == 0; }));
+    pump_pending();
 }
