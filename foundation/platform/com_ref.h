@@ -1,5 +1,6 @@
 // Owning holder of one COM interface reference: releases it when replaced or destroyed.
-// Every Direct3D, D3DX, WIC and stream interface of the graphics layer is held by one.
+// Every Direct3D, D3DX, WIC, stream, DirectSound, DirectInput and device-enumeration interface is
+// held by one.
 #pragma once
 #include <utility>
 

@@ -12,6 +12,7 @@
 // key-map build; ProcessMessage, SyncKeyState and the readers take no lock.
 #pragma once
 
+#include "foundation/platform/com_ref.h"
 #include "input_audio/input/device_tables.h"
 
 #include <cstdint>
@@ -92,10 +93,10 @@ public:
     // Whether pad button `index` (0-based) is down now and was up at the previous poll.
     bool pad_went_down(int index) const;
 
-    IDirectInput8W* directInput = nullptr;
+    ComRef<IDirectInput8W> directInput;
     std::unique_ptr<input::RawKeyboardState> keyboard;
     std::unique_ptr<input::RawMouseState> mouse;
-    IDirectInputDevice8W* padDevice = nullptr;
+    ComRef<IDirectInputDevice8W> padDevice;
     int32_t pollCount = 1; // never 0
     uint8_t changed = 0;   // a key or mouse byte changed since the message loop last looked
     HWND__* hwnd = nullptr;
