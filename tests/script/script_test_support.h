@@ -1,4 +1,4 @@
-// A fresh script engine for each test: engine state reset, scripts from tests/script/scripts,
+// A fresh script engine for each test: engine state reset, scripts from tests/script/data/script,
 // and everything the engine logs collected.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "script/LuaScript.h"
 #include "script/script_engine.h"
@@ -48,14 +49,15 @@ protected:
     {
         Script::ResetEngineState();
         ResetDebugLog((marovel::test::scratch_folder(L"script_log") + L"\\test.log").c_str());
-        SetScriptFolderForTests(marovel::test::source_path(L"tests/script/scripts"));
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        SetDataRootFolder(marovel::test::source_path(L"tests/script/data").c_str());
         SetScriptLogCaptureForTests([this](const std::wstring& text) { log_ += text; });
     }
 
     void TearDown() override
     {
         Script::ResetEngineState();
-        SetScriptFolderForTests(L"");
+        SetDataRootFolder(nullptr);
         SetScriptLogCaptureForTests(nullptr);
         SetScriptErrorCount(0);
         ResetDebugLog();
