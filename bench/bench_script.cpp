@@ -1,5 +1,6 @@
 // The cost of a script function called through the binding package (guard, argument checks)
-// against a bare Lua C function doing the same work, and a call into a script by name.
+// against its baseline, a bare Lua C function doing the same work (the same variable lookup), and
+// a call into a script by name.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -38,7 +39,7 @@ void run_calls(benchmark::State& state, const char* function)
 }
 
 void BM_BindingCall(benchmark::State& state) { run_calls(state, "GetVar"); }
-void BM_BareCFunctionCall(benchmark::State& state) { run_calls(state, "BareGetVar"); }
+void BM_BindingCall_Baseline(benchmark::State& state) { run_calls(state, "BareGetVar"); }
 
 void BM_CallScriptFunctionByName(benchmark::State& state)
 {
@@ -60,7 +61,7 @@ void BM_CallScriptFunctionByName(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BindingCall);
-BENCHMARK(BM_BareCFunctionCall);
+BENCHMARK(BM_BindingCall_Baseline);
 BENCHMARK(BM_CallScriptFunctionByName);
 
 BENCHMARK_MAIN();
