@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
+#include <zlib.h>
 
 #include <random>
 #include <string>
@@ -190,6 +191,41 @@ BENCHMARK(BM_ReadFromArchive_Baseline)->Unit(benchmark::kMillisecond)->UseRealTi
 
 void BM_ReadLooseFile_Baseline(benchmark::State& state) { read_fresh_block(state); }
 BENCHMARK(BM_ReadLooseFile_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Where an archive read's time goes: the raw inflate of the same entry (deflated as paktool
+// stores it) from memory into a fresh block, with no file, lookup or buffer in between.
+void BM_InflateBigEntry(benchmark::State& state)
+{
+    const BenchData& d = data();
+    const std::string plain = sample_bytes(d.big_size, 1);
+    std::string packed(compressBound(static_cast<uLong>(plain.size())) + 64, '\0');
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    zs.avail_in = static_cast<uInt>(plain.size());
+    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+    zs.avail_out = static_cast<uInt>(packed.size());
+    deflate(&zs, Z_FINISH);
+    packed.resize(zs.total_out);
+    deflateEnd(&zs);
+    for (auto _ : state) {
+        void* block = LocalAlloc(LMEM_FIXED, d.big_size + 4);
+        z_stream in{};
+        inflateInit2(&in, -15);
+        in.next_in = reinterpret_cast<Bytef*>(packed.data());
+        in.avail_in = static_cast<uInt>(packed.size());
+        in.next_out = static_cast<Bytef*>(block);
+        in.avail_out = static_cast<uInt>(d.big_size);
+        if (!block || inflate(&in, Z_FINISH) != Z_STREAM_END || in.total_out != d.big_size)
+            state.SkipWithError("inflate failed");
+        inflateEnd(&in);
+        benchmark::DoNotOptimize(block);
+        LocalFree(block);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.big_size));
+    state.counters["packed_bytes"] = static_cast<double>(packed.size());
+}
+BENCHMARK(BM_InflateBigEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,7 +1,7 @@
 # The demo data laid out as a player's copy of the game holds it, in ${MAROVEL_RELEASE_DATA_DIR}:
-# every data folder packed into the archive "data.pak" (the game mounts every "*.pak" beside the
-# program at start-up), and loose what the game finds by listing or by a fixed path in its own
-# folder: the language documents "lang_*.bin" and the "doc" folder with the language key files.
+# the data folders packed into the archive "data.pak" (the game mounts every "*.pak" beside the
+# program at start-up and indexes it on a thread while start-up goes on), and loose what the game
+# reads before that index is ready: see release_data_layout.cmake.
 # tools/package.sh copies this folder beside the shipping program; the game-window tests start
 # the game on it.
 set(MAROVEL_RELEASE_DATA_DIR ${CMAKE_BINARY_DIR}/release_data CACHE INTERNAL "")

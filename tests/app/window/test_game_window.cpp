@@ -26,14 +26,75 @@ namespace {
 
 using marovel::test::wait_for;
 
-using marovel::test::find_dialog_with;
-using marovel::test::press;
-using marovel::test::read_utf16_file;
+struct Finder {
+    DWORD pid;
+    const wchar_t* class_name;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK find_window(HWND window, LPARAM data)
+{
+    auto* f = reinterpret_cast<Finder*>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    wchar_t name[64]{};
+    GetClassNameW(window, name, 64);
+    if (pid == f->pid && wcscmp(name, f->class_name) == 0 && IsWindowVisible(window)) {
+        f->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND find_process_window(DWORD pid, const wchar_t* class_name)
+{
+    Finder f{pid, class_name};
+    EnumWindows(find_window, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+// A dialog of the process that holds a control with that id.
+HWND find_dialog_with(DWORD pid, int control)
+{
+    HWND found = nullptr;
+    wait_for([&] {
+        HWND d = find_process_window(pid, L"#32770");
+        if (d && GetDlgItem(d, control))
+            found = d;
+        return found != nullptr;
+    }, 60);
+    return found;
+}
+
+void press(HWND dialog, int id)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
 using Game = marovel::test::GameProcess;
+
+std::vector<char> read_bytes(const std::wstring& path)
+{
+    std::ifstream in(fs::path(path), std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::wstring utf16(const std::vector<char>& bytes)
+{
+    std::wstring text(bytes.size() / 2, L'\0');
+    memcpy(text.data(), bytes.data(), text.size() * 2);
+    return text;
+}
 
 std::wstring game_folder()
 {
-    return marovel::test::game_folder_with(L"game_window", L"demo");
+    std::wstring folder = marovel::test::scratch_folder(L"game_window");
+    fs::copy_file(fs::path(marovel::test::build_path(L"app/marovel_4.exe")), fs::path(folder + L"\\marovel_4.exe"),
+                  fs::copy_options::overwrite_existing);
+    std::error_code ignored;
+    fs::copy(fs::path(marovel::test::build_path(L"demo")), fs::path(folder), fs::copy_options::recursive |
+             fs::copy_options::overwrite_existing, ignored);
+    return folder;
 }
 
 void clear_settings()
@@ -66,9 +127,16 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     DWORD pid = game.pi.dwProcessId;
 
     // First start: the network question (a message box), then the start-up dialog.
-    const char* failed = "";
-    HWND window = marovel::test::pass_first_start(pid, &failed);
-    ASSERT_NE(window, nullptr) << failed;
+    HWND question = find_dialog_with(pid, IDNO);
+    ASSERT_NE(question, nullptr) << "network question";
+    press(question, IDNO);
+    HWND startup = find_dialog_with(pid, 1270);
+    ASSERT_NE(startup, nullptr) << "start-up dialog";
+    ASSERT_TRUE(wait_for([&] { return IsWindowEnabled(GetDlgItem(startup, IDOK)) != FALSE; }));
+    press(startup, IDOK);
+
+    HWND window = nullptr;
+    ASSERT_TRUE(wait_for([&] { return (window = find_process_window(pid, kMainWindowClass)) != nullptr; }));
     wchar_t title[64]{};
     GetWindowTextW(window, title, 64);
     EXPECT_STREQ(title, L"marovel_4");
@@ -84,7 +152,7 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     EXPECT_TRUE(wait_for([&] { return !files_in(shots).empty(); }, 30)) << "no screenshot";
 
     // The log: byte-order mark, product line and the system report.
-    std::wstring log = read_utf16_file(log_path);
+    std::wstring log = utf16(read_bytes(log_path));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0], 0xFEFF);
     EXPECT_NE(log.find(L"Product:"), std::wstring::npos);
