@@ -42,7 +42,7 @@ system_dlls=" kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.d
   userenv.dll iphlpapi.dll mlang.dll urlmon.dll wbemuuid.dll "
 imports=$(i686-w64-mingw32-objdump -p "$folder/marovel_4.exe" | awk '/DLL Name:/ { print tolower($3) }' | sort -u)
 for dll in $imports; do
-  case "$system_dlls d3dx9_43.dll " in
+  case " $(echo $system_dlls) d3dx9_43.dll " in
     *" $dll "*) ;;
     *) fail "marovel_4.exe imports $dll, which is neither a system DLL nor d3dx9_43.dll" ;;
   esac
