@@ -45,6 +45,8 @@ sort -t$'\t' -k1,1 -k3,3 -k2,2 "$rows" | awk -F'\t' '
   function ns(time, unit) {
     return time * (unit == "s" ? 1e9 : unit == "ms" ? 1e6 : unit == "us" ? 1e3 : 1)
   }
+  # Four significant digits, without an exponent for large counts of a small unit.
+  function shown(value) { return value >= 1000 ? sprintf("%.0f", value) : sprintf("%.4g", value) }
   function baseline_of(name,    slash) {
     slash = index(name, "/")
     if (slash == 0) return name "_Baseline"
@@ -71,6 +73,6 @@ sort -t$'\t' -k1,1 -k3,3 -k2,2 "$rows" | awk -F'\t' '
         if (b != "" && error[b] == "" && ns(real[b], unit[b]) > 0)
           ratio = sprintf("%.2fx", ns(real[i], unit[i]) / ns(real[b], unit[b]))
       }
-      printf "%-12s %-52s %10.4g %10.4g %-4s %10s %9s\n", subsystem[i], name[i], real[i], cpu[i], unit[i], iterations[i], ratio
+      printf "%-12s %-52s %10s %10s %-4s %10s %9s\n", subsystem[i], name[i], shown(real[i]), shown(cpu[i]), unit[i], iterations[i], ratio
     }
   }'
