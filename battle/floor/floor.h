@@ -65,6 +65,7 @@ struct corridor_span_t {
 // Fills an empty map with a floor; throws std::domain_error("rouge map error.") when it cannot.
 using map_fill_t = std::function<void(ROGUE::CRogueMap&)>;
 
+class scenery_loader_t;
 class grid_line_t;
 class raw_grid_pts_t;
 class raw_grid_dir_t;
@@ -115,7 +116,10 @@ public:
     // The debug text of the floor: tile plan, then the cell rows.
     std::string dump_floor();
 
-    // ---- field and scenery ----
+    // ---- field and scenery (battle/floor/scenery.cpp) ----
+    // Reads the field's environment and places its scenery pieces for the floor's cells (path:
+    // "folder\name" of the field). True when everything was found and loaded.
+    bool load_floor_env(scenery_loader_t& work, const xorshift128_t& seed, int variant_mode, const char* path);
     fieldinf_t field_info{};
 
     // ---- overlays (battle/floor/floor_lines.cpp, floor_boxes.cpp, floor_frame.cpp) ----
