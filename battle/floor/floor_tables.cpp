@@ -100,18 +100,10 @@ roominf_t checked_room_info(const roominf_t& row)
 
 fieldinf_t default_field_info()
 {
-    static const fieldinf_t* cached = nullptr;
-    static const void* cached_table = nullptr;
-    const fieldinf_t* first = tables::btField.begin();
-    if (cached && cached_table == first)
-        return *cached;
+    // Searched each time: a reloaded table may sit at the same address with other rows, so a
+    // remembered pointer could name the wrong row.
     const fieldinf_t* it = tables::btField.find(std::string());
-    if (it) {
-        cached = it;
-        cached_table = first;
-        return *it;
-    }
-    return fieldinf_t{};
+    return it ? *it : fieldinf_t{};
 }
 
 fieldinf_t find_field_info(const char* name)
