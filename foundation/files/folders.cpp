@@ -325,11 +325,6 @@ bool names_language_folder(const wchar_t* relative)
 
 } // namespace
 
-void SetDataRootFolder(const wchar_t* folder)
-{
-    files_local::set_program_folder_override(folder != nullptr ? folder : L"");
-}
-
 void RegisterDataFolders(const wchar_t* subfolder)
 {
     FolderState& state = folders();

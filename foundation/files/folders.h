@@ -49,10 +49,6 @@ enum WriteFolderId : int {
 
 // Builds both tables and sets write subfolder 1 to the given text ("QuillaneWorks\marovel_4_trial").
 void RegisterDataFolders(const wchar_t* subfolder);
-// The folder data paths start from: the program's own folder, unless a tool or a test that keeps
-// its data elsewhere names another (null or empty goes back to the program's folder). Set it
-// before naming files, never while other threads build paths.
-void SetDataRootFolder(const wchar_t* folder);
 // Sets the subfolder of a write base (1 or 3) and forgets that base's cached root.
 void SetWriteSubfolder(int base, const wchar_t* text);
 // The root folder of a write base (1 to 4), with a trailing backslash; empty for other bases.

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ScriptEngineTest::SetUp();
-        SetDataRootFolder(marovel::test::source_path(L"tests/engine/data").c_str());
+        SetScriptFolderForTests(marovel::test::source_path(L"tests/engine/scripts"));
     }
 
     // A request that records its actions into `trace` under a tag.

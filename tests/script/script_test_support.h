@@ -1,4 +1,4 @@
-// A fresh script engine for each test: engine state reset, scripts from tests/script/data/script,
+// A fresh script engine for each test: engine state reset, scripts from tests/script/scripts,
 // and everything the engine logs collected.
 #pragma once
 
@@ -9,7 +9,6 @@
 
 #include <lua.hpp>
 
-#include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "script/LuaScript.h"
 #include "script/script_engine.h"
@@ -49,15 +48,14 @@ protected:
     {
         Script::ResetEngineState();
         ResetDebugLog((marovel::test::scratch_folder(L"script_log") + L"\\test.log").c_str());
-        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-        SetDataRootFolder(marovel::test::source_path(L"tests/script/data").c_str());
+        SetScriptFolderForTests(marovel::test::source_path(L"tests/script/scripts"));
         SetScriptLogCaptureForTests([this](const std::wstring& text) { log_ += text; });
     }
 
     void TearDown() override
     {
         Script::ResetEngineState();
-        SetDataRootFolder(nullptr);
+        SetScriptFolderForTests(L"");
         SetScriptLogCaptureForTests(nullptr);
         SetScriptErrorCount(0);
         ResetDebugLog();

@@ -180,6 +180,8 @@ TEST_F(ScriptEngine, TheRestartRequestAndTheCancelLabelComeFromScripts)
 
 TEST_F(ScriptEngine, ScriptPathsComeFromTheScriptFolderWithNamesTakenLiterally)
 {
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    SetScriptFolderForTests(L"");
     const std::wstring path = ScriptPath(L"odd%s%d");
     const std::wstring tail = L"\\script\\odd%s%d.scb";
     ASSERT_GE(path.size(), tail.size());
