@@ -89,7 +89,7 @@ function(marovel_check_layer_links libraries)
     if(TARGET ${lib})
       get_target_property(deps ${lib} LINK_LIBRARIES)
       foreach(dep IN LISTS deps)
-        if(dep IN_LIST libraries AND NOT dep IN_LIST below)
+        if(dep IN_LIST libraries AND NOT dep IN_LIST below AND NOT "${lib}:${dep}" IN_LIST MAROVEL_LAYER_LINK_EXCEPTIONS)
           message(FATAL_ERROR "The library ${lib} links ${dep}, which is not a lower layer (order: ${libraries})")
         endif()
       endforeach()
@@ -112,12 +112,14 @@ function(marovel_layer_check_target layers)
   file(GLOB_RECURSE scanned CONFIGURE_DEPENDS ${globs})
   # "|" between the layers: a list would fall apart into separate arguments of the command.
   string(REPLACE ";" "|" layer_arg "${layers}")
-  set(command ${CMAKE_COMMAND} -DROOT=${MAROVEL_ROOT} -DLAYERS=${layer_arg} -P ${MAROVEL_ROOT}/cmake/check_layers.cmake)
+  set(exceptions ${MAROVEL_ROOT}/cmake/layer_exceptions.txt)
+  set(command ${CMAKE_COMMAND} -DROOT=${MAROVEL_ROOT} -DLAYERS=${layer_arg} -DEXCEPTIONS=${exceptions}
+              -P ${MAROVEL_ROOT}/cmake/check_layers.cmake)
   set(stamp ${CMAKE_BINARY_DIR}/layer_check.stamp)
   add_custom_command(OUTPUT ${stamp}
                      COMMAND ${command}
                      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-                     DEPENDS ${scanned} ${MAROVEL_ROOT}/cmake/check_layers.cmake
+                     DEPENDS ${scanned} ${MAROVEL_ROOT}/cmake/check_layers.cmake ${exceptions}
                      COMMENT "Checking includes against the layer order" VERBATIM)
   add_custom_target(marovel_layer_check DEPENDS ${stamp})
   set_property(GLOBAL PROPERTY MAROVEL_LAYER_CHECK_COMMAND "${command}")

@@ -3,7 +3,9 @@
 # LAYERS lists the layers lowest first. A bare name is the layer of the top folder of that name;
 # name=folders gives the folders (repository paths, the longest match wins) that make the layer.
 # A file of tests/<folder>/ stands in the layer of <folder>; tests may also include tests/.
-# Every offending include is listed; the check fails when there is one.
+# Every offending include is listed; the check fails when there is one. EXCEPTIONS names a file
+# of known offending includes, one "source|header" a line, that are still to be removed: they are
+# let through, and a listed include that is gone from its source is reported so the line goes too.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT ROOT OR NOT LAYERS)
@@ -59,6 +61,12 @@ foreach(top IN LISTS tops)
   list(APPEND sources ${found})
 endforeach()
 
+set(excepted)
+if(EXCEPTIONS AND EXISTS ${EXCEPTIONS})
+  file(STRINGS ${EXCEPTIONS} excepted REGEX "^[^#].*\\|")
+endif()
+set(seen_exceptions)
+
 set(faults 0)
 foreach(file IN LISTS sources)
   set(owner_path ${file})
@@ -76,11 +84,20 @@ foreach(file IN LISTS sources)
     if(NOT target)
       continue()
     endif()
-    if(rank_of_${target} GREATER rank_of_${owner})
+    if(rank_of_${target} GREATER rank_of_${owner} AND "${file}|${header}" IN_LIST excepted)
+      list(APPEND seen_exceptions "${file}|${header}")
+    elseif(rank_of_${target} GREATER rank_of_${owner})
       message(SEND_ERROR "${file} includes \"${header}\": layer ${name_of_${target}} is above ${name_of_${owner}}")
       math(EXPR faults "${faults} + 1")
     endif()
   endforeach()
+endforeach()
+
+foreach(entry IN LISTS excepted)
+  if(NOT entry IN_LIST seen_exceptions)
+    message(SEND_ERROR "${entry} is listed as a known upward include but is gone: remove its line")
+    math(EXPR faults "${faults} + 1")
+  endif()
 endforeach()
 
 if(faults GREATER 0)
