@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ void ClearBalloonDrawnMarks();
 const std::vector<CBalloon*>& BalloonList();
 // "\r\n", "\n" and (without BALLOON_LINE_BREAKS_ONLY) "/" become "\n"; empty for empty text.
 std::wstring NormalizeBalloonText(const wchar_t* text, std::uint32_t flags);
+// Every match of the expression in the text replaced (ECMAScript grammar).
+std::wstring RegexReplaceText(const std::wstring& text, const std::wregex& expression, const wchar_t* replacement);
+// Where a balloon is drawn: its rectangle moved into the visible screen unless BALLOON_NO_CLAMP.
+RECT BalloonDrawRect(const CBalloon& balloon);
 // The default balloon font: the menu font description set with the menu font size, weight 700.
 D3DFontDesc DefaultBalloonFontDesc();
 

@@ -28,7 +28,7 @@
 class CMenu;
 class CBalloon;
 namespace menu2 {
-class bokeh_t;
+class CVirtual;
 }
 
 // Item flags.
@@ -181,7 +181,7 @@ public:
     std::int32_t left_inset = 0, top_inset = 0, right_inset = 0, bottom_inset = 0;
     std::int32_t level = 0;
     POINT up_arrow_offset{}, down_arrow_offset{};
-    std::shared_ptr<menu2::bokeh_t> backdrop;
+    std::shared_ptr<menu2::CVirtual> backdrop; // the blurred copy behind the background
     std::uint32_t flags = 0;
     std::int32_t x = MENU_UNSET, y = MENU_UNSET, width = MENU_UNSET, height = MENU_UNSET;
     std::int32_t content_width = 0, content_height = 0;
