@@ -4,6 +4,7 @@
 
 #include "data/btConfig.h"
 #include "data/level.h"
+#include "data/numeric.h"
 
 namespace tovel::data {
 
@@ -30,13 +31,7 @@ int32_t level_value(int32_t level)
     double v = cap;
     for (int32_t k = top - 1; k >= level; --k)
         v = std::trunc((v * ratio + base) / 10.0) * 10.0;
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(v);
+    return saturate_to_int(v);
 }
 
 } // namespace tovel::data

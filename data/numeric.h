@@ -41,4 +41,7 @@ bool pair_less(const int32_t a[2], const int32_t b[2]);
 // the new first word.
 uint32_t next_seed_word(uint32_t state[4]);
 
+// A double truncated toward zero into int32, saturating at the ends; NaN gives 0.
+int32_t saturate_to_int(double v);
+
 } // namespace tovel::data
