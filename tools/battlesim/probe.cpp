@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "battle/logic/range_floor.h"
+#include "battle/logic/range_reach.h"
 #include "battle/logic/range_table.h"
 #include "battle/system/battle_seed.h"
 #include "data/info_records.h"
@@ -29,6 +30,7 @@ struct unit_t {
     double hp = 0.0;
     double max_hp = 0.0;
     uint32_t volume = 1;
+    const tovel::info::unitinf_t* record = nullptr;
 };
 
 std::string hex(uint32_t v)
@@ -69,11 +71,19 @@ grid_floor_t draw(const scenario_t& s)
     return f;
 }
 
-// The shape variant of a unit without a skill record: the full shape for the player's side and
-// the commanders, straight lines for the others.
-int view_variant(const std::string& side)
+// The side flag bytes of a unit by its side: the player's side (bit 0 the player, bit 1 a
+// companion), the other side (bit 1 a top unit), neither for a neutral unit.
+tovel::battle::logic::unit_sides_t sides_of(const std::string& side)
 {
-    return side == "player" || side == "commander" ? 0 : 1;
+    if (side == "player")
+        return {1, 0};
+    if (side == "valet")
+        return {2, 0};
+    if (side == "commander")
+        return {0, 3};
+    if (side == "enemy")
+        return {0, 1};
+    return {0, 0};
 }
 
 } // namespace
@@ -112,6 +122,7 @@ std::string probe(const scenario_t& s, std::ostream& out)
         const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(int32_t(su.id));
         if (!record)
             throw scenario_error(su.label + ": no btUnit record " + hex(su.id));
+        u.record = record;
         u.volume = record->size >= 1 ? uint32_t(record->size) : 1u;
         u.rect = {su.x, su.y, int32_t(int64_t(su.x) + u.volume), int32_t(int64_t(su.y) + u.volume)};
         const double base = record->is_item() ? 1.0 : double(record->unit.base_stats[0]);
@@ -167,8 +178,12 @@ std::string probe(const scenario_t& s, std::ostream& out)
         const tovel::battle::logic::rangeinf_t* view =
             tovel::battle::logic::find_range_offsets(request, int32_t(u.volume));
         offset_list_t offsets, cells;
-        tovel::battle::logic::range_offsets_all_directions(offsets, view, view_variant(su.side));
+        // The view skill's record decides the variant; a view without one takes the full shape.
+        const tovel::battle::logic::unit_sides_t sides = sides_of(su.side);
+        tovel::battle::logic::range_offsets_all_directions(offsets, view,
+                                                           tovel::battle::logic::range_variant_for(nullptr, sides));
         tovel::battle::logic::lay_range_on_floor(cells, offsets, view, floor, u.rect, 0, nullptr);
+        out << "  reach " << tovel::battle::logic::unit_strike_reach(su.skills, *u.record, sides) << "\n";
         out << "  view " << hex(su.view) << (view ? "" : " missing") << " cells=" << cells.size() << " [";
         for (size_t i = 0; i < cells.size(); ++i)
             out << (i ? " " : "") << "(" << cells[i].x << "," << cells[i].y << ")";

@@ -148,6 +148,12 @@ scenario_t read_scenario(const std::string& text)
             for (const json& c : *it)
                 unit.conditions.push_back(int32(c, where + ".conditions"));
         }
+        if (auto it = u.find("skills"); it != u.end()) {
+            if (!it->is_array())
+                fail(where + ".skills", "not a list");
+            for (const json& c : *it)
+                unit.skills.push_back(int32(c, where + ".skills"));
+        }
         s.units.push_back(std::move(unit));
     }
     return s;

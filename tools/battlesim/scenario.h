@@ -26,6 +26,7 @@ struct scenario_unit_t {
     double max_hp = -1.0;
     uint32_t view = 0x22000002;
     std::vector<int32_t> conditions;
+    std::vector<int32_t> skills; // btSkill ids
 };
 
 struct scenario_t {
