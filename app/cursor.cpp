@@ -68,7 +68,9 @@ HRESULT build_hardware_cursor(const CursorRecord& rec, const wchar_t* path, int 
         return E_FAIL;
     if (g_cursor.picture_bytes.empty()) {
         std::uint32_t size = 0;
-        void* bytes = LoadFileToMemory(path, &size, 16u << 20);
+        // The sheet's path still carries the language marker: resolve it as the texture load does.
+        LocalizedPath resolved = ResolveLocalizedName(path, nullptr);
+        void* bytes = LoadFileToMemory(resolved.text ? resolved.text : path, &size, 16u << 20);
         if (!bytes)
             return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
         auto* p = static_cast<const std::uint8_t*>(bytes);
