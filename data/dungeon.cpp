@@ -129,8 +129,8 @@ void floor_rates_policy::operator()(floorinf_t* first, floorinf_t* last) const
     int32_t slot = config::get_int(100, 0) - 1;
     if (slot < 0 || slot > 15)
         return;
-    float cap_plain = float(config::get_double(101, 1.0));
-    float cap_flagged = float(config::get_double(102, 1.0));
+    float cap_plain = float(config::get_float(101, 1.0));
+    float cap_flagged = float(config::get_float(102, 1.0));
     for (floorinf_t* f = first; f != last; ++f) {
         if (!(f->rate_flags & 0x03))
             continue;

@@ -101,7 +101,7 @@ void compute_level_stats(int32_t level, level_stats_options_t options, const inf
     grown(shifted ? level + d : level);
     if (options.relative && options.reverse)
         level -= d;
-    out[0] *= double(level) / 100.0 * config::get_double(123, 1.0) + 1.0;
+    out[0] *= double(level) / 100.0 * config::get_float(123, 1.0) + 1.0;
 }
 
 const std::vector<int32_t>& level_value_table()
@@ -134,10 +134,10 @@ int32_t item_base_price(const info::unitinf_t& record, const item_t* entry)
     int32_t price = record.price();
     if ((kind == 7 || kind == 8) && entry && price > 0) {
         if (entry->is_equipment() && entry->level != 0)
-            price = saturate_to_int(std::trunc((double(price) + level_value(entry->level)) / 10.0) * 10.0);
+            price = saturate_to_int32(std::trunc((double(price) + level_value(entry->level)) / 10.0) * 10.0);
         int32_t n = append_count_marked(*entry);
         if (n > 0)
-            price = saturate_to_int(std::trunc(price * std::pow(double(config::get_float(16, 1.0f)), n)));
+            price = saturate_to_int32(std::trunc(price * std::pow(double(config::get_float(16, 1.0f)), n)));
     }
     return price;
 }
@@ -147,8 +147,8 @@ int32_t item_scaled_price(const info::unitinf_t& record, const item_t* entry)
     int32_t p = item_base_price(record, entry);
     if (p <= 0)
         return 0;
-    double m = (record.kind == 7 || record.kind == 8) ? config::get_double(14, 1.0) : config::get_double(15, 1.0);
-    return std::max(1, saturate_to_int(std::trunc(p * m)));
+    double m = (record.kind == 7 || record.kind == 8) ? config::get_float(14, 1.0) : config::get_float(15, 1.0);
+    return std::max(1, saturate_to_int32(std::trunc(p * m)));
 }
 
 int32_t expansion_index()

@@ -255,11 +255,11 @@ void roll_item_appends(item_t& item, const info::floorinf_t& floor, item_generat
                 add_append(item, 1);
         }
         int32_t n = passives + append_count(item);
-        double first = config::get_double(104, 1.0), last = config::get_double(106, 99.0);
-        double at_first = config::get_double(105, 0.0), at_last = config::get_double(107, 0.0);
+        double first = config::get_float(104, 1.0), last = config::get_float(106, 99.0);
+        double at_first = config::get_float(105, 0.0), at_last = config::get_float(107, 0.0);
         double t = last == first ? 1.0 : (floor.floor_level - first) / (last - first);
         double v = at_last == at_first ? at_first : at_first + (at_last - at_first) * t;
-        int32_t delta = saturate_to_int(round_half_even_generic(double(n) * v));
+        int32_t delta = saturate_to_int32(round_half_even_generic(double(n) * v));
         int32_t low = level_range[0], high = level_range[1];
         if (delta > 0)
             low += delta;
@@ -268,7 +268,7 @@ void roll_item_appends(item_t& item, const info::floorinf_t& floor, item_generat
         int32_t value = low < high ? uniform_int_of(local, low, high) : low;
         double base = kind <= 8 ? item.info->item.bonus_base : 0.0;
         int32_t cap = std::max(0, config::btConfig().size() > 10 ? config::get_int(10, 99) : 99);
-        int32_t level = saturate_to_int(round_half_even_generic(double(value) - base));
+        int32_t level = saturate_to_int32(round_half_even_generic(double(value) - base));
         item.level = std::clamp(level, -cap, cap);
     }
     settle_item_kind_state(item, generators, lock_mode, appraisal_mode);
@@ -295,7 +295,7 @@ bool settle_item_kind_state(item_t& item, item_generators_t& generators, int32_t
         else if (item.info && item.info->appraisal_sign < 0)
             known = false;
         else
-            known = bernoulli_of(generators.g[3], config::get_double(item.is_equipment() ? 38 : 39, 0.0));
+            known = bernoulli_of(generators.g[3], config::get_float(item.is_equipment() ? 38 : 39, 0.0));
         if (item.id != 0) {
             dungeon_record_t& record = dungeon_record();
             record.ensure_decoded().kind_states.edit()[item.id] = kind_state_t{uint8_t(known ? 2 : 1), 0};

@@ -75,7 +75,7 @@ uint32_t next_seed_word(uint32_t s[4])
     return s[0];
 }
 
-int32_t saturate_to_int(double v)
+int32_t saturate_to_int32(double v)
 {
     if (std::isnan(v))
         return 0;
