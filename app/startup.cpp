@@ -1,9 +1,6 @@
 #include "app/toolkit_link.h"
 #include "app/startup.h"
 
-#include "battle/system/btl_lua_ext.h"
-#include "script/engine_functions.h"
-
 #include "app/cursor.h"
 #include "app/dialogs/language_dialog.h"
 #include "app/dialogs/message_font.h"
@@ -337,7 +334,6 @@ int RunProgram(HINSTANCE instance)
     }
     ReadMainSettings();
     InstallSettingsScriptFunction();
-    AddScriptFunctionRegistrar(tovel::battle::register_btl_lua_ext);
 
     int languages = shell::language_count();
     if (languages == 1) {
