@@ -63,3 +63,18 @@ void FitBacklogLines(std::vector<std::wstring>& lines);
 // The backlog window (backlog_window.cpp).
 void OpenBacklog();
 void CloseBacklog();
+
+// The window's moves: mode 0 a key step, 1 a mouse step, 2 a page, 3 to the end. True when
+// something moved. Up on a closed backlog opens it while the text waits for the player.
+bool ScrollBacklogUp(int mode);
+bool ScrollBacklogDown(int mode);
+bool ScrollBacklogTo(int32_t position);
+void OpenBacklogAt(bool at_top);
+// Plays the voices of the highlighted record again.
+void ReplayBacklogVoices();
+// The fade of a frame; a closed window is destroyed when its fade has run out.
+void StepBacklog(double dt);
+void DrawBacklog();
+int BacklogCursor();
+int BacklogTop();
+const BacklogRecord* BacklogRow(int row);

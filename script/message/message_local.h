@@ -54,3 +54,14 @@ D3DFontDesc DefaultMessageStyle();
 void ResetMessageWindowRecord(MessageWindow& window);
 // The base text size (the message font size, 25 at 1280 x 720).
 int BaseTextSize();
+
+struct D3DPlane;
+// The update of a window plane for its kind (0 shadow, 1 mask, 2 word, 5 back): 1.
+int MessagePlaneCallback(D3DPlane* plane, intptr_t kind);
+// Prepares the current window's text texture and makes it the render target.
+bool EnsureMessagePlanes();
+// A new page's first line clears the texture and the reveal; clear stays set only then.
+void PrepareMessageWordPlane(bool& clear);
+bool DrawMessageText(const std::wstring& text, bool& clear, D3DFont* font);
+bool CreateMessageFrame();
+void ReleaseButtonSprites();

@@ -52,3 +52,43 @@ struct D3DFontDesc;
 // The current window's font style: its font's description when it has one, else its stored
 // style.
 void GetCurrentWindowFontStyle(D3DFontDesc& out);
+
+// The text commands of the current window: _text, _name, _face, _frame, _font and _page.
+void QueueMessageText(const std::wstring& text);
+void SetSpeakerName(const std::wstring& name);
+// Null, empty or "*..." removes the face.
+void SetMessageFace(const wchar_t* name);
+void SetMessageFrame(const std::wstring& frame, const std::wstring& back, bool force);
+void SetMessageFontStyle(double size, int weight, bool italic, bool underline, bool strike_out,
+                         const std::wstring& face, int red, int green, int blue);
+void EndMessagePage(int32_t page, bool record, double wait);
+void FlushMessageQueue();
+// False when the layout failed (logged with the line).
+bool ShowMessageLine(const std::wstring& line);
+// Pages ended since the last save point.
+int32_t& PageCounter();
+
+// Window states and their fade.
+void ClearMessageWindows(bool immediate);
+void ActivateMessageWindow();
+void ActivateMessageWindowNow();
+void RefreshMessagePlanes();
+// The player changed the window colour (WndColor).
+void ApplyMessageWindowColour();
+// Seconds of the window fade left (0.2 when a fade starts).
+float& MessageFadeTime();
+// 0 fully shown .. 1 fully hidden, for the current window.
+float MessageFadeFraction();
+// Both windows back to their start (the scene reset); clear_objects removes the script objects.
+void ResetMessageWindows(bool clear_objects);
+// The top of the upper window.
+int UpperWindowBase();
+// The typewriter reveal of the script process's frame: the page's reveal time moves on and the
+// graphemes now due are drawn into the window's text texture.
+void StepMessageReveal(double dt);
+// Every grapheme of the page at once (the player cut the reveal short).
+void RevealMessageNow();
+// The device reset handler of the message windows (registered by the shell at start-up).
+void ScriptResetHandler(int phase, int ok, void* data);
+// The shell's hooks into the message windows: the message font listener.
+void InstallMessageHooks();

@@ -234,6 +234,8 @@ int CreateEnterCursor()
     sprite->scale_x = sprite->scale_y = scale;
     sprite->texture_filter = scale == 1.0f ? D3DTEXF_POINT : D3DTEXF_LINEAR;
     sprite->owner_drawn = true;
+    play(SystemFlag(kMsgAutoMode) ? "AUTO" : SystemFlag(kMsgSkipFlag) ? "SKIP" : "STANDARD", kLoopPlay | kVisible);
+    g_shown_fast_mode = g_displayed_auto_mode = SystemFlag(kMsgAutoMode);
     return 1;
 }
 

@@ -238,6 +238,7 @@ CSprite* CreateScriptSprite(const std::wstring& name, const std::wstring& source
     const bool plain = sprite->rotation == 0 && scale == 1.0f && on_whole_pixels(sprite->x) && on_whole_pixels(sprite->y);
     sprite->texture_filter = plain ? D3DTEXF_POINT : D3DTEXF_LINEAR;
     sprite->owner_drawn = true;
+    sprite->shown = true;
     CSprite* result = sprite.get();
     AddScriptSprite(name, std::move(sprite), 110);
     return result;
