@@ -5,11 +5,16 @@
 #include "app/dialogs/voice_entries.h"
 
 #include "app/dialogs/dialog_services_local.h"
+#include "app/dialogs/sample_player_local.h"
+#include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
+#include "locale/dialogs/localize_dialog.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <memory>
 #include <string>
 
 namespace {
@@ -115,6 +120,48 @@ void add_row_buttons(HWND page)
     }
 }
 
+// The voice heard while the volume dialog's trackbar is dragged: the row's own name pattern, the
+// heroine's sample line for a row without one, nothing for the rows of all other voices.
+std::unique_ptr<VolumeSamplePlayer> g_preview;
+
+const wchar_t* preview_sample(int row)
+{
+    const wchar_t* pattern = kVoiceEntries[row].pattern;
+    if (!pattern)
+        return L"Or00020";
+    return wcscmp(pattern, L"*") == 0 || !*pattern ? nullptr : pattern;
+}
+
+void preview_voice(const VoiceVolumeRequest& request, int code)
+{
+    if (code == TB_THUMBPOSITION) {
+        g_preview.reset();
+        return;
+    }
+    if (code == TB_THUMBTRACK && !g_preview) {
+        if (const wchar_t* sample = preview_sample(request.row)) {
+            g_preview = std::make_unique<VolumeSamplePlayer>(2, sample, &GetChannelSettings().voice_level, true,
+                                                             false);
+            g_preview->Play(request.volume / 100.0);
+        }
+    }
+    if (g_preview)
+        g_preview->ApplyVolume(request.volume / 100.0);
+}
+
+// The characters' names of the current language ("voice_name" of section "product", by check
+// box id) replace the names of the dialog resource.
+void show_voice_names(HWND page)
+{
+    LocalizedDialogRecord names;
+    ReadLocalizedDialogRecord(names, "voice_name", "product", true);
+    for (const VoiceEntry& e : kVoiceEntries) {
+        auto it = names.table.find(e.check_box);
+        if (it != names.table.end() && GetDlgItem(page, e.check_box))
+            SetDlgItemTextW(page, e.check_box, it->second.c_str());
+    }
+}
+
 void sync_volume(HWND dialog, VoiceVolumeRequest& request, int value)
 {
     value = std::clamp(value, 0, 100);
@@ -139,6 +186,24 @@ VoiceGroupSwitches ReadVoiceGroupSwitches()
 std::uint32_t GetVoiceEntryValue(int row)
 {
     return row >= 0 && row < kVoiceEntryCount ? g_voice_values[row] : 100;
+}
+
+int VoiceVolumeForName(const wchar_t* name, std::uint8_t)
+{
+    if (!name || !*name || name[0] == L'*')
+        return 0;
+    if (name[0] == L'_')
+        return 100;
+    for (int row = 0; row < kVoiceEntryCount; ++row) {
+        const wchar_t* prefix = kVoiceEntries[row].prefix;
+        if (_wcsnicmp(name, prefix, wcslen(prefix)) != 0)
+            continue;
+        const std::uint32_t value = g_voice_values[row];
+        if (value & (kVoiceMutedBit | kVoiceGroupOffBit))
+            return 0;
+        return std::clamp<int>(static_cast<std::int16_t>(value & 0xFFFF), 0, 100);
+    }
+    return 100;
 }
 
 void LoadVoiceEntries()
@@ -171,9 +236,14 @@ INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPA
         return TRUE;
     }
     case WM_HSCROLL:
-        if (request)
+        if (request) {
             sync_volume(dialog, *request, static_cast<int>(SendDlgItemMessageW(dialog, 1244, TBM_GETPOS, 0, 0)));
+            preview_voice(*request, LOWORD(wp));
+        }
         return TRUE;
+    case WM_DESTROY:
+        g_preview.reset();
+        return FALSE;
     case WM_COMMAND:
         if (LOWORD(wp) == 1245 && HIWORD(wp) == EN_UPDATE && request) {
             BOOL ok = FALSE;
@@ -198,6 +268,7 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
     switch (message) {
     case WM_INITDIALOG: {
         dialogs_local::init_page(page, "148");
+        show_voice_names(page);
         add_row_buttons(page);
         const VoiceGroupSwitches switches = ReadVoiceGroupSwitches();
         set_checked(page, 1309, GetVoiceSkip() != 0);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,16 +87,10 @@ std::wstring utf16(const std::vector<char>& bytes)
     return text;
 }
 
-std::wstring game_folder()
-{
-    std::wstring folder = marovel::test::scratch_folder(L"game_window");
-    fs::copy_file(fs::path(marovel::test::build_path(L"app/marovel_4.exe")), fs::path(folder + L"\\marovel_4.exe"),
-                  fs::copy_options::overwrite_existing);
-    std::error_code ignored;
-    fs::copy(fs::path(marovel::test::build_path(L"demo")), fs::path(folder), fs::copy_options::recursive |
-             fs::copy_options::overwrite_existing, ignored);
-    return folder;
-}
+// The title of the demo data's language files.
+constexpr const wchar_t* kProductTitle = L"Marovel IV";
+
+std::wstring game_folder() { return marovel::test::prepare_game_folder(L"game_window"); }
 
 void clear_settings()
 {
@@ -109,6 +104,39 @@ std::vector<std::wstring> files_in(const std::wstring& folder)
     for (const auto& entry : fs::directory_iterator(fs::path(folder), error))
         names.push_back(entry.path().wstring());
     return names;
+}
+
+std::vector<std::wstring> lines_of(const std::wstring& text)
+{
+    std::vector<std::wstring> lines;
+    size_t start = text.empty() || text[0] != 0xFEFF ? 0 : 1;
+    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+// A running game keeps its log short: nothing is logged again and again, and every file it asks
+// for at start-up is in the demo data, except the scenario scripts, which are not built yet.
+void expect_quiet_log(const std::wstring& log)
+{
+    EXPECT_LT(log.size() * sizeof(wchar_t), 64u * 1024u) << "the log grows";
+    std::map<std::wstring, int> seen;
+    for (const std::wstring& line : lines_of(log))
+        if (!line.empty())
+            ++seen[line];
+    for (const auto& [line, count] : seen)
+        EXPECT_LE(count, 3) << "logged " << count << " times: " << std::string(line.begin(), line.end());
+    const std::vector<std::wstring> lines = lines_of(log);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find(L"File not found") == std::wstring::npos)
+            continue;
+        // The missing file's name is on the line or the line before it.
+        std::wstring where = lines[i] + (i > 0 ? L" " + lines[i - 1] : L"");
+        EXPECT_NE(where.find(L"script"), std::wstring::npos)
+            << "missing from the demo data: " << std::string(where.begin(), where.end());
+    }
 }
 
 TEST(GameWindow, StartsRunsAndShutsDown)
@@ -139,7 +167,7 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     ASSERT_TRUE(wait_for([&] { return (window = find_process_window(pid, kMainWindowClass)) != nullptr; }));
     wchar_t title[64]{};
     GetWindowTextW(window, title, 64);
-    EXPECT_STREQ(title, L"marovel_4");
+    EXPECT_STREQ(title, kProductTitle);
     std::uint32_t safety = 0;
     EXPECT_TRUE(RegReadDword(L"main", L"SafetyQuit", &safety));
     EXPECT_EQ(safety, 1u);
@@ -151,8 +179,13 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     PostMessageW(window, WM_COMMAND, 41005, 0);
     EXPECT_TRUE(wait_for([&] { return !files_in(shots).empty(); }, 30)) << "no screenshot";
 
-    // The log: byte-order mark, product line and the system report.
+    // Played by hand for longer: MAROVEL_GAME_SECONDS keeps the game running that long first.
+    if (const char* seconds = std::getenv("MAROVEL_GAME_SECONDS"))
+        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(seconds)));
+
+    // The log: byte-order mark, product line and the system report, and nothing repeated.
     std::wstring log = utf16(read_bytes(log_path));
+    expect_quiet_log(log);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0], 0xFEFF);
     EXPECT_NE(log.find(L"Product:"), std::wstring::npos);
@@ -215,7 +248,7 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     EXPECT_TRUE(wait_for([&] {
         wchar_t t[64]{};
         GetWindowTextW(window, t, 64);
-        return IsWindowVisible(window) && wcscmp(t, L"marovel_4") == 0;
+        return IsWindowVisible(window) && wcscmp(t, kProductTitle) == 0;
     }, 20));
 
     // Closing ends the program cleanly.
