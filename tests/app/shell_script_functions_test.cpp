@@ -26,13 +26,15 @@ protected:
         SetShellScriptHandlers(ShellScriptHandlers{});
         RegDeleteSetting(L"main", L"ConnectNetwork");
     }
-    // The value of one Lua expression as text ("nil" for nil).
+    // The value of one Lua expression as text ("nil", "true" and "false" for those values).
     std::string eval(const std::string& expression)
     {
         const std::string chunk = "return " + expression;
         if (luaL_dostring(L, chunk.c_str()) != 0)
             return std::string("error: ") + lua_tostring(L, -1);
-        std::string text = lua_isnil(L, -1) ? "nil" : lua_tostring(L, -1);
+        std::string text = lua_isnil(L, -1)       ? "nil"
+                           : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                                  : lua_tostring(L, -1);
         lua_settop(L, 0);
         return text;
     }
@@ -51,7 +53,7 @@ TEST_F(ShellScriptFunctions, NothingIsRequestedWhileNetworkUseIsOff)
 {
     RegWriteDword(L"main", L"ConnectNetwork", 0);
     EXPECT_EQ(eval("_RequestGameServer('news.php', 'id=1')"), "nil");
-    EXPECT_EQ(eval("tostring(CheckUpdate())"), "false");
+    EXPECT_EQ(eval("CheckUpdate()"), "false");
 }
 
 } // namespace

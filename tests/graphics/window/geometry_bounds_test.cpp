@@ -17,7 +17,7 @@ using graphics_test::DeviceTest;
 ID3DXMesh* make_mesh(IDirect3DDevice9* device)
 {
     ID3DXMesh* mesh = nullptr;
-    if (FAILED(D3DXCreateMeshFVF(2, 4, D3DXMESH_MANAGED, D3DFVF_XYZ, device, &mesh)))
+    if (FAILED(D3DXCreateMeshFVF(2, 4, D3DXMESH_SYSTEMMEM, D3DFVF_XYZ, device, &mesh)))
         return nullptr;
     D3DXVECTOR3* v = nullptr;
     if (SUCCEEDED(mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&v)))) {
