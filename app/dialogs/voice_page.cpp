@@ -96,6 +96,27 @@ void set_voice_entry(int row, std::int32_t volume, bool enabled)
     g_voice_values[row] = value;
 }
 
+// A localised text with its "%s" replaced by a name (the text is data: it is not a format).
+std::wstring with_name(const wchar_t* text, const std::wstring& name)
+{
+    std::wstring out = text ? text : L"";
+    const std::size_t at = out.find(L"%s");
+    if (at != std::wstring::npos)
+        out.replace(at, 2, name);
+    return out;
+}
+
+std::wstring trimmed_text(HWND control)
+{
+    wchar_t text[1024] = L"";
+    if (control)
+        GetWindowTextW(control, text, 1024);
+    std::wstring name = text;
+    const std::size_t first = name.find_first_not_of(L" \t");
+    const std::size_t last = name.find_last_not_of(L" \t");
+    return first == std::wstring::npos ? std::wstring() : name.substr(first, last - first + 1);
+}
+
 void add_row_buttons(HWND page)
 {
     const UINT dpi = GetDpiForWindow(page);
@@ -113,9 +134,12 @@ void add_row_buttons(HWND page)
                                       rc.right - s72, rc.top, s72, rc.bottom - rc.top, page,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonBase + row)),
                                       GetModuleHandleW(nullptr), nullptr);
+        const std::wstring name = trimmed_text(check);
+        AttachTooltip(check, with_name(dialogs_local::text(147, L"Turns the sound of %s ON/OFF."), name).c_str());
         if (button) {
             SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
             SetWindowPos(button, check, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            AttachTooltip(button, with_name(dialogs_local::text(202, L"Adjust the volume of %s."), name).c_str());
         }
     }
 }
@@ -231,8 +255,14 @@ INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPA
         SendDlgItemMessageW(dialog, 1245, EM_LIMITTEXT, 3, 0);
         SetDlgItemInt(dialog, 1245, static_cast<UINT>(request->volume), FALSE);
         wchar_t title[1024] = L"";
+        HWND check = GetDlgItem(request->page, kVoiceEntries[request->row].check_box);
         GetDlgItemTextW(request->page, kVoiceEntries[request->row].check_box, title, 1024);
         SetWindowTextW(dialog, title);
+        const std::wstring tip = check ? with_name(dialogs_local::text(202, L"Adjust the volume of %s."),
+                                                   trimmed_text(check))
+                                       : dialogs_local::text(44, L"Adjust the volume of the voice.");
+        AttachTooltip(GetDlgItem(dialog, 1244), tip.c_str());
+        AttachTooltip(GetDlgItem(dialog, 1245), tip.c_str());
         return TRUE;
     }
     case WM_HSCROLL:

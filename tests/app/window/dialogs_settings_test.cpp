@@ -8,6 +8,7 @@
 #include "app/dialogs/message_font.h"
 #include "app/shell_globals.h"
 #include "foundation/settings/registry_settings.h"
+#include "graphics/d3d_app.h"
 #include "input_audio/sound/dsound_device.h"
 #include "input_audio/sound/sound_play.h"
 #include "input_audio/sound/volume_curve.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -234,6 +236,50 @@ TEST_F(SettingsDialog, SoundsPlayAtTheLevelsOfTheSoundAndVoicePages)
     tovel::sound::ResetSoundCache();
     ::sound::ResetLevels();
     DirectSound::Finalize();
+}
+
+// The system page names the graphics adapter and the sound device the game runs on, with their
+// driver versions, from the graphics and sound layers.
+TEST_F(SettingsDialog, SystemPageNamesTheAdapterAndTheSoundDevice)
+{
+    D3D_SetMainWindow(owner_);
+    ASSERT_TRUE(D3D_CreateApplication(false));
+    const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(owner_, 64, 64, false);
+    ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
+    ASSERT_EQ(DirectSound::Initialize(owner_), S_OK);
+    std::wstring adapter, adapter_version, sound, sound_version;
+    run(41011, [&](HWND) {
+        HWND page = GetSettingsPageWindow();
+        auto read = [&](int id) {
+            wchar_t text[512] = L"";
+            GetDlgItemTextW(page, id, text, 512);
+            return std::wstring(text);
+        };
+        adapter = read(1224);
+        adapter_version = read(1225);
+        sound = read(1226);
+        sound_version = read(1227);
+    });
+    const D3DADAPTER_IDENTIFIER9& id = D3D_GetApplication()->identifier;
+    EXPECT_EQ(adapter, std::wstring(id.Description, id.Description + strlen(id.Description)));
+    wchar_t expected[32];
+    wsprintfW(expected, L"%d.%02d.%02d.%04d", int(HIWORD(id.DriverVersion.HighPart)),
+              int(LOWORD(id.DriverVersion.HighPart)), int(HIWORD(id.DriverVersion.LowPart)),
+              int(LOWORD(id.DriverVersion.LowPart)));
+    EXPECT_EQ(adapter_version, expected);
+    const auto& drivers = GetSoundDriverInfo();
+    if (drivers.empty()) {
+        EXPECT_EQ(sound, L"");
+        EXPECT_EQ(sound_version, L"0.00.00.0000");
+    } else {
+        EXPECT_EQ(sound, drivers.front().name);
+        wsprintfW(expected, L"%d.%02d.%02d.%04d", int(HIWORD(drivers.front().versionHigh)),
+                  int(LOWORD(drivers.front().versionHigh)), int(HIWORD(drivers.front().versionLow)),
+                  int(LOWORD(drivers.front().versionLow)));
+        EXPECT_EQ(sound_version, expected);
+    }
+    DirectSound::Finalize();
+    D3D_ReleaseApplication();
 }
 
 TEST_F(SettingsDialog, MessagePageStoresSwitchesAndFeedSpeed)
