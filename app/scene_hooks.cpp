@@ -2,6 +2,7 @@
 // frame runs, restarting and closing the engine.
 #include "app/scene_hooks.h"
 
+#include "foundation/files/folders.h"
 #include "foundation/lua/lua_call.h"
 #include "script/LuaScript.h"
 #include "script/scene_reset.h"
@@ -30,7 +31,8 @@ bool StartFirstScript()
     if (!context)
         return false;
     std::wstring path = ScriptPath(L"trial");
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    // Loose or inside a mounted archive, as a player's copy holds its scripts.
+    if (ProbeFile(path.c_str(), nullptr) == 0) {
         // Without the first script the scenario goes on where the engine stands, if anywhere.
         if (context->frames.empty())
             return false;

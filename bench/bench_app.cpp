@@ -1,5 +1,6 @@
 // Start-up to the first presented frame: the game's own path (screen configuration, main window,
-// device, frame step) against a bare program that makes a window and a device and presents once.
+// device, frame step) against its baseline, a bare program that makes a window and a device and
+// presents once.
 #include "app/frame_step.h"
 #include "app/main_window.h"
 #include "app/screen_config.h"
@@ -25,7 +26,7 @@ void pump()
     }
 }
 
-void BM_BareWindowAndDevice(benchmark::State& state)
+void BM_GameStartupToFirstFrame_Baseline(benchmark::State& state)
 {
     WNDCLASSW wc{};
     wc.lpfnWndProc = bare_proc;
@@ -62,7 +63,7 @@ void BM_BareWindowAndDevice(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_BareWindowAndDevice)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GameStartupToFirstFrame_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GameStartupToFirstFrame(benchmark::State& state)
 {

@@ -1,5 +1,5 @@
 // The file layer's costs: indexing a mounted archive's directory, and reading a file out of an
-// archive against a plain read of the same file from disk.
+// archive or loose through the loader against its baseline, a plain read of the same file.
 #include "foundation/files/file_load.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/files_local.h"
@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
+#include <zlib.h>
 
 #include <random>
 #include <string>
@@ -163,25 +164,68 @@ void BM_ReadLooseFile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLooseFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The floor: the same file read with one ReadFile into a buffer that is reused. The loaders
-// above hand out a fresh block each time; under Wine the first touch of fresh pages by a read
-// costs far more than the read itself, which this floor leaves out.
-void BM_ReadFileRaw(benchmark::State& state)
+// The baseline of both reads: the same bytes with one ReadFile of the loose file into a fresh
+// block of the same size, allocated as the loader allocates it. A fresh block is what any loader
+// that hands out its data must pay for; under Wine the first touch of fresh pages by the read costs
+// more than the copy itself, so a reused buffer would leave that out and flatter the floor.
+void read_fresh_block(benchmark::State& state)
 {
     const BenchData& d = data();
     const std::wstring path = d.root + L"loose_root\\" + d.big_name;
-    std::vector<char> buffer(d.big_size);
     for (auto _ : state) {
         HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        void* block = LocalAlloc(LMEM_FIXED, d.big_size + 4);
         DWORD n = 0;
-        if (h == INVALID_HANDLE_VALUE || !ReadFile(h, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr) ||
+        if (h == INVALID_HANDLE_VALUE || !block || !ReadFile(h, block, static_cast<DWORD>(d.big_size), &n, nullptr) ||
             n != d.big_size)
             state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(block);
+        LocalFree(block);
         CloseHandle(h);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.big_size));
 }
-BENCHMARK(BM_ReadFileRaw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadFromArchive_Baseline(benchmark::State& state) { read_fresh_block(state); }
+BENCHMARK(BM_ReadFromArchive_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadLooseFile_Baseline(benchmark::State& state) { read_fresh_block(state); }
+BENCHMARK(BM_ReadLooseFile_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Where an archive read's time goes: the raw inflate of the same entry (deflated as paktool
+// stores it) from memory into a fresh block, with no file, lookup or buffer in between.
+void BM_InflateBigEntry(benchmark::State& state)
+{
+    const BenchData& d = data();
+    const std::string plain = sample_bytes(d.big_size, 1);
+    std::string packed(compressBound(static_cast<uLong>(plain.size())) + 64, '\0');
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    zs.avail_in = static_cast<uInt>(plain.size());
+    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+    zs.avail_out = static_cast<uInt>(packed.size());
+    deflate(&zs, Z_FINISH);
+    packed.resize(zs.total_out);
+    deflateEnd(&zs);
+    for (auto _ : state) {
+        void* block = LocalAlloc(LMEM_FIXED, d.big_size + 4);
+        z_stream in{};
+        inflateInit2(&in, -15);
+        in.next_in = reinterpret_cast<Bytef*>(packed.data());
+        in.avail_in = static_cast<uInt>(packed.size());
+        in.next_out = static_cast<Bytef*>(block);
+        in.avail_out = static_cast<uInt>(d.big_size);
+        if (!block || inflate(&in, Z_FINISH) != Z_STREAM_END || in.total_out != d.big_size)
+            state.SkipWithError("inflate failed");
+        inflateEnd(&in);
+        benchmark::DoNotOptimize(block);
+        LocalFree(block);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.big_size));
+    state.counters["packed_bytes"] = static_cast<double>(packed.size());
+}
+BENCHMARK(BM_InflateBigEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

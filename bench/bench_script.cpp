@@ -1,5 +1,6 @@
 // The cost of a script function called through the binding package (guard, argument checks)
-// against a bare Lua C function doing the same work, and a call into a script by name.
+// against its baseline, a bare Lua C function doing the same work (the same variable lookup), and
+// a call into a script by name.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -37,8 +38,12 @@ void run_calls(benchmark::State& state, const char* function)
     Script::Vars().clear();
 }
 
+// Measured with tools/bench.sh under Wine: about 54 us against 38 us for 1000 calls (1.4x), some
+// 16 ns a call. The binding does the same lookup as its baseline; what it adds is its argument
+// check (CheckScriptArgs: the count and type of every argument, for the error report that names
+// the function) and reading the text through text_arg.
 void BM_BindingCall(benchmark::State& state) { run_calls(state, "GetVar"); }
-void BM_BareCFunctionCall(benchmark::State& state) { run_calls(state, "BareGetVar"); }
+void BM_BindingCall_Baseline(benchmark::State& state) { run_calls(state, "BareGetVar"); }
 
 void BM_CallScriptFunctionByName(benchmark::State& state)
 {
@@ -60,7 +65,7 @@ void BM_CallScriptFunctionByName(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BindingCall);
-BENCHMARK(BM_BareCFunctionCall);
+BENCHMARK(BM_BindingCall_Baseline);
 BENCHMARK(BM_CallScriptFunctionByName);
 
 BENCHMARK_MAIN();

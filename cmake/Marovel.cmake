@@ -125,3 +125,23 @@ function(marovel_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark shlwapi)
   set_property(GLOBAL APPEND PROPERTY MAROVEL_BENCHES ${name})
 endfunction()
+
+# marovel_split_debug(TARGET)
+# The shipping program goes out without its symbols: they move into "<name>.debug" beside it, and
+# the program keeps a debug link to that file, so a crash address from a player's machine still
+# reads as a function and line (addr2line -e <name>.debug, or gdb with both files).
+# Only the shipping (i686) build is split; call it where the target is made.
+function(marovel_split_debug target)
+  if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL i686)
+    return()
+  endif()
+  find_program(MAROVEL_OBJCOPY ${MAROVEL_TRIPLE}-objcopy REQUIRED)
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${MAROVEL_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}>
+                             $<TARGET_FILE_BASE_NAME:${target}>.debug
+                     COMMAND ${MAROVEL_OBJCOPY} --strip-all
+                             --add-gnu-debuglink=$<TARGET_FILE_BASE_NAME:${target}>.debug
+                             $<TARGET_FILE_NAME:${target}>
+                     WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+                     VERBATIM)
+endfunction()

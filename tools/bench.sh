@@ -1,14 +1,78 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark under Wine (each with its own X server, for the ones that draw)
-# and prints one table.
+# and prints one table, grouped by subsystem (bench_<subsystem>[_<area>].exe). Times are printed
+# in the unit each benchmark reports in. A benchmark BM_Name with a baseline BM_Name_Baseline in
+# the same program (same arguments after a "/") gets the ratio of their wall times: how many times
+# the game's own path costs what the same work costs without the game's layer.
 #   tools/bench.sh [--benchmark_filter=REGEX ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh" >/dev/null
 "$root/tools/build.sh" x86_64 >/dev/null
 build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
-printf '%-48s %14s %14s %12s\n' benchmark "time (ns)" "cpu (ns)" iterations
+
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
 for exe in "$build"/bench/bench_*.exe; do
-  MAROVEL_BUILD_DIR="$build" "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_format=csv "$@" 2>/dev/null |
-    awk -F, '/^"/ { gsub(/"/, "", $1); printf "%-48s %14.1f %14.1f %12s\n", $1, $3, $4, $2 }'
+  program=$(basename "$exe" .exe)
+  subsystem=${program#bench_}
+  subsystem=${subsystem%%_*}
+  # A filter that matches nothing in this program is not a failure of the table.
+  { MAROVEL_BUILD_DIR="$build" "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_format=csv "$@" 2>/dev/null || true; } |
+    tr -d '\r' | awk -v subsystem="$subsystem" -v program="$program" '
+      # CSV fields, with quoted ones ("BM_X/64", error messages with commas).
+      function split_csv(line, out,    n, field, quoted, i, c) {
+        n = 0; field = ""; quoted = 0
+        for (i = 1; i <= length(line); i++) {
+          c = substr(line, i, 1)
+          if (c == "\"") quoted = !quoted
+          else if (c == "," && !quoted) { out[++n] = field; field = "" }
+          else field = field c
+        }
+        out[++n] = field
+        return n
+      }
+      /^name,/ { split_csv($0, header); for (i in header) column[header[i]] = i; next }
+      /^"/ {
+        split_csv($0, f)
+        error = (f[column["error_occurred"]] == "true") ? f[column["error_message"]] : ""
+        printf "%s\t%06d\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", subsystem, NR, program, f[1], f[column["real_time"]],
+               f[column["cpu_time"]], f[column["time_unit"]], f[column["iterations"]], error
+      }' >> "$rows"
 done
+
+sort -t$'\t' -k1,1 -k3,3 -k2,2 "$rows" | awk -F'\t' '
+  function ns(time, unit) {
+    return time * (unit == "s" ? 1e9 : unit == "ms" ? 1e6 : unit == "us" ? 1e3 : 1)
+  }
+  # Four significant digits, without an exponent for large counts of a small unit.
+  function shown(value) { return value >= 1000 ? sprintf("%.0f", value) : sprintf("%.4g", value) }
+  function baseline_of(name,    slash) {
+    slash = index(name, "/")
+    if (slash == 0) return name "_Baseline"
+    return substr(name, 1, slash - 1) "_Baseline" substr(name, slash)
+  }
+  {
+    n++
+    subsystem[n] = $1; name[n] = $4; real[n] = $5; cpu[n] = $6; unit[n] = $7; iterations[n] = $8; error[n] = $9
+    key = $3 SUBSEP $4
+    row_of[key] = n; program[n] = $3
+  }
+  END {
+    printf "%-12s %-52s %10s %10s %-4s %10s %9s\n", "subsystem", "benchmark", "time", "cpu", "unit", "iterations", "ratio"
+    for (i = 1; i <= n; i++) {
+      if (subsystem[i] != subsystem[i - 1]) print ""
+      if (error[i] != "") {
+        printf "%-12s %-52s %s\n", subsystem[i], name[i], "skipped: " error[i]
+        continue
+      }
+      ratio = ""
+      if (name[i] ~ /_Baseline($|\/)/) ratio = "baseline"
+      else {
+        b = row_of[program[i] SUBSEP baseline_of(name[i])]
+        if (b != "" && error[b] == "" && ns(real[b], unit[b]) > 0)
+          ratio = sprintf("%.2fx", ns(real[i], unit[i]) / ns(real[b], unit[b]))
+      }
+      printf "%-12s %-52s %10s %10s %-4s %10s %9s\n", subsystem[i], name[i], shown(real[i]), shown(cpu[i]), unit[i], iterations[i], ratio
+    }
+  }'

@@ -5,6 +5,7 @@
 #include "foundation/settings/registry_settings.h"
 #include "tests/app/window/dialogs_test_support.h"
 #include "tests/app/window/game_process.h"
+#include "tests/app/window/game_start.h"
 #include "tests/support/test_paths.h"
 
 #include <windows.h>
@@ -86,7 +87,7 @@ void clear_settings() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWo
 
 using Game = marovel::test::GameProcess;
 
-std::wstring game_folder() { return marovel::test::prepare_game_folder(L"dialogs_game"); }
+std::wstring game_folder() { return marovel::test::game_folder_with(L"dialogs_game", L"demo"); }
 
 // Opens the settings dialog on a tab with its window command and returns its page.
 HWND open_settings(DWORD pid, HWND window, int command, int page_control, HWND* dialog)

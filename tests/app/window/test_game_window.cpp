@@ -6,6 +6,7 @@
 #include "foundation/log/debug_log.h"
 #include "foundation/settings/registry_settings.h"
 #include "tests/app/window/game_process.h"
+#include "tests/app/window/game_start.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,70 +27,16 @@ namespace {
 
 using marovel::test::wait_for;
 
-struct Finder {
-    DWORD pid;
-    const wchar_t* class_name;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK find_window(HWND window, LPARAM data)
-{
-    auto* f = reinterpret_cast<Finder*>(data);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t name[64]{};
-    GetClassNameW(window, name, 64);
-    if (pid == f->pid && wcscmp(name, f->class_name) == 0 && IsWindowVisible(window)) {
-        f->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND find_process_window(DWORD pid, const wchar_t* class_name)
-{
-    Finder f{pid, class_name};
-    EnumWindows(find_window, reinterpret_cast<LPARAM>(&f));
-    return f.found;
-}
-
-// A dialog of the process that holds a control with that id.
-HWND find_dialog_with(DWORD pid, int control)
-{
-    HWND found = nullptr;
-    wait_for([&] {
-        HWND d = find_process_window(pid, L"#32770");
-        if (d && GetDlgItem(d, control))
-            found = d;
-        return found != nullptr;
-    }, 60);
-    return found;
-}
-
-void press(HWND dialog, int id)
-{
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
+using marovel::test::find_dialog_with;
+using marovel::test::find_process_window;
+using marovel::test::press;
 
 using Game = marovel::test::GameProcess;
-
-std::vector<char> read_bytes(const std::wstring& path)
-{
-    std::ifstream in(fs::path(path), std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::wstring utf16(const std::vector<char>& bytes)
-{
-    std::wstring text(bytes.size() / 2, L'\0');
-    memcpy(text.data(), bytes.data(), text.size() * 2);
-    return text;
-}
 
 // The title of the demo data's language files.
 constexpr const wchar_t* kProductTitle = L"Marovel IV";
 
-std::wstring game_folder() { return marovel::test::prepare_game_folder(L"game_window"); }
+std::wstring game_folder() { return marovel::test::game_folder_with(L"game_window", L"demo"); }
 
 void clear_settings()
 {
@@ -128,15 +74,8 @@ void expect_quiet_log(const std::wstring& log)
             ++seen[line];
     for (const auto& [line, count] : seen)
         EXPECT_LE(count, 3) << "logged " << count << " times: " << std::string(line.begin(), line.end());
-    const std::vector<std::wstring> lines = lines_of(log);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].find(L"File not found") == std::wstring::npos)
-            continue;
-        // The missing file's name is on the line or the line before it.
-        std::wstring where = lines[i] + (i > 0 ? L" " + lines[i - 1] : L"");
-        EXPECT_NE(where.find(L"script"), std::wstring::npos)
-            << "missing from the demo data: " << std::string(where.begin(), where.end());
-    }
+    const std::wstring missing = marovel::test::log_missing_files(log);
+    EXPECT_TRUE(missing.empty()) << "missing from the demo data: " << fs::path(missing).string();
 }
 
 TEST(GameWindow, StartsRunsAndShutsDown)
@@ -184,7 +123,7 @@ TEST(GameWindow, StartsRunsAndShutsDown)
         std::this_thread::sleep_for(std::chrono::seconds(std::atoi(seconds)));
 
     // The log: byte-order mark, product line and the system report, and nothing repeated.
-    std::wstring log = utf16(read_bytes(log_path));
+    std::wstring log = marovel::test::read_utf16_file(log_path);
     expect_quiet_log(log);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0], 0xFEFF);

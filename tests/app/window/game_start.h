@@ -1,0 +1,148 @@
+// Starting the game as a player does, for window tests: a scratch folder with the built program
+// and a data folder of the build, the game's windows and dialogs found by process, and the first
+// start's questions answered.
+#pragma once
+
+#include "app/main_window.h"
+#include "tests/app/window/game_process.h"
+#include "tests/support/test_paths.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace marovel::test {
+
+struct WindowFinder {
+    DWORD pid;
+    const wchar_t* class_name;
+    HWND found = nullptr;
+};
+
+inline BOOL CALLBACK find_window_of(HWND window, LPARAM data)
+{
+    auto* f = reinterpret_cast<WindowFinder*>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    wchar_t name[64]{};
+    GetClassNameW(window, name, 64);
+    if (pid == f->pid && wcscmp(name, f->class_name) == 0 && IsWindowVisible(window)) {
+        f->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible top-level window of the process with that class name, or null.
+inline HWND find_process_window(DWORD pid, const wchar_t* class_name)
+{
+    WindowFinder f{pid, class_name};
+    EnumWindows(find_window_of, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+// A dialog of the process that holds a control with that id; null when none came within a minute.
+inline HWND find_dialog_with(DWORD pid, int control)
+{
+    HWND found = nullptr;
+    wait_for([&] {
+        HWND d = find_process_window(pid, L"#32770");
+        if (d && GetDlgItem(d, control))
+            found = d;
+        return found != nullptr;
+    }, 60);
+    return found;
+}
+
+inline void press(HWND dialog, int id)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// A UTF-16LE file (the game's log) as text, byte-order mark included; empty when it is missing.
+inline std::wstring read_utf16_file(const std::wstring& path)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::wstring text(bytes.size() / 2, L'\0');
+    memcpy(text.data(), bytes.data(), text.size() * 2);
+    return text;
+}
+
+// The log lines in which the game says it did not find something it asked for ("File not
+// found.", "script is not found.", "sprite file not found", ...), with the line before each (some
+// messages name the file there). The scenario scripts (script\) are not in the demo data yet, so
+// their absence is left out.
+inline std::wstring log_missing_files(const std::wstring& log)
+{
+    auto lower = [](std::wstring text) {
+        for (wchar_t& c : text)
+            c = wchar_t(std::towlower(c));
+        return text;
+    };
+    std::wstring out, previous;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find(L'\n', at);
+        if (end == std::wstring::npos)
+            end = log.size();
+        std::wstring line = log.substr(at, end - at);
+        const std::wstring both = lower(previous + L" " + line);
+        const bool not_built_yet = both.find(L"\\script\\") != std::wstring::npos ||
+                                   both.find(L"script/luascript") != std::wstring::npos;
+        if (lower(line).find(L"not found") != std::wstring::npos && !not_built_yet)
+            out += previous + L"\n" + line + L"\n";
+        previous = line;
+        at = end + 1;
+    }
+    return out;
+}
+
+// A fresh scratch folder holding the built program and a copy of a data folder of the build
+// ("demo" as the tools make it, "release_data" as it ships). Throws when a file does not copy, so
+// no test runs the game on half its data.
+inline std::wstring game_folder_with(const std::wstring& scratch, const std::wstring& data)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder(scratch_folder(scratch));
+    fs::copy_file(fs::path(build_path(L"app/marovel_4.exe")), folder / L"marovel_4.exe",
+                  fs::copy_options::overwrite_existing);
+    const fs::path from(build_path(data));
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path to = folder / fs::relative(entry.path(), from);
+        if (entry.is_directory())
+            fs::create_directories(to);
+        else
+            fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing);
+    }
+    return folder.wstring();
+}
+
+// A first start with fresh settings: answers the network question with "no", presses the
+// start-up dialog's start button once the archives are indexed, and returns the main window;
+// null when a step did not come within a minute, with the step's name in `failed`.
+inline HWND pass_first_start(DWORD pid, const char** failed)
+{
+    HWND question = find_dialog_with(pid, IDNO);
+    if (!question)
+        return *failed = "network question", nullptr;
+    press(question, IDNO);
+    HWND startup = find_dialog_with(pid, 1270);
+    if (!startup)
+        return *failed = "start-up dialog", nullptr;
+    if (!wait_for([&] { return IsWindowEnabled(GetDlgItem(startup, IDOK)) != FALSE; }))
+        return *failed = "start button enabled", nullptr;
+    press(startup, IDOK);
+    HWND window = nullptr;
+    if (!wait_for([&] { return (window = find_process_window(pid, kMainWindowClass)) != nullptr; }))
+        *failed = "main window";
+    return window;
+}
+
+} // namespace marovel::test
