@@ -303,13 +303,7 @@ int32_t get_int(uint32_t index, int32_t def)
     return v ? value_to_int(*v, def) : def;
 }
 
-float get_float(uint32_t index, float def)
-{
-    const base_configinf_t* v = btConfig().entry(index);
-    return v ? value_to_float(*v, def) : def;
-}
-
-double get_double(uint32_t index, double def)
+double get_float(uint32_t index, double def)
 {
     const base_configinf_t* v = btConfig().entry(index);
     return v ? value_to_double(*v, def) : def;

@@ -72,10 +72,10 @@ double value_to_double(const detail::base_configinf_t& value, double def);
 uint32_t config_value_to_uint(const detail::base_configinf_t& value);
 void print_config_value(std::wostream& out, const detail::base_configinf_t& value);
 
-// btConfig entry index converted, or the default when it is missing or empty.
+// btConfig entry index converted, or the default when it is missing or empty. get_float answers
+// in double precision: a stored 0.1 reads as the double 0.1, floats are widened, integers exact.
 int32_t get_int(uint32_t index, int32_t def);
-float get_float(uint32_t index, float def);
-double get_double(uint32_t index, double def);
+double get_float(uint32_t index, double def);
 // The same over btConfigL.
 int32_t get_int_l(uint32_t index, int32_t def);
 float get_float_l(uint32_t index, float def);

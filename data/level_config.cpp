@@ -4,6 +4,7 @@
 
 #include "data/btConfig.h"
 #include "data/level.h"
+#include "data/numeric.h"
 
 namespace tovel::data {
 
@@ -19,7 +20,7 @@ int32_t level_cap(int32_t category)
 int32_t level_value(int32_t level)
 {
     const int32_t base = config::get_int(13, 100);
-    const double ratio = config::get_double(12, 1.0);
+    const double ratio = config::get_float(12, 1.0);
     const int32_t cap = config::get_int(11, 999999);
     // The top level bounds a loop: a stored value past any level is clamped, not trusted.
     const int32_t top = config::get_int_clamped(10, 99, 1, 0x7FFF);
@@ -30,13 +31,7 @@ int32_t level_value(int32_t level)
     double v = cap;
     for (int32_t k = top - 1; k >= level; --k)
         v = std::trunc((v * ratio + base) / 10.0) * 10.0;
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return int32_t(v);
+    return saturate_to_int32(v);
 }
 
 } // namespace tovel::data

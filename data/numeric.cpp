@@ -75,4 +75,15 @@ uint32_t next_seed_word(uint32_t s[4])
     return s[0];
 }
 
+int32_t saturate_to_int32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(v);
+}
+
 } // namespace tovel::data

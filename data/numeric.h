@@ -30,6 +30,10 @@ float next_float_up(float x);
 // y0 + (y1 - y0) * t with t = (x - x0) / (x1 - x0) (1 when x0 == x1), clamped to [y0, y1].
 double lerp_clamped(double x, double x0, double x1, double y0, double y1);
 
+// A double as int32 the way counts and shown values take it: NaN is 0, values beyond the int32
+// range clamp, the rest truncate toward zero.
+int32_t saturate_to_int32(double v);
+
 // Converts every double of [first, last) to int32 by truncation.
 void doubles_to_ints(const double* first, const double* last, int32_t* out);
 

@@ -8,10 +8,84 @@
 
 namespace tovel {
 
-void xorshift32_discard(xorshift32_t& engine, uint64_t count)
+namespace {
+
+// An xorshift step is linear over GF(2): column i of its matrix is the step applied to bit i
+// alone. Jumping ahead by count steps applies the matrix powers of count's set bits, squaring the
+// matrix as the bits go up; a short count simply steps.
+template <typename Word, typename Step>
+Word jump_ahead(Word state, uint64_t count, Step step)
 {
-    for (; count; --count)
-        engine();
+    constexpr int bits = sizeof(Word) * 8;
+    if (count < uint64_t(bits) * 2) {
+        for (; count; --count)
+            state = step(state);
+        return state;
+    }
+    Word m[bits], sq[bits];
+    for (int i = 0; i < bits; ++i)
+        m[i] = step(Word(1) << i);
+    auto apply = [](const Word* matrix, Word v) {
+        Word r = 0;
+        for (int i = 0; v; ++i, v >>= 1)
+            if (v & 1)
+                r ^= matrix[i];
+        return r;
+    };
+    for (; count; count >>= 1) {
+        if (count & 1)
+            state = apply(m, state);
+        if (count > 1) {
+            for (int i = 0; i < bits; ++i)
+                sq[i] = apply(m, m[i]);
+            for (int i = 0; i < bits; ++i)
+                m[i] = sq[i];
+        }
+    }
+    return state;
+}
+
+uint64_t step64(uint64_t s)
+{
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+}
+
+uint32_t step32(uint32_t s)
+{
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+}
+
+} // namespace
+
+xorshift32_t& xorshift32_discard(xorshift32_t& engine, uint64_t count)
+{
+    engine.s = jump_ahead(engine.s, count, step32);
+    return engine;
+}
+
+int32_t signed_accumulate(int32_t& counter, int32_t delta)
+{
+    if ((delta < 0 && counter > 0) || (delta > 0 && counter < 0))
+        counter = 0;
+    int64_t sum = int64_t(counter) + delta;
+    counter = sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : int32_t(sum);
+    return counter;
+}
+
+} // namespace tovel
+
+namespace tovel::Xorshift {
+
+xorshift_t<64>& xorshift_t<64>::discard(uint64_t count)
+{
+    set_state(jump_ahead(state(), count, step64));
+    return *this;
 }
 
 } // namespace tovel

@@ -17,11 +17,17 @@ template <int Bits>
 struct xorshift_t;
 
 // 64-bit xorshift (shifts 13, 7, 17); one output is the low 32 bits of the new state.
+// A default-made engine starts from default_state; holders that have no engine to offer keep the
+// zero state, a fixed point that yields 0 forever.
 template <>
 struct xorshift_t<64> {
     static constexpr int output_bits = 32;
-    uint32_t lo = 0; // low half of the state, stored first
-    uint32_t hi = 0;
+    static constexpr uint64_t default_state = 0x0139408DCBBF7A44ull;
+    uint32_t lo = uint32_t(default_state); // low half of the state, stored first
+    uint32_t hi = uint32_t(default_state >> 32);
+
+    xorshift_t() = default;
+    explicit xorshift_t(uint64_t s) { set_state(s); }
 
     uint64_t state() const { return (uint64_t(hi) << 32) | lo; }
     void set_state(uint64_t s)
@@ -38,12 +44,11 @@ struct xorshift_t<64> {
         set_state(s);
         return lo;
     }
-    // Advances the state by count steps.
-    void discard(uint64_t count)
-    {
-        for (; count; --count)
-            (*this)();
-    }
+    // Advances the state by count steps (jumps ahead: a count of 2^32 + 1 costs no more than a
+    // few thousand word operations). 0 changes nothing.
+    xorshift_t& discard(uint64_t count);
+
+    friend bool operator==(const xorshift_t&, const xorshift_t&) = default;
 };
 
 } // namespace tovel::Xorshift
@@ -64,8 +69,12 @@ struct xorshift32_t {
     }
 };
 
-// Advances a 32-bit engine by count steps; 0 changes nothing.
-void xorshift32_discard(xorshift32_t& engine, uint64_t count);
+// Advances a 32-bit engine by count steps (jumps ahead like the 64-bit engine); 0 changes nothing.
+xorshift32_t& xorshift32_discard(xorshift32_t& engine, uint64_t count);
+
+// A counter that restarts from 0 whenever the sign of what is added differs from its own, then
+// adds delta: 5 and -3 give -3, -5 and -3 give -8. The sum saturates at the int32 limits.
+int32_t signed_accumulate(int32_t& counter, int32_t delta);
 
 } // namespace tovel
 

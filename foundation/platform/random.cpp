@@ -11,7 +11,11 @@ xorshift128_t xorshift128_state = {123456789u, 362436069u, 521288629u, 88675123u
 
 std::uint32_t xorshift128_next()
 {
-    xorshift128_t& s = xorshift128_state;
+    return xorshift128_next(xorshift128_state);
+}
+
+std::uint32_t xorshift128_next(xorshift128_t& s)
+{
     std::uint32_t t = s.x ^ (s.x << 11);
     s.x = s.y;
     s.y = s.z;
@@ -27,11 +31,16 @@ std::uint32_t xorshift128_bits32()
 
 std::uint32_t xorshift128_below(std::uint32_t n)
 {
+    return xorshift128_below(xorshift128_state, n);
+}
+
+std::uint32_t xorshift128_below(xorshift128_t& state, std::uint32_t n)
+{
     if (n <= 1) return 0;
     // 32 bits per output: one output always covers n - 1. Accept unless r falls in the last,
     // partial block of n values.
     for (;;) {
-        std::uint32_t r = xorshift128_next();
+        std::uint32_t r = xorshift128_next(state);
         const std::uint32_t m = 0xFFFFFFFFu;
         if (r / n < m / n || m % n == n - 1) return r % n;
     }
@@ -84,8 +93,13 @@ void SeedProgramRandomState()
 
 std::int32_t rand_range_int(const int_range_t& range)
 {
-    const std::uint32_t low = static_cast<std::uint32_t>(range.min);
-    const std::uint32_t span = static_cast<std::uint32_t>(range.max) - low;
-    std::uint32_t offset = span == 0xFFFFFFFFu ? xorshift128_bits32() : xorshift128_below(span + 1);
+    return xorshift128_range_int(xorshift128_state, range.min, range.max);
+}
+
+std::int32_t xorshift128_range_int(xorshift128_t& state, std::int32_t min, std::int32_t max)
+{
+    const std::uint32_t low = static_cast<std::uint32_t>(min);
+    const std::uint32_t span = static_cast<std::uint32_t>(max) - low;
+    std::uint32_t offset = span == 0xFFFFFFFFu ? xorshift128_next(state) : xorshift128_below(state, span + 1);
     return static_cast<std::int32_t>(low + offset);
 }

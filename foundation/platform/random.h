@@ -19,6 +19,12 @@ extern xorshift128_t xorshift128_state;
 
 // One step: t = x ^ (x << 11); x = y; y = z; z = w; w = w ^ (w >> 19) ^ t ^ (t >> 8); the new w.
 std::uint32_t xorshift128_next();
+// The same step and draws on a caller's own state (local copies of a seed).
+std::uint32_t xorshift128_next(xorshift128_t& state);
+std::uint32_t xorshift128_below(xorshift128_t& state, std::uint32_t n);
+// An int in [min, max] from a caller's state, by the same rule as rand_range_int.
+std::int32_t xorshift128_range_int(xorshift128_t& state, std::int32_t min, std::int32_t max);
+
 // One full 32-bit output (one step).
 std::uint32_t xorshift128_bits32();
 // A value in [0, n) by rejection, n >= 1; n == 1 takes no step.

@@ -305,3 +305,82 @@ TEST(RandomEngines, ProgramWideXorshift128FollowsTheSameDrawRule)
     EXPECT_EQ(xorshift128_state.w, 1301295572u);
     xorshift128_state = saved;
 }
+
+TEST(RandomEngines, DefaultStateAndFirstOutputs)
+{
+    xorshift64_t e;
+    EXPECT_EQ(e.state(), 0x0139408DCBBF7A44ull);
+    EXPECT_EQ(e.lo, 0xCBBF7A44u);
+    EXPECT_EQ(e.hi, 0x0139408Du);
+    EXPECT_EQ(e(), 0xFBDE15B0u);
+    EXPECT_EQ(e.state(), 0x79690975FBDE15B0ull);
+
+    xorshift32_t one{1};
+    EXPECT_EQ(one(), 135184u);
+    EXPECT_EQ(one.s, 0x00042021u);
+}
+
+TEST(RandomEngines, ZeroStatesStayZero)
+{
+    xorshift64_t e(0);
+    xorshift32_t e32{0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(e(), 0u);
+        EXPECT_EQ(e32(), 0u);
+    }
+    e.discard(0x100000001ull);
+    tovel::xorshift32_discard(e32, 0x100000001ull);
+    EXPECT_EQ(e.state(), 0u);
+    EXPECT_EQ(e32.s, 0u);
+}
+
+TEST(RandomEngines, JumpAheadMatchesSteppingOneByOne)
+{
+    for (uint64_t count : {0ull, 1ull, 2ull, 127ull, 128ull, 129ull, 1000ull, 65537ull}) {
+        xorshift64_t jumped, stepped;
+        jumped.discard(count);
+        for (uint64_t i = 0; i < count; ++i)
+            stepped();
+        EXPECT_EQ(jumped.state(), stepped.state()) << count;
+
+        xorshift32_t j32{2463534242u}, s32{2463534242u};
+        tovel::xorshift32_discard(j32, count);
+        for (uint64_t i = 0; i < count; ++i)
+            s32();
+        EXPECT_EQ(j32.s, s32.s) << count;
+    }
+}
+
+TEST(RandomEngines, JumpAheadTakesAFull64BitCount)
+{
+    // 2^32 + 1 steps: one jump equals the jump by 2^32 followed by a single step, and two jumps
+    // of 2^31 followed by one step; a count cut to 32 bits would give the state after one step.
+    xorshift64_t whole, halves, one;
+    whole.discard(0x100000001ull);
+    halves.discard(0x80000000ull).discard(0x80000000ull);
+    halves();
+    one();
+    EXPECT_EQ(whole.state(), halves.state());
+    EXPECT_NE(whole.state(), one.state());
+
+    xorshift32_t w32{1}, h32{1};
+    tovel::xorshift32_discard(w32, 0x100000001ull);
+    tovel::xorshift32_discard(tovel::xorshift32_discard(h32, 0x80000000ull), 0x80000000ull);
+    h32();
+    EXPECT_EQ(w32.s, h32.s);
+}
+
+TEST(RandomEngines, SignedAccumulateRestartsOnASignChange)
+{
+    struct Case {
+        int32_t counter, delta, result;
+    } cases[] = {
+        {5, -3, -3}, {-5, -3, -8}, {0, -3, -3}, {7, 0, 7}, {-7, 0, -7}, {-5, 4, 4}, {5, 4, 9},
+        {INT32_MAX, 1, INT32_MAX}, {INT32_MIN, -1, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        int32_t counter = c.counter;
+        EXPECT_EQ(tovel::signed_accumulate(counter, c.delta), c.result) << c.counter << " " << c.delta;
+        EXPECT_EQ(counter, c.result);
+    }
+}

@@ -78,13 +78,14 @@ TEST_F(BtConfig, ACompleteTableLoadsSilentlyAndConvertsOnRead)
     ASSERT_NE(quarter, nullptr);
     EXPECT_EQ(quarter->index(), 3u); // held as float
     EXPECT_EQ(cfg::btConfig().entry(14)->index(), 4u); // 0.1 is held as double
-    EXPECT_EQ(cfg::get_float(12, 9.0f), 0.25f);
+    EXPECT_EQ(cfg::get_float(12, 9.0), 0.25);
     EXPECT_EQ(cfg::get_int(12, 9), 0);
-    EXPECT_EQ(cfg::get_double(14, 9.0), 0.1);
+    EXPECT_EQ(cfg::get_float(14, 9.0), 0.1); // the double, not 0.1f widened
     EXPECT_EQ(cfg::get_int(15, 9), 1);
-    EXPECT_EQ(cfg::get_float(15, 9.0f), 1.0f);
+    EXPECT_EQ(cfg::get_float(15, 9.0), 1.0);
     EXPECT_EQ(cfg::get_int(16, 9), INT32_MAX);
-    EXPECT_EQ(cfg::get_float(16, 9.0f), HUGE_VALF);
+    EXPECT_EQ(cfg::get_float(16, 9.0), 1.7976931348623157e308);
+    EXPECT_EQ(cfg::get_float(293, 0.1), 0.1);
     EXPECT_EQ(cfg::get_int(293, 42), 42);
     EXPECT_EQ(tovel::data::level_cap(0), 70);
     EXPECT_EQ(tovel::data::level_cap(2), 0x7FFF);
@@ -151,7 +152,7 @@ TEST_F(BtConfig, MissingFileAnswersEveryDefault)
 {
     log_capture log(folder);
     EXPECT_EQ(cfg::get_int(8, 100), 100);
-    EXPECT_EQ(cfg::get_float(28, 0.1f), 0.1f);
+    EXPECT_EQ(cfg::get_float(28, 0.1), 0.1);
     EXPECT_NE(log.text().find(L"not array"), std::wstring::npos);
     // Unloading lets the next read load the file again.
     write_config(L"btConfig", 9, [](encoder_t& w, size_t i) { pack_int(w, int32_t(i * 2)); });

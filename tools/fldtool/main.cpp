@@ -102,8 +102,30 @@ void store_text(uint8_t* at, size_t room, const nlohmann::json& v, const std::st
         store<uint16_t>(at + 2 * i, uint16_t(text[i]));
 }
 
+// A narrow text field: ASCII in the JSON and the record, terminated inside its room.
+void store_narrow_text(uint8_t* at, size_t room, const nlohmann::json& v, const std::string& where)
+{
+    if (!v.is_string())
+        throw std::runtime_error(where + ": a text is expected");
+    const std::string text = v.get<std::string>();
+    for (unsigned char c : text)
+        if (c >= 0x80)
+            throw std::runtime_error(where + ": the text is not ASCII");
+    if (text.size() + 1 > room)
+        throw std::runtime_error(where + ": the text is longer than " + std::to_string(room - 1) + " characters");
+    std::memcpy(at, text.data(), text.size());
+}
+
 void store_value(uint8_t* at, field_kind kind, const nlohmann::json& v, const std::string& where)
 {
+    // Float fields take "nan" for a value that is not set.
+    if ((kind == field_kind::f32 || kind == field_kind::f64) && v.is_string() && v.get<std::string>() == "nan") {
+        if (kind == field_kind::f32)
+            store<float>(at, std::numeric_limits<float>::quiet_NaN());
+        else
+            store<double>(at, std::numeric_limits<double>::quiet_NaN());
+        return;
+    }
     long double n = number_of(v, where);
     switch (kind) {
     case field_kind::i8: store_integer<int8_t>(at, n, where); break;
@@ -118,7 +140,8 @@ void store_value(uint8_t* at, field_kind kind, const nlohmann::json& v, const st
         store<float>(at, float(n));
         break;
     case field_kind::f64: store<double>(at, double(n)); break;
-    case field_kind::wtext: break; // texts go through store_text
+    case field_kind::wtext: // texts go through store_text
+    case field_kind::text: break;
     }
 }
 
@@ -139,6 +162,8 @@ std::vector<uint8_t> build_record(const record_type_t& type, const nlohmann::jso
         const size_t width = fldtool::field_width(field->kind);
         if (field->kind == field_kind::wtext) {
             store_text(bytes.data() + field->offset, field->count, it.value(), fw);
+        } else if (field->kind == field_kind::text) {
+            store_narrow_text(bytes.data() + field->offset, field->count, it.value(), fw);
         } else if (field->count == 1) {
             store_value(bytes.data() + field->offset, field->kind, it.value(), fw);
         } else {

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "data/file_loading.h"
+#include "battle/floor/floor_tables.h"
 #include "data/info_records.h"
 #include "input_audio/sound/sound_play.h"
 
@@ -127,6 +128,22 @@ std::vector<record_type_t> build_types()
                   {"main", 8, field_kind::wtext, 11}, {"volume", 30, field_kind::i16, 1},
                   {"alt1", 32, field_kind::wtext, 12}, {"alt2", 56, field_kind::wtext, 12}},
                  check_with<tovel::sound::voice_table_t>});
+    // Floor tables: room layouts by floor key, scenery fields by name.
+    using tovel::stratum::roominf_t;
+    using tovel::stratum::fieldinf_t;
+    t.push_back({"btRoom", sizeof(roominf_t),
+                 {FIELD(roominf_t, id), ARRAY(roominf_t, "tiles", tiles, int32_t, 2),
+                  ARRAY(roominf_t, "room_min", room_min, int32_t, 2), ARRAY(roominf_t, "room_max", room_max, int32_t, 2),
+                  ARRAY(roominf_t, "room_count", room_count, int32_t, 2),
+                  ARRAY(roominf_t, "span_min", span_min, int32_t, 2), ARRAY(roominf_t, "span_max", span_max, int32_t, 2),
+                  ARRAY(roominf_t, "room_cells", room_cells, int32_t, 2),
+                  ARRAY(roominf_t, "plain_size", plain_size, int32_t, 2)},
+                 check_with<tovel::stratum::room_table_t>});
+    t.push_back({"btField", sizeof(fieldinf_t),
+                 {FIELD(fieldinf_t, id), {"name", offsetof(fieldinf_t, name), field_kind::text, 16},
+                  FIELD(fieldinf_t, scenery), ARRAY(fieldinf_t, "scenery_more", scenery_more, uint8_t, 12),
+                  FIELD(fieldinf_t, flags)},
+                 check_with<tovel::stratum::field_table_t>});
     return t;
 }
 
@@ -144,6 +161,7 @@ size_t field_width(field_kind kind)
     case field_kind::f32: return 4;
     case field_kind::f64: return 8;
     case field_kind::wtext: return 2;
+    case field_kind::text: return 1;
     }
     return 0;
 }

@@ -9,8 +9,9 @@
 
 namespace fldtool {
 
-// wtext: a zero-terminated UTF-16 text in `count` characters (terminator included).
-enum class field_kind { i8, u8, i16, u16, i32, u32, f32, f64, wtext };
+// wtext: a zero-terminated UTF-16 text in `count` characters (terminator included); text: the
+// same in bytes, ASCII only.
+enum class field_kind { i8, u8, i16, u16, i32, u32, f32, f64, wtext, text };
 
 struct field_t {
     std::string name;

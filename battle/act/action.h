@@ -1,0 +1,67 @@
+// The action order: everything the screen must show of one action (a plain attack, a skill, an
+// item): who acted, whom it reached and with what result, and the sub-orders that belong to it.
+// This is the data the rules fill; the presentation's sequence builder reads it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "battle/act/targets.h"
+
+namespace tovel::battle::act {
+
+// Presentation flags of an action block (one bit each).
+enum action_block_flag : uint32_t {
+    no_skip_stack = 1u << 0,
+    prepare_voice = 1u << 1,
+    look_at_player_target = 1u << 2,
+    prepare_effect_11 = 1u << 3,
+    camera_considered = 1u << 4,
+    reset_hud_13 = 1u << 5,
+    lead_full = 1u << 6,
+    lead_half = 1u << 7,
+    lead_quarter = 1u << 8,
+    prepare_effect_10 = 1u << 9,
+    alternate_motion_kind = 1u << 10,
+    no_prepare_effect_11 = 1u << 11,
+    late_popups = 1u << 12,
+    opening_camera = 1u << 13,
+    hit_camera = 1u << 14,
+    no_prepare_effect = 1u << 15,
+    release_without_hit_camera = 1u << 16,
+    frame_all_units = 1u << 17,
+    result_at_before = 1u << 18,
+};
+
+struct action_t : busiable_t {
+    uint32_t player_id = 0;
+    grid_rect_t player_rect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    uint64_t serial = 0;
+    uint32_t block_flags = 0;
+    int32_t param = 0;
+    uint8_t voice_flags = 0;
+    user_t user;
+    std::vector<unit_t> targets;
+    std::map<uint32_t, std::shared_ptr<subject_t>> subjects;
+    uint32_t motion_id = 0;
+    grid_rect_t actor_rect;
+    int32_t hit_count = 0;
+    bool always_speak = false;
+    suborder_list_t suborders;
+    double extra_wait = 0.0;
+    std::set<std::pair<uint32_t, std::tuple<int32_t, int32_t, int32_t, int32_t>>> area_units;
+    bool camera_moves = true;
+    bool show_at_user = false;
+    std::shared_ptr<std::vector<uint32_t>> popup_kinds;
+    uint32_t presentation_serial = 0;
+
+    explicit action_t(bool speak = false) : always_speak(speak) {}
+    void print(order_printer_t& p) const override;
+};
+
+} // namespace tovel::battle::act

@@ -1,0 +1,166 @@
+// Presentation targets: snapshots of the units an action involves, taken when the rules acted.
+// An action order carries one for its acting unit (user_t) and one for every unit it reached
+// (unit_t, or subject_t with its displacement and pile-up chain); the value-change record hp_ex
+// holds what the value displays show. Targets are plain data: they hold no reference to the
+// battle unit itself, only ids, rectangles and values copied from it.
+#pragma once
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "battle/act/order_print.h"
+#include "battle/floor/grid_types.h"
+
+namespace tovel::battle::act {
+
+using stratum::grid_rect_t;
+
+// The value change a target shows (shared between copies of one target).
+struct hp_ex : printable_t {
+    double before = NAN; // set by the first hit
+    double after = 0.0;
+    double maximum = 0.0;
+    double change = 0.0; // accumulated over the hits
+    bool full = false;
+    int32_t kind = 0; // kind of the last hit
+
+    hp_ex() = default;
+    hp_ex(double b, double a, double m, double c, bool f, int32_t k)
+        : before(b), after(a), maximum(m), change(c), full(f), kind(k)
+    {
+    }
+    // The change the value pop-up shows: a hit that empties the value shows at least the whole
+    // value before, a heal that fills it at least the gap to the maximum.
+    int32_t shown_change() const;
+    void print(order_printer_t& p) const override;
+};
+
+namespace detail {
+
+// What every snapshot holds of its unit.
+struct pre_unit_t : printable_t {
+    uint32_t unit = 0;
+    uint32_t kind_id = 0; // first word of the unit's kind record
+    const void* kind_record = nullptr; // not printed
+    // Bit 0 the player's unit (player panel), bit 1 a valet (its valet panel).
+    uint32_t flags = 0;
+    bool carries_passive = false; // holds passive 0x24000005
+    bool controller_flag = false;
+    bool controller_flag_copy = false;
+    bool own_flag = false;
+    bool unlinked = false; // own or controller flag, and the linked reference missing
+
+    void print(order_printer_t& p) const override;
+
+protected:
+    void print_pre_unit(order_printer_t& p) const;
+};
+
+} // namespace detail
+
+// The displacement of a unit moved by the action.
+struct displacement_t : printable_t {
+    hp_ex values;
+    int32_t footer_number = 0;
+    double start_offset = 0.0; // read from the hit's timing object
+    uint32_t unit = 0;
+    uint32_t flags = 0;
+    grid_rect_t rect_before;
+    grid_rect_t rect_after;
+    int32_t direction = 0;
+
+    void print(order_printer_t& p) const override;
+};
+
+struct pre_unit_t : detail::pre_unit_t {
+    grid_rect_t rect_before;
+    grid_rect_t rect_after;
+    std::vector<uint32_t> extra_ids;
+    int32_t words[3] = {0, 0, 0};
+
+    virtual bool is_displaced() const { return false; }
+    void print(order_printer_t& p) const override;
+
+protected:
+    void print_rects(order_printer_t& p) const;
+};
+
+struct unit_t : pre_unit_t {
+    int32_t word_a = 0;
+    int32_t word_b = 0;
+    double unset_value = NAN;
+    int32_t word_c = 0;
+    std::shared_ptr<hp_ex> hp; // null until the first hit
+    double second_amount = 0.0;
+    std::map<int32_t, int32_t> marks;
+    bool flag = false;
+
+    void print(order_printer_t& p) const override;
+
+protected:
+    void print_unit_part(order_printer_t& p) const;
+};
+
+// The acting unit of an action; the two values and the controller data are the rules' own.
+struct user_t : unit_t {
+    int32_t value_a = 0;
+    int32_t value_b = 0;
+    void print(order_printer_t& p) const override;
+};
+
+struct pileup_t;
+
+// The displacement part of a target.
+struct pre_subject_t {
+    int32_t index = -1;
+    std::unique_ptr<displacement_t> displacement;
+    std::shared_ptr<pileup_t> pileup; // first unit pushed along by this one
+    bool flag_a = false;
+    bool flag_b = false;
+
+protected:
+    void print_subject_part(order_printer_t& p) const;
+};
+
+// One entry of a subject's panel record: unset when first is INT_MIN.
+struct panel_entry_t {
+    int32_t first = INT32_MIN;
+    int32_t current = INT32_MIN;
+    int32_t maximum = 0;
+    int32_t fourth = 0;
+};
+
+struct subject_t : unit_t, pre_subject_t {
+    std::unique_ptr<std::array<panel_entry_t, 3>> panel;
+    bool byte_a = false;
+    bool byte_b = false;
+    bool no_mark = false;
+    int32_t count = 0;
+    int32_t voice_kind = 0; // 0: the unit's kind word
+    int32_t word = 0;
+    bool voice_flag = false;
+
+    bool is_displaced() const override { return displacement != nullptr; }
+    void print(order_printer_t& p) const override;
+};
+
+struct crash_timing_t {
+    std::unique_ptr<displacement_t> crash;
+};
+
+// One unit of a pile-up chain.
+struct pileup_t : pre_unit_t, pre_subject_t, crash_timing_t {
+    bool is_displaced() const override { return displacement != nullptr; }
+    void print(order_printer_t& p) const override;
+};
+
+// Records a hit on a target: the first hit makes the record, later ones keep its before value
+// and add to the change.
+void add_hit(unit_t& target, double amount, int32_t kind, double before, double after, double maximum);
+
+} // namespace tovel::battle::act

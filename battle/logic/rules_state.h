@@ -1,0 +1,39 @@
+// The battle rules' program-wide state in one object: the running order serial that stamps every
+// presentation order, the loaded range table, and the providers through which the rules ask the
+// rest of the game (the party's active companions). reset_rules_state puts all of it back to the
+// state of a fresh program; the game-data reset and the tests call it.
+//
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace tovel::battle::logic {
+
+class range_table_t;
+
+struct rules_state_t {
+    rules_state_t();
+    ~rules_state_t();
+    rules_state_t& operator=(rules_state_t&&);
+
+    // Advanced at each turn entry, decision and action step; copied into every order made.
+    uint64_t order_serial = 0;
+    // "btRange", loaded on the first lookup.
+    std::unique_ptr<range_table_t> ranges;
+    // How many companions are active in the party (the range lookups of flag 16 ask).
+    std::function<int32_t()> active_companion_count;
+};
+
+rules_state_t& rules_state();
+void reset_rules_state();
+
+// The current order serial.
+inline uint64_t order_serial()
+{
+    return rules_state().order_serial;
+}
+
+} // namespace tovel::battle::logic

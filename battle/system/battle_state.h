@@ -1,0 +1,52 @@
+// The floor conditions of one battle: the switch words (word 0 always the union of words 1 to 4
+// and of the masks of the switch sources), the alert, anacoustic, time-stop and darkness records
+// and two state words. The battle saves it under "general", "gacnd", "alert", "anacoustic",
+// "loss", "dkfh" and "stw".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tovel::battle {
+
+struct battle_state_t {
+    struct alert_t {
+        int32_t value = 0;
+        float level = 0.0f;
+        int32_t extra = 0;
+    };
+
+    uint32_t switch_words[5] = {0, 0, 0, 0, 0};
+    std::vector<std::pair<int32_t, uint32_t>> source_switches; // {source id, mask}
+    bool debug_used = false;
+    std::optional<alert_t> alert;
+    std::optional<alert_t> anacoustic;
+    std::optional<int32_t> loss; // the time-stop counter: time does not flow while it exists
+    std::optional<std::pair<float, float>> dkfh;
+    std::optional<int32_t> stw;
+    int32_t state_word_1 = 0;
+    int32_t state_word_2 = 0;
+
+    // difficulty_switches: bit 0 of the difficulty record's flag byte 192, which starts the
+    // battle with switch bits 0 to 6 of word 1.
+    explicit battle_state_t(bool difficulty_switches);
+
+    // Word 0 = words 1 to 4 and every source mask together.
+    void recompute_switches();
+};
+
+// The battle's object serials: the counter's low 24 bits under 0x20000000; the counter moves on.
+uint32_t take_serial(int32_t& counter);
+
+// The floor mode of a battle by persistent integer 12: 1 for 0x25100008 and 0x25100009, 3 for
+// 0x2510000A, else 0 (also with fewer than 13 integers).
+int32_t floor_mode_from(const std::vector<int32_t>& persistent);
+
+// An amount scaled for the battle: times the top factor (with top), times the rate factor of the
+// current turn-warning level (rate_index >= 0), times the difficulty's scale, rounded half up.
+int32_t scaled_amount(int32_t amount, bool top, double top_factor, int32_t rate_index, double rate_factor,
+                      float difficulty_scale);
+
+} // namespace tovel::battle

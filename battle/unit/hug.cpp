@@ -1,0 +1,133 @@
+#include "battle/unit/hug.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tovel::battle::unit {
+
+namespace {
+
+// The direction 0-7 of a grid vector, cut into 45-degree sectors clockwise from up.
+int32_t dir8_from_vector(float dx, float dy)
+{
+    const double a = std::atan2(double(dy), double(dx)) + std::numbers::pi / 2;
+    double turns = a / (2 * std::numbers::pi) * 8.0;
+    turns = std::floor(turns + 0.5);
+    int32_t d = int32_t(std::fmod(std::fmod(turns, 8.0) + 8.0, 8.0));
+    return d;
+}
+
+void clear_links(unit_t& u)
+{
+    u.hug.owned.reset();
+    u.hug.second.reset();
+}
+
+} // namespace
+
+std::shared_ptr<hug_t> make_hug(unit_t& s, unit_t& f)
+{
+    clear_links(s);
+    clear_links(f);
+    auto link = std::make_shared<hug_t>();
+    link->first_serial = f.serial;
+    link->first = f.weak_from_this();
+    link->second_serial = s.serial;
+    link->second = s.weak_from_this();
+    link->x = link->prev_x = f.x;
+    link->z = link->prev_z = f.z;
+    const stratum::grid_rect_t area = effective_rect(s);
+    link->anchor_x = area.x0;
+    link->anchor_z = area.y0;
+    const stratum::grid_float_t cf = stratum::grid_cell_centre(f.rect());
+    const stratum::grid_float_t cs = stratum::grid_cell_centre(area);
+    const float dx = cs.x - cf.x, dy = cs.y - cf.y;
+    link->dir = 0;
+    if (dx * dx + dy * dy > 0.01f) {
+        const int32_t d = dir8_from_vector(dx, dy);
+        link->dir = d >= 8 ? 0 : d;
+    }
+    f.hug.owned = link;
+    s.hug.second = link;
+    return link;
+}
+
+std::pair<std::shared_ptr<hug_t>, int32_t> make_hug_facing(unit_t& s, unit_t& f)
+{
+    auto link = make_hug(s, f);
+    const int32_t facing = uint32_t(link->dir) < 8 ? (link->dir + 4) % 8 : -1;
+    return {link, facing};
+}
+
+void restore_hug(unit_t& s, unit_t& f)
+{
+    if (!f.hug.owned) {
+        make_hug_facing(s, f);
+        return;
+    }
+    const hug_t kept = *f.hug.owned;
+    auto link = make_hug(s, f);
+    link->x = kept.x;
+    link->z = kept.z;
+    link->prev_x = kept.prev_x;
+    link->prev_z = kept.prev_z;
+    link->anchor_x = kept.anchor_x;
+    link->anchor_z = kept.anchor_z;
+    link->dir = kept.dir;
+}
+
+std::optional<hug_end_t> end_hug(hug_holder_t& holder)
+{
+    if (!holder.owned)
+        return std::nullopt;
+    std::shared_ptr<hug_t> link = holder.owned;
+    std::shared_ptr<object_t> b = link->second.lock();
+    std::shared_ptr<object_t> a = link->first.lock();
+    const stratum::grid_point_t anchor = hug_anchor(*link);
+    holder.owned.reset();
+    if (!b)
+        return std::nullopt;
+    if (auto* second = dynamic_cast<unit_t*>(b.get()))
+        second->hug.second.reset();
+    return hug_end_t{anchor, a, b};
+}
+
+stratum::grid_point_t hug_anchor(const hug_t& link)
+{
+    if (link.x == link.prev_x && link.z == link.prev_z)
+        return {link.anchor_x, link.anchor_z};
+    const stratum::grid_point_t step = stratum::dir_offset(uint32_t(link.dir));
+    return {link.x + step.x, link.z + step.y};
+}
+
+stratum::grid_rect_t hug_area(const hug_t& link)
+{
+    const stratum::grid_point_t a = hug_anchor(link);
+    if (auto second = link.second.lock())
+        if (auto* u = dynamic_cast<unit_t*>(second.get()))
+            return {a.x, a.y, a.x + (u->x_end - u->x), a.y + (u->z_end - u->z)};
+    return {a.x, a.y, a.x + 1, a.y + 1};
+}
+
+stratum::grid_rect_t effective_rect(unit_t& u)
+{
+    while (!u.refs.empty()) {
+        if (auto live = u.refs.back().lock())
+            return {live->x, live->z, live->x + (u.x_end - u.x), live->z + (u.z_end - u.z)};
+        u.refs.pop_back();
+    }
+    return u.rect();
+}
+
+std::shared_ptr<hug_t> lock_link(const unit_t& u)
+{
+    return u.hug.second.lock();
+}
+
+std::shared_ptr<object_t> lock_link_first(const unit_t& u)
+{
+    auto link = lock_link(u);
+    return link ? link->first.lock() : nullptr;
+}
+
+} // namespace tovel::battle::unit

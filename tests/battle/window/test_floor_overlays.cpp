@@ -1,0 +1,274 @@
+// Floor overlays and the radar drawn on a real device with a fixed camera looking straight down
+// on a plain 10 x 10 floor; the back buffer is read back and looked at.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <d3d9.h>
+#include <d3dx9.h>
+#include <objbase.h>
+
+#include <vector>
+
+#include "app/shell_state.h"
+#include "battle/floor/floor.h"
+#include "battle/floor/overlays.h"
+#include "engine/core/frame_record.h"
+#include "engine/core/rendered_camera.h"
+#include "engine/graphic/device_link.h"
+#include "engine/node/containers.h"
+#include "graphics/com_ref.h"
+#include "graphics/d3d_app.h"
+
+using namespace tovel::stratum;
+
+namespace {
+
+constexpr UINT width = 256;
+constexpr UINT height = 128;
+
+LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
+
+HWND test_window()
+{
+    static HWND window = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = plain_proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"marovel_floor_test";
+        RegisterClassW(&wc);
+        RECT r{0, 0, LONG(width), LONG(height)};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        return CreateWindowW(wc.lpszClassName, L"floor test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, r.right - r.left,
+                             r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    }();
+    return window;
+}
+
+struct rgb_t {
+    int r, g, b;
+};
+
+class FloorOverlays : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        HWND window = test_window();
+        ASSERT_NE(window, nullptr);
+        D3D_SetMainWindow(window);
+        ASSERT_TRUE(D3D_CreateApplication(false));
+        const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, width, height, true);
+        ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
+        tovel::graphic::set_current_device(D3D_GetDevice());
+        tovel::shell::reset_shell_state();
+        tovel::shell::game_area = {0, 0, LONG(width), LONG(height)};
+        tovel::shell::display_scale = 1.0;
+        floor = std::make_unique<implement_t>(&advancers, &drawers,
+                                              [](ROGUE::CRogueMap& m) { fill_plain_map(m, 10, 10); });
+        // Straight down on the floor: world x to the right, world z up the screen, 80 x 80 units.
+        IDirect3DDevice9Ex* d = D3D_GetDevice();
+        D3DXMATRIX view, projection;
+        D3DXVECTOR3 eye(0, 100, 0), at(0, 0, 0), up(0, 0, 1);
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixOrthoLH(&projection, 80, 80, 1, 200);
+        d->SetTransform(D3DTS_VIEW, &view);
+        d->SetTransform(D3DTS_PROJECTION, &projection);
+        tovel::graphic::capture_rendered_camera();
+    }
+
+    void TearDown() override
+    {
+        floor.reset();
+        tovel::graphic::set_current_device(nullptr);
+        tovel::shell::reset_shell_state();
+        D3D_ReleaseApplication();
+    }
+
+    // One frame: every node of the floor's draw container prepared and drawn.
+    std::vector<uint32_t> frame(D3DCOLOR clear = 0xFF000000)
+    {
+        IDirect3DDevice9Ex* d = D3D_GetDevice();
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clear, 1.0f, 0);
+        d->BeginScene();
+        d->SetRenderState(D3DRS_LIGHTING, FALSE);
+        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+        d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        tovel::draw::context_t context = tovel::draw::make_context();
+        drawers.prepare_all(context);
+        drawers.draw_all(context);
+        d->EndScene();
+        return read_back();
+    }
+
+    std::vector<uint32_t> read_back()
+    {
+        std::vector<uint32_t> out(size_t(width) * height);
+        IDirect3DDevice9Ex* d = D3D_GetDevice();
+        ComRef<IDirect3DSurface9> back, copy;
+        if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.put())) ||
+            FAILED(d->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, copy.put(), nullptr)) ||
+            FAILED(d->GetRenderTargetData(back.get(), copy.get())))
+            return out;
+        D3DLOCKED_RECT locked{};
+        if (FAILED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+            return out;
+        for (UINT y = 0; y < height; ++y)
+            memcpy(&out[size_t(y) * width], static_cast<const char*>(locked.pBits) + y * locked.Pitch, width * 4);
+        copy->UnlockRect();
+        return out;
+    }
+
+    static rgb_t at(const std::vector<uint32_t>& image, int x, int y)
+    {
+        uint32_t p = image[size_t(y) * width + size_t(x)];
+        return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+    }
+    // Screen position of a cell centre with this camera: 3.2 pixels a world unit across, 1.6 down.
+    static POINT cell_pixel(int x, int y)
+    {
+        const world_point_t w = grid_point_to_world({x, y});
+        return {LONG((w.x + 40.0f) / 80.0f * width), LONG((40.0f - w.z) / 80.0f * height)};
+    }
+    template <typename Test>
+    static int count(const std::vector<uint32_t>& image, int x0, int y0, int x1, int y1, Test test)
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(at(image, x, y));
+        return n;
+    }
+
+    tovel::advancer::container_t advancers;
+    tovel::draw::container_t drawers;
+    std::unique_ptr<implement_t> floor;
+};
+
+bool lit(const rgb_t& c)
+{
+    return c.r + c.g + c.b > 60;
+}
+
+} // namespace
+
+TEST_F(FloorOverlays, GridLinesCoverTheFloorOnly)
+{
+    auto grid = floor->grid_lines();
+    EXPECT_EQ(floor->grid_lines(), grid);
+    ASSERT_NE(grid->drawer(1), nullptr);
+    EXPECT_EQ(grid->drawer(1)->order, 6);
+    auto image = frame();
+    const POINT a = cell_pixel(2, 2), b = cell_pixel(11, 11);
+    EXPECT_GT(count(image, a.x, a.y, b.x, b.y, lit), 200);
+    // Outside the open area (x 2-11, y 2-11) nothing is drawn.
+    EXPECT_EQ(count(image, 0, 0, 20, height, lit), 0);
+    EXPECT_EQ(count(image, 0, 0, width, 10, lit), 0);
+}
+
+TEST_F(FloorOverlays, RayStopsAtTheWall)
+{
+    auto ray = floor->grid_ray(grid_cell_index(grid_point_t{2, 5}), 2, 0xFFFF0000u);
+    EXPECT_EQ(ray->visible_points().size(), 0u); // not projected before a frame
+    auto image = frame();
+    EXPECT_EQ(ray->visible_points().size(), 9u * 5u);
+    auto red = [](const rgb_t& c) { return c.r > 60 && c.g < 30 && c.b < 30; };
+    const POINT start = cell_pixel(2, 5), end = cell_pixel(11, 5);
+    EXPECT_EQ(count(image, start.x - 6, start.y - 5, start.x + 6, start.y + 5, red), 0);
+    EXPECT_GT(count(image, start.x + 10, start.y - 5, end.x + 7, start.y + 5, red), 50);
+    EXPECT_EQ(count(image, end.x + 9, 0, width, height, red), 0);
+    // A ray into rock from the start has only its empty strip.
+    auto blocked = floor->grid_ray(grid_cell_index(grid_point_t{2, 5}), 6, 0xFFFF0000u);
+    frame();
+    EXPECT_TRUE(blocked->visible_points().empty());
+}
+
+TEST_F(FloorOverlays, BoxesTintTheirCellsAndPulse)
+{
+    auto boxes = floor->grid_boxes({grid_cell_index(grid_point_t{5, 5})});
+    EXPECT_EQ(floor->grid_boxes({grid_cell_index(grid_point_t{5, 5})}), boxes);
+    auto image = frame();
+    const POINT c = cell_pixel(5, 5);
+    rgb_t centre = at(image, c.x, c.y);
+    EXPECT_GT(centre.r, 60);
+    EXPECT_LT(centre.b, 20);
+    EXPECT_EQ(count(image, cell_pixel(7, 7).x - 3, cell_pixel(7, 7).y - 3, cell_pixel(7, 7).x + 3,
+                    cell_pixel(7, 7).y + 3, lit),
+              0);
+    // A quarter period on: |cos| is 0 and the box fades out; a held mode keeps the pulse.
+    tovel::core::frame_record_t record;
+    record.running = 1;
+    record.advance_time = 3.14159265358979 / 4;
+    advancers.advance_all(record);
+    EXPECT_NEAR(boxes->drawer(0)->pulse, 0.0, 1e-6);
+    record.running = 0;
+    advancers.advance_all(record);
+    EXPECT_NEAR(boxes->drawer(0)->pulse, 0.0, 1e-6);
+    image = frame();
+    centre = at(image, c.x, c.y);
+    EXPECT_LT(centre.r, 10);
+}
+
+TEST_F(FloorOverlays, EnclosedFrameAndExpiry)
+{
+    const grid_rect_t rect{4, 4, 6, 6};
+    auto frame_a = floor->grid_frame(rect);
+    EXPECT_EQ(floor->grid_frame(rect), frame_a);
+    // One-cell rectangles: quad 0 spans 2 x 0.575 x 5 world units.
+    auto single = floor->grid_frame({3, 3, 4, 4});
+    EXPECT_FLOAT_EQ(single->vertices[2].x - single->vertices[0].x, 5.75f);
+    EXPECT_FLOAT_EQ(single->vertices[6].x - single->vertices[4].x, 7.0f);
+    auto image = frame(0xFF404040);
+    const POINT c = cell_pixel(4, 4);
+    const rgb_t inside = at(image, c.x + 8, c.y + 4);
+    EXPECT_NE(inside.r, 0x40);
+    EXPECT_EQ(at(image, 2, 2).r, 0x40);
+    grid_enclosed_t* old = frame_a.get();
+    frame_a.reset();
+    auto again = floor->grid_frame(rect);
+    EXPECT_NE(again.get(), nullptr);
+    (void)old;
+}
+
+TEST_F(FloorOverlays, RadarShowsExploredCells)
+{
+    ROGUE::CRogueMap& map = floor->map();
+    ASSERT_NE(map.radar_texture, nullptr);
+    ASSERT_NE(map.open_texture, nullptr);
+    auto draw_radar = [&] {
+        IDirect3DDevice9Ex* d = D3D_GetDevice();
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        d->BeginScene();
+        d->SetRenderState(D3DRS_ZENABLE, FALSE);
+        d->SetRenderState(D3DRS_LIGHTING, FALSE);
+        d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        d->SetSamplerState(1, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        d->SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        map.radar_draw(8.0f, 1);
+        d->EndScene();
+        return read_back();
+    };
+    // 14 x 15 cells of 8 texels at scale 8 x 1 / 8: 112 x 120 pixels in the middle.
+    auto hidden = draw_radar();
+    EXPECT_FLOAT_EQ(map.radar_drawn_width, 112.0f);
+    auto blue = [](const rgb_t& c) { return c.b > 80 && c.b > c.r + 40; };
+    EXPECT_EQ(count(hidden, 0, 0, width, height, blue), 0);
+    std::vector<grid_no> all;
+    for (int y = 2; y <= 6; ++y)
+        for (int x = 2; x <= 11; ++x)
+            all.push_back(grid_cell_index(grid_point_t{x, y}));
+    floor->mark_cells(all);
+    auto shown = draw_radar();
+    const int left = (int(width) - 112) / 2, top = (int(height) - 120) / 2;
+    // Explored rows 2-6 show, rows 8 and below stay hidden.
+    EXPECT_GT(count(shown, left + 2 * 8, top + 2 * 8, left + 12 * 8, top + 7 * 8, blue), 40 * 40);
+    EXPECT_EQ(count(shown, left, top + 9 * 8, left + 112, top + 15 * 8, blue), 0);
+}

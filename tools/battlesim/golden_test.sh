@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# battlesim goldens: every demo scenario prints the same text twice and matches its golden in
+# tests/battle/golden/; a scenario with a unit on a wall exits 1 naming the invariant, and a
+# malformed one exits 2.
+#   golden_test.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DATA OUT_DIR
+# With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead.
+set -euo pipefail
+run=$1 tool=$2 root=$3 data=$4 out=$5
+rm -rf "$out" && mkdir -p "$out"
+win() { echo "Z:${1//\//\\}"; }
+fail=0
+for scenario in "$root"/demo/battle/*.json; do
+  name=$(basename "$scenario" .json)
+  [ "$name" = btRange ] && continue
+  "$run" "$tool" probe --data "$(win "$data")" "$(win "$scenario")" | tr -d '\r' > "$out/$name.1.txt"
+  "$run" "$tool" probe --data "$(win "$data")" "$(win "$scenario")" | tr -d '\r' > "$out/$name.2.txt"
+  cmp -s "$out/$name.1.txt" "$out/$name.2.txt" || { echo "$name: two runs differ"; fail=1; }
+  golden="$root/tests/battle/golden/$name.txt"
+  if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
+    cp "$out/$name.1.txt" "$golden"
+  elif ! diff -u "$golden" "$out/$name.1.txt"; then
+    echo "$name: differs from its golden"; fail=1
+  fi
+done
+
+set +e
+"$run" "$tool" probe --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/unit_on_wall.json")" \
+  | tr -d '\r' > "$out/wall.txt"
+code=${PIPESTATUS[0]}
+set -e
+[ "$code" = 1 ] || { echo "unit on a wall: exit $code, expected 1"; fail=1; }
+grep -q "^invariant broken: live units on walkable cells in the grid: " "$out/wall.txt" ||
+  { echo "unit on a wall: the invariant is not named"; cat "$out/wall.txt"; fail=1; }
+
+set +e
+"$run" "$tool" probe --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_cell.json")" \
+  > /dev/null 2> "$out/bad.txt"
+code=$?
+set -e
+[ "$code" = 2 ] || { echo "bad scenario: exit $code, expected 2"; fail=1; }
+grep -q "units\[0\].cell" "$out/bad.txt" || { echo "bad scenario: the place is not named"; cat "$out/bad.txt"; fail=1; }
+exit $fail

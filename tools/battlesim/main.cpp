@@ -1,0 +1,81 @@
+// battlesim: the battle without a window, for modders and tests.
+//   battlesim probe [--data FOLDER] SCENARIO.json
+// prints the battle built from the scenario: the floor, the seeds and generators, every unit in
+// serial order with what it sees, and whether the battle's invariants hold. Exit codes: 0 all
+// hold, 1 an invariant is broken (the last line names it), 2 a wrong command line or a bad
+// scenario (the message on stderr names the place). The same scenario prints the same text on
+// every run and build.
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battle/logic/rules_state.h"
+#include "data/file_loading.h"
+#include "tools/battlesim/probe.h"
+#include "tools/battlesim/scenario.h"
+
+namespace {
+
+std::string utf8(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+int usage()
+{
+    std::fputs("usage: battlesim probe [--data FOLDER] SCENARIO.json\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    std::vector<std::wstring> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] != L"probe")
+        return usage();
+    std::wstring data_folder, scenario_path;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == L"--data" && i + 1 < args.size())
+            data_folder = args[++i];
+        else if (scenario_path.empty())
+            scenario_path = args[i];
+        else
+            return usage();
+    }
+    if (scenario_path.empty())
+        return usage();
+    if (!data_folder.empty())
+        tovel::data::set_data_folder(data_folder);
+
+    std::ifstream in(scenario_path.c_str(), std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "battlesim: %s: cannot read the scenario\n", utf8(scenario_path).c_str());
+        return 2;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+        const battlesim::scenario_t scenario = battlesim::read_scenario(text);
+        std::ostringstream out;
+        const std::string broken = battlesim::probe(scenario, out);
+        const std::string printed = out.str();
+        std::fwrite(printed.data(), 1, printed.size(), stdout);
+        std::fflush(stdout);
+        tovel::battle::logic::reset_rules_state();
+        return broken.empty() ? 0 : 1;
+    } catch (const battlesim::scenario_error& e) {
+        std::fprintf(stderr, "battlesim: %s: %s\n", utf8(scenario_path).c_str(), e.what());
+        return 2;
+    }
+}

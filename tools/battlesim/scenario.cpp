@@ -1,0 +1,162 @@
+#include "tools/battlesim/scenario.h"
+
+#include <nlohmann/json.hpp>
+
+namespace battlesim {
+
+namespace {
+
+using json = nlohmann::json;
+
+[[noreturn]] void fail(const std::string& where, const std::string& what)
+{
+    throw scenario_error(where + ": " + what);
+}
+
+// A number, or a text such as "0x22000002".
+int64_t number(const json& v, const std::string& where)
+{
+    if (v.is_number_integer())
+        return v.get<int64_t>();
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        size_t used = 0;
+        try {
+            long long n = std::stoll(s, &used, 0);
+            if (used == s.size())
+                return n;
+        } catch (const std::exception&) {
+        }
+    }
+    fail(where, "not an integer");
+}
+
+int32_t int32(const json& v, const std::string& where)
+{
+    int64_t n = number(v, where);
+    if (n < INT32_MIN || n > INT32_MAX)
+        fail(where, "out of the 32-bit range");
+    return int32_t(n);
+}
+
+uint32_t uint32(const json& v, const std::string& where)
+{
+    int64_t n = number(v, where);
+    if (n < INT32_MIN || n > int64_t(UINT32_MAX))
+        fail(where, "out of the 32-bit range");
+    return uint32_t(n);
+}
+
+const json& member(const json& o, const char* key, const std::string& where)
+{
+    auto it = o.find(key);
+    if (it == o.end())
+        fail(where, std::string("missing \"") + key + "\"");
+    return *it;
+}
+
+} // namespace
+
+scenario_t read_scenario(const std::string& text)
+{
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        fail("scenario", e.what());
+    }
+    if (!doc.is_object())
+        fail("scenario", "not an object");
+    scenario_t s;
+
+    const json& floor = member(doc, "floor", "scenario");
+    const json& rows = member(floor, "rows", "floor");
+    if (!rows.is_array() || rows.empty())
+        fail("floor.rows", "not a list of rows");
+    for (const json& r : rows) {
+        if (!r.is_string())
+            fail("floor.rows", "a row is not text");
+        s.rows.push_back(r.get<std::string>());
+        if (s.rows.back().size() != s.rows.front().size() || s.rows.back().empty())
+            fail("floor.rows", "rows differ in width");
+        for (char c : s.rows.back())
+            if (c != '#' && c != '.' && !(c >= 'a' && c <= 'z'))
+                fail("floor.rows", std::string("unknown cell '") + c + "'");
+    }
+
+    if (auto it = doc.find("persistent"); it != doc.end()) {
+        if (!it->is_array())
+            fail("persistent", "not a list");
+        for (size_t i = 0; i < it->size(); ++i)
+            s.persistent.push_back(int32((*it)[i], "persistent[" + std::to_string(i) + "]"));
+    }
+    if (auto it = doc.find("xorshift128"); it != doc.end()) {
+        if (!it->is_array() || it->size() != 4)
+            fail("xorshift128", "not four words");
+        s.xorshift = {uint32((*it)[0], "xorshift128"), uint32((*it)[1], "xorshift128"), uint32((*it)[2], "xorshift128"),
+                      uint32((*it)[3], "xorshift128")};
+    }
+    if (auto it = doc.find("clock"); it != doc.end())
+        s.clock = uint32(*it, "clock");
+
+    const json& units = member(doc, "units", "scenario");
+    if (!units.is_array())
+        fail("units", "not a list");
+    for (size_t i = 0; i < units.size(); ++i) {
+        const std::string where = "units[" + std::to_string(i) + "]";
+        const json& u = units[i];
+        if (!u.is_object())
+            fail(where, "not an object");
+        scenario_unit_t unit;
+        const json& label = member(u, "label", where);
+        if (!label.is_string())
+            fail(where + ".label", "not text");
+        unit.label = label.get<std::string>();
+        unit.id = uint32(member(u, "id", where), where + ".id");
+        const json& cell = member(u, "cell", where);
+        if (!cell.is_array() || cell.size() != 2)
+            fail(where + ".cell", "not two numbers");
+        unit.x = int32(cell[0], where + ".cell");
+        unit.y = int32(cell[1], where + ".cell");
+        if (auto it = u.find("facing"); it != u.end())
+            unit.facing = int32(*it, where + ".facing");
+        if (auto it = u.find("level"); it != u.end())
+            unit.level = int32(*it, where + ".level");
+        if (auto it = u.find("side"); it != u.end()) {
+            if (!it->is_string())
+                fail(where + ".side", "not text");
+            unit.side = it->get<std::string>();
+            if (unit.side != "player" && unit.side != "valet" && unit.side != "commander" && unit.side != "enemy" &&
+                unit.side != "neutral")
+                fail(where + ".side", "unknown side " + unit.side);
+        }
+        if (auto it = u.find("hp"); it != u.end()) {
+            if (!it->is_number())
+                fail(where + ".hp", "not a number");
+            unit.hp = it->get<double>();
+        }
+        if (auto it = u.find("max_hp"); it != u.end()) {
+            if (!it->is_number())
+                fail(where + ".max_hp", "not a number");
+            unit.max_hp = it->get<double>();
+        }
+        if (auto it = u.find("view"); it != u.end())
+            unit.view = uint32(*it, where + ".view");
+        if (auto it = u.find("conditions"); it != u.end()) {
+            if (!it->is_array())
+                fail(where + ".conditions", "not a list");
+            for (const json& c : *it)
+                unit.conditions.push_back(int32(c, where + ".conditions"));
+        }
+        if (auto it = u.find("skills"); it != u.end()) {
+            if (!it->is_array())
+                fail(where + ".skills", "not a list");
+            for (const json& c : *it)
+                unit.skills.push_back(int32(c, where + ".skills"));
+        }
+        s.units.push_back(std::move(unit));
+    }
+    return s;
+}
+
+} // namespace battlesim

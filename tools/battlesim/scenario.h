@@ -1,0 +1,43 @@
+// A battle scenario of the simulator: the floor, the seeds and the units, read from JSON.
+// Anything malformed throws scenario_error naming the place.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/platform/random.h"
+
+namespace battlesim {
+
+struct scenario_error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct scenario_unit_t {
+    std::string label;
+    uint32_t id = 0;
+    int32_t x = 0, y = 0;
+    int32_t facing = 4;
+    int32_t level = 1;
+    std::string side = "enemy"; // player, valet, commander, enemy, neutral
+    double hp = -1.0;           // < 0: from the unit's record
+    double max_hp = -1.0;
+    uint32_t view = 0x22000002;
+    std::vector<int32_t> conditions;
+    std::vector<int32_t> skills; // btSkill ids
+};
+
+struct scenario_t {
+    // Drawn floor: '#' wall, '.' passage, 'a'..'z' cells of rooms 1..26.
+    std::vector<std::string> rows;
+    std::vector<int32_t> persistent; // persistent integers from index 0
+    xorshift128_t xorshift{1, 2, 3, 4};
+    uint32_t clock = 0;
+    std::vector<scenario_unit_t> units;
+};
+
+scenario_t read_scenario(const std::string& json_text);
+
+} // namespace battlesim
