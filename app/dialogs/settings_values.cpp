@@ -6,7 +6,6 @@
 #include "app/shell_globals.h"
 #include "app/volume.h"
 #include "foundation/settings/registry_settings.h"
-#include "app/dialogs/voice_entries.h"
 #include "graphics/image_cache.h"
 #include "input_audio/sound/volume_curve.h"
 
@@ -233,6 +232,5 @@ void InstallSoundLevelHooks()
 {
     ::sound::Levels& levels = ::sound::levels();
     levels.duck = DuckVolume;
-    levels.voiceVolume = VoiceVolumeForName;
     ApplyChannelLevels();
 }

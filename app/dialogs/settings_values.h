@@ -101,6 +101,6 @@ std::int32_t ScaleBackVoiceVolume(double gain);
 // Recomputes the four levels from the volumes and mutes and publishes them to the sound layer
 // (SetEffectiveVolumes and the levels sounds and voices are played at).
 void ApplyChannelLevels();
-// Connects the sound layer to the player's settings: ducking and the per-character voice volumes
-// of the voice page, then the current levels. Called once at start-up.
+// Connects the sound layer to the player's settings: ducking, then the current levels (the
+// per-character voice volumes come from the script engine's voice table). Called once at start-up.
 void InstallSoundLevelHooks();

@@ -19,7 +19,3 @@ std::uint32_t GetVoiceEntryValue(int row);
 // Reads the rows from section "voice" (a missing value is volume 100).
 void LoadVoiceEntries();
 
-// The volume 0-100 a voice file plays at, by the row its name starts with (the rows' file
-// prefixes, any case): 0 for a muted row or a row whose group is off, and for an empty name or
-// one starting with '*'; 100 for a name starting with '_' or matching no row.
-int VoiceVolumeForName(const wchar_t* name, std::uint8_t flag);

@@ -214,24 +214,6 @@ std::uint32_t GetVoiceEntryValue(int row)
     return row >= 0 && row < kVoiceEntryCount ? voice_value(row) : 100;
 }
 
-int VoiceVolumeForName(const wchar_t* name, std::uint8_t)
-{
-    if (!name || !*name || name[0] == L'*')
-        return 0;
-    if (name[0] == L'_')
-        return 100;
-    for (int row = 0; row < kVoiceEntryCount; ++row) {
-        const wchar_t* prefix = kVoiceEntries[row].prefix;
-        if (_wcsnicmp(name, prefix, wcslen(prefix)) != 0)
-            continue;
-        const std::uint32_t value = g_voice_values[row];
-        if (value & (kVoiceMutedBit | kVoiceGroupOffBit))
-            return 0;
-        return std::clamp<int>(static_cast<std::int16_t>(value & 0xFFFF), 0, 100);
-    }
-    return 100;
-}
-
 void LoadVoiceEntries()
 {
     const VoiceGroupSwitches switches = ReadVoiceGroupSwitches();

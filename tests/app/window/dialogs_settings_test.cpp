@@ -12,6 +12,7 @@
 #include "input_audio/sound/dsound_device.h"
 #include "input_audio/sound/sound_play.h"
 #include "input_audio/sound/volume_curve.h"
+#include "script/voice/voices.h"
 #include "tests/app/window/dialogs_test_support.h"
 #include "tests/input_audio/wave_fixture.h"
 #include "tests/support/test_paths.h"
@@ -195,6 +196,7 @@ TEST_F(SettingsDialog, SoundsPlayAtTheLevelsOfTheSoundAndVoicePages)
     ASSERT_TRUE(marovel::test::write_file(g_sound_folder + L"\\Me00001.wav", wave));
     tovel::sound::set_sound_path_builder(scratch_sound);
     tovel::sound::ResetSoundCache();
+    const ::sound::Levels saved_levels = ::sound::levels();
     InstallSoundLevelHooks();
 
     std::vector<DSSound*> before, after, scenario;
@@ -225,16 +227,16 @@ TEST_F(SettingsDialog, SoundsPlayAtTheLevelsOfTheSoundAndVoicePages)
     for (DSSound* s : scenario)
         s->Release();
 
-    EXPECT_EQ(VoiceVolumeForName(L"Me00001", 0), 100);
+    EXPECT_EQ(GetVoiceVolume(L"Me00001", false), 100);
     run(41015, [](HWND) { set_check(GetSettingsPageWindow(), 1191, false); });
-    EXPECT_EQ(VoiceVolumeForName(L"Me00001", 0), 0);
+    EXPECT_EQ(GetVoiceVolume(L"Me00001", false), 0);
     EXPECT_FALSE(tovel::sound::play_named(2, L"Me00001", 0, 1.0f, 0.0f));
-    EXPECT_EQ(VoiceVolumeForName(L"_system", 0), 100);
-    EXPECT_EQ(VoiceVolumeForName(L"Or00020", 0), 100);
+    EXPECT_EQ(GetVoiceVolume(L"_system", false), 100);
+    EXPECT_EQ(GetVoiceVolume(L"Or00020", false), 100);
 
     tovel::sound::set_sound_path_builder(nullptr);
     tovel::sound::ResetSoundCache();
-    ::sound::ResetLevels();
+    ::sound::levels() = saved_levels;
     DirectSound::Finalize();
 }
 
