@@ -42,6 +42,7 @@ void OpenBindingPackage(lua_State* state)
     OpenScriptBindings(state);
     OpenShellBindings(state);
     OpenDataBindings(state);
+    OpenMessageBindings(state);
 }
 
 void RegisterBindingFunctions(lua_State* state, std::span<const ScriptFunction> functions)
