@@ -7,6 +7,7 @@
 #include "battle/floor/floor_tables.h"
 #include "data/info_records.h"
 #include "input_audio/sound/sound_play.h"
+#include "ui/legacy/main_frame.h"
 
 namespace fldtool {
 namespace {
@@ -24,6 +25,12 @@ size_t check_with(const std::wstring& folder, const std::wstring& stem)
     }
     tovel::data::reset_data_folder();
     return n;
+}
+
+size_t check_main_frame(const std::wstring& folder, const std::wstring& stem)
+{
+    MainFrameMetrics metrics;
+    return LoadMainFrameFile((folder + L"\\" + stem + L".dat").c_str(), metrics) ? 1 : 0;
 }
 
 template <typename M>
@@ -169,6 +176,16 @@ std::vector<record_type_t> build_types()
                   {"main", 8, field_kind::wtext, 11}, {"volume", 30, field_kind::i16, 1},
                   {"alt1", 32, field_kind::wtext, 12}, {"alt2", 56, field_kind::wtext, 12}},
                  check_with<tovel::sound::voice_table_t>});
+    // The menu frame metrics: one headerless record of sixteen int32 values.
+    t.push_back({"mainFrame", sizeof(MainFrameMetrics),
+                 {ARRAY(MainFrameMetrics, "side_inset", side_inset, int32_t, 1),
+                  ARRAY(MainFrameMetrics, "vertical_inset", vertical_inset, int32_t, 1),
+                  ARRAY(MainFrameMetrics, "background_margins", background, int32_t, 4),
+                  ARRAY(MainFrameMetrics, "thumb_offset", thumb, int32_t, 2),
+                  ARRAY(MainFrameMetrics, "up_arrow_offset", up_arrow, int32_t, 2),
+                  ARRAY(MainFrameMetrics, "down_arrow_offset", down_arrow, int32_t, 2),
+                  ARRAY(MainFrameMetrics, "side_arrow_offsets", side_arrows, int32_t, 4)},
+                 check_main_frame});
     // Speaker names ("mainName", no header): how the message window shows a speaker's name.
     t.push_back({"mainName", 136,
                  {{"name", 0, field_kind::wtext, 32}, {"format", 64, field_kind::wtext, 32},
