@@ -1,3 +1,4 @@
+#include "script/message/message_window.h"
 #include "app/startup.h"
 
 #include "app/cursor.h"
@@ -400,6 +401,8 @@ int RunProgram(HINSTANCE instance)
     }
     D3D_AddResetHandler(D3DFont::OnDeviceReset, nullptr);
     g_font_handler_added = true;
+    D3D_AddResetHandler(ScriptResetHandler, nullptr);
+    InstallMessageHooks();
     // Models choose their shader path by the player's "ShaderEnable" setting as well as the device.
     D3D_SetMeshShaderPathQuery(IsPixelShaderEnabled);
     SetCursorType(0);
