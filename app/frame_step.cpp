@@ -8,6 +8,7 @@
 #include "app/scene_hooks.h"
 #include "app/shell_globals.h"
 #include "app/shell_state.h"
+#include "app/toolkit_link.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/clock.h"
 #include "foundation/platform/error_text.h"
@@ -196,6 +197,7 @@ void FrameStep(bool advance)
         PollPadSystemButton();
     ISprite_UpdateAll(dt);
     D3D_CallPlaneCallbacks(dt);
+    shell::ToolkitFrameUpdate(dt);
 
     device->BeginScene();
     {
@@ -234,6 +236,7 @@ void FrameStep(bool advance)
     set_2d_blend(device);
     D3D_DrawGlobalPlanes();
     ISprite_DrawGlobal();
+    shell::ToolkitFrameDraw();
 
     if (!g_per_frame.empty()) {
         for (auto it = g_per_frame.begin(); it != g_per_frame.end();) {

@@ -1,3 +1,4 @@
+#include "app/toolkit_link.h"
 #include "script/message/message_window.h"
 #include "app/startup.h"
 
@@ -119,6 +120,7 @@ void shutdown(bool gdiplus_started)
     EndDisguise();
     ReleaseCursor();
     ReleaseFpsOverlay();
+    shell::StopMenuToolkit();
     ReleaseAllFonts();
     if (g_font_handler_added) {
         D3D_RemoveResetHandler(D3DFont::OnDeviceReset, nullptr);
@@ -405,6 +407,7 @@ int RunProgram(HINSTANCE instance)
     InstallMessageHooks();
     // Models choose their shader path by the player's "ShaderEnable" setting as well as the device.
     D3D_SetMeshShaderPathQuery(IsPixelShaderEnabled);
+    shell::StartMenuToolkit();
     SetCursorType(0);
     s.TextureFilterMin = std::uint32_t(GetBestTextureFilter());
     s.TextureFilterMag = 1;

@@ -1,6 +1,7 @@
 // The main window's procedure: who sees a message first (the disguise, the top process), the
 // pause state in step with activation, moving and menus, the full-screen window's guard against
 // system commands, and the program's own messages.
+#include "app/toolkit_link.h"
 #include "app/main_window.h"
 
 #include "app/commands.h"
@@ -404,6 +405,7 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             return 0;
     if (DIApplication::Get() && DIApplication::ProcessMessage(message, std::uintptr_t(wparam), std::intptr_t(lparam)))
         return 1;
+    shell::ToolkitWindowMessage(message, std::uintptr_t(wparam), std::intptr_t(lparam));
     bool done = false;
     LRESULT r = first_stage(window, message, wparam, lparam, &done);
     if (done)

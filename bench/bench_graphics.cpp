@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_device.h"
 #include "graphics/d3d_app.h"
 #include "graphics/font.h"
 #include "graphics/plane.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr UINT kWidth = 1280, kHeight = 720;
 
-LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
-
 struct Screen {
     bool ok = false;
     std::string why;
@@ -29,20 +28,8 @@ struct Screen {
 
     Screen()
     {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = plain_proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"marovel_graphics_bench";
-        RegisterClassW(&wc);
-        HWND window = CreateWindowW(wc.lpszClassName, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                                    nullptr, wc.hInstance, nullptr);
-        if (!window) { why = "no window (no display?)"; return; }
-        D3D_SetMainWindow(window);
-        if (!D3D_CreateApplication(false)) { why = "no Direct3D 9Ex"; return; }
-        const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, false);
-        if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL))) { why = "no device"; return; }
-        if (!GdiplusInitialize()) { why = "no GDI+"; return; }
+        why = bench::open_device(L"marovel_graphics_bench", kWidth, kHeight, false);
+        if (!why.empty()) return;
         D3DFontDesc d;
         d.logfont.lfHeight = 22;
         d.logfont.lfWeight = FW_NORMAL;

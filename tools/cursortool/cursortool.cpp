@@ -4,6 +4,8 @@
 // sheet in OUT_FOLDER: one column a cursor shape, one row an animation frame, each cell an arrow
 // in the shape's colour.
 #include <nlohmann/json.hpp>
+
+#include "tools/common/write_png.h"
 #include <wincodec.h>
 #include <windows.h>
 
@@ -39,33 +41,6 @@ bool in_arrow(int x, int y, int size)
     if (x < y / 2 + 2)
         return true;
     return x - y / 2 < len / 3 && y > len / 2;
-}
-
-bool write_png(const std::wstring& path, int width, int height, const std::vector<std::uint32_t>& pixels)
-{
-    IWICImagingFactory* factory = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
-        return false;
-    bool ok = false;
-    IWICStream* stream = nullptr;
-    IWICBitmapEncoder* encoder = nullptr;
-    IWICBitmapFrameEncode* frame = nullptr;
-    if (SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
-        SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
-        SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
-        SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
-        SUCCEEDED(frame->SetSize(UINT(width), UINT(height)))) {
-        WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-        ok = SUCCEEDED(frame->SetPixelFormat(&format)) &&
-             SUCCEEDED(frame->WritePixels(UINT(height), UINT(width * 4), UINT(pixels.size() * 4),
-                                          reinterpret_cast<BYTE*>(const_cast<std::uint32_t*>(pixels.data())))) &&
-             SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
-    }
-    if (frame) frame->Release();
-    if (encoder) encoder->Release();
-    if (stream) stream->Release();
-    factory->Release();
-    return ok;
 }
 
 } // namespace
@@ -131,7 +106,7 @@ int wmain(int argc, wchar_t** argv)
             }
         }
         std::wstring path = std::wstring(argv[3]) + L"\\" + picture + L".png";
-        if (!write_png(path, width, height, pixels)) {
+        if (!tools::write_png(path, width, height, pixels)) {
             std::fprintf(stderr, "cursortool: cannot write %ls\n", path.c_str());
             return 1;
         }

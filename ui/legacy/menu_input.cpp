@@ -1,0 +1,475 @@
+// List menus: the per-frame input of the active menu, the cursor moves and the pointer hover.
+#include "ui/legacy/menu.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "input_audio/input/device_tables.h"
+#include "ui/legacy/balloon.h"
+#include "ui/legacy/menu_local.h"
+#include "ui/ui_host.h"
+
+using ui::legacy::globals;
+
+namespace {
+
+constexpr int kKeyC3 = 0xC3;
+
+// Scanned in this order each frame; the first key that counts is the navigation key.
+constexpr int kNavKeys[] = {VK_UP,    VK_NUMPAD8, VK_UP,    VK_DOWN,  VK_NUMPAD2, VK_DOWN,  VK_LEFT,
+                            VK_NUMPAD4, VK_LEFT,  VK_RIGHT, VK_NUMPAD6, VK_RIGHT, VK_PRIOR, VK_NEXT,
+                            VK_RETURN, kKeyC3,    VK_ESCAPE, VK_BACK,  VK_SPACE};
+static_assert(sizeof kNavKeys / sizeof kNavKeys[0] == 19, "the list menu scans nineteen keys");
+
+bool pressed_only(int vk)
+{
+    return vk == VK_RETURN || vk == kKeyC3 || vk == VK_ESCAPE || vk == VK_BACK || vk == VK_SPACE;
+}
+
+int canonical(int vk)
+{
+    switch (vk) {
+    case VK_NUMPAD8: return VK_UP;
+    case VK_NUMPAD2: return VK_DOWN;
+    case VK_NUMPAD4: return VK_LEFT;
+    case VK_NUMPAD6: return VK_RIGHT;
+    default: return vk;
+    }
+}
+
+bool in_rect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+bool pad_pressed(const input::InputState& s, int button)
+{
+    return (s.pad.rgbButtons[button] & 0x80) && !(s.padPrev.rgbButtons[button] & 0x80);
+}
+
+std::int32_t clamp_scroll(const CMenu& m, std::int32_t scroll)
+{
+    if (m.height == MENU_UNSET)
+        return 0;
+    return std::max(0, std::min(scroll, m.content_height - m.height));
+}
+
+} // namespace
+
+void CMenu::UpdateAll(double dt)
+{
+    auto& g = globals();
+    if (g.list.empty())
+        return;
+    g.hover_time += dt;
+    g.balloon_countdown = std::max(0, g.balloon_countdown - std::int32_t(dt * 1000));
+    for (CMenu* m : g.list)
+        m->flags &= ~MENU_DRAWN;
+    CMenu* a = g.active;
+    if (!a)
+        return;
+    const input::InputState& s = input::GetInputState();
+    const ui::host_t& h = ui::host();
+
+    // 2. Keys.
+    int nav = 0;
+    for (int vk : kNavKeys) {
+        bool counts = pressed_only(vk) ? (s.keys[vk] & 0x80) && ((s.keys[vk] ^ s.prevKeys[vk]) & 0x80)
+                                       : (s.keys[vk] & 0x80) != 0;
+        if (counts) {
+            nav = canonical(vk);
+            break;
+        }
+    }
+    if (nav == VK_UP || nav == VK_DOWN)
+        a->flags |= MENU_POINTER_JUMP_ONCE;
+    if (nav == VK_BACK || nav == VK_SPACE)
+        nav = VK_ESCAPE;
+
+    // 3. The pad: the stronger stick axis, then the buttons pressed in this poll.
+    if (ui::pad_present()) {
+        const std::int32_t t = s.rangeMax * 9 / 10;
+        std::int32_t px = s.pad.dirX, py = s.pad.dirY;
+        if (std::abs(px) < t / 2) px = 0;
+        if (std::abs(py) < t / 2) py = 0;
+        if (px && py) {
+            if (std::abs(px) < std::abs(py)) px = 0;
+            else py = 0;
+        }
+        if (!nav) {
+            if (px < -t) nav = VK_LEFT;
+            else if (px > t) nav = VK_RIGHT;
+        }
+        if (py < -t) {
+            nav = VK_UP;
+            a->flags |= MENU_POINTER_JUMP_ONCE;
+        } else if (py > t) {
+            nav = VK_DOWN;
+            a->flags |= MENU_POINTER_JUMP_ONCE;
+        }
+        for (int b = 0; b < 8; ++b) {
+            if (!pad_pressed(s, b))
+                continue;
+            if (b == 0 || b == 3) {
+                nav = VK_RETURN;
+            } else if (b == 1 || b == 2) {
+                nav = VK_ESCAPE;
+            } else {
+                nav = (b == 4 || b == 6) ? VK_PRIOR : VK_NEXT;
+                a->flags |= MENU_POINTER_JUMP_ONCE;
+            }
+        }
+    }
+
+    // 4. The key that made a menu is ignored until every navigation input was released once.
+    if (!nav)
+        g.input_guard = false;
+    else if (g.input_guard)
+        return;
+    int shape = nav ? 0 : 1;
+
+    // 5-7. Pointer, wheel, the scroll part under the pointer.
+    POINT pt;
+    ui::pointer_position(pt);
+    const bool wheel_on = h.wheel_enable && s.wheelHalf > 0;
+    if (wheel_on) {
+        if (a->flags & (MENU_LOCKED | MENU_HIDDEN | MENU_INERT))
+            a->wheel_accumulator = s.wheelHalfLess;
+        else
+            a->wheel_accumulator += s.mouseNow.wheel;
+    }
+    int part = 0;
+    if (in_rect(a->up_arrow_rect, pt)) part = 1;
+    if (in_rect(a->down_arrow_rect, pt)) part = 2;
+    if (in_rect(a->thumb_rect, pt)) part = 3;
+    RECT band{};
+    bool in_band = a->GetItemRect(&band, -1) && in_rect(band, pt);
+    if (part || in_band)
+        shape = 2;
+
+    // 8. Buttons.
+    bool from_arrow = false;
+    const bool left_now = s.mouseNow.buttons[0] & 0x80, left_before = s.mousePrev.buttons[0] & 0x80;
+    auto part_rule = [&] {
+        if (part == 1) {
+            nav = VK_UP;
+            from_arrow = true;
+        } else if (part == 2) {
+            nav = VK_DOWN;
+            from_arrow = true;
+        }
+    };
+    if (left_now && !left_before && !a->items.empty()) {
+        g.grab_offset = pt.y - a->thumb_rect.top;
+        g.pressed_part = part;
+        const CMenuItem* row = a->GetItem(-1);
+        if (in_band && row && !(row->flags & (MENUITEM_SKIP | MENUITEM_NO_DECIDE))) {
+            nav = VK_RETURN;
+        } else {
+            if ((a->flags & (MENU_MODAL | MENU_LOCKED)) && !(a->flags & MENU_INERT)) {
+                if (a->CallCallback(MENUCB_DECIDE, -1) || !Exists(a))
+                    return;
+            }
+            part_rule();
+        }
+    } else if (left_now) {
+        if (g.pressed_part != part)
+            part = 0;
+        part_rule();
+    } else {
+        g.pressed_part = 0;
+    }
+    if ((s.mouseNow.buttons[1] & 0x80) && !(s.mousePrev.buttons[1] & 0x80))
+        nav = VK_ESCAPE;
+
+    // 9. Wheel steps.
+    std::int32_t delta = 0;
+    if (wheel_on && std::abs(a->wheel_accumulator) > s.wheelHalf) {
+        const std::int32_t acc = a->wheel_accumulator;
+        std::int32_t steps = s.wheelDelta > 0 ? std::max(1, (std::abs(acc) + s.wheelHalf) / s.wheelDelta) : 1;
+        if (acc > 0)
+            steps = -steps;
+        if (!a->CallCallback(MENUCB_WHEEL, steps) && Exists(a)) {
+            a->scroll += a->row_height * steps;
+            a->flags |= MENU_POINTER_JUMP_ONCE;
+            delta = steps;
+        }
+        if (!Exists(a))
+            return;
+        a->wheel_accumulator = acc > 0 ? -s.wheelHalfLess : s.wheelHalfLess;
+    }
+
+    // 10-11. Scroll limits and the thumb drag.
+    a->scroll = clamp_scroll(*a, a->scroll);
+    if (g.pressed_part == 3) {
+        const std::int32_t track =
+            (a->frame_rect.bottom - a->frame_rect.top) - (a->thumb_rect.bottom - a->thumb_rect.top);
+        const std::int32_t rh = a->row_height;
+        // A track or a row of no height cannot scroll.
+        if (track > 0 && rh > 0 && a->height != MENU_UNSET) {
+            std::int32_t pos = std::clamp<std::int32_t>(pt.y - a->frame_rect.top - g.grab_offset, 0, track);
+            a->scroll = pos * (a->content_height - a->height) / track;
+            if (!(a->flags & MENU_SMOOTH))
+                a->scroll = std::int32_t(double(a->scroll) / rh + 0.5) * rh;
+            std::int32_t d = 0;
+            const std::int32_t n = std::int32_t(a->items.size());
+            while ((a->selection + d) * rh < a->scroll && a->selection + d < n)
+                ++d;
+            while ((a->selection + d + 1) * rh > a->scroll + a->height && a->selection + d > 0)
+                --d;
+            delta = d;
+        }
+        nav = 0;
+    }
+
+    // 12. Key repeat.
+    if (nav != g.prev_nav_key) {
+        g.prev_nav_key = nav;
+        g.repeat_timer = s.repeatDelay;
+    } else if (nav == VK_RETURN || nav == kKeyC3) {
+        nav = 0;
+    } else {
+        g.repeat_timer -= dt;
+        if (g.repeat_timer > 0) {
+            nav = 0;
+        } else if (s.repeatInterval > 0) {
+            while (g.repeat_timer <= 0)
+                g.repeat_timer += s.repeatInterval;
+        } else {
+            g.repeat_timer = 0;
+        }
+    }
+
+    // 13-14. Cursor shape and the pointer following the cursor.
+    ui::set_cursor_type(shape);
+    const bool arrow_key = nav == VK_UP || nav == VK_DOWN || nav == VK_LEFT || nav == VK_RIGHT;
+    if ((a->flags & (MENU_POINTER_JUMP | MENU_POINTER_JUMP_ONCE)) && g.pressed_part == 0) {
+        if (arrow_key)
+            a->flags |= MENU_POINTER_UPDATE;
+    } else if (nav) {
+        ui::set_glide_target(-1, -1);
+    }
+
+    // 15. The key acts.
+    const std::int32_t sel = a->selection;
+    const std::int32_t rh = a->row_height;
+    const std::int32_t page = rh > 0 ? (a->content_rect.bottom - a->content_rect.top) / rh : 0;
+    switch (nav) {
+    case VK_ESCAPE:
+        if (!(a->flags & MENU_INERT))
+            a->CallCallback(MENUCB_CANCEL, sel);
+        break;
+    case VK_RETURN:
+    case kKeyC3: {
+        const CMenuItem* row = a->GetItem(-1);
+        if (row && !(row->flags & (MENUITEM_SKIP | MENUITEM_NO_DECIDE)) && !(a->flags & MENU_INERT))
+            a->CallCallback(MENUCB_DECIDE, sel);
+        break;
+    }
+    case VK_PRIOR:
+        if (!a->CallCallback(MENUCB_PAGE_UP, sel))
+            delta = -page;
+        break;
+    case VK_NEXT:
+        if (!a->CallCallback(MENUCB_PAGE_DOWN, sel))
+            delta = page;
+        break;
+    case VK_LEFT: a->CallCallback(MENUCB_LEFT, sel); break;
+    case VK_RIGHT: a->CallCallback(MENUCB_RIGHT, sel); break;
+    case VK_UP: {
+        std::int32_t r = from_arrow ? a->CallCallback(MENUCB_ARROW_UP, sel) : 0;
+        if (!r && Exists(a))
+            r = a->CallCallback(MENUCB_UP, sel);
+        if (!r && Exists(a))
+            delta = (a->flags & MENU_SCROLL_LIST) && rh > 0 ? a->scroll / rh - sel - 1 : -1;
+        break;
+    }
+    case VK_DOWN: {
+        std::int32_t r = from_arrow ? a->CallCallback(MENUCB_ARROW_DOWN, sel) : 0;
+        if (!r && Exists(a))
+            r = a->CallCallback(MENUCB_DOWN, sel);
+        if (!r && Exists(a)) {
+            if ((a->flags & MENU_SCROLL_LIST) && rh > 0)
+                delta = a->scroll / rh + (a->height == MENU_UNSET ? 0 : a->height / rh) - sel;
+            else
+                delta = 1;
+        }
+        break;
+    }
+    default: break;
+    }
+    if (!Exists(a))
+        return;
+
+    // 16. The move; a cursor that cannot move scrolls instead.
+    if (delta != 0) {
+        const std::int32_t before = a->selection;
+        a->MoveCursor(delta);
+        if (!Exists(a))
+            return;
+        if (a->selection == before)
+            a->scroll = clamp_scroll(*a, a->scroll + rh * delta);
+    }
+
+    // 17. The hover balloon of the selected row.
+    if (g.hover_balloon) {
+        if (!h.balloon_enable || (a->flags & (MENU_INERT | MENU_HIDDEN))) {
+            CBalloon* b = g.hover_balloon;
+            g.hover_balloon = nullptr;
+            DeleteBalloon(b);
+        }
+    } else if (h.balloon_enable && !a->items.empty() && g.balloon_countdown == 0 && a->selection >= 0 &&
+               !(a->flags & (MENU_INERT | MENU_HIDDEN)) && a->content_rect.right > a->content_rect.left) {
+        const CMenuItem* row = a->GetItem(-1);
+        if (row && !row->balloon.empty()) {
+            D3DFontDesc desc = DefaultBalloonFontDesc();
+            g.hover_balloon = CreateTextBalloon((a->content_rect.left + a->content_rect.right) / 2,
+                                                a->content_rect.top + a->row_height * a->selection - a->scroll,
+                                                row->balloon.c_str(), &desc, 0);
+        }
+    }
+
+    // 18. The frame notice.
+    a->frame_time = dt;
+    if (!a->CallCallback(MENUCB_FRAME, a->selection) && Exists(a))
+        a->frame_time = 0;
+}
+
+std::int32_t CMenu::MoveCursor(std::int32_t delta)
+{
+    if (flags & (MENU_LOCKED | MENU_INERT))
+        return 0;
+    const std::int32_t n = std::int32_t(items.size());
+    const std::int32_t start = selection;
+    if (n == 0) {
+        selection = 0;
+    } else {
+        std::int32_t sel = selection + delta;
+        if (flags & MENU_WRAP) {
+            while (sel < 0)
+                sel += n;
+            sel %= n;
+        } else {
+            sel = std::clamp(sel, 0, n - 1);
+        }
+        if (items[size_t(sel)]->flags & MENUITEM_SKIP) {
+            // Walk past rows that cannot be selected; an end turns the walk round, and a walk that
+            // comes back where the call started gives up there.
+            int dir = delta < 0 ? -1 : 1;
+            bool may_wrap = (flags & MENU_WRAP) && std::abs(delta) == 1;
+            for (int steps = 0; steps < 2 * n + 2; ++steps) {
+                std::int32_t next = sel + dir;
+                if (next < 0 || next >= n) {
+                    if (may_wrap) {
+                        may_wrap = false;
+                        next = next < 0 ? n - 1 : 0;
+                    } else {
+                        dir = -dir;
+                        next = sel + dir;
+                        if (next < 0 || next >= n)
+                            break;
+                    }
+                }
+                sel = next;
+                if (sel == start || !(items[size_t(sel)]->flags & MENUITEM_SKIP))
+                    break;
+            }
+            if (items[size_t(sel)]->flags & MENUITEM_SKIP)
+                sel = start;
+        }
+        selection = sel;
+    }
+    ResetHover();
+    const std::int32_t view = content_rect.bottom - content_rect.top;
+    if (row_height * selection < scroll)
+        scroll = row_height * selection;
+    if ((selection + 1) * row_height > scroll + view)
+        scroll = (selection + 1) * row_height - view;
+    if (row_height > 0 && height != MENU_UNSET && n <= height / row_height && scroll / row_height >= 1)
+        scroll = 0;
+    if (selection != start) {
+        CallCallback(MENUCB_SELECT, selection);
+        if (!Exists(this))
+            return 1;
+    }
+    if ((flags & (MENU_POINTER_JUMP | MENU_POINTER_JUMP_ONCE)) && globals().pressed_part == 0)
+        flags |= MENU_POINTER_UPDATE;
+    return 1;
+}
+
+void CMenu::OnMouseMove()
+{
+    auto& g = globals();
+    if (g.list.empty())
+        return;
+    POINT pt;
+    ui::pointer_position(pt);
+    auto over_scroll = [&](const CMenu* m) {
+        return in_rect(m->up_arrow_rect, pt) || in_rect(m->down_arrow_rect, pt) || in_rect(m->thumb_rect, pt);
+    };
+    CMenu* active = g.active;
+    CMenu* target = nullptr;
+    std::int32_t code = 0;
+    if (active && in_rect(active->frame_rect, pt)) {
+        target = active;
+        code = MENUCB_POINTER_FRAME;
+    } else if (active && over_scroll(active)) {
+        target = active;
+        code = MENUCB_POINTER_SCROLL;
+    } else {
+        const std::int32_t level = active ? active->level : 0;
+        for (CMenu* m : g.list) {
+            if (m->level < level || (m->flags & (MENU_LOCKED | MENU_INERT)))
+                continue;
+            if (in_rect(m->frame_rect, pt)) {
+                target = m;
+                code = MENUCB_POINTER_FRAME;
+                break;
+            }
+            if (over_scroll(m)) {
+                target = m;
+                code = MENUCB_POINTER_SCROLL;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return;
+    target->CallCallback(code, std::intptr_t((std::uint32_t(pt.y) << 16) | (std::uint32_t(pt.x) & 0xFFFF)));
+    active = g.active;
+    if (!Exists(target) || !active || (target->flags & (MENU_LOCKED | MENU_INERT)) ||
+        (target != active && (active->flags & MENU_MODAL)) || target->items.empty() ||
+        !in_rect(target->content_rect, pt) || target->row_height <= 0)
+        return;
+    const std::int32_t before = target->selection;
+    const std::int32_t row = (target->scroll + pt.y - target->content_rect.top) / target->row_height;
+    const std::int32_t n = std::int32_t(target->items.size());
+    if (row >= 0 && row < n) {
+        if (target->items[size_t(row)]->flags & MENUITEM_SKIP)
+            return;
+        target->selection = row;
+    }
+    if (target != active) {
+        active->CallCallback(MENUCB_SELECT, -1);
+        if (!Exists(target))
+            return;
+        target->SetActive();
+        if (!Exists(target))
+            return;
+        target->CallCallback(MENUCB_SELECT, target->selection);
+        ResetHover();
+    } else if (target->selection != before) {
+        target->CallCallback(MENUCB_SELECT, target->selection);
+        ResetHover();
+    }
+}
+
+std::intptr_t CMenu::OnWindowMessage(unsigned message, std::uintptr_t, std::intptr_t)
+{
+    auto& g = globals();
+    if (message == WM_DESTROY) {
+        for (auto& f : g.default_frame)
+            f.reset();
+    } else if (message == WM_MOUSEMOVE && !g.list.empty()) {
+        ui::set_cursor_type(1);
+        OnMouseMove();
+    }
+    return 0;
+}
