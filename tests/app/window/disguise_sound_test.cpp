@@ -47,11 +47,8 @@ TEST_F(DisguiseSound, MusicPausesAndSoundsFallSilentUntilTheDisguiseEnds)
     ASSERT_TRUE(write_file(track, make_wave(2, 44100, 16, sine_samples(2.0, 9000.0, 330.0))));
     SetMasterVolume(-300);
     music::PlayBgm(1, track.c_str());
-    for (int i = 0; i < 60 && !music::IsMusicRunning(); ++i)
-        pump_messages(50);
-    ASSERT_TRUE(music::IsMusicRunning());
-    pump_messages(300);
-    ASSERT_GT(SendMessageW(music::GetMusicWindow(), music::kPlayTime, 0, 0), 0);
+    ASSERT_TRUE(pump_until([] { return music::IsMusicRunning(); }));
+    ASSERT_TRUE(pump_until([] { return SendMessageW(music::GetMusicWindow(), music::kPlayTime, 0, 0) > 0; }));
 
     ASSERT_TRUE(ToggleDisguise());
     ASSERT_TRUE(IsDisguiseActive());
@@ -64,8 +61,7 @@ TEST_F(DisguiseSound, MusicPausesAndSoundsFallSilentUntilTheDisguiseEnds)
     EXPECT_FALSE(music::IsMusicPaused());
     EXPECT_EQ(music::GetMusicLevelCeiling(), 10000);
     EXPECT_EQ(GetMasterVolume(), -300);
-    pump_messages(300);
-    EXPECT_GT(SendMessageW(music::GetMusicWindow(), music::kPlayTime, 0, 0), 0);
+    EXPECT_TRUE(pump_until([] { return SendMessageW(music::GetMusicWindow(), music::kPlayTime, 0, 0) > 0; }));
     SetMasterVolume(0);
 }
 
