@@ -1,4 +1,5 @@
 #include "app/toolkit_link.h"
+#include "script/message/message_window.h"
 #include "app/startup.h"
 
 #include "app/cursor.h"
@@ -402,6 +403,8 @@ int RunProgram(HINSTANCE instance)
     }
     D3D_AddResetHandler(D3DFont::OnDeviceReset, nullptr);
     g_font_handler_added = true;
+    D3D_AddResetHandler(ScriptResetHandler, nullptr);
+    InstallMessageHooks();
     // Models choose their shader path by the player's "ShaderEnable" setting as well as the device.
     D3D_SetMeshShaderPathQuery(IsPixelShaderEnabled);
     shell::StartMenuToolkit();

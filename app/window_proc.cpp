@@ -20,6 +20,7 @@
 #include "input_audio/input/input_state.h"
 #include "input_audio/sound/dsound_device.h"
 #include "menus/system_menus.h"
+#include "script/system_flags.h"
 #include "script/LuaScript.h"
 
 #include <mmsystem.h>
@@ -363,6 +364,7 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             debug_printf("%s", "");
             if (ScriptContext* context = GetScriptContext())
                 DumpScriptCallStack(*context);
+            DumpSaveInformation();
             return 0;
         }
         break;

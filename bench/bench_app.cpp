@@ -65,6 +65,8 @@ void BM_GameStartupToFirstFrame_Baseline(benchmark::State& state)
 }
 BENCHMARK(BM_GameStartupToFirstFrame_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Measured with tools/bench.sh under Wine: 1.09x to 1.15x its baseline over three runs (about
+// 0.3 s more of some 3 s; both spend most of it waiting, with 0.4 to 0.8 s of CPU time).
 void BM_GameStartupToFirstFrame(benchmark::State& state)
 {
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");

@@ -152,6 +152,10 @@ void read_big(benchmark::State& state, const std::wstring& folder)
     ResetLanguageFolderCache();
 }
 
+// Measured with tools/bench.sh under Wine: 0.87x to 1.25x its baseline over three runs. The inflate
+// alone (BM_InflateBigEntry) takes most of the archive read's time; the read itself moves only the
+// packed bytes (about a third) through one reused 64 KiB buffer, where the baseline's ReadFile
+// fills all 8 MiB of fresh pages.
 void BM_ReadFromArchive(benchmark::State& state)
 {
     read_big(state, data().root + L"data_root\\");

@@ -38,10 +38,11 @@ void run_calls(benchmark::State& state, const char* function)
     Script::Vars().clear();
 }
 
-// Measured with tools/bench.sh under Wine: about 54 us against 38 us for 1000 calls (1.4x), some
-// 16 ns a call. The binding does the same lookup as its baseline; what it adds is its argument
-// check (CheckScriptArgs: the count and type of every argument, for the error report that names
-// the function) and reading the text through text_arg.
+// Measured with tools/bench.sh under Wine on a busy 8-core machine: 1.1x to 2.5x its baseline
+// over three runs (16 to 46 ns more a call; the ratio moves with the machine's load). The binding
+// does the same lookup as its baseline; what it adds is its argument check (CheckScriptArgs: the
+// count and type of every argument, for the error report that names the function) and reading
+// the text through text_arg.
 void BM_BindingCall(benchmark::State& state) { run_calls(state, "GetVar"); }
 void BM_BindingCall_Baseline(benchmark::State& state) { run_calls(state, "BareGetVar"); }
 

@@ -4,7 +4,8 @@
 # in the unit each benchmark reports in. A benchmark BM_Name with a baseline BM_Name_Baseline in
 # the same program (same arguments after a "/") gets the ratio of their wall times: how many times
 # the game's own path costs what the same work costs without the game's layer.
-#   tools/bench.sh [--benchmark_filter=REGEX ...]
+#   tools/bench.sh [--benchmark_filter=REGEX] [--benchmark_repetitions=N ...]
+# With repetitions, the aggregate rows (_mean, _median, ...) get their ratios as well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh" >/dev/null
@@ -47,10 +48,16 @@ sort -t$'\t' -k1,1 -k3,3 -k2,2 "$rows" | awk -F'\t' '
   }
   # Four significant digits, without an exponent for large counts of a small unit.
   function shown(value) { return value >= 1000 ? sprintf("%.0f", value) : sprintf("%.4g", value) }
-  function baseline_of(name,    slash) {
+  # BM_X/args[_median] -> BM_X_Baseline/args[_median] (aggregates of --benchmark_repetitions).
+  function baseline_of(name,    slash, aggregate) {
+    aggregate = ""
+    if (match(name, /_(mean|median|stddev|cv)$/)) {
+      aggregate = substr(name, RSTART)
+      name = substr(name, 1, RSTART - 1)
+    }
     slash = index(name, "/")
-    if (slash == 0) return name "_Baseline"
-    return substr(name, 1, slash - 1) "_Baseline" substr(name, slash)
+    if (slash == 0) return name "_Baseline" aggregate
+    return substr(name, 1, slash - 1) "_Baseline" substr(name, slash) aggregate
   }
   {
     n++
@@ -67,7 +74,7 @@ sort -t$'\t' -k1,1 -k3,3 -k2,2 "$rows" | awk -F'\t' '
         continue
       }
       ratio = ""
-      if (name[i] ~ /_Baseline($|\/)/) ratio = "baseline"
+      if (name[i] ~ /_Baseline($|\/|_(mean|median|stddev|cv)$)/) ratio = "baseline"
       else {
         b = row_of[program[i] SUBSEP baseline_of(name[i])]
         if (b != "" && error[b] == "" && ns(real[b], unit[b]) > 0)

@@ -7,6 +7,7 @@
 #include "app/dialogs/message_font.h"
 #include "locale/fonts/font_desc.h"
 #include "app/shell_globals.h"
+#include "script/message/reading_modes.h"
 #include "foundation/settings/registry_settings.h"
 
 #include <commctrl.h>
@@ -53,13 +54,7 @@ static_assert(sizeof kComponents / sizeof kComponents[0] == 4);
 
 // Seconds a character of a message takes at a display speed, as the message window shows it;
 // 12 shows a message at once.
-double character_interval(int speed)
-{
-    static constexpr double kBase[] = {0.115, 0.095, 0.08, 0.065, 0.05, 0.04, 0.03,
-                                       0.02,  0.015, 0.01, 0.005, 0.0025, 0.0};
-    static_assert(sizeof kBase / sizeof kBase[0] == 13);
-    return kBase[std::min(static_cast<unsigned>(speed), 12u)];
-}
+double character_interval(int speed) { return CharDrawTimeOfSpeed(speed); }
 
 // The number of characters of the sample, a surrogate pair counted once.
 int count_characters(const std::wstring& s, std::size_t* units_of_first = nullptr, int first = 0)

@@ -1,5 +1,6 @@
 // The settings variables of the dialog pages, their registry loading and the derived values.
 #include "app/dialogs/settings_values.h"
+#include "script/message/message_window.h"
 
 #include "app/graphics_switches.h"
 #include "app/shell_globals.h"
@@ -68,6 +69,7 @@ void SetWindowColor(const WindowColorHsv& color)
     s.WndColorHSV[2] = color.value;
     s.WndColorHSV[3] = color.alpha;
     s.WndColor = HsvToArgb(color);
+    ApplyMessageWindowColour();
 }
 
 std::int32_t DefaultImageCache()

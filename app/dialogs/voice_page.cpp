@@ -3,6 +3,7 @@
 #include "app/dialogs/settings_dialog.h"
 #include "app/dialogs/settings_values.h"
 #include "app/dialogs/voice_entries.h"
+#include "script/voice/voices.h"
 
 #include "app/dialogs/dialog_services_local.h"
 #include "foundation/settings/registry_settings.h"
@@ -37,8 +38,9 @@ static_assert(sizeof kVoiceEntries / sizeof kVoiceEntries[0] == kVoiceEntryCount
 constexpr dialogs_local::TooltipEntry kTooltips[] = {{1307, 76}, {1308, 77}, {1309, 32}, {1310, 198}, {1350, 222}, {2, 14}};
 static_assert(sizeof kTooltips / sizeof kTooltips[0] == 6);
 
-// The voice table that the scenario plays voices with.
-std::uint32_t g_voice_values[kVoiceEntryCount] = {100, 100, 100};
+// The voice groups' settings are the script engine's, which plays the voices with them.
+static_assert(kVoiceEntryCount == kVoiceGroupCount);
+std::uint32_t& voice_value(int row) { return VoiceGroupStates()[row].setting; }
 
 struct VoiceVolumeRequest {
     HWND page;
@@ -54,7 +56,7 @@ std::uint32_t read_entry(int row)
     return value;
 }
 
-void write_entry(int row) { RegWriteDword(L"voice", kVoiceEntries[row].value, g_voice_values[row]); }
+void write_entry(int row) { RegWriteDword(L"voice", kVoiceEntries[row].value, voice_value(row)); }
 
 void refresh_entry(HWND page, int row, const VoiceGroupSwitches& switches)
 {
@@ -88,7 +90,7 @@ void set_voice_entry(int row, std::int32_t volume, bool enabled)
         value |= kVoiceMutedBit;
     if (!group_on)
         value |= kVoiceGroupOffBit;
-    g_voice_values[row] = value;
+    voice_value(row) = value;
 }
 
 void add_row_buttons(HWND page)
@@ -138,17 +140,20 @@ VoiceGroupSwitches ReadVoiceGroupSwitches()
 
 std::uint32_t GetVoiceEntryValue(int row)
 {
-    return row >= 0 && row < kVoiceEntryCount ? g_voice_values[row] : 100;
+    return row >= 0 && row < kVoiceEntryCount ? voice_value(row) : 100;
 }
 
 void LoadVoiceEntries()
 {
     const VoiceGroupSwitches switches = ReadVoiceGroupSwitches();
     for (int row = 0; row < kVoiceEntryCount; ++row) {
+        // A stored value means the group was set up before.
+        if (RegSettingExists(L"voice", kVoiceEntries[row].value))
+            VoiceGroupStates()[row].needs_init = 0;
         std::uint32_t value = read_entry(row) & ~kVoiceGroupOffBit;
         if (!(kVoiceEntries[row].female ? switches.female : switches.male))
             value |= kVoiceGroupOffBit;
-        g_voice_values[row] = value;
+        voice_value(row) = value;
     }
 }
 
@@ -220,7 +225,7 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
                 if (kVoiceEntries[row].female != clicked_female)
                     continue;
                 const bool on = clicked_female ? female : male;
-                g_voice_values[row] = (g_voice_values[row] & ~kVoiceGroupOffBit) | (on ? 0 : kVoiceGroupOffBit);
+                voice_value(row) = (voice_value(row) & ~kVoiceGroupOffBit) | (on ? 0 : kVoiceGroupOffBit);
                 if (RegSettingExists(L"voice", kVoiceEntries[row].value))
                     write_entry(row);
             }
@@ -231,7 +236,7 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
             if (id == kVoiceEntries[row].check_box) {
                 std::uint32_t value = read_entry(row);
                 value = is_checked(page, id) ? (value & ~kVoiceMutedBit) : (value | kVoiceMutedBit);
-                g_voice_values[row] = value;
+                voice_value(row) = value;
                 write_entry(row);
                 refresh_all(page);
                 return TRUE;

@@ -54,6 +54,7 @@ void CheckScriptArgs(lua_State* state, const char* function, std::initializer_li
 // The domains of the package.
 void OpenScriptBindings(lua_State* state); // script variables, frames, the script process
 void OpenShellBindings(lua_State* state);  // the application shell's dialogs
+void OpenMessageBindings(lua_State* state); // message windows, system flags, voices, the backlog
 
 // What "_OpenConfig" runs: the shell opens its settings dialog (installed at start-up).
 void SetOpenConfigHandler(void (*handler)());

@@ -108,8 +108,13 @@ TEST(WindowCommands, ReadingModesToggleTheScriptSwitches)
     EXPECT_TRUE(OnWindowCommand(nullptr, 41017, 0, &result));
     EXPECT_TRUE(ScriptFlags().fast_forward);
     EXPECT_FALSE(ScriptFlags().auto_feed);
+    // The automatic mode ends the skip mode, and the skip mode the automatic one.
     EXPECT_TRUE(OnWindowCommand(nullptr, 41018, 0, &result));
     EXPECT_TRUE(ScriptFlags().auto_feed);
+    EXPECT_FALSE(ScriptFlags().fast_forward);
+    EXPECT_TRUE(OnWindowCommand(nullptr, 41017, 0, &result));
+    EXPECT_TRUE(ScriptFlags().fast_forward);
+    EXPECT_FALSE(ScriptFlags().auto_feed);
     EXPECT_TRUE(OnWindowCommand(nullptr, 41017, 0, &result));
     EXPECT_FALSE(ScriptFlags().fast_forward);
     EXPECT_EQ(result, 0);

@@ -70,18 +70,30 @@ scenario_t read_scenario(const std::string& text)
     scenario_t s;
 
     const json& floor = member(doc, "floor", "scenario");
-    const json& rows = member(floor, "rows", "floor");
-    if (!rows.is_array() || rows.empty())
-        fail("floor.rows", "not a list of rows");
-    for (const json& r : rows) {
-        if (!r.is_string())
-            fail("floor.rows", "a row is not text");
-        s.rows.push_back(r.get<std::string>());
-        if (s.rows.back().size() != s.rows.front().size() || s.rows.back().empty())
-            fail("floor.rows", "rows differ in width");
-        for (char c : s.rows.back())
-            if (c != '#' && c != '.' && !(c >= 'a' && c <= 'z'))
-                fail("floor.rows", std::string("unknown cell '") + c + "'");
+    if (auto gen = floor.find("generated"); gen != floor.end()) {
+        s.generated = true;
+        s.floor_key = uint32(member(*gen, "key", "floor.generated"), "floor.generated.key");
+        const json& seed = member(*gen, "seed", "floor.generated");
+        if (!seed.is_array() || seed.size() != 4)
+            fail("floor.generated.seed", "not four words");
+        s.floor_seed = {uint32(seed[0], "floor.generated.seed"), uint32(seed[1], "floor.generated.seed"),
+                        uint32(seed[2], "floor.generated.seed"), uint32(seed[3], "floor.generated.seed")};
+        if (auto mode = gen->find("mode"); mode != gen->end())
+            s.floor_mode = int32(*mode, "floor.generated.mode");
+    } else {
+        const json& rows = member(floor, "rows", "floor");
+        if (!rows.is_array() || rows.empty())
+            fail("floor.rows", "not a list of rows");
+        for (const json& r : rows) {
+            if (!r.is_string())
+                fail("floor.rows", "a row is not text");
+            s.rows.push_back(r.get<std::string>());
+            if (s.rows.back().size() != s.rows.front().size() || s.rows.back().empty())
+                fail("floor.rows", "rows differ in width");
+            for (char c : s.rows.back())
+                if (c != '#' && c != '.' && !(c >= 'a' && c <= 'z'))
+                    fail("floor.rows", std::string("unknown cell '") + c + "'");
+        }
     }
 
     if (auto it = doc.find("persistent"); it != doc.end()) {

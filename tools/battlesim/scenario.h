@@ -32,6 +32,11 @@ struct scenario_unit_t {
 struct scenario_t {
     // Drawn floor: '#' wall, '.' passage, 'a'..'z' cells of rooms 1..26.
     std::vector<std::string> rows;
+    // Or a generated floor: the btRoom key, the 16-byte state of the floor request and its mode.
+    bool generated = false;
+    uint32_t floor_key = 0;
+    xorshift128_t floor_seed{0, 0, 0, 0};
+    int32_t floor_mode = 0;
     std::vector<int32_t> persistent; // persistent integers from index 0
     xorshift128_t xorshift{1, 2, 3, 4};
     uint32_t clock = 0;

@@ -1,6 +1,7 @@
 #include "tools/fldtool/record_fields.h"
 
 #include <cstddef>
+#include <filesystem>
 
 #include "data/file_loading.h"
 #include "battle/floor/floor_tables.h"
@@ -51,6 +52,14 @@ constexpr field_kind kind_of()
         return field_kind::f32;
     else
         return field_kind::f64;
+}
+
+// The speaker name table is a plain array of records: the count is the file size over the record size.
+size_t check_speaker_names(const std::wstring& folder, const std::wstring& stem)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(std::filesystem::path(folder) / (stem + L".dat"), error);
+    return error ? 0 : size_t(size / 136);
 }
 
 // Offsets of packed members are taken with offsetof; FIELD names a member of type S.
@@ -135,6 +144,11 @@ std::vector<record_type_t> build_types()
                   {"main", 8, field_kind::wtext, 11}, {"volume", 30, field_kind::i16, 1},
                   {"alt1", 32, field_kind::wtext, 12}, {"alt2", 56, field_kind::wtext, 12}},
                  check_with<tovel::sound::voice_table_t>});
+    // Speaker names ("mainName", no header): how the message window shows a speaker's name.
+    t.push_back({"mainName", 136,
+                 {{"name", 0, field_kind::wtext, 32}, {"format", 64, field_kind::wtext, 32},
+                  {"shift", 128, field_kind::i32, 1}, {"colour", 132, field_kind::u32, 1}},
+                 check_speaker_names});
     // Floor tables: room layouts by floor key, scenery fields by name.
     using tovel::stratum::roominf_t;
     using tovel::stratum::fieldinf_t;

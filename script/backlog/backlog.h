@@ -1,0 +1,80 @@
+// The backlog: the messages shown in the current scene, each with its speaker, face, voices and at
+// most three display lines, so the player can reread them and replay their voices. While a
+// message is shown its parts are collected into the current record (text lines from the message
+// window, voices from _playvoice, the face from _face); the page end commits it. _RecordLog, the
+// _Message command and the choice menu add a whole record at once without disturbing the one
+// being collected. Nothing is recorded while the backlog window is open.
+//
+// The backlog lives for the whole run; the scene reset empties it. Main thread only.
+#pragma once
+
+#include "locale/fonts/d3d_font_desc.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BacklogWindow;
+
+struct BacklogRecord {
+    std::wstring name;
+    std::wstring face;
+    std::vector<std::wstring> voices;
+    D3DFontDesc font{};
+    std::vector<std::wstring> lines;
+
+    BacklogRecord() { lines.reserve(3); font.scale = 1.0f; }
+};
+
+// Destroys the window object (backlog_window.cpp, where the type is complete).
+struct BacklogWindowDeleter {
+    void operator()(BacklogWindow* window) const;
+};
+
+struct Backlog {
+    std::unique_ptr<BacklogWindow, BacklogWindowDeleter> window;
+    std::deque<std::unique_ptr<BacklogRecord>> records;
+    BacklogRecord current;
+};
+
+Backlog& GetBacklog();
+bool IsBacklogOpen();
+// A window object exists (open or closing).
+bool BacklogWindowExists();
+
+void RecordLog(const std::wstring& text, const std::wstring& name, const std::wstring& voice,
+               const std::wstring& face);
+void AddBacklogVoice(const std::wstring& voice);
+void SetBacklogFace(const std::wstring& face);
+void SetBacklogName(const std::wstring& name);
+void SetBacklogFont(const D3DFontDesc& font);
+void AppendBacklogLine(const std::wstring& text);
+void CommitBacklogRecord();
+// The shown rows, or the newest record, to the debug log; "<new>" / "<none>" with verbose.
+void DumpBacklog(bool verbose);
+// The scene reset: window closed, current record cleared, history emptied.
+void ResetBacklog();
+
+// The record fitting, for tests: text split into lines, then fitted to at most three.
+std::vector<std::wstring> SplitBacklogText(const std::wstring& text);
+void FitBacklogLines(std::vector<std::wstring>& lines);
+
+// The backlog window (backlog_window.cpp).
+void OpenBacklog();
+void CloseBacklog();
+
+// The window's moves: mode 0 a key step, 1 a mouse step, 2 a page, 3 to the end. True when
+// something moved. Up on a closed backlog opens it while the text waits for the player.
+bool ScrollBacklogUp(int mode);
+bool ScrollBacklogDown(int mode);
+bool ScrollBacklogTo(int32_t position);
+void OpenBacklogAt(bool at_top);
+// Plays the voices of the highlighted record again.
+void ReplayBacklogVoices();
+// The fade of a frame; a closed window is destroyed when its fade has run out.
+void StepBacklog(double dt);
+void DrawBacklog();
+int BacklogCursor();
+int BacklogTop();
+const BacklogRecord* BacklogRow(int row);

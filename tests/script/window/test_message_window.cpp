@@ -1,0 +1,190 @@
+// A page on a real device: the speaker, the text revealed over time, the frame, the button bar and
+// the enter cursor drawn by the script process's draw from the demo data's sprites, then the
+// backlog window over three records.
+#include "app/dialogs/settings_values.h"
+#include "app/shell_globals.h"
+#include "app/shell_state.h"
+#include "foundation/files/files_local.h"
+#include "foundation/files/folders.h"
+#include "graphics/com_ref.h"
+#include "graphics/d3d_app.h"
+#include "graphics/font.h"
+#include "script/backlog/backlog.h"
+#include "script/message/button_bar.h"
+#include "script/message/message_fonts.h"
+#include "script/message/message_local.h"
+#include "script/message/reading_modes.h"
+#include "script/message/reveal.h"
+#include "script/message/script_draw.h"
+#include "script/script_flags.h"
+#include "script/system_flags.h"
+#include "tests/support/test_paths.h"
+
+#include <windows.h>
+#include <d3d9.h>
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr UINT kWidth = 1280;
+constexpr UINT kHeight = 720;
+
+LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
+
+HWND test_window()
+{
+    static HWND window = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = plain_proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"marovel_message_test";
+        RegisterClassW(&wc);
+        RECT r{0, 0, LONG(kWidth), LONG(kHeight)};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        return CreateWindowW(wc.lpszClassName, L"message test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                             r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    }();
+    return window;
+}
+
+class MessageWindowDraw : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        HWND window = test_window();
+        ASSERT_NE(window, nullptr);
+        D3D_SetMainWindow(window);
+        ASSERT_TRUE(D3D_CreateApplication(false));
+        const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
+        ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
+        ASSERT_TRUE(GdiplusInitialize());
+        files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_message_test");
+        tovel::shell::game_area = {0, 0, int(kWidth), int(kHeight)};
+        tovel::shell::screen_size = {int(kWidth), int(kHeight)};
+        tovel::shell::display_scale = 1.0;
+        shell::state().message_font_size = 25;
+        ResetSettingsValues();
+        GetMessageSettings().text_speed = 4;
+        ResetScriptFlags();
+        ResetBacklog();
+        ResetMessageWindows(true);
+        message::ClearRevealRecords();
+        ready = true;
+    }
+    void TearDown() override
+    {
+        ResetBacklog();
+        ResetMessageWindows(true);
+        message::ClearRevealRecords();
+        ReleaseFontCache();
+        D3D_ReleaseApplication();
+        files_local::set_program_folder_override(L"");
+    }
+
+    std::vector<uint32_t> frame()
+    {
+        IDirect3DDevice9Ex* d = D3D_GetDevice();
+        d->BeginScene();
+        DrawScriptProcess();
+        d->EndScene();
+        std::vector<uint32_t> out(size_t(kWidth) * kHeight);
+        ComRef<IDirect3DSurface9> back, copy;
+        if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.put())) ||
+            FAILED(d->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, copy.put(),
+                                                  nullptr)) ||
+            FAILED(d->GetRenderTargetData(back.get(), copy.get())))
+            return out;
+        D3DLOCKED_RECT locked{};
+        if (FAILED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+            return out;
+        for (UINT y = 0; y < kHeight; ++y)
+            std::memcpy(&out[size_t(y) * kWidth], static_cast<const char*>(locked.pBits) + y * locked.Pitch,
+                        kWidth * 4);
+        copy->UnlockRect();
+        return out;
+    }
+    static uint32_t at(const std::vector<uint32_t>& image, int x, int y) { return image[size_t(y) * kWidth + x] & 0xFFFFFF; }
+    // The summed brightness of a rectangle.
+    static long long light(const std::vector<uint32_t>& image, int x0, int y0, int x1, int y1)
+    {
+        long long sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = at(image, x, y);
+                sum += (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF);
+            }
+        return sum;
+    }
+
+    bool ready = false;
+};
+
+TEST_F(MessageWindowDraw, APageIsRevealedWithItsFrameButtonsAndCursor)
+{
+    ASSERT_TRUE(ready);
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    d->BeginScene();
+    SetSpeakerName(L"Hero");
+    QueueMessageText(L"Hello there, this line is revealed one grapheme after another.");
+    EndMessagePage(0, false, 0);
+    d->EndScene();
+    AdvanceButtonBarSlide(0, 0, 0);
+    const MessageWindow& w = MessageWindows()[0];
+    EXPECT_EQ(w.text_x, 262);
+    EXPECT_EQ(w.text_y, 584);
+    EXPECT_EQ(w.name_y, 558);
+    EXPECT_EQ(w.wait_x, 1045);
+    EXPECT_EQ(w.wait_y, 703);
+    EXPECT_GT(w.line_count, 0);
+    EXPECT_FALSE(message::AllRevealRecordsDrawn());
+
+    const std::vector<uint32_t> before = frame();
+    // The frame's upper bar and the skip button (disabled: no script process runs).
+    EXPECT_GT(light(before, 200, 520, 260, 528), 100LL * 60 * 8);
+    EXPECT_GT(light(before, 650, 684, 690, 700), 40LL * 40 * 16);
+    const long long text_before = light(before, 262, 584, 900, 640);
+
+    d->BeginScene();
+    StepMessageReveal(10.0);
+    d->EndScene();
+    EXPECT_TRUE(message::AllRevealRecordsDrawn());
+    const std::vector<uint32_t> after = frame();
+    EXPECT_GT(light(after, 262, 584, 900, 640), text_before + 1000);
+    // The speaker's name sits above the text; the enter cursor at the wait mark.
+    EXPECT_GT(light(after, 240, 558, 400, 584), 1000);
+    EXPECT_NE(GetEnterCursorSprite(), nullptr);
+    const std::vector<uint32_t> cursor = frame();
+    EXPECT_GT(light(cursor, 1040, 692, 1050, 702), 200LL * 10 * 10);
+}
+
+TEST_F(MessageWindowDraw, TheBacklogWindowShowsThreeRecords)
+{
+    ASSERT_TRUE(ready);
+    RecordLog(L"The first line.", L"Hero", L"", L"");
+    RecordLog(L"The second line.", L"", L"", L"");
+    RecordLog(L"The third line.", L"Hero", L"", L"");
+    OpenBacklog();
+    ASSERT_TRUE(IsBacklogOpen());
+    EXPECT_EQ(BacklogRow(0), nullptr);
+    ASSERT_NE(BacklogRow(3), nullptr);
+    EXPECT_EQ(BacklogRow(3)->lines, (std::vector<std::wstring>{L"The third line."}));
+    EXPECT_EQ(BacklogCursor(), 3);
+    StepBacklog(1.0);
+    const std::vector<uint32_t> image = frame();
+    // Text on the second row; the empty first row stays dark.
+    const int quarter = int(kHeight) / 4;
+    EXPECT_GT(light(image, 200, quarter, 900, 2 * quarter), 1000);
+    EXPECT_LT(light(image, 200, 0, 900, quarter / 2), 1000);
+    // Down on the last row of the newest page closes the window.
+    EXPECT_FALSE(ScrollBacklogDown(0));
+    EXPECT_FALSE(IsBacklogOpen());
+}
+
+} // namespace
