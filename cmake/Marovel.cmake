@@ -72,6 +72,9 @@ function(marovel_library name)
     set(sources ${stub})
   endif()
   add_library(${name} STATIC ${sources})
+  # Libraries that still reach each other are linked as a group repeated often enough for the
+  # objects pulled in last to find what they need.
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   target_include_directories(${name} PUBLIC ${MAROVEL_ROOT})
   target_compile_options(${name} PRIVATE ${MAROVEL_WARNINGS})
   if(ARG_DEPS)

@@ -182,7 +182,96 @@ struct masterinf_t {
 };
 static_assert(sizeof(masterinf_t) == 128);
 
+
+// "btFloorMarovel": one record per floor; the floors of one dungeon share a serial and follow
+// each other in id order. The rate block is adjusted at load time (floor_rates_policy).
+struct floorinf_t {
+    int32_t id;          // sort key
+    int32_t floor_level;
+    int32_t serial;      // dungeon serial, 0x25000000..0x25FFFFFF
+    uint16_t floor_no;   // floor number shown to the player
+    uint8_t floor_type;  // 3 = boss floor
+    uint8_t terrain;     // terrain description looked up under terrain + 5
+    uint8_t params_16[20];
+    int16_t weapon_level_range[2]; // low and high level of weapons made on this floor
+    int16_t armour_level_range[2]; // the same for armour
+    uint8_t params_44[40];
+    int8_t mode_values[2]; // the second for mode 2, the first for any other non-zero mode
+    uint8_t params_86[6];
+    float rates[16];
+    uint8_t rate_flags; // bits 0-1 select the load-time cap of one rate
+    uint8_t reserved_157[3];
+};
+static_assert(sizeof(floorinf_t) == 160);
+
+// One {threshold, value} pair of a difficulty record's threshold tables.
+struct threshold_entry_t {
+    int16_t threshold;
+    int16_t value;
+};
+static_assert(sizeof(threshold_entry_t) == 4);
+
+// "btDifficulty": one record per difficulty id (signed; 0 is the normal difficulty).
+struct difficultyinf_t {
+    int32_t id;
+    uint8_t reserved_4[8];
+    float multipliers[4]; // read by the battle system; 1.0 in the default record
+    threshold_entry_t threshold_table_a[6];
+    threshold_entry_t threshold_table_b[6];
+    uint8_t params_76[116]; // read by the battle system, the skill menus and the camp
+    uint8_t difficulty_flags; // bit 2 party and companion HP below 1.0 stored as 1.0; bit 6 rules
+    uint8_t reserved_193[3];
+};
+static_assert(sizeof(difficultyinf_t) == 196);
+
+// One level range of a drop row with the rates (percent) at its two ends.
+struct drop_weight_range_t {
+    int16_t from;
+    int16_t to;
+    int16_t rate_from;
+    int16_t rate_to;
+};
+static_assert(sizeof(drop_weight_range_t) == 8);
+
+// The drop rows of the nine drop tables ("btDropped" and its kind and difficulty variants).
+// The top byte of id gives the class: 0x00 extras, 0x01 traps, 0x26/0x29/0x2A stoppers, the
+// other values 0x02-0x7F items.
+struct droppedinf_t {
+    int32_t id;
+    int16_t fixed_from;
+    int16_t fixed_to;     // inclusive
+    int32_t fixed_step;   // placed at every fixed_step-th level from fixed_from
+    uint8_t reserved_12[4];
+    drop_weight_range_t weight_range[2];
+    uint8_t dungeon_mask; // bit 0 ordinary floors, 4 kind 1 rank 1, 5 kind 1 ranks 2-3, 7 kind 3
+    uint8_t reserved_33[3];
+};
+static_assert(sizeof(droppedinf_t) == 36);
+using droppedinf_normal_t = droppedinf_t;
+
+// "btShop" and "btExchange": several records per shop id, four btUnit ids each (0 = empty).
+struct shopinf_t {
+    int32_t id;
+    int32_t items[4];
+};
+static_assert(sizeof(shopinf_t) == 20);
+using exchangeinf_t = shopinf_t;
+
+// "btCapture": what capturing a unit yields.
+struct captureinf_t {
+    int32_t id;        // the captured unit's id
+    int32_t result_id; // btUnit id of the yield, 0 = nothing
+    uint8_t params_8[20]; // read by the capture rules
+    float rate;        // read by the automatic capture rule
+};
+static_assert(sizeof(captureinf_t) == 32);
+
 #pragma pack(pop)
+
+// Load-time cap of one rate of the floor records (btConfig entries 100-102).
+struct floor_rates_policy {
+    void operator()(floorinf_t* first, floorinf_t* last) const;
+};
 
 struct racenoinf_less {
     static uint64_t key(const racenoinf_t& r) { return r.key(); }
@@ -205,6 +294,12 @@ using deviltry_table_t = fld_t<info::deviltryinf_t, fld_less_by_id<info::deviltr
 using level_table_t = fld_t<info::levelinf_t>;
 using grow_table_t = fld_t<info::growinf_t, fld_less_by_id<info::growinf_t>>;
 using master_table_t = fld_t<info::masterinf_t, fld_less_by_id<info::masterinf_t>>;
+using floor_table_t = fld_t<info::floorinf_t, fld_less_by_id<info::floorinf_t>, info::floor_rates_policy>;
+using difficulty_table_t = fld_t<info::difficultyinf_t, fld_less_by_id<info::difficultyinf_t>>;
+using drop_table_t = fld_t<info::droppedinf_t, fld_less_by_id<info::droppedinf_t>>;
+using shop_table_t = fld_t<info::shopinf_t, fld_less_by_id<info::shopinf_t>>;
+using exchange_table_t = shop_table_t;
+using capture_table_t = fld_t<info::captureinf_t, fld_less_by_id<info::captureinf_t>>;
 
 // The program's tables, named after their files.
 extern unit_table_t btUnit;
@@ -218,6 +313,21 @@ extern deviltry_table_t btDeviltry;
 extern level_table_t btLevel;
 extern grow_table_t btGrow;
 extern master_table_t btMaster;
+extern floor_table_t btFloorMarovel;
+extern difficulty_table_t btDifficulty;
+// Drop tables: by dungeon kind and depth, then by difficulty.
+extern drop_table_t btDropped;
+extern drop_table_t btDroppedkaeraz1;
+extern drop_table_t btDroppedkaeraz2;
+extern drop_table_t btDroppedkodoku1;
+extern drop_table_t btDroppednormal;
+extern drop_table_t btDroppedeasy;
+extern drop_table_t btDroppedveryeasy;
+extern drop_table_t btDroppedhard;
+extern drop_table_t btDroppednightmare;
+extern shop_table_t btShop;
+extern exchange_table_t btExchange;
+extern capture_table_t btCapture;
 
 } // namespace tovel::tables
 

@@ -14,6 +14,20 @@ deviltry_table_t btDeviltry(L"btDeviltry");
 level_table_t btLevel(L"btLevel");
 grow_table_t btGrow(L"btGrow");
 master_table_t btMaster(L"btMaster");
+floor_table_t btFloorMarovel(L"btFloorMarovel");
+difficulty_table_t btDifficulty(L"btDifficulty");
+drop_table_t btDropped(L"btDropped");
+drop_table_t btDroppedkaeraz1(L"btDroppedkaeraz1");
+drop_table_t btDroppedkaeraz2(L"btDroppedkaeraz2");
+drop_table_t btDroppedkodoku1(L"btDroppedkodoku1");
+drop_table_t btDroppednormal(L"btDroppednormal");
+drop_table_t btDroppedeasy(L"btDroppedeasy");
+drop_table_t btDroppedveryeasy(L"btDroppedveryeasy");
+drop_table_t btDroppedhard(L"btDroppedhard");
+drop_table_t btDroppednightmare(L"btDroppednightmare");
+shop_table_t btShop(L"btShop");
+exchange_table_t btExchange(L"btExchange");
+capture_table_t btCapture(L"btCapture");
 
 } // namespace tovel::tables
 

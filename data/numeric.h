@@ -45,4 +45,5 @@ bool pair_less(const int32_t a[2], const int32_t b[2]);
 // the new first word.
 uint32_t next_seed_word(uint32_t state[4]);
 
+
 } // namespace tovel::data

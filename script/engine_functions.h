@@ -4,3 +4,7 @@
 struct lua_State;
 
 void RegisterScriptFunctions(lua_State* state);
+
+// Subsystems above the script engine (the battle system's script extension) add their
+// registration here at start-up; RegisterScriptFunctions runs each once per new state.
+void AddScriptFunctionRegistrar(void (*registrar)(lua_State* state));

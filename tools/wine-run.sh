@@ -31,8 +31,11 @@ wineserver=/usr/lib/wine/wineserver64
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
 # Sound goes to a file sink so DirectSound gets a real device on machines without a sound card.
+# Window and headless programs run side by side, so each kind has its own home: the user's
+# Documents folder (the log and the saves) is a link into it, and one test must not read
+# another's log.
 if [ -z "${MAROVEL_KEEP_HOME:-}" ]; then
-  export HOME="$build/test-home"
+  if [ $mode = xvfb ]; then export HOME="$build/test-home"; else export HOME="$build/test-home-headless"; fi
   if [ ! -f "$HOME/.asoundrc" ]; then
     mkdir -p "$HOME"
     cat > "$HOME/.asoundrc" <<ASOUND
@@ -70,7 +73,7 @@ elif [ $mode = headless ]; then
 fi
 (
   flock 9
-  if [ ! -f "$WINEPREFIX/.marovel-ready" ]; then
+  if [ ! -f "$WINEPREFIX/.marovel-ready-2" ]; then
     rm -rf "$WINEPREFIX"
     "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&-
     "$wineserver" -w
@@ -83,7 +86,7 @@ fi
     # A crash must end the test, not wait on a dialog.
     "$loader" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 9>&-
     "$wineserver" -w
-    touch "$WINEPREFIX/.marovel-ready"
+    touch "$WINEPREFIX/.marovel-ready-2"
   fi
   if ! server_up; then
     # Warm up with every stream on /dev/null: the services started now must not inherit

@@ -41,6 +41,7 @@ void OpenBindingPackage(lua_State* state)
     tolua_open(state);
     OpenScriptBindings(state);
     OpenShellBindings(state);
+    OpenDataBindings(state);
     OpenMessageBindings(state);
 }
 

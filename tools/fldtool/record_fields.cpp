@@ -136,6 +136,38 @@ std::vector<record_type_t> build_types()
         add_entry(master.fields, "entry" + std::to_string(i) + "_",
                   offsetof(masterinf_t, entries) + size_t(i) * sizeof(master_entry_t));
     t.push_back(master);
+    t.push_back({"btFloorMarovel", sizeof(floorinf_t),
+                 {FIELD(floorinf_t, id), FIELD(floorinf_t, floor_level), FIELD(floorinf_t, serial),
+                  FIELD(floorinf_t, floor_no), FIELD(floorinf_t, floor_type), FIELD(floorinf_t, terrain),
+                  ARRAY(floorinf_t, "params_16", params_16, uint8_t, 20),
+                  ARRAY(floorinf_t, "weapon_level_range", weapon_level_range, int16_t, 2),
+                  ARRAY(floorinf_t, "armour_level_range", armour_level_range, int16_t, 2),
+                  ARRAY(floorinf_t, "params_44", params_44, uint8_t, 40),
+                  ARRAY(floorinf_t, "mode_values", mode_values, int8_t, 2),
+                  ARRAY(floorinf_t, "params_86", params_86, uint8_t, 6), ARRAY(floorinf_t, "rates", rates, float, 16),
+                  FIELD(floorinf_t, rate_flags)},
+                 check_with<tovel::tables::floor_table_t>});
+    t.push_back({"btDifficulty", sizeof(difficultyinf_t),
+                 {FIELD(difficultyinf_t, id), ARRAY(difficultyinf_t, "multipliers", multipliers, float, 4),
+                  ARRAY(difficultyinf_t, "threshold_table_a", threshold_table_a, int16_t, 12),
+                  ARRAY(difficultyinf_t, "threshold_table_b", threshold_table_b, int16_t, 12),
+                  ARRAY(difficultyinf_t, "params_76", params_76, uint8_t, 116), FIELD(difficultyinf_t, difficulty_flags)},
+                 check_with<tovel::tables::difficulty_table_t>});
+    // The nine drop tables share one record type.
+    for (const char* name : {"btDropped", "btDroppedkaeraz1", "btDroppedkaeraz2", "btDroppedkodoku1", "btDroppednormal",
+                             "btDroppedeasy", "btDroppedveryeasy", "btDroppedhard", "btDroppednightmare"})
+        t.push_back({name, sizeof(droppedinf_t),
+                     {FIELD(droppedinf_t, id), FIELD(droppedinf_t, fixed_from), FIELD(droppedinf_t, fixed_to),
+                      FIELD(droppedinf_t, fixed_step), ARRAY(droppedinf_t, "weight_range", weight_range, int16_t, 8),
+                      FIELD(droppedinf_t, dungeon_mask)},
+                     check_with<tovel::tables::drop_table_t>});
+    for (const char* name : {"btShop", "btExchange"})
+        t.push_back({name, sizeof(shopinf_t), {FIELD(shopinf_t, id), ARRAY(shopinf_t, "items", items, int32_t, 4)},
+                     check_with<tovel::tables::shop_table_t>});
+    t.push_back({"btCapture", sizeof(captureinf_t),
+                 {FIELD(captureinf_t, id), FIELD(captureinf_t, result_id),
+                  ARRAY(captureinf_t, "params_8", params_8, uint8_t, 20), FIELD(captureinf_t, rate)},
+                 check_with<tovel::tables::capture_table_t>});
     // Voice records: the key is id (bits 0-15), sub (16-23) and group (24-31); names are short
     // UTF-16 file names, '*' in front for a file of the sound folder.
     t.push_back({"btVoice", sizeof(tovel::sound::voiceinf_t),
@@ -144,6 +176,16 @@ std::vector<record_type_t> build_types()
                   {"main", 8, field_kind::wtext, 11}, {"volume", 30, field_kind::i16, 1},
                   {"alt1", 32, field_kind::wtext, 12}, {"alt2", 56, field_kind::wtext, 12}},
                  check_with<tovel::sound::voice_table_t>});
+    // The menu frame metrics: one headerless record of sixteen int32 values.
+    t.push_back({"mainFrame", sizeof(MainFrameMetrics),
+                 {ARRAY(MainFrameMetrics, "side_inset", side_inset, int32_t, 1),
+                  ARRAY(MainFrameMetrics, "vertical_inset", vertical_inset, int32_t, 1),
+                  ARRAY(MainFrameMetrics, "background_margins", background, int32_t, 4),
+                  ARRAY(MainFrameMetrics, "thumb_offset", thumb, int32_t, 2),
+                  ARRAY(MainFrameMetrics, "up_arrow_offset", up_arrow, int32_t, 2),
+                  ARRAY(MainFrameMetrics, "down_arrow_offset", down_arrow, int32_t, 2),
+                  ARRAY(MainFrameMetrics, "side_arrow_offsets", side_arrows, int32_t, 4)},
+                 check_main_frame});
     // Speaker names ("mainName", no header): how the message window shows a speaker's name.
     t.push_back({"mainName", 136,
                  {{"name", 0, field_kind::wtext, 32}, {"format", 64, field_kind::wtext, 32},
@@ -165,16 +207,6 @@ std::vector<record_type_t> build_types()
                   FIELD(fieldinf_t, scenery), ARRAY(fieldinf_t, "scenery_more", scenery_more, uint8_t, 12),
                   FIELD(fieldinf_t, flags)},
                  check_with<tovel::stratum::field_table_t>});
-    // The menu frame metrics: one headerless record of sixteen int32 values.
-    t.push_back({"mainFrame", sizeof(MainFrameMetrics),
-                 {ARRAY(MainFrameMetrics, "side_inset", side_inset, int32_t, 1),
-                  ARRAY(MainFrameMetrics, "vertical_inset", vertical_inset, int32_t, 1),
-                  ARRAY(MainFrameMetrics, "background_margins", background, int32_t, 4),
-                  ARRAY(MainFrameMetrics, "thumb_offset", thumb, int32_t, 2),
-                  ARRAY(MainFrameMetrics, "up_arrow_offset", up_arrow, int32_t, 2),
-                  ARRAY(MainFrameMetrics, "down_arrow_offset", down_arrow, int32_t, 2),
-                  ARRAY(MainFrameMetrics, "side_arrow_offsets", side_arrows, int32_t, 4)},
-                 check_main_frame});
     return t;
 }
 

@@ -1,0 +1,153 @@
+// The btParam parameter table and its weighted id lists.
+#include "data/bt_param.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "data/file_loading.h"
+#include "data/values.h"
+#include "foundation/tlib/value_text.h"
+
+namespace tovel::data {
+
+namespace {
+
+struct table_t {
+    void* buffer = nullptr;
+    packed_value_t root;
+    std::map<int32_t, const packed_value_t*> entries;
+    ~table_t() { free_loaded_file(buffer); }
+};
+
+std::unique_ptr<table_t> g_table;
+
+const packed_value_t& empty_param()
+{
+    static const packed_value_t empty(packed_value_t::kind_t::object, nullptr);
+    return empty;
+}
+
+bool is_numeric(const packed_value_t& v)
+{
+    if (!v.is_scalar() || v.element() >= v.buffer_end())
+        return false;
+    uint8_t type = *v.element() & 0x0F;
+    return type == 4 || type == 5 || type == 6;
+}
+
+std::string key_text(const value_key_t& key) { return std::string(key.c_str(), size_t(key.length())); }
+
+void load()
+{
+    auto table = std::make_unique<table_t>();
+    size_t size = 0;
+    table->buffer = load_localized_file(data_table_path(L"btParam").c_str(), size);
+    if (table->buffer) {
+        const uint8_t* first = static_cast<const uint8_t*>(table->buffer);
+        const uint8_t* cursor = first;
+        table->root = decode_value(cursor, first + size, false);
+        if (const packed_value_t::object_t* o = table->root.object())
+            for (const auto& [key, value] : *o) {
+                if (!value.is_object())
+                    continue;
+                int32_t id = int32_t(std::strtol(key.c_str(), nullptr, 10));
+                if (id != 0)
+                    table->entries.emplace(id, &value);
+            }
+    }
+    g_table = std::move(table);
+}
+
+} // namespace
+
+const packed_value_t& find_bt_param(int32_t id)
+{
+    if (!g_table)
+        load();
+    auto it = g_table->entries.find(id);
+    return it != g_table->entries.end() ? *it->second : empty_param();
+}
+
+void release_bt_param() { g_table.reset(); }
+
+double param_number_at(const packed_value_t& object, const char* name, double def, uint32_t index)
+{
+    const packed_value_t* m = object.find(name);
+    if (!m)
+        return def;
+    if (const packed_value_t::array_t* a = m->array()) {
+        if (index < a->size()) {
+            for (size_t i = index; i < a->size(); ++i)
+                if (is_numeric((*a)[i]))
+                    return unpack_as_double((*a)[i], def);
+            return def;
+        }
+        if (!a->empty() && is_numeric(a->back()))
+            return unpack_as_double(a->back(), def);
+        return def;
+    }
+    if (is_numeric(*m))
+        return unpack_as_double(*m, def);
+    return def;
+}
+
+double param_number(const packed_value_t& object, const char* name, double def)
+{
+    return param_number_at(object, name, def, 0);
+}
+
+weighted_id_list_t deliverable_list(const packed_value_t& object, uint32_t index, bool split)
+{
+    weighted_id_list_t list;
+    const packed_value_t* m = object.find("deliverable");
+    const packed_value_t::array_t* a = m ? m->array() : nullptr;
+    if (!a)
+        return list;
+    const packed_value_t* chosen = nullptr;
+    if (index < a->size()) {
+        for (size_t i = index; i < a->size() && !chosen; ++i)
+            if ((*a)[i].is_object())
+                chosen = &(*a)[i];
+    } else if (!a->empty() && a->back().is_object()) {
+        chosen = &a->back();
+    }
+    if (!chosen)
+        return list;
+    // Members in key order: the stored order is not kept by the decoded object.
+    std::map<std::string, const packed_value_t*> members;
+    for (const auto& [key, value] : *chosen->object())
+        members.emplace(key_text(key), &value);
+    for (const auto& [key, value] : members) {
+        double weight = std::strtod(key.c_str(), nullptr);
+        if (!(weight > 0.0))
+            continue;
+        if (const packed_value_t::array_t* ids = value->array(); ids && !ids->empty()) {
+            if (split)
+                weight /= double(ids->size());
+            for (const packed_value_t& e : *ids) {
+                int32_t id = value_to_int(e, 0);
+                if (id != 0)
+                    list.add(weight, id);
+            }
+        } else {
+            int32_t id = value_to_int(*value, 0);
+            if (id != 0)
+                list.add(weight, id);
+        }
+    }
+    return list;
+}
+
+weighted_unit_list_t resolve_unit_entries(const packed_value_t& object, uint32_t index)
+{
+    weighted_unit_list_t out;
+    for (const weighted_id_t& e : deliverable_list(object, index, false).entries)
+        if (const info::unitinf_t* u = tables::btUnit.find(e.id)) {
+            out.entries.push_back({e.weight, u});
+            out.total += e.weight;
+        }
+    return out;
+}
+
+} // namespace tovel::data

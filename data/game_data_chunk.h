@@ -1,0 +1,48 @@
+// The game-data chunk of a save and the reset of all game data.
+//
+// The chunk is one object of the compact value encoding: "inf" (the dungeon globals and the
+// format version), the blob of every persistent part, the party condition, dungeon and battle
+// records when they exist, and the running battle's own saved state. Encoding re-encodes only
+// the parts changed since their last encoding, so an unchanged second save writes the same bytes
+// and encodes nothing. Decoding checks the chunk before it touches anything: a refused chunk
+// changes nothing and is logged; an accepted one resets all game data and stores the blobs, each
+// part decoding on its first use.
+//
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "foundation/tlib/value_encoder.h"
+
+namespace tovel::data {
+
+constexpr uint32_t game_data_format_version = 263808;
+
+// Appends the chunk to the image; true.
+bool encode_game_data(std::vector<uint8_t>& image);
+// The save code's entry: appends {offset, size} to the chunk table and the chunk to the image.
+bool append_game_data_chunk(std::vector<uint8_t>& image, std::vector<uint32_t>& chunk_table);
+// False (and nothing changed) when the bytes are not a game-data chunk.
+bool decode_game_data(const uint8_t* first, size_t size);
+
+// Puts every piece of game data into its new-game state.
+void reset_game_data();
+// The part-by-part reset inside reset_game_data.
+void reset_parts();
+void reset_latest_result();
+
+// The running battle's saved state of the last restore; the battle system reads it when it
+// starts and the reset empties it.
+std::vector<uint8_t>& battle_resume_image();
+
+// Hooks of the higher layers: the reset calls each registered hook in order (the battle and camp
+// bodies, the HUD guide, the sound cache, the presentation tables...), and the encoder asks the
+// battle saver (when set) to write the running battle into an object writer (false: no battle
+// or the save failed; the member is then left out and the failure logged).
+void add_game_data_reset_hook(void (*hook)());
+void set_battle_saver(std::function<bool(encoder_t& object)> saver);
+
+} // namespace tovel::data

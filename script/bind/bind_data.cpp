@@ -1,0 +1,358 @@
+// Script functions of the game data: persistent integers, reals and texts, the item selection
+// and its containers, equipment texts, and the party operations between dungeon runs.
+#include "script/bind/binding_package.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "data/game_state.h"
+#include "data/item_names.h"
+#include "data/party_ops.h"
+#include "data/script_items.h"
+#include "data/utilities.h"
+#include "data/values.h"
+
+namespace {
+
+using namespace tovel::data;
+
+// Persistent arrays grow to any index they are given: the scripts may use indices up to this.
+constexpr lua_Number max_value_index = 65535;
+
+int32_t int_arg(lua_State* L, int index)
+{
+    lua_Number v = lua_tonumber(L, index);
+    if (!std::isfinite(v) || v >= 2147483648.0 || v < -2147483648.0)
+        return 0;
+    return int32_t(v);
+}
+
+// An index of a persistent array; a negative, fractional or huge one is a script error.
+int32_t index_arg(lua_State* L, const char* function, int index)
+{
+    lua_Number v = lua_tonumber(L, index);
+    if (!(v >= 0 && v <= max_value_index) || std::trunc(v) != v)
+        luaL_error(L, "error in function '%s'.\n     argument #%d is %f; an index 0-%d expected.\n", function, index,
+                   double(v), int(max_value_index));
+    return int32_t(v);
+}
+
+std::string text_arg(lua_State* L, int index)
+{
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return text ? std::string(text, length) : std::string();
+}
+
+void push_text(lua_State* L, const std::string& text) { lua_pushlstring(L, text.data(), text.size()); }
+
+void push_wide(lua_State* L, const tovel::shared_wstring& text)
+{
+    push_text(L, to_utf8_text(text));
+}
+
+container_part_t& bag_part() { return bag(); }
+container_part_t& storage_part() { return storage(); }
+container_part_t& delivery_part() { return delivery_box(); }
+
+int bind_DAT_GetSigned(lua_State* L)
+{
+    CheckScriptArgs(L, "DAT_GetSigned", {ScriptArg::Number});
+    lua_pushnumber(L, signed_value_at(index_arg(L, "DAT_GetSigned", 1)));
+    return 1;
+}
+
+int bind_DAT_SetSigned(lua_State* L)
+{
+    CheckScriptArgs(L, "DAT_SetSigned", {ScriptArg::Number, ScriptArg::Number});
+    set_signed_value(index_arg(L, "DAT_SetSigned", 1), int_arg(L, 2));
+    return 0;
+}
+
+int bind_DAT_GetReal(lua_State* L)
+{
+    CheckScriptArgs(L, "DAT_GetReal", {ScriptArg::Number});
+    int32_t i = index_arg(L, "DAT_GetReal", 1);
+    const std::vector<double>& v = real_values();
+    lua_pushnumber(L, size_t(i) < v.size() ? v[size_t(i)] : 0.0);
+    return 1;
+}
+
+int bind_DAT_SetReal(lua_State* L)
+{
+    CheckScriptArgs(L, "DAT_SetReal", {ScriptArg::Number, ScriptArg::Number});
+    int32_t i = index_arg(L, "DAT_SetReal", 1);
+    double value = lua_tonumber(L, 2);
+    const std::vector<double>& current = real_values();
+    if (size_t(i) < current.size() ? current[size_t(i)] == value : value == 0.0)
+        return 0;
+    std::vector<double>& v = real_values_for_write();
+    if (v.size() <= size_t(i))
+        v.resize(size_t(i) + 1, 0.0);
+    v[size_t(i)] = value;
+    return 0;
+}
+
+int bind_DAT_GetString(lua_State* L)
+{
+    CheckScriptArgs(L, "DAT_GetString", {ScriptArg::Number});
+    tovel::shared_string t = text_value_at(index_arg(L, "DAT_GetString", 1));
+    lua_pushstring(L, convert_code_page(65001, 3, t.c_str(), t.length()));
+    return 1;
+}
+
+int bind_DAT_SetString(lua_State* L)
+{
+    CheckScriptArgs(L, "DAT_SetString", {ScriptArg::Number, ScriptArg::String});
+    int32_t i = index_arg(L, "DAT_SetString", 1);
+    std::string utf8 = text_arg(L, 2);
+    std::string narrow = convert_code_page(3, 65001, utf8.c_str(), int(utf8.size()));
+    std::vector<tovel::shared_string>& v = text_values_for_write();
+    if (v.size() <= size_t(i))
+        v.resize(size_t(i) + 1);
+    v[size_t(i)] = tovel::shared_string(narrow.c_str(), int(narrow.size()));
+    return 0;
+}
+
+int bind_DAT_GetSelectItemGroup(lua_State* L)
+{
+    CheckScriptArgs(L, "DAT_GetSelectItemGroup", {});
+    lua_pushnumber(L, selection_group());
+    return 1;
+}
+
+template <container_part_t& (*Part)()>
+int select_at(lua_State* L, const char* name)
+{
+    CheckScriptArgs(L, name, {ScriptArg::Number});
+    lua_pushboolean(L, select_entry_at(Part(), int_arg(L, 1)));
+    return 1;
+}
+int bind_DAT_SelectItem(lua_State* L) { return select_at<bag_part>(L, "DAT_SelectItem"); }
+int bind_DAT_SelectStorage(lua_State* L) { return select_at<storage_part>(L, "DAT_SelectStorage"); }
+int bind_DAT_SelectDelivery(lua_State* L) { return select_at<delivery_part>(L, "DAT_SelectDelivery"); }
+
+template <container_part_t& (*Part)()>
+int find_in(lua_State* L, const char* name)
+{
+    CheckScriptArgs(L, name, {});
+    lua_pushboolean(L, select_same_kind(Part()));
+    return 1;
+}
+int bind_DAT_FindItem(lua_State* L) { return find_in<bag_part>(L, "DAT_FindItem"); }
+int bind_DAT_FindStorage(lua_State* L) { return find_in<storage_part>(L, "DAT_FindStorage"); }
+int bind_DAT_FindDelivery(lua_State* L) { return find_in<delivery_part>(L, "DAT_FindDelivery"); }
+
+template <container_part_t& (*Part)()>
+int can_add_to(lua_State* L, const char* name)
+{
+    CheckScriptArgs(L, name, {});
+    lua_pushnumber(L, can_add_selection(Part()));
+    return 1;
+}
+int bind_DAT_CanAddItem(lua_State* L) { return can_add_to<bag_part>(L, "DAT_CanAddItem"); }
+int bind_DAT_CanAddStorage(lua_State* L) { return can_add_to<storage_part>(L, "DAT_CanAddStorage"); }
+int bind_DAT_CanAddDelivery(lua_State* L) { return can_add_to<delivery_part>(L, "DAT_CanAddDelivery"); }
+
+template <container_part_t& (*Part)()>
+int add_to(lua_State* L, const char* name)
+{
+    CheckScriptArgs(L, name, {});
+    lua_pushboolean(L, add_selection(Part()));
+    return 1;
+}
+int bind_DAT_AddItem(lua_State* L) { return add_to<bag_part>(L, "DAT_AddItem"); }
+int bind_DAT_AddStorage(lua_State* L) { return add_to<storage_part>(L, "DAT_AddStorage"); }
+int bind_DAT_AddDelivery(lua_State* L) { return add_to<delivery_part>(L, "DAT_AddDelivery"); }
+
+int erase(lua_State* L, const char* name)
+{
+    CheckScriptArgs(L, name, {ScriptArg::Number, ScriptArg::Number});
+    lua_pushboolean(L, erase_items_by_id(int_arg(L, 1), int_arg(L, 2)));
+    return 1;
+}
+int bind_DAT_EraseItem2(lua_State* L) { return erase(L, "DAT_EraseItem2"); }
+int bind_DAT_EraseItemDungeon(lua_State* L) { return erase(L, "DAT_EraseItemDungeon"); }
+
+int bind_DAT_CanAllStorage(lua_State* L)
+{
+    CheckScriptArgs(L, "DAT_CanAllStorage", {ScriptArg::Number});
+    lua_pushnumber(L, can_store_all(int_arg(L, 1)));
+    return 1;
+}
+
+int bind_DAT_AllStorage(lua_State* L)
+{
+    CheckScriptArgs(L, "DAT_AllStorage", {ScriptArg::Number});
+    lua_pushboolean(L, store_all(int_arg(L, 1)));
+    return 1;
+}
+
+int bind_DAT_SetSelectItemFlags(lua_State* L)
+{
+    CheckScriptArgs(L, "DAT_SetSelectItemFlags", {ScriptArg::Number});
+    lua_pushboolean(L, set_selection_flags(uint32_t(int64_t(lua_tonumber(L, 1)))));
+    return 1;
+}
+
+// (item id, flags): an item of the selection's own, its flags set as "DAT_SetSelectItemFlags".
+int bind__DAT_MakeItem(lua_State* L)
+{
+    CheckScriptArgs(L, "_DAT_MakeItem", {ScriptArg::Number, ScriptArg::OptionalNumber});
+    bool made = make_selection_item(int_arg(L, 1));
+    if (made && lua_gettop(L) >= 2)
+        set_selection_flags(uint32_t(int64_t(lua_tonumber(L, 2))));
+    lua_pushboolean(L, made);
+    return 1;
+}
+
+// (floor id): the selected equipment rolled again as if found on that floor.
+int bind_DAT_SetSelectEquopmentAutoLF(lua_State* L)
+{
+    CheckScriptArgs(L, "DAT_SetSelectEquopmentAutoLF", {ScriptArg::Number});
+    lua_pushboolean(L, reroll_selection(int_arg(L, 1), 0));
+    return 1;
+}
+
+int push_record_value(lua_State* L, const char* name, int32_t (*value)(const tovel::info::unitinf_t&))
+{
+    CheckScriptArgs(L, name, {});
+    item_t* e = selected_container_entry();
+    lua_pushnumber(L, e && e->info ? value(*e->info) : 0);
+    return 1;
+}
+int bind__DAT_GetSelectItemStackInit(lua_State* L)
+{
+    return push_record_value(L, "_DAT_GetSelectItemStackInit", record_stack_init);
+}
+int bind__DAT_GetSelectItemStackLimit(lua_State* L)
+{
+    return push_record_value(L, "_DAT_GetSelectItemStackLimit", record_stack_limit);
+}
+int bind__DAT_GetSelectItemStaticFlags(lua_State* L)
+{
+    return push_record_value(L, "_DAT_GetSelectItemStaticFlags", record_static_flags);
+}
+
+int name_of_selection(lua_State* L, const char* name, bool long_name)
+{
+    CheckScriptArgs(L, name, {});
+    item_t* e = selected_container_entry();
+    if (!e) {
+        lua_pushstring(L, "");
+        return 1;
+    }
+    push_wide(L, long_name ? compose_long_name(*e, true) : compose_short_name(*e, true));
+    return 1;
+}
+int bind__DAT_GetSelectItemLongName(lua_State* L) { return name_of_selection(L, "_DAT_GetSelectItemLongName", true); }
+int bind__DAT_GetSelectItemShortName(lua_State* L) { return name_of_selection(L, "_DAT_GetSelectItemShortName", false); }
+
+// (unit id, record kind, short, details)
+int bind__DAT_GetEquipName(lua_State* L)
+{
+    CheckScriptArgs(L, "_DAT_GetEquipName",
+                    {ScriptArg::Number, ScriptArg::Number, ScriptArg::Boolean, ScriptArg::Boolean});
+    push_text(L, equipment_name_text(int_arg(L, 1), int_arg(L, 2), lua_toboolean(L, 3), lua_toboolean(L, 4)));
+    return 1;
+}
+
+int bind__BTL_ResetStatus(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_ResetStatus", {ScriptArg::Boolean});
+    lua_pushboolean(L, reset_status(lua_toboolean(L, 1)));
+    return 1;
+}
+
+int bind_BTL_ResetGameData(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_ResetGameData", {});
+    lua_pushboolean(L, reset_run_data());
+    return 1;
+}
+
+int bind__BTL_TestStatus(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_TestStatus",
+                    {ScriptArg::Number, ScriptArg::Number, ScriptArg::Number, ScriptArg::Number, ScriptArg::Number,
+                     ScriptArg::Number, ScriptArg::Number, ScriptArg::Number, ScriptArg::Number});
+    test_status(int_arg(L, 1), lua_tonumber(L, 2), int_arg(L, 3), lua_tonumber(L, 4), int_arg(L, 7), int_arg(L, 8),
+                lua_tonumber(L, 9));
+    return 0;
+}
+
+int bind_BTL_IsExistPlayer(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_IsExistPlayer", {ScriptArg::Number});
+    lua_pushboolean(L, is_party_member(int_arg(L, 1)));
+    return 1;
+}
+
+int bind_BTL_ResetActiveValets(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_ResetActiveValets", {});
+    reset_active_valets();
+    return 0;
+}
+
+// (0 or 10, slot 0-9, id): the slot holds the kind in its high word and the id in its low word.
+int bind__BTL_SetShortcut(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_SetShortcut", {ScriptArg::Number, ScriptArg::Number, ScriptArg::Number});
+    int32_t kind = int_arg(L, 1);
+    lua_Number slot = lua_tonumber(L, 2);
+    if ((kind != 0 && kind != 10) || !(slot >= 0 && slot < 10))
+        luaL_error(L, "error in function '_BTL_SetShortcut'.\n     a kind 0 or 10 and a slot 0-9 expected.\n");
+    int64_t value = (int64_t(kind) << 32) | uint32_t(int_arg(L, 3));
+    lua_pushboolean(L, set_shortcut(int32_t(slot), value));
+    return 1;
+}
+
+const ScriptFunction kDataFunctions[] = {
+    {"DAT_GetSigned", bind_DAT_GetSigned},
+    {"DAT_SetSigned", bind_DAT_SetSigned},
+    {"DAT_GetReal", bind_DAT_GetReal},
+    {"DAT_SetReal", bind_DAT_SetReal},
+    {"DAT_GetString", bind_DAT_GetString},
+    {"DAT_SetString", bind_DAT_SetString},
+    {"DAT_GetSelectItemGroup", bind_DAT_GetSelectItemGroup},
+    {"DAT_SelectItem", bind_DAT_SelectItem},
+    {"DAT_SelectStorage", bind_DAT_SelectStorage},
+    {"DAT_SelectDelivery", bind_DAT_SelectDelivery},
+    {"DAT_FindItem", bind_DAT_FindItem},
+    {"DAT_FindStorage", bind_DAT_FindStorage},
+    {"DAT_FindDelivery", bind_DAT_FindDelivery},
+    {"DAT_CanAddItem", bind_DAT_CanAddItem},
+    {"DAT_CanAddStorage", bind_DAT_CanAddStorage},
+    {"DAT_CanAddDelivery", bind_DAT_CanAddDelivery},
+    {"DAT_AddItem", bind_DAT_AddItem},
+    {"DAT_AddStorage", bind_DAT_AddStorage},
+    {"DAT_AddDelivery", bind_DAT_AddDelivery},
+    {"DAT_EraseItem2", bind_DAT_EraseItem2},
+    {"DAT_EraseItemDungeon", bind_DAT_EraseItemDungeon},
+    {"DAT_CanAllStorage", bind_DAT_CanAllStorage},
+    {"DAT_AllStorage", bind_DAT_AllStorage},
+    {"DAT_SetSelectItemFlags", bind_DAT_SetSelectItemFlags},
+    {"_DAT_MakeItem", bind__DAT_MakeItem},
+    {"DAT_SetSelectEquopmentAutoLF", bind_DAT_SetSelectEquopmentAutoLF},
+    {"_DAT_GetSelectItemStackInit", bind__DAT_GetSelectItemStackInit},
+    {"_DAT_GetSelectItemStackLimit", bind__DAT_GetSelectItemStackLimit},
+    {"_DAT_GetSelectItemStaticFlags", bind__DAT_GetSelectItemStaticFlags},
+    {"_DAT_GetSelectItemLongName", bind__DAT_GetSelectItemLongName},
+    {"_DAT_GetSelectItemShortName", bind__DAT_GetSelectItemShortName},
+    {"_DAT_GetEquipName", bind__DAT_GetEquipName},
+    {"_BTL_ResetStatus", bind__BTL_ResetStatus},
+    {"BTL_ResetGameData", bind_BTL_ResetGameData},
+    {"_BTL_TestStatus", bind__BTL_TestStatus},
+    {"BTL_IsExistPlayer", bind_BTL_IsExistPlayer},
+    {"BTL_ResetActiveValets", bind_BTL_ResetActiveValets},
+    {"_BTL_SetShortcut", bind__BTL_SetShortcut},
+};
+static_assert(std::size(kDataFunctions) == 38, "one entry a script function of the game data");
+
+} // namespace
+
+void OpenDataBindings(lua_State* state) { RegisterBindingFunctions(state, kDataFunctions); }

@@ -1,0 +1,112 @@
+// Script functions of the game data called from Lua: persistent values, the item selection, the
+// equipment texts and the party operations, each with right and wrong arguments.
+#include "tests/script/script_test_support.h"
+
+#include "data/game_data_chunk.h"
+#include "data/game_state.h"
+#include "script/bind/binding_package.h"
+
+using script_test::ScriptEngineTest;
+using namespace tovel::data;
+
+namespace {
+
+class DataBindings : public ScriptEngineTest {
+protected:
+    void SetUp() override
+    {
+        ScriptEngineTest::SetUp();
+        reset_game_data();
+    }
+    void TearDown() override
+    {
+        reset_game_data();
+        ScriptEngineTest::TearDown();
+    }
+    // Runs a chunk whose asserts must hold.
+    void Expect(const std::string& source) { EXPECT_TRUE(Run(source)) << source << "\n" << std::string(log_.begin(), log_.end()); }
+};
+
+TEST_F(DataBindings, PersistentValues)
+{
+    Expect("DAT_SetSigned(7, 5) assert(DAT_GetSigned(7) == 5) assert(DAT_GetSigned(100) == 0)");
+    Expect("DAT_SetReal(2, 0.25) assert(DAT_GetReal(2) == 0.25) assert(DAT_GetReal(9) == 0)");
+    Expect("DAT_SetString(1, 'camp') assert(DAT_GetString(1) == 'camp') assert(DAT_GetString(5) == '')");
+    EXPECT_EQ(signed_value_at(7), 5);
+    EXPECT_EQ(real_values().at(2), 0.25);
+}
+
+TEST_F(DataBindings, BadIndicesAreScriptErrors)
+{
+    const char* cases[] = {
+        "DAT_SetSigned(-1, 5)", "DAT_SetSigned(1e12, 5)", "DAT_GetSigned(0.5)", "DAT_SetReal(-3, 1)",
+        "DAT_SetString(70000, 'x')", "DAT_GetString(-1)", "_BTL_SetShortcut(5, 1, 2)", "_BTL_SetShortcut(0, 10, 2)",
+    };
+    for (const char* c : cases) {
+        EXPECT_FALSE(Run(c)) << c;
+    }
+    EXPECT_TRUE(signed_values().size() < 100u) << "no array grew";
+    EXPECT_TRUE(LogHas(L"error in function 'DAT_SetSigned'"));
+}
+
+TEST_F(DataBindings, WrongArgumentTypesAreScriptErrors)
+{
+    const char* cases[] = {
+        "DAT_GetSigned('x')",        "DAT_SetSigned(1)",           "DAT_GetReal()",
+        "DAT_SetString(1, {})",      "DAT_SelectItem('a')",        "DAT_FindItem(1)",
+        "DAT_CanAddItem(1)",         "DAT_AddStorage(1)",          "DAT_EraseItem2(1)",
+        "DAT_CanAllStorage()",       "DAT_AllStorage('x')",        "DAT_SetSelectItemFlags()",
+        "_DAT_MakeItem()",           "DAT_SetSelectEquopmentAutoLF()", "_DAT_GetSelectItemStackInit(1)",
+        "_DAT_GetEquipName(10, 7)",  "_DAT_GetSelectItemLongName(1)", "_BTL_ResetStatus(1)",
+        "BTL_ResetGameData(1)",      "_BTL_TestStatus(1, 2, 3)",   "BTL_IsExistPlayer()",
+        "BTL_ResetActiveValets(1)",  "_BTL_SetShortcut(0, 1)",     "DAT_GetSelectItemGroup(1)",
+    };
+    for (const char* c : cases) {
+        ClearLog();
+        EXPECT_FALSE(Run(c)) << c;
+        EXPECT_TRUE(LogHas(L"error in function")) << c;
+    }
+}
+
+TEST_F(DataBindings, ItemSelectionFromLua)
+{
+    Expect("assert(DAT_GetSelectItemGroup() == 0)");
+    Expect("assert(_DAT_MakeItem(0) == false)");
+    item_t potion;
+    potion.id = 0x21000101;
+    potion.flags = 0x10;
+    potion.count = 2;
+    bag().edit().append_copy(potion);
+    storage().edit().limit = 10;
+    Expect("assert(DAT_SelectItem(-1)) assert(DAT_GetSelectItemGroup() == 1)");
+    Expect("assert(DAT_CanAddStorage() == 0) assert(DAT_AddStorage()) assert(DAT_GetSelectItemGroup() == 2)");
+    EXPECT_EQ(bag().get().entries.at(0).count, 1);
+    EXPECT_EQ(storage().get().entries.at(0).count, 1);
+    Expect("assert(DAT_SelectItem(0) == false) assert(DAT_GetSelectItemGroup() == 0)");
+    Expect("assert(DAT_FindItem() == false)");
+    Expect("assert(DAT_SelectItem(1)) assert(DAT_FindStorage())");
+    Expect("assert(DAT_EraseItem2(0x21000101, 5)) assert(DAT_SelectItem(1) == false)");
+    Expect("assert(DAT_CanAllStorage(1) == 0) assert(DAT_AllStorage(0)) assert(DAT_AllStorage(2))");
+    Expect("assert(_DAT_GetSelectItemLongName() == '') assert(_DAT_GetSelectItemStackLimit() == 0)");
+    Expect("assert(_DAT_GetEquipName(10, 7, false, true) == '')");
+    Expect("assert(DAT_SetSelectItemFlags(32) == false) assert(DAT_SetSelectEquopmentAutoLF(1) == false)");
+    Expect("assert(_DAT_GetSelectItemStaticFlags() == 0) assert(_DAT_GetSelectItemStackInit() == 0)");
+    Expect("assert(DAT_CanAddItem() == 2) assert(DAT_AddItem() == false) assert(DAT_AddDelivery() == false)");
+    Expect("assert(DAT_SelectStorage(1)) assert(DAT_CanAddDelivery() == 0) assert(DAT_SelectDelivery(1) == false)");
+    Expect("assert(DAT_FindDelivery() == false) assert(DAT_EraseItemDungeon(1, 0) == false)");
+}
+
+TEST_F(DataBindings, PartyOperationsFromLua)
+{
+    party_members().edit().insert(10);
+    Expect("assert(BTL_IsExistPlayer(10)) assert(not BTL_IsExistPlayer(11))");
+    Expect("assert(_BTL_ResetStatus(true)) assert(BTL_ResetGameData())");
+    EXPECT_NE(signed_value_at(8) | signed_value_at(9) | signed_value_at(10) | signed_value_at(11), 0);
+    Expect("_BTL_TestStatus(0, 1, 20, 0.5, 0, 0, 60, 1, 1)");
+    EXPECT_EQ(player_level().level, 1);
+    EXPECT_EQ(party_condition().get().satiety, 60);
+    Expect("BTL_ResetActiveValets() assert(_BTL_SetShortcut(10, 3, 7))");
+    EXPECT_EQ(shortcuts().get()[3], (int64_t(10) << 32) | 7);
+}
+
+} // namespace
