@@ -36,6 +36,10 @@ struct CursorState {
     // The hardware cursor: the current cell, decoded from the picture file's bytes.
     IDirect3DSurface9* hw_surface = nullptr;
     std::vector<std::uint8_t> picture_bytes;
+    // A picture that failed to load, or whose hardware cursor failed, is not tried again (nor
+    // logged again) until the picture, the language or the device changes.
+    std::wstring failed_picture;
+    std::wstring failed_hardware;
 };
 CursorState g_cursor;
 CursorGlide g_glide;
@@ -67,15 +71,9 @@ HRESULT build_hardware_cursor(const CursorRecord& rec, const wchar_t* path, int 
     if (!device)
         return E_FAIL;
     if (g_cursor.picture_bytes.empty()) {
-        std::uint32_t size = 0;
-        // The sheet's path still carries the language marker: resolve it as the texture load does.
-        LocalizedPath resolved = ResolveLocalizedName(path, nullptr);
-        void* bytes = LoadFileToMemory(resolved.text ? resolved.text : path, &size, 16u << 20);
-        if (!bytes)
+        g_cursor.picture_bytes = ReadCursorPicture(path);
+        if (g_cursor.picture_bytes.empty())
             return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-        auto* p = static_cast<const std::uint8_t*>(bytes);
-        g_cursor.picture_bytes.assign(p, p + size);
-        LocalFree(bytes);
     }
     if (!g_cursor.hw_surface) {
         HRESULT hr = device->CreateOffscreenPlainSurface(UINT(rec.cell_width), UINT(rec.cell_height),
@@ -96,7 +94,34 @@ HRESULT build_hardware_cursor(const CursorRecord& rec, const wchar_t* path, int 
                                        g_cursor.hw_surface);
 }
 
+// What a load failure is remembered by: the picture's path, the language its variant was picked
+// for and the device.
+std::wstring failure_key(const std::wstring& path)
+{
+    wchar_t device[32];
+    swprintf(device, 32, L"|%p", static_cast<void*>(D3D_GetDevice()));
+    return path + L"|" + GetCurrentLanguageFolder() + device;
+}
+
 } // namespace
+
+std::vector<std::uint8_t> ReadCursorPicture(const wchar_t* path)
+{
+    std::vector<std::uint8_t> out;
+    if (!path || !*path)
+        return out;
+    // The data path names the picture with its language-folder marker; the file read is the
+    // variant the marker resolves to.
+    LocalizedPath resolved = GetLocalizedPath(path, nullptr);
+    std::uint32_t size = 0;
+    void* bytes = LoadFileToMemory(resolved.text ? resolved.text : path, &size, 16u << 20);
+    if (!bytes)
+        return out;
+    auto* p = static_cast<const std::uint8_t*>(bytes);
+    out.assign(p, p + size);
+    LocalFree(bytes);
+    return out;
+}
 
 std::vector<CursorRecord> ParseCursorTable(const std::uint8_t* bytes, std::size_t size)
 {
@@ -251,21 +276,26 @@ bool UpdateCursor(double dt)
     std::wstring path;
     if (const wchar_t* name = CreateFileName(ReadFolderTable, kReadBitmap, rec->picture.c_str()))
         path = name;
+    const std::wstring key = failure_key(path);
     if (!g_cursor.sheet) {
+        if (key == g_cursor.failed_picture)
+            return false;
         HRESULT hr = path.empty() ? E_FAIL
                                   : D3D_LoadTexture(&g_cursor.sheet, path.c_str(), 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
         if (FAILED(hr) || !g_cursor.sheet) {
             g_cursor.sheet = nullptr;
+            g_cursor.failed_picture = key;
             g_cursor.current_image = 0;
             return false;
         }
     }
-    if (IsHardwareColorCursorUsable()) {
+    if (IsHardwareColorCursorUsable() && key != g_cursor.failed_hardware) {
         HRESULT hr = build_hardware_cursor(*rec, path.c_str(), column, row);
         if (FAILED(hr)) {
+            // Logged once; the game draws the cursor itself from then on.
             debug_printf("UpdateCursor: %s", GetHResultText(hr));
-            ReleaseCursor();
-            return false;
+            g_cursor.failed_hardware = key;
+            release_hardware_cursor();
         }
     }
     g_cursor.column = column;

@@ -28,6 +28,9 @@ std::vector<CursorRecord> ParseCursorTable(const std::uint8_t* bytes, std::size_
 bool LoadCursorTable();
 void SetCursorTable(std::vector<CursorRecord> table);
 const std::vector<CursorRecord>& CursorTable();
+// The bytes of a cursor picture named by its data path (language-folder marker and all): the
+// language variant is read. Empty when the picture is missing.
+std::vector<std::uint8_t> ReadCursorPicture(const wchar_t* path);
 // The animation row at an accumulated time.
 int CursorAnimationRow(std::uint32_t frame_count, std::uint32_t interval_ms, double seconds);
 

@@ -304,7 +304,7 @@ void SetDialogFont(DialogFontRecord& record, HWND window, const LOGFONTW& logfon
 void SetDefaultDialogFont(DialogFontRecord& record, HWND window)
 {
     LOGFONTW lf{};
-    lf.lfHeight = -PointsToLogicalHeight(9);
+    lf.lfHeight = PointsToLogicalHeight(9);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = ANTIALIASED_QUALITY;

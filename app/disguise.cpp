@@ -6,6 +6,8 @@
 #include "app/shell_globals.h"
 #include "app/shell_text.h"
 #include "graphics/d3d_app.h"
+#include "input_audio/music/music_stream.h"
+#include "input_audio/sound/dsound_device.h"
 
 #include <shellapi.h>
 
@@ -40,11 +42,19 @@ TDISGUISE::TDISGUISE(const wchar_t* title, int icon_id)
         saved_icon_ = reinterpret_cast<HICON>(
             SetClassLongPtrW(w, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon)));
     }
-    // Sound is silenced and music paused by the sound layer's own disguise hooks once it exists.
+    // Silence: every sound is capped at -10000 and the music goes inaudible and pauses.
+    saved_cap_ = GetMasterVolume();
+    saved_music_ceiling_ = music::GetMusicLevelCeiling();
+    SetMasterVolume(-10000);
+    music::SetMusicLevelCeiling(0);
+    music::PauseBgm(1);
 }
 
 TDISGUISE::~TDISGUISE()
 {
+    music::SetMusicLevelCeiling(saved_music_ceiling_);
+    SetMasterVolume(saved_cap_);
+    music::PauseBgm(0);
     HWND w = shell::state().main_window;
     if (w) {
         SetClassLongPtrW(w, GCLP_HICON, reinterpret_cast<LONG_PTR>(saved_icon_));
@@ -72,6 +82,8 @@ int TDISGUISE::ConfirmReturn(HWND owner, const wchar_t* caption, int icon_id, bo
 
 int TDISGUISE::ConfirmExit(HWND owner, const wchar_t* caption, int icon_id, bool app_window)
 {
+    if (!AsksQuestions())
+        return 0;
     return AskDisguiseQuestion(kExitQuestion, owner, caption, icon_id, app_window) == IDYES ? 0 : 1;
 }
 

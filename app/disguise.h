@@ -28,7 +28,8 @@ public:
     virtual LRESULT MsgProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
-    long saved_cap_ = 0;
+    int saved_cap_ = 0;
+    int saved_music_ceiling_ = 10000;
     bool has_title_ = false;
     std::wstring saved_title_;
     HICON saved_icon_ = nullptr;

@@ -147,7 +147,7 @@ INT_PTR CALLBACK NotepadDisguiseProc(HWND dialog, UINT message, WPARAM wparam, L
         SetWindowLongPtrW(dialog, DWLP_USER, lparam);
         self->editor_ = dialog;
         LOGFONTW lf{};
-        lf.lfHeight = -PointsToLogicalHeight(12);
+        lf.lfHeight = PointsToLogicalHeight(12);
         lf.lfCharSet = DEFAULT_CHARSET;
         wcscpy(lf.lfFaceName, L"Consolas");
         SetDialogFont(font, dialog, lf, 0, false, true);

@@ -40,6 +40,25 @@ struct PerFrameEntry {
 };
 std::list<PerFrameEntry> g_per_frame;
 
+// A failure that comes back every frame (a lost or occluded device) is logged once, and again only
+// after a success or for another reason.
+struct FrameFailure {
+    HRESULT last = S_OK;
+    bool is_new(HRESULT hr)
+    {
+        if (SUCCEEDED(hr)) {
+            last = S_OK;
+            return false;
+        }
+        if (hr == last)
+            return false;
+        last = hr;
+        return true;
+    }
+};
+FrameFailure g_end_scene_failure;
+FrameFailure g_present_failure;
+
 // 53-bit precision for the frame; the old control word comes back after it.
 struct PrecisionScope {
     unsigned int old = 0;
@@ -217,7 +236,7 @@ void FrameStep(bool advance)
     if (st.skip_draw) {
         st.skip_draw = 0;
         HRESULT hr = device->EndScene();
-        if (FAILED(hr))
+        if (g_end_scene_failure.is_new(hr))
             debug_printf("D3D_EndScene %s", GetHResultText(hr));
         return;
     }
@@ -277,15 +296,17 @@ void FrameStep(bool advance)
     if (TDISGUISE* disguise = CurrentDisguise())
         present = disguise->Draw();
     HRESULT hr = device->EndScene();
-    if (FAILED(hr))
+    if (g_end_scene_failure.is_new(hr))
         debug_printf("D3D_EndScene %s", GetHResultText(hr));
     if (present) {
         hr = device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+        const bool log = g_present_failure.is_new(hr);
         if (FAILED(hr)) {
-            debug_printf("%s: %s", "D3DApplication::Present", GetHResultText(hr));
+            if (log)
+                debug_printf("%s: %s", "D3DApplication::Present", GetHResultText(hr));
             if (hr == D3DERR_DRIVERINTERNALERROR)
                 app->Reset(&app->present_params);
-            else
+            else if (log)
                 debug_printf("D3D_Present %s", GetHResultText(hr));
         } else {
             if (++g_presented == 1 && g_first_present)

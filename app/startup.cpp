@@ -17,6 +17,7 @@
 #include "app/scene_hooks.h"
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
+#include "app/shell_script_functions.h"
 #include "app/shell_state.h"
 #include "app/shell_text.h"
 #include "app/sound_cue_hooks.h"
@@ -343,6 +344,7 @@ int RunProgram(HINSTANCE instance)
     }
     ReadMainSettings();
     InstallSettingsScriptFunction();
+    InstallShellScriptFunctions();
 
     int languages = shell::language_count();
     if (languages == 1) {
@@ -398,6 +400,8 @@ int RunProgram(HINSTANCE instance)
         return 0;
     }
     StartSound();
+    // Sounds and voices follow the player's volumes, mutes, ducking and voice rows.
+    InstallSoundLevelHooks();
     if (!CreateGameDevice()) {
         shutdown(false);
         return 0;

@@ -4,8 +4,6 @@
 #include <cwctype>
 #include <regex>
 
-#include <lua.hpp>
-
 #include "foundation/files/folders.h"
 #include "locale/language/json_access.h"
 
@@ -118,22 +116,4 @@ std::vector<std::pair<std::string, int>> WebsiteInfoForScripts(const std::vector
         out.emplace_back(to_utf8(RemoveMnemonics(WebsiteEntryCaption(entry))), number);
     }
     return out;
-}
-
-int lua_GetWebSiteInfomations(lua_State* state)
-{
-    int kind = int(luaL_optinteger(state, 1, 0));
-    lua_settop(state, 0);
-    std::vector<std::pair<std::string, int>> list = WebsiteInfoForScripts(GetWebSiteList(), kind);
-    lua_createtable(state, int(list.size()), 0);
-    int index = 1;
-    for (const auto& [caption, number] : list) {
-        lua_createtable(state, 2, 0);
-        lua_pushlstring(state, caption.data(), caption.size());
-        lua_rawseti(state, -2, 1);
-        lua_pushinteger(state, number);
-        lua_rawseti(state, -2, 2);
-        lua_rawseti(state, -2, index++);
-    }
-    return 1;
 }

@@ -13,8 +13,6 @@
 
 #include "locale/language/product_texts.h"
 
-struct lua_State;
-
 void PrepareWindowMenu(HMENU menu);
 // The same with a given list and support address (tests).
 void PrepareWindowMenuWith(HMENU menu, const std::vector<WebsiteEntry>& list, bool has_support_address);
@@ -31,5 +29,3 @@ std::wstring RemoveMnemonics(const std::wstring& text);
 // The script's view of the list: (caption without mnemonics, UTF-8; web-site number). Kind 0 every
 // numbered entry, 1 those tagged 5, others none.
 std::vector<std::pair<std::string, int>> WebsiteInfoForScripts(const std::vector<WebsiteEntry>& list, int kind);
-// "_GetWebSiteInfomations"(kind = 0): one table of {caption, number} pairs.
-int lua_GetWebSiteInfomations(lua_State* state);

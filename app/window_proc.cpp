@@ -330,9 +330,15 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     }
     case WM_CLOSE: {
         if (TDISGUISE* d = CurrentDisguise()) {
-            int answer = d->ConfirmExit(nullptr, nullptr, 0, false) ? 1 : 2;
+            // The disguise has asked already: 1 keeps the game, 2 goes on to the game's own
+            // question, anything else quits at once.
+            const int answer = d->ConfirmExit(nullptr, nullptr, 0, false);
             if (answer == 1)
                 return 0;
+            if (answer != 2) {
+                quit_window(window);
+                return 0;
+            }
         }
         if (IsIconic(window))
             ShowWindow(window, SW_RESTORE);

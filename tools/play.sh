@@ -8,7 +8,11 @@ build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
 game="$build/game"
 mkdir -p "$game"
 cp "$build/app/marovel_4.exe" "$game/"
-if [ -d "$build/demo" ]; then cp -r "$build/demo/." "$game/"; fi
+# The demo data's files, without the build's own files that share its folder.
+if [ -d "$build/demo" ]; then
+  (cd "$build/demo" && find . -name CMakeFiles -prune -o -type f ! -name '*.cmake' -print0 |
+     xargs -0 -r cp --parents -t "$game")
+fi
 [ -n "${DISPLAY:-}" ] || { echo "play: no DISPLAY; run it from a desktop session (or: xvfb-run tools/play.sh)" >&2; exit 1; }
 export WINEPREFIX=${WINEPREFIX:-$HOME/.local/share/marovel_4/wineprefix}
 cd "$game"

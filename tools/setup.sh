@@ -17,6 +17,17 @@ if [ "${1:-}" = "--prefix" ]; then echo "$deps"; exit 0; fi
 
 say() { printf '== %s\n' "$*"; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+# Installing needs root, directly or through sudo; without either, say what to run and stop.
+need_root() {
+  if [ "$(id -u)" = 0 ] || command -v sudo >/dev/null 2>&1; then return 0; fi
+  if [ $# -gt 0 ]; then
+    echo "setup: not root and no sudo; missing Debian packages: $*; run as root: apt-get install $*" >&2
+  else
+    echo "setup: not root and no sudo; add a deb-src line for Debian's archive to /etc/apt/sources.list and run again" >&2
+  fi
+  exit 1
+}
+apt_etc=${MAROVEL_APT_ETC:-/etc/apt}
 
 packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
@@ -34,11 +45,12 @@ installed=" $( { dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/d
 for p in "${packages[@]}"; do
   case "$installed" in *" $p "*) ;; *) missing+=("$p") ;; esac
 done
-have_src=$(grep -rls '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null || true)
+have_src=$(grep -rls '^Types:.*deb-src\|^deb-src' "$apt_etc/sources.list" "$apt_etc/sources.list.d/" 2>/dev/null || true)
 if [ -z "$have_src" ]; then
+  need_root "${missing[@]}"
   say "adding a deb-src entry for Debian's source packages"
   suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-  as_root tee /etc/apt/sources.list.d/marovel-src.sources >/dev/null <<SRC
+  as_root tee "$apt_etc/sources.list.d/marovel-src.sources" >/dev/null <<SRC
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: $suite $suite-updates
@@ -50,6 +62,7 @@ else
   updated=skip
 fi
 if [ ${#missing[@]} -gt 0 ] || [ "$updated" = no ]; then
+  need_root "${missing[@]}"
   say "apt-get install ${missing[*]:-(source lists only)}"
   as_root apt-get update -q
   [ ${#missing[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -100,7 +100,7 @@ INT_PTR CALLBACK VersionDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         dialogs_local::localize_dialog(dialog, "128");
         if (const D3DFontDesc* desc = GetDialogFontDesc()) {
             LOGFONTW logfont = desc->logfont;
-            logfont.lfHeight = -PointsToLogicalHeight(13);
+            logfont.lfHeight = PointsToLogicalHeight(13);
             dialogs_local::set_control_font(GetDlgItem(dialog, kVersionEdit), logfont);
         }
         wchar_t title[512];

@@ -14,7 +14,6 @@
 #include "foundation/strings/checked_format.h"
 #include "foundation/settings/registry_settings.h"
 #include "graphics/d3d_app.h"
-#include "graphics/image_cache.h"
 #include "locale/language/localized_texts.h"
 
 #include <commctrl.h>
@@ -240,8 +239,7 @@ void store_page(HWND page)
     write_if(L"FullScreenDisguiseType", sh.FullScreenDisguiseType, 2);
     if (windowed)
         write_if(L"PauseInactive", sh.PauseInactive, 0);
-    if (o.image_cache == 0)
-        ClearFileImageCache();
+    ApplyImageCacheSetting();
 }
 
 void reset_page(HWND page)

@@ -345,7 +345,7 @@ void init_page(HWND page)
     // The resolution texts are in columns: a fixed-pitch font of the console size.
     if (const D3DFontDesc* fixed = GetFixedFontDesc()) {
         LOGFONTW logfont = fixed->logfont;
-        logfont.lfHeight = -PointsToLogicalHeight(localize_info_instance().consolesize);
+        logfont.lfHeight = PointsToLogicalHeight(localize_info_instance().consolesize);
         dialogs_local::set_control_font(GetDlgItem(page, 1274), logfont);
     }
     PreparePageWindow(page);

@@ -6,6 +6,8 @@
 #include "app/shell_globals.h"
 #include "app/volume.h"
 #include "foundation/settings/registry_settings.h"
+#include "graphics/image_cache.h"
+#include "input_audio/sound/volume_curve.h"
 
 #include <windows.h>
 
@@ -132,6 +134,14 @@ void LoadSettingsValues()
     read_dword(L"VoicePower", v.voice_power);
     read_dword(L"VoiceSkip", g_voice_skip);
     ApplyChannelLevels();
+    ApplyImageCacheSetting();
+}
+
+void ApplyImageCacheSetting()
+{
+    SetImageCacheEnabled(g_other.image_cache != 0);
+    if (g_other.image_cache == 0)
+        ClearFileImageCache();
 }
 
 std::uint32_t HsvToArgb(const WindowColorHsv& c)
@@ -210,4 +220,17 @@ void ApplyChannelLevels()
     published.voice_player = g_channels.voice_level;
     published.back = g_channels.back_voice_level;
     SetEffectiveVolumes(published);
+    // Sounds and voices started from now on play at these levels.
+    ::sound::Levels& levels = ::sound::levels();
+    levels.effectLevel = g_channels.sound_effect_level;
+    levels.voiceLevel = g_channels.voice_level;
+    levels.voicePower = g_channels.voice_power != 0;
+    levels.voicePowerFactor = g_channels.voice_power_gain;
+}
+
+void InstallSoundLevelHooks()
+{
+    ::sound::Levels& levels = ::sound::levels();
+    levels.duck = DuckVolume;
+    ApplyChannelLevels();
 }

@@ -70,6 +70,8 @@ void LoadSettingsValues();
 
 // EnableImageCache's default: on with at least 1 GiB of physical memory.
 std::int32_t DefaultImageCache();
+// Hands EnableImageCache to the picture loader; switching it off drops what the cache holds.
+void ApplyImageCacheSetting();
 // Whether the game runs in a window (the pause-when-inactive switch is only offered then): the
 // main window's style.
 void SetSettingsWindowedMode(bool windowed);
@@ -97,5 +99,8 @@ std::int32_t ScaleSoundVolume(double gain);
 std::int32_t ScaleVoiceVolume(double gain);
 std::int32_t ScaleBackVoiceVolume(double gain);
 // Recomputes the four levels from the volumes and mutes and publishes them to the sound layer
-// (SetEffectiveVolumes).
+// (SetEffectiveVolumes and the levels sounds and voices are played at).
 void ApplyChannelLevels();
+// Connects the sound layer to the player's settings: ducking, then the current levels (the
+// per-character voice volumes come from the script engine's voice table). Called once at start-up.
+void InstallSoundLevelHooks();

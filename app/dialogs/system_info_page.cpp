@@ -9,6 +9,8 @@
 #include "foundation/platform/modules.h"
 #include "foundation/platform/program_facts.h"
 #include "foundation/platform/system_information.h"
+#include "graphics/d3d_app.h"
+#include "input_audio/sound/dsound_device.h"
 
 #include <cstring>
 #include <string>
@@ -96,6 +98,33 @@ void show_drive(HWND page)
     SetDlgItemTextA(page, 1223, FormatByteSizeU(info.total_bytes));
 }
 
+// "%d.%02d.%02d.%04d" of four 16-bit parts, highest first.
+std::wstring version_text(std::uint32_t high, std::uint32_t low)
+{
+    wchar_t text[32];
+    wsprintfW(text, L"%d.%02d.%02d.%04d", int(HIWORD(high)), int(LOWORD(high)), int(HIWORD(low)), int(LOWORD(low)));
+    return text;
+}
+
+// The display adapter and the first sound device with their driver versions.
+void fill_devices(HWND page)
+{
+    if (const D3DApplication* app = D3D_GetApplication()) {
+        const LARGE_INTEGER& v = app->identifier.DriverVersion;
+        SetDlgItemTextA(page, 1224, app->identifier.Description);
+        SetDlgItemTextW(page, 1225, version_text(std::uint32_t(v.HighPart), v.LowPart).c_str());
+    }
+    const auto& sound = GetSoundDriverInfo();
+    if (sound.empty()) {
+        SetDlgItemTextW(page, 1226, L"");
+        SetDlgItemTextW(page, 1227, L"0.00.00.0000");
+        return;
+    }
+    SetDlgItemTextW(page, 1226, sound.front().name.c_str());
+    SetDlgItemTextW(page, 1227, version_text(std::uint32_t(sound.front().versionHigh),
+                                             std::uint32_t(sound.front().versionLow)).c_str());
+}
+
 void fill_summary(HWND page)
 {
     const SystemInformation* info = GetSystemInformation();
@@ -120,7 +149,7 @@ void fill_summary(HWND page)
     }
     SendDlgItemMessageW(page, 1356, CB_SETCURSEL, select, 0);
     show_drive(page);
-    SetDlgItemTextW(page, 1227, L"0.00.00.0000");
+    fill_devices(page);
 }
 
 void show_log_view(HWND page, bool detailed)

@@ -18,3 +18,4 @@ VoiceGroupSwitches ReadVoiceGroupSwitches();
 std::uint32_t GetVoiceEntryValue(int row);
 // Reads the rows from section "voice" (a missing value is volume 100).
 void LoadVoiceEntries();
+

@@ -6,11 +6,16 @@
 #include "script/voice/voices.h"
 
 #include "app/dialogs/dialog_services_local.h"
+#include "app/dialogs/sample_player_local.h"
+#include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
+#include "locale/dialogs/localize_dialog.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <memory>
 #include <string>
 
 namespace {
@@ -93,6 +98,27 @@ void set_voice_entry(int row, std::int32_t volume, bool enabled)
     voice_value(row) = value;
 }
 
+// A localised text with its "%s" replaced by a name (the text is data: it is not a format).
+std::wstring with_name(const wchar_t* text, const std::wstring& name)
+{
+    std::wstring out = text ? text : L"";
+    const std::size_t at = out.find(L"%s");
+    if (at != std::wstring::npos)
+        out.replace(at, 2, name);
+    return out;
+}
+
+std::wstring trimmed_text(HWND control)
+{
+    wchar_t text[1024] = L"";
+    if (control)
+        GetWindowTextW(control, text, 1024);
+    std::wstring name = text;
+    const std::size_t first = name.find_first_not_of(L" \t");
+    const std::size_t last = name.find_last_not_of(L" \t");
+    return first == std::wstring::npos ? std::wstring() : name.substr(first, last - first + 1);
+}
+
 void add_row_buttons(HWND page)
 {
     const UINT dpi = GetDpiForWindow(page);
@@ -110,10 +136,55 @@ void add_row_buttons(HWND page)
                                       rc.right - s72, rc.top, s72, rc.bottom - rc.top, page,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonBase + row)),
                                       GetModuleHandleW(nullptr), nullptr);
+        const std::wstring name = trimmed_text(check);
+        AttachTooltip(check, with_name(dialogs_local::text(147, L"Turns the sound of %s ON/OFF."), name).c_str());
         if (button) {
             SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
             SetWindowPos(button, check, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            AttachTooltip(button, with_name(dialogs_local::text(202, L"Adjust the volume of %s."), name).c_str());
         }
+    }
+}
+
+// The voice heard while the volume dialog's trackbar is dragged: the row's own name pattern, the
+// heroine's sample line for a row without one, nothing for the rows of all other voices.
+std::unique_ptr<VolumeSamplePlayer> g_preview;
+
+const wchar_t* preview_sample(int row)
+{
+    const wchar_t* pattern = kVoiceEntries[row].pattern;
+    if (!pattern)
+        return L"Or00020";
+    return wcscmp(pattern, L"*") == 0 || !*pattern ? nullptr : pattern;
+}
+
+void preview_voice(const VoiceVolumeRequest& request, int code)
+{
+    if (code == TB_THUMBPOSITION) {
+        g_preview.reset();
+        return;
+    }
+    if (code == TB_THUMBTRACK && !g_preview) {
+        if (const wchar_t* sample = preview_sample(request.row)) {
+            g_preview = std::make_unique<VolumeSamplePlayer>(2, sample, &GetChannelSettings().voice_level, true,
+                                                             false);
+            g_preview->Play(request.volume / 100.0);
+        }
+    }
+    if (g_preview)
+        g_preview->ApplyVolume(request.volume / 100.0);
+}
+
+// The characters' names of the current language ("voice_name" of section "product", by check
+// box id) replace the names of the dialog resource.
+void show_voice_names(HWND page)
+{
+    LocalizedDialogRecord names;
+    ReadLocalizedDialogRecord(names, "voice_name", "product", true);
+    for (const VoiceEntry& e : kVoiceEntries) {
+        auto it = names.table.find(e.check_box);
+        if (it != names.table.end() && GetDlgItem(page, e.check_box))
+            SetDlgItemTextW(page, e.check_box, it->second.c_str());
     }
 }
 
@@ -171,14 +242,25 @@ INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPA
         SendDlgItemMessageW(dialog, 1245, EM_LIMITTEXT, 3, 0);
         SetDlgItemInt(dialog, 1245, static_cast<UINT>(request->volume), FALSE);
         wchar_t title[1024] = L"";
+        HWND check = GetDlgItem(request->page, kVoiceEntries[request->row].check_box);
         GetDlgItemTextW(request->page, kVoiceEntries[request->row].check_box, title, 1024);
         SetWindowTextW(dialog, title);
+        const std::wstring tip = check ? with_name(dialogs_local::text(202, L"Adjust the volume of %s."),
+                                                   trimmed_text(check))
+                                       : dialogs_local::text(44, L"Adjust the volume of the voice.");
+        AttachTooltip(GetDlgItem(dialog, 1244), tip.c_str());
+        AttachTooltip(GetDlgItem(dialog, 1245), tip.c_str());
         return TRUE;
     }
     case WM_HSCROLL:
-        if (request)
+        if (request) {
             sync_volume(dialog, *request, static_cast<int>(SendDlgItemMessageW(dialog, 1244, TBM_GETPOS, 0, 0)));
+            preview_voice(*request, LOWORD(wp));
+        }
         return TRUE;
+    case WM_DESTROY:
+        g_preview.reset();
+        return FALSE;
     case WM_COMMAND:
         if (LOWORD(wp) == 1245 && HIWORD(wp) == EN_UPDATE && request) {
             BOOL ok = FALSE;
@@ -203,6 +285,7 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
     switch (message) {
     case WM_INITDIALOG: {
         dialogs_local::init_page(page, "148");
+        show_voice_names(page);
         add_row_buttons(page);
         const VoiceGroupSwitches switches = ReadVoiceGroupSwitches();
         set_checked(page, 1309, GetVoiceSkip() != 0);

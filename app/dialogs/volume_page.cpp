@@ -6,6 +6,7 @@
 
 #include "app/dialog_utils.h"
 #include "app/dialogs/dialog_services_local.h"
+#include "app/dialogs/sample_player_local.h"
 #include "app/shell_globals.h"
 #include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
@@ -24,84 +25,12 @@ using dialogs_local::is_checked;
 
 enum class RowKind { master, music, sound, voice, back };
 
-// The sample that loops while a trackbar of the sound-effect or voice row is dragged, so the
-// player hears the level of each position. Voices play louder with "Increase the Volume".
-class VolumeSamplePlayer {
-public:
-    VolumeSamplePlayer(int folder, const wchar_t* name, const std::int32_t* level, bool voice_power)
-        : folder_(folder), name_(name), level_(level), voice_power_(voice_power)
-    {
-    }
-    VolumeSamplePlayer(const VolumeSamplePlayer&) = delete;
-    VolumeSamplePlayer& operator=(const VolumeSamplePlayer&) = delete;
-    ~VolumeSamplePlayer() { release(); }
-
-    bool Play()
-    {
-        const ChannelSettings& c = GetChannelSettings();
-        float gain = voice_power_ && c.voice_power ? c.voice_power_gain : 1.0f;
-        if (gain != gain_) {
-            gain_ = gain;
-            release();
-        }
-        if (!sample_ && !name_.empty() && GetDirectSound()) {
-            const wchar_t* path = CreateFileName(ReadFolderTable, folder_, name_.c_str());
-            DSSound* created = nullptr;
-            if (path && *path && SUCCEEDED(DirectSound::CreateWaveBuffer(path, &created, 0x80, 0, gain_)) &&
-                created) {
-                sample_ = created;
-                playing_ = SUCCEEDED(sample_->Play(true));
-            }
-        }
-        ApplyVolume();
-        return playing_;
-    }
-    void Stop()
-    {
-        release();
-        ApplyVolume();
-    }
-    void ApplyVolume()
-    {
-        if (!sample_ || !GetDirectSound())
-            return;
-        scoped_critical_section lock(GetSoundLock());
-        if (!IsSoundAlive(sample_, false)) {
-            sample_ = nullptr;
-            playing_ = false;
-            return;
-        }
-        int volume = *level_ - 10000;
-        if (volume != sample_->volume)
-            sample_->ApplyVolume(volume);
-    }
-
-private:
-    void release()
-    {
-        if (sample_ && IsSoundAlive(sample_, false)) {
-            sample_->Stop();
-            sample_->Release();
-        }
-        sample_ = nullptr;
-        playing_ = false;
-    }
-
-    int folder_;
-    std::wstring name_;
-    const std::int32_t* level_;
-    bool voice_power_;
-    float gain_ = 1.0f;
-    DSSound* sample_ = nullptr;
-    bool playing_ = false;
-};
-
 VolumeSamplePlayer& sample_player(RowKind kind)
 {
-    static VolumeSamplePlayer sound(kReadSound, L"se076", &GetChannelSettings().sound_effect_level, false);
-    static VolumeSamplePlayer voice(kReadVoice, L"Or00020", &GetChannelSettings().voice_level, true);
+    static VolumeSamplePlayer sound(1, L"se076", &GetChannelSettings().sound_effect_level, false, true);
+    static VolumeSamplePlayer voice(2, L"Or00020", &GetChannelSettings().voice_level, true, true);
     // The back voices have no sample of their own: dragging their row plays nothing.
-    static VolumeSamplePlayer back(kReadVoice, L"", &GetChannelSettings().back_voice_level, false);
+    static VolumeSamplePlayer back(2, L"", &GetChannelSettings().back_voice_level, false, true);
     return kind == RowKind::sound ? sound : kind == RowKind::voice ? voice : back;
 }
 

@@ -9,7 +9,8 @@ namespace tovel::graphic {
 
 // The device, or null before it exists (then every guard stays disarmed).
 IDirect3DDevice9* current_device();
-// Installs the device the engine draws with (the graphics layer at start-up, tests).
+// Installs a device of its own in place of the graphics application's (tests); null goes back
+// to the application's device.
 void set_current_device(IDirect3DDevice9* device);
 // Copies a world, view or projection matrix into the application's cache.
 void cache_transform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix);

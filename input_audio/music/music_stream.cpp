@@ -489,6 +489,8 @@ void SetMusicLevelCeiling(int ceiling)
         SendMessageW(state().window, kLevel, WPARAM(state().currentLevel.load()), 0);
 }
 
+int GetMusicLevelCeiling() { return state().levelCeiling; }
+bool IsMusicPaused() { return state().paused != 0; }
 int GetMusicLevel() { return state().currentLevel; }
 bool IsMusicRunning() { return state().running; }
 

@@ -62,6 +62,9 @@ LRESULT FadeBgm(int durationMs, int targetLevel);
 bool IsMusicSoundAlive();
 // Level ceiling (0..10000) applied on top of the music level; the window disguise sets it to 0.
 void SetMusicLevelCeiling(int ceiling);
+int GetMusicLevelCeiling();
+// Whether the playing track is paused (kPause 1).
+bool IsMusicPaused();
 int GetMusicLevel();
 bool IsMusicRunning();
 std::wstring GetMusicName();

@@ -414,6 +414,12 @@ void SetMasterVolume(int dsVolume)
     }
 }
 
+int GetMasterVolume()
+{
+    DirectSound* device = g_device;
+    return device ? device->masterVolume : pendingMasterVolume;
+}
+
 DSSound* FindSoundByName(const wchar_t* name)
 {
     if (!g_device || !name)

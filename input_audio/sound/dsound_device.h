@@ -91,6 +91,8 @@ extern int pendingMasterVolume;
 const std::vector<SoundDriverInfo>& GetSoundDriverInfo();
 
 void SetMasterVolume(int dsVolume);
+// The cap every sound's volume is held under (the device's, or the one kept for the next device).
+int GetMasterVolume();
 DSSound* FindSoundByName(const wchar_t* name);
 HRESULT PlaySoundFile(const wchar_t* path, int dsVolume, uint32_t flags, float gain);
 // Whether the sound is still in the device's list (not destroyed by the device).

@@ -27,6 +27,10 @@
 #include <cstddef>
 #include <initializer_list>
 #include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 struct lua_State;
 typedef int (*lua_CFunction)(lua_State*);
@@ -59,3 +63,18 @@ void OpenMessageBindings(lua_State* state); // message windows, system flags, vo
 
 // What "_OpenConfig" runs: the shell opens its settings dialog (installed at start-up).
 void SetOpenConfigHandler(void (*handler)());
+
+// What the shell's other script functions run (installed at start-up; a missing handler answers
+// an empty list, nil or false).
+struct ShellScriptHandlers {
+    // "_GetWebSiteInfomations": (UTF-8 caption, web-site number) of the kind's entries.
+    std::vector<std::pair<std::string, int>> (*website_list)(int kind) = nullptr;
+    // "_UrlEncode" and "_EncodeBase64".
+    std::string (*url_encode)(std::string_view text) = nullptr;
+    std::string (*base64_encode)(std::string_view bytes, bool escape) = nullptr;
+    // "_RequestGameServer": the answer of the information server; false when it failed.
+    bool (*request_game_server)(const char* path, const char* extra, std::string& answer) = nullptr;
+    // "CheckUpdate": whether a newer version exists.
+    bool (*update_available)() = nullptr;
+};
+void SetShellScriptHandlers(const ShellScriptHandlers& handlers);

@@ -1,6 +1,8 @@
 // The cursor table reader, the animation rows and the automatic glide.
 #include "app/cursor.h"
 #include "app/shell_globals.h"
+#include "foundation/files/folders.h"
+#include "tests/foundation/files_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,31 @@ TEST(CursorTable, SystemCursorImageLeavesTheSystemCursor)
     EXPECT_FALSE(CursorImageDrawn());
     ResetCursorState();
     shell::reset_state();
+}
+
+} // namespace
+
+namespace {
+
+class CursorPicture : public files_test::FileLayerTest {};
+
+std::string text_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The picture's data path carries the language-folder marker; the hardware cursor reads the
+// file the marker resolves to, the language's own variant first.
+TEST_F(CursorPicture, ReadsTheVariantTheLanguageMarkerResolvesTo)
+{
+    use_folder(L"cursor_picture", L"lang_ja-JP");
+    write(L"bmp\\cursor_blue.png", "plain");
+    const std::wstring path = CreateFileName(ReadFolderTable, kReadBitmap, L"cursor_blue");
+    ASSERT_NE(path.find(kLocalizePoint), std::wstring::npos);
+    EXPECT_EQ(text_of(ReadCursorPicture(path.c_str())), "plain");
+
+    write(L"lang_ja-JP\\bmp\\cursor_blue.png", "japanese");
+    EXPECT_EQ(text_of(ReadCursorPicture(path.c_str())), "japanese");
+
+    EXPECT_TRUE(ReadCursorPicture(CreateFileName(ReadFolderTable, kReadBitmap, L"cursor_none")).empty());
+    EXPECT_TRUE(ReadCursorPicture(nullptr).empty());
 }
 
 } // namespace

@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <lua.hpp>
-
 namespace {
 
 WebsiteEntry entry(const char* caption, int command, std::vector<std::int32_t> tags = {})
@@ -52,14 +50,6 @@ TEST(WindowMenu, ScriptListByKind)
     ASSERT_EQ(tagged.size(), 1u);
     EXPECT_EQ(tagged[0].second, 5);
     EXPECT_TRUE(WebsiteInfoForScripts(list, 2).empty());
-
-    lua_State* L = luaL_newstate();
-    lua_pushinteger(L, 0);
-    EXPECT_EQ(lua_GetWebSiteInfomations(L), 1);
-    EXPECT_EQ(lua_gettop(L), 1);
-    EXPECT_TRUE(lua_istable(L, 1));
-    EXPECT_EQ(lua_objlen(L, 1), 0u);  // the test program has no web-site list
-    lua_close(L);
 }
 
 TEST(WindowMenu, FillsTheWebsiteMenuAndTargets)

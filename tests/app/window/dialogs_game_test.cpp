@@ -5,6 +5,7 @@
 #include "foundation/settings/registry_settings.h"
 #include "tests/app/window/dialogs_test_support.h"
 #include "tests/app/window/game_process.h"
+#include "tests/app/window/game_start.h"
 #include "tests/support/test_paths.h"
 
 #include <windows.h>
@@ -86,16 +87,7 @@ void clear_settings() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWo
 
 using Game = marovel::test::GameProcess;
 
-std::wstring game_folder()
-{
-    std::wstring folder = marovel::test::scratch_folder(L"dialogs_game");
-    fs::copy_file(fs::path(marovel::test::build_path(L"app/marovel_4.exe")), fs::path(folder + L"\\marovel_4.exe"),
-                  fs::copy_options::overwrite_existing);
-    std::error_code ignored;
-    fs::copy(fs::path(marovel::test::build_path(L"demo")), fs::path(folder),
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
-    return folder;
-}
+std::wstring game_folder() { return marovel::test::game_folder_with(L"dialogs_game", L"demo"); }
 
 // Opens the settings dialog on a tab with its window command and returns its page.
 HWND open_settings(DWORD pid, HWND window, int command, int page_control, HWND* dialog)

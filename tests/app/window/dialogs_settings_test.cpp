@@ -8,7 +8,13 @@
 #include "app/dialogs/message_font.h"
 #include "app/shell_globals.h"
 #include "foundation/settings/registry_settings.h"
+#include "graphics/d3d_app.h"
+#include "input_audio/sound/dsound_device.h"
+#include "input_audio/sound/sound_play.h"
+#include "input_audio/sound/volume_curve.h"
+#include "script/voice/voices.h"
 #include "tests/app/window/dialogs_test_support.h"
+#include "tests/input_audio/wave_fixture.h"
 #include "tests/support/test_paths.h"
 
 #include <windows.h>
@@ -16,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -172,6 +179,109 @@ TEST_F(SettingsDialog, SoundPageStoresTheVolume)
     EXPECT_EQ(read_main(L"SoundVolume"), 100u);
     EXPECT_EQ(read_main(L"MasterMute"), 1u);
     EXPECT_EQ(GetChannelSettings().voice_level, 0);
+}
+
+std::wstring g_sound_folder;
+
+std::wstring scratch_sound(int32_t, const wchar_t* name) { return g_sound_folder + L"\\" + name + L".wav"; }
+
+// Sounds started after the player moves the sound-effect slider play at the page's level, and a
+// voice row the player muted on the voice page stays silent.
+TEST_F(SettingsDialog, SoundsPlayAtTheLevelsOfTheSoundAndVoicePages)
+{
+    ASSERT_EQ(DirectSound::Initialize(owner_), S_OK);
+    g_sound_folder = marovel::test::scratch_folder(L"sound_page_levels");
+    const auto wave = marovel::test::make_wave(2, 44100, 16, marovel::test::sine_samples(0.2));
+    ASSERT_TRUE(marovel::test::write_file(g_sound_folder + L"\\se001.wav", wave));
+    ASSERT_TRUE(marovel::test::write_file(g_sound_folder + L"\\Me00001.wav", wave));
+    tovel::sound::set_sound_path_builder(scratch_sound);
+    tovel::sound::ResetSoundCache();
+    const ::sound::Levels saved_levels = ::sound::levels();
+    InstallSoundLevelHooks();
+
+    std::vector<DSSound*> before, after, scenario;
+    ASSERT_TRUE(tovel::sound::play(L"se001", 1.0f, 0.0f, &before));
+    // A sound of the scenario's sound command (its mark is its kind) follows the slider while
+    // it plays, at its own percentage.
+    ASSERT_TRUE(tovel::sound::play(L"se001", 1.0f, 0.0f, &scenario));
+    scenario[0]->mark = 1;
+    scenario[0]->gainPercent = 50;
+    run(41012, [](HWND) {
+        HWND page = GetSettingsPageWindow();
+        HWND trackbar = GetDlgItem(page, 1240);
+        SendMessageW(trackbar, TBM_SETPOS, TRUE, 30);
+        SendMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 30), reinterpret_cast<LPARAM>(trackbar));
+    });
+    EXPECT_EQ(scenario[0]->volume, scale_ds_volume(GetChannelSettings().sound_effect_level - 10000, 0.5));
+    EXPECT_EQ(shell::settings().SoundVolume, 30u);
+    EXPECT_EQ(::sound::levels().effectLevel, GetChannelSettings().sound_effect_level);
+    ASSERT_TRUE(tovel::sound::play(L"se001", 1.0f, 0.0f, &after));
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0]->volume, GetChannelSettings().sound_effect_level - 10000);
+    EXPECT_LT(after[0]->volume, before[0]->volume);
+    for (DSSound* s : before)
+        s->Release();
+    for (DSSound* s : after)
+        s->Release();
+    for (DSSound* s : scenario)
+        s->Release();
+
+    EXPECT_EQ(GetVoiceVolume(L"Me00001", false), 100);
+    run(41015, [](HWND) { set_check(GetSettingsPageWindow(), 1191, false); });
+    EXPECT_EQ(GetVoiceVolume(L"Me00001", false), 0);
+    EXPECT_FALSE(tovel::sound::play_named(2, L"Me00001", 0, 1.0f, 0.0f));
+    EXPECT_EQ(GetVoiceVolume(L"_system", false), 100);
+    EXPECT_EQ(GetVoiceVolume(L"Or00020", false), 100);
+
+    tovel::sound::set_sound_path_builder(nullptr);
+    tovel::sound::ResetSoundCache();
+    ::sound::levels() = saved_levels;
+    DirectSound::Finalize();
+}
+
+// The system page names the graphics adapter and the sound device the game runs on, with their
+// driver versions, from the graphics and sound layers.
+TEST_F(SettingsDialog, SystemPageNamesTheAdapterAndTheSoundDevice)
+{
+    D3D_SetMainWindow(owner_);
+    ASSERT_TRUE(D3D_CreateApplication(false));
+    const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(owner_, 64, 64, false);
+    ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
+    ASSERT_EQ(DirectSound::Initialize(owner_), S_OK);
+    std::wstring adapter, adapter_version, sound, sound_version;
+    run(41011, [&](HWND) {
+        HWND page = GetSettingsPageWindow();
+        auto read = [&](int id) {
+            wchar_t text[512] = L"";
+            GetDlgItemTextW(page, id, text, 512);
+            return std::wstring(text);
+        };
+        adapter = read(1224);
+        adapter_version = read(1225);
+        sound = read(1226);
+        sound_version = read(1227);
+    });
+    const D3DADAPTER_IDENTIFIER9& id = D3D_GetApplication()->identifier;
+    EXPECT_EQ(adapter, std::wstring(id.Description, id.Description + strlen(id.Description)));
+    wchar_t expected[32];
+    wsprintfW(expected, L"%d.%02d.%02d.%04d", int(HIWORD(id.DriverVersion.HighPart)),
+              int(LOWORD(id.DriverVersion.HighPart)), int(HIWORD(id.DriverVersion.LowPart)),
+              int(LOWORD(id.DriverVersion.LowPart)));
+    EXPECT_EQ(adapter_version, expected);
+    const auto& drivers = GetSoundDriverInfo();
+    if (drivers.empty()) {
+        EXPECT_EQ(sound, L"");
+        EXPECT_EQ(sound_version, L"0.00.00.0000");
+    } else {
+        EXPECT_EQ(sound, drivers.front().name);
+        wsprintfW(expected, L"%d.%02d.%02d.%04d", int(HIWORD(drivers.front().versionHigh)),
+                  int(LOWORD(drivers.front().versionHigh)), int(HIWORD(drivers.front().versionLow)),
+                  int(LOWORD(drivers.front().versionLow)));
+        EXPECT_EQ(sound_version, expected);
+    }
+    DirectSound::Finalize();
+    D3D_ReleaseApplication();
 }
 
 TEST_F(SettingsDialog, MessagePageStoresSwitchesAndFeedSpeed)

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,6 +73,35 @@ inline std::wstring read_utf16_file(const std::wstring& path)
     std::wstring text(bytes.size() / 2, L'\0');
     memcpy(text.data(), bytes.data(), text.size() * 2);
     return text;
+}
+
+// The log lines in which the game says it did not find something it asked for ("File not
+// found.", "script is not found.", "sprite file not found", ...), with the line before each (some
+// messages name the file there). The scenario scripts (script\) are not in the demo data yet, so
+// their absence is left out.
+inline std::wstring log_missing_files(const std::wstring& log)
+{
+    auto lower = [](std::wstring text) {
+        for (wchar_t& c : text)
+            c = wchar_t(std::towlower(c));
+        return text;
+    };
+    std::wstring out, previous;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find(L'\n', at);
+        if (end == std::wstring::npos)
+            end = log.size();
+        std::wstring line = log.substr(at, end - at);
+        const std::wstring both = lower(previous + L" " + line);
+        const bool not_built_yet = both.find(L"\\script\\") != std::wstring::npos ||
+                                   both.find(L"script/luascript") != std::wstring::npos;
+        if (lower(line).find(L"not found") != std::wstring::npos && !not_built_yet)
+            out += previous + L"\n" + line + L"\n";
+        previous = line;
+        at = end + 1;
+    }
+    return out;
 }
 
 // A fresh scratch folder holding the built program and a copy of a data folder of the build

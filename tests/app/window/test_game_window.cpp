@@ -6,6 +6,7 @@
 #include "foundation/log/debug_log.h"
 #include "foundation/settings/registry_settings.h"
 #include "tests/app/window/game_process.h"
+#include "tests/app/window/game_start.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,76 +27,16 @@ namespace {
 
 using marovel::test::wait_for;
 
-struct Finder {
-    DWORD pid;
-    const wchar_t* class_name;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK find_window(HWND window, LPARAM data)
-{
-    auto* f = reinterpret_cast<Finder*>(data);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t name[64]{};
-    GetClassNameW(window, name, 64);
-    if (pid == f->pid && wcscmp(name, f->class_name) == 0 && IsWindowVisible(window)) {
-        f->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND find_process_window(DWORD pid, const wchar_t* class_name)
-{
-    Finder f{pid, class_name};
-    EnumWindows(find_window, reinterpret_cast<LPARAM>(&f));
-    return f.found;
-}
-
-// A dialog of the process that holds a control with that id.
-HWND find_dialog_with(DWORD pid, int control)
-{
-    HWND found = nullptr;
-    wait_for([&] {
-        HWND d = find_process_window(pid, L"#32770");
-        if (d && GetDlgItem(d, control))
-            found = d;
-        return found != nullptr;
-    }, 60);
-    return found;
-}
-
-void press(HWND dialog, int id)
-{
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
+using marovel::test::find_dialog_with;
+using marovel::test::find_process_window;
+using marovel::test::press;
 
 using Game = marovel::test::GameProcess;
 
-std::vector<char> read_bytes(const std::wstring& path)
-{
-    std::ifstream in(fs::path(path), std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+// The title of the demo data's language files.
+constexpr const wchar_t* kProductTitle = L"Marovel IV";
 
-std::wstring utf16(const std::vector<char>& bytes)
-{
-    std::wstring text(bytes.size() / 2, L'\0');
-    memcpy(text.data(), bytes.data(), text.size() * 2);
-    return text;
-}
-
-std::wstring game_folder()
-{
-    std::wstring folder = marovel::test::scratch_folder(L"game_window");
-    fs::copy_file(fs::path(marovel::test::build_path(L"app/marovel_4.exe")), fs::path(folder + L"\\marovel_4.exe"),
-                  fs::copy_options::overwrite_existing);
-    std::error_code ignored;
-    fs::copy(fs::path(marovel::test::build_path(L"demo")), fs::path(folder), fs::copy_options::recursive |
-             fs::copy_options::overwrite_existing, ignored);
-    return folder;
-}
+std::wstring game_folder() { return marovel::test::game_folder_with(L"game_window", L"demo"); }
 
 void clear_settings()
 {
@@ -109,6 +50,32 @@ std::vector<std::wstring> files_in(const std::wstring& folder)
     for (const auto& entry : fs::directory_iterator(fs::path(folder), error))
         names.push_back(entry.path().wstring());
     return names;
+}
+
+std::vector<std::wstring> lines_of(const std::wstring& text)
+{
+    std::vector<std::wstring> lines;
+    size_t start = text.empty() || text[0] != 0xFEFF ? 0 : 1;
+    for (size_t end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+// A running game keeps its log short: nothing is logged again and again, and every file it asks
+// for at start-up is in the demo data, except the scenario scripts, which are not built yet.
+void expect_quiet_log(const std::wstring& log)
+{
+    EXPECT_LT(log.size() * sizeof(wchar_t), 64u * 1024u) << "the log grows";
+    std::map<std::wstring, int> seen;
+    for (const std::wstring& line : lines_of(log))
+        if (!line.empty())
+            ++seen[line];
+    for (const auto& [line, count] : seen)
+        EXPECT_LE(count, 3) << "logged " << count << " times: " << std::string(line.begin(), line.end());
+    const std::wstring missing = marovel::test::log_missing_files(log);
+    EXPECT_TRUE(missing.empty()) << "missing from the demo data: " << fs::path(missing).string();
 }
 
 TEST(GameWindow, StartsRunsAndShutsDown)
@@ -139,7 +106,7 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     ASSERT_TRUE(wait_for([&] { return (window = find_process_window(pid, kMainWindowClass)) != nullptr; }));
     wchar_t title[64]{};
     GetWindowTextW(window, title, 64);
-    EXPECT_STREQ(title, L"marovel_4");
+    EXPECT_STREQ(title, kProductTitle);
     std::uint32_t safety = 0;
     EXPECT_TRUE(RegReadDword(L"main", L"SafetyQuit", &safety));
     EXPECT_EQ(safety, 1u);
@@ -151,8 +118,13 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     PostMessageW(window, WM_COMMAND, 41005, 0);
     EXPECT_TRUE(wait_for([&] { return !files_in(shots).empty(); }, 30)) << "no screenshot";
 
-    // The log: byte-order mark, product line and the system report.
-    std::wstring log = utf16(read_bytes(log_path));
+    // Played by hand for longer: MAROVEL_GAME_SECONDS keeps the game running that long first.
+    if (const char* seconds = std::getenv("MAROVEL_GAME_SECONDS"))
+        std::this_thread::sleep_for(std::chrono::seconds(std::atoi(seconds)));
+
+    // The log: byte-order mark, product line and the system report, and nothing repeated.
+    std::wstring log = marovel::test::read_utf16_file(log_path);
+    expect_quiet_log(log);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0], 0xFEFF);
     EXPECT_NE(log.find(L"Product:"), std::wstring::npos);
@@ -218,7 +190,7 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     EXPECT_TRUE(wait_for([&] {
         wchar_t t[64]{};
         GetWindowTextW(window, t, 64);
-        return IsWindowVisible(window) && wcscmp(t, L"marovel_4") == 0;
+        return IsWindowVisible(window) && wcscmp(t, kProductTitle) == 0;
     }, 20));
 
     // Closing ends the program cleanly.

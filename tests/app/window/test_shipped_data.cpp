@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
-#include <cwctype>
 #include <filesystem>
 #include <string>
 
@@ -24,38 +22,6 @@ using marovel::test::wait_for;
 void clear_settings()
 {
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
-}
-
-std::wstring lower(std::wstring text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return wchar_t(std::towlower(c)); });
-    return text;
-}
-
-// The log lines in which the game says it did not find something it asked for ("File not
-// found.", "script is not found.", "sprite file not found", ...), with the line before each (some
-// messages name the file there). Two kinds of file are not in the demo data yet, so their absence
-// says nothing about the package: the scenario scripts (script\) and the shell's sounds (sound\;
-// the screenshot below plays one).
-std::wstring missing_lines(const std::wstring& log)
-{
-    std::wstring out, previous;
-    size_t at = 0;
-    while (at < log.size()) {
-        size_t end = log.find(L'\n', at);
-        if (end == std::wstring::npos)
-            end = log.size();
-        std::wstring line = log.substr(at, end - at);
-        const std::wstring both = lower(previous + L" " + line);
-        const bool not_built_yet = both.find(L"\\script\\") != std::wstring::npos ||
-                                   both.find(L"script/luascript") != std::wstring::npos ||
-                                   both.find(L"\\sound\\") != std::wstring::npos;
-        if (lower(line).find(L"not found") != std::wstring::npos && !not_built_yet)
-            out += previous + L"\n" + line + L"\n";
-        previous = line;
-        at = end + 1;
-    }
-    return out;
 }
 
 std::string narrow(const std::wstring& text)
@@ -94,7 +60,7 @@ TEST(ShippedData, FirstStartFindsEveryFileItAsksFor)
 
     std::wstring log = marovel::test::read_utf16_file(log_path);
     ASSERT_FALSE(log.empty());
-    const std::wstring missing = missing_lines(log);
+    const std::wstring missing = marovel::test::log_missing_files(log);
     EXPECT_TRUE(missing.empty()) << narrow(missing);
     clear_settings();
 }

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/log/debug_log.h"
 #include "graphics/d3d_app.h"
 #include "graphics/texture.h"
 #include "tests/graphics/window/graphics_fixture.h"
+#include "tests/support/test_paths.h"
 
 using namespace graphics_test;
 
@@ -145,11 +147,27 @@ TEST_F(DeviceTest, RenderTargetTextureTakesTheDrawingAndTheViewportFollows)
     target->Release();
 }
 
-TEST_F(DeviceTest, VideoMemoryReportRunsWithoutADirectDrawSearchPath)
+TEST_F(DeviceTest, VideoMemoryReportWritesItsLines)
 {
-    // Only checks that the report completes; its lines go to the log.
+    const std::wstring log_path = marovel::test::scratch_folder(L"video_memory_report") + L"\\report.log";
+    DeleteFileW(log_path.c_str());
+    ResetDebugLog(log_path.c_str());
     D3D_DispInfo();
-    SUCCEED();
+    ResetDebugLog();
+    std::wstring log;
+    if (FILE* f = _wfopen(log_path.c_str(), L"rb")) {
+        wchar_t c;
+        while (std::fread(&c, sizeof c, 1, f) == 1)
+            log.push_back(c);
+        std::fclose(f);
+    }
+    EXPECT_NE(log.find(L"AvailableTextureMem"), std::wstring::npos) << "the device's texture memory";
+    // Each DirectDraw memory kind gets its line (a size, or the reason it has none), unless
+    // DirectDraw itself is missing, which the report names.
+    if (log.find(L"D3D_DispInfo") == std::wstring::npos) {
+        for (const wchar_t* kind : {L"Video Memory", L"Local Video Memory", L"Non-Local Video Memory", L"Texture Memory"})
+            EXPECT_NE(log.find(kind), std::wstring::npos) << kind;
+    }
 }
 
 TEST(DeviceRelease, ReleasingTheApplicationClearsThePointer)
