@@ -7,7 +7,7 @@
 #include "app/fps_overlay.h"
 #include "app/graphics_switches.h"
 #include "app/main_window.h"
-#include "app/process/process.h"
+#include "engine/process/process.h"
 #include "app/screenshot.h"
 #include "app/shell_globals.h"
 #include "app/shell_text.h"

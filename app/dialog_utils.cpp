@@ -12,7 +12,7 @@
 #include "foundation/platform/error_text.h"
 #include "foundation/platform/modules.h"
 #include "graphics/d3d_app.h"
-#include "locale/transcode/work_buffer.h"
+#include "foundation/transcode/work_buffer.h"
 
 #include <commctrl.h>
 

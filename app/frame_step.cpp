@@ -4,7 +4,7 @@
 #include "app/disguise.h"
 #include "app/fps_overlay.h"
 #include "app/main_window.h"
-#include "app/process/process.h"
+#include "engine/process/process.h"
 #include "app/scene_hooks.h"
 #include "app/shell_globals.h"
 #include "app/shell_state.h"
@@ -16,7 +16,7 @@
 #include "graphics/plane.h"
 #include "graphics/sprite/sprite.h"
 #include "input_audio/input/input_state.h"
-#include "locale/transcode/work_buffer.h"
+#include "foundation/transcode/work_buffer.h"
 #include "script/script_flags.h"
 
 #include <float.h>

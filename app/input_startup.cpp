@@ -1,5 +1,7 @@
 #include "app/input_startup.h"
 
+#include "app/shell_globals.h"
+
 #include "foundation/settings/registry_settings.h"
 #include "input_audio/input/input_state.h"
 
@@ -15,7 +17,7 @@ bool StartGameInput()
 {
     g_pad_ready = false;
     // Without DirectInput the program runs on; the failure is in the log.
-    if (FAILED(DIApplication::Initialize()))
+    if (FAILED(DIApplication::Initialize(shell::state().main_window)))
         return false;
     input::PadChoice choice;
     std::uint32_t enabled = 1;

@@ -4,7 +4,7 @@
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
 #include "graphics/wic.h"
-#include "graphics/com_ref.h"
+#include "foundation/platform/com_ref.h"
 
 #include <d3dx9tex.h>
 #include <shlwapi.h>

@@ -13,7 +13,8 @@ namespace shell {
 // Program messages of the main window.
 constexpr UINT kMsgQuit = WM_USER + 10;
 constexpr UINT kMsgTrayNotify = WM_USER + 11;
-constexpr UINT kMsgWait = WM_USER + 12;
+constexpr UINT kMsgWait = WM_USER + 12;  // wParam milliseconds, at most kMaxWaitMs
+constexpr DWORD kMaxWaitMs = 5000;
 constexpr UINT kMsgDpiRefresh = WM_USER + 16;
 constexpr UINT kMsgMessageBox = WM_USER + 17;
 constexpr UINT kMsgActivation = WM_USER + 18;
@@ -48,7 +49,6 @@ struct ShellState {
     bool window_destroyed = false;
     bool shutting_down = false;
     int click_activation = 0;
-    std::string typed_characters;
     bool system_menu_allowed = true;
     bool windowed_style = true;
 

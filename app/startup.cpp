@@ -20,6 +20,7 @@
 #include "app/shell_script_functions.h"
 #include "app/shell_state.h"
 #include "app/shell_text.h"
+#include "app/sound_cue_hooks.h"
 #include "app/support_mail.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/pak.h"
@@ -32,7 +33,7 @@
 #include "graphics/d3d_app.h"
 #include "graphics/font.h"
 #include "graphics/mesh/d3d_object.h"
-#include "locale/transcode/work_buffer.h"
+#include "foundation/transcode/work_buffer.h"
 #include "app/dialogs/settings_values.h"
 #include "app/dialogs/voice_entries.h"
 #include "app/input_startup.h"
@@ -42,6 +43,7 @@
 #include "foundation/platform/startup_values.h"
 #include "input_audio/music/music_stream.h"
 #include "input_audio/sound/dsound_device.h"
+#include "foundation/platform/current_language.h"
 #include "locale/language/localize_info.h"
 #include "menus/system_menus.h"
 
@@ -254,12 +256,15 @@ void StartSound()
     log_wline(L"\r\n[DirectSound]");
     HWND window = shell::state().main_window;
     // Without a sound device the game runs silent: every sound call answers E_FAIL.
-    if (SUCCEEDED(DirectSound::Initialize(window)))
+    if (SUCCEEDED(DirectSound::Initialize(window))) {
         music::CreateMusicWindow(window);
+        InstallSoundCueHooks();
+    }
 }
 
 void StopSound()
 {
+    RemoveSoundCueHooks();
     music::DestroyMusicWindow();
     DirectSound::Finalize();
 }
@@ -296,6 +301,9 @@ int RunProgram(HINSTANCE instance)
     if (FindRunningInstance())
         return 0;
     RunStartupInitialisers();
+    // The file layer asks for the language folder; the language documents answer it from here on.
+    set_language_chooser([] { localize_info_instance(); });
+    tovel::shell::install_host_functions();
     shell::set_play_shell_sound(PlayShellSoundFile);
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

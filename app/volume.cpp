@@ -1,5 +1,7 @@
 #include "app/volume.h"
 
+#include "input_audio/sound/volume_curve.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -61,12 +63,10 @@ double channel_gain(std::uint32_t setting, std::uint32_t master)
 
 int GainToVolume(double gain)
 {
+    // The sound layer's curve, shifted from attenuation (-10000..0) to 0..10000.
     if (!(gain > 0.0))
         return 0;
-    if (gain >= 1.0)
-        return 10000;
-    double volume = 10000.0 + std::trunc(3320.0 * std::log10(gain));
-    return volume < 1.0 ? 0 : int(volume);
+    return 10000 + linear_to_ds_volume(gain);
 }
 
 EffectiveVolumes ComputeEffectiveVolumes(const ChannelVolumeSettings& s)
@@ -170,14 +170,7 @@ int DuckVolume(int volume)
             return volume;
         factor = s.others_factor;
     }
-    double gain;
-    if (volume <= 0)
-        gain = 0.0;
-    else if (volume >= 10000)
-        gain = 1.0;
-    else
-        gain = clamp01(std::pow(10.0, (volume - 10000) / 3320.0));
-    return GainToVolume(factor * gain);
+    return GainToVolume(factor * ds_volume_to_linear(volume - 10000));
 }
 
 void ResetVolumes()

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-// 0 for gain <= 0, 10000 for gain >= 1, else 10000 + trunc(3320 log10 gain), at least 0.
+// 0 for gain <= 0, 10000 for gain >= 1, else 10000 + the sound layer's curve
+// (linear_to_ds_volume: trunc(3320 log10 gain), at least -10000).
 int GainToVolume(double gain);
 
 // The settings behind the effective volumes, each 0..100 (master not clamped).

@@ -11,8 +11,9 @@
 #include "app/disguise.h"
 #include "app/frame_step.h"
 #include "app/graphics_switches.h"
-#include "app/process/process.h"
+#include "engine/process/process.h"
 #include "app/shell_globals.h"
+#include "input_audio/input/key_config.h"
 #include "app/shell_text.h"
 #include "foundation/log/debug_log.h"
 #include "graphics/d3d_app.h"
@@ -275,10 +276,13 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         quit_window(window);
         return 0;
     case shell::kMsgWait: {
+        // Any process can post this message: a wait never holds the window longer than
+        // kMaxWaitMs, whatever wParam says.
+        const DWORD ms = DWORD(std::min<WPARAM>(wparam, shell::kMaxWaitMs));
         if (lparam == 0) {
-            Sleep(DWORD(wparam));
+            Sleep(ms);
         } else {
-            for (WPARAM steps = (wparam + 79) / 80; steps > 0 && GetForegroundWindow() == window; --steps)
+            for (DWORD steps = (ms + 79) / 80; steps > 0 && GetForegroundWindow() == window; --steps)
                 Sleep(80);
         }
         return 0;
@@ -375,9 +379,7 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         }
         break;
     case WM_CHAR:
-        if (st.typed_characters.size() >= 79)
-            st.typed_characters.erase(0, 1);
-        st.typed_characters.push_back(char(wparam));
+        tovel::data::record_typed_character(char(wparam));
         break;
     case WM_ENTERMENULOOP:
         st.paused = 1;

@@ -80,6 +80,52 @@ function(marovel_library name)
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
+  # An include of a higher layer stops the build before anything compiles.
+  add_dependencies(${name} marovel_layer_check)
+endfunction()
+
+# marovel_check_layer_links(LIBRARIES)
+# LIBRARIES are the layer libraries, lowest first: each may link only those before it.
+function(marovel_check_layer_links libraries)
+  set(below)
+  foreach(lib IN LISTS libraries)
+    if(TARGET ${lib})
+      get_target_property(deps ${lib} LINK_LIBRARIES)
+      foreach(dep IN LISTS deps)
+        if(dep IN_LIST libraries AND NOT dep IN_LIST below AND NOT "${lib}:${dep}" IN_LIST MAROVEL_LAYER_LINK_EXCEPTIONS)
+          message(FATAL_ERROR "The library ${lib} links ${dep}, which is not a lower layer (order: ${libraries})")
+        endif()
+      endforeach()
+    endif()
+    list(APPEND below ${lib})
+  endforeach()
+endfunction()
+
+# marovel_layer_check_target(LAYERS)
+# The build step (and the test "layers") that scans every include of the layer folders and their
+# tests against the order (cmake/check_layers.cmake).
+function(marovel_layer_check_target layers)
+  set(globs)
+  foreach(entry IN LISTS layers)
+    string(REGEX REPLACE "[=/].*$" "" top ${entry})
+    foreach(root ${MAROVEL_ROOT}/${top} ${MAROVEL_ROOT}/tests/${top})
+      list(APPEND globs ${root}/*.h ${root}/*.hpp ${root}/*.cpp ${root}/*.c)
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE scanned CONFIGURE_DEPENDS ${globs})
+  # "|" between the layers: a list would fall apart into separate arguments of the command.
+  string(REPLACE ";" "|" layer_arg "${layers}")
+  set(exceptions ${MAROVEL_ROOT}/cmake/layer_exceptions.txt)
+  set(command ${CMAKE_COMMAND} -DROOT=${MAROVEL_ROOT} -DLAYERS=${layer_arg} -DEXCEPTIONS=${exceptions}
+              -P ${MAROVEL_ROOT}/cmake/check_layers.cmake)
+  set(stamp ${CMAKE_BINARY_DIR}/layer_check.stamp)
+  add_custom_command(OUTPUT ${stamp}
+                     COMMAND ${command}
+                     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+                     DEPENDS ${scanned} ${MAROVEL_ROOT}/cmake/check_layers.cmake ${exceptions}
+                     COMMENT "Checking includes against the layer order" VERBATIM)
+  add_custom_target(marovel_layer_check DEPENDS ${stamp})
+  set_property(GLOBAL PROPERTY MAROVEL_LAYER_CHECK_COMMAND "${command}")
 endfunction()
 
 set(MAROVEL_WINE_RUN ${MAROVEL_ROOT}/tools/wine-run.sh)

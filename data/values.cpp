@@ -6,8 +6,8 @@
 
 #include "data/level.h"
 #include "foundation/tlib/value_text.h"
-#include "locale/transcode/trans_code.h"
-#include "locale/transcode/work_buffer.h"
+#include "foundation/transcode/trans_code.h"
+#include "foundation/transcode/work_buffer.h"
 
 namespace tovel::data {
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/com_ref.h"
+#include "foundation/platform/com_ref.h"
 
 struct D3DTexture;
 

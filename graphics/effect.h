@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/com_ref.h"
+#include "foundation/platform/com_ref.h"
 
 struct D3DEffect {
     int32_t refcount = 1;

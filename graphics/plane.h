@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/com_ref.h"
+#include "foundation/platform/com_ref.h"
 
 struct D3DTexture;
 

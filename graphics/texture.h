@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/com_ref.h"
+#include "foundation/platform/com_ref.h"
 #include "graphics/d3d_app.h"
 #include "graphics/image_cache.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphics/com_ref.h"
+#include "foundation/platform/com_ref.h"
 #include "graphics/image_cache.h"
 
 // An encoded image in movable global memory, shared until the last holder lets go.

@@ -1,7 +1,7 @@
 #include "script/system_flags.h"
 
 #include "app/dialogs/settings_values.h"
-#include "app/process/process.h"
+#include "engine/process/process.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/clock.h"
 #include "script/LuaScript.h"

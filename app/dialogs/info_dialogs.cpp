@@ -5,6 +5,7 @@
 #include "app/dialog_utils.h"
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/settings_dialog.h"
+#include "foundation/strings/checked_format.h"
 #include "foundation/platform/dpi.h"
 #include "locale/fonts/font_desc.h"
 #include "locale/language/product_texts.h"
@@ -103,8 +104,7 @@ INT_PTR CALLBACK VersionDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
             dialogs_local::set_control_font(GetDlgItem(dialog, kVersionEdit), logfont);
         }
         wchar_t title[512];
-        _snwprintf(title, 511, dialogs_local::text(216, L"About %s"), GetProductTitle().c_str());
-        title[511] = L'\0';
+        FormatTranslation(title, 512, dialogs_local::text(216, L"About %s"), L"About %s", {GetProductTitle()});
         SetWindowTextW(dialog, title);
         SetDlgItemTextW(dialog, kVersionEdit, VersionText().c_str());
         replace_icon_control(dialog);
@@ -156,10 +156,9 @@ INT_PTR CALLBACK ScreenModeErrorDialogProc(HWND dialog, UINT message, WPARAM wpa
         } else {
             DestroyWindow(GetDlgItem(dialog, 1311));
             wchar_t hint[1024];
-            _snwprintf(hint, 1023,
-                       dialogs_local::text(157, L"Try a resolution that is NOT DISPLAYED as '%s' in the startup settings."),
-                       dialogs_local::text(93, L"Full Screen Not Available"));
-            hint[1023] = L'\0';
+            const wchar_t* english = L"Try a resolution that is NOT DISPLAYED as '%s' in the startup settings.";
+            FormatTranslation(hint, 1024, dialogs_local::text(157, english), english,
+                              {dialogs_local::text(93, L"Full Screen Not Available")});
             if (hint[0])
                 SetDlgItemTextW(dialog, 1312, hint);
         }

@@ -7,6 +7,7 @@
 #include "app/dialogs/message_font.h"
 #include "locale/fonts/font_desc.h"
 #include "app/shell_globals.h"
+#include "foundation/strings/checked_format.h"
 #include "script/message/reading_modes.h"
 #include "foundation/settings/registry_settings.h"
 
@@ -112,7 +113,8 @@ void show_feed_label(HWND page)
     const int position = static_cast<int>(SendDlgItemMessageW(page, 1260, TBM_GETPOS, 0, 0));
     const AutoFeedSpeed& row = GetAutoFeedSpeed(position);
     wchar_t label[256];
-    wsprintfW(label, dialogs_local::text(20, L"Speed(%s)"), dialogs_local::text(row.label_text, row.label));
+    FormatTranslation(label, 256, dialogs_local::text(20, L"Speed(%s)"), L"Speed(%s)",
+                      {dialogs_local::text(row.label_text, row.label)});
     SetDlgItemTextW(page, 1259, label);
 }
 

@@ -11,6 +11,7 @@
 #include "app/frame_step.h"
 #include "app/graphics_switches.h"
 #include "app/shell_globals.h"
+#include "foundation/strings/checked_format.h"
 #include "foundation/settings/registry_settings.h"
 #include "graphics/d3d_app.h"
 #include "locale/language/localized_texts.h"
@@ -81,13 +82,15 @@ void refresh_label(HWND page, int label)
     wchar_t text[256];
     if (label == 1204) {
         const NamedText& speed = kCursorSpeeds[std::clamp<std::uint32_t>(sh.CursorSpeed, 1, 4) - 1];
-        wsprintfW(text, dialogs_local::text(80, L"Speed(%s)"), dialogs_local::text(speed.text, speed.english));
+        FormatTranslation(text, 256, dialogs_local::text(80, L"Speed(%s)"), L"Speed(%s)",
+                          {dialogs_local::text(speed.text, speed.english)});
         SetDlgItemTextW(page, 1204, text);
         EnableWindow(GetDlgItem(page, 1204), sh.CursorAutoMove != 0);
         EnableWindow(GetDlgItem(page, 1205), sh.CursorAutoMove != 0);
     } else if (label == 1207) {
-        wsprintfW(text, dialogs_local::text(65, L"%d.%d Seconds Until Display"), int(sh.BalloonTime / 1000),
-                  int((sh.BalloonTime / 100) % 10));
+        FormatTranslation(text, 256, dialogs_local::text(65, L"%d.%d Seconds Until Display"),
+                          L"%d.%d Seconds Until Display",
+                          {int(sh.BalloonTime / 1000), int((sh.BalloonTime / 100) % 10)});
         SetDlgItemTextW(page, 1207, text);
         EnableWindow(GetDlgItem(page, 1207), sh.BalloonEnable != 0);
         EnableWindow(GetDlgItem(page, 1208), sh.BalloonEnable != 0);

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/online/update_check.h"
 #include "app/shell_globals.h"
+#include "foundation/strings/checked_format.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/dpi.h"
 #include "foundation/platform/modules.h"
@@ -221,8 +222,8 @@ void show_adapter_menu(HWND page)
     adapters.erase(std::unique(adapters.begin(), adapters.end()), adapters.end());
     for (std::uint32_t adapter : adapters) {
         wchar_t item[256];
-        _snwprintf(item, 255, text(232, L"#%d Display Monitor \u2014 Set to highest resolution"), int(adapter + 1));
-        item[255] = L'\0';
+        const wchar_t* english = L"#%d Display Monitor \u2014 Set to highest resolution";
+        FormatTranslation(item, 256, text(232, english), english, {int(adapter + 1)});
         AppendMenuW(menu, MF_STRING, UINT_PTR(adapter + 1), item);
     }
     RECT r{};
@@ -554,9 +555,8 @@ void RefreshPadControls(HWND page)
     for (std::size_t i = 0; i < g_xinput_pads.size(); ++i) {
         const XInputPad& pad = g_xinput_pads[i];
         wchar_t item[1025];
-        _snwprintf(item, 1024, text(207, L"XInput: Port %d  %s"), int(pad.port + 1),
-                   pad.connected ? text(206, L"Connecting") : L"");
-        item[1024] = L'\0';
+        FormatTranslation(item, 1025, text(207, L"XInput: Port %d  %s"), L"XInput: Port %d  %s",
+                          {int(pad.port + 1), pad.connected ? text(206, L"Connecting") : L""});
         add(item, kXInputItem | LPARAM(i), stored.kind == 2 && stored.port == pad.port);
     }
     for (std::size_t i = 0; i < g_dinput_pads.size(); ++i) {

@@ -3,7 +3,7 @@
 #include "foundation/files/file_load.h"
 #include "foundation/files/folders.h"
 #include "foundation/platform/dpi.h"
-#include "locale/transcode/writer.h"
+#include "foundation/transcode/writer.h"
 
 float GetTopLevelDpiScale(HWND window)
 {

@@ -7,6 +7,7 @@
 #include "app/dialogs/settings_dialog.h"
 #include "app/online/http_client.h"
 #include "app/online/update_answer.h"
+#include "foundation/strings/checked_format.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/modules.h"
 #include "foundation/settings/registry_settings.h"
@@ -65,13 +66,18 @@ std::wstring widen(const std::string& s)
     return w;
 }
 
+// A text of the program's own, formatted (the Windows formats: %s and %c wide).
 template <typename... Args>
 std::wstring format(const wchar_t* pattern, Args... args)
 {
-    wchar_t buffer[1024];
-    // The language texts use the Windows formats (%s and %c wide).
-    int n = wsprintfW(buffer, pattern, args...);
-    return n < 0 ? std::wstring() : std::wstring(buffer);
+    return FormatTranslation(nullptr, pattern, {FormatArg(args)...});
+}
+
+// A language text used as a format: the translation holds only when it fits its English original.
+template <typename... Args>
+std::wstring format_text(int index, const wchar_t* english, Args... args)
+{
+    return FormatTranslation(text(index, english), english, {FormatArg(args)...});
 }
 
 bool network_allowed()
@@ -140,12 +146,12 @@ int run_downloads(HWND dialog)
                                    : CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                                  FILE_ATTRIBUTE_TEMPORARY, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
-            failure = format(text(155, L"Failed to create %ls.\nThe update will be interrupted."), path.c_str());
+            failure = format_text(155, L"Failed to create %ls.\nThe update will be interrupted.", path.c_str());
             break;
         }
         if (!session.get(d.url)) {
             CloseHandle(file);
-            failure = format(text(154, L"An error occurred while downloading %ls.\nThe update will be interrupted."),
+            failure = format_text(154, L"An error occurred while downloading %ls.\nThe update will be interrupted.",
                              d.url.c_str());
             break;
         }
@@ -159,7 +165,7 @@ int run_downloads(HWND dialog)
                 last_text = now;
                 std::string have = FormatByteSizeU(done_file), size = FormatByteSizeU(d.size);
                 const std::wstring status =
-                    format(text(156, L"Downloading %ls (%ls/%ls)\n%d.%01d%% Completed."), name.c_str(),
+                    format_text(156, L"Downloading %ls (%ls/%ls)\n%d.%01d%% Completed.", name.c_str(),
                            widen(have).c_str(), widen(size).c_str(), progress / 10, progress % 10);
                 SetDlgItemTextW(dialog, 1301, status.c_str());
             }
@@ -167,14 +173,13 @@ int run_downloads(HWND dialog)
             if (last_read == 0)
                 break;
             if (!InternetReadFile(session.request(), buffer.data(), static_cast<DWORD>(buffer.size()), &last_read)) {
-                failure = format(
-                    text(154, L"An error occurred while downloading %ls.\nThe update will be interrupted."),
+                failure = format_text(154, L"An error occurred while downloading %ls.\nThe update will be interrupted.",
                     d.url.c_str());
                 break;
             }
             DWORD written = 0;
             if (last_read && (!WriteFile(file, buffer.data(), last_read, &written, nullptr) || written != last_read)) {
-                failure = format(text(155, L"Failed to create %ls.\nThe update will be interrupted."), path.c_str());
+                failure = format_text(155, L"Failed to create %ls.\nThe update will be interrupted.", path.c_str());
                 break;
             }
             done_file += last_read;
@@ -411,7 +416,7 @@ int CheckForUpdate(HWND owner)
         return 0;
     const std::wstring name = widen(answer.name);
     const wchar_t letter = UpdateRevisionLetter(answer.revision);
-    const std::wstring question = format(text(150, L"%ls ver.%d.%02d%lc was found.\nWould you like to update?"),
+    const std::wstring question = format_text(150, L"%ls ver.%d.%02d%lc was found.\nWould you like to update?",
                                          name.c_str(), answer.major, answer.minor, letter);
     if (message_box(owner, question.c_str(), text(237, L"Confirmation"), MB_YESNO | MB_ICONQUESTION) != IDYES) {
         message_box(owner, text(151, L"You can disable update checks in the settings."), text(238, L"Information"),
@@ -424,7 +429,7 @@ int CheckForUpdate(HWND owner)
         g_answer = answer;
     }
     const std::wstring title =
-        format(text(152, L"Downloading %ls ver.%d.%02d%lc ..."), name.c_str(), answer.major, answer.minor, letter);
+        format_text(152, L"Downloading %ls ver.%d.%02d%lc ...", name.c_str(), answer.major, answer.minor, letter);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     const INT_PTR result = DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(147), owner, UpdateDownloadProc,
@@ -435,7 +440,7 @@ int CheckForUpdate(HWND owner)
     const std::wstring publisher = GetUpdatePublisher();
     if (!VerifyUpdaterSignature(updater, publisher)) {
         const std::wstring refusal =
-            format(text(-1, L"The downloaded update program \"%ls\" is not signed by %ls.\nIt will not be started."),
+            format_text(-1, L"The downloaded update program \"%ls\" is not signed by %ls.\nIt will not be started.",
                    updater_name.c_str(), publisher.c_str());
         message_box(owner, refusal.c_str(), text(235, L"Error"), MB_ICONERROR);
         return 0;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "battle/act/order_print.h"
-#include "engine/pre_shared.h"
+#include "foundation/memory/pre_shared.h"
 
 namespace tovel::battle::unit {
 class unit_t;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "battle/floor/overlays.h"
 #include "battle/floor/overlays_local.h"
 #include "data/numeric.h"

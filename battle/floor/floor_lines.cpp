@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "battle/floor/overlays.h"
 #include "battle/floor/overlays_local.h"
 #include "engine/core/rendered_camera.h"
@@ -112,7 +112,7 @@ base_line_t::base_line_t(const std::shared_ptr<base_line_t>& self, implement_t& 
     if (IDirect3DDevice9* device = graphic::current_device()) {
         if (SUCCEEDED(D3DXCreateLine(device, &line)) && line) {
             line->SetAntialias(TRUE);
-            line->SetWidth(float(shell::display_scale));
+            line->SetWidth(float(host::record.display_scale));
         } else {
             line = nullptr;
         }
@@ -186,7 +186,7 @@ grid_line_t::grid_line_t(const std::shared_ptr<grid_line_t>& self, implement_t& 
                   emphasis)
 {
     if (emphasis && line) {
-        line->SetWidth(float(8.0 * shell::display_scale));
+        line->SetWidth(float(8.0 * host::record.display_scale));
         line->SetAntialias(FALSE);
     }
 }
@@ -239,7 +239,7 @@ raw_grid_pts_t::raw_grid_pts_t(const std::shared_ptr<raw_grid_pts_t>& self, impl
       key_colour(colour_)
 {
     if (line)
-        line->SetWidth(float(3.0 * shell::display_scale));
+        line->SetWidth(float(3.0 * host::record.display_scale));
 }
 
 raw_grid_dir_t::raw_grid_dir_t(const std::shared_ptr<raw_grid_dir_t>& self, implement_t& floor, grid_no start,
@@ -266,7 +266,7 @@ raw_grid_dir_t::raw_grid_dir_t(const std::shared_ptr<raw_grid_dir_t>& self, impl
       key_direction(direction), key_colour(colour_)
 {
     if (line)
-        line->SetWidth(float(3.0 * shell::display_scale));
+        line->SetWidth(float(3.0 * host::record.display_scale));
 }
 
 grid_dir_t::grid_dir_t(implement_t& floor, const grid_rect_t& rect, dir_no d) : key_rect(rect), key_direction(d)

@@ -17,7 +17,7 @@
 #include "battle/floor/floor.h"
 #include "engine/graphic/file_texture.h"
 #include "engine/node/nodes.h"
-#include "engine/pre_shared.h"
+#include "foundation/memory/pre_shared.h"
 
 struct ID3DXLine;
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "battle/floor/floor.h"
 
 namespace tovel::stratum {
@@ -36,7 +36,7 @@ inline uint32_t alpha_scaled(uint32_t colour, uint32_t factor)
 template <typename Point>
 bool in_game_area(const Point& p)
 {
-    const auto& a = shell::game_area;
+    const auto& a = host::record.game_area;
     return float(a.left) <= p.x && p.x < float(a.right) && float(a.top) <= p.y && p.y < float(a.bottom);
 }
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "battle/floor/rogue_map.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/error_text.h"
@@ -189,10 +189,10 @@ void CRogueMap::radar_draw(float k, uint8_t placement)
     if (!radar_texture)
         return;
     radar_placement = placement;
-    radar_scale = float(k * tovel::shell::display_scale / radar_cell_size);
+    radar_scale = float(k * tovel::host::record.display_scale / radar_cell_size);
     radar_drawn_width = float(radar_texture->tex_width) * radar_scale;
     radar_drawn_height = float(radar_texture->tex_height) * radar_scale;
-    const auto& area = tovel::shell::game_area;
+    const auto& area = tovel::host::record.game_area;
     D3DRectF dest;
     dest.left = float(area.left) + (float(area.right - area.left) - radar_drawn_width) / float(placement + 1);
     dest.right = dest.left + radar_drawn_width;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/pre_shared.h"
+#include "foundation/memory/pre_shared.h"
 #include "foundation/tlib/value_encoder.h"
 
 namespace tovel::info {

@@ -52,6 +52,7 @@ bool has_adv_t::run_front()
         one_shot = std::move(request.completion);
         if (request.start)
             request.start();
+        script_link::reading_modes_off();
         const std::wstring& script = request.script.empty() ? default_script : request.script;
         if (start_script(script, request.argument)) {
             started = 1;

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "app/process/process.h"
-#include "app/shell_state.h"
+#include "engine/process/process.h"
+#include "engine/host/host.h"
 #include "engine/core/adv_host.h"
 #include "engine/core/has_3d.h"
 #include "engine/core/registry.h"
@@ -28,7 +28,7 @@ std::shared_ptr<core_t::state_maker_t> lock_or_make_state()
     if (auto state = shared_state_slot().lock())
         return state;
     auto state = std::make_shared<core_t::state_maker_t>();
-    state->window_active = shell::main_window_active() ? 1 : 0;
+    state->window_active = host::main_window_active() ? 1 : 0;
     shared_state_slot() = state;
     return state;
 }
@@ -65,8 +65,8 @@ core_t::core_t(const std::shared_ptr<core_t>& self, has_3d_t* layer3d, has_adv_t
     node_state_ = {busy_tokens_.get(), owned_.get(), draw_.get(), advance_.get(), input_.get(), cursor_.get(), debug_.get()};
     layer3d_copy_ = layer3d_;
 
-    const auto& area = shell::game_area;
-    const auto& screen = shell::screen_size;
+    const auto& area = host::record.game_area;
+    const auto& screen = host::record.screen_size;
     if (!(area.left <= 0 && area.right > screen.width && area.top <= 0 && area.bottom > screen.height)) {
         letterbox_t::rect_t a{}, b{};
         if (area.left > 0) {
@@ -80,14 +80,14 @@ core_t::core_t(const std::shared_ptr<core_t>& self, has_3d_t* layer3d, has_adv_t
     }
     own(*owned_, draw_->push(std::make_shared<restore_t>()));
 
-    shell::register_modal_notice(&core_t::on_modal_notice, this);
+    host::register_modal_notice(&core_t::on_modal_notice, this);
     core_registry_enter(self);
     core_registry_refresh_cursor();
 }
 
 core_t::~core_t()
 {
-    shell::unregister_modal_notice(&core_t::on_modal_notice, this);
+    host::unregister_modal_notice(&core_t::on_modal_notice, this);
     release_holds();
     suicider::owner_teardown(*owned_);
     // Tearing nodes down can make nodes again; a fixed number of rounds settles what is left.
@@ -153,14 +153,14 @@ void core_t::on_modal_notice(bool entering, void* user)
 
 bool core_t::on_window_message(HWND__* window, unsigned message, std::uintptr_t wparam, std::intptr_t)
 {
-    if (message == WM_ACTIVATE && window == shell::main_window) {
+    if (message == WM_ACTIVATE && window == host::record.main_window) {
         const bool active = wparam != 0;
         shared_state_->window_active = active ? 1 : 0;
         if (active)
             shared_state_->input_hold = input_hold_seconds;
         else
             shared_state_->just_deactivated = 1;
-    } else if (message == shell::settings_applied_message) {
+    } else if (message == host::settings_applied_message) {
         // Walk by index: an action may register further callbacks.
         for (std::size_t i = 0; i < settings_callbacks_.size();) {
             if (settings_callbacks_[i].token.expired()) {
@@ -172,7 +172,7 @@ bool core_t::on_window_message(HWND__* window, unsigned message, std::uintptr_t 
                 action();
             ++i;
         }
-        shell::clear_pending_settings();
+        host::clear_pending_settings();
     }
     return true;
 }

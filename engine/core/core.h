@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/node/containers.h"
-#include "engine/pre_shared.h"
+#include "foundation/memory/pre_shared.h"
 
 class CProcess;
 struct HWND__;

@@ -1,8 +1,8 @@
 // The draw pass of a core and the draw context of its nodes.
 #include <d3d9.h>
 
-#include "app/process/process.h"
-#include "app/shell_state.h"
+#include "engine/process/process.h"
+#include "engine/host/host.h"
 #include "engine/core/adv_host.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
@@ -19,7 +19,7 @@ const graphic::matrix_holder_t& game_area_transform()
 {
     static graphic::matrix_holder_t transform = [] {
         graphic::matrix_holder_t m = graphic::identity_matrix();
-        const auto& a = shell::game_area;
+        const auto& a = host::record.game_area;
         const float sx = static_cast<float>(a.right - a.left) / 1280.0f;
         const float sy = static_cast<float>(a.bottom - a.top) / 720.0f;
         graphic::scale_matrix(m, sx, sy);

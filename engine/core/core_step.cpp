@@ -2,8 +2,8 @@
 #include <cmath>
 #include <windows.h>
 
-#include "app/process/process.h"
-#include "app/shell_state.h"
+#include "engine/process/process.h"
+#include "engine/host/host.h"
 #include "engine/core/adv_host.h"
 #include "engine/core/core.h"
 #include "engine/core/registry.h"
@@ -27,8 +27,8 @@ void poll_and_system_button()
 {
     auto& di = input::di_application();
     di.Poll(7);
-    if (di.pad_went_down(9) && shell::main_window)
-        PostMessageW(reinterpret_cast<HWND>(shell::main_window), WM_COMMAND, shell::system_menu_command, 0);
+    if (di.pad_went_down(9) && host::record.main_window)
+        PostMessageW(reinterpret_cast<HWND>(host::record.main_window), WM_COMMAND, host::system_menu_command, 0);
 }
 
 } // namespace
@@ -86,9 +86,9 @@ void core_t::step(CProcess* process, bool paused, double t)
     auto& di = input::di_application();
     frame_record_t record;
     const bool hold_test = shared.input_hold > 0.0 || shared.poll_stamp == di.pollCount;
-    const bool window_active = shell::main_window_active() && !shared.just_deactivated;
-    const bool held = (process && !process->active) || (!window_active && shell::pause_inactive_switch != 0)
-                      || shell::pause_switch != 0;
+    const bool window_active = host::main_window_active() && !shared.just_deactivated;
+    const bool held = (process && !process->active) || (!window_active && host::record.pause_inactive_switch != 0)
+                      || host::record.pause_switch != 0;
     record.time = t;
     record.window_active = window_active ? 1 : 0;
     record.top = is_top(process) ? 1 : 0;
@@ -151,7 +151,7 @@ void core_t::step(CProcess* process, bool paused, double t)
         if (stopped)
             return;
         input_time_tick();
-        shell::PollPadSystemButton();
+        host::PollPadSystemButton();
         cursor_->update(0);
         input_->dispatch_input(record);
         adventure_service(record);

@@ -38,7 +38,7 @@ registry_t& registry()
 void set_shape(std::int32_t shape)
 {
     registry().shape = shape;
-    shell::SetCursorType(shape);
+    host::SetCursorType(shape);
 }
 
 void hide_cursor()
@@ -103,9 +103,9 @@ cursor_position_t core_registry_cursor_position()
     }
     POINT p{};
     GetCursorPos(&p);
-    if (shell::main_window)
-        ScreenToClient(reinterpret_cast<HWND>(shell::main_window), &p);
-    const auto& area = shell::game_area;
+    if (host::record.main_window)
+        ScreenToClient(reinterpret_cast<HWND>(host::record.main_window), &p);
+    const auto& area = host::record.game_area;
     const bool inside = area.left <= p.x && p.x < area.right && area.top <= p.y && p.y < area.bottom;
     return {static_cast<float>(p.x) + 0.5f, static_cast<float>(p.y) + 0.5f, inside};
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "engine/core/frame_record.h"
 
 namespace tovel::core {

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "graphics/texture.h"
 
 namespace tovel::graphic {
@@ -15,7 +15,7 @@ void file_texture_t::load()
     static std::mutex file_texture_lock;
     std::lock_guard<std::mutex> hold(file_texture_lock);
     const UINT saved_levels = D3D_TextureMipLevels;
-    D3D_TextureMipLevels = shell::mipmap_enabled ? static_cast<UINT>(mip_levels) : 1u;
+    D3D_TextureMipLevels = host::record.mipmap_enabled ? static_cast<UINT>(mip_levels) : 1u;
     D3DTexture* loaded = nullptr;
     const HRESULT hr = D3D_LoadTexture(&loaded, path.c_str(), 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED);
     if (SUCCEEDED(hr) && loaded)

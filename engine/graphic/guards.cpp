@@ -1,7 +1,7 @@
 // The device-state guards and their aggregates.
 #include "engine/graphic/guards.h"
 
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "engine/graphic/device_link.h"
 
 namespace tovel::graphic {
@@ -325,7 +325,7 @@ draw3d_state_guard_t::draw3d_state_guard_t()
     stack_.push<light_guard_t>(0u);
     stack_.push<light_enable_guard_t>(0u);
     // Undone by the saved sampler-0 MINFILTER, MAGFILTER and MAXANISOTROPY above.
-    shell::ApplyTextureFilter(shell::texture_filter_kind[0], shell::texture_filter_kind[1], 0);
+    host::ApplyTextureFilter(host::record.texture_filter_kind[0], host::record.texture_filter_kind[1], 0);
 }
 
 auto_invert_texture01_t::auto_invert_texture01_t()
@@ -344,14 +344,14 @@ auto_invert_texture01_t::auto_invert_texture01_t()
     static_assert(sizeof(members) / sizeof(members[0]) == 14, "fourteen stage states");
     for (const auto& m : members)
         stack_.push<texture_stage_state_guard_t>(m.stage, m.type, m.value);
-    saved_shader_switch_ = shell::shader_use_switch;
-    shell::shader_use_switch = 0;
+    saved_shader_switch_ = host::record.shader_use_switch;
+    host::record.shader_use_switch = 0;
 }
 
 auto_invert_texture01_t::~auto_invert_texture01_t()
 {
     // The switch goes back first; the stage states follow from the last to the first.
-    shell::shader_use_switch = saved_shader_switch_;
+    host::record.shader_use_switch = saved_shader_switch_;
 }
 
 } // namespace tovel::graphic

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "engine/graphic/device_link.h"
 
 namespace tovel::graphic {
@@ -214,7 +214,7 @@ std::int32_t filter_2d_value = 0;
 std::int32_t filter_2d()
 {
     if (filter_2d_value == 0)
-        filter_2d_value = shell::display_scale == 1.0 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+        filter_2d_value = host::record.display_scale == 1.0 ? D3DTEXF_POINT : D3DTEXF_LINEAR;
     return filter_2d_value;
 }
 

@@ -11,7 +11,7 @@
 
 #include "engine/core/frame_record.h"
 #include "engine/node/draw_context.h"
-#include "engine/pre_shared.h"
+#include "foundation/memory/pre_shared.h"
 
 namespace tovel {
 

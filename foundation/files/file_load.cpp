@@ -3,7 +3,7 @@
 #include "foundation/files/cfile.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/pak.h"
-#include "locale/transcode/writer.h"
+#include "foundation/transcode/writer.h"
 
 #include <cstdint>
 #include <cstring>

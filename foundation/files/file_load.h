@@ -6,7 +6,7 @@
 #pragma once
 
 #include "foundation/files/folders.h"
-#include "locale/transcode/trans_code.h"
+#include "foundation/transcode/trans_code.h"
 
 #include <windows.h>
 

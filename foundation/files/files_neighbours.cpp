@@ -7,8 +7,8 @@
 #include "foundation/platform/error_mapping.h"
 #include "foundation/platform/error_text.h"
 #include "foundation/platform/program_facts.h"
-#include "locale/transcode/work_buffer.h"
-#include "locale/transcode/writer.h"
+#include "foundation/transcode/work_buffer.h"
+#include "foundation/transcode/writer.h"
 
 #include <cwchar>
 

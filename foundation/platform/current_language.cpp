@@ -1,8 +1,10 @@
 #include "foundation/platform/current_language.h"
 
 #include <atomic>
+#include <exception>
+#include <mutex>
 
-#include "locale/language/localize_info.h"
+#include "foundation/log/debug_log.h"
 
 namespace {
 
@@ -12,20 +14,43 @@ std::shared_ptr<const CurrentLanguage>& slot()
     return language;
 }
 
-// The first question builds the language information from the language documents, which installs
-// the chosen language here. A question asked while that build runs (on this thread) answers the
-// English defaults.
+struct ChooserState {
+    std::mutex mutex;
+    LanguageChooser chooser = nullptr;
+    bool tried = false;
+};
+
+ChooserState& chooser_state()
+{
+    static ChooserState state;
+    return state;
+}
+
+// Runs the registered chooser once. A question asked while it runs (on this thread) answers the
+// English defaults; a chooser that fails leaves English in place.
 void choose_language_once()
 {
-    thread_local bool building = false;
-    if (building)
+    thread_local bool choosing = false;
+    if (choosing)
         return;
-    building = true;
-    try {
-        localize_info_instance();
-    } catch (...) {
+    ChooserState& state = chooser_state();
+    LanguageChooser chooser = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.tried || !state.chooser)
+            return;
+        state.tried = true;
+        chooser = state.chooser;
     }
-    building = false;
+    choosing = true;
+    try {
+        chooser();
+    } catch (const std::exception& error) {
+        log_printf_utf8("The language could not be chosen (%s); the texts stay English.", error.what());
+    } catch (...) {
+        log_printf_utf8("The language could not be chosen; the texts stay English.");
+    }
+    choosing = false;
 }
 
 } // namespace
@@ -50,5 +75,16 @@ void set_current_language(const CurrentLanguage& language)
 
 void reset_current_language()
 {
-    set_current_language(CurrentLanguage{});
+    std::atomic_store(&slot(), std::shared_ptr<const CurrentLanguage>());
+    ChooserState& state = chooser_state();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.tried = false;
+}
+
+void set_language_chooser(LanguageChooser chooser)
+{
+    ChooserState& state = chooser_state();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.chooser = chooser;
+    state.tried = false;
 }

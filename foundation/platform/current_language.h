@@ -1,8 +1,10 @@
 // The facts of the current language that the foundation needs: the language folder of the file
 // layer, the code page of the language's texts, the Windows language and run-time locale names
-// that the start-up locale follows, and the monostep font faces. The first question chooses the
-// language from the language documents (locale/language/localize_info.h), which installs it here
-// with set_current_language; it stays fixed for the run.
+// that the start-up locale follows, and the monostep font faces. The language layer registers its
+// chooser at start-up (set_language_chooser); the first question after that runs it, and the
+// chooser installs the chosen language here with set_current_language. Until a chooser is
+// registered, and when it fails (logged), the answer is English. The language stays fixed for the
+// run.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +27,12 @@ struct CurrentLanguage {
 // Never null.
 std::shared_ptr<const CurrentLanguage> current_language();
 void set_current_language(const CurrentLanguage& language);
-// Back to en-US and UTF-8 (tests).
+// Forgets the language: the next question asks the registered chooser again, or answers en-US
+// and UTF-8 (tests).
 void reset_current_language();
+
+// Picks the language of the run and installs it with set_current_language. Called at most once
+// per registration, on the thread that first asks; a question asked while it runs answers English.
+// An exception it throws is logged and the answer stays English.
+using LanguageChooser = void (*)();
+void set_language_chooser(LanguageChooser chooser);

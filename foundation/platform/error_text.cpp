@@ -1,6 +1,6 @@
 #include "foundation/platform/error_text.h"
 
-#include "locale/transcode/work_buffer.h"
+#include "foundation/transcode/work_buffer.h"
 
 #include <windows.h>
 #include <d3d9.h>

@@ -1,6 +1,6 @@
 #include "foundation/platform/modules.h"
 
-#include "locale/transcode/work_buffer.h"
+#include "foundation/transcode/work_buffer.h"
 
 #include <windows.h>
 #include <shlwapi.h>

@@ -1,9 +1,9 @@
-// A conversion writer (locale/transcode/writer.h) that fills a shared string: the conversion
+// A conversion writer (foundation/transcode/writer.h) that fills a shared string: the conversion
 // writes straight into a new block, and commit hands it to the target handle (an empty result
 // stores the null handle). Abort leaves the target's previous value untouched.
 #pragma once
 #include "foundation/strings/shared_string.h"
-#include "locale/transcode/writer.h"
+#include "foundation/transcode/writer.h"
 
 namespace tovel {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "locale/transcode/trans_code.h"
+#include "foundation/transcode/trans_code.h"
 
 namespace tovel {
 namespace {

@@ -1,6 +1,6 @@
 // tovel::string_cast_t: conversions between the game's three character forms (narrow text in the
 // thread code page, UTF-8, UTF-16), into shared strings or standard strings. All conversion work
-// is done by the code-page layer (locale/transcode/trans_code.h).
+// is done by the code-page layer (foundation/transcode/trans_code.h).
 //
 // A conversion failure is not reported: the result holds what was converted before it, usually
 // nothing, so the caller receives an empty string. A negative length or size throws

@@ -13,7 +13,7 @@
 #include "foundation/platform/error_text.h"
 #include "graphics/mesh/anim_controller.h"
 #include "graphics/mesh/mesh_local.h"
-#include "input_audio/sound/dsound_device.h"
+#include "graphics/sound_cues.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr double kStep = 1.0 / 30.0;
 struct AnimationEvent {
     MeshEventData data;
     uint32_t time;
-    DSSound* sound;
+    void* sound;  // through the sound-cue hooks
 };
 static_assert(offsetof(AnimationEvent, data) == 0, "callback data is the event's address");
 
@@ -43,9 +43,10 @@ std::string lower_case(const char* text)
 
 void release_sounds(AnimationEventList& list)
 {
+    const SoundCueHooks* hooks = GetSoundCueHooks();
     for (auto& event : list.events) {
-        if (event.sound != nullptr)
-            event.sound->Release();
+        if (event.sound != nullptr && hooks != nullptr && hooks->release != nullptr)
+            hooks->release(event.sound);
         event.sound = nullptr;
     }
 }
@@ -139,10 +140,17 @@ HRESULT D3DObject::DuplicateAnimation(D3DObject* copy) const
     copy->track_enabled[0] = copy->track_enabled[1] = 0;
     if (anim_->events) {
         to.events = std::make_unique<std::map<std::string, AnimationEventList>>(*anim_->events);
+        const SoundCueHooks* hooks = GetSoundCueHooks();
         for (auto& entry : *to.events)
-            for (auto& event : entry.second.events)
-                if (event.sound != nullptr)
-                    event.sound->AddRef();
+            for (auto& event : entry.second.events) {
+                if (event.sound == nullptr)
+                    continue;
+                // Without hooks to share it the copy plays silently rather than release twice.
+                if (hooks != nullptr && hooks->add_ref != nullptr)
+                    hooks->add_ref(event.sound);
+                else
+                    event.sound = nullptr;
+            }
     }
     if (anim_->handler)
         to.handler = std::make_unique<ObjectCallbackHandler>(copy);
@@ -292,13 +300,13 @@ HRESULT D3DObject::SetEvents(const char* set_name, const XAnimationEvents& list)
     copy.events.reserve(list.events.size());
     for (const XAnimationEvent& e : list.events) {
         AnimationEvent event{{e.kind, e.value}, e.time, nullptr};
-        if (e.kind == 0 && GetDirectSound() != nullptr) {
+        const SoundCueHooks* hooks = GetSoundCueHooks();
+        if (e.kind == 0 && hooks != nullptr) {
             wchar_t sound_name[16];
             swprintf(sound_name, 16, L"se%03u", e.value);
             wchar_t file[MAX_PATH];
-            if (SUCCEEDED(CreateFileName(file, MAX_PATH, ReadFolderTable, kReadSound, sound_name)) &&
-                FAILED(DirectSound::CreateWaveBuffer(file, &event.sound, 0x80, 0, 1.0f)))
-                event.sound = nullptr;
+            if (SUCCEEDED(CreateFileName(file, MAX_PATH, ReadFolderTable, kReadSound, sound_name)))
+                event.sound = hooks->load(file);
         }
         copy.events.push_back(event);
     }
@@ -377,8 +385,9 @@ HRESULT D3DObject::HandleCallback(UINT track, void* data)
     if (data != nullptr && data != reinterpret_cast<void*>(1)) {
         auto* event = static_cast<AnimationEvent*>(data);
         if (event->data.kind == 0) {
-            if (event->sound != nullptr)
-                event->sound->Play(false);
+            const SoundCueHooks* hooks = GetSoundCueHooks();
+            if (event->sound != nullptr && hooks != nullptr && hooks->play != nullptr)
+                hooks->play(event->sound);
             return S_OK;
         }
     }

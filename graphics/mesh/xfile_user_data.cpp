@@ -10,7 +10,7 @@
 
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/error_text.h"
-#include "graphics/com_ref.h"
+#include "foundation/platform/com_ref.h"
 #include "graphics/mesh/xfile_templates.h"
 
 namespace {

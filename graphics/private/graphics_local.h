@@ -16,7 +16,7 @@
 #include "foundation/platform/modules.h"
 #include "foundation/platform/startup_values.h"
 #include "locale/language/localize_info.h"
-#include "locale/transcode/grapheme.h"
+#include "foundation/transcode/grapheme.h"
 
 namespace gfx {
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-SpriteSoundHooks g_sound_hooks;
-bool g_sound_hooks_set = false;
 
 std::multimap<std::wstring, SpriteData*>& cache()
 {
@@ -68,17 +66,6 @@ SpriteData* acquire(const std::wstring& key, const wchar_t* path, int quality)
 
 } // namespace
 
-void SetSpriteSoundHooks(const SpriteSoundHooks* hooks)
-{
-    g_sound_hooks_set = hooks != nullptr && hooks->load != nullptr;
-    g_sound_hooks = hooks != nullptr ? *hooks : SpriteSoundHooks{};
-}
-
-const SpriteSoundHooks* GetSpriteSoundHooks()
-{
-    return g_sound_hooks_set ? &g_sound_hooks : nullptr;
-}
-
 SpriteData::~SpriteData() = default;
 
 void SpriteData::FreeResources()
@@ -88,9 +75,10 @@ void SpriteData::FreeResources()
             texture->Release();
     }
     textures.clear();
+    const SoundCueHooks* hooks = GetSoundCueHooks();
     for (void* sound : sounds) {
-        if (sound != nullptr && g_sound_hooks.release != nullptr)
-            g_sound_hooks.release(sound);
+        if (sound != nullptr && hooks != nullptr && hooks->release != nullptr)
+            hooks->release(sound);
     }
     sounds.clear();
     sound_count = 0;
@@ -108,11 +96,12 @@ int SpriteData::Load(const wchar_t* path, int quality, const wchar_t* registry_n
 
     // Cues load their sounds while the texts compile; a cue whose sound fails leaves no trace.
     auto cue = [this](const std::string& cue_name) -> int {
-        if (!g_sound_hooks_set || sounds.size() >= static_cast<std::size_t>(kSpriteMaxSounds))
+        const SoundCueHooks* hooks = GetSoundCueHooks();
+        if (hooks == nullptr || sounds.size() >= static_cast<std::size_t>(kSpriteMaxSounds))
             return -1;
         const std::wstring wide = ToWideString(CP_THREAD_ACP, cue_name.c_str(), -1);
         const wchar_t* sound_path = CreateFileName(ReadFolderTable, kReadSound, wide.c_str());
-        void* sound = sound_path != nullptr && sound_path[0] != L'\0' ? g_sound_hooks.load(sound_path) : nullptr;
+        void* sound = sound_path != nullptr && sound_path[0] != L'\0' ? hooks->load(sound_path) : nullptr;
         if (sound == nullptr)
             return -1;
         sounds.push_back(sound);

@@ -3,12 +3,13 @@
 // the file's records (sprite_file.h), the compiled command stream, the textures the file names
 // and the sounds its animation texts cue.
 //
-// Sounds come through SpriteSoundHooks, which the sound layer installs once its device is up;
+// Sounds come through the sound-cue hooks, which the program installs once the sound device is up;
 // without hooks no cue is compiled (a sprite loaded before the sound device plays silently).
 //
 // Threads: main thread only (cache, loads, releases).
 #pragma once
 
+#include "graphics/sound_cues.h"
 #include "graphics/sprite/sprite_file.h"
 
 #include <string>
@@ -17,16 +18,10 @@
 
 struct D3DTexture;
 
-struct SpriteSoundHooks {
-    // The sound of a file path, or null when it does not load.
-    void* (*load)(const wchar_t* path) = nullptr;
-    void (*release)(void* sound) = nullptr;
-    // Plays once from the current position at the program's sound-effect volume.
-    void (*play)(void* sound) = nullptr;
-};
-// Installs the hooks (a copy is kept); null removes them.
-void SetSpriteSoundHooks(const SpriteSoundHooks* hooks);
-const SpriteSoundHooks* GetSpriteSoundHooks();
+// The sprites' name for the program's sound-cue hooks (graphics/sound_cues.h).
+using SpriteSoundHooks = SoundCueHooks;
+inline void SetSpriteSoundHooks(const SpriteSoundHooks* hooks) { SetSoundCueHooks(hooks); }
+inline const SpriteSoundHooks* GetSpriteSoundHooks() { return GetSoundCueHooks(); }
 
 struct SpriteData {
     int refcount = 1;

@@ -153,6 +153,165 @@ D3DXVECTOR3 light_direction(IDirect3DDevice9* device, const D3DXVECTOR3& anchor,
     return blended;
 }
 
+// The device states a 3D sprite changes (culling, the mip filter, and with lighting the
+// material), and what the lit path needs of the scene to turn screen corners back into the world.
+struct SceneStates {
+    DWORD cull = 0, mip = 0;
+    bool lit = false;
+    D3DMATERIAL9 material{};
+    D3DXMATRIX world, view, projection;
+    D3DVIEWPORT9 viewport{};
+    D3DXVECTOR3 normal{0, 0, -1};
+
+    void restore(IDirect3DDevice9* device) const
+    {
+        if (lit)
+            device->SetMaterial(&material);
+        device->SetSamplerState(0, D3DSAMP_MIPFILTER, mip);
+        device->SetRenderState(D3DRS_CULLMODE, cull);
+    }
+};
+
+SceneStates enter_scene(IDirect3DDevice9* device, const D3DApplication& app, const ISprite& s,
+                        const D3DXVECTOR3& anchor)
+{
+    SceneStates states;
+    states.lit = (s.flags & SPRITE_LIT) != 0;
+    states.viewport = app.viewport;
+    DWORD min_filter = 0;
+    device->GetRenderState(D3DRS_CULLMODE, &states.cull);
+    device->GetSamplerState(0, D3DSAMP_MIPFILTER, &states.mip);
+    device->GetSamplerState(0, D3DSAMP_MINFILTER, &min_filter);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const DWORD mip = D3D_MipMapSetting && min_filter >= D3DTEXF_LINEAR
+        ? ((s.flags & SPRITE_POINT_MIP) != 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR)
+        : D3DTEXF_NONE;
+    device->SetSamplerState(0, D3DSAMP_MIPFILTER, mip);
+    if (states.lit) {
+        device->GetMaterial(&states.material);
+        device->GetTransform(D3DTS_WORLD, &states.world);
+        device->GetTransform(D3DTS_VIEW, &states.view);
+        device->GetTransform(D3DTS_PROJECTION, &states.projection);
+        device->GetViewport(&states.viewport);
+        D3DMATERIAL9 material{};
+        const float a = float(s.colour >> 24) / 255.0f;
+        const float r = float((s.colour >> 16) & 0xFF) / 255.0f * s.brightness;
+        const float g = float((s.colour >> 8) & 0xFF) / 255.0f * s.brightness;
+        const float b = float(s.colour & 0xFF) / 255.0f * s.brightness;
+        material.Diffuse = material.Ambient = D3DCOLORVALUE{r, g, b, a};
+        device->SetMaterial(&material);
+        states.normal = light_direction(device, anchor, -app.view_dir);
+    }
+    return states;
+}
+
+// Where one part's corners land on the screen (top left, top right, bottom left, bottom right:
+// a two-triangle strip), each with its depth: around the projected anchor, or each corner
+// projected on its own for tilted and sub-pixel sprites. False when a corner is behind the eye.
+struct PartCorners {
+    float xy[4][2];
+    Projected p[4];
+};
+
+bool place_corners(const ISprite& s, const D3DApplication& app, const D3DXVECTOR3& anchor, const Projected& centre,
+                   float texel, const PartLayout& l, float part_z, PartCorners* out)
+{
+    const bool project_corners = (s.flags & (SPRITE_PLACE_TILTED | SPRITE_SUBPIXEL)) != 0;
+    const float px[4] = {l.left, l.right, l.left, l.right};
+    const float py[4] = {l.top, l.top, l.bottom, l.bottom};
+    bool visible = true;
+    for (int i = 0; i < 4; ++i) {
+        // World units up from the anchor (texture y runs down).
+        const float up = -py[i] * s.scale_y / s.pixels_per_unit;
+        const float z = part_z + kRowDepth * s.depth_spacing * up;
+        Projected& p = out->p[i];
+        if (project_corners) {
+            const D3DXVECTOR3 world_corner(anchor.x + px[i] * s.scale_x / s.pixels_per_unit, anchor.y + up, z);
+            visible = visible && project(app.screen_matrix, world_corner, &p);
+        } else {
+            visible = visible && project(app.screen_matrix, D3DXVECTOR3(anchor.x, anchor.y, z), &p);
+            p.x = centre.x + px[i] * s.scale_x * texel;
+            p.y = centre.y + py[i] * s.scale_y * texel;
+        }
+        out->xy[i][0] = p.x;
+        out->xy[i][1] = p.y;
+    }
+    return visible;
+}
+
+// The part's own turn about its centre, then the sprite's turn about its pivot.
+void turn_corners(const ISprite& s, const SpritePart& part, bool mirror_x, bool mirror_y, float pivot_x,
+                  float pivot_y, float (*corners)[2])
+{
+    const bool part_rotated = part.rotation[0] != 0 || part.rotation[1] != 0 || part.rotation[2] != 0;
+    if (!part_rotated && s.rotation == 0)
+        return;
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    if (part_rotated) {
+        const float cx = (corners[0][0] + corners[3][0]) * 0.5f, cy = (corners[0][1] + corners[3][1]) * 0.5f;
+        m = m * SpritePartTurn(part, mirror_x, mirror_y, cx, cy);
+    }
+    if (s.rotation != 0) {
+        D3DXMATRIX to, turn, back;
+        D3DXMatrixTranslation(&to, -pivot_x, -pivot_y, 0);
+        D3DXMatrixRotationZ(&turn, s.rotation);
+        D3DXMatrixTranslation(&back, pivot_x, pivot_y, 0);
+        m = m * to * turn * back;
+    }
+    for (int i = 0; i < 4; ++i) {
+        D3DXVECTOR3 v(corners[i][0], corners[i][1], 0), out;
+        D3DXVec3TransformCoord(&out, &v, &m);
+        corners[i][0] = out.x;
+        corners[i][1] = out.y;
+    }
+}
+
+// The screen quad of a part with its texture coordinates.
+void build_quad(const ISprite& s, const D3DApplication& app, const PartLayout& l, D3DTexture* texture,
+                const PartCorners& c, SpriteScreenVertex* quad)
+{
+    float uv[4][2] = {};
+    if (texture != nullptr) {
+        const float u0 = SpriteTextureCoord(texture, l.src_left, true);
+        const float u1 = SpriteTextureCoord(texture, l.src_right, true);
+        const float v0 = SpriteTextureCoord(texture, l.src_top, false);
+        const float v1 = SpriteTextureCoord(texture, l.src_bottom, false);
+        const float uvs[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+        std::copy(&uvs[0][0], &uvs[0][0] + 8, &uv[0][0]);
+    }
+    const bool any_depth = (s.flags & SPRITE_ANY_DEPTH) != 0;
+    for (int i = 0; i < 4; ++i) {
+        // Drawn regardless of depth: kept inside the depth range, or the rasteriser would clip it.
+        const float z = any_depth ? std::clamp(c.p[i].z, app.viewport.MinZ, app.viewport.MaxZ) : c.p[i].z;
+        quad[i] = SpriteScreenVertex{c.xy[i][0] - 0.5f, c.xy[i][1] - 0.5f, z, c.p[i].rhw, s.colour, uv[i][0], uv[i][1]};
+    }
+}
+
+// Draws the quad: pre-transformed, or lit as world-space vertices facing the scene's light.
+HRESULT submit_quad(IDirect3DDevice9* device, const SceneStates& states, D3DTexture* texture,
+                    const SpriteScreenVertex* quad)
+{
+    const HRESULT set = device->SetTexture(0, texture != nullptr ? texture->texture.get() : nullptr);
+    if (FAILED(set))
+        debug_printf("%s: %s", "D3D_SetTexture", GetHResultText(set));
+    if (!states.lit) {
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SpriteScreenVertex));
+    }
+    D3DXVECTOR3 screen[4], world_points[4];
+    for (int i = 0; i < 4; ++i)
+        screen[i] = D3DXVECTOR3(quad[i].x, quad[i].y, quad[i].z);
+    D3DXVec3UnprojectArray(world_points, sizeof(D3DXVECTOR3), screen, sizeof(D3DXVECTOR3), &states.viewport,
+                           &states.projection, &states.view, &states.world, 4);
+    LitVertex lit_quad[4];
+    for (int i = 0; i < 4; ++i)
+        lit_quad[i] = LitVertex{world_points[i].x, world_points[i].y, world_points[i].z,
+                                states.normal.x, states.normal.y, states.normal.z, quad[i].u, quad[i].v};
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    return device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, lit_quad, sizeof(LitVertex));
+}
+
 } // namespace
 
 HRESULT ISprite::Draw3D(int blend_kind)
@@ -166,48 +325,15 @@ HRESULT ISprite::Draw3D(int blend_kind)
         return S_OK;
     const bool mirror_x = (flags & SPRITE_MIRROR_X) != 0;
     const bool mirror_y = (flags & SPRITE_MIRROR_Y) != 0;
-    const bool project_corners = (flags & (SPRITE_PLACE_TILTED | SPRITE_SUBPIXEL)) != 0;
-    const bool lit = (flags & SPRITE_LIT) != 0;
     const D3DXVECTOR3 anchor = D3DXVECTOR3(x + offset3d[0], y + offset3d[1], depth + offset3d[2]) -
                                app->view_dir * camera_offset;
     Projected centre;
     if (!project(app->screen_matrix, anchor, &centre))
         return S_OK;
-    const bool any_depth = (flags & SPRITE_ANY_DEPTH) != 0;
-    if (!depth_in_range(app->viewport, centre.z) && !any_depth)
+    if (!depth_in_range(app->viewport, centre.z) && (flags & SPRITE_ANY_DEPTH) == 0)
         return S_OK;
 
-    // Device states changed here are put back at the end.
-    DWORD old_cull = 0, old_mip = 0, min_filter = 0;
-    device->GetRenderState(D3DRS_CULLMODE, &old_cull);
-    device->GetSamplerState(0, D3DSAMP_MIPFILTER, &old_mip);
-    device->GetSamplerState(0, D3DSAMP_MINFILTER, &min_filter);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    const DWORD mip = D3D_MipMapSetting && min_filter >= D3DTEXF_LINEAR
-        ? ((flags & SPRITE_POINT_MIP) != 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR)
-        : D3DTEXF_NONE;
-    device->SetSamplerState(0, D3DSAMP_MIPFILTER, mip);
-
-    D3DMATERIAL9 old_material{};
-    D3DXMATRIX world, view, projection;
-    D3DVIEWPORT9 viewport = app->viewport;
-    D3DXVECTOR3 normal(0, 0, -1);
-    if (lit) {
-        device->GetMaterial(&old_material);
-        device->GetTransform(D3DTS_WORLD, &world);
-        device->GetTransform(D3DTS_VIEW, &view);
-        device->GetTransform(D3DTS_PROJECTION, &projection);
-        device->GetViewport(&viewport);
-        D3DMATERIAL9 material{};
-        const float a = float(colour >> 24) / 255.0f;
-        const float r = float((colour >> 16) & 0xFF) / 255.0f * brightness;
-        const float g = float((colour >> 8) & 0xFF) / 255.0f * brightness;
-        const float b = float(colour & 0xFF) / 255.0f * brightness;
-        material.Diffuse = material.Ambient = D3DCOLORVALUE{r, g, b, a};
-        device->SetMaterial(&material);
-        normal = light_direction(device, anchor, -app->view_dir);
-    }
-
+    const SceneStates states = enter_scene(device, *app, *this, anchor);
     const float texel = app->pixel_scale / (centre.w * pixels_per_unit);
     HRESULT result = S_OK;
     int drawn_parts = 0;
@@ -217,108 +343,29 @@ HRESULT ISprite::Draw3D(int blend_kind)
         if (int32_t(part.frame) != current_frame || !part_selected(*this, part, blend_kind))
             continue;
         const PartLayout l = layout_part(part, mirror_x, mirror_y);
-        const float spacing = depth_spacing;
-        const float part_z = anchor.z - kPartDepth * spacing * float(drawn_parts);
+        const float part_z = anchor.z - kPartDepth * depth_spacing * float(drawn_parts);
         ++drawn_parts;
-        // Corner order: top left, top right, bottom left, bottom right (a two-triangle strip).
-        const float px[4] = {l.left, l.right, l.left, l.right};
-        const float py[4] = {l.top, l.top, l.bottom, l.bottom};
-        float corners[4][2];
-        Projected p[4];
-        bool visible = true;
-        for (int i = 0; i < 4; ++i) {
-            // World units up from the anchor (texture y runs down).
-            const float up = -py[i] * scale_y / pixels_per_unit;
-            const float z = part_z + kRowDepth * spacing * up;
-            if (project_corners) {
-                const D3DXVECTOR3 world_corner(anchor.x + px[i] * scale_x / pixels_per_unit, anchor.y + up, z);
-                visible = visible && project(app->screen_matrix, world_corner, &p[i]);
-            } else {
-                visible = visible && project(app->screen_matrix, D3DXVECTOR3(anchor.x, anchor.y, z), &p[i]);
-                p[i].x = centre.x + px[i] * scale_x * texel;
-                p[i].y = centre.y + py[i] * scale_y * texel;
-            }
-            corners[i][0] = p[i].x;
-            corners[i][1] = p[i].y;
-        }
-        if (!visible)
+        PartCorners corners;
+        if (!place_corners(*this, *app, anchor, centre, texel, l, part_z, &corners))
             continue;
         if (first_part) {
             pivot_y = std::isnan(pivot_height)
-                ? (corners[0][1] + corners[3][1]) * 0.5f
+                ? (corners.xy[0][1] + corners.xy[3][1]) * 0.5f
                 : centre.y + pivot_height * scale_y * texel * (mirror_y ? 1.0f : -1.0f);
             first_part = false;
         }
         if (data->version == 5)
-            scale_about_centre(corners, part.scale[0], part.scale[1]);
-        const bool part_rotated = part.rotation[0] != 0 || part.rotation[1] != 0 || part.rotation[2] != 0;
-        if (part_rotated || rotation != 0) {
-            D3DXMATRIX m;
-            D3DXMatrixIdentity(&m);
-            if (part_rotated) {
-                const float cx = (corners[0][0] + corners[3][0]) * 0.5f, cy = (corners[0][1] + corners[3][1]) * 0.5f;
-                m = m * SpritePartTurn(part, mirror_x, mirror_y, cx, cy);
-            }
-            if (rotation != 0) {
-                D3DXMATRIX to, turn, back;
-                D3DXMatrixTranslation(&to, -centre.x, -pivot_y, 0);
-                D3DXMatrixRotationZ(&turn, rotation);
-                D3DXMatrixTranslation(&back, centre.x, pivot_y, 0);
-                m = m * to * turn * back;
-            }
-            for (auto& c : corners) {
-                D3DXVECTOR3 v(c[0], c[1], 0), out;
-                D3DXVec3TransformCoord(&out, &v, &m);
-                c[0] = out.x;
-                c[1] = out.y;
-            }
-        }
+            scale_about_centre(corners.xy, part.scale[0], part.scale[1]);
+        turn_corners(*this, part, mirror_x, mirror_y, centre.x, pivot_y, corners.xy);
 
         D3DTexture* texture = part.texture < data->textures.size() ? data->textures[part.texture] : nullptr;
-        float uv[4][2] = {};
-        if (texture != nullptr) {
-            const float u0 = SpriteTextureCoord(texture, l.src_left, true);
-            const float u1 = SpriteTextureCoord(texture, l.src_right, true);
-            const float v0 = SpriteTextureCoord(texture, l.src_top, false);
-            const float v1 = SpriteTextureCoord(texture, l.src_bottom, false);
-            const float uvs[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
-            std::copy(&uvs[0][0], &uvs[0][0] + 8, &uv[0][0]);
-        }
         SpriteScreenVertex quad[4];
-        for (int i = 0; i < 4; ++i) {
-            // Drawn regardless of depth: kept inside the depth range, or the rasteriser would clip it.
-            const float z = any_depth ? std::clamp(p[i].z, app->viewport.MinZ, app->viewport.MaxZ) : p[i].z;
-            quad[i] = SpriteScreenVertex{corners[i][0] - 0.5f, corners[i][1] - 0.5f, z, p[i].rhw, colour,
-                                         uv[i][0], uv[i][1]};
-        }
-        const HRESULT set = device->SetTexture(0, texture != nullptr ? texture->texture.get() : nullptr);
-        if (FAILED(set))
-            debug_printf("%s: %s", "D3D_SetTexture", GetHResultText(set));
-        HRESULT hr;
-        if (lit) {
-            D3DXVECTOR3 screen[4], world_points[4];
-            for (int i = 0; i < 4; ++i)
-                screen[i] = D3DXVECTOR3(quad[i].x, quad[i].y, quad[i].z);
-            D3DXVec3UnprojectArray(world_points, sizeof(D3DXVECTOR3), screen, sizeof(D3DXVECTOR3), &viewport,
-                                   &projection, &view, &world, 4);
-            LitVertex lit_quad[4];
-            for (int i = 0; i < 4; ++i)
-                lit_quad[i] = LitVertex{world_points[i].x, world_points[i].y, world_points[i].z,
-                                        normal.x, normal.y, normal.z, quad[i].u, quad[i].v};
-            device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
-            hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, lit_quad, sizeof(LitVertex));
-        } else {
-            device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-            hr = device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SpriteScreenVertex));
-        }
+        build_quad(*this, *app, l, texture, corners, quad);
+        const HRESULT hr = submit_quad(device, states, texture, quad);
         if (FAILED(hr) && SUCCEEDED(result))
             result = hr;
     }
-
-    if (lit)
-        device->SetMaterial(&old_material);
-    device->SetSamplerState(0, D3DSAMP_MIPFILTER, old_mip);
-    device->SetRenderState(D3DRS_CULLMODE, old_cull);
+    states.restore(device);
     return result;
 }
 

@@ -285,13 +285,14 @@ bool read_signature(const Bytes& in, SpriteFileContents* out)
     return false;
 }
 
-} // namespace
+// Where the sections start: version 5 files carry a table of offsets, older ones store the
+// sections one after another (the readers then pass on where theirs ended).
+struct SectionOffsets {
+    std::size_t textures = 12, lists = 0, parts = 0, transforms = 0, animations = 0;
+};
 
-bool ParseSpriteFile(const uint8_t* data, std::size_t size, const SpriteSoundCue& cue, SpriteFileContents* out,
-                     std::string* reason)
+bool read_header(const Bytes& in, SpriteFileContents* out, SectionOffsets* at, std::string* reason)
 {
-    *out = SpriteFileContents{};
-    const Bytes in(data, data != nullptr ? size : 0);
     if (!read_signature(in, out))
         return fail(reason, "unknown signature");
     if (!in.has(4, 8))
@@ -304,40 +305,44 @@ bool ParseSpriteFile(const uint8_t* data, std::size_t size, const SpriteSoundCue
         return fail(reason, "bad texture count");
     if (out->part_count < 0 || out->list_count < 0 || out->animation_count < 0)
         return fail(reason, "negative count");
-
-    std::size_t textures_at = 12;
-    std::size_t lists_at = 0;
-    std::size_t parts_at = 0;
-    std::size_t transforms_at = 0;
-    std::size_t animations_at = 0;
     if (out->version == 5) {
         if (!in.has(12, 24))
             return fail(reason, "section table cut short");
-        textures_at = in.u32(16);
-        lists_at = in.u32(20);
-        parts_at = in.u32(24);
-        transforms_at = in.u32(28);
-        animations_at = in.u32(32);
+        at->textures = in.u32(16);
+        at->lists = in.u32(20);
+        at->parts = in.u32(24);
+        at->transforms = in.u32(28);
+        at->animations = in.u32(32);
     }
+    return true;
+}
 
-    // Textures.
+// Texture records of 256 bytes: a terminated name in 252 bytes and the blend kind.
+bool read_textures(const Bytes& in, std::size_t start, SpriteFileContents* out, std::size_t* end,
+                   std::string* reason)
+{
     const std::size_t texture_bytes = static_cast<std::size_t>(out->texture_count) * 256;
-    if (!in.has(textures_at, texture_bytes))
+    if (!in.has(start, texture_bytes))
         return fail(reason, "texture records past the end");
     for (int i = 0; i < out->texture_count; ++i) {
-        const std::size_t at = textures_at + static_cast<std::size_t>(i) * 256;
+        const std::size_t at = start + static_cast<std::size_t>(i) * 256;
         SpriteTextureRecord record;
         if (!in.name(at, 252, &record.name))
             return fail(reason, "texture name not terminated");
         record.blend = static_cast<int32_t>(in.u32(at + 252));
         out->textures.push_back(record);
     }
-    std::size_t next = textures_at + texture_bytes;
+    *end = start + texture_bytes;
+    return true;
+}
 
-    // Point lists.
+// Point lists (version 3 and later): two fixed points each in version 3, counted lists after.
+bool read_point_lists(const Bytes& in, std::size_t start, SpriteFileContents* out, std::size_t* end,
+                      std::string* reason)
+{
     out->point_lists.assign(static_cast<std::size_t>(out->list_count), {});
+    std::size_t at = start;
     if (out->version >= 3) {
-        std::size_t at = out->version == 5 ? lists_at : next;
         for (auto& list : out->point_lists) {
             if (out->version == 3) {
                 if (!in.has(at, 8))
@@ -361,18 +366,19 @@ bool ParseSpriteFile(const uint8_t* data, std::size_t size, const SpriteSoundCue
                 at += 4 * static_cast<std::size_t>(n);
             }
         }
-        if (out->version != 5)
-            next = at;
     }
+    *end = at;
+    return true;
+}
 
-    // Parts.
-    if (out->version == 5)
-        next = parts_at;
+// Part records of 16 bytes: texture, frame, rectangle and offset.
+bool read_parts(const Bytes& in, std::size_t start, SpriteFileContents* out, std::size_t* end, std::string* reason)
+{
     const std::size_t part_bytes = static_cast<std::size_t>(out->part_count) * 16;
-    if (!in.has(next, part_bytes))
+    if (!in.has(start, part_bytes))
         return fail(reason, "part records past the end");
     for (int i = 0; i < out->part_count; ++i) {
-        const std::size_t at = next + static_cast<std::size_t>(i) * 16;
+        const std::size_t at = start + static_cast<std::size_t>(i) * 16;
         SpritePart part;
         part.texture = in.u16(at);
         part.frame = in.u16(at + 2);
@@ -388,41 +394,47 @@ bool ParseSpriteFile(const uint8_t* data, std::size_t size, const SpriteSoundCue
             return fail(reason, "part names a missing texture");
         out->parts.push_back(part);
     }
-    next += part_bytes;
+    *end = start + part_bytes;
+    return true;
+}
 
-    // Part transforms.
-    if (out->version == 5 && transforms_at != 0) {
-        if (!in.has(transforms_at, 4))
-            return fail(reason, "part transforms past the end");
-        const uint32_t count = in.u32(transforms_at);
-        if (count > (in.size() - transforms_at - 4) / 28)
-            return fail(reason, "part transforms past the end");
-        for (uint32_t k = 0; k < count; ++k) {
-            const std::size_t at = transforms_at + 4 + static_cast<std::size_t>(k) * 28;
-            const uint16_t frame = in.u16(at);
-            const uint16_t position = in.u16(at + 2);
-            std::size_t first = 0;
-            while (first < out->parts.size() && out->parts[first].frame != frame)
-                ++first;
-            const std::size_t index = first + position;
-            if (index >= out->parts.size() || out->parts[index].frame != frame)
-                continue;
-            SpritePart& part = out->parts[index];
-            for (int j = 0; j < 3; ++j) {
-                part.rotation[j] = in.f32(at + 4 + 4 * static_cast<std::size_t>(j));
-                part.scale[j] = in.f32(at + 16 + 4 * static_cast<std::size_t>(j));
-            }
+// Part transforms (version 5): rotation and scale of a part named by frame and position.
+bool read_part_transforms(const Bytes& in, std::size_t start, SpriteFileContents* out, std::string* reason)
+{
+    if (!in.has(start, 4))
+        return fail(reason, "part transforms past the end");
+    const uint32_t count = in.u32(start);
+    if (count > (in.size() - start - 4) / 28)
+        return fail(reason, "part transforms past the end");
+    for (uint32_t k = 0; k < count; ++k) {
+        const std::size_t at = start + 4 + static_cast<std::size_t>(k) * 28;
+        const uint16_t frame = in.u16(at);
+        const uint16_t position = in.u16(at + 2);
+        std::size_t first = 0;
+        while (first < out->parts.size() && out->parts[first].frame != frame)
+            ++first;
+        const std::size_t index = first + position;
+        if (index >= out->parts.size() || out->parts[index].frame != frame)
+            continue;
+        SpritePart& part = out->parts[index];
+        for (int j = 0; j < 3; ++j) {
+            part.rotation[j] = in.f32(at + 4 + 4 * static_cast<std::size_t>(j));
+            part.scale[j] = in.f32(at + 16 + 4 * static_cast<std::size_t>(j));
         }
     }
+    return true;
+}
 
-    // Animations.
-    if (out->version == 5)
-        next = animations_at;
+// Animation records of 36 bytes (a terminated name in 32 bytes, the text's offset and length),
+// each compiled into a command block: byte length, name padded to an even length, commands.
+bool read_animations(const Bytes& in, std::size_t start, const SpriteSoundCue& cue, SpriteFileContents* out,
+                     std::string* reason)
+{
     const std::size_t animation_bytes = static_cast<std::size_t>(out->animation_count) * 36;
-    if (!in.has(next, animation_bytes))
+    if (!in.has(start, animation_bytes))
         return fail(reason, "animation records past the end");
     for (int i = 0; i < out->animation_count; ++i) {
-        const std::size_t at = next + static_cast<std::size_t>(i) * 36;
+        const std::size_t at = start + static_cast<std::size_t>(i) * 36;
         SpriteAnimation animation;
         if (!in.name(at, 32, &animation.name))
             return fail(reason, "animation name not terminated");
@@ -431,7 +443,6 @@ bool ParseSpriteFile(const uint8_t* data, std::size_t size, const SpriteSoundCue
         if (!in.has(text_at, text_length))
             return fail(reason, "animation text past the end");
 
-        // Block: byte length, name padded to an even length, commands.
         const std::size_t block_start = out->commands.size();
         out->commands.push_back(0);
         std::string padded = animation.name;
@@ -452,4 +463,27 @@ bool ParseSpriteFile(const uint8_t* data, std::size_t size, const SpriteSoundCue
     }
     out->commands.shrink_to_fit();
     return true;
+}
+
+} // namespace
+
+bool ParseSpriteFile(const uint8_t* data, std::size_t size, const SpriteSoundCue& cue, SpriteFileContents* out,
+                     std::string* reason)
+{
+    *out = SpriteFileContents{};
+    const Bytes in(data, data != nullptr ? size : 0);
+    SectionOffsets at;
+    if (!read_header(in, out, &at, reason))
+        return false;
+    const bool table = out->version == 5;
+    std::size_t next = 0;
+    if (!read_textures(in, at.textures, out, &next, reason))
+        return false;
+    if (!read_point_lists(in, table ? at.lists : next, out, &next, reason))
+        return false;
+    if (!read_parts(in, table ? at.parts : next, out, &next, reason))
+        return false;
+    if (table && at.transforms != 0 && !read_part_transforms(in, at.transforms, out, reason))
+        return false;
+    return read_animations(in, table ? at.animations : next, cue, out, reason);
 }

@@ -3,12 +3,12 @@
 #define DIRECTINPUT_VERSION 0x0800
 #include "input_audio/input/input_state.h"
 
-#include "app/shell_state.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/error_text.h"
 #include "foundation/platform/locks.h"
 #include "input_audio/input/device_seams.h"
 #include "input_audio/input/di_application_local.h"
+#include "input_audio/input/key_config.h"
 #include "input_audio/input/key_names.h"
 
 #include <windows.h>
@@ -68,8 +68,7 @@ void drop_pad(DIApplication& d)
 {
     if (d.padDevice) {
         d.padDevice->Unacquire();
-        d.padDevice->Release();
-        d.padDevice = nullptr;
+        d.padDevice.reset();
     }
     d.hasXInput = false;
     d.xinput = XInputPad{};
@@ -257,7 +256,7 @@ DIApplication* DIApplication::Get()
     return d.directInput ? &d : nullptr;
 }
 
-long DIApplication::Initialize()
+long DIApplication::Initialize(HWND__* window)
 {
     scoped_critical_section lock(Lock());
     Release();
@@ -272,8 +271,8 @@ long DIApplication::Initialize()
         input::log_failure(input::kTagInitialize, FAILED(hr) ? hr : E_POINTER);
         return FAILED(hr) ? hr : E_POINTER;
     }
-    d.directInput = created;
-    d.hwnd = tovel::shell::main_window;
+    d.directInput.reset(created);
+    d.hwnd = window;
     return hr;
 }
 
@@ -289,8 +288,7 @@ void DIApplication::Release()
     d.mouse.reset();
     input::drop_pad(d);
     if (d.directInput) {
-        d.directInput->Release();
-        d.directInput = nullptr;
+        d.directInput.reset();
     }
     d.hwnd = nullptr;
     d.swapButtons = 0;
@@ -347,24 +345,22 @@ long DIApplication::SetPadDevice(const _GUID* guid, uint32_t n)
         input::log_failure(input::kTagSetPadDevice, E_FAIL);
         return E_FAIL;
     }
-    IDirectInputDevice8W* device = nullptr;
+    ComRef<IDirectInputDevice8W> device;
     if (guid) {
-        const HRESULT hr = d.directInput->CreateDevice(*guid, &device, nullptr);
+        const HRESULT hr = d.directInput->CreateDevice(*guid, device.put(), nullptr);
         if (FAILED(hr) || !device) {
             input::log_failure(input::kTagSetPadDevice, FAILED(hr) ? hr : E_POINTER);
             return FAILED(hr) ? hr : E_POINTER;
         }
     } else {
-        input::best_pad_t search{d.directInput};
+        input::best_pad_t search{d.directInput.get()};
         d.directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, input::keep_lowest_joystick_id, &search,
                                    DIEDFL_ATTACHEDONLY);
         if (!search.best)
             return S_FALSE;
-        device = search.best;
+        device.reset(search.best);
     }
-    const HRESULT hr = InstallPadDevice(device);
-    device->Release();
-    return hr;
+    return InstallPadDevice(device.get());
 }
 
 long DIApplication::InstallPadDevice(IDirectInputDevice8W* device)
@@ -393,7 +389,7 @@ long DIApplication::InstallPadDevice(IDirectInputDevice8W* device)
     d.buttonCount = int32_t(caps.dwButtons);
     d.povCount = caps.dwPOVs;
     device->AddRef();
-    d.padDevice = device;
+    d.padDevice.reset(device);
     SelectPadButtonNames(true);
     input::AcquirePad(device, true, input::kTagSetAcquire);
     SetPadRange();
@@ -411,7 +407,7 @@ long DIApplication::SetPadRange()
     }
     if (!d.padDevice)
         return E_FAIL;
-    input::range_job_t job{d.padDevice, -1000, 1000};
+    input::range_job_t job{d.padDevice.get(), -1000, 1000};
     const HRESULT enumerated = d.padDevice->EnumObjects(input::set_axis_range, &job, DIDFT_AXIS);
     if (SUCCEEDED(enumerated) && SUCCEEDED(job.failure)) {
         d.rangeMin = -1000;
@@ -422,7 +418,7 @@ long DIApplication::SetPadRange()
         input::log_failure(input::kTagSetPadRange, job.failure);
     if (FAILED(enumerated))
         input::log_failure(input::kTagSetPadRange, enumerated);
-    input::range_job_t restore{d.padDevice, d.rangeMin, d.rangeMax};
+    input::range_job_t restore{d.padDevice.get(), d.rangeMin, d.rangeMax};
     const HRESULT again = d.padDevice->EnumObjects(input::set_axis_range, &restore, DIDFT_AXIS);
     if (FAILED(again))
         return again;
@@ -438,7 +434,7 @@ long DIApplication::SetAcquire(uint32_t mask, bool acquire)
         return E_FAIL;
     if (!d->padDevice || !(mask & 4))
         return S_OK;
-    return input::AcquirePad(d->padDevice, acquire, input::kTagSetAcquire);
+    return input::AcquirePad(d->padDevice.get(), acquire, input::kTagSetAcquire);
 }
 
 void DIApplication::ReportDevices()
@@ -564,6 +560,7 @@ void reset_input_state()
     DIApplication::Release();
     key_binding_stack().clear();
     key_clear_switch = 0;
+    tovel::data::typed_characters().clear();
 }
 
 } // namespace tovel::input

@@ -12,6 +12,7 @@
 // key-map build; ProcessMessage, SyncKeyState and the readers take no lock.
 #pragma once
 
+#include "foundation/platform/com_ref.h"
 #include "input_audio/input/device_tables.h"
 
 #include <cstdint>
@@ -54,9 +55,9 @@ class DIApplication : public input::InputState {
 public:
     DIApplication();
 
-    // Creates the object's devices (replacing existing ones): DirectInput for the main window,
-    // the key maps. Logs and answers the failure when DirectInput cannot be created.
-    static long Initialize();
+    // Creates the object's devices (replacing existing ones): DirectInput for the given main
+    // window, the key maps. Logs and answers the failure when DirectInput cannot be created.
+    static long Initialize(HWND__* window);
     // Unregisters Raw Input, releases the pad and DirectInput, and empties every table.
     static void Release();
     // The object while DirectInput exists, else null.
@@ -92,10 +93,10 @@ public:
     // Whether pad button `index` (0-based) is down now and was up at the previous poll.
     bool pad_went_down(int index) const;
 
-    IDirectInput8W* directInput = nullptr;
+    ComRef<IDirectInput8W> directInput;
     std::unique_ptr<input::RawKeyboardState> keyboard;
     std::unique_ptr<input::RawMouseState> mouse;
-    IDirectInputDevice8W* padDevice = nullptr;
+    ComRef<IDirectInputDevice8W> padDevice;
     int32_t pollCount = 1; // never 0
     uint8_t changed = 0;   // a key or mouse byte changed since the message loop last looked
     HWND__* hwnd = nullptr;
@@ -147,7 +148,8 @@ std::uint8_t key_twin(std::uint8_t key);
 // Non-zero when a mode's key state must start cleared.
 extern std::int32_t key_clear_switch;
 
-// Releases the devices and puts the tables and the switches back to their start state (tests).
+// Releases the devices and puts the tables, the switches and the typed-character history back to
+// their start state (tests).
 void reset_input_state();
 
 } // namespace tovel::input

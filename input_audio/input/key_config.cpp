@@ -1,6 +1,5 @@
 #include "input_audio/input/key_config.h"
 
-#include "app/shell_globals.h"
 #include "data/values.h"
 #include "foundation/files/file_load.h"
 #include "foundation/files/folders.h"
@@ -566,9 +565,23 @@ std::string direction_name(std::int32_t dir8)
     return "DIR(" + std::to_string(dir8) + ")";
 }
 
+std::string& typed_characters()
+{
+    static std::string typed;
+    return typed;
+}
+
+void record_typed_character(char c)
+{
+    std::string& typed = typed_characters();
+    if (typed.size() >= 79)
+        typed.erase(0, 1);
+    typed.push_back(c);
+}
+
 bool typed_sequence_entered(const char* text)
 {
-    std::string& typed = shell::state().typed_characters;
+    std::string& typed = typed_characters();
     if (!text) {
         typed.clear();
         return false;

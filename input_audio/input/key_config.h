@@ -181,6 +181,10 @@ std::string direction_name(std::int32_t dir8);
 // True when the characters last typed into the main window end with `text` (ignoring case); the
 // typed text is then emptied. No text empties it and gives false.
 bool typed_sequence_entered(const char* text);
+// The characters the player typed lately (WM_CHAR), at most the last 79, oldest first.
+std::string& typed_characters();
+// Adds one typed character, dropping the oldest when the history is full.
+void record_typed_character(char c);
 
 // The kind of drop table the item generator uses: kinds 1-9 and 19 as they are when `flag` is
 // set, plus 20 when it is clear; 0 for any other kind.

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace music {
@@ -163,6 +165,42 @@ DWORD WINAPI reader_main(void* parameter)
     return 1;
 }
 
+// Play requests of this program: PlayBgm registers the path and sends its id. Any process can
+// send the window a message, so an lParam is only ever looked up here, never read as a pointer.
+struct PlayRequests {
+    std::mutex lock;
+    std::map<LPARAM, std::wstring> paths;
+    LPARAM next = 1;
+};
+
+PlayRequests& play_requests()
+{
+    static PlayRequests requests;
+    return requests;
+}
+
+LPARAM register_play_request(const wchar_t* path)
+{
+    PlayRequests& r = play_requests();
+    std::lock_guard<std::mutex> lock(r.lock);
+    const LPARAM id = r.next;
+    r.next = r.next >= 0x3FFFFFFF ? 1 : r.next + 1;
+    r.paths[id] = path;
+    return id;
+}
+
+std::optional<std::wstring> take_play_request(LPARAM id)
+{
+    PlayRequests& r = play_requests();
+    std::lock_guard<std::mutex> lock(r.lock);
+    auto it = r.paths.find(id);
+    if (it == r.paths.end())
+        return std::nullopt;
+    std::wstring path = std::move(it->second);
+    r.paths.erase(it);
+    return path;
+}
+
 void handle_play(int mode, const wchar_t* path)
 {
     MusicState& s = state();
@@ -231,7 +269,10 @@ LRESULT CALLBACK music_proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             PostMessageW(window, kLevel, 10000, 0);
             return 0;
         case kPlay:
-            handle_play(int(wParam), reinterpret_cast<const wchar_t*>(lParam));
+            if (auto path = take_play_request(lParam); path && wParam <= 2) {
+                handle_play(int(wParam), path->c_str());
+                return 1;
+            }
             return 0;
         case kStop:
             handle_stop();
@@ -399,8 +440,12 @@ HWND GetMusicWindow() { return state().window; }
 
 void PlayBgm(int mode, const wchar_t* path)
 {
-    if (state().window)
-        SendMessageW(state().window, kPlay, WPARAM(mode), reinterpret_cast<LPARAM>(path));
+    if (!state().window || !path)
+        return;
+    const LPARAM id = register_play_request(path);
+    SendMessageW(state().window, kPlay, WPARAM(mode), id);
+    // Not taken when the window was gone before it got the message.
+    take_play_request(id);
 }
 
 void StopBgm()

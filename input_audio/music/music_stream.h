@@ -18,7 +18,8 @@
 
 namespace music {
 
-constexpr UINT kPlay = WM_USER;       // wParam mode, lParam the path (const wchar_t*)
+constexpr UINT kPlay = WM_USER;       // wParam mode 0..2, lParam a play request of PlayBgm (an id);
+                                      // answers 1 when it was one
 constexpr UINT kStop = WM_USER + 1;
 constexpr UINT kPause = WM_USER + 2;  // wParam 1 pause, 0 resume
 constexpr UINT kLevel = WM_USER + 3;  // wParam level 0..10000

@@ -65,15 +65,6 @@ DSSound* find_by_index(int index)
     return nullptr;
 }
 
-template <typename T>
-void release_com(T*& p)
-{
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
-}
-
 void log_hr(const char* operation, HRESULT hr) { debug_printf("%s: %s", operation, GetHResultText(hr)); }
 
 void CALLBACK play_timer(HWND window, UINT, UINT_PTR id, DWORD)
@@ -157,22 +148,22 @@ void describe_endpoint(const wchar_t* module, SoundDriverInfo& info)
 {
     static const PROPERTYKEY kFriendlyName = {{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
     static const PROPERTYKEY kDriverKey = {{0x83da6326, 0x97a6, 0x4088, {0x94, 0x53, 0xa1, 0x92, 0x3f, 0x57, 0x3b, 0x29}}, 3};
-    IMMDeviceEnumerator* enumerator = nullptr;
+    ComRef<IMMDeviceEnumerator> enumerator;
     if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
-                                reinterpret_cast<void**>(&enumerator))))
+                                reinterpret_cast<void**>(enumerator.put()))))
         return;
-    IMMDeviceCollection* collection = nullptr;
+    ComRef<IMMDeviceCollection> collection;
     UINT count = 0;
-    if (SUCCEEDED(enumerator->EnumAudioEndpoints(eAll, 15, &collection)) && SUCCEEDED(collection->GetCount(&count))) {
+    if (SUCCEEDED(enumerator->EnumAudioEndpoints(eAll, 15, collection.put())) && SUCCEEDED(collection->GetCount(&count))) {
         for (UINT i = 0; i < count; ++i) {
-            IMMDevice* endpoint = nullptr;
-            if (FAILED(collection->Item(i, &endpoint)))
+            ComRef<IMMDevice> endpoint;
+            if (FAILED(collection->Item(i, endpoint.put())))
                 break;
             LPWSTR id = nullptr;
             bool match = SUCCEEDED(endpoint->GetId(&id)) && id && module && _wcsicmp(id, module) == 0;
             CoTaskMemFree(id);
-            IPropertyStore* store = nullptr;
-            if (match && SUCCEEDED(endpoint->OpenPropertyStore(STGM_READ, &store))) {
+            ComRef<IPropertyStore> store;
+            if (match && SUCCEEDED(endpoint->OpenPropertyStore(STGM_READ, store.put()))) {
                 DWORD keys = 0;
                 bool have_name = false, have_version = false;
                 store->GetCount(&keys);
@@ -192,16 +183,11 @@ void describe_endpoint(const wchar_t* module, SoundDriverInfo& info)
                     }
                     PropVariantClear(&value);
                 }
-                store->Release();
             }
-            endpoint->Release();
             if (match)
                 break;
         }
     }
-    if (collection)
-        collection->Release();
-    enumerator->Release();
 }
 
 BOOL CALLBACK ReportSoundDriver(GUID* guid, LPCWSTR, LPCWSTR module, void* context)
@@ -209,10 +195,10 @@ BOOL CALLBACK ReportSoundDriver(GUID* guid, LPCWSTR, LPCWSTR module, void* conte
     try {
         if (!guid)
             return TRUE;
-        IDirectSound* probe = nullptr;
-        if (FAILED(DirectSoundCreate(guid, &probe, nullptr)))
+        ComRef<IDirectSound> probe;
+        if (FAILED(DirectSoundCreate(guid, probe.put(), nullptr)))
             return TRUE;
-        probe->Release();
+        probe.reset();
         SoundDriverInfo info;
         describe_endpoint(module, info);
         g_drivers.push_back(info);
@@ -235,7 +221,7 @@ void destroy_sound(DSSound* s)
 {
     if (s->buffer) {
         s->buffer->Stop();
-        release_com(s->buffer);
+        s->buffer.reset();
     }
     delete[] s->name;
     s->name = nullptr;
@@ -272,14 +258,14 @@ HRESULT DirectSound::Initialize(HWND window)
     }
     DirectSoundEnumerateW(ReportSoundDriver, device);
     device->window = window;
-    HRESULT hr = DirectSoundCreate8(device->deviceGuid, &device->device, nullptr);
+    HRESULT hr = DirectSoundCreate8(device->deviceGuid, device->device.put(), nullptr);
     if (SUCCEEDED(hr))
         hr = device->device->SetCooperativeLevel(window, DSSCL_PRIORITY);
     if (SUCCEEDED(hr)) {
         DSBUFFERDESC desc{};
         desc.dwSize = sizeof(desc);
         desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
-        hr = device->device->CreateSoundBuffer(&desc, &device->primary, nullptr);
+        hr = device->device->CreateSoundBuffer(&desc, device->primary.put(), nullptr);
     }
     if (SUCCEEDED(hr)) {
         WAVEFORMATEX format{};
@@ -306,8 +292,8 @@ void DirectSound::Finalize()
         return;
     while (!device->sounds.empty())
         destroy_sound(device->sounds.front());
-    release_com(device->primary);
-    release_com(device->device);
+    device->primary.reset();
+    device->device.reset();
     g_timers.clear();
     g_device = nullptr;
     delete device;
@@ -329,11 +315,11 @@ HRESULT DirectSound::CreateBuffer(DSSound** out, uint32_t flags, const sound::Pc
     desc.dwFlags = flags | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLVOLUME;
     desc.dwBufferBytes = bytes;
     desc.lpwfxFormat = &wave;
-    IDirectSoundBuffer* plain = nullptr;
-    HRESULT hr = device->device->CreateSoundBuffer(&desc, &plain, nullptr);
+    ComRef<IDirectSoundBuffer> plain;
+    HRESULT hr = device->device->CreateSoundBuffer(&desc, plain.put(), nullptr);
     if (FAILED(hr)) {
         desc.dwFlags &= ~DSBCAPS_GLOBALFOCUS;
-        hr = device->device->CreateSoundBuffer(&desc, &plain, nullptr);
+        hr = device->device->CreateSoundBuffer(&desc, plain.put(), nullptr);
     }
     if (FAILED(hr)) {
         log_hr("DirectSound::CreateBuffer", hr);
@@ -347,7 +333,6 @@ HRESULT DirectSound::CreateBuffer(DSSound** out, uint32_t flags, const sound::Pc
         if (FAILED(hr)) {
             // A buffer without its samples would play noise or silence: no sound at all.
             log_hr("DirectSound::CreateBuffer", hr);
-            plain->Release();
             return hr;
         }
         std::memcpy(first, samples, std::min<DWORD>(first_bytes, bytes));
@@ -358,13 +343,13 @@ HRESULT DirectSound::CreateBuffer(DSSound** out, uint32_t flags, const sound::Pc
     }
     IDirectSoundBuffer8* buffer8 = nullptr;
     hr = plain->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&buffer8));
-    plain->Release();
+    plain.reset();
     if (FAILED(hr)) {
         log_hr("DirectSound::CreateBuffer", hr);
         return hr;
     }
     auto* s = new DSSound;
-    s->buffer = buffer8;
+    s->buffer.reset(buffer8);
     s->owner = device;
     s->index = device->nextIndex++;
     s->createFlags = flags;

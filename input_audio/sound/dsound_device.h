@@ -9,6 +9,7 @@
 // answers E_FAIL and the game runs silent.
 #pragma once
 
+#include "foundation/platform/com_ref.h"
 #include "foundation/platform/locks.h"
 #include "input_audio/sound/sound_decode.h"
 
@@ -35,7 +36,7 @@ public:
     int index = 0;
     uint32_t createFlags = 0;
     DirectSound* owner = nullptr;
-    IDirectSoundBuffer8* buffer = nullptr;
+    ComRef<IDirectSoundBuffer8> buffer;
     int fadeTicksLeft = 0;
     int fadeStep = 0;
     int fadeTarget = 0;
@@ -67,11 +68,11 @@ struct SoundDriverInfo {
 
 class DirectSound {
 public:
-    IDirectSound8* device = nullptr;
+    ComRef<IDirectSound8> device;
     HWND window = nullptr;
     GUID deviceGuidStore{};
     GUID* deviceGuid = nullptr;
-    IDirectSoundBuffer* primary = nullptr;
+    ComRef<IDirectSoundBuffer> primary;
     std::list<DSSound*> sounds;
     int nextIndex = 0;
     int masterVolume = 0;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "locale/transcode/trans_code.h"
-#include "locale/transcode/work_buffer.h"
-#include "locale/transcode/writer.h"
+#include "foundation/transcode/trans_code.h"
+#include "foundation/transcode/work_buffer.h"
+#include "foundation/transcode/writer.h"
 
 const json* json_member(const json& value, const char* key)
 {

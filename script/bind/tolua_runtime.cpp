@@ -41,6 +41,17 @@ const char* usertype_name(lua_State* L, int lo)
     return name; // the string stays alive: the registry holds it
 }
 
+// The engine pointer boxed in a full userdata made by tolua_pushusertype. Any other full userdata
+// (a file of the io library, a newproxy, a value of another binding) holds no such box: handing
+// out its bytes as a pointer would crash, so it is a script error naming the argument.
+void* boxed_pointer(lua_State* L, int narg, void* def)
+{
+    if (!usertype_name(L, narg) || lua_objlen(L, narg) < sizeof(void*))
+        luaL_argerror(L, narg, "a userdata of the game expected");
+    void** box = static_cast<void**>(lua_touserdata(L, narg));
+    return box ? *box : def;
+}
+
 // Pushes the accessor table[field][key] of the table at index t; false, with nothing pushed, when
 // there is none.
 bool push_accessor(lua_State* L, int t, const char* field, int key)
@@ -381,18 +392,14 @@ void* tolua_touserdata(lua_State* L, int narg, void* def)
 {
     if (absent(L, narg)) return def;
     if (lua_islightuserdata(L, narg)) return lua_touserdata(L, narg);
-    if (lua_isuserdata(L, narg)) {
-        void** box = static_cast<void**>(lua_touserdata(L, narg));
-        return box ? *box : def;
-    }
+    if (lua_type(L, narg) == LUA_TUSERDATA) return boxed_pointer(L, narg, def);
     return def;
 }
 
 void* tolua_tousertype(lua_State* L, int narg, void* def)
 {
     if (absent(L, narg) || lua_type(L, narg) != LUA_TUSERDATA) return def;
-    void** box = static_cast<void**>(lua_touserdata(L, narg));
-    return box ? *box : def;
+    return boxed_pointer(L, narg, def);
 }
 
 int tolua_tovalue(lua_State* L, int narg, int def) { return absent(L, narg) ? def : narg; }

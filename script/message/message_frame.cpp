@@ -1,7 +1,7 @@
 #include "script/message/button_bar.h"
 
 #include "app/dialogs/settings_values.h"
-#include "app/process/process.h"
+#include "engine/process/process.h"
 #include "app/shell_state.h"
 #include "app/volume.h"
 #include "foundation/files/folders.h"

@@ -3,7 +3,7 @@
 #include "app/dialogs/settings_values.h"
 #include "locale/language/localize_info.h"
 #include "locale/language/localized_texts.h"
-#include "locale/transcode/grapheme.h"
+#include "foundation/transcode/grapheme.h"
 #include "foundation/strings/string_cast.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "script/objects/scene_draw.h"
 
-#include "app/process/process.h"
+#include "engine/process/process.h"
 #include "app/shell_state.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"

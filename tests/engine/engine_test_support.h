@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/process/process.h"
-#include "app/shell_state.h"
+#include "engine/process/process.h"
+#include "engine/host/host.h"
 #include "engine/core/core.h"
 #include "engine/core/registry.h"
 #include "engine/graphic/device_link.h"
@@ -21,7 +21,7 @@ namespace engine_test {
 inline void reset_globals()
 {
     ResetProcessList();
-    tovel::shell::reset_shell_state();
+    tovel::host::reset();
     tovel::input::reset_input_state();
     tovel::core::core_registry_reset();
     tovel::reset_change_counters();

@@ -112,7 +112,7 @@ TEST_F(CoreStep, HeldAndPausedModesAdvanceNoTime)
     EXPECT_EQ(rec->seen.back().advance_time, 0.0);
 
     process.active = 1;
-    tovel::shell::pause_switch = 1;
+    tovel::host::record.pause_switch = 1;
     core->step(&process, false, 0.02);
     EXPECT_FALSE(rec->seen.back().running);
 }
@@ -231,7 +231,7 @@ TEST_F(CoreStep, NodeDroppingTheLastReferenceOfItsCoreFromItsOwnAdvance)
 TEST(CoreLetterbox, BarsFollowTheGameArea)
 {
     struct case_t {
-        tovel::shell::int_rect_t area;
+        tovel::host::int_rect_t area;
         tovel::core::letterbox_t::rect_t a, b;
     } cases[] = {
         {{0, 0, 1280, 720}, {0, 0, 0, 0}, {0, 0, 0, 0}},
@@ -240,7 +240,7 @@ TEST(CoreLetterbox, BarsFollowTheGameArea)
     };
     for (const auto& c : cases) {
         reset_globals();
-        tovel::shell::game_area = c.area;
+        tovel::host::record.game_area = c.area;
         auto core = make_core();
         tovel::core::letterbox_t* box = nullptr;
         for (auto& node : core->owned())
@@ -268,7 +268,7 @@ TEST_F(CoreStep, SettingsCallbackOfAReleasedTokenNeverRuns)
     auto empty = core->add_settings_callback({});
     EXPECT_NE(empty, nullptr);
     dropped.reset();
-    core->on_window_message(nullptr, tovel::shell::settings_applied_message, 0, 0);
+    core->on_window_message(nullptr, tovel::host::settings_applied_message, 0, 0);
     EXPECT_EQ(kept_runs, 1);
     EXPECT_EQ(dropped_runs, 0);
 }

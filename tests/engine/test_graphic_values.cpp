@@ -126,9 +126,9 @@ TEST_F(GraphicValues, DefaultCameraAndPerspective)
 
 TEST_F(GraphicValues, Filter2dIsFixedAtItsFirstCall)
 {
-    tovel::shell::display_scale = 1.5;
+    tovel::host::record.display_scale = 1.5;
     EXPECT_EQ(filter_2d(), 2);
-    tovel::shell::display_scale = 1.0;
+    tovel::host::record.display_scale = 1.0;
     EXPECT_EQ(filter_2d(), 2);
     reset_filter_2d();
     EXPECT_EQ(filter_2d(), 1);
@@ -151,12 +151,12 @@ TEST_F(GraphicValues, StridedCopyZeroesTheRestOfLongerRecords)
 
 TEST_F(GraphicValues, InvertedTextureRestoresTheShaderSwitchWithoutADevice)
 {
-    tovel::shell::shader_use_switch = 1;
+    tovel::host::record.shader_use_switch = 1;
     {
         auto_invert_texture01_t invert;
-        EXPECT_EQ(tovel::shell::shader_use_switch, 0);
+        EXPECT_EQ(tovel::host::record.shader_use_switch, 0);
     }
-    EXPECT_EQ(tovel::shell::shader_use_switch, 1);
+    EXPECT_EQ(tovel::host::record.shader_use_switch, 1);
 }
 
 TEST_F(GraphicValues, ChildFilterFollowsTheMatrix)

@@ -46,7 +46,7 @@ TEST_F(Registry, MouseMustMoveFourPixelsToShowTheCursorAgain)
     core_registry_update_cursor(top_record());
     EXPECT_EQ(core_registry_shape(), CSR_ARROW);
     EXPECT_TRUE(core_registry_requested());
-    EXPECT_EQ(tovel::shell::current_cursor_type(), CSR_ARROW);
+    EXPECT_EQ(tovel::host::current_cursor_type(), CSR_ARROW);
 }
 
 TEST_F(Registry, ShapeZeroRequestHidesWhileTheTokenLives)

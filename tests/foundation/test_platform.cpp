@@ -307,6 +307,38 @@ TEST(CurrentLanguage, AnswersEnglishAndUtf8UntilSet)
     EXPECT_EQ(current_language()->tag, "en-US");
 }
 
+TEST(CurrentLanguage, TheRegisteredChooserAnswersOnceAndAFailureStaysEnglish)
+{
+    static int runs;
+    runs = 0;
+    reset_current_language();
+    set_language_chooser([] {
+        ++runs;
+        // Asked while the choice runs: English.
+        EXPECT_EQ(current_language()->tag, "en-US");
+        CurrentLanguage japanese;
+        japanese.tag = "ja-JP";
+        japanese.folder = L"lang_ja-JP";
+        set_current_language(japanese);
+    });
+    EXPECT_EQ(current_language()->folder, L"lang_ja-JP");
+    EXPECT_EQ(current_language()->folder, L"lang_ja-JP");
+    EXPECT_EQ(runs, 1);
+
+    set_language_chooser([] {
+        ++runs;
+        throw std::runtime_error("language file damaged");
+    });
+    reset_current_language();
+    EXPECT_EQ(current_language()->folder, L"lang_en-US");
+    EXPECT_EQ(current_language()->folder, L"lang_en-US");
+    EXPECT_EQ(runs, 2) << "a failed choice is not tried again on every question";
+
+    set_language_chooser(nullptr);
+    reset_current_language();
+    EXPECT_EQ(current_language()->tag, "en-US");
+}
+
 TEST(Locks, GlobalLockIsRecursiveAndGuardsLeave)
 {
     {

@@ -503,7 +503,7 @@ TEST_F(InputDevices, FailedPadSetUpLeavesNoPad)
 {
     device.format_answer = DIERR_INVALIDPARAM;
     EXPECT_EQ(DIApplication::InstallPadDevice(&device), DIERR_INVALIDPARAM);
-    EXPECT_EQ(di().padDevice, nullptr);
+    EXPECT_FALSE(di().padDevice);
     EXPECT_EQ(device.references, 1u);
     EXPECT_NE(log_text().find("DIApplication::SetPadDevice: "), std::string::npos);
 }

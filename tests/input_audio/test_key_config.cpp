@@ -3,7 +3,6 @@
 #include "input_audio/input/device_tables.h"
 #include "input_audio/input/key_config.h"
 #include "input_audio/input/key_names.h"
-#include "app/shell_globals.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/tlib/value_reader.h"
@@ -487,7 +486,7 @@ TEST(KeyConfigHelpers, DropTableKinds)
 TEST(KeyConfigHelpers, TypedSequences)
 {
     using tovel::data::typed_sequence_entered;
-    std::string& typed = shell::state().typed_characters;
+    std::string& typed = tovel::data::typed_characters();
     typed = "xxCheckVar";
     EXPECT_FALSE(typed_sequence_entered("checkvars")) << "longer than what was typed";
     EXPECT_FALSE(typed_sequence_entered("check"));

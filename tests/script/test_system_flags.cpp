@@ -1,6 +1,5 @@
 #include "app/dialogs/settings_values.h"
 #include "engine/core/script_link.h"
-#include "input_audio/script_queue/reading_modes_link.h"
 #include "script/history/read_history.h"
 #include "script/message/message_local.h"
 #include "script/message/reading_modes.h"
@@ -170,7 +169,7 @@ TEST_F(SystemFlags, EngineAndQueuedCallsSeeTheSkipSwitch)
     ToggleSkipMode();
     EXPECT_TRUE(tovel::core::script_link::skip_switch());
     SystemFlag(kMsgAutoMode) = 1;
-    tovel::core::script_queue::reading_modes_off();
+    tovel::core::script_link::reading_modes_off();
     EXPECT_FALSE(GetSystemFlag(kMsgSkipMode));
     EXPECT_FALSE(GetSystemFlag(kMsgAutoMode));
     EXPECT_FALSE(tovel::core::script_link::skip_switch());

@@ -4,6 +4,8 @@
 
 #include "tests/script/tolua_sample.h"
 
+#include <tolua++.h>
+
 using script_test::ScriptEngineTest;
 
 int sample_counter = 0;
@@ -68,6 +70,23 @@ TEST_F(GeneratedPackage, StructureFieldsReadAndWriteTheEngineObject)
               "invalid type in variable assignment.\n     value is 'string'; 'number' expected.\n");
     EXPECT_EQ(ErrorOf("SampleIcon().missing = 1"), "field 'missing' cannot be set");
     EXPECT_EQ(ErrorOf("assert(SampleIcon().missing == nil)"), "");
+}
+
+TEST_F(GeneratedPackage, OnlyTheGamesUserdataGivesAPointer)
+{
+    lua_register(L(), "TakePointer", [](lua_State* s) -> int {
+        lua_pushboolean(s, tolua_touserdata(s, 2, nullptr) == &g_icon);
+        return 1;
+    });
+    lua_pushlightuserdata(L(), &g_icon);
+    lua_setglobal(L(), "light_icon");
+    EXPECT_EQ(ErrorOf("assert(TakePointer(0, SampleIcon()))\nassert(TakePointer(0, light_icon))\n"
+                      "assert(not TakePointer(0, nil))"),
+              "");
+    // A userdata that boxes no pointer of the game: an error with the argument, not a read.
+    EXPECT_EQ(ErrorOf("TakePointer(0, newproxy())"), "bad argument #2 to 'TakePointer' (a userdata of the game expected)");
+    EXPECT_EQ(ErrorOf("TakePointer(0, newproxy(true))"),
+              "bad argument #2 to 'TakePointer' (a userdata of the game expected)");
 }
 
 TEST_F(GeneratedPackage, GlobalVariablesGoThroughTheirAccessors)

@@ -6,6 +6,7 @@
 #include "input_audio/sound/dsound_device.h"
 #include "tests/input_audio/wave_fixture.h"
 #include "tests/input_audio/window/sound_sink.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -47,11 +48,9 @@ TEST_F(DisguiseSound, MusicPausesAndSoundsFallSilentUntilTheDisguiseEnds)
     ASSERT_TRUE(write_file(track, make_wave(2, 44100, 16, sine_samples(2.0, 9000.0, 330.0))));
     SetMasterVolume(-300);
     music::PlayBgm(1, track.c_str());
-    for (int i = 0; i < 60 && !music::IsMusicRunning(); ++i)
-        pump_messages(50);
-    ASSERT_TRUE(music::IsMusicRunning());
-    pump_messages(300);
-    ASSERT_GT(SendMessageW(music::GetMusicWindow(), music::kPlayTime, 0, 0), 0);
+    ASSERT_TRUE(marovel::test::pump_until([] { return music::IsMusicRunning(); }));
+    const auto playing = [] { return SendMessageW(music::GetMusicWindow(), music::kPlayTime, 0, 0) > 0; };
+    ASSERT_TRUE(marovel::test::pump_until(playing));
 
     ASSERT_TRUE(ToggleDisguise());
     ASSERT_TRUE(IsDisguiseActive());
@@ -64,8 +63,7 @@ TEST_F(DisguiseSound, MusicPausesAndSoundsFallSilentUntilTheDisguiseEnds)
     EXPECT_FALSE(music::IsMusicPaused());
     EXPECT_EQ(music::GetMusicLevelCeiling(), 10000);
     EXPECT_EQ(GetMasterVolume(), -300);
-    pump_messages(300);
-    EXPECT_GT(SendMessageW(music::GetMusicWindow(), music::kPlayTime, 0, 0), 0);
+    EXPECT_TRUE(marovel::test::pump_until(playing));
     SetMasterVolume(0);
 }
 

@@ -39,10 +39,8 @@ bool record_open(HWND, const wchar_t* target, int)
     return g_open_answer;
 }
 
-void pump(int rounds = 20)
-{
-    marovel::test::pump_messages(DWORD(rounds) * 5);
-}
+using marovel::test::pump_pending;
+using marovel::test::pump_until;
 
 std::wstring class_of(HWND window)
 {
@@ -79,7 +77,7 @@ protected:
     {
         if (owner_)
             DestroyWindow(owner_);
-        pump(2);
+        pump_pending();
         ReleaseWebView2Environment();
         SetWebView2LoaderForTesting(nullptr);
         shell::set_shell_open(nullptr);
@@ -97,7 +95,7 @@ TEST_F(InformationPageWindow, WithoutWebView2ThePageIsTheInternetExplorerHost)
 {
     EXPECT_EQ(ChooseInformationHost(), InformationHost::internet_explorer);
     RequestWebView2Environment(owner_);
-    pump(2);
+    pump_pending();
     EXPECT_EQ(WebView2EnvironmentState(), 2) << "a missing loader settles the question at once";
     EXPECT_EQ(AcquireWebView2Environment(), nullptr);
 
@@ -112,9 +110,9 @@ TEST_F(InformationPageWindow, WithoutWebView2ThePageIsTheInternetExplorerHost)
     GetClientRect(host, &host_rect);
     EXPECT_EQ(host_rect.right, page_rect.right) << "the browser fills the page";
     EXPECT_EQ(host_rect.bottom, page_rect.bottom);
-    pump();
+    pump_pending();
     EXPECT_TRUE(DestroyWindow(page));
-    pump();
+    pump_pending();
     EXPECT_TRUE(g_opened.empty());
 }
 
@@ -124,13 +122,15 @@ TEST_F(InformationPageWindow, DpiChangeAndResizeKeepThePageWhole)
     ASSERT_NE(page, nullptr);
     SendMessageW(page, shell::kMsgPageDpi, MAKEWPARAM(144, 144), 1);
     SetWindowPos(page, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
-    pump();
     RECT host_rect{};
-    GetClientRect(GetDlgItem(page, kInformationBrowserControl), &host_rect);
+    pump_until([&] {
+        GetClientRect(GetDlgItem(page, kInformationBrowserControl), &host_rect);
+        return host_rect.right == 300 && host_rect.bottom == 200;
+    });
     EXPECT_EQ(host_rect.right, 300);
     EXPECT_EQ(host_rect.bottom, 200);
     EXPECT_TRUE(DestroyWindow(page));
-    pump();
+    pump_pending();
 }
 
 TEST_F(InformationPageWindow, HostOfAnUnknownControlStaysEmpty)
@@ -229,9 +229,9 @@ TEST_F(InformationPageWindow, WebBrowserControlIsHostedWhenTheSystemHasIt)
         browser->Release();
     control->Release();
     SetWindowPos(host, nullptr, 0, 0, 300, 220, SWP_NOMOVE | SWP_NOZORDER);
-    pump();
+    pump_pending();
     EXPECT_TRUE(DestroyWindow(host));
-    pump();
+    pump_pending();
 }
 
 // Invokes the sink the way the browser does: arguments last first.

@@ -22,10 +22,8 @@
 
 namespace {
 
-void pump(int rounds)
-{
-    marovel::test::pump_messages(DWORD(rounds) * 5);
-}
+using marovel::test::pump_pending;
+using marovel::test::pump_until;
 
 // The dialog's page windows: its direct children that are dialogs of their own.
 int page_count(HWND dialog, HWND* found)
@@ -66,7 +64,7 @@ protected:
     {
         if (dialog_)
             DestroyWindow(dialog_);
-        pump(5);
+        pump_pending();
         ResetStartupDialogState();
         reset_current_language();
         shell::state().instance = previous_instance_;
@@ -83,13 +81,13 @@ TEST_P(StartupDialogTabs, InformationTabOnlyForJapanese)
     const bool japanese = PRIMARYLANGID(GetParam()) == LANG_JAPANESE;
     dialog_ = CreateDialogParamW(resources_, MAKEINTRESOURCEW(144), nullptr, StartupDialogProc, 0);
     ASSERT_NE(dialog_, nullptr);
-    pump(40);
+    HWND page = nullptr;
+    EXPECT_TRUE(pump_until([&] { return page_count(dialog_, &page) == 1; }));
     HWND tabs = GetDlgItem(dialog_, 1270);
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(TabCtrl_GetItemCount(tabs), japanese ? 2 : 1);
     EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
 
-    HWND page = nullptr;
     ASSERT_EQ(page_count(dialog_, &page), 1);
     // The information page holds the browser control's host; the screen page has none.
     EXPECT_EQ(GetDlgItem(page, kInformationBrowserControl) != nullptr, japanese);
@@ -99,7 +97,9 @@ TEST_P(StartupDialogTabs, InformationTabOnlyForJapanese)
         TabCtrl_SetCurSel(tabs, 1);
         NMHDR change{tabs, 1270, static_cast<UINT>(TCN_SELCHANGE)};
         SendMessageW(dialog_, WM_NOTIFY, 1270, reinterpret_cast<LPARAM>(&change));
-        pump(10);
+        EXPECT_TRUE(pump_until([&] {
+            return page_count(dialog_, &page) == 1 && GetDlgItem(page, kInformationBrowserControl) == nullptr;
+        }));
         ASSERT_EQ(page_count(dialog_, &page), 1);
         EXPECT_EQ(GetDlgItem(page, kInformationBrowserControl), nullptr);
     }

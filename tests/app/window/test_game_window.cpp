@@ -140,9 +140,12 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     EXPECT_TRUE(IsWindow(window));
 
     // Pointers in program messages from outside are ignored, never followed or freed.
-    PostMessageW(window, WM_USER + 17, 0, 0x12345678);
-    PostMessageW(window, WM_USER + 23, 0, 0x12345678);
-    Sleep(500);
+    // Sent, so each has been handled when the call returns.
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(window, WM_USER + 17, 0, 0x12345678, SMTO_ABORTIFHUNG, 20000, &answer), 0);
+    EXPECT_NE(SendMessageTimeoutW(window, WM_USER + 23, 0, 0x12345678, SMTO_ABORTIFHUNG, 20000, &answer), 0);
+    // A wait asked for from outside is cut short: the longest wait is a few seconds, not 49 days.
+    EXPECT_NE(SendMessageTimeoutW(window, WM_USER + 12, WPARAM(0xFFFFFFFF), 0, SMTO_NORMAL, 20000, &answer), 0);
     EXPECT_TRUE(IsWindow(window));
     EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT);
 

@@ -8,14 +8,14 @@
 
 #include <vector>
 
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "battle/floor/floor.h"
 #include "battle/floor/overlays.h"
 #include "engine/core/frame_record.h"
 #include "engine/core/rendered_camera.h"
 #include "engine/graphic/device_link.h"
 #include "engine/node/containers.h"
-#include "graphics/com_ref.h"
+#include "foundation/platform/com_ref.h"
 #include "graphics/d3d_app.h"
 
 using namespace tovel::stratum;
@@ -59,9 +59,9 @@ protected:
         const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, width, height, true);
         ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
         tovel::graphic::set_current_device(D3D_GetDevice());
-        tovel::shell::reset_shell_state();
-        tovel::shell::game_area = {0, 0, LONG(width), LONG(height)};
-        tovel::shell::display_scale = 1.0;
+        tovel::host::reset();
+        tovel::host::record.game_area = {0, 0, LONG(width), LONG(height)};
+        tovel::host::record.display_scale = 1.0;
         floor = std::make_unique<implement_t>(&advancers, &drawers,
                                               [](ROGUE::CRogueMap& m) { fill_plain_map(m, 10, 10); });
         // Straight down on the floor: world x to the right, world z up the screen, 80 x 80 units.
@@ -79,7 +79,7 @@ protected:
     {
         floor.reset();
         tovel::graphic::set_current_device(nullptr);
-        tovel::shell::reset_shell_state();
+        tovel::host::reset();
         D3D_ReleaseApplication();
     }
 

@@ -8,8 +8,8 @@
 #include <windows.h>
 #include <d3d9.h>
 
-#include "app/process/process.h"
-#include "app/shell_state.h"
+#include "engine/process/process.h"
+#include "engine/host/host.h"
 #include "engine/core/core.h"
 #include "engine/core/registry.h"
 #include "engine/graphic/blend.h"
@@ -140,7 +140,7 @@ protected:
                                       &device.p),
                   S_OK);
         set_current_device(device.p);
-        tovel::shell::reset_shell_state();
+        tovel::host::reset();
         reset_filter_2d();
         unusual_states();
     }
@@ -149,7 +149,7 @@ protected:
     {
         set_current_device(nullptr);
         reset_filter_2d();
-        tovel::shell::reset_shell_state();
+        tovel::host::reset();
         if (hwnd)
             DestroyWindow(hwnd);
     }
@@ -279,7 +279,7 @@ TEST_F(DeviceGuards, Draw2dGuardPreparesTwoDimensionalDrawingAndRestoresEverythi
 
 TEST_F(DeviceGuards, Draw2dGuardFiltersLinearlyOnAScaledDisplay)
 {
-    tovel::shell::display_scale = 1.5;
+    tovel::host::record.display_scale = 1.5;
     draw2d_state_guard_t guard;
     EXPECT_EQ(sampler_state(device.p, 0, D3DSAMP_MINFILTER), static_cast<DWORD>(D3DTEXF_LINEAR));
     EXPECT_EQ(sampler_state(device.p, 1, D3DSAMP_MINFILTER), static_cast<DWORD>(D3DTEXF_POINT));
@@ -321,9 +321,9 @@ TEST_F(DeviceGuards, InvertedTextureStagesAreRestored)
         EXPECT_EQ(v, static_cast<DWORD>(D3DTOP_SUBTRACT));
         d->GetTextureStageState(2, D3DTSS_ALPHAOP, &v);
         EXPECT_EQ(v, static_cast<DWORD>(D3DTOP_DISABLE));
-        EXPECT_EQ(tovel::shell::shader_use_switch, 0);
+        EXPECT_EQ(tovel::host::record.shader_use_switch, 0);
     }
-    EXPECT_EQ(tovel::shell::shader_use_switch, 1);
+    EXPECT_EQ(tovel::host::record.shader_use_switch, 1);
     EXPECT_TRUE(snapshot(d) == before);
 }
 

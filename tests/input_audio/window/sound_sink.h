@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "tests/support/message_pump.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,19 +49,6 @@ inline int sound_sink_peak(uint64_t offset)
     return peak;
 }
 
-// Runs the thread's messages (sound timers) for a while.
-inline void pump_messages(DWORD ms)
-{
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
 
 inline HWND make_hidden_window()
 {

@@ -47,10 +47,9 @@ TEST_F(DirectSoundTest, PlayedSoundReachesTheOutputAndCleansItselfUp)
     uint64_t before = sound_sink_size();
     ASSERT_EQ(PlaySoundFile(path.c_str(), 0, 0, 1.0f), S_OK);
     EXPECT_EQ(GetDirectSound()->sounds.size(), 1u);
-    pump_messages(2500);
-    EXPECT_TRUE(GetDirectSound()->sounds.empty()) << "the play timer deletes a stopped sound";
-    EXPECT_GT(sound_sink_size(), before);
-    EXPECT_GT(sound_sink_peak(before), 3000) << "the sine must be heard, not silence";
+    EXPECT_TRUE(pump_until([] { return GetDirectSound()->sounds.empty(); }))
+        << "the play timer deletes a stopped sound";
+    EXPECT_TRUE(pump_until([&] { return sound_sink_peak(before) > 3000; })) << "the sine must be heard, not silence";
 }
 
 TEST_F(DirectSoundTest, SilentSoundWritesOnlySilence)
@@ -58,7 +57,8 @@ TEST_F(DirectSoundTest, SilentSoundWritesOnlySilence)
     std::wstring path = wave(L"quiet.wav", 0.3, 0.0);
     uint64_t before = sound_sink_size();
     ASSERT_EQ(PlaySoundFile(path.c_str(), 0, 0, 1.0f), S_OK);
-    pump_messages(1500);
+    // Played out (the sound deleted itself) and its length written to the sink.
+    EXPECT_TRUE(pump_until([&] { return GetDirectSound()->sounds.empty() && sound_sink_size() > before; }));
     EXPECT_LT(sound_sink_peak(before), 200);
 }
 
@@ -98,8 +98,7 @@ TEST_F(DirectSoundTest, FadeReachesItsTarget)
     ASSERT_EQ(DirectSound::CreateWaveBuffer(path.c_str(), &s, DSBCAPS_CTRLVOLUME, 0, 1.0f), S_OK);
     s->FadeTo(-3000, 300);
     // Window timers tick no faster than about every 10 ms: allow the 100 ticks their time.
-    for (int i = 0; i < 50 && s->volume != -3000; ++i)
-        pump_messages(100);
+    EXPECT_TRUE(pump_until([&] { return s->volume == -3000; }));
     EXPECT_EQ(s->volume, -3000);
     s->Release();
 }

@@ -1,5 +1,4 @@
 #define DIRECTINPUT_VERSION 0x0800
-#include "app/shell_state.h"
 #include "input_audio/input/device_seams.h"
 #include "input_audio/input/input_state.h"
 #include "foundation/log/debug_log.h"
@@ -44,10 +43,9 @@ HWND make_input_window()
     return window;
 }
 
-void pump(DWORD ms)
-{
-    marovel::test::pump_messages(ms);
-}
+using marovel::test::pump_pending;
+using marovel::test::pump_until;
+using marovel::test::wait_until;
 
 void send_key(WORD vk, bool up)
 {
@@ -67,13 +65,12 @@ protected:
         input::SetXInputFunctions(nullptr, nullptr);
         window = make_input_window();
         ASSERT_NE(window, nullptr);
-        tovel::shell::main_window = window;
-        pump(50);
+        // Keys go to the focused window.
+        pump_until([this] { return GetFocus() == window; }, 2000);
     }
     void TearDown() override
     {
         tovel::input::reset_input_state();
-        tovel::shell::main_window = nullptr;
         DestroyWindow(window);
     }
     HWND window = nullptr;
@@ -84,11 +81,11 @@ protected:
 TEST_F(InputWindow, StartsUpReadsTheKeyboardAndShutsDown)
 {
     ASSERT_EQ(DIApplication::Get(), nullptr);
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     DIApplication* d = DIApplication::Get();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->hwnd, window);
-    EXPECT_NE(d->directInput, nullptr);
+    EXPECT_TRUE(d->directInput);
     DIApplication::SetMouseDevice();
     DIApplication::SetKeyboardDevice();
     ASSERT_TRUE(d->keyboard);
@@ -98,18 +95,18 @@ TEST_F(InputWindow, StartsUpReadsTheKeyboardAndShutsDown)
 
     // A key typed into the focused window reaches the table, whichever path feeds it.
     send_key('K', false);
-    pump(200);
+    EXPECT_TRUE(pump_until([d] { return d->keyboard->keys['K'] == 0x80; }));
     DIApplication::Poll(7);
     EXPECT_EQ(d->keys['K'], 0x80) << "raw: " << int(d->keyboard->raw);
     EXPECT_LT(d->keyRepeat['K'], 0);
     EXPECT_EQ(d->changed, 1);
     send_key('K', true);
-    pump(200);
+    EXPECT_TRUE(pump_until([d] { return d->keyboard->keys['K'] == 0; }));
     DIApplication::Poll(7);
     EXPECT_EQ(d->keys['K'], 0);
 
     // Initialising again replaces the object.
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     EXPECT_FALSE(DIApplication::Get()->keyboard);
     DIApplication::Release();
     EXPECT_EQ(DIApplication::Get(), nullptr);
@@ -120,8 +117,8 @@ TEST_F(InputWindow, StartsUpReadsTheKeyboardAndShutsDown)
 
 TEST_F(InputWindow, DirectInputKeyboardAndMouseDevicesPoll)
 {
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
-    IDirectInput8W* directInput = DIApplication::Get()->directInput;
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
+    IDirectInput8W* directInput = DIApplication::Get()->directInput.get();
     struct device_case_t {
         const GUID* guid;
         const DIDATAFORMAT* format;
@@ -144,11 +141,11 @@ TEST_F(InputWindow, DirectInputKeyboardAndMouseDevicesPoll)
 
 TEST_F(InputWindow, AutomaticPadChoiceWithoutPadsFindsNothingOrAnAttachedController)
 {
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     const HRESULT hr = DIApplication::SetPadDevice(nullptr, 0xFFFFFFFF);
     DIApplication* d = DIApplication::Get();
     if (hr == S_FALSE) {
-        EXPECT_EQ(d->padDevice, nullptr);
+        EXPECT_FALSE(d->padDevice);
         EXPECT_FALSE(d->hasXInput);
     } else {
         EXPECT_TRUE(d->padDevice || d->hasXInput) << "a controller is attached to this machine";
@@ -163,7 +160,7 @@ TEST_F(InputWindow, StartUpSelectsTheStoredPadAndLogsTheDevices)
     const std::wstring log = marovel::test::scratch_folder(L"input_window") + L"\\input.log";
     DeleteFileW(log.c_str());
     ResetDebugLog(log.c_str());
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     const uint32_t slot = 2;
     EXPECT_TRUE(input::StartInputDevices({true, 1, &slot, 4}));
     DIApplication* d = DIApplication::Get();
@@ -178,21 +175,21 @@ TEST_F(InputWindow, StartUpSelectsTheStoredPadAndLogsTheDevices)
     EXPECT_NE(text.find("Game Controller: XInput\r\n  User index: 2\r\n"), std::string::npos) << text;
 
     // With the pad switched off nothing is selected.
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     EXPECT_FALSE(input::StartInputDevices({false, 0, nullptr, 0}));
     EXPECT_FALSE(DIApplication::Get()->hasXInput);
-    EXPECT_EQ(DIApplication::Get()->padDevice, nullptr);
+    EXPECT_FALSE(DIApplication::Get()->padDevice);
 }
 
 TEST_F(InputWindow, SyncKeyStatePicksUpKeysFromTheSystem)
 {
-    ASSERT_EQ(DIApplication::Initialize(), S_OK);
+    ASSERT_EQ(DIApplication::Initialize(window), S_OK);
     DIApplication::SetKeyboardDevice();
     DIApplication::SetMouseDevice();
     DIApplication* d = DIApplication::Get();
     // The press reaches the system's key state; no message is handled before the resync.
     send_key('J', false);
-    Sleep(100);
+    EXPECT_TRUE(wait_until([] { return (GetAsyncKeyState('J') & 0x8000) != 0; }));
     d->changed = 0;
     DIApplication::SyncKeyState(false);
     EXPECT_EQ(d->keyboard->keys['J'], 0x80);
@@ -202,5 +199,6 @@ TEST_F(InputWindow, SyncKeyStatePicksUpKeysFromTheSystem)
     DIApplication::SyncKeyState(true);
     EXPECT_EQ(d->keys['J'], 0);
     send_key('J', true);
-    pump(100);
+    EXPECT_TRUE(wait_until([] { return (GetAsyncKeyState('J') & 0x8000) == 0; }));
+    pump_pending();
 }

@@ -59,9 +59,8 @@ TEST_F(SoundAndMusic, EffectAndVoicePlayAndAreHeard)
     ASSERT_TRUE(tovel::sound::play(L"se001", 1.0f, 0.0f));
     ASSERT_TRUE(tovel::sound::play_named(2, L"line1", 0, 1.0f, -0.5f));
     EXPECT_EQ(GetDirectSound()->sounds.size(), 2u);
-    pump_messages(2500);
-    EXPECT_TRUE(GetDirectSound()->sounds.empty()) << "played sounds release themselves";
-    EXPECT_GT(sound_sink_peak(before), 3000);
+    EXPECT_TRUE(pump_until([] { return GetDirectSound()->sounds.empty(); })) << "played sounds release themselves";
+    EXPECT_TRUE(pump_until([&] { return sound_sink_peak(before) > 3000; }));
 }
 
 TEST_F(SoundAndMusic, LoudGainPlaysTwoSoundsIntoAList)
@@ -82,12 +81,10 @@ TEST_F(SoundAndMusic, StreamedMusicPlaysLoopsAndStops)
     std::wstring track = write(L"bgm01a.wav", 2.0, 10000.0, 330.0);
     uint64_t before = sound_sink_size();
     music::PlayBgm(1, track.c_str());
-    for (int i = 0; i < 30 && !music::IsMusicRunning(); ++i)
-        pump_messages(50);
-    ASSERT_TRUE(music::IsMusicRunning());
+    ASSERT_TRUE(pump_until([] { return music::IsMusicRunning(); }));
     EXPECT_EQ(music::GetMusicName(), track);
-    pump_messages(2500);
-    EXPECT_GT(SendMessageW(music::GetMusicWindow(), music::kPlayTime, 0, 0), 1000);
+    // Past the end of the ring: the reader has streamed and the track has looped.
+    EXPECT_TRUE(pump_until([] { return SendMessageW(music::GetMusicWindow(), music::kPlayTime, 0, 0) > 2500; }));
     music::PauseBgm(1);
     EXPECT_EQ(SendMessageW(music::GetMusicWindow(), music::kPlayTime, 0, 0), 0);
     music::PauseBgm(0);
@@ -105,16 +102,29 @@ TEST_F(SoundAndMusic, IntroHandsOverToItsLoop)
     std::wstring intro = write(L"bgm02a.wav", 0.3);
     std::wstring loop = write(L"bgm02b.wav", 0.3);
     music::PlayBgm(2, intro.c_str());
-    for (int i = 0; i < 30 && !music::IsMusicRunning(); ++i)
-        pump_messages(50);
-    ASSERT_TRUE(music::IsMusicRunning());
+    ASSERT_TRUE(pump_until([] { return music::IsMusicRunning(); }));
     EXPECT_EQ(music::GetMusicName(), loop) << "an intro is known by its loop's name";
     music::FadeBgm(200, 0);
-    for (int i = 0; i < 40 && music::GetMusicLevel() != 0; ++i)
-        pump_messages(50);
-    EXPECT_EQ(music::GetMusicLevel(), 0);
+    EXPECT_TRUE(pump_until([] { return music::GetMusicLevel() == 0; }));
     music::StopBgm();
     EXPECT_FALSE(music::IsMusicRunning());
+}
+
+TEST_F(SoundAndMusic, PlayMessagesFromElsewhereAreIgnored)
+{
+    ASSERT_NE(music::CreateMusicWindow(window), nullptr);
+    std::wstring track = write(L"bgm03a.wav", 0.3);
+    // What another process could send: a pointer that means nothing to the window, a made-up
+    // request id, and a mode out of range.
+    HWND music_window = music::GetMusicWindow();
+    EXPECT_EQ(SendMessageW(music_window, music::kPlay, 1, reinterpret_cast<LPARAM>(track.c_str())), 0);
+    EXPECT_EQ(SendMessageW(music_window, music::kPlay, 1, 1), 0);
+    EXPECT_EQ(SendMessageW(music_window, music::kPlay, 0x7FFF, 0), 0);
+    EXPECT_FALSE(music::IsMusicRunning());
+    // The program's own request still plays.
+    music::PlayBgm(1, track.c_str());
+    EXPECT_TRUE(pump_until([] { return music::IsMusicRunning(); }));
+    music::StopBgm();
 }
 
 TEST_F(SoundAndMusic, MusicWindowNeedsADevice)
@@ -147,7 +157,6 @@ TEST_F(SoundAndMusic, TableVoicesAreHeard)
     EXPECT_EQ(lighter.group, 2);
     EXPECT_EQ(*lighter.buffer->name, L"se001");
     EXPECT_EQ(lighter.buffer->kind, 1);
-    pump_messages(2000);
-    EXPECT_TRUE(GetDirectSound()->sounds.empty()) << "the voices released themselves";
-    EXPECT_GT(sound_sink_peak(before), 3000);
+    EXPECT_TRUE(pump_until([] { return GetDirectSound()->sounds.empty(); })) << "the voices released themselves";
+    EXPECT_TRUE(pump_until([&] { return sound_sink_peak(before) > 3000; }));
 }

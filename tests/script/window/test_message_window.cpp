@@ -6,7 +6,7 @@
 #include "app/shell_state.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
-#include "graphics/com_ref.h"
+#include "foundation/platform/com_ref.h"
 #include "graphics/d3d_app.h"
 #include "graphics/font.h"
 #include "script/backlog/backlog.h"
