@@ -124,6 +124,24 @@ TEST_F(GraphicValues, DefaultCameraAndPerspective)
     EXPECT_EQ(default_viewport()->Width, 1280u);
 }
 
+TEST_F(GraphicValues, OrbitVectorTurnsByPitchThenYaw)
+{
+    struct {
+        float yaw, pitch, distance, x, y, z;
+    } cases[] = {
+        {0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 10.0f},
+        {1.5707964f, 0.0f, 10.0f, 10.0f, 0.0f, 0.0f},
+        {0.0f, 1.5707964f, 10.0f, 0.0f, -10.0f, 0.0f},
+        {1.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const vec3_t v = orbit_vector(c.yaw, c.pitch, c.distance);
+        EXPECT_NEAR(v.x, c.x, 1e-5);
+        EXPECT_NEAR(v.y, c.y, 1e-5);
+        EXPECT_NEAR(v.z, c.z, 1e-5);
+    }
+}
+
 TEST_F(GraphicValues, Filter2dIsFixedAtItsFirstCall)
 {
     tovel::host::record.display_scale = 1.5;
