@@ -3,6 +3,7 @@
 
 #include "engine/graphic/blend.h"
 #include "engine/graphic/guards.h"
+#include "graphics/field/field_switches.h"
 #include "engine/graphic/shared_values.h"
 #include "engine_test_support.h"
 
@@ -169,12 +170,12 @@ TEST_F(GraphicValues, StridedCopyZeroesTheRestOfLongerRecords)
 
 TEST_F(GraphicValues, InvertedTextureRestoresTheShaderSwitchWithoutADevice)
 {
-    tovel::host::record.shader_use_switch = 1;
+    shaders_allowed = 1;
     {
         auto_invert_texture01_t invert;
-        EXPECT_EQ(tovel::host::record.shader_use_switch, 0);
+        EXPECT_EQ(shaders_allowed, 0);
     }
-    EXPECT_EQ(tovel::host::record.shader_use_switch, 1);
+    EXPECT_EQ(shaders_allowed, 1);
 }
 
 TEST_F(GraphicValues, ChildFilterFollowsTheMatrix)
