@@ -3,6 +3,9 @@
 //   floortool gen TABLE KEY SEED [MODE]        prints the tile plan and the floor dump
 //   floortool backup TABLE KEY SEED OUT [MODE] writes the floor's battle-backup map record
 //   floortool restore IN                       restores a backup record and prints its dump
+//   floortool view TABLE KEY SEED [--field FOLDER\NAME] [--shot OUT.png]
+//                                              draws the floor with the game's 3D layer (the data
+//                                              folder is the one above the table's folder)
 //
 // TABLE is a btRoom table file ("...\btRoom.dat"); KEY the floor key; SEED the 16-byte seed as
 // four 32-bit words "x,y,z,w" (decimal or 0x hexadecimal); MODE 0 generated (the default), 1 the
@@ -20,6 +23,7 @@
 
 #include "battle/floor/floor.h"
 #include "data/file_loading.h"
+#include "tools/floortool/view.h"
 
 namespace {
 
@@ -112,11 +116,32 @@ int restore(const std::wstring& in)
     return 0;
 }
 
+int view_command(int argc, wchar_t** argv)
+{
+    std::string field = "demo\\field";
+    std::wstring shot;
+    for (int i = 5; i + 1 < argc; i += 2) {
+        const std::wstring option = argv[i];
+        if (option == L"--field")
+            field = narrow(argv[i + 1]);
+        else if (option == L"--shot")
+            shot = argv[i + 1];
+        else
+            throw std::runtime_error("unknown option " + narrow(option));
+    }
+    if ((argc - 5) % 2 != 0)
+        throw std::runtime_error("an option needs a value");
+    auto holder = build(argv[2], argv[3], argv[4], 0);
+    const std::filesystem::path data = std::filesystem::absolute(std::filesystem::path(argv[2])).parent_path().parent_path();
+    return floortool::view(*holder->floor(), parse_seed(argv[4]), data.wstring(), field, shot);
+}
+
 int usage()
 {
     std::fputs("usage: floortool gen TABLE KEY SEED [MODE]\n"
                "       floortool backup TABLE KEY SEED OUT [MODE]\n"
-               "       floortool restore IN\n",
+               "       floortool restore IN\n"
+               "       floortool view TABLE KEY SEED [--field FOLDER\\NAME] [--shot OUT.png]\n",
                stderr);
     return 2;
 }
@@ -134,6 +159,8 @@ int wmain(int argc, wchar_t** argv)
             return backup(argv[2], argv[3], argv[4], argv[5], argc == 7 ? int(parse_word(argv[6])) : 0);
         if (command == L"restore" && argc == 3)
             return restore(argv[2]);
+        if (command == L"view" && argc >= 5)
+            return view_command(argc, argv);
         return usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "floortool: %s\n", e.what());
