@@ -19,6 +19,7 @@
 #include "engine/core/field_work.h"
 #include "engine/core/has_3d.h"
 #include "engine/graphic/device_link.h"
+#include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
 #include "graphics/font.h"
@@ -90,6 +91,8 @@ int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const st
 {
     if (!SetCurrentDirectoryW(data_folder.c_str()))
         throw std::runtime_error("cannot open the data folder");
+    // The game reads its data beside its program; the tool reads the demo data folder instead.
+    files_local::set_program_folder_override(data_folder + L"\\");
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     HWND window = make_window(shot.empty());
@@ -116,6 +119,9 @@ int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const st
         if (!loaded)
             std::fprintf(stderr, "floortool: the field \"%s\" is incomplete (missing pieces or environment)\n",
                          field.c_str());
+        std::fprintf(stderr, "floortool: %u models; camera (%g, %g, %g) yaw %g pitch %g distance %g\n",
+                     unsigned(l.models.size()), l.scene.env.camera.x, l.scene.env.camera.y, l.scene.env.camera.z,
+                     l.scene.env.camera.yaw, l.scene.env.camera.pitch, l.scene.env.camera.distance);
         LARGE_INTEGER frequency{}, last{};
         QueryPerformanceFrequency(&frequency);
         QueryPerformanceCounter(&last);
