@@ -27,6 +27,22 @@ void print_value(std::ostream& out, const voice_entry_t& voice)
     out << '(' << voice.unit << ',' << voice.group << ',' << voice.situation << ')';
 }
 
+void print_value(std::ostream& out, const combine_placement& c)
+{
+    out << '(' << c.unit_cell.x << ',' << c.unit_cell.y << ',' << c.unit_direction << ',' << c.partner_cell.x << ','
+        << c.partner_cell.y << ',' << c.partner_direction << ')';
+}
+
+void combine_t::print(order_printer_t& p) const
+{
+    p.begin("combine_t")("unit", unit)("lead_value", lead_value)("facing", facing)("final_facing", final_facing);
+    p("partner", partner)("partner_value", partner_value)("combined_value", combined_value)("keep", keep);
+    if (placement)
+        p("placement", *placement);
+    else
+        p("placement", "none");
+}
+
 void toppable_t::print_base(order_printer_t& p, const char* name) const
 {
     p.begin(name)("unit", unit)("more_units", more_units)("pile", pile)("wait", wait)("container_kind", container_kind);
@@ -346,7 +362,8 @@ void action_t::print(order_printer_t& p) const
     p("block_flags", block_flags)("param", param)("voice_flags", voice_flags)("motion_id", motion_id);
     p("actor_rect", actor_rect)("hit_count", hit_count)("always_speak", always_speak)("extra_wait", extra_wait);
     p("area_units", area_units)("camera_moves", camera_moves)("show_at_user", show_at_user);
-    p("popup_kinds", popup_kinds)("presentation_serial", presentation_serial);
+    p("companions", companions)("popup_kinds", popup_kinds)("motion_words", motion_words);
+    p("presentation_serial", presentation_serial);
     p.child("user", &user);
     for (const unit_t& t : targets)
         p.child("target", &t);
