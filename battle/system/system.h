@@ -25,6 +25,7 @@
 #include "battle/system/battle_seed.h"
 #include "battle/system/battle_state.h"
 #include "battle/unit/cell_index.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "foundation/platform/random.h"
 
@@ -123,6 +124,13 @@ public:
     // level offset for the depth in level mode 1 (the strong table for strong units).
     int32_t spawn_level(int32_t level, int32_t level_mode, bool strong) const;
 
+    // ---- floor objects ----
+    // Puts a trap (kinds 3, 4, 5, 12) or another fixed object on the floor and files it in the
+    // cell index; null for an item kind. level 0 takes the record's level; reveal > 0 shows a
+    // concealed trap, < 0 conceals it when its record says so, 0 keeps the record's value.
+    std::shared_ptr<unit::lower_t> add_trap(const info::unitinf_t& record, stratum::grid_point_t cell, int32_t level,
+                                            int32_t reveal);
+
     // Drops the cached cell lists (units or floor objects changed).
     void drop_unit_cells() { unit_cells_cache.reset(); }
     void drop_object_cells() { object_cells_cache.reset(); }
@@ -194,6 +202,10 @@ private:
     // The ordered_units entry of a unit: by its key, else by a search from the first entry.
     logic::unit_map_t<unit::unit_t>::iterator find_ordered(const unit::unit_t& unit, uint32_t order_key);
 };
+
+// Raw fields of a btUnit row by byte offset (the meaning of a few bytes depends on the kind).
+uint8_t record_byte(const info::unitinf_t& record, size_t offset);
+int32_t record_int(const info::unitinf_t& record, size_t offset);
 
 // Forgets the companions' skill set shared by every battle (the reset of the game data).
 void drop_valet_skill_cache();

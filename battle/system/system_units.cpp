@@ -1,7 +1,6 @@
 // The battle's unit registry: the walks and queries over its unit maps and the cached cell lists.
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
@@ -18,14 +17,6 @@ namespace {
 bool qualifies(const unit_t& u, bool alive)
 {
     return !alive || is_alive(u);
-}
-
-// A unit record's subkind byte (byte 20: 2 marks a special trap).
-uint8_t record_subkind(const info::unitinf_t& record)
-{
-    uint8_t b;
-    std::memcpy(&b, reinterpret_cast<const uint8_t*>(&record) + 20, 1);
-    return b;
 }
 
 // Units with a kind-131 passive stay out of the party lists. The passive query of the unit
@@ -131,7 +122,7 @@ system_t::special_trap_t system_t::find_special_trap(const special_trap_t& prese
     bool taken = false;
     cell_index.refresh();
     for (const auto& e : cell_index.entries()) {
-        if (!e.object->data || record_subkind(*e.object->data) != 2)
+        if (!e.object->data || record_byte(*e.object->data, 20) != 2)
             continue;
         auto trap = std::dynamic_pointer_cast<unit::ltrap_t>(e.object);
         if (!trap)

@@ -307,3 +307,43 @@ TEST_F(BattleSystem, SpawnLevelsTakeTheDepthAndTheDifficultyOffset)
     s.floor_info.depth = 6;
     EXPECT_EQ(s.spawn_level(10, 1, false), 10) << "past the table: no offset";
 }
+
+TEST_F(BattleSystem, TrapsTakeTheirLevelNumberAndConcealmentFromTheirRow)
+{
+    system_t& s = begin_battle(false, false);
+    s.floor_width = 8;
+    s.floor_height = 8;
+    tovel::info::unitinf_t armour = data_test::unit_record(0x21000001, 8);
+    const int32_t counter = s.serial_counter;
+    EXPECT_EQ(s.add_trap(armour, {1, 1}, 0, 0), nullptr);
+    EXPECT_EQ(s.serial_counter, counter) << "an item kind takes no serial";
+    EXPECT_TRUE(s.cell_index.entries().empty());
+
+    tovel::info::unitinf_t counted = data_test::unit_record(0x30000010, 4);
+    counted.unit.weapon_types = 5; // byte 20: subkind 5 shows its number
+    counted.unit.grow_id = 3;      // byte 40: the number
+    counted.unit.reserved_32 = 7;  // bytes 32-35: the level
+    counted.appraisal_sign = 1;    // byte 71 bit 0: concealed
+    unit::set_name_lookup([](int32_t) { return std::wstring(L"Spikes"); });
+    auto t = std::dynamic_pointer_cast<unit::ltrap_t>(s.add_trap(counted, {2, 3}, 0, 0));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->serial, 0x20000000 | counter);
+    EXPECT_EQ(t->no, 7);
+    EXPECT_EQ(t->ext, 1);
+    EXPECT_EQ(t->short_name(), L"Spikes(3)");
+    EXPECT_EQ(std::dynamic_pointer_cast<unit::ltrap_t>(s.add_trap(counted, {2, 3}, 9, 1))->ext, 0);
+    EXPECT_EQ(std::dynamic_pointer_cast<unit::ltrap_t>(s.add_trap(counted, {2, 3}, 9, -1))->ext, 1);
+    EXPECT_EQ(std::dynamic_pointer_cast<unit::ltrap_t>(s.add_trap(counted, {2, 3}, 9, 1))->no, 9);
+    counted.appraisal_sign = 0;
+    counted.unit.weapon_types = 1;
+    auto plain = std::dynamic_pointer_cast<unit::ltrap_t>(s.add_trap(counted, {2, 3}, 0, -1));
+    EXPECT_EQ(plain->ext, 0) << "the row does not conceal it";
+    EXPECT_EQ(plain->short_name(), L"Spikes");
+    unit::set_name_lookup(nullptr);
+
+    tovel::info::unitinf_t marker = data_test::unit_record(1016, 2);
+    EXPECT_TRUE(s.special_object_cells().empty());
+    auto object = s.add_trap(marker, {4, 5}, 0, 0);
+    EXPECT_EQ(std::dynamic_pointer_cast<unit::ltrap_t>(object), nullptr) << "other kinds lie as plain objects";
+    EXPECT_EQ(s.special_object_cells(), (std::vector<int32_t>{44})) << "the marker cache was dropped";
+}
