@@ -141,15 +141,10 @@ public:
     battle_state_t battle_state;
     int32_t serial_counter = 1;
     floor_info_t floor_info;
-    // The loaded floor's size in cells (0 x 0 before a floor is loaded).
-    int32_t floor_width = 0;
-    int32_t floor_height = 0;
     // x + y times the floor width; -1 outside the floor.
-    int32_t cell_number(int32_t x, int32_t y) const
+    static int32_t cell_number(int32_t x, int32_t y)
     {
-        if (uint32_t(x) >= uint32_t(floor_width) || uint32_t(y) >= uint32_t(floor_height))
-            return -1;
-        return x + y * floor_width;
+        return int32_t(stratum::grid_cell_index(uint32_t(x), uint32_t(y)));
     }
     uint32_t floor_weather = 0;
     floor_view_t floor_view;

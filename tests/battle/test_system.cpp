@@ -37,6 +37,11 @@ public:
     double hp_value = 10.0;
 };
 
+struct floor_size_scope {
+    floor_size_scope(uint32_t w, uint32_t h) { tovel::stratum::set_floor_grid_size(w, h); }
+    ~floor_size_scope() { tovel::stratum::set_floor_grid_size(0, 0); }
+};
+
 class BattleSystem : public data_test::GameStateTest {
 protected:
     std::wstring scratch_name() const override { return L"system"; }
@@ -214,8 +219,7 @@ TEST_F(BattleSystem, TopUnitsArePoppedWhenTheyFall)
 TEST_F(BattleSystem, CellListsAreSortedCachedAndDroppedOnChange)
 {
     system_t& s = begin_battle(false, false);
-    s.floor_width = 10;
-    s.floor_height = 5;
+    floor_size_scope size(10, 5);
     records[1].unit_flags = 0x02;
     records[2].unit_flags = 0x02;
     make(s, 1, 0x0100, 7, 3);
@@ -247,8 +251,7 @@ TEST_F(BattleSystem, CellListsAreSortedCachedAndDroppedOnChange)
 TEST_F(BattleSystem, SpecialTrapsPreferTheFirstFinalCode)
 {
     system_t& s = begin_battle(false, false);
-    s.floor_width = 10;
-    s.floor_height = 1;
+    floor_size_scope size(10, 1);
     tovel::info::unitinf_t special = data_test::unit_record(0x30000001, 3), plain = data_test::unit_record(0x30000002, 3);
     special.unit.weapon_types = 2; // byte 20: subkind 2
     auto trap = [&](const tovel::info::unitinf_t* data, int32_t x, int32_t code) {
@@ -311,8 +314,7 @@ TEST_F(BattleSystem, SpawnLevelsTakeTheDepthAndTheDifficultyOffset)
 TEST_F(BattleSystem, TrapsTakeTheirLevelNumberAndConcealmentFromTheirRow)
 {
     system_t& s = begin_battle(false, false);
-    s.floor_width = 8;
-    s.floor_height = 8;
+    floor_size_scope size(8, 8);
     tovel::info::unitinf_t armour = data_test::unit_record(0x21000001, 8);
     const int32_t counter = s.serial_counter;
     EXPECT_EQ(s.add_trap(armour, {1, 1}, 0, 0), nullptr);

@@ -168,6 +168,50 @@ scenario_t read_scenario(const std::string& text)
         }
         s.units.push_back(std::move(unit));
     }
+
+    if (auto it = doc.find("traps"); it != doc.end()) {
+        if (!it->is_array())
+            fail("traps", "not a list");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const std::string where = "traps[" + std::to_string(i) + "]";
+            const json& t = (*it)[i];
+            if (!t.is_object())
+                fail(where, "not an object");
+            scenario_trap_t trap;
+            const json& label = member(t, "label", where);
+            if (!label.is_string())
+                fail(where + ".label", "not text");
+            trap.label = label.get<std::string>();
+            trap.id = uint32(member(t, "id", where), where + ".id");
+            const json& cell = member(t, "cell", where);
+            if (!cell.is_array() || cell.size() != 2)
+                fail(where + ".cell", "not two numbers");
+            trap.x = int32(cell[0], where + ".cell");
+            trap.y = int32(cell[1], where + ".cell");
+            if (auto l = t.find("level"); l != t.end())
+                trap.level = int32(*l, where + ".level");
+            if (auto r = t.find("reveal"); r != t.end())
+                trap.reveal = int32(*r, where + ".reveal");
+            s.traps.push_back(std::move(trap));
+        }
+    }
+    if (auto it = doc.find("bag"); it != doc.end()) {
+        if (!it->is_array())
+            fail("bag", "not a list");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const std::string where = "bag[" + std::to_string(i) + "]";
+            const json& b = (*it)[i];
+            if (!b.is_object())
+                fail(where, "not an object");
+            scenario_bag_entry_t entry;
+            entry.id = uint32(member(b, "id", where), where + ".id");
+            if (auto c = b.find("count"); c != b.end())
+                entry.count = int32(*c, where + ".count");
+            if (entry.count < 1)
+                fail(where + ".count", "below 1");
+            s.bag.push_back(entry);
+        }
+    }
     return s;
 }
 
