@@ -55,6 +55,23 @@ const json& member(const json& o, const char* key, const std::string& where)
     return *it;
 }
 
+// What every placed thing has: an object with a label, a btUnit id and a cell.
+void read_placed(const json& o, const std::string& where, std::string& label, uint32_t& id, int32_t& x, int32_t& y)
+{
+    if (!o.is_object())
+        fail(where, "not an object");
+    const json& l = member(o, "label", where);
+    if (!l.is_string())
+        fail(where + ".label", "not text");
+    label = l.get<std::string>();
+    id = uint32(member(o, "id", where), where + ".id");
+    const json& cell = member(o, "cell", where);
+    if (!cell.is_array() || cell.size() != 2)
+        fail(where + ".cell", "not two numbers");
+    x = int32(cell[0], where + ".cell");
+    y = int32(cell[1], where + ".cell");
+}
+
 } // namespace
 
 scenario_t read_scenario(const std::string& text)
@@ -117,19 +134,8 @@ scenario_t read_scenario(const std::string& text)
     for (size_t i = 0; i < units.size(); ++i) {
         const std::string where = "units[" + std::to_string(i) + "]";
         const json& u = units[i];
-        if (!u.is_object())
-            fail(where, "not an object");
         scenario_unit_t unit;
-        const json& label = member(u, "label", where);
-        if (!label.is_string())
-            fail(where + ".label", "not text");
-        unit.label = label.get<std::string>();
-        unit.id = uint32(member(u, "id", where), where + ".id");
-        const json& cell = member(u, "cell", where);
-        if (!cell.is_array() || cell.size() != 2)
-            fail(where + ".cell", "not two numbers");
-        unit.x = int32(cell[0], where + ".cell");
-        unit.y = int32(cell[1], where + ".cell");
+        read_placed(u, where, unit.label, unit.id, unit.x, unit.y);
         if (auto it = u.find("facing"); it != u.end())
             unit.facing = int32(*it, where + ".facing");
         if (auto it = u.find("level"); it != u.end())
@@ -175,19 +181,8 @@ scenario_t read_scenario(const std::string& text)
         for (size_t i = 0; i < it->size(); ++i) {
             const std::string where = "traps[" + std::to_string(i) + "]";
             const json& t = (*it)[i];
-            if (!t.is_object())
-                fail(where, "not an object");
             scenario_trap_t trap;
-            const json& label = member(t, "label", where);
-            if (!label.is_string())
-                fail(where + ".label", "not text");
-            trap.label = label.get<std::string>();
-            trap.id = uint32(member(t, "id", where), where + ".id");
-            const json& cell = member(t, "cell", where);
-            if (!cell.is_array() || cell.size() != 2)
-                fail(where + ".cell", "not two numbers");
-            trap.x = int32(cell[0], where + ".cell");
-            trap.y = int32(cell[1], where + ".cell");
+            read_placed(t, where, trap.label, trap.id, trap.x, trap.y);
             if (auto l = t.find("level"); l != t.end())
                 trap.level = int32(*l, where + ".level");
             if (auto r = t.find("reveal"); r != t.end())
