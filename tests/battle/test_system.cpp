@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "battle/act/unit_order_makers.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -348,4 +349,71 @@ TEST_F(BattleSystem, TrapsTakeTheirLevelNumberAndConcealmentFromTheirRow)
     auto object = s.add_trap(marker, {4, 5}, 0, 0);
     EXPECT_EQ(std::dynamic_pointer_cast<unit::ltrap_t>(object), nullptr) << "other kinds lie as plain objects";
     EXPECT_EQ(s.special_object_cells(), (std::vector<int32_t>{44})) << "the marker cache was dropped";
+}
+
+TEST_F(BattleSystem, LevelOrdersTakeTheSideOfTheUnit)
+{
+    system_t& s = begin_battle(false, false);
+    auto player = make(s, 0, 0x0001, 2, 3), valet = make(s, 1, 0x0002, 5, 6);
+    auto p = act::make_change_lv_order(*player, nullptr, 7, 80.0, 90.0, 2, 4, true);
+    EXPECT_TRUE(p->player);
+    EXPECT_FALSE(p->valet);
+    EXPECT_EQ(p->unit, uint32_t(player->serial));
+    EXPECT_TRUE(p->wait);
+    EXPECT_EQ(p->rect.x0, 2);
+    EXPECT_EQ(p->rect.y1, 4);
+    EXPECT_EQ(p->camera_unit, uint32_t(player->serial));
+    auto v = act::make_change_lv_order(*valet, player.get(), 7, 80.0, 90.0, 2, 4, false);
+    EXPECT_FALSE(v->player);
+    EXPECT_TRUE(v->valet);
+    EXPECT_EQ(v->unit, 0u);
+    EXPECT_EQ(v->more_units, (std::vector<uint32_t>{uint32_t(valet->serial), uint32_t(player->serial)}));
+    EXPECT_FALSE(v->wait);
+}
+
+TEST_F(BattleSystem, FlashesSkipUnitsThatAreGone)
+{
+    system_t& s = begin_battle(false, false);
+    auto a = make(s, 1, 0x0002, 1, 1), b = make(s, 2, 0x0002, 2, 2), c = make(s, 3, 0x0002, 3, 3);
+    s.register_unit(a, 1);
+    s.register_unit(b, 2);
+    s.register_unit(c, 3);
+    c->hp_value = 0.0; // flashes whatever its HP
+    s.remove_unit(uint32_t(b->serial));
+    b.reset();
+    act::action_t action;
+    act::push_flash_all_units(action, s.ordered_units, s.walk_depth);
+    ASSERT_EQ(action.suborders.size(), 2u);
+    auto* first = dynamic_cast<act::flash_unit_so*>(action.suborders[0].get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->effect, 25);
+    EXPECT_EQ(first->first_unit, uint32_t(a->serial));
+    EXPECT_EQ(first->second_rect.x0, 1);
+    act::order_list_t orders;
+    act::queue_flash_all_units(orders, s.ordered_units, s.walk_depth);
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(std::static_pointer_cast<act::flash_unit_t>(orders[1])->target, uint32_t(c->serial));
+
+    std::vector<int32_t> ids;
+    logic::for_each_live_unit_data_id(s.ordered_units, s.walk_depth, ids,
+                                      [](std::vector<int32_t>& out, int32_t id) { out.push_back(id); });
+    EXPECT_EQ(ids, (std::vector<int32_t>{records[1].id}));
+}
+
+TEST_F(BattleSystem, ActorSubOrdersCopyTheUnitsPlace)
+{
+    system_t& s = begin_battle(false, false);
+    auto summoned = make(s, 1, 0x0100, 4, 7);
+    summoned->dir = 3;
+    act::suborder_list_t list;
+    auto held = std::make_shared<int>(1);
+    act::add_actor_t& so = act::make_add_actor_so(list, summoned, 2, 0.5, 1.5, {1, 2}, {3}, 9, true, held);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(so.cell_x, 4);
+    EXPECT_EQ(so.cell_y, 7);
+    EXPECT_EQ(so.direction, 3);
+    EXPECT_EQ(so.unit_copy, summoned);
+    EXPECT_EQ(so.list_a, (std::vector<int32_t>{1, 2}));
+    ASSERT_EQ(so.held.size(), 1u);
+    EXPECT_EQ(so.held[0], held);
 }
