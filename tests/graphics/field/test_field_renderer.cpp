@@ -174,3 +174,22 @@ TEST(FieldEffects, EffectFilesDeclareEveryNameTheRendererSets)
         EXPECT_TRUE(Declares(shadow, names[i])) << names[i];
     EXPECT_TRUE(Declares(shadow, "technique RenderShadowScene"));
 }
+
+TEST(FieldMaterial, TransWallsFadeWhileTheyHideTheView)
+{
+    const D3DXVECTOR3 a(-1, -1, 5), b(1, -1, 5), c(0, 1, 5);
+    EXPECT_TRUE(RayHitsTriangle(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), a, b, c));
+    EXPECT_TRUE(RayHitsTriangle(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), a, c, b)); // either face
+    EXPECT_FALSE(RayHitsTriangle(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, -1), a, b, c)); // behind
+    EXPECT_FALSE(RayHitsTriangle(D3DXVECTOR3(3, 0, 0), D3DXVECTOR3(0, 0, 1), a, b, c));
+    // From opaque to the minimum 0.4 in (1 - 0.4) / 2 seconds, and back in the same time.
+    float alpha = 1.0f;
+    for (int i = 0; i < 18; ++i)
+        alpha = StepTransFade(alpha, 0.4f, true, 1.0 / 60);
+    EXPECT_NEAR(alpha, 0.4f, 1e-5);
+    alpha = StepTransFade(alpha, 0.4f, true, 1.0 / 60);
+    EXPECT_FLOAT_EQ(alpha, 0.4f);
+    for (int i = 0; i < 18; ++i)
+        alpha = StepTransFade(alpha, 0.4f, false, 1.0 / 60);
+    EXPECT_NEAR(alpha, 1.0f, 1e-5);
+}
