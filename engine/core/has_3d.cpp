@@ -595,6 +595,20 @@ void has_3d_t::draw(const std::function<void()>& prepare, const std::function<vo
     end_effect_context();
 }
 
+int has_3d_t::implement_t::invert_model_callback(CModel*, int active, int blend, int, std::uint32_t, void*,
+                                                 void* hook_data)
+{
+    auto* layer = static_cast<implement_t*>(hook_data);
+    auto state = layer != nullptr ? layer->invert.lock() : nullptr;
+    if (!state)
+        return 0;
+    state->running.reset();
+    const bool inverted_kind = blend == 1 || blend == 2 || blend == 3 || (blend >= 8 && blend <= 11);
+    if (active != 0 && inverted_kind)
+        state->running = std::make_unique<graphic::auto_invert_texture01_t>();
+    return 0;
+}
+
 void has_3d_t::implement_t::backup_models(std::vector<std::shared_ptr<void>>& keep_alive) const
 {
     struct hash_t {

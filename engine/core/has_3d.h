@@ -22,6 +22,7 @@
 #include "engine/core/render_context.h"
 #include "engine/core/round_shadow.h"
 #include "engine/debugdraw/debug_draw.h"
+#include "engine/graphic/guards.h"
 #include "engine/graphic/shared_values.h"
 #include "engine/node/containers.h"
 #include "engine/node/nodes.h"
@@ -96,6 +97,12 @@ public:
     std::int32_t render_layer = 1;
 };
 
+// The colour inversion the battle HUD turns on: while its state lives, models drawn with
+// invert_model_callback invert their texture colours.
+struct invert_state_t {
+    std::unique_ptr<graphic::auto_invert_texture01_t> running;
+};
+
 class has_3d_t::implement_t : public advancer::node_t, public inputter::node_t, public debugdraw::supplier_t {
 public:
     // A running eye glide.
@@ -151,6 +158,10 @@ public:
     // Sets view, perspective, world and viewport from the live settings (shake through a private
     // random state, so the game's random sequence is untouched).
     void apply_camera();
+    // A model draw hook (hook data: the implementation): inverts the colours of the blend kinds
+    // 1-3 and 8-11 while the inversion state lives.
+    static int invert_model_callback(CModel* model, int active, int blend, int layer, std::uint32_t pass_mask,
+                                     void* user, void* hook_data);
     // Keeps one reference of every model's mesh by name.
     void backup_models(std::vector<std::shared_ptr<void>>& keep_alive) const;
 
@@ -164,6 +175,7 @@ public:
     std::int32_t frame = 0;
     std::function<void(LAYER)> layer_callback;
     std::weak_ptr<void> effects_owner;
+    std::weak_ptr<invert_state_t> invert;
     render_context_t context;
     // The back-buffer size the field is drawn at (1280 x 720 without a device).
     int width = 1280, height = 720;

@@ -160,3 +160,19 @@ TEST_F(Layer3d, LightsGoIntoFreeSlots)
     EXPECT_EQ(l.scene.env.lights[7].Type, D3DLIGHT_POINT);
     EXPECT_FALSE(l.set_light(8, light));
 }
+
+TEST_F(Layer3d, InversionRunsForItsKindsWhileItsStateLives)
+{
+    auto& l = layer_.implementation();
+    auto state = std::make_shared<tovel::core::invert_state_t>();
+    l.invert = state;
+    using impl = has_3d_t::implement_t;
+    EXPECT_EQ(impl::invert_model_callback(nullptr, 1, 9, 0, 0, nullptr, &l), 0);
+    EXPECT_NE(state->running, nullptr);
+    impl::invert_model_callback(nullptr, 0, 9, 0, 0, nullptr, &l);
+    EXPECT_EQ(state->running, nullptr);
+    impl::invert_model_callback(nullptr, 1, 13, 0, 0, nullptr, &l);
+    EXPECT_EQ(state->running, nullptr);
+    state.reset();
+    EXPECT_EQ(impl::invert_model_callback(nullptr, 1, 9, 0, 0, nullptr, &l), 0);
+}
