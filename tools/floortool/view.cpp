@@ -18,10 +18,12 @@
 #include "battle/floor/scenery_field.h"
 #include "engine/core/field_work.h"
 #include "engine/core/has_3d.h"
+#include "engine/graphic/file_texture.h"
 #include "engine/graphic/device_link.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
+#include "graphics/field/field_switches.h"
 #include "graphics/font.h"
 #include "tools/common/write_png.h"
 
@@ -87,8 +89,10 @@ std::vector<std::uint32_t> read_back(IDirect3DDevice9Ex* device)
 } // namespace
 
 int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const std::wstring& data_folder,
-         const std::string& field, const std::wstring& shot)
+         const view_options_t& options)
 {
+    const std::string& field = options.field;
+    const std::wstring& shot = options.shot;
     if (!SetCurrentDirectoryW(data_folder.c_str()))
         throw std::runtime_error("cannot open the data folder");
     // The game reads its data beside its program; the tool reads the demo data folder instead.
@@ -101,7 +105,10 @@ int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const st
     D3D_SetMainWindow(window);
     if (!D3D_CreateApplication(false))
         throw std::runtime_error("no Direct3D");
-    const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
+    D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
+    if (!options.stencil)
+        pp.AutoDepthStencilFormat = D3DFMT_D24X8;
+    field_options().ShaderEnable = options.shaders ? 1 : 0;
     if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL)))
         throw std::runtime_error("cannot make the device");
     GdiplusInitialize();
@@ -122,6 +129,16 @@ int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const st
         std::fprintf(stderr, "floortool: %u models; camera (%g, %g, %g) yaw %g pitch %g distance %g\n",
                      unsigned(l.models.size()), l.scene.env.camera.x, l.scene.env.camera.y, l.scene.env.camera.z,
                      l.scene.env.camera.yaw, l.scene.env.camera.pitch, l.scene.env.camera.distance);
+        // The camera lines of the debug overlay, and a round shadow under the camera target.
+        tovel::draw::container_t draw_nodes;
+        tovel::debugdraw::debug_t overlay(&draw_nodes, tovel::debugdraw::text_draw_t::area_t{0, 0, float(kWidth),
+                                                                                              float(kHeight)});
+        overlay.add_supplier(std::static_pointer_cast<tovel::debugdraw::supplier_t>(layer.shared()));
+        auto shadow_picture = std::make_shared<tovel::graphic::file_texture_t>(
+            CreateFileName(ReadFolderTable, kReadBitmap, L"battle\\shadow"), 1);
+        shadow_picture->load();
+        auto shadow = std::make_shared<tovel::core::ROUND_SHADOW::shadow_t>(shadow_picture->texture);
+        l.round_shadows.push_back(shadow);
         LARGE_INTEGER frequency{}, last{};
         QueryPerformanceFrequency(&frequency);
         QueryPerformanceCounter(&last);
@@ -152,12 +169,23 @@ int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const st
             QueryPerformanceCounter(&now);
             const double dt = shot.empty() ? double(now.QuadPart - last.QuadPart) / double(frequency.QuadPart) : 0.0;
             last = now;
+            const auto& target = *l.scene.target_camera;
+            shadow->vertices = {{target.x - 4, target.y + 0.05f, target.z - 4, 0xC0FFFFFF, 0, 0},
+                                {target.x + 4, target.y + 0.05f, target.z - 4, 0xC0FFFFFF, 1, 0},
+                                {target.x - 4, target.y + 0.05f, target.z + 4, 0xC0FFFFFF, 0, 1},
+                                {target.x + 4, target.y + 0.05f, target.z + 4, 0xC0FFFFFF, 1, 1}};
+            shadow->indices = {0, 2, 1, 1, 2, 3};
             tovel::core::frame_record_t record;
             record.time = record.advance_time = dt;
             l.advance(record);
             device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
             device->BeginScene();
-            layer.draw([] {}, [](tovel::core::has_3d_t::LAYER) {});
+            layer.draw([] {}, [&](tovel::core::has_3d_t::LAYER which) {
+                if (which == tovel::core::has_3d_t::LAYER_OVERLAY) {
+                    auto context = tovel::draw::make_context();
+                    overlay.implementation->text_page->draw(context);
+                }
+            });
             device->EndScene();
             if (!shot.empty()) {
                 const auto pixels = read_back(device);

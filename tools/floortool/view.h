@@ -11,10 +11,17 @@ class implement_t;
 
 namespace floortool {
 
-// data_folder: the folder the game's data paths are read from; field: the field's data path
-// "folder\name" (its pieces and "<name>_env.txt" in the field mesh folder); shot: a PNG to write
-// the first frame to (empty: an interactive window).
+struct view_options_t {
+    // The field's data path "folder\name" (its pieces and "<name>_env.txt" in the mesh folder).
+    std::string field = "demo\\field";
+    // A PNG to write the first frame to (empty: an interactive window).
+    std::wstring shot;
+    bool shaders = true;
+    bool stencil = true;
+};
+
+// data_folder: the folder the game's data paths are read from.
 int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const std::wstring& data_folder,
-         const std::string& field, const std::wstring& shot);
+         const view_options_t& options);
 
 } // namespace floortool
