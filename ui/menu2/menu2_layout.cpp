@@ -377,7 +377,9 @@ void CMenu2::UpdateDecorations()
         if (!bar)
             continue;
         const float thickness = bar_thickness(b);
-        laid_thickness[b] = thickness;
+        // Arrows make room only for a bar that is there.
+        if (b == 0 ? vertical_bar_shown : horizontal_bar_shown)
+            laid_thickness[b] = thickness;
         const float view = b == 0 ? view_h : view_w, content = b == 0 ? content_h : content_w;
         const float applied = b == 0 ? applied_y : applied_x;
         const float length = std::trunc((view - thickness) / fs);
