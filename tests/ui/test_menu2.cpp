@@ -47,6 +47,26 @@ TEST_F(GridMenu, GetItemAddressesRowHeadersAndRefusesOutOfRange)
     EXPECT_EQ(menu->GetMaxRowCount(), 3u);
 }
 
+TEST_F(GridMenu, InsertionColumnChoosesWhereItemsGo)
+{
+    auto menu = make_menu(0, 0, 300, 200);
+    menu->SetColumnCount(2);
+    EXPECT_EQ(menu->GetInsertionColumn(), -1);
+    menu->AppendItem(CMenu2Item(0, L"head", any::CAny()));
+    menu->SetInsertionColumn(1);
+    menu->AppendItem(CMenu2Item(0, L"one", any::CAny()));
+    menu->AppendItem(CMenu2Item(0, L"two", any::CAny()));
+    EXPECT_EQ(menu->GetItemCount(), 2);
+    EXPECT_EQ(&menu->GetInsertionRows().front(), menu->GetItem(GridT{1, 0}));
+    menu->SetInsertionColumn(5); // not a column: kept as it was
+    EXPECT_EQ(menu->GetInsertionColumn(), 1);
+    menu->ClearColumn();
+    EXPECT_EQ(menu->GetItemCount(), 0);
+    menu->SetInsertionColumn(-1);
+    EXPECT_EQ(menu->GetItemCount(), 1);
+    EXPECT_EQ(menu->GetInsertionRows().front().text, L"head");
+}
+
 TEST_F(GridMenu, SetColumnCountKeepsAtLeastOneAndGuardsTheInsertionColumn)
 {
     auto menu = make_menu(0, 0, 300, 200);
