@@ -16,6 +16,7 @@
 #include "ui/legacy/menu.h"
 #include "ui/menu2/widgets.h"
 #include "ui/ui_host.h"
+#include "ui/widget/image_tables.h"
 
 namespace shell {
 
@@ -79,6 +80,8 @@ void StartMenuToolkit()
     font.logfont.lfHeight = h.menu_font_size;
     CMenu::SetDefaultFont(font);
     CMenu::SetDefaultFrame(CreateFileName(ReadFolderTable, kReadBitmap, L"frame.png"));
+    // Item names show the icon number of their image record.
+    tovel::widget::install_item_icon_lookup();
 }
 
 void StopMenuToolkit()
