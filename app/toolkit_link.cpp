@@ -73,6 +73,8 @@ void StartMenuToolkit()
     h.requested_cursor_type = [] { return RequestedCursorType(); };
     h.set_glide_target = glide_to;
     refresh_host();
+    // Item names show the icon number of their image record.
+    tovel::widget::install_item_icon_lookup();
     tovel::graphic::set_current_device(D3D_GetDevice());
     D3DFontDesc font{};
     if (const D3DFontDesc* set = GetMenuFontDesc())
@@ -80,8 +82,6 @@ void StartMenuToolkit()
     font.logfont.lfHeight = h.menu_font_size;
     CMenu::SetDefaultFont(font);
     CMenu::SetDefaultFrame(CreateFileName(ReadFolderTable, kReadBitmap, L"frame.png"));
-    // Item names show the icon number of their image record.
-    tovel::widget::install_item_icon_lookup();
 }
 
 void StopMenuToolkit()
