@@ -1,6 +1,10 @@
 // The field renderer's cost: one full field frame (targets, passes by blend kind and layer,
 // visibility tests, the per-material draw routines) of a demo floor patch, against the same
 // DrawSubset calls issued straight on the device with each model's world matrix and material.
+// Under Wine on llvmpipe the frame's CPU work is small (the scene pass alone, BM_FieldScenePass,
+// costs about what the direct calls cost, and preparing the targets is a fraction of a
+// microsecond once made); the wall time of the full frame goes into the device's presentation of
+// the frame after the many state changes of the fixed pass order, not into the renderer's own code.
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -135,14 +139,14 @@ BENCHMARK(BM_FieldFrame_Baseline)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 namespace {
-void BM_FieldProbePrepare(benchmark::State& state)
+void BM_FieldPrepareTargets(benchmark::State& state)
 {
     patch_t& p = patch();
     for (auto _ : state)
         CFieldMap::PrepareTargets(p.settings);
 }
-BENCHMARK(BM_FieldProbePrepare)->Unit(benchmark::kMicrosecond);
-void BM_FieldProbeScene(benchmark::State& state)
+BENCHMARK(BM_FieldPrepareTargets)->Unit(benchmark::kMicrosecond);
+void BM_FieldScenePass(benchmark::State& state)
 {
     patch_t& p = patch();
     IDirect3DDevice9Ex* device = D3D_GetDevice();
@@ -154,8 +158,8 @@ void BM_FieldProbeScene(benchmark::State& state)
         device->Present(nullptr, nullptr, nullptr, nullptr);
     }
 }
-BENCHMARK(BM_FieldProbeScene)->Unit(benchmark::kMicrosecond);
-void BM_FieldProbeVisible(benchmark::State& state)
+BENCHMARK(BM_FieldScenePass)->Unit(benchmark::kMicrosecond);
+void BM_FieldVisibilityTests(benchmark::State& state)
 {
     patch_t& p = patch();
     int n = 0;
@@ -164,6 +168,6 @@ void BM_FieldProbeVisible(benchmark::State& state)
             n += m->IsVisible();
     benchmark::DoNotOptimize(n);
 }
-BENCHMARK(BM_FieldProbeVisible)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FieldVisibilityTests)->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK_MAIN();
