@@ -3,8 +3,9 @@
 // DrawSubset calls issued straight on the device with each model's world matrix and material.
 // Under Wine on llvmpipe the frame's CPU work is small (the scene pass alone, BM_FieldScenePass,
 // costs about what the direct calls cost, and preparing the targets is a fraction of a
-// microsecond once made); the wall time of the full frame goes into the device's presentation of
-// the frame after the many state changes of the fixed pass order, not into the renderer's own code.
+// microsecond once made): timed inside, RenderFrame spends under 2 ms of the frame. The rest of the
+// full frame's wall time is spent on the device's side until Present returns; which of the pass
+// order's states makes Wine's device that slow is not found yet.
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
