@@ -146,9 +146,9 @@ function(marovel_test name)
     set_tests_properties(${name} PROPERTIES LABELS window RESOURCE_LOCK wine_window_prefix TIMEOUT 1500)
   else()
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES LABELS headless)
+    set_tests_properties(${name} PROPERTIES LABELS headless TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300
+  set_tests_properties(${name} PROPERTIES
                        ENVIRONMENT "MAROVEL_SOURCE_DIR=${MAROVEL_ROOT};MAROVEL_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
