@@ -123,6 +123,29 @@ TEST_F(EffectCatalogue, EffectPicturesKeepTheirAlpha)
         EXPECT_EQ(MapTextureFormat(c.display, c.image), c.loaded) << c.display << " " << c.image;
 }
 
+TEST_F(EffectCatalogue, NamesResolveInTheirFoldersAndFullPathsStayAsGiven)
+{
+    EXPECT_STREQ(EffectTexturePath(L"\\share\\glow.png"), L"\\share\\glow.png");
+    EXPECT_STREQ(EffectTexturePath(L"C:\\fx\\glow.png"), L"C:\\fx\\glow.png");
+    const std::wstring resolved = EffectTexturePath(L"glow");
+    EXPECT_NE(resolved.find(L"bmp\\effect\\glow"), std::wstring::npos) << utf8(resolved);
+    // A model missing from the object folder is looked for in the enemy folder, missing or not.
+    const std::wstring model = EffectObjectPath(L"no_such_model");
+    EXPECT_NE(model.find(L"mesh\\enemy\\no_such_model"), std::wstring::npos) << utf8(model);
+    D3DObject* object = nullptr;
+    EXPECT_FALSE(LoadEffectObject(object, L"no_such_model"));
+    EXPECT_EQ(object, nullptr);
+    D3DTexture* texture = nullptr;
+    EXPECT_FALSE(LoadEffectTexture(texture, L"glow")) << "no device: nothing loads, and the slot stays empty";
+    EXPECT_EQ(texture, nullptr);
+    struct case_t {
+        int setting;
+        unsigned divisor;
+    };
+    for (const case_t& c : {case_t{-3, 1}, case_t{0, 1}, case_t{1, 2}, case_t{2, 4}, case_t{40, 65536}})
+        EXPECT_EQ(EffectLoadDivisor(c.setting), c.divisor) << c.setting;
+}
+
 TEST_F(EffectCatalogue, EdgeRowsKeepTheirCountsInBounds)
 {
     for (const char* name : {"burst/huge-count", "burst/nan-count", "burst/zero-scale"}) {
