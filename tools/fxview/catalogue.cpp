@@ -47,7 +47,7 @@ void build_many(const FxRequest& r)
 
 void build_sprite(const FxRequest& r)
 {
-    BillboardParams p = efEffect::ChildParams(r.position, 1.5f * r.scale, 1.5f * r.scale, 0xFFFFFFFFu);
+    BillboardParams p = efEffect::ChildParams(r.position, 2.0f * r.scale, 2.0f * r.scale, 0xFFFFFFFFu);
     auto* sprite = new CBBSprite(&p, 2, 2.0);
     sprite->m_anim.mode = 1;
     sprite->m_anim.duration = 1.0;

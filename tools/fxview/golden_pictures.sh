@@ -10,17 +10,17 @@ run=$1 tool=$2 root=$3 data=$4 out=$5
 rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
 traced=(burst sprite after)
-# row, frames to play, then the frames compared
+# The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
-  "billboard/kind0 20 19"
-  "billboard/kind2 20 19"
-  "billboard/kind5 20 19"
-  "billboard/kind6 20 19"
-  "billboard/kind8 20 19"
-  "sprite 40 10 39"
-  "primitive 30 29"
-  "plane 30 29"
-  "burst 20 19"
+  "billboard/kind0 19"
+  "billboard/kind2 19"
+  "billboard/kind5 19"
+  "billboard/kind6 19"
+  "billboard/kind8 19"
+  "sprite 10 39"
+  "primitive 29"
+  "plane 29"
+  "burst 19"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}
@@ -33,12 +33,14 @@ for name in "${traced[@]}"; do
     echo "$name: the trace differs from its golden"; fail=1
   fi
 done
+names=()
+for entry in "${rows[@]}"; do names+=("${entry%% *}"); done
+"$run" --xvfb "$tool" play "${names[@]}" --frames 40 --out "$(win "$out")" --data "$(win "$data")" > /dev/null
 pairs=()
 for entry in "${rows[@]}"; do
-  read -r name frames _ <<<"$entry"
+  name=${entry%% *}
   stem=${name//\//_}
-  "$run" --xvfb "$tool" play "$name" --frames "$frames" --out "$(win "$out")" --data "$(win "$data")" > /dev/null
-  for frame in ${entry#* * }; do
+  for frame in ${entry#* }; do
     picture=$(printf '%s_%03d.png' "$stem" "$frame")
     if [ "$update" = 1 ]; then
       cp "$out/$picture" "$root/tests/effect/golden/$picture"

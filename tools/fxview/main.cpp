@@ -2,7 +2,7 @@
 // random seed, so the same command always gives the same frames.
 //   fxview list
 //   fxview trace NAME [--frames N] [request options]
-//   fxview play NAME --frames N --out DIR [request options]
+//   fxview play NAME [NAME...] --frames N --out DIR [request options]
 //   fxview compare GOLDEN.png FRAME.png [GOLDEN.png FRAME.png ...]
 // Request options: --scale S --variant V --param1 A --param2 B --target X,Y,Z; --data FOLDER
 // names the data folder (default: the build's demo folder beside the tools).
@@ -81,6 +81,7 @@ std::string leaf(const std::wstring& path)
 
 struct options_t {
     std::string name;
+    std::vector<std::string> more;  // further rows for play
     int frames = 60;
     std::wstring out, data;
     fxview::FxRequest request;
@@ -127,8 +128,11 @@ bool parse(const std::vector<std::wstring>& args, size_t from, options_t& o)
             if (std::swscanf(args[++i].c_str(), L"%f,%f,%f", &t[0], &t[1], &t[2]) != 3)
                 return false;
             o.request_set[4] = true;
-        } else if (o.name.empty() && a.rfind(L"--", 0) != 0) {
-            o.name = utf8(a);
+        } else if (a.rfind(L"--", 0) != 0) {
+            if (o.name.empty())
+                o.name = utf8(a);
+            else
+                o.more.push_back(utf8(a));
         } else {
             return false;
         }
@@ -297,27 +301,13 @@ bool read_back(IDirect3DDevice9* d, std::vector<std::uint32_t>& pixels)
     return ok;
 }
 
-int play(const options_t& o)
+// Draws one row's frames; the engine and the random state start afresh for each row.
+int play_row(const fxview::FxEntry& row, const options_t& o, IDirect3DDevice9* d)
 {
-    const fxview::FxEntry* row = fxview::FindEntry(o.name);
-    if (!row || o.out.empty()) {
-        if (!row)
-            std::fprintf(stderr, "fxview: no effect \"%s\" (fxview list names them)\n", o.name.c_str());
-        return row ? usage() : 2;
-    }
-    set_up_data(o);
-    SetEffectSoundPlayer(print_sound);
-    if (!make_device()) {
-        std::fprintf(stderr, "fxview: no Direct3D device\n");
-        return 1;
-    }
-    // The picture cache keeps decoded pictures as BMPs without their alpha: effect pictures
-    // are read from their files.
-    SetImageCacheEnabled(false);
-    CreateDirectoryW(o.out.c_str(), nullptr);
-    IDirect3DDevice9* d = D3D_GetDevice();
-    row->build(request_of(*row, o));
-    std::string stem = o.name;
+    ResetEffectEngine();
+    xorshift128_state = kSeed;
+    row.build(request_of(row, o));
+    std::string stem = row.name;
     for (char& c : stem)
         if (c == '/')
             c = '_';
@@ -343,6 +333,39 @@ int play(const options_t& o)
         }
     }
     ReleaseAllEffects();
+    return rc;
+}
+
+int play(const options_t& o)
+{
+    std::vector<const fxview::FxEntry*> rows;
+    for (const std::string& name : [&] {
+             std::vector<std::string> all{o.name};
+             all.insert(all.end(), o.more.begin(), o.more.end());
+             return all;
+         }()) {
+        const fxview::FxEntry* row = fxview::FindEntry(name);
+        if (!row) {
+            std::fprintf(stderr, "fxview: no effect \"%s\" (fxview list names them)\n", name.c_str());
+            return 2;
+        }
+        rows.push_back(row);
+    }
+    if (o.out.empty())
+        return usage();
+    set_up_data(o);
+    SetEffectSoundPlayer(print_sound);
+    if (!make_device()) {
+        std::fprintf(stderr, "fxview: no Direct3D device\n");
+        return 1;
+    }
+    // The picture cache keeps decoded pictures as BMPs without their alpha: effect pictures
+    // are read from their files.
+    SetImageCacheEnabled(false);
+    CreateDirectoryW(o.out.c_str(), nullptr);
+    int rc = 0;
+    for (const fxview::FxEntry* row : rows)
+        rc = std::max(rc, play_row(*row, o, D3D_GetDevice()));
     D3D_ReleaseApplication();
     return rc;
 }
@@ -437,7 +460,7 @@ int wmain(int argc, wchar_t** argv)
         return rc;
     }
     options_t o;
-    if (!parse(args, 1, o) || o.name.empty())
+    if (!parse(args, 1, o) || o.name.empty() || (command != L"play" && !o.more.empty()))
         return usage();
     if (command == L"trace")
         return trace(o);
