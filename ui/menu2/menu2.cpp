@@ -130,6 +130,8 @@ CMenu2::~CMenu2()
     for (Decoration& d : bars)
         d.appearance.reset();
     frame.reset();
+    if (cursor_appearance)
+        cursor_appearance->placement = nullptr;
     cursor_appearance.reset();
     font_.reset();
     press.reset();
