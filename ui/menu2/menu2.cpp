@@ -195,6 +195,11 @@ bool CMenu2::SetColumnHeader(CMenu2Item&& item, std::int32_t column)
     return true;
 }
 
+CMenu2Item* CMenu2::GetColumnHeader(std::int32_t column)
+{
+    return column >= 0 && std::size_t(column) < columns_.size() ? &columns_[std::size_t(column)].header : nullptr;
+}
+
 void CMenu2::Clear()
 {
     mark(0x7010001u);
