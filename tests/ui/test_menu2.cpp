@@ -103,6 +103,9 @@ TEST_F(GridMenu, HeaderAssignmentBumpsRevisionAndDropsLayout)
     menu->Draw(false);
     menu->Draw(false);
     EXPECT_FALSE(menu->SetColumnHeader(CMenu2Item(0, L"x", any::CAny()), 1));
+    EXPECT_EQ(menu->GetColumnHeader(1), nullptr);
+    ASSERT_NE(menu->GetColumnHeader(0), nullptr);
+    EXPECT_EQ(menu->GetColumnHeader(0)->text, L"Name");
     const CMenu2Item copy(0x10000, L"Other", any::CAny(L"text"));
     ASSERT_TRUE(menu->SetColumnHeader(copy, 0));
     ASSERT_TRUE(menu->SetColumnHeader(copy, 0));
