@@ -467,6 +467,32 @@ TEST_F(GridMenuDraw, DecorationFilterFollowsTheFrameScale)
     }
 }
 
+TEST_F(GridMenuDraw, CursorLeftOfTheOriginColumnIsNotDrawn)
+{
+    auto menu = make_menu(0, 0, 300, 200);
+    menu->SetColumnCount(3);
+    menu->SetFixedCellSize(200, 0);
+    fill(*menu, 3);
+    menu2::CWidgets::GetInstance().RestoreOrder();
+    auto* cursor = dynamic_cast<menu2::CStandardCursorAppearance*>(menu->cursor_appearance.get());
+    ASSERT_NE(cursor, nullptr);
+    auto cursor_drawn = [&] {
+        menu->Prepare();
+        cursor->time = 0.785398; // the pulse at full strength
+        device.journal.clear();
+        menu->Draw(false);
+        for (const auto& call : device.journal)
+            if (call.what == "rs" && call.key == DWORD(D3DRS_DESTBLEND) && call.value == DWORD(D3DBLEND_ONE))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(cursor_drawn());
+    menu->SetScroll(200, 0);
+    EXPECT_EQ(menu->origin_cell.column, 0) << "not laid out yet";
+    EXPECT_FALSE(cursor_drawn());
+    EXPECT_EQ(menu->origin_cell.column, 1);
+}
+
 TEST_F(GridMenuDraw, DrawLeavesTheDeviceAsItFoundIt)
 {
     auto menu = make_menu(0, 0, 300, 200);
