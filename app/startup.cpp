@@ -23,6 +23,7 @@
 #include "app/shell_text.h"
 #include "app/sound_cue_hooks.h"
 #include "app/support_mail.h"
+#include "battle/system/running_battle.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/pak.h"
 #include "foundation/files/safe_save.h"
@@ -305,6 +306,7 @@ int RunProgram(HINSTANCE instance)
     // The file layer asks for the language folder; the language documents answer it from here on.
     set_language_chooser([] { localize_info_instance(); });
     tovel::shell::install_host_functions();
+    tovel::battle::install_battle_data_hooks();
     shell::set_play_shell_sound(PlayShellSoundFile);
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
