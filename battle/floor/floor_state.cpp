@@ -177,7 +177,10 @@ std::optional<restored_map_t> parse_backup(const uint8_t* data, size_t length)
     int32_t t = 0;
     if (!in.skip(4) || !in.i32(m.tile_cols) || !in.i32(m.tile_rows) || !in.i32(t))
         return std::nullopt;
-    if (m.tile_cols < 0 || m.tile_rows < 0 || int64_t(m.tile_cols) * m.tile_rows != t || !in.holds(t, 60))
+    // Sizes are both zero or both positive: a zero width with a huge height would hold no cells
+    // and still make every row walk run for ever.
+    auto sizes_agree = [](int32_t a, int32_t b) { return a >= 0 && b >= 0 && (a == 0) == (b == 0); };
+    if (!sizes_agree(m.tile_cols, m.tile_rows) || int64_t(m.tile_cols) * m.tile_rows != t || !in.holds(t, 60))
         return std::nullopt;
     m.tiles.resize(size_t(t));
     static_assert(sizeof(ROGUE::STile) == 15 * sizeof(int32_t));
@@ -199,7 +202,7 @@ std::optional<restored_map_t> parse_backup(const uint8_t* data, size_t length)
     int32_t c = 0;
     if (!in.i32(m.width) || !in.i32(m.height) || !in.i32(c))
         return std::nullopt;
-    if (m.width < 0 || m.height < 0 || int64_t(m.width) * m.height != c || !in.holds(c, 25))
+    if (!sizes_agree(m.width, m.height) || int64_t(m.width) * m.height != c || !in.holds(c, 25))
         return std::nullopt;
     m.cells.resize(size_t(c));
     for (ROGUE::SCell& cell : m.cells) {
