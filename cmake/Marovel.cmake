@@ -139,17 +139,18 @@ function(marovel_test name)
   target_compile_options(${name} PRIVATE ${MAROVEL_WARNINGS})
   target_include_directories(${name} PRIVATE ${MAROVEL_ROOT})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest marovel_test_main)
+  set(env "MAROVEL_SOURCE_DIR=${MAROVEL_ROOT};MAROVEL_BUILD_DIR=${CMAKE_BINARY_DIR}")
   if(ARG_WINDOW)
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} --xvfb $<TARGET_FILE:${name}>)
-    # Window programs run one at a time and hold many cases: on a loaded machine they need longer
-    # than the headless programs' limit.
-    set_tests_properties(${name} PROPERTIES LABELS window RESOURCE_LOCK wine_window_prefix TIMEOUT 1500)
+    # Each window program has a Wine prefix and a home of its own, so they run side by side (a
+    # shared prefix would tie every program to the X server of the one that started Wine's
+    # desktop). They hold many cases: on a loaded machine they need longer than headless ones.
+    set_tests_properties(${name} PROPERTIES LABELS window TIMEOUT 1500 ENVIRONMENT
+      "${env};WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-${name};MAROVEL_TEST_HOME=${CMAKE_BINARY_DIR}/test-home-${name}")
   else()
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES LABELS headless)
+    set_tests_properties(${name} PROPERTIES LABELS headless TIMEOUT 300 ENVIRONMENT "${env}")
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300
-                       ENVIRONMENT "MAROVEL_SOURCE_DIR=${MAROVEL_ROOT};MAROVEL_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # marovel_tests_in(FOLDER [DEPS lib...])
