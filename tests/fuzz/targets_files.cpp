@@ -18,8 +18,15 @@ int64_t decode_zf(const uint8_t* data, size_t size)
 {
     uint32_t produced = 0;
     void* out = ZipToByte(data, size, &produced);
-    if (!out)
-        return produced == 0 ? -1 : (fuzz_fail("a refused block reported bytes"), -1);
+    if (!out) {
+        if (produced != 0)
+            fuzz_fail("a refused block reported bytes");
+        return -1;
+    }
+    uint32_t stated = 0;
+    std::memcpy(&stated, data + 4, 4);
+    if (produced != stated)
+        fuzz_fail("an accepted block unpacked to another size than its header states");
     Bytes plain(static_cast<uint8_t*>(out), static_cast<uint8_t*>(out) + produced);
     LocalFree(out);
     uint32_t packed_size = 0;
@@ -29,7 +36,8 @@ int64_t decode_zf(const uint8_t* data, size_t size)
     uint32_t again_size = 0;
     void* again = ZipToByte(packed, packed_size, &again_size);
     LocalFree(packed);
-    const bool same = again && again_size == plain.size() && std::memcmp(again, plain.data(), plain.size()) == 0;
+    const bool same =
+        again && again_size == plain.size() && (plain.empty() || std::memcmp(again, plain.data(), plain.size()) == 0);
     if (again)
         LocalFree(again);
     if (!same)
