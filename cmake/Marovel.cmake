@@ -142,11 +142,19 @@ function(marovel_test name)
   set(env "MAROVEL_SOURCE_DIR=${MAROVEL_ROOT};MAROVEL_BUILD_DIR=${CMAKE_BINARY_DIR}")
   if(ARG_WINDOW)
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} --xvfb $<TARGET_FILE:${name}>)
-    # Each window program has a Wine prefix and a home of its own, so they run side by side (a
-    # shared prefix would tie every program to the X server of the one that started Wine's
-    # desktop). They hold many cases: on a loaded machine they need longer than headless ones.
-    set_tests_properties(${name} PROPERTIES LABELS window TIMEOUT 1500 ENVIRONMENT
-      "${env};WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-${name};MAROVEL_TEST_HOME=${CMAKE_BINARY_DIR}/test-home-${name}")
+    # Window programs share one of three Wine prefixes (each with its home), one program at a time
+    # in each: a prefix is tied to the X server of the program that started Wine's desktop, and a
+    # prefix a program would take 700 MB. They hold many cases: on a loaded machine they need
+    # longer than headless ones.
+    get_property(count GLOBAL PROPERTY MAROVEL_WINDOW_TESTS)
+    if(NOT count)
+      set(count 0)
+    endif()
+    math(EXPR slot "${count} % 3")
+    math(EXPR count "${count} + 1")
+    set_property(GLOBAL PROPERTY MAROVEL_WINDOW_TESTS ${count})
+    set_tests_properties(${name} PROPERTIES LABELS window TIMEOUT 1500 RESOURCE_LOCK wine_window_${slot} ENVIRONMENT
+      "${env};WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-window-${slot};MAROVEL_TEST_HOME=${CMAKE_BINARY_DIR}/test-home-window-${slot}")
   else()
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS headless TIMEOUT 300 ENVIRONMENT "${env}")
