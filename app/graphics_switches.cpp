@@ -1,10 +1,12 @@
 #include "app/graphics_switches.h"
 
+#include "app/dialogs/settings_values.h"
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
 #include "app/shell_text.h"
 #include "foundation/platform/system_information.h"
 #include "graphics/d3d_app.h"
+#include "graphics/field/field_switches.h"
 
 #include <mutex>
 #include <vector>
@@ -19,6 +21,18 @@ bool IsPixelShaderEnabled()
 {
     D3DApplication* app = D3D_GetApplication();
     return ShaderSetting() && app && app->caps.PixelShaderVersion >= 0xFFFF0200;
+}
+
+void SyncFieldOptions()
+{
+    FieldOptions& f = field_options();
+    const OtherSettings& o = GetOtherSettings();
+    f.ShaderEnable = ShaderSetting() ? 1 : 0;
+    f.ShadowEnable = o.shadow;
+    f.GlareEnable = o.glare;
+    f.BumpEnable = o.bump;
+    f.ReflectLevel = o.reflect;
+    f.FieldReduce = static_cast<int>(ReadScreenSettings().FieldReduce);
 }
 
 bool IsHardwareColorCursorUsable()

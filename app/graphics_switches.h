@@ -10,6 +10,9 @@
 
 bool IsVertexShaderEnabled();
 bool IsPixelShaderEnabled();
+// Copies the player's 3D options (shaders, shadows, glare, bump, reflection level, field texture
+// reduction) into the field renderer's options; at start-up and whenever the pages store them.
+void SyncFieldOptions();
 bool IsHardwareColorCursorUsable();
 // Best minification level the device supports: 0 point, 1 linear, 2..5 anisotropic 2^(n-1).
 int GetBestTextureFilter();

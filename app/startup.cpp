@@ -428,6 +428,7 @@ int RunProgram(HINSTANCE instance)
     InstallMessageHooks();
     // Models choose their shader path by the player's "ShaderEnable" setting as well as the device.
     D3D_SetMeshShaderPathQuery(IsPixelShaderEnabled);
+    SyncFieldOptions();
     shell::StartMenuToolkit();
     SetCursorType(0);
     s.TextureFilterMin = std::uint32_t(GetBestTextureFilter());

@@ -231,6 +231,7 @@ void store_page(HWND page)
     write_if(L"GlareEnable", std::uint32_t(o.glare), 1);
     write_if(L"BumpEnable", std::uint32_t(o.bump), 1);
     write_if(L"ReflectLevel", std::uint32_t(o.reflect), 1);
+    SyncFieldOptions();
     write_if(L"CursorAutoMove", sh.CursorAutoMove, 1);
     write_if(L"CursorSpeed", sh.CursorSpeed, 4);
     write_if(L"CursorImage", sh.CursorImage, kDefaultCursorImage);

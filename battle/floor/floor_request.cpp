@@ -44,8 +44,18 @@ void CreateRogueMap(ROGUE::CRogueMap& map, uint32_t key, const xorshift128_t* se
     int32_t count = row.room_count[0];
     if (row.room_count[0] != row.room_count[1])
         count = xorshift128_range_int(local, row.room_count[0], row.room_count[1]);
-    if (seed)
-        xorshift128_state = *seed;
+    if (seed) {
+        // An all-zero state would make every later draw of the program 0.
+        if (seed->x == 0 && seed->y == 0 && seed->z == 0 && seed->w == 0) {
+            static bool logged = false;
+            if (!logged) {
+                logged = true;
+                debug_printf("CreateRogueMap: an all-zero random state is not loaded.\n");
+            }
+        } else {
+            xorshift128_state = *seed;
+        }
+    }
     if (!map.SplitRect(count, count, row.tiles[0], row.tiles[1], row.room_min[0], row.room_min[1], row.room_max[0],
                        row.room_max[1]))
         fail_generation("SplitRect");

@@ -8,6 +8,7 @@
 #include "engine/host/host.h"
 #include "engine/core/adv_host.h"
 #include "engine/core/has_3d.h"
+#include "engine/debugdraw/debug_draw.h"
 #include "engine/core/registry.h"
 #include "engine/core/script_link.h"
 #include "engine/graphic/device_link.h"
@@ -62,6 +63,14 @@ core_t::core_t(const std::shared_ptr<core_t>& self, has_3d_t* layer3d, has_adv_t
     cursor_ = std::make_unique<cursor_t>();
     created_ = GetClockSeconds();
     vsync_off_ = graphic::present_immediate() ? 1 : 0;
+    {
+        // Every core has its debug overlay over the game area.
+        const auto& area = host::record.game_area;
+        debug_ = std::make_shared<debugdraw::debug_t>(
+            draw_.get(), debugdraw::text_draw_t::area_t{static_cast<float>(area.left), static_cast<float>(area.top),
+                                                        static_cast<float>(area.right), static_cast<float>(area.bottom)});
+        input_->push(debug_->implementation);
+    }
     node_state_ = {busy_tokens_.get(), owned_.get(), draw_.get(), advance_.get(), input_.get(), cursor_.get(), debug_.get()};
     layer3d_copy_ = layer3d_;
 

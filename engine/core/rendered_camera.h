@@ -19,10 +19,18 @@ struct rendered_camera_t {
     std::int32_t change_counter = 1; // never 0
     viewport_t viewport;
     matrix_t combined{}; // view x projection
+    matrix_t view{}, projection{};
+    // The application's perspective and camera when the counter last moved.
+    float fov = 0, aspect = 0, z_near = 0, z_far = 0;
+    float eye[3] = {}, target[3] = {}, up[3] = {};
+    float yaw = 0, pitch = 0, distance = 0;
+    // Normalised view direction, and the same with y = 0.
+    float direction[3] = {}, flat_direction[3] = {};
 };
 
 rendered_camera_t& rendered_camera();
-// Reads the device's viewport, view and projection; moves the counter when anything changed.
+// Reads the device's viewport, view and projection; moves the counter when anything changed, and
+// then also copies the application's perspective, eye, target and up.
 void capture_rendered_camera();
 
 // A world point on the screen by the camera (x, y in pixels, z in the viewport's depth range).

@@ -483,9 +483,10 @@ int CFieldMap::RenderFrame(D3DTexture* target, const SFieldSetting* settings, co
         RenderScene(map);
     }
     // Main target and background.
+    // Setting a render target is costly on some drivers: only when a pass moved it.
     if (drawing != nullptr)
         D3D_SetRenderTarget(drawing);
-    else
+    else if (s.reflect != nullptr || s.under != nullptr)
         device->SetRenderTarget(0, kept.get());
     const D3DVIEWPORT9 viewport{static_cast<DWORD>(frame.left), static_cast<DWORD>(frame.top),
                                 static_cast<DWORD>(std::max<LONG>(0, frame.right - frame.left)),

@@ -464,13 +464,132 @@ int DrawFieldClip(CModel*, D3DFrame*, D3DMesh* container, FieldSubset* subset, v
     return 1;
 }
 
-int DrawFieldTrans(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset* subset, void* context)
+bool RayHitsTriangle(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3& a,
+                     const D3DXVECTOR3& b, const D3DXVECTOR3& c)
 {
-    // Fading is driven by UpdateFieldTrans; drawn like an ordinary material in every pass.
-    return DrawFieldMaterial(model, frame, container, subset, context);
+    // Moller-Trumbore, both faces, hits ahead of the origin only.
+    const D3DXVECTOR3 e1 = b - a, e2 = c - a;
+    D3DXVECTOR3 p, q;
+    D3DXVec3Cross(&p, &direction, &e2);
+    const float det = D3DXVec3Dot(&e1, &p);
+    if (std::fabs(det) < 1e-12f)
+        return false;
+    const float inv = 1.0f / det;
+    const D3DXVECTOR3 t = origin - a;
+    const float u = D3DXVec3Dot(&t, &p) * inv;
+    if (u < 0.0f || u > 1.0f)
+        return false;
+    D3DXVec3Cross(&q, &t, &e1);
+    const float v = D3DXVec3Dot(&direction, &q) * inv;
+    if (v < 0.0f || u + v > 1.0f)
+        return false;
+    return D3DXVec3Dot(&e2, &q) * inv >= 0.0f;
 }
 
-int UpdateFieldTrans(CModel*, D3DFrame*, D3DMesh*, FieldSubset*, void*, double)
+float StepTransFade(float alpha, float minimum, bool hit, double seconds)
 {
+    const float step = static_cast<float>(2.0 * seconds);
+    return hit ? std::max(minimum, alpha - step) : std::min(1.0f, alpha + step);
+}
+
+int DrawFieldTrans(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset* subset, void* context)
+{
+    SFieldMaterialExtend* m = subset->extension.get();
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    const std::uint32_t pass = field_state().pass_flags;
+    if (m == nullptr || device == nullptr || m->fadeAlpha >= 1.0f ||
+        (pass & (FIELD_PASS_SHADOW_DEPTH | FIELD_PASS_SHADOW_RECEIVE)) != 0)
+        return DrawFieldMaterial(model, frame, container, subset, context);
+    // The fade goes through the material's diffuse alpha (the vertex colours stay as loaded).
+    D3DMATERIAL9* material = container->pMaterials != nullptr &&
+                                     static_cast<DWORD>(subset->material) < container->NumMaterials
+                                 ? &container->pMaterials[subset->material].MatD3D
+                                 : nullptr;
+    const float kept_alpha = material != nullptr ? material->Diffuse.a : 1.0f;
+    if (material != nullptr)
+        material->Diffuse.a = kept_alpha * m->fadeAlpha;
+    DWORD cull = D3DCULL_CCW;
+    device->GetRenderState(D3DRS_CULLMODE, &cull);
+    int result = 1;
+    if (m->blend == FIELD_BLEND_COPY) {
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        if (material != nullptr)
+            device->SetMaterial(material);
+        SetStageTexture(device, 0, ContainerTexture(container->textures, subset->material));
+        DrawOnce(container, *subset);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        result = DrawFieldMaterial(model, frame, container, subset, context);
+    } else {
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        result = DrawFieldMaterial(model, frame, container, subset, context);
+        device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESS);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        DrawFieldMaterial(model, frame, container, subset, context);
+        device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    }
+    device->SetRenderState(D3DRS_CULLMODE, cull);
+    if (material != nullptr)
+        material->Diffuse.a = kept_alpha;
+    return result;
+}
+
+int UpdateFieldTrans(CModel*, D3DFrame*, D3DMesh* container, FieldSubset* subset, void*, double seconds)
+{
+    SFieldMaterialExtend* m = subset->extension.get();
+    D3DApplication* app = D3D_GetApplication();
+    ID3DXMesh* mesh = container->MeshData.pMesh;
+    if (m == nullptr || app == nullptr || mesh == nullptr)
+        return 1;
+    D3DXMATRIX inverse;
+    if (D3DXMatrixInverse(&inverse, nullptr, &app->world) == nullptr)
+        return 1;
+    D3DXVECTOR3 eye, at;
+    D3DXVec3TransformCoord(&eye, &app->eye, &inverse);
+    D3DXVec3TransformCoord(&at, &app->at, &inverse);
+    D3DXVECTOR3 direction = at - eye;
+    bool hit = false;
+    const D3DXVECTOR3 lo(m->boundsMin[0], m->boundsMin[1], m->boundsMin[2]);
+    const D3DXVECTOR3 hi(m->boundsMax[0], m->boundsMax[1], m->boundsMax[2]);
+    const D3DXVECTOR3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+    const float radius = D3DXVec3Length(&half);
+    D3DXVECTOR3 unit;
+    D3DXVec3Normalize(&unit, &direction);
+    if (D3DXSphereBoundProbe(&centre, radius, &eye, &unit)) {
+        // Our own subset test: the faces of the subset's attribute ranges.
+        const bool wide = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
+        void* indices = nullptr;
+        BYTE* vertices = nullptr;
+        if (SUCCEEDED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &indices))) {
+            if (SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&vertices)))) {
+                const DWORD stride = mesh->GetNumBytesPerVertex();
+                const DWORD count = mesh->GetNumVertices();
+                auto corner = [&](DWORD face, int k) {
+                    const DWORD v = wide ? static_cast<const DWORD*>(indices)[face * 3 + k]
+                                         : static_cast<const WORD*>(indices)[face * 3 + k];
+                    D3DXVECTOR3 p(0, 0, 0);
+                    if (v < count)
+                        std::memcpy(&p, vertices + size_t(v) * stride, sizeof p);
+                    return p;
+                };
+                for (const D3DXATTRIBUTERANGE& range : subset->ranges) {
+                    for (DWORD f = range.FaceStart; f < range.FaceStart + range.FaceCount && !hit; ++f)
+                        hit = RayHitsTriangle(eye, direction, corner(f, 0), corner(f, 1), corner(f, 2));
+                    if (hit)
+                        break;
+                }
+                mesh->UnlockVertexBuffer();
+            }
+            mesh->UnlockIndexBuffer();
+        }
+    }
+    m->fadeAlpha = StepTransFade(m->fadeAlpha, m->transValue2, hit, seconds);
+    subset->blend = m->fadeAlpha >= 1.0f ? m->blend : FIELD_BLEND_ALPHA;
     return 1;
 }

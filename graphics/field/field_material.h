@@ -17,6 +17,13 @@ int DrawFieldTrans(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubs
 int UpdateFieldTrans(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset* subset, void* context,
                      double seconds);
 
+// Whether the ray from origin along direction (any length ahead) meets the triangle.
+bool RayHitsTriangle(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3& a,
+                     const D3DXVECTOR3& b, const D3DXVECTOR3& c);
+// One fade step of a "@trans" material: towards its minimum while hidden, back to 1 otherwise, at
+// two units a second.
+float StepTransFade(float alpha, float minimum, bool hit, double seconds);
+
 // The texture transform of one scroll stage.
 void BuildScrollMatrix(const D3DXVECTOR2& vector, bool has_frames, float t, D3DXMATRIX* out, int stage);
 // The frame of n animation frames shown at a model time (cycle time: the whole loop).

@@ -167,6 +167,25 @@ int PrepareFieldSubset(CModel*, D3DFrame*, D3DMesh* container, FieldSubset* subs
             mesh->UnlockVertexBuffer();
         }
     }
+    // "@trans": the subset's bounds for the view test; without them it draws as a plain material.
+    if (subset->flags & MATERIAL_TRANS) {
+        D3DXVECTOR3 lo, hi;
+        if (!subset->vertices.empty() &&
+            SUCCEEDED(ComputeSubsetBounds(container->MeshData.pMesh, subset->vertices, &lo, &hi))) {
+            extension->boundsMin[0] = lo.x;
+            extension->boundsMin[1] = lo.y;
+            extension->boundsMin[2] = lo.z;
+            extension->boundsMax[0] = hi.x;
+            extension->boundsMax[1] = hi.y;
+            extension->boundsMax[2] = hi.z;
+        } else {
+            subset->flags &= ~MATERIAL_TRANS;
+            subset->advanceHook = nullptr;
+            subset->drawRoutine = DrawFieldMaterial;
+        }
+        if (container->pMaterials != nullptr && static_cast<DWORD>(material) < container->NumMaterials)
+            extension->diffuseAlpha = container->pMaterials[material].MatD3D.Diffuse.a;
+    }
     if (record != nullptr)
         record->flags |= record_flags;
     subset->extension = std::move(extension);

@@ -119,6 +119,12 @@ struct _SMaterialExtend {
 };
 struct SFieldMaterialExtend : _SMaterialExtend, SCommonMaterialExtend {
     int blend = FIELD_BLEND_COPY;
+    // "@trans": the subset's bounds (model space), the material's own diffuse alpha and the
+    // current fade (1 = opaque).
+    float boundsMin[3] = {0, 0, 0};
+    float boundsMax[3] = {0, 0, 0};
+    float diffuseAlpha = 1.0f;
+    float fadeAlpha = 1.0f;
     // Owned by the renderer: the mesh material's diffuse alpha, the subset's bounds and a copy of
     // the vertex colours.
     std::vector<std::uint8_t> buffer;

@@ -141,6 +141,22 @@ TEST(RogueCells, SameSeedSameFloor)
     EXPECT_NE(a->dump_floor(), c->dump_floor());
 }
 
+TEST(RogueCells, AllZeroSeedIsNotLoadedIntoTheProgramState)
+{
+    const xorshift128_t saved = xorshift128_state;
+    xorshift128_state = {1, 2, 3, 4};
+    ROGUE::CRogueMap map;
+    const xorshift128_t zero{0, 0, 0, 0};
+    try {
+        CreateRogueMap(map, 5, &zero);
+    } catch (...) {
+        // A zero seed may not make a floor; what matters is the program's state.
+    }
+    EXPECT_FALSE(xorshift128_state.x == 0 && xorshift128_state.y == 0 && xorshift128_state.z == 0 &&
+                 xorshift128_state.w == 0);
+    xorshift128_state = saved;
+}
+
 TEST(PlainFloor, TenByTenHasItsOpenArea)
 {
     implement_t f(nullptr, nullptr, [](ROGUE::CRogueMap& m) { fill_plain_map(m, 10, 10); });

@@ -3,6 +3,10 @@
 //   floortool gen TABLE KEY SEED [MODE]        prints the tile plan and the floor dump
 //   floortool backup TABLE KEY SEED OUT [MODE] writes the floor's battle-backup map record
 //   floortool restore IN                       restores a backup record and prints its dump
+//   floortool view TABLE KEY SEED [--field FOLDER\NAME] [--shot OUT.png] [--shaders 0] [--no-stencil]
+//                                              draws the floor with the game's 3D layer (the data
+//                                              folder is the one above the table's folder)
+//   floortool compare GOLDEN ACTUAL ...        golden pictures against this run's (99 % within 8)
 //
 // TABLE is a btRoom table file ("...\btRoom.dat"); KEY the floor key; SEED the 16-byte seed as
 // four 32-bit words "x,y,z,w" (decimal or 0x hexadecimal); MODE 0 generated (the default), 1 the
@@ -20,6 +24,8 @@
 
 #include "battle/floor/floor.h"
 #include "data/file_loading.h"
+#include "tools/floortool/compare.h"
+#include "tools/floortool/view.h"
 
 namespace {
 
@@ -112,11 +118,38 @@ int restore(const std::wstring& in)
     return 0;
 }
 
+int view_command(int argc, wchar_t** argv)
+{
+    floortool::view_options_t options;
+    for (int i = 5; i < argc; ++i) {
+        const std::wstring option = argv[i];
+        if (option == L"--no-stencil") {
+            options.stencil = false;
+            continue;
+        }
+        if (i + 1 >= argc)
+            throw std::runtime_error("an option needs a value");
+        if (option == L"--field")
+            options.field = narrow(argv[++i]);
+        else if (option == L"--shot")
+            options.shot = argv[++i];
+        else if (option == L"--shaders")
+            options.shaders = parse_word(argv[++i]) != 0;
+        else
+            throw std::runtime_error("unknown option " + narrow(option));
+    }
+    auto holder = build(argv[2], argv[3], argv[4], 0);
+    const std::filesystem::path data = std::filesystem::absolute(std::filesystem::path(argv[2])).parent_path().parent_path();
+    return floortool::view(*holder->floor(), parse_seed(argv[4]), data.wstring(), options);
+}
+
 int usage()
 {
     std::fputs("usage: floortool gen TABLE KEY SEED [MODE]\n"
                "       floortool backup TABLE KEY SEED OUT [MODE]\n"
-               "       floortool restore IN\n",
+               "       floortool restore IN\n"
+               "       floortool view TABLE KEY SEED [--field FOLDER\\NAME] [--shot OUT.png] [--shaders 0] [--no-stencil]\n"
+               "       floortool compare GOLDEN ACTUAL ...\n",
                stderr);
     return 2;
 }
@@ -134,6 +167,10 @@ int wmain(int argc, wchar_t** argv)
             return backup(argv[2], argv[3], argv[4], argv[5], argc == 7 ? int(parse_word(argv[6])) : 0);
         if (command == L"restore" && argc == 3)
             return restore(argv[2]);
+        if (command == L"view" && argc >= 5)
+            return view_command(argc, argv);
+        if (command == L"compare" && argc >= 4 && argc % 2 == 0)
+            return floortool::compare(std::vector<std::wstring>(argv + 2, argv + argc));
         return usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "floortool: %s\n", e.what());

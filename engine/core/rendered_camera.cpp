@@ -1,12 +1,13 @@
-// Stand-in for the 3D layer's rendered camera until the layer takes it over: the record, its
-// capture from the device and the projection of world points.
+// The rendered camera: the record, its capture from the device and the projection of world points.
 #include "engine/core/rendered_camera.h"
 
 #include <d3d9.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/graphic/device_link.h"
+#include "graphics/d3d_app.h"
 
 namespace tovel::graphic {
 
@@ -15,6 +16,18 @@ rendered_camera_t& rendered_camera()
     static rendered_camera_t camera;
     return camera;
 }
+
+namespace {
+
+void normalise(float v[3])
+{
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > 0.0f)
+        for (int i = 0; i < 3; ++i)
+            v[i] /= length;
+}
+
+} // namespace
 
 void capture_rendered_camera()
 {
@@ -40,8 +53,31 @@ void capture_rendered_camera()
         return;
     camera.viewport = viewport;
     camera.combined = combined;
+    std::memcpy(&camera.view, &view, sizeof view);
+    std::memcpy(&camera.projection, &projection, sizeof projection);
     if (++camera.change_counter == 0)
         camera.change_counter = 1;
+    if (const D3DApplication* app = D3D_GetApplication()) {
+        camera.fov = app->fov;
+        camera.aspect = app->aspect;
+        camera.z_near = app->z_near;
+        camera.z_far = app->z_far;
+        const float eye[3] = {app->eye.x, app->eye.y, app->eye.z};
+        const float target[3] = {app->at.x, app->at.y, app->at.z};
+        const float up[3] = {app->up.x, app->up.y, app->up.z};
+        std::memcpy(camera.eye, eye, sizeof eye);
+        std::memcpy(camera.target, target, sizeof target);
+        std::memcpy(camera.up, up, sizeof up);
+        float v[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+        camera.distance = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        camera.yaw = std::atan2(v[0], v[2]);
+        camera.pitch = camera.distance == 0.0f ? 1.5707964f : std::asin(-v[1] / camera.distance);
+        normalise(v);
+        std::memcpy(camera.direction, v, sizeof v);
+        float flat[3] = {v[0], 0.0f, v[2]};
+        normalise(flat);
+        std::memcpy(camera.flat_direction, flat, sizeof flat);
+    }
 }
 
 screen_point_t project_point(const rendered_camera_t& camera, float x, float y, float z)

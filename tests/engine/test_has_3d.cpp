@@ -1,0 +1,178 @@
+// The 3D layer of a core on an injected clock: camera lags, eye glides, shakes from fades, the
+// field of view on narrow screens, shakes that leave the game's random sequence alone, and the
+// debug lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/has_3d.h"
+#include "engine_test_support.h"
+#include "foundation/platform/random.h"
+
+using tovel::core::approach;
+using tovel::core::field_of_view_factor;
+using tovel::core::has_3d_t;
+
+namespace {
+
+class Layer3d : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine_test::reset_globals();
+        saved_ = xorshift128_state;
+    }
+    void TearDown() override { xorshift128_state = saved_; }
+
+    // One advance with a frame time.
+    void step(double dt)
+    {
+        tovel::core::frame_record_t record;
+        record.time = dt;
+        record.advance_time = dt;
+        layer_.implementation().advance(record);
+    }
+
+    has_3d_t layer_;
+    xorshift128_t saved_{};
+};
+
+} // namespace
+
+TEST(Layer3dRules, SmoothingCoversItsShareOfTheDistance)
+{
+    EXPECT_FLOAT_EQ(approach(0.0f, 10.0f, 1.0f, 1.0 / 60), 10.0f);
+    EXPECT_FLOAT_EQ(approach(0.0f, 10.0f, 0.5f, 1.0 / 60), 10.0f);
+    EXPECT_NEAR(approach(0.0f, 11.0f, 10.0f, 1.0 / 60), 1.0f, 1e-5);
+    EXPECT_FLOAT_EQ(approach(3.0f, 11.0f, 10.0f, 0.0), 3.0f);
+}
+
+TEST(Layer3dRules, NarrowScreensWidenTheFieldOfView)
+{
+    EXPECT_NEAR(field_of_view_factor(4.0 / 3.0), 1.294, 1e-3);
+    EXPECT_FLOAT_EQ(field_of_view_factor(16.0 / 9.0), 1.0f);
+    EXPECT_FLOAT_EQ(field_of_view_factor(21.0 / 9.0), 1.0f);
+    EXPECT_FLOAT_EQ(field_of_view_factor(0.0), 1.0f);
+}
+
+TEST(Layer3dRules, NameHashIsFnv1aOverUtf16Bytes)
+{
+    EXPECT_EQ(tovel::core::fnv1a_utf16(L""), 0x811c9dc5u);
+    // "a" is the bytes 0x61 0x00.
+    std::uint32_t h = 0x811c9dc5u;
+    h = (h ^ 0x61u) * 16777619u;
+    h = (h ^ 0x00u) * 16777619u;
+    EXPECT_EQ(tovel::core::fnv1a_utf16(L"a"), h);
+}
+
+TEST_F(Layer3d, CameraFollowsItsTargetWithItsLag)
+{
+    auto& l = layer_.implementation();
+    const float point[3] = {11.0f, 0.0f, 0.0f};
+    l.set_camera_target_all(point, 10.0f);
+    step(1.0 / 60);
+    EXPECT_NEAR(l.scene.env.camera.x, 1.0f, 1e-4);
+    l.set_camera_target_all(point, 1.0f);
+    step(1.0 / 60);
+    EXPECT_FLOAT_EQ(l.scene.env.camera.x, 11.0f);
+}
+
+TEST_F(Layer3d, GlideCommitsWhenTheEyeArrives)
+{
+    auto& l = layer_.implementation();
+    const float glide[3] = {1.0f, 1.0f, 1.0f};
+    l.move_camera(0.5f, 0.3f, 100.0f, glide);
+    ASSERT_TRUE(l.scene.pending_move != nullptr);
+    step(1.0 / 60);
+    EXPECT_EQ(l.scene.pending_move, nullptr);
+    EXPECT_NEAR(l.scene.env.camera.yaw, 0.5f, 1e-4);
+    EXPECT_NEAR(l.scene.env.camera.pitch, 0.3f, 1e-4);
+    EXPECT_NEAR(l.scene.env.camera.distance, 100.0f, 1e-3);
+    EXPECT_FLOAT_EQ(l.scene.target_camera->yaw, 0.5f);
+
+    const float slow[3] = {10.0f, 10.0f, 10.0f};
+    l.move_camera(1.5f, 0.3f, 100.0f, slow);
+    step(1.0 / 60);
+    EXPECT_NE(l.scene.pending_move, nullptr);
+}
+
+TEST_F(Layer3d, FadesShakeWithTheirLargestValue)
+{
+    auto& l = layer_.implementation();
+    l.add_fade(0.0f, 0.0);
+    step(1.0 / 60);
+    EXPECT_TRUE(l.scene.fades.empty());
+    l.add_fade(1.0f, 1.0);
+    l.add_fade(4.0f, 2.0);
+    step(0.5);
+    ASSERT_EQ(l.scene.fades.size(), 2u);
+    EXPECT_FLOAT_EQ(l.scene.env.cameraShake, 3.0f);
+    step(2.0);
+    EXPECT_TRUE(l.scene.fades.empty());
+    EXPECT_FLOAT_EQ(l.scene.env.cameraShake, 0.0f);
+}
+
+TEST_F(Layer3d, ShakeLeavesTheGameRandomSequenceAlone)
+{
+    auto& l = layer_.implementation();
+    l.scene.env.cameraShake = 2.0f;
+    xorshift128_state = {1, 2, 3, 4};
+    l.apply_camera();
+    l.apply_camera();
+    EXPECT_EQ(xorshift128_state.x, 1u);
+    EXPECT_EQ(xorshift128_state.w, 4u);
+}
+
+TEST_F(Layer3d, SuppliesTwoCameraLines)
+{
+    auto& l = layer_.implementation();
+    l.scene.env.camera = {1, 2, 3, 0, 0, 10};
+    const std::wstring camera = l.supply_text(0);
+    EXPECT_EQ(camera.rfind(L"At(1.000000,2.000000,3.000000)  Axis:0.000000 Angle:0.000000 Dis:10.000000  Orth(", 0), 0u);
+    EXPECT_NE(std::wstring(l.supply_text(1)).find(L"Fov:"), std::wstring::npos);
+    const wchar_t* before = l.supply_text(0);
+    EXPECT_EQ(l.supply_text(2), nullptr);
+    EXPECT_STREQ(l.supply_text(0), before);
+}
+
+TEST_F(Layer3d, OtherPassesAndStagesDrawNothing)
+{
+    auto& l = layer_.implementation();
+    int calls = 0;
+    l.layer_callback = [&](has_3d_t::LAYER) { ++calls; };
+    EXPECT_EQ(l.field_pass(1, 0x20), 1);
+    EXPECT_EQ(l.field_pass(32, 0), 1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(l.field_pass(1, 0), 1);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Layer3d, LightsGoIntoFreeSlots)
+{
+    auto& l = layer_.implementation();
+    EXPECT_EQ(l.find_free_light(), 0);
+    l.scene.env.lightEnable[0] = 1;
+    EXPECT_EQ(l.find_free_light(), 1);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_POINT;
+    EXPECT_TRUE(l.set_light(7, light));
+    EXPECT_EQ(l.scene.env.lights[7].Type, D3DLIGHT_POINT);
+    EXPECT_FALSE(l.set_light(8, light));
+}
+
+TEST_F(Layer3d, InversionRunsForItsKindsWhileItsStateLives)
+{
+    auto& l = layer_.implementation();
+    auto state = std::make_shared<tovel::core::invert_state_t>();
+    l.invert = state;
+    using impl = has_3d_t::implement_t;
+    EXPECT_EQ(impl::invert_model_callback(nullptr, 1, 9, 0, 0, nullptr, &l), 0);
+    EXPECT_NE(state->running, nullptr);
+    impl::invert_model_callback(nullptr, 0, 9, 0, 0, nullptr, &l);
+    EXPECT_EQ(state->running, nullptr);
+    impl::invert_model_callback(nullptr, 1, 13, 0, 0, nullptr, &l);
+    EXPECT_EQ(state->running, nullptr);
+    state.reset();
+    EXPECT_EQ(impl::invert_model_callback(nullptr, 1, 9, 0, 0, nullptr, &l), 0);
+}
