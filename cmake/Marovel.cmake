@@ -139,17 +139,26 @@ function(marovel_test name)
   target_compile_options(${name} PRIVATE ${MAROVEL_WARNINGS})
   target_include_directories(${name} PRIVATE ${MAROVEL_ROOT})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest marovel_test_main)
+  set(env "MAROVEL_SOURCE_DIR=${MAROVEL_ROOT};MAROVEL_BUILD_DIR=${CMAKE_BINARY_DIR}")
   if(ARG_WINDOW)
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} --xvfb $<TARGET_FILE:${name}>)
-    # Window programs run one at a time and hold many cases: on a loaded machine they need longer
-    # than the headless programs' limit.
-    set_tests_properties(${name} PROPERTIES LABELS window RESOURCE_LOCK wine_window_prefix TIMEOUT 1500)
+    # Window programs share one of three Wine prefixes (each with its home), one program at a time
+    # in each: a prefix is tied to the X server of the program that started Wine's desktop, and a
+    # prefix a program would take 700 MB. They hold many cases: on a loaded machine they need
+    # longer than headless ones.
+    get_property(count GLOBAL PROPERTY MAROVEL_WINDOW_TESTS)
+    if(NOT count)
+      set(count 0)
+    endif()
+    math(EXPR slot "${count} % 3")
+    math(EXPR count "${count} + 1")
+    set_property(GLOBAL PROPERTY MAROVEL_WINDOW_TESTS ${count})
+    set_tests_properties(${name} PROPERTIES LABELS window TIMEOUT 1500 RESOURCE_LOCK wine_window_${slot} ENVIRONMENT
+      "${env};WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-window-${slot};MAROVEL_TEST_HOME=${CMAKE_BINARY_DIR}/test-home-window-${slot}")
   else()
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES LABELS headless TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES LABELS headless TIMEOUT 300 ENVIRONMENT "${env}")
   endif()
-  set_tests_properties(${name} PROPERTIES
-                       ENVIRONMENT "MAROVEL_SOURCE_DIR=${MAROVEL_ROOT};MAROVEL_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 # marovel_tests_in(FOLDER [DEPS lib...])

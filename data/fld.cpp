@@ -77,7 +77,8 @@ records_t check_header(uint8_t* block, uint32_t length, const wchar_t* name, uin
         s << L"element count." << L" read count:" << r.count << L" recorded count:" << count_in_file << L' '
           << name;
         data::end_report(s);
-        r.count = std::min(r.count, count_in_file);
+        // A negative recorded count leaves no records.
+        r.count = std::clamp(count_in_file, 0, r.count);
     }
     return r;
 }

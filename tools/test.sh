@@ -8,3 +8,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
 cd "$build"
 ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+# The decoders of outside data, fed mutated inputs: the short pass, with the whole suite only
+# (tools/fuzz.sh runs long ones).
+if [ $# -eq 0 ]; then "$root/tools/fuzz.sh" --short; fi

@@ -35,7 +35,9 @@ wineserver=/usr/lib/wine/wineserver64
 # Documents folder (the log and the saves) is a link into it, and one test must not read
 # another's log.
 if [ -z "${MAROVEL_KEEP_HOME:-}" ]; then
-  if [ $mode = xvfb ]; then export HOME="$build/test-home"; else export HOME="$build/test-home-headless"; fi
+  if [ $mode = xvfb ]; then export HOME="${MAROVEL_TEST_HOME:-$build/test-home}"; else export HOME="$build/test-home-headless"; fi
+  # The program finds the sound sink through it.
+  export MAROVEL_TEST_HOME="$HOME"
   if [ ! -f "$HOME/.asoundrc" ]; then
     mkdir -p "$HOME"
     cat > "$HOME/.asoundrc" <<ASOUND

@@ -177,15 +177,20 @@ std::optional<restored_map_t> parse_backup(const uint8_t* data, size_t length)
     int32_t t = 0;
     if (!in.skip(4) || !in.i32(m.tile_cols) || !in.i32(m.tile_rows) || !in.i32(t))
         return std::nullopt;
-    if (m.tile_cols < 0 || m.tile_rows < 0 || int64_t(m.tile_cols) * m.tile_rows != t || !in.holds(t, 60))
+    // Sizes are both zero or both positive: a zero width with a huge height would hold no cells
+    // and still make every row walk run for ever.
+    auto sizes_agree = [](int32_t a, int32_t b) { return a >= 0 && b >= 0 && (a == 0) == (b == 0); };
+    if (!sizes_agree(m.tile_cols, m.tile_rows) || int64_t(m.tile_cols) * m.tile_rows != t || !in.holds(t, 60))
         return std::nullopt;
     m.tiles.resize(size_t(t));
+    static_assert(sizeof(ROGUE::STile) == 15 * sizeof(int32_t));
     for (ROGUE::STile& tile : m.tiles) {
-        int32_t* words = &tile.type;
-        static_assert(sizeof(ROGUE::STile) == 15 * sizeof(int32_t));
-        for (int i = 0; i < 15; ++i)
-            if (!in.i32(words[i]))
+        // A tile is fifteen 32-bit words in the record, in member order.
+        int32_t words[15];
+        for (int32_t& w : words)
+            if (!in.i32(w))
                 return std::nullopt;
+        std::memcpy(&tile, words, sizeof tile);
     }
     int32_t rooms = 0;
     if (!in.i32(rooms) || !in.holds(rooms, 16))
@@ -197,14 +202,20 @@ std::optional<restored_map_t> parse_backup(const uint8_t* data, size_t length)
     int32_t c = 0;
     if (!in.i32(m.width) || !in.i32(m.height) || !in.i32(c))
         return std::nullopt;
-    if (m.width < 0 || m.height < 0 || int64_t(m.width) * m.height != c || !in.holds(c, 25))
+    if (!sizes_agree(m.width, m.height) || int64_t(m.width) * m.height != c || !in.holds(c, 25))
         return std::nullopt;
     m.cells.resize(size_t(c));
     for (ROGUE::SCell& cell : m.cells) {
-        int32_t marks = 0;
-        if (!in.i32(cell.tile) || !in.i32(cell.kind) || !in.i32(cell.number) || !in.u8(cell.floor) ||
-            !in.i32(marks) || !in.skip(8))
+        // Cells are packed (25 bytes): their members are read into locals, never through
+        // references into the cell.
+        int32_t tile = 0, kind = 0, number = 0, marks = 0;
+        uint8_t floor = 0;
+        if (!in.i32(tile) || !in.i32(kind) || !in.i32(number) || !in.u8(floor) || !in.i32(marks) || !in.skip(8))
             return std::nullopt;
+        cell.tile = tile;
+        cell.kind = kind;
+        cell.number = number;
+        cell.floor = floor;
         cell.marks = uint32_t(marks);
         cell.reserved[0] = cell.reserved[1] = 0;
     }
@@ -254,9 +265,10 @@ std::vector<uint8_t> implement_t::backup_map() const
     put(m.tile_rows);
     put(int32_t(m.tiles.size()));
     for (const ROGUE::STile& t : m.tiles) {
-        const int32_t* words = &t.type;
-        for (int i = 0; i < 15; ++i)
-            put(words[i]);
+        int32_t words[15];
+        std::memcpy(words, &t, sizeof words);
+        for (int32_t w : words)
+            put(w);
     }
     put(int32_t(m.rooms.size()));
     for (const ROGUE::SRoom& r : m.rooms) {

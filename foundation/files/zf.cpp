@@ -151,6 +151,12 @@ void* ZipToByte(const void* block, size_t available, uint32_t* size)
         log_zip_error(L"ZipToByte", r);
         return nullptr;
     }
+    // A stream that ends before the header's size leaves the rest of the buffer unwritten.
+    if (produced != uncompressed) {
+        LocalFree(out);
+        log_damaged(L"(stream shorter than stated)");
+        return nullptr;
+    }
     if (size)
         *size = produced;
     return out;

@@ -306,6 +306,14 @@ TEST(FloorRestore, DamagedRecordsChangeNothing)
         {"negative room count", put(good, after_tiles, -1)},
         {"cell count is not W x H", put(good, after_rooms + 8, source->width() * source->height() - 1)},
         {"huge width", put(good, after_rooms, 0x40000000)},
+        // No cells and no room rectangles, but a height that every row walk would go through.
+        {"zero width, huge height, no cells", [&] {
+             std::vector<uint8_t> r(good.begin(), good.begin() + long(after_rooms));
+             for (int32_t v : {0, 0x4000000, 0, 0})
+                 for (int i = 0; i < 4; ++i)
+                     r.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+             return r;
+         }()},
         {"room rectangles past the end", put(good, good.size() - 16 * source->map().room_rects.size() - 4, 1000)},
         {"empty", {}},
     };

@@ -78,6 +78,8 @@ TEST_F(ZfBlock, DamagedBlocksAreRefused)
         {"shorter than its header", [](std::vector<uint8_t>&, size_t& n) { n = 11; }, L"ZipToByte: damaged block"},
         {"stated size beyond the bytes read", [](std::vector<uint8_t>&, size_t& n) { n -= 1; }, L"ZipToByte: damaged block"},
         {"huge uncompressed size", [](std::vector<uint8_t>& b, size_t&) { b[7] = 0x7F; }, L"ZipToByte: damaged block"},
+        {"stream ends before the stated size", [](std::vector<uint8_t>& b, size_t&) { b[4] = uint8_t(b[4] + 1); },
+         L"ZipToByte: damaged block. (stream shorter than stated)"},
         {"stream cut short", [compressed](std::vector<uint8_t>& b, size_t& n) {
              uint32_t half = compressed / 2;
              b[8] = half & 0xFF; b[9] = (half >> 8) & 0xFF; b[10] = 0; b[11] = 0;

@@ -212,11 +212,11 @@ BOOL CALLBACK find_dialog(HWND window, LPARAM found)
 
 void CALLBACK look_and_close(HWND, UINT, UINT_PTR id, DWORD)
 {
-    KillTimer(nullptr, id);
     HWND dialog = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), find_dialog, reinterpret_cast<LPARAM>(&dialog));
     if (!dialog)
-        return;
+        return;  // not shown yet: the timer comes again
+    KillTimer(nullptr, id);
     if (g_look)
         g_look(dialog);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(g_close_with, BN_CLICKED), 0);
@@ -235,8 +235,10 @@ protected:
     {
         g_look = std::move(look);
         g_close_with = close_with;
-        SetTimer(nullptr, 0, 100, look_and_close);
-        return show();
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, look_and_close);
+        const INT_PTR answer = show();
+        KillTimer(nullptr, timer);
+        return answer;
     }
 };
 

@@ -47,12 +47,13 @@ std::function<void(HWND)> g_actions;
 
 void CALLBACK run_actions(HWND, UINT, UINT_PTR id, DWORD)
 {
-    KillTimer(nullptr, id);
     HWND dialog = GetSettingsDialogWindow();
-    if (dialog && g_actions)
+    if (!dialog)
+        return;  // not shown yet: the timer comes again
+    KillTimer(nullptr, id);
+    if (g_actions)
         g_actions(dialog);
-    if (dialog)
-        SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
 LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
@@ -120,8 +121,9 @@ protected:
     int run(int command, std::function<void(HWND)> actions)
     {
         g_actions = std::move(actions);
-        SetTimer(nullptr, 0, 50, run_actions);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, run_actions);
         OpenSettingsDialog(owner_, command);
+        KillTimer(nullptr, timer);
         int notices = 0;
         MSG msg;
         while (PeekMessageW(&msg, owner_, kSettingsChangedMessage, kSettingsChangedMessage, PM_REMOVE))

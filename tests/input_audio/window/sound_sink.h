@@ -1,5 +1,5 @@
 // What the game really played: the test environment's ALSA default device is a file sink
-// ("sound-out.raw" in the test home), so a test notes the file's size before playing and looks at
+// ("sound-out.raw" in the test home, MAROVEL_TEST_HOME), so a test notes the file's size before playing and looks at
 // the bytes written after it.
 #pragma once
 
@@ -17,11 +17,11 @@ namespace marovel::test {
 
 inline std::wstring sound_sink_path()
 {
-    const char* build = std::getenv("MAROVEL_BUILD_DIR");
+    const char* home = std::getenv("MAROVEL_TEST_HOME");
     std::wstring path = L"Z:";
-    for (const char* p = build ? build : ""; *p; ++p)
+    for (const char* p = home ? home : ""; *p; ++p)
         path += (*p == '/') ? L'\\' : wchar_t(static_cast<unsigned char>(*p));
-    return path + L"\\test-home\\sound-out.raw";
+    return path + L"\\sound-out.raw";
 }
 
 inline uint64_t sound_sink_size()
