@@ -11,6 +11,7 @@
 #include "engine/graphic/device_link.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
+#include "script/message/reading_modes.h"
 #include "locale/fonts/font_desc.h"
 #include "ui/legacy/balloon.h"
 #include "ui/legacy/menu.h"
@@ -79,10 +80,12 @@ void StartMenuToolkit()
     font.logfont.lfHeight = h.menu_font_size;
     CMenu::SetDefaultFont(font);
     CMenu::SetDefaultFrame(CreateFileName(ReadFolderTable, kReadBitmap, L"frame.png"));
+    SetListMenuQuery([] { return !CMenu::IsAllHidden(); });
 }
 
 void StopMenuToolkit()
 {
+    SetListMenuQuery(nullptr);
     CMenu::ResetAll();
     while (!BalloonList().empty())
         DeleteBalloon(BalloonList().back());

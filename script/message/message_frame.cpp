@@ -358,6 +358,8 @@ void AdvanceButtonBarSlide(int32_t x, int32_t y, double dt)
     PositionButtons();
 }
 
+void ResetButtonBarSlide() { g_bar.progress = GetMessageSettings().button_auto_hide ? 0.0 : 1.0; }
+
 void DrawButtons(uint8_t alpha)
 {
     for (int i = kButtonCount - 1; i >= 0; --i) {
