@@ -10,7 +10,9 @@
 //   MessageWindowState(i), MessageWindowLineCount(i), CurrentMessageWindowIndex()
 //   ShowEnterCursor(show), CreateEnterCursor(), CreateMessageFrame(), IsMessageWindowReady()
 //   AdvanceButtonBarSlide(x, y, dt)        pointer in client coordinates
-//   IsBacklogOpen(), OpenBacklog(), CloseBacklog(), StepBacklog(dt)
+//   UpdateBacklogInput(in, dt, consumed)   the backlog's input (runs StepBacklog); may make the
+//                                          frame busy and stills dt while the window is open
+//   IsBacklogOpen(), OpenBacklog(), CloseBacklog()
 //   RevealMessageNow(), AllRevealRecordsDrawn() (message::), StepMessageReveal(dt)
 //   ClearMessageWindows(immediate), ActivateMessageWindow()
 //   StopAllVoices(), IsVoicePlaying(), VoiceRequested()
