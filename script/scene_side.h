@@ -18,9 +18,12 @@
 //   StopAllVoices(), IsVoicePlaying(), VoiceRequested()
 //   SaveReadHistoryIfChanged()             before RunScript
 //   AnyListMenuShown()                     a legacy list menu is shown: the script step waits
-//   UpdateScriptObjects(dt), UpdateBackVoices(dt)
+//   UpdateScriptObjects(dt), UpdateBackVoices(dt), StepCurtain(dt)
 //   ResetMessageWindows(clear_objects)     another scene took the top
 // Its draw: DrawScriptProcess() (returns 1).
+// The scene commands' pictures: CreateColorLayer, CreateImageLayer, CaptureLayer,
+// StartCaptureRefresh, CrossFadeScene, GetCurtain (scene_draw.h); CreateScriptSprite and the
+// object list (script_objects.h).
 //
 // The scene reset, in its order (the other steps belong to the script engine, menus and sound):
 //   ResetMessageWindows(true)              windows, script objects, enter cursor, font cache
@@ -31,7 +34,7 @@
 //   ResetPageWaits()
 //   ResetButtonBarSlide()
 //   DestroyBackVoices()
-//   GetPageWaits().script_wait = 0
+//   GetPageWaits().script_wait = 0; ResetSceneTimers()   capture refresh and curtain
 //   StopAllVoices()
 //   ResetReadHistoryFlags()
 #pragma once

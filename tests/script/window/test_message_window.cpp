@@ -8,6 +8,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/platform/com_ref.h"
 #include "graphics/d3d_app.h"
+#include "graphics/effect.h"
 #include "graphics/font.h"
 #include "script/backlog/backlog.h"
 #include "script/message/button_bar.h"
@@ -16,6 +17,8 @@
 #include "script/message/reading_modes.h"
 #include "script/message/reveal.h"
 #include "script/message/script_draw.h"
+#include "script/objects/scene_draw.h"
+#include "script/objects/script_objects.h"
 #include "script/script_flags.h"
 #include "script/system_flags.h"
 #include "tests/support/test_paths.h"
@@ -185,6 +188,54 @@ TEST_F(MessageWindowDraw, TheBacklogWindowShowsThreeRecords)
     // Down on the last row of the newest page closes the window.
     EXPECT_FALSE(ScrollBacklogDown(0));
     EXPECT_FALSE(IsBacklogOpen());
+}
+
+TEST_F(MessageWindowDraw, ACaptureHoldsTheSceneAsItWas)
+{
+    ASSERT_TRUE(ready);
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    SceneClearColour() = 0xFF2040C0;
+    d->BeginScene();
+    DrawScriptScene(1.0);
+    EXPECT_EQ(CaptureLayer(L"SNAP", nullptr, 0.5f, 1), S_OK);
+    EXPECT_EQ(CaptureLayer(L"NONE", L"missing", 1.0f, 1), S_FALSE);
+    d->EndScene();
+    ASSERT_NE(FindLayer(L"SNAP"), nullptr);
+    EXPECT_EQ(FindLayer(L"SNAP")->width, 640);
+    EXPECT_EQ(FindLayer(L"NONE"), nullptr);
+    // The picture turns red; the half-size snapshot stays blue in the middle.
+    SceneClearColour() = 0xFFC02020;
+    std::vector<uint32_t> image = frame();
+    EXPECT_EQ(at(image, 640, 360), 0x2040C0u);
+    EXPECT_EQ(at(image, 10, 10), 0xC02020u);
+    ClearScriptObjects(nullptr);
+
+    // The curtain runs down with the frames and stops at 0.
+    GetCurtain() = Curtain{0.5, false};
+    StepCurtain(0.25);
+    EXPECT_EQ(GetCurtain().remaining, 0.25);
+    StepCurtain(0.5);
+    EXPECT_EQ(GetCurtain().remaining, 0.0);
+    ResetSceneTimers();
+    SceneClearColour() = 0xFF000000;
+}
+
+TEST_F(MessageWindowDraw, TheTransitionEffectCompilesOrTransitionsGoWithoutShaders)
+{
+    ASSERT_TRUE(ready);
+    const std::wstring path = marovel::test::build_path(L"demo") + L"\\shader\\transition.fx";
+    ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    D3DEffect* effect = nullptr;
+    const HRESULT hr = D3D_CreateEffect(&effect, path.c_str());
+    RecordProperty("compiled", SUCCEEDED(hr) ? "yes" : "no, drawn without shaders");
+    if (FAILED(hr)) {
+        EXPECT_EQ(effect, nullptr);
+        return;
+    }
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NE(effect->effect->GetTechniqueByName("universal"), nullptr);
+    EXPECT_NE(effect->effect->GetParameterByName(nullptr, "Smooth"), nullptr);
+    effect->Release();
 }
 
 } // namespace
