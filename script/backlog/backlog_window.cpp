@@ -137,7 +137,7 @@ ControlMetrics g_control_metrics;
 void make_controls(BacklogWindow& w)
 {
     D3DTexture* texture = nullptr;
-    const wchar_t* path = CreateFileName(ReadFolderTable, kReadBitmap, L"%s", L"frame4.png");
+    const wchar_t* path = CreateFileName(ReadFolderTable, kReadBitmap, L"frame4.png");
     if (FAILED(D3D_LoadTexture(&texture, path, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED)) || !texture)
         return;
     const LONG iw = LONG(texture->image_width), ih = LONG(texture->image_height);
@@ -738,8 +738,7 @@ namespace {
 // Text in three passes: a shadow two pixels right and down, a dark edge around the glyphs, then
 // the text itself; A is the text alpha. The font keeps its colour and its flags without the
 // alignment bits afterwards.
-void draw_outlined(D3DFont* font, float x, float y, const wchar_t* text, uint32_t rgb, uint32_t a,
-                   uint32_t extra_flags = 0)
+void draw_outlined(D3DFont* font, float x, float y, const wchar_t* text, uint32_t rgb, uint32_t a)
 {
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     DWORD alpha_ref = 0;
@@ -749,14 +748,14 @@ void draw_outlined(D3DFont* font, float x, float y, const wchar_t* text, uint32_
     }
     const uint32_t flags = font->draw_flags & ~7u;
     const D3DCOLOR colour = font->colour;
-    font->draw_flags = flags | 0x300 | extra_flags;
+    font->draw_flags = flags | 0x300;
     font->colour = (a << 24) | 0x101010;
     font->DrawText(x + 2, y + 2, text);
     const double edge = double(a) / 255.0;
     font->colour = (uint32_t(edge * edge * 255.0) << 24) | 0x101010;
     static const float offsets[8] = {0, 0, -1, -1, -1, 0, 0, -1};
     font->DrawText(x, y, text, -1, offsets, 4);
-    font->draw_flags = flags | extra_flags;
+    font->draw_flags = flags;
     font->colour = (a << 24) | (rgb & 0xFFFFFF);
     font->DrawText(x, y, text);
     font->colour = colour;
@@ -796,8 +795,11 @@ void draw_voice_mark(BacklogWindow& w, int row, int x, int y, int g, int line_st
         return;
     }
     const wchar_t* text = get_localized_text(LocalizedTextSystem, 12);
-    if (font && text && text[0])
+    if (font && text && text[0]) {
+        IconTextFlags saved = BeginIconText(font);
         draw_outlined(font, float(x - 3 * g), float(y + line_step), text, 0xFFFF00, a);
+        EndIconText(font, saved);
+    }
 }
 
 void draw_control(D3DPlane* plane, bool visible, uint32_t a)

@@ -8,6 +8,7 @@
 #include "graphics/font.h"
 #include "graphics/sprite/sprite.h"
 #include "graphics/sprite/sprite_data.h"
+#include "graphics/texture.h"
 #include "input_audio/sound/dsound_device.h"
 #include "locale/language/localized_texts.h"
 #include "menus/system_menus.h"
@@ -62,7 +63,7 @@ void PlaySystemSound(const wchar_t* name)
     if (!GetDirectSound())
         return;
     const int volume = DuckVolume(GetEffectiveVolumes().sound) - 10000;
-    PlaySoundFile(CreateFileName(ReadFolderTable, kReadSound, L"%s", name), volume, 0x80, 1.0f);
+    PlaySoundFile(CreateFileName(ReadFolderTable, kReadSound, name), volume, 0x80, 1.0f);
 }
 
 void SetButtonAnimation(int index)
@@ -372,6 +373,35 @@ void DrawButtons(uint8_t alpha)
 }
 
 // Without the enter cursor's sprite the waiting mark is the icon text, bobbing.
+const std::shared_ptr<D3DFont_UserIcon>& LoadSystemIcons()
+{
+    MessageWindow& w = CurrentMessageWindow();
+    if (!w.system_icons_loaded) {
+        w.system_icons_loaded = 1;
+        auto sheet = std::make_shared<D3DFont_UserIcon>();
+        sheet->Load(CreateFileName(ReadFolderTable, kReadBitmap, L"sys_icons"), 32);
+        if (sheet->texture && sheet->texture->texture)
+            w.system_icons = std::move(sheet);
+    }
+    return w.system_icons;
+}
+
+IconTextFlags BeginIconText(D3DFont* font)
+{
+    IconTextFlags saved{font->draw_flags, font->icon_atlas};
+    const std::shared_ptr<D3DFont_UserIcon>& sheet = LoadSystemIcons();
+    font->draw_flags = (saved.flags & ~7u) | (sheet ? D3DTEXT_ICONS_AT_OFFSETS : D3DTEXT_NO_ICONS);
+    if (sheet)
+        font->icon_atlas = sheet;
+    return saved;
+}
+
+void EndIconText(D3DFont* font, IconTextFlags& saved)
+{
+    font->draw_flags = saved.flags & ~7u;
+    font->icon_atlas = std::move(saved.atlas);
+}
+
 void DrawWaitMarkText(int32_t x, int32_t y)
 {
     MessageWindow& w = CurrentMessageWindow();
@@ -384,11 +414,10 @@ void DrawWaitMarkText(int32_t x, int32_t y)
     const double s = tovel::shell::display_scale;
     const int xx = x + int(-1.1 * BaseTextSize()) / 2;
     const int yy = y - t + int(4 * s * std::fabs(std::sin(timeGetTime() / 333.0)));
-    const uint32_t flags = w.font->draw_flags;
-    w.font->draw_flags = (flags & ~7u) | 0x200;
+    IconTextFlags saved = BeginIconText(w.font);
     const D3DCOLOR colour = w.font->colour;
     w.font->colour = 0xFFFFFFFF;
     w.font->DrawText(float(xx), float(yy), mark);
     w.font->colour = colour;
-    w.font->draw_flags = flags & ~7u;
+    EndIconText(w.font, saved);
 }

@@ -88,6 +88,9 @@ void ResetMessageWindowRecord(MessageWindow& w)
     w.default_style = 1;
     w.line_count = -1;
     w.state = 0;
+    // The sheet's texture lives in the default pool: made again after a reset.
+    w.system_icons.reset();
+    w.system_icons_loaded = 0;
 }
 
 TextDrawPoint& GetTextDrawPoint() { return g_draw_point; }

@@ -135,11 +135,13 @@ TEST_F(MessageWindowDraw, APageIsRevealedWithItsFrameButtonsAndCursor)
     IDirect3DDevice9Ex* d = D3D_GetDevice();
     d->BeginScene();
     SetSpeakerName(L"Hero");
+    SetMessageFace(L"hero");
     QueueMessageText(L"Hello there, this line is revealed one grapheme after another.");
     EndMessagePage(0, false, 0);
     d->EndScene();
     AdvanceButtonBarSlide(0, 0, 0);
     const MessageWindow& w = MessageWindows()[0];
+    ASSERT_NE(w.face_plane, nullptr);
     EXPECT_EQ(w.text_x, 262);
     EXPECT_EQ(w.text_y, 584);
     EXPECT_EQ(w.name_y, 558);
@@ -150,9 +152,12 @@ TEST_F(MessageWindowDraw, APageIsRevealedWithItsFrameButtonsAndCursor)
 
     const std::vector<uint32_t> before = frame();
     // The frame's upper bar and the skip button (disabled: no script process runs).
-    EXPECT_GT(light(before, 200, 520, 260, 528), 100LL * 60 * 8);
+    EXPECT_GT(light(before, 900, 520, 960, 528), 100LL * 60 * 8);
     EXPECT_GT(light(before, 650, 684, 690, 700), 40LL * 40 * 16);
     const long long text_before = light(before, 262, 584, 900, 640);
+    // The face picture stands on the window's left edge (its blue shoulders at the bottom).
+    const uint32_t shoulder = at(before, 128, 680);
+    EXPECT_GT(int(shoulder & 0xFF), int((shoulder >> 16) & 0xFF) + 60) << std::hex << shoulder;
 
     d->BeginScene();
     StepMessageReveal(10.0);
