@@ -141,16 +141,14 @@ function(marovel_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest marovel_test_main)
   if(ARG_WINDOW)
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} --xvfb $<TARGET_FILE:${name}>)
-    # Window tests share one display and run one at a time; on a loaded machine the larger ones
-    # need more than the headless limit.
-    set_tests_properties(${name} PROPERTIES LABELS window RESOURCE_LOCK wine_window_prefix)
-    set(timeout 600)
+    # Window programs run one at a time and hold many cases: on a loaded machine they need longer
+    # than the headless programs' limit.
+    set_tests_properties(${name} PROPERTIES LABELS window RESOURCE_LOCK wine_window_prefix TIMEOUT 1500)
   else()
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS headless)
-    set(timeout 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout}
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
                        ENVIRONMENT "MAROVEL_SOURCE_DIR=${MAROVEL_ROOT};MAROVEL_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
