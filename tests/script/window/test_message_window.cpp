@@ -21,6 +21,7 @@
 #include "script/objects/script_objects.h"
 #include "script/script_flags.h"
 #include "script/system_flags.h"
+#include "tests/support/d3d_window.h"
 #include "tests/support/test_paths.h"
 
 #include <windows.h>
@@ -37,21 +38,9 @@ namespace {
 constexpr UINT kWidth = 1280;
 constexpr UINT kHeight = 720;
 
-LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
-
 HWND test_window()
 {
-    static HWND window = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = plain_proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"marovel_message_test";
-        RegisterClassW(&wc);
-        RECT r{0, 0, LONG(kWidth), LONG(kHeight)};
-        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-        return CreateWindowW(wc.lpszClassName, L"message test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                             r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
-    }();
+    static HWND window = marovel::test::make_window(L"marovel_message_test", kWidth, kHeight);
     return window;
 }
 
@@ -59,13 +48,7 @@ class MessageWindowDraw : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        HWND window = test_window();
-        ASSERT_NE(window, nullptr);
-        D3D_SetMainWindow(window);
-        ASSERT_TRUE(D3D_CreateApplication(false));
-        const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
-        ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
+        ASSERT_TRUE(marovel::test::open_device(test_window(), kWidth, kHeight));
         ASSERT_TRUE(GdiplusInitialize());
         files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
         RegisterDataFolders(L"QuillaneWorks\\marovel_4_message_test");
@@ -97,21 +80,7 @@ protected:
         d->BeginScene();
         DrawScriptProcess();
         d->EndScene();
-        std::vector<uint32_t> out(size_t(kWidth) * kHeight);
-        ComRef<IDirect3DSurface9> back, copy;
-        if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.put())) ||
-            FAILED(d->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, copy.put(),
-                                                  nullptr)) ||
-            FAILED(d->GetRenderTargetData(back.get(), copy.get())))
-            return out;
-        D3DLOCKED_RECT locked{};
-        if (FAILED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-            return out;
-        for (UINT y = 0; y < kHeight; ++y)
-            std::memcpy(&out[size_t(y) * kWidth], static_cast<const char*>(locked.pBits) + y * locked.Pitch,
-                        kWidth * 4);
-        copy->UnlockRect();
-        return out;
+        return marovel::test::read_back_buffer(kWidth, kHeight);
     }
     static uint32_t at(const std::vector<uint32_t>& image, int x, int y) { return image[size_t(y) * kWidth + x] & 0xFFFFFF; }
     // The summed brightness of a rectangle.
