@@ -49,6 +49,29 @@ bool sprite_file_exists(const wchar_t* name)
     return probe.Load(name, 0) != 0;
 }
 
+// The frame animation's anchor points (x in the low, y in the high signed 16 bits of each value)
+// move the default layout: 0 the wait mark, 1 the name, 2 the text origin, 3 the backing plane.
+void apply_anchor_points(MessageWindow& w, const ISprite& frame, int base)
+{
+    const int index = frame.FindAnimation("FRAME", -1);
+    if (!frame.data || index < 0 || size_t(index) >= frame.data->point_lists.size())
+        return;
+    const std::vector<int32_t>& points = frame.data->point_lists[size_t(index)];
+    const double s = tovel::shell::display_scale;
+    const int x0 = tovel::shell::game_area.left;
+    const int b = metrics().b;
+    for (size_t i = 0; i < points.size() && i < 4; ++i) {
+        const int x = int(int(int16_t(uint32_t(points[i]) & 0xFFFF)) * s);
+        const int y = int(int(int16_t(uint32_t(points[i]) >> 16)) * s) + base;
+        switch (i) {
+        case 0: w.wait_x = x + x0, w.wait_y = y; break;
+        case 1: w.name_x = x, w.name_y = y - b / 2; break;
+        case 2: w.text_x = x, w.text_y = y; break;
+        default: w.back_x = x + x0, w.back_y = y; break;
+        }
+    }
+}
+
 bool skipping_blocks_hover(int index)
 {
     return SystemFlag(kMsgSkipFlag) || (SystemFlag(kMsgAutoMode) && index == kButtonAuto);
@@ -150,6 +173,8 @@ bool CreateMessageFrame()
         frame->owner_drawn = true;
         frame->x = float(area.left);
         frame->y = float(base);
+        if (!layout_done)
+            apply_anchor_points(w, *frame, base);
         if (index == 0) {
             ReleaseButtonSprites();
             for (int i = 0; i < kButtonCount; ++i) {
