@@ -61,6 +61,15 @@ void ResetBacklog();
 std::vector<std::wstring> SplitBacklogText(const std::wstring& text);
 void FitBacklogLines(std::vector<std::wstring>& lines);
 
+// The legacy list menus live above the scenario side: the shell hands over how to hide the active
+// one (its activation goes to another menu; null when none is active) and how to show a hidden one
+// again (front: it becomes the active one), so the backlog can put them away while it is open.
+struct BacklogMenuHooks {
+    void* (*hide_active)() = nullptr;
+    void (*show)(void* menu, bool front) = nullptr;
+};
+void SetBacklogMenuHooks(const BacklogMenuHooks& hooks);
+
 // The backlog window (backlog_window.cpp).
 void OpenBacklog();
 void CloseBacklog();

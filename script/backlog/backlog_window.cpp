@@ -62,6 +62,7 @@ public:
     bool open = true;
     int32_t cursor = -1;
     int32_t last_mouse_x = INT_MAX, last_mouse_y = INT_MAX;
+    std::vector<void*> hidden_menus;
     double fade = 0;
     bool hidden_windows[3] = {};
 };
@@ -105,6 +106,29 @@ int last_filled(const BacklogWindow& w)
 }
 
 double fade_seconds() { return SystemFlag(kAdvEffectEnable) ? 0.2 : 0.0; }
+
+BacklogMenuHooks g_menu_hooks;
+
+void hide_menus(BacklogWindow& w)
+{
+    if (!g_menu_hooks.hide_active)
+        return;
+    // Each hidden menu hands its activation on; at most as many rounds as could ever be shown.
+    for (int i = 0; i < 64; ++i) {
+        void* menu = g_menu_hooks.hide_active();
+        if (!menu)
+            break;
+        w.hidden_menus.push_back(menu);
+    }
+}
+
+void show_menus(BacklogWindow& w)
+{
+    if (g_menu_hooks.show)
+        for (size_t i = 0; i < w.hidden_menus.size(); ++i)
+            g_menu_hooks.show(w.hidden_menus[i], i + 1 == w.hidden_menus.size());
+    w.hidden_menus.clear();
+}
 
 void release_plane(D3DPlane*& plane)
 {
@@ -215,6 +239,8 @@ BacklogWindow::~BacklogWindow()
     release_plane(bar.thumb_bottom);
 }
 
+void SetBacklogMenuHooks(const BacklogMenuHooks& hooks) { g_menu_hooks = hooks; }
+
 bool IsBacklogOpen()
 {
     const Backlog& backlog = GetBacklog();
@@ -238,6 +264,7 @@ void OpenBacklogAt(bool at_top)
     backlog.window.reset(w);
     make_controls(*w);
     GetScriptInputState().input_hold = 0.2;
+    hide_menus(*w);
     w->fade = fade_seconds();
     w->top = at_top ? 0 : newest_top();
     fill_rows(*w);
@@ -275,6 +302,7 @@ void CloseBacklog()
     if (w->hidden_windows[2])
         ShowEnterCursor(true);
     GetScriptInputState().input_hold = 0.2;
+    show_menus(*w);
     w->fade = fade_seconds();
     ReleaseFontCache();
     if (w->fade == 0)

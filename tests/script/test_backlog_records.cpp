@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -232,6 +234,32 @@ TEST_F(BacklogInputStep, TheWheelScrollsByRecordsAndScriptTimersStandStill)
     EXPECT_EQ(wheel.wheel_accumulator, input::GetInputState().wheelHalfLess);
     EXPECT_GT(dt, 0.0);
     EXPECT_LT(dt, 1e-300);
+}
+
+TEST_F(BacklogInputStep, ListMenusAreHiddenWhileTheWindowIsOpen)
+{
+    static std::vector<int> menus;
+    static std::vector<std::pair<int, bool>> shown;
+    menus = {1, 2};
+    shown.clear();
+    BacklogMenuHooks hooks;
+    hooks.hide_active = []() -> void* {
+        if (menus.empty())
+            return nullptr;
+        static int slots[8];
+        const int id = menus.back();
+        menus.pop_back();
+        slots[id] = id;
+        return &slots[id];
+    };
+    hooks.show = [](void* menu, bool front) { shown.emplace_back(*static_cast<int*>(menu), front); };
+    SetBacklogMenuHooks(hooks);
+    OpenBacklog();
+    EXPECT_TRUE(menus.empty());
+    EXPECT_TRUE(shown.empty());
+    CloseBacklog();
+    EXPECT_EQ(shown, (std::vector<std::pair<int, bool>>{{2, false}, {1, true}}));
+    SetBacklogMenuHooks(BacklogMenuHooks{});
 }
 
 } // namespace
