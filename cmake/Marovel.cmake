@@ -143,15 +143,12 @@ function(marovel_test name)
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} --xvfb $<TARGET_FILE:${name}>)
     # Window programs run one at a time and hold many cases: on a loaded machine they need longer
     # than the headless programs' limit.
-    set_tests_properties(${name} PROPERTIES LABELS window RESOURCE_LOCK wine_window_prefix)
-    set(timeout 1500)
+    set_tests_properties(${name} PROPERTIES LABELS window RESOURCE_LOCK wine_window_prefix TIMEOUT 1500)
   else()
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS headless)
-    set(timeout 300)
   endif()
-  # One TIMEOUT a test: a later set_tests_properties would replace an earlier one.
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout}
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300
                        ENVIRONMENT "MAROVEL_SOURCE_DIR=${MAROVEL_ROOT};MAROVEL_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
