@@ -277,7 +277,7 @@ void SetMessageFace(const wchar_t* name)
     }
     const std::wstring file = std::wstring(L"face\\") + name;
     D3DPlane* plane = nullptr;
-    if (FAILED(D3D_CreatePlane(CreateFileName(ReadFolderTable, kReadBitmap, L"%s", file.c_str()), &plane, true, 0,
+    if (FAILED(D3D_CreatePlane(CreateFileName(ReadFolderTable, kReadBitmap, file.c_str()), &plane, true, 0,
                                D3DFMT_UNKNOWN, D3DPOOL_DEFAULT)) ||
         !plane) {
         release(plane);
@@ -349,6 +349,8 @@ void ScriptResetHandler(int phase, int, void*)
     for (MessageWindow& w : MessageWindows()) {
         release_text_planes(w);
         release(w.back_plane);
+        w.system_icons.reset();
+        w.system_icons_loaded = 0;
         w.line_count = -1;
     }
     message::ClearRevealRecords();
