@@ -70,6 +70,10 @@ void read_placed(const json& o, const std::string& where, std::string& label, ui
         fail(where + ".cell", "not two numbers");
     x = int32(cell[0], where + ".cell");
     y = int32(cell[1], where + ".cell");
+    // No floor comes near this size; a cell beyond it is a typing error.
+    constexpr int32_t reach = 1 << 24;
+    if (x < -reach || x > reach || y < -reach || y > reach)
+        fail(where + ".cell", "far outside any floor");
 }
 
 } // namespace
