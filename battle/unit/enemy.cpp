@@ -164,8 +164,9 @@ enemy_unit_t::enemy_unit_t(const unit_init_t& init, const enemy_init_t& enemy) :
         stir_generator(seeds);
         enemy_state_t& s = state_record();
         s.start_level = enemy.start_level;
+        // A start level of 0 or below starts at level 1.
         data::level_record_t record{};
-        data::set_capped_level(record, enemy_level_cap, enemy.start_level, 0);
+        data::set_capped_level(record, enemy_level_cap, std::max(enemy.start_level, 1), 0);
         s.level = record.level;
         s.best_level = record.best_level;
         s.exp = record.exp;
