@@ -280,7 +280,7 @@ double enemy_unit_t::max_hp_again() const
     return unit_t::max_hp();
 }
 
-bool enemy_unit_t::set_hp_capped(double value, bool cap, double maximum)
+bool enemy_unit_t::set_hp_raw(double value, bool cap, double maximum)
 {
     if (value >= 99999.0)
         value = maximum;

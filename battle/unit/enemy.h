@@ -75,11 +75,9 @@ public:
     // The larger of the computed maximum and the HP (1 for units fixed at 1 HP).
     double max_hp() const override;
     double max_hp_again() const override;
-    void set_hp_raw(double value) override { set_hp_capped(value, false, max_hp()); }
-    void set_hp(double value) override { set_hp_capped(value, false, max_hp()); }
     // 99999 or more means the maximum; with cap an increase stops at the maximum (false).
     // Without, the value is stored as given; true when it exceeds the maximum.
-    bool set_hp_capped(double value, bool cap, double maximum);
+    bool set_hp_raw(double value, bool cap, double maximum) override;
     bool is_hp_low() const override;
 
     range_limit_t range_limit() const override;

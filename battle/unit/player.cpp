@@ -170,14 +170,10 @@ void set_player_hp(double value)
     party_for_write().hp = value;
 }
 
-void player_unit_t::set_hp_raw(double value)
+bool player_unit_t::set_hp_raw(double value, bool, double)
 {
     set_player_hp(value);
-}
-
-void player_unit_t::set_hp(double value)
-{
-    set_player_hp(value);
+    return false;
 }
 
 int32_t player_unit_t::fixed_attack_id() const

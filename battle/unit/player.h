@@ -49,8 +49,7 @@ public:
     int32_t effective_kind_id() const override;
 
     double hp() const override;
-    void set_hp_raw(double value) override;
-    void set_hp(double value) override;
+    bool set_hp_raw(double value, bool cap, double maximum) override;
 
     void attack_view(attack_view_t& out, int32_t& second) const override;
     bool has_fixed_attack() const override;

@@ -192,8 +192,11 @@ public:
     // The first computed stat; never below 1.
     virtual double max_hp() const;
     virtual double max_hp_again() const { return max_hp(); }
-    virtual void set_hp_raw(double value) = 0;
-    virtual void set_hp(double value) = 0;
+    // Stores the HP. The enemy reads cap and maximum (see enemy.h) and reports whether the value
+    // exceeds the maximum; the party kinds store the value as given and report false.
+    virtual bool set_hp_raw(double value, bool cap, double maximum) = 0;
+    // set_hp_raw with the unit's maximum HP.
+    bool set_hp(double value, bool cap = false) { return set_hp_raw(value, cap, max_hp()); }
     // Below 1 HP, or at most the btConfig 26 share (0.2) of the maximum.
     virtual bool is_hp_low() const;
 

@@ -210,14 +210,10 @@ void set_valet_satiety(valet_unit_t&, int32_t value)
     set_party_satiety(value);
 }
 
-void valet_unit_t::set_hp_raw(double value)
+bool valet_unit_t::set_hp_raw(double value, bool, double)
 {
     set_valet_hp(*this, value);
-}
-
-void valet_unit_t::set_hp(double value)
-{
-    set_valet_hp(*this, value);
+    return false;
 }
 
 range_limit_t valet_unit_t::range_limit() const

@@ -39,8 +39,7 @@ public:
 
     // 0 while down; else the stored HP (at least 0).
     double hp() const override;
-    void set_hp_raw(double value) override;
-    void set_hp(double value) override;
+    bool set_hp_raw(double value, bool cap, double maximum) override;
     range_limit_t range_limit() const override;
     bool set_data(const info::unitinf_t* record, bool form, bool hidden_flag, int32_t extra) override;
 

@@ -2,6 +2,11 @@
 // restores (damaged saves refused), items on the floor, names in messages and living units.
 #include "tests/battle/unit_test_support.h"
 
+#include <functional>
+
+#include "tests/battle/battle_test_support.h"
+
+#include "battle/unit/hug.h"
 #include "battle/unit/names.h"
 #include "battle/unit/restore.h"
 #include "data/game_state.h"
@@ -218,9 +223,9 @@ TEST_F(UnitKinds, EnemyHpRules)
     EXPECT_EQ(e->level(), 1); // a start level of 0 ends at 1
     EXPECT_DOUBLE_EQ(e->hp(), 100.0);
     e->set_hp(30.0);
-    EXPECT_FALSE(e->set_hp_capped(500.0, true, e->max_hp()));
+    EXPECT_FALSE(e->set_hp_raw(500.0, true, e->max_hp()));
     EXPECT_DOUBLE_EQ(e->hp(), 100.0);
-    EXPECT_TRUE(e->set_hp_capped(150.0, false, 100.0));
+    EXPECT_TRUE(e->set_hp_raw(150.0, false, 100.0));
     EXPECT_DOUBLE_EQ(e->max_hp(), 150.0); // healed above the maximum
     e->set_hp(100000.0);
     EXPECT_DOUBLE_EQ(e->hp(), 150.0);
@@ -423,4 +428,67 @@ TEST_F(UnitKinds, NamesInMessagesAndLivingUnits)
     ASSERT_EQ(living.size(), 1u);
     EXPECT_EQ(living[0], hostile);
     EXPECT_EQ(units.size(), 2u);
+}
+
+TEST_F(UnitKinds, HostileSavedUnitsFromJson)
+{
+    data::add_valet(companion, 1);
+    struct case_t {
+        const char* json;
+        int32_t race;
+        bool restored;
+        std::function<void(unit_t&)> check;
+    };
+    const case_t cases[] = {
+        {R"({"unit": 1, "race": 1, "type": 512})", slime, true,
+         [](unit_t& u) {
+             auto& e = dynamic_cast<enemy_unit_t&>(u);
+             EXPECT_EQ(e.level(), 1);
+             EXPECT_EQ(e.dir, 4);
+             EXPECT_EQ(e.seeds.hi, 0x139408Du);
+             EXPECT_FALSE(e.hug.owned);
+         }},
+        {R"({"unit": 1, "seeds": 0, "dir": "north", "general": [], "npc": "not bytes", "type": 512})", slime, true,
+         [](unit_t& u) {
+             EXPECT_EQ(u.seeds.lo, 0u);
+             EXPECT_EQ(u.seeds.hi, 0x139408Du);
+             EXPECT_EQ(u.dir, 4);
+             EXPECT_EQ(u.general, 0);
+             EXPECT_EQ(u.level(), 1);
+         }},
+        {R"({"unit": 1, "hug2": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11], "type": 512})", slime, true,
+         [](unit_t& u) {
+             ASSERT_TRUE(u.hug.owned);
+             EXPECT_EQ(u.hug.owned->anchor_z, 9);
+         }},
+        {R"({"unit": 1, "hug2": "no link", "type": 512})", slime, true, [](unit_t& u) { EXPECT_FALSE(u.hug.owned); }},
+        {R"({"unit": 1, "hug2": [7], "type": 512})", slime, true,
+         [](unit_t& u) {
+             ASSERT_TRUE(u.hug.owned);
+             EXPECT_EQ(u.hug.owned->second_serial, 7);
+             EXPECT_EQ(u.hug.owned->dir, -1);
+             EXPECT_EQ(u.hug.owned->prev_x, -2);
+         }},
+        {R"({"unit": 1, "type": 2, "valet": ["first", true]})", companion, true,
+         [](unit_t& u) {
+             auto& v = dynamic_cast<valet_unit_t&>(u);
+             EXPECT_EQ(v.party_slot, -2);
+             EXPECT_EQ(v.slot_flag, 1);
+             EXPECT_EQ(v.state, 0);
+         }},
+        {R"({"unit": 1, "type": "player"})", slime, true,
+         [](unit_t& u) { EXPECT_NE(dynamic_cast<enemy_unit_t*>(&u), nullptr); }},
+        {R"({"unit": 1, "x": 5000000, "type": 512})", slime, false, nullptr},
+        {R"({"unit": 1, "z": -5000000, "type": 2})", companion, false, nullptr},
+        {R"([1, 2, 3])", slime, false, nullptr},
+    };
+    for (const case_t& c : cases) {
+        const packed_value_t saved = decode(battle_test::encode_json_text(c.json));
+        auto u = restore_unit(nullptr, counter, record(c.race), saved);
+        EXPECT_EQ(u != nullptr, c.restored) << c.json;
+        if (u && c.check) {
+            SCOPED_TRACE(c.json);
+            c.check(*u);
+        }
+    }
 }
