@@ -23,6 +23,7 @@ constexpr int32_t companion = 0x10000020;
 constexpr int32_t thinker = 0x10000021; // a companion with a mind of its own (kind 91)
 constexpr int32_t slime = 0x11000001;
 constexpr int32_t potion = 0x21000010;
+constexpr int32_t trap = 0x01000003;
 
 packed_value_t decode(std::vector<uint8_t> bytes)
 {
@@ -50,7 +51,8 @@ protected:
         floor_on.difficulty_flags = 0x04;
         write_table<info::difficultyinf_t>(L"btDifficulty", {floor_on});
         write_table<info::unitinf_t>(L"btUnit", {unit_record(hero), unit_record(companion), unit_record(thinker),
-                                                 unit_record(slime), data_test::plain_item(potion, 5)});
+                                                 unit_record(slime), data_test::plain_item(potion, 5),
+                                                 unit_record(trap, 3)});
         write_table<info::passiveinf_t>(L"btPassive", {passive(thinker, 91), passive(0x24000012, 70),
                                                        passive(0x24000035, 71), passive(0x24000019, 72)});
         write_table<info::conditioninf_t>(
@@ -159,6 +161,9 @@ TEST_F(UnitKinds, CompanionHpLivesInTheValetRecords)
     EXPECT_EQ(again->level(), 1);
     again->gain_exp(30); // level 3 begins at 30
     EXPECT_EQ(data::get_valet(companion)->level, 3);
+    again->add_condition(*condition_record(0x24000035), 2.0);
+    auto& kept = data::party_condition().edit().valets.at(companion).edit();
+    EXPECT_EQ(kept.conditions.size(), 1u);
 }
 
 TEST_F(UnitKinds, CompanionsThinkWithAKind91Passive)
@@ -482,6 +487,33 @@ TEST_F(UnitKinds, HostileSavedUnitsFromJson)
         {R"({"unit": 1, "z": -5000000, "type": 2})", companion, false, nullptr},
         {R"([1, 2, 3])", slime, false, nullptr},
     };
+    struct lower_case_t {
+        const char* json;
+        int32_t race;
+        std::function<void(lower_t&)> check;
+    };
+    const lower_case_t lower_cases[] = {
+        {R"({"unit": 1, "x": 2, "z": 3, "item": "a potion"})", potion,
+         [](lower_t& l) { EXPECT_EQ(dynamic_cast<litem_t&>(l).item.id, 0); }},
+        {R"({"unit": 1, "item": [[553648144, 0, 4]]})", potion,
+         [](lower_t& l) { EXPECT_EQ(dynamic_cast<litem_t&>(l).item.count, 4); }},
+        {R"({"unit": 1, "rem": "many", "no": 3})", trap,
+         [](lower_t& l) {
+             auto& t = dynamic_cast<ltrap_t&>(l);
+             EXPECT_EQ(t.rem, ltrap_t::unlimited);
+             EXPECT_EQ(t.no, 3);
+         }},
+        {R"({"unit": 1, "x": 99999999})", trap, nullptr},
+    };
+    for (const lower_case_t& c : lower_cases) {
+        const packed_value_t saved = decode(battle_test::encode_json_text(c.json));
+        auto l = restore_lower(nullptr, counter, record(c.race), saved);
+        EXPECT_EQ(l != nullptr, c.check != nullptr) << c.json;
+        if (l && c.check) {
+            SCOPED_TRACE(c.json);
+            c.check(*l);
+        }
+    }
     for (const case_t& c : cases) {
         const packed_value_t saved = decode(battle_test::encode_json_text(c.json));
         auto u = restore_unit(nullptr, counter, record(c.race), saved);
