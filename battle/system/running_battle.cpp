@@ -1,7 +1,9 @@
 #include "battle/system/running_battle.h"
 
 #include "battle/logic/rules_state.h"
+#include "battle/system/battle_host.h"
 #include "battle/system/system.h"
+#include "battle/unit/unit_host.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
 #include "data/item_rolls.h"
@@ -52,6 +54,7 @@ void install_battle_data_hooks()
     data::add_game_data_reset_hook(reset_battle_data);
     data::set_battle_running_test([] { return g_battle != nullptr; });
     logic::rules_state().active_companion_count = active_companions;
+    unit::set_unit_host(&battle_unit_host());
 }
 
 } // namespace tovel::battle

@@ -31,11 +31,19 @@ public:
     int32_t clamp_exp(bool) override { return 0; }
     double hp() const override { return hp_value; }
     double max_hp() const override { return 100.0; }
-    void set_hp_raw(double v) override { hp_value = v; }
-    void set_hp(double v) override { hp_value = v; }
+    bool set_hp_raw(double v, bool, double) override
+    {
+        hp_value = v;
+        return false;
+    }
     unit::range_limit_t range_limit() const override { return {}; }
+    tovel::data::passive_map_ptr passive_map() const override { return passives; }
+    tovel::data::condition_map_t& condition_map_mut() override { return conditions; }
+    const tovel::data::condition_map_t* condition_map() const override { return &conditions; }
 
     double hp_value = 10.0;
+    tovel::data::passive_map_ptr passives;
+    tovel::data::condition_map_t conditions;
 };
 
 struct floor_size_scope {
@@ -74,6 +82,19 @@ protected:
         u->type = type;
         s.add_unit(u);
         return u;
+    }
+    // The player of the battle, at 50 HP.
+    std::shared_ptr<unit::player_unit_t> make_player(system_t& s, size_t i)
+    {
+        unit_init_t init;
+        init.owner = &s;
+        init.serial = int32_t(take_serial(s.serial_counter));
+        init.data = &records[i];
+        init.type = 0x0001;
+        auto p = std::make_shared<unit::player_unit_t>(init);
+        p->set_hp(50.0);
+        s.add_unit(p);
+        return p;
     }
     std::vector<tovel::info::unitinf_t> records;
 };
@@ -124,7 +145,8 @@ TEST_F(BattleSystem, UnitsByIdAndThePlayer)
     records[0].id = 0;
     auto zero = make(s, 0, 0x0100);
     auto enemy = make(s, 1, 0x0100);
-    auto player = make(s, 2, 0x0001);
+    auto impostor = make(s, 3, 0x0000);
+    auto player = make_player(s, 2);
     EXPECT_FALSE(s.has_unit(0, false)) << "id 0 is never a unit";
     EXPECT_TRUE(s.has_unit(records[1].id, true));
     enemy->hp_value = 0.5;
@@ -141,10 +163,18 @@ TEST_F(BattleSystem, UnitsByIdAndThePlayer)
     EXPECT_FALSE(s.can_summon(0x7FFFFFFF));
 }
 
+TEST_F(BattleSystem, OnlyAPlayerUnitIsThePlayer)
+{
+    system_t& s = begin_battle(false, false);
+    make(s, 0, 0x0001);
+    EXPECT_EQ(s.get_player(), nullptr) << "the first unit on the player's side is no player unit";
+    EXPECT_FALSE(s.can_summon(records[1].id)) << "no player, no summons";
+}
+
 TEST_F(BattleSystem, OrderedWalksDoNotWrapAndFallBackToThePlayer)
 {
     system_t& s = begin_battle(false, false);
-    auto player = make(s, 0, 0x0001);
+    auto player = make_player(s, 0);
     auto a = make(s, 1, 0x0002), b = make(s, 2, 0x0002), c = make(s, 3, 0x0002);
     s.register_unit(a, 10);
     s.register_unit(b, 20);
@@ -160,6 +190,10 @@ TEST_F(BattleSystem, OrderedWalksDoNotWrapAndFallBackToThePlayer)
     EXPECT_EQ(s.first_unit(true), a);
     EXPECT_EQ(s.count_live_units(), 2);
     EXPECT_EQ(s.find_units(true).size(), 2u);
+    // A unit with a kind-131 condition stays out of the party lists.
+    c->conditions.insert({131, {0x24000131, 1, nullptr, nullptr, 1.0}});
+    EXPECT_EQ(s.find_units(true), (std::vector<system_t::unit_ptr>{a}));
+    c->conditions.clear();
     EXPECT_EQ(s.last_live_unit(), c);
     a->hp_value = c->hp_value = 0.0;
     EXPECT_EQ(s.last_live_unit(), player);
@@ -416,4 +450,26 @@ TEST_F(BattleSystem, ActorSubOrdersCopyTheUnitsPlace)
     EXPECT_EQ(so.list_a, (std::vector<int32_t>{1, 2}));
     ASSERT_EQ(so.held.size(), 1u);
     EXPECT_EQ(so.held[0], held);
+}
+
+TEST_F(BattleSystem, FloorItemsTakeTheAppraisalTheRunRemembers)
+{
+    write_table<tovel::info::unitinf_t>(L"btUnit", {data_test::plain_item(0x21000101, 9, 0x00)});
+    system_t& s = begin_battle(false, false);
+    floor_size_scope size(4, 4);
+    const tovel::info::unitinf_t* herb = tovel::tables::btUnit.find(0x21000101);
+    ASSERT_NE(herb, nullptr);
+    tovel::data::item_t entry(herb, 0);
+    entry.flags = (entry.flags & ~0x18u) | 0x08u; // appraisal state 1
+    auto state_of = [](const tovel::data::item_t& i) { return (i.flags >> 3) & 3; };
+
+    EXPECT_EQ(state_of(s.add_item(*herb, {1, 1}, 0, entry)->item), 1u) << "the run knows nothing yet";
+    tovel::data::dungeon_kind_allows(herb->id);
+    auto placed = s.add_item(*herb, {1, 2}, 0, entry);
+    EXPECT_EQ(state_of(placed->item), 2u);
+    EXPECT_EQ(placed->x, 1);
+    EXPECT_EQ(placed->z, 2);
+    EXPECT_EQ(state_of(s.add_item(*herb, {1, 1}, 1, entry)->item), 1u) << "mode 1 keeps the state";
+    EXPECT_EQ(state_of(entry), 1u) << "the caller's entry is copied, not changed";
+    EXPECT_EQ(s.cell_index.entries().size(), 3u);
 }
