@@ -15,6 +15,11 @@
 #include "battle/system/battle_seed.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/player.h"
+#include "battle/unit/valet.h"
+#include "data/level.h"
+#include "data/valets.h"
 #include "data/game_state.h"
 #include "data/item_container.h"
 #include "data/info_records.h"
@@ -28,31 +33,6 @@ using tovel::battle::logic::grid_floor_t;
 using tovel::battle::logic::offset_list_t;
 using tovel::stratum::grid_point_t;
 using tovel::stratum::grid_rect_t;
-
-// A unit of the scenario as the battle holds it: HP, maximum and conditions as the scenario
-// gives them.
-class sim_unit_t : public tovel::battle::unit::unit_t {
-public:
-    sim_unit_t(const tovel::battle::unit::unit_init_t& init, const scenario_unit_t& from, double hp, double max_hp)
-        : unit_t(init), from(&from), hp_value(hp), max_value(max_hp)
-    {
-    }
-    int32_t level() const override { return from->level; }
-    int32_t best_level() const override { return from->level; }
-    int32_t max_level() const override { return 99; }
-    tovel::battle::unit::level_change_t set_level(int32_t) override { return {}; }
-    tovel::battle::unit::level_change_t gain_exp(int32_t) override { return {}; }
-    int32_t clamp_exp(bool) override { return 0; }
-    double hp() const override { return hp_value; }
-    double max_hp() const override { return max_value; }
-    void set_hp_raw(double v) override { hp_value = v; }
-    void set_hp(double v) override { hp_value = v; }
-    tovel::battle::unit::range_limit_t range_limit() const override { return {}; }
-
-    const scenario_unit_t* from;
-    double hp_value;
-    double max_value;
-};
 
 // The cells a unit covers along each axis (at least one) and its rectangle.
 uint32_t volume_of(const tovel::battle::unit::unit_t& u)
@@ -135,6 +115,16 @@ void print_floor_objects(const scenario_t& s, tovel::battle::system_t& battle,
             throw scenario_error(st.label + ": btUnit record " + hex(st.id) + " is an item");
         labels[object->serial] = st.label;
     }
+    for (const scenario_item_t& si : s.items) {
+        const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(int32_t(si.id));
+        if (!record || !record->is_item())
+            throw scenario_error(si.label + ": no item record " + hex(si.id));
+        tovel::data::item_t entry(record, 2);
+        if (!entry.is_equipment())
+            entry.count = std::min(si.count, tovel::data::stack_limit(record));
+        auto item = battle.add_item(*record, {si.x, si.y}, 0, entry);
+        labels[item->serial] = si.label;
+    }
     battle.cell_index.refresh();
     std::map<int32_t, std::shared_ptr<tovel::battle::unit::object_t>> by_serial;
     for (const auto& e : battle.cell_index.entries())
@@ -147,6 +137,9 @@ void print_floor_objects(const scenario_t& s, tovel::battle::system_t& battle,
             out << " trap level=" << trap->no << " concealed=" << int(trap->ext)
                 << " shown=" << (trap->rem == tovel::battle::unit::ltrap_t::unlimited ? std::string("none")
                                                                                        : std::to_string(trap->rem));
+        if (auto item = std::dynamic_pointer_cast<tovel::battle::unit::litem_t>(object))
+            out << " item count=" << item->item.stack_count() << " flags=" << hex(item->item.flags)
+                << " level=" << item->item.level;
         out << "\n";
         if (floor.index_of({p->x, p->z}) < 0)
             breaks("floor objects on the grid", labels[serial]);
@@ -241,8 +234,9 @@ std::string probe(const scenario_t& s, std::ostream& out)
     gen("rbomb", g.rbomb);
 
     // Units in serial order: they take the battle's serials first; companions join the battle's
-    // ordered list in scenario order.
+    // ordered list in scenario order. Each is the game's own unit kind for its side.
     uint32_t order_key = 0;
+    std::map<uint32_t, const scenario_unit_t*> from;
     for (const scenario_unit_t& su : s.units) {
         const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(int32_t(su.id));
         if (!record)
@@ -256,9 +250,28 @@ std::string probe(const scenario_t& s, std::ostream& out)
         init.dir = su.facing;
         const tovel::battle::logic::unit_sides_t sides = sides_of(su.side);
         init.type = uint32_t(sides.side0) | uint32_t(sides.side1) << 8;
-        const double base = record->is_item() ? 1.0 : double(record->unit.base_stats[0]);
-        const double max_hp = su.max_hp >= 0 ? su.max_hp : base;
-        auto unit = std::make_shared<sim_unit_t>(init, su, su.hp >= 0 ? su.hp : max_hp, max_hp);
+        std::shared_ptr<tovel::battle::unit::unit_t> unit;
+        if (su.side == "player") {
+            // The player's level is the party's: set in the game data before the unit is made.
+            tovel::data::set_capped_level(tovel::data::player_level_for_write(), 0x7FFF, su.level, 1);
+            unit = std::make_shared<tovel::battle::unit::player_unit_t>(init);
+        } else if (su.side == "valet") {
+            if (!tovel::data::add_valet(int32_t(su.id), su.level).record)
+                throw scenario_error(su.label + ": " + hex(su.id) + " cannot join as a companion");
+            unit = std::make_shared<tovel::battle::unit::valet_unit_t>(init, tovel::battle::unit::valet_init_t{});
+        } else {
+            tovel::battle::unit::enemy_init_t enemy;
+            enemy.start_level = su.level;
+            unit = std::make_shared<tovel::battle::unit::enemy_unit_t>(init, enemy);
+        }
+        unit->set_hp(su.hp >= 0 ? su.hp : unit->max_hp());
+        for (int32_t id : su.conditions) {
+            const tovel::info::conditioninf_t* condition = tovel::tables::btCondition.find(id);
+            if (!condition)
+                throw scenario_error(su.label + ": no btCondition record " + hex(uint32_t(id)));
+            unit->add_condition(*condition, 1.0);
+        }
+        from[uint32_t(init.serial)] = &su;
         battle.add_unit(unit);
         if (sides.side0 & 0x02)
             battle.register_unit(unit, order_key++);
@@ -272,14 +285,16 @@ std::string probe(const scenario_t& s, std::ostream& out)
     // Cell index of the units: cell -> serial; a second unit on a cell breaks "no overlap".
     std::map<int32_t, uint32_t> cell_index;
     for (const auto& [serial, unit] : battle.units) {
-        const sim_unit_t& u = static_cast<const sim_unit_t&>(*unit);
-        const scenario_unit_t& su = *u.from;
-        const std::vector<int32_t>& conditions = su.conditions;
+        const tovel::battle::unit::unit_t& u = *unit;
+        const scenario_unit_t& su = *from[serial];
+        std::vector<int32_t> conditions;
+        for (const tovel::data::condition_entry_t& c : u.copy_condition_list())
+            conditions.push_back(c.id);
         const uint32_t volume = volume_of(u);
         const grid_rect_t rect = rect_of(u);
-        const double hp = u.hp(), max_hp = u.max_hp();
+        const double hp = u.hp(), max_hp = u.max_hp(), effective = u.effective_hp();
         out << "unit " << hex(serial) << " " << su.label << " id=" << hex(su.id) << " side=" << su.side
-            << " rect=" << rect_text(rect) << " facing=" << su.facing << " level=" << su.level << " hp=" << real(hp)
+            << " rect=" << rect_text(rect) << " facing=" << u.dir << " level=" << u.level() << " hp=" << real(effective)
             << "/" << real(max_hp) << " conditions=[";
         for (size_t i = 0; i < conditions.size(); ++i)
             out << (i ? " " : "") << hex(uint32_t(conditions[i]));
@@ -287,8 +302,8 @@ std::string probe(const scenario_t& s, std::ostream& out)
 
         if (std::isnan(hp) || std::isnan(max_hp))
             breaks("HP not NaN", su.label);
-        else if (std::min(hp, max_hp) < 0.0 || hp > max_hp)
-            breaks("effective HP in [0, max]", su.label + " " + real(hp) + "/" + real(max_hp));
+        else if (effective < 0.0 || effective > max_hp)
+            breaks("effective HP in [0, max]", su.label + " " + real(effective) + "/" + real(max_hp));
         if (!std::is_sorted(conditions.begin(), conditions.end()) ||
             std::adjacent_find(conditions.begin(), conditions.end()) != conditions.end())
             breaks("condition lists sorted and unique", su.label);

@@ -157,11 +157,6 @@ scenario_t read_scenario(const std::string& text)
                 fail(where + ".hp", "not a number");
             unit.hp = it->get<double>();
         }
-        if (auto it = u.find("max_hp"); it != u.end()) {
-            if (!it->is_number())
-                fail(where + ".max_hp", "not a number");
-            unit.max_hp = it->get<double>();
-        }
         if (auto it = u.find("view"); it != u.end())
             unit.view = uint32(*it, where + ".view");
         if (auto it = u.find("conditions"); it != u.end()) {
@@ -192,6 +187,20 @@ scenario_t read_scenario(const std::string& text)
             if (auto r = t.find("reveal"); r != t.end())
                 trap.reveal = int32(*r, where + ".reveal");
             s.traps.push_back(std::move(trap));
+        }
+    }
+    if (auto it = doc.find("items"); it != doc.end()) {
+        if (!it->is_array())
+            fail("items", "not a list");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const std::string where = "items[" + std::to_string(i) + "]";
+            scenario_item_t item;
+            read_placed((*it)[i], where, item.label, item.id, item.x, item.y);
+            if (auto c = (*it)[i].find("count"); c != (*it)[i].end())
+                item.count = int32(*c, where + ".count");
+            if (item.count < 1)
+                fail(where + ".count", "below 1");
+            s.items.push_back(std::move(item));
         }
     }
     if (auto it = doc.find("bag"); it != doc.end()) {
