@@ -299,6 +299,9 @@ public:
     std::vector<std::weak_ptr<const cell_pos_t>> refs;
     int32_t general;
     uint8_t hidden = 0;
+    // Set by the rules' kind-134 effects: the unit is bound, to the skill linked_skill_id.
+    uint8_t kind134_flag = 0;
+    int32_t linked_skill_id = 0;
     std::weak_ptr<int32_t> reveal_token;
 
 protected:

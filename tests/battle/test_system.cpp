@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "battle/act/unit_order_makers.h"
+#include "battle/logic/battle_walks.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -472,4 +473,36 @@ TEST_F(BattleSystem, FloorItemsTakeTheAppraisalTheRunRemembers)
     EXPECT_EQ(state_of(s.add_item(*herb, {1, 1}, 1, entry)->item), 1u) << "mode 1 keeps the state";
     EXPECT_EQ(state_of(entry), 1u) << "the caller's entry is copied, not changed";
     EXPECT_EQ(s.cell_index.entries().size(), 3u);
+}
+
+TEST_F(BattleSystem, KindWalksReadTheUnits)
+{
+    system_t& s = begin_battle(false, false);
+    auto a = make(s, 1, 0x0002), b = make(s, 2, 0x0002);
+    s.register_unit(a, 1);
+    s.register_unit(b, 2);
+    a->kind134_flag = 1;
+    a->hp_value = 0.0;
+    EXPECT_FALSE(logic::any_live_kind134_unit(s.ordered_units, s.walk_depth)) << "a unit at 0 HP does not count";
+    a->hp_value = 10.0;
+    b->kind134_flag = 1;
+    b->linked_skill_id = 0x22000007;
+    bool any = false, matched = false;
+    EXPECT_TRUE(logic::kind134_bound_to_skill(s.ordered_units, s.walk_depth, any, 0x22000007, matched));
+    EXPECT_TRUE(any);
+    EXPECT_TRUE(matched);
+    any = matched = false;
+    EXPECT_FALSE(logic::kind134_bound_to_skill(s.ordered_units, s.walk_depth, any, 0x22000008, matched));
+    EXPECT_TRUE(any);
+    EXPECT_FALSE(matched);
+    std::vector<system_t::unit_ptr> bound;
+    logic::collect_live_kind134_units(s.ordered_units, s.walk_depth, bound);
+    EXPECT_EQ(bound.size(), 2u);
+
+    EXPECT_FALSE(logic::any_unit_in_condition(s.ordered_units, s.walk_depth, 0x24000028));
+    EXPECT_TRUE(logic::any_unit_in_condition(s.ordered_units, s.walk_depth, 0x24000012, 0x24000021, true))
+        << "nobody carries either: the caller's default";
+    b->conditions.insert({4, {0x24000021, 1, nullptr, nullptr, 1.0}});
+    EXPECT_TRUE(logic::any_unit_in_condition(s.ordered_units, s.walk_depth, 0x24000012, 0x24000021, false));
+    EXPECT_FALSE(logic::any_unit_in_condition(s.ordered_units, s.walk_depth, 0x24000012));
 }
