@@ -138,6 +138,25 @@ public:
     std::shared_ptr<unit::litem_t> add_item(const info::unitinf_t& record, stratum::grid_point_t cell, int32_t mode,
                                             const data::item_t& entry);
 
+    // ---- new units ----
+    // An enemy spawned on the floor: level by the depth and the difficulty (level INT_MIN: the
+    // depth), side byte by strength, seeds rotated by the cell. Entered into the registry; a top
+    // unit is remembered. Null when the unit cannot be made.
+    struct spawn_request_t {
+        const info::unitinf_t* record = nullptr;
+        stratum::grid_point_t cell{0, 0};
+        int32_t direction = 4;
+        int32_t level_mode = 0;
+        int32_t level = INT_MIN;
+        bool strong = false;
+        bool mutant = false;
+    };
+    std::shared_ptr<unit::unit_t> spawn_unit(const spawn_request_t& request);
+    // A companion joining beside the player at the given cell; null without a player, when the
+    // id is already a unit or no btUnit record, or when it has not joined the party.
+    std::shared_ptr<unit::unit_t> add_valet(int32_t id, stratum::grid_point_t cell, bool keep_direction, bool keep_hp,
+                                            bool alive);
+
     // Drops the cached cell lists (units or floor objects changed).
     void drop_unit_cells() { unit_cells_cache.reset(); }
     void drop_object_cells() { object_cells_cache.reset(); }

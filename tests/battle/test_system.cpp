@@ -12,6 +12,7 @@
 #include "battle/unit/lower.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
+#include "data/valets.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
@@ -505,4 +506,61 @@ TEST_F(BattleSystem, KindWalksReadTheUnits)
     b->conditions.insert({4, {0x24000021, 1, nullptr, nullptr, 1.0}});
     EXPECT_TRUE(logic::any_unit_in_condition(s.ordered_units, s.walk_depth, 0x24000012, 0x24000021, false));
     EXPECT_FALSE(logic::any_unit_in_condition(s.ordered_units, s.walk_depth, 0x24000012));
+}
+
+TEST_F(BattleSystem, SpawnedEnemiesTakeTheFloorsLevelAndTheirSide)
+{
+    tovel::info::difficultyinf_t d{};
+    d.multipliers[3] = 1.0f;
+    d.threshold_table_a[0] = {5, 2};
+    write_table<tovel::info::difficultyinf_t>(L"btDifficulty", {d});
+    write_config({{121, 3}});
+    write_table<tovel::info::unitinf_t>(L"btUnit", {records[1]});
+    system_t& s = begin_battle(false, false);
+    s.floor_info.depth = 4;
+    const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(records[1].id);
+    system_t::spawn_request_t r;
+    r.record = record;
+    r.cell = {-3, 2};
+    r.level_mode = 1;
+    auto plain = s.spawn_unit(r);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->level(), 6) << "depth 4 plus the difficulty's offset 2";
+    EXPECT_EQ(second_flag_byte(*plain), 1);
+    EXPECT_EQ(s.unit_by_id(record->id, false), plain);
+    EXPECT_FALSE(s.has_live_top());
+
+    r.strong = true;
+    r.level = 10;
+    r.level_mode = 0;
+    auto strong = s.spawn_unit(r);
+    EXPECT_EQ(second_flag_byte(*strong), 2);
+    EXPECT_EQ(strong->level(), 10);
+    EXPECT_TRUE(s.has_live_top()) << "a strong unit is a top unit";
+
+    r.strong = false;
+    r.mutant = true;
+    auto mutant = s.spawn_unit(r);
+    EXPECT_EQ(second_flag_byte(*mutant), 0x0C);
+    EXPECT_EQ(mutant->level(), 13) << "btConfig 121 is added for mutants";
+    EXPECT_EQ(s.spawn_unit({}), nullptr);
+}
+
+TEST_F(BattleSystem, CompanionsJoinTurnedFromThePlayer)
+{
+    records[1].kind = 1;
+    write_table<tovel::info::unitinf_t>(L"btUnit", {records[0], records[1]});
+    system_t& s = begin_battle(false, false);
+    EXPECT_EQ(s.add_valet(records[1].id, {2, 2}, false, false, true), nullptr) << "no player";
+    auto player = make_player(s, 0);
+    player->dir = 7;
+    EXPECT_EQ(s.add_valet(records[1].id, {2, 2}, false, false, true), nullptr) << "not in the party";
+    tovel::data::add_valet(records[1].id, 1);
+    auto valet = s.add_valet(records[1].id, {2, 2}, false, false, true);
+    ASSERT_NE(valet, nullptr);
+    EXPECT_EQ(valet->dir, 1) << "facing 7 + 2 wraps to 1";
+    EXPECT_EQ(valet->x, 2);
+    EXPECT_EQ(s.first_unit(true), valet);
+    EXPECT_EQ(valet->effective_hp(), valet->max_hp()) << "joins unhurt";
+    EXPECT_EQ(s.add_valet(records[1].id, {3, 3}, true, false, true), nullptr) << "already a unit";
 }
