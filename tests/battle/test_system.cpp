@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+
+#include <lua.hpp>
 
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/battle_walks.h"
 #include "battle/logic/rules_state.h"
+#include "battle/system/btl_lua_ext.h"
 #include "battle/system/running_battle.h"
+#include "battle/unit/enemy.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
+#include "data/script_items.h"
 #include "data/valets.h"
 #include "tests/data/game_state_support.h"
 
@@ -563,4 +569,30 @@ TEST_F(BattleSystem, CompanionsJoinTurnedFromThePlayer)
     EXPECT_EQ(s.first_unit(true), valet);
     EXPECT_EQ(valet->effective_hp(), valet->max_hp()) << "joins unhurt";
     EXPECT_EQ(s.add_valet(records[1].id, {3, 3}, true, false, true), nullptr) << "already a unit";
+}
+
+TEST_F(BattleSystem, TheSelectedItemGoesToAnEnemy)
+{
+    write_table<tovel::info::unitinf_t>(L"btUnit", {records[1], data_test::plain_item(0x21000101, 9)});
+    system_t& s = begin_battle(false, false);
+    system_t::spawn_request_t r;
+    r.record = tovel::tables::btUnit.find(records[1].id);
+    auto enemy = std::dynamic_pointer_cast<unit::enemy_unit_t>(s.spawn_unit(r));
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_FALSE(carry_selected_item(s, records[1].id)) << "nothing selected";
+    tovel::data::bag().edit().add_or_stack(tovel::data::item_t(tovel::tables::btUnit.find(0x21000101), 2));
+    ASSERT_TRUE(tovel::data::select_entry_at(tovel::data::bag(), 1));
+    EXPECT_FALSE(carry_selected_item(s, 0x7777)) << "no such enemy";
+    ASSERT_NE(tovel::data::selected_container_entry(), nullptr) << "a refusal keeps the selection";
+
+    lua_State* L = luaL_newstate();
+    register_btl_lua_ext(L);
+    const std::string chunk = "return _BTL_CarryEnemy(" + std::to_string(records[1].id) + ")";
+    ASSERT_EQ(luaL_dostring(L, chunk.c_str()), 0) << lua_tostring(L, -1);
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    EXPECT_EQ(tovel::data::selected_container_entry(), nullptr);
+    EXPECT_TRUE(enemy->any_state_id([](const tovel::data::item_t& i) { return i.id == 0x21000101; }));
+    EXPECT_NE(luaL_dostring(L, "return _BTL_CarryEnemy('x')"), 0);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("argument #1 is 'string'; 'number' expected"), std::string::npos);
+    lua_close(L);
 }
