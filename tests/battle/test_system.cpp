@@ -19,40 +19,15 @@
 #include "data/game_state.h"
 #include "data/script_items.h"
 #include "data/valets.h"
+#include "tests/battle/plain_unit.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
 using tovel::battle::unit::unit_init_t;
 using tovel::battle::unit::unit_t;
+using battle_test::plain_unit_t;
 
 namespace {
-
-// A unit with plain HP and level answers.
-class plain_unit_t : public unit_t {
-public:
-    using unit_t::unit_t;
-    int32_t level() const override { return 1; }
-    int32_t best_level() const override { return 1; }
-    int32_t max_level() const override { return 99; }
-    unit::level_change_t set_level(int32_t) override { return {}; }
-    unit::level_change_t gain_exp(int32_t) override { return {}; }
-    int32_t clamp_exp(bool) override { return 0; }
-    double hp() const override { return hp_value; }
-    double max_hp() const override { return 100.0; }
-    bool set_hp_raw(double v, bool, double) override
-    {
-        hp_value = v;
-        return false;
-    }
-    unit::range_limit_t range_limit() const override { return {}; }
-    tovel::data::passive_map_ptr passive_map() const override { return passives; }
-    tovel::data::condition_map_t& condition_map_mut() override { return conditions; }
-    const tovel::data::condition_map_t* condition_map() const override { return &conditions; }
-
-    double hp_value = 10.0;
-    tovel::data::passive_map_ptr passives;
-    tovel::data::condition_map_t conditions;
-};
 
 struct floor_size_scope {
     floor_size_scope(uint32_t w, uint32_t h) { tovel::stratum::set_floor_grid_size(w, h); }
