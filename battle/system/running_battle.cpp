@@ -21,7 +21,6 @@ int32_t active_companions()
 
 void reset_battle_data()
 {
-    end_battle();
     drop_valet_skill_cache();
     logic::reset_rules_state();
     logic::rules_state().active_companion_count = active_companions;
@@ -51,6 +50,7 @@ void end_battle()
 
 void install_battle_data_hooks()
 {
+    data::add_game_data_release_hook(end_battle);
     data::add_game_data_reset_hook(reset_battle_data);
     data::set_battle_running_test([] { return g_battle != nullptr; });
     logic::rules_state().active_companion_count = active_companions;

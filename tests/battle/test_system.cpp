@@ -571,3 +571,18 @@ TEST_F(BattleSystem, TheSelectedItemGoesToAnEnemy)
     EXPECT_NE(std::string(lua_tostring(L, -1)).find("argument #1 is 'string'; 'number' expected"), std::string::npos);
     lua_close(L);
 }
+
+TEST_F(BattleSystem, BoundCompanionsLeaveTheActivePartyWithTheBattle)
+{
+    system_t& s = begin_battle(false, false);
+    auto bound = make(s, 1, 0x0002), free = make(s, 2, 0x0002), fallen = make(s, 3, 0x0002);
+    s.register_unit(bound, 1);
+    s.register_unit(free, 2);
+    s.register_unit(fallen, 3);
+    bound->conditions.insert({131, {0x24000131, 1, nullptr, nullptr, 1.0}});
+    fallen->conditions.insert({131, {0x24000131, 1, nullptr, nullptr, 1.0}});
+    fallen->hp_value = 0.0;
+    tovel::data::active_valets().edit() = {records[1].id, records[2].id, records[3].id};
+    end_battle();
+    EXPECT_EQ(tovel::data::active_valets().get(), (std::set<int32_t>{records[2].id, records[3].id}));
+}
