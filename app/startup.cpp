@@ -1,6 +1,7 @@
 #include "app/toolkit_link.h"
 #include "script/message/message_window.h"
 #include "app/startup.h"
+#include "locale/resource_ids.h"
 
 #include "app/cursor.h"
 #include "app/dialogs/language_dialog.h"
@@ -321,7 +322,7 @@ int RunProgram(HINSTANCE instance)
             shell::settings().PauseInactive = 1;
             RegWriteDword(L"main", L"PauseInactive", 1);
         }
-        if (DialogBoxParamW(instance, MAKEINTRESOURCEW(134), nullptr, NoticeDialogProc, 0) == IDCANCEL) {
+        if (DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_NOTICE), nullptr, NoticeDialogProc, 0) == IDCANCEL) {
             CoUninitialize();
             return 0;
         }
@@ -355,7 +356,7 @@ int RunProgram(HINSTANCE instance)
     } else if (languages > 1) {
         std::uint32_t language = 0;
         if (!RegReadDword(L"main", L"Language", &language) || language == 0 || language > 0xFFFF) {
-            INT_PTR answer = DialogBoxParamW(instance, MAKEINTRESOURCEW(235), nullptr, LanguageDialogProc, 1);
+            INT_PTR answer = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_LANGUAGE), nullptr, LanguageDialogProc, 1);
             if (answer == 1) {
                 if (RestartProgram()) {
                     shutdown(false);
@@ -435,7 +436,7 @@ int RunProgram(HINSTANCE instance)
     LoadVoiceEntries();
     shell::StartFirstScript();
 
-    st.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(103));
+    st.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     RunMessageLoop();
 
     RefreshWorkStringBuffer();
