@@ -31,11 +31,18 @@ public:
     int32_t clamp_exp(bool) override { return 0; }
     double hp() const override { return hp_value; }
     double max_hp() const override { return 100.0; }
-    void set_hp_raw(double v) override { hp_value = v; }
-    void set_hp(double v) override { hp_value = v; }
+    bool set_hp_raw(double v, bool, double) override
+    {
+        hp_value = v;
+        return false;
+    }
     unit::range_limit_t range_limit() const override { return {}; }
+    tovel::data::passive_map_ptr passive_map() const override { return nullptr; }
+    tovel::data::condition_map_t& condition_map_mut() override { return conditions; }
+    const tovel::data::condition_map_t* condition_map() const override { return &conditions; }
 
     double hp_value = 10.0;
+    tovel::data::condition_map_t conditions;
 };
 
 struct floor_size_scope {
