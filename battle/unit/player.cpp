@@ -215,6 +215,14 @@ void player_unit_t::attack_view(attack_view_t& out, int32_t& second) const
     second = fixed_attack_second;
 }
 
+std::unique_ptr<advance_conditions_result_t> player_unit_t::advance_conditions()
+{
+    auto result = std::make_unique<advance_conditions_result_ex>();
+    if (auto hook = controller_hooks().advance_conditions)
+        hook(*this, *result);
+    return result;
+}
+
 bool player_unit_t::has_fixed_attack() const
 {
     const int32_t a = party().fixed_attack_id;

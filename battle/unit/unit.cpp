@@ -217,6 +217,14 @@ std::shared_ptr<object_t> unit_t::forced_target()
     return hook(*this, !has_passive(28));
 }
 
+std::unique_ptr<advance_conditions_result_t> unit_t::advance_conditions()
+{
+    auto result = std::make_unique<advance_conditions_result_t>();
+    if (auto hook = controller_hooks().advance_conditions)
+        hook(*this, *result);
+    return result;
+}
+
 void unit_t::equipment_stats_now(stats_t& out) const
 {
     double base[4];

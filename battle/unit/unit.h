@@ -152,6 +152,24 @@ struct condition_transfer_result_t {
     bool changed = false;
 };
 
+class ltrap_t;
+
+// What a unit's turn-end advance of its conditions changed (the turn flow owns the record).
+struct advance_conditions_result_t {
+    virtual ~advance_conditions_result_t() = default;
+    uint8_t changed = 0;
+    std::vector<int32_t> before;         // condition ids before the removal, sorted
+    std::vector<int32_t> expired_marked; // the player's ran-out conditions that companions share
+};
+// The player's advance also moves the floor's timed effects and the traps' lifetimes.
+struct advance_conditions_result_ex : advance_conditions_result_t {
+    uint8_t floor_changed = 0;
+    uint32_t floor_bits = 0;
+    uint8_t trap_expired = 0;
+    std::vector<std::shared_ptr<ltrap_t>> expired_traps;
+    std::vector<std::shared_ptr<ltrap_t>> aging_traps;
+};
+
 struct kind95_entry_t {
     int32_t param;
     float first;
@@ -206,6 +224,9 @@ public:
     void attack_view_copy(attack_view_t& out) const;
     virtual bool has_fixed_attack() const { return false; }
     virtual range_limit_t range_limit() const = 0;
+    // Advances the carried conditions at turn end (the turn flow's advance, installed with the
+    // controller hooks; without it nothing changes).
+    virtual std::unique_ptr<advance_conditions_result_t> advance_conditions();
     // The kind-1 passive bonus over the base stats.
     virtual void passive_stat_bonus(stats_t& out, const stats_t& base) const;
     void equipment_stats_now(stats_t& out) const;

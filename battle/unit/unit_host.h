@@ -19,6 +19,7 @@ namespace tovel::battle::unit {
 
 class unit_t;
 class npc_unit_t;
+struct advance_conditions_result_t;
 struct unit_init_t;
 
 class unit_host_t {
@@ -80,6 +81,9 @@ struct controller_hooks_t {
     int32_t (*decide)(npc_unit_t& unit, int32_t argument) = nullptr;
     void (*perform_outcome)(npc_unit_t& unit, int32_t outcome, bool step, void* context, void* orders) = nullptr;
     double (*decision_weight)(npc_unit_t& unit) = nullptr;
+    // The turn-end advance of a unit's conditions; for the player it fills the extended record
+    // it is given.
+    void (*advance_conditions)(unit_t& unit, advance_conditions_result_t& result) = nullptr;
 };
 controller_hooks_t& controller_hooks();
 
