@@ -59,6 +59,16 @@ static_assert(sizeof(blob_members) / sizeof(blob_members[0]) == 19);
 
 std::vector<uint8_t> g_battle_resume;
 std::vector<void (*)()> g_reset_hooks;
+std::vector<void (*)()> g_release_hooks;
+
+void add_unique(std::vector<void (*)()>& hooks, void (*hook)())
+{
+    for (void (*h)() : hooks)
+        if (h == hook)
+            return;
+    hooks.push_back(hook);
+}
+
 std::function<bool(encoder_t&)> g_battle_saver;
 
 void put_blob(encoder_t& root, const char* key, const std::vector<uint8_t>& blob)
@@ -227,6 +237,8 @@ void reset_parts()
 
 void reset_game_data()
 {
+    for (void (*hook)() : g_release_hooks)
+        hook();
     g_battle_resume.clear();
     latest_result().reset();
     on_items_changed();
@@ -250,10 +262,12 @@ std::vector<uint8_t>& battle_resume_image() { return g_battle_resume; }
 
 void add_game_data_reset_hook(void (*hook)())
 {
-    for (void (*h)() : g_reset_hooks)
-        if (h == hook)
-            return;
-    g_reset_hooks.push_back(hook);
+    add_unique(g_reset_hooks, hook);
+}
+
+void add_game_data_release_hook(void (*hook)())
+{
+    add_unique(g_release_hooks, hook);
 }
 
 void set_battle_saver(std::function<bool(encoder_t&)> saver) { g_battle_saver = std::move(saver); }

@@ -43,6 +43,9 @@ std::vector<uint8_t>& battle_resume_image();
 // battle saver (when set) to write the running battle into an object writer (false: no battle
 // or the save failed; the member is then left out and the failure logged).
 void add_game_data_reset_hook(void (*hook)());
+// Hooks that run first, before any part is reset: the running modes (the battle, the camp) end
+// while the game data they write through to is still theirs.
+void add_game_data_release_hook(void (*hook)());
 void set_battle_saver(std::function<bool(encoder_t& object)> saver);
 
 } // namespace tovel::data

@@ -1,7 +1,9 @@
 #include "battle/system/running_battle.h"
 
 #include "battle/logic/rules_state.h"
+#include "battle/system/battle_host.h"
 #include "battle/system/system.h"
+#include "battle/unit/unit_host.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
 #include "data/item_rolls.h"
@@ -19,7 +21,6 @@ int32_t active_companions()
 
 void reset_battle_data()
 {
-    end_battle();
     drop_valet_skill_cache();
     logic::reset_rules_state();
     logic::rules_state().active_companion_count = active_companions;
@@ -49,9 +50,11 @@ void end_battle()
 
 void install_battle_data_hooks()
 {
+    data::add_game_data_release_hook(end_battle);
     data::add_game_data_reset_hook(reset_battle_data);
     data::set_battle_running_test([] { return g_battle != nullptr; });
     logic::rules_state().active_companion_count = active_companions;
+    unit::set_unit_host(&battle_unit_host());
 }
 
 } // namespace tovel::battle

@@ -26,6 +26,7 @@
 #include "battle/system/battle_state.h"
 #include "battle/unit/cell_index.h"
 #include "battle/unit/lower.h"
+#include "battle/unit/player.h"
 #include "battle/unit/unit.h"
 #include "foundation/platform/random.h"
 
@@ -78,7 +79,8 @@ public:
     // Removes a unit from `units` (the weak maps let it go on their next sweep).
     void remove_unit(uint32_t serial);
 
-    unit_ptr get_player();
+    // The player unit: cached weakly, else the first unit in serial order on the player's side.
+    std::shared_ptr<unit::player_unit_t> get_player();
     std::vector<int32_t> unit_cells();
     std::vector<int32_t> special_object_cells();
     bool rect_hits_cell_set(const stratum::grid_rect_t& rect);
@@ -105,7 +107,7 @@ public:
     unit_ptr first_unit(bool alive);
     struct summon_candidate_t {
         int32_t zero = 0;
-        unit_ptr player;
+        std::shared_ptr<unit::player_unit_t> player;
         const info::unitinf_t* record = nullptr;
     };
     summon_candidate_t summon_candidate(int32_t id, bool alive);
@@ -130,6 +132,30 @@ public:
     // concealed trap, < 0 conceals it when its record says so, 0 keeps the record's value.
     std::shared_ptr<unit::lower_t> add_trap(const info::unitinf_t& record, stratum::grid_point_t cell, int32_t level,
                                             int32_t reveal);
+    // Puts an item on the floor. mode says why (0 initial items, 2 the scripts' selected item,
+    // 1 and above 5 keep the appraisal state as given); the others take the state the dungeon
+    // run remembers for the item's kind.
+    std::shared_ptr<unit::litem_t> add_item(const info::unitinf_t& record, stratum::grid_point_t cell, int32_t mode,
+                                            const data::item_t& entry);
+
+    // ---- new units ----
+    // An enemy spawned on the floor: level by the depth and the difficulty (level INT_MIN: the
+    // depth), side byte by strength, seeds rotated by the cell. Entered into the registry; a top
+    // unit is remembered. Null when the unit cannot be made.
+    struct spawn_request_t {
+        const info::unitinf_t* record = nullptr;
+        stratum::grid_point_t cell{0, 0};
+        int32_t direction = 4;
+        int32_t level_mode = 0;
+        int32_t level = INT_MIN;
+        bool strong = false;
+        bool mutant = false;
+    };
+    std::shared_ptr<unit::unit_t> spawn_unit(const spawn_request_t& request);
+    // A companion joining beside the player at the given cell; null without a player, when the
+    // id is already a unit or no btUnit record, or when it has not joined the party.
+    std::shared_ptr<unit::unit_t> add_valet(int32_t id, stratum::grid_point_t cell, bool keep_direction, bool keep_hp,
+                                            bool alive);
 
     // Drops the cached cell lists (units or floor objects changed).
     void drop_unit_cells() { unit_cells_cache.reset(); }
@@ -149,7 +175,7 @@ public:
     uint32_t floor_weather = 0;
     floor_view_t floor_view;
 
-    std::weak_ptr<unit::unit_t> player_cache;
+    std::weak_ptr<unit::player_unit_t> player_cache;
     logic::unit_map_t<unit::unit_t> ordered_units;
     int32_t walk_depth = 0;
     std::map<uint32_t, std::pair<int32_t, int32_t>> turn_keys;

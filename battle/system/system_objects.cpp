@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "battle/system/system.h"
+#include "data/dungeon_record.h"
 #include "data/info_records.h"
 
 namespace tovel::battle {
@@ -64,6 +65,34 @@ std::shared_ptr<unit::lower_t> system_t::add_trap(const info::unitinf_t& record,
     if (record.id == 1015 || record.id == 1016)
         drop_object_cells();
     return object;
+}
+
+std::shared_ptr<unit::litem_t> system_t::add_item(const info::unitinf_t& record, stratum::grid_point_t cell,
+                                                  int32_t mode, const data::item_t& entry)
+{
+    // The appraisal state lives in bits 3 and 4 of the flag word.
+    uint32_t flags = entry.flags;
+    const uint32_t state = (flags >> 3) & 0x03;
+    const bool keep = mode == 1 || mode > 5 || (mode == 5 && state != 0) || (entry.id != 0 && (state == 2 || state == 3)) ||
+                      (state == 0 && entry.info && (entry.info->item_flags & 0x01));
+    if (!keep) {
+        const data::kind_state_t remembered = data::dungeon_kind_state(entry.id);
+        if (remembered.state == 2 && remembered.forced && entry.id != 0)
+            flags = (flags & ~0x18u) | 0x10u;
+    }
+    unit::lower_init_t init;
+    init.owner = this;
+    init.serial = int32_t(take_serial(serial_counter));
+    init.data = &record;
+    init.x = cell.x;
+    init.z = cell.y;
+    init.item = entry;
+    init.item.flags = flags;
+    auto item = std::make_shared<unit::litem_t>(init);
+    cell_index.add(item);
+    if (record.id == 1015 || record.id == 1016)
+        drop_object_cells();
+    return item;
 }
 
 } // namespace tovel::battle

@@ -19,13 +19,6 @@ bool qualifies(const unit_t& u, bool alive)
     return !alive || is_alive(u);
 }
 
-// Units with a kind-131 passive stay out of the party lists. The passive query of the unit
-// classes answers it once units carry their passives; until then no unit has one.
-bool has_passive_kind(const unit_t&, int32_t)
-{
-    return false;
-}
-
 } // namespace
 
 void system_t::add_unit(const unit_ptr& unit)
@@ -55,14 +48,14 @@ void system_t::remove_unit(uint32_t serial)
     units.erase(it);
 }
 
-system_t::unit_ptr system_t::get_player()
+std::shared_ptr<unit::player_unit_t> system_t::get_player()
 {
-    if (unit_ptr cached = player_cache.lock())
+    if (auto cached = player_cache.lock())
         return cached;
-    unit_ptr found;
+    std::shared_ptr<unit::player_unit_t> found;
     for (const auto& [serial, u] : units)
         if (first_flag_byte(*u) & 0x01) {
-            found = u;
+            found = std::dynamic_pointer_cast<unit::player_unit_t>(u);
             break;
         }
     player_cache = found;
@@ -188,7 +181,7 @@ std::vector<system_t::unit_ptr> system_t::find_units(bool alive)
 {
     std::vector<unit_ptr> out;
     walk_units(ordered_units, walk_depth, [&](uint32_t, unit_t& u) {
-        if (qualifies(u, alive) && !has_passive_kind(u, 131))
+        if (qualifies(u, alive) && !u.has_passive(131))
             out.push_back(std::static_pointer_cast<unit_t>(u.shared_from_this()));
         return false;
     });
@@ -264,7 +257,7 @@ system_t::summon_candidate_t system_t::summon_candidate(int32_t id, bool alive)
 {
     if (has_unit(id, alive))
         return {};
-    unit_ptr player = get_player();
+    auto player = get_player();
     if (!player)
         return {};
     const info::unitinf_t* record = tables::btUnit.find(id);

@@ -1,21 +1,15 @@
 #include "battle/unit/hug.h"
 
+#include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "battle/logic/direction.h"
+#include "battle/logic/trig.h"
+#include "battle/unit/unit_host.h"
 
 namespace tovel::battle::unit {
 
 namespace {
-
-// The direction 0-7 of a grid vector, cut into 45-degree sectors clockwise from up.
-int32_t dir8_from_vector(float dx, float dy)
-{
-    const double a = std::atan2(double(dy), double(dx)) + std::numbers::pi / 2;
-    double turns = a / (2 * std::numbers::pi) * 8.0;
-    turns = std::floor(turns + 0.5);
-    int32_t d = int32_t(std::fmod(std::fmod(turns, 8.0) + 8.0, 8.0));
-    return d;
-}
 
 void clear_links(unit_t& u)
 {
@@ -44,8 +38,8 @@ std::shared_ptr<hug_t> make_hug(unit_t& s, unit_t& f)
     const float dx = cs.x - cf.x, dy = cs.y - cf.y;
     link->dir = 0;
     if (dx * dx + dy * dy > 0.01f) {
-        const int32_t d = dir8_from_vector(dx, dy);
-        link->dir = d >= 8 ? 0 : d;
+        const int32_t d = logic::dir8_from_vector(dx, dy);
+        link->dir = d < 0 || d >= 8 ? 0 : d;
     }
     f.hug.owned = link;
     s.hug.second = link;
@@ -128,6 +122,51 @@ std::shared_ptr<object_t> lock_link_first(const unit_t& u)
 {
     auto link = lock_link(u);
     return link ? link->first.lock() : nullptr;
+}
+
+drop_cell_t find_drop_cell(unit_t& u, stratum::grid_point_t wanted, unit_t& reference)
+{
+    unit_host_t& host = unit_host();
+    const info::unitinf_t* record = u.data;
+    if (host.cell_enterable(u.owner, wanted, record))
+        return {wanted, true};
+
+    // Aim one degree past the wanted cell as seen from the reference, so that ties between cells
+    // at equal distances fall the same way every time.
+    const stratum::grid_rect_t r = reference.rect();
+    const stratum::grid_float_t c = stratum::grid_cell_centre(r);
+    const float wx = wanted.x == INT32_MIN ? NAN : float(wanted.x);
+    const float wz = wanted.y == INT32_MIN ? NAN : float(wanted.y);
+    const float vx = wx - c.x, vz = wz - c.y;
+    float tx = wx, tz = wz;
+    if (vx != 0.0f || vz != 0.0f) {
+        const double length = std::sqrt(double(vx) * vx + double(vz) * vz) + 0.1;
+        const double angle = logic::exact_atan2(vz, vx) + 0.017453292;
+        tx = float(c.x + length * logic::exact_cos(angle));
+        tz = float(c.y + length * logic::exact_sin(angle));
+    }
+
+    for (int32_t k = 1; k <= 8; ++k) {
+        struct candidate_t {
+            stratum::grid_point_t cell;
+            float distance;
+        };
+        std::vector<candidate_t> ring;
+        for (int32_t z = r.y0 - k; z <= r.y1 - 1 + k; ++z)
+            for (int32_t x = r.x0 - k; x <= r.x1 - 1 + k; ++x) {
+                const bool border = z == r.y0 - k || z == r.y1 - 1 + k || x == r.x0 - k || x == r.x1 - 1 + k;
+                if (!border)
+                    continue;
+                const float dx = float(x) - tx, dz = float(z) - tz;
+                ring.push_back({{x, z}, dx * dx + dz * dz});
+            }
+        std::stable_sort(ring.begin(), ring.end(),
+                         [](const candidate_t& a, const candidate_t& b) { return a.distance < b.distance; });
+        for (const candidate_t& cell : ring)
+            if (host.cell_enterable(u.owner, cell.cell, record))
+                return {cell.cell, true};
+    }
+    return {wanted, false};
 }
 
 } // namespace tovel::battle::unit

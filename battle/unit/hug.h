@@ -42,6 +42,14 @@ stratum::grid_rect_t hug_area(const hug_t& link);
 // The unit's rectangle moved to its last live position holder, or its own.
 stratum::grid_rect_t effective_rect(unit_t& u);
 
+struct drop_cell_t {
+    stratum::grid_point_t cell;
+    bool found;
+};
+// The wanted cell when u may stand there; else the nearest enterable cell on the rings (up to
+// 8) around the reference unit, nearest to the wanted cell; {wanted, false} when none is.
+drop_cell_t find_drop_cell(unit_t& u, stratum::grid_point_t wanted, unit_t& reference);
+
 std::shared_ptr<hug_t> lock_link(const unit_t& u);
 std::shared_ptr<object_t> lock_link_first(const unit_t& u);
 

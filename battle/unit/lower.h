@@ -8,6 +8,7 @@
 #include <string>
 
 #include "battle/unit/object.h"
+#include "data/item.h"
 
 class packed_value_t;
 
@@ -33,6 +34,8 @@ struct lower_init_t {
     int32_t no = 0;
     uint8_t ext = 0;
     int32_t rem = INT_MAX;
+    // Items.
+    data::item_t item;
 };
 
 class lower_t : public object_t, public has_lt_t {
@@ -61,8 +64,25 @@ public:
     int32_t no;
 };
 
+// An item lying on the floor.
+class litem_t : public lower_t {
+public:
+    explicit litem_t(const lower_init_t& init);
+    // The lower keys, then "item" unless the item is empty.
+    void save(encoder_t& out) const override;
+    // The item's names as the item names compose them.
+    std::wstring lookup_name() const override;
+    std::wstring short_name() const override;
+    std::wstring display_name() const override;
+
+    data::item_t item;
+};
+
 // The creation record of a trap from its saved keys; a fresh serial from the counter.
 lower_init_t restore_trap_record(system_t* owner, uint32_t& counter, const info::unitinf_t* data,
                                  const packed_value_t& saved);
+// The creation record of a plain lower object or an item (read from "item") from its saved keys.
+lower_init_t restore_lower_record(system_t* owner, uint32_t& counter, const info::unitinf_t* data,
+                                  const packed_value_t& saved);
 
 } // namespace tovel::battle::unit

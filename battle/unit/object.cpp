@@ -2,15 +2,23 @@
 
 #include <cwchar>
 
+#include "battle/unit/unit_host.h"
+#include "data/btText.h"
 #include "data/info_records.h"
 
 namespace tovel::battle::unit {
 
 namespace {
 
+std::wstring battle_text_name(int32_t id)
+{
+    const tovel::shared_wstring& name = data::battle_text_wide(data::get_battle_text(1, uint32_t(id)));
+    return std::wstring(name.c_str(), size_t(name.length()));
+}
+
 name_lookup_t& name_lookup()
 {
-    static name_lookup_t lookup = nullptr;
+    static name_lookup_t lookup = &battle_text_name;
     return lookup;
 }
 
@@ -23,7 +31,7 @@ int32_t id_of(const info::unitinf_t* record)
 
 void set_name_lookup(name_lookup_t lookup)
 {
-    name_lookup() = lookup;
+    name_lookup() = lookup ? lookup : &battle_text_name;
 }
 
 int32_t make_serial(uint32_t& counter)
@@ -65,14 +73,14 @@ bool object_t::relink(const serial_map_t&)
 
 void object_t::post_to_actor()
 {
-    // The actor is found through the battle system's view, which takes the object over; until a
-    // view exists the object keeps it.
+    // Until the object has an actor it keeps the presentation object.
+    if (pending && unit_host().post_to_actor(*this, pending))
+        pending.reset();
 }
 
 std::wstring object_t::lookup_name() const
 {
-    name_lookup_t lookup = name_lookup();
-    return lookup ? lookup(data_id()) : std::wstring();
+    return name_lookup()(data_id());
 }
 
 std::wstring object_t::short_name() const

@@ -78,8 +78,8 @@ public:
 // The serial of a new object from the battle's creation counter, which it advances.
 int32_t make_serial(uint32_t& counter);
 
-// Where battle objects find their names: the battle texts (category 1, key = record id). Until the
-// battle texts are loaded, or in tests, a lookup may be installed; the default finds nothing.
+// Where battle objects find their names: the battle texts (category 1, key = record id). Tests may
+// install another lookup; null restores the battle texts.
 using name_lookup_t = std::wstring (*)(int32_t id);
 void set_name_lookup(name_lookup_t lookup);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "battle/unit/hug.h"
+#include "battle/unit/unit_host.h"
 #include "data/btConfig.h"
 #include "data/info_records.h"
 
@@ -121,7 +122,7 @@ bool unit_t::can_act(int32_t action_type)
         if (action_type == 22)
             return true;
     }
-    return !has_condition(condition_no_action);
+    return !has_passive_id(condition_no_action);
 }
 
 action_list_t unit_t::actions(int32_t action_type)
@@ -160,7 +161,7 @@ bool unit_t::is_hp_low() const
         return true;
     const double m = std::max(1.0, max_hp());
     const double h = clamp_to_hp(m);
-    return h / m <= double(config::get_float(26, 0.2f));
+    return h / m <= double(config::get_float(26, 0.2));
 }
 
 bool unit_t::set_data(const info::unitinf_t* record, bool, bool hidden_flag, int32_t)
@@ -187,7 +188,62 @@ bool unit_t::is_blocked() const
     return data && (data->unit_flags & 0x02) && !(base_data && (base_data->wear_flags & 0x40));
 }
 
-void unit_t::invalidate_cache() {}
+double unit_t::max_hp() const
+{
+    double stats[4];
+    compute_stats(stats);
+    return stats[0];
+}
+
+void unit_t::invalidate_cache()
+{
+    drop_unit_caches();
+}
+
+void unit_t::drop_unit_caches()
+{
+    skill_cache_inner_.list.reset();
+    skill_cache_outer_.list.reset();
+    attack_record_.reset();
+    shared_passives_.reset();
+}
+
+std::shared_ptr<object_t> unit_t::forced_target()
+{
+    auto hook = controller_hooks().forced_target;
+    if (!hook)
+        return nullptr;
+    // Only a kind-28 passive keeps the forced target for later turns.
+    return hook(*this, !has_passive(28));
+}
+
+std::unique_ptr<advance_conditions_result_t> unit_t::advance_conditions()
+{
+    auto result = std::make_unique<advance_conditions_result_t>();
+    if (auto hook = controller_hooks().advance_conditions)
+        hook(*this, *result);
+    return result;
+}
+
+void unit_t::equipment_stats_now(stats_t& out) const
+{
+    double base[4];
+    base_stats(base);
+    equipment_stats(out, base);
+}
+
+void unit_t::equipment_stats(stats_t& out, const stats_t&) const
+{
+    for (double& v : out)
+        v = 0.0;
+}
+
+void unit_t::add_equipment_stats(stats_t&, const stats_t&) const {}
+
+stratum::grid_float_t area_centre(const area_target_t& target)
+{
+    return stratum::grid_cell_centre(target.rect);
+}
 
 std::shared_ptr<int32_t> unit_t::acquire_reveal_token()
 {

@@ -9,12 +9,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "battle/floor/grid_types.h"
 #include "battle/logic/random.h"
 #include "battle/unit/object.h"
+#include "data/level.h"
+#include "data/passives.h"
 
 namespace tovel::battle::logic {
 class log_t;
@@ -83,13 +87,8 @@ using stir_clock_t = uint32_t (*)();
 void set_stir_clock(stir_clock_t clock);
 void set_stir_counter(uint32_t value);
 
-// A unit's level change (set_level, gain_exp).
-struct level_change_t {
-    int32_t old_level = 0;
-    int32_t new_level = 0;
-    int32_t old_exp = 0;
-    int32_t new_exp = 0;
-};
+// A unit's level change (set_level, gain_exp): the game data's record (code 2: a new best level).
+using data::level_change_t;
 
 struct range_limit_t {
     int32_t value = 0;
@@ -100,6 +99,81 @@ struct range_limit_t {
 struct hug_holder_t {
     std::shared_ptr<hug_t> owned;
     std::weak_ptr<hug_t> second;
+};
+
+// The passives every unit of a battle receives: one record per passive kind.
+using shared_passive_set_t = std::map<int32_t, const info::passiveinf_t*>;
+
+// A unit's skills: master entries that apply at its level, and how far they reach in cells.
+struct skill_list_t {
+    std::vector<data::skill_list_element_t> entries;
+    int32_t reach = 0;
+};
+
+// A cached skill list with the entry that stands in for the replaced attack.
+struct skill_cache_t {
+    info::master_entry_t replacement{};
+    int32_t flag = 0; // whether a kind-94 passive was present when the list was built
+    std::unique_ptr<skill_list_t> list;
+    // The stage-rank extra skill the list points at, kept with the list it belongs to.
+    std::unique_ptr<info::master_entry_t> extra;
+};
+
+// The unit's plain attack: a skill id, its record (or null) and the skill it links to.
+struct attack_record_t {
+    int32_t skill_id = 0;
+    const info::skillinf_t* skill = nullptr;
+    int32_t linked_id = 0;
+};
+
+// Passive record -> multiplicity, in table order.
+using passive_counts_t = data::passive_counts_t;
+
+// What the battle rules see of the plain attack.
+struct attack_view_t {
+    bool flag = true;
+    int32_t skill_id = 0;
+    passive_counts_t kind86;
+    uint8_t mark = 0;
+    uint8_t plain = 1; // 0 for the player's fixed attack
+};
+
+// Four stats: maximum HP, then the three further stats of the unit record.
+using stats_t = double[4];
+
+// Results of the condition edits: whether anything changed and the map as it stood before.
+struct condition_change_t {
+    bool changed = false;
+    std::vector<data::condition_entry_t> before;
+};
+struct condition_transfer_result_t {
+    std::vector<int32_t> ids; // sorted, distinct
+    std::vector<data::condition_entry_t> before;
+    bool changed = false;
+};
+
+class ltrap_t;
+
+// What a unit's turn-end advance of its conditions changed (the turn flow owns the record).
+struct advance_conditions_result_t {
+    virtual ~advance_conditions_result_t() = default;
+    uint8_t changed = 0;
+    std::vector<int32_t> before;         // condition ids before the removal, sorted
+    std::vector<int32_t> expired_marked; // the player's ran-out conditions that companions share
+};
+// The player's advance also moves the floor's timed effects and the traps' lifetimes.
+struct advance_conditions_result_ex : advance_conditions_result_t {
+    uint8_t floor_changed = 0;
+    uint32_t floor_bits = 0;
+    uint8_t trap_expired = 0;
+    std::vector<std::shared_ptr<ltrap_t>> expired_traps;
+    std::vector<std::shared_ptr<ltrap_t>> aging_traps;
+};
+
+struct kind95_entry_t {
+    int32_t param;
+    float first;
+    float second;
 };
 
 class unit_t : public object_t, public has_area_t, public has_dir_t, public has_seeds_t {
@@ -133,16 +207,31 @@ public:
     // 0 below 1 HP; else the smaller of HP and maximum HP.
     virtual double effective_hp() const;
     virtual double hp() const = 0;
-    // The first stat; never below 1.
-    virtual double max_hp() const = 0;
+    // The first computed stat; never below 1.
+    virtual double max_hp() const;
     virtual double max_hp_again() const { return max_hp(); }
-    virtual void set_hp_raw(double value) = 0;
-    virtual void set_hp(double value) = 0;
+    // Stores the HP. The enemy reads cap and maximum (see enemy.h) and reports whether the value
+    // exceeds the maximum; the party kinds store the value as given and report false.
+    virtual bool set_hp_raw(double value, bool cap, double maximum) = 0;
+    // set_hp_raw with the unit's maximum HP.
+    bool set_hp(double value, bool cap = false) { return set_hp_raw(value, cap, max_hp()); }
     // Below 1 HP, or at most the btConfig 26 share (0.2) of the maximum.
     virtual bool is_hp_low() const;
 
+    // ---- attack, range and stats ----
+    // The plain attack as the rules see it; second: the skill record's second id, or 0.
+    virtual void attack_view(attack_view_t& out, int32_t& second) const;
+    void attack_view_copy(attack_view_t& out) const;
     virtual bool has_fixed_attack() const { return false; }
     virtual range_limit_t range_limit() const = 0;
+    // Advances the carried conditions at turn end (the turn flow's advance, installed with the
+    // controller hooks; without it nothing changes).
+    virtual std::unique_ptr<advance_conditions_result_t> advance_conditions();
+    // The kind-1 passive bonus over the base stats.
+    virtual void passive_stat_bonus(stats_t& out, const stats_t& base) const;
+    void equipment_stats_now(stats_t& out) const;
+    virtual void equipment_stats(stats_t& out, const stats_t& base) const;
+    virtual void add_equipment_stats(stats_t& inout, const stats_t& base) const;
     virtual std::vector<stratum::grid_no> memory_cells() const { return {}; }
     // Changes the unit's current record; true when anything changed (caches dropped).
     virtual bool set_data(const info::unitinf_t* record, bool form, bool hidden_flag, int32_t extra);
@@ -152,11 +241,60 @@ public:
     virtual bool is_blocked() const;
     virtual bool hide_test() const { return false; }
     virtual bool friend_exempt() const { return false; }
-    // Whether the unit carries condition id.
-    virtual bool has_condition(int32_t condition_id) const { return false; }
+    // The controller's forced target; a unit without a kind-28 passive keeps it for one ask.
+    std::shared_ptr<object_t> forced_target();
+
+    // ---- passives and conditions ----
+    // The passives of the unit's record, items and equipment (may be null).
+    virtual data::passive_map_ptr passive_map() const = 0;
+    // The carried conditions for changing (the player's marks the party record stale).
+    virtual data::condition_map_t& condition_map_mut() = 0;
+    // The carried conditions (null when the unit has no record of them).
+    virtual const data::condition_map_t* condition_map() const = 0;
+    // Appends the non-zero parameters of the kind-32 passives.
+    virtual void collect_kind32_values(std::vector<int32_t>& out) const;
     virtual void invalidate_cache();
     virtual int32_t reference_level() const { return best_level(); }
     virtual int32_t youriki_rank() const { return 0; }
+
+    bool has_passive(int32_t kind) const;
+    passive_counts_t collect_passives(int32_t kind) const;
+    // The predicate must be set.
+    bool any_passive(int32_t kind, const data::passive_predicate_t& predicate) const;
+    // Whether the unit carries the condition id.
+    bool has_passive_id(int32_t condition_id) const;
+    std::vector<data::condition_entry_t> copy_condition_list() const;
+    const shared_passive_set_t& shared_passive_set() const;
+    int32_t check_kind27() const;
+    int32_t check_kind28() const;
+    passive_counts_t kind86_passives(const info::skillinf_t* skill) const;
+    std::vector<int32_t> sorted_kind32_values() const;
+    std::pair<float, float> kind119_values() const;
+    std::vector<kind95_entry_t> kind95_entries() const;
+
+    // Gives the condition with its passive records; false when it has none.
+    condition_change_t add_condition(const info::conditioninf_t& condition, double value);
+    condition_transfer_result_t transfer_conditions(unit_t& source, bool take_marked_a, bool take_marked_b);
+    condition_change_t clear_conditions();
+    condition_change_t remove_flagged_conditions();
+    condition_change_t remove_conditions_of(int32_t condition_id);
+    condition_change_t consume_step_charge();
+    // Replaces the carried conditions by the source's.
+    void copy_conditions_from(const unit_t& source);
+
+    // ---- skills, attack and stats ----
+    // The skills the unit may use; never null. The reference holds until the caches drop.
+    const skill_list_t& skill_list() const;
+    const attack_record_t& attack_record() const;
+    struct attack_summary_t {
+        int32_t skill_id = 0;
+        passive_counts_t kind86;
+        uint8_t mark = 0;
+    };
+    attack_summary_t attack_summary() const;
+    passive_counts_t attack_kind86() const;
+    void base_stats(stats_t& out) const;
+    void compute_stats(stats_t& out) const;
 
     // ---- helpers ----
     // A shared token while some holder keeps the unit revealed.
@@ -167,6 +305,9 @@ public:
     stratum::grid_rect_t rect() const { return {x, z, x_end, z_end}; }
     // Places the unit with its top-left cell at (x, z).
     void move_to(int32_t new_x, int32_t new_z);
+    // The side bytes of `type`: friendly (low byte) and hostile (second byte).
+    uint8_t friendly_side() const { return uint8_t(type); }
+    uint8_t hostile_side() const { return uint8_t(type >> 8); }
 
     Xorshift::xorshift_t<64>* rng;
     int32_t size;
@@ -179,10 +320,54 @@ public:
     std::vector<std::weak_ptr<const cell_pos_t>> refs;
     int32_t general;
     uint8_t hidden = 0;
+    // Set by the rules' kind-134 effects: the unit is bound, to the skill linked_skill_id.
+    uint8_t kind134_flag = 0;
+    int32_t linked_skill_id = 0;
     std::weak_ptr<int32_t> reveal_token;
+
+protected:
+    // Drops the cached skill lists, attack record and shared passive set (invalidate_cache).
+    void drop_unit_caches();
 
 private:
     mutable cell_pos_t position_{};
+    // Caches derived from the game data; rebuilt on request.
+    mutable skill_cache_t skill_cache_inner_;
+    mutable int32_t skill_depth_ = 0;
+    mutable skill_cache_t skill_cache_outer_;
+    mutable int32_t has_attack_passive_ = 0;
+    mutable std::unique_ptr<attack_record_t> attack_record_;
+    mutable std::shared_ptr<const shared_passive_set_t> shared_passives_;
+    mutable uint32_t stats_key_type_ = 0;
+    mutable int32_t stats_key_level_ = INT32_MIN;
+    mutable double base_stats_[4] = {0, 0, 0, 0};
 };
+
+// Forgets the program-wide shared passive set, so the next request builds a fresh one (units keep
+// theirs until their caches drop). The turn code calls it.
+void reset_shared_passive_set();
+// Inserts an entry for the condition's passive record; one condition keeps each kind once, with
+// its longest value.
+void condition_map_insert(data::condition_map_t& map, const info::conditioninf_t* condition,
+                          const info::passiveinf_t& passive, double value);
+
+// The centre of a target record's cell rectangle.
+struct area_target_t {
+    int32_t id;
+    stratum::grid_rect_t rect;
+};
+stratum::grid_float_t area_centre(const area_target_t& target);
+
+// A value scaled by a unit's level and its share of HP (an effect class uses it):
+// parameters {top level, low, high, at full HP, at the threshold}.
+struct level_hp_params_t {
+    int32_t top_level;
+    float low;
+    float high;
+    float at_full;
+    float at_threshold;
+};
+double level_hp_scaled_value(const info::unitinf_t& unit, const level_hp_params_t& params, int32_t level, double hp,
+                             double max_hp);
 
 } // namespace tovel::battle::unit

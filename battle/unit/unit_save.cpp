@@ -21,16 +21,16 @@ void unit_t::save(encoder_t& out) const
     data::write_named_uint64(out, "seeds", seeds.state());
     encoder_put_key(out, "type");
     pack_uint(out, type);
-    if (pc && controller_writers().pc) {
+    if (pc && controller_hooks().write_pc) {
         encoder_put_key(out, "pc");
         encoder_t array = pack_begin_array(out);
-        controller_writers().pc(*this, array);
+        controller_hooks().write_pc(*this, array);
         pack_end_array(array);
     }
-    if (ai && controller_writers().ai) {
+    if (ai && controller_hooks().write_ai) {
         encoder_put_key(out, "ai");
         encoder_t array = pack_begin_array(out);
-        controller_writers().ai(*this, array);
+        controller_hooks().write_ai(*this, array);
         pack_end_array(array);
     }
     encoder_put_key(out, "general");
@@ -58,8 +58,8 @@ bool unit_t::relink(const serial_map_t& serials)
         link.first_serial = it->second;
     if (auto it = serials.find(link.second_serial); it != serials.end())
         link.second_serial = it->second;
-    if (link.first_serial == serial && object_finder()) {
-        if (auto other = object_finder()(owner, link.second_serial))
+    if (link.first_serial == serial) {
+        if (auto other = unit_host().find_object(owner, link.second_serial))
             if (auto* second = dynamic_cast<unit_t*>(other.get())) {
                 restore_hug(*second, *this);
                 return true;
@@ -68,18 +68,6 @@ bool unit_t::relink(const serial_map_t& serials)
     hug.owned.reset();
     hug.second.reset();
     return false;
-}
-
-controller_writers_t& controller_writers()
-{
-    static controller_writers_t writers;
-    return writers;
-}
-
-object_finder_t& object_finder()
-{
-    static object_finder_t finder = nullptr;
-    return finder;
 }
 
 int32_t read_saved_race(const packed_value_t& saved, int32_t def)
@@ -114,6 +102,8 @@ unit_init_t read_unit_init(system_t* owner, uint32_t& counter, const info::uniti
     if (init.seed_lo == 0 && init.seed_hi == 0)
         init.seed_hi = 0x139408Du;
     init.type = type;
+    if (controller_hooks().load)
+        controller_hooks().load(init, saved);
     if (const auto* general = data::find_array_member(saved, "general"); general && !general->empty())
         init.general = data::value_to_int((*general)[0], 0);
     if (const auto* link = data::find_array_member(saved, "hug2")) {

@@ -7,22 +7,11 @@
 #include <memory>
 
 #include "battle/unit/unit.h"
+#include "battle/unit/unit_host.h"
 
 class packed_value_t;
 
 namespace tovel::battle::unit {
-
-// The controllers' own writers (the battle rules install them); a missing writer saves nothing.
-struct controller_writers_t {
-    void (*pc)(const unit_t& unit, encoder_t& array) = nullptr;
-    void (*ai)(const unit_t& unit, encoder_t& array) = nullptr;
-};
-controller_writers_t& controller_writers();
-
-// Finds a battle object by serial in the battle system's object map (installed by the battle
-// system; tests install their own).
-using object_finder_t = std::shared_ptr<object_t> (*)(system_t* owner, int32_t serial);
-object_finder_t& object_finder();
 
 // The init record of a restored unit: a fresh serial from the counter; missing keys take their
 // defaults (x, z 0; dir 4; the default generator state; no link).

@@ -3,40 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
+
+#include <lua.hpp>
 
 #include "battle/act/unit_order_makers.h"
+#include "battle/logic/battle_walks.h"
 #include "battle/logic/rules_state.h"
+#include "battle/system/btl_lua_ext.h"
 #include "battle/system/running_battle.h"
+#include "battle/unit/enemy.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
+#include "data/script_items.h"
+#include "data/valets.h"
+#include "tests/battle/plain_unit.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
 using tovel::battle::unit::unit_init_t;
 using tovel::battle::unit::unit_t;
+using battle_test::plain_unit_t;
 
 namespace {
-
-// A unit with plain HP and level answers.
-class plain_unit_t : public unit_t {
-public:
-    using unit_t::unit_t;
-    int32_t level() const override { return 1; }
-    int32_t best_level() const override { return 1; }
-    int32_t max_level() const override { return 99; }
-    unit::level_change_t set_level(int32_t) override { return {}; }
-    unit::level_change_t gain_exp(int32_t) override { return {}; }
-    int32_t clamp_exp(bool) override { return 0; }
-    double hp() const override { return hp_value; }
-    double max_hp() const override { return 100.0; }
-    void set_hp_raw(double v) override { hp_value = v; }
-    void set_hp(double v) override { hp_value = v; }
-    unit::range_limit_t range_limit() const override { return {}; }
-
-    double hp_value = 10.0;
-};
 
 struct floor_size_scope {
     floor_size_scope(uint32_t w, uint32_t h) { tovel::stratum::set_floor_grid_size(w, h); }
@@ -74,6 +65,19 @@ protected:
         u->type = type;
         s.add_unit(u);
         return u;
+    }
+    // The player of the battle, at 50 HP.
+    std::shared_ptr<unit::player_unit_t> make_player(system_t& s, size_t i)
+    {
+        unit_init_t init;
+        init.owner = &s;
+        init.serial = int32_t(take_serial(s.serial_counter));
+        init.data = &records[i];
+        init.type = 0x0001;
+        auto p = std::make_shared<unit::player_unit_t>(init);
+        p->set_hp(50.0);
+        s.add_unit(p);
+        return p;
     }
     std::vector<tovel::info::unitinf_t> records;
 };
@@ -124,7 +128,8 @@ TEST_F(BattleSystem, UnitsByIdAndThePlayer)
     records[0].id = 0;
     auto zero = make(s, 0, 0x0100);
     auto enemy = make(s, 1, 0x0100);
-    auto player = make(s, 2, 0x0001);
+    auto impostor = make(s, 3, 0x0000);
+    auto player = make_player(s, 2);
     EXPECT_FALSE(s.has_unit(0, false)) << "id 0 is never a unit";
     EXPECT_TRUE(s.has_unit(records[1].id, true));
     enemy->hp_value = 0.5;
@@ -141,10 +146,18 @@ TEST_F(BattleSystem, UnitsByIdAndThePlayer)
     EXPECT_FALSE(s.can_summon(0x7FFFFFFF));
 }
 
+TEST_F(BattleSystem, OnlyAPlayerUnitIsThePlayer)
+{
+    system_t& s = begin_battle(false, false);
+    make(s, 0, 0x0001);
+    EXPECT_EQ(s.get_player(), nullptr) << "the first unit on the player's side is no player unit";
+    EXPECT_FALSE(s.can_summon(records[1].id)) << "no player, no summons";
+}
+
 TEST_F(BattleSystem, OrderedWalksDoNotWrapAndFallBackToThePlayer)
 {
     system_t& s = begin_battle(false, false);
-    auto player = make(s, 0, 0x0001);
+    auto player = make_player(s, 0);
     auto a = make(s, 1, 0x0002), b = make(s, 2, 0x0002), c = make(s, 3, 0x0002);
     s.register_unit(a, 10);
     s.register_unit(b, 20);
@@ -160,6 +173,10 @@ TEST_F(BattleSystem, OrderedWalksDoNotWrapAndFallBackToThePlayer)
     EXPECT_EQ(s.first_unit(true), a);
     EXPECT_EQ(s.count_live_units(), 2);
     EXPECT_EQ(s.find_units(true).size(), 2u);
+    // A unit with a kind-131 condition stays out of the party lists.
+    c->conditions.insert({131, {0x24000131, 1, nullptr, nullptr, 1.0}});
+    EXPECT_EQ(s.find_units(true), (std::vector<system_t::unit_ptr>{a}));
+    c->conditions.clear();
     EXPECT_EQ(s.last_live_unit(), c);
     a->hp_value = c->hp_value = 0.0;
     EXPECT_EQ(s.last_live_unit(), player);
@@ -416,4 +433,156 @@ TEST_F(BattleSystem, ActorSubOrdersCopyTheUnitsPlace)
     EXPECT_EQ(so.list_a, (std::vector<int32_t>{1, 2}));
     ASSERT_EQ(so.held.size(), 1u);
     EXPECT_EQ(so.held[0], held);
+}
+
+TEST_F(BattleSystem, FloorItemsTakeTheAppraisalTheRunRemembers)
+{
+    write_table<tovel::info::unitinf_t>(L"btUnit", {data_test::plain_item(0x21000101, 9, 0x00)});
+    system_t& s = begin_battle(false, false);
+    floor_size_scope size(4, 4);
+    const tovel::info::unitinf_t* herb = tovel::tables::btUnit.find(0x21000101);
+    ASSERT_NE(herb, nullptr);
+    tovel::data::item_t entry(herb, 0);
+    entry.flags = (entry.flags & ~0x18u) | 0x08u; // appraisal state 1
+    auto state_of = [](const tovel::data::item_t& i) { return (i.flags >> 3) & 3; };
+
+    EXPECT_EQ(state_of(s.add_item(*herb, {1, 1}, 0, entry)->item), 1u) << "the run knows nothing yet";
+    tovel::data::dungeon_kind_allows(herb->id);
+    auto placed = s.add_item(*herb, {1, 2}, 0, entry);
+    EXPECT_EQ(state_of(placed->item), 2u);
+    EXPECT_EQ(placed->x, 1);
+    EXPECT_EQ(placed->z, 2);
+    EXPECT_EQ(state_of(s.add_item(*herb, {1, 1}, 1, entry)->item), 1u) << "mode 1 keeps the state";
+    EXPECT_EQ(state_of(entry), 1u) << "the caller's entry is copied, not changed";
+    EXPECT_EQ(s.cell_index.entries().size(), 3u);
+}
+
+TEST_F(BattleSystem, KindWalksReadTheUnits)
+{
+    system_t& s = begin_battle(false, false);
+    auto a = make(s, 1, 0x0002), b = make(s, 2, 0x0002);
+    s.register_unit(a, 1);
+    s.register_unit(b, 2);
+    a->kind134_flag = 1;
+    a->hp_value = 0.0;
+    EXPECT_FALSE(logic::any_live_kind134_unit(s.ordered_units, s.walk_depth)) << "a unit at 0 HP does not count";
+    a->hp_value = 10.0;
+    b->kind134_flag = 1;
+    b->linked_skill_id = 0x22000007;
+    bool any = false, matched = false;
+    EXPECT_TRUE(logic::kind134_bound_to_skill(s.ordered_units, s.walk_depth, any, 0x22000007, matched));
+    EXPECT_TRUE(any);
+    EXPECT_TRUE(matched);
+    any = matched = false;
+    EXPECT_FALSE(logic::kind134_bound_to_skill(s.ordered_units, s.walk_depth, any, 0x22000008, matched));
+    EXPECT_TRUE(any);
+    EXPECT_FALSE(matched);
+    std::vector<system_t::unit_ptr> bound;
+    logic::collect_live_kind134_units(s.ordered_units, s.walk_depth, bound);
+    EXPECT_EQ(bound.size(), 2u);
+
+    EXPECT_FALSE(logic::any_unit_in_condition(s.ordered_units, s.walk_depth, 0x24000028));
+    EXPECT_TRUE(logic::any_unit_in_condition(s.ordered_units, s.walk_depth, 0x24000012, 0x24000021, true))
+        << "nobody carries either: the caller's default";
+    b->conditions.insert({4, {0x24000021, 1, nullptr, nullptr, 1.0}});
+    EXPECT_TRUE(logic::any_unit_in_condition(s.ordered_units, s.walk_depth, 0x24000012, 0x24000021, false));
+    EXPECT_FALSE(logic::any_unit_in_condition(s.ordered_units, s.walk_depth, 0x24000012));
+}
+
+TEST_F(BattleSystem, SpawnedEnemiesTakeTheFloorsLevelAndTheirSide)
+{
+    tovel::info::difficultyinf_t d{};
+    d.multipliers[3] = 1.0f;
+    d.threshold_table_a[0] = {5, 2};
+    write_table<tovel::info::difficultyinf_t>(L"btDifficulty", {d});
+    write_config({{121, 3}});
+    write_table<tovel::info::unitinf_t>(L"btUnit", {records[1]});
+    system_t& s = begin_battle(false, false);
+    s.floor_info.depth = 4;
+    const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(records[1].id);
+    system_t::spawn_request_t r;
+    r.record = record;
+    r.cell = {-3, 2};
+    r.level_mode = 1;
+    auto plain = s.spawn_unit(r);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->level(), 6) << "depth 4 plus the difficulty's offset 2";
+    EXPECT_EQ(second_flag_byte(*plain), 1);
+    EXPECT_EQ(s.unit_by_id(record->id, false), plain);
+    EXPECT_FALSE(s.has_live_top());
+
+    r.strong = true;
+    r.level = 10;
+    r.level_mode = 0;
+    auto strong = s.spawn_unit(r);
+    EXPECT_EQ(second_flag_byte(*strong), 2);
+    EXPECT_EQ(strong->level(), 10);
+    EXPECT_TRUE(s.has_live_top()) << "a strong unit is a top unit";
+
+    r.strong = false;
+    r.mutant = true;
+    auto mutant = s.spawn_unit(r);
+    EXPECT_EQ(second_flag_byte(*mutant), 0x0C);
+    EXPECT_EQ(mutant->level(), 13) << "btConfig 121 is added for mutants";
+    EXPECT_EQ(s.spawn_unit({}), nullptr);
+}
+
+TEST_F(BattleSystem, CompanionsJoinTurnedFromThePlayer)
+{
+    records[1].kind = 1;
+    write_table<tovel::info::unitinf_t>(L"btUnit", {records[0], records[1]});
+    system_t& s = begin_battle(false, false);
+    EXPECT_EQ(s.add_valet(records[1].id, {2, 2}, false, false, true), nullptr) << "no player";
+    auto player = make_player(s, 0);
+    player->dir = 7;
+    EXPECT_EQ(s.add_valet(records[1].id, {2, 2}, false, false, true), nullptr) << "not in the party";
+    tovel::data::add_valet(records[1].id, 1);
+    auto valet = s.add_valet(records[1].id, {2, 2}, false, false, true);
+    ASSERT_NE(valet, nullptr);
+    EXPECT_EQ(valet->dir, 1) << "facing 7 + 2 wraps to 1";
+    EXPECT_EQ(valet->x, 2);
+    EXPECT_EQ(s.first_unit(true), valet);
+    EXPECT_EQ(valet->effective_hp(), valet->max_hp()) << "joins unhurt";
+    EXPECT_EQ(s.add_valet(records[1].id, {3, 3}, true, false, true), nullptr) << "already a unit";
+}
+
+TEST_F(BattleSystem, TheSelectedItemGoesToAnEnemy)
+{
+    write_table<tovel::info::unitinf_t>(L"btUnit", {records[1], data_test::plain_item(0x21000101, 9)});
+    system_t& s = begin_battle(false, false);
+    system_t::spawn_request_t r;
+    r.record = tovel::tables::btUnit.find(records[1].id);
+    auto enemy = std::dynamic_pointer_cast<unit::enemy_unit_t>(s.spawn_unit(r));
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_FALSE(carry_selected_item(s, records[1].id)) << "nothing selected";
+    tovel::data::bag().edit().add_or_stack(tovel::data::item_t(tovel::tables::btUnit.find(0x21000101), 2));
+    ASSERT_TRUE(tovel::data::select_entry_at(tovel::data::bag(), 1));
+    EXPECT_FALSE(carry_selected_item(s, 0x7777)) << "no such enemy";
+    ASSERT_NE(tovel::data::selected_container_entry(), nullptr) << "a refusal keeps the selection";
+
+    lua_State* L = luaL_newstate();
+    register_btl_lua_ext(L);
+    const std::string chunk = "return _BTL_CarryEnemy(" + std::to_string(records[1].id) + ")";
+    ASSERT_EQ(luaL_dostring(L, chunk.c_str()), 0) << lua_tostring(L, -1);
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    EXPECT_EQ(tovel::data::selected_container_entry(), nullptr);
+    EXPECT_TRUE(enemy->any_state_id([](const tovel::data::item_t& i) { return i.id == 0x21000101; }));
+    EXPECT_NE(luaL_dostring(L, "return _BTL_CarryEnemy('x')"), 0);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("argument #1 is 'string'; 'number' expected"), std::string::npos);
+    lua_close(L);
+}
+
+TEST_F(BattleSystem, BoundCompanionsLeaveTheActivePartyWithTheBattle)
+{
+    system_t& s = begin_battle(false, false);
+    auto bound = make(s, 1, 0x0002), free = make(s, 2, 0x0002), fallen = make(s, 3, 0x0002);
+    s.register_unit(bound, 1);
+    s.register_unit(free, 2);
+    s.register_unit(fallen, 3);
+    bound->conditions.insert({131, {0x24000131, 1, nullptr, nullptr, 1.0}});
+    fallen->conditions.insert({131, {0x24000131, 1, nullptr, nullptr, 1.0}});
+    fallen->hp_value = 0.0;
+    tovel::data::active_valets().edit() = {records[1].id, records[2].id, records[3].id};
+    end_battle();
+    EXPECT_EQ(tovel::data::active_valets().get(), (std::set<int32_t>{records[2].id, records[3].id}));
 }

@@ -9,6 +9,7 @@
 #include "battle/unit/hug.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/unit_host.h"
 #include "battle/unit/unit_save.h"
 #include "data/info_records.h"
 #include "data/values.h"
@@ -41,15 +42,27 @@ public:
     int32_t clamp_exp(bool) override { return 0; }
     double hp() const override { return hp_value; }
     double max_hp() const override { return max_value; }
-    void set_hp_raw(double v) override { hp_value = v; }
-    void set_hp(double v) override { hp_value = v; }
+    bool set_hp_raw(double v, bool, double) override
+    {
+        hp_value = v;
+        return false;
+    }
     range_limit_t range_limit() const override { return {}; }
-    bool has_condition(int32_t id) const override { return id == condition; }
+    tovel::data::passive_map_ptr passive_map() const override { return nullptr; }
+    tovel::data::condition_map_t& condition_map_mut() override { return conditions; }
+    const tovel::data::condition_map_t* condition_map() const override { return &conditions; }
     void invalidate_cache() override { ++invalidated; }
+    // Carries the condition id alone (0: none).
+    void carry(int32_t id)
+    {
+        conditions.clear();
+        if (id != 0)
+            conditions.emplace(0, tovel::data::condition_entry_t{id, 1, nullptr, nullptr, 1.0});
+    }
 
     double hp_value = 10.0;
     double max_value = 100.0;
-    int32_t condition = 0;
+    tovel::data::condition_map_t conditions;
     int invalidated = 0;
 };
 
@@ -140,7 +153,7 @@ TEST(BattleObjects, WhoMayAct)
                  {0.0, 0, 17, true}};
     for (const case_t& c : cases) {
         u->hp_value = c.hp;
-        u->condition = c.condition;
+        u->carry(c.condition);
         EXPECT_EQ(u->can_act(c.type), c.expected) << c.hp << " " << c.condition << " " << c.type;
     }
 }
@@ -241,10 +254,14 @@ TEST(UnitSaves, HugLinksSurviveARestore)
     ASSERT_TRUE(restored_first->hug.owned);
     static std::map<int32_t, std::shared_ptr<object_t>> objects;
     objects = {{restored_second->serial, restored_second}};
-    object_finder() = [](tovel::battle::system_t*, int32_t serial) {
-        auto it = objects.find(serial);
-        return it == objects.end() ? nullptr : it->second;
-    };
+    struct finder_t : unit_host_t {
+        std::shared_ptr<object_t> find_object(tovel::battle::system_t*, int32_t serial) override
+        {
+            auto it = objects.find(serial);
+            return it == objects.end() ? nullptr : it->second;
+        }
+    } finder;
+    set_unit_host(&finder);
     serial_map_t serials{{0x20000001, restored_first->serial}, {0x20000002, restored_second->serial}};
     EXPECT_TRUE(restored_first->relink(serials));
     auto relinked = restored_first->hug.owned;
@@ -257,7 +274,7 @@ TEST(UnitSaves, HugLinksSurviveARestore)
     auto lonely = std::make_shared<test_unit_t>(read_unit_init(nullptr, counter, &data, saved, 0));
     EXPECT_FALSE(lonely->relink({}));
     EXPECT_FALSE(lonely->hug.owned);
-    object_finder() = nullptr;
+    set_unit_host(nullptr);
     objects.clear();
 
     auto ended = end_hug(first->hug);

@@ -285,3 +285,18 @@ TEST_F(GameState, AppendedChunkIsRecordedInTheTable)
     EXPECT_EQ(table[0], 3u);
     EXPECT_EQ(table[0] + table[1], image.size());
 }
+
+namespace {
+int32_t g_money_seen_by_release = -1;
+int32_t g_money_seen_by_reset = -1;
+} // namespace
+
+TEST_F(GameState, ReleaseHooksRunBeforeThePartsAreReset)
+{
+    add_game_data_release_hook([] { g_money_seen_by_release = signed_value_at(money); });
+    add_game_data_reset_hook([] { g_money_seen_by_reset = signed_value_at(money); });
+    set_signed_value(money, 777);
+    reset_game_data();
+    EXPECT_EQ(g_money_seen_by_release, 777) << "a running mode ends while its data is still there";
+    EXPECT_EQ(g_money_seen_by_reset, 0);
+}

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/logic/rules_state.h"
+#include "battle/system/running_battle.h"
 #include "data/file_loading.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/scenario.h"
@@ -58,6 +59,7 @@ int wmain(int argc, wchar_t** argv)
         return usage();
     if (!data_folder.empty())
         tovel::data::set_data_folder(data_folder);
+    tovel::battle::install_battle_data_hooks();
 
     std::ifstream in(scenario_path.c_str(), std::ios::binary);
     if (!in) {
@@ -72,6 +74,7 @@ int wmain(int argc, wchar_t** argv)
         const std::string printed = out.str();
         std::fwrite(printed.data(), 1, printed.size(), stdout);
         std::fflush(stdout);
+        tovel::battle::end_battle();
         tovel::battle::logic::reset_rules_state();
         return broken.empty() ? 0 : 1;
     } catch (const battlesim::scenario_error& e) {

@@ -15,6 +15,11 @@
 #include "battle/system/battle_seed.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/player.h"
+#include "battle/unit/valet.h"
+#include "data/level.h"
+#include "data/valets.h"
 #include "data/game_state.h"
 #include "data/item_container.h"
 #include "data/info_records.h"
@@ -29,15 +34,17 @@ using tovel::battle::logic::offset_list_t;
 using tovel::stratum::grid_point_t;
 using tovel::stratum::grid_rect_t;
 
-struct unit_t {
-    uint32_t serial = 0;
-    const scenario_unit_t* from = nullptr;
-    grid_rect_t rect;
-    double hp = 0.0;
-    double max_hp = 0.0;
-    uint32_t volume = 1;
-    const tovel::info::unitinf_t* record = nullptr;
-};
+// The cells a unit covers along each axis (at least one) and its rectangle.
+uint32_t volume_of(const tovel::battle::unit::unit_t& u)
+{
+    return u.size >= 1 ? uint32_t(u.size) : 1u;
+}
+
+grid_rect_t rect_of(const tovel::battle::unit::unit_t& u)
+{
+    const uint32_t v = volume_of(u);
+    return {u.x, u.z, int32_t(int64_t(u.x) + v), int32_t(int64_t(u.z) + v)};
+}
 
 std::string hex(uint32_t v)
 {
@@ -108,6 +115,16 @@ void print_floor_objects(const scenario_t& s, tovel::battle::system_t& battle,
             throw scenario_error(st.label + ": btUnit record " + hex(st.id) + " is an item");
         labels[object->serial] = st.label;
     }
+    for (const scenario_item_t& si : s.items) {
+        const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(int32_t(si.id));
+        if (!record || !record->is_item())
+            throw scenario_error(si.label + ": no item record " + hex(si.id));
+        tovel::data::item_t entry(record, 2);
+        if (!entry.is_equipment())
+            entry.count = std::min(si.count, tovel::data::stack_limit(record));
+        auto item = battle.add_item(*record, {si.x, si.y}, 0, entry);
+        labels[item->serial] = si.label;
+    }
     battle.cell_index.refresh();
     std::map<int32_t, std::shared_ptr<tovel::battle::unit::object_t>> by_serial;
     for (const auto& e : battle.cell_index.entries())
@@ -120,6 +137,9 @@ void print_floor_objects(const scenario_t& s, tovel::battle::system_t& battle,
             out << " trap level=" << trap->no << " concealed=" << int(trap->ext)
                 << " shown=" << (trap->rem == tovel::battle::unit::ltrap_t::unlimited ? std::string("none")
                                                                                        : std::to_string(trap->rem));
+        if (auto item = std::dynamic_pointer_cast<tovel::battle::unit::litem_t>(object))
+            out << " item count=" << item->item.stack_count() << " flags=" << hex(item->item.flags)
+                << " level=" << item->item.level;
         out << "\n";
         if (floor.index_of({p->x, p->z}) < 0)
             breaks("floor objects on the grid", labels[serial]);
@@ -213,22 +233,48 @@ std::string probe(const scenario_t& s, std::ostream& out)
         gen("racqs", r);
     gen("rbomb", g.rbomb);
 
-    // Units in serial order: they take the battle's serials first.
-    std::map<uint32_t, unit_t> units;
+    // Units in serial order: they take the battle's serials first; companions join the battle's
+    // ordered list in scenario order. Each is the game's own unit kind for its side.
+    uint32_t order_key = 0;
+    std::map<uint32_t, const scenario_unit_t*> from;
     for (const scenario_unit_t& su : s.units) {
-        unit_t u;
-        u.serial = tovel::battle::take_serial(battle.serial_counter);
-        u.from = &su;
         const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(int32_t(su.id));
         if (!record)
             throw scenario_error(su.label + ": no btUnit record " + hex(su.id));
-        u.record = record;
-        u.volume = record->size >= 1 ? uint32_t(record->size) : 1u;
-        u.rect = {su.x, su.y, int32_t(int64_t(su.x) + u.volume), int32_t(int64_t(su.y) + u.volume)};
-        const double base = record->is_item() ? 1.0 : double(record->unit.base_stats[0]);
-        u.max_hp = su.max_hp >= 0 ? su.max_hp : base;
-        u.hp = su.hp >= 0 ? su.hp : u.max_hp;
-        units[u.serial] = u;
+        tovel::battle::unit::unit_init_t init;
+        init.owner = &battle;
+        init.serial = int32_t(tovel::battle::take_serial(battle.serial_counter));
+        init.data = record;
+        init.x = su.x;
+        init.z = su.y;
+        init.dir = su.facing;
+        const tovel::battle::logic::unit_sides_t sides = sides_of(su.side);
+        init.type = uint32_t(sides.side0) | uint32_t(sides.side1) << 8;
+        std::shared_ptr<tovel::battle::unit::unit_t> unit;
+        if (su.side == "player") {
+            // The player's level is the party's: set in the game data before the unit is made.
+            tovel::data::set_capped_level(tovel::data::player_level_for_write(), 0x7FFF, su.level, 1);
+            unit = std::make_shared<tovel::battle::unit::player_unit_t>(init);
+        } else if (su.side == "valet") {
+            if (!tovel::data::add_valet(int32_t(su.id), su.level).record)
+                throw scenario_error(su.label + ": " + hex(su.id) + " cannot join as a companion");
+            unit = std::make_shared<tovel::battle::unit::valet_unit_t>(init, tovel::battle::unit::valet_init_t{});
+        } else {
+            tovel::battle::unit::enemy_init_t enemy;
+            enemy.start_level = su.level;
+            unit = std::make_shared<tovel::battle::unit::enemy_unit_t>(init, enemy);
+        }
+        unit->set_hp(su.hp >= 0 ? su.hp : unit->max_hp());
+        for (int32_t id : su.conditions) {
+            const tovel::info::conditioninf_t* condition = tovel::tables::btCondition.find(id);
+            if (!condition)
+                throw scenario_error(su.label + ": no btCondition record " + hex(uint32_t(id)));
+            unit->add_condition(*condition, 1.0);
+        }
+        from[uint32_t(init.serial)] = &su;
+        battle.add_unit(unit);
+        if (sides.side0 & 0x02)
+            battle.register_unit(unit, order_key++);
     }
 
     std::string broken;
@@ -238,26 +284,32 @@ std::string probe(const scenario_t& s, std::ostream& out)
     };
     // Cell index of the units: cell -> serial; a second unit on a cell breaks "no overlap".
     std::map<int32_t, uint32_t> cell_index;
-    for (const auto& [serial, u] : units) {
-        const scenario_unit_t& su = *u.from;
-        const std::vector<int32_t>& conditions = su.conditions;
+    for (const auto& [serial, unit] : battle.units) {
+        const tovel::battle::unit::unit_t& u = *unit;
+        const scenario_unit_t& su = *from[serial];
+        std::vector<int32_t> conditions;
+        for (const tovel::data::condition_entry_t& c : u.copy_condition_list())
+            conditions.push_back(c.id);
+        const uint32_t volume = volume_of(u);
+        const grid_rect_t rect = rect_of(u);
+        const double hp = u.hp(), max_hp = u.max_hp(), effective = u.effective_hp();
         out << "unit " << hex(serial) << " " << su.label << " id=" << hex(su.id) << " side=" << su.side
-            << " rect=" << rect_text(u.rect) << " facing=" << su.facing << " level=" << su.level << " hp=" << real(u.hp)
-            << "/" << real(u.max_hp) << " conditions=[";
+            << " rect=" << rect_text(rect) << " facing=" << u.dir << " level=" << u.level() << " hp=" << real(effective)
+            << "/" << real(max_hp) << " conditions=[";
         for (size_t i = 0; i < conditions.size(); ++i)
             out << (i ? " " : "") << hex(uint32_t(conditions[i]));
         out << "]\n";
 
-        if (std::isnan(u.hp) || std::isnan(u.max_hp))
+        if (std::isnan(hp) || std::isnan(max_hp))
             breaks("HP not NaN", su.label);
-        else if (std::min(u.hp, u.max_hp) < 0.0 || u.hp > u.max_hp)
-            breaks("effective HP in [0, max]", su.label + " " + real(u.hp) + "/" + real(u.max_hp));
+        else if (effective < 0.0 || effective > max_hp)
+            breaks("effective HP in [0, max]", su.label + " " + real(effective) + "/" + real(max_hp));
         if (!std::is_sorted(conditions.begin(), conditions.end()) ||
             std::adjacent_find(conditions.begin(), conditions.end()) != conditions.end())
             breaks("condition lists sorted and unique", su.label);
-        const bool live = !(u.hp < 1.0);
-        for (int64_t y = u.rect.y0; y < u.rect.y1; ++y)
-            for (int64_t x = u.rect.x0; x < u.rect.x1; ++x) {
+        const bool live = !(hp < 1.0);
+        for (int64_t y = rect.y0; y < rect.y1; ++y)
+            for (int64_t x = rect.x0; x < rect.x1; ++x) {
                 const grid_point_t p{int32_t(x), int32_t(y)};
                 const int32_t index = floor.index_of(p);
                 if (index < 0) {
@@ -276,14 +328,14 @@ std::string probe(const scenario_t& s, std::ostream& out)
         tovel::battle::logic::range_request_t request;
         request.id = su.view;
         const tovel::battle::logic::rangeinf_t* view =
-            tovel::battle::logic::find_range_offsets(request, int32_t(u.volume));
+            tovel::battle::logic::find_range_offsets(request, int32_t(volume));
         offset_list_t offsets, cells;
         // The view skill's record decides the variant; a view without one takes the full shape.
         const tovel::battle::logic::unit_sides_t sides = sides_of(su.side);
         tovel::battle::logic::range_offsets_all_directions(offsets, view,
                                                            tovel::battle::logic::range_variant_for(nullptr, sides));
-        tovel::battle::logic::lay_range_on_floor(cells, offsets, view, floor, u.rect, 0, nullptr);
-        out << "  reach " << tovel::battle::logic::unit_strike_reach(su.skills, *u.record, sides) << "\n";
+        tovel::battle::logic::lay_range_on_floor(cells, offsets, view, floor, rect, 0, nullptr);
+        out << "  reach " << tovel::battle::logic::unit_strike_reach(su.skills, *u.data, sides) << "\n";
         out << "  view " << hex(su.view) << (view ? "" : " missing") << " cells=" << cells.size() << " [";
         for (size_t i = 0; i < cells.size(); ++i)
             out << (i ? " " : "") << "(" << cells[i].x << "," << cells[i].y << ")";
@@ -292,10 +344,10 @@ std::string probe(const scenario_t& s, std::ostream& out)
     // The cell index and the unit map agree: every indexed serial is a unit whose rectangle holds
     // the cell.
     for (const auto& [index, serial] : cell_index) {
-        auto it = units.find(serial);
+        auto it = battle.units.find(serial);
         const grid_point_t p{index % floor.width(), index / floor.width()};
-        if (it == units.end() || p.x < it->second.rect.x0 || p.x >= it->second.rect.x1 || p.y < it->second.rect.y0 ||
-            p.y >= it->second.rect.y1)
+        const grid_rect_t r = it != battle.units.end() ? rect_of(*it->second) : grid_rect_t{0, 0, 0, 0};
+        if (it == battle.units.end() || p.x < r.x0 || p.x >= r.x1 || p.y < r.y0 || p.y >= r.y1)
             breaks("cell index and unit maps agreeing", hex(serial));
     }
     print_floor_objects(s, battle, floor, out, breaks);

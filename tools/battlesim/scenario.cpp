@@ -70,6 +70,10 @@ void read_placed(const json& o, const std::string& where, std::string& label, ui
         fail(where + ".cell", "not two numbers");
     x = int32(cell[0], where + ".cell");
     y = int32(cell[1], where + ".cell");
+    // No floor comes near this size; a cell beyond it is a typing error.
+    constexpr int32_t reach = 1 << 24;
+    if (x < -reach || x > reach || y < -reach || y > reach)
+        fail(where + ".cell", "far outside any floor");
 }
 
 } // namespace
@@ -153,11 +157,6 @@ scenario_t read_scenario(const std::string& text)
                 fail(where + ".hp", "not a number");
             unit.hp = it->get<double>();
         }
-        if (auto it = u.find("max_hp"); it != u.end()) {
-            if (!it->is_number())
-                fail(where + ".max_hp", "not a number");
-            unit.max_hp = it->get<double>();
-        }
         if (auto it = u.find("view"); it != u.end())
             unit.view = uint32(*it, where + ".view");
         if (auto it = u.find("conditions"); it != u.end()) {
@@ -188,6 +187,20 @@ scenario_t read_scenario(const std::string& text)
             if (auto r = t.find("reveal"); r != t.end())
                 trap.reveal = int32(*r, where + ".reveal");
             s.traps.push_back(std::move(trap));
+        }
+    }
+    if (auto it = doc.find("items"); it != doc.end()) {
+        if (!it->is_array())
+            fail("items", "not a list");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const std::string where = "items[" + std::to_string(i) + "]";
+            scenario_item_t item;
+            read_placed((*it)[i], where, item.label, item.id, item.x, item.y);
+            if (auto c = (*it)[i].find("count"); c != (*it)[i].end())
+                item.count = int32(*c, where + ".count");
+            if (item.count < 1)
+                fail(where + ".count", "below 1");
+            s.items.push_back(std::move(item));
         }
     }
     if (auto it = doc.find("bag"); it != doc.end()) {

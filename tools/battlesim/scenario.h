@@ -22,8 +22,7 @@ struct scenario_unit_t {
     int32_t facing = 4;
     int32_t level = 1;
     std::string side = "enemy"; // player, valet, commander, enemy, neutral
-    double hp = -1.0;           // < 0: from the unit's record
-    double max_hp = -1.0;
+    double hp = -1.0;           // < 0: full
     uint32_t view = 0x22000002;
     std::vector<int32_t> conditions;
     std::vector<int32_t> skills; // btSkill ids
@@ -36,6 +35,14 @@ struct scenario_trap_t {
     int32_t x = 0, y = 0;
     int32_t level = 0;  // 0: the record's level
     int32_t reveal = 0; // > 0 shown, < 0 concealed as the record says, 0 as built
+};
+
+// An item lying on the floor, by btUnit id.
+struct scenario_item_t {
+    std::string label;
+    uint32_t id = 0;
+    int32_t x = 0, y = 0;
+    int32_t count = 1;
 };
 
 // An entry of the bag, by btUnit id.
@@ -57,6 +64,7 @@ struct scenario_t {
     uint32_t clock = 0;
     std::vector<scenario_unit_t> units;
     std::vector<scenario_trap_t> traps;
+    std::vector<scenario_item_t> items;
     std::vector<scenario_bag_entry_t> bag;
 };
 

@@ -1,0 +1,33 @@
+// Passive visitors that read a battle unit: its own passive list (the conditions it carries, each
+// with an id) and its side. Each captures the unit and its state by reference; the caller keeps
+// them alive for the walk. See passive_visitors.h for the record fields.
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+#include "battle/logic/passive_visitors.h"
+
+namespace tovel::battle::unit {
+class unit_t;
+}
+
+namespace tovel::battle::logic {
+
+// passive_sum: skipped when p20 is set and the unit holds p20, or p16 is set and the unit does
+// not hold p16; otherwise total += f32.
+passive_visitor_t passive_sum_visitor(const unit::unit_t& unit, double& total);
+// The AI's own-list test: skipped unless p20 is id; true when the unit holds p16 (p24 set) or
+// when it does not (p24 clear).
+passive_visitor_t own_list_visitor(const unit::unit_t& unit, int32_t id);
+// The AI's passive sets. Kind 87: when the unit's holding p16 agrees with p24, p20 goes to first
+// (p28 set) or second. Kind 165: when the unit's holding p20 disagrees with p24, p16 goes to
+// first.
+passive_visitor_t kind87_set_visitor(const unit::unit_t& unit, std::set<int32_t>& first, std::set<int32_t>& second);
+passive_visitor_t kind165_set_visitor(const unit::unit_t& unit, std::set<int32_t>& out);
+
+// The side of a unit for the three-valued records: 2 for a top unit, 1 for another unit of the
+// other side, 0 for the party.
+int unit_side(const unit::unit_t& unit);
+
+} // namespace tovel::battle::logic

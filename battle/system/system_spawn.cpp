@@ -1,0 +1,73 @@
+// New units during a battle: spawned enemies and joining companions.
+#include <cfloat>
+#include <climits>
+
+#include "battle/system/system.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/valet.h"
+#include "data/btConfig.h"
+#include "data/info_records.h"
+#include "data/numeric.h"
+#include "data/valets.h"
+
+namespace tovel::battle {
+
+std::shared_ptr<unit::unit_t> system_t::spawn_unit(const spawn_request_t& request)
+{
+    if (!request.record)
+        return nullptr;
+    int32_t level = spawn_level(request.level, request.level_mode, request.strong);
+    uint8_t side = request.strong ? 2 : request.mutant ? 0 : 1;
+    if (request.mutant) {
+        side |= 0x0C;
+        level = data::saturate_to_int32(double(level) + double(config::get_int(121, 0)));
+    }
+    const int32_t x = request.cell.x, y = request.cell.y;
+    uint32_t words[4];
+    spawn_seeds(seed, x, y, words);
+
+    unit::unit_init_t init;
+    init.owner = this;
+    init.serial = int32_t(take_serial(serial_counter));
+    init.data = request.record;
+    init.x = x;
+    init.z = y;
+    init.dir = request.direction;
+    init.type = uint32_t(side) << 8;
+    unit::unit_seed_words(uint32_t(init.serial), words, init.seed_lo, init.seed_hi);
+    unit::enemy_init_t enemy;
+    enemy.is_new = true;
+    enemy.start_level = level == INT_MIN ? INT_MIN + 1 : level;
+    auto made = std::make_shared<unit::enemy_unit_t>(init, enemy);
+    add_unit(made);
+    if (second_flag_byte(*made) & 0x02)
+        add_top_unit(made);
+    return made;
+}
+
+std::shared_ptr<unit::unit_t> system_t::add_valet(int32_t id, stratum::grid_point_t cell, bool keep_direction,
+                                                  bool keep_hp, bool alive)
+{
+    const summon_candidate_t candidate = summon_candidate(id, alive);
+    if (!candidate.record || !data::get_valet(id))
+        return nullptr;
+    const int32_t player_dir = candidate.player->dir;
+    unit::unit_init_t init;
+    init.owner = this;
+    init.serial = int32_t(take_serial(serial_counter));
+    init.data = candidate.record;
+    init.x = cell.x;
+    init.z = cell.y;
+    init.dir = keep_direction ? player_dir : uint32_t(player_dir) < 8 ? (player_dir + 2) % 8 : -1;
+    init.type = 0x02;
+    auto made = std::make_shared<unit::valet_unit_t>(init, unit::valet_init_t{});
+    if (!keep_hp)
+        made->set_hp(DBL_MAX);
+    add_unit(made);
+    // The new companion takes the order after the last one.
+    const uint32_t order = ordered_units.empty() ? 0 : ordered_units.rbegin()->first + 1;
+    register_unit(made, order);
+    return made;
+}
+
+} // namespace tovel::battle

@@ -1,0 +1,264 @@
+// Passive queries and carried conditions of a unit; its skill list, attack and stats.
+#include "tests/battle/unit_test_support.h"
+
+#include "battle/unit/hug.h"
+
+using namespace unit_test;
+
+namespace {
+
+constexpr int32_t probe = 0x11000100; // carries the passives of each case
+constexpr int32_t plain = 0x11000001;
+
+class UnitPassives : public UnitTest {
+protected:
+    void write_tables(std::vector<info::passiveinf_t> passives, std::vector<info::unitinf_t> extra_units = {})
+    {
+        std::vector<info::unitinf_t> units{unit_record(plain), unit_record(probe)};
+        units.insert(units.end(), extra_units.begin(), extra_units.end());
+        write_table<info::unitinf_t>(L"btUnit", units);
+        write_table<info::passiveinf_t>(L"btPassive", passives);
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+    }
+};
+
+} // namespace
+
+TEST_F(UnitPassives, OpposedKinds27And28)
+{
+    struct case_t {
+        std::vector<info::passiveinf_t> passives;
+        int32_t k27, k28;
+    } cases[] = {
+        {{}, 0, 0},
+        {{passive(probe, 27, 0)}, 1, 0},
+        {{passive(probe, 27, 2)}, -1, 0},
+        {{passive(probe, 27, 2), passive(probe, 28, 0)}, 0, -1},
+        {{passive(probe, 27, 0), passive(probe, 28, 3)}, 1, 0},
+        {{passive(probe, 28, 5)}, 0, 1},
+    };
+    for (const case_t& c : cases) {
+        write_tables(c.passives);
+        auto u = make_enemy(probe);
+        EXPECT_EQ(u->check_kind27(), c.k27) << c.passives.size();
+        EXPECT_EQ(u->check_kind28(), c.k28) << c.passives.size();
+    }
+}
+
+TEST_F(UnitPassives, FixedViewsOfKinds32_95_119)
+{
+    write_tables({passive(probe, 32, 3, 0), passive(probe, 32, 1, 3), passive(probe, 119, 0, 0, 0.5f, 3.0f),
+                  passive(probe, 95, 7), passive(probe, 95, 0)});
+    auto u = make_enemy(probe);
+    EXPECT_EQ(u->sorted_kind32_values(), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(u->kind119_values(), (std::pair<float, float>{0.5f, 3.0f}));
+    const auto entries = u->kind95_entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].param, 7);
+    EXPECT_EQ(entries[0].second, 3.0f);
+
+    auto other = make_enemy(plain);
+    EXPECT_EQ(other->kind119_values(), (std::pair<float, float>{1.0f, 1.0f}));
+    EXPECT_TRUE(other->sorted_kind32_values().empty());
+}
+
+TEST_F(UnitPassives, StatBonusAndMaximumHp)
+{
+    // 10 + 0.5 x 100 on the maximum HP; a large negative bonus still leaves 1.
+    write_tables({passive(probe, 1, 0, 0, 10.0f, 0.5f), passive(0x11000200, 1, 0, 0, -500.0f)},
+                 {unit_record(0x11000200)});
+    auto u = make_enemy(probe);
+    EXPECT_DOUBLE_EQ(u->max_hp_again(), 160.0);
+    auto weak = make_enemy(0x11000200);
+    EXPECT_DOUBLE_EQ(weak->max_hp_again(), 1.0);
+}
+
+TEST_F(UnitPassives, SharedPassiveSetFollowsTheBattleSwitch)
+{
+    write_tables({passive(0x2400002f, 29), passive(0x2400002f, 29, 1), passive(0x2400002f, 65, 4)});
+    host.shared_on = true;
+    auto u = make_enemy(plain);
+    EXPECT_TRUE(u->has_passive(29));
+    EXPECT_EQ(u->shared_passive_set().size(), 2u);
+    EXPECT_EQ(u->range_limit().unlimited, true);
+    // Every unit shares one set until the turn code forgets it.
+    auto v = make_enemy(plain);
+    EXPECT_EQ(&u->shared_passive_set(), &v->shared_passive_set());
+    host.shared_on = false;
+    reset_shared_passive_set();
+    auto w = make_enemy(plain);
+    EXPECT_FALSE(w->has_passive(29));
+    EXPECT_TRUE(u->has_passive(29)); // keeps its set until its caches drop
+    u->invalidate_cache();
+    EXPECT_FALSE(u->has_passive(29));
+}
+
+TEST_F(UnitPassives, AConditionGivesEachKindOnceWithItsLongestValue)
+{
+    write_tables({passive(0x24000100, 40), passive(0x24000100, 41)});
+    write_table<info::conditioninf_t>(L"btCondition", {condition(0x24000100), condition(0x24000101)});
+    auto u = make_enemy(plain);
+    EXPECT_FALSE(u->add_condition(*condition_record(0x24000101), 3.0).changed); // no passive records
+    EXPECT_TRUE(u->add_condition(*condition_record(0x24000100), 3.0).changed);
+    const auto second = u->add_condition(*condition_record(0x24000100), 5.0);
+    EXPECT_EQ(second.before.size(), 2u);
+    u->add_condition(*condition_record(0x24000100), 2.0);
+    const auto list = u->copy_condition_list();
+    ASSERT_EQ(list.size(), 2u);
+    for (const auto& e : list)
+        EXPECT_EQ(e.value, 5.0);
+    EXPECT_TRUE(u->has_passive(40));
+    EXPECT_TRUE(u->has_passive_id(0x24000100));
+
+    const auto cleared = u->clear_conditions();
+    EXPECT_TRUE(cleared.changed);
+    EXPECT_EQ(cleared.before.size(), 2u);
+    EXPECT_FALSE(u->clear_conditions().changed);
+}
+
+TEST_F(UnitPassives, StepChargesCountDownAndRunOut)
+{
+    write_tables({passive(0x24000015, 50)});
+    write_table<info::conditioninf_t>(L"btCondition", {condition(0x24000015)});
+    auto u = make_enemy(plain);
+    u->add_condition(*condition_record(0x24000015), 1.0);
+    EXPECT_FALSE(u->consume_step_charge().changed);
+    EXPECT_EQ(u->copy_condition_list().at(0).value, 0.0);
+    const auto gone = u->consume_step_charge();
+    EXPECT_TRUE(gone.changed);
+    EXPECT_EQ(gone.before.size(), 1u);
+    EXPECT_TRUE(u->copy_condition_list().empty());
+
+    u->add_condition(*condition_record(0x24000015), 0.95);
+    u->consume_step_charge();
+    ASSERT_EQ(u->copy_condition_list().size(), 1u);
+    EXPECT_NEAR(u->copy_condition_list()[0].value, -0.05, 1e-12);
+}
+
+TEST_F(UnitPassives, MarkedConditionsTransferAndCopiesReplace)
+{
+    write_tables({passive(0x24000201, 60), passive(0x24000202, 61), passive(0x24000203, 62)});
+    write_table<info::conditioninf_t>(L"btCondition",
+                                      {condition(0x24000201, 0x20), condition(0x24000202, 0x40), condition(0x24000203)});
+    auto source = make_enemy(plain);
+    for (int32_t id : {0x24000203, 0x24000202, 0x24000201})
+        source->add_condition(*condition_record(id), 4.0);
+    auto target = make_enemy(plain);
+    EXPECT_FALSE(target->transfer_conditions(*source, false, false).changed);
+    const auto moved = target->transfer_conditions(*source, true, true);
+    EXPECT_TRUE(moved.changed);
+    EXPECT_EQ(moved.ids, (std::vector<int32_t>{0x24000201, 0x24000202}));
+    EXPECT_TRUE(moved.before.empty());
+    EXPECT_EQ(target->copy_condition_list().size(), 2u);
+
+    auto copy = make_enemy(plain);
+    copy->add_condition(*condition_record(0x24000203), 9.0);
+    copy->copy_conditions_from(*target);
+    EXPECT_FALSE(copy->has_passive_id(0x24000203));
+    EXPECT_EQ(copy->copy_condition_list().size(), 2u);
+}
+
+TEST_F(UnitPassives, SkillListReplacesTheAttackAndDropsSupersededSkills)
+{
+    write_tables({passive(probe, 94, 0x10000077)});
+    write_table<info::skillinf_t>(L"btSkill", {skill(0x10000002), skill(0x10000003), skill(0x10000077, 0x40, 0x2200AAAA, 9)});
+    write_table<info::masterinf_t>(
+        L"btMaster", {master(probe, {{0x10000001, 0, 50, 2.5f}, {0x10000002, 0, 50, 1.0f}, {0x10000003, 0, 50, 1.0f}}),
+                      master(plain, {{0x10000004, 0, 50, 1.0f}, {0x10000002, 0, 50, 1.0f}})});
+    write_table<info::removerinf_t>(L"btRemover", {{0x10000002, 0x10000003}, {0x10000004, 0x10000009}});
+
+    auto u = make_enemy(probe);
+    const skill_list_t& list = u->skill_list();
+    ASSERT_EQ(list.entries.size(), 2u); // 0x10000002 superseded by 0x10000003
+    EXPECT_EQ(list.entries[0].entry->skill_id, 0x10000077);
+    EXPECT_EQ(list.entries[0].entry->to, 50);
+    EXPECT_EQ(list.entries[0].entry->weight, 2.5f);
+    EXPECT_EQ(list.entries[1].entry->skill_id, 0x10000003);
+    EXPECT_EQ(u->attack_record().skill_id, 0x10000077);
+    attack_view_t view;
+    int32_t second = 0;
+    u->attack_view(view, second);
+    EXPECT_TRUE(view.flag);
+    EXPECT_EQ(view.skill_id, 0x2200AAAA);
+    EXPECT_EQ(second, 9);
+
+    // Without its superseding skill nothing is removed; a unit without a kind-94 passive attacks
+    // with its first master skill in range and has no skill record for it.
+    auto v = make_enemy(plain);
+    EXPECT_EQ(v->skill_list().entries.size(), 2u);
+    EXPECT_EQ(v->attack_record().skill_id, 0x10000004);
+    EXPECT_EQ(v->attack_record().skill, nullptr);
+    EXPECT_EQ(v->attack_record().linked_id, 0x22000001);
+    v->attack_view(view, second);
+    EXPECT_EQ(view.skill_id, 0x220000F1);
+    EXPECT_EQ(second, 0);
+}
+
+TEST_F(UnitPassives, StageRankAddsTheExtraSkill)
+{
+    write_tables({});
+    host.rank = 3;
+    auto u = make_enemy(plain, 1, 0x0200);
+    ASSERT_EQ(u->skill_list().entries.size(), 1u);
+    const info::master_entry_t& extra = *u->skill_list().entries[0].entry;
+    EXPECT_EQ(extra.skill_id, 0x10080002);
+    EXPECT_EQ(extra.from, 0);
+    EXPECT_EQ(extra.to, 32767);
+    EXPECT_EQ(extra.weight, 100.0f);
+    auto friendly = make_enemy(plain, 1, 0x0100);
+    EXPECT_TRUE(friendly->skill_list().entries.empty());
+}
+
+TEST_F(UnitPassives, BaseStatsAreCachedByLevelAndType)
+{
+    write_tables({});
+    info::growinf_t grow{};
+    grow.id = 7;
+    grow.increments[0] = 10.0;
+    write_table<info::growinf_t>(L"btGrow", {grow});
+    auto r = unit_record(0x11000300);
+    r.unit.grow_id = 7;
+    write_table<info::unitinf_t>(L"btUnit", {unit_record(plain), r});
+    auto u = make_enemy(0x11000300, 1, 0x0200);
+    double at1[4], again[4], at5[4];
+    u->base_stats(at1);
+    u->base_stats(again);
+    EXPECT_EQ(at1[0], again[0]);
+    u->set_level(5);
+    u->base_stats(at5);
+    EXPECT_GT(at5[0], at1[0]);
+}
+
+TEST_F(UnitPassives, LevelAndHpScaledValue)
+{
+    write_tables({});
+    const info::unitinf_t& u = *record(plain);
+    const level_hp_params_t p{10, 4.0f, 4.0f, 2.0f, 1.0f};
+    EXPECT_DOUBLE_EQ(level_hp_scaled_value(u, p, 1, 100, 100), 8.0);
+    EXPECT_NEAR(level_hp_scaled_value(u, p, 1, 60, 100), 6.0, 1e-6);
+    EXPECT_DOUBLE_EQ(level_hp_scaled_value(u, p, 1, 20, 100), 4.0);
+    // Low to high over the levels below the top level.
+    const level_hp_params_t ramp{11, 1.0f, 3.0f, 1.0f, 1.0f};
+    EXPECT_DOUBLE_EQ(level_hp_scaled_value(u, ramp, 6, 10, 100), 2.0);
+    EXPECT_DOUBLE_EQ(level_hp_scaled_value(u, ramp, 50, 10, 100), 3.0);
+    const level_hp_params_t single{1, 1.0f, 3.0f, 1.0f, 1.0f};
+    EXPECT_DOUBLE_EQ(level_hp_scaled_value(u, single, 1, 10, 100), 3.0);
+}
+
+TEST_F(UnitPassives, DropCellsSearchTheRingsAroundTheReference)
+{
+    write_tables({});
+    auto u = make_enemy(plain);
+    auto reference = make_enemy(plain);
+    reference->move_to(10, 10);
+    host.open_cells = {{5, 5}};
+    EXPECT_EQ(find_drop_cell(*u, {5, 5}, *reference).cell, (tovel::stratum::grid_point_t{5, 5}));
+    host.open_cells = {{12, 10}, {8, 10}};
+    const drop_cell_t closest = find_drop_cell(*u, {13, 10}, *reference);
+    EXPECT_TRUE(closest.found);
+    EXPECT_EQ(closest.cell, (tovel::stratum::grid_point_t{12, 10}));
+    host.open_cells = {{30, 30}};
+    const drop_cell_t none = find_drop_cell(*u, {13, 10}, *reference);
+    EXPECT_FALSE(none.found);
+    EXPECT_EQ(none.cell, (tovel::stratum::grid_point_t{13, 10}));
+}
