@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "battle/unit/hug.h"
 #include "battle/unit/unit.h"
+#include "data/info_records.h"
 
 namespace tovel::battle::act {
 
@@ -19,6 +21,29 @@ grid_rect_t area_of(const unit::unit_t& unit)
 }
 
 } // namespace
+
+void snapshot_unit(pre_unit_t& out, const unit::unit_t& unit)
+{
+    out.unit = id_of(unit);
+    out.kind_record = unit.data;
+    out.kind_id = unit.data ? uint32_t(unit.data->id) : 0;
+    out.flags = unit.type;
+    out.carries_passive = unit.has_passive_id(0x24000005);
+    // The controller's own flag belongs to the rules' controllers; a unit without one has none.
+    out.controller_flag = false;
+    out.controller_flag_copy = false;
+    out.own_flag = unit.hidden != 0;
+    out.unlinked = (out.controller_flag || out.own_flag) && unit.hug.second.expired();
+    out.rect_before = area_of(unit);
+    out.rect_after = area_of(unit);
+}
+
+unit_t make_target(const unit::unit_t& unit)
+{
+    unit_t target;
+    snapshot_unit(target, unit);
+    return target;
+}
 
 std::shared_ptr<change_lv_t> make_change_lv_order(const unit::unit_t& unit, const unit::unit_t* second, int32_t a,
                                                   double b, double c, int32_t d, int32_t e, bool f)

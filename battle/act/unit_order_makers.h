@@ -20,6 +20,12 @@ namespace tovel::battle::act {
 
 using battle_units_t = logic::unit_map_t<unit::unit_t>;
 
+// A presentation target's unit part taken from a battle unit now: its serial, record, side
+// flags, whether it carries passive 0x24000005, its hidden flag (and whether a hidden unit has
+// lost its link), and its rectangle as both the before and the after rectangle.
+void snapshot_unit(pre_unit_t& out, const unit::unit_t& unit);
+unit_t make_target(const unit::unit_t& unit);
+
 // The level change of a unit: level a, values b (after) and c (maximum), d gained levels, footer
 // kind e and sound flag f; the side bytes say whether the player's or a companion's panel shows it.
 std::shared_ptr<change_lv_t> make_change_lv_order(const unit::unit_t& unit, const unit::unit_t* second, int32_t a,

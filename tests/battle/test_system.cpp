@@ -586,3 +586,23 @@ TEST_F(BattleSystem, BoundCompanionsLeaveTheActivePartyWithTheBattle)
     end_battle();
     EXPECT_EQ(tovel::data::active_valets().get(), (std::set<int32_t>{records[2].id, records[3].id}));
 }
+
+TEST_F(BattleSystem, TargetsSnapshotTheUnit)
+{
+    system_t& s = begin_battle(false, false);
+    auto u = make(s, 1, 0x0102, 3, 4);
+    u->conditions.insert({0, {0x24000005, 1, nullptr, nullptr, 1.0}});
+    u->hidden = 1;
+    act::unit_t t = act::make_target(*u);
+    EXPECT_EQ(t.unit, uint32_t(u->serial));
+    EXPECT_EQ(t.kind_id, uint32_t(records[1].id));
+    EXPECT_EQ(t.flags, 0x0102u);
+    EXPECT_TRUE(t.carries_passive);
+    EXPECT_TRUE(t.own_flag);
+    EXPECT_TRUE(t.unlinked) << "hidden without a link";
+    EXPECT_EQ(t.rect_before.x0, 3);
+    EXPECT_EQ(t.rect_after.y1, 5);
+    EXPECT_EQ(t.hp, nullptr);
+    u->move_to(6, 6);
+    EXPECT_EQ(t.rect_after.x0, 3) << "a snapshot, not a view of the unit";
+}
