@@ -18,6 +18,7 @@
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
 #include "app/shell_script_functions.h"
+#include "script/process/scene.h"
 #include "app/shell_state.h"
 #include "app/shell_text.h"
 #include "app/sound_cue_hooks.h"
@@ -431,6 +432,8 @@ int RunProgram(HINSTANCE instance)
     PlaceOnAdapterMonitor();
     CopySaveLocations();
     LoadVoiceEntries();
+    InstallScriptScene();
+    InitScriptVars(true, false);
     shell::StartFirstScript();
 
     st.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(103));

@@ -62,7 +62,7 @@ void PlaySystemSound(const wchar_t* name)
     if (!GetDirectSound())
         return;
     const int volume = DuckVolume(GetEffectiveVolumes().sound) - 10000;
-    PlaySoundFile(CreateFileName(ReadFolderTable, kReadSound, L"%s", name), volume, 0x80, 1.0f);
+    PlaySoundFile(CreateFileName(ReadFolderTable, kReadSound, name), volume, 0x80, 1.0f);
 }
 
 void SetButtonAnimation(int index)

@@ -277,7 +277,7 @@ void SetMessageFace(const wchar_t* name)
     }
     const std::wstring file = std::wstring(L"face\\") + name;
     D3DPlane* plane = nullptr;
-    if (FAILED(D3D_CreatePlane(CreateFileName(ReadFolderTable, kReadBitmap, L"%s", file.c_str()), &plane, true, 0,
+    if (FAILED(D3D_CreatePlane(CreateFileName(ReadFolderTable, kReadBitmap, file.c_str()), &plane, true, 0,
                                D3DFMT_UNKNOWN, D3DPOOL_DEFAULT)) ||
         !plane) {
         release(plane);

@@ -61,7 +61,7 @@ void ensure_back_plane(MessageWindow& w, int index, float f)
     // Pictures live in the bitmap folder, which adds the extension itself.
     if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".png") == 0)
         name.resize(name.size() - 4);
-    plane->LoadTexture(CreateFileName(ReadFolderTable, kReadBitmap, L"%s", name.c_str()), 0, 0, D3DFMT_UNKNOWN,
+    plane->LoadTexture(CreateFileName(ReadFolderTable, kReadBitmap, name.c_str()), 0, 0, D3DFMT_UNKNOWN,
                        D3DPOOL_MANAGED);
     if (!plane->texture)
         return;

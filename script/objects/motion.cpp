@@ -48,7 +48,7 @@ void play_motion_sound(const std::wstring& name, int32_t volume)
     if (!GetDirectSound() || name.empty())
         return;
     DSSound* sound = nullptr;
-    const wchar_t* path = CreateFileName(ReadFolderTable, kReadSound, L"%s", name.c_str());
+    const wchar_t* path = CreateFileName(ReadFolderTable, kReadSound, name.c_str());
     if (FAILED(DirectSound::CreateWaveBuffer(path, &sound, 0x80, 0, 1.0f)) || !sound)
         return;
     sound->ApplyVolume(volume - 10000);

@@ -111,7 +111,7 @@ long CreateImageLayer(const std::wstring& source, int32_t priority, float repeat
             return hr;
         }
     } else {
-        const wchar_t* path = CreateFileName(ReadFolderTable, kReadBitmap, L"%s", source.c_str());
+        const wchar_t* path = CreateFileName(ReadFolderTable, kReadBitmap, source.c_str());
         D3DTexture* texture = nullptr;
         HRESULT hr = D3D_LoadTexture(&texture, path, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED);
         if (FAILED(hr) || !texture) {

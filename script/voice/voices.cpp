@@ -80,7 +80,7 @@ HRESULT open_voice(const std::wstring& name, DSSound** out, int32_t* volume)
     *volume = GetVoiceVolume(name, true);
     if (*volume < 1)
         return 0;
-    const wchar_t* path = CreateFileName(ReadFolderTable, kReadVoice, L"%s", name.c_str());
+    const wchar_t* path = CreateFileName(ReadFolderTable, kReadVoice, name.c_str());
     if (skipping() && FileExistsResolved(path))
         return 0;
     if (!GetDirectSound())
