@@ -212,6 +212,53 @@ int bind_InterruptSkip(lua_State* L)
     return 0;
 }
 
+int bind_setlink(lua_State* L)
+{
+    CheckScriptArgs(L, "_setlink", {A::String, A::Number, A::OptionalString, A::OptionalString, A::OptionalString,
+                                    A::OptionalString, A::OptionalString});
+    std::vector<std::string> animations;
+    for (int i = 3; i <= 7; ++i)
+        animations.push_back(text_arg(L, i));
+    AddLink(wide_arg(L, 1), int_arg(L, 2), animations);
+    return 0;
+}
+
+int bind_startlink(lua_State* L)
+{
+    CheckScriptArgs(L, "_startlink", {A::OptionalBoolean, A::OptionalString, A::OptionalString});
+    StartLink(bool_arg(L, 1), wide_arg(L, 2), wide_arg(L, 3));
+    return 0;
+}
+
+int bind_clearlink(lua_State* L)
+{
+    CheckScriptArgs(L, "_clearlink", {});
+    ClearLinks();
+    return 0;
+}
+
+int bind_stand_touch(lua_State* L)
+{
+    CheckScriptArgs(L, "_stand_touch", {A::OptionalString, A::String, A::Number, A::Number, A::Number, A::Number});
+    AddTouchArea(wide_arg(L, 1), text_arg(L, 2), number_arg(L, 3), number_arg(L, 4), number_arg(L, 5),
+                 number_arg(L, 6));
+    return 0;
+}
+
+int bind_stand_free(lua_State* L)
+{
+    CheckScriptArgs(L, "_stand_free", {A::OptionalString, A::String, A::Number});
+    AddIdleTimer(wide_arg(L, 1), text_arg(L, 2), number_arg(L, 3));
+    return 0;
+}
+
+int bind_InitVar(lua_State* L)
+{
+    CheckScriptArgs(L, "_InitVar", {A::OptionalBoolean});
+    InitScriptVars(lua_isnoneornil(L, 1) ? false : bool_arg(L, 1), false);
+    return 0;
+}
+
 const ScriptFunction kSceneFunctions[] = {
     {"_newmenu", bind_newmenu},
     {"_clearmenu", bind_clearmenu},
@@ -232,8 +279,14 @@ const ScriptFunction kSceneFunctions[] = {
     {"_save", bind_save},
     {"_request_snapshot_for_save", bind_request_snapshot},
     {"InterruptSkip", bind_InterruptSkip},
+    {"_setlink", bind_setlink},
+    {"_startlink", bind_startlink},
+    {"_clearlink", bind_clearlink},
+    {"_stand_touch", bind_stand_touch},
+    {"_stand_free", bind_stand_free},
+    {"_InitVar", bind_InitVar},
 };
-static_assert(std::size(kSceneFunctions) == 19, "one row a scene function");
+static_assert(std::size(kSceneFunctions) == 25, "one row a scene function");
 
 } // namespace
 

@@ -103,3 +103,24 @@ void StandCommand(const std::wstring& file, int32_t position, double duration, i
 // also resets the game data.
 void InitScriptVars(bool new_game, bool keep_game_data);
 void ResetSceneParts();
+
+// --- Links and touch areas -----------------------------------------------------------------------
+void AddLink(const std::wstring& object, int32_t group, const std::vector<std::string>& animations);
+void ClearLinks();
+void HighlightLink(int32_t index);
+void UnhighlightLink();
+// -1 cancels (while cancel is allowed).
+void ActivateLink(int32_t index);
+void StartLink(bool cancel_allowed, const std::wstring& initial, const std::wstring& cancel_link);
+size_t LinkCount();
+int32_t HoveredLink();
+int32_t& LinkWheelKeyAccumulator();
+void AddTouchArea(const std::wstring& name, const std::string& function, double x, double y, double w, double h);
+void AddIdleTimer(const std::wstring& name, const std::string& function, double interval);
+void ResetTouchAreas();
+
+// --- Button bar ------------------------------------------------------------------------------------
+// The action of a button (index 9: skip to the next choice); false (after "se003") when refused.
+bool ButtonAction(int index, bool from_input);
+// Opens a closed backlog, closes an open one (the window's backlog command, the message menu).
+bool ToggleBacklogFromCommand();

@@ -444,7 +444,11 @@ int StepScriptProcess(CProcess& process, double dt)
     // 23. Another scene took the top.
     if (const CProcess* top = GetTopProcess()) {
         if (top->name() != "Script" && top->name() != "SystemMenu") {
-            ResetMessageWindows(top->name() != "Camp");
+            const bool clear_objects = top->name() != "Camp";
+            ResetMessageWindows(clear_objects);
+            ResetLinks();
+            if (clear_objects)
+                ResetTouchAreas();
             g_release_latch = 1;
         }
     }

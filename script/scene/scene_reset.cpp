@@ -32,6 +32,7 @@ void ResetSceneParts()
     Script::Finalize();
     ResetMessageWindows(true);
     ResetLinks();
+    ResetTouchAreas();
     ResetSaveSnapshot();
     ResetBacklog();
     message::ClearRevealRecords();
@@ -49,7 +50,7 @@ void ResetSceneParts()
         top->Release();
     }
     tovel::data::reset_game_data();
-    ResetLinks();
+    ResetTouchAreas();
     ClearChoiceMenu();
     {
         const std::vector<CMenu*> menus = CMenu::List();
