@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <lua.hpp>
+
 #include <cstring>
 
 namespace {
@@ -106,8 +108,13 @@ int LoadGameData(int load_id)
     ScriptContext* context = GetScriptContext();
     if (context && !image.script.empty()) {
         const std::wstring path = ScriptPath(utf8_to_wstring(image.script.c_str(), int(image.script.size())));
-        if (ExecScript(*context, path, image.label.c_str()) && context->state)
-            CallScriptFunction(context->state, context->error_handler, "load_init", nullptr, 0, nullptr);
+        if (ExecScript(*context, path, image.label.c_str()) && context->state) {
+            lua_getglobal(context->state, "load_init");
+            const bool defined = lua_isfunction(context->state, -1);
+            lua_pop(context->state, 1);
+            if (defined)
+                CallScriptFunction(context->state, context->error_handler, "load_init", nullptr, 0, nullptr);
+        }
     }
     if (!image.replay.empty() && g_hooks.restore_replay &&
         g_hooks.restore_replay(image.replay.data(), image.replay.size()) && g_hooks.replay_after_load)

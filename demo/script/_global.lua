@@ -15,6 +15,10 @@ function initialized(new_game)
   SetVar("MusicNo", 0)
 end
 
+-- A saved game was loaded; the scenario restarts at its save point next.
+function load_init()
+end
+
 -- The party's spirit (MP) maximum at the start of a new game.
 function SpiritInit()
   return 100

@@ -24,7 +24,17 @@ local function page(speaker, ...)
   coroutine.yield()
 end
 
+-- The scenario's own message window back, set wherever the scene is entered (a load enters it
+-- at the save point).
+local function window_look()
+  _SetSystemFlag(17)   -- the upper window
+  _frame("", "visual\\trial_window")
+  _ResetSystemFlag(17) -- the lower window
+  _frame("", "visual\\trial_window")
+end
+
 scenes.top = function()
+  window_look()
   _layer("trial_bg", "BG")
   _playmusic(1, 2, 100)
   page(nil, "A grey morning over the camp.", "The wind carries the smell of rain.")
@@ -35,7 +45,10 @@ scenes.top = function()
 end
 
 scenes.crossroads = function()
+  window_look()
   _save("The crossroads", "", 0)
+  -- A load replays from here: the music is set again after the save point.
+  _playmusic(1, 2, 100)
   page(nil, "The road splits before the old gate.")
   print("trial: choice")
   _select(1, false, 0, "Take the left road", "Take the right road")
