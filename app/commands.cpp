@@ -21,6 +21,7 @@
 #include "input_audio/input/input_state.h"
 #include "menus/system_menus.h"
 #include "script/script_flags.h"
+#include "locale/resource_ids.h"
 
 #include <imm.h>
 #include <shlobj.h>
@@ -31,30 +32,30 @@
 CommandRoute RouteCommand(int id)
 {
     switch (id) {
-    case 41000: return {CommandAction::QuickLoad, false};
-    case 41001: return {CommandAction::QuickSave, false};
-    case 41002: return {CommandAction::ReturnToTitle, false};
-    case 41003: return {CommandAction::Exit, true};
-    case 41004: return {CommandAction::SwitchMode, false};
-    case 41005: return {CommandAction::Screenshot, true};
-    case 41006: return {CommandAction::ScreenshotUpload, true};
-    case 41007: case 41008: case 41009: return {CommandAction::CaptureFormat, true};
-    case 41010: return {CommandAction::OpenImageFolder, false};
-    case 41011: case 41012: case 41013: case 41014: case 41015: case 41050: case 41051:
+    case IDM_QUICK_LOAD: return {CommandAction::QuickLoad, false};
+    case IDM_QUICK_SAVE: return {CommandAction::QuickSave, false};
+    case IDM_RETURN_TO_TITLE: return {CommandAction::ReturnToTitle, false};
+    case IDM_EXIT: return {CommandAction::Exit, true};
+    case IDM_SWITCH_MODE: return {CommandAction::SwitchMode, false};
+    case IDM_SCREENSHOT: return {CommandAction::Screenshot, true};
+    case IDM_SCREENSHOT_UPLOAD: return {CommandAction::ScreenshotUpload, true};
+    case IDM_FORMAT_JPEG: case IDM_FORMAT_PNG: case IDM_FORMAT_BMP: return {CommandAction::CaptureFormat, true};
+    case IDM_OPEN_IMAGE_FOLDER: return {CommandAction::OpenImageFolder, false};
+    case IDM_SETTINGS_SYSTEM_INFO: case IDM_SETTINGS_SOUND: case IDM_SETTINGS_MESSAGE: case IDM_SETTINGS_OTHER: case IDM_SETTINGS_VOICE: case IDM_SETTINGS: case IDM_SETTINGS_KEYS:
         return {CommandAction::Settings, false};
-    case 41016: return {CommandAction::ToggleFps, false};
-    case 41017: return {CommandAction::FastForward, false};
-    case 41018: return {CommandAction::AutoFeed, false};
-    case 41019: return {CommandAction::ReReading, false};
-    case 41020: return {CommandAction::SystemMenu, false};
-    case 41026: return {CommandAction::SupportMail, false};
-    case 41027: return {CommandAction::Disguise, true};
-    case 41029: return {CommandAction::About, false};
-    case 41032: return {CommandAction::Restore, true};
-    case 41036: return {CommandAction::RestartScript, false};
-    case 41041: return {CommandAction::FullscreenPopup, false};
-    case 41042: return {CommandAction::PopupBack, false};
-    case 1337: return {CommandAction::ToggleBattleText, false};
+    case IDM_TOGGLE_FPS: return {CommandAction::ToggleFps, false};
+    case IDM_FAST_FORWARD: return {CommandAction::FastForward, false};
+    case IDM_AUTO_FEED: return {CommandAction::AutoFeed, false};
+    case IDM_RE_READING: return {CommandAction::ReReading, false};
+    case IDM_SYSTEM_MENU: return {CommandAction::SystemMenu, false};
+    case IDM_SUPPORT_MAIL: return {CommandAction::SupportMail, false};
+    case IDM_DISGUISE: return {CommandAction::Disguise, true};
+    case IDM_ABOUT: return {CommandAction::About, false};
+    case IDM_RESTORE: return {CommandAction::Restore, true};
+    case IDM_RESTART_SCRIPT: return {CommandAction::RestartScript, false};
+    case IDM_FULLSCREEN_POPUP: return {CommandAction::FullscreenPopup, false};
+    case IDM_POPUP_BACK: return {CommandAction::PopupBack, false};
+    case IDC_OTHER_UNIT_INFO: return {CommandAction::ToggleBattleText, false};
     default: return {CommandAction::Target, false};
     }
 }
@@ -62,15 +63,15 @@ CommandRoute RouteCommand(int id)
 std::map<int, MenuItemState> ComputeMenuState(const MenuStateInputs& in)
 {
     std::map<int, MenuItemState> s;
-    s[41007].checked = in.capture_format == 1;
-    s[41008].checked = in.capture_format == 3;
-    s[41009].checked = in.capture_format == 0;
+    s[IDM_FORMAT_JPEG].checked = in.capture_format == 1;
+    s[IDM_FORMAT_PNG].checked = in.capture_format == 3;
+    s[IDM_FORMAT_BMP].checked = in.capture_format == 0;
     s[41017].checked = in.fast_forward;
     s[41018].checked = in.auto_feed;
     s[41027].checked = in.disguise;
     if (in.disguise) {
         // Only exit and the disguise's own items stay usable.
-        for (int id : {41000, 41001, 41002, 41004, 41005, 41006, 41007, 41008, 41009, 41010, 41017, 41018, 41019,
+        for (int id : {IDM_QUICK_LOAD, IDM_QUICK_SAVE, IDM_RETURN_TO_TITLE, IDM_SWITCH_MODE, IDM_SCREENSHOT, IDM_SCREENSHOT_UPLOAD, IDM_FORMAT_JPEG, IDM_FORMAT_PNG, IDM_FORMAT_BMP, IDM_OPEN_IMAGE_FOLDER, IDM_FAST_FORWARD, IDM_AUTO_FEED, IDM_RE_READING,
                        41020, 41026, 41029, 41050})
             s[id].enabled = false;
         for (int pos = 0; pos <= 8; ++pos)
@@ -148,7 +149,7 @@ bool OpenCommandTarget(HWND window, int id)
         return false;
     // Addresses come from the language data: only web pages and the local guide are opened, never
     // a program or another kind of link the shell would run.
-    if (id != 41028 && !IsWebAddress(*target))
+    if (id != IDM_GUIDE && !IsWebAddress(*target))
         return true;
     if (ask_leave_fullscreen())
         shell::shell_open(window, target->c_str(), SW_SHOWNORMAL);
@@ -179,8 +180,8 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
         return true;
     auto& st = shell::state();
     switch (route.action) {
-    case CommandAction::QuickLoad: run_save_load_command(40200, 1, -1); return true;
-    case CommandAction::QuickSave: run_save_load_command(40400, -1, -1); return true;
+    case CommandAction::QuickLoad: run_save_load_command(IDM_LOAD_SLOT_BASE, 1, -1); return true;
+    case CommandAction::QuickSave: run_save_load_command(IDM_SAVE_SLOT_BASE, -1, -1); return true;
     case CommandAction::ReturnToTitle: ask_return_to_title(); return true;
     case CommandAction::Exit:
         st.exit_requested = true;
@@ -207,7 +208,7 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
         return true;
     }
     case CommandAction::CaptureFormat:
-        set_capture_format(id == 41007 ? 1 : id == 41008 ? 3 : 0);
+        set_capture_format(id == IDM_FORMAT_JPEG ? 1 : id == IDM_FORMAT_PNG ? 3 : 0);
         return true;
     case CommandAction::OpenImageFolder: {
         if (!ask_leave_fullscreen())
@@ -222,7 +223,7 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
     case CommandAction::Settings:
         // The menu item chosen with Enter waits until the key is up, so the dialog does not take
         // the same key press.
-        if (id == 41050 && GetKeyState(VK_RETURN) < 0) {
+        if (id == IDM_SETTINGS && GetKeyState(VK_RETURN) < 0) {
             MSG key;
             while (PeekMessageW(&key, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
             }
@@ -287,10 +288,10 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
     case CommandAction::Target:
         if (OpenCommandTarget(window, id))
             return true;
-        if (id >= 40200 && id < 40300)
-            run_save_load_command(40200, 1, id - 40200);
-        else if (id >= 40400 && id < 40500)
-            run_save_load_command(40400, -1, id - 40400);
+        if (id >= IDM_LOAD_SLOT_BASE && id < IDM_AUTO_SLOT_BASE)
+            run_save_load_command(IDM_LOAD_SLOT_BASE, 1, id - IDM_LOAD_SLOT_BASE);
+        else if (id >= IDM_SAVE_SLOT_BASE && id < 40500)
+            run_save_load_command(IDM_SAVE_SLOT_BASE, -1, id - IDM_SAVE_SLOT_BASE);
         return true;
     }
     return false;
@@ -306,7 +307,7 @@ void OnInitMenuPopup(HWND, HMENU popup)
     const wchar_t* mode_text = shell::text(st.windowed_style ? 123 : 122);
     if (mode_text) {
         std::wstring item = AddMnemonic(mode_text, st.windowed_style ? L'F' : L'W') + L"\tAlt+Enter";
-        ModifyMenuW(menu, 41004, MF_BYCOMMAND | MF_STRING, 41004, item.c_str());
+        ModifyMenuW(menu, IDM_SWITCH_MODE, MF_BYCOMMAND | MF_STRING, IDM_SWITCH_MODE, item.c_str());
     }
     MenuStateInputs in;
     in.windowed = st.windowed_style;
@@ -348,7 +349,7 @@ void OnInitMenuPopup(HWND, HMENU popup)
     if (in.disguise) {
         for (int i = 0; i < count; ++i) {
             UINT id = GetMenuItemID(popup, i);
-            if (id != 41003 && id != 41027 && id != 41032)
+            if (id != IDM_EXIT && id != IDM_DISGUISE && id != IDM_RESTORE)
                 EnableMenuItem(popup, UINT(i), MF_BYPOSITION | MF_GRAYED | MF_DISABLED);
         }
     }

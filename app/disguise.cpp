@@ -8,6 +8,7 @@
 #include "graphics/d3d_app.h"
 #include "input_audio/music/music_stream.h"
 #include "input_audio/sound/dsound_device.h"
+#include "locale/resource_ids.h"
 
 #include <shellapi.h>
 
@@ -120,7 +121,7 @@ bool TDISGUISE_HIDE::AddIcon()
     data.uID = 1;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = shell::kMsgTrayNotify;
-    data.hIcon = LoadIconW(shell::state().instance, MAKEINTRESOURCEW(102));
+    data.hIcon = LoadIconW(shell::state().instance, MAKEINTRESOURCEW(IDI_DISGUISE));
     lstrcpynW(data.szTip, shell::product_title().c_str(), 128);
     icon_added_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
     return icon_added_;
@@ -136,10 +137,10 @@ LRESULT TDISGUISE_HIDE::MsgProc(HWND window, UINT message, WPARAM wparam, LPARAM
     }
     LRESULT result = 1;
     if (LOWORD(lparam) == WM_LBUTTONUP) {
-        PostMessageW(window, WM_COMMAND, 41027, 0);
+        PostMessageW(window, WM_COMMAND, IDM_DISGUISE, 0);
         result = 0;
     } else if (LOWORD(lparam) == WM_RBUTTONUP) {
-        HMENU menu = LoadMenuW(shell::state().instance, MAKEINTRESOURCEW(153));
+        HMENU menu = LoadMenuW(shell::state().instance, MAKEINTRESOURCEW(IDR_TRAY_MENU));
         HMENU popup = menu ? GetSubMenu(menu, 0) : nullptr;
         int command = 0;
         if (popup) {
@@ -152,9 +153,9 @@ LRESULT TDISGUISE_HIDE::MsgProc(HWND window, UINT message, WPARAM wparam, LPARAM
         }
         if (menu)
             DestroyMenu(menu);
-        if (command == 41030) {
-            PostMessageW(window, WM_COMMAND, 41027, 0);
-        } else if (command == 41031) {
+        if (command == IDM_TRAY_RESTORE) {
+            PostMessageW(window, WM_COMMAND, IDM_DISGUISE, 0);
+        } else if (command == IDM_TRAY_EXIT) {
             if (IsWindowVisible(window)) {
                 PostMessageW(window, WM_CLOSE, 0, 0);
             } else if (!ConfirmExit(nullptr, nullptr, 0, false)) {
@@ -231,7 +232,7 @@ INT_PTR CALLBACK DisguiseQuestionProc(HWND dialog, UINT message, WPARAM wparam, 
         SetDefaultDialogFont(font, dialog);
         if (p->caption)
             SetWindowTextW(dialog, p->caption);
-        SetDlgItemTextW(dialog, 1298, p->question);
+        SetDlgItemTextW(dialog, IDC_DISGUISE_QUESTION, p->question);
         SetFocus(GetDlgItem(dialog, 7));
         if (p->app_window)
             SetWindowLongW(dialog, GWL_EXSTYLE, GetWindowLongW(dialog, GWL_EXSTYLE) | WS_EX_APPWINDOW);
@@ -242,7 +243,7 @@ INT_PTR CALLBACK DisguiseQuestionProc(HWND dialog, UINT message, WPARAM wparam, 
             EndDialog(dialog, LOWORD(wparam) == IDYES ? IDYES : IDNO);
         return TRUE;
     case WM_CTLCOLORSTATIC:
-        if (GetDlgCtrlID(reinterpret_cast<HWND>(lparam)) == 1298 || GetDlgCtrlID(reinterpret_cast<HWND>(lparam)) == 1299) {
+        if (GetDlgCtrlID(reinterpret_cast<HWND>(lparam)) == IDC_DISGUISE_QUESTION || GetDlgCtrlID(reinterpret_cast<HWND>(lparam)) == IDC_DISGUISE_BACK) {
             SetBkColor(reinterpret_cast<HDC>(wparam), RGB(255, 255, 255));
             return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
         }
@@ -266,7 +267,7 @@ int AskDisguiseQuestion(const wchar_t* question, HWND owner, const wchar_t* capt
         owner = shell::state().main_window;
     QuestionParameters p{question, caption ? caption : shell::product_title().c_str(), app_window};
     EnableDialogBox(true);
-    INT_PTR answer = DialogBoxParamW(shell::state().instance, MAKEINTRESOURCEW(138), owner, DisguiseQuestionProc,
+    INT_PTR answer = DialogBoxParamW(shell::state().instance, MAKEINTRESOURCEW(IDD_DISGUISE_QUESTION), owner, DisguiseQuestionProc,
                                      reinterpret_cast<LPARAM>(&p));
     if (answer <= 0)
         answer = MessageBoxW(owner, question, p.caption, MB_YESNO | MB_DEFBUTTON2);

@@ -1,6 +1,7 @@
 // The text-editor imitation of the window disguise: a plain editor window over (or instead of)
 // the game that shows and keeps a memo, with its own message loop until it closes.
 #include "app/disguise.h"
+#include "locale/resource_ids.h"
 
 #include "app/dialog_utils.h"
 #include "app/shell_globals.h"
@@ -152,7 +153,7 @@ INT_PTR CALLBACK NotepadDisguiseProc(HWND dialog, UINT message, WPARAM wparam, L
         wcscpy(lf.lfFaceName, L"Consolas");
         SetDialogFont(font, dialog, lf, 0, false, true);
         SendMessageW(dialog, WM_SETICON, ICON_BIG,
-                     reinterpret_cast<LPARAM>(LoadIconW(st.instance, MAKEINTRESOURCEW(101))));
+                     reinterpret_cast<LPARAM>(LoadIconW(st.instance, MAKEINTRESOURCEW(IDI_EDITOR))));
         shell::localize_menu(GetMenu(dialog), "152");
         SetWindowTextW(dialog, shell::text_or_empty(138));
         RECT r{};
@@ -263,12 +264,12 @@ bool RunNotepadDisguise(bool fullscreen)
     auto* disguise = new TDISGUISE_NOTEPAD(fullscreen);
     SetCurrentDisguise(disguise);
     EnableDialogBox(true);
-    HWND editor = CreateDialogParamW(st.instance, MAKEINTRESOURCEW(139), st.main_window, NotepadDisguiseProc,
+    HWND editor = CreateDialogParamW(st.instance, MAKEINTRESOURCEW(IDD_NOTEPAD), st.main_window, NotepadDisguiseProc,
                                      reinterpret_cast<LPARAM>(disguise));
     if (editor) {
         HMENU system = GetSystemMenu(st.main_window, FALSE);
         EnableMenuItem(system, SC_MOVE, MF_BYCOMMAND | MF_GRAYED);
-        HACCEL accelerators = LoadAcceleratorsW(st.instance, MAKEINTRESOURCEW(104));
+        HACCEL accelerators = LoadAcceleratorsW(st.instance, MAKEINTRESOURCEW(IDR_NOTEPAD_ACCELERATORS));
         MSG msg;
         while (!disguise->ended_ && GetMessageW(&msg, nullptr, 0, 0) > 0) {
             if (disguise->editor_ && accelerators && TranslateAcceleratorW(disguise->editor_, accelerators, &msg))

@@ -13,6 +13,7 @@
 #include "foundation/settings/registry_settings.h"
 #include "graphics/d3d_app.h"
 #include "input_audio/input/input_state.h"
+#include "locale/resource_ids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,7 @@ constexpr DWORD kWindowedStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 struct SizeMemo {
     int screen_w = -1, screen_h = -1;
-    SIZE size{1280, 720};
+    SIZE size{IDC_SCREEN_HW_CURSOR, 720};
 };
 SizeMemo g_size_memo;
 
@@ -58,19 +59,19 @@ RECT adapter_monitor_rect()
 
 SIZE ChooseDefaultClientSize(int screen_width, int screen_height, const std::vector<std::pair<int, int>>& modes)
 {
-    SIZE result{1280, 720};
+    SIZE result{IDC_SCREEN_HW_CURSOR, 720};
     if (screen_width < 2560)
         return result;
     struct Candidate { int w, h; double s; int whole; double area; };
     std::vector<Candidate> candidates;
     for (auto [w, h] : modes) {
-        if (!(w < screen_width && h < screen_height && w > 1280))
+        if (!(w < screen_width && h < screen_height && w > IDC_SCREEN_HW_CURSOR))
             continue;
         double s = std::min(h / 720.0, w / 1280.0);
         int whole = int(std::floor(s + 0.1));
         if (whole < 2)
             continue;
-        double area = double(w) * h / std::max(2.220446049250313e-16, (1280 * s) * (720 * s));
+        double area = double(w) * h / std::max(2.220446049250313e-16, (IDC_SCREEN_HW_CURSOR * s) * (720 * s));
         candidates.push_back({w, h, s, whole, area});
     }
     std::vector<Candidate> kept;
@@ -141,7 +142,7 @@ HWND CreateMainWindow()
     auto& st = shell::state();
     if (FindRunningInstance())
         return nullptr;
-    st.window_menu = LoadMenuW(st.instance, MAKEINTRESOURCEW(151));
+    st.window_menu = LoadMenuW(st.instance, MAKEINTRESOURCEW(IDR_WINDOW_MENU));
     if (st.window_menu)
         shell::localize_menu(st.window_menu, "151");
 
@@ -150,7 +151,7 @@ HWND CreateMainWindow()
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = MainWndProc;
     wc.hInstance = st.instance;
-    wc.hIcon = LoadIconW(st.instance, MAKEINTRESOURCEW(100));
+    wc.hIcon = LoadIconW(st.instance, MAKEINTRESOURCEW(IDI_GAME));
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = kMainWindowClass;
     RegisterClassExW(&wc);
@@ -330,7 +331,7 @@ void ComputeLetterBox()
     auto& st = shell::state();
     double s = std::min(st.client_width / 1280.0, st.client_height / 720.0);
     st.screen_scale = s;
-    int w = int(1280 * s), h = int(720 * s);
+    int w = int(IDC_SCREEN_HW_CURSOR * s), h = int(720 * s);
     int x = (st.client_width - w) / 2, y = (st.client_height - h) / 2;
     st.letter_box = RECT{x, y, x + w, y + h};
     st.letter_box_valid = true;

@@ -34,7 +34,7 @@ using host::system_menu_command;
 
 // Sets MINFILTER, MAGFILTER and MAXANISOTROPY of samplers 0..last_sampler from the kinds.
 void ApplyTextureFilter(std::int32_t min_kind, std::int32_t mag_kind, std::int32_t last_sampler);
-// Polls the input devices and posts WM_COMMAND 41020 ("System &Menu") to the main window when
+// Polls the input devices and posts WM_COMMAND IDM_SYSTEM_MENU ("System &Menu") to the main window when
 // the pad's system button went down.
 void PollPadSystemButton();
 // Selects the mouse cursor shape; 4 applies at once, the others at the next cursor update.

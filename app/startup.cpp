@@ -1,6 +1,7 @@
 #include "app/toolkit_link.h"
 #include "script/message/message_window.h"
 #include "app/startup.h"
+#include "locale/resource_ids.h"
 
 #include "app/cursor.h"
 #include "app/dialogs/language_dialog.h"
@@ -23,6 +24,7 @@
 #include "app/shell_text.h"
 #include "app/sound_cue_hooks.h"
 #include "app/support_mail.h"
+#include "battle/system/running_battle.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/pak.h"
 #include "foundation/files/safe_save.h"
@@ -305,6 +307,7 @@ int RunProgram(HINSTANCE instance)
     // The file layer asks for the language folder; the language documents answer it from here on.
     set_language_chooser([] { localize_info_instance(); });
     tovel::shell::install_host_functions();
+    tovel::battle::install_battle_data_hooks();
     shell::set_play_shell_sound(PlayShellSoundFile);
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -320,7 +323,7 @@ int RunProgram(HINSTANCE instance)
             shell::settings().PauseInactive = 1;
             RegWriteDword(L"main", L"PauseInactive", 1);
         }
-        if (DialogBoxParamW(instance, MAKEINTRESOURCEW(134), nullptr, NoticeDialogProc, 0) == IDCANCEL) {
+        if (DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_NOTICE), nullptr, NoticeDialogProc, 0) == IDCANCEL) {
             CoUninitialize();
             return 0;
         }
@@ -354,7 +357,7 @@ int RunProgram(HINSTANCE instance)
     } else if (languages > 1) {
         std::uint32_t language = 0;
         if (!RegReadDword(L"main", L"Language", &language) || language == 0 || language > 0xFFFF) {
-            INT_PTR answer = DialogBoxParamW(instance, MAKEINTRESOURCEW(235), nullptr, LanguageDialogProc, 1);
+            INT_PTR answer = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_LANGUAGE), nullptr, LanguageDialogProc, 1);
             if (answer == 1) {
                 if (RestartProgram()) {
                     shutdown(false);
@@ -436,7 +439,7 @@ int RunProgram(HINSTANCE instance)
     InitScriptVars(true, false);
     shell::StartFirstScript();
 
-    st.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(103));
+    st.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     RunMessageLoop();
 
     RefreshWorkStringBuffer();

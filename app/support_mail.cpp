@@ -7,6 +7,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/settings/registry_settings.h"
+#include "locale/resource_ids.h"
 
 #include <cstring>
 #include <vector>
@@ -119,7 +120,7 @@ INT_PTR CALLBACK NoticeDialogProc(HWND dialog, UINT message, WPARAM wparam, LPAR
         shell::localize_dialog(dialog, "134");
         SetDefaultDialogFont(font, dialog);
         SetClassLongPtrW(dialog, GCLP_HICON,
-                         reinterpret_cast<LONG_PTR>(LoadIconW(shell::state().instance, MAKEINTRESOURCEW(100))));
+                         reinterpret_cast<LONG_PTR>(LoadIconW(shell::state().instance, MAKEINTRESOURCEW(IDI_GAME))));
         SetWindowTextW(dialog, shell::product_title().c_str());
         if (const wchar_t* path = CreateFileName(ReadFolderTable, kReadDoc, L"emergency.txt")) {
             LocalBlock text;

@@ -6,21 +6,22 @@
 
 #include "foundation/files/folders.h"
 #include "locale/language/json_access.h"
+#include "locale/resource_ids.h"
 
 namespace {
 
 constexpr int kHelpMenuPosition = 3;
 constexpr int kWebsiteMenuPosition = 0;
-constexpr UINT kSupportMail = 41026;
-constexpr UINT kGuide = 41028;
-constexpr UINT kFixedWebsite4 = 41024;
+constexpr UINT kSupportMail = IDM_SUPPORT_MAIL;
+constexpr UINT kGuide = IDM_GUIDE;
+constexpr UINT kFixedWebsite4 = IDM_WEBSITE_4;
 
 int website_number(int command)
 {
-    if (command >= 41021 && command <= 41024)
-        return command - 41020;
-    if (command >= 41081)
-        return command - 41080;
+    if (command >= IDM_WEBSITE_1 && command <= IDM_WEBSITE_4)
+        return command - IDM_WEBSITE_BASE;
+    if (command > IDM_WEBSITE_EXTRA_BASE)
+        return command - IDM_WEBSITE_EXTRA_BASE;
     return 0;
 }
 

@@ -17,7 +17,7 @@ void PrepareWindowMenu(HMENU menu);
 // The same with a given list and support address (tests).
 void PrepareWindowMenuWith(HMENU menu, const std::vector<WebsiteEntry>& list, bool has_support_address);
 
-// The address a web-site command opens, or the guide for 41028; none for other commands.
+// The address a web-site command opens, or the guide for IDM_GUIDE; none for other commands.
 std::optional<std::wstring> GetCommandTarget(int command);
 std::optional<std::wstring> GetCommandTargetIn(const std::vector<WebsiteEntry>& list, int command);
 

@@ -3,6 +3,7 @@
 // system commands, and the program's own messages.
 #include "app/toolkit_link.h"
 #include "app/main_window.h"
+#include "locale/resource_ids.h"
 
 #include "app/commands.h"
 #include "app/cursor.h"
@@ -127,7 +128,7 @@ void build_fullscreen_popup()
     auto& st = shell::state();
     if (st.fullscreen_popup)
         return;
-    HMENU copy = LoadMenuW(st.instance, MAKEINTRESOURCEW(151));
+    HMENU copy = LoadMenuW(st.instance, MAKEINTRESOURCEW(IDR_WINDOW_MENU));
     if (!copy)
         return;
     shell::localize_menu(copy, "151");

@@ -141,7 +141,9 @@ function(marovel_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest marovel_test_main)
   if(ARG_WINDOW)
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} --xvfb $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES LABELS window RESOURCE_LOCK wine_window_prefix)
+    # Window programs run one at a time and hold many cases: on a loaded machine they need longer
+    # than the headless programs' limit.
+    set_tests_properties(${name} PROPERTIES LABELS window RESOURCE_LOCK wine_window_prefix TIMEOUT 1500)
   else()
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS headless)

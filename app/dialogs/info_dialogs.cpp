@@ -9,14 +9,15 @@
 #include "foundation/platform/dpi.h"
 #include "locale/fonts/font_desc.h"
 #include "locale/language/product_texts.h"
+#include "locale/resource_ids.h"
 
 #include <algorithm>
 #include <cwchar>
 
 namespace {
 
-constexpr int kIconControl = 1201;
-constexpr int kVersionEdit = 1200;
+constexpr int kIconControl = IDC_VERSION_ICON;
+constexpr int kVersionEdit = IDC_VERSION_TEXT;
 
 // The icon control of the resource is replaced by an owner-drawn one that scales the program
 // icon to its size.
@@ -41,7 +42,7 @@ void replace_icon_control(HWND dialog)
     if (!original)
         return;
     HICON icon = static_cast<HICON>(
-        LoadImageW(GetDialogResourceModule(), MAKEINTRESOURCEW(100), IMAGE_ICON, 256, 256, 0));
+        LoadImageW(GetDialogResourceModule(), MAKEINTRESOURCEW(IDI_GAME), IMAGE_ICON, 256, 256, 0));
     if (!icon)
         return;
     RECT r{};
@@ -151,16 +152,16 @@ INT_PTR CALLBACK ScreenModeErrorDialogProc(HWND dialog, UINT message, WPARAM wpa
     case WM_INITDIALOG:
         dialogs_local::localize_dialog(dialog, "130");
         if (lparam) {
-            DestroyWindow(GetDlgItem(dialog, 1272));
-            DestroyWindow(GetDlgItem(dialog, 1312));
+            DestroyWindow(GetDlgItem(dialog, IDC_MODE_ERROR_FULL));
+            DestroyWindow(GetDlgItem(dialog, IDC_MODE_ERROR_HINT));
         } else {
-            DestroyWindow(GetDlgItem(dialog, 1311));
+            DestroyWindow(GetDlgItem(dialog, IDC_MODE_ERROR_WINDOW));
             wchar_t hint[1024];
             const wchar_t* english = L"Try a resolution that is NOT DISPLAYED as '%s' in the startup settings.";
             FormatTranslation(hint, 1024, dialogs_local::text(157, english), english,
                               {dialogs_local::text(93, L"Full Screen Not Available")});
             if (hint[0])
-                SetDlgItemTextW(dialog, 1312, hint);
+                SetDlgItemTextW(dialog, IDC_MODE_ERROR_HINT, hint);
         }
         SetWindowTextW(dialog, GetProductTitle().c_str());
         dialogs_local::register_keep_alive(dialog);
@@ -168,11 +169,11 @@ INT_PTR CALLBACK ScreenModeErrorDialogProc(HWND dialog, UINT message, WPARAM wpa
     case WM_COMMAND:
         switch (LOWORD(wparam)) {
         case IDOK:
-        case 1434:
+        case IDC_MODE_ERROR_RESUME:
             EndDialog(dialog, 1);
             return TRUE;
         case IDNO:
-        case 1435:
+        case IDC_MODE_ERROR_EXIT:
             EndDialog(dialog, 7);
             return TRUE;
         case IDCANCEL:
@@ -195,14 +196,14 @@ INT_PTR CALLBACK ScreenModeErrorDialogProc(HWND dialog, UINT message, WPARAM wpa
 void ShowVersionDialog(HWND owner)
 {
     dialogs_local::enable_dialog_box(true);
-    DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(128), owner, VersionDialogProc, 0);
+    DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(IDD_VERSION), owner, VersionDialogProc, 0);
     dialogs_local::enable_dialog_box(false);
 }
 
 INT_PTR ShowScreenModeErrorDialog(HWND owner, bool to_window_mode)
 {
     dialogs_local::enable_dialog_box(true);
-    INT_PTR answer = DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(130), owner,
+    INT_PTR answer = DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(IDD_MODE_ERROR), owner,
                                      ScreenModeErrorDialogProc, to_window_mode ? 1 : 0);
     dialogs_local::enable_dialog_box(false);
     return answer;

@@ -3,13 +3,14 @@
 #include "app/dialog_utils.h"
 #include "app/shell_text.h"
 #include "foundation/settings/registry_settings.h"
+#include "locale/resource_ids.h"
 
 namespace {
 
 bool g_first_start = false;
 DialogFontRecord g_font;
 
-const TooltipEntry kTooltips[] = {{1, 249}, {2, 248}, {1439, 247}};
+const TooltipEntry kTooltips[] = {{1, 249}, {2, 248}, {IDC_LANGUAGE_LIST, 247}};
 static_assert(sizeof kTooltips / sizeof kTooltips[0] == 3);
 
 INT_PTR fail(HWND dialog)
@@ -39,7 +40,7 @@ INT_PTR CALLBACK LanguageDialogProc(HWND dialog, UINT message, WPARAM wparam, LP
         shell::localize_dialog(dialog, "235");
         SetDefaultDialogFont(g_font, dialog);
         g_first_start = lparam != 0;
-        HWND list = GetDlgItem(dialog, 1439);
+        HWND list = GetDlgItem(dialog, IDC_LANGUAGE_LIST);
         int count = shell::language_count();
         if (!list || count <= 0)
             return fail(dialog);
@@ -66,7 +67,7 @@ INT_PTR CALLBACK LanguageDialogProc(HWND dialog, UINT message, WPARAM wparam, LP
     }
     case WM_COMMAND:
         if (LOWORD(wparam) == IDOK) {
-            HWND list = GetDlgItem(dialog, 1439);
+            HWND list = GetDlgItem(dialog, IDC_LANGUAGE_LIST);
             LRESULT item = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
             if (item == LB_ERR)
                 return fail(dialog);

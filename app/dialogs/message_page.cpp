@@ -2,6 +2,7 @@
 // speed with its live preview and the message window's background density.
 #include "app/dialogs/settings_dialog.h"
 #include "app/dialogs/settings_values.h"
+#include "locale/resource_ids.h"
 
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/message_font.h"
@@ -35,9 +36,9 @@ struct PreviewState {
 } g_preview;
 
 constexpr dialogs_local::TooltipEntry kTooltips[] = {
-    {1257, 35},  {1258, 29},  {1262, 34},  {1253, 181}, {1260, 33},  {1261, 36},  {1313, 25},
-    {1315, 26},  {1314, 27},  {1325, 28},  {1327, 25},  {1328, 26},  {1329, 27},  {1251, 28},
-    {1265, 198}, {1263, 183}, {1264, 180}, {1339, 203}, {1347, 204}, {2, 14},
+    {IDC_MSG_SKIP_UNREAD, 35},  {IDC_MSG_SKIP_LOW_CANCEL, 29},  {IDC_MSG_RUBY, 34},  {IDC_MSG_SPEED_SLIDER, 181}, {IDC_MSG_AUTO_SPEED_SLIDER, 33},  {IDC_MSG_AUTO_DIALOGUE_ONLY, 36},  {1313, 25},
+    {1315, 26},  {1314, 27},  {IDC_MSG_DENSITY_SLIDER, 28},  {1327, 25},  {1328, 26},  {1329, 27},  {IDC_MSG_DENSITY_VALUE, 28},
+    {IDC_MSG_RESET, 198}, {IDC_MSG_READ_COLOR, 183}, {IDC_MSG_BUTTON_AUTO_HIDE, 180}, {IDC_MSG_FONT_CHANGE, 203}, {1347, 204}, {2, 14},
 };
 static_assert(sizeof kTooltips / sizeof kTooltips[0] == 20);
 
@@ -49,7 +50,7 @@ constexpr ColorComponent kComponents[] = {
     {1313, 1327, 359, &WindowColorHsv::hue},
     {1315, 1328, 255, &WindowColorHsv::saturation},
     {1314, 1329, 255, &WindowColorHsv::value},
-    {1325, 1251, 255, &WindowColorHsv::alpha},
+    {IDC_MSG_DENSITY_SLIDER, IDC_MSG_DENSITY_VALUE, 255, &WindowColorHsv::alpha},
 };
 static_assert(sizeof kComponents / sizeof kComponents[0] == 4);
 
@@ -105,17 +106,17 @@ void update_preview(HWND page)
     }
     std::size_t units = 0;
     count_characters(sample, &units, g_preview.shown);
-    SetDlgItemTextW(page, 1255, sample.substr(0, units).c_str());
+    SetDlgItemTextW(page, IDC_MSG_SPEED_SAMPLE, sample.substr(0, units).c_str());
 }
 
 void show_feed_label(HWND page)
 {
-    const int position = static_cast<int>(SendDlgItemMessageW(page, 1260, TBM_GETPOS, 0, 0));
+    const int position = static_cast<int>(SendDlgItemMessageW(page, IDC_MSG_AUTO_SPEED_SLIDER, TBM_GETPOS, 0, 0));
     const AutoFeedSpeed& row = GetAutoFeedSpeed(position);
     wchar_t label[256];
     FormatTranslation(label, 256, dialogs_local::text(20, L"Speed(%s)"), L"Speed(%s)",
                       {dialogs_local::text(row.label_text, row.label)});
-    SetDlgItemTextW(page, 1259, label);
+    SetDlgItemTextW(page, IDC_MSG_AUTO_SPEED_LABEL, label);
 }
 
 void show_color(HWND page)
@@ -135,7 +136,7 @@ void publish_color(HWND page)
 
 void show_font_name(HWND page)
 {
-    SetDlgItemTextW(page, 1340, CurrentMessageFont().logfont.lfFaceName);
+    SetDlgItemTextW(page, IDC_MSG_FONT_NAME, CurrentMessageFont().logfont.lfFaceName);
 }
 
 // Moves one colour component to value (clamped), keeping the trackbar and the edit in step.
@@ -162,14 +163,14 @@ bool set_component(HWND page, const ColorComponent& c, int value)
 void show_switches(HWND page)
 {
     const MessageSettings& m = GetMessageSettings();
-    set_checked(page, 1257, m.skip_unseen != 0);
-    set_checked(page, 1258, m.skip_low_cancel != 0);
-    set_checked(page, 1262, m.use_ruby != 0);
-    set_checked(page, 1261, m.auto_no_voice_to_skip != 0);
-    set_checked(page, 1263, m.already_color != 0);
-    set_checked(page, 1264, m.button_auto_hide != 0);
-    SendDlgItemMessageW(page, 1253, TBM_SETPOS, TRUE, m.text_speed);
-    SendDlgItemMessageW(page, 1260, TBM_SETPOS, TRUE, FindAutoFeedSpeedPosition());
+    set_checked(page, IDC_MSG_SKIP_UNREAD, m.skip_unseen != 0);
+    set_checked(page, IDC_MSG_SKIP_LOW_CANCEL, m.skip_low_cancel != 0);
+    set_checked(page, IDC_MSG_RUBY, m.use_ruby != 0);
+    set_checked(page, IDC_MSG_AUTO_DIALOGUE_ONLY, m.auto_no_voice_to_skip != 0);
+    set_checked(page, IDC_MSG_READ_COLOR, m.already_color != 0);
+    set_checked(page, IDC_MSG_BUTTON_AUTO_HIDE, m.button_auto_hide != 0);
+    SendDlgItemMessageW(page, IDC_MSG_SPEED_SLIDER, TBM_SETPOS, TRUE, m.text_speed);
+    SendDlgItemMessageW(page, IDC_MSG_AUTO_SPEED_SLIDER, TBM_SETPOS, TRUE, FindAutoFeedSpeedPosition());
     show_feed_label(page);
 }
 
@@ -206,12 +207,12 @@ void reset_page(HWND page)
 void store_page(HWND page)
 {
     MessageSettings& m = GetMessageSettings();
-    m.skip_unseen = is_checked(page, 1257);
-    m.skip_low_cancel = is_checked(page, 1258);
-    m.use_ruby = is_checked(page, 1262);
-    m.auto_no_voice_to_skip = is_checked(page, 1261);
-    m.already_color = is_checked(page, 1263);
-    m.button_auto_hide = is_checked(page, 1264);
+    m.skip_unseen = is_checked(page, IDC_MSG_SKIP_UNREAD);
+    m.skip_low_cancel = is_checked(page, IDC_MSG_SKIP_LOW_CANCEL);
+    m.use_ruby = is_checked(page, IDC_MSG_RUBY);
+    m.auto_no_voice_to_skip = is_checked(page, IDC_MSG_AUTO_DIALOGUE_ONLY);
+    m.already_color = is_checked(page, IDC_MSG_READ_COLOR);
+    m.button_auto_hide = is_checked(page, IDC_MSG_BUTTON_AUTO_HIDE);
     const auto put = dialogs_local::store_setting;
     put(L"MsgSkipUnseen", m.skip_unseen, 0);
     put(L"MsgSkipLowCancel", m.skip_low_cancel, 0);
@@ -241,10 +242,10 @@ INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
             SendDlgItemMessageW(page, c.edit, EM_LIMITTEXT, 3, 0);
         }
         show_color(page);
-        SendDlgItemMessageW(page, 1253, TBM_SETTICFREQ, 1, 0);
-        SendDlgItemMessageW(page, 1253, TBM_SETRANGE, FALSE, MAKELPARAM(0, 12));
-        SendDlgItemMessageW(page, 1260, TBM_SETTICFREQ, 1, 0);
-        SendDlgItemMessageW(page, 1260, TBM_SETRANGE, FALSE, MAKELPARAM(0, kAutoFeedSpeedCount - 1));
+        SendDlgItemMessageW(page, IDC_MSG_SPEED_SLIDER, TBM_SETTICFREQ, 1, 0);
+        SendDlgItemMessageW(page, IDC_MSG_SPEED_SLIDER, TBM_SETRANGE, FALSE, MAKELPARAM(0, 12));
+        SendDlgItemMessageW(page, IDC_MSG_AUTO_SPEED_SLIDER, TBM_SETTICFREQ, 1, 0);
+        SendDlgItemMessageW(page, IDC_MSG_AUTO_SPEED_SLIDER, TBM_SETRANGE, FALSE, MAKELPARAM(0, kAutoFeedSpeedCount - 1));
         show_switches(page);
         show_font_name(page);
         g_preview = PreviewState{};
@@ -259,9 +260,9 @@ INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
     case WM_HSCROLL: {
         HWND from = reinterpret_cast<HWND>(lp);
         MessageSettings& m = GetMessageSettings();
-        if (from == GetDlgItem(page, 1253)) {
+        if (from == GetDlgItem(page, IDC_MSG_SPEED_SLIDER)) {
             m.text_speed = static_cast<std::int32_t>(SendMessageW(from, TBM_GETPOS, 0, 0));
-        } else if (from == GetDlgItem(page, 1260)) {
+        } else if (from == GetDlgItem(page, IDC_MSG_AUTO_SPEED_SLIDER)) {
             const AutoFeedSpeed& row = GetAutoFeedSpeed(static_cast<int>(SendMessageW(from, TBM_GETPOS, 0, 0)));
             m.auto_unit = row.unit;
             m.auto_interval = row.interval;
@@ -285,12 +286,12 @@ INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
                 }
             return FALSE;
         }
-        if (id == 1339 && code == BN_CLICKED) {
+        if (id == IDC_MSG_FONT_CHANGE && code == BN_CLICKED) {
             ChooseMessageFont(page);
             show_font_name(page);
             return TRUE;
         }
-        if (id == 1265 && code == BN_CLICKED) {
+        if (id == IDC_MSG_RESET && code == BN_CLICKED) {
             if (dialogs_local::confirm_reset(page))
                 reset_page(page);
             return TRUE;

@@ -4,6 +4,7 @@
 // at once; the texture filters are also stored at once and a frame is drawn behind the dialog.
 #include "app/dialogs/settings_dialog.h"
 #include "app/dialogs/settings_values.h"
+#include "locale/resource_ids.h"
 
 #include "app/cursor.h"
 #include "app/dialog_utils.h"
@@ -29,8 +30,8 @@ constexpr UINT kRefreshLabel = WM_USER + 24;
 constexpr std::uint32_t kDefaultCursorImage = 2;
 
 constexpr dialogs_local::TooltipEntry kTooltips[] = {
-    {1206, 66},  {1208, 67},  {1203, 68},  {1205, 69},  {1211, 74},  {1213, 73},  {1352, 192},
-    {1214, 55},  {1215, 55},  {1321, 106}, {1209, 140}, {1210, 141}, {1216, 198}, {1212, 194},
+    {IDC_OTHER_TOOLTIPS, 66},  {IDC_OTHER_TOOLTIP_DELAY, 67},  {IDC_OTHER_AUTO_CURSOR, 68},  {IDC_OTHER_CURSOR_SPEED, 69},  {IDC_OTHER_CURSOR, 74},  {IDC_OTHER_ADV_EFFECT, 73},  {IDC_OTHER_IMAGE_CACHE, 192},
+    {IDC_OTHER_FILTER_MIN, 55},  {IDC_OTHER_FILTER_MAX, 55},  {1321, 106}, {IDC_OTHER_DISGUISE_WINDOW, 140}, {IDC_OTHER_DISGUISE_FULL, 141}, {IDC_OTHER_RESET, 198}, {IDC_OTHER_PAUSE_INACTIVE, 194},
     {1330, 115}, {1331, 116}, {1332, 117}, {1333, 118}, {2, 14},
 };
 static_assert(sizeof kTooltips / sizeof kTooltips[0] == 19);
@@ -46,7 +47,7 @@ static_assert(sizeof kDisguises / sizeof kDisguises[0] == 4);
 constexpr NamedText kSortModes[] = {{17, L"Do Not Organize"}, {18, L"No Organizing in the Dungeon"},
                                     {19, L"Show Organize Command"}, {20, L"Auto-Organize"}};
 static_assert(sizeof kSortModes / sizeof kSortModes[0] == 4);
-constexpr dialogs_local::TooltipEntry kBattleTooltips[] = {{1336, 10}, {1337, 11}, {1338, 15}, {1359, 14}, {1358, 16}};
+constexpr dialogs_local::TooltipEntry kBattleTooltips[] = {{IDC_OTHER_BATTLE_SKIP, 10}, {IDC_OTHER_UNIT_INFO, 11}, {1338, 15}, {IDC_OTHER_SORT, 14}, {IDC_OTHER_BATTLE_SURPRISE, 16}};
 static_assert(sizeof kBattleTooltips / sizeof kBattleTooltips[0] == 5);
 constexpr NamedText kCursorSpeeds[] = {{81, L"Instant"}, {82, L"Fast"}, {83, L"Medium"}, {84, L"Slow"}};
 static_assert(sizeof kCursorSpeeds / sizeof kCursorSpeeds[0] == 4);
@@ -80,20 +81,20 @@ void refresh_label(HWND page, int label)
 {
     const auto& sh = shell::settings();
     wchar_t text[256];
-    if (label == 1204) {
+    if (label == IDC_OTHER_CURSOR_SPEED_LABEL) {
         const NamedText& speed = kCursorSpeeds[std::clamp<std::uint32_t>(sh.CursorSpeed, 1, 4) - 1];
         FormatTranslation(text, 256, dialogs_local::text(80, L"Speed(%s)"), L"Speed(%s)",
                           {dialogs_local::text(speed.text, speed.english)});
-        SetDlgItemTextW(page, 1204, text);
-        EnableWindow(GetDlgItem(page, 1204), sh.CursorAutoMove != 0);
-        EnableWindow(GetDlgItem(page, 1205), sh.CursorAutoMove != 0);
-    } else if (label == 1207) {
+        SetDlgItemTextW(page, IDC_OTHER_CURSOR_SPEED_LABEL, text);
+        EnableWindow(GetDlgItem(page, IDC_OTHER_CURSOR_SPEED_LABEL), sh.CursorAutoMove != 0);
+        EnableWindow(GetDlgItem(page, IDC_OTHER_CURSOR_SPEED), sh.CursorAutoMove != 0);
+    } else if (label == IDC_OTHER_TOOLTIP_DELAY_LABEL) {
         FormatTranslation(text, 256, dialogs_local::text(65, L"%d.%d Seconds Until Display"),
                           L"%d.%d Seconds Until Display",
                           {int(sh.BalloonTime / 1000), int((sh.BalloonTime / 100) % 10)});
-        SetDlgItemTextW(page, 1207, text);
-        EnableWindow(GetDlgItem(page, 1207), sh.BalloonEnable != 0);
-        EnableWindow(GetDlgItem(page, 1208), sh.BalloonEnable != 0);
+        SetDlgItemTextW(page, IDC_OTHER_TOOLTIP_DELAY_LABEL, text);
+        EnableWindow(GetDlgItem(page, IDC_OTHER_TOOLTIP_DELAY_LABEL), sh.BalloonEnable != 0);
+        EnableWindow(GetDlgItem(page, IDC_OTHER_TOOLTIP_DELAY), sh.BalloonEnable != 0);
     }
 }
 
@@ -133,10 +134,10 @@ void fill_filter(HWND page, int id, bool minification, std::uint32_t selected)
 
 void fill_cursors(HWND page)
 {
-    SendDlgItemMessageW(page, 1211, CB_RESETCONTENT, 0, 0);
+    SendDlgItemMessageW(page, IDC_OTHER_CURSOR, CB_RESETCONTENT, 0, 0);
     for (const CursorRecord& record : CursorTable())
-        SendDlgItemMessageW(page, 1211, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record.picture.c_str()));
-    SendDlgItemMessageW(page, 1211, CB_SETCURSEL, shell::settings().CursorImage, 0);
+        SendDlgItemMessageW(page, IDC_OTHER_CURSOR, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record.picture.c_str()));
+    SendDlgItemMessageW(page, IDC_OTHER_CURSOR, CB_SETCURSEL, shell::settings().CursorImage, 0);
 }
 
 // One idle step of the main loop, so that the game behind the dialog shows the change.
@@ -151,10 +152,10 @@ void show_values(HWND page)
     const OtherSettings& o = GetOtherSettings();
     const auto& sh = shell::settings();
     const bool windowed = IsSettingsWindowedMode();
-    set_checked(page, 1212, sh.PauseInactive != 0 || !windowed);
-    EnableWindow(GetDlgItem(page, 1212), windowed);
-    set_checked(page, 1213, o.adv_effect != 0);
-    set_checked(page, 1352, o.image_cache != 0);
+    set_checked(page, IDC_OTHER_PAUSE_INACTIVE, sh.PauseInactive != 0 || !windowed);
+    EnableWindow(GetDlgItem(page, IDC_OTHER_PAUSE_INACTIVE), windowed);
+    set_checked(page, IDC_OTHER_ADV_EFFECT, o.adv_effect != 0);
+    set_checked(page, IDC_OTHER_IMAGE_CACHE, o.image_cache != 0);
     set_checked(page, 1321, o.limit_difference_cg != 0);
     const bool pixel = IsPixelShaderEnabled(), both = pixel && IsVertexShaderEnabled();
     if (HWND shadow = GetDlgItem(page, 1330)) {
@@ -166,21 +167,21 @@ void show_values(HWND page)
     EnableWindow(GetDlgItem(page, 1332), both);
     set_checked(page, 1333, o.reflect != 0);
     EnableWindow(GetDlgItem(page, 1333), both && o.bump != 0);
-    SendDlgItemMessageW(page, 1211, CB_SETCURSEL, sh.CursorImage, 0);
+    SendDlgItemMessageW(page, IDC_OTHER_CURSOR, CB_SETCURSEL, sh.CursorImage, 0);
     fill_combo(page, 1209, kDisguises, 4, sh.WindowDisguiseType, false);
     fill_combo(page, 1210, kDisguises, 3, sh.FullScreenDisguiseType, false);
-    set_checked(page, 1206, sh.BalloonEnable != 0);
-    SendDlgItemMessageW(page, 1208, TBM_SETPOS, TRUE, sh.BalloonTime / 500);
-    refresh_label(page, 1207);
-    set_checked(page, 1203, sh.CursorAutoMove != 0);
-    SendDlgItemMessageW(page, 1205, TBM_SETPOS, TRUE, 5 - std::clamp<std::uint32_t>(sh.CursorSpeed, 1, 4));
-    refresh_label(page, 1204);
+    set_checked(page, IDC_OTHER_TOOLTIPS, sh.BalloonEnable != 0);
+    SendDlgItemMessageW(page, IDC_OTHER_TOOLTIP_DELAY, TBM_SETPOS, TRUE, sh.BalloonTime / 500);
+    refresh_label(page, IDC_OTHER_TOOLTIP_DELAY_LABEL);
+    set_checked(page, IDC_OTHER_AUTO_CURSOR, sh.CursorAutoMove != 0);
+    SendDlgItemMessageW(page, IDC_OTHER_CURSOR_SPEED, TBM_SETPOS, TRUE, 5 - std::clamp<std::uint32_t>(sh.CursorSpeed, 1, 4));
+    refresh_label(page, IDC_OTHER_CURSOR_SPEED_LABEL);
     fill_filter(page, 1214, true, sh.TextureFilterMin);
     fill_filter(page, 1215, false, sh.TextureFilterMag);
-    set_checked(page, 1336, o.battle_skip != 0);
-    set_checked(page, 1337, sh.BtlTextVisible != 0);
+    set_checked(page, IDC_OTHER_BATTLE_SKIP, o.battle_skip != 0);
+    set_checked(page, IDC_OTHER_UNIT_INFO, sh.BtlTextVisible != 0);
     set_checked(page, 1338, o.battle_reopen != 0);
-    set_checked(page, 1358, o.battle_exclamation != 0);
+    set_checked(page, IDC_OTHER_BATTLE_SURPRISE, o.battle_exclamation != 0);
     fill_combo(page, 1359, kSortModes, 4, std::uint32_t(o.battle_sort_mode), true);
 }
 
@@ -289,10 +290,10 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
     switch (message) {
     case WM_INITDIALOG: {
         dialogs_local::init_page(page, "133");
-        SendDlgItemMessageW(page, 1208, TBM_SETTICFREQ, 1, 0);
-        SendDlgItemMessageW(page, 1208, TBM_SETRANGE, FALSE, MAKELPARAM(0, 3));
-        SendDlgItemMessageW(page, 1205, TBM_SETTICFREQ, 1, 0);
-        SendDlgItemMessageW(page, 1205, TBM_SETRANGE, FALSE, MAKELPARAM(1, 4));
+        SendDlgItemMessageW(page, IDC_OTHER_TOOLTIP_DELAY, TBM_SETTICFREQ, 1, 0);
+        SendDlgItemMessageW(page, IDC_OTHER_TOOLTIP_DELAY, TBM_SETRANGE, FALSE, MAKELPARAM(0, 3));
+        SendDlgItemMessageW(page, IDC_OTHER_CURSOR_SPEED, TBM_SETTICFREQ, 1, 0);
+        SendDlgItemMessageW(page, IDC_OTHER_CURSOR_SPEED, TBM_SETRANGE, FALSE, MAKELPARAM(1, 4));
         auto& sh = shell::settings();
         RegReadDword(L"main", L"TextureFilterMin", &sh.TextureFilterMin);
         RegReadDword(L"main", L"TextureFilterMag", &sh.TextureFilterMag);
@@ -302,7 +303,7 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
             EnableWindow(GetDlgItem(page, id), FALSE);
             ShowWindow(GetDlgItem(page, id), SW_HIDE);
         }
-        ShowWindow(GetDlgItem(page, 1318), SW_HIDE);
+        ShowWindow(GetDlgItem(page, IDC_OTHER_HIDDEN_CHECK), SW_HIDE);
         attach_battle_tooltips(page);
         dialogs_local::attach_tooltips(page, kTooltips, static_cast<int>(std::size(kTooltips)));
         PostMessageW(page, kDialogFontMessage, 0, 0);
@@ -315,12 +316,12 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
         HWND from = reinterpret_cast<HWND>(lp);
         auto& sh = shell::settings();
         const int position = static_cast<int>(SendMessageW(from, TBM_GETPOS, 0, 0));
-        if (from == GetDlgItem(page, 1205)) {
+        if (from == GetDlgItem(page, IDC_OTHER_CURSOR_SPEED)) {
             sh.CursorSpeed = std::uint32_t(5 - std::clamp(position, 1, 4));
-            refresh_label(page, 1204);
-        } else if (from == GetDlgItem(page, 1208)) {
+            refresh_label(page, IDC_OTHER_CURSOR_SPEED_LABEL);
+        } else if (from == GetDlgItem(page, IDC_OTHER_TOOLTIP_DELAY)) {
             sh.BalloonTime = std::uint32_t(std::clamp(position, 0, 3) * 500);
-            refresh_label(page, 1207);
+            refresh_label(page, IDC_OTHER_TOOLTIP_DELAY_LABEL);
         }
         return TRUE;
     }
@@ -329,36 +330,36 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
         OtherSettings& o = GetOtherSettings();
         auto& sh = shell::settings();
         switch (id) {
-        case 1203:
-            sh.CursorAutoMove = is_checked(page, 1203) ? 1 : 0;
-            refresh_label(page, 1204);
+        case IDC_OTHER_AUTO_CURSOR:
+            sh.CursorAutoMove = is_checked(page, IDC_OTHER_AUTO_CURSOR) ? 1 : 0;
+            refresh_label(page, IDC_OTHER_CURSOR_SPEED_LABEL);
             return TRUE;
-        case 1206:
-            sh.BalloonEnable = is_checked(page, 1206) ? 1 : 0;
-            refresh_label(page, 1207);
+        case IDC_OTHER_TOOLTIPS:
+            sh.BalloonEnable = is_checked(page, IDC_OTHER_TOOLTIPS) ? 1 : 0;
+            refresh_label(page, IDC_OTHER_TOOLTIP_DELAY_LABEL);
             return TRUE;
-        case 1209:
-        case 1210:
-        case 1211:
-        case 1359:
+        case IDC_OTHER_DISGUISE_WINDOW:
+        case IDC_OTHER_DISGUISE_FULL:
+        case IDC_OTHER_CURSOR:
+        case IDC_OTHER_SORT:
             if (code == CBN_SELCHANGE) {
                 int selected = combo_selection(page, id);
                 if (selected >= 0) {
-                    if (id == 1359)
+                    if (id == IDC_OTHER_SORT)
                         o.battle_sort_mode = selected;
                     else
-                        (id == 1209 ? sh.WindowDisguiseType : id == 1210 ? sh.FullScreenDisguiseType : sh.CursorImage) =
+                        (id == IDC_OTHER_DISGUISE_WINDOW ? sh.WindowDisguiseType : id == IDC_OTHER_DISGUISE_FULL ? sh.FullScreenDisguiseType : sh.CursorImage) =
                             std::uint32_t(selected);
                 }
             }
             return TRUE;
-        case 1214:
-        case 1215:
+        case IDC_OTHER_FILTER_MIN:
+        case IDC_OTHER_FILTER_MAX:
             if (code == CBN_SELCHANGE) {
                 int selected = combo_selection(page, id);
                 if (selected >= 0) {
                     auto data = std::uint32_t(SendDlgItemMessageW(page, id, CB_GETITEMDATA, selected, 0));
-                    if (id == 1214) {
+                    if (id == IDC_OTHER_FILTER_MIN) {
                         sh.TextureFilterMin = data;
                         write_if(L"TextureFilterMin", data, std::uint32_t(DefaultTextureFilterMin()));
                     } else {
@@ -381,7 +382,7 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
                 redraw_game();
             }
             return TRUE;
-        case 1216:
+        case IDC_OTHER_RESET:
             if (code == BN_CLICKED && dialogs_local::confirm_reset(page))
                 reset_page(page);
             return TRUE;
@@ -392,8 +393,8 @@ INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARA
     case kDialogFontMessage:
         dialogs_local::reapply_dialog_fonts(page, wp, lp != 0);
         // The two check boxes over group-box frames fit their texts again at the new size.
-        FitCheckBoxToText(GetDlgItem(page, 1203));
-        FitCheckBoxToText(GetDlgItem(page, 1206));
+        FitCheckBoxToText(GetDlgItem(page, IDC_OTHER_AUTO_CURSOR));
+        FitCheckBoxToText(GetDlgItem(page, IDC_OTHER_TOOLTIPS));
         return TRUE;
     case WM_DESTROY:
         store_page(page);

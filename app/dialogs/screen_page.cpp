@@ -18,6 +18,7 @@
 #include "locale/fonts/font_desc.h"
 #include "locale/language/localize_info.h"
 #include "locale/language/product_texts.h"
+#include "locale/resource_ids.h"
 
 #define DIRECTINPUT_VERSION 0x0800
 #include <commctrl.h>
@@ -37,10 +38,10 @@ using dialogs_local::set_checked;
 constexpr UINT kPageFont = WM_USER + 25;
 
 constexpr dialogs_local::TooltipEntry kTooltips[] = {
-    {1272, 1},   {1273, 2},   {1274, 94},  {1275, 105}, {1276, 104}, {1277, 119}, {1278, 100},
-    {1279, 107}, {1280, 101}, {1281, 195}, {1282, 196}, {1283, 108}, {1284, 127}, {1285, 109},
-    {1286, 193}, {1287, 160}, {1288, 161}, {1295, 198}, {1296, 199}, {1343, 205}, {1349, 205},
-    {1316, 103}, {1317, 97},  {1319, 98},  {1320, 99},  {1439, 246},
+    {IDC_SCREEN_FULL, 1},   {IDC_SCREEN_FULL_COLOR, 2},   {IDC_SCREEN_RESOLUTION, 94},  {IDC_SCREEN_RESTORE_RESOLUTION, 105}, {IDC_SCREEN_HIGHEST, 104}, {IDC_SCREEN_STANDARD, 119}, {IDC_SCREEN_VSYNC, 100},
+    {IDC_SCREEN_SHADERS, 107}, {IDC_SCREEN_HW_CURSOR, 101}, {IDC_SCREEN_MIPMAPS, 195}, {IDC_SCREEN_NO_DWM, 196}, {IDC_SCREEN_USE_PAD, 108}, {IDC_SCREEN_WHEEL, 127}, {IDC_SCREEN_NO_MOVIE, 109},
+    {IDC_SCREEN_NEW_MOVIE, 193}, {IDC_SCREEN_NETWORK, 160}, {IDC_SCREEN_CHECK_UPDATES, 161}, {IDC_SCREEN_RESET, 198}, {IDC_SCREEN_D3D9ON12, 199}, {IDC_SCREEN_PAD_DEVICE, 205}, {IDC_SCREEN_PAD_MODE, 205},
+    {1316, 103}, {1317, 97},  {1319, 98},  {1320, 99},  {IDC_CHANGE_LANGUAGE, 246},
 };
 static_assert(sizeof kTooltips / sizeof kTooltips[0] == 26);
 
@@ -112,7 +113,7 @@ void apply_screen(HWND page);
 
 void fill_resolution_list(HWND page)
 {
-    HWND combo = GetDlgItem(page, 1274);
+    HWND combo = GetDlgItem(page, IDC_SCREEN_RESOLUTION);
     if (!combo)
         return;
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
@@ -146,38 +147,38 @@ void fill_screen_controls(HWND page)
     const D3DPRESENT_PARAMETERS& p = PresentParameters();
     const bool fullscreen = !p.Windowed;
     D3DApplication* app = D3D_GetApplication();
-    set_checked(page, 1272, fullscreen);
-    EnableWindow(GetDlgItem(page, 1272), can_render_windowed());
+    set_checked(page, IDC_SCREEN_FULL, fullscreen);
+    EnableWindow(GetDlgItem(page, IDC_SCREEN_FULL), can_render_windowed());
     // Every system the game runs on has a 32-bit desktop: full colour is not offered.
-    set_checked(page, 1273, true);
-    EnableWindow(GetDlgItem(page, 1273),
+    set_checked(page, IDC_SCREEN_FULL_COLOR, true);
+    EnableWindow(GetDlgItem(page, IDC_SCREEN_FULL_COLOR),
                  fullscreen && device_usable() && (app->caps_bits & D3D_CAPS_FULLSCREEN_X8R8G8B8) != 0);
-    ShowWindow(GetDlgItem(page, 1273), SW_HIDE);
-    set_checked(page, 1278, p.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
-    set_checked(page, 1280, HardwareCursorSetting());
-    EnableWindow(GetDlgItem(page, 1280), !app || (app->caps.CursorCaps & D3DCURSORCAPS_COLOR) != 0);
-    set_checked(page, 1279, ShaderSetting());
-    set_checked(page, 1284, WheelSetting());
-    set_checked(page, 1281, shell::settings().MipMap != 0);
+    ShowWindow(GetDlgItem(page, IDC_SCREEN_FULL_COLOR), SW_HIDE);
+    set_checked(page, IDC_SCREEN_VSYNC, p.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
+    set_checked(page, IDC_SCREEN_HW_CURSOR, HardwareCursorSetting());
+    EnableWindow(GetDlgItem(page, IDC_SCREEN_HW_CURSOR), !app || (app->caps.CursorCaps & D3DCURSORCAPS_COLOR) != 0);
+    set_checked(page, IDC_SCREEN_SHADERS, ShaderSetting());
+    set_checked(page, IDC_SCREEN_WHEEL, WheelSetting());
+    set_checked(page, IDC_SCREEN_MIPMAPS, shell::settings().MipMap != 0);
     const bool composition = CanDisableComposition();
-    ShowWindow(GetDlgItem(page, 1282), composition ? SW_SHOW : SW_HIDE);
-    set_checked(page, 1282, composition && shell::settings().DwmComposition == 0);
+    ShowWindow(GetDlgItem(page, IDC_SCREEN_NO_DWM), composition ? SW_SHOW : SW_HIDE);
+    set_checked(page, IDC_SCREEN_NO_DWM, composition && shell::settings().DwmComposition == 0);
     const bool on12 = Direct3D9On12Available();
-    ShowWindow(GetDlgItem(page, 1296), on12 ? SW_SHOW : SW_HIDE);
-    set_checked(page, 1296, on12 && read_main(L"D3D9On12", 0) != 0);
-    set_checked(page, 1285, read_main(L"MovieSkip", 0) != 0);
+    ShowWindow(GetDlgItem(page, IDC_SCREEN_D3D9ON12), on12 ? SW_SHOW : SW_HIDE);
+    set_checked(page, IDC_SCREEN_D3D9ON12, on12 && read_main(L"D3D9On12", 0) != 0);
+    set_checked(page, IDC_SCREEN_NO_MOVIE, read_main(L"MovieSkip", 0) != 0);
     const auto evr = static_cast<std::int32_t>(read_main(L"EvrMode2", 0));
-    set_checked(page, 1286, evr >= 0);
-    ShowWindow(GetDlgItem(page, 1285), SW_HIDE);
-    ShowWindow(GetDlgItem(page, 1286), SW_HIDE);
-    set_checked(page, 1287, read_main(L"ConnectNetwork", 1) != 0);
-    set_checked(page, 1288, read_main(L"AutoUpdate", 1) != 0);
+    set_checked(page, IDC_SCREEN_NEW_MOVIE, evr >= 0);
+    ShowWindow(GetDlgItem(page, IDC_SCREEN_NO_MOVIE), SW_HIDE);
+    ShowWindow(GetDlgItem(page, IDC_SCREEN_NEW_MOVIE), SW_HIDE);
+    set_checked(page, IDC_SCREEN_NETWORK, read_main(L"ConnectNetwork", 1) != 0);
+    set_checked(page, IDC_SCREEN_CHECK_UPDATES, read_main(L"AutoUpdate", 1) != 0);
 
     const auto& modes = FullScreenModeList();
     bool several = false;
     for (const auto& e : modes)
         several = several || e.adapter != modes.front().adapter;
-    if (HWND highest = GetDlgItem(page, 1276)) {
+    if (HWND highest = GetDlgItem(page, IDC_SCREEN_HIGHEST)) {
         LONG_PTR style = GetWindowLongPtrW(highest, GWL_STYLE) & ~LONG_PTR(BS_TYPEMASK);
         SendMessageW(highest, BM_SETSTYLE, WPARAM(style | (several ? BS_SPLITBUTTON : BS_PUSHBUTTON)), TRUE);
     }
@@ -211,7 +212,7 @@ void set_highest_resolution(HWND page, std::uint32_t adapter)
 
 void show_adapter_menu(HWND page)
 {
-    HWND button = GetDlgItem(page, 1276);
+    HWND button = GetDlgItem(page, IDC_SCREEN_HIGHEST);
     HMENU menu = CreatePopupMenu();
     if (!menu || !button)
         return;
@@ -236,26 +237,26 @@ void show_adapter_menu(HWND page)
 
 void on_switches(HWND page)
 {
-    put_if(L"Vsync", is_checked(page, 1278) ? 1 : 0, 1);
-    put_if(L"HWCursor", is_checked(page, 1280) ? 1 : 0, 1);
-    put_if(L"ShaderEnable", is_checked(page, 1279) ? 1 : 0, 1);
-    put_if(L"WheelEnable", is_checked(page, 1284) ? 1 : 0, 1);
+    put_if(L"Vsync", is_checked(page, IDC_SCREEN_VSYNC) ? 1 : 0, 1);
+    put_if(L"HWCursor", is_checked(page, IDC_SCREEN_HW_CURSOR) ? 1 : 0, 1);
+    put_if(L"ShaderEnable", is_checked(page, IDC_SCREEN_SHADERS) ? 1 : 0, 1);
+    put_if(L"WheelEnable", is_checked(page, IDC_SCREEN_WHEEL) ? 1 : 0, 1);
     auto& s = shell::settings();
-    s.MipMap = is_checked(page, 1281) ? 1 : 0;
+    s.MipMap = is_checked(page, IDC_SCREEN_MIPMAPS) ? 1 : 0;
     put_if(L"MipMap", s.MipMap, 1);
-    put_if(L"MovieSkip", is_checked(page, 1285) ? 1 : 0, 0);
-    put_if(L"EvrMode2", is_checked(page, 1286) ? 1u : 0xFFFFFFFFu, 0);
+    put_if(L"MovieSkip", is_checked(page, IDC_SCREEN_NO_MOVIE) ? 1 : 0, 0);
+    put_if(L"EvrMode2", is_checked(page, IDC_SCREEN_NEW_MOVIE) ? 1u : 0xFFFFFFFFu, 0);
     if (CanDisableComposition()) {
-        s.DwmComposition = is_checked(page, 1282) ? 0 : 1;
+        s.DwmComposition = is_checked(page, IDC_SCREEN_NO_DWM) ? 0 : 1;
         put_if(L"DwmComposition", s.DwmComposition, 1);
     }
     if (Direct3D9On12Available())
-        put_if(L"D3D9On12", is_checked(page, 1296) ? 1 : 0, 0);
+        put_if(L"D3D9On12", is_checked(page, IDC_SCREEN_D3D9ON12) ? 1 : 0, 0);
 }
 
 void on_full_screen(HWND page)
 {
-    const bool fullscreen = is_checked(page, 1272);
+    const bool fullscreen = is_checked(page, IDC_SCREEN_FULL);
     if (!fullscreen) {
         const ScreenSettings s = ReadScreenSettings();
         const SIZE desktop = desktop_size();
@@ -288,8 +289,8 @@ void reset_page(HWND page)
     s.MipMap = 1;
     s.DwmComposition = 1;
     remove({L"ScreenWidth", L"ScreenHeight", L"RefreshRate", L"DisplayAdapter"});
-    if (IsWindowEnabled(GetDlgItem(page, 1280))) {
-        set_checked(page, 1280, true);
+    if (IsWindowEnabled(GetDlgItem(page, IDC_SCREEN_HW_CURSOR))) {
+        set_checked(page, IDC_SCREEN_HW_CURSOR, true);
         put(L"HWCursor", 1);
     }
     SendDlgItemMessageW(page, 1316, CB_SETCURSEL, 0, 0);
@@ -300,13 +301,13 @@ void reset_page(HWND page)
     s.AutoUpdate = 1;
     put(L"ConnectNetwork", 1);
     put(L"AutoUpdate", 1);
-    set_checked(page, 1287, true);
-    set_checked(page, 1288, true);
+    set_checked(page, IDC_SCREEN_NETWORK, true);
+    set_checked(page, IDC_SCREEN_CHECK_UPDATES, true);
 }
 
 void on_pad_choice(HWND page)
 {
-    HWND combo = GetDlgItem(page, 1343);
+    HWND combo = GetDlgItem(page, IDC_SCREEN_PAD_DEVICE);
     if (!combo || !IsWindowEnabled(combo))
         return;
     LRESULT selected = SendMessageW(combo, CB_GETCURSEL, 0, 0);
@@ -325,12 +326,12 @@ void on_pad_choice(HWND page)
 void on_network(HWND page, int id)
 {
     auto& s = shell::settings();
-    if (id == 1287) {
-        s.ConnectNetwork = is_checked(page, 1287) ? 1 : 0;
+    if (id == IDC_SCREEN_NETWORK) {
+        s.ConnectNetwork = is_checked(page, IDC_SCREEN_NETWORK) ? 1 : 0;
         put_if(L"ConnectNetwork", s.ConnectNetwork, 1);
         return;
     }
-    s.AutoUpdate = is_checked(page, 1288) ? 1 : 0;
+    s.AutoUpdate = is_checked(page, IDC_SCREEN_CHECK_UPDATES) ? 1 : 0;
     put_if(L"AutoUpdate", s.AutoUpdate, 1);
     if (s.AutoUpdate && read_main(L"ConnectNetwork", 1) != 0) {
         HWND parent = GetParent(page);
@@ -346,10 +347,10 @@ void init_page(HWND page)
     if (const D3DFontDesc* fixed = GetFixedFontDesc()) {
         LOGFONTW logfont = fixed->logfont;
         logfont.lfHeight = PointsToLogicalHeight(localize_info_instance().consolesize);
-        dialogs_local::set_control_font(GetDlgItem(page, 1274), logfont);
+        dialogs_local::set_control_font(GetDlgItem(page, IDC_SCREEN_RESOLUTION), logfont);
     }
     PreparePageWindow(page);
-    HICON icon = static_cast<HICON>(LoadImageW(GetDialogResourceModule(), MAKEINTRESOURCEW(100), IMAGE_ICON,
+    HICON icon = static_cast<HICON>(LoadImageW(GetDialogResourceModule(), MAKEINTRESOURCEW(IDI_GAME), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     if (icon)
         SendMessageW(page, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -358,7 +359,7 @@ void init_page(HWND page)
     apply_screen(page);
     {
         FillingGuard filling;
-        HWND mode = GetDlgItem(page, 1349);
+        HWND mode = GetDlgItem(page, IDC_SCREEN_PAD_MODE);
         SendMessageW(mode, CB_RESETCONTENT, 0, 0);
         LRESULT automatic = SendMessageW(mode, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text(208, L"Automatic")));
         SendMessageW(mode, CB_SETITEMDATA, WPARAM(automatic), 0);
@@ -527,14 +528,14 @@ void RefreshPadControls(HWND page)
         return;
     FillingGuard filling;
     const PadSettings settings = ReadPadSettings();
-    set_checked(page, 1283, settings.enabled);
-    HWND mode = GetDlgItem(page, 1349);
+    set_checked(page, IDC_SCREEN_USE_PAD, settings.enabled);
+    HWND mode = GetDlgItem(page, IDC_SCREEN_PAD_MODE);
     EnableWindow(mode, settings.enabled);
     const LRESULT modes = SendMessageW(mode, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < modes; ++i)
         if (SendMessageW(mode, CB_GETITEMDATA, WPARAM(i), 0) == LRESULT(settings.chosen ? 1 : 0))
             SendMessageW(mode, CB_SETCURSEL, WPARAM(i), 0);
-    HWND pads = GetDlgItem(page, 1343);
+    HWND pads = GetDlgItem(page, IDC_SCREEN_PAD_DEVICE);
     EnableWindow(pads, FALSE);
     SendMessageW(pads, CB_RESETCONTENT, 0, 0);
     if (!settings.enabled || !settings.chosen)
@@ -582,11 +583,11 @@ INT_PTR CALLBACK ScreenPageProc(HWND page, UINT message, WPARAM wparam, LPARAM l
         return TRUE;
     case kPageFont:
         dialogs_local::reapply_dialog_fonts(page, wparam, lparam != 0);
-        FitCheckBoxToText(GetDlgItem(page, 1287));
+        FitCheckBoxToText(GetDlgItem(page, IDC_SCREEN_NETWORK));
         return TRUE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lparam);
-        if (header && header->idFrom == 1276 && header->code == BCN_DROPDOWN) {
+        if (header && header->idFrom == IDC_SCREEN_HIGHEST && header->code == BCN_DROPDOWN) {
             show_adapter_menu(page);
             return TRUE;
         }
@@ -595,9 +596,9 @@ INT_PTR CALLBACK ScreenPageProc(HWND page, UINT message, WPARAM wparam, LPARAM l
     case WM_COMMAND: {
         const int id = LOWORD(wparam), code = HIWORD(wparam);
         switch (id) {
-        case 1274:
+        case IDC_SCREEN_RESOLUTION:
             if (code == CBN_SELCHANGE) {
-                LRESULT selected = SendDlgItemMessageW(page, 1274, CB_GETCURSEL, 0, 0);
+                LRESULT selected = SendDlgItemMessageW(page, IDC_SCREEN_RESOLUTION, CB_GETCURSEL, 0, 0);
                 const auto& list = WindowModeList();
                 if (selected >= 0 && std::size_t(selected) < list.size()) {
                     const DisplayModeEntry& e = list[std::size_t(selected)];
@@ -609,11 +610,11 @@ INT_PTR CALLBACK ScreenPageProc(HWND page, UINT message, WPARAM wparam, LPARAM l
                 }
             }
             return TRUE;
-        case 1276:
+        case IDC_SCREEN_HIGHEST:
             if (code == BN_CLICKED)
                 set_highest_resolution(page, HighestModeAdapter(FullScreenModeList()));
             return TRUE;
-        case 1277:
+        case IDC_SCREEN_STANDARD:
             if (code == BN_CLICKED) {
                 if (RegSettingExists(L"main", L"Fullscreen"))
                     put(L"Fullscreen", 0);
@@ -625,18 +626,18 @@ INT_PTR CALLBACK ScreenPageProc(HWND page, UINT message, WPARAM wparam, LPARAM l
                 apply_screen(page);
             }
             return TRUE;
-        case 1273: case 1278: case 1279: case 1280: case 1281: case 1282: case 1284: case 1285: case 1286:
-        case 1296:
+        case IDC_SCREEN_FULL_COLOR: case IDC_SCREEN_VSYNC: case IDC_SCREEN_SHADERS: case IDC_SCREEN_HW_CURSOR: case IDC_SCREEN_MIPMAPS: case IDC_SCREEN_NO_DWM: case IDC_SCREEN_WHEEL: case IDC_SCREEN_NO_MOVIE: case IDC_SCREEN_NEW_MOVIE:
+        case IDC_SCREEN_D3D9ON12:
             if (code == BN_CLICKED) {
                 on_switches(page);
                 on_full_screen(page);
             }
             return TRUE;
-        case 1272:
+        case IDC_SCREEN_FULL:
             if (code == BN_CLICKED)
                 on_full_screen(page);
             return TRUE;
-        case 1275:
+        case IDC_SCREEN_RESTORE_RESOLUTION:
             if (code == BN_CLICKED) {
                 remove({L"ScreenWidth", L"ScreenHeight", L"RefreshRate", L"DisplayAdapter"});
                 apply_screen(page);
@@ -646,31 +647,31 @@ INT_PTR CALLBACK ScreenPageProc(HWND page, UINT message, WPARAM wparam, LPARAM l
             if (code == CBN_SELCHANGE)
                 on_image_quality(page);
             return TRUE;
-        case 1283:
+        case IDC_SCREEN_USE_PAD:
             if (code == BN_CLICKED) {
-                put_if(L"PadEnable", is_checked(page, 1283) ? 1 : 0, 1);
+                put_if(L"PadEnable", is_checked(page, IDC_SCREEN_USE_PAD) ? 1 : 0, 1);
                 RefreshPadControls(page);
             }
             return TRUE;
-        case 1349:
+        case IDC_SCREEN_PAD_MODE:
             if (code == CBN_SELCHANGE && ScreenPageFilling == 0) {
-                LRESULT selected = SendDlgItemMessageW(page, 1349, CB_GETCURSEL, 0, 0);
+                LRESULT selected = SendDlgItemMessageW(page, IDC_SCREEN_PAD_MODE, CB_GETCURSEL, 0, 0);
                 if (selected >= 0) {
-                    WritePadState(std::uint32_t(SendDlgItemMessageW(page, 1349, CB_GETITEMDATA, WPARAM(selected), 0)));
+                    WritePadState(std::uint32_t(SendDlgItemMessageW(page, IDC_SCREEN_PAD_MODE, CB_GETITEMDATA, WPARAM(selected), 0)));
                     RefreshPadControls(page);
                 }
             }
             return TRUE;
-        case 1343:
+        case IDC_SCREEN_PAD_DEVICE:
             if (code == CBN_SELCHANGE && ScreenPageFilling == 0)
                 on_pad_choice(page);
             return TRUE;
-        case 1287:
-        case 1288:
+        case IDC_SCREEN_NETWORK:
+        case IDC_SCREEN_CHECK_UPDATES:
             if (code == BN_CLICKED)
                 on_network(page, id);
             return TRUE;
-        case 1295:
+        case IDC_SCREEN_RESET:
             if (code == BN_CLICKED && dialogs_local::confirm_reset(page))
                 reset_page(page);
             return TRUE;
@@ -679,7 +680,7 @@ INT_PTR CALLBACK ScreenPageProc(HWND page, UINT message, WPARAM wparam, LPARAM l
         }
     }
     case WM_DESTROY:
-        EnableWindow(GetDlgItem(page, 1343), FALSE);
+        EnableWindow(GetDlgItem(page, IDC_SCREEN_PAD_DEVICE), FALSE);
         dialogs_local::release_dialog_fonts(page);
         return TRUE;
     default:

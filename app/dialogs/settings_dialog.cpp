@@ -4,6 +4,7 @@
 #include "app/dialogs/dialog_services_local.h"
 #include "app/shell_globals.h"
 #include "script/bind/binding_package.h"
+#include "locale/resource_ids.h"
 
 #include <commctrl.h>
 
@@ -17,14 +18,14 @@ struct SettingsPage {
     const wchar_t* caption;
 };
 
-constexpr int kTabControl = 1270;
+constexpr int kTabControl = IDC_TABS;
 constexpr int kPageCount = 5;
 const SettingsPage kSettingsPageOrder[kPageCount] = {
-    {41012, 143, VolumePageProc, 15, L"Sound"},
-    {41013, 137, MessagePageProc, 16, L"Message"},
-    {41015, 148, VoicePageProc, 17, L"Voice"},
-    {41014, 133, OtherSettingsPageProc, 18, L"Other Settings"},
-    {41011, 135, SystemInfoPageProc, 19, L"System Information"},
+    {IDM_SETTINGS_SOUND, IDD_VOLUME_PAGE, VolumePageProc, 15, L"Sound"},
+    {IDM_SETTINGS_MESSAGE, IDD_MESSAGE_PAGE, MessagePageProc, 16, L"Message"},
+    {IDM_SETTINGS_VOICE, IDD_VOICE_PAGE, VoicePageProc, 17, L"Voice"},
+    {IDM_SETTINGS_OTHER, IDD_OTHER_PAGE, OtherSettingsPageProc, 18, L"Other Settings"},
+    {IDM_SETTINGS_SYSTEM_INFO, IDD_SYSTEM_INFO_PAGE, SystemInfoPageProc, 19, L"System Information"},
 };
 
 HMODULE g_resources = nullptr;
@@ -141,7 +142,7 @@ void OpenSettingsDialog(HWND main_window, int command_id)
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     dialogs_local::enable_dialog_box(true);
-    DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(131), main_window, SettingsDialogProc, command_id);
+    DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(IDD_SETTINGS), main_window, SettingsDialogProc, command_id);
     dialogs_local::enable_dialog_box(false);
     if (main_window)
         PostMessageW(main_window, kSettingsChangedMessage, 0, 0);
@@ -149,5 +150,5 @@ void OpenSettingsDialog(HWND main_window, int command_id)
 
 void InstallSettingsScriptFunction()
 {
-    SetOpenConfigHandler([] { OpenSettingsDialog(shell::state().main_window, 41012); });
+    SetOpenConfigHandler([] { OpenSettingsDialog(shell::state().main_window, IDM_SETTINGS_SOUND); });
 }

@@ -10,6 +10,7 @@
 #include "app/shell_text.h"
 #include "foundation/files/pak.h"
 #include "foundation/platform/current_language.h"
+#include "locale/resource_ids.h"
 
 #include <commctrl.h>
 
@@ -27,7 +28,7 @@ struct StartupState {
 };
 StartupState g_startup;
 
-const TooltipEntry kTooltips[] = {{IDOK, 3}, {1439, 246}};
+const TooltipEntry kTooltips[] = {{IDOK, 3}, {IDC_CHANGE_LANGUAGE, 246}};
 static_assert(sizeof kTooltips / sizeof kTooltips[0] == 2);
 
 // The information page is offered to Japanese players only; decided once per run.
@@ -58,7 +59,7 @@ HWND CreateStartupPage(HWND tabs, int index)
         return CreateInformationPage(shell::state().instance, tabs);
     if (index != settings_tab())
         return nullptr;
-    HWND page = CreateDialogParamW(shell::state().instance, MAKEINTRESOURCEW(146), tabs, ScreenPageProc, 0);
+    HWND page = CreateDialogParamW(shell::state().instance, MAKEINTRESOURCEW(IDD_SCREEN_PAGE), tabs, ScreenPageProc, 0);
     if (page) {
         // The page has moved up from the tab control to the dialog.
         RECT r{};
@@ -89,11 +90,11 @@ INT_PTR CALLBACK StartupDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         shell::localize_dialog(dialog, "144");
         SetDefaultDialogFont(s.font, dialog);
         SendMessageW(dialog, WM_SETICON, ICON_SMALL,
-                     reinterpret_cast<LPARAM>(LoadIconW(shell::state().instance, MAKEINTRESOURCEW(100))));
+                     reinterpret_cast<LPARAM>(LoadIconW(shell::state().instance, MAKEINTRESOURCEW(IDI_GAME))));
         SetWindowTextW(dialog, shell::product_title().c_str());
         if (shell::language_count() < 2) {
-            EnableWindow(GetDlgItem(dialog, 1439), FALSE);
-            ShowWindow(GetDlgItem(dialog, 1439), SW_HIDE);
+            EnableWindow(GetDlgItem(dialog, IDC_CHANGE_LANGUAGE), FALSE);
+            ShowWindow(GetDlgItem(dialog, IDC_CHANGE_LANGUAGE), SW_HIDE);
         }
         ApplyScreenSettings(dialog);
         SetDlgItemTextW(dialog, IDOK, shell::text_or_empty(88));
@@ -107,7 +108,7 @@ INT_PTR CALLBACK StartupDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         RegisterDialogKeepAlive(dialog);
         return TRUE;
     case kMsgEnvironmentSettled: {
-        HWND tabs = GetDlgItem(dialog, 1270);
+        HWND tabs = GetDlgItem(dialog, IDC_TABS);
         TCITEMW item{};
         item.mask = TCIF_TEXT;
         if (information_tab_wanted()) {
@@ -124,11 +125,11 @@ INT_PTR CALLBACK StartupDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
         return TRUE;
     }
     case WM_APP:
-        SetFocus(GetDlgItem(dialog, 1270));
+        SetFocus(GetDlgItem(dialog, IDC_TABS));
         return TRUE;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lparam);
-        if (header->idFrom == 1270 && header->code == TCN_SELCHANGE) {
+        if (header->idFrom == IDC_TABS && header->code == TCN_SELCHANGE) {
             if (s.page)
                 DestroyWindow(s.page);
             s.tab = TabCtrl_GetCurSel(header->hwndFrom);
@@ -152,8 +153,8 @@ INT_PTR CALLBACK StartupDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
     case WM_COMMAND:
         s.last_command = LOWORD(wparam);
         switch (LOWORD(wparam)) {
-        case 1439:
-            if (DialogBoxParamW(shell::state().instance, MAKEINTRESOURCEW(235), dialog, LanguageDialogProc, 0) ==
+        case IDC_CHANGE_LANGUAGE:
+            if (DialogBoxParamW(shell::state().instance, MAKEINTRESOURCEW(IDD_LANGUAGE), dialog, LanguageDialogProc, 0) ==
                 IDOK) {
                 if (RestartProgram())
                     PostMessageW(dialog, WM_CLOSE, 0, 0);
@@ -173,7 +174,7 @@ INT_PTR CALLBACK StartupDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
                 // Show the settings before asking, so the player can pick another mode.
                 if (s.page)
                     DestroyWindow(s.page);
-                HWND tabs = GetDlgItem(dialog, 1270);
+                HWND tabs = GetDlgItem(dialog, IDC_TABS);
                 TabCtrl_SetCurSel(tabs, settings_tab());
                 s.tab = settings_tab();
                 s.page = CreateStartupPage(tabs, s.tab);
@@ -213,5 +214,5 @@ INT_PTR RunStartupDialog(HINSTANCE instance)
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    return DialogBoxParamW(instance, MAKEINTRESOURCEW(144), nullptr, StartupDialogProc, 0);
+    return DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_STARTUP), nullptr, StartupDialogProc, 0);
 }

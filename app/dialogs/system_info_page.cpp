@@ -2,6 +2,7 @@
 // the log file, which it can also copy to the clipboard for support requests.
 #include "app/dialogs/settings_dialog.h"
 #include "app/dialogs/system_info_text.h"
+#include "locale/resource_ids.h"
 
 #include "app/dialogs/dialog_services_local.h"
 #include "locale/fonts/font_desc.h"
@@ -20,9 +21,9 @@ namespace {
 
 constexpr COLORREF kLogText = 0xC8C8C8;
 constexpr COLORREF kLogBack = 0x1E1E1E;
-constexpr int kSummaryControls[] = {1217, 1220, 1218, 1219, 1356, 1221, 1222, 1223, 1224, 1225, 1226, 1227};
+constexpr int kSummaryControls[] = {IDC_SYS_CPU, IDC_SYS_OS, IDC_SYS_CLOCK, IDC_SYS_MEMORY, IDC_SYS_DRIVE, IDC_SYS_DRIVE_NAME, IDC_SYS_DRIVE_FREE, IDC_SYS_DRIVE_TOTAL, IDC_SYS_GRAPHICS, IDC_SYS_GRAPHICS_VERSION, IDC_SYS_SOUND, IDC_SYS_SOUND_VERSION};
 static_assert(sizeof kSummaryControls / sizeof kSummaryControls[0] == 12);
-constexpr dialogs_local::TooltipEntry kTooltips[] = {{1228, 30}, {1229, 31}, {2, 14}};
+constexpr dialogs_local::TooltipEntry kTooltips[] = {{IDC_SYS_DETAILED_VIEW, 30}, {IDC_SYS_COPY, 31}, {2, 14}};
 static_assert(sizeof kTooltips / sizeof kTooltips[0] == 3);
 
 HBRUSH g_log_brush = nullptr;
@@ -85,17 +86,17 @@ void copy_log(HWND page)
 
 void show_drive(HWND page)
 {
-    const int selected = static_cast<int>(SendDlgItemMessageW(page, 1356, CB_GETCURSEL, 0, 0));
-    const int drive = selected < 0 ? -1 : static_cast<int>(SendDlgItemMessageW(page, 1356, CB_GETITEMDATA, selected, 0));
+    const int selected = static_cast<int>(SendDlgItemMessageW(page, IDC_SYS_DRIVE, CB_GETCURSEL, 0, 0));
+    const int drive = selected < 0 ? -1 : static_cast<int>(SendDlgItemMessageW(page, IDC_SYS_DRIVE, CB_GETITEMDATA, selected, 0));
     if (drive < 0 || drive >= 26) {
-        for (int id : {1221, 1222, 1223})
+        for (int id : {IDC_SYS_DRIVE_NAME, IDC_SYS_DRIVE_FREE, IDC_SYS_DRIVE_TOTAL})
             SetDlgItemTextW(page, id, L"");
         return;
     }
     DriveInfo info(drive);
-    SetDlgItemTextA(page, 1221, info.volume_name.c_str());
-    SetDlgItemTextA(page, 1222, FormatByteSizeU(info.total_free_bytes));
-    SetDlgItemTextA(page, 1223, FormatByteSizeU(info.total_bytes));
+    SetDlgItemTextA(page, IDC_SYS_DRIVE_NAME, info.volume_name.c_str());
+    SetDlgItemTextA(page, IDC_SYS_DRIVE_FREE, FormatByteSizeU(info.total_free_bytes));
+    SetDlgItemTextA(page, IDC_SYS_DRIVE_TOTAL, FormatByteSizeU(info.total_bytes));
 }
 
 // "%d.%02d.%02d.%04d" of four 16-bit parts, highest first.
@@ -111,17 +112,17 @@ void fill_devices(HWND page)
 {
     if (const D3DApplication* app = D3D_GetApplication()) {
         const LARGE_INTEGER& v = app->identifier.DriverVersion;
-        SetDlgItemTextA(page, 1224, app->identifier.Description);
-        SetDlgItemTextW(page, 1225, version_text(std::uint32_t(v.HighPart), v.LowPart).c_str());
+        SetDlgItemTextA(page, IDC_SYS_GRAPHICS, app->identifier.Description);
+        SetDlgItemTextW(page, IDC_SYS_GRAPHICS_VERSION, version_text(std::uint32_t(v.HighPart), v.LowPart).c_str());
     }
     const auto& sound = GetSoundDriverInfo();
     if (sound.empty()) {
-        SetDlgItemTextW(page, 1226, L"");
-        SetDlgItemTextW(page, 1227, L"0.00.00.0000");
+        SetDlgItemTextW(page, IDC_SYS_SOUND, L"");
+        SetDlgItemTextW(page, IDC_SYS_SOUND_VERSION, L"0.00.00.0000");
         return;
     }
-    SetDlgItemTextW(page, 1226, sound.front().name.c_str());
-    SetDlgItemTextW(page, 1227, version_text(std::uint32_t(sound.front().versionHigh),
+    SetDlgItemTextW(page, IDC_SYS_SOUND, sound.front().name.c_str());
+    SetDlgItemTextW(page, IDC_SYS_SOUND_VERSION, version_text(std::uint32_t(sound.front().versionHigh),
                                              std::uint32_t(sound.front().versionLow)).c_str());
 }
 
@@ -130,24 +131,24 @@ void fill_summary(HWND page)
     const SystemInformation* info = GetSystemInformation();
     if (!info)
         return;
-    SetDlgItemTextA(page, 1217, info->cpu_name);
-    SetDlgItemTextW(page, 1218, FormatClockSpeed(info->cpu_frequency).c_str());
-    SetDlgItemTextW(page, 1220, info->os_name);
-    SetDlgItemTextA(page, 1219, FormatByteSizeU(info->memory.ullTotalPhys));
+    SetDlgItemTextA(page, IDC_SYS_CPU, info->cpu_name);
+    SetDlgItemTextW(page, IDC_SYS_CLOCK, FormatClockSpeed(info->cpu_frequency).c_str());
+    SetDlgItemTextW(page, IDC_SYS_OS, info->os_name);
+    SetDlgItemTextA(page, IDC_SYS_MEMORY, FormatByteSizeU(info->memory.ullTotalPhys));
     int select = 0;
     for (int letter = 0; letter < 26; ++letter) {
         if ((info->drives[letter] & (kDriveFixed | kDriveHoldsWindows | kDriveHoldsTemp)) == 0)
             continue;
         wchar_t item[8];
         wsprintfW(item, L" %c: ", L'A' + letter);
-        auto index = SendDlgItemMessageW(page, 1356, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        auto index = SendDlgItemMessageW(page, IDC_SYS_DRIVE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         if (index >= 0) {
-            SendDlgItemMessageW(page, 1356, CB_SETITEMDATA, index, letter);
+            SendDlgItemMessageW(page, IDC_SYS_DRIVE, CB_SETITEMDATA, index, letter);
             if (info->drives[letter] & kDriveHoldsTemp)
                 select = static_cast<int>(index);
         }
     }
-    SendDlgItemMessageW(page, 1356, CB_SETCURSEL, select, 0);
+    SendDlgItemMessageW(page, IDC_SYS_DRIVE, CB_SETCURSEL, select, 0);
     show_drive(page);
     fill_devices(page);
 }
@@ -158,8 +159,8 @@ void show_log_view(HWND page, bool detailed)
         EnableWindow(GetDlgItem(page, id), !detailed);
         ShowWindow(GetDlgItem(page, id), detailed ? SW_HIDE : SW_SHOW);
     }
-    EnableWindow(GetDlgItem(page, 1230), detailed);
-    ShowWindow(GetDlgItem(page, 1230), detailed ? SW_SHOW : SW_HIDE);
+    EnableWindow(GetDlgItem(page, IDC_SYS_DETAILS), detailed);
+    ShowWindow(GetDlgItem(page, IDC_SYS_DETAILS), detailed ? SW_SHOW : SW_HIDE);
 }
 
 } // namespace
@@ -171,28 +172,28 @@ INT_PTR CALLBACK SystemInfoPageProc(HWND page, UINT message, WPARAM wp, LPARAM l
         dialogs_local::init_page(page, "135");
         // The log keeps its columns in a fixed-pitch font.
         if (const D3DFontDesc* fixed = GetFixedFontDesc())
-            dialogs_local::set_control_font(GetDlgItem(page, 1230), fixed->logfont);
+            dialogs_local::set_control_font(GetDlgItem(page, IDC_SYS_DETAILS), fixed->logfont);
         g_log_brush = CreateSolidBrush(kLogBack);
-        dialogs_local::set_checked(page, 1228, false);
-        ShowWindow(GetDlgItem(page, 1230), SW_HIDE);
+        dialogs_local::set_checked(page, IDC_SYS_DETAILED_VIEW, false);
+        ShowWindow(GetDlgItem(page, IDC_SYS_DETAILS), SW_HIDE);
         std::wstring log = log_text(read_log());
         if (!log.empty())
-            SetDlgItemTextW(page, 1230, log.c_str());
+            SetDlgItemTextW(page, IDC_SYS_DETAILS, log.c_str());
         fill_summary(page);
         dialogs_local::attach_tooltips(page, kTooltips, static_cast<int>(std::size(kTooltips)));
         return TRUE;
     }
     case WM_COMMAND: {
         const int id = LOWORD(wp), code = HIWORD(wp);
-        if (id == 1228) {
-            show_log_view(page, dialogs_local::is_checked(page, 1228));
+        if (id == IDC_SYS_DETAILED_VIEW) {
+            show_log_view(page, dialogs_local::is_checked(page, IDC_SYS_DETAILED_VIEW));
             return TRUE;
         }
-        if (id == 1229) {
+        if (id == IDC_SYS_COPY) {
             copy_log(page);
             return TRUE;
         }
-        if (id == 1356 && code == CBN_SELCHANGE) {
+        if (id == IDC_SYS_DRIVE && code == CBN_SELCHANGE) {
             show_drive(page);
             return TRUE;
         }
@@ -200,7 +201,7 @@ INT_PTR CALLBACK SystemInfoPageProc(HWND page, UINT message, WPARAM wp, LPARAM l
     }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
-        if (reinterpret_cast<HWND>(lp) == GetDlgItem(page, 1230) && g_log_brush) {
+        if (reinterpret_cast<HWND>(lp) == GetDlgItem(page, IDC_SYS_DETAILS) && g_log_brush) {
             HDC dc = reinterpret_cast<HDC>(wp);
             SetBkMode(dc, OPAQUE);
             SetTextColor(dc, kLogText);

@@ -4,6 +4,7 @@
 #include "app/dialogs/settings_values.h"
 #include "app/dialogs/voice_entries.h"
 #include "script/voice/voices.h"
+#include "locale/resource_ids.h"
 
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/sample_player_local.h"
@@ -34,13 +35,13 @@ struct VoiceEntry {
     const wchar_t* pattern;
 };
 constexpr VoiceEntry kVoiceEntries[] = {
-    {1191, L" Others (Male)", false, L"Me", L"MENS", L"*"},
-    {1043, L" Orilan Brondel", true, L"Or", L"ORILAN", nullptr},
-    {1192, L" Others (Female)", true, L"La", L"LADIES", L"*"},
+    {IDC_VOICE_OTHERS_MALE, L" Others (Male)", false, L"Me", L"MENS", L"*"},
+    {IDC_VOICE_ORILAN, L" Orilan Brondel", true, L"Or", L"ORILAN", nullptr},
+    {IDC_VOICE_OTHERS_FEMALE, L" Others (Female)", true, L"La", L"LADIES", L"*"},
 };
 static_assert(sizeof kVoiceEntries / sizeof kVoiceEntries[0] == kVoiceEntryCount);
 
-constexpr dialogs_local::TooltipEntry kTooltips[] = {{1307, 76}, {1308, 77}, {1309, 32}, {1310, 198}, {1350, 222}, {2, 14}};
+constexpr dialogs_local::TooltipEntry kTooltips[] = {{IDC_VOICE_MALE, 76}, {IDC_VOICE_FEMALE, 77}, {IDC_VOICE_PAUSE_ON_ADVANCE, 32}, {IDC_VOICE_RESET, 198}, {1350, 222}, {2, 14}};
 static_assert(sizeof kTooltips / sizeof kTooltips[0] == 6);
 
 // The voice groups' settings are the script engine's, which plays the voices with them.
@@ -192,11 +193,11 @@ void sync_volume(HWND dialog, VoiceVolumeRequest& request, int value)
 {
     value = std::clamp(value, 0, 100);
     request.volume = value;
-    if (SendDlgItemMessageW(dialog, 1244, TBM_GETPOS, 0, 0) != value)
-        SendDlgItemMessageW(dialog, 1244, TBM_SETPOS, TRUE, value);
+    if (SendDlgItemMessageW(dialog, IDC_VOICE_SLIDER, TBM_GETPOS, 0, 0) != value)
+        SendDlgItemMessageW(dialog, IDC_VOICE_SLIDER, TBM_SETPOS, TRUE, value);
     BOOL ok = FALSE;
-    if (GetDlgItemInt(dialog, 1245, &ok, FALSE) != static_cast<UINT>(value) || !ok)
-        SetDlgItemInt(dialog, 1245, static_cast<UINT>(value), FALSE);
+    if (GetDlgItemInt(dialog, IDC_VOICE_VALUE, &ok, FALSE) != static_cast<UINT>(value) || !ok)
+        SetDlgItemInt(dialog, IDC_VOICE_VALUE, static_cast<UINT>(value), FALSE);
 }
 
 } // namespace
@@ -236,11 +237,11 @@ INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPA
         dialogs_local::localize_dialog(dialog, "149");
         request = reinterpret_cast<VoiceVolumeRequest*>(lp);
         SetWindowLongPtrW(dialog, DWLP_USER, lp);
-        SendDlgItemMessageW(dialog, 1244, TBM_SETTICFREQ, 10, 0);
-        SendDlgItemMessageW(dialog, 1244, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
-        SendDlgItemMessageW(dialog, 1244, TBM_SETPOS, TRUE, request->volume);
-        SendDlgItemMessageW(dialog, 1245, EM_LIMITTEXT, 3, 0);
-        SetDlgItemInt(dialog, 1245, static_cast<UINT>(request->volume), FALSE);
+        SendDlgItemMessageW(dialog, IDC_VOICE_SLIDER, TBM_SETTICFREQ, 10, 0);
+        SendDlgItemMessageW(dialog, IDC_VOICE_SLIDER, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
+        SendDlgItemMessageW(dialog, IDC_VOICE_SLIDER, TBM_SETPOS, TRUE, request->volume);
+        SendDlgItemMessageW(dialog, IDC_VOICE_VALUE, EM_LIMITTEXT, 3, 0);
+        SetDlgItemInt(dialog, IDC_VOICE_VALUE, static_cast<UINT>(request->volume), FALSE);
         wchar_t title[1024] = L"";
         HWND check = GetDlgItem(request->page, kVoiceEntries[request->row].check_box);
         GetDlgItemTextW(request->page, kVoiceEntries[request->row].check_box, title, 1024);
@@ -248,13 +249,13 @@ INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPA
         const std::wstring tip = check ? with_name(dialogs_local::text(202, L"Adjust the volume of %s."),
                                                    trimmed_text(check))
                                        : dialogs_local::text(44, L"Adjust the volume of the voice.");
-        AttachTooltip(GetDlgItem(dialog, 1244), tip.c_str());
-        AttachTooltip(GetDlgItem(dialog, 1245), tip.c_str());
+        AttachTooltip(GetDlgItem(dialog, IDC_VOICE_SLIDER), tip.c_str());
+        AttachTooltip(GetDlgItem(dialog, IDC_VOICE_VALUE), tip.c_str());
         return TRUE;
     }
     case WM_HSCROLL:
         if (request) {
-            sync_volume(dialog, *request, static_cast<int>(SendDlgItemMessageW(dialog, 1244, TBM_GETPOS, 0, 0)));
+            sync_volume(dialog, *request, static_cast<int>(SendDlgItemMessageW(dialog, IDC_VOICE_SLIDER, TBM_GETPOS, 0, 0)));
             preview_voice(*request, LOWORD(wp));
         }
         return TRUE;
@@ -262,9 +263,9 @@ INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPA
         g_preview.reset();
         return FALSE;
     case WM_COMMAND:
-        if (LOWORD(wp) == 1245 && HIWORD(wp) == EN_UPDATE && request) {
+        if (LOWORD(wp) == IDC_VOICE_VALUE && HIWORD(wp) == EN_UPDATE && request) {
             BOOL ok = FALSE;
-            UINT n = GetDlgItemInt(dialog, 1245, &ok, FALSE);
+            UINT n = GetDlgItemInt(dialog, IDC_VOICE_VALUE, &ok, FALSE);
             sync_volume(dialog, *request, static_cast<int>(std::min(n, 1000u)));
         } else if (LOWORD(wp) == IDOK) {
             EndDialog(dialog, 1);
@@ -288,22 +289,22 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
         show_voice_names(page);
         add_row_buttons(page);
         const VoiceGroupSwitches switches = ReadVoiceGroupSwitches();
-        set_checked(page, 1309, GetVoiceSkip() != 0);
-        set_checked(page, 1307, switches.male);
-        set_checked(page, 1308, switches.female);
+        set_checked(page, IDC_VOICE_PAUSE_ON_ADVANCE, GetVoiceSkip() != 0);
+        set_checked(page, IDC_VOICE_MALE, switches.male);
+        set_checked(page, IDC_VOICE_FEMALE, switches.female);
         dialogs_local::attach_tooltips(page, kTooltips, static_cast<int>(std::size(kTooltips)));
         refresh_all(page);
         return TRUE;
     }
     case WM_COMMAND: {
         const int id = LOWORD(wp), code = HIWORD(wp);
-        if (id == 1307 || id == 1308) {
-            const bool male = is_checked(page, 1307), female = is_checked(page, 1308);
+        if (id == IDC_VOICE_MALE || id == IDC_VOICE_FEMALE) {
+            const bool male = is_checked(page, IDC_VOICE_MALE), female = is_checked(page, IDC_VOICE_FEMALE);
             if (!male || RegSettingExists(L"voice", L"male"))
                 RegWriteDword(L"voice", L"male", male ? 1 : 0);
             if (!female || RegSettingExists(L"voice", L"female"))
                 RegWriteDword(L"voice", L"female", female ? 1 : 0);
-            const bool clicked_female = id == 1308;
+            const bool clicked_female = id == IDC_VOICE_FEMALE;
             for (int row = 0; row < kVoiceEntryCount; ++row) {
                 if (kVoiceEntries[row].female != clicked_female)
                     continue;
@@ -328,7 +329,7 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
                 const std::uint32_t value = read_entry(row);
                 VoiceVolumeRequest request{page, row, (value & kVoiceMutedBit) == 0,
                                            static_cast<std::int16_t>(value & 0xFFFF)};
-                if (DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(149), page, VoiceVolumeDialogProc,
+                if (DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(IDD_VOICE_VOLUME), page, VoiceVolumeDialogProc,
                                     reinterpret_cast<LPARAM>(&request)) == 1) {
                     set_voice_entry(row, request.volume, request.enabled);
                     write_entry(row);
@@ -337,16 +338,16 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
                 return TRUE;
             }
         }
-        if (id == 1310 && code == BN_CLICKED) {
+        if (id == IDC_VOICE_RESET && code == BN_CLICKED) {
             if (!dialogs_local::confirm_reset(page))
                 return TRUE;
             GetVoiceSkip() = 0;
-            set_checked(page, 1309, false);
+            set_checked(page, IDC_VOICE_PAUSE_ON_ADVANCE, false);
             RegDeleteSetting(L"main", L"VoiceSkip");
             RegDeleteSetting(L"voice", L"male");
             RegDeleteSetting(L"voice", L"female");
-            set_checked(page, 1307, true);
-            set_checked(page, 1308, true);
+            set_checked(page, IDC_VOICE_MALE, true);
+            set_checked(page, IDC_VOICE_FEMALE, true);
             for (int row = 0; row < kVoiceEntryCount; ++row) {
                 set_voice_entry(row, 100, true);
                 if (RegSettingExists(L"voice", kVoiceEntries[row].value))
@@ -361,7 +362,7 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
         dialogs_local::reapply_dialog_fonts(page, wp, lp != 0);
         return TRUE;
     case WM_DESTROY:
-        GetVoiceSkip() = is_checked(page, 1309) ? 1 : 0;
+        GetVoiceSkip() = is_checked(page, IDC_VOICE_PAUSE_ON_ADVANCE) ? 1 : 0;
         RegWriteDwordIfChanged(L"main", L"VoiceSkip", static_cast<std::uint32_t>(GetVoiceSkip()), 0);
         dialogs_local::destroy_page(page);
         return TRUE;

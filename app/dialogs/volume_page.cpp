@@ -3,6 +3,7 @@
 // change recomputes the channel levels at once; the registry is written when the page closes.
 #include "app/dialogs/settings_dialog.h"
 #include "app/dialogs/settings_values.h"
+#include "locale/resource_ids.h"
 
 #include "app/dialog_utils.h"
 #include "app/dialogs/dialog_services_local.h"
@@ -81,17 +82,17 @@ struct VolumeRow {
 };
 
 std::array<VolumeRow, 5> g_rows = {{
-    {RowKind::master, 1422, 1231, 1232, 1233, 1234},
-    {RowKind::music, 1385, 1235, 1236, 1237, 1238},
-    {RowKind::sound, 1384, 1239, 1240, 1241, 1242},
-    {RowKind::voice, 1383, 1243, 1244, 1245, 1246},
-    {RowKind::back, 1382, 1250, 1252, 1254, 1256},
+    {RowKind::master, IDC_MASTER_LABEL, IDC_MASTER_ON, IDC_MASTER_SLIDER, IDC_MASTER_VALUE, IDC_MASTER_PERCENT},
+    {RowKind::music, IDC_MUSIC_LABEL, IDC_MUSIC_ON, IDC_MUSIC_SLIDER, IDC_MUSIC_VALUE, IDC_MUSIC_PERCENT},
+    {RowKind::sound, IDC_SOUND_LABEL, IDC_SOUND_ON, IDC_SOUND_SLIDER, IDC_SOUND_VALUE, IDC_SOUND_PERCENT},
+    {RowKind::voice, IDC_VOICE_LABEL, IDC_VOICE_ON, IDC_VOICE_SLIDER, IDC_VOICE_VALUE, IDC_VOICE_PERCENT},
+    {RowKind::back, IDC_BACK_VOICE_LABEL, IDC_BACK_VOICE_ON, IDC_BACK_VOICE_SLIDER, IDC_BACK_VOICE_VALUE, IDC_BACK_VOICE_PERCENT},
 }};
 
 constexpr dialogs_local::TooltipEntry kTooltips[] = {
-    {1232, 184}, {1236, 42}, {1240, 43},  {1244, 44},  {1252, 234}, {1233, 184}, {1237, 42},
-    {1241, 43},  {1245, 44}, {1254, 234}, {1231, 185}, {1235, 186}, {1239, 187}, {1243, 188},
-    {1250, 189}, {1247, 49}, {1248, 198}, {2, 14},
+    {IDC_MASTER_SLIDER, 184}, {IDC_MUSIC_SLIDER, 42}, {IDC_SOUND_SLIDER, 43},  {IDC_VOICE_SLIDER, 44},  {IDC_BACK_VOICE_SLIDER, 234}, {IDC_MASTER_VALUE, 184}, {IDC_MUSIC_VALUE, 42},
+    {IDC_SOUND_VALUE, 43},  {IDC_VOICE_VALUE, 44}, {IDC_BACK_VOICE_VALUE, 234}, {IDC_MASTER_ON, 185}, {IDC_MUSIC_ON, 186}, {IDC_SOUND_ON, 187}, {IDC_VOICE_ON, 188},
+    {IDC_BACK_VOICE_ON, 189}, {IDC_VOICE_POWER, 49}, {IDC_VOLUME_RESET, 198}, {2, 14},
 };
 static_assert(sizeof kTooltips / sizeof kTooltips[0] == 18);
 
@@ -203,16 +204,16 @@ void reset(VolumeRow& row)
 
 void hide_back_voice_row(HWND page)
 {
-    for (int id : {1382, 1250, 1252, 1254, 1256})
+    for (int id : {IDC_BACK_VOICE_LABEL, IDC_BACK_VOICE_ON, IDC_BACK_VOICE_SLIDER, IDC_BACK_VOICE_VALUE, IDC_BACK_VOICE_PERCENT})
         ShowWindow(GetDlgItem(page, id), SW_HIDE);
     auto move_down = [page](std::initializer_list<int> ids, int pixels) {
         for (int id : ids)
             MoveDialogControl(page, id, pixels);
     };
-    move_down({1386}, 8);
-    move_down({1385, 1235, 1236, 1237, 1238}, 16);
-    move_down({1384, 1239, 1240, 1241, 1242}, 32);
-    move_down({1383, 1243, 1244, 1245, 1246}, 48);
+    move_down({IDC_VOLUME_RULE}, 8);
+    move_down({IDC_MUSIC_LABEL, IDC_MUSIC_ON, IDC_MUSIC_SLIDER, IDC_MUSIC_VALUE, IDC_MUSIC_PERCENT}, 16);
+    move_down({IDC_SOUND_LABEL, IDC_SOUND_ON, IDC_SOUND_SLIDER, IDC_SOUND_VALUE, IDC_SOUND_PERCENT}, 32);
+    move_down({IDC_VOICE_LABEL, IDC_VOICE_ON, IDC_VOICE_SLIDER, IDC_VOICE_VALUE, IDC_VOICE_PERCENT}, 48);
 }
 
 bool back_voice_archive_present()
@@ -260,7 +261,7 @@ INT_PTR CALLBACK VolumePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
         dialogs_local::init_page(page, "143");
         for (VolumeRow& row : g_rows)
             attach(row, page);
-        dialogs_local::set_checked(page, 1247, GetChannelSettings().voice_power != 0);
+        dialogs_local::set_checked(page, IDC_VOICE_POWER, GetChannelSettings().voice_power != 0);
         if (!back_voice_archive_present())
             hide_back_voice_row(page);
         dialogs_local::attach_tooltips(page, kTooltips, static_cast<int>(std::size(kTooltips)));
@@ -270,16 +271,16 @@ INT_PTR CALLBACK VolumePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
         for (VolumeRow& row : g_rows)
             if (on_command(row, id, code))
                 return TRUE;
-        if (id == 1247) {
+        if (id == IDC_VOICE_POWER) {
             ChannelSettings& c = GetChannelSettings();
-            c.voice_power = is_checked(page, 1247) ? 1 : 0;
+            c.voice_power = is_checked(page, IDC_VOICE_POWER) ? 1 : 0;
             // The player hears the change on one voice at the voice level.
             const wchar_t* path = CreateFileName(ReadFolderTable, kReadVoice, L"Or00020");
             if (path && *path)
                 PlaySoundFile(path, c.voice_level - 10000, 0x80, c.voice_power ? c.voice_power_gain : 1.0f);
             return TRUE;
         }
-        if (id == 1248 && code == BN_CLICKED) {
+        if (id == IDC_VOLUME_RESET && code == BN_CLICKED) {
             if (!dialogs_local::confirm_reset(page))
                 return TRUE;
             for (VolumeRow& row : g_rows)
@@ -287,8 +288,8 @@ INT_PTR CALLBACK VolumePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
             ChannelSettings& v = GetChannelSettings();
             v.voice_power_gain = 2.0f;
             v.voice_power = 0;
-            if (IsWindowEnabled(GetDlgItem(page, 1247)))
-                dialogs_local::set_checked(page, 1247, false);
+            if (IsWindowEnabled(GetDlgItem(page, IDC_VOICE_POWER)))
+                dialogs_local::set_checked(page, IDC_VOICE_POWER, false);
             for (const wchar_t* name : {L"MasterVolume", L"SoundVolume", L"MusicVolume", L"VoiceVolume",
                                         L"BackVolume", L"MasterMute", L"SoundMute", L"MusicMute", L"VoiceMute",
                                         L"BackMute", L"VoicePower"})

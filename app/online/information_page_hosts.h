@@ -10,11 +10,12 @@
 #include <string>
 
 #include "app/online/information_page.h"
+#include "locale/resource_ids.h"
 
 // Dialog templates and the one control of dialog 145 (an ActiveX host of the WebBrowser control).
-inline constexpr int kInformationPageTemplate = 145;
-inline constexpr int kWebView2PageTemplate = 236;
-inline constexpr int kInformationBrowserControl = 1297;
+inline constexpr int kInformationPageTemplate = IDD_INFORMATION_PAGE;
+inline constexpr int kWebView2PageTemplate = IDD_WEBVIEW2_PAGE;
+inline constexpr int kInformationBrowserControl = IDC_INFORMATION_BROWSER;
 // Posted to the start-up dialog once the environment question is settled.
 inline constexpr UINT kMsgWebView2Settled = WM_USER + 27;
 

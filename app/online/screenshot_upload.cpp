@@ -5,6 +5,7 @@
 #include "app/dialogs/settings_dialog.h"
 #include "app/online/http_client.h"
 #include "foundation/settings/registry_settings.h"
+#include "locale/resource_ids.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -112,21 +113,21 @@ void end_with_box(HWND dialog, const std::wstring& message, const wchar_t* capti
 void on_upload(HWND dialog)
 {
     wchar_t title[141] = L"";
-    GetDlgItemTextW(dialog, 1305, title, 141);
+    GetDlgItemTextW(dialog, IDC_UPLOAD_TITLE, title, 141);
     if (!title[0]) {
         message_box(dialog, text(176, L"Please enter a title."), text(238, L"Information"), MB_ICONINFORMATION);
         return;
     }
-    const bool spoiler = IsDlgButtonChecked(dialog, 1306) == BST_CHECKED;
+    const bool spoiler = IsDlgButtonChecked(dialog, IDC_UPLOAD_SPOILER) == BST_CHECKED;
     const std::wstring confirmation = std::wstring(title) + L"\r\n" +
                                       text(177, L"Is it okay to upload this content?") + L"\r\n" +
                                       (spoiler ? text(179, L"Contains Spoilers: Yes") : text(178, L"Contains Spoilers: No"));
     if (message_box(dialog, confirmation.c_str(), text(237, L"Confirmation"),
                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
-    EnableWindow(GetDlgItem(dialog, 1304), FALSE);
-    EnableWindow(GetDlgItem(dialog, 1305), FALSE);
-    SetDlgItemTextW(dialog, 1303, (std::wstring(L"\r\n") + text(175, L"Uploading data...")).c_str());
+    EnableWindow(GetDlgItem(dialog, IDC_UPLOAD_TITLE_LABEL), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_UPLOAD_TITLE), FALSE);
+    SetDlgItemTextW(dialog, IDC_UPLOAD_RULES, (std::wstring(L"\r\n") + text(175, L"Uploading data...")).c_str());
     UpdateWindow(dialog);
     const UploadAnswer answer = ParseUploadAnswer(upload(to_code_page(title, CP_ACP), spoiler));
     const std::wstring message = from_code_page(answer.message, 932);
@@ -186,14 +187,14 @@ INT_PTR CALLBACK UploadScreenshotDialogProc(HWND dialog, UINT message, WPARAM wp
             end_with_box(dialog, from_code_page(rules, 932), text(235, L"Error"), MB_ICONERROR);
             return TRUE;
         }
-        SetDlgItemTextW(dialog, 1303, from_code_page(rules, CP_ACP).c_str());
-        SendDlgItemMessageW(dialog, 1305, EM_LIMITTEXT, 140, 0);
-        SetFocus(GetDlgItem(dialog, 1305));
+        SetDlgItemTextW(dialog, IDC_UPLOAD_RULES, from_code_page(rules, CP_ACP).c_str());
+        SendDlgItemMessageW(dialog, IDC_UPLOAD_TITLE, EM_LIMITTEXT, 140, 0);
+        SetFocus(GetDlgItem(dialog, IDC_UPLOAD_TITLE));
         dialogs_local::register_keep_alive(dialog);
         return FALSE;
     }
     case WM_COMMAND:
-        if (LOWORD(wp) == 1433 || LOWORD(wp) == IDOK)
+        if (LOWORD(wp) == IDC_UPLOAD_SEND || LOWORD(wp) == IDOK)
             on_upload(dialog);
         else if (LOWORD(wp) == IDCANCEL)
             EndDialog(dialog, -1);
@@ -217,6 +218,6 @@ void OpenScreenshotUploadDialog(HWND owner, const std::wstring& screenshot_path)
         return;
     g_path = screenshot_path;
     dialogs_local::enable_dialog_box(true);
-    DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(142), owner, UploadScreenshotDialogProc, 0);
+    DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(IDD_UPLOAD), owner, UploadScreenshotDialogProc, 0);
     dialogs_local::enable_dialog_box(false);
 }

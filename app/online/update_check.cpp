@@ -11,6 +11,7 @@
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/modules.h"
 #include "foundation/settings/registry_settings.h"
+#include "locale/resource_ids.h"
 
 #include <commctrl.h>
 #include <mmsystem.h>
@@ -167,9 +168,9 @@ int run_downloads(HWND dialog)
                 const std::wstring status =
                     format_text(156, L"Downloading %ls (%ls/%ls)\n%d.%01d%% Completed.", name.c_str(),
                            widen(have).c_str(), widen(size).c_str(), progress / 10, progress % 10);
-                SetDlgItemTextW(dialog, 1301, status.c_str());
+                SetDlgItemTextW(dialog, IDC_UPDATE_STATUS, status.c_str());
             }
-            SendDlgItemMessageW(dialog, 1302, PBM_SETPOS, progress, 0);
+            SendDlgItemMessageW(dialog, IDC_UPDATE_PROGRESS, PBM_SETPOS, progress, 0);
             if (last_read == 0)
                 break;
             if (!InternetReadFile(session.request(), buffer.data(), static_cast<DWORD>(buffer.size()), &last_read)) {
@@ -345,8 +346,8 @@ INT_PTR CALLBACK UpdateDownloadProc(HWND dialog, UINT message, WPARAM wp, LPARAM
         dialogs_local::localize_dialog(dialog, "147");
         if (lp)
             SetWindowTextW(dialog, reinterpret_cast<const wchar_t*>(lp));
-        SendDlgItemMessageW(dialog, 1302, PBM_SETRANGE, 0, MAKELPARAM(0, 1000));
-        SendDlgItemMessageW(dialog, 1302, PBM_SETSTEP, 1, 0);
+        SendDlgItemMessageW(dialog, IDC_UPDATE_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 1000));
+        SendDlgItemMessageW(dialog, IDC_UPDATE_PROGRESS, PBM_SETSTEP, 1, 0);
         g_download.cancel = 0;
         g_download.thread = CreateThread(nullptr, 0, download_thread, dialog, 0, nullptr);
         if (!g_download.thread)
@@ -432,7 +433,7 @@ int CheckForUpdate(HWND owner)
         format_text(152, L"Downloading %ls ver.%d.%02d%lc ...", name.c_str(), answer.major, answer.minor, letter);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    const INT_PTR result = DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(147), owner, UpdateDownloadProc,
+    const INT_PTR result = DialogBoxParamW(GetDialogResourceModule(), MAKEINTRESOURCEW(IDD_UPDATE_DOWNLOAD), owner, UpdateDownloadProc,
                                            reinterpret_cast<LPARAM>(title.c_str()));
     if (result != IDOK || updater_name.empty())
         return 0;

@@ -13,6 +13,10 @@
 #include "battle/act/order.h"
 #include "battle/act/targets.h"
 
+namespace tovel::battle {
+class system_t;
+}
+
 namespace tovel::battle::act {
 
 // Presentation flags of an action block (one bit each).
@@ -39,6 +43,8 @@ enum action_block_flag : uint32_t {
 };
 
 struct action_t : busiable_t {
+    // The battle, taken from the acting unit (not owned, not printed).
+    const system_t* system = nullptr;
     uint32_t player_id = 0;
     grid_rect_t player_rect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     uint64_t serial = 0;
@@ -47,6 +53,8 @@ struct action_t : busiable_t {
     uint8_t voice_flags = 0;
     user_t user;
     std::vector<unit_t> targets;
+    // Units of the companion flash part.
+    std::vector<uint32_t> companions;
     std::map<uint32_t, std::shared_ptr<subject_t>> subjects;
     uint32_t motion_id = 0;
     grid_rect_t actor_rect;
@@ -58,6 +66,8 @@ struct action_t : busiable_t {
     bool camera_moves = true;
     bool show_at_user = false;
     std::shared_ptr<std::vector<uint32_t>> popup_kinds;
+    // Read by the motion parts.
+    int32_t motion_words[4] = {0, 0, 0, 0};
     uint32_t presentation_serial = 0;
 
     explicit action_t(bool speak = false) : always_speak(speak) {}

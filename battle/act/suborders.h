@@ -425,6 +425,31 @@ struct show_dark_so : suborder_t {
     void print(order_printer_t& p) const override;
 };
 
+// Where a combination sets its two units down when they stay on the field.
+struct combine_placement {
+    grid_point_t unit_cell;
+    int32_t unit_direction = 0;
+    grid_point_t partner_cell;
+    int32_t partner_direction = 0;
+};
+void print_value(std::ostream& out, const combine_placement& placement);
+
+// A combination of the acting unit with a partner: the acting unit plays its combine motion and
+// turns, both are carried through the join, then they leave the field or, with a placement, are
+// set down at their cells. `keep` is held until the join.
+struct combine_t : suborder_t {
+    uint32_t unit = 0;
+    int32_t lead_value = 0;
+    int32_t facing = 0;
+    int32_t final_facing = 0;
+    uint32_t partner = 0;
+    int32_t partner_value = 0;
+    int32_t combined_value = 0;
+    std::shared_ptr<void> keep;
+    std::unique_ptr<combine_placement> placement;
+    void print(order_printer_t& p) const override;
+};
+
 // Stops the world on the field for the battle; the pointer is not owned and not printed.
 struct the_world_so : suborder_t {
     const void* system = nullptr;

@@ -73,6 +73,27 @@ void collect_all_units(unit_map_t<Unit>& units, int32_t& depth, std::vector<std:
     });
 }
 
+// Calls op(context, data id) for every live unit (at least 1 HP).
+template <typename Unit, typename Context, typename Op>
+void for_each_live_unit_data_id(unit_map_t<Unit>& units, int32_t& depth, Context& context, Op op)
+{
+    walk_units(units, depth, [&](uint32_t, Unit& u) {
+        if (u.hp() >= 1.0)
+            op(context, u.data ? u.data->id : 0);
+        return false;
+    });
+}
+
+// Plain pointers to every unit, in key order; valid while the caller keeps the units alive.
+template <typename Unit>
+void collect_all_unit_pointers(unit_map_t<Unit>& units, int32_t& depth, std::vector<Unit*>& out)
+{
+    walk_units(units, depth, [&](uint32_t, Unit& u) {
+        out.push_back(&u);
+        return false;
+    });
+}
+
 // The unit with the smallest key whose test answers 1, asking only units below best_key; a test
 // answer of 0 stops the walk (the result is then true). best_key and result follow the pick.
 template <typename Unit, typename Test>

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "locale/resource_ids.h"
+
 struct HWND__;
 
 // Mouse cursor shapes: 0 none, 1 the normal arrow; 4 switches at once.
@@ -81,7 +83,7 @@ void notify_modal(bool entering);
 
 // Settings-applied message posted after the settings dialog closes (WM_USER + 22).
 constexpr unsigned settings_applied_message = 1046;
-constexpr unsigned system_menu_command = 41020;
+constexpr unsigned system_menu_command = IDM_SYSTEM_MENU;
 
 // The record back to its start-up values, the defaults back in the table, no watchers (tests).
 void reset();

@@ -103,3 +103,12 @@ std::int32_t xorshift128_range_int(xorshift128_t& state, std::int32_t min, std::
     std::uint32_t offset = span == 0xFFFFFFFFu ? xorshift128_next(state) : xorshift128_below(state, span + 1);
     return static_cast<std::int32_t>(low + offset);
 }
+
+float rand_range_float(const float_range_t& range)
+{
+    const std::uint32_t output = xorshift128_next();
+    // The exact double of the output divided by 2^32, rounded once to float: outputs at or above
+    // 2^32 - 128 round up to exactly 1.
+    const float unit = static_cast<float>(static_cast<double>(output) / 4294967296.0);
+    return (range.max - range.min) * unit + range.min;
+}

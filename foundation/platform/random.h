@@ -49,3 +49,14 @@ inline std::int32_t rand_range_int(std::int32_t min, std::int32_t max)
 {
     return rand_range_int(int_range_t{min, max});
 }
+
+struct float_range_t {
+    float min, max;
+};
+// A float in [min, max] (both ends can come out) from one step of xorshift128_state: the output
+// over 2^32, rounded to float, scales the range. min > max gives a value in [max, min].
+float rand_range_float(const float_range_t& range);
+inline float rand_range_float(float min, float max)
+{
+    return rand_range_float(float_range_t{min, max});
+}

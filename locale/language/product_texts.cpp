@@ -10,6 +10,7 @@
 #include "locale/language/localization_document.h"
 #include "locale/language/localize_info.h"
 #include "locale/language/localized_texts.h"
+#include "locale/resource_ids.h"
 
 namespace {
 
@@ -292,14 +293,14 @@ std::vector<WebsiteEntry> BuildWebSiteList(const nlohmann::json* document)
             }
         }
     };
-    assign(1, 41021);
-    assign(2, 41022);
-    assign(4, 41024);
-    std::int32_t next = 41085;
+    assign(1, IDM_WEBSITE_1);
+    assign(2, IDM_WEBSITE_2);
+    assign(4, IDM_WEBSITE_4);
+    std::int32_t next = IDM_WEBSITE_FIRST_EXTRA;
     std::vector<WebsiteEntry> numbered;
     for (WebsiteEntry& entry : list) {
         if (entry.command == 0) {
-            if (next >= 41100)
+            if (next > IDM_WEBSITE_LAST)
                 continue;
             entry.command = next++;
         }

@@ -2,6 +2,7 @@
 #include "app/commands.h"
 #include "app/shell_globals.h"
 #include "script/script_flags.h"
+#include "locale/resource_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,14 @@ TEST(CommandRouting, CommandsAndTheirDisguiseRule)
 {
     struct Case { int id; CommandAction action; bool with_disguise; };
     const Case cases[] = {
-        {41000, CommandAction::QuickLoad, false},    {41003, CommandAction::Exit, true},
-        {41004, CommandAction::SwitchMode, false},   {41005, CommandAction::Screenshot, true},
-        {41006, CommandAction::ScreenshotUpload, true}, {41008, CommandAction::CaptureFormat, true},
-        {41011, CommandAction::Settings, false},     {41050, CommandAction::Settings, false},
-        {41016, CommandAction::ToggleFps, false},    {41020, CommandAction::SystemMenu, false},
-        {41027, CommandAction::Disguise, true},      {41032, CommandAction::Restore, true},
-        {41036, CommandAction::RestartScript, false}, {1337, CommandAction::ToggleBattleText, false},
-        {40217, CommandAction::Target, false},       {41021, CommandAction::Target, false},
+        {IDM_QUICK_LOAD, CommandAction::QuickLoad, false},    {IDM_EXIT, CommandAction::Exit, true},
+        {IDM_SWITCH_MODE, CommandAction::SwitchMode, false},   {IDM_SCREENSHOT, CommandAction::Screenshot, true},
+        {IDM_SCREENSHOT_UPLOAD, CommandAction::ScreenshotUpload, true}, {IDM_FORMAT_PNG, CommandAction::CaptureFormat, true},
+        {IDM_SETTINGS_SYSTEM_INFO, CommandAction::Settings, false},     {IDM_SETTINGS, CommandAction::Settings, false},
+        {IDM_TOGGLE_FPS, CommandAction::ToggleFps, false},    {41020, CommandAction::SystemMenu, false},
+        {IDM_DISGUISE, CommandAction::Disguise, true},      {IDM_RESTORE, CommandAction::Restore, true},
+        {IDM_RESTART_SCRIPT, CommandAction::RestartScript, false}, {IDC_OTHER_UNIT_INFO, CommandAction::ToggleBattleText, false},
+        {40217, CommandAction::Target, false},       {IDM_WEBSITE_1, CommandAction::Target, false},
     };
     for (const auto& c : cases) {
         CommandRoute r = RouteCommand(c.id);

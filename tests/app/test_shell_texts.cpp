@@ -2,6 +2,7 @@
 #include "app/online/shell_utils.h"
 #include "app/window_menu.h"
 #include "tests/support/test_paths.h"
+#include "locale/resource_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(WindowMenu, Mnemonics)
 
 TEST(WindowMenu, ScriptListByKind)
 {
-    std::vector<WebsiteEntry> list = {entry("&Home", 41021), entry("News (&N)", 41085, {5}), entry("Other", 41050)};
+    std::vector<WebsiteEntry> list = {entry("&Home", IDM_WEBSITE_1), entry("News (&N)", IDM_WEBSITE_FIRST_EXTRA, {5}), entry("Other", IDM_SETTINGS)};
     auto all = WebsiteInfoForScripts(list, 0);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0], (std::pair<std::string, int>{"Home", 1}));
@@ -61,25 +62,25 @@ TEST(WindowMenu, FillsTheWebsiteMenuAndTargets)
     HMENU websites = CreatePopupMenu();
     AppendMenuW(websites, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(help, MF_POPUP, UINT_PTR(websites), L"Go to &Website");
-    AppendMenuW(help, MF_STRING, 41026, L"Send a Support &Email");
-    AppendMenuW(help, MF_STRING, 41028, L"Display the &Guide");
+    AppendMenuW(help, MF_STRING, IDM_SUPPORT_MAIL, L"Send a Support &Email");
+    AppendMenuW(help, MF_STRING, IDM_GUIDE, L"Display the &Guide");
     AppendMenuW(menu, MF_POPUP, UINT_PTR(help), L"&Help");
 
-    std::vector<WebsiteEntry> list = {entry("Home", 41021), entry("Four", 41024), entry("Next", 41085)};
+    std::vector<WebsiteEntry> list = {entry("Home", IDM_WEBSITE_1), entry("Four", IDM_WEBSITE_4), entry("Next", IDM_WEBSITE_FIRST_EXTRA)};
     PrepareWindowMenuWith(menu, list, false);
-    EXPECT_EQ(GetMenuItemCount(websites), 2);  // 41024 is taken out again
+    EXPECT_EQ(GetMenuItemCount(websites), 2);  // IDM_WEBSITE_4 is taken out again
     wchar_t text[64];
-    GetMenuStringW(websites, 41085, text, 64, MF_BYCOMMAND);
+    GetMenuStringW(websites, IDM_WEBSITE_FIRST_EXTRA, text, 64, MF_BYCOMMAND);
     EXPECT_STREQ(text, L"Next");
-    EXPECT_EQ(GetMenuState(menu, 41026, MF_BYCOMMAND) & MF_GRAYED, UINT(MF_GRAYED));
-    EXPECT_EQ(GetMenuState(menu, 41028, MF_BYCOMMAND), UINT(-1));
+    EXPECT_EQ(GetMenuState(menu, IDM_SUPPORT_MAIL, MF_BYCOMMAND) & MF_GRAYED, UINT(MF_GRAYED));
+    EXPECT_EQ(GetMenuState(menu, IDM_GUIDE, MF_BYCOMMAND), UINT(-1));
     PrepareWindowMenuWith(menu, {}, true);
     EXPECT_EQ(GetMenuItemCount(websites), 0);
-    EXPECT_EQ(GetMenuState(menu, 41026, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(GetMenuState(menu, IDM_SUPPORT_MAIL, MF_BYCOMMAND) & MF_GRAYED, 0u);
     DestroyMenu(menu);
 
-    EXPECT_EQ(GetCommandTargetIn(list, 41085), std::optional<std::wstring>(L"http://example.invalid/Next"));
-    EXPECT_FALSE(GetCommandTargetIn(list, 41099));
+    EXPECT_EQ(GetCommandTargetIn(list, IDM_WEBSITE_FIRST_EXTRA), std::optional<std::wstring>(L"http://example.invalid/Next"));
+    EXPECT_FALSE(GetCommandTargetIn(list, IDM_WEBSITE_LAST));
 }
 
 TEST(LanguageListFile, TextAndLookups)

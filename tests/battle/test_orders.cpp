@@ -214,7 +214,7 @@ TEST(OrderPrinting, EveryClassPrintsItsNameAndFields)
     ORDER(reset_marker_t); ORDER(update_marker_t); ORDER(update_detect_so); ORDER(touch_ladar_so);
     ORDER(hide_marker_t); ORDER(show_consumed_t); ORDER(show_dp_t); ORDER(show_tp_t);
     ORDER(show_levelup_t); add("show_hp_t", [] { return std::unique_ptr<printable_t>(static_cast<suborder_t*>(new show_hp_t)); }); ORDER(add_valet_cockpit_so); ORDER(show_alert_so); ORDER(show_anacoustic_so);
-    ORDER(show_loss_so); ORDER(show_dark_so); ORDER(the_world_so);
+    ORDER(show_loss_so); ORDER(show_dark_so); ORDER(the_world_so); ORDER(combine_t);
     ORDER(hp_ex); ORDER(pre_unit_t); ORDER(unit_t); ORDER(user_t); ORDER(subject_t); ORDER(pileup_t);
 #define TIMED(T, N) add(#T, [] { return std::make_unique<T<N>>(); })
     TIMED(shows_so, 0); TIMED(shows_so, 3); TIMED(hides_so, 0); TIMED(hides_so, 5); TIMED(hides_so, 7);
@@ -261,10 +261,18 @@ TEST(OrderPrinting, FieldsInDeclarationOrder)
     add_hit(action.targets[0], -0.1, 0, 1.0 / 3, 0.2, 1);
     shared_wstring t = make_shared_wstring(L"x");
     push_show_log<4>(action, t);
+    auto combine = std::make_unique<combine_t>();
+    combine->unit = 9;
+    combine->partner = 4;
+    combine->placement = std::make_unique<combine_placement>(combine_placement{{1, 2}, 3, {4, 5}, 6});
+    EXPECT_EQ(print_to_string(*combine), "combine_t unit=9 lead_value=0 facing=0 final_facing=0 partner=4 "
+                                         "partner_value=0 combined_value=0 keep=none placement=(1,2,3,4,5,6)\n");
+    action.suborders.push_back(std::move(combine));
     std::string printed = print_to_string(action);
     EXPECT_NE(printed.find("\n  user_t unit=0"), std::string::npos) << printed;
     EXPECT_NE(printed.find("\n  unit_t unit=9"), std::string::npos) << printed;
     EXPECT_NE(printed.find("\n    hp_ex before=0.33333333333333331 after=0.20000000000000001"), std::string::npos)
         << printed;
     EXPECT_NE(printed.find("\n  show_log_t kind=4"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\n  combine_t unit=9"), std::string::npos) << printed;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -104,6 +105,27 @@ protected:
             pack_end_object(group);
         }
         write_file(folder + L"\\" + name + L".dat", encoder_finish(root));
+        tovel::data::reset_game_data();
+    }
+
+    // A btConfig holding only the given entries (others missing); integers and floats apart.
+    void write_config(const std::map<int, int32_t>& ints, const std::map<int, float>& floats = {})
+    {
+        int last = -1;
+        for (const auto& [i, v] : ints)
+            last = std::max(last, i);
+        for (const auto& [i, v] : floats)
+            last = std::max(last, i);
+        encoder_t root = encoder_create_array(true);
+        for (int i = 0; i <= last; ++i) {
+            if (auto it = ints.find(i); it != ints.end())
+                pack_int(root, it->second);
+            else if (auto f = floats.find(i); f != floats.end())
+                pack_float(root, f->second);
+            else
+                pack_put_null(root);
+        }
+        write_file(folder + L"\\btConfig.dat", encoder_finish(root));
         tovel::data::reset_game_data();
     }
 

@@ -140,3 +140,15 @@ TEST_F(BattleTexts, PlaceholderFormatIsAppliedOnlyWhenSafe)
     EXPECT_FALSE(is_single_conversion_format(L"%", L's'));
     EXPECT_FALSE(is_single_conversion_format(L"plain", L's'));
 }
+
+TEST(BattleKeyNames, WhitespaceGoesUnlessTheLanguageKeepsIt)
+{
+    const std::wstring raw = L" Page\tUp \r\n";
+    const tovel::shared_wstring name(raw.c_str(), int(raw.size()));
+    const tovel::shared_wstring kept = tovel::data::key_name_text(name, true);
+    EXPECT_EQ(std::wstring(kept.c_str(), size_t(kept.length())), raw);
+    const tovel::shared_wstring joined = tovel::data::key_name_text(name, false);
+    EXPECT_EQ(std::wstring(joined.c_str(), size_t(joined.length())), L"PageUp");
+    const tovel::shared_wstring blank(L"   ", 3);
+    EXPECT_EQ(tovel::data::key_name_text(blank, false).length(), 0);
+}

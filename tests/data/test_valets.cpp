@@ -112,3 +112,81 @@ TEST_F(Valets, BuildUpRefusesWithoutMoney)
     EXPECT_FALSE(build_up_valet(0x10000002, 0).valid);
     EXPECT_FALSE(build_up_valet(0, 1).valid);
 }
+
+TEST_F(Valets, YourikiValuesAreClampedAndZeroErases)
+{
+    write_config({{200, 2}, {201, 30}, {203, 80}, {202, 100}, {204, 250}});
+    EXPECT_EQ(youriki_limit(), 80);
+    EXPECT_EQ(set_valet_youriki(0x10000002, 0, 500), 80);
+    EXPECT_EQ(valet_youriki(0x10000002), 80);
+    EXPECT_EQ(set_valet_youriki(0x10000002, 80, 80), 0);
+    EXPECT_EQ(set_valet_youriki(0x10000002, 80, 0), -80);
+    EXPECT_EQ(valet_youriki(0x10000002), 0);
+    EXPECT_EQ(valet_youriki_map().get().count(0x10000002), 0u) << "a value of 0 has no entry";
+}
+
+TEST_F(Valets, YourikiRanksCheckClampAndBuy)
+{
+    // Two ranks: rank 1 needs youriki 30 and costs 100, rank 2 needs 80 and costs 250. The btMaster
+    // record opens rank-gated skills up to rank 5, so the table's two ranks are the limit.
+    write_config({{200, 2}, {201, 30}, {203, 80}, {202, 100}, {204, 250}});
+    tovel::info::masterinf_t m{};
+    m.id = 0x10000002;
+    m.entries[0] = {0x22000001, 0x7FFF, 5, 1.0f};
+    write_table<tovel::info::masterinf_t>(L"btMaster", {m});
+    add_valet(0x10000002, 1);
+    EXPECT_EQ(youriki_rank_limit(0x10000002), 2);
+    EXPECT_EQ(youriki_rank_limit(0x10000001), 0) << "no btMaster record";
+    EXPECT_EQ(youriki_rank_skill(2), 80);
+    EXPECT_EQ(youriki_rank_skill(3), 0);
+
+    set_signed_value(money, 1000);
+    set_valet_youriki(0x10000002, 0, 80);
+    rank_check_t same = youriki_rank_check(0x10000002, 0, 0);
+    EXPECT_EQ(same.state, 0);
+    EXPECT_EQ(same.cost, 0);
+    rank_check_t over = youriki_rank_check(0x10000002, 0, 9);
+    EXPECT_EQ(over.target, 2);
+    EXPECT_EQ(over.state, -1) << "affordable, but only up to the clamped target";
+    EXPECT_EQ(over.cost, 350);
+    EXPECT_EQ(over.requirement, 80);
+
+    set_signed_value(money, 349);
+    EXPECT_EQ(youriki_rank_check_to(0x10000002, 2).state, 0) << "too little money";
+    EXPECT_FALSE(rank_up_youriki(0x10000002, 2).ok);
+    EXPECT_EQ(valet_youriki_rank(0x10000002), 0);
+
+    set_valet_youriki(0x10000002, 80, 50);
+    set_signed_value(money, 1000);
+    EXPECT_EQ(youriki_rank_check_by(0x10000002, 2).state, 0) << "youriki below the requirement";
+    ASSERT_TRUE(rank_up_youriki(0x10000002, 1).ok);
+    EXPECT_EQ(valet_youriki_rank(0x10000002), 1);
+    EXPECT_EQ(signed_value_at(money), 900);
+    EXPECT_EQ(set_valet_youriki_rank(0x10000002, 1, 0), -1);
+    EXPECT_EQ(youriki_rank_map().get().count(0x10000002), 0u);
+}
+
+TEST_F(Valets, BuildUpBuysBestExperienceOnly)
+{
+    add_valet(0x10000002, 1);
+    valet_record_t* v = find_valet(0x10000002);
+    ASSERT_NE(v, nullptr);
+    const int32_t level = v->level, exp = v->exp;
+    std::vector<int32_t> costs = valet_build_up_values(0x10000002, false);
+    ASSERT_GE(costs.size(), 3u);
+    EXPECT_EQ(costs[0], 0);
+
+    set_signed_value(money, costs[2]);
+    EXPECT_FALSE(build_up_valet(0x10000002, int32_t(costs.size())).valid) << "steps must be below the cost count";
+    EXPECT_EQ(signed_value_at(money), costs[2]);
+
+    build_up_report_t r = build_up_valet(0x10000002, 2);
+    ASSERT_TRUE(r.valid);
+    EXPECT_EQ(r.change, 2);
+    EXPECT_EQ(signed_value_at(money), 0);
+    v = find_valet(0x10000002);
+    EXPECT_EQ(v->level, level) << "the current level comes back";
+    EXPECT_EQ(v->exp, exp);
+    EXPECT_EQ(valet_level_from_exp(*v), level + 2) << "the best experience reaches two levels higher";
+    EXPECT_FALSE(build_up_valet(0x10000002, 1).valid) << "no money left";
+}

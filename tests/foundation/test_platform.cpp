@@ -70,6 +70,18 @@ TEST_F(ProgramRandom, SingleValueRangesTakeNoStep)
     EXPECT_EQ(xorshift128_state.w, 4u);
 }
 
+TEST_F(ProgramRandom, FloatRangesTakeOneStepAndReachBothEnds)
+{
+    xorshift128_state = {1, 2, 3, 4};
+    EXPECT_EQ(rand_range_float(2.0f, 2.0f), 2.0f);
+    EXPECT_EQ(xorshift128_state.w, 0x80du); // one step even for an empty range
+    // x = 0 and w = 0xFFFFE000 make the next output 0xFFFFFFFF, which rounds to exactly 1.
+    xorshift128_state = {0, 0, 0, 0xFFFFE000u};
+    EXPECT_EQ(rand_range_float(0.0f, 1.0f), 1.0f);
+    xorshift128_state = {1, 2, 3, 4};
+    EXPECT_EQ(rand_range_float(-1.0f, 1.0f), float(double(0x80du) / 4294967296.0) * 2.0f - 1.0f);
+}
+
 TEST_F(ProgramRandom, FullRangeTakesOneRawOutputOffsetFromTheMinimum)
 {
     xorshift128_state = {1, 2, 3, 4};

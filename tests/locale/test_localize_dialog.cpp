@@ -1,5 +1,6 @@
 #include "locale/dialogs/localize_dialog.h"
 #include "locale/fonts/font_desc.h"
+#include "locale/resource_ids.h"
 
 #include "tests/locale/language_test_support.h"
 
@@ -48,21 +49,21 @@ TEST(MenuLocalisation, ByCommandPositionAndSubMenu)
 {
     std::wstring folder = scratch_folder(L"menu_localisation");
     json document = english_document();
-    document["menu"] = {{"151", {41003, "Quit", -1, {41032, "Deep", nullptr, "Popup"}, "7", "skipped", 0}}};
+    document["menu"] = {{"151", {IDM_EXIT, "Quit", -1, {IDM_RESTORE, "Deep", nullptr, "Popup"}, "7", "skipped", 0}}};
     write_document(folder, L"lang_en-US.bin", document);
     use_language_folder(folder);
 
     HMENU menu = CreateMenu();
-    AppendMenuW(menu, MF_STRING, 41003, L"Exit");
+    AppendMenuW(menu, MF_STRING, IDM_EXIT, L"Exit");
     HMENU sub = CreatePopupMenu();
-    AppendMenuW(sub, MF_STRING, 41032, L"Inner");
+    AppendMenuW(sub, MF_STRING, IDM_RESTORE, L"Inner");
     AppendMenuW(menu, MF_POPUP, UINT_PTR(sub), L"Sub");
     AppendMenuW(menu, MF_STRING, 7, L"Seven");
     EXPECT_EQ(LocalizeMenu(menu, "151"), menu);
     wchar_t text[64];
-    GetMenuStringW(menu, 41003, text, 64, MF_BYCOMMAND);
+    GetMenuStringW(menu, IDM_EXIT, text, 64, MF_BYCOMMAND);
     EXPECT_STREQ(text, L"Quit");
-    GetMenuStringW(sub, 41032, text, 64, MF_BYCOMMAND);
+    GetMenuStringW(sub, IDM_RESTORE, text, 64, MF_BYCOMMAND);
     EXPECT_STREQ(text, L"Deep");
     GetMenuStringW(menu, 1, text, 64, MF_BYPOSITION);
     EXPECT_STREQ(text, L"Popup");
@@ -81,7 +82,7 @@ TEST(MenuLocalisation, ARootThatIsNoObjectIsLoggedOnce)
     use_language_folder(folder);
     write_document(folder, L"lang_en-US.bin", json::array({1, 2}));  // after the choice: the main document breaks
     HMENU menu = CreateMenu();
-    AppendMenuW(menu, MF_STRING, 41003, L"Exit");
+    AppendMenuW(menu, MF_STRING, IDM_EXIT, L"Exit");
     LocalizeMenu(menu, "151");
     LocalizeMenu(menu, "151");
     std::string log = read_log(folder);

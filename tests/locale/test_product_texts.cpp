@@ -1,4 +1,5 @@
 #include "locale/language/product_texts.h"
+#include "locale/resource_ids.h"
 
 #include <windows.h>
 
@@ -111,10 +112,10 @@ TEST(WebSiteList, TagsCommandsAndNumbering)
     std::vector<WebsiteEntry> list = BuildWebSiteList(&document);
     ASSERT_EQ(list.size(), 17u);
     EXPECT_EQ(list[0].caption, "Home");
-    EXPECT_EQ(list[0].command, 41021);
-    EXPECT_EQ(list[1].command, 41024);
-    EXPECT_EQ(list[2].command, 41085);
-    EXPECT_EQ(list[16].command, 41099);
+    EXPECT_EQ(list[0].command, IDM_WEBSITE_1);
+    EXPECT_EQ(list[1].command, IDM_WEBSITE_4);
+    EXPECT_EQ(list[2].command, IDM_WEBSITE_FIRST_EXTRA);
+    EXPECT_EQ(list[16].command, IDM_WEBSITE_LAST);
     EXPECT_EQ(list[16].caption, "Plain14");
     EXPECT_EQ(FindWebsiteEntry(list, 4), &list[1]);
     EXPECT_EQ(FindWebsiteEntry(list, 9), nullptr);

@@ -13,6 +13,10 @@
 #include "battle/logic/range_reach.h"
 #include "battle/logic/range_table.h"
 #include "battle/system/battle_seed.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "data/game_state.h"
+#include "data/item_container.h"
 #include "data/info_records.h"
 
 namespace battlesim {
@@ -88,6 +92,72 @@ tovel::battle::logic::unit_sides_t sides_of(const std::string& side)
     return {0, 0};
 }
 
+// Traps and other fixed objects, put on the floor by the battle, in serial order; then the
+// index of floor objects checked against their cells.
+template <typename Breaks>
+void print_floor_objects(const scenario_t& s, tovel::battle::system_t& battle,
+                         const tovel::battle::logic::floor_cells_t& floor, std::ostream& out, Breaks breaks)
+{
+    std::map<int32_t, std::string> labels;
+    for (const scenario_trap_t& st : s.traps) {
+        const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(int32_t(st.id));
+        if (!record)
+            throw scenario_error(st.label + ": no btUnit record " + hex(st.id));
+        auto object = battle.add_trap(*record, {st.x, st.y}, st.level, st.reveal);
+        if (!object)
+            throw scenario_error(st.label + ": btUnit record " + hex(st.id) + " is an item");
+        labels[object->serial] = st.label;
+    }
+    battle.cell_index.refresh();
+    std::map<int32_t, std::shared_ptr<tovel::battle::unit::object_t>> by_serial;
+    for (const auto& e : battle.cell_index.entries())
+        by_serial[e.object->serial] = e.object;
+    for (const auto& [serial, object] : by_serial) {
+        const tovel::battle::unit::cell_pos_t* p = object->position_ref();
+        out << "object " << hex(uint32_t(serial)) << " " << labels[serial] << " id=" << hex(uint32_t(object->data_id()))
+            << " cell=(" << p->x << "," << p->z << ")";
+        if (auto trap = std::dynamic_pointer_cast<tovel::battle::unit::ltrap_t>(object))
+            out << " trap level=" << trap->no << " concealed=" << int(trap->ext)
+                << " shown=" << (trap->rem == tovel::battle::unit::ltrap_t::unlimited ? std::string("none")
+                                                                                       : std::to_string(trap->rem));
+        out << "\n";
+        if (floor.index_of({p->x, p->z}) < 0)
+            breaks("floor objects on the grid", labels[serial]);
+    }
+    for (const auto& e : battle.cell_index.entries()) {
+        const tovel::battle::unit::cell_pos_t* p = e.object->position_ref();
+        if (int32_t(e.cell) != floor.index_of({p->x, p->z}))
+            breaks("cell index and unit maps agreeing", hex(uint32_t(e.object->serial)));
+    }
+    out << "special cells [";
+    const std::vector<int32_t> cells = battle.special_object_cells();
+    for (size_t i = 0; i < cells.size(); ++i)
+        out << (i ? " " : "") << cells[i];
+    out << "]\n";
+}
+
+// The bag, filled from the scenario with the game's own stacking.
+void print_bag(const scenario_t& s, std::ostream& out)
+{
+    tovel::data::item_container_t& bag = tovel::data::bag().edit();
+    for (size_t i = 0; i < s.bag.size(); ++i) {
+        const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(int32_t(s.bag[i].id));
+        if (!record || !record->is_item())
+            throw scenario_error("bag[" + std::to_string(i) + "]: no item record " + hex(s.bag[i].id));
+        for (int32_t n = 0; n < s.bag[i].count; ++n) {
+            tovel::data::item_t item(record, 2);
+            if (bag.can_add(item) != 0)
+                throw scenario_error("bag[" + std::to_string(i) + "]: the bag takes no more");
+            bag.add_or_stack(item);
+        }
+    }
+    for (size_t i = 0; i < bag.size(); ++i) {
+        const tovel::data::item_t& item = bag.entries[i];
+        out << "bag " << i << " id=" << hex(uint32_t(item.id)) << " count=" << item.stack_count()
+            << " flags=" << hex(item.flags) << " level=" << item.level << "\n";
+    }
+}
+
 } // namespace
 
 std::string probe(const scenario_t& s, std::ostream& out)
@@ -122,11 +192,16 @@ std::string probe(const scenario_t& s, std::ostream& out)
         out << "  " << row << "\n";
     }
 
-    const xorshift128_t seed = tovel::battle::battle_seed_from(s.persistent);
+    // The battle itself, made from the scenario's persistent integers like a battle of the game.
+    tovel::stratum::set_floor_grid_size(uint32_t(floor.width()), uint32_t(floor.height()));
+    for (size_t i = 0; i < s.persistent.size(); ++i)
+        tovel::data::set_signed_value(int32_t(i), s.persistent[i]);
+    tovel::battle::system_t& battle = tovel::battle::begin_battle(false, false);
+    const xorshift128_t& seed = battle.seed;
     out << "seed " << hex(seed.x) << " " << hex(seed.y) << " " << hex(seed.z) << " " << hex(seed.w) << "\n";
     out << "xorshift128 " << hex(s.xorshift.x) << " " << hex(s.xorshift.y) << " " << hex(s.xorshift.z) << " "
         << hex(s.xorshift.w) << "\n";
-    const tovel::battle::battle_generators_t g = tovel::battle::battle_generators_from(seed);
+    const tovel::battle::battle_generators_t& g = battle.generators;
     auto gen = [&](const char* name, const tovel::Xorshift::xorshift_t<64>& e) {
         out << "generator " << name << " " << hex(e.hi) << hex(e.lo).substr(2) << "\n";
     };
@@ -138,12 +213,11 @@ std::string probe(const scenario_t& s, std::ostream& out)
         gen("racqs", r);
     gen("rbomb", g.rbomb);
 
-    // Units in serial order: the battle's counter starts at 1; the serial keeps its low 24 bits.
+    // Units in serial order: they take the battle's serials first.
     std::map<uint32_t, unit_t> units;
-    int32_t counter = 1;
     for (const scenario_unit_t& su : s.units) {
         unit_t u;
-        u.serial = 0x20000000u | (uint32_t(counter++) & 0xFFFFFFu);
+        u.serial = tovel::battle::take_serial(battle.serial_counter);
         u.from = &su;
         const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(int32_t(su.id));
         if (!record)
@@ -224,6 +298,8 @@ std::string probe(const scenario_t& s, std::ostream& out)
             p.y >= it->second.rect.y1)
             breaks("cell index and unit maps agreeing", hex(serial));
     }
+    print_floor_objects(s, battle, floor, out, breaks);
+    print_bag(s, out);
     out << (broken.empty() ? "invariants hold\n" : "invariant broken: " + broken + "\n");
     return broken;
 }

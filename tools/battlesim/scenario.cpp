@@ -55,6 +55,23 @@ const json& member(const json& o, const char* key, const std::string& where)
     return *it;
 }
 
+// What every placed thing has: an object with a label, a btUnit id and a cell.
+void read_placed(const json& o, const std::string& where, std::string& label, uint32_t& id, int32_t& x, int32_t& y)
+{
+    if (!o.is_object())
+        fail(where, "not an object");
+    const json& l = member(o, "label", where);
+    if (!l.is_string())
+        fail(where + ".label", "not text");
+    label = l.get<std::string>();
+    id = uint32(member(o, "id", where), where + ".id");
+    const json& cell = member(o, "cell", where);
+    if (!cell.is_array() || cell.size() != 2)
+        fail(where + ".cell", "not two numbers");
+    x = int32(cell[0], where + ".cell");
+    y = int32(cell[1], where + ".cell");
+}
+
 } // namespace
 
 scenario_t read_scenario(const std::string& text)
@@ -117,19 +134,8 @@ scenario_t read_scenario(const std::string& text)
     for (size_t i = 0; i < units.size(); ++i) {
         const std::string where = "units[" + std::to_string(i) + "]";
         const json& u = units[i];
-        if (!u.is_object())
-            fail(where, "not an object");
         scenario_unit_t unit;
-        const json& label = member(u, "label", where);
-        if (!label.is_string())
-            fail(where + ".label", "not text");
-        unit.label = label.get<std::string>();
-        unit.id = uint32(member(u, "id", where), where + ".id");
-        const json& cell = member(u, "cell", where);
-        if (!cell.is_array() || cell.size() != 2)
-            fail(where + ".cell", "not two numbers");
-        unit.x = int32(cell[0], where + ".cell");
-        unit.y = int32(cell[1], where + ".cell");
+        read_placed(u, where, unit.label, unit.id, unit.x, unit.y);
         if (auto it = u.find("facing"); it != u.end())
             unit.facing = int32(*it, where + ".facing");
         if (auto it = u.find("level"); it != u.end())
@@ -167,6 +173,39 @@ scenario_t read_scenario(const std::string& text)
                 unit.skills.push_back(int32(c, where + ".skills"));
         }
         s.units.push_back(std::move(unit));
+    }
+
+    if (auto it = doc.find("traps"); it != doc.end()) {
+        if (!it->is_array())
+            fail("traps", "not a list");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const std::string where = "traps[" + std::to_string(i) + "]";
+            const json& t = (*it)[i];
+            scenario_trap_t trap;
+            read_placed(t, where, trap.label, trap.id, trap.x, trap.y);
+            if (auto l = t.find("level"); l != t.end())
+                trap.level = int32(*l, where + ".level");
+            if (auto r = t.find("reveal"); r != t.end())
+                trap.reveal = int32(*r, where + ".reveal");
+            s.traps.push_back(std::move(trap));
+        }
+    }
+    if (auto it = doc.find("bag"); it != doc.end()) {
+        if (!it->is_array())
+            fail("bag", "not a list");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const std::string where = "bag[" + std::to_string(i) + "]";
+            const json& b = (*it)[i];
+            if (!b.is_object())
+                fail(where, "not an object");
+            scenario_bag_entry_t entry;
+            entry.id = uint32(member(b, "id", where), where + ".id");
+            if (auto c = b.find("count"); c != b.end())
+                entry.count = int32(*c, where + ".count");
+            if (entry.count < 1)
+                fail(where + ".count", "below 1");
+            s.bag.push_back(entry);
+        }
     }
     return s;
 }

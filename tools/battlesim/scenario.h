@@ -29,6 +29,21 @@ struct scenario_unit_t {
     std::vector<int32_t> skills; // btSkill ids
 };
 
+// A trap or another fixed object on the floor, by btUnit id.
+struct scenario_trap_t {
+    std::string label;
+    uint32_t id = 0;
+    int32_t x = 0, y = 0;
+    int32_t level = 0;  // 0: the record's level
+    int32_t reveal = 0; // > 0 shown, < 0 concealed as the record says, 0 as built
+};
+
+// An entry of the bag, by btUnit id.
+struct scenario_bag_entry_t {
+    uint32_t id = 0;
+    int32_t count = 1;
+};
+
 struct scenario_t {
     // Drawn floor: '#' wall, '.' passage, 'a'..'z' cells of rooms 1..26.
     std::vector<std::string> rows;
@@ -41,6 +56,8 @@ struct scenario_t {
     xorshift128_t xorshift{1, 2, 3, 4};
     uint32_t clock = 0;
     std::vector<scenario_unit_t> units;
+    std::vector<scenario_trap_t> traps;
+    std::vector<scenario_bag_entry_t> bag;
 };
 
 scenario_t read_scenario(const std::string& json_text);

@@ -7,6 +7,7 @@
 #include "tests/app/window/game_process.h"
 #include "tests/app/window/game_start.h"
 #include "tests/support/test_paths.h"
+#include "locale/resource_ids.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -111,12 +112,12 @@ TEST(SettingsOverTheGame, PagesStoreTheirValuesAndResetRemovesThem)
     post_click(question, IDNO);
 
     // The start-up dialog's screen page writes a switch at once.
-    HWND screen = find_window(pid, L"#32770", 1278);
+    HWND screen = find_window(pid, L"#32770", IDC_SCREEN_VSYNC);
     ASSERT_NE(screen, nullptr) << "screen page";
-    SendDlgItemMessageW(screen, 1278, BM_SETCHECK, BST_UNCHECKED, 0);
-    SendMessageW(screen, WM_COMMAND, MAKEWPARAM(1278, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(screen, 1278)));
+    SendDlgItemMessageW(screen, IDC_SCREEN_VSYNC, BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageW(screen, WM_COMMAND, MAKEWPARAM(IDC_SCREEN_VSYNC, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(screen, IDC_SCREEN_VSYNC)));
     EXPECT_EQ(read_main(L"Vsync"), 0u);
-    HWND startup = find_window(pid, L"#32770", 1439);
+    HWND startup = find_window(pid, L"#32770", IDC_CHANGE_LANGUAGE);
     ASSERT_NE(startup, nullptr) << "start-up dialog";
     ASSERT_TRUE(wait_for([&] { return IsWindowEnabled(GetDlgItem(startup, IDOK)) != FALSE; }));
     post_click(startup, IDOK);
@@ -128,7 +129,7 @@ TEST(SettingsOverTheGame, PagesStoreTheirValuesAndResetRemovesThem)
     HWND dialog = nullptr;
     HWND page = open_settings(pid, window, 41012, 1236, &dialog);
     ASSERT_NE(page, nullptr) << "sound page";
-    HWND trackbar = GetDlgItem(page, 1236);
+    HWND trackbar = GetDlgItem(page, IDC_MUSIC_SLIDER);
     SendMessageW(trackbar, TBM_SETPOS, TRUE, 50);
     SendMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(trackbar));
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -138,14 +139,14 @@ TEST(SettingsOverTheGame, PagesStoreTheirValuesAndResetRemovesThem)
     // F10: the other settings page; its reset asks, and Yes removes the values.
     page = open_settings(pid, window, 41014, 1216, &dialog);
     ASSERT_NE(page, nullptr) << "other settings page";
-    SendDlgItemMessageW(page, 1336, BM_SETCHECK, BST_CHECKED, 0);
+    SendDlgItemMessageW(page, IDC_OTHER_BATTLE_SKIP, BM_SETCHECK, BST_CHECKED, 0);
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(wait_for([&] { return !IsWindow(dialog); }, 30));
     EXPECT_EQ(read_main(L"BtlSkipEnable"), 1u);
 
     page = open_settings(pid, window, 41014, 1216, &dialog);
     ASSERT_NE(page, nullptr) << "other settings page again";
-    post_click(page, 1216);
+    post_click(page, IDC_OTHER_RESET);
     HWND confirm = find_window(pid, L"#32770", IDYES, 30);
     ASSERT_NE(confirm, nullptr) << "reset question";
     post_click(confirm, IDYES);

@@ -6,6 +6,7 @@
 #include "app/dialogs/message_font.h"
 #include "app/dialogs/screen_page.h"
 #include "app/dialogs/settings_dialog.h"
+#include "locale/resource_ids.h"
 
 #include "app/dialogs/dialog_services_local.h"
 #include "app/screen_config.h"
@@ -98,7 +99,7 @@ TEST_F(ScreenPage, MovesUpToTheWindowThatHoldsTheTabs)
 {
     EXPECT_EQ(GetParent(page_), host_);
     // Hidden: full colour on every supported system, the movie switches always.
-    for (int id : {1273, 1285, 1286})
+    for (int id : {IDC_SCREEN_FULL_COLOR, IDC_SCREEN_NO_MOVIE, IDC_SCREEN_NEW_MOVIE})
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(page_, id))) << id;
 }
 
@@ -123,7 +124,7 @@ TEST_F(ScreenPage, SwitchesAreWrittenAtOnce)
 
 TEST_F(ScreenPage, ResolutionListFollowsTheConfiguration)
 {
-    HWND combo = GetDlgItem(page_, 1274);
+    HWND combo = GetDlgItem(page_, IDC_SCREEN_RESOLUTION);
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     ASSERT_GT(count, 0);
     const auto& list = WindowModeList();
@@ -135,7 +136,7 @@ TEST_F(ScreenPage, ResolutionListFollowsTheConfiguration)
     const LRESULT last = count - 1;
     const DisplayModeEntry chosen = list[std::size_t(last)];
     SendMessageW(combo, CB_SETCURSEL, WPARAM(last), 0);
-    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1274, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(IDC_SCREEN_RESOLUTION, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
     EXPECT_EQ(read_main(L"ScreenWidth"), chosen.width);
     EXPECT_EQ(read_main(L"ScreenHeight"), chosen.height);
     set_check(page_, 1275, true);
@@ -159,24 +160,24 @@ TEST_F(ScreenPage, GamepadChoice)
 {
     set_check(page_, 1283, false);
     EXPECT_EQ(read_main(L"PadEnable"), 0u);
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, 1349)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, IDC_SCREEN_PAD_MODE)));
     set_check(page_, 1283, true);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, 1349)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, IDC_SCREEN_PAD_MODE)));
     // Choosing a pad offers the pads with "Please Select" when none is stored.
-    HWND mode = GetDlgItem(page_, 1349);
+    HWND mode = GetDlgItem(page_, IDC_SCREEN_PAD_MODE);
     SendMessageW(mode, CB_SETCURSEL, 1, 0);
-    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1349, CBN_SELCHANGE), reinterpret_cast<LPARAM>(mode));
+    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(IDC_SCREEN_PAD_MODE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(mode));
     EXPECT_EQ(read_main(L"PadState"), 1u);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, 1343)));
-    const LRESULT items = SendDlgItemMessageW(page_, 1343, CB_GETCOUNT, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, IDC_SCREEN_PAD_DEVICE)));
+    const LRESULT items = SendDlgItemMessageW(page_, IDC_SCREEN_PAD_DEVICE, CB_GETCOUNT, 0, 0);
     ASSERT_GT(items, 0);
-    const LRESULT selected = SendDlgItemMessageW(page_, 1343, CB_GETCURSEL, 0, 0);
+    const LRESULT selected = SendDlgItemMessageW(page_, IDC_SCREEN_PAD_DEVICE, CB_GETCURSEL, 0, 0);
     EXPECT_EQ(item_text(page_, 1343, int(selected)), L"Please Select");
     // Back to automatic.
     SendMessageW(mode, CB_SETCURSEL, 0, 0);
-    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(1349, CBN_SELCHANGE), reinterpret_cast<LPARAM>(mode));
+    SendMessageW(page_, WM_COMMAND, MAKEWPARAM(IDC_SCREEN_PAD_MODE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(mode));
     EXPECT_EQ(read_main(L"PadState"), 0u);
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, 1343)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, IDC_SCREEN_PAD_DEVICE)));
 }
 
 TEST_F(ScreenPage, ResetDeletesThePageValues)
@@ -191,7 +192,7 @@ TEST_F(ScreenPage, ResetDeletesThePageValues)
     EXPECT_EQ(read_main(L"ConnectNetwork"), 1u);
     EXPECT_EQ(read_main(L"AutoUpdate"), 1u);
     EXPECT_EQ(read_main(L"DrawMode"), 0u);
-    EXPECT_TRUE(IsDlgButtonChecked(page_, 1278) == BST_CHECKED);
+    EXPECT_TRUE(IsDlgButtonChecked(page_, IDC_SCREEN_VSYNC) == BST_CHECKED);
 }
 
 // Modal dialogs of the window: a timer inside their loop looks at them and closes them.
@@ -245,16 +246,16 @@ TEST_F(InfoDialogs, ScreenModeErrorAnswers)
         bool to_window;
         INT_PTR button, answer;
     };
-    for (Case c : {Case{false, IDCANCEL, 2}, Case{false, 1434, 1}, Case{true, 1435, 7}}) {
+    for (Case c : {Case{false, IDCANCEL, 2}, Case{false, IDC_MODE_ERROR_RESUME, 1}, Case{true, IDC_MODE_ERROR_EXIT, 7}}) {
         static bool to_window;
         to_window = c.to_window;
         bool has_full = false, has_window = false;
         std::wstring hint;
         INT_PTR answer = run([]() { return ShowScreenModeErrorDialog(nullptr, to_window); }, c.button, [&](HWND d) {
-            has_full = GetDlgItem(d, 1272) != nullptr;
-            has_window = GetDlgItem(d, 1311) != nullptr;
+            has_full = GetDlgItem(d, IDC_SCREEN_FULL) != nullptr;
+            has_window = GetDlgItem(d, IDC_MODE_ERROR_WINDOW) != nullptr;
             wchar_t text[512] = L"";
-            GetDlgItemTextW(d, 1312, text, 512);
+            GetDlgItemTextW(d, IDC_MODE_ERROR_HINT, text, 512);
             hint = text;
         });
         EXPECT_EQ(answer, c.answer);
@@ -277,9 +278,9 @@ TEST_F(InfoDialogs, VersionDialogShowsTheVersion)
         },
         IDOK, [&](HWND d) {
             wchar_t text[512] = L"";
-            GetDlgItemTextW(d, 1200, text, 512);
+            GetDlgItemTextW(d, IDC_VERSION_TEXT, text, 512);
             shown = text;
-            HWND icon = GetDlgItem(d, 1201);
+            HWND icon = GetDlgItem(d, IDC_VERSION_ICON);
             drawn_icon = icon && (GetWindowLongPtrW(icon, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW;
         });
     EXPECT_EQ(shown, VersionText());

@@ -3,6 +3,7 @@
 #include "app/dialogs/settings_dialog.h"
 #include "app/dialogs/settings_values.h"
 #include "app/dialogs/voice_entries.h"
+#include "locale/resource_ids.h"
 
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/message_font.h"
@@ -58,10 +59,10 @@ LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return 
 
 void select_tab(HWND dialog, int index)
 {
-    HWND tab = GetDlgItem(dialog, 1270);
+    HWND tab = GetDlgItem(dialog, IDC_TABS);
     SendMessageW(tab, TCM_SETCURSEL, index, 0);
     NMHDR header{tab, 1270, static_cast<UINT>(TCN_SELCHANGE)};
-    SendMessageW(dialog, WM_NOTIFY, 1270, reinterpret_cast<LPARAM>(&header));
+    SendMessageW(dialog, WM_NOTIFY, IDC_TABS, reinterpret_cast<LPARAM>(&header));
 }
 
 void move_trackbar(HWND page, int id, int position)
@@ -137,12 +138,12 @@ TEST_F(SettingsDialog, OpensOnTheTabOfTheCommand)
         int command;
         int tab;
     };
-    for (Case c : {Case{41014, 3}, Case{41012, 0}, Case{41011, 4}, Case{41015, 2}, Case{12345, 0}}) {
+    for (Case c : {Case{IDM_SETTINGS_OTHER, 3}, Case{IDM_SETTINGS_SOUND, 0}, Case{IDM_SETTINGS_SYSTEM_INFO, 4}, Case{IDM_SETTINGS_VOICE, 2}, Case{12345, 0}}) {
         int selected = -1;
         bool has_page = false;
         EXPECT_EQ(run(c.command,
                       [&](HWND dialog) {
-                          selected = static_cast<int>(SendDlgItemMessageW(dialog, 1270, TCM_GETCURSEL, 0, 0));
+                          selected = static_cast<int>(SendDlgItemMessageW(dialog, IDC_TABS, TCM_GETCURSEL, 0, 0));
                           has_page = GetSettingsPageWindow() != nullptr;
                       }),
                   1);
@@ -153,7 +154,7 @@ TEST_F(SettingsDialog, OpensOnTheTabOfTheCommand)
 
 TEST_F(SettingsDialog, ClosingWithoutChangesWritesNothing)
 {
-    for (int command : {41012, 41013, 41015, 41014, 41011})
+    for (int command : {IDM_SETTINGS_SOUND, IDM_SETTINGS_MESSAGE, IDM_SETTINGS_VOICE, IDM_SETTINGS_OTHER, IDM_SETTINGS_SYSTEM_INFO})
         run(command, [](HWND) {});
     for (const wchar_t* name : kTouchedMain)
         EXPECT_FALSE(RegSettingExists(L"main", name)) << name;
@@ -161,18 +162,18 @@ TEST_F(SettingsDialog, ClosingWithoutChangesWritesNothing)
 
 TEST_F(SettingsDialog, SoundPageStoresTheVolume)
 {
-    EXPECT_EQ(run(41012,
+    EXPECT_EQ(run(IDM_SETTINGS_SOUND,
                   [](HWND) {
                       HWND page = GetSettingsPageWindow();
                       move_trackbar(page, 1236, 50);
                       EXPECT_EQ(shell::settings().MusicVolume, 50u);
                       EXPECT_EQ(GetChannelSettings().music_level, ScaleMusicVolume(100.0));
                       // A number above 100 typed into the edit becomes 100.
-                      SetDlgItemTextW(page, 1241, L"250");
+                      SetDlgItemTextW(page, IDC_SOUND_VALUE, L"250");
                       EXPECT_EQ(shell::settings().SoundVolume, 100u);
-                      EXPECT_EQ(GetDlgItemInt(page, 1241, nullptr, FALSE), 100u);
+                      EXPECT_EQ(GetDlgItemInt(page, IDC_SOUND_VALUE, nullptr, FALSE), 100u);
                       set_check(page, 1231, true);
-                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1240)));
+                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_SOUND_SLIDER)));
                   }),
               1);
     EXPECT_EQ(read_main(L"MusicVolume"), 50u);
@@ -206,9 +207,9 @@ TEST_F(SettingsDialog, SoundsPlayAtTheLevelsOfTheSoundAndVoicePages)
     ASSERT_TRUE(tovel::sound::play(L"se001", 1.0f, 0.0f, &scenario));
     scenario[0]->mark = 1;
     scenario[0]->gainPercent = 50;
-    run(41012, [](HWND) {
+    run(IDM_SETTINGS_SOUND, [](HWND) {
         HWND page = GetSettingsPageWindow();
-        HWND trackbar = GetDlgItem(page, 1240);
+        HWND trackbar = GetDlgItem(page, IDC_SOUND_SLIDER);
         SendMessageW(trackbar, TBM_SETPOS, TRUE, 30);
         SendMessageW(page, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 30), reinterpret_cast<LPARAM>(trackbar));
     });
@@ -228,7 +229,7 @@ TEST_F(SettingsDialog, SoundsPlayAtTheLevelsOfTheSoundAndVoicePages)
         s->Release();
 
     EXPECT_EQ(GetVoiceVolume(L"Me00001", false), 100);
-    run(41015, [](HWND) { set_check(GetSettingsPageWindow(), 1191, false); });
+    run(IDM_SETTINGS_VOICE, [](HWND) { set_check(GetSettingsPageWindow(), IDC_VOICE_OTHERS_MALE, false); });
     EXPECT_EQ(GetVoiceVolume(L"Me00001", false), 0);
     EXPECT_FALSE(tovel::sound::play_named(2, L"Me00001", 0, 1.0f, 0.0f));
     EXPECT_EQ(GetVoiceVolume(L"_system", false), 100);
@@ -250,17 +251,17 @@ TEST_F(SettingsDialog, SystemPageNamesTheAdapterAndTheSoundDevice)
     ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
     ASSERT_EQ(DirectSound::Initialize(owner_), S_OK);
     std::wstring adapter, adapter_version, sound, sound_version;
-    run(41011, [&](HWND) {
+    run(IDM_SETTINGS_SYSTEM_INFO, [&](HWND) {
         HWND page = GetSettingsPageWindow();
         auto read = [&](int id) {
             wchar_t text[512] = L"";
             GetDlgItemTextW(page, id, text, 512);
             return std::wstring(text);
         };
-        adapter = read(1224);
-        adapter_version = read(1225);
-        sound = read(1226);
-        sound_version = read(1227);
+        adapter = read(IDC_SYS_GRAPHICS);
+        adapter_version = read(IDC_SYS_GRAPHICS_VERSION);
+        sound = read(IDC_SYS_SOUND);
+        sound_version = read(IDC_SYS_SOUND_VERSION);
     });
     const D3DADAPTER_IDENTIFIER9& id = D3D_GetApplication()->identifier;
     EXPECT_EQ(adapter, std::wstring(id.Description, id.Description + strlen(id.Description)));
@@ -286,14 +287,14 @@ TEST_F(SettingsDialog, SystemPageNamesTheAdapterAndTheSoundDevice)
 
 TEST_F(SettingsDialog, MessagePageStoresSwitchesAndFeedSpeed)
 {
-    EXPECT_EQ(run(41013,
+    EXPECT_EQ(run(IDM_SETTINGS_MESSAGE,
                   [](HWND) {
                       HWND page = GetSettingsPageWindow();
                       set_check(page, 1257, true);
                       move_trackbar(page, 1260, 0);
                       EXPECT_EQ(GetMessageSettings().auto_interval, 2000u);
-                      SetDlgItemTextW(page, 1251, L"300");
-                      EXPECT_EQ(GetDlgItemInt(page, 1251, nullptr, FALSE), 255u);
+                      SetDlgItemTextW(page, IDC_MSG_DENSITY_VALUE, L"300");
+                      EXPECT_EQ(GetDlgItemInt(page, IDC_MSG_DENSITY_VALUE, nullptr, FALSE), 255u);
                       EXPECT_EQ(shell::settings().WndColor, 0xFFFFFFFFu);
                   }),
               1);
@@ -310,15 +311,15 @@ TEST_F(SettingsDialog, MessagePageStoresSwitchesAndFeedSpeed)
 
 TEST_F(SettingsDialog, VoicePageStoresRowsAndGroups)
 {
-    EXPECT_EQ(run(41015,
+    EXPECT_EQ(run(IDM_SETTINGS_VOICE,
                   [](HWND) {
                       HWND page = GetSettingsPageWindow();
                       set_check(page, 1191, false);
                       set_check(page, 1309, true);
                       set_check(page, 1308, false);
-                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1043)));
+                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_VOICE_ORILAN)));
                       EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1101)));
-                      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1191)));
+                      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_VOICE_OTHERS_MALE)));
                   }),
               1);
     std::uint32_t mens = 0;
@@ -337,19 +338,19 @@ TEST_F(SettingsDialog, OtherPageStoresAndKeepsSettingsWithoutControls)
     ASSERT_TRUE(RegWriteDword(L"main", L"LimitDifferenceCG", 1));
     ASSERT_TRUE(RegWriteDword(L"main", L"BtlReopen", 0));
     LoadSettingsValues();
-    EXPECT_EQ(run(41014,
+    EXPECT_EQ(run(IDM_SETTINGS_OTHER,
                   [](HWND) {
                       HWND page = GetSettingsPageWindow();
                       set_check(page, 1336, true);
                       move_trackbar(page, 1205, 4);
                       wchar_t label[128] = L"";
-                      GetDlgItemTextW(page, 1204, label, 128);
+                      GetDlgItemTextW(page, IDC_OTHER_CURSOR_SPEED_LABEL, label, 128);
                       EXPECT_STREQ(label, L"Speed(Instant)");
                       move_trackbar(page, 1208, 3);
-                      GetDlgItemTextW(page, 1207, label, 128);
+                      GetDlgItemTextW(page, IDC_OTHER_TOOLTIP_DELAY_LABEL, label, 128);
                       EXPECT_STREQ(label, L"1.5 Seconds Until Display");
                       set_check(page, 1206, false);
-                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1208)));
+                      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_OTHER_TOOLTIP_DELAY)));
                   }),
               1);
     EXPECT_EQ(read_main(L"BtlSkipEnable"), 1u);
@@ -369,10 +370,10 @@ TEST_F(SettingsDialog, ResetDeletesThePageValues)
         const wchar_t* section;
     };
     const Case cases[] = {
-        {41012, 1248, L"MusicVolume", L"main"}, {41013, 1265, L"MsgSkipUnseen", L"main"},
-        {41013, 1265, L"MessageFontJa", L"main"}, {41015, 1310, L"VoiceSkip", L"main"},
-        {41015, 1310, L"female", L"voice"},     {41014, 1216, L"BtlSkipEnable", L"main"},
-        {41014, 1216, L"CursorSpeed", L"main"},
+        {IDM_SETTINGS_SOUND, IDC_VOLUME_RESET, L"MusicVolume", L"main"}, {IDM_SETTINGS_MESSAGE, IDC_MSG_RESET, L"MsgSkipUnseen", L"main"},
+        {IDM_SETTINGS_MESSAGE, IDC_MSG_RESET, L"MessageFontJa", L"main"}, {IDM_SETTINGS_VOICE, IDC_VOICE_RESET, L"VoiceSkip", L"main"},
+        {IDM_SETTINGS_VOICE, IDC_VOICE_RESET, L"female", L"voice"},     {IDM_SETTINGS_OTHER, IDC_OTHER_RESET, L"BtlSkipEnable", L"main"},
+        {IDM_SETTINGS_OTHER, IDC_OTHER_RESET, L"CursorSpeed", L"main"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(RegWriteDword(c.section, c.value, 0));
@@ -385,12 +386,12 @@ TEST_F(SettingsDialog, ResetDeletesThePageValues)
 
 TEST_F(SettingsDialog, SwitchingTabsStoresTheLeftPage)
 {
-    run(41013, [](HWND dialog) {
+    run(IDM_SETTINGS_MESSAGE, [](HWND dialog) {
         set_check(GetSettingsPageWindow(), 1258, true);
         select_tab(dialog, 2);
         EXPECT_EQ(read_main(L"MsgSkipLowCancel"), 1u);
         select_tab(dialog, 1);
-        EXPECT_TRUE(dialogs_local::is_checked(GetSettingsPageWindow(), 1258));
+        EXPECT_TRUE(dialogs_local::is_checked(GetSettingsPageWindow(), IDC_MSG_SKIP_LOW_CANCEL));
     });
 }
 

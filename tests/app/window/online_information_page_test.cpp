@@ -8,6 +8,7 @@
 #include "app/online/information_page_hosts.h"
 #include "app/online/webview2_api.h"
 #include "app/shell_globals.h"
+#include "locale/resource_ids.h"
 
 #include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
@@ -64,7 +65,7 @@ protected:
                                  nullptr, nullptr, nullptr);
         ASSERT_NE(owner_, nullptr);
         tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE, 10, 10, 738, 460, owner_,
-                                reinterpret_cast<HMENU>(1270), nullptr, nullptr);
+                                reinterpret_cast<HMENU>(IDC_TABS), nullptr, nullptr);
         ASSERT_NE(tabs_, nullptr);
         g_opened.clear();
         g_open_answer = true;

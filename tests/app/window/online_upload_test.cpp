@@ -2,6 +2,7 @@
 // the upload is one multipart form and the server's answer is shown to the player.
 #include "app/dialogs/settings_dialog.h"
 #include "app/online/screenshot_upload.h"
+#include "locale/resource_ids.h"
 
 #include "foundation/settings/registry_settings.h"
 #include "tests/app/loopback_server.h"
@@ -31,9 +32,9 @@ void CALLBACK fill_and_upload(HWND, UINT, UINT_PTR id, DWORD)
     if (!dialog)
         return;  // not shown yet: the timer comes again
     KillTimer(nullptr, id);
-    SetDlgItemTextW(dialog, 1305, g_title.c_str());
-    CheckDlgButton(dialog, 1306, g_spoiler ? BST_CHECKED : BST_UNCHECKED);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1433, BN_CLICKED), 0);
+    SetDlgItemTextW(dialog, IDC_UPLOAD_TITLE, g_title.c_str());
+    CheckDlgButton(dialog, IDC_UPLOAD_SPOILER, g_spoiler ? BST_CHECKED : BST_UNCHECKED);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_UPLOAD_SEND, BN_CLICKED), 0);
     if (IsWindow(dialog))
         SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
 }

@@ -4,6 +4,7 @@
 #include "app/dialogs/startup_dialog.h"
 #include "app/online/information_page_hosts.h"
 #include "app/shell_globals.h"
+#include "locale/resource_ids.h"
 
 #include "foundation/files/folders.h"
 #include "locale/language/localize_info.h"
@@ -83,7 +84,7 @@ TEST_P(StartupDialogTabs, InformationTabOnlyForJapanese)
     ASSERT_NE(dialog_, nullptr);
     HWND page = nullptr;
     EXPECT_TRUE(pump_until([&] { return page_count(dialog_, &page) == 1; }));
-    HWND tabs = GetDlgItem(dialog_, 1270);
+    HWND tabs = GetDlgItem(dialog_, IDC_TABS);
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(TabCtrl_GetItemCount(tabs), japanese ? 2 : 1);
     EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
@@ -96,7 +97,7 @@ TEST_P(StartupDialogTabs, InformationTabOnlyForJapanese)
         // Switching to the second tab leaves exactly one page: the screen settings.
         TabCtrl_SetCurSel(tabs, 1);
         NMHDR change{tabs, 1270, static_cast<UINT>(TCN_SELCHANGE)};
-        SendMessageW(dialog_, WM_NOTIFY, 1270, reinterpret_cast<LPARAM>(&change));
+        SendMessageW(dialog_, WM_NOTIFY, IDC_TABS, reinterpret_cast<LPARAM>(&change));
         EXPECT_TRUE(pump_until([&] {
             return page_count(dialog_, &page) == 1 && GetDlgItem(page, kInformationBrowserControl) == nullptr;
         }));

@@ -8,6 +8,7 @@
 #include "tests/app/window/game_process.h"
 #include "tests/app/window/game_start.h"
 #include "tests/support/test_paths.h"
+#include "locale/resource_ids.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -97,7 +98,7 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     HWND question = find_dialog_with(pid, IDNO);
     ASSERT_NE(question, nullptr) << "network question";
     press(question, IDNO);
-    HWND startup = find_dialog_with(pid, 1270);
+    HWND startup = find_dialog_with(pid, IDC_TABS);
     ASSERT_NE(startup, nullptr) << "start-up dialog";
     ASSERT_TRUE(wait_for([&] { return IsWindowEnabled(GetDlgItem(startup, IDOK)) != FALSE; }));
     press(startup, IDOK);
@@ -115,7 +116,7 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     EXPECT_EQ(network, 0u); // follows the network answer
 
     // Frames run: the screenshot command writes the presented picture under "ss".
-    PostMessageW(window, WM_COMMAND, 41005, 0);
+    PostMessageW(window, WM_COMMAND, IDM_SCREENSHOT, 0);
     EXPECT_TRUE(wait_for([&] { return !files_in(shots).empty(); }, 30)) << "no screenshot";
 
     // Played by hand for longer: MAROVEL_GAME_SECONDS keeps the game running that long first.
@@ -156,41 +157,41 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT);
 
     // The version information dialog comes and goes with its OK button.
-    PostMessageW(window, WM_COMMAND, 41029, 0);
-    HWND about = find_dialog_with(pid, 1200);
+    PostMessageW(window, WM_COMMAND, IDM_ABOUT, 0);
+    HWND about = find_dialog_with(pid, IDC_VERSION_TEXT);
     ASSERT_NE(about, nullptr) << "version dialog";
     wchar_t version[256]{};
-    GetDlgItemTextW(about, 1200, version, 256);
+    GetDlgItemTextW(about, IDC_VERSION_TEXT, version, 256);
     EXPECT_NE(std::wstring(version).find(L"Ver."), std::wstring::npos);
     press(about, IDOK);
     EXPECT_TRUE(wait_for([&] { return !IsWindow(about); }, 20));
 
     // A failed display-mode switch asks whether to go on; resuming keeps the game running.
     PostMessageW(window, WM_USER + 19, 0, 0);
-    HWND mode_error = find_dialog_with(pid, 1434);
+    HWND mode_error = find_dialog_with(pid, IDC_MODE_ERROR_RESUME);
     ASSERT_NE(mode_error, nullptr) << "display mode error dialog";
-    EXPECT_NE(GetDlgItem(mode_error, 1272), nullptr);
-    EXPECT_EQ(GetDlgItem(mode_error, 1311), nullptr);
-    press(mode_error, 1434);
+    EXPECT_NE(GetDlgItem(mode_error, IDC_SCREEN_FULL), nullptr);
+    EXPECT_EQ(GetDlgItem(mode_error, IDC_MODE_ERROR_WINDOW), nullptr);
+    press(mode_error, IDC_MODE_ERROR_RESUME);
     EXPECT_TRUE(wait_for([&] { return !IsWindow(mode_error); }, 20));
     EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT);
 
     // F7 opens the settings dialog over the game; closing it returns to the game.
-    PostMessageW(window, WM_COMMAND, 41011, 0);
-    HWND settings = find_dialog_with(pid, 1270);
+    PostMessageW(window, WM_COMMAND, IDM_SETTINGS_SYSTEM_INFO, 0);
+    HWND settings = find_dialog_with(pid, IDC_TABS);
     ASSERT_NE(settings, nullptr) << "settings dialog";
     PostMessageW(settings, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(wait_for([&] { return !IsWindow(settings); }, 20));
 
     // The disguise hides the window (or blacks it out) and comes back after the question.
-    PostMessageW(window, WM_COMMAND, 41027, 0);
+    PostMessageW(window, WM_COMMAND, IDM_DISGUISE, 0);
     EXPECT_TRUE(wait_for([&] {
         wchar_t t[64]{};
         GetWindowTextW(window, t, 64);
         return !IsWindowVisible(window) || t[0] == 0;
     }, 20));
-    PostMessageW(window, WM_COMMAND, 41027, 0);
-    HWND ask = find_dialog_with(pid, 1298);
+    PostMessageW(window, WM_COMMAND, IDM_DISGUISE, 0);
+    HWND ask = find_dialog_with(pid, IDC_DISGUISE_QUESTION);
     ASSERT_NE(ask, nullptr) << "return question";
     press(ask, IDYES);
     EXPECT_TRUE(wait_for([&] {

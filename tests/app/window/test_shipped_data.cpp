@@ -6,6 +6,7 @@
 #include "foundation/settings/registry_settings.h"
 #include "tests/app/window/game_start.h"
 #include "tests/support/test_paths.h"
+#include "locale/resource_ids.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -52,7 +53,7 @@ TEST(ShippedData, FirstStartFindsEveryFileItAsksFor)
     const std::wstring shots = std::wstring(CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss"));
     std::error_code ignored;
     fs::remove_all(fs::path(shots), ignored);
-    PostMessageW(window, WM_COMMAND, 41005, 0);
+    PostMessageW(window, WM_COMMAND, IDM_SCREENSHOT, 0);
     EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(shots)) && !fs::is_empty(fs::path(shots), ignored); }, 30))
         << "no frame was presented";
     PostMessageW(window, WM_CLOSE, 0, 0);

@@ -1,0 +1,57 @@
+#include "battle/system/running_battle.h"
+
+#include "battle/logic/rules_state.h"
+#include "battle/system/system.h"
+#include "data/game_data_chunk.h"
+#include "data/game_state.h"
+#include "data/item_rolls.h"
+
+namespace tovel::battle {
+
+namespace {
+
+std::unique_ptr<system_t> g_battle;
+
+int32_t active_companions()
+{
+    return int32_t(data::active_valets().get().size());
+}
+
+void reset_battle_data()
+{
+    end_battle();
+    drop_valet_skill_cache();
+    logic::reset_rules_state();
+    logic::rules_state().active_companion_count = active_companions;
+}
+
+} // namespace
+
+system_t* running_system()
+{
+    return g_battle.get();
+}
+
+system_t& begin_battle(bool first_flag, bool mp_restored)
+{
+    // The old battle goes before the new one reads the game data.
+    end_battle();
+    g_battle = std::make_unique<system_t>(first_flag, mp_restored);
+    return *g_battle;
+}
+
+void end_battle()
+{
+    // Moved out first: a unit's destructor that asks for the running battle finds none.
+    std::unique_ptr<system_t> ending = std::move(g_battle);
+    ending.reset();
+}
+
+void install_battle_data_hooks()
+{
+    data::add_game_data_reset_hook(reset_battle_data);
+    data::set_battle_running_test([] { return g_battle != nullptr; });
+    logic::rules_state().active_companion_count = active_companions;
+}
+
+} // namespace tovel::battle

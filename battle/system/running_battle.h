@@ -1,0 +1,26 @@
+// The running battle: at most one battle system exists at a time, from the script's creation
+// call to its release. Code outside the battle reaches it here and treats a null result as no
+// battle. Code inside the battle receives its system explicitly.
+//
+// install_battle_data_hooks ties the battle to the game data: the reset of all game data ends a
+// running battle, forgets the companions' shared skill set and puts the rules' program-wide state
+// back, and the item rolls learn whether a battle runs. The shell calls it once at start-up.
+// Game thread only.
+#pragma once
+
+#include <memory>
+
+namespace tovel::battle {
+
+class system_t;
+
+// The running battle, or null.
+system_t* running_system();
+// Makes a new battle the running one (ending an earlier one first) and returns it.
+system_t& begin_battle(bool first_flag, bool mp_restored);
+// Ends the running battle, when there is one.
+void end_battle();
+
+void install_battle_data_hooks();
+
+} // namespace tovel::battle

@@ -1,0 +1,123 @@
+// The battle system object: construction from the game data, teardown and the scaled amounts.
+#include "battle/system/system.h"
+
+#include <climits>
+#include <cmath>
+
+#include "data/btConfig.h"
+#include "data/deviltry.h"
+#include "data/dungeon.h"
+#include "data/dungeon_record.h"
+#include "data/formulas.h"
+#include "data/game_data_chunk.h"
+#include "data/game_state.h"
+#include "data/numeric.h"
+#include "data/passives.h"
+
+namespace tovel::battle {
+
+namespace {
+
+// Persistent integers the battle writes when it begins.
+constexpr int32_t placement_x_index = 19, placement_y_index = 20, placement_dir_index = 21;
+
+// The companions' skill set: one for every battle of the run, rebuilt when the number of regular
+// companions changes; the reset of the game data drops it.
+data::deviltry_holder g_valet_skills;
+int32_t g_valet_skills_count = -1;
+
+bool difficulty_switches(const info::difficultyinf_t* d)
+{
+    return d && (d->difficulty_flags & 0x01) != 0;
+}
+
+} // namespace
+
+system_t::system_t(bool first, bool mp_restored)
+    : difficulty(&data::current_difficulty()),
+      seed(battle_seed_from(data::signed_values())),
+      battle_state(difficulty_switches(difficulty)),
+      no_first_flag(!first),
+      mp_restored_flag(mp_restored),
+      first_flag(first)
+{
+    // Persistent integer 25 mirrors the state word the battle starts with.
+    data::set_signed_value(25, battle_state.state_word_1 != 0 ? 1 : 0);
+    floor_info.mode = floor_mode_from(data::signed_values());
+    floor_view = {&seed, nullptr, &serial_counter};
+    generators = battle_generators_from(seed);
+    valet_skill_stamp = -1;
+
+    // A new battle has no result yet; the dungeon record is written again at the next save.
+    data::reset_latest_result();
+    data::dungeon_record().touch();
+    data::set_signed_value(placement_x_index, INT_MIN);
+    data::set_signed_value(placement_y_index, INT_MIN);
+    data::set_signed_value(placement_dir_index, 4);
+}
+
+system_t::~system_t()
+{
+    // Units first: a unit's destructor may still ask the battle about its neighbours.
+    ordered_units.clear();
+    top_units.clear();
+    units_by_id.clear();
+    units.clear();
+}
+
+int32_t system_t::spawn_level(int32_t level, int32_t level_mode, bool strong) const
+{
+    if (level == INT_MIN)
+        level = floor_info.depth;
+    if (level_mode == 1 && difficulty) {
+        const auto& table = strong ? difficulty->threshold_table_b : difficulty->threshold_table_a;
+        static const int16_t none = 0;
+        level = data::saturate_to_int32(double(level) + data::threshold_lookup(floor_info.depth, table, none));
+    }
+    return level;
+}
+
+int32_t system_t::scaled_amount(int32_t amount, bool top)
+{
+    // The top factor is read once for the program run; the rate factor again when the warning
+    // level changes.
+    static const double top_factor = config::get_float(52, 1.0);
+    static int32_t rate_for = INT_MIN;
+    static double rate_factor = 1.0;
+    if (rate_index >= 0 && rate_index != rate_for) {
+        rate_factor = config::get_float(uint32_t(3 * rate_index + 56), 1.0);
+        rate_for = rate_index;
+    }
+    const float scale = difficulty ? difficulty->multipliers[3] : 1.0f;
+    return battle::scaled_amount(amount, top, top_factor, rate_index, rate_factor, scale);
+}
+
+int32_t system_t::scaled_config_amount(int32_t entry)
+{
+    const int32_t amount = config::btConfig().entry(uint32_t(entry)) ? config::get_int(uint32_t(entry), 1) : 1;
+    const bool top = entry == 49 || entry == 50 ? false : has_live_top();
+    return scaled_amount(amount, top);
+}
+
+const data::deviltry_skills_t* system_t::refresh_valet_skills()
+{
+    int32_t count = 0;
+    for (const auto& [id, record] : data::valets().get())
+        if (record.flag == 0)
+            ++count;
+    if (!g_valet_skills || g_valet_skills_count != count) {
+        data::replace_deviltry_skills(g_valet_skills, data::build_deviltry_skills(count));
+        g_valet_skills_count = count;
+    }
+    valet_skills = g_valet_skills.get();
+    valet_skill_stamp = count;
+    return valet_skills;
+}
+
+void drop_valet_skill_cache()
+{
+    data::replace_deviltry_skills(g_valet_skills, nullptr);
+    g_valet_skills_count = -1;
+}
+
+} // namespace tovel::battle

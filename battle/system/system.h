@@ -1,0 +1,225 @@
+// The state of one battle: its units and floor objects, the floor record, the master seed and
+// the battle's own generators, the turn counters and queues the rules and the main object keep
+// between frames, and the cached lists the rules ask for many times a turn.
+//
+// Ownership: `units` owns every unit by serial and `cell_index` every floor object; the other
+// collections hold weak references (`ordered_units` the companions by their order key,
+// `units_by_id` units by id, `top_units` the spawned top units). Walks of `ordered_units` follow
+// the protocol of battle/logic/unit_walks.h: only the outermost walk erases expired entries.
+//
+// This is the rule side of the battle: it is built without a window, and view commands go
+// nowhere until a view is attached by the battle's presentation. At most one battle runs at a
+// time (battle/system/running_battle.h). Game thread only; no locks.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "battle/logic/unit_walks.h"
+#include "battle/system/battle_seed.h"
+#include "battle/system/battle_state.h"
+#include "battle/unit/cell_index.h"
+#include "battle/unit/lower.h"
+#include "battle/unit/unit.h"
+#include "foundation/platform/random.h"
+
+namespace tovel::info {
+struct difficultyinf_t;
+}
+namespace tovel::data {
+struct deviltry_skills_t;
+}
+
+namespace tovel::battle {
+
+// Where the rules and the unit set-up find the floor and the object counter.
+struct floor_view_t {
+    xorshift128_t* seed = nullptr;
+    void* floor = nullptr;
+    int32_t* serial_counter = nullptr;
+};
+
+// The floor information: number and type in word 0 (low 16 bits the number, bits 16-23 the
+// type), the floor id, the depth (default level of spawned units), the floor mode, the row in
+// the floor table and the floor's map position.
+struct floor_info_t {
+    uint32_t number_and_type = 0;
+    int32_t floor_id = 0;
+    int32_t depth = 0;
+    int32_t mode = 0;
+    int32_t row = 0;
+    int32_t map_x = 0;
+    int32_t map_z = 0;
+};
+
+class system_t {
+public:
+    using unit_ptr = std::shared_ptr<unit::unit_t>;
+
+    // Reads the difficulty, the persistent integers and the dungeon record of the game data.
+    // first_flag: while set the escape input ends the battle; mp_restored: the start of the
+    // battle restored one point of the party's MP.
+    system_t(bool first_flag, bool mp_restored);
+    ~system_t();
+    system_t(const system_t&) = delete;
+    system_t& operator=(const system_t&) = delete;
+
+    // ---- the registry ----
+    // Enters a unit into `units` under its serial and into `units_by_id` under its record's id.
+    void add_unit(const unit_ptr& unit);
+    // Enters a companion into `ordered_units` under its order key.
+    void register_unit(const unit_ptr& unit, uint32_t order_key);
+    // Removes a unit from `units` (the weak maps let it go on their next sweep).
+    void remove_unit(uint32_t serial);
+
+    unit_ptr get_player();
+    std::vector<int32_t> unit_cells();
+    std::vector<int32_t> special_object_cells();
+    bool rect_hits_cell_set(const stratum::grid_rect_t& rect);
+    // A special trap on the floor: the first with a final code, else the last with code
+    // INT_MIN+2, else the last with INT_MIN+1; the preset when there is none.
+    struct special_trap_t {
+        std::shared_ptr<unit::object_t> trap;
+        int32_t kind = -1;
+        int32_t code = 0;
+        int32_t word = 0;
+        bool byte = false;
+    };
+    special_trap_t find_special_trap(const special_trap_t& preset);
+    special_trap_t find_any_special_trap() { return find_special_trap({}); }
+    int32_t count_live_units();
+    bool has_any_unit(bool alive);
+    bool has_unit(int32_t id, bool alive);
+    unit_ptr unit_by_id(int32_t id, bool alive);
+    std::pair<int32_t, int32_t> turn_order_key(const unit::unit_t& unit) const;
+    std::vector<unit_ptr> find_units(bool alive);
+    unit_ptr last_live_unit();
+    unit_ptr previous_unit(const unit::unit_t& unit, uint32_t order_key, bool alive);
+    unit_ptr next_unit(uint32_t order_key, bool alive);
+    unit_ptr first_unit(bool alive);
+    struct summon_candidate_t {
+        int32_t zero = 0;
+        unit_ptr player;
+        const info::unitinf_t* record = nullptr;
+    };
+    summon_candidate_t summon_candidate(int32_t id, bool alive);
+    bool can_summon(int32_t id);
+    bool has_live_top();
+    // Remembers a spawned top unit.
+    void add_top_unit(const unit_ptr& unit) { top_units.push_back(unit); }
+    const data::deviltry_skills_t* refresh_valet_skills();
+
+    // Scaled amounts: times the top factor, the turn-warning rate and the difficulty's scale.
+    int32_t scaled_amount(int32_t amount, bool top);
+    int32_t scaled_config_amount(int32_t entry);
+    int32_t scaled_unit_amount() { return scaled_amount(1, has_live_top()); }
+
+    // The level of a unit spawned on this floor: the depth for INT_MIN, plus the difficulty's
+    // level offset for the depth in level mode 1 (the strong table for strong units).
+    int32_t spawn_level(int32_t level, int32_t level_mode, bool strong) const;
+
+    // ---- floor objects ----
+    // Puts a trap (kinds 3, 4, 5, 12) or another fixed object on the floor and files it in the
+    // cell index; null for an item kind. level 0 takes the record's level; reveal > 0 shows a
+    // concealed trap, < 0 conceals it when its record says so, 0 keeps the record's value.
+    std::shared_ptr<unit::lower_t> add_trap(const info::unitinf_t& record, stratum::grid_point_t cell, int32_t level,
+                                            int32_t reveal);
+
+    // Drops the cached cell lists (units or floor objects changed).
+    void drop_unit_cells() { unit_cells_cache.reset(); }
+    void drop_object_cells() { object_cells_cache.reset(); }
+
+    // ---- members ----
+    const info::difficultyinf_t* difficulty = nullptr;
+    xorshift128_t seed{0, 0, 0, 0};
+    battle_state_t battle_state;
+    int32_t serial_counter = 1;
+    floor_info_t floor_info;
+    // x + y times the floor width; -1 outside the floor.
+    static int32_t cell_number(int32_t x, int32_t y)
+    {
+        return int32_t(stratum::grid_cell_index(uint32_t(x), uint32_t(y)));
+    }
+    uint32_t floor_weather = 0;
+    floor_view_t floor_view;
+
+    std::weak_ptr<unit::unit_t> player_cache;
+    logic::unit_map_t<unit::unit_t> ordered_units;
+    int32_t walk_depth = 0;
+    std::map<uint32_t, std::pair<int32_t, int32_t>> turn_keys;
+    std::map<int32_t, std::weak_ptr<unit::unit_t>> units_by_id;
+    std::map<uint32_t, unit_ptr> units;
+    unit::cell_index_t cell_index;
+    std::vector<std::weak_ptr<unit::unit_t>> top_units;
+    std::unique_ptr<std::vector<int32_t>> unit_cells_cache;
+    std::unique_ptr<std::vector<int32_t>> object_cells_cache;
+
+    battle_generators_t generators;
+    Xorshift::xorshift_t<64>* default_generator = &generators.rtrap;
+
+    bool no_first_flag = false;
+    bool mp_restored_flag = false;
+    bool first_flag = false;
+    bool floor_loaded_flag = false;
+    bool begun_flag = false;
+    bool stage_entry_flag = true;
+    int32_t rate_index = -1;
+    bool aux_flag = false;
+    std::set<int32_t> lyki;
+    std::set<int32_t> lyriki;
+
+    int32_t acknowledged_turns[2] = {0, 0};
+    int32_t pc_turns = 1, ex_turns = 0, en_turns = 1, tw_turns = 0;
+    bool turn_flag_1 = true, turn_flag_2 = true;
+    bool npc_wake_pending = false;
+    int32_t last_player_cell = -1;
+    int32_t victory_wait = 0;
+    int32_t general_word_2 = 0;
+    bool general_flag_2 = false;
+    int32_t general_flag_1 = 0;
+    bool general_flag_3 = false;
+    bool finish_asap = false;
+    bool save_disabled = false;
+    std::unique_ptr<std::deque<int32_t>> hi;
+
+    int32_t valet_skill_stamp = 0;
+    const data::deviltry_skills_t* valet_skills = nullptr;
+
+private:
+    // Floor-object walk shared by the cached cell lists.
+    std::vector<int32_t> sorted_cells(bool objects);
+    // The ordered_units entry of a unit: by its key, else by a search from the first entry.
+    logic::unit_map_t<unit::unit_t>::iterator find_ordered(const unit::unit_t& unit, uint32_t order_key);
+};
+
+// Raw fields of a btUnit row by byte offset (the meaning of a few bytes depends on the kind).
+uint8_t record_byte(const info::unitinf_t& record, size_t offset);
+int32_t record_int(const info::unitinf_t& record, size_t offset);
+
+// Forgets the companions' skill set shared by every battle (the reset of the game data).
+void drop_valet_skill_cache();
+
+// Alive: the unit exists and has at least 1 HP.
+inline bool is_alive(const unit::unit_t& unit)
+{
+    return unit.hp() >= 1.0;
+}
+
+// The side bytes of a unit's type word: the first (bit 0 player, bit 1 companion) and the
+// second (bit 1 top unit).
+inline uint8_t first_flag_byte(const unit::unit_t& unit)
+{
+    return uint8_t(unit.type);
+}
+inline uint8_t second_flag_byte(const unit::unit_t& unit)
+{
+    return uint8_t(unit.type >> 8);
+}
+
+} // namespace tovel::battle

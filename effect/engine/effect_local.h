@@ -1,0 +1,29 @@
+// What the effect engine's own files share and nobody else reads.
+#pragma once
+
+#include <vector>
+
+class CEffect;
+
+namespace effect_internal {
+
+// The walk of an update or draw pass: the index being visited and the number of entries the
+// pass visits. A placement at the front of the table moves both on by one.
+struct EffectPassCursor {
+    unsigned index = 0;
+    unsigned count = 0;
+};
+extern EffectPassCursor* g_passCursor;
+
+extern bool g_releasing;
+extern std::vector<CEffect*> g_madeDuringRelease;
+
+// Sound blocks (effect_sound.cpp).
+void CountDownEffectSoundBlocks(double dt);
+void ClearEffectSoundBlocks();
+// Draw context texture (draw_context.cpp).
+void ReleaseDrawContextTexture();
+// Billboard batching (vertex_mgr.cpp): forget the shared batch and manager table.
+void ResetBatching();
+
+} // namespace effect_internal

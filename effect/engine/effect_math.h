@@ -1,0 +1,38 @@
+// Small vector and matrix arithmetic of the effect engine (row vectors, left-handed, y up, the
+// layout of D3DMATRIX). Everything is single precision like the device's own maths; no state.
+#pragma once
+
+#include <d3d9.h>
+
+namespace effect_math {
+
+struct Vec3 {
+    float x, y, z;
+};
+struct Vec4 {
+    float x, y, z, w;
+};
+
+// (p, 1) x m.
+Vec4 Transform(const float p[3], const D3DMATRIX& m);
+// a x b.
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b);
+D3DMATRIX Identity();
+// The rotation by angle radians about an axis (normalised here; a zero axis gives identity).
+D3DMATRIX RotationAxis(const Vec3& axis, float angle);
+// The shortest rotation that turns the unit direction `from` onto `to`. Parallel directions
+// turn about an axis at right angles to `from`: by nothing when they agree, by half a turn
+// when they point apart.
+D3DMATRIX RotationBetween(const Vec3& from, const Vec3& to);
+// v without its part along the unit normal n, normalised; `fallback` when that is shorter than
+// 1e-6.
+Vec3 ProjectOnPlane(const Vec3& n, const Vec3& v, const Vec3& fallback);
+// v / |v|, or `fallback` when v is shorter than 1e-6 or not finite.
+Vec3 NormalizeOr(const Vec3& v, const Vec3& fallback);
+// The direction turned by the rotation part of m.
+Vec3 TransformNormal(const Vec3& v, const D3DMATRIX& m);
+float Dot(const Vec3& a, const Vec3& b);
+Vec3 Cross(const Vec3& a, const Vec3& b);
+float Length(const Vec3& v);
+
+} // namespace effect_math
