@@ -38,6 +38,12 @@ void NewChoiceMenu(int32_t kind);
 void SetChoiceMenuPosition(float x, float y);
 void SetChoiceMenuColour(uint32_t argb);
 void ResetChoices();
+class CMenu;
+// The menu being built (before _select shows it), or null.
+CMenu* CurrentChoiceMenu();
+// The hot keys of a choice menu against a keyboard state (256 bytes, high bit down): the first
+// key pressed since the last step decides its row; the callback's result, 0 when none.
+int32_t ChoiceHotKeyStep(CMenu* menu, const uint8_t* key_state);
 
 // --- Music and sounds ----------------------------------------------------------------------------
 void PlayMusic(int32_t number, int32_t mode, int32_t volume);
@@ -115,9 +121,16 @@ void StartLink(bool cancel_allowed, const std::wstring& initial, const std::wstr
 size_t LinkCount();
 int32_t HoveredLink();
 int32_t& LinkWheelKeyAccumulator();
+// The link an arrow key moves to from the origin (the hovered link's sprite or the pointer), -1
+// when nothing moves.
+int32_t PickLinkInDirection(int32_t origin_x, int32_t origin_y, unsigned key);
+// The touch areas and idle timers of one frame with the pointer and input given.
+void StepTouchAreasAt(double dt, int32_t x, int32_t y, bool click, bool activity, bool inside);
 void AddTouchArea(const std::wstring& name, const std::string& function, double x, double y, double w, double h);
 void AddIdleTimer(const std::wstring& name, const std::string& function, double interval);
 void ResetTouchAreas();
+// The script process's window messages without a window (tests): the link input.
+int HandleScriptProcessMessageForTests(unsigned message, uintptr_t wparam, intptr_t lparam = 0);
 
 // --- Button bar ------------------------------------------------------------------------------------
 // The action of a button (index 9: skip to the next choice); false (after "se003") when refused.

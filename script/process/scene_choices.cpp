@@ -221,28 +221,11 @@ int32_t select_callback(CMenu* menu, int32_t code, intptr_t argument, intptr_t)
         return 0;
     }
     case MENUCB_FRAME: {
-        auto* select = dynamic_cast<CSelectMenu*>(menu);
         HWND main = static_cast<HWND>(tovel::host::record.main_window);
-        if (!select || !select->hot_keys || !main || GetForegroundWindow() != main)
-            return 0;
         BYTE state[256] = {};
-        if (!GetKeyboardState(state))
+        if (!main || GetForegroundWindow() != main || !GetKeyboardState(state))
             return 0;
-        int32_t taken = -2;
-        for (auto& [key, hot] : *select->hot_keys) {
-            const int8_t now = int8_t(state[key]);
-            if (taken == -2 && (now & 0x80) && hot.previous >= 0) {
-                const int32_t row = hot.index < 0 ? menu->selection : hot.index;
-                const CMenuItem* item = menu->GetItem(row);
-                if (item && !(item->flags & kMarkedFlags))
-                    taken = row;
-            }
-            hot.previous = now;
-        }
-        if (taken < 0)
-            return 0;
-        menu->MoveCursor(taken - menu->selection);
-        return select_callback(menu, MENUCB_DECIDE, taken, 0);
+        return ChoiceHotKeyStep(menu, state);
     }
     case MENUCB_AFTER_DRAW:
         menu->font_desc.flags &= ~(0x800u | 7u);
@@ -262,6 +245,30 @@ int32_t select_callback(CMenu* menu, int32_t code, intptr_t argument, intptr_t)
 }
 
 } // namespace
+
+int32_t ChoiceHotKeyStep(CMenu* menu, const uint8_t* state)
+{
+    auto* select = dynamic_cast<CSelectMenu*>(menu);
+    if (!select || !select->hot_keys)
+        return 0;
+    int32_t taken = -2;
+    for (auto& [key, hot] : *select->hot_keys) {
+        const int8_t now = int8_t(state[key]);
+        if (taken == -2 && (now & 0x80) && hot.previous >= 0) {
+            const int32_t row = hot.index < 0 ? menu->selection : hot.index;
+            const CMenuItem* item = menu->GetItem(row);
+            if (item && !(item->flags & kMarkedFlags))
+                taken = row;
+        }
+        hot.previous = now;
+    }
+    if (taken < 0)
+        return 0;
+    menu->MoveCursor(taken - menu->selection);
+    return select_callback(menu, MENUCB_DECIDE, taken, 0);
+}
+
+CMenu* CurrentChoiceMenu() { return menu_listed(g_menu) ? g_menu : nullptr; }
 
 bool IsChoiceOpen() { return g_choice_open != 0; }
 

@@ -235,6 +235,21 @@ void navigate(HWND window, WPARAM key)
     if (g_hovered >= 0)
         if (CSprite* sprite = FindSprite(g_links[size_t(g_hovered)].object))
             o = {LONG(std::trunc(sprite->x)), LONG(std::trunc(sprite->y))};
+    const int32_t winner = PickLinkInDirection(o.x, o.y, unsigned(key));
+    if (winner < 0)
+        return;
+    POINT at{};
+    bool is_sprite = false;
+    object_position(g_links[size_t(winner)], at, is_sprite);
+    move_pointer_to(window, at);
+}
+
+void play_system_sound(const wchar_t* name) { PlaySystemSound(name); }
+
+} // namespace
+
+int32_t PickLinkInDirection(int32_t ox, int32_t oy, unsigned key)
+{
     int32_t winner = -1, nearest = -1;
     float best = 0, best_q = 0;
     for (size_t i = 0; i < g_links.size(); ++i) {
@@ -242,7 +257,7 @@ void navigate(HWND window, WPARAM key)
         bool is_sprite = false;
         if (!object_position(g_links[i], at, is_sprite))
             continue;
-        const float dx = float(at.x - o.x), dy = float(at.y - o.y);
+        const float dx = float(at.x - ox), dy = float(at.y - oy);
         const float q = dx * dx + dy * dy;
         if (nearest == -1 || q < best_q) {
             nearest = int32_t(i);
@@ -264,17 +279,8 @@ void navigate(HWND window, WPARAM key)
     }
     if (winner == -1 && g_hovered == -1)
         winner = nearest;
-    if (winner == -1)
-        return;
-    POINT at{};
-    bool is_sprite = false;
-    object_position(g_links[size_t(winner)], at, is_sprite);
-    move_pointer_to(window, at);
+    return winner;
 }
-
-void play_system_sound(const wchar_t* name) { PlaySystemSound(name); }
-
-} // namespace
 
 void AddLink(const std::wstring& object, int32_t group, const std::vector<std::string>& animations)
 {
@@ -520,6 +526,11 @@ int HandleScriptProcessMessage(HWND__* window, unsigned message, std::uintptr_t 
     }
 }
 
+int HandleScriptProcessMessageForTests(unsigned message, uintptr_t wparam, intptr_t lparam)
+{
+    return HandleScriptProcessMessage(nullptr, message, wparam, lparam);
+}
+
 int32_t& LinkWheelKeyAccumulator() { return g_wheel_keys; }
 
 void StepLinkPadKeys(double dt)
@@ -632,7 +643,12 @@ void StepTouchAreas(double dt)
         activity = activity || s.dirRepeat[d] < 0;
     const auto& a = tovel::host::record.game_area;
     RECT area{a.left, a.top, a.right, a.bottom};
-    const bool inside = PtInRect(&area, p) != FALSE;
+    StepTouchAreasAt(dt, p.x, p.y, click, activity, PtInRect(&area, p) != FALSE);
+}
+
+void StepTouchAreasAt(double dt, int32_t x, int32_t y, bool click, bool activity, bool inside)
+{
+    const POINT p{x, y};
     // The functions called below may change the list: every entry is found again by name after
     // each call, and its names are copied before it.
     std::vector<std::wstring> names;
