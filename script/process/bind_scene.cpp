@@ -2,6 +2,7 @@
 // and the seek's stop. Every argument is checked; texts cross as UTF-8.
 #include "script/process/scene.h"
 
+#include "engine/host/host.h"
 #include "script/bind/binding_package.h"
 #include "script/host/host_services_local.h"
 
@@ -259,6 +260,18 @@ int bind_InitVar(lua_State* L)
     return 0;
 }
 
+int bind_Message(lua_State* L)
+{
+    CheckScriptArgs(L, "_Message", {A::OptionalString, A::OptionalBoolean, A::OptionalNumber});
+    // A fraction of the display height, the middle when none is given.
+    const double fy = number_arg(L, 3, 0.5);
+    const auto& area = tovel::host::record.game_area;
+    const int32_t y = lua_isnoneornil(L, 3) ? int32_t(0x80000000u)
+                                            : int32_t(area.top + (area.bottom - area.top) * fy);
+    lua_pushboolean(L, ShowMessageMenu(y, wide_arg(L, 1), bool_arg(L, 2), nullptr) != nullptr);
+    return 1;
+}
+
 const ScriptFunction kSceneFunctions[] = {
     {"_newmenu", bind_newmenu},
     {"_clearmenu", bind_clearmenu},
@@ -285,8 +298,9 @@ const ScriptFunction kSceneFunctions[] = {
     {"_stand_touch", bind_stand_touch},
     {"_stand_free", bind_stand_free},
     {"_InitVar", bind_InitVar},
+    {"_Message", bind_Message},
 };
-static_assert(std::size(kSceneFunctions) == 25, "one row a scene function");
+static_assert(std::size(kSceneFunctions) == 26, "one row a scene function");
 
 } // namespace
 

@@ -137,3 +137,9 @@ int HandleScriptProcessMessageForTests(unsigned message, uintptr_t wparam, intpt
 bool ButtonAction(int index, bool from_input);
 // Opens a closed backlog, closes an open one (the window's backlog command, the message menu).
 bool ToggleBacklogFromCommand();
+
+// --- Message menu ----------------------------------------------------------------------------------
+struct D3DFontDesc;
+// The _Message menu: one row a line ("*" heading, "+" centred); null when the menu was refused.
+CMenu* ShowMessageMenu(int32_t y, const std::wstring& text, bool modal, const D3DFontDesc* font);
+std::wstring WithoutBracedGroups(const std::wstring& text);

@@ -230,6 +230,25 @@ TEST_F(SceneCommands, TouchAreasAnswerClicksAndIdleTimersFireAfterRest)
     EXPECT_EQ(Script::GetVar("Touched"), 1);
 }
 
+TEST_F(SceneCommands, MessageMenusShowOneRowALine)
+{
+    CMenu* menu = ShowMessageMenu(100, L"*Notice\r\n+centre/plain//", false, nullptr);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->ItemCount(), 3u);
+    EXPECT_EQ(menu->items[0]->text, L"Notice");
+    EXPECT_EQ(menu->items[0]->flags, MENUITEM_SKIP | MENUITEM_NO_HIGHLIGHT);
+    EXPECT_EQ(menu->items[0]->colour, 0xFF0090FFu);
+    EXPECT_EQ(menu->items[1]->flags, MENUITEM_CENTRE | MENUITEM_NO_HIGHLIGHT);
+    EXPECT_EQ(menu->items[2]->text, L"plain");
+    EXPECT_TRUE(menu->IsActive());
+    // Down on the last row closes it.
+    menu->selection = 2;
+    EXPECT_EQ(menu->CallCallback(MENUCB_DOWN, 0), 1);
+    EXPECT_FALSE(CMenu::Exists(menu));
+    EXPECT_EQ(WithoutBracedGroups(L"a{x1}b\n"), L"ab\n");
+    EXPECT_EQ(WithoutBracedGroups(L"a{open"), L"a");
+}
+
 TEST_F(SceneCommands, TheSceneResetLeavesNoMenuLinkOrWait)
 {
     ShowChoice(1, false, 0, {"a", "b"});
