@@ -218,14 +218,12 @@ int l_get_pixel_length(lua_State* L)
 {
     const std::wstring text = script_host::utf8_to_wide(text_arg(L, 1));
     const int mode = lua_gettop(L) >= 2 ? integer_arg(L, 2) : 0;
-    D3DFont* font = nullptr;
-    if ((mode & 0x10) && g_hooks.choice_menu_font)
-        font = g_hooks.choice_menu_font();
-    if (!font)
-        font = pixel_font(mode);
     int width = 0;
-    if (font && !text.empty())
-        width = int(font->MeasureText(text.c_str(), int(text.size())).cx);
+    if (!((mode & 0x10) && g_hooks.measure_with_choice_font && g_hooks.measure_with_choice_font(text, width))) {
+        D3DFont* font = pixel_font(mode);
+        if (font && !text.empty())
+            width = int(font->MeasureText(text.c_str(), int(text.size())).cx);
+    }
     lua_settop(L, 0);
     lua_pushinteger(L, width);
     return 1;

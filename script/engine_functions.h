@@ -11,7 +11,6 @@
 #include <string>
 
 struct lua_State;
-class D3DFont;
 
 void RegisterScriptFunctions(lua_State* state);
 
@@ -33,8 +32,9 @@ struct EngineFunctionHooks {
     // Posts the request to the main window, whose dialog fills it in (default: nothing happens, the
     // request keeps its initial text).
     void (*request_input_text)(const std::shared_ptr<INPUTTEXTINFO>& request) = nullptr;
-    // The font of the choice menu being shown, or null (the measuring mode 0x10).
-    D3DFont* (*choice_menu_font)() = nullptr;
+    // Measures with the font of the current choice menu (the measuring mode 0x10); false when
+    // there is none.
+    bool (*measure_with_choice_font)(const std::wstring& text, int& width) = nullptr;
     // 0 when the installation at the path admits the current language (Part of the shell).
     int (*check_transfer_languages)(const std::wstring& path) = nullptr;
 };

@@ -41,6 +41,8 @@ void ResetChoices();
 class CMenu;
 // The menu being built (before _select shows it), or null.
 CMenu* CurrentChoiceMenu();
+// The width of a text in the font of the choice menu being built; false without one.
+bool MeasureWithChoiceFont(const std::wstring& text, int& width);
 // The hot keys of a choice menu against a keyboard state (256 bytes, high bit down): the first
 // key pressed since the last step decides its row; the callback's result, 0 when none.
 int32_t ChoiceHotKeyStep(CMenu* menu, const uint8_t* key_state);

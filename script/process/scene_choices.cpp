@@ -268,6 +268,15 @@ int32_t ChoiceHotKeyStep(CMenu* menu, const uint8_t* state)
     return select_callback(menu, MENUCB_DECIDE, taken, 0);
 }
 
+bool MeasureWithChoiceFont(const std::wstring& text, int& width)
+{
+    CMenu* menu = menu_listed(g_menu) ? g_menu : nullptr;
+    if (!menu || !menu->font)
+        return false;
+    width = text.empty() ? 0 : int(menu->font->measure_range(text.c_str(), int(text.size()), 0, 1.0f, 1.0f).cx);
+    return true;
+}
+
 CMenu* CurrentChoiceMenu() { return menu_listed(g_menu) ? g_menu : nullptr; }
 
 bool IsChoiceOpen() { return g_choice_open != 0; }

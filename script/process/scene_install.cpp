@@ -43,4 +43,7 @@ void InstallScriptScene()
     hooks.replay_after_load = ReplayAfterLoad;
     hooks.force_music = [] { ForceMusicFlag() = 1; };
     InstallSaveReplayHooks(hooks);
+    EngineFunctionHooks functions;
+    functions.measure_with_choice_font = MeasureWithChoiceFont;
+    InstallEngineFunctionHooks(functions);
 }
