@@ -14,6 +14,8 @@
 #include "script/script_engine.h"
 #include "script/script_frames.h"
 #include "script/script_log.h"
+#include "input_audio/input/input_state.h"
+#include "script/script_process.h"
 #include "tests/support/test_paths.h"
 #include "ui/legacy/menu.h"
 
@@ -92,6 +94,39 @@ TEST_F(TrialHeadless, TopShowsTheFirstPageAndWaitsForThePlayer)
     ReadOn();
     EXPECT_TRUE(LogHas(L"trial: page 2 top")) << Log();
     EXPECT_EQ(Script::GetVar("MusicNo"), 1);
+}
+
+// One frame with a key newly pressed (down now, up at the previous poll).
+void PressForOneFrame(int vk)
+{
+    input::InputState& in = input::GetInputState();
+    in.prevKeys[vk] = 0;
+    in.keys[vk] = 0x80;
+    RunProcessPass(1.0 / 60);
+    in.keys[vk] = 0;
+    in.prevKeys[vk] = 0x80;
+    RunProcessPass(1.0 / 60);
+    in.prevKeys[vk] = 0;
+}
+
+TEST_F(TrialHeadless, ReturnReadsOnAndEscapeGoesToTheCancelLabel)
+{
+    Start(L"trial", "top");
+    Step(3);
+    ASSERT_NE(GetPageWaits().click_wait, 0);
+    // Escape without a cancel label does not cancel; with one it sets the cancel input and ends
+    // the wait.
+    ASSERT_TRUE(SetScriptCancelLabel("skip"));
+    EXPECT_FALSE(IsScriptCancelInput());
+    PressForOneFrame(VK_ESCAPE);
+    EXPECT_TRUE(IsScriptCancelInput());
+    EXPECT_TRUE(LogHas(L"trial: page 2 top")) << Log();
+    SetScriptCancelLabel(nullptr);
+    EXPECT_FALSE(IsScriptCancelInput());
+    // Return ends the page once its text is all shown.
+    PressForOneFrame(VK_RETURN);
+    PressForOneFrame(VK_RETURN);
+    EXPECT_TRUE(LogHas(L"trial: page 3 top")) << Log();
 }
 
 TEST_F(TrialHeadless, TheChoiceWaitsAndItsSecondRowLeadsToItsPage)
