@@ -25,6 +25,8 @@
 #include "app/sound_cue_hooks.h"
 #include "app/support_mail.h"
 #include "battle/system/running_battle.h"
+#include "effect/engine/effect_host_link.h"
+#include "effect/engine/resources.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/pak.h"
 #include "foundation/files/safe_save.h"
@@ -247,6 +249,9 @@ bool CreateGameDevice()
     if (!(app->caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP))
         s.MipMap = 0;
     D3D_DispInfo();
+    // Effects load their textures at the field's texture reduction and are hosted from now on.
+    SetEffectTextureQuality(static_cast<int>(ReadScreenSettings().FieldReduce));
+    InstallEffectHost();
     D3D_GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     ComputeLetterBox();
     return true;
@@ -284,6 +289,7 @@ void StopWindowAndDevice()
     ReleaseCursor();
     ReleaseFpsOverlay();
     ReleaseAllFonts();
+    RemoveEffectHost();
     D3D_ReleaseApplication();
 }
 

@@ -11,6 +11,13 @@
 //                                                                 pixels, an inner line, a filled centre
 //   {"arrow": box, "direction": "up"|"down"|"left"|"right", "colour": c}   a triangle filling the box
 //   {"text": "...", "at": [x, y], "size": px, "colour": c, "face": "Arial", "bold": false}
+//   {"glow": box, "centre": c, "edge": c}                       radial glow over the ellipse of the box
+//   {"ring": box, "colour": c, "width": w}                        ellipse outline
+//   {"cross": box, "colour": c, "width": w}                       a plus through the box's centre
+//   {"streak": box, "colour": c}                                  a streak along the box, fading to its ends
+//   {"noise": box, "seed": n, "colour": c}                        seeded speckles: c with random alpha a pixel
+//   {"cells": [columns, rows], "colour": c, "text": c, "size": px} a numbered cell sheet over the picture
+//                                                                 (cell 0 top left, row by row)
 // Pixels keep their alpha: a shape drawn with "copy": true replaces what lies below it instead of
 // blending over it (for cutting transparent holes).
 #include <windows.h>
@@ -140,6 +147,63 @@ void draw_shape(Gdiplus::Graphics& g, const json& s)
         }
         Gdiplus::SolidBrush brush(gdi_colour(colour_of(s.at("colour"))));
         g.FillPolygon(&brush, p, 3);
+    } else if (s.contains("glow") || s.contains("streak")) {
+        const bool glow = s.contains("glow");
+        Gdiplus::RectF r = box_of(glow ? s["glow"] : s["streak"]);
+        Gdiplus::GraphicsPath path;
+        path.AddEllipse(r);
+        Gdiplus::PathGradientBrush brush(&path);
+        const std::uint32_t centre = colour_of(glow ? s.at("centre") : s.at("colour"));
+        brush.SetCenterColor(gdi_colour(centre));
+        Gdiplus::Color edge = gdi_colour(glow ? colour_of(s.value("edge", json(0))) : (centre & 0x00FFFFFFu));
+        INT count = 1;
+        brush.SetSurroundColors(&edge, &count);
+        g.FillPath(&brush, &path);
+    } else if (s.contains("ring")) {
+        Gdiplus::Pen pen(gdi_colour(colour_of(s.at("colour"))), s.value("width", 1.0f));
+        g.DrawEllipse(&pen, box_of(s["ring"]));
+    } else if (s.contains("cross")) {
+        Gdiplus::RectF r = box_of(s["cross"]);
+        Gdiplus::Pen pen(gdi_colour(colour_of(s.at("colour"))), s.value("width", 1.0f));
+        const float cx = r.X + r.Width / 2, cy = r.Y + r.Height / 2;
+        g.DrawLine(&pen, r.X, cy, r.X + r.Width, cy);
+        g.DrawLine(&pen, cx, r.Y, cx, r.Y + r.Height);
+    } else if (s.contains("noise")) {
+        Gdiplus::RectF r = box_of(s["noise"]);
+        // The pattern is a function of the seed alone: the same description gives the same picture.
+        std::uint32_t state = s.value("seed", 1u) | 1u;
+        const std::uint32_t rgb = colour_of(s.at("colour")) & 0x00FFFFFFu;
+        for (int y = 0; y < int(r.Height); ++y) {
+            for (int x = 0; x < int(r.Width); ++x) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                Gdiplus::SolidBrush brush(gdi_colour(((state >> 24) << 24) | rgb));
+                g.FillRectangle(&brush, Gdiplus::RectF(r.X + float(x), r.Y + float(y), 1, 1));
+            }
+        }
+    } else if (s.contains("cells")) {
+        const json& cells = s["cells"];
+        if (!cells.is_array() || cells.size() != 2 || cells[0].get<int>() <= 0 || cells[1].get<int>() <= 0)
+            throw std::runtime_error("cells is [columns, rows], both above 0");
+        const int columns = cells[0].get<int>(), rows = cells[1].get<int>();
+        const float width = float(s.value("picture_width", 0)), height = float(s.value("picture_height", 0));
+        const float cw = width / float(columns), ch = height / float(rows);
+        Gdiplus::SolidBrush fill(gdi_colour(colour_of(s.at("colour"))));
+        Gdiplus::SolidBrush ink(gdi_colour(colour_of(s.at("text"))));
+        Gdiplus::FontFamily family(L"Arial");
+        const Gdiplus::FontFamily* face = family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif();
+        Gdiplus::Font font(face, s.value("size", ch / 2), Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+        Gdiplus::StringFormat centred;
+        centred.SetAlignment(Gdiplus::StringAlignmentCenter);
+        centred.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+        for (int i = 0; i < columns * rows; ++i) {
+            const Gdiplus::RectF cell(float(i % columns) * cw + 1, float(i / columns) * ch + 1, cw - 2, ch - 2);
+            g.FillRectangle(&fill, cell);
+            const std::wstring number = std::to_wstring(i);
+            g.DrawString(number.c_str(), INT(number.size()), &font, cell, &centred, &ink);
+        }
     } else if (s.contains("text")) {
         std::wstring text = widen(s["text"].get<std::string>());
         std::wstring face = widen(s.value("face", std::string("Arial")));
@@ -179,8 +243,11 @@ int run(const wchar_t* in_path, const wchar_t* out_path)
             g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
             g.Clear(gdi_colour(doc.contains("background") ? colour_of(doc["background"]) : 0));
             if (doc.contains("shapes"))
-                for (const json& s : doc["shapes"])
+                for (json s : doc["shapes"]) {
+                    s["picture_width"] = width;
+                    s["picture_height"] = height;
                     draw_shape(g, s);
+                }
         }
         Gdiplus::Rect all(0, 0, width, height);
         Gdiplus::BitmapData data{};

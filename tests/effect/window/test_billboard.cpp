@@ -342,6 +342,40 @@ TEST_F(Billboards, PrimitivesLieInTheirPlane)
         EXPECT_NEAR(vertex.y, 2.0f, 1e-5f);
 }
 
+TEST_F(Billboards, PrimitiveFacingTheCameraStandsAlongItsAxis)
+{
+    const BillboardParams p = params_at(0, 0, 0);
+    const float up[3] = {0, 1, 0};
+    CPrimitive standing(&p, 2, false, up, 0, 1.0);
+    standing.m_faceCamera = true;
+    PrimitiveVertex v[4];
+    ASSERT_EQ(standing.BuildVertices(v), 4);
+    // The eye lies straight down -z from the quad: the quad stands in the x-y plane, its top-to-
+    // bottom edge along the axis.
+    for (const PrimitiveVertex& vertex : v)
+        EXPECT_NEAR(vertex.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(v[0].y - v[2].y), 2.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(v[0].x - v[1].x), 2.0f, 1e-5f);
+}
+
+TEST_F(Billboards, PrimitiveSpriteStepsItsSheet)
+{
+    const BillboardParams p = params_at(0, 0, 0);
+    const float up[3] = {0, 1, 0};
+    auto* sprite = new CPRSprite(&p, 5, false, up, 1.0);
+    sprite->m_anim.columns = 2;
+    sprite->m_anim.rows = 2;
+    sprite->m_anim.frameCount = 4;
+    sprite->m_anim.cellWidth = sprite->m_anim.cellHeight = 0.5f;
+    register_effect(sprite);
+    UpdateEffects(0.0);
+    UpdateEffects(0.7);  // frame trunc(5 x 0.7) = 3: column 1, row 1
+    EXPECT_FLOAT_EQ(sprite->m_current.uv[0], 0.5f);
+    EXPECT_FLOAT_EQ(sprite->m_current.uv[1], 0.5f);
+    EXPECT_FLOAT_EQ(sprite->m_current.uv[2], 1.0f);
+    EXPECT_EQ(sprite->GetFVF(), kPrimitiveFVF);
+}
+
 TEST_F(Billboards, TriangleBehindTheNearPlaneVanishesAndScreenPlanesKeepTheirPixels)
 {
     const BillboardParams p = params_at(0, 0, 0);

@@ -2,6 +2,8 @@
 #include "tests/effect/effect_test_support.h"
 
 #include "effect/engine/effect.h"
+#include "effect/engine/effect_host_link.h"
+#include "graphics/effect_host.h"
 
 #include <algorithm>
 
@@ -284,6 +286,24 @@ TEST_F(EffectTable, AnEffectMayDeleteAnotherDuringThePass)
     UpdateEffects(0.1);
     EXPECT_EQ(b, nullptr);
     EXPECT_EQ(LiveEffectCount(), 1u);
+}
+
+TEST_F(EffectTable, HostsBelowTheEffectsUpdateThroughTheTableUnderTheirMask)
+{
+    InstallEffectHost();
+    const EffectHostOps* ops = GetEffectHostOps();
+    ASSERT_NE(ops, nullptr);
+    auto* actor = new probe_effect_t(0, kEffectMaskActor, 1);
+    auto* script = new probe_effect_t(0, kEffectMaskAll, 1);
+    ops->update(0.0, kEffectMaskAll, false);
+    ops->update(0.5, kEffectMaskScript, false);
+    EXPECT_EQ(actor->steps.back(), 0.0);
+    EXPECT_EQ(script->steps.back(), 0.5);
+    EXPECT_EQ(g_effectUpdateMask, kEffectMaskAll) << "the mask is put back";
+    ops->release_all();
+    EXPECT_EQ(LiveEffectCount(), 0u);
+    RemoveEffectHost();
+    EXPECT_EQ(GetEffectHostOps(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,215 @@
+// Frame cost of the effect engine: 64 effects keeping 512 tweened billboards alive, updated and
+// drawn each frame through the slot table and the batching managers, against its baseline (the
+// same quads with the same textures, already projected, issued straight on the device in the same
+// batches), measured in the same run on the same device. Needs a display (tools/bench.sh gives
+// every benchmark an X server); without a device the benchmarks say so and skip.
+//
+// Where the time goes: the layer's own work each frame (seven tween slots a billboard, the
+// projection of its position and corners into the shared buffer, the passes over the slot table)
+// is what BM_EffectBillboardsUpdateAndBuild measures alone, tens of microseconds; the device calls
+// are the same in both frame benchmarks, so their ratio stays near 1. Under Wine with a software
+// rasteriser whole runs of both vary several-fold with the machine's load.
+#include <benchmark/benchmark.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/bench_device.h"
+#include "effect/engine/billboard.h"
+#include "effect/engine/draw_context.h"
+#include "effect/engine/effect.h"
+#include "effect/engine/vertex_mgr.h"
+#include "effect/visual2/effect_frame.h"
+#include "graphics/d3d_app.h"
+#include "graphics/texture.h"
+
+namespace {
+
+constexpr UINT kWidth = 1280, kHeight = 720;
+constexpr int kEffects = 64, kBillboardsEach = 8, kTextures = 4;
+
+// An effect that keeps its eight billboards moving for as long as the benchmark runs.
+class CSwarm : public efEffect::CFrameEffect {
+public:
+    CSwarm(int index, D3DTexture* texture) : CFrameEffect(kEffectUpdateOnlyGroup)
+    {
+        for (int i = 0; i < kBillboardsEach; ++i) {
+            const float position[3] = {static_cast<float>(index % 8) * 2.0f - 7.0f, static_cast<float>(i) * 0.5f,
+                                       static_cast<float>(index / 8) * 1.5f};
+            BillboardParams p = efEffect::ChildParams(position, 0.4f, 0.4f, 0xC0FFFFFFu);
+            auto* b = new CBillboard(&p, 2, 1.0e9);
+            const float velocity[3] = {0.01f, 0.02f * static_cast<float>(i % 3), 0.0f};
+            b->m_tweens[kTweenPosition].Set(TweenVelocityVec3, EaseLinear, velocity, 3);
+            const float spin = 0.5f;
+            b->m_tweens[kTweenAngle].Set(TweenVelocityFloat, EaseLinear, &spin, 1);
+            texture->AddRef();
+            b->m_texture = texture;
+            register_effect(b);
+        }
+    }
+    bool Update(double) override { return true; }
+};
+
+struct Scene {
+    bool ok = false;
+    std::string why;
+    std::vector<D3DTexture*> textures;
+
+    Scene()
+    {
+        why = bench::open_device(L"marovel_effect_bench", kWidth, kHeight, true);
+        if (!why.empty())
+            return;
+        for (int i = 0; i < kTextures; ++i) {
+            D3DTexture* t = nullptr;
+            if (FAILED(D3D_CreateTexture(64, 64, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t))) {
+                why = "no texture";
+                return;
+            }
+            t->ColorFill(nullptr, 0x80FF4020u + 0x3000u * static_cast<unsigned>(i));
+            textures.push_back(t);
+        }
+        D3D_SetViewport({0, 0, kWidth, kHeight, 0.0f, 1.0f});
+        D3D_SetLookAt(D3DXVECTOR3(0, 6, -18), D3DXVECTOR3(0, 1, 4), D3DXVECTOR3(0, 1, 0));
+        D3D_SetPerspective(0.7853982f, float(kWidth) / float(kHeight), 0.5f, 500.0f);
+        ok = true;
+    }
+};
+
+Scene& scene()
+{
+    static Scene s;
+    return s;
+}
+
+void set_states(IDirect3DDevice9* d)
+{
+    // The world transform is the identity in a game frame; the device's starting one is not
+    // (and drawing under it costs Wine a software path even for pre-transformed vertices).
+    const D3DMATRIX identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    d->SetTransform(D3DTS_WORLD, &identity);
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+}
+
+void build_swarms(Scene& s)
+{
+    ResetEffectEngine();
+    for (int i = 0; i < kEffects; ++i)
+        new CSwarm(i, s.textures[static_cast<size_t>(i % kTextures)]);
+    UpdateEffects(0.0);
+}
+
+void BM_EffectBillboards(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+        return;
+    }
+    build_swarms(s);
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    for (auto _ : state) {
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
+        d->BeginScene();
+        set_states(d);
+        EffectDrawContext().Begin();
+        UpdateEffects(1.0 / 60);
+        EffectDrawContext().End();
+        for (int group : {0, 6, 2, 5, 8})
+            DrawEffects(group, -1);
+        d->EndScene();
+        d->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    state.counters["billboards"] = g_vertexMgrs[2] ? g_vertexMgrs[2]->LiveCount() : 0;
+    ResetEffectEngine();
+}
+
+// The engine's own part alone: the update pass and the building of the batches, no device.
+void BM_EffectBillboardsUpdateAndBuild(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+        return;
+    }
+    build_swarms(s);
+    std::vector<BillboardVertex> vertices(4);
+    for (auto _ : state) {
+        EffectDrawContext().Begin();
+        UpdateEffects(1.0 / 60);
+        for (CBillboard* b : g_vertexMgrs[2]->m_billboards)
+            if (b)
+                benchmark::DoNotOptimize(b->BuildVertices(vertices.data()));
+    }
+    ResetEffectEngine();
+}
+
+// The same quads: the vertices the engine built in one frame, with their textures, drawn in the
+// same batches with the same states, without the slot table, tweens, projection or managers.
+void BM_EffectBillboards_Baseline(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+        return;
+    }
+    build_swarms(s);
+    EffectDrawContext().Begin();
+    UpdateEffects(1.0 / 60);
+    struct batch_t {
+        IDirect3DBaseTexture9* texture;
+        std::vector<BillboardVertex> vertices;
+    };
+    std::vector<batch_t> batches;
+    for (CBillboard* b : g_vertexMgrs[2]->m_billboards) {
+        if (!b)
+            continue;
+        IDirect3DBaseTexture9* texture = b->m_texture->texture.get();
+        if (batches.empty() || batches.back().texture != texture || batches.back().vertices.size() == 1024)
+            batches.push_back({texture, {}});
+        BillboardVertex v[4];
+        const int n = b->BuildVertices(v);
+        batches.back().vertices.insert(batches.back().vertices.end(), v, v + n);
+    }
+    ResetEffectEngine();
+    std::vector<std::uint16_t> indices;
+    for (std::uint16_t q = 0; q < 256; ++q) {
+        const std::uint16_t i = static_cast<std::uint16_t>(q * 4);
+        for (std::uint16_t k : {i, std::uint16_t(i + 1), std::uint16_t(i + 2), std::uint16_t(i + 2),
+                                std::uint16_t(i + 1), std::uint16_t(i + 3)})
+            indices.push_back(k);
+    }
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    for (auto _ : state) {
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
+        d->BeginScene();
+        set_states(d);
+        d->SetRenderState(D3DRS_ZENABLE, FALSE);
+        d->SetFVF(kBillboardFVF);
+        for (const batch_t& batch : batches) {
+            d->SetTexture(0, batch.texture);
+            d->SetRenderState(D3DRS_ZENABLE, TRUE);
+            const UINT n = static_cast<UINT>(batch.vertices.size());
+            d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, n, n / 2, indices.data(), D3DFMT_INDEX16,
+                                      batch.vertices.data(), sizeof(BillboardVertex));
+        }
+        d->EndScene();
+        d->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    state.counters["batches"] = static_cast<double>(batches.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_EffectBillboards)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectBillboards_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectBillboardsUpdateAndBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

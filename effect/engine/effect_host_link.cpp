@@ -1,0 +1,43 @@
+// The effect engine's entries of the host table.
+#include "effect/engine/effect_host_link.h"
+
+#include "effect/engine/draw_context.h"
+#include "effect/engine/effect.h"
+#include "graphics/effect_host.h"
+
+namespace {
+
+void begin() { EffectDrawContext().Begin(); }
+void end() { EffectDrawContext().End(); }
+
+void update(double dt, std::uint32_t mask, bool mask2_spawn)
+{
+    const std::uint32_t saved_mask = g_effectUpdateMask;
+    const bool saved_spawn = g_effectMask2Spawn;
+    g_effectUpdateMask = mask;
+    g_effectMask2Spawn = mask2_spawn;
+    UpdateEffects(dt);
+    g_effectUpdateMask = saved_mask;
+    g_effectMask2Spawn = saved_spawn;
+}
+
+void draw(int group, std::int32_t mask) { DrawEffects(group, mask); }
+
+} // namespace
+
+void InstallEffectHost()
+{
+    EffectHostOps ops;
+    ops.begin = begin;
+    ops.end = end;
+    ops.update = update;
+    ops.draw = draw;
+    ops.release_all = ReleaseAllEffects;
+    SetEffectHostOps(&ops);
+}
+
+void RemoveEffectHost()
+{
+    ReleaseAllEffects();
+    SetEffectHostOps(nullptr);
+}

@@ -1,0 +1,8 @@
+// Fills the host table of graphics/effect_host.h with the effect engine's operations, so that
+// hosts below the effects (a core's 3D layer, the script process) advance and draw them. The
+// program calls it once at start-up and RemoveEffectHost before it releases the device.
+#pragma once
+
+void InstallEffectHost();
+// Releases every effect and empties the table.
+void RemoveEffectHost();

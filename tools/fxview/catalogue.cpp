@@ -1,0 +1,217 @@
+// The catalogue's rows and the small builders behind the engine's own rows.
+#include "tools/fxview/catalogue.h"
+
+#include "effect/engine/billboard.h"
+#include "effect/engine/draw_context.h"
+#include "effect/engine/effect_sound.h"
+#include "effect/engine/primitive.h"
+#include "effect/engine/tween.h"
+#include "effect/engine/vertex_mgr.h"
+#include "effect/visual2/effect_frame.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace fxview {
+
+namespace {
+
+CBillboard* glow_billboard(const FxRequest& r, int kind, std::uint32_t colour)
+{
+    const float size = r.scale;
+    BillboardParams p = efEffect::ChildParams(r.position, size, size, colour);
+    CBillboard* b = efEffect::SpawnChildBillboard(kind, p, 1.0, L"glow");
+    if (b) {
+        const float grown[2] = {size * 2.0f, size * 2.0f};
+        b->m_tweens[kTweenSize].Set(TweenLerpVec2, EaseSqrt, grown, 2);
+        const float rise = 0.2f, fall = 0.6f;
+        b->m_tweens[kTweenAlpha].Set(TweenEnvelope, EaseLinear, &rise, 1, &fall, 1);
+    }
+    return b;
+}
+
+template <int Kind, unsigned Colour> void build_kind(const FxRequest& r) { glow_billboard(r, Kind, Colour); }
+
+void build_many(const FxRequest& r)
+{
+    // More quads than one batch holds: the manager draws them in two calls.
+    for (int i = 0; i < 300; ++i) {
+        const double a = i * (6.283185307179586 / 300.0);
+        FxRequest at = r;
+        at.position[0] += static_cast<float>(3.0 * std::cos(a));
+        at.position[2] += static_cast<float>(3.0 * std::sin(a));
+        at.scale = 0.3f * r.scale;
+        glow_billboard(at, 2, 0xFF60C0FFu);
+    }
+}
+
+void build_sprite(const FxRequest& r)
+{
+    BillboardParams p = efEffect::ChildParams(r.position, 2.0f * r.scale, 2.0f * r.scale, 0xFFFFFFFFu);
+    auto* sprite = new CBBSprite(&p, 2, 2.0);
+    sprite->m_anim.mode = 1;
+    sprite->m_anim.duration = 1.0;
+    sprite->m_anim.columns = sprite->m_anim.rows = 4;
+    sprite->m_anim.frameCount = 16;
+    sprite->m_anim.cellWidth = sprite->m_anim.cellHeight = 0.25f;
+    sprite->m_anim.ease = EaseLinear;
+    efEffect::AdoptChild(sprite, L"sheet");
+}
+
+void build_after(const FxRequest& r)
+{
+    BillboardParams p = efEffect::ChildParams(r.position, 0.6f * r.scale, 0.6f * r.scale, 0xFFFFC040u);
+    p.position[0] -= 3.0f;
+    auto* b = new CBBAfter(&p, 5, 1.0);
+    const float velocity[3] = {6.0f, 1.5f, 0};
+    b->m_tweens[kTweenPosition].Set(TweenVelocityVec3, EaseLinear, velocity, 3);
+    b->m_afterLifetime = 0.4;
+    efEffect::AdoptChild(b, L"glow");
+}
+
+void build_primitive(const FxRequest& r)
+{
+    BillboardParams p = efEffect::ChildParams(r.position, r.scale, r.scale, 0xFF80FF80u);
+    const float up[3] = {0, 1, 0};
+    auto* ring = new CPrimitive(&p, 5, false, up, 0, 1.0);
+    const float wide[2] = {3.0f * r.scale, 3.0f * r.scale};
+    ring->m_tweens[kTweenSize].Set(TweenLerpVec2, EaseSqrt, wide, 2);
+    const float turn = 3.1415927f;
+    ring->m_tweens[kTweenAngle].Set(TweenLerpFloat, EaseLinear, &turn, 1);
+    efEffect::AdoptChild(ring, L"ring");
+}
+
+void build_plane(const FxRequest& r)
+{
+    const EffectCamera camera = CurrentEffectCamera();
+    const float centre[3] = {static_cast<float>(camera.viewport.Width) * 0.5f,
+                             static_cast<float>(camera.viewport.Height) * 0.5f, 0.0f};
+    BillboardParams p = efEffect::ChildParams(centre, 40.0f * r.scale, 12.0f * r.scale, 0xFFFFFFFFu);
+    auto* plane = new C2DPlane(&p, 8, 1.0);
+    const float spin = 1.5707964f;
+    plane->m_tweens[kTweenAngle].Set(TweenLerpFloat, EaseSinQuarter, &spin, 1);
+    efEffect::AdoptChild(plane, L"streak");
+}
+
+void build_triangle(const FxRequest& r)
+{
+    BillboardParams p = efEffect::ChildParams(r.position, r.scale, r.scale, 0xFFFFFFFFu);
+    auto* t = new CTriangle(&p, 2, 1.0);
+    const float points[3][3] = {{0, 1.5f, 0}, {1.3f, -0.75f, 0}, {-1.3f, -0.75f, 0}};
+    std::memcpy(t->m_points, points, sizeof points);
+    t->m_colors[0] = 0xFFFF4040u;
+    t->m_colors[1] = 0xFF40FF40u;
+    t->m_colors[2] = 0xFF4040FFu;
+    const float turn = 6.2831855f;
+    t->m_tweens[kTweenAngle].Set(TweenLerpFloat, EaseLinear, &turn, 1);
+    t->m_axis[0] = 0;
+    t->m_axis[1] = 0;
+    t->m_axis[2] = 1;
+    register_effect(t);
+}
+
+// A small effect class on the class frame: sparks every 0.05 s in random directions, a sound at
+// the start and one at 0.3 s; it ends at 0.6 s.
+class CSparkBurst : public efEffect::CFrameEffect {
+public:
+    explicit CSparkBurst(const FxRequest& r) : CFrameEffect(kEffectUpdateOnlyGroup)
+    {
+        std::memcpy(m_position, r.position, sizeof m_position);
+        // A scale of exactly 0 asks for the default.
+        m_scale = r.scale == 0.0f ? 1.0f : r.scale;
+        m_perStep = RequestCount(r.param1 == 0.0f ? 3.0f : r.param1, 3, 16);
+        PlayEffectSound(L"ef060", 100, 0.0);
+    }
+    bool Update(double dt) override
+    {
+        const std::uint64_t bursts = Every(0.05, dt);
+        for (std::uint64_t b = 0; b < bursts; ++b)
+            for (int i = 0; i < m_perStep; ++i)
+                spark();
+        if (OnceAt(0.3, dt))
+            PlayEffectSound(L"ef064", 80, 0.0);
+        return m_elapsed < 0.6;
+    }
+
+private:
+    void spark()
+    {
+        float direction[3];
+        RandomDirection(direction);
+        const float speed = (2.0f + 3.0f * efEffect::DrawUnit()) * m_scale;
+        BillboardParams p = efEffect::ChildParams(m_position, 0.25f * m_scale, 0.25f * m_scale, 0xFFFFE080u);
+        CBillboard* b = efEffect::SpawnChildBillboard(5, p, 0.5, L"cross");
+        if (!b)
+            return;
+        const float velocity[3] = {direction[0] * speed, direction[1] * speed, direction[2] * speed};
+        const float gravity[3] = {0, -6.0f * m_scale, 0};
+        b->m_tweens[kTweenPosition].Set(TweenBallistic, EaseLinear, velocity, 3, gravity, 3);
+        const float spin = 6.2831855f * efEffect::DrawTurn();
+        b->m_tweens[kTweenAngle].Set(TweenLerpFloat, EaseLinear, &spin, 1);
+        const float rise = 0.0f, fall = 0.5f;
+        b->m_tweens[kTweenAlpha].Set(TweenEnvelope, EaseLinear, &rise, 1, &fall, 1);
+    }
+
+    float m_position[3];
+    float m_scale;
+    int m_perStep;
+};
+
+void build_burst(const FxRequest& r) { new CSparkBurst(r); }
+
+void build_delayed_sound(const FxRequest&) { PlayEffectSound(L"sb005", 100, 0.1); }
+
+std::vector<FxEntry> make_catalogue()
+{
+    const std::vector<std::wstring> glow = {L"glow"};
+    std::vector<FxEntry> rows = {
+        {"billboard/kind0", "SpawnChildBillboard", "CBillboard", 0, build_kind<0, 0xFFFF8040u>, {}, glow, {}, {}},
+        {"billboard/kind2", "SpawnChildBillboard", "CBillboard", 0, build_kind<2, 0xFF40C0FFu>, {}, glow, {}, {}},
+        {"billboard/kind5", "SpawnChildBillboard", "CBillboard", 0, build_kind<5, 0xFF80FF40u>, {}, glow, {}, {}},
+        {"billboard/kind6", "SpawnChildBillboard", "CBillboard", 0, build_kind<6, 0xC0FFFFFFu>, {}, glow, {}, {}},
+        {"billboard/kind8", "SpawnChildBillboard", "CBillboard", 0, build_kind<8, 0xFFFFFFFFu>, {}, glow, {}, {}},
+        {"billboard/many", "SpawnChildBillboard", "CBillboard", 0, build_many, {}, glow, {}, {}},
+        {"sprite", "AdoptChild", "CBBSprite", 0, build_sprite, {}, {L"sheet"}, {}, {}},
+        {"after", "AdoptChild", "CBBAfter", 0, build_after, {}, glow, {}, {}},
+        {"primitive", "AdoptChild", "CPrimitive", 0, build_primitive, {}, {L"ring"}, {}, {}},
+        {"plane", "AdoptChild", "C2DPlane", 0, build_plane, {}, {L"streak"}, {}, {}},
+        {"triangle", "register_effect", "CTriangle", 0, build_triangle, {}, {}, {}, {}},
+        {"burst", "CSparkBurst", "CSparkBurst", 0, build_burst, {}, {L"cross"}, {L"ef060", L"ef064"}, {}},
+        {"sound/delayed", "PlayEffectSound", "CSoundEffect", 0, build_delayed_sound, {}, {}, {L"sb005"}, {}},
+    };
+    FxEntry zero = rows[11];
+    zero.name = "burst/zero-scale";
+    zero.request.scale = 0.0f;
+    FxEntry huge = rows[11];
+    huge.name = "burst/huge-count";
+    huge.request.param1 = 1e30f;
+    FxEntry nan = rows[11];
+    nan.name = "burst/nan-count";
+    nan.request.param1 = std::nanf("");
+    FxEntry behind = rows[1];
+    behind.name = "billboard/kind2/behind-camera";
+    behind.request.position[2] = -40.0f;
+    rows.push_back(zero);
+    rows.push_back(huge);
+    rows.push_back(nan);
+    rows.push_back(behind);
+    return rows;
+}
+
+} // namespace
+
+const std::vector<FxEntry>& Catalogue()
+{
+    static const std::vector<FxEntry> rows = make_catalogue();
+    return rows;
+}
+
+const FxEntry* FindEntry(const std::string& name)
+{
+    for (const FxEntry& row : Catalogue())
+        if (row.name == name)
+            return &row;
+    return nullptr;
+}
+
+} // namespace fxview

@@ -1,0 +1,35 @@
+// The effect viewer's catalogue: every effect it can show, a row per builder (a class, a recipe,
+// or a plain engine object built by hand), with the request it is given and the textures,
+// sounds and models it needs from the data. Edge cases of a row are rows of their own, named
+// "NAME/case". The game never links this: it is the viewer's and the tests' list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fxview {
+
+// What a row is built from (the spawner's request, in the viewer's words).
+struct FxRequest {
+    float position[3] = {0, 0, 0};
+    float target[3] = {0, 0, 0};
+    float scale = 1.0f;
+    int variant = 0;
+    float param1 = 0, param2 = 0;
+};
+
+struct FxEntry {
+    std::string name;
+    std::string builder;  // the function or constructor the row calls
+    std::string cls;      // the class it makes
+    int id = 0;           // the effect id that leads to it, 0 when none does yet
+    void (*build)(const FxRequest&) = nullptr;
+    FxRequest request;    // the request of the row (edge cases change it)
+    std::vector<std::wstring> textures, sounds, models;
+};
+
+const std::vector<FxEntry>& Catalogue();
+// The row of that name, or null.
+const FxEntry* FindEntry(const std::string& name);
+
+} // namespace fxview

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Effect goldens: the traces of a few rows print the same text as their goldens in
+# tests/effect/frames/ (the random stream, counts and times), and the frames fxview play draws
+# under Xvfb match their pictures in tests/effect/golden/ (99% of the pixels within 8 in every
+# channel): a billboard of each batch kind, a sprite sheet, a primitive, a screen plane, a burst.
+#   golden_pictures.sh WINE_RUN FXVIEW REPO_ROOT DEMO_DATA OUT_DIR
+# With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
+set -euo pipefail
+run=$1 tool=$2 root=$3 data=$4 out=$5
+rm -rf "$out" && mkdir -p "$out"
+win() { echo "Z:${1//\//\\}"; }
+traced=(burst sprite after)
+# The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
+rows=(
+  "billboard/kind0 19"
+  "billboard/kind2 19"
+  "billboard/kind5 19"
+  "billboard/kind6 19"
+  "billboard/kind8 19"
+  "sprite 10 39"
+  "primitive 29"
+  "plane 29"
+  "burst 19"
+)
+fail=0
+update=${UPDATE_GOLDEN:-0}
+mkdir -p "$root/tests/effect/golden" "$root/tests/effect/frames"
+for name in "${traced[@]}"; do
+  "$run" --xvfb "$tool" trace "$name" --frames 12 --data "$(win "$data")" | tr -d '\r' > "$out/$name.txt"
+  if [ "$update" = 1 ]; then
+    cp "$out/$name.txt" "$root/tests/effect/frames/$name.txt"
+  elif ! diff -u "$root/tests/effect/frames/$name.txt" "$out/$name.txt"; then
+    echo "$name: the trace differs from its golden"; fail=1
+  fi
+done
+names=()
+for entry in "${rows[@]}"; do names+=("${entry%% *}"); done
+"$run" --xvfb "$tool" play "${names[@]}" --frames 40 --out "$(win "$out")" --data "$(win "$data")" > /dev/null
+pairs=()
+for entry in "${rows[@]}"; do
+  name=${entry%% *}
+  stem=${name//\//_}
+  for frame in ${entry#* }; do
+    picture=$(printf '%s_%03d.png' "$stem" "$frame")
+    if [ "$update" = 1 ]; then
+      cp "$out/$picture" "$root/tests/effect/golden/$picture"
+    else
+      pairs+=("$(win "$root/tests/effect/golden/$picture")" "$(win "$out/$picture")")
+    fi
+  done
+done
+if [ "$update" != 1 ] && ! "$run" --xvfb "$tool" compare "${pairs[@]}"; then
+  echo "frames differ from their goldens (difference pictures: $out/*.diff.png)"; fail=1
+fi
+exit $fail

@@ -1,0 +1,470 @@
+// fxview: the effect viewer. Plays one effect of the catalogue with a fixed camera, clock and
+// random seed, so the same command always gives the same frames.
+//   fxview list
+//   fxview trace NAME [--frames N] [request options]
+//   fxview play NAME [NAME...] --frames N --out DIR [request options]
+//   fxview compare GOLDEN.png FRAME.png [GOLDEN.png FRAME.png ...]
+// Request options: --scale S --variant V --param1 A --param2 B --target X,Y,Z; --data FOLDER
+// names the data folder (default: the build's demo folder beside the tools).
+//
+// trace prints, frame by frame and without a device, every live effect and billboard and every
+// sound; play draws under a window at 320 x 180 with steps of 1/60 s and writes one PNG a frame
+// ("DIR/NAME_000.png", "/" in the name becoming "_"); compare passes when 99% of the pixels lie
+// within 8 in every channel, else it writes FRAME.diff.png and exits 1. Exit 2: bad arguments.
+#include <windows.h>
+#include <d3d9.h>
+#include <objbase.h>
+#include <wincodec.h>
+
+#include <cxxabi.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "effect/engine/billboard.h"
+#include "effect/engine/draw_context.h"
+#include "effect/engine/effect.h"
+#include "effect/engine/effect_sound.h"
+#include "effect/engine/vertex_mgr.h"
+#include "engine/graphic/device_link.h"
+#include "foundation/files/files_local.h"
+#include "foundation/files/folders.h"
+#include "foundation/platform/program_facts.h"
+#include "foundation/platform/random.h"
+#include "graphics/d3d_app.h"
+#include "graphics/image_cache.h"
+#include "graphics/texture.h"
+#include "tools/common/write_png.h"
+#include "tools/fxview/catalogue.h"
+
+namespace {
+
+constexpr unsigned kWidth = 320, kHeight = 180;
+constexpr double kStep = 1.0 / 60.0;
+const xorshift128_t kSeed = {123456789u, 362436069u, 521288629u, 88675123u};
+
+int usage()
+{
+    std::fputs("usage: fxview list | trace NAME [--frames N] | play NAME --frames N --out DIR | "
+               "compare GOLDEN FRAME\n       request: --scale S --variant V --param1 A --param2 B --target X,Y,Z "
+               "--data FOLDER\n",
+               stderr);
+    return 2;
+}
+
+std::string utf8(const std::wstring& w)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+std::string class_name(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : type.name();
+}
+
+std::string leaf(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    return utf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+struct options_t {
+    std::string name;
+    std::vector<std::string> more;  // further rows for play
+    int frames = 60;
+    std::wstring out, data;
+    fxview::FxRequest request;
+    bool request_set[6] = {};
+};
+
+bool parse_float(const wchar_t* text, float& out)
+{
+    wchar_t* end = nullptr;
+    out = std::wcstof(text, &end);
+    return end && end != text && *end == 0;
+}
+
+bool parse(const std::vector<std::wstring>& args, size_t from, options_t& o)
+{
+    for (size_t i = from; i < args.size(); ++i) {
+        const std::wstring& a = args[i];
+        const bool has_value = i + 1 < args.size();
+        if (a == L"--frames" && has_value) {
+            o.frames = _wtoi(args[++i].c_str());
+            if (o.frames <= 0 || o.frames > 100000)
+                return false;
+        } else if (a == L"--out" && has_value) {
+            o.out = args[++i];
+        } else if (a == L"--data" && has_value) {
+            o.data = args[++i];
+        } else if (a == L"--scale" && has_value) {
+            if (!parse_float(args[++i].c_str(), o.request.scale))
+                return false;
+            o.request_set[0] = true;
+        } else if (a == L"--variant" && has_value) {
+            o.request.variant = _wtoi(args[++i].c_str());
+            o.request_set[1] = true;
+        } else if (a == L"--param1" && has_value) {
+            if (!parse_float(args[++i].c_str(), o.request.param1))
+                return false;
+            o.request_set[2] = true;
+        } else if (a == L"--param2" && has_value) {
+            if (!parse_float(args[++i].c_str(), o.request.param2))
+                return false;
+            o.request_set[3] = true;
+        } else if (a == L"--target" && has_value) {
+            float* t = o.request.target;
+            if (std::swscanf(args[++i].c_str(), L"%f,%f,%f", &t[0], &t[1], &t[2]) != 3)
+                return false;
+            o.request_set[4] = true;
+        } else if (a.rfind(L"--", 0) != 0) {
+            if (o.name.empty())
+                o.name = utf8(a);
+            else
+                o.more.push_back(utf8(a));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The row's request with the options given on the command line laid over it.
+fxview::FxRequest request_of(const fxview::FxEntry& row, const options_t& o)
+{
+    fxview::FxRequest r = row.request;
+    if (o.request_set[0]) r.scale = o.request.scale;
+    if (o.request_set[1]) r.variant = o.request.variant;
+    if (o.request_set[2]) r.param1 = o.request.param1;
+    if (o.request_set[3]) r.param2 = o.request.param2;
+    if (o.request_set[4]) std::memcpy(r.target, o.request.target, sizeof r.target);
+    return r;
+}
+
+EffectCamera viewer_camera() { return MakeEffectCamera({0, 4, -12}, {0, 1, 0}, 0.7853982f, kWidth, kHeight, 0.5f, 500.0f); }
+
+void set_up_data(const options_t& o)
+{
+    std::wstring data = o.data;
+    if (data.empty())
+        data = GetProgramFolder() + L"..\\..\\demo";
+    files_local::set_program_folder_override(data);
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    SetEffectFallbackCamera(viewer_camera());
+    xorshift128_state = kSeed;
+}
+
+long print_sound(const wchar_t* path, int volume)
+{
+    std::printf("  sound %s volume %d\n", leaf(path).c_str(), volume);
+    return 0;
+}
+
+std::string texture_of(const CBillboard& b)
+{
+    if (!b.m_texture)
+        return "-";
+    return leaf(b.m_texture->path.empty() ? b.m_texture->name : b.m_texture->path);
+}
+
+void print_frame(int frame)
+{
+    std::printf("frame %d\n", frame);
+    for (std::uint32_t i = 0; i < g_effectSlots.count; ++i) {
+        const CEffect* e = g_effectSlots.entries[i];
+        if (!e)
+            continue;
+        std::printf("  effect %u %s group %d mask %08x elapsed %.4f\n", i, class_name(typeid(*e)).c_str(), e->m_group,
+                    e->m_updateMask, e->m_elapsed);
+        const auto* manager = dynamic_cast<const CVertexMgr*>(e);
+        if (!manager)
+            continue;
+        for (const CBillboard* b : manager->m_billboards) {
+            if (!b)
+                continue;
+            const BillboardParams& c = b->m_current;
+            std::printf("    %s kind %d texture %s time %.4f/%.4f pos %.3f,%.3f,%.3f size %.3f,%.3f angle %.3f colour "
+                        "%08x uv %.3f,%.3f,%.3f,%.3f\n",
+                        class_name(typeid(*b)).c_str(), b->m_kind, texture_of(*b).c_str(), b->m_elapsed, b->m_lifetime,
+                        c.position[0], c.position[1], c.position[2], c.size[0], c.size[1], c.angle, c.color, c.uv[0],
+                        c.uv[1], c.uv[2], c.uv[3]);
+        }
+    }
+}
+
+int trace(const options_t& o)
+{
+    const fxview::FxEntry* row = fxview::FindEntry(o.name);
+    if (!row) {
+        std::fprintf(stderr, "fxview: no effect \"%s\" (fxview list names them)\n", o.name.c_str());
+        return 2;
+    }
+    set_up_data(o);
+    tovel::graphic::set_current_device(nullptr);
+    SetEffectSoundPlayer(print_sound);
+    std::printf("frame -\n");
+    row->build(request_of(*row, o));
+    for (int frame = 0; frame < o.frames; ++frame) {
+        UpdateEffects(kStep);
+        print_frame(frame);
+    }
+    ReleaseAllEffects();
+    return 0;
+}
+
+LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
+
+bool make_device()
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = plain_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"marovel_fxview";
+    RegisterClassW(&wc);
+    RECT r{0, 0, LONG(kWidth), LONG(kHeight)};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND window = CreateWindowW(wc.lpszClassName, L"fxview", WS_OVERLAPPEDWINDOW, 0, 0, r.right - r.left,
+                                r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!window)
+        return false;
+    D3D_SetMainWindow(window);
+    if (!D3D_CreateApplication(false))
+        return false;
+    const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
+    if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL)))
+        return false;
+    const EffectCamera camera = viewer_camera();
+    D3D_SetViewport(camera.viewport);
+    D3D_SetLookAt(D3DXVECTOR3(camera.eye.x, camera.eye.y, camera.eye.z),
+                  D3DXVECTOR3(camera.at.x, camera.at.y, camera.at.z), D3DXVECTOR3(0, 1, 0));
+    D3D_SetPerspective(0.7853982f, float(kWidth) / float(kHeight), 0.5f, 500.0f);
+    return true;
+}
+
+void set_frame_states(IDirect3DDevice9* d)
+{
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+}
+
+bool read_back(IDirect3DDevice9* d, std::vector<std::uint32_t>& pixels)
+{
+    IDirect3DSurface9* target = nullptr;
+    if (FAILED(d->GetRenderTarget(0, &target)))
+        return false;
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    bool ok = SUCCEEDED(d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                       nullptr)) &&
+              SUCCEEDED(d->GetRenderTargetData(target, copy));
+    D3DLOCKED_RECT locked{};
+    if (ok && SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        pixels.resize(size_t(desc.Width) * desc.Height);
+        for (UINT y = 0; y < desc.Height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+            for (UINT x = 0; x < desc.Width; ++x)
+                pixels[size_t(y) * desc.Width + x] = row[x] | 0xFF000000u;
+        }
+        copy->UnlockRect();
+    } else {
+        ok = false;
+    }
+    if (copy)
+        copy->Release();
+    target->Release();
+    return ok;
+}
+
+// Draws one row's frames; the engine and the random state start afresh for each row.
+int play_row(const fxview::FxEntry& row, const options_t& o, IDirect3DDevice9* d)
+{
+    ResetEffectEngine();
+    xorshift128_state = kSeed;
+    row.build(request_of(row, o));
+    std::string stem = row.name;
+    for (char& c : stem)
+        if (c == '/')
+            c = '_';
+    int rc = 0;
+    for (int frame = 0; frame < o.frames && rc == 0; ++frame) {
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
+        d->BeginScene();
+        set_frame_states(d);
+        UpdateEffects(kStep);
+        EffectDrawContext().End();
+        // The groups a core's 3D layer draws, in its order.
+        for (int group : {0, 6, 2, 5, 8})
+            DrawEffects(group, -1);
+        d->EndScene();
+        std::vector<std::uint32_t> pixels;
+        char file[64];
+        std::snprintf(file, sizeof file, "_%03d.png", frame);
+        const std::wstring path = o.out + L"\\" + std::wstring(stem.begin(), stem.end()) +
+                                  std::wstring(file, file + std::strlen(file));
+        if (!read_back(d, pixels) || !tools::write_png(path, kWidth, kHeight, pixels)) {
+            std::fprintf(stderr, "fxview: cannot write %s\n", utf8(path).c_str());
+            rc = 1;
+        }
+    }
+    ReleaseAllEffects();
+    return rc;
+}
+
+int play(const options_t& o)
+{
+    std::vector<const fxview::FxEntry*> rows;
+    for (const std::string& name : [&] {
+             std::vector<std::string> all{o.name};
+             all.insert(all.end(), o.more.begin(), o.more.end());
+             return all;
+         }()) {
+        const fxview::FxEntry* row = fxview::FindEntry(name);
+        if (!row) {
+            std::fprintf(stderr, "fxview: no effect \"%s\" (fxview list names them)\n", name.c_str());
+            return 2;
+        }
+        rows.push_back(row);
+    }
+    if (o.out.empty())
+        return usage();
+    set_up_data(o);
+    SetEffectSoundPlayer(print_sound);
+    if (!make_device()) {
+        std::fprintf(stderr, "fxview: no Direct3D device\n");
+        return 1;
+    }
+    // The picture cache keeps decoded pictures as BMPs without their alpha: effect pictures
+    // are read from their files.
+    SetImageCacheEnabled(false);
+    CreateDirectoryW(o.out.c_str(), nullptr);
+    int rc = 0;
+    for (const fxview::FxEntry* row : rows)
+        rc = std::max(rc, play_row(*row, o, D3D_GetDevice()));
+    D3D_ReleaseApplication();
+    return rc;
+}
+
+bool read_png(const std::wstring& path, UINT& width, UINT& height, std::vector<std::uint32_t>& pixels)
+{
+    IWICImagingFactory* factory = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
+        return false;
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    IWICFormatConverter* converter = nullptr;
+    bool ok = SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                           WICDecodeMetadataCacheOnDemand, &decoder)) &&
+              SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+              SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                              WICBitmapPaletteTypeCustom)) &&
+              SUCCEEDED(converter->GetSize(&width, &height)) && width > 0 && height > 0 && width <= 8192 &&
+              height <= 8192;
+    if (ok) {
+        pixels.resize(size_t(width) * height);
+        ok = SUCCEEDED(converter->CopyPixels(nullptr, width * 4, UINT(pixels.size() * 4),
+                                             reinterpret_cast<BYTE*>(pixels.data())));
+    }
+    if (converter) converter->Release();
+    if (frame) frame->Release();
+    if (decoder) decoder->Release();
+    factory->Release();
+    return ok;
+}
+
+int compare(const std::wstring& golden_path, const std::wstring& frame_path)
+{
+    UINT gw = 0, gh = 0, fw = 0, fh = 0;
+    std::vector<std::uint32_t> golden, frame;
+    if (!read_png(golden_path, gw, gh, golden) || !read_png(frame_path, fw, fh, frame)) {
+        std::fprintf(stderr, "fxview: cannot read %s or %s\n", utf8(golden_path).c_str(), utf8(frame_path).c_str());
+        return 2;
+    }
+    if (gw != fw || gh != fh) {
+        std::printf("size differs: %ux%u against %ux%u\n", gw, gh, fw, fh);
+        return 1;
+    }
+    size_t close = 0;
+    std::vector<std::uint32_t> difference(golden.size());
+    for (size_t i = 0; i < golden.size(); ++i) {
+        int worst = 0;
+        std::uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int a = int((golden[i] >> shift) & 0xFF), b = int((frame[i] >> shift) & 0xFF);
+            const int d = std::abs(a - b);
+            worst = std::max(worst, d);
+            if (shift < 24)
+                out |= std::uint32_t(std::min(255, d * 4)) << shift;
+        }
+        if (worst <= 8)
+            ++close;
+        difference[i] = out;
+    }
+    const double share = double(close) / double(golden.size());
+    std::printf("%.2f%% of the pixels within 8\n", share * 100.0);
+    if (share >= 0.99)
+        return 0;
+    tools::write_png(frame_path + L".diff.png", fw, fh, difference);
+    return 1;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    std::vector<std::wstring> args(argv + 1, argv + argc);
+    if (args.empty())
+        return usage();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const std::wstring command = args[0];
+    if (command == L"list") {
+        std::printf("name\tbuilder\tclass\tid\n");
+        for (const fxview::FxEntry& row : fxview::Catalogue())
+            std::printf("%s\t%s\t%s\t%d\n", row.name.c_str(), row.builder.c_str(), row.cls.c_str(), row.id);
+        return 0;
+    }
+    if (command == L"compare") {
+        if (args.size() < 3 || args.size() % 2 == 0)
+            return usage();
+        // Pairs of golden and frame; the worst result counts.
+        int rc = 0;
+        for (size_t i = 1; i + 1 < args.size(); i += 2) {
+            std::printf("%s: ", utf8(args[i + 1]).c_str());
+            rc = std::max(rc, compare(args[i], args[i + 1]));
+        }
+        return rc;
+    }
+    options_t o;
+    if (!parse(args, 1, o) || o.name.empty() || (command != L"play" && !o.more.empty()))
+        return usage();
+    if (command == L"trace")
+        return trace(o);
+    if (command == L"play")
+        return play(o);
+    return usage();
+}
