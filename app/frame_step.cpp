@@ -11,6 +11,7 @@
 #include "app/shell_state.h"
 #include "app/toolkit_link.h"
 #include "foundation/log/debug_log.h"
+#include "foundation/log/failure_filter.h"
 #include "foundation/platform/clock.h"
 #include "foundation/platform/error_text.h"
 #include "graphics/d3d_app.h"
@@ -41,24 +42,9 @@ struct PerFrameEntry {
 };
 std::list<PerFrameEntry> g_per_frame;
 
-// A failure that comes back every frame (a lost or occluded device) is logged once, and again only
-// after a success or for another reason.
-struct FrameFailure {
-    HRESULT last = S_OK;
-    bool is_new(HRESULT hr)
-    {
-        if (SUCCEEDED(hr)) {
-            last = S_OK;
-            return false;
-        }
-        if (hr == last)
-            return false;
-        last = hr;
-        return true;
-    }
-};
-FrameFailure g_end_scene_failure;
-FrameFailure g_present_failure;
+// A lost or occluded device fails every frame: logged once per cause.
+FailureFilter g_end_scene_failure;
+FailureFilter g_present_failure;
 
 // 53-bit precision for the frame; the old control word comes back after it.
 struct PrecisionScope {

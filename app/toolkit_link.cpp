@@ -11,6 +11,8 @@
 #include "engine/graphic/device_link.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
+#include "script/backlog/backlog.h"
+#include "script/message/reading_modes.h"
 #include "locale/fonts/font_desc.h"
 #include "ui/legacy/balloon.h"
 #include "ui/legacy/menu.h"
@@ -83,10 +85,32 @@ void StartMenuToolkit()
     font.logfont.lfHeight = h.menu_font_size;
     CMenu::SetDefaultFont(font);
     CMenu::SetDefaultFrame(CreateFileName(ReadFolderTable, kReadBitmap, L"frame.png"));
+    SetListMenuQuery([] { return !CMenu::IsAllHidden(); });
+    // The backlog puts the list menus away while it is open.
+    BacklogMenuHooks hooks;
+    hooks.hide_active = []() -> void* {
+        CMenu* menu = CMenu::GetActive();
+        if (!menu)
+            return nullptr;
+        menu->flags |= MENU_HIDDEN;
+        CMenu::ReleaseActive();
+        return menu;
+    };
+    hooks.show = [](void* menu, bool front) {
+        auto* m = static_cast<CMenu*>(menu);
+        if (!CMenu::Exists(m))
+            return;
+        m->flags &= ~MENU_HIDDEN;
+        if (front)
+            m->SetActive();
+    };
+    SetBacklogMenuHooks(hooks);
 }
 
 void StopMenuToolkit()
 {
+    SetListMenuQuery(nullptr);
+    SetBacklogMenuHooks(BacklogMenuHooks{});
     CMenu::ResetAll();
     while (!BalloonList().empty())
         DeleteBalloon(BalloonList().back());

@@ -118,6 +118,16 @@ void ResetSystemFlags()
     g_movie_skip = 0;
 }
 
+void ResetSceneSystemFlags()
+{
+    for (int id : {kLoadEnable, kSaveEnable, kRestartEnable})
+        g_flags[id] = 1;
+    for (int id : {kMsgSkipMode, kDisableSkip, kDisableCtrlSkip, kDisableSystemMenu, kDisableInput, kDisableLog,
+                   kDisableRecord, kDisableSavePoint, kDisableSelSkip, kMsgAutoMode, kMsgSkipFlag, kSkipRender,
+                   kCancelLoadSkip, kEnableRealtimeScene, kThumbnailMosaic, kSSUploadEnable})
+        g_flags[id] = 0;
+}
+
 namespace {
 struct FlagStartValues {
     FlagStartValues() { ResetSystemFlags(); }

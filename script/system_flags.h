@@ -56,8 +56,13 @@ bool GetSystemFlag(int id);
 // The named flags (" LoadEnable" ...) for the save-information dump; null for ids without one.
 const char* SystemFlagName(int id);
 
-// The start values (the scene reset sets its own subset).
+// The start values of every flag (program start and tests).
 void ResetSystemFlags();
+// The scene reset's subset, stored without side effects: loading, saving and restarting allowed;
+// the reading modes, the skip and input blocks, logging, recording, save points, skip render,
+// the load skip, real-time scenes, the thumbnail mosaic and uploads off. The window flags
+// (MsgUpper, FaceRight, MultiMsg) belong to ResetMessageWindows.
+void ResetSceneSystemFlags();
 
 // Writes the save-information dump to the debug log (the main window asks for it).
 void DumpSaveInformation();

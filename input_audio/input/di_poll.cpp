@@ -5,6 +5,7 @@
 #include "input_audio/input/input_state.h"
 
 #include "foundation/log/debug_log.h"
+#include "foundation/log/failure_filter.h"
 #include "foundation/platform/error_text.h"
 #include "foundation/platform/locks.h"
 #include "input_audio/input/device_seams.h"
@@ -195,7 +196,10 @@ long DIApplication::Poll(uint32_t)
     }
     // Stamps move on even when the pad failed: a press stamp left standing would fire every frame.
     input::UpdateRepeatStamps(d);
-    if (FAILED(result) && result != DIERR_OTHERAPPHASPRIO && result != HRESULT(DIERR_UNPLUGGED))
+    // A pad that cannot be read fails every poll: logged once per cause.
+    static FailureFilter failure;
+    const bool quiet = result == DIERR_OTHERAPPHASPRIO || result == HRESULT(DIERR_UNPLUGGED);
+    if (failure.is_new(quiet ? S_OK : result))
         debug_printf("%s: %s", "DIApplication::Poll", GetHResultText(result));
     return result;
 }

@@ -10,6 +10,7 @@
 
 #include "locale/fonts/d3d_font_desc.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -60,6 +61,15 @@ void ResetBacklog();
 std::vector<std::wstring> SplitBacklogText(const std::wstring& text);
 void FitBacklogLines(std::vector<std::wstring>& lines);
 
+// The legacy list menus live above the scenario side: the shell hands over how to hide the active
+// one (its activation goes to another menu; null when none is active) and how to show a hidden one
+// again (front: it becomes the active one), so the backlog can put them away while it is open.
+struct BacklogMenuHooks {
+    void* (*hide_active)() = nullptr;
+    void (*show)(void* menu, bool front) = nullptr;
+};
+void SetBacklogMenuHooks(const BacklogMenuHooks& hooks);
+
 // The backlog window (backlog_window.cpp).
 void OpenBacklog();
 void CloseBacklog();
@@ -74,6 +84,22 @@ void OpenBacklogAt(bool at_top);
 void ReplayBacklogVoices();
 // The fade of a frame; a closed window is destroyed when its fade has run out.
 void StepBacklog(double dt);
+
+// What the script process hands the backlog's input step.
+struct BacklogInput {
+    // The pointer in client coordinates (far outside when the main window is not active).
+    int32_t mouse_x = INT32_MIN, mouse_y = INT32_MIN;
+    // A top-level (system) menu is open: only the timers run.
+    bool menu_open = false;
+    // The scene has links: a closed backlog is not opened by input.
+    bool links_defined = false;
+};
+// The backlog's part of a script process frame (it runs StepBacklog itself): the scroll bar's
+// drag, the arrows, wheel, keys and pad (with key repeat), opening from the text, closing, the
+// highlight under the pointer and the voice replay on confirm. consumed: in, the frame is already
+// busy; out, the backlog took the input (closed, or a confirm). dt: the frame time; while the
+// window is open it becomes the smallest positive double, so the script's timers stand still.
+void UpdateBacklogInput(const BacklogInput& in, double& dt, bool& consumed);
 void DrawBacklog();
 int BacklogCursor();
 int BacklogTop();

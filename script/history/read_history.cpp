@@ -150,19 +150,23 @@ bool ensure_choice_loaded()
 
 } // namespace
 
-std::vector<uint8_t> BuildReadHistoryImage(const std::vector<ReadEntry>& entries)
+namespace {
+
+// A history image: a count, then per script its name and its data (written and read by body).
+template <typename Entry, typename Body>
+std::vector<uint8_t> build_image(const std::vector<Entry>& entries, Body body)
 {
     std::vector<uint8_t> out;
     put_u32(out, uint32_t(entries.size()));
-    for (const ReadEntry& e : entries) {
+    for (const Entry& e : entries) {
         put_name(out, e.name);
-        put_u32(out, uint32_t(e.bits.size()));
-        out.insert(out.end(), e.bits.begin(), e.bits.end());
+        body(out, e);
     }
     return out;
 }
 
-bool ParseReadHistoryImage(const uint8_t* data, size_t size, std::vector<ReadEntry>& out)
+template <typename Entry, typename Body>
+bool parse_image(const uint8_t* data, size_t size, std::vector<Entry>& out, Body body)
 {
     Reader in(data, size);
     uint32_t count = 0;
@@ -170,43 +174,58 @@ bool ParseReadHistoryImage(const uint8_t* data, size_t size, std::vector<ReadEnt
         return false;
     out.clear();
     for (uint32_t i = 0; i < count; ++i) {
-        ReadEntry e;
-        uint32_t bytes = 0;
-        if (!in.name(e.name) || !in.u32(bytes) || !in.bytes(bytes, e.bits))
+        Entry e;
+        if (!in.name(e.name) || !body(in, e))
             return false;
         out.push_back(std::move(e));
     }
     return true;
 }
 
+template <typename Entry>
+bool save_image(const std::wstring& path, const std::vector<Entry>& entries,
+                std::vector<uint8_t> (*build)(const std::vector<Entry>&))
+{
+    const std::vector<uint8_t> image = build(entries);
+    return SaveFileBuffer(path.c_str(), image.data(), uint32_t(image.size()), false);
+}
+
+} // namespace
+
+std::vector<uint8_t> BuildReadHistoryImage(const std::vector<ReadEntry>& entries)
+{
+    return build_image(entries, [](std::vector<uint8_t>& out, const ReadEntry& e) {
+        put_u32(out, uint32_t(e.bits.size()));
+        out.insert(out.end(), e.bits.begin(), e.bits.end());
+    });
+}
+
+bool ParseReadHistoryImage(const uint8_t* data, size_t size, std::vector<ReadEntry>& out)
+{
+    return parse_image(data, size, out, [](Reader& in, ReadEntry& e) {
+        uint32_t bytes = 0;
+        return in.u32(bytes) && in.bytes(bytes, e.bits);
+    });
+}
+
 std::vector<uint8_t> BuildChoiceHistoryImage(const std::vector<ChoiceEntry>& entries)
 {
-    std::vector<uint8_t> out;
-    put_u32(out, uint32_t(entries.size()));
-    for (const ChoiceEntry& e : entries) {
-        put_name(out, e.name);
+    return build_image(entries, [](std::vector<uint8_t>& out, const ChoiceEntry& e) {
         put_u32(out, uint32_t(e.selects.size()));
         for (const auto& codes : e.selects) {
             put_u32(out, uint32_t(codes.size()));
             for (int32_t code : codes)
                 put_u32(out, uint32_t(code));
         }
-    }
-    return out;
+    });
 }
 
 bool ParseChoiceHistoryImage(const uint8_t* data, size_t size, std::vector<ChoiceEntry>& out)
 {
-    Reader in(data, size);
-    uint32_t count = 0;
-    if (!in.u32(count))
-        return false;
-    out.clear();
-    for (uint32_t i = 0; i < count; ++i) {
-        ChoiceEntry e;
+    return parse_image(data, size, out, [](Reader& in, ChoiceEntry& e) {
         uint32_t selects = 0;
         // Every list takes at least its count: a larger count cannot be in the file.
-        if (!in.name(e.name) || !in.u32(selects) || selects > in.left() / 4)
+        if (!in.u32(selects) || selects > in.left() / 4)
             return false;
         e.selects.resize(selects);
         for (auto& codes : e.selects) {
@@ -220,9 +239,8 @@ bool ParseChoiceHistoryImage(const uint8_t* data, size_t size, std::vector<Choic
                 code = int32_t(v);
             }
         }
-        out.push_back(std::move(e));
-    }
-    return true;
+        return true;
+    });
 }
 
 bool MarkPageRead(const std::wstring& script_path, int32_t page)
@@ -258,11 +276,7 @@ void SaveReadHistoryIfChanged()
         g_read.changed = false;
 }
 
-bool SaveReadHistory(const std::wstring& path)
-{
-    const std::vector<uint8_t> image = BuildReadHistoryImage(g_read.entries);
-    return SaveFileBuffer(path.c_str(), image.data(), uint32_t(image.size()), false);
-}
+bool SaveReadHistory(const std::wstring& path) { return save_image(path, g_read.entries, BuildReadHistoryImage); }
 
 bool LoadReadHistory(const std::wstring& path)
 {
@@ -301,8 +315,7 @@ bool MarkChoiceSeen(const std::wstring& script_path, int32_t select, int32_t cod
 
 bool SaveChoiceHistory(const std::wstring& path)
 {
-    const std::vector<uint8_t> image = BuildChoiceHistoryImage(g_choice.entries);
-    return SaveFileBuffer(path.c_str(), image.data(), uint32_t(image.size()), false);
+    return save_image(path, g_choice.entries, BuildChoiceHistoryImage);
 }
 
 bool LoadChoiceHistory(const std::wstring& path)

@@ -46,7 +46,11 @@ int32_t GetButtonBarSide();
 void PositionButtons();
 bool IsMessageWindowReady();
 bool IsButtonEnabled(int index);
+// The slide of a frame toward (x, y), the pointer in client coordinates: the bar comes out while the
+// pointer is near its edge and hides otherwise (only with MsgBtnAutoHide).
 void AdvanceButtonBarSlide(int32_t x, int32_t y, double dt);
+// The scene reset: the bar starts hidden under MsgBtnAutoHide, else shown.
+void ResetButtonBarSlide();
 void ReleaseButtonSprites();
 // Draws the buttons (last first) at an alpha byte.
 void DrawButtons(uint8_t alpha);

@@ -1,5 +1,12 @@
-// The reading modes' question to the list menus.
+// The reading modes' question to the legacy list menus. The menus live above the scenario side of
+// the program, so the shell hands over the question when the menu toolkit starts.
 #include "script/message/reading_modes.h"
 
-// No list menu exists yet on this side of the program: none is ever shown.
-bool AnyListMenuShown() { return false; }
+namespace {
+bool (*g_any_shown)() = nullptr;
+} // namespace
+
+void SetListMenuQuery(bool (*any_shown)()) { g_any_shown = any_shown; }
+
+// Before the toolkit starts no list menu can exist.
+bool AnyListMenuShown() { return g_any_shown && g_any_shown(); }

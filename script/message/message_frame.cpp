@@ -8,6 +8,7 @@
 #include "graphics/font.h"
 #include "graphics/sprite/sprite.h"
 #include "graphics/sprite/sprite_data.h"
+#include "graphics/texture.h"
 #include "input_audio/sound/dsound_device.h"
 #include "locale/language/localized_texts.h"
 #include "menus/system_menus.h"
@@ -46,6 +47,29 @@ bool sprite_file_exists(const wchar_t* name)
 {
     ISprite probe;
     return probe.Load(name, 0) != 0;
+}
+
+// The frame animation's anchor points (x in the low, y in the high signed 16 bits of each value)
+// move the default layout: 0 the wait mark, 1 the name, 2 the text origin, 3 the backing plane.
+void apply_anchor_points(MessageWindow& w, const ISprite& frame, int base)
+{
+    const int index = frame.FindAnimation("FRAME", -1);
+    if (!frame.data || index < 0 || size_t(index) >= frame.data->point_lists.size())
+        return;
+    const std::vector<int32_t>& points = frame.data->point_lists[size_t(index)];
+    const double s = tovel::shell::display_scale;
+    const int x0 = tovel::shell::game_area.left;
+    const int b = metrics().b;
+    for (size_t i = 0; i < points.size() && i < 4; ++i) {
+        const int x = int(int(int16_t(uint32_t(points[i]) & 0xFFFF)) * s);
+        const int y = int(int(int16_t(uint32_t(points[i]) >> 16)) * s) + base;
+        switch (i) {
+        case 0: w.wait_x = x + x0, w.wait_y = y; break;
+        case 1: w.name_x = x, w.name_y = y - b / 2; break;
+        case 2: w.text_x = x, w.text_y = y; break;
+        default: w.back_x = x + x0, w.back_y = y; break;
+        }
+    }
 }
 
 bool skipping_blocks_hover(int index)
@@ -149,6 +173,8 @@ bool CreateMessageFrame()
         frame->owner_drawn = true;
         frame->x = float(area.left);
         frame->y = float(base);
+        if (!layout_done)
+            apply_anchor_points(w, *frame, base);
         if (index == 0) {
             ReleaseButtonSprites();
             for (int i = 0; i < kButtonCount; ++i) {
@@ -358,6 +384,8 @@ void AdvanceButtonBarSlide(int32_t x, int32_t y, double dt)
     PositionButtons();
 }
 
+void ResetButtonBarSlide() { g_bar.progress = GetMessageSettings().button_auto_hide ? 0.0 : 1.0; }
+
 void DrawButtons(uint8_t alpha)
 {
     for (int i = kButtonCount - 1; i >= 0; --i) {
@@ -370,6 +398,35 @@ void DrawButtons(uint8_t alpha)
 }
 
 // Without the enter cursor's sprite the waiting mark is the icon text, bobbing.
+const std::shared_ptr<D3DFont_UserIcon>& LoadSystemIcons()
+{
+    MessageWindow& w = CurrentMessageWindow();
+    if (!w.system_icons_loaded) {
+        w.system_icons_loaded = 1;
+        auto sheet = std::make_shared<D3DFont_UserIcon>();
+        sheet->Load(CreateFileName(ReadFolderTable, kReadBitmap, L"sys_icons"), 32);
+        if (sheet->texture && sheet->texture->texture)
+            w.system_icons = std::move(sheet);
+    }
+    return w.system_icons;
+}
+
+IconTextFlags BeginIconText(D3DFont* font)
+{
+    IconTextFlags saved{font->draw_flags, font->icon_atlas};
+    const std::shared_ptr<D3DFont_UserIcon>& sheet = LoadSystemIcons();
+    font->draw_flags = (saved.flags & ~7u) | (sheet ? D3DTEXT_ICONS_AT_OFFSETS : D3DTEXT_NO_ICONS);
+    if (sheet)
+        font->icon_atlas = sheet;
+    return saved;
+}
+
+void EndIconText(D3DFont* font, IconTextFlags& saved)
+{
+    font->draw_flags = saved.flags & ~7u;
+    font->icon_atlas = std::move(saved.atlas);
+}
+
 void DrawWaitMarkText(int32_t x, int32_t y)
 {
     MessageWindow& w = CurrentMessageWindow();
@@ -382,11 +439,10 @@ void DrawWaitMarkText(int32_t x, int32_t y)
     const double s = tovel::shell::display_scale;
     const int xx = x + int(-1.1 * BaseTextSize()) / 2;
     const int yy = y - t + int(4 * s * std::fabs(std::sin(timeGetTime() / 333.0)));
-    const uint32_t flags = w.font->draw_flags;
-    w.font->draw_flags = (flags & ~7u) | 0x200;
+    IconTextFlags saved = BeginIconText(w.font);
     const D3DCOLOR colour = w.font->colour;
     w.font->colour = 0xFFFFFFFF;
     w.font->DrawText(float(xx), float(yy), mark);
     w.font->colour = colour;
-    w.font->draw_flags = flags & ~7u;
+    EndIconText(w.font, saved);
 }

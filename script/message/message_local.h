@@ -13,7 +13,7 @@ struct D3DPlane;
 struct D3DTexture;
 struct D3DFont;
 class ISprite;
-struct GridTexture;
+struct D3DFont_UserIcon;
 
 struct MessageWindow {
     std::wstring frame_name;
@@ -42,7 +42,7 @@ struct MessageWindow {
     std::vector<std::wstring> queued_lines;
     int32_t line_count = -1;
     std::wstring speaker;
-    std::shared_ptr<GridTexture> system_icons;
+    std::shared_ptr<D3DFont_UserIcon> system_icons;
     uint8_t system_icons_loaded = 0;
 };
 
@@ -65,3 +65,14 @@ void PrepareMessageWordPlane(bool& clear);
 bool DrawMessageText(const std::wstring& text, bool& clear, D3DFont* font);
 bool CreateMessageFrame();
 void ReleaseButtonSprites();
+// The current window's system icon sheet: "sys_icons" of the bitmap folder in 32-pixel cells (20
+// of them), loaded on the window's first use; null when the picture is missing.
+const std::shared_ptr<D3DFont_UserIcon>& LoadSystemIcons();
+// Icon text with the current window's font: its draw flags lose the alignment bits and show the
+// icons of the system sheet (or only advance over them without it) for the draw.
+struct IconTextFlags {
+    uint32_t flags;
+    std::shared_ptr<D3DFont_UserIcon> atlas;
+};
+IconTextFlags BeginIconText(D3DFont* font);
+void EndIconText(D3DFont* font, IconTextFlags& saved);

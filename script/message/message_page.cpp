@@ -284,11 +284,12 @@ void StepMessageReveal(double dt)
     const auto& records = message::RevealRecords();
     const bool due = std::any_of(records.begin(), records.end(),
                                  [now](const message::RevealRecord& r) { return r.time >= 0 && r.time <= now; });
-    if (!due || !CurrentMessageWindow().text_texture)
-        return;
-    if (EnsureMessagePlanes())
-        message::DrawDueRevealRecords(0, 0);
-    D3D_SetRenderTarget(nullptr);
+    if (due && CurrentMessageWindow().text_texture) {
+        if (EnsureMessagePlanes())
+            message::DrawDueRevealRecords(0, 0);
+        D3D_SetRenderTarget(nullptr);
+    }
+    ShowEnterCursor(message::AllRevealRecordsDrawn());
 }
 
 void RevealMessageNow()

@@ -349,6 +349,8 @@ void ScriptResetHandler(int phase, int, void*)
     for (MessageWindow& w : MessageWindows()) {
         release_text_planes(w);
         release(w.back_plane);
+        w.system_icons.reset();
+        w.system_icons_loaded = 0;
         w.line_count = -1;
     }
     message::ClearRevealRecords();

@@ -9,6 +9,7 @@
 #include "graphics/texture.h"
 #include "script/message/message_local.h"
 #include "script/message/reading_modes.h"
+#include "script/message/reveal.h"
 #include "script/script_engine.h"
 #include "script/system_flags.h"
 
@@ -36,6 +37,22 @@ void release(T*& object)
 std::array<MessageWindow, 2>& MessageWindows() { return g_windows; }
 int CurrentMessageWindowIndex() { return SystemFlag(kMsgUpper) ? 1 : 0; }
 MessageWindow& CurrentMessageWindow() { return g_windows[size_t(CurrentMessageWindowIndex())]; }
+
+namespace {
+MessageWindow& window_at(int index)
+{
+    static MessageWindow scratch;
+    if (index == 0 || index == 1)
+        return g_windows[size_t(index)];
+    scratch.line_count = -1;
+    scratch.state = 0;
+    return scratch;
+}
+} // namespace
+
+int32_t MessageWindowState(int index) { return window_at(index).state; }
+int32_t& MessageWindowLineCount(int index) { return window_at(index).line_count; }
+bool MessageWindowHasText(int index) { return window_at(index).text_texture != nullptr; }
 int BaseTextSize() { return shell::state().message_font_size; }
 
 D3DFontDesc DefaultMessageStyle()
@@ -71,11 +88,23 @@ void ResetMessageWindowRecord(MessageWindow& w)
     w.default_style = 1;
     w.line_count = -1;
     w.state = 0;
+    // The sheet's texture lives in the default pool: made again after a reset.
+    w.system_icons.reset();
+    w.system_icons_loaded = 0;
 }
 
 TextDrawPoint& GetTextDrawPoint() { return g_draw_point; }
 int32_t& TextColumnCount() { return g_columns; }
 double& TextDrawTimeSetting() { return g_draw_time; }
+void ResetMessageText()
+{
+    message::ClearRevealRecords();
+    g_draw_time = -1;
+    g_draw_point = TextDrawPoint{};
+    g_columns = 28;
+    ResetReadingModes();
+}
+
 double EffectiveTextDrawTime() { return g_draw_time < 0 ? GetCharDrawTime() : g_draw_time; }
 
 WaitMarkPoint CurrentWaitMarkPoint()

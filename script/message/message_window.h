@@ -38,6 +38,13 @@ bool CurrentWindowFaceRight();
 void DrawWaitMarkText(int32_t x, int32_t y);
 // Index of the current window (MsgUpper).
 int CurrentMessageWindowIndex();
+// What the script process reads and sets of a window (0 lower, 1 upper; other indices answer for
+// a scratch record): its state (0 hidden, 1 shown but inactive, 2 active) and its line count (the
+// lines laid out on the page; -1: the next text starts a new page).
+int32_t MessageWindowState(int index);
+int32_t& MessageWindowLineCount(int index);
+// Whether the window has its text texture (it draws only then).
+bool MessageWindowHasText(int index);
 
 // Both windows back to their start state (MultiMsg changed).
 void ResetWindowsForMultiMsg();
@@ -81,10 +88,14 @@ float& MessageFadeTime();
 float MessageFadeFraction();
 // Both windows back to their start (the scene reset); clear_objects removes the script objects.
 void ResetMessageWindows(bool clear_objects);
+// The scene reset's text step: reveal records cleared, the text draw time back to the player's
+// speed, no text draw point, 28 columns, the enter cursor's _SetEnterCursor flags at their start.
+void ResetMessageText();
 // The top of the upper window.
 int UpperWindowBase();
-// The typewriter reveal of the script process's frame: the page's reveal time moves on and the
-// graphemes now due are drawn into the window's text texture.
+// The typewriter reveal of the script process's frame: the page's reveal time moves on by dt
+// seconds and the graphemes now due are drawn into the window's text texture; then the enter
+// cursor shows once every grapheme is drawn and hides while some are still due.
 void StepMessageReveal(double dt);
 // Every grapheme of the page at once (the player cut the reveal short).
 void RevealMessageNow();

@@ -17,8 +17,12 @@ struct PageWaits {
     int32_t auto_wait = 0;
     // Seconds the automatic mode still waits for the page's voice.
     double voice_wait = 0;
+    // Seconds the wait commands hold the script step back (run down by the script process; 0 at
+    // once while skipping). The scene reset sets it to 0 with the capture refresh.
+    double script_wait = 0;
 };
 
 PageWaits& GetPageWaits();
-// The scene reset's values.
+// The scene reset's values of the click wait, the countdowns, the strict wait, the wait counter and
+// the pending advance (the script wait timer is left to its own step).
 void ResetPageWaits();

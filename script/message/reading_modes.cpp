@@ -11,6 +11,7 @@
 #include "script/history/read_history.h"
 #include "script/message/message_window.h"
 #include "script/message/page_waits.h"
+#include "script/message/script_input.h"
 #include "script/message/text_layout.h"
 #include "script/system_flags.h"
 
@@ -34,9 +35,6 @@ int g_cursor_file = -1;  // -1 unknown, 0 missing, 1 present
 int32_t g_shown_fast_mode = 0;
 int32_t g_displayed_auto_mode = 0;
 bool g_watch_auto_mode = false;
-int32_t g_wheel_accumulator = 0x7FFFFFFF;
-int32_t g_wheel_half = 60;
-double g_wheel_hold = 0;
 
 bool sprite_visible() { return g_cursor_sprite && (g_cursor_sprite->flags & kVisible); }
 
@@ -134,6 +132,13 @@ bool IsSkipActive(const SkipInputs& in)
 
 bool IsSkipActive() { return IsSkipActive(SkipInputs::Current()); }
 
+bool UpdateSkipFlag()
+{
+    const bool skipping = IsSkipActive();
+    SystemFlag(kMsgSkipFlag) = skipping ? 1 : 0;
+    return skipping;
+}
+
 void ToggleSkipMode()
 {
     const bool allowed = (GetMessageSettings().skip_unseen || !IsCurrentPageUnread()) && !AnyListMenuShown();
@@ -162,16 +167,11 @@ void ToggleAutoMode()
     UpdateModeDisplay();
 }
 
-void SetWheelAdvanceState(int32_t accumulator, int32_t wheel_half, double hold_timer)
-{
-    g_wheel_accumulator = accumulator;
-    g_wheel_half = wheel_half;
-    g_wheel_hold = hold_timer;
-}
-
 bool IsWheelAdvance()
 {
-    return tovel::shell::main_window_active() && g_wheel_accumulator < -g_wheel_half && g_wheel_hold <= 0;
+    const ScriptInputState& s = GetScriptInputState();
+    return tovel::shell::main_window_active() && s.wheel_accumulator < -input::GetInputState().wheelHalf &&
+           s.wheel_hold <= 0;
 }
 
 void SetEnterCursorPoint(int32_t x, int32_t y, const message::MessageFace& face, uint32_t n)

@@ -36,9 +36,8 @@ void ToggleSkipMode();
 void ToggleAutoMode();
 
 // The wheel test that shows the text at once: the script process's wheel accumulator below
-// -wheel_half and its hold timer run out, while the main window is active.
+// -wheelHalf and its hold timer run out, while the main window is active (script_input.h).
 bool IsWheelAdvance();
-void SetWheelAdvanceState(int32_t accumulator, int32_t wheel_half, double hold_timer);
 
 // The enter cursor point behind the last laid-out grapheme (text-texture coordinates).
 struct CursorPoint {
@@ -75,5 +74,10 @@ void EndModeDisplay();
 // The scene reset's start values of the reading modes and the enter cursor.
 void ResetReadingModes();
 
-// Whether any legacy list menu is shown (the modes stay off under a menu).
+// Whether any legacy list menu is shown (the modes stay off under a menu, the script waits).
 bool AnyListMenuShown();
+// The shell's answer to that question (a list menu exists and is not hidden); null: none shown.
+void SetListMenuQuery(bool (*any_shown)());
+
+// The script process's frame: MsgSkipFlag becomes IsSkipActive(); the new value.
+bool UpdateSkipFlag();

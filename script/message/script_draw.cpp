@@ -128,6 +128,7 @@ int DrawScriptProcess()
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     D3D_SetRenderTarget(nullptr);
     DrawScriptScene(1.0);
+    StepCaptureRefresh();
     DrawBacklog();
     RefreshButtonEnables();
     UpdateModeDisplay();

@@ -112,9 +112,11 @@ double RealtimeDrawClock();
 // The sprite command's constructor: "#NAME" copies a sprite, anything else loads a sprite file.
 CSprite* CreateScriptSprite(const std::wstring& name, const std::wstring& source);
 
-// The capture command's timer, counted on by the update pass while its duration is positive.
+// The capture refresh: the layer a capture keeps up to date, its interval in seconds (0: off) and
+// the time since its last refresh, counted on by the update pass while the interval is positive.
 struct CaptureTimer {
     double duration = 0, elapsed = 0;
+    std::wstring layer;
 };
 CaptureTimer& GetCaptureTimer();
 

@@ -1,4 +1,5 @@
 #include "foundation/log/debug_log.h"
+#include "foundation/log/failure_filter.h"
 
 #include "foundation/files/folders.h"
 
@@ -179,6 +180,20 @@ TEST(DebugLogPath, NamesTheLogAfterTheProduct)
     ASSERT_FALSE(path.empty());
     EXPECT_NE(path.find(L"QuillaneWorks\\marovel_4_trial\\marovel_4.log"), std::wstring::npos) << path;
     ResetDebugLog();
+}
+
+TEST(FailureFilter, OnceForEachCauseAndAgainAfterASuccess)
+{
+    FailureFilter filter;
+    const long lost = long(0x88760868), busy = long(0x80070015);
+    const struct {
+        long code;
+        bool logged;
+    } steps[] = {{0, false}, {lost, true}, {lost, false}, {lost, false}, {busy, true},
+                 {lost, true}, {1, false}, {lost, true}};
+    int i = 0;
+    for (const auto& step : steps)
+        EXPECT_EQ(filter.is_new(step.code), step.logged) << "step " << i++;
 }
 
 } // namespace

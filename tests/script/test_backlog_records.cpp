@@ -1,8 +1,18 @@
+#include "input_audio/input/device_tables.h"
 #include "script/backlog/backlog.h"
+#include "script/message/message_local.h"
+#include "script/message/page_waits.h"
+#include "script/message/script_input.h"
 #include "script/script_flags.h"
 #include "script/system_flags.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,6 +126,140 @@ TEST_F(BacklogRecords, NothingIsRecordedWhileTheWindowIsOpen)
     EXPECT_TRUE(GetBacklog().current.voices.empty());
     CloseBacklog();
     EXPECT_FALSE(IsBacklogOpen());
+}
+
+// The input step on the input layer's tables: keys are pressed by writing them.
+class BacklogInputStep : public BacklogRecords {
+protected:
+    void SetUp() override
+    {
+        BacklogRecords::SetUp();
+        input::ResetInputState();
+        ResetPageWaits();
+        GetScriptInputState() = ScriptInputState{};
+        ResetScriptWheel();
+        for (int i = 1; i <= 6; ++i)
+            RecordLog(L"line " + std::to_wstring(i), L"", L"", L"");
+        // Nothing held from the test before.
+        frame(0);
+    }
+    void TearDown() override
+    {
+        input::ResetInputState();
+        ResetPageWaits();
+        MessageWindows()[0].state = 0;
+        BacklogRecords::TearDown();
+    }
+    // One frame with a key newly down (0: none); answers whether the frame was consumed.
+    bool frame(int key, double& dt)
+    {
+        input::InputState& s = input::GetInputState();
+        std::copy(std::begin(s.keys), std::end(s.keys), std::begin(s.prevKeys));
+        std::fill(std::begin(s.keys), std::end(s.keys), uint8_t(0));
+        if (key)
+            s.keys[key] = 0x80;
+        bool consumed = false;
+        UpdateBacklogInput(BacklogInput{}, dt, consumed);
+        return consumed;
+    }
+    bool frame(int key)
+    {
+        double dt = 0.016;
+        return frame(key, dt);
+    }
+};
+
+TEST_F(BacklogInputStep, UpOpensTheBacklogOnlyWhileTheTextWaits)
+{
+    frame(VK_UP);
+    EXPECT_FALSE(IsBacklogOpen());
+    GetPageWaits().click_wait = 1;
+    MessageWindows()[0].state = 2;
+    frame(0);
+    frame(VK_UP);
+    ASSERT_TRUE(IsBacklogOpen());
+    EXPECT_EQ(BacklogTop(), 2);
+    EXPECT_EQ(BacklogCursor(), 3);
+    EXPECT_DOUBLE_EQ(GetScriptInputState().input_hold, 0.2);
+}
+
+TEST_F(BacklogInputStep, KeysMoveTheCursorAndThePageAndCancelCloses)
+{
+    OpenBacklog();
+    ASSERT_TRUE(IsBacklogOpen());
+    frame(VK_UP);
+    EXPECT_EQ(BacklogCursor(), 2);
+    frame(0);
+    frame(VK_HOME);
+    EXPECT_EQ(BacklogTop(), 0);
+    EXPECT_EQ(BacklogCursor(), 0);
+    frame(0);
+    frame(VK_END);
+    EXPECT_EQ(BacklogTop(), 2);
+    EXPECT_EQ(BacklogCursor(), 3);
+    frame(0);
+    EXPECT_TRUE(frame(VK_ESCAPE));
+    EXPECT_FALSE(IsBacklogOpen());
+    EXPECT_DOUBLE_EQ(GetScriptInputState().wheel_hold, 0.5);
+}
+
+TEST_F(BacklogInputStep, AHeldKeyRepeatsAfterTheFirstDelay)
+{
+    OpenBacklog();
+    ScrollBacklogUp(3);
+    ASSERT_EQ(BacklogTop(), 0);
+    input::InputState& s = input::GetInputState();
+    s.repeatDelay = 0.5;
+    s.repeatInterval = 0.25;
+    frame(VK_DOWN);
+    EXPECT_EQ(BacklogCursor(), 1);
+    // Held (the key stays down): nothing until the delay has run out, then one step an interval.
+    const int expected[] = {1, 1, 1, 2, 2, 3};
+    for (int cursor : expected) {
+        double dt = 0.125;
+        frame(VK_DOWN, dt);
+        EXPECT_EQ(BacklogCursor(), cursor);
+    }
+}
+
+TEST_F(BacklogInputStep, TheWheelScrollsByRecordsAndScriptTimersStandStill)
+{
+    OpenBacklog();
+    ScrollBacklogUp(3);
+    ScriptInputState& wheel = GetScriptInputState();
+    wheel.wheel_accumulator = -200;
+    double dt = 0.5;
+    frame(0, dt);
+    EXPECT_EQ(BacklogTop(), 1);
+    EXPECT_EQ(wheel.wheel_accumulator, input::GetInputState().wheelHalfLess);
+    EXPECT_GT(dt, 0.0);
+    EXPECT_LT(dt, 1e-300);
+}
+
+TEST_F(BacklogInputStep, ListMenusAreHiddenWhileTheWindowIsOpen)
+{
+    static std::vector<int> menus;
+    static std::vector<std::pair<int, bool>> shown;
+    menus = {1, 2};
+    shown.clear();
+    BacklogMenuHooks hooks;
+    hooks.hide_active = []() -> void* {
+        if (menus.empty())
+            return nullptr;
+        static int slots[8];
+        const int id = menus.back();
+        menus.pop_back();
+        slots[id] = id;
+        return &slots[id];
+    };
+    hooks.show = [](void* menu, bool front) { shown.emplace_back(*static_cast<int*>(menu), front); };
+    SetBacklogMenuHooks(hooks);
+    OpenBacklog();
+    EXPECT_TRUE(menus.empty());
+    EXPECT_TRUE(shown.empty());
+    CloseBacklog();
+    EXPECT_EQ(shown, (std::vector<std::pair<int, bool>>{{2, false}, {1, true}}));
+    SetBacklogMenuHooks(BacklogMenuHooks{});
 }
 
 } // namespace

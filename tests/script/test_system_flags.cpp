@@ -2,7 +2,9 @@
 #include "engine/core/script_link.h"
 #include "script/history/read_history.h"
 #include "script/message/message_local.h"
+#include "script/message/button_bar.h"
 #include "script/message/reading_modes.h"
+#include "script/message/script_input.h"
 #include "script/script_flags.h"
 #include "script/system_flags.h"
 
@@ -173,6 +175,73 @@ TEST_F(SystemFlags, EngineAndQueuedCallsSeeTheSkipSwitch)
     EXPECT_FALSE(GetSystemFlag(kMsgSkipMode));
     EXPECT_FALSE(GetSystemFlag(kMsgAutoMode));
     EXPECT_FALSE(tovel::core::script_link::skip_switch());
+}
+
+TEST_F(SystemFlags, TheFrameSetsTheSkipFlagFromTheSkipTest)
+{
+    SystemFlag(kMsgSkipFlag) = 1;
+    EXPECT_FALSE(UpdateSkipFlag());
+    EXPECT_FALSE(GetSystemFlag(kMsgSkipFlag));
+    SystemFlag(kMsgSkipMode) = 1;
+    EXPECT_TRUE(UpdateSkipFlag());
+    EXPECT_TRUE(GetSystemFlag(kMsgSkipFlag));
+    SystemFlag(kDisableInput) = 1;
+    EXPECT_FALSE(UpdateSkipFlag());
+    EXPECT_FALSE(GetSystemFlag(kMsgSkipFlag));
+}
+
+TEST_F(SystemFlags, TheSceneResetKeepsWindowAndSettingFlags)
+{
+    for (int id = 0; id < kSystemFlagCount; ++id)
+        SystemFlag(id) = id == kLoadEnable || id == kSaveEnable || id == kRestartEnable ? 0 : 1;
+    ResetSceneSystemFlags();
+    for (int id : {kLoadEnable, kSaveEnable, kRestartEnable})
+        EXPECT_EQ(SystemFlag(id), 1) << id;
+    for (int id : {kMsgSkipMode, kDisableSkip, kDisableCtrlSkip, kDisableSystemMenu, kDisableInput, kDisableLog,
+                   kDisableRecord, kDisableSavePoint, kDisableSelSkip, kMsgAutoMode, kMsgSkipFlag, kSkipRender,
+                   kCancelLoadSkip, kEnableRealtimeScene, kThumbnailMosaic, kSSUploadEnable})
+        EXPECT_EQ(SystemFlag(id), 0) << id;
+    // The windows' flags are the window reset's; the debug flag is the developer's.
+    for (int id : {kMsgUpper, kFaceRight, kMultiMsg, kStrictWaitSkipped, kDebugMsgFlag})
+        EXPECT_EQ(SystemFlag(id), 1) << id;
+    ResetSystemFlags();
+}
+
+TEST_F(SystemFlags, AListMenuShownKeepsTheModesOff)
+{
+    static bool shown = true;
+    SetListMenuQuery([] { return shown; });
+    ToggleAutoMode();
+    EXPECT_FALSE(GetSystemFlag(kMsgAutoMode));
+    shown = false;
+    ToggleAutoMode();
+    EXPECT_TRUE(GetSystemFlag(kMsgAutoMode));
+    SetListMenuQuery(nullptr);
+    EXPECT_FALSE(AnyListMenuShown());
+}
+
+TEST_F(SystemFlags, TheButtonBarStartsHiddenOnlyUnderAutoHide)
+{
+    GetMessageSettings().button_auto_hide = 1;
+    ResetButtonBarSlide();
+    EXPECT_EQ(GetButtonBar().progress, 0.0);
+    GetMessageSettings().button_auto_hide = 0;
+    ResetButtonBarSlide();
+    EXPECT_EQ(GetButtonBar().progress, 1.0);
+}
+
+TEST(ReadingModes, TheWheelAdvancesOnlyPastHalfANotchAndAfterItsHold)
+{
+    ScriptInputState& s = GetScriptInputState();
+    ResetScriptWheel();
+    EXPECT_FALSE(IsWheelAdvance());
+    s.wheel_accumulator = -61;
+    s.wheel_hold = 0.1;
+    EXPECT_FALSE(IsWheelAdvance());
+    s.wheel_hold = 0;
+    EXPECT_TRUE(IsWheelAdvance());
+    ResetScriptWheel();
+    EXPECT_EQ(s.wheel_accumulator, 59);
 }
 
 TEST(ReadingModes, CharacterTimesOfTheTextSpeed)

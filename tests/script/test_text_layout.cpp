@@ -1,3 +1,5 @@
+#include "script/message/message_window.h"
+#include "script/message/reading_modes.h"
 #include "script/message/reveal.h"
 #include "script/message/text_layout.h"
 
@@ -218,6 +220,25 @@ TEST(MessageTextLayout, RevealSchedulesGraphemesWithInlineColours)
     EXPECT_TRUE(AllRevealRecordsDrawn());
     ClearRevealRecords();
     EXPECT_DOUBLE_EQ(RevealClock(), 0.0);
+}
+
+TEST(MessageTextLayout, TheSceneResetPutsTheTextSettingsBack)
+{
+    RecordingSink sink;
+    LayoutMessageText(rules(10), 0, 0, 20, L"ab", 0xFFFFFFFF, std::make_shared<FixedFace>(10), true, sink);
+    TextDrawTimeSetting() = 0.5;
+    GetTextDrawPoint() = TextDrawPoint{10, 20};
+    TextColumnCount() = 40;
+    GetEnterCursorFlags() = EnterCursorFlags{false, true, true};
+    ResetMessageText();
+    EXPECT_TRUE(RevealRecords().empty());
+    EXPECT_DOUBLE_EQ(RevealClock(), 0.0);
+    EXPECT_LT(TextDrawTimeSetting(), 0.0);
+    EXPECT_FALSE(GetTextDrawPoint().is_set());
+    EXPECT_EQ(TextColumnCount(), 28);
+    EXPECT_TRUE(GetEnterCursorFlags().enabled);
+    EXPECT_FALSE(GetEnterCursorFlags().follow_text);
+    EXPECT_FALSE(GetEnterCursorFlags().suppressed);
 }
 
 TEST(MessageTextLayout, NoRevealWithoutDrawTime)

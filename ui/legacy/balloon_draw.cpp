@@ -127,14 +127,7 @@ void DrawAllBalloons()
     if (list.empty())
         return;
     tovel::graphic::guard_stack_t guards;
-    guards.push<state_guard>(D3DRS_ZENABLE, DWORD(TRUE));
-    guards.push<state_guard>(D3DRS_ZFUNC, DWORD(D3DCMP_LESSEQUAL));
-    guards.push<state_guard>(D3DRS_ZWRITEENABLE, DWORD(TRUE));
-    guards.push<state_guard>(D3DRS_ALPHATESTENABLE, DWORD(TRUE));
-    guards.push<state_guard>(D3DRS_ALPHAFUNC, DWORD(D3DCMP_GREATEREQUAL));
-    guards.push<state_guard>(D3DRS_ALPHAREF, DWORD(1));
-    guards.push<sampler_guard>(0, D3DSAMP_MINFILTER, DWORD(D3DTEXF_POINT));
-    guards.push<sampler_guard>(0, D3DSAMP_MAGFILTER, DWORD(D3DTEXF_POINT));
+    menu2::push_picture_test_state(guards, {TRUE, TRUE, D3DCMP_GREATEREQUAL, 1});
     // A callback may delete balloons: take the next undrawn one from the list each time.
     for (;;) {
         CBalloon* next = nullptr;

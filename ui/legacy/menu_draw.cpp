@@ -244,14 +244,7 @@ void CMenu::DrawAll()
     if (IDirect3DDevice9* d = tovel::graphic::current_device())
         d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     tovel::graphic::guard_stack_t guards;
-    guards.push<state_guard>(D3DRS_ZENABLE, DWORD(TRUE));
-    guards.push<state_guard>(D3DRS_ZWRITEENABLE, DWORD(TRUE));
-    guards.push<state_guard>(D3DRS_ZFUNC, DWORD(D3DCMP_LESSEQUAL));
-    guards.push<state_guard>(D3DRS_ALPHATESTENABLE, DWORD(TRUE));
-    guards.push<state_guard>(D3DRS_ALPHAFUNC, DWORD(D3DCMP_GREATEREQUAL));
-    guards.push<state_guard>(D3DRS_ALPHAREF, DWORD(0x60));
-    guards.push<sampler_guard>(0, D3DSAMP_MINFILTER, DWORD(D3DTEXF_POINT));
-    guards.push<sampler_guard>(0, D3DSAMP_MAGFILTER, DWORD(D3DTEXF_POINT));
+    menu2::push_picture_test_state(guards, {TRUE, TRUE, D3DCMP_GREATEREQUAL, 0x60});
     const float saved_depth = D3D_ScreenDepth;
 
     float depth = 0.01f;

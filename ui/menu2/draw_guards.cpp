@@ -19,6 +19,18 @@ bool has_scissor(IDirect3DDevice9* d)
 
 } // namespace
 
+void push_picture_test_state(tovel::graphic::guard_stack_t& guards, const picture_test_state_t& state)
+{
+    guards.push<fixed_render_state_guard_t>(D3DRS_ZENABLE, state.z_enable);
+    guards.push<fixed_render_state_guard_t>(D3DRS_ZWRITEENABLE, state.z_write);
+    guards.push<fixed_render_state_guard_t>(D3DRS_ZFUNC, DWORD(D3DCMP_LESSEQUAL));
+    guards.push<fixed_render_state_guard_t>(D3DRS_ALPHATESTENABLE, DWORD(TRUE));
+    guards.push<fixed_render_state_guard_t>(D3DRS_ALPHAFUNC, state.alpha_func);
+    guards.push<fixed_render_state_guard_t>(D3DRS_ALPHAREF, state.alpha_ref);
+    guards.push<fixed_sampler_state_guard_t>(0, D3DSAMP_MINFILTER, DWORD(D3DTEXF_POINT));
+    guards.push<fixed_sampler_state_guard_t>(0, D3DSAMP_MAGFILTER, DWORD(D3DTEXF_POINT));
+}
+
 fixed_texture_filter_guard_t::fixed_texture_filter_guard_t(DWORD filter)
 {
     stack_.push<fixed_sampler_state_guard_t>(0, D3DSAMP_MINFILTER, filter);

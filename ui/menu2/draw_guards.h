@@ -30,6 +30,14 @@ private:
     tovel::graphic::guard_stack_t stack_;
 };
 
+// The depth and alpha-test state of cut-out pictures (list menus, balloons): the z test with its
+// writes and function LESSEQUAL, an alpha test with its function and reference, point filtering on
+// stage 0. Pushed onto the caller's stack, so it ends with the caller's scope.
+struct picture_test_state_t {
+    DWORD z_enable, z_write, alpha_func, alpha_ref;
+};
+void push_picture_test_state(tovel::graphic::guard_stack_t& guards, const picture_test_state_t& state);
+
 // Confines drawing to a rectangle: the scissor test where the device has it, else the viewport
 // (depth range 0 to 1000). set() first puts back what the previous rectangle changed.
 class clip_guard_t {

@@ -55,14 +55,7 @@ void CWidgets::draw_shown_balloon()
     if (!shown_balloon)
         return;
     tovel::graphic::guard_stack_t g;
-    g.push<fixed_render_state_guard_t>(D3DRS_ZENABLE, DWORD(FALSE));
-    g.push<fixed_render_state_guard_t>(D3DRS_ZWRITEENABLE, DWORD(FALSE));
-    g.push<fixed_render_state_guard_t>(D3DRS_ZFUNC, DWORD(D3DCMP_LESSEQUAL));
-    g.push<fixed_render_state_guard_t>(D3DRS_ALPHATESTENABLE, DWORD(TRUE));
-    g.push<fixed_render_state_guard_t>(D3DRS_ALPHAFUNC, DWORD(D3DCMP_GREATER));
-    g.push<fixed_render_state_guard_t>(D3DRS_ALPHAREF, DWORD(0));
-    g.push<fixed_sampler_state_guard_t>(0, D3DSAMP_MINFILTER, DWORD(D3DTEXF_POINT));
-    g.push<fixed_sampler_state_guard_t>(0, D3DSAMP_MAGFILTER, DWORD(D3DTEXF_POINT));
+    push_picture_test_state(g, {FALSE, FALSE, D3DCMP_GREATER, 0});
     const float depth = D3D_ScreenDepth;
     D3D_ScreenDepth = 0;
     shown_balloon->Draw();

@@ -17,6 +17,7 @@
 #include "engine/node/containers.h"
 #include "foundation/platform/com_ref.h"
 #include "graphics/d3d_app.h"
+#include "tests/support/d3d_window.h"
 
 using namespace tovel::stratum;
 
@@ -25,21 +26,9 @@ namespace {
 constexpr UINT width = 256;
 constexpr UINT height = 128;
 
-LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
-
 HWND test_window()
 {
-    static HWND window = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = plain_proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"marovel_floor_test";
-        RegisterClassW(&wc);
-        RECT r{0, 0, LONG(width), LONG(height)};
-        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-        return CreateWindowW(wc.lpszClassName, L"floor test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, r.right - r.left,
-                             r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
-    }();
+    static HWND window = marovel::test::make_window(L"marovel_floor_test", width, height);
     return window;
 }
 
@@ -51,13 +40,7 @@ class FloorOverlays : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        HWND window = test_window();
-        ASSERT_NE(window, nullptr);
-        D3D_SetMainWindow(window);
-        ASSERT_TRUE(D3D_CreateApplication(false));
-        const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, width, height, true);
-        ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
+        ASSERT_TRUE(marovel::test::open_device(test_window(), width, height));
         tovel::graphic::set_current_device(D3D_GetDevice());
         tovel::host::reset();
         tovel::host::record.game_area = {0, 0, LONG(width), LONG(height)};
@@ -105,23 +88,7 @@ protected:
         return read_back();
     }
 
-    std::vector<uint32_t> read_back()
-    {
-        std::vector<uint32_t> out(size_t(width) * height);
-        IDirect3DDevice9Ex* d = D3D_GetDevice();
-        ComRef<IDirect3DSurface9> back, copy;
-        if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.put())) ||
-            FAILED(d->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, copy.put(), nullptr)) ||
-            FAILED(d->GetRenderTargetData(back.get(), copy.get())))
-            return out;
-        D3DLOCKED_RECT locked{};
-        if (FAILED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-            return out;
-        for (UINT y = 0; y < height; ++y)
-            memcpy(&out[size_t(y) * width], static_cast<const char*>(locked.pBits) + y * locked.Pitch, width * 4);
-        copy->UnlockRect();
-        return out;
-    }
+    std::vector<uint32_t> read_back() { return marovel::test::read_back_buffer(width, height); }
 
     static rgb_t at(const std::vector<uint32_t>& image, int x, int y)
     {

@@ -11,6 +11,7 @@
 #include "engine/graphic/device_link.h"
 #include "engine/graphic/guards.h"
 #include "graphics/d3d_app.h"
+#include "tests/support/d3d_window.h"
 
 using namespace tovel::graphic;
 
@@ -18,19 +19,9 @@ namespace {
 
 constexpr UINT kWidth = 64, kHeight = 32;
 
-LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
-
 HWND link_window()
 {
-    static HWND window = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = plain_proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"marovel_device_link_test";
-        RegisterClassW(&wc);
-        return CreateWindowW(wc.lpszClassName, L"device link", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 120,
-                             nullptr, nullptr, wc.hInstance, nullptr);
-    }();
+    static HWND window = marovel::test::make_window(L"marovel_device_link_test", 200, 120);
     return window;
 }
 

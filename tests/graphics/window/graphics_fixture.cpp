@@ -8,38 +8,19 @@
 
 #include "graphics/font.h"
 #include "graphics/wic.h"
+#include "tests/support/d3d_window.h"
 
 namespace graphics_test {
 
-namespace {
-LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
-} // namespace
-
 HWND test_window()
 {
-    static HWND window = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = plain_proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"marovel_graphics_test";
-        RegisterClassW(&wc);
-        RECT r{0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)};
-        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-        return CreateWindowW(wc.lpszClassName, L"graphics test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                             r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
-    }();
+    static HWND window = marovel::test::make_window(L"marovel_graphics_test", kWidth, kHeight);
     return window;
 }
 
 void DeviceTest::SetUp()
 {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    HWND window = test_window();
-    ASSERT_NE(window, nullptr);
-    D3D_SetMainWindow(window);
-    ASSERT_TRUE(D3D_CreateApplication(false));
-    const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
-    ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
+    ASSERT_TRUE(marovel::test::open_device(test_window(), kWidth, kHeight));
     ASSERT_TRUE(GdiplusInitialize());
     D3D_AddResetHandler(&D3DFont::OnDeviceReset, nullptr);
     device_ok = true;
@@ -78,22 +59,7 @@ void DeviceTest::end_frame()
     device()->EndScene();
 }
 
-std::vector<uint32_t> DeviceTest::read_back()
-{
-    std::vector<uint32_t> out(size_t(kWidth) * kHeight);
-    IDirect3DDevice9Ex* d = device();
-    ComRef<IDirect3DSurface9> back, copy;
-    if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.put()))) return out;
-    if (FAILED(d->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, copy.put(), nullptr)))
-        return out;
-    if (FAILED(d->GetRenderTargetData(back.get(), copy.get()))) return out;
-    D3DLOCKED_RECT locked{};
-    if (FAILED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return out;
-    for (UINT y = 0; y < kHeight; ++y)
-        memcpy(&out[size_t(y) * kWidth], static_cast<const char*>(locked.pBits) + y * locked.Pitch, kWidth * 4);
-    copy->UnlockRect();
-    return out;
-}
+std::vector<uint32_t> DeviceTest::read_back() { return marovel::test::read_back_buffer(kWidth, kHeight); }
 
 std::wstring write_picture(const std::wstring& folder, const wchar_t* name, const GUID& container, UINT width,
                            UINT height, uint32_t (*colour)(UINT x, UINT y))

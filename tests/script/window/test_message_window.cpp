@@ -8,6 +8,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/platform/com_ref.h"
 #include "graphics/d3d_app.h"
+#include "graphics/effect.h"
 #include "graphics/font.h"
 #include "script/backlog/backlog.h"
 #include "script/message/button_bar.h"
@@ -16,8 +17,11 @@
 #include "script/message/reading_modes.h"
 #include "script/message/reveal.h"
 #include "script/message/script_draw.h"
+#include "script/objects/scene_draw.h"
+#include "script/objects/script_objects.h"
 #include "script/script_flags.h"
 #include "script/system_flags.h"
+#include "tests/support/d3d_window.h"
 #include "tests/support/test_paths.h"
 
 #include <windows.h>
@@ -34,21 +38,9 @@ namespace {
 constexpr UINT kWidth = 1280;
 constexpr UINT kHeight = 720;
 
-LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
-
 HWND test_window()
 {
-    static HWND window = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = plain_proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"marovel_message_test";
-        RegisterClassW(&wc);
-        RECT r{0, 0, LONG(kWidth), LONG(kHeight)};
-        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-        return CreateWindowW(wc.lpszClassName, L"message test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                             r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
-    }();
+    static HWND window = marovel::test::make_window(L"marovel_message_test", kWidth, kHeight);
     return window;
 }
 
@@ -56,13 +48,7 @@ class MessageWindowDraw : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        HWND window = test_window();
-        ASSERT_NE(window, nullptr);
-        D3D_SetMainWindow(window);
-        ASSERT_TRUE(D3D_CreateApplication(false));
-        const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
-        ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
+        ASSERT_TRUE(marovel::test::open_device(test_window(), kWidth, kHeight));
         ASSERT_TRUE(GdiplusInitialize());
         files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
         RegisterDataFolders(L"QuillaneWorks\\marovel_4_message_test");
@@ -94,21 +80,7 @@ protected:
         d->BeginScene();
         DrawScriptProcess();
         d->EndScene();
-        std::vector<uint32_t> out(size_t(kWidth) * kHeight);
-        ComRef<IDirect3DSurface9> back, copy;
-        if (FAILED(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.put())) ||
-            FAILED(d->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, copy.put(),
-                                                  nullptr)) ||
-            FAILED(d->GetRenderTargetData(back.get(), copy.get())))
-            return out;
-        D3DLOCKED_RECT locked{};
-        if (FAILED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-            return out;
-        for (UINT y = 0; y < kHeight; ++y)
-            std::memcpy(&out[size_t(y) * kWidth], static_cast<const char*>(locked.pBits) + y * locked.Pitch,
-                        kWidth * 4);
-        copy->UnlockRect();
-        return out;
+        return marovel::test::read_back_buffer(kWidth, kHeight);
     }
     static uint32_t at(const std::vector<uint32_t>& image, int x, int y) { return image[size_t(y) * kWidth + x] & 0xFFFFFF; }
     // The summed brightness of a rectangle.
@@ -132,11 +104,13 @@ TEST_F(MessageWindowDraw, APageIsRevealedWithItsFrameButtonsAndCursor)
     IDirect3DDevice9Ex* d = D3D_GetDevice();
     d->BeginScene();
     SetSpeakerName(L"Hero");
+    SetMessageFace(L"hero");
     QueueMessageText(L"Hello there, this line is revealed one grapheme after another.");
     EndMessagePage(0, false, 0);
     d->EndScene();
     AdvanceButtonBarSlide(0, 0, 0);
     const MessageWindow& w = MessageWindows()[0];
+    ASSERT_NE(w.face_plane, nullptr);
     EXPECT_EQ(w.text_x, 262);
     EXPECT_EQ(w.text_y, 584);
     EXPECT_EQ(w.name_y, 558);
@@ -147,9 +121,12 @@ TEST_F(MessageWindowDraw, APageIsRevealedWithItsFrameButtonsAndCursor)
 
     const std::vector<uint32_t> before = frame();
     // The frame's upper bar and the skip button (disabled: no script process runs).
-    EXPECT_GT(light(before, 200, 520, 260, 528), 100LL * 60 * 8);
+    EXPECT_GT(light(before, 900, 520, 960, 528), 100LL * 60 * 8);
     EXPECT_GT(light(before, 650, 684, 690, 700), 40LL * 40 * 16);
     const long long text_before = light(before, 262, 584, 900, 640);
+    // The face picture stands on the window's left edge (its blue shoulders at the bottom).
+    const uint32_t shoulder = at(before, 128, 680);
+    EXPECT_GT(int(shoulder & 0xFF), int((shoulder >> 16) & 0xFF) + 60) << std::hex << shoulder;
 
     d->BeginScene();
     StepMessageReveal(10.0);
@@ -185,6 +162,54 @@ TEST_F(MessageWindowDraw, TheBacklogWindowShowsThreeRecords)
     // Down on the last row of the newest page closes the window.
     EXPECT_FALSE(ScrollBacklogDown(0));
     EXPECT_FALSE(IsBacklogOpen());
+}
+
+TEST_F(MessageWindowDraw, ACaptureHoldsTheSceneAsItWas)
+{
+    ASSERT_TRUE(ready);
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    SceneClearColour() = 0xFF2040C0;
+    d->BeginScene();
+    DrawScriptScene(1.0);
+    EXPECT_EQ(CaptureLayer(L"SNAP", nullptr, 0.5f, 1), S_OK);
+    EXPECT_EQ(CaptureLayer(L"NONE", L"missing", 1.0f, 1), S_FALSE);
+    d->EndScene();
+    ASSERT_NE(FindLayer(L"SNAP"), nullptr);
+    EXPECT_EQ(FindLayer(L"SNAP")->width, 640);
+    EXPECT_EQ(FindLayer(L"NONE"), nullptr);
+    // The picture turns red; the half-size snapshot stays blue in the middle.
+    SceneClearColour() = 0xFFC02020;
+    std::vector<uint32_t> image = frame();
+    EXPECT_EQ(at(image, 640, 360), 0x2040C0u);
+    EXPECT_EQ(at(image, 10, 10), 0xC02020u);
+    ClearScriptObjects(nullptr);
+
+    // The curtain runs down with the frames and stops at 0.
+    GetCurtain() = Curtain{0.5, false};
+    StepCurtain(0.25);
+    EXPECT_EQ(GetCurtain().remaining, 0.25);
+    StepCurtain(0.5);
+    EXPECT_EQ(GetCurtain().remaining, 0.0);
+    ResetSceneTimers();
+    SceneClearColour() = 0xFF000000;
+}
+
+TEST_F(MessageWindowDraw, TheTransitionEffectCompilesOrTransitionsGoWithoutShaders)
+{
+    ASSERT_TRUE(ready);
+    const std::wstring path = marovel::test::build_path(L"demo") + L"\\shader\\transition.fx";
+    ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    D3DEffect* effect = nullptr;
+    const HRESULT hr = D3D_CreateEffect(&effect, path.c_str());
+    RecordProperty("compiled", SUCCEEDED(hr) ? "yes" : "no, drawn without shaders");
+    if (FAILED(hr)) {
+        EXPECT_EQ(effect, nullptr);
+        return;
+    }
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NE(effect->effect->GetTechniqueByName("universal"), nullptr);
+    EXPECT_NE(effect->effect->GetParameterByName(nullptr, "Smooth"), nullptr);
+    effect->Release();
 }
 
 } // namespace
