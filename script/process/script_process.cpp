@@ -25,6 +25,7 @@
 #include "script/message/reading_modes.h"
 #include "script/message/reveal.h"
 #include "script/message/script_draw.h"
+#include "script/message/script_input.h"
 #include "script/objects/script_objects.h"
 #include "script/script_engine.h"
 #include "script/script_frames.h"
@@ -39,10 +40,12 @@
 
 namespace {
 
-int32_t g_wheel_accumulator = 59;
-double g_input_hold = 0;
-double g_wheel_hold = 0;
-double g_script_wait = 0;
+// The wheel accumulator, the hold timers and the script wait timer are the scene's, shared with
+// the backlog window and the reading modes.
+#define g_wheel_accumulator (GetScriptInputState().wheel_accumulator)
+#define g_input_hold (GetScriptInputState().input_hold)
+#define g_wheel_hold (GetScriptInputState().wheel_hold)
+#define g_script_wait (GetPageWaits().script_wait)
 uint8_t g_release_latch = 0;
 uint8_t g_stick_latch = 0;
 bool g_was_skipping = false;
@@ -331,7 +334,6 @@ int StepScriptProcess(CProcess& process, double dt)
         }
 
         // 18. Advance.
-        SetWheelAdvanceState(g_wheel_accumulator, in.wheelHalf, g_wheel_hold);
         if (!SystemFlag(kDisableInput) && !busy && !top_level_menu_open() && !IsBacklogOpen()) {
             const bool current_active = CurrentMessageWindowState() == 2;
             bool from_wheel = false;
