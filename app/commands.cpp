@@ -194,7 +194,7 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
         return true;
     case CommandAction::Screenshot:
         shell::play_shell_sound("se005");
-        TakeScreenshot(nullptr);
+        RequestScreenshot();
         return true;
     case CommandAction::ScreenshotUpload: {
         shell::play_shell_sound("se005");

@@ -1,4 +1,5 @@
 #include "app/frame_step.h"
+#include "app/screenshot.h"
 
 #include "app/cursor.h"
 #include "app/disguise.h"
@@ -274,6 +275,7 @@ void FrameStep(bool advance)
         ++fps.counted;
     }
 
+    TakeRequestedScreenshot();
     UpdateCursor(dt);
     MoveCursorTowardTarget(dt);
     DrawSoftwareCursor();

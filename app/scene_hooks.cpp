@@ -32,7 +32,7 @@ bool StartFirstScript()
         return false;
     std::wstring path = ScriptPath(L"trial");
     // Loose or inside a mounted archive, as a player's copy holds its scripts.
-    if (ProbeFile(path.c_str(), nullptr) == 0) {
+    if (!FileExistsResolved(path.c_str())) {
         // Without the first script the scenario goes on where the engine stands, if anywhere.
         if (context->frames.empty())
             return false;

@@ -113,3 +113,17 @@ int TakeScreenshot(wchar_t* name)
         return 0;
     return SaveFileCreatingFolder(path.c_str(), buffer->GetBufferPointer(), buffer->GetBufferSize()) ? 1 : 0;
 }
+
+namespace {
+bool g_screenshot_requested = false;
+}
+
+void RequestScreenshot() { g_screenshot_requested = true; }
+
+void TakeRequestedScreenshot()
+{
+    if (!g_screenshot_requested)
+        return;
+    g_screenshot_requested = false;
+    TakeScreenshot(nullptr);
+}

@@ -19,6 +19,7 @@
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
 #include "app/shell_script_functions.h"
+#include "script/process/scene.h"
 #include "app/shell_state.h"
 #include "app/shell_text.h"
 #include "app/sound_cue_hooks.h"
@@ -441,6 +442,8 @@ int RunProgram(HINSTANCE instance)
     PlaceOnAdapterMonitor();
     CopySaveLocations();
     LoadVoiceEntries();
+    InstallScriptScene();
+    InitScriptVars(true, false);
     shell::StartFirstScript();
 
     st.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));

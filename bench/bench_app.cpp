@@ -8,10 +8,18 @@
 #include "app/startup.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
+#include "script/LuaScript.h"
+#include "script/message/message_window.h"
+#include "script/process/scene.h"
+#include "script/scene_reset.h"
+#include "script/script_engine.h"
+#include "script/script_frames.h"
 
 #include <benchmark/benchmark.h>
 #include <d3d9.h>
 #include <windows.h>
+
+#include <string>
 
 namespace {
 
@@ -26,7 +34,7 @@ void pump()
     }
 }
 
-void BM_GameStartupToFirstFrame_Baseline(benchmark::State& state)
+void bare_window_and_device(benchmark::State& state)
 {
     WNDCLASSW wc{};
     wc.lpfnWndProc = bare_proc;
@@ -63,6 +71,7 @@ void BM_GameStartupToFirstFrame_Baseline(benchmark::State& state)
         }
     }
 }
+void BM_GameStartupToFirstFrame_Baseline(benchmark::State& state) { bare_window_and_device(state); }
 BENCHMARK(BM_GameStartupToFirstFrame_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Measured with tools/bench.sh under Wine: 1.09x to 1.15x its baseline over three runs (about
@@ -95,6 +104,65 @@ void BM_GameStartupToFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GameStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Start-up to the first presented frame that shows the first page of the demo scenario "trial":
+// the game's window and device, the script engine with "_global", the scene, "trial" at "top"
+// (background picture, music, the first page laid out), against the same bare program. One run
+// under Wine: 1.96x (6.3 s against 3.2 s); the second half is the engine and scene start (Lua
+// state, "_global", game data reset, fonts of the message window, the picture and the first page
+// laid out over several frames of the text speed).
+void BM_TrialStartupToFirstPage_Baseline(benchmark::State& state) { bare_window_and_device(state); }
+BENCHMARK(BM_TrialStartupToFirstPage_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TrialStartupToFirstPage(benchmark::State& state)
+{
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    // The demo's scripts beside the benchmark's folder in the build.
+    wchar_t exe[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring folder = exe;
+    for (int up = 0; up < 2; ++up)
+        folder.resize(folder.find_last_of(L"\\/") == std::wstring::npos ? 0 : folder.find_last_of(L"\\/"));
+    SetScriptFolderForTests(folder + L"\\demo\\script");
+    auto& st = shell::state();
+    for (auto _ : state) {
+        shell::reset_state();
+        ResetScreenConfig();
+        ResetFrameStep();
+        st.instance = GetModuleHandleW(nullptr);
+        bool ok = D3D_CreateApplication(false);
+        if (ok) {
+            ApplyScreenSettings(nullptr);
+            ok = StartWindowAndDevice();
+        }
+        if (ok) {
+            InstallScriptScene();
+            InitScriptVars(true, false);
+            ok = ExecScript(*GetScriptContext(), ScriptPath(L"trial"), "top");
+        }
+        // The frame after the first page ended shows it.
+        long long shown_at = -1;
+        for (int i = 0; ok && i < 600; ++i) {
+            pump();
+            FrameStep(true);
+            if (shown_at < 0 && PageCounter() >= 1)
+                shown_at = (long long)PresentedFrameCount();
+            if (shown_at >= 0 && (long long)PresentedFrameCount() > shown_at)
+                break;
+        }
+        ok = ok && shown_at >= 0 && (long long)PresentedFrameCount() > shown_at;
+        ResetScene();
+        Script::ResetEngineState();
+        StopWindowAndDevice();
+        pump();
+        if (!ok) {
+            state.SkipWithError("no window, device or first page (needs a display and the demo data)");
+            break;
+        }
+    }
+    SetScriptFolderForTests(L"");
+}
+BENCHMARK(BM_TrialStartupToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

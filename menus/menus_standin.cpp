@@ -12,3 +12,4 @@ void ask_quit(HWND main_window) { PostMessageW(main_window, WM_USER + 10, 0, 0);
 bool quit_in_progress() { return false; }
 void UpdateSaveMenuItems(HMENU) {}
 void CopySaveLocations() {}
+int ToplevelMenuCount() { return 0; }

@@ -14,3 +14,5 @@ void ask_quit(HWND main_window);
 bool quit_in_progress();
 void UpdateSaveMenuItems(HMENU menu);
 void CopySaveLocations();
+// The count of open top-level menus (0: none); the scenario does not act on input meanwhile.
+int ToplevelMenuCount();

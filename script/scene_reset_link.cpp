@@ -1,5 +1,3 @@
-// STAND-IN until the scene exists: resetting it only tears the script engine down and drops the
-// restart request. Replace with the scene reset.
 #include "script/scene_reset.h"
 
 #include "data/game_data_chunk.h"
@@ -7,8 +5,18 @@
 #include "script/script_engine.h"
 #include "script/script_process.h"
 
+namespace {
+void (*g_reset)() = nullptr;
+}
+
+void SetSceneResetHandler(void (*reset)()) { g_reset = reset; }
+
 void ResetScene()
 {
+    if (g_reset) {
+        g_reset();
+        return;
+    }
     // Every piece of game data back to its new-game state (while the script state still exists,
     // so that the party's MP maximum comes from SpiritInit).
     tovel::data::reset_game_data();

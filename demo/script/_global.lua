@@ -1,0 +1,35 @@
+-- The demo's global script: loaded at every start of the script engine. The hooks the engine
+-- calls at start-up and at every variable reset, and the game-data set-up the battle system asks
+-- the scripts for.
+
+-- Every engine start (a new Lua state).
+function reload()
+end
+
+-- Once per run of the program.
+function init()
+end
+
+-- A fresh variable state; new_game is true for a new game.
+function initialized(new_game)
+  SetVar("MusicNo", 0)
+end
+
+-- A saved game was loaded; the scenario restarts at its save point next.
+function load_init()
+end
+
+-- The party's spirit (MP) maximum at the start of a new game.
+function SpiritInit()
+  return 100
+end
+
+-- The item slots of the bag at the start of a new game.
+function ItemMaxInit()
+  return 20
+end
+
+-- The storage of the camp: slot count and whether it is open.
+function DAT_GetStorageSettings()
+  return 100, true
+end

@@ -1,0 +1,378 @@
+// The message window's button bar under the pointer, the keyboard and the pad: hover and press,
+// the virtual selection between the buttons, each button's action with its sounds, and moving
+// the pointer off the bar when the wheel reads on.
+#include "script/process/scene.h"
+#include "script/process/script_process_local.h"
+
+#include "app/cursor.h"
+#include "app/shell_globals.h"
+#include "engine/host/host.h"
+#include "engine/process/process.h"
+#include "foundation/settings/registry_settings.h"
+#include "input_audio/input/input_state.h"
+#include "menus/system_menus.h"
+#include "script/backlog/backlog.h"
+#include "script/message/button_bar.h"
+#include "script/message/page_waits.h"
+#include "script/message/reading_modes.h"
+#include "script/system_flags.h"
+
+#include <windows.h>
+
+#include <cmath>
+
+namespace {
+
+bool pad_pressed(int b)
+{
+    const input::InputState& s = input::GetInputState();
+    return (s.pad.rgbButtons[b] & 0x80) && !(s.padPrev.rgbButtons[b] & 0x80);
+}
+
+bool custom_key(int slot)
+{
+    const int32_t key = GetCustomKey(slot);
+    return key > 0 && key < 256 && input::key_pressed(key);
+}
+
+bool mouse_pressed()
+{
+    const input::InputState& s = input::GetInputState();
+    return (s.mouseNow.buttons[0] & 0x80) && !(s.mousePrev.buttons[0] & 0x80);
+}
+
+bool mouse_down() { return input::GetInputState().mouseNow.buttons[0] & 0x80; }
+
+bool in_rect(const ButtonRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+POINT centre(const ButtonRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+double interface_scale() { return tovel::host::record.display_scale; }
+
+void set_state(int index, int32_t state)
+{
+    if (SetButtonState(index, state))
+        SetButtonAnimation(index);
+}
+
+// Sets the system cursor to a client point at once.
+void put_pointer(POINT q)
+{
+    HWND main = static_cast<HWND>(tovel::host::record.main_window);
+    if (!main)
+        return;
+    POINT s = q;
+    ClientToScreen(main, &s);
+    SetCursorPos(s.x, s.y);
+    cursor_glide() = CursorGlide{};
+}
+
+bool script_on_top()
+{
+    const CProcess* top = GetTopProcess();
+    return top && top->name() == "Script";
+}
+
+bool backlog_allowed()
+{
+    return script_on_top() && ToplevelMenuCount() == 0 && !is_save_load_menu_open() && !SystemFlag(kDisableInput) &&
+           !SystemFlag(kDisableLog) && !GetBacklog().records.empty();
+}
+
+} // namespace
+
+int UpdateButtonHover(POINT p, bool force, bool ignore_enabled)
+{
+    if (!IsMessageWindowReady() || GetButtonBar().progress < 0.9)
+        return kButtonCount;
+    const bool test = force || tovel::host::current_cursor_type() != 0;
+    int hit = kButtonCount;
+    for (int i = 0; i < kButtonCount; ++i) {
+        ButtonRect r;
+        const bool on = test && (ignore_enabled || IsButtonEnabled(i)) && GetButtonRect(r, i, false) &&
+                        in_rect(r, p.x, p.y);
+        if (on)
+            hit = i;
+        if (GetButtonBar().states[i] != 2)
+            set_state(i, on ? 1 : 0);
+    }
+    if (SystemFlag(kMsgSkipFlag))
+        set_state(kButtonSkip, 3);
+    if (SystemFlag(kMsgAutoMode))
+        set_state(kButtonAuto, 3);
+    return hit;
+}
+
+void RefreshButtonHover()
+{
+    const ScriptPointer p = ReadScriptPointer();
+    UpdateButtonHover({p.x, p.y}, false, false);
+}
+
+bool ButtonAction(int index, bool from_input)
+{
+    bool done = false;
+    switch (index) {
+    case kButtonSkip:
+        ToggleSkipMode();
+        RefreshButtonHover();
+        PlaySystemSound(L"se001");
+        return true;
+    case kButtonAuto:
+        ToggleAutoMode();
+        RefreshButtonHover();
+        PlaySystemSound(L"se001");
+        return true;
+    case kButtonLog:
+        if (from_input) {
+            if (!IsBacklogOpen() && backlog_allowed()) {
+                ScrollBacklogUp(0);
+                PlaySystemSound(L"se001");
+                return true;
+            }
+        } else if (IsBacklogOpen()) {
+            CloseBacklog();
+            PlaySystemSound(L"se002");
+            return true;
+        }
+        break;
+    case kButtonMenu:
+        if (from_input && toggle_system_menu()) {
+            PlaySystemSound(L"se001");
+            cursor_glide() = CursorGlide{};
+            return true;
+        }
+        break;
+    case kButtonSave:
+        PlaySystemSound(L"se001");
+        run_save_load_command(40400, 0, -1);
+        return true;
+    case kButtonQSave:
+        run_save_load_command(40400, 0, 0);
+        return true;
+    case kButtonLoad:
+        PlaySystemSound(L"se001");
+        run_save_load_command(40200, 0, -1);
+        return true;
+    case kButtonQLoad:
+        run_save_load_command(40200, 0, 0);
+        return true;
+    case 9:
+        SeekToNextChoice();
+        PlaySystemSound(L"se001");
+        return true;
+    default:
+        break;
+    }
+    if (!done)
+        PlaySystemSound(L"se003");
+    return false;
+}
+
+bool ToggleBacklogFromCommand()
+{
+    if (!backlog_allowed())
+        return false;
+    return ButtonAction(kButtonLog, !IsBacklogOpen());
+}
+
+bool GetPointOffButtons(POINT& out, POINT p)
+{
+    const int32_t d = int32_t(interface_scale() * 24);
+    for (int i = 0; i < kButtonCount; ++i) {
+        ButtonRect r;
+        if (!GetButtonRect(r, i, false) || !in_rect(r, p.x, p.y))
+            continue;
+        out = p;
+        switch (GetButtonBarSide()) {
+        case 1: out.y = r.bottom + d; break;
+        case 2: out.y = r.top - d; break;
+        case -2: out.x = r.right + d; break;
+        case -1: out.x = r.left - d; break;
+        default:
+            out.y = r.bottom > tovel::host::record.screen_size.height - interface_scale() * 32 ? r.top - d
+                                                                                              : r.bottom + d;
+            break;
+        }
+        return true;
+    }
+    return false;
+}
+
+void MoveCursorOffButtons()
+{
+    const ScriptPointer p = ReadScriptPointer();
+    if (ToplevelMenuCount() != 0 || !IsMessageWindowReady() || LinksActive())
+        return;
+    POINT off{};
+    if (!GetPointOffButtons(off, {p.x, p.y}))
+        return;
+    if (shell::settings().CursorAutoMove) {
+        SetCursorGlideTarget(off.x, off.y);
+        tovel::host::SetCursorType(2);
+    } else {
+        put_pointer(off);
+        tovel::host::SetCursorType(1);
+    }
+}
+
+void HandleButtonBarInput(const ScriptPointer& pointer)
+{
+    ButtonBar& bar = GetButtonBar();
+    const POINT p{pointer.x, pointer.y};
+    bool handled = false;
+    // Keys and pad while the page waits for the player.
+    if (ToplevelMenuCount() == 0 && GetPageWaits().click_wait != 0 && !SystemFlag(kMsgAutoMode) &&
+        !SystemFlag(kMsgSkipFlag) && IsMessageWindowReady() && !LinksActive()) {
+        enum { kNone, kLeft, kRight, kEnter, kEscape } key = kNone;
+        const input::InputState& s = input::GetInputState();
+        if (input::key_pressed(VK_LEFT) || input::key_pressed(VK_NUMPAD4))
+            key = kLeft;
+        if (input::key_pressed(VK_RIGHT) || input::key_pressed(VK_NUMPAD6))
+            key = kRight;
+        if (input::key_pressed(VK_RETURN) || input::key_pressed(0xC3) || custom_key(4))
+            key = kEnter;
+        if (input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK) || custom_key(5))
+            key = kEscape;
+        const int32_t t = std::max(1, s.rangeMax * 9 / 10);
+        if (s.pad.dirX <= -t && !(s.padPrev.dirX <= -t))
+            key = kLeft;
+        if (s.pad.dirX >= t && !(s.padPrev.dirX >= t))
+            key = kRight;
+        if (pad_pressed(0) || pad_pressed(3))
+            key = kEnter;
+        if (pad_pressed(1) || pad_pressed(2))
+            key = kEscape;
+        if (bar.progress < 0.9 && (key == kEnter || key == kEscape))
+            key = kNone;
+        if (key != kNone) {
+            const int h = UpdateButtonHover(p, true, true);
+            POINT q = p;
+            bool wrapped = false;
+            if (h == kButtonCount) {
+                if (key == kLeft || key == kRight) {
+                    long long best = -1;
+                    for (int i = 0; i < kButtonCount; ++i) {
+                        ButtonRect r;
+                        if (!GetButtonRect(r, i, false))
+                            continue;
+                        const POINT c = centre(r);
+                        const long long dx = c.x - p.x, dy = c.y - p.y, d = dx * dx + dy * dy;
+                        if (best < 0 || d < best) {
+                            best = d;
+                            q = c;
+                        }
+                    }
+                }
+            } else if (key == kEnter) {
+                if (tovel::host::current_cursor_type() != 0) {
+                    if (IsButtonEnabled(h)) {
+                        handled = ButtonAction(h, true) || handled;
+                        if (!GetPointOffButtons(q, p))
+                            q = {p.x, LONG(tovel::host::record.game_area.bottom - int(interface_scale() * 24))};
+                    } else {
+                        PlaySystemSound(L"se003");
+                        handled = true;
+                    }
+                }
+            } else if (key == kEscape) {
+                if (!GetPointOffButtons(q, p))
+                    q = {p.x, LONG(tovel::host::record.game_area.bottom - int(interface_scale() * 24))};
+                PlaySystemSound(L"se002");
+            } else {
+                ButtonRect hr;
+                GetButtonRect(hr, h, false);
+                const POINT c = centre(hr);
+                const bool vertical = GetButtonBarSide() < 0;
+                auto coord = [vertical](POINT pt) { return vertical ? pt.y : pt.x; };
+                int found = -1;
+                for (int pass = 0; pass < 2 && found < 0; ++pass) {
+                    for (int i = 0; i < kButtonCount; ++i) {
+                        ButtonRect r;
+                        if (!GetButtonRect(r, i, false))
+                            continue;
+                        const long v = coord(centre(r)), cv = coord(c);
+                        const bool ok = pass == 1 || (key == kLeft ? v < cv : v > cv);
+                        if (!ok)
+                            continue;
+                        if (found < 0) {
+                            found = i;
+                            continue;
+                        }
+                        ButtonRect fr;
+                        GetButtonRect(fr, found, false);
+                        const long fv = coord(centre(fr));
+                        if (key == kLeft ? v > fv : v < fv)
+                            found = i;
+                    }
+                    wrapped = pass == 1;
+                }
+                if (found >= 0 && found != h) {
+                    ButtonRect fr;
+                    GetButtonRect(fr, found, false);
+                    q = centre(fr);
+                }
+            }
+            if (q.x != p.x || q.y != p.y) {
+                if (wrapped || !shell::settings().CursorAutoMove) {
+                    put_pointer(q);
+                    tovel::host::SetCursorType(1);
+                } else {
+                    SetCursorGlideTarget(q.x, q.y);
+                    tovel::host::SetCursorType(2);
+                }
+                handled = true;
+            }
+        }
+    }
+    // The pointer.
+    const int h = UpdateButtonHover(p, false, false);
+    int32_t& pressed = bar.pressed;
+    const bool shaped = tovel::host::current_cursor_type() != 0;
+    if (handled) {
+        if (pressed < kButtonCount && bar.states[pressed] == 2)
+            SetButtonState(pressed, 0);
+        pressed = kButtonCount;
+        return;
+    }
+    if (h < kButtonCount) {
+        if (mouse_pressed()) {
+            if (pressed < kButtonCount && bar.states[pressed] != 0)
+                set_state(pressed, 0);
+            set_state(h, 2);
+            if (shaped)
+                tovel::host::SetCursorType(2);
+            pressed = h;
+            return;
+        }
+        if (pressed < kButtonCount && !mouse_down()) {
+            SetButtonState(pressed, 0);
+            if (shaped)
+                tovel::host::SetCursorType(1);
+            if (h == pressed)
+                ButtonAction(h, true);
+            pressed = kButtonCount;
+            return;
+        }
+        if (pressed < kButtonCount)
+            SetButtonState(pressed, 2);
+        if (shaped)
+            tovel::host::SetCursorType(2);
+        return;
+    }
+    if (pressed < kButtonCount) {
+        if (bar.states[pressed] != 0)
+            set_state(pressed, 0);
+        if (shaped)
+            tovel::host::SetCursorType(1);
+        if (!mouse_down())
+            pressed = kButtonCount;
+        return;
+    }
+    if (mouse_pressed()) {
+        if (UpdateButtonHover(p, false, true) < kButtonCount) {
+            UpdateButtonHover(p, false, false);
+            PlaySystemSound(L"se003");
+        }
+    }
+}

@@ -1,0 +1,49 @@
+// The scene's start-up: the script engine's process operations, the scene reset, the script
+// commands, and the variable set-up the start-up and the reset share.
+#include "script/process/scene.h"
+#include "script/process/script_process_local.h"
+
+#include "battle/system/btl_lua_ext.h"
+#include "data/game_data_chunk.h"
+#include "menus/save_image.h"
+#include "script/LuaScript.h"
+#include "script/engine_functions.h"
+#include "script/scene_reset.h"
+#include "script/script_engine.h"
+
+#include <lua.hpp>
+
+void InitScriptVars(bool new_game, bool keep_game_data)
+{
+    Script::Initialize();
+    Script::Vars().clear();
+    LoadMemoryVars();
+    ScriptContext* context = GetScriptContext();
+    if (context && context->state)
+        lua_gc(context->state, LUA_GCCOLLECT, 0);
+    if (new_game && !keep_game_data)
+        tovel::data::reset_game_data();
+    if (context && context->state) {
+        ScriptValues args;
+        args.AddBoolean(new_game);
+        CallScriptFunction(context->state, context->error_handler, "initialized", nullptr, 0, &args);
+        lua_gc(context->state, LUA_GCCOLLECT, 0);
+    }
+}
+
+void InstallScriptScene()
+{
+    InstallScriptProcess();
+    SetSceneResetHandler(ResetSceneParts);
+    AddScriptFunctionRegistrar(OpenSceneBindings);
+    AddScriptFunctionRegistrar(tovel::battle::register_btl_lua_ext);
+    SaveReplayHooks hooks;
+    hooks.build_replay = BuildReplayBlock;
+    hooks.restore_replay = RestoreReplayBlock;
+    hooks.replay_after_load = ReplayAfterLoad;
+    hooks.force_music = [] { ForceMusicFlag() = 1; };
+    InstallSaveReplayHooks(hooks);
+    EngineFunctionHooks functions;
+    functions.measure_with_choice_font = MeasureWithChoiceFont;
+    InstallEngineFunctionHooks(functions);
+}

@@ -1,0 +1,549 @@
+// The script process "Script": one per script frame, created and released through the script
+// engine's host callback. Its frame step turns the player's input into page advances, cancels and
+// hides, runs the waits and the automatic and skip modes, and runs one step of the script when
+// nothing holds it back.
+#include "script/process/scene.h"
+#include "script/process/script_process_local.h"
+
+#include "app/dialogs/settings_values.h"
+#include "app/screen_config.h"
+#include "engine/host/host.h"
+#include "engine/process/process.h"
+#include "foundation/platform/clock.h"
+#include "foundation/settings/registry_settings.h"
+#include "input_audio/input/key_config.h"
+#include "input_audio/input/input_state.h"
+#include "menus/system_menus.h"
+#include "script/LuaScript.h"
+#include "script/backlog/backlog.h"
+#include "script/dialogs/variable_list.h"
+#include "script/history/read_history.h"
+#include "script/message/button_bar.h"
+#include "script/message/message_window.h"
+#include "script/message/message_window_access.h"
+#include "script/message/page_waits.h"
+#include "script/message/reading_modes.h"
+#include "script/message/reveal.h"
+#include "script/message/script_draw.h"
+#include "script/message/script_input.h"
+#include "script/objects/script_objects.h"
+#include "script/script_engine.h"
+#include "script/script_frames.h"
+#include "script/script_process.h"
+#include "script/system_flags.h"
+#include "script/voice/voices.h"
+#include "ui/legacy/menu.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace {
+
+// The wheel accumulator, the hold timers and the script wait timer are the scene's, shared with
+// the backlog window and the reading modes.
+#define g_wheel_accumulator (GetScriptInputState().wheel_accumulator)
+#define g_input_hold (GetScriptInputState().input_hold)
+#define g_wheel_hold (GetScriptInputState().wheel_hold)
+#define g_script_wait (GetPageWaits().script_wait)
+uint8_t g_release_latch = 0;
+uint8_t g_stick_latch = 0;
+bool g_was_skipping = false;
+uint32_t g_millis = 0;
+
+class CScriptProcess : public CProcess {
+public:
+    CScriptProcess() : CProcess("Script") {}
+    int Update(double dt) override { return StepScriptProcess(*this, dt); }
+    int Draw() override { return DrawScriptProcess(); }
+    int MsgProc(HWND__* window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam) override
+    {
+        return HandleScriptProcessMessage(window, message, wparam, lparam);
+    }
+
+    std::string cancel_label;
+    uint8_t cancel_input = 0;
+};
+
+CScriptProcess* newest_script_process()
+{
+    auto& list = process_list();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if ((*it)->name() == "Script")
+            return static_cast<CScriptProcess*>(*it);
+    return nullptr;
+}
+
+int32_t host_callback(ScriptContext*, int32_t event, int32_t, uint32_t)
+{
+    switch (event) {
+    case 3: {
+        const CProcess* top = GetTopProcess();
+        return top && top->name() == "Script" ? 1 : 0;
+    }
+    case 4:
+        // The process list holds it; the frame's pop releases it.
+        new CScriptProcess();
+        return 1;
+    case 5:
+        if (CProcess* top = GetTopProcess())
+            top->Release();
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+bool set_cancel_label(const char* label)
+{
+    CScriptProcess* p = newest_script_process();
+    if (!p)
+        return false;
+    if (label && label[0]) {
+        p->cancel_label = label;
+    } else {
+        p->cancel_label.clear();
+        p->cancel_input = 0;
+    }
+    return true;
+}
+
+bool get_cancel_label(std::string& label)
+{
+    CScriptProcess* p = newest_script_process();
+    if (!p || p->cancel_label.empty())
+        return false;
+    label = p->cancel_label;
+    return true;
+}
+
+bool is_cancel_input()
+{
+    CScriptProcess* p = newest_script_process();
+    return p && p->cancel_input;
+}
+
+int32_t wheel_rest()
+{
+    return input::GetInputState().wheelHalfLess;
+}
+
+bool custom_key(int slot)
+{
+    const int32_t key = GetCustomKey(slot);
+    return key > 0 && key < 256 && input::key_pressed(key);
+}
+
+bool pad_pressed(int button)
+{
+    const input::InputState& s = input::GetInputState();
+    if (button < 0 || button >= 128)
+        return false;
+    return (s.pad.rgbButtons[button] & 0x80) && !(s.padPrev.rgbButtons[button] & 0x80);
+}
+
+bool mouse_pressed(int button)
+{
+    const input::InputState& s = input::GetInputState();
+    return (s.mouseNow.buttons[button] & 0x80) && !(s.mousePrev.buttons[button] & 0x80);
+}
+
+bool mouse_down(int button) { return input::GetInputState().mouseNow.buttons[button] & 0x80; }
+
+bool top_level_menu_open() { return ToplevelMenuCount() != 0; }
+
+int32_t stick_threshold() { return std::max(1, input::GetInputState().rangeMax * 9 / 10); }
+
+void resync_input()
+{
+    if (DIApplication::Get())
+        DIApplication::SyncKeyState(false);
+}
+
+void stop_voices_when_asked()
+{
+    if (GetVoiceSkip() && IsVoicePlaying())
+        StopAllVoices();
+}
+
+bool any_reveal_pending()
+{
+    for (const message::RevealRecord& r : message::RevealRecords())
+        if (r.time >= 0)
+            return true;
+    return false;
+}
+
+void show_cursor(bool show)
+{
+    if (ISprite* sprite = GetEnterCursorSprite()) {
+        (void)sprite;
+        ShowEnterCursor(show);
+    } else if (show) {
+        EnterCursorState() |= 2;
+    } else {
+        EnterCursorState() &= ~2;
+    }
+}
+
+} // namespace
+
+ScriptPointer ReadScriptPointer()
+{
+    ScriptPointer p;
+    HWND main = static_cast<HWND>(tovel::host::record.main_window);
+    if (main && GetActiveWindow() == main) {
+        POINT pt{};
+        RECT client{};
+        if (GetCursorPos(&pt) && ScreenToClient(main, &pt) && GetClientRect(main, &client)) {
+            p.x = pt.x;
+            p.y = pt.y;
+            p.inside = PtInRect(&client, pt) != FALSE;
+            return p;
+        }
+    }
+    p.x = p.y = int32_t(0x80000000u);
+    p.inside = false;
+    return p;
+}
+
+int StepScriptProcess(CProcess& process, double dt)
+{
+    auto& self = static_cast<CScriptProcess&>(process);
+    PageWaits& waits = GetPageWaits();
+    input::InputState& in = input::GetInputState();
+    bool busy = g_input_hold > 0;
+
+    // 1. Timers.
+    if (g_input_hold > 0)
+        g_input_hold -= dt;
+    if (g_wheel_hold > 0)
+        g_wheel_hold -= dt;
+
+    // 2. Wheel.
+    if (WheelSetting() && in.wheelHalf > 0) {
+        if (SystemFlag(kDisableInput) || busy || top_level_menu_open())
+            g_wheel_accumulator = in.wheelHalfLess;
+        else
+            g_wheel_accumulator += in.mouseNow.wheel;
+    }
+
+    // 4. Whole milliseconds of the step.
+    const uint32_t dt_ms = dt > 0 ? std::max<uint32_t>(1, uint32_t(dt * 1000)) : 0;
+
+    HWND main = static_cast<HWND>(tovel::host::record.main_window);
+    HWND active = GetActiveWindow();
+    const bool dialog_active = active && active != main;
+    const bool main_active = main && active == main;
+    if (!dialog_active) {
+        // 6. The variable list, typed in windowed mode.
+        if (!VariableListWindow())
+            OpenVariableListIfTyped(tovel::data::typed_characters(), IsSettingsWindowedMode(), main);
+
+        // 7. The enter cursor.
+        if (!GetEnterCursorSprite() && !(EnterCursorState() & 1)) {
+            if (!CurrentMessageWindowLaidOut())
+                CreateMessageFrame();
+            CreateEnterCursor();
+        }
+
+        // 8. A scene below the script keeps animating.
+        auto& list = process_list();
+        for (size_t i = list.size(); i-- > 0;) {
+            CProcess* p = list[i];
+            if (!p->active)
+                break;
+            if (p->name() == "Script" || p->name() == "SystemMenu")
+                continue;
+            p->Update(dt);
+            break;
+        }
+
+        // 9-10. Touch areas and the pad keys of links.
+        StepTouchAreas(dt);
+        if (LinksActive())
+            StepLinkPadKeys(dt);
+
+        // 11. Pad button 3 toggles the skip mode.
+        if (!busy && !top_level_menu_open() && pad_pressed(3)) {
+            ToggleSkipMode();
+            busy = true;
+        }
+
+        // 12. Skipping.
+        const bool skipping = IsSkipActive();
+        if (skipping != g_was_skipping)
+            busy = true;
+        g_was_skipping = skipping;
+        if (skipping) {
+            if (SystemFlag(kMsgAutoMode)) {
+                SetSystemFlag(kMsgAutoMode, 0);
+                busy = true;
+            }
+            MessageFadeTime() = 0;
+        } else {
+            MessageFadeTime() = std::max(0.0f, MessageFadeTime() - float(dt));
+        }
+
+        // 13. Pointer.
+        const ScriptPointer pointer = ReadScriptPointer();
+
+        // 14. Held keys of another scene do not act until released.
+        const int32_t threshold = stick_threshold();
+        if (g_release_latch) {
+            bool held = false;
+            for (int vk : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_NUMPAD2, VK_NUMPAD4, VK_NUMPAD6, VK_NUMPAD8})
+                held = held || (in.keys[vk] & 0x80);
+            held = held || input::key_pressed(VK_RETURN) || input::key_pressed(0xC3) || custom_key(4) ||
+                   custom_key(5) || input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK);
+            held = held || std::abs(in.pad.lX) >= threshold || std::abs(in.pad.lY) >= threshold;
+            for (int b = 0; b < 4; ++b)
+                held = held || pad_pressed(b);
+            if (!held)
+                g_release_latch = 0;
+        }
+
+        // 15. Button bar and backlog.
+        AdvanceButtonBarSlide(pointer.x, pointer.y, dt);
+        if (!g_release_latch) {
+            if (BacklogWindowExists())
+                StepBacklog(dt);
+            HandleButtonBarInput(pointer);
+        }
+
+        // 16. Cancel to the script's cancel label.
+        if (!SystemFlag(kDisableInput) && waits.click_wait != 0 && !self.cancel_label.empty() &&
+            ((pointer.inside && mouse_pressed(1)) || input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK) ||
+             input::key_pressed(VK_SPACE) || custom_key(5) || pad_pressed(1) || pad_pressed(2))) {
+            if (CScriptProcess* newest = newest_script_process())
+                newest->cancel_input = 1;
+            PlaySystemSound(L"se002");
+            waits.click_wait = 0;
+            busy = true;
+            g_wheel_accumulator = wheel_rest();
+            resync_input();
+        }
+
+        // 17. A new downward push of the stick.
+        bool stick_push = false;
+        if (in.pad.lY < threshold) {
+            g_stick_latch = 1;
+        } else if (g_stick_latch) {
+            g_stick_latch = 0;
+            stick_push = true;
+        }
+
+        // 18. Advance.
+        if (!SystemFlag(kDisableInput) && !busy && !top_level_menu_open() && !IsBacklogOpen()) {
+            const bool current_active = CurrentMessageWindowState() == 2;
+            bool from_wheel = false;
+            bool advance = false;
+            if (main_active && g_wheel_accumulator < -in.wheelHalf && g_wheel_hold <= 0) {
+                advance = from_wheel = true;
+            } else {
+                advance = stick_push || waits.pending_advance || (pointer.inside && mouse_pressed(0)) ||
+                          (!current_active && (input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK) ||
+                                               custom_key(5))) ||
+                          input::key_pressed(VK_RETURN) || input::key_pressed(0xC3) || custom_key(4) ||
+                          input::key_pressed(VK_DOWN) || input::key_pressed(VK_NUMPAD2) || custom_key(1) ||
+                          pad_pressed(0) || pad_pressed(3);
+            }
+            if (!advance && main_active && g_wheel_accumulator > in.wheelHalf && g_wheel_hold <= 0)
+                g_wheel_accumulator = wheel_rest();
+            if (advance) {
+                MoveCursorOffButtons();
+                waits.pending_advance = false;
+                if (waits.click_wait != 0 && current_active) {
+                    if (any_reveal_pending()) {
+                        RevealMessageNow();
+                        if (from_wheel) {
+                            waits.pending_advance = true;
+                        } else if (waits.auto_wait > 0) {
+                            waits.auto_countdown =
+                                GetMessageSettings().auto_no_voice_to_skip && SystemFlag(kMsgAutoMode) ? 0
+                                                                                                       : waits.auto_wait;
+                            waits.auto_wait = 0;
+                        }
+                    } else {
+                        CurrentMessageLineCount() = -1;
+                        waits.click_wait = 0;
+                        if (waits.strict_mode == 1)
+                            waits.strict_mode = -1;
+                        waits.auto_countdown = 0;
+                        waits.strict_deadline = 0;
+                        ClearMessageWindows(false);
+                        stop_voices_when_asked();
+                        if (!mouse_down(0))
+                            tovel::host::SetCursorType(0);
+                    }
+                } else if (waits.click_wait != 0) {
+                    ActivateMessageWindow();
+                    show_cursor(true);
+                }
+                if (!(GetMessageSettings().skip_low_cancel && IsChoiceOpen()))
+                    SystemFlag(kMsgSkipMode) = 0;
+                busy = true;
+                g_wheel_accumulator = wheel_rest();
+                if (waits.strict_deadline != 0) {
+                    waits.strict_deadline = 0;
+                    waits.strict_mode = -1;
+                }
+            }
+        }
+
+        // 19. Text reveal.
+        StepMessageReveal(dt);
+        show_cursor(!any_reveal_pending());
+
+        // 20. Hide the windows, close the backlog, leave the modes.
+        if (!SystemFlag(kDisableInput) && !busy && !top_level_menu_open() &&
+            (CurrentMessageLineCount() > 0 || IsBacklogOpen()) &&
+            ((pointer.inside && mouse_pressed(1)) || input::key_pressed(VK_SPACE) || input::key_pressed(VK_ESCAPE) ||
+             custom_key(5) || pad_pressed(1))) {
+            if (SystemFlag(kMsgSkipMode) || SystemFlag(kMsgAutoMode)) {
+                SystemFlag(kMsgSkipMode) = 0;
+                if (SystemFlag(kMsgAutoMode)) {
+                    waits.click_wait = waits.saved_click_wait;
+                    if (waits.saved_countdown != 0)
+                        waits.auto_countdown = 0;
+                    SetSystemFlag(kMsgAutoMode, 0);
+                }
+            } else if (IsBacklogOpen()) {
+                CloseBacklog();
+                PlaySystemSound(L"se002");
+                SystemFlag(kMsgSkipMode) = 0;
+            } else if (waits.click_wait != 0) {
+                if (CurrentMessageWindowState() == 2) {
+                    ClearMessageWindows(false);
+                } else {
+                    ActivateMessageWindow();
+                }
+                show_cursor(CurrentMessageWindowState() == 2);
+                stop_voices_when_asked();
+                SystemFlag(kMsgSkipMode) = 0;
+            }
+        }
+    }
+
+    // 21. The script gate.
+    const bool skipping_now = IsSkipActive();
+    if (!skipping_now)
+        g_script_wait = std::max(0.0, g_script_wait - dt);
+    else
+        g_script_wait = 0;
+    g_millis += dt_ms;
+    if (SystemFlag(kDisableInput) || SystemFlag(kDisableSkip))
+        SystemFlag(kMsgSkipMode) = 0;
+    if (g_script_wait == 0 && waits.wait_counter == 0 && CMenu::IsAllHidden() && !top_level_menu_open() &&
+        !IsBacklogOpen())
+        RunScriptGate(skipping_now, dt_ms);
+
+    // 22. Objects and voices.
+    UpdateScriptObjects(dt);
+    UpdateSnapshotState();
+    UpdateBackVoices(dt);
+
+    // 23. Another scene took the top.
+    if (const CProcess* top = GetTopProcess()) {
+        if (top->name() != "Script" && top->name() != "SystemMenu") {
+            const bool clear_objects = top->name() != "Camp";
+            ResetMessageWindows(clear_objects);
+            ResetLinks();
+            if (clear_objects)
+                ResetTouchAreas();
+            g_release_latch = 1;
+        }
+    }
+
+    // 24. The restart the script asked for.
+    if (IsScriptRestartRequested())
+        RestartScript();
+    return 1;
+}
+
+void RunScriptGate(bool skipping, uint32_t dt_ms)
+{
+    PageWaits& waits = GetPageWaits();
+    if (SystemFlag(kMsgAutoMode) && waits.auto_countdown != 0) {
+        if (IsVoicePlaying())
+            return;
+        StopAllVoices();
+    }
+    if (skipping) {
+        waits.auto_countdown = 0;
+        waits.strict_deadline = 0;
+        if (waits.strict_mode != 0)
+            waits.strict_mode = -1;
+    } else {
+        if (waits.auto_countdown > dt_ms) {
+            waits.auto_countdown -= dt_ms;
+            return;
+        }
+        if (waits.auto_countdown != 0) {
+            waits.click_wait = 0;
+            const int other = SystemFlag(kMultiMsg) ? 1 - CurrentMessageWindowIndex() : CurrentMessageWindowIndex();
+            MessageLineCountAt(other) = -1;
+            waits.auto_countdown = 0;
+        }
+        if (waits.strict_deadline != 0) {
+            if (GetClockSeconds() < waits.strict_deadline)
+                return;
+            waits.strict_deadline = 0;
+            waits.strict_mode = 0;
+        }
+    }
+    if (waits.click_wait != 0) {
+        if (SystemFlag(kMsgAutoMode)) {
+            waits.click_wait = 0;
+            waits.auto_countdown = waits.saved_countdown = GetMessageSettings().auto_interval;
+            UpdateModeDisplay();
+            return;
+        }
+        if (!skipping)
+            return;
+        if (IsBacklogOpen()) {
+            CloseBacklog();
+            return;
+        }
+        waits.click_wait = 0;
+        CurrentMessageLineCount() = -1;
+        ClearMessageWindows(true);
+        stop_voices_when_asked();
+        tovel::host::SetCursorType(0);
+    }
+    waits.saved_click_wait = 0;
+    waits.saved_countdown = 0;
+    SaveReadHistoryIfChanged();
+    if (VariableListWindow())
+        RefreshVariableList();
+    if (GetScriptContext())
+        RunScript();
+}
+
+double& ScriptWaitTimer() { return g_script_wait; }
+double& ScriptInputHoldTimer() { return g_input_hold; }
+double& ScriptWheelHoldTimer() { return g_wheel_hold; }
+int32_t& ScriptWheelAccumulator() { return g_wheel_accumulator; }
+void SetScriptReleaseLatch() { g_release_latch = 1; }
+
+void ResetScriptProcessState()
+{
+    g_wheel_accumulator = wheel_rest();
+    g_script_wait = 0;
+    g_input_hold = 0;
+    g_wheel_hold = 0;
+    g_release_latch = 0;
+    g_stick_latch = 0;
+    g_was_skipping = false;
+}
+
+void InstallScriptProcess()
+{
+    ScriptProcessHooks hooks;
+    hooks.host_callback = host_callback;
+    hooks.reset_wheel = [] { g_wheel_accumulator = wheel_rest(); };
+    hooks.set_cancel_label = set_cancel_label;
+    hooks.get_cancel_label = get_cancel_label;
+    hooks.is_cancel_input = is_cancel_input;
+    InstallScriptProcessHooks(hooks);
+}

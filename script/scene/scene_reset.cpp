@@ -1,0 +1,82 @@
+// The scene reset: the whole scenario side back to its starting state (no script, pictures,
+// windows, menus or sounds; default flags), at start, before a load, before a restart and before
+// the shutdown.
+#include "script/process/scene.h"
+#include "script/process/script_process_local.h"
+
+#include "data/game_data_chunk.h"
+#include "engine/process/process.h"
+#include "graphics/image_cache.h"
+#include "graphics/mesh/skinning_pool.h"
+#include "input_audio/music/music_stream.h"
+#include "script/backlog/backlog.h"
+#include "script/history/read_history.h"
+#include "script/message/message_window.h"
+#include "script/message/page_waits.h"
+#include "script/message/reading_modes.h"
+#include "script/message/reveal.h"
+#include "script/objects/scene_draw.h"
+#include "script/scene_reset.h"
+#include "script/script_engine.h"
+#include "script/script_process.h"
+#include "script/system_flags.h"
+#include "script/voice/voices.h"
+#include "ui/legacy/menu.h"
+
+#include <vector>
+
+void ResetSceneParts()
+{
+    D3D_FlushBackgroundLoads();
+    ClearScriptRestartRequest();
+    Script::Finalize();
+    ResetMessageWindows(true);
+    ResetLinks();
+    ResetTouchAreas();
+    ResetSaveSnapshot();
+    ResetBacklog();
+    message::ClearRevealRecords();
+    TextDrawTimeSetting() = -1;
+    GetTextDrawPoint() = TextDrawPoint{};
+    TextColumnCount() = 28;
+    GetEnterCursorFlags() = EnterCursorFlags{};
+    // Every process ends, the newest first; a process that does not leave the list when released
+    // is taken out so the walk ends.
+    for (size_t guard = process_list().size() + 1; CProcess* top = GetTopProcess(); --guard) {
+        if (guard == 0) {
+            ResetProcessList();
+            break;
+        }
+        top->Release();
+    }
+    tovel::data::reset_game_data();
+    ResetTouchAreas();
+    ClearChoiceMenu();
+    {
+        const std::vector<CMenu*> menus = CMenu::List();
+        for (CMenu* menu : menus)
+            if (CMenu::Exists(menu))
+                delete menu;
+    }
+    ResetChoices();
+    SceneClearColour() = 0xFF000000;
+    for (int id : {kLoadEnable, kSaveEnable, kRestartEnable})
+        SystemFlag(id) = 1;
+    for (int id : {kMsgSkipMode, kDisableSkip, kDisableCtrlSkip, kDisableSystemMenu, kDisableInput, kDisableLog,
+                   kDisableRecord, kDisableSavePoint, kDisableSelSkip, kMsgAutoMode, kMsgSkipFlag, kSkipRender,
+                   kCancelLoadSkip, kEnableRealtimeScene, kThumbnailMosaic})
+        SystemFlag(id) = 0;
+    ResetPageWaits();
+    ResetScriptProcessState();
+    DestroyBackVoices();
+    ScriptWaitTimer() = 0;
+    SystemFlag(kSSUploadEnable) = 0;
+    music::StopBgm();
+    StopAllVoices();
+    ReleaseLoopingSounds();
+    InitScriptVars(true, true);
+    ResetReadHistoryFlags();
+    ClearFileImageCache();
+    ResetReplay();
+    ResetSceneCommands();
+}

@@ -1,0 +1,192 @@
+// The demo scenario in the real game: "trial" runs from "top" on the demo data, Return reads the
+// pages on, the choice shows its rows and the second row leads to its own page.
+#include "app/main_window.h"
+#include "foundation/files/folders.h"
+#include "foundation/log/debug_log.h"
+#include "foundation/settings/registry_settings.h"
+#include "tests/app/window/game_process.h"
+#include "tests/app/window/game_start.h"
+#include "tests/input_audio/window/sound_sink.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using marovel::test::wait_for;
+
+void send_key(WORD vk)
+{
+    INPUT in[2]{};
+    for (int i = 0; i < 2; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = vk;
+        in[i].ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(1, &in[0], sizeof(INPUT));
+    Sleep(80);  // one poll sees the key down
+    SendInput(1, &in[1], sizeof(INPUT));
+}
+
+std::wstring game_log() { return marovel::test::read_utf16_file(GetLogFilePath()); }
+
+bool log_has(const wchar_t* text) { return game_log().find(text) != std::wstring::npos; }
+
+// Presses the key until the log shows the text (a press can land while the page still reveals).
+bool press_until(WORD vk, const wchar_t* text, int seconds = 30)
+{
+    return wait_for([&] {
+        if (log_has(text))
+            return true;
+        send_key(vk);
+        Sleep(300);
+        return log_has(text);
+    }, seconds);
+}
+
+// The game's screenshot command writes the picture of its next frame (BMP with "CaptureFormat"
+// 0); the pixels of the new file (32-bit, top row first), empty when none came.
+std::vector<uint32_t> screenshot_pixels(HWND window, const std::wstring& folder, int& width, int& height)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    auto count = [&] {
+        size_t n = 0;
+        for (auto it = fs::directory_iterator(fs::path(folder), error); it != fs::directory_iterator(); ++it)
+            ++n;
+        return n;
+    };
+    const size_t before = count();
+    PostMessageW(window, WM_COMMAND, 41005, 0);
+    std::vector<uint32_t> pixels;
+    wait_for([&] {
+        if (count() <= before)
+            return false;
+        fs::path newest;
+        for (const auto& entry : fs::directory_iterator(fs::path(folder), error))
+            if (newest.empty() || entry.last_write_time() > fs::last_write_time(newest, error))
+                newest = entry.path();
+        HBITMAP bitmap = static_cast<HBITMAP>(
+            LoadImageW(nullptr, newest.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+        if (!bitmap)
+            return false;  // still being written
+        BITMAP info{};
+        GetObjectW(bitmap, sizeof info, &info);
+        width = info.bmWidth;
+        height = std::abs(info.bmHeight);
+        BITMAPINFO request{};
+        request.bmiHeader.biSize = sizeof request.bmiHeader;
+        request.bmiHeader.biWidth = width;
+        request.bmiHeader.biHeight = -height;
+        request.bmiHeader.biPlanes = 1;
+        request.bmiHeader.biBitCount = 32;
+        pixels.assign(size_t(width) * size_t(height), 0);
+        HDC dc = GetDC(nullptr);
+        const int rows = GetDIBits(dc, bitmap, 0, UINT(height), pixels.data(), &request, DIB_RGB_COLORS);
+        ReleaseDC(nullptr, dc);
+        DeleteObject(bitmap);
+        return rows == height;
+    }, 30);
+    return pixels;
+}
+
+// Pixels of the rows top..bottom that differ between two grabs of one size; -1 for other sizes.
+int differing_pixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, int top, int bottom)
+{
+    if (a.size() != b.size() || width <= 0)
+        return -1;
+    const int height = int(a.size() / size_t(width));
+    int differ = 0;
+    for (int y = std::max(0, top); y < std::min(bottom, height); ++y)
+        for (int x = 0; x < width; ++x)
+            differ += (a[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF) !=
+                      (b[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF);
+    return differ;
+}
+
+// Pixels that are not black.
+int lit_pixels(const std::vector<uint32_t>& a)
+{
+    int n = 0;
+    for (uint32_t p : a)
+        n += (p & 0xFFFFFF) != 0;
+    return n;
+}
+
+} // namespace
+
+TEST(TrialScene, PlaysFromTopThroughTheChoice)
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    RegWriteDword(L"main", L"CaptureFormat", 0);
+    const std::wstring shots = std::wstring(CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss"));
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(shots), ignored);
+    const uint64_t sound_before = marovel::test::sound_sink_size();
+    const std::wstring folder = marovel::test::game_folder_with(L"trial_window", L"demo");
+    marovel::test::GameProcess game;
+    ASSERT_TRUE(game.start(folder));
+    const char* failed = "";
+    HWND window = marovel::test::pass_first_start(game.pi.dwProcessId, &failed);
+    ASSERT_NE(window, nullptr) << failed;
+    SetForegroundWindow(window);
+
+    const bool first = wait_for([] { return log_has(L"trial: page 1 top"); });
+    DWORD_PTR answer = 0;
+    const bool responding = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &answer) != 0;
+    std::string windows;
+    struct Walk {
+        DWORD pid;
+        std::string* out;
+    } walk{game.pi.dwProcessId, &windows};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+            auto* k = reinterpret_cast<Walk*>(data);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == k->pid && IsWindowVisible(w)) {
+                char name[64]{}, title[128]{};
+                GetClassNameA(w, name, 64);
+                GetWindowTextA(w, title, 128);
+                *k->out += std::string(name) + " '" + title + "'; ";
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&walk));
+    ASSERT_TRUE(first) << "the first page; the game " << (responding ? "responds" : "hangs") << "; windows: " << windows;
+    // The first page reveals: the message window's band changes between two pictures.
+    int width = 0, height = 0;
+    const std::vector<uint32_t> early = screenshot_pixels(window, shots, width, height);
+    Sleep(1500);
+    const std::vector<uint32_t> late = screenshot_pixels(window, shots, width, height);
+    ASSERT_FALSE(late.empty()) << "no screenshot";
+    EXPECT_GT(lit_pixels(late), width * height / 2) << "the background is not drawn";
+    EXPECT_GT(differing_pixels(early, late, width, height * 2 / 3, height), 0) << "the text did not change on screen";
+    // Music 1 plays into the sound device.
+    EXPECT_TRUE(wait_for([&] { return marovel::test::sound_sink_peak(sound_before) > 1000; }, 30))
+        << "no music reached the sound sink";
+
+    EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 2 top"));
+    const uint64_t before_voice = marovel::test::sound_sink_size();
+    EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 3 top"));
+    EXPECT_TRUE(wait_for([&] { return marovel::test::sound_sink_peak(before_voice) > 1000; }, 30))
+        << "nothing reached the sound sink on the voiced page";
+    EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 4 crossroads"));
+    // The choice: down to the second row, then Return decides it.
+    ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
+    Sleep(500);
+    send_key(VK_DOWN);
+    Sleep(300);
+    EXPECT_TRUE(press_until(VK_RETURN, L"trial: chose 1"));
+    EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 crossroads"));
+    const std::wstring log = game_log();
+    EXPECT_EQ(log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    game.wait_exit(30000);
+}
