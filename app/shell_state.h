@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/host/host.h"
+#include "graphics/field/field_switches.h"
 
 namespace tovel::shell {
 
@@ -21,7 +22,7 @@ inline std::int32_t& pause_inactive_switch = host::record.pause_inactive_switch;
 inline double& display_scale = host::record.display_scale;
 inline double& screen_aspect = host::record.screen_aspect;
 inline std::int32_t (&texture_filter_kind)[2] = host::record.texture_filter_kind;
-inline std::int32_t& shader_use_switch = host::record.shader_use_switch;
+inline std::int32_t& shader_use_switch = ::shaders_allowed;
 inline std::int32_t& mipmap_enabled = host::record.mipmap_enabled;
 
 using host::main_window_active;

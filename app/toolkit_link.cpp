@@ -16,6 +16,7 @@
 #include "ui/legacy/menu.h"
 #include "ui/menu2/widgets.h"
 #include "ui/ui_host.h"
+#include "ui/widget/image_tables.h"
 
 namespace shell {
 
@@ -71,7 +72,10 @@ void StartMenuToolkit()
     h.set_cursor_type = [](int shape) { SetCursorType(shape); };
     h.requested_cursor_type = [] { return RequestedCursorType(); };
     h.set_glide_target = glide_to;
+    h.glide_pending = [] { return cursor_glide().target_x != -1 || cursor_glide().target_y != -1; };
     refresh_host();
+    // Item names show the icon number of their image record.
+    tovel::widget::install_item_icon_lookup();
     tovel::graphic::set_current_device(D3D_GetDevice());
     D3DFontDesc font{};
     if (const D3DFontDesc* set = GetMenuFontDesc())

@@ -161,6 +161,20 @@ int format_wide_4096(wchar_t (&buffer)[4096], const wchar_t* format, ...)
     return n;
 }
 
+int vformat_wide_4096(wchar_t (&buffer)[4096], const wchar_t* format, va_list args)
+{
+    return format_into(buffer, format, args);
+}
+
+int format_wide_256(wchar_t (&buffer)[256], const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = format_into(buffer, format, args);
+    va_end(args);
+    return n;
+}
+
 int format_wide_64(wchar_t (&buffer)[64], const wchar_t* format, ...)
 {
     va_list args;

@@ -48,5 +48,7 @@ tovel::shared_wstring key_name_text(const tovel::shared_wstring& name, bool keep
 // Wide printf into a caller buffer; the count written, or -1 (the buffer then holds "").
 int format_wide_4096(wchar_t (&buffer)[4096], const wchar_t* format, ...);
 int format_wide_64(wchar_t (&buffer)[64], const wchar_t* format, ...);
+int format_wide_256(wchar_t (&buffer)[256], const wchar_t* format, ...);
+int vformat_wide_4096(wchar_t (&buffer)[4096], const wchar_t* format, va_list args);
 
 } // namespace tovel::data

@@ -141,6 +141,8 @@ private:
     std::unique_ptr<advancer::container_t> advance_;
     std::unique_ptr<inputter::container_t> input_;
     std::unique_ptr<cursor_t> cursor_;
+    // The input node that took the current mouse press (frame_record_t::press_owner).
+    std::weak_ptr<inputter::node_t> press_owner_;
     std::shared_ptr<debugdraw::debug_t> debug_;
     std::weak_ptr<advance_booster_t> booster_;
     double created_ = 0.0;

@@ -99,6 +99,7 @@ void core_t::step(CProcess* process, bool paused, double t)
     record.skipping = skipping ? 1 : 0;
     record.input = input_.get();
     record.cursor = cursor_.get();
+    record.press_owner = &press_owner_;
     record.accept_input = (record.input_enabled && window_active && !hold_test && !paused) ? 1 : 0;
     shared.just_deactivated = 0;
     shared.poll_stamp = di.pollCount;

@@ -34,6 +34,9 @@ struct frame_record_t {
     input_info::input_inf_t::cursor_t* cursor = nullptr;
     // Input enabled, window active, no input hold, a fresh poll and not paused.
     std::uint8_t accept_input = 0;
+    // The input node that took the current mouse press: nodes set it on a press they take and
+    // clear it on the release. Kept by the core across frames; null when there is no core.
+    std::weak_ptr<inputter::node_t>* press_owner = nullptr;
     // The inputter node being called; empty outside a call.
     std::weak_ptr<inputter::node_t> owner_ref;
 };

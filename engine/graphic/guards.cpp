@@ -3,6 +3,7 @@
 
 #include "engine/host/host.h"
 #include "engine/graphic/device_link.h"
+#include "graphics/field/field_switches.h"
 
 namespace tovel::graphic {
 
@@ -344,14 +345,14 @@ auto_invert_texture01_t::auto_invert_texture01_t()
     static_assert(sizeof(members) / sizeof(members[0]) == 14, "fourteen stage states");
     for (const auto& m : members)
         stack_.push<texture_stage_state_guard_t>(m.stage, m.type, m.value);
-    saved_shader_switch_ = host::record.shader_use_switch;
-    host::record.shader_use_switch = 0;
+    saved_shader_switch_ = shaders_allowed;
+    shaders_allowed = 0;
 }
 
 auto_invert_texture01_t::~auto_invert_texture01_t()
 {
     // The switch goes back first; the stage states follow from the last to the first.
-    host::record.shader_use_switch = saved_shader_switch_;
+    shaders_allowed = saved_shader_switch_;
 }
 
 } // namespace tovel::graphic

@@ -14,9 +14,6 @@ namespace {
 
 // The few matrix operations the engine needs, in float like the Direct3D helpers, so that the
 // engine does not load the D3DX library for them.
-struct vec3_t {
-    float x, y, z;
-};
 vec3_t sub(vec3_t a, vec3_t b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float dot(vec3_t a, vec3_t b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 vec3_t cross(vec3_t a, vec3_t b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
@@ -197,14 +194,28 @@ raw_camera_t camera_from_eye(const float eye[3], const float target[3])
     return c;
 }
 
+vec3_t orbit_vector(float yaw, float pitch, float distance)
+{
+    // (0, 0, d) about X by pitch: (0, -d sin p, d cos p); then about Y by yaw. A zero angle is
+    // skipped, as the matrix product would skip an identity factor.
+    vec3_t v{0.0f, 0.0f, distance};
+    if (pitch != 0.0f) {
+        const float s = std::sin(pitch), c = std::cos(pitch);
+        v = {0.0f, -distance * s, distance * c};
+    }
+    if (yaw != 0.0f) {
+        const float s = std::sin(yaw), c = std::cos(yaw);
+        v = {v.x * c + v.z * s, v.y, -v.x * s + v.z * c};
+    }
+    return v;
+}
+
 void camera_eye(const raw_camera_t& c, float eye[3])
 {
-    // (0, 0, -d) about X by pitch: (0, d sin p, -d cos p); then about Y by yaw.
-    const float y = c.distance * std::sin(c.pitch);
-    const float z = -c.distance * std::cos(c.pitch);
-    eye[0] = c.x + z * std::sin(c.yaw);
-    eye[1] = c.y + y;
-    eye[2] = c.z + z * std::cos(c.yaw);
+    const vec3_t offset = orbit_vector(c.yaw, c.pitch, -c.distance);
+    eye[0] = c.x + offset.x;
+    eye[1] = c.y + offset.y;
+    eye[2] = c.z + offset.z;
 }
 
 namespace {

@@ -56,7 +56,13 @@ inline void apply_world_transform(const matrix_holder_t& holder) { apply_world_t
 
 // Camera from an eye and the point it looks at.
 raw_camera_t camera_from_eye(const float eye[3], const float target[3]);
-// Eye of a camera: target plus (0, 0, -distance) rotated about X by pitch, then about Y by yaw.
+// The offset of a point orbiting the origin: (0, 0, distance) turned by pitch about X, then by yaw
+// about Y (row vectors, as D3DX). A distance of 0 gives the origin.
+struct vec3_t {
+    float x, y, z;
+};
+vec3_t orbit_vector(float yaw, float pitch, float distance);
+// Eye of a camera: target plus orbit_vector(yaw, pitch, -distance).
 void camera_eye(const raw_camera_t& camera, float eye[3]);
 
 // 1 (point) when the display scale is exactly 1.0, else 2 (linear); fixed at the first call.

@@ -39,8 +39,7 @@ struct record_t {
     double screen_aspect = 16.0 / 9.0;
     // Minification and magnification kinds: 0 point, 1 linear, 2 or more anisotropic.
     std::int32_t texture_filter_kind[2] = {1, 1};
-    // 0 while fixed-function drawing must not take a shader path.
-    std::int32_t shader_use_switch = 1;
+    // Mip-mapping of the 3D scene's samplers ("MipMap").
     std::int32_t mipmap_enabled = 1;
 };
 

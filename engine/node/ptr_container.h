@@ -74,6 +74,13 @@ public:
         }
     }
 
+    // Forgets the entry of a node; it is dropped at the next safe moment.
+    void remove(const Node* node)
+    {
+        for (auto& p : entries_)
+            if (traits::live(p) && traits::lock(p).get() == node)
+                p = Ptr{};
+    }
     // Appends an entry, first dropping expired entries at both ends when no walk runs.
     void append(Ptr p)
     {

@@ -48,6 +48,8 @@ public:
 
     const std::string& name() const { return name_; }
     const std::wstring& path() const { return path_; }
+    // The path named in error lines (a caller that reads the file itself sets it).
+    void SetPath(const wchar_t* path) { path_ = path != nullptr ? path : L""; }
     // The line (from 1) holding the byte at offset; the last line for offsets past the text.
     int LineOf(std::size_t offset) const;
 

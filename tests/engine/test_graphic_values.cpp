@@ -3,6 +3,7 @@
 
 #include "engine/graphic/blend.h"
 #include "engine/graphic/guards.h"
+#include "graphics/field/field_switches.h"
 #include "engine/graphic/shared_values.h"
 #include "engine_test_support.h"
 
@@ -124,6 +125,24 @@ TEST_F(GraphicValues, DefaultCameraAndPerspective)
     EXPECT_EQ(default_viewport()->Width, 1280u);
 }
 
+TEST_F(GraphicValues, OrbitVectorTurnsByPitchThenYaw)
+{
+    struct {
+        float yaw, pitch, distance, x, y, z;
+    } cases[] = {
+        {0.0f, 0.0f, 10.0f, 0.0f, 0.0f, 10.0f},
+        {1.5707964f, 0.0f, 10.0f, 10.0f, 0.0f, 0.0f},
+        {0.0f, 1.5707964f, 10.0f, 0.0f, -10.0f, 0.0f},
+        {1.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const vec3_t v = orbit_vector(c.yaw, c.pitch, c.distance);
+        EXPECT_NEAR(v.x, c.x, 1e-5);
+        EXPECT_NEAR(v.y, c.y, 1e-5);
+        EXPECT_NEAR(v.z, c.z, 1e-5);
+    }
+}
+
 TEST_F(GraphicValues, Filter2dIsFixedAtItsFirstCall)
 {
     tovel::host::record.display_scale = 1.5;
@@ -151,12 +170,12 @@ TEST_F(GraphicValues, StridedCopyZeroesTheRestOfLongerRecords)
 
 TEST_F(GraphicValues, InvertedTextureRestoresTheShaderSwitchWithoutADevice)
 {
-    tovel::host::record.shader_use_switch = 1;
+    shaders_allowed = 1;
     {
         auto_invert_texture01_t invert;
-        EXPECT_EQ(tovel::host::record.shader_use_switch, 0);
+        EXPECT_EQ(shaders_allowed, 0);
     }
-    EXPECT_EQ(tovel::host::record.shader_use_switch, 1);
+    EXPECT_EQ(shaders_allowed, 1);
 }
 
 TEST_F(GraphicValues, ChildFilterFollowsTheMatrix)

@@ -45,4 +45,24 @@ if "$run" "$tool" build "$(win "$out/long.json")" "$(win "$out/long.dat")" 2>/de
   echo "over-long name accepted"; exit 1
 fi
 [[ ! -e "$out/long.dat" ]] || { echo "half-built voice file left"; exit 1; }
+# Image fonts: glyph codes outside 0-4095 are named by the check; the good glyph still counts.
+cat > "$out/btChCode.json" <<'JSON'
+{"type": "btChCode", "records": [{"font": 3, "e0_code": -5, "e1_code": 4096, "e2_code": 70000,
+                                  "e3_code": 7, "e3_image": 1, "e4_code": -1, "e5_code": -1}]}
+JSON
+"$run" "$tool" build "$(win "$out/btChCode.json")" "$(win "$out/btChCode.dat")" >/dev/null
+got=$("$run" "$tool" check "$(win "$out/btChCode.dat")" btChCode | tr -d '\r')
+for code in -5 4096 70000; do
+  [[ "$got" == *"font 3: glyph code $code is outside 0-4095"* ]] || { echo "glyph code $code not reported: $got"; exit 1; }
+done
+[[ "$got" != *"glyph code 7 "* && "$got" == *": 1 records" ]] || { echo "charcode check: $got"; exit 1; }
+# An icon record 0 pixels wide cannot be an icon sheet.
+cat > "$out/btImage.json" <<'JSON'
+{"type": "btImage", "records": [{"id": 5, "left": 3, "right": 3, "bottom": 16, "file": "icons"},
+                                {"id": 6, "right": 4, "bottom": 4, "file": "icons"}]}
+JSON
+"$run" "$tool" build "$(win "$out/btImage.json")" "$(win "$out/btImage.dat")" >/dev/null
+got=$("$run" "$tool" check "$(win "$out/btImage.dat")" btImage | tr -d '\r')
+[[ "$got" == *"image 5 is narrower than 1 pixel"* && "$got" != *"image 6 "* && "$got" == *": 2 records" ]] ||
+  { echo "image check: $got"; exit 1; }
 echo "fldtool checks passed"

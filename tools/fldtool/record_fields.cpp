@@ -7,7 +7,9 @@
 #include "battle/floor/floor_tables.h"
 #include "data/info_records.h"
 #include "input_audio/sound/sound_play.h"
+#include "foundation/log/debug_log.h"
 #include "ui/legacy/main_frame.h"
+#include "ui/widget/image_tables.h"
 
 namespace fldtool {
 namespace {
@@ -31,6 +33,60 @@ size_t check_main_frame(const std::wstring& folder, const std::wstring& stem)
 {
     MainFrameMetrics metrics;
     return LoadMainFrameFile((folder + L"\\" + stem + L".dat").c_str(), metrics) ? 1 : 0;
+}
+
+// The image table, and every record the game would refuse as an icon sheet (logged).
+size_t check_images(const std::wstring& folder, const std::wstring& stem)
+{
+    tovel::data::set_data_folder(folder);
+    size_t n = 0;
+    {
+        tovel::widget::image_table_t table(stem.c_str());
+        for (const tovel::widget::imageinf_t& record : table) {
+            std::string why;
+            if (tovel::widget::icon_division(record, &why) == 0)
+                debug_printf("%s", why.c_str());
+            ++n;
+        }
+    }
+    tovel::data::reset_data_folder();
+    return n;
+}
+
+// The character-code table, and the glyph-table build of every image font in it (rejected
+// entries are logged by the build).
+size_t check_charcodes(const std::wstring& folder, const std::wstring& stem)
+{
+    tovel::data::set_data_folder(folder);
+    size_t n = 0;
+    {
+        tovel::widget::charcode_table_t table(stem.c_str());
+        n = table.size();
+        for (const tovel::widget::charcodeinf_t* r = table.begin(); r != table.end();) {
+            auto [lo, hi] = table.equal_range(r->font_id);
+            tovel::widget::build_glyph_table(lo, hi);
+            r = hi;
+        }
+    }
+    tovel::data::reset_data_folder();
+    return n;
+}
+
+// The six 20-byte entries of a character-code record, each with its glyph and its kerning view.
+void add_charcode_entries(std::vector<field_t>& fields)
+{
+    for (size_t i = 0; i < 6; ++i) {
+        const std::string e = "e" + std::to_string(i) + "_";
+        const size_t at = 4 + 20 * i;
+        fields.push_back({e + "code", at, field_kind::i32, 1});
+        fields.push_back({e + "image", at + 4, field_kind::i32, 1});
+        fields.push_back({e + "bearing", at + 8, field_kind::f32, 1});
+        fields.push_back({e + "advance", at + 12, field_kind::f32, 1});
+        fields.push_back({e + "width", at + 16, field_kind::f32, 1});
+        fields.push_back({e + "first", at + 4, field_kind::u16, 1});
+        fields.push_back({e + "second", at + 6, field_kind::u16, 1});
+        fields.push_back({e + "adjust", at + 8, field_kind::f32, 1});
+    }
 }
 
 template <typename M>
@@ -191,6 +247,22 @@ std::vector<record_type_t> build_types()
                  {{"name", 0, field_kind::wtext, 32}, {"format", 64, field_kind::wtext, 32},
                   {"shift", 128, field_kind::i32, 1}, {"colour", 132, field_kind::u32, 1}},
                  check_speaker_names});
+    // The image table and the image fonts of the node widgets. A character-code entry is a glyph
+    // (code, image, bearing, advance, width) or, with code -1, a kerning pair (first, second,
+    // adjust); an entry that is neither must say code -1.
+    using tovel::widget::imageinf_t;
+    t.push_back({"btImage", sizeof(imageinf_t),
+                 {FIELD(imageinf_t, id), FIELD(imageinf_t, icon), FIELD(imageinf_t, anchor_x),
+                  FIELD(imageinf_t, anchor_y), FIELD(imageinf_t, left), FIELD(imageinf_t, top),
+                  FIELD(imageinf_t, right), FIELD(imageinf_t, bottom),
+                  {"file", offsetof(imageinf_t, file), field_kind::text, 32}},
+                 check_images});
+    {
+        record_type_t charcodes{"btChCode", sizeof(tovel::widget::charcodeinf_t),
+                                {{"font", 0, field_kind::i32, 1}}, check_charcodes};
+        add_charcode_entries(charcodes.fields);
+        t.push_back(std::move(charcodes));
+    }
     // Floor tables: room layouts by floor key, scenery fields by name.
     using tovel::stratum::roominf_t;
     using tovel::stratum::fieldinf_t;

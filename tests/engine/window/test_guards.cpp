@@ -16,6 +16,7 @@
 #include "engine/graphic/device_link.h"
 #include "engine/graphic/file_texture.h"
 #include "engine/graphic/guards.h"
+#include "graphics/field/field_switches.h"
 #include "engine/graphic/shared_values.h"
 #include "engine/node/draw_scope.h"
 
@@ -321,9 +322,9 @@ TEST_F(DeviceGuards, InvertedTextureStagesAreRestored)
         EXPECT_EQ(v, static_cast<DWORD>(D3DTOP_SUBTRACT));
         d->GetTextureStageState(2, D3DTSS_ALPHAOP, &v);
         EXPECT_EQ(v, static_cast<DWORD>(D3DTOP_DISABLE));
-        EXPECT_EQ(tovel::host::record.shader_use_switch, 0);
+        EXPECT_EQ(shaders_allowed, 0);
     }
-    EXPECT_EQ(tovel::host::record.shader_use_switch, 1);
+    EXPECT_EQ(shaders_allowed, 1);
     EXPECT_TRUE(snapshot(d) == before);
 }
 

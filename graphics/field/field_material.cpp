@@ -1,0 +1,476 @@
+// Field material drawing: the subset draw routines and the field effect's techniques.
+#include "graphics/field/field_material.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/log/debug_log.h"
+#include "foundation/platform/error_text.h"
+#include "graphics/d3d_app.h"
+#include "graphics/effect.h"
+#include "graphics/field/field_state.h"
+#include "graphics/field/material_extend.h"
+#include "graphics/field/shadow_map.h"
+#include "graphics/mesh/d3d_object.h"
+#include "graphics/texture.h"
+
+namespace {
+
+const char* const kTechniques[8] = {"DefaultMap", "DefaultMap2", "NormalMap",    "ParallaxMap",
+                                    "ReflectMap", "WaterMap",    "UnderMap",     "WaterUnderMap"};
+
+const char* const kFieldParameters[] = {"mP",         "mWV",        "vEyePos",       "AmbientColor", "LightObj",
+                                        "Material",   "LightSpecular", "Power",      "vFog",         "DecaleTex",
+                                        "mTex0",      "mTex1",      "NormalMap",     "WaterWave",    "ReflectMap",
+                                        "Aspect",     "ReflectEnable", "CubeMap",    "CubeEnable",   "UnderMap",
+                                        "UnderWave",  "HeightScale"};
+const char* const kShadowParameters[] = {"mP",       "mLVP", "mWVP",     "mWV",  "mTex0",       "SceneTex",
+                                         "ShadowTex", "TexSize", "Bias", "LightAmbient"};
+
+int g_technique = 2;
+
+ID3DXEffect* FieldEffect()
+{
+    D3DEffect* effect = field_state().effect;
+    return effect != nullptr ? effect->effect.get() : nullptr;
+}
+
+void EndFieldEffectIfCurrent()
+{
+    D3DEffect* effect = field_state().effect;
+    if (effect != nullptr && D3D_EffectInUse() == effect) {
+        effect->effect->EndPass();
+        effect->End();
+    }
+}
+
+IDirect3DBaseTexture9* Base(D3DTexture* texture)
+{
+    return texture != nullptr ? texture->texture.get() : nullptr;
+}
+
+void SetFieldEffectParams(IDirect3DDevice9Ex* device, D3DTexture* decal, D3DTexture* normal, D3DTexture* reflect,
+                          D3DTexture* cube, D3DTexture* under, float wave, float under_wave, float height)
+{
+    ID3DXEffect* fx = FieldEffect();
+    if (fx == nullptr)
+        return;
+    D3DXMATRIX world, view;
+    device->GetTransform(D3DTS_WORLD, &world);
+    device->GetTransform(D3DTS_VIEW, &view);
+    const D3DXMATRIX wv = world * view;
+    fx->SetMatrix("mWV", &wv);
+    D3DXMATRIX inverse;
+    D3DXVECTOR4 eye(0, 0, 0, 1);
+    if (D3DXMatrixInverse(&inverse, nullptr, &wv) != nullptr)
+        D3DXVec4Transform(&eye, &eye, &inverse);
+    fx->SetVector("vEyePos", &eye);
+    DWORD lighting = FALSE, ambient = 0;
+    device->GetRenderState(D3DRS_LIGHTING, &lighting);
+    device->GetRenderState(D3DRS_AMBIENT, &ambient);
+    const D3DXVECTOR4 ambient_colour =
+        lighting ? D3DXVECTOR4(((ambient >> 16) & 0xFF) / 255.0f, ((ambient >> 8) & 0xFF) / 255.0f,
+                               (ambient & 0xFF) / 255.0f, 0.0f)
+                 : D3DXVECTOR4(0, 0, 0, 0);
+    fx->SetVector("AmbientColor", &ambient_colour);
+    D3DXMATRIX world_inverse;
+    if (D3DXMatrixInverse(&world_inverse, nullptr, &world) == nullptr)
+        D3DXMatrixIdentity(&world_inverse);
+    D3DLIGHT9 lights[8];
+    D3DCAPS9 caps{};
+    device->GetDeviceCaps(&caps);
+    for (DWORD i = 0; i < 8; ++i) {
+        D3DLIGHT9& l = lights[i];
+        std::memset(&l, 0, sizeof l);
+        BOOL on = FALSE;
+        if (i >= caps.MaxActiveLights || FAILED(device->GetLightEnable(i, &on)) || !on ||
+            FAILED(device->GetLight(i, &l))) {
+            std::memset(&l, 0, sizeof l);
+            l.Type = static_cast<D3DLIGHTTYPE>(0x7FFFFFFF);
+            l.Attenuation0 = 1.0f;
+            continue;
+        }
+        D3DXVECTOR3 direction(l.Direction.x, l.Direction.y, l.Direction.z), position(l.Position.x, l.Position.y,
+                                                                                      l.Position.z);
+        D3DXVec3TransformNormal(&direction, &direction, &world_inverse);
+        D3DXVec3Normalize(&direction, &direction);
+        D3DXVec3TransformCoord(&position, &position, &world_inverse);
+        l.Direction = {direction.x, direction.y, direction.z};
+        l.Position = {position.x, position.y, position.z};
+        if (!lighting) {
+            l.Diffuse = {1, 1, 1, 1};
+            l.Specular = {0, 0, 0, 0};
+            l.Ambient = {0, 0, 0, 0};
+        }
+        if (l.Type == D3DLIGHT_DIRECTIONAL) {
+            l.Position = {0, 0, 0};
+            l.Range = l.Falloff = 0.0f;
+            l.Attenuation0 = 1.0f;
+            l.Attenuation1 = l.Attenuation2 = 0.0f;
+            l.Theta = lighting ? 1.0f : 0.0f;
+            l.Phi = lighting ? 0.0f : 1.0f;
+        } else if (l.Type == D3DLIGHT_POINT) {
+            l.Direction = {0, 0, 0};
+            l.Range = 1.0f;
+            l.Falloff = l.Theta = l.Phi = 0.0f;
+        } else if (l.Type == D3DLIGHT_SPOT) {
+            l.Attenuation0 = 1.0f;
+            l.Attenuation1 = l.Attenuation2 = 0.0f;
+        }
+    }
+    fx->SetValue("LightObj", lights, sizeof lights);
+    D3DMATERIAL9 material{};
+    device->GetMaterial(&material);
+    fx->SetValue("Material", &material, sizeof material);
+    const D3DXVECTOR4 specular = lighting ? D3DXVECTOR4(material.Specular.r, material.Specular.g, material.Specular.b,
+                                                        material.Specular.a)
+                                          : D3DXVECTOR4(0, 0, 0, 0);
+    fx->SetVector("LightSpecular", &specular);
+    fx->SetFloat("Power", material.Power);
+    DWORD fog = FALSE, start_bits = 0, end_bits = 0;
+    device->GetRenderState(D3DRS_FOGENABLE, &fog);
+    D3DXVECTOR4 fog_vector(0, 0, 0, 0);
+    if (fog && SUCCEEDED(device->GetRenderState(D3DRS_FOGSTART, &start_bits)) &&
+        SUCCEEDED(device->GetRenderState(D3DRS_FOGEND, &end_bits))) {
+        float start = 0.0f, end = 0.0f;
+        std::memcpy(&start, &start_bits, sizeof start);
+        std::memcpy(&end, &end_bits, sizeof end);
+        if (end != start)
+            fog_vector = {end / (end - start), -1.0f / (end - start), 0, 0};
+    }
+    fx->SetVector("vFog", &fog_vector);
+    fx->SetTexture("DecaleTex", Base(decal));
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        D3DXMATRIX tex;
+        DWORD flags = D3DTTFF_DISABLE;
+        device->GetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
+        if (flags == D3DTTFF_DISABLE ||
+            FAILED(device->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &tex)))
+            D3DXMatrixIdentity(&tex);
+        fx->SetMatrix(stage == 0 ? "mTex0" : "mTex1", &tex);
+    }
+    if (g_technique >= 2) {
+        if (normal != nullptr)
+            fx->SetTexture("NormalMap", Base(normal));
+        if (reflect != nullptr || cube != nullptr)
+            fx->SetFloat("WaterWave", wave);
+        if (reflect != nullptr) {
+            fx->SetTexture("ReflectMap", Base(reflect));
+            // The aspect of the reflection image, guarded against an empty target.
+            const float aspect = reflect->tex_width != 0
+                                     ? static_cast<float>(reflect->tex_height) / static_cast<float>(reflect->tex_width)
+                                     : 1.0f;
+            fx->SetFloat("Aspect", aspect);
+        }
+        fx->SetBool("ReflectEnable", reflect != nullptr);
+        if (cube != nullptr)
+            fx->SetTexture("CubeMap", Base(cube));
+        fx->SetBool("CubeEnable", cube != nullptr);
+        if (under != nullptr) {
+            fx->SetTexture("UnderMap", Base(under));
+            fx->SetFloat("UnderWave", under_wave);
+        }
+        fx->SetFloat("HeightScale", height);
+    }
+    fx->CommitChanges();
+}
+
+void SetStageTexture(IDirect3DDevice9Ex* device, DWORD stage, D3DTexture* texture)
+{
+    const HRESULT hr = device->SetTexture(stage, Base(texture));
+    if (FAILED(hr))
+        debug_printf("%s: %s", "D3D_SetTexture", GetHResultText(hr));
+}
+
+void DrawOnce(D3DMesh* container, const FieldSubset& subset)
+{
+    if (container->MeshData.pMesh != nullptr)
+        container->MeshData.pMesh->DrawSubset(static_cast<DWORD>(subset.material));
+}
+
+// Draws with the material's depth and culling options.
+void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, const FieldSubset& subset, bool reversed,
+                            bool mirrored)
+{
+    const SFieldMaterialExtend* m = subset.extension.get();
+    const int z_enable = m != nullptr ? m->zEnable : MATERIAL_UNSET;
+    const int z_write = m != nullptr ? m->zWrite : MATERIAL_UNSET;
+    const int cull = m != nullptr ? m->cullMode : MATERIAL_UNSET;
+    const DWORD r = (reversed ? 1u : 0u) ^ (mirrored ? 1u : 0u);
+    DWORD old_z = 0, old_write = 0, old_src = 0, old_dest = 0, old_cull = 0;
+    if (z_enable != MATERIAL_UNSET) {
+        device->GetRenderState(D3DRS_ZENABLE, &old_z);
+        device->SetRenderState(D3DRS_ZENABLE, static_cast<DWORD>(z_enable));
+    }
+    if (z_write != MATERIAL_UNSET) {
+        device->GetRenderState(D3DRS_ZWRITEENABLE, &old_write);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, z_write != 0);
+        if (z_write == 2) {
+            device->GetRenderState(D3DRS_SRCBLEND, &old_src);
+            device->GetRenderState(D3DRS_DESTBLEND, &old_dest);
+            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        }
+    }
+    auto two_sided = [&](bool back_first) {
+        device->SetRenderState(D3DRS_CULLMODE, back_first ? r + 2 : 3 - r);
+        DrawOnce(container, subset);
+        device->SetRenderState(D3DRS_CULLMODE, back_first ? 3 - r : r + 2);
+        DrawOnce(container, subset);
+    };
+    if (cull == MATERIAL_UNSET) {
+        if (subset.blend == FIELD_BLEND_COPYA && z_write != 2) {
+            DWORD src = 0, dest = 0;
+            device->GetRenderState(D3DRS_SRCBLEND, &src);
+            device->GetRenderState(D3DRS_DESTBLEND, &dest);
+            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+            DrawOnce(container, subset);
+            device->SetRenderState(D3DRS_SRCBLEND, src);
+            device->SetRenderState(D3DRS_DESTBLEND, dest);
+            DrawOnce(container, subset);
+        } else if (subset.blend >= FIELD_BLEND_ALPHA0 && subset.blend <= FIELD_BLEND_ALPHA3) {
+            device->GetRenderState(D3DRS_CULLMODE, &old_cull);
+            two_sided(true);
+            device->SetRenderState(D3DRS_CULLMODE, old_cull);
+        } else {
+            DrawOnce(container, subset);
+        }
+    } else {
+        device->GetRenderState(D3DRS_CULLMODE, &old_cull);
+        if (cull == 12) {
+            two_sided(true);
+        } else if (cull == 13) {
+            two_sided(false);
+        } else {
+            DWORD c = static_cast<DWORD>(cull);
+            if (mirrored && (c == 2 || c == 3))
+                c = 5 - c;
+            device->SetRenderState(D3DRS_CULLMODE, c);
+            DrawOnce(container, subset);
+        }
+        device->SetRenderState(D3DRS_CULLMODE, old_cull);
+    }
+    if (z_enable != MATERIAL_UNSET)
+        device->SetRenderState(D3DRS_ZENABLE, old_z);
+    if (z_write != MATERIAL_UNSET) {
+        device->SetRenderState(D3DRS_ZWRITEENABLE, old_write);
+        if (z_write == 2) {
+            device->SetRenderState(D3DRS_SRCBLEND, old_src);
+            device->SetRenderState(D3DRS_DESTBLEND, old_dest);
+        }
+    }
+}
+
+D3DTexture* ContainerTexture(const std::vector<D3DTexture*>& textures, int material)
+{
+    return material >= 0 && static_cast<std::size_t>(material) < textures.size()
+               ? textures[static_cast<std::size_t>(material)]
+               : nullptr;
+}
+
+} // namespace
+
+const char* FieldTechniqueName(int number)
+{
+    return number >= 0 && number < 8 ? kTechniques[number] : nullptr;
+}
+
+HRESULT SetFieldTechnique(int number)
+{
+    ID3DXEffect* fx = FieldEffect();
+    const char* name = FieldTechniqueName(number);
+    if (fx == nullptr || name == nullptr)
+        return E_FAIL;
+    g_technique = number;
+    D3DXHANDLE technique = fx->GetTechniqueByName(name);
+    if (technique == nullptr)
+        return E_FAIL;
+    HRESULT hr = fx->SetTechnique(technique);
+    if (SUCCEEDED(hr))
+        hr = field_state().effect->Begin();
+    if (SUCCEEDED(hr))
+        hr = fx->BeginPass(0);
+    return FAILED(hr) ? hr : 0;
+}
+
+const char* const* FieldEffectParameterNames(int* count)
+{
+    *count = static_cast<int>(sizeof kFieldParameters / sizeof kFieldParameters[0]);
+    return kFieldParameters;
+}
+
+const char* const* ShadowEffectParameterNames(int* count)
+{
+    *count = static_cast<int>(sizeof kShadowParameters / sizeof kShadowParameters[0]);
+    return kShadowParameters;
+}
+
+void BuildScrollMatrix(const D3DXVECTOR2& vector, bool has_frames, float t, D3DXMATRIX* out, int stage)
+{
+    auto frac = [](float v) { return v - std::trunc(v); };
+    const float b = frac(vector.x * t), a = frac(vector.y * t);
+    if (stage == 0) {
+        D3DXMatrixIdentity(out);
+    } else {
+        D3DXMATRIX scale, rotation;
+        if (has_frames)
+            D3DXMatrixScaling(&scale, 0.98f, 0.98f, 1.0f);
+        else
+            D3DXMatrixScaling(&scale, 0.6f, 0.5f, 1.0f);
+        D3DXMatrixRotationZ(&rotation, 0.0628f);
+        *out = scale * rotation;
+    }
+    // A texture transform with COUNT2 reads its translation from the third row.
+    out->_31 = b;
+    out->_32 = a;
+}
+
+int AnimeFrameIndex(int n, double model_time, float cycle_time)
+{
+    if (n <= 0 || !(cycle_time > 0.0f) || !std::isfinite(model_time))
+        return 0;
+    const double k = std::floor(static_cast<double>(n) * model_time / cycle_time);
+    double index = std::fmod(k, static_cast<double>(n));
+    if (index < 0)
+        index += n;
+    return static_cast<int>(index);
+}
+
+int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset* subset, void*)
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    SFieldMaterialExtend* m = subset->extension.get();
+    if (device == nullptr || m == nullptr)
+        return 0;
+    FieldSharedState& s = field_state();
+    const std::uint32_t pass = s.pass_flags;
+    const std::uint32_t water_bits = MATERIAL_WATER_WAVES | MATERIAL_REFLECT;
+    if ((subset->flags & water_bits) && (pass & (FIELD_PASS_UNDER | FIELD_PASS_REFLECT)) &&
+        (subset->flags & MATERIAL_WATER))
+        return 1;
+    if ((pass & FIELD_PASS_REFLECT) ? (subset->flags & MATERIAL_REFLECT_CASTER_OFF)
+                                    : (subset->flags & MATERIAL_REFLECT_CASTER_ON))
+        return 1;
+    DWORD fog = FALSE, lighting = FALSE;
+    device->GetRenderState(D3DRS_FOGENABLE, &fog);
+    device->GetRenderState(D3DRS_LIGHTING, &lighting);
+    const bool fog_off = (subset->flags & MATERIAL_FOG_DISABLE) && fog;
+    const bool light_off = (subset->flags & MATERIAL_LIGHT_DISABLE) && lighting;
+    if (fog_off)
+        device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    if (light_off)
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    D3DTexture* texture = ContainerTexture(container->textures, subset->material);
+    if (!m->animeFrames.empty()) {
+        const int k = AnimeFrameIndex(static_cast<int>(m->animeFrames.size()), model->time, m->animeValue);
+        if (m->animeFrames[static_cast<std::size_t>(k)] != nullptr)
+            texture = m->animeFrames[static_cast<std::size_t>(k)];
+    }
+    if (container->pMaterials != nullptr && static_cast<DWORD>(subset->material) < container->NumMaterials)
+        device->SetMaterial(&container->pMaterials[subset->material].MatD3D);
+    if (m->zBias != 0.0f) {
+        DWORD bits = 0;
+        std::memcpy(&bits, &m->zBias, sizeof bits);
+        device->SetRenderState(D3DRS_DEPTHBIAS, bits);
+    }
+    const int scrolls = std::clamp(m->scrollCount, 0, 2);
+    for (int i = 0; i < scrolls; ++i) {
+        float t = static_cast<float>(model->time);
+        D3DXVECTOR2 vector(m->scrollValue1, m->scrollValue2);
+        const float period = m->scrollValue3;
+        if (period != 0.0f) {
+            t = std::cos(2.0f * 3.14159265f * std::fmod(static_cast<float>(model->time), period) / period);
+            if (t < 0.0f) {
+                t = -t;
+                vector = -vector;
+            }
+        }
+        D3DXMATRIX matrix;
+        BuildScrollMatrix(vector, !m->animeFrames.empty(), t, &matrix, i);
+        D3D_SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + i), matrix);
+        device->SetTextureStageState(static_cast<DWORD>(i), D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    }
+    const bool reversed = (pass & FIELD_PASS_REFLECT) != 0;
+    const bool mirrored = (model->flags & MODEL_SWAP_CULL) != 0;
+    if (pass & FIELD_PASS_SHADOW_DEPTH) {
+        if ((subset->flags & MATERIAL_CASTER) && s.shadow != nullptr && s.shadow->effect() != nullptr) {
+            s.shadow->effect()->SetTexture("SceneTex", Base(texture));
+            s.shadow->SetShadowMatrices(true, true);
+            s.shadow->effect()->CommitChanges();
+            DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
+        }
+    } else if (pass & FIELD_PASS_SHADOW_RECEIVE) {
+        if ((subset->flags & MATERIAL_RECEIVER) && s.shadow != nullptr && s.shadow->effect() != nullptr) {
+            s.shadow->effect()->SetTexture("SceneTex", Base(texture));
+            s.shadow->SetShadowMatrices(false, true);
+            s.shadow->effect()->SetFloat("LightAmbient", 1.0f - s.shadow->density);
+            s.shadow->effect()->CommitChanges();
+            DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
+        }
+    } else {
+        D3DTexture* second = ContainerTexture(container->second_textures, subset->material);
+        if (FieldEffect() != nullptr && texture != nullptr &&
+            SUCCEEDED(SetFieldTechnique(scrolls >= 2 ? 1 : 0))) {
+            SetFieldEffectParams(device, texture, second, nullptr, nullptr, nullptr, 0.06f, 0.02f, 0.03f);
+        }
+        if (second != nullptr && (subset->flags & MATERIAL_MULTI)) {
+            device->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+            device->SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+            device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+            device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+            SetStageTexture(device, 0, texture);
+            SetStageTexture(device, 1, second);
+            DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
+            device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+            device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+            device->SetTexture(1, nullptr);
+        } else if (scrolls < 2) {
+            SetStageTexture(device, 0, texture);
+            DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
+        } else {
+            device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE2X);
+            device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE2X);
+            device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+            device->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+            device->SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+            SetStageTexture(device, 0, texture);
+            SetStageTexture(device, 1, texture);
+            DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
+            device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+            device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+            device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+            device->SetTexture(1, nullptr);
+        }
+    }
+    for (int i = 0; i < scrolls; ++i)
+        device->SetTextureStageState(static_cast<DWORD>(i), D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    if (m->zBias != 0.0f)
+        device->SetRenderState(D3DRS_DEPTHBIAS, 0);
+    if (fog_off)
+        device->SetRenderState(D3DRS_FOGENABLE, fog);
+    if (light_off)
+        device->SetRenderState(D3DRS_LIGHTING, lighting);
+    EndFieldEffectIfCurrent();
+    return 1;
+}
+
+int DrawFieldClip(CModel*, D3DFrame*, D3DMesh* container, FieldSubset* subset, void*)
+{
+    DrawOnce(container, *subset);
+    return 1;
+}
+
+int DrawFieldTrans(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset* subset, void* context)
+{
+    // Fading is driven by UpdateFieldTrans; drawn like an ordinary material in every pass.
+    return DrawFieldMaterial(model, frame, container, subset, context);
+}
+
+int UpdateFieldTrans(CModel*, D3DFrame*, D3DMesh*, FieldSubset*, void*, double)
+{
+    return 1;
+}

@@ -1,0 +1,621 @@
+// The field model: loading and sharing meshes, per-container subsets, advance, visibility,
+// layer draws and draw-list collection.
+#include "graphics/field/field_model.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "foundation/log/debug_log.h"
+#include "foundation/platform/error_text.h"
+#include "graphics/d3d_app.h"
+#include "graphics/field/field_scene.h"
+#include "graphics/field/geometry.h"
+#include "graphics/field/material_extend.h"
+#include "graphics/mesh/d3d_object.h"
+#include "graphics/texture.h"
+
+FieldSubset::FieldSubset() = default;
+FieldSubset::FieldSubset(FieldSubset&&) noexcept = default;
+FieldSubset& FieldSubset::operator=(FieldSubset&&) noexcept = default;
+FieldSubset::~FieldSubset() = default;
+
+namespace {
+
+std::vector<CModel*>& model_list()
+{
+    static std::vector<CModel*> list;
+    return list;
+}
+
+std::unordered_map<D3DMesh*, FieldContainerData>& container_data()
+{
+    static std::unordered_map<D3DMesh*, FieldContainerData> data;
+    return data;
+}
+
+// MeshFieldData blocks we attached (a mesh's user buffer may hold someone else's data).
+std::unordered_set<const void*>& field_blocks()
+{
+    static std::unordered_set<const void*> blocks;
+    return blocks;
+}
+
+void FlushSkinning()
+{
+    if (D3D_SkinningPending())
+        D3D_FlushBackgroundLoads();
+    else
+        D3D_SyncSkinningQueue();
+}
+
+// The distinct vertices the faces of the ranges name.
+std::vector<std::uint32_t> RangeVertices(ID3DXMesh* mesh, const std::vector<D3DXATTRIBUTERANGE>& ranges)
+{
+    std::vector<std::uint32_t> out;
+    if (mesh == nullptr || ranges.empty())
+        return out;
+    const bool wide = (mesh->GetOptions() & D3DXMESH_32BIT) != 0;
+    void* data = nullptr;
+    if (FAILED(mesh->LockIndexBuffer(D3DLOCK_READONLY, &data)) || data == nullptr)
+        return out;
+    const DWORD faces = mesh->GetNumFaces();
+    const DWORD vertices = mesh->GetNumVertices();
+    std::vector<bool> seen(vertices, false);
+    for (const D3DXATTRIBUTERANGE& range : ranges) {
+        const DWORD end = std::min<DWORD>(faces, range.FaceStart + range.FaceCount);
+        for (DWORD f = range.FaceStart; f < end; ++f)
+            for (DWORD k = 0; k < 3; ++k) {
+                const std::uint32_t v = wide ? static_cast<const std::uint32_t*>(data)[f * 3 + k]
+                                             : static_cast<const std::uint16_t*>(data)[f * 3 + k];
+                if (v < vertices && !seen[v]) {
+                    seen[v] = true;
+                    out.push_back(v);
+                }
+            }
+    }
+    mesh->UnlockIndexBuffer();
+    return out;
+}
+
+struct PrepareWalk {
+    CModel* model;
+    MeshFieldData* data;
+    FieldPrepareCallback prepare;
+    void* context;
+};
+
+HRESULT PrepareFrame(PrepareWalk& walk, D3DFrame* frame)
+{
+    for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
+        for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
+             c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
+            FieldContainerData& data = container_data()[c];
+            if (data.prepared++ >= 1)
+                continue;
+            ID3DXMesh* mesh = c->MeshData.pMesh;
+            if (mesh == nullptr)
+                continue;
+            DWORD entries = 0;
+            mesh->GetAttributeTable(nullptr, &entries);
+            std::vector<D3DXATTRIBUTERANGE> table(entries);
+            if (entries != 0)
+                mesh->GetAttributeTable(table.data(), &entries);
+            data.subsets.resize(c->NumMaterials);
+            if (D3DMesh::SetWorldTransform(c, frame) == S_OK && c->pSkinInfo != nullptr)
+                D3D_SkinNow(walk.model->mesh, c);
+            D3DApplication* app = D3D_GetApplication();
+            D3DXMATRIX world;
+            if (app != nullptr)
+                world = app->world;
+            else
+                D3DXMatrixIdentity(&world);
+            D3DXVECTOR3 lo, hi;
+            if (SUCCEEDED(ComputeMeshBounds(mesh, &lo, &hi, &world))) {
+                D3DXVec3Minimize(&walk.data->boundsMin, &walk.data->boundsMin, &lo);
+                D3DXVec3Maximize(&walk.data->boundsMax, &walk.data->boundsMax, &hi);
+            }
+            for (DWORD i = 0; i < c->NumMaterials; ++i) {
+                FieldSubset& subset = data.subsets[i];
+                subset.material = static_cast<int>(i);
+                for (const D3DXATTRIBUTERANGE& range : table)
+                    if (range.AttribId == i && range.FaceCount != 0)
+                        subset.ranges.push_back(range);
+                if (subset.ranges.empty())
+                    continue;
+                subset.vertices = RangeVertices(mesh, subset.ranges);
+                subset.centre = {0, 0, 0};
+                D3DXVECTOR3 smin, smax;
+                if (!subset.vertices.empty() && SUCCEEDED(ComputeSubsetBounds(mesh, subset.vertices, &smin, &smax)))
+                    subset.centre = (smin + smax) * 0.5f;
+                if (walk.prepare != nullptr) {
+                    const int result = walk.prepare(walk.model, frame, c, &subset, walk.context);
+                    if (result < 0)
+                        return static_cast<HRESULT>(result);
+                }
+            }
+            for (const FieldSubset& subset : data.subsets)
+                walk.data->highestLayer[subset.blend & 31] =
+                    std::max(walk.data->highestLayer[subset.blend & 31], subset.layer);
+        }
+        const HRESULT hr = PrepareFrame(walk, static_cast<D3DFrame*>(frame->pFrameFirstChild));
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+void ReleaseFieldSubsets(D3DFrame* frame)
+{
+    for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
+        for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
+             c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
+            auto it = container_data().find(c);
+            if (it != container_data().end() && --it->second.prepared <= 0)
+                container_data().erase(it);
+        }
+        ReleaseFieldSubsets(static_cast<D3DFrame*>(frame->pFrameFirstChild));
+    }
+}
+
+void ReleaseMeshFieldData(D3DObject* object, void*)
+{
+    ReleaseFieldSubsets(object->root);
+    field_blocks().erase(object->user_buffer.get());
+    object->user_buffer.reset();
+    object->release_callback = nullptr;
+}
+
+struct ScreenPoint {
+    float x, y;
+};
+
+ScreenPoint ProjectToViewport(const D3DXVECTOR3& p, const D3DXMATRIX& projection, const D3DVIEWPORT9& vp)
+{
+    D3DXVECTOR3 clip;
+    D3DXVec3TransformCoord(&clip, &p, &projection);
+    return {static_cast<float>(vp.X) + (1.0f + clip.x) * static_cast<float>(vp.Width) * 0.5f,
+            static_cast<float>(vp.Y) + (1.0f - clip.y) * static_cast<float>(vp.Height) * 0.5f};
+}
+
+// Reads D3DRS_CULLMODE and swaps clockwise and counter-clockwise; the destructor restores it.
+class CullSwap {
+public:
+    explicit CullSwap(bool active)
+    {
+        IDirect3DDevice9Ex* device = D3D_GetDevice();
+        if (!active || device == nullptr || FAILED(device->GetRenderState(D3DRS_CULLMODE, &saved_)))
+            return;
+        device_ = device;
+        DWORD swapped = saved_;
+        if (saved_ == D3DCULL_CW)
+            swapped = D3DCULL_CCW;
+        else if (saved_ == D3DCULL_CCW)
+            swapped = D3DCULL_CW;
+        device_->SetRenderState(D3DRS_CULLMODE, swapped);
+    }
+    ~CullSwap()
+    {
+        if (device_ != nullptr)
+            device_->SetRenderState(D3DRS_CULLMODE, saved_);
+    }
+    CullSwap(const CullSwap&) = delete;
+    CullSwap& operator=(const CullSwap&) = delete;
+
+private:
+    IDirect3DDevice9Ex* device_ = nullptr;
+    DWORD saved_ = 0;
+};
+
+} // namespace
+
+FieldContainerData* GetFieldContainerData(D3DMesh* container)
+{
+    auto it = container_data().find(container);
+    return it == container_data().end() ? nullptr : &it->second;
+}
+
+FieldDrawState& field_draw_state()
+{
+    static FieldDrawState state;
+    return state;
+}
+
+const std::vector<CModel*>& field_models()
+{
+    return model_list();
+}
+
+CModel::CModel()
+{
+    D3DXMatrixIdentity(&world);
+    D3DXMatrixIdentity(&local);
+    model_list().push_back(this);
+}
+
+CModel::~CModel()
+{
+    if (mesh != nullptr) {
+        if (mesh->refcount == 1 && mesh->release_callback == nullptr && fieldData() != nullptr) {
+            ReleaseFieldSubsets(mesh->root);
+            field_blocks().erase(mesh->user_buffer.get());
+            mesh->user_buffer.reset();
+        }
+        mesh->Release();
+        mesh = nullptr;
+    }
+    auto& list = model_list();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    UpdateFieldLayers();
+}
+
+void CModel::Release()
+{
+    if (--refCount <= 0)
+        delete this;
+}
+
+MeshFieldData* CModel::fieldData() const
+{
+    if (mesh == nullptr || !mesh->user_buffer || field_blocks().count(mesh->user_buffer.get()) == 0)
+        return nullptr;
+    return static_cast<MeshFieldData*>(mesh->user_buffer.get());
+}
+
+HRESULT CModel::Load(const wchar_t* path, void* context, const D3DXMATRIX* matrix, int force_duplicate,
+                     DWORD options, FieldPrepareCallback prepare)
+{
+    if (mesh != nullptr) {
+        mesh->Release();
+        mesh = nullptr;
+    }
+    if (path == nullptr)
+        return E_INVALIDARG;
+    if (D3D_SkinningPending())
+        D3D_FlushBackgroundLoads();
+    if (D3DObject* found = D3D_FindObject(PathFindFileNameW(path))) {
+        if (force_duplicate != 0 || found->HasAnimation()) {
+            mesh = found->Duplicate();
+            if (mesh == nullptr)
+                return E_FAIL;
+            mesh->SetEventCallback(nullptr, nullptr);
+        } else {
+            found->AddRef();
+            mesh = found;
+        }
+    } else {
+        HRESULT hr = S_OK;
+        mesh = D3D_LoadObject(path, options, &hr);
+        if (mesh == nullptr)
+            return FAILED(hr) ? hr : E_FAIL;
+    }
+    local = mesh->base;
+    if (matrix != nullptr)
+        local = local * *matrix;
+    if (fieldData() != nullptr)
+        return S_OK;
+
+    mesh->UpdateTransform(0.0);
+    D3DXMatrixIdentity(&mesh->root_transform);
+    mesh->flags |= kObjectFramesDirty;
+    mesh->UpdateTransform(0.0);
+    auto block = std::make_shared<MeshFieldData>();
+    block->boundsMin = {FLT_MAX, FLT_MAX, FLT_MAX};
+    block->boundsMax = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    std::fill(std::begin(block->highestLayer), std::end(block->highestLayer), -1);
+    mesh->user_buffer = block;
+    field_blocks().insert(block.get());
+    FieldDrawState& draw = field_draw_state();
+    draw.user = context;
+    PrepareWalk walk{this, block.get(), prepare, context};
+    const HRESULT hr = PrepareFrame(walk, mesh->root);
+    UpdateFieldLayers();
+    if (block->boundsMin.x <= block->boundsMax.x) {
+        block->centre = (block->boundsMin + block->boundsMax) * 0.5f;
+        const D3DXVECTOR3 span = block->boundsMax - block->boundsMin;
+        block->radius = 0.5f * D3DXVec3Length(&span);
+    } else {
+        block->centre = {0, 0, 0};
+        block->radius = 0.0f;
+    }
+    mesh->release_callback = ReleaseMeshFieldData;
+    mesh->release_user = nullptr;
+    return hr;
+}
+
+void CModel::UpdateFrames()
+{
+    if (mesh == nullptr)
+        return;
+    mesh->root_transform = local * world;
+    mesh->flags |= kObjectFramesDirty;
+    mesh->UpdateTransform(0.0);
+}
+
+void CModel::SetWorldMatrix(const D3DXMATRIX& matrix)
+{
+    world = matrix;
+    if (mesh == nullptr)
+        return;
+    mesh->root_transform = local * world;
+    mesh->flags |= kObjectFramesDirty;
+}
+
+void CModel::AdvanceFrame(D3DFrame* frame)
+{
+    FieldDrawState& draw = field_draw_state();
+    for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
+        for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
+             c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
+            if (c->pSkinInfo != nullptr)
+                D3D_QueueSkinning(mesh, c);
+            FieldContainerData* data = GetFieldContainerData(c);
+            if (data == nullptr)
+                continue;
+            bool placed = false;
+            for (FieldSubset& subset : data->subsets) {
+                if (subset.ranges.empty() || subset.advanceHook == nullptr || (subset.flags & draw.passMask) == 0)
+                    continue;
+                if (!placed) {
+                    D3DMesh::SetWorldTransform(c, frame);
+                    placed = true;
+                }
+                subset.advanceHook(this, frame, c, &subset, draw.user, draw.step);
+            }
+        }
+        AdvanceFrame(static_cast<D3DFrame*>(frame->pFrameFirstChild));
+    }
+}
+
+void CModel::Advance(double seconds, void* user)
+{
+    if (mesh == nullptr)
+        return;
+    double step = seconds;
+    if (flags & MODEL_FOLLOW_FIELD_CLOCK) {
+        const double clock = FieldClock();
+        step = std::max(0.0, clock - time);
+        time = clock;
+    } else {
+        time += seconds * speed;
+    }
+    mesh->UpdateTransform(step);
+    mesh->root_transform = local * world;
+    mesh->flags |= kObjectFramesDirty;
+    mesh->UpdateTransform(0.0);
+    FieldDrawState& draw = field_draw_state();
+    draw.user = user;
+    draw.passMask = 0xFFFFFFFFu;
+    draw.step = step * speed;
+    AdvanceFrame(mesh->root);
+}
+
+bool CModel::IsVisible() const
+{
+    const MeshFieldData* data = fieldData();
+    D3DApplication* app = D3D_GetApplication();
+    if (data == nullptr || app == nullptr)
+        return false;
+    const D3DXMATRIX m = local * world * app->view;
+    D3DXVECTOR3 c;
+    D3DXVec3TransformCoord(&c, &data->centre, &m);
+    const float r = data->radius;
+    const float z_near = app->z_near, z_far = app->z_far;
+    if (z_near > c.z + r || c.z - r > z_far)
+        return false;
+    if (IDirect3DDevice9Ex* device = D3D_GetDevice()) {
+        DWORD fog = FALSE, end_bits = 0;
+        if (SUCCEEDED(device->GetRenderState(D3DRS_FOGENABLE, &fog)) && fog &&
+            SUCCEEDED(device->GetRenderState(D3DRS_FOGEND, &end_bits))) {
+            float fog_end = 0.0f;
+            std::memcpy(&fog_end, &end_bits, sizeof fog_end);
+            if (c.z - r > fog_end)
+                return false;
+        }
+    }
+    D3DXVECTOR3 direction = app->at - app->eye;
+    D3DXVec3Normalize(&direction, &direction);
+    const float k = std::fabs(direction.y) * 0.5f + 1.0f;
+    const float d = std::clamp(c.z - r, z_near, z_far);
+    const ScreenPoint s = ProjectToViewport(D3DXVECTOR3(r * k, -r * k, d), app->projection, app->viewport);
+    const ScreenPoint q = ProjectToViewport(D3DXVECTOR3(c.x, c.y, std::clamp(c.z, z_near, z_far)), app->projection,
+                                            app->viewport);
+    const float w = static_cast<float>(app->present_params.BackBufferWidth);
+    const float h = static_cast<float>(app->present_params.BackBufferHeight);
+    return -s.x < q.x && q.x < w + s.x && -s.y < q.y && q.y < h + s.y;
+}
+
+void SetFieldTexture(DWORD stage, D3DMesh* container, int material)
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    if (device == nullptr)
+        return;
+    D3DTexture* texture = nullptr;
+    if (container != nullptr && material >= 0 && static_cast<std::size_t>(material) < container->textures.size())
+        texture = container->textures[static_cast<std::size_t>(material)];
+    IDirect3DBaseTexture9* base = texture != nullptr ? texture->texture.get() : nullptr;
+    const HRESULT hr = device->SetTexture(stage, base);
+    if (FAILED(hr))
+        debug_printf("%s: %s", "D3D_SetTexture", GetHResultText(hr));
+}
+
+HRESULT DrawSubsetDefault(D3DMesh* container, const FieldSubset& subset)
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    if (device == nullptr || container->MeshData.pMesh == nullptr)
+        return E_FAIL;
+    if (container->pMaterials != nullptr && static_cast<DWORD>(subset.material) < container->NumMaterials)
+        device->SetMaterial(&container->pMaterials[subset.material].MatD3D);
+    SetFieldTexture(0, container, subset.material);
+    return container->MeshData.pMesh->DrawSubset(static_cast<DWORD>(subset.material));
+}
+
+HRESULT CModel::DrawFrameTree(D3DFrame* frame)
+{
+    const FieldDrawState& draw = field_draw_state();
+    for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
+        for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
+             c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
+            FieldContainerData* data = GetFieldContainerData(c);
+            if (data == nullptr)
+                continue;
+            bool placed = false;
+            for (FieldSubset& subset : data->subsets) {
+                if (subset.ranges.empty() || (subset.flags & draw.passMask) == 0 || subset.layer != draw.layer ||
+                    subset.blend != draw.blend)
+                    continue;
+                if (!placed) {
+                    const HRESULT hr = D3DMesh::SetWorldTransform(c, frame);
+                    if (FAILED(hr))
+                        return hr;
+                    placed = true;
+                }
+                if (subset.drawRoutine != nullptr && subset.drawRoutine(this, frame, c, &subset, draw.user) != 0)
+                    continue;
+                const HRESULT hr = DrawSubsetDefault(c, subset);
+                if (FAILED(hr))
+                    return hr;
+            }
+        }
+        const HRESULT hr = DrawFrameTree(static_cast<D3DFrame*>(frame->pFrameFirstChild));
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CModel::DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user)
+{
+    if (!IsVisible())
+        return 0;
+    FieldDrawState& draw = field_draw_state();
+    draw.layer = layer;
+    draw.passMask = pass_mask;
+    draw.user = user;
+    draw.blend = blend;
+    UpdateFrames();
+    FlushSkinning();
+    if (drawHook != nullptr && drawHook(this, 1, blend, layer, pass_mask, user, drawHookData) != 0)
+        return 0;
+    HRESULT hr = S_OK;
+    {
+        CullSwap swap((flags & MODEL_SWAP_CULL) != 0);
+        MeshFieldData* data = fieldData();
+        if (layer == FIELD_ANY_LAYER) {
+            const int highest = data != nullptr ? data->highestLayer[blend & 31] : -1;
+            for (int l = 0; l <= highest && SUCCEEDED(hr); ++l) {
+                draw.layer = l;
+                hr = DrawFrameTree(mesh->root);
+            }
+        } else {
+            hr = DrawFrameTree(mesh->root);
+        }
+    }
+    if (drawHook != nullptr)
+        drawHook(this, 0, blend, layer, pass_mask, user, drawHookData);
+    return hr;
+}
+
+HRESULT CModel::CollectFrame(D3DFrame* frame)
+{
+    const FieldDrawState& draw = field_draw_state();
+    auto* list = static_cast<FieldDrawList*>(draw.user);
+    D3DApplication* app = D3D_GetApplication();
+    for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
+        for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
+             c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
+            FieldContainerData* data = GetFieldContainerData(c);
+            if (data == nullptr)
+                continue;
+            bool placed = false;
+            for (FieldSubset& subset : data->subsets) {
+                if (subset.ranges.empty() || (subset.flags & draw.passMask) == 0 || subset.blend != draw.blend ||
+                    (draw.layer != FIELD_ANY_LAYER && subset.layer != draw.layer))
+                    continue;
+                if (!placed) {
+                    const HRESULT hr = D3DMesh::SetWorldTransform(c, frame);
+                    if (FAILED(hr))
+                        return hr;
+                    placed = true;
+                }
+                D3DXMATRIX m = list->view;
+                if (app != nullptr)
+                    m = app->world * list->view;
+                D3DXVECTOR3 at;
+                D3DXVec3TransformCoord(&at, &subset.centre, &m);
+                list->items.push_back({at, this, frame, c, &subset});
+            }
+        }
+        const HRESULT hr = CollectFrame(static_cast<D3DFrame*>(frame->pFrameFirstChild));
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CModel::CollectSubsets()
+{
+    if (!IsVisible() || field_draw_state().user == nullptr)
+        return 0;
+    UpdateFrames();
+    CullSwap swap((flags & MODEL_SWAP_CULL) != 0);
+    return CollectFrame(mesh->root);
+}
+
+void SortDrawListByLayer(FieldDrawList& list)
+{
+    std::stable_sort(list.items.begin(), list.items.end(),
+                     [](const FieldDrawItem& a, const FieldDrawItem& b) { return a.subset->layer < b.subset->layer; });
+}
+
+void SortDrawListFarToNear(FieldDrawList& list)
+{
+    std::stable_sort(list.items.begin(), list.items.end(),
+                     [](const FieldDrawItem& a, const FieldDrawItem& b) { return a.position.z > b.position.z; });
+}
+
+void RebuildLayerTable(D3DFrame* frame, int table[32])
+{
+    for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
+        for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
+             c = static_cast<D3DMesh*>(c->pNextMeshContainer))
+            if (FieldContainerData* data = GetFieldContainerData(c))
+                for (const FieldSubset& subset : data->subsets)
+                    table[subset.blend & 31] = std::max(table[subset.blend & 31], subset.layer);
+        RebuildLayerTable(static_cast<D3DFrame*>(frame->pFrameFirstChild), table);
+    }
+}
+
+HRESULT ComputeBoundingBoxMesh(D3DFrame* frame, D3DXVECTOR3* minimum, D3DXVECTOR3* maximum)
+{
+    for (; frame != nullptr; frame = static_cast<D3DFrame*>(frame->pFrameSibling)) {
+        for (auto* c = static_cast<D3DMesh*>(frame->pMeshContainer); c != nullptr;
+             c = static_cast<D3DMesh*>(c->pNextMeshContainer)) {
+            if (D3D_SkinningPending())
+                D3D_FlushBackgroundLoads();
+            D3DXVECTOR3 lo, hi;
+            const HRESULT hr = ComputeMeshBounds(c->MeshData.pMesh, &lo, &hi, nullptr);
+            if (FAILED(hr))
+                return hr;
+            D3DApplication* app = D3D_GetApplication();
+            if (app != nullptr && SUCCEEDED(D3DMesh::SetWorldTransform(c, frame))) {
+                D3DXVec3TransformCoord(&lo, &lo, &app->world);
+                D3DXVec3TransformCoord(&hi, &hi, &app->world);
+            } else if (DebugLogEnabled.load() != 0) {
+                debug_printf("ComputeBoundingBoxMesh: warning.\n");
+            }
+            D3DXVec3Minimize(minimum, minimum, &lo);
+            D3DXVec3Maximize(maximum, maximum, &hi);
+        }
+        const HRESULT hr = ComputeBoundingBoxMesh(static_cast<D3DFrame*>(frame->pFrameFirstChild), minimum, maximum);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}

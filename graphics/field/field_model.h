@@ -1,0 +1,159 @@
+// CModel: a placed instance of an X-file mesh as the field renderer draws it. It holds one mesh
+// reference, its own world matrix, clock and drawing flags, and sees the mesh's materials as field
+// subsets, each with the blend kind, layer and switches of its material extension text. The mesh
+// is prepared once (bounds, subsets, the renderer's per-material preparation) and shared by every
+// model that loads the same file, unless it is animated or a copy is forced.
+//
+// Every CModel is in one program-wide list (construction order) that the scene pass walks.
+// Lifetime: reference counted by hand (Release destroys at zero). The per-mesh data lives in the
+// mesh's user buffer until the mesh goes; per-container subsets count their preparations.
+// Threads: main thread only; skinning workers are flushed or synchronised before drawing.
+#pragma once
+
+#include <windows.h>
+#include <d3dx9.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct D3DFrame;
+struct D3DMesh;
+class D3DObject;
+class CModel;
+struct FieldSubset;
+struct SFieldMaterialExtend;
+
+// Model flags.
+enum : std::uint8_t {
+    MODEL_SHOWN = 0x1,
+    MODEL_ANIMATED = 0x2,
+    MODEL_FOLLOW_FIELD_CLOCK = 0x4,
+    MODEL_SWAP_CULL = 0x8,
+};
+
+// A subset's own per-frame hook and draw routine (non-zero: the subset was drawn).
+using FieldAdvanceHook = int (*)(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset* subset,
+                                 void* user, double seconds);
+using FieldDrawRoutine = int (*)(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset* subset,
+                                 void* user);
+// Called around a model's layer draw: active 1 before, 0 after; non-zero before skips the model.
+using FieldDrawHook = int (*)(CModel* model, int active, int blend, int layer, std::uint32_t pass_mask, void* user,
+                              void* hook_data);
+// The renderer's per-material preparation while a mesh loads; a negative result stops the load.
+using FieldPrepareCallback = int (*)(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset* subset,
+                                     void* context);
+
+struct FieldSubset {
+    int material = 0;
+    int blend = 1;
+    int layer = 0;
+    std::uint32_t flags = 0;
+    std::vector<D3DXATTRIBUTERANGE> ranges;
+    // The distinct vertices the ranges' faces name.
+    std::vector<std::uint32_t> vertices;
+    D3DXVECTOR3 centre{0, 0, 0};
+    FieldAdvanceHook advanceHook = nullptr;
+    FieldDrawRoutine drawRoutine = nullptr;
+    std::unique_ptr<SFieldMaterialExtend> extension;
+
+    FieldSubset();
+    FieldSubset(FieldSubset&&) noexcept;
+    FieldSubset& operator=(FieldSubset&&) noexcept;
+    ~FieldSubset();
+};
+
+// Per mesh (in the mesh's user buffer).
+struct MeshFieldData {
+    D3DXVECTOR3 boundsMin, boundsMax, centre;
+    float radius = 0.0f;
+    int highestLayer[32];
+};
+
+// Per mesh container.
+struct FieldContainerData {
+    int prepared = 0;
+    std::vector<FieldSubset> subsets;
+};
+// The container's field data, or null before its preparation.
+FieldContainerData* GetFieldContainerData(D3DMesh* container);
+
+// The shared drawing state the draw routines and hooks read.
+struct FieldDrawState {
+    int blend = 0;
+    int layer = 0;
+    std::uint32_t passMask = 0;
+    void* user = nullptr;
+    double step = 0.0;
+};
+FieldDrawState& field_draw_state();
+constexpr int FIELD_ANY_LAYER = 2147483647;
+
+class CModel {
+public:
+    CModel();
+    virtual ~CModel();
+    CModel(const CModel&) = delete;
+    CModel& operator=(const CModel&) = delete;
+
+    void AddRef() { ++refCount; }
+    void Release();
+
+    // Loads (or shares) the mesh of path and prepares it once through prepare with context.
+    HRESULT Load(const wchar_t* path, void* context, const D3DXMATRIX* matrix, int force_duplicate, DWORD options,
+                 FieldPrepareCallback prepare);
+    void SetWorldMatrix(const D3DXMATRIX& matrix);
+    void Advance(double seconds, void* user);
+    bool IsVisible() const;
+    // Draws one blend kind and layer (FIELD_ANY_LAYER: every layer up to the highest).
+    HRESULT DrawLayer(int blend, int layer, std::uint32_t pass_mask, void* user);
+    // Appends the matching subsets to the draw list in draw_state().user (a FieldDrawList).
+    HRESULT CollectSubsets();
+    // Writes local x world into the mesh and recomputes the frame matrices.
+    void UpdateFrames();
+    MeshFieldData* fieldData() const;
+
+    int refCount = 1;
+    D3DObject* mesh = nullptr;
+    D3DXMATRIX world;
+    D3DXMATRIX local;
+    double time = 0.0;
+    double speed = 1.0;
+    std::uint8_t flags = MODEL_SHOWN | MODEL_ANIMATED;
+    FieldDrawHook drawHook = nullptr;
+    void* drawHookData = nullptr;
+
+private:
+    HRESULT DrawFrameTree(D3DFrame* frame);
+    HRESULT CollectFrame(D3DFrame* frame);
+    void AdvanceFrame(D3DFrame* frame);
+};
+
+// Every live model, in construction order.
+const std::vector<CModel*>& field_models();
+
+// One item of a sorted draw.
+struct FieldDrawItem {
+    D3DXVECTOR3 position; // subset centre in view space
+    CModel* model;
+    D3DFrame* frame;
+    D3DMesh* container;
+    FieldSubset* subset;
+};
+struct FieldDrawList {
+    D3DXMATRIX view;
+    std::vector<FieldDrawItem> items;
+};
+// Stable orders: by layer ascending; far to near (view z descending).
+void SortDrawListByLayer(FieldDrawList& list);
+void SortDrawListFarToNear(FieldDrawList& list);
+
+// Draws one subset by default: its material, texture on stage 0 and DrawSubset.
+HRESULT DrawSubsetDefault(D3DMesh* container, const FieldSubset& subset);
+// Sets the container's texture of a material on a stage (logged on failure).
+void SetFieldTexture(DWORD stage, D3DMesh* container, int material);
+
+// Raises table[blend] to every subset's layer in the frame subtree.
+void RebuildLayerTable(D3DFrame* frame, int table[32]);
+// Bounds of every container of the subtree under the device world transform.
+HRESULT ComputeBoundingBoxMesh(D3DFrame* frame, D3DXVECTOR3* minimum, D3DXVECTOR3* maximum);
