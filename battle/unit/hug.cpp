@@ -124,6 +124,21 @@ std::shared_ptr<object_t> lock_link_first(const unit_t& u)
     return link ? link->first.lock() : nullptr;
 }
 
+std::shared_ptr<object_t> lock_end(const std::weak_ptr<object_t>& end)
+{
+    return end.lock();
+}
+
+std::shared_ptr<object_t> lock_first_end(const hug_holder_t& holder)
+{
+    return holder.owned ? holder.owned->first.lock() : nullptr;
+}
+
+std::shared_ptr<object_t> lock_second_end(const hug_holder_t& holder)
+{
+    return holder.owned ? holder.owned->second.lock() : nullptr;
+}
+
 drop_cell_t find_drop_cell(unit_t& u, stratum::grid_point_t wanted, unit_t& reference)
 {
     unit_host_t& host = unit_host();

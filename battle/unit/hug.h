@@ -52,5 +52,10 @@ drop_cell_t find_drop_cell(unit_t& u, stratum::grid_point_t wanted, unit_t& refe
 
 std::shared_ptr<hug_t> lock_link(const unit_t& u);
 std::shared_ptr<object_t> lock_link_first(const unit_t& u);
+// One end of a link, or empty when it has gone.
+std::shared_ptr<object_t> lock_end(const std::weak_ptr<object_t>& end);
+// The ends of the link a first end holds; empty without a link or when the end has gone.
+std::shared_ptr<object_t> lock_first_end(const hug_holder_t& holder);
+std::shared_ptr<object_t> lock_second_end(const hug_holder_t& holder);
 
 } // namespace tovel::battle::unit

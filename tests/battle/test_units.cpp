@@ -239,6 +239,9 @@ TEST(UnitSaves, HugLinksSurviveARestore)
     EXPECT_EQ(facing, 6);
     EXPECT_EQ(lock_link(*second), link);
     EXPECT_EQ(lock_link_first(*second), first);
+    EXPECT_EQ(lock_first_end(first->hug), first);
+    EXPECT_EQ(lock_second_end(first->hug), second);
+    EXPECT_EQ(lock_second_end(second->hug), nullptr);
     EXPECT_EQ(hug_anchor(*link), (tovel::stratum::grid_point_t{4, 2}));
     first->move_to(3, 2);
     link->x = 3;
