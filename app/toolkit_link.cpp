@@ -72,6 +72,7 @@ void StartMenuToolkit()
     h.set_cursor_type = [](int shape) { SetCursorType(shape); };
     h.requested_cursor_type = [] { return RequestedCursorType(); };
     h.set_glide_target = glide_to;
+    h.glide_pending = [] { return cursor_glide().target_x != -1 || cursor_glide().target_y != -1; };
     refresh_host();
     // Item names show the icon number of their image record.
     tovel::widget::install_item_icon_lookup();

@@ -35,6 +35,8 @@ void set_glide_target(int x, int y)
         host().set_glide_target(x, y);
 }
 
+bool glide_pending() { return host().glide_pending && host().glide_pending(); }
+
 double now_seconds() { return host().clock ? host().clock() : GetClockSeconds(); }
 
 bool input_present() { return host().input_present ? host().input_present() : DIApplication::Get() != nullptr; }

@@ -37,6 +37,8 @@ struct host_t {
     int (*requested_cursor_type)() = nullptr;
     // The glide target of the drawn pointer (-1, -1 = none); the glide's progress restarts.
     void (*set_glide_target)(int x, int y) = nullptr;
+    // Whether the drawn pointer is still gliding to its target. Null: never.
+    bool (*glide_pending)() = nullptr;
     // Seconds of the program clock. Null: GetClockSeconds.
     double (*clock)() = nullptr;
     // Whether the input device object exists / a pad is selected. Null: asks the input layer.
@@ -53,6 +55,7 @@ bool pointer_position(POINT& out);
 void set_cursor_type(int shape);
 int requested_cursor_type();
 void set_glide_target(int x, int y);
+bool glide_pending();
 double now_seconds();
 bool input_present();
 bool pad_present();

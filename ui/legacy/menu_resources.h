@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <d3d9.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "locale/fonts/d3d_font_desc.h"
@@ -36,6 +37,13 @@ public:
     virtual int line_pitch() const = 0;
     // Draws the whole text with its top-left at (x, y).
     virtual void draw(float x, float y, const wchar_t* text, D3DCOLOR colour, D3DCOLOR second) = 0;
+    // The extent of length characters (-1: up to the NUL) with draw flags and a scale. The plain
+    // form measures the characters unscaled and scales the result.
+    virtual SIZE measure_range(const wchar_t* text, int length, std::uint32_t flags, float scale_x, float scale_y);
+    // Draws length characters once at each (dx, dy) pair of offsets from (x, y) (once at (x, y)
+    // without offsets) with draw flags, a scale and a shadow colour.
+    virtual void draw_range(float x, float y, const float* offsets, int offset_count, const wchar_t* text, int length,
+                            std::uint32_t flags, float scale_x, float scale_y, D3DCOLOR colour, D3DCOLOR shadow);
     const D3DFontDesc& description() const { return description_; }
 
 protected:
@@ -57,5 +65,7 @@ void set_resource_hooks(const resource_hooks_t& hooks);
 texture_ref load_texture(const wchar_t* path);
 bool data_file_exists(const wchar_t* path);
 font_ref make_font(const D3DFontDesc& description);
+// The same with a glyph-texture size for the graphics layer (0: its own choice).
+font_ref make_font(const D3DFontDesc& description, unsigned texture_size);
 
 } // namespace ui

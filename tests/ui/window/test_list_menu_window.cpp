@@ -16,6 +16,7 @@
 #include "graphics/texture.h"
 #include "tests/graphics/window/graphics_fixture.h"
 #include "tests/support/test_paths.h"
+#include "tests/ui/window/toolkit_window.h"
 #include "ui/legacy/balloon.h"
 #include "ui/legacy/menu.h"
 #include "ui/menu2/bokeh.h"
@@ -27,29 +28,8 @@ using graphics_test::kWidth;
 
 namespace {
 
-std::wstring g_folder;
-
-ui::texture_ref load_from_folder(const wchar_t* path)
-{
-    std::wstring name(path);
-    size_t slash = name.find_last_of(L"\\/");
-    if (slash != std::wstring::npos)
-        name = name.substr(slash + 1);
-    // The bitmap folder falls back to ".jpg" for a picture missing there; these are all PNG.
-    size_t dot = name.find_last_of(L'.');
-    if (dot != std::wstring::npos)
-        name.resize(dot);
-    name += L".png";
-    std::wstring file = g_folder + L"\\" + name;
-    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return nullptr;
-    D3DTexture* t = nullptr;
-    if (FAILED(D3D_LoadTexture(&t, file.c_str(), D3DLOAD_ALWAYS_NEW, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED)))
-        return nullptr;
-    return ui::adopt_texture(t);
-}
-
-bool exists_in_folder(const wchar_t* path) { return bool(load_from_folder(path)); }
+using ui_window_test::exists_in_folder;
+using ui_window_test::load_from_folder;
 
 std::uint32_t red(UINT, UINT) { return 0xFFC00000; }
 std::uint32_t green(UINT, UINT) { return 0xFF00C000; }
@@ -73,6 +53,7 @@ protected:
             return;
         static const bool folders = (RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial"), true);
         (void)folders;
+        std::wstring& g_folder = ui_window_test::picture_folder();
         g_folder = marovel::test::scratch_folder(L"ui_window");
         using graphics_test::write_picture;
         write_picture(g_folder, L"frame0.png", GUID_ContainerFormatPng, 64, 64, blue);
