@@ -37,7 +37,7 @@ void frame_box_t::draw(draw::context_t& context)
     if (!(a > 0.0) || !appearance_)
         return;
     appearance_->SetAlpha(float(a));
-    menu2::widget_draw_state_guard_t state(true);
+    menu2::widget_draw_state_guard_t state(false);
     menu2::AppearancePlacement placement;
     placement.x = pixels_.x;
     placement.y = pixels_.y;

@@ -288,7 +288,7 @@ void menu_t::draw(draw::context_t&)
     if (menu_group_token_alive())
         return;
     {
-        menu2::widget_draw_state_guard_t state(true);
+        menu2::widget_draw_state_guard_t state(false);
         if (g.IsVisible()) {
             g.pass_stamp = menu2::CWidgets::GetInstance().draw_generation;
             g.Draw(false);
