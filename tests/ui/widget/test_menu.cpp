@@ -363,6 +363,14 @@ TEST_F(WidgetMenu, LayoutFollowsTheTransform)
     EXPECT_EQ(right->grid().x() + right->grid().width(), 100.0f);
     EXPECT_EQ(right->grid().y() + right->grid().height(), 100.0f);
 
+    // Two columns of measured width: each column half of the widest label + gap + value
+    // (glyphs 10 pixels wide, gap of half the pixel height).
+    auto pairs = make(true, -1);
+    pairs->add_pair(L"Gold", L"120", any::CAny(std::int32_t(0)));   // 60 + 10 + 50
+    pairs->add_pair(L"Level", L"7", any::CAny(std::int32_t(1)));    // 70 + 10 + 30
+    lay_out(*pairs);
+    EXPECT_EQ(pairs->grid().fixed_cell_w, 60.0f);
+
     m->scroll_target = 37.4f;
     lay_out(*m);
     EXPECT_TRUE(std::isnan(m->scroll_target));
