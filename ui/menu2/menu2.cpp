@@ -147,6 +147,13 @@ std::shared_ptr<CMenu2> CMenu2::self()
 
 // --- items and columns -----------------------------------------------------------------------
 
+CMenu2Item* CMenu2::GetColumnHeaderItem(std::int32_t column)
+{
+    if (column < 0 || std::size_t(column) >= columns_.size())
+        return nullptr;
+    return &columns_[std::size_t(column)].header;
+}
+
 CMenu2Item* CMenu2::GetItem(GridT cell)
 {
     if (cell.row < 0)
