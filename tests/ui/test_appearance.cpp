@@ -106,6 +106,33 @@ TEST_F(Appearance, FrameOf32PixelPicturesAtScaleOne)
     EXPECT_FLOAT_EQ(frame.background.vertices[2].u, 231.0f / 32.0f);
 }
 
+TEST_F(Appearance, FrameOuterRectFollowsThePlacement)
+{
+    CStandardFrameAppearance frame(200, 100);
+    frame.SetScale(1.0f);
+    AppearancePlacement p;
+    EXPECT_EQ(frame.GetOuterRect(p), (FloatRect{-15, -15, 216, 116}));
+    EXPECT_EQ(frame.GetRect(p), (FloatRect{0, 0, 200, 100}));
+    p.x = 10;
+    p.y = 20;
+    p.reset_transform();
+    EXPECT_EQ(frame.GetOuterRect(p), (FloatRect{-5, 5, 226, 136}));
+}
+
+TEST_F(Appearance, ImageWithoutDeviceTextureDrawsNothing)
+{
+    CImageAppearance image;
+    image.whole_image = false;
+    image.source = FloatRect{1, 2, 3, 4};
+    image.ReplaceTexture(ui::load_texture(L"frame0"));
+    EXPECT_EQ(image.image, nullptr) << "a picture without a device texture is not kept";
+    EXPECT_TRUE(image.whole_image);
+    EXPECT_TRUE(image.dirty);
+    image.Build(); // nothing to build, nothing to crash
+    AppearancePlacement p;
+    image.Render(p);
+}
+
 TEST_F(Appearance, FrameInsetAndScale)
 {
     MainFrameMetrics metrics{};

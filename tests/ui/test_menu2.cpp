@@ -103,6 +103,9 @@ TEST_F(GridMenu, HeaderAssignmentBumpsRevisionAndDropsLayout)
     menu->Draw(false);
     menu->Draw(false);
     EXPECT_FALSE(menu->SetColumnHeader(CMenu2Item(0, L"x", any::CAny()), 1));
+    EXPECT_EQ(menu->GetColumnHeader(1), nullptr);
+    ASSERT_NE(menu->GetColumnHeader(0), nullptr);
+    EXPECT_EQ(menu->GetColumnHeader(0)->text, L"Name");
     const CMenu2Item copy(0x10000, L"Other", any::CAny(L"text"));
     ASSERT_TRUE(menu->SetColumnHeader(copy, 0));
     ASSERT_TRUE(menu->SetColumnHeader(copy, 0));
@@ -462,6 +465,32 @@ TEST_F(GridMenuDraw, DecorationFilterFollowsTheFrameScale)
                 seen = true;
         EXPECT_TRUE(seen) << scale;
     }
+}
+
+TEST_F(GridMenuDraw, CursorLeftOfTheOriginColumnIsNotDrawn)
+{
+    auto menu = make_menu(0, 0, 300, 200);
+    menu->SetColumnCount(3);
+    menu->SetFixedCellSize(200, 0);
+    fill(*menu, 3);
+    menu2::CWidgets::GetInstance().RestoreOrder();
+    auto* cursor = dynamic_cast<menu2::CStandardCursorAppearance*>(menu->cursor_appearance.get());
+    ASSERT_NE(cursor, nullptr);
+    auto cursor_drawn = [&] {
+        menu->Prepare();
+        cursor->time = 0.785398; // the pulse at full strength
+        device.journal.clear();
+        menu->Draw(false);
+        for (const auto& call : device.journal)
+            if (call.what == "rs" && call.key == DWORD(D3DRS_DESTBLEND) && call.value == DWORD(D3DBLEND_ONE))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(cursor_drawn());
+    menu->SetScroll(200, 0);
+    EXPECT_EQ(menu->origin_cell.column, 0) << "not laid out yet";
+    EXPECT_FALSE(cursor_drawn());
+    EXPECT_EQ(menu->origin_cell.column, 1);
 }
 
 TEST_F(GridMenuDraw, DrawLeavesTheDeviceAsItFoundIt)

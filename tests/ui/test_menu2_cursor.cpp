@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/ui/grid_test_support.h"
@@ -162,6 +163,29 @@ TEST_F(GridCursor, CursorPlacementFollowsTheOriginCell)
     EXPECT_NE(menu->GetCursorItem(), nullptr);
     menu->UpdateCursor();
     EXPECT_FALSE(menu->cursor_visible);
+}
+
+TEST_F(GridCursor, CursorAppearanceFollowsFocusAndGroup)
+{
+    auto menu = make_menu(0, 0, 300, 240);
+    fill(*menu, 4);
+    std::vector<std::string> notices;
+    menu->FocusHook = [&](CMenu2&, bool on) { notices.push_back(on ? "focus" : "blur"); };
+    menu->FrontGroupHook = [&](CMenu2&, bool in) { notices.push_back(in ? "front" : "behind"); };
+    menu2::CWidgets::GetInstance().RestoreOrder();
+    menu->UpdateCursor();
+    ASSERT_NE(menu->cursor_appearance, nullptr);
+    EXPECT_EQ(menu->cursor_appearance->state, 0);
+    EXPECT_FALSE(menu->cursor_appearance->inactive);
+
+    auto other = make_menu(0, 0, 100, 100);
+    menu2::CWidgets::GetInstance().BringToFront(other.get());
+    menu2::CWidgets::GetInstance().RestoreOrder();
+    menu->UpdateCursor();
+    EXPECT_EQ(menu->cursor_appearance->state, 2);
+    EXPECT_TRUE(menu->cursor_appearance->inactive);
+    EXPECT_EQ(menu->DrawState(), 2);
+    EXPECT_EQ(notices, (std::vector<std::string>{"front", "focus", "behind", "blur"}));
 }
 
 TEST_F(GridCursor, PointerLandsInsideTheCellsRightEdge)

@@ -310,6 +310,26 @@ TEST_F(GridInput, MouseMoveHookCanSwallowMoves)
     EXPECT_EQ(menu->cursor.row, 0);
 }
 
+TEST_F(GridInput, OwnerMayDropTheMenuFromItsSelectHook)
+{
+    std::shared_ptr<CMenu2> owner;
+    int destroyed = 0;
+    owner = make_menu(100, 100, 300, 240, [&](CMenu2&, bool, const GridT*, bool) { owner.reset(); });
+    fill(*owner, 3);
+    owner->DestroyHook = [&](CMenu2&) { ++destroyed; };
+    std::weak_ptr<CMenu2> watch = owner;
+    CMenu2* raw = owner.get();
+    {
+        // The registry holds a reference while it offers an event.
+        std::shared_ptr<CWidget> dispatch = owner;
+        raw->OnInput(InputEvent{INPUT_DECIDE, EVENT_DOWN, 0, 0}, 0);
+        EXPECT_FALSE(owner);
+        EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(destroyed, 1);
+}
+
 TEST_F(GridInput, BalloonOfTheHoveredCell)
 {
     auto menu = menu_with(1, 5);

@@ -130,6 +130,8 @@ CMenu2::~CMenu2()
     for (Decoration& d : bars)
         d.appearance.reset();
     frame.reset();
+    if (cursor_appearance)
+        cursor_appearance->placement = nullptr;
     cursor_appearance.reset();
     font_.reset();
     press.reset();
@@ -146,13 +148,6 @@ std::shared_ptr<CMenu2> CMenu2::self()
 }
 
 // --- items and columns -----------------------------------------------------------------------
-
-CMenu2Item* CMenu2::GetColumnHeaderItem(std::int32_t column)
-{
-    if (column < 0 || std::size_t(column) >= columns_.size())
-        return nullptr;
-    return &columns_[std::size_t(column)].header;
-}
 
 CMenu2Item* CMenu2::GetItem(GridT cell)
 {
@@ -198,6 +193,11 @@ bool CMenu2::SetColumnHeader(CMenu2Item&& item, std::int32_t column)
         header = std::move(item);
     mark(STATE_ITEMS);
     return true;
+}
+
+CMenu2Item* CMenu2::GetColumnHeader(std::int32_t column)
+{
+    return column >= 0 && std::size_t(column) < columns_.size() ? &columns_[std::size_t(column)].header : nullptr;
 }
 
 void CMenu2::Clear()

@@ -193,7 +193,7 @@ public:
     bool SetColumnHeader(const CMenu2Item& item, std::int32_t column);
     bool SetColumnHeader(CMenu2Item&& item, std::int32_t column);
     // The header item of a column, null for a column out of range.
-    CMenu2Item* GetColumnHeaderItem(std::int32_t column);
+    CMenu2Item* GetColumnHeader(std::int32_t column);
     void Clear();
     std::uint32_t GetMaxRowCount() const;
     bool HasLongCancel() const override { return long_cancel != nullptr; }

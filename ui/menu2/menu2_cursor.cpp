@@ -369,6 +369,8 @@ void CMenu2::SetCursorAppearance(std::shared_ptr<CCursorAppearance> appearance)
 {
     if (appearance == cursor_appearance)
         return;
+    if (cursor_appearance)
+        cursor_appearance->placement = nullptr;
     cursor_appearance = std::move(appearance);
     mark(0xE000000u);
     if (cursor_appearance) {

@@ -95,7 +95,9 @@ void CMenu2::RequestBalloon(HitResult hit)
 std::uint32_t CMenu2::drag_thumb(const InputEvent& event, std::uint32_t incoming, bool& handled)
 {
     handled = false;
-    const int b = press->hit.index == 0 ? 0 : 1;
+    // The hooks called from here may end the press: work from a copy.
+    const PressRecord held = *press;
+    const int b = held.hit.index == 0 ? 0 : 1;
     auto* bar = dynamic_cast<CScrollBarAppearance*>(bars[b].appearance.get());
     if (!bar || !(b == 0 ? vertical_bar_shown : horizontal_bar_shown))
         return incoming;
@@ -107,7 +109,7 @@ std::uint32_t CMenu2::drag_thumb(const InputEvent& event, std::uint32_t incoming
         return incoming;
     const float travel =
         bar->GetScale() * float(ui::host().render_scale) * bar->length * (1.0f - bar->page_fraction);
-    const float along = vertical ? float(event.y - press->y) : float(event.x - press->x);
+    const float along = vertical ? float(event.y - held.y) : float(event.x - held.x);
     const float extent = vertical ? content_h - view_h : content_w - view_w;
     float delta = travel > 0 ? std::trunc(along * extent / travel) : 0.0f;
     const float cell = vertical ? cell_h : cell_w;
@@ -134,10 +136,10 @@ std::uint32_t CMenu2::drag_thumb(const InputEvent& event, std::uint32_t incoming
     const std::int32_t cells = cell != 0 ? std::int32_t(std::round(delta / cell)) : 0;
     if (hooked && cells == 0)
         return incoming;
-    GridT target = press->cursor;
+    GridT target = held.cursor;
     (vertical ? target.row : target.column) += cells;
     SetCursor(target, false);
-    SetScroll(press->scroll_x + (vertical ? 0 : delta), press->scroll_y + (vertical ? delta : 0));
+    SetScroll(held.scroll_x + (vertical ? 0 : delta), held.scroll_y + (vertical ? delta : 0));
     if (cursor_appearance)
         cursor_appearance->Restart();
     handled = true;
@@ -218,8 +220,9 @@ std::uint32_t CMenu2::OnInput(const InputEvent& event, std::uint32_t incoming)
                 }
                 return incoming | INPUT_POINTER_OVER;
             }
-            SetCursor(press->cursor, false);
-            SetScroll(press->scroll_x, press->scroll_y);
+            const PressRecord held = *press;
+            SetCursor(held.cursor, false);
+            SetScroll(held.scroll_x, held.scroll_y);
             return incoming | INPUT_TAKEN;
         }
         return incoming;
@@ -250,17 +253,18 @@ std::uint32_t CMenu2::OnInput(const InputEvent& event, std::uint32_t incoming)
             if (!press) {
                 if (repeat)
                     return ignored;
-                press = std::make_unique<PressRecord>();
-                press->valid = hit.code >= 0;
-                press->cell = press->valid ? GridT{hit.code, hit.index} : GridT{-1, -1};
-                press->x = event.x;
-                press->y = event.y;
-                press->menu = this;
-                press->hit = hit;
-                press->button = event.id;
-                press->cursor = GetCursor();
-                GetScroll(press->scroll_x, press->scroll_y);
-                press->time = ui::now_seconds() + input::GetInputState().repeatDelay;
+                PressRecord made;
+                made.valid = hit.code >= 0;
+                made.cell = made.valid ? GridT{hit.code, hit.index} : GridT{-1, -1};
+                made.x = event.x;
+                made.y = event.y;
+                made.menu = this;
+                made.hit = hit;
+                made.button = event.id;
+                made.cursor = GetCursor();
+                GetScroll(made.scroll_x, made.scroll_y);
+                made.time = ui::now_seconds() + input::GetInputState().repeatDelay;
+                press = std::make_unique<PressRecord>(made);
             } else if (!(press->hit == hit) || press->button != event.id) {
                 return ignored;
             }

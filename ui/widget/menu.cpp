@@ -62,11 +62,11 @@ void blacken_glows(menu2::CMenu2& grid)
     }
     bool headers = false;
     for (std::int32_t column = 0; column < grid.GetColumnCount(); ++column)
-        if (const menu2::CMenu2Item* h = grid.GetColumnHeaderItem(column); h && !h->text.empty())
+        if (const menu2::CMenu2Item* h = grid.GetColumnHeader(column); h && !h->text.empty())
             headers = true;
     if (headers)
         for (std::int32_t column = 0; column < grid.GetColumnCount(); ++column)
-            if (menu2::CMenu2Item* h = grid.GetColumnHeaderItem(column))
+            if (menu2::CMenu2Item* h = grid.GetColumnHeader(column))
                 set_glow(*h, 0xFF000000u);
     if (saved >= -1 && saved < grid.GetColumnCount())
         grid.SetInsertionColumn(saved);
@@ -226,7 +226,7 @@ void menu_t::add_caption(const shared_wstring& text, std::uint32_t colour)
 bool menu_t::has_header_text() const
 {
     for (std::int32_t column = 0; column < grid_->GetColumnCount(); ++column)
-        if (const menu2::CMenu2Item* h = grid_->GetColumnHeaderItem(column); h && !h->text.empty())
+        if (const menu2::CMenu2Item* h = grid_->GetColumnHeader(column); h && !h->text.empty())
             return true;
     return false;
 }

@@ -58,7 +58,7 @@ vector2_t menu_t::close_traits_t::anchor(menu2::CMenu2& grid, const menu2::Float
 {
     float y = rect.top;
     for (std::int32_t c = 0; c < grid.GetColumnCount(); ++c)
-        if (const menu2::CMenu2Item* h = grid.GetColumnHeaderItem(c); h && !h->text.empty()) {
+        if (const menu2::CMenu2Item* h = grid.GetColumnHeader(c); h && !h->text.empty()) {
             y = std::min(rect.top, grid.y());
             break;
         }
@@ -165,8 +165,8 @@ void menu_t::lay_out(draw::context_t& context)
                 W = std::max(W, width_of(label_font, a) + (a && b ? gap : 0.0f) + width_of(value_font, b));
             }
             if (header) {
-                const menu2::CMenu2Item* a = g.GetColumnHeaderItem(0);
-                const menu2::CMenu2Item* b = g.GetColumnHeaderItem(1);
+                const menu2::CMenu2Item* a = g.GetColumnHeader(0);
+                const menu2::CMenu2Item* b = g.GetColumnHeader(1);
                 W = std::max(W, width_of(label_font, a) + (a && b ? gap : 0.0f) + width_of(value_font, b));
             }
             g.SetFixedCellSize(std::trunc(std::floor(W * 0.5f)), float(S));

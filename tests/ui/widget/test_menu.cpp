@@ -89,9 +89,9 @@ TEST_F(WidgetMenu, RowsCarryTextsFlagsAndValues)
     ASSERT_EQ(m->item_count(), 6); // the caption is a header, not a row
     EXPECT_TRUE(m->grid().GetItemAt(0, 4)->flags & menu2::ITEM_HAS_BACKQUOTE);
     EXPECT_FALSE(m->grid().GetItemAt(0, 5)->flags & menu2::ITEM_HAS_BACKQUOTE);
-    ASSERT_NE(m->grid().GetColumnHeaderItem(0), nullptr);
-    EXPECT_EQ(m->grid().GetColumnHeaderItem(0)->text, L"  C  ");
-    EXPECT_EQ(m->grid().GetColumnHeaderItem(0)->flags, 0x1001Au);
+    ASSERT_NE(m->grid().GetColumnHeader(0), nullptr);
+    EXPECT_EQ(m->grid().GetColumnHeader(0)->text, L"  C  ");
+    EXPECT_EQ(m->grid().GetColumnHeader(0)->flags, 0x1001Au);
     const int expected[] = {50, 60, 70, 80, 90, 91};
     for (int r = 0; r < 6; ++r) {
         ASSERT_NE(m->value_of_row(r), nullptr) << r;
