@@ -61,6 +61,12 @@ public:
                       flags, colour, &font_->carried_colour, &font_->current_colour, font_->icon_atlas.get());
     }
 
+    std::shared_ptr<D3DFont_UserIcon> swap_icon_sheet(std::shared_ptr<D3DFont_UserIcon> sheet) override
+    {
+        std::swap(font_->icon_atlas, sheet);
+        return sheet;
+    }
+
 private:
     D3DFont* font_;
 };

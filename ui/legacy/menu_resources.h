@@ -15,6 +15,7 @@
 #include "locale/fonts/d3d_font_desc.h"
 
 struct D3DTexture;
+struct D3DFont_UserIcon;
 
 namespace ui {
 
@@ -44,6 +45,9 @@ public:
     // without offsets) with draw flags, a scale and a shadow colour.
     virtual void draw_range(float x, float y, const float* offsets, int offset_count, const wchar_t* text, int length,
                             std::uint32_t flags, float scale_x, float scale_y, D3DCOLOR colour, D3DCOLOR shadow);
+    // Gives the font an icon sheet for the icon codes of its texts; answers the sheet it had.
+    // Fonts without icons keep none and answer the sheet they were given.
+    virtual std::shared_ptr<D3DFont_UserIcon> swap_icon_sheet(std::shared_ptr<D3DFont_UserIcon> sheet) { return sheet; }
     const D3DFontDesc& description() const { return description_; }
 
 protected:
