@@ -239,7 +239,7 @@ PLAIN_PRINTER(erase_actor_t, unit, fade_time, at_reaction)
 PLAIN_PRINTER(erase_actors_t, units, keep, at_reaction, smoke)
 PLAIN_PRINTER(hide_actor_t, unit, token, channel_a, channel_c, keep)
 PLAIN_PRINTER(modify_actor_s, unit, animation, animation_a, animation_b, animation_flag, animation_value, text,
-              number, second_number, footer_kind, at_origin)
+              number, second_number, footer_kind, at_origin, quiet)
 PLAIN_PRINTER(ignite_actor_t, unit, fade_in, with_sound)
 PLAIN_PRINTER(set_pasive_so, unit, passive_kind, flag_a, flag_b)
 PLAIN_PRINTER(actor_condition_so, unit, at_end, at_finish, conditions, auras)
