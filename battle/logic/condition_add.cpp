@@ -14,7 +14,11 @@
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/npc.h"
+#include "data/battle_message.h"
+#include "data/btConfig.h"
 #include "data/formulas.h"
+#include "data/game_state.h"
+#include "data/item_container.h"
 
 namespace tovel::battle::logic {
 
@@ -74,7 +78,29 @@ constexpr text_row_t text_rows[] = {
 };
 static_assert(std::size(text_rows) == 29);
 
+// The worn weapons (item kind 7) of the unit that equipment wear can still lower.
+std::vector<size_t> wearable_weapons(const data::item_container_t& bag, const unit::unit_t& unit)
+{
+    std::vector<size_t> out;
+    if (!unit.data)
+        return out;
+    const int32_t floor = -config::get_int(10, 99);
+    for (size_t i = 0; i < bag.entries.size(); ++i) {
+        const data::item_t& item = bag.entries[i];
+        if (item.is_equipment() && item.record_kind() == 7 && item.owner == unit.data->id && item.level > floor)
+            out.push_back(i);
+    }
+    return out;
+}
+
 } // namespace
+
+bool equipment_can_wear(const unit::unit_t& unit)
+{
+    if ((unit.friendly_side() & 1) == 0)
+        return false;
+    return !wearable_weapons(data::bag().get(), unit).empty();
+}
 
 int32_t condition_side(const unit::unit_t& unit, const info::conditioninf_t& condition)
 {
@@ -212,6 +238,25 @@ give_result give_condition(action_t& effect, act::unit_t* subject, unit_snapshot
 {
     unit_snapshot_t& user = *effect.user;
     unit::unit_t& t = *target.unit;
+    if (condition.id == cid::equipment_wear) {
+        // Wears the player's weapons down instead of registering a condition.
+        bool lowered = false;
+        if (t.friendly_side() & 1) {
+            data::item_container_t& bag = data::bag().edit();
+            for (size_t i : wearable_weapons(bag, t)) {
+                data::item_t& item = bag.entries[i];
+                data::battle_message_t m = data::expand_text_tags(85, 0);
+                data::replace_item_tag(m, item);
+                act::push_show_log_copy<4>(*effect.order, make_shared_wstring(m.text));
+                --item.level;
+                t.invalidate_cache();
+                lowered = true;
+            }
+        }
+        if (lowered)
+            target.condition_given = 1;
+        return {true, lowered};
+    }
     const condition_add_result r = add_condition_to_unit(*user.unit, t, condition, table, duration, bonus);
     if (r.added) {
         if (condition.id == cid::hug)

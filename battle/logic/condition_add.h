@@ -72,6 +72,9 @@ bool give_condition_simple(action_t& effect, act::unit_t* subject, unit_snapshot
                            const info::conditioninf_t& condition, int32_t duration, int32_t bonus,
                            bool always_trigger);
 
+// Whether equipment wear (0x24000014) would lower a weapon the player unit wears.
+bool equipment_can_wear(const unit::unit_t& unit);
+
 bool condition_possible(unit::unit_t& actor, unit::unit_t& target, const info::skillinf_t& effect);
 // 0 when the condition effect would act on the target, 2 otherwise.
 int32_t ai_test_condition(unit::unit_t& actor, unit::unit_t& target, const info::skillinf_t& effect);

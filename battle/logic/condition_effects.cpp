@@ -113,7 +113,7 @@ bool base_add_condition_t::can_receive(unit_snapshot_t& target, const info::cond
     if (!c || t.hp() < 1.0)
         return false;
     if (c->id == cid::equipment_wear)
-        return false; // worn equipment is not tracked by the battle units yet
+        return equipment_can_wear(t);
     if (t.data && (t.data->unit_flags & 0x02))
         return false;
     if ((condition_byte(*c, 50) & 0x04) && (t.friendly_side() & 0x02))
