@@ -11,6 +11,7 @@
 #include "battle/act/suborders.h"
 #include "battle/logic/condition_records.h"
 #include "battle/logic/effect.h"
+#include "battle/logic/grid_geometry.h"
 #include "battle/logic/rules_state.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/hug.h"
@@ -531,6 +532,48 @@ bool drop_disguise(act::order_list_t& orders, unit::unit_t& unit, const std::sha
         return false;
     emit_condition_change_orders_ex(orders, unit, edit.snapshot, condition_ids(unit), {}, viewer, 0, 0);
     return true;
+}
+
+bool drop_disguise_when_adjacent(act::order_list_t& orders, unit::unit_t& unit, const unit::unit_t& other,
+                                 const std::shared_ptr<unit::unit_t>& viewer)
+{
+    if (!rect_adjacent(other.rect(), unit.rect()))
+        return false;
+    return drop_disguise(orders, unit, viewer);
+}
+
+namespace {
+
+// The partner first, then the unit itself: each loses its hug condition entries.
+template <typename Present>
+void release_hugs(unit::unit_t& unit, const Present& present)
+{
+    std::vector<std::shared_ptr<unit::unit_t>> ends;
+    if (auto partner = std::dynamic_pointer_cast<unit::unit_t>(unit::lock_link_first(unit)))
+        ends.push_back(partner);
+    ends.push_back(std::static_pointer_cast<unit::unit_t>(unit.shared_from_this()));
+    for (const std::shared_ptr<unit::unit_t>& u : ends) {
+        const data::condition_edit_t edit = data::remove_keyed_entries(u->condition_map_mut(), cid::hug);
+        if (edit.changed)
+            present(*u, edit.snapshot, condition_ids(*u));
+    }
+}
+
+} // namespace
+
+void release_unit_and_partner(act::order_list_t& orders, unit::unit_t& unit,
+                              const std::shared_ptr<unit::unit_t>& viewer)
+{
+    release_hugs(unit, [&](unit::unit_t& u, const condition_list_t& before, const condition_list_t& after) {
+        emit_condition_change_orders_ex(orders, u, before, after, {cid::hug}, viewer, 0, 0);
+    });
+}
+
+void release_unit_and_partner_in(act::action_t& order, unit::unit_t& unit)
+{
+    release_hugs(unit, [&](unit::unit_t& u, const condition_list_t& before, const condition_list_t& after) {
+        emit_condition_change_orders(order, u, before, after, {cid::hug}, 0, 0);
+    });
 }
 
 } // namespace tovel::battle::logic

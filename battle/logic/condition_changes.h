@@ -126,5 +126,15 @@ void set_proximity_aura_rule(proximity_aura_rule_t rule);
 
 // Takes condition 0x24000019 off the unit and presents the change; false when it had none.
 bool drop_disguise(act::order_list_t& orders, unit::unit_t& unit, const std::shared_ptr<unit::unit_t>& viewer);
+// drop_disguise when the other unit's area touches the unit's.
+bool drop_disguise_when_adjacent(act::order_list_t& orders, unit::unit_t& unit, const unit::unit_t& other,
+                                 const std::shared_ptr<unit::unit_t>& viewer);
+
+// When a unit leaves: the hug condition (0x24000007) of its linked partner and then its own is
+// released and the change presented, as orders of a list or as sub-orders of an action. The
+// computer-controlled unit's reveal that follows belongs to the turn flow.
+void release_unit_and_partner(act::order_list_t& orders, unit::unit_t& unit,
+                              const std::shared_ptr<unit::unit_t>& viewer);
+void release_unit_and_partner_in(act::action_t& order, unit::unit_t& unit);
 
 } // namespace tovel::battle::logic
