@@ -417,6 +417,14 @@ void emit_condition_change_orders(act::action_t& order, unit::unit_t& unit, cons
     apply_condition_changes(unit, before, after, suppressed, variant, 0, s);
 }
 
+void emit_target_condition_change_orders(act::action_t& order, unit_snapshot_t& target, const condition_list_t& before,
+                                         const condition_list_t& after, const suppression_set_t& suppressed,
+                                         CL_TIMING default_timing)
+{
+    target.changes.conditions_changed = true;
+    emit_condition_change_orders(order, *target.unit, before, after, suppressed, 0, default_timing);
+}
+
 void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& unit, const condition_list_t& before,
                                      const condition_list_t& after, const suppression_set_t& suppressed,
                                      const std::shared_ptr<unit::unit_t>& viewer, uint8_t variant, int32_t end_mode)

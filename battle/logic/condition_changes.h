@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/logic/action_context.h"
 #include "foundation/strings/shared_string.h"
 
 namespace tovel::info {
@@ -81,6 +82,10 @@ void apply_condition_changes(unit::unit_t& unit, const condition_list_t& before,
 void emit_condition_change_orders(act::action_t& order, unit::unit_t& unit, const condition_list_t& before,
                                   const condition_list_t& after, const suppression_set_t& suppressed, uint8_t variant,
                                   CL_TIMING default_timing);
+// The pipeline's form for one target: marks the snapshot's conditions changed, variant 0.
+void emit_target_condition_change_orders(act::action_t& order, unit_snapshot_t& target, const condition_list_t& before,
+                                         const condition_list_t& after, const suppression_set_t& suppressed,
+                                         CL_TIMING default_timing);
 // Outside an action: orders appended to the list; the viewer (may be empty) decides the targets
 // of log lines that only the viewer's side sees.
 void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& unit, const condition_list_t& before,
