@@ -216,7 +216,7 @@ void apply_condition_changes(unit::unit_t& unit, const condition_list_t& before,
             else if (was.shrunk != now.shrunk && !list_has(after, cid::quiet_shrunk))
                 changed = true;
 
-            footer_value_t footer;
+            act::footer_value_t footer;
             int32_t marker = 0;
             const info::unitinf_t* adopt = nullptr;
             if (now.disguised && dynamic_cast<unit::enemy_unit_t*>(&unit)) {
@@ -339,7 +339,7 @@ void emit_condition_change_orders(act::action_t& order, unit::unit_t& unit, cons
     };
     s.spare = [](bool) {};
     s.shape = [&](int32_t shape, float scale_b, float scale_a, bool large, bool quiet, int32_t marker,
-                  const footer_value_t& footer) {
+                  const act::footer_value_t& footer) {
         auto m = std::make_unique<act::modify_actor_s>();
         m->unit = id;
         m->animation = shape;
@@ -444,7 +444,7 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
     };
     s.spare = [](bool) {};
     s.shape = [&](int32_t shape, float scale_b, float scale_a, bool large, bool quiet, int32_t marker,
-                  const footer_value_t& footer) {
+                  const act::footer_value_t& footer) {
         auto hp = std::make_shared<act::change_hp_t>();
         act::set_subjects(*hp, id, 0);
         hp->target = id;
@@ -569,15 +569,15 @@ void release_hugs(unit::unit_t& unit, const Present& present)
 
 } // namespace
 
-void release_unit_and_partner(act::order_list_t& orders, unit::unit_t& unit,
-                              const std::shared_ptr<unit::unit_t>& viewer)
+void collect_unit_and_partner_then_step(act::order_list_t& orders, unit::unit_t& unit,
+                                        const std::shared_ptr<unit::unit_t>& viewer)
 {
     release_hugs(unit, [&](unit::unit_t& u, const condition_list_t& before, const condition_list_t& after) {
         emit_condition_change_orders_ex(orders, u, before, after, {cid::hug}, viewer, 0, 0);
     });
 }
 
-void release_unit_and_partner_in(act::action_t& order, unit::unit_t& unit)
+void apply_to_unit_and_partner(act::action_t& order, unit::unit_t& unit)
 {
     release_hugs(unit, [&](unit::unit_t& u, const condition_list_t& before, const condition_list_t& after) {
         emit_condition_change_orders(order, u, before, after, {cid::hug}, 0, 0);

@@ -30,14 +30,6 @@ class object_t;
 
 namespace tovel::battle::act {
 struct action_t;
-}
-
-namespace tovel::battle::logic {
-
-// The moment of a log line: 0 the ordinary moment, 2 the end text of condition 0x24000015.
-using CL_TIMING = int32_t;
-using condition_list_t = std::vector<int32_t>;
-using suppression_set_t = std::set<int32_t>;
 
 // The footer under an actor: no text and HP NaN mean "not given".
 struct footer_value_t {
@@ -46,6 +38,14 @@ struct footer_value_t {
     double max_hp = 0.0;
     int32_t low_hp = 0;
 };
+} // namespace tovel::battle::act
+
+namespace tovel::battle::logic {
+
+// The moment of a log line: 0 the ordinary moment, 2 the end text of condition 0x24000015.
+using CL_TIMING = int32_t;
+using condition_list_t = std::vector<int32_t>;
+using suppression_set_t = std::set<int32_t>;
 
 // The actor's look for a set of conditions.
 struct actor_shape_t {
@@ -59,7 +59,7 @@ struct condition_sinks_t {
     std::function<void(const tovel::shared_wstring& text, CL_TIMING timing, bool flag)> log;
     std::function<void(bool)> spare;
     std::function<void(int32_t shape_id, float scale_b, float scale_a, bool large, bool quiet, int32_t marker,
-                       const footer_value_t& footer)>
+                       const act::footer_value_t& footer)>
         shape;
     // Condition 0x24000006 came or went.
     std::function<void(bool present)> flag06;
@@ -136,10 +136,10 @@ bool drop_disguise_when_adjacent(act::order_list_t& orders, unit::unit_t& unit, 
                                  const std::shared_ptr<unit::unit_t>& viewer);
 
 // When a unit leaves: the hug condition (0x24000007) of its linked partner and then its own is
-// released and the change presented, as orders of a list or as sub-orders of an action. The
-// computer-controlled unit's reveal that follows belongs to the turn flow.
-void release_unit_and_partner(act::order_list_t& orders, unit::unit_t& unit,
-                              const std::shared_ptr<unit::unit_t>& viewer);
-void release_unit_and_partner_in(act::action_t& order, unit::unit_t& unit);
+// released and the change presented, as orders of a list or as sub-orders of an action. (The
+// reveal of a computer-controlled unit that follows comes with the turn flow's decision slots.)
+void collect_unit_and_partner_then_step(act::order_list_t& orders, unit::unit_t& unit,
+                                        const std::shared_ptr<unit::unit_t>& viewer);
+void apply_to_unit_and_partner(act::action_t& order, unit::unit_t& unit);
 
 } // namespace tovel::battle::logic

@@ -43,7 +43,7 @@ struct recorder_t {
                             std::to_string(flag));
         };
         s.spare = [this](bool) { calls.push_back("spare"); };
-        s.shape = [this](int32_t, float, float, bool, bool quiet, int32_t marker, const footer_value_t&) {
+        s.shape = [this](int32_t, float, float, bool, bool quiet, int32_t marker, const act::footer_value_t&) {
             calls.push_back("shape quiet=" + std::to_string(quiet) + " marker=" + std::to_string(marker));
         };
         s.flag06 = [this](bool on) { calls.push_back("flag06 " + std::to_string(on)); };
