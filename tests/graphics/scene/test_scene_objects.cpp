@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "graphics/scene/camera_obj.h"
@@ -11,8 +10,7 @@
 #include "graphics/scene/scene_setting.h"
 #include "graphics/scene/sprite_obj.h"
 #include "graphics/sprite/sprite.h"
-#include "graphics/sprite/sprite_writer.h"
-#include "tests/support/test_paths.h"
+#include "tests/graphics/scene/sprite_fixture.h"
 
 namespace {
 
@@ -91,17 +89,9 @@ class SpriteObject : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SpriteSource s;
-        s.animations = {{"RUN_2", "s500 p1-3"}, {"RUN_3", "s500 p1-3"}, {"STAND_2", "s100 p1-2"}, {"PLAIN", "s20 p1"}};
-        const std::vector<uint8_t> bytes = BuildSpriteFile(s);
-        const std::wstring path = marovel::test::scratch_folder(L"scene_sprite") + L"\\run.spr";
-        FILE* file = _wfopen(path.c_str(), L"wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
-        auto* sprite = new ISprite;
-        ASSERT_EQ(sprite->LoadFile(path.c_str(), 1), 1);
-        sprite->manual_update = 1;
+        ISprite* sprite = MakeTestSprite(
+            L"scene_sprite", {{"RUN_2", "s500 p1-3"}, {"RUN_3", "s500 p1-3"}, {"STAND_2", "s100 p1-2"}, {"PLAIN", "s20 p1"}});
+        ASSERT_NE(sprite, nullptr);
         object.sprite.reset(sprite);
         object.info.dirs = 8;
         InitFieldSetting(SceneFieldSetting());
