@@ -5,6 +5,7 @@
 #include "engine/host/host.h"
 #include "script/bind/binding_package.h"
 #include "script/host/host_services_local.h"
+#include "script/message/page_waits.h"
 
 #include <lua.hpp>
 
@@ -186,7 +187,7 @@ int bind_wait(lua_State* L)
     CheckScriptArgs(L, "_wait", {A::Number, A::OptionalBoolean});
     const double seconds = number_arg(L, 1);
     if (seconds > 0)
-        ScriptWaitTimer() = std::fmin(seconds, 3600.0);
+        GetPageWaits().script_wait = std::fmin(seconds, 3600.0);
     if (bool_arg(L, 2))
         MarkSceneActivity();
     return 0;

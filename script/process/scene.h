@@ -17,14 +17,8 @@ void InstallScriptScene();
 struct lua_State;
 void OpenSceneBindings(lua_State* state);
 
-// --- The script process -------------------------------------------------------------------------
-// Seconds the script step still waits (_wait); 0 lets it run.
-double& ScriptWaitTimer();
-// The input hold timer (busy while above 0) and the wheel hold timer.
-double& ScriptInputHoldTimer();
-double& ScriptWheelHoldTimer();
-// The wheel accumulator of the script process (rest value: the input layer's wheelHalfLess).
-int32_t& ScriptWheelAccumulator();
+// The script process's wheel accumulator, hold timers and script wait timer are the scene's
+// (GetScriptInputState, GetPageWaits), shared with the backlog window and the reading modes.
 
 // --- Choices -------------------------------------------------------------------------------------
 // A choice menu is open (from _select until it is decided or cancelled).
