@@ -9,6 +9,7 @@
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/condition_records.h"
 #include "battle/logic/effect.h"
+#include "battle/logic/effect_quantities.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/system/system.h"
@@ -275,6 +276,12 @@ give_result give_condition(action_t& effect, act::unit_t* subject, unit_snapshot
         act::push_show_log_copy<4>(*effect.order, second_text);
     if (r.hug_direction != -1) {
         user.unit->dir = r.hug_direction;
+        if (effect.order->subjects.count(uint32_t(t.serial)))
+            settle_linked_unit_with(*effect.order, t);
+        else
+            effect.order->user.rect_after = user.unit->rect();
+        if (effect.order->user.facing != user.unit->dir)
+            effect.order->user.facing = user.unit->dir;
         auto hug = std::make_unique<act::begin_hug_so>();
         hug->unit = uint32_t(user.unit->serial);
         hug->other = uint32_t(t.serial);
