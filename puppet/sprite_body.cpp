@@ -379,8 +379,14 @@ public:
     {
         if (!fade)
             return false;
-        DWORD mode = D3DFOG_NONE, start_bits = 0, end_bits = 0;
-        if (FAILED(device->GetRenderState(D3DRS_FOGVERTEXMODE, &mode)) || mode != D3DFOG_LINEAR)
+        // The field renderer fogs by pixel where the device can and by vertex otherwise: either
+        // linear fog counts.
+        DWORD vertex_mode = D3DFOG_NONE, table_mode = D3DFOG_NONE, start_bits = 0, end_bits = 0;
+        const bool vertex_linear =
+            SUCCEEDED(device->GetRenderState(D3DRS_FOGVERTEXMODE, &vertex_mode)) && vertex_mode == D3DFOG_LINEAR;
+        const bool table_linear =
+            SUCCEEDED(device->GetRenderState(D3DRS_FOGTABLEMODE, &table_mode)) && table_mode == D3DFOG_LINEAR;
+        if (!vertex_linear && !table_linear)
             return false;
         float start = 0.0f, end = 1.0f;
         if (SUCCEEDED(device->GetRenderState(D3DRS_FOGSTART, &start_bits)))
@@ -425,6 +431,10 @@ public:
         graphic::render_state_guard_t func(D3DRS_ALPHAFUNC);
         graphic::render_state_guard_t zwrite(D3DRS_ZWRITEENABLE);
         graphic::render_state_guard_t fog(D3DRS_FOGENABLE, FALSE);
+        // The translucent pixels blend normally whatever blend the pass left.
+        graphic::render_state_guard_t blend_op(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+        graphic::render_state_guard_t src_blend(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        graphic::render_state_guard_t dest_blend(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         float f = 1.0f;
         if (!fog_factor(device, f)) {
             device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);

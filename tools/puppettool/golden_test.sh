@@ -17,8 +17,8 @@ if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
 elif ! diff -u "$golden" "$out/dump.1.txt"; then
   echo "dump differs from its golden"; fail=1
 fi
-"$run" "$tool" dump --data "$(win "$data")" S CH001 | tr -d '\r' > "$out/one.txt"
-grep -q "^S CH001" "$out/one.txt" || { echo "one entry: not printed"; cat "$out/one.txt"; fail=1; }
+"$run" "$tool" dump --data "$(win "$data")" S "UNIT\\CH001" | tr -d '\r' > "$out/one.txt"
+grep -q "^S UNIT.CH001" "$out/one.txt" || { echo "one entry: not printed"; cat "$out/one.txt"; fail=1; }
 if grep -q "^M " "$out/one.txt"; then echo "one entry: printed others"; fail=1; fi
 set +e
 "$run" "$tool" frobnicate > /dev/null 2>&1
