@@ -5,7 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "graphics/field/field_map.h"
+#include "graphics/field/field_state.h"
 #include "graphics/scene/camera_obj.h"
+#include "graphics/scene/field_obj.h"
 #include "graphics/scene/object_list.h"
 #include "graphics/scene/scene_setting.h"
 #include "graphics/scene/sprite_obj.h"
@@ -279,6 +282,37 @@ TEST(SceneObjectList, FactoryLookupsAndFailedLoads)
     EXPECT_EQ(FindObjectById(7), nullptr);
     EXPECT_EQ(FindObjectByPointer(second.get()), second);
     SceneObjects().clear();
+}
+
+TEST(FieldObject, EmptyFieldNeitherUpdatesNorRendersAndLeavesThePassCallback)
+{
+    CFieldMap keep; // keeps the shared field state alive across the objects
+    {
+        CEffFieldObj field;
+        SceneFieldSetting().cameraShake = 3.0f;
+        field.Update(1.0);
+        EXPECT_EQ(SceneFieldSetting().cameraShake, 3.0f);
+        field.Render(nullptr, nullptr);
+        EXPECT_EQ(field_state().callback, nullptr);
+        // Its hook installed: the object's death clears it.
+        CFieldMap::SetPassCallback(&CFieldObj::ScenePass, &field);
+    }
+    EXPECT_EQ(field_state().callback, nullptr);
+    // Another user's callback stays.
+    auto other = [](int, std::uint32_t, CFieldMap*) { return 1; };
+    CFieldMap::SetPassCallback(other, nullptr);
+    {
+        CEffFieldObj field;
+    }
+    EXPECT_NE(field_state().callback, nullptr);
+    CFieldMap::SetPassCallback(nullptr, nullptr);
+    SceneFieldSetting().cameraShake = 0;
+}
+
+TEST(FieldObject, EnvironmentPathOfAField)
+{
+    EXPECT_EQ(FieldEnvironmentPath(L"mesh\\efftest.x"), L"mesh\\efftest_env.txt");
+    EXPECT_EQ(FieldEnvironmentPath(L"mesh\\a.b\\yard"), L"mesh\\a.b\\yard_env.txt");
 }
 
 } // namespace

@@ -250,3 +250,56 @@ TEST_F(EffectTestWindow, CaptureMakesALayerNamedAfterTheProcess)
     run("EFFTEST_Release() return true");
     EXPECT_EQ(brasca::CurrentEffectTest(), nullptr);
 }
+
+TEST_F(EffectTestWindow, FieldWithoutACollisionFileWalksFreely)
+{
+    ASSERT_TRUE(run("return EFFTEST_Create('map\\\\demo\\\\field_05a', 'efftest_sprite')"));
+    brasca::CGameProc<brasca::CEffTest>* proc = brasca::CurrentEffectTest();
+    ASSERT_NE(proc, nullptr);
+    EXPECT_EQ(proc->game->collision, nullptr);
+    run("return EFFTEST_Begin()");
+    for (int i = 0; i < 30; ++i) {
+        hold({VK_RIGHT});
+        proc->Update(1.0 / 30.0);
+    }
+    // No walls: a second of walking goes its whole way.
+    EXPECT_NEAR(proc->game->player.lock()->GetPosition().x, 24.0f * 29.0f / 30.0f, 0.9f);
+}
+
+TEST_F(EffectTestWindow, DemoCollisionFileHasItsCornersAndRefusesWideIndices)
+{
+    CollisionMesh* mesh = nullptr;
+    ASSERT_EQ(Collision_Load(CreateFileName(ReadFolderTable, kReadMesh, L"efftestwayB"), &mesh), S_OK);
+    EXPECT_EQ(CurrentCollisionMesh(), mesh);
+    auto vertex_at = [&](float x, float z) {
+        for (size_t i = 0; i < mesh->points.size(); ++i)
+            if (mesh->points[i].x == x && mesh->points[i].z == z)
+                return int(i);
+        return -1;
+    };
+    // The yard's floor corner at (-20, -24) turns towards the floor; the pillar's corners (a hole
+    // from x -8 to 0, z -20 to -12) jut into it; the notch's inner corner at (12, 4) as well.
+    struct Case {
+        float x, z;
+        int sign;
+    };
+    for (const Case c : {Case{-20, -24, 1}, Case{-8, -20, -1}, Case{0, -12, -1}, Case{12, 4, -1}, Case{-20, 0, 0}}) {
+        const int v = vertex_at(c.x, c.z);
+        ASSERT_GE(v, 0) << c.x << "," << c.z;
+        const float corner = mesh->outline[v].corner;
+        EXPECT_EQ((corner > 0) - (corner < 0), c.sign) << c.x << "," << c.z << ": " << corner;
+        EXPECT_EQ(mesh->outline[mesh->outline[v].next].previous, v);
+    }
+    // The pit's material is pure red.
+    EXPECT_EQ(mesh->materials.size(), 2u);
+    EXPECT_EQ(mesh->materials[1].Diffuse.r, 1.0f);
+    mesh->Release();
+
+    // A mesh with 32-bit indices is no collision mesh.
+    ID3DXMesh* wide = nullptr;
+    ASSERT_EQ(D3DXCreateMeshFVF(2, 4, D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, D3DFVF_XYZ, device(), &wide), S_OK);
+    CollisionMesh refused;
+    EXPECT_EQ(refused.SetCollisionFromMesh(wide, nullptr, 0), E_FAIL);
+    EXPECT_TRUE(log->contains(L"Collision: SetCollisionFromMesh: invalid mesh-data."));
+    wide->Release();
+}
