@@ -206,6 +206,20 @@ TEST_F(SpriteObject, DisabledUpdateDoesNothing)
     EXPECT_EQ(object.sprite->total_time, 0.0);
 }
 
+TEST(SpriteObjectDraw, TranslucentSpritesDrawInTheSoftPassOnly)
+{
+    struct Case {
+        int pass;
+        bool opaque;
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {0, true, {0}}, {1, true, {1}}, {2, true, {2}}, {0, false, {}}, {1, false, {0, 1}}, {3, false, {3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpriteDrawKinds(c.pass, c.opaque), c.kinds) << c.pass << " " << c.opaque;
+}
+
 TEST(CameraObject, EyeOrbitAndFollowId)
 {
     CCameraObj camera;
