@@ -21,6 +21,9 @@
 #include "graphics/mesh/d3d_object.h"
 #include "graphics/scene/efftest.h"
 #include "graphics/scene/object.h"
+#include "graphics/field/field_map.h"
+#include "graphics/field/field_model.h"
+#include "graphics/scene/model_obj.h"
 #include "graphics/scene/object_list.h"
 #include "input_audio/input/device_tables.h"
 #include "script/objects/script_objects.h"
@@ -302,4 +305,30 @@ TEST_F(EffectTestWindow, DemoCollisionFileHasItsCornersAndRefusesWideIndices)
     EXPECT_EQ(refused.SetCollisionFromMesh(wide, nullptr, 0), E_FAIL);
     EXPECT_TRUE(log->contains(L"Collision: SetCollisionFromMesh: invalid mesh-data."));
     wide->Release();
+}
+
+TEST_F(EffectTestWindow, ModelCharacterAnimationsAndTheirStartTimes)
+{
+    auto object = brasca::CreateObject(brasca::OBJECT_KIND_MODEL, L"efftest_hero");
+    ASSERT_TRUE(object);
+    auto* model = static_cast<brasca::CModelObj*>(object.get());
+    CModel* m = model->model->model;
+    // The object steps the model: neither the field clock nor the renderer's advance does.
+    EXPECT_EQ(m->flags & (MODEL_ANIMATED | MODEL_FOLLOW_FIELD_CLOCK), 0);
+    for (const char* name : {"STAND", "MOVE", "ATTACK01", "ATTACK02", "ATTACK03", "ATTACK04", "CAST", "DAMAGE",
+                             "DEATH", "THROW"})
+        EXPECT_TRUE(model->HasAnimation(name)) << name;
+    EXPECT_FALSE(model->HasAnimation("JUMP"));
+    EXPECT_NEAR(model->GetAnimationLength("ATTACK01"), 20.0 / 30.0, 1e-6);
+
+    model->SetAnimation("STAND", true, 0);
+    EXPECT_EQ(m->mesh->animation, m->mesh->FindAnimation("STAND"));
+    EXPECT_EQ(m->mesh->PlayMode(), 0);
+    const double before = m->time;
+    // A start time moves the new animation on at once without stepping the rest of the object.
+    model->SetAnimation("ATTACK01", false, 0.5);
+    EXPECT_EQ(m->mesh->animation, m->mesh->FindAnimation("ATTACK01"));
+    EXPECT_EQ(m->mesh->PlayMode(), 1);
+    EXPECT_NEAR(m->time - before, 0.5, 1e-9);
+    EXPECT_EQ(model->currentName, "ATTACK01");
 }
