@@ -159,6 +159,11 @@ bool ButtonAction(int index, bool from_input);
 // Opens a closed backlog, closes an open one (the window's backlog command, the message menu).
 bool ToggleBacklogFromCommand();
 
+// --- Text entry ------------------------------------------------------------------------------------
+// The shell runs the text-entry dialog (resource 136) for the requests _input_text posts.
+struct EngineFunctionHooks;
+void InstallTextInputDialog(EngineFunctionHooks& hooks);
+
 // --- Message menu ----------------------------------------------------------------------------------
 struct D3DFontDesc;
 // The _Message menu: one row a line ("*" heading, "+" centred); null when the menu was refused.
