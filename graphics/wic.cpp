@@ -140,6 +140,38 @@ HRESULT EncodeImageAsBmp(const void* bytes, uint32_t size, EncodedImage& out)
     });
 }
 
+bool ImageHasTranslucentPixels(const void* bytes, uint32_t size)
+{
+    bool translucent = false;
+    guarded([&] {
+        GraphicsLockGuard lock;
+        if (!InitWic()) return CO_E_NOTINITIALIZED;
+        ComRef<IWICBitmapSource> source;
+        HRESULT hr = DecodeImage(bytes, size, source);
+        ComRef<IWICFormatConverter> converter;
+        if (SUCCEEDED(hr)) hr = factory()->CreateFormatConverter(converter.put());
+        if (SUCCEEDED(hr))
+            hr = converter->Initialize(source.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr,
+                                       0.0, WICBitmapPaletteTypeCustom);
+        UINT width = 0, height = 0;
+        if (SUCCEEDED(hr)) hr = converter->GetSize(&width, &height);
+        if (FAILED(hr) || width == 0 || height == 0 || width > 16384 || height > 16384) return hr;
+        std::vector<uint32_t> row(width);
+        for (UINT y = 0; y < height && !translucent; ++y) {
+            const WICRect line{0, INT(y), INT(width), 1};
+            if (FAILED(converter->CopyPixels(&line, width * 4, width * 4, reinterpret_cast<BYTE*>(row.data()))))
+                break;
+            for (uint32_t p : row)
+                if ((p >> 24) != 0xFF) {
+                    translucent = true;
+                    break;
+                }
+        }
+        return S_OK;
+    });
+    return translucent;
+}
+
 HRESULT EncodePixelsAsBmp(const void* pixels, UINT stride, UINT width, UINT height, REFWICPixelFormatGUID format,
                           const RECT* clip, const WICPixelFormatGUID* target_format, EncodedImage& out)
 {

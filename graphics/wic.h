@@ -27,6 +27,8 @@ HRESULT CreateBitmapFromPixels(const void* pixels, UINT stride, UINT width, UINT
                                ComRef<IWICBitmapSource>& out);
 HRESULT EncodeImage(IWICBitmapSource* source, REFGUID container, EncodedImage& out);
 HRESULT EncodeImageAsBmp(const void* bytes, uint32_t size, EncodedImage& out);
+// Whether a picture file has pixels that are not fully opaque (a BMP made from it would lose them).
+bool ImageHasTranslucentPixels(const void* bytes, uint32_t size);
 // A clip rectangle with a negative width or height encodes the whole image; a null target
 // format keeps the source format.
 HRESULT EncodePixelsAsBmp(const void* pixels, UINT stride, UINT width, UINT height, REFWICPixelFormatGUID format,

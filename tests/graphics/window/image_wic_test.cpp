@@ -133,6 +133,23 @@ TEST_F(ImageTest, CachedReadsHandOutTheBmpAndCountHits)
     EXPECT_EQ(none, 0u);
 }
 
+TEST_F(ImageTest, TranslucentPicturesAreCachedAsTheirOwnFileAndKeepTheirAlpha)
+{
+    const std::wstring path = write_picture(folder, L"Glass.png", GUID_ContainerFormatPng, 16, 8,
+                                            [](UINT x, UINT) { return x < 8 ? 0x00000000u : 0xFF2040C0u; });
+    DWORD size = 0;
+    FileImage image = ReadFileImage(path.c_str(), true, &size);
+    ASSERT_FALSE(image.empty());
+    EXPECT_TRUE(image.cached());
+    EXPECT_EQ(std::memcmp(image.data(), "\x89PNG", 4), 0);
+    UINT w = 0, h = 0;
+    const auto pixels = decode(image.data(), size, w, h);
+    ASSERT_EQ(pixels.size(), 16u * 8u);
+    EXPECT_EQ(pixels[0] >> 24, 0u);
+    EXPECT_EQ(pixels[15] >> 24, 0xFFu);
+    EXPECT_EQ(FileImageCache::GetStats().entries, 1u);
+}
+
 TEST_F(ImageTest, BudgetEvictsTheOldestAndHoldersKeepTheirBytes)
 {
     const std::wstring a = write_picture(folder, L"a.png", GUID_ContainerFormatPng, 64, 64, pattern);
