@@ -1,8 +1,6 @@
 // The file-image cache and the holder of file bytes.
 #include "graphics/image_cache.h"
 
-#include <cstring>
-
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -132,20 +130,7 @@ FileImage FileImageCache::Get(const wchar_t* resolved_path, DWORD* size)
     void* bytes = LoadFileToMemory(resolved_path, &file_size, 0);
     if (!bytes) return holder;
     EncodedImage bmp;
-    if (ImageHasTranslucentPixels(bytes, file_size)) {
-        // A BMP would drop the alpha channel: the cache keeps the file's own bytes instead.
-        HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, file_size);
-        void* at = copy ? GlobalLock(copy) : nullptr;
-        if (at) {
-            std::memcpy(at, bytes, file_size);
-            GlobalUnlock(copy);
-            bmp.memory = std::make_shared<GlobalMemory>(copy);
-            bmp.size = file_size;
-        } else if (copy) {
-            GlobalFree(copy);
-        }
-    }
-    if ((!bmp.memory && FAILED(EncodeImageAsBmp(bytes, file_size, bmp))) || !bmp.memory) {
+    if (FAILED(EncodeImageForCache(bytes, file_size, bmp)) || !bmp.memory) {
         // Not a picture WIC knows: hand out the file itself, uncached, for D3DX to try.
         holder.adopt_private(bytes);
         if (size) *size = file_size;
