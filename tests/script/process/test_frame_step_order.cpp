@@ -3,6 +3,7 @@
 // then the objects' motion (so what the step attached moves in the same frame); a wait the
 // script asked for holds the next steps back until it has run down.
 #include "engine/process/process.h"
+#include "graphics/effect_host.h"
 #include "script/LuaScript.h"
 #include "script/objects/script_objects.h"
 #include "script/process/scene.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,18 @@ int l_trace(lua_State* L)
 {
     g_trace.push_back(luaL_checkstring(L, 1));
     return 0;
+}
+
+// The effect engine as the scene reaches it: every update pass is traced with its mask.
+uint32_t g_effect_mask = 0;
+EffectHostOps fake_effects()
+{
+    EffectHostOps ops;
+    ops.update = [](double, uint32_t mask, bool) {
+        g_effect_mask = mask;
+        g_trace.push_back("effects");
+    };
+    return ops;
 }
 
 // A scene below the script, such as the camp.
@@ -65,6 +79,8 @@ protected:
 
 TEST_F(FrameStepOrder, CompanionIdleTimersScriptThenObjects)
 {
+    const EffectHostOps effects = fake_effects();
+    SetEffectHostOps(&effects);
     Companion* camp = new Companion;
     ScriptContext* context = GetScriptContext();
     ASSERT_NE(context, nullptr);
@@ -82,7 +98,8 @@ TEST_F(FrameStepOrder, CompanionIdleTimersScriptThenObjects)
 
     const double dt = 1.0 / 60;
     RunProcessPass(dt);
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"companion", "idle", "script"}));
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"effects", "companion", "idle", "script"}));
+    EXPECT_EQ(g_effect_mask, 0x80000000u) << "only the scenario's effects advance";
     // The alpha item the step attached has run for this frame's time already.
     ASSERT_FALSE(layer->motion.empty());
     EXPECT_NEAR(layer->motion.front().elapsed, dt, 1e-9);
@@ -91,12 +108,13 @@ TEST_F(FrameStepOrder, CompanionIdleTimersScriptThenObjects)
     g_trace.clear();
     RunProcessPass(dt);
     RunProcessPass(dt);
-    EXPECT_EQ(g_trace, (std::vector<std::string>{"companion", "idle", "companion", "idle"}));
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"effects", "companion", "idle", "effects", "companion", "idle"}));
     g_trace.clear();
     RunProcessPass(dt);
     RunProcessPass(dt);
     EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "script"), 1);
     ResetProcessList();
+    SetEffectHostOps(nullptr);
 }
 
 } // namespace
