@@ -7,7 +7,6 @@
 #include "engine/host/host.h"
 #include "graphics/d3d_app.h"
 #include "graphics/texture.h"
-#include "menus/save_image.h"
 #include "menus/system_menus.h"
 #include "script/objects/script_objects.h"
 #include "script/system_flags.h"

@@ -11,7 +11,8 @@
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
 #include "graphics/font.h"
-#include "menus/save_image.h"
+#include "menus/save/save_image.h"
+#include "menus/save/save_slots.h"
 #include "script/LuaScript.h"
 #include "script/message/message_window.h"
 #include "script/message/page_waits.h"
@@ -51,7 +52,10 @@ protected:
         ASSERT_TRUE(marovel::test::open_device(test_window(), kWidth, kHeight));
         ASSERT_TRUE(GdiplusInitialize());
         files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
+        // Save points write autosaves: into a folder of this test's own.
         RegisterDataFolders(L"QuillaneWorks\\marovel_4_save_replay_test");
+        ResetSaveImages();
+        ResetSaveSlots();
         tovel::host::record.game_area = {0, 0, int(kWidth), int(kHeight)};
         tovel::host::record.display_scale = 1.0;
         tovel::shell::game_area = {0, 0, int(kWidth), int(kHeight)};
@@ -72,6 +76,7 @@ protected:
     void TearDown() override
     {
         ResetScene();
+        ResetSaveSlots();
         Script::ResetEngineState();
         ResetProcessList();
         SetScriptFolderForTests(L"");
@@ -169,18 +174,18 @@ TEST_F(SaveReplayScreen, ALoadShowsTheSavedPageOverTheReplayedScene)
     EXPECT_TRUE(Near(At(before, 505, 300), 0x5A5650)) << std::hex << At(before, 505, 300);
 
     // The save image holds the variables' chunk and the game data after it.
-    SaveGame(L"*", nullptr, true, false, 0);
-    const SaveImageData& image = GetSaveImage(0);
-    ASSERT_TRUE(image.valid);
+    ASSERT_EQ(SaveGame(L"*", nullptr, true, false, 0), 0);
+    const SaveImage& image = GetSaveImage(0);
+    ASSERT_TRUE(image.built());
     ASSERT_GE(image.data.size(), 12u);
     EXPECT_EQ(std::string(image.data.begin(), image.data.begin() + 4), "SCR ");
     const uint32_t chunk = uint32_t(image.data[8]) | uint32_t(image.data[9]) << 8 | uint32_t(image.data[10]) << 16 |
                            uint32_t(image.data[11]) << 24;
     EXPECT_LT(chunk, image.data.size()) << "no game data after the variables";
-    EXPECT_EQ(image.label, "crossroads");
+    EXPECT_EQ(SaveHeaderLabel(image.header), "crossroads");
 
     log_.clear();
-    ASSERT_EQ(LoadGameData(0), 0) << Log();
+    ASSERT_EQ(LoadGameData(kLoadIdBase + NewestAutoSaveSlot()), 0) << Log();
     EXPECT_FALSE(IsReplaying());
     EXPECT_EQ(Script::GetVar("MusicNo"), 1);
     SettlePage();
