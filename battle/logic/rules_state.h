@@ -8,11 +8,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
+
+#include "battle/logic/random.h"
 
 namespace tovel::battle::logic {
 
 class range_table_t;
+struct relation_context_t;
 
 struct rules_state_t {
     rules_state_t();
@@ -25,6 +30,14 @@ struct rules_state_t {
     std::unique_ptr<range_table_t> ranges;
     // How many companions are active in the party (the range lookups of flag 16 ask).
     std::function<int32_t()> active_companion_count;
+    // The step behaviours' generators by key, made on first use (step_behaviours.h).
+    std::map<int32_t, xorshift64_t> step_generators;
+    // The relation contexts pushed by the running rules, newest last (relations.h).
+    std::vector<std::weak_ptr<relation_context_t>> relation_contexts;
+    // Counters of the planned moves of the current action, raised at every action start; a
+    // companion's controller remembers the ones it answered.
+    int32_t player_plan = 0;
+    int32_t unit_plans = 0;
 };
 
 rules_state_t& rules_state();

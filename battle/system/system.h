@@ -37,13 +37,20 @@ namespace tovel::data {
 struct deviltry_skills_t;
 }
 
+namespace tovel::battle::logic {
+class floor_cells_t;
+}
+
 namespace tovel::battle {
 
-// Where the rules and the unit set-up find the floor and the object counter.
+// Where the rules and the unit set-up find the floor and the object counter. cells is the floor
+// as the rules read it (walls, rooms, exits); whoever loads the floor sets it and keeps it alive
+// for the battle. Without it the rules see a floor of walls only.
 struct floor_view_t {
     xorshift128_t* seed = nullptr;
     void* floor = nullptr;
     int32_t* serial_counter = nullptr;
+    const logic::floor_cells_t* cells = nullptr;
 };
 
 // The floor information: number and type in word 0 (low 16 bits the number, bits 16-23 the
