@@ -6,7 +6,6 @@
 
 #include "battle/logic/range_floor.h"
 #include "battle/system/system.h"
-#include "battle/unit/enemy.h"
 #include "battle/unit/unit.h"
 #include "data/info_records.h"
 #include "foundation/tlib/value_reader.h"
@@ -14,8 +13,6 @@
 namespace tovel::battle::logic {
 
 namespace {
-
-constexpr int32_t condition_guarded = 0x24000019;
 
 template <typename T, typename R>
 T read_at(const R& record, size_t offset)
@@ -142,12 +139,12 @@ bool unit_record_marked(const unit::unit_t& u)
 
 bool unit_has_disguise_entry(const unit::unit_t& u)
 {
-    return dynamic_cast<const unit::enemy_unit_t*>(&u) && u.has_passive_id(condition_guarded);
+    return u.friend_exempt();
 }
 
 bool unit_is_protected(const unit::unit_t& u)
 {
-    return unit_record_marked(u) || unit_has_disguise_entry(u);
+    return u.foe_exempt();
 }
 
 const floor_cells_t& rules_floor(const system_t* battle)

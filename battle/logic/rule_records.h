@@ -85,9 +85,9 @@ bool unit_is_linked(const unit::unit_t& u);
 stratum::grid_rect_t unit_rect(const unit::unit_t& u);
 // The marked bit of the unit's record (byte 70 bit 1).
 bool unit_record_marked(const unit::unit_t& u);
-// Marked, or an enemy carrying the guarding condition 0x24000019.
+// The unit's protection test (its record marks it, or an enemy carries 0x24000019).
 bool unit_is_protected(const unit::unit_t& u);
-// An enemy carrying the disguise condition 0x24000019.
+// The unit's excluded-ally test (an enemy carrying 0x24000019).
 bool unit_has_disguise_entry(const unit::unit_t& u);
 
 // The floor the rules read for a battle; a floor of walls only when the battle has none.
