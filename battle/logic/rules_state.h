@@ -38,6 +38,9 @@ struct rules_state_t {
     // companion's controller remembers the ones it answered.
     int32_t player_plan = 0;
     int32_t unit_plans = 0;
+    // The cell indices the dungeon run keeps for the stored-cells range; the run record does
+    // not hold them yet, so they live here for the battle.
+    std::vector<int32_t> stored_cells;
 };
 
 rules_state_t& rules_state();

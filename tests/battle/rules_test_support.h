@@ -59,6 +59,7 @@ protected:
     void TearDown() override
     {
         tovel::battle::end_battle();
+        tovel::stratum::set_floor_grid_size(0, 0);
         tovel::battle::logic::reset_rules_state();
         tovel::battle::unit::controller_hooks() = {};
         GameStateTest::TearDown();
@@ -67,6 +68,8 @@ protected:
     {
         floor = std::make_unique<grid_floor_t>(draw_floor(rows));
         battle->floor_view.cells = floor.get();
+        // The cell index of floor objects numbers cells by the floor's grid size.
+        tovel::stratum::set_floor_grid_size(uint32_t(floor->width()), uint32_t(floor->height()));
     }
     // A unit with its own record (id 0x11000000 + n) placed with its top-left cell at (x, y).
     std::shared_ptr<plain_unit_t> add(int32_t x, int32_t y, uint32_t type, int32_t size = 1, uint8_t flags70 = 0,
