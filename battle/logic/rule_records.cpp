@@ -201,9 +201,6 @@ int32_t next_int_or(const packed_value_t*& cursor, const packed_value_t* end, in
     const packed_value_t& v = *cursor++;
     if (!v.is_scalar() || v.element() >= v.buffer_end() || (*v.element() & 0x0F) < 3)
         return def;
-    const uint8_t type = *v.element() & 0x0F;
-    if (type != 4 && type != 5 && type != 6)
-        return def;
     const value_result_t<int32_t> r = encoded_value_to_int(v.element(), v.buffer_end(), v.pool().get());
     return r.ok ? r.value : def;
 }

@@ -104,8 +104,8 @@ int32_t wrap_into_range(int32_t x, int32_t lo, int32_t hi);
 float lerp_float(float x, float x0, float x1, float y0, float y1);
 // The next double toward negative infinity.
 double next_double_down(double x);
-// The element at the cursor as an integer, or def (null, booleans, containers); the cursor
-// moves on either way unless it is at the end.
+// The element at the cursor as an integer (numbers, decimal text), or def (null, booleans,
+// containers, binaries); the cursor moves on either way unless it is at the end.
 int32_t next_int_or(const packed_value_t*& cursor, const packed_value_t* end, int32_t def);
 
 } // namespace tovel::battle::logic
