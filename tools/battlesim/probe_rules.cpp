@@ -114,35 +114,42 @@ void print_unit_rules(const scenario_t& s, tovel::battle::system_t& battle, cons
         out << "\n";
         out << "  inaction=" << logic::unit_inaction_reason(u) << " block=" << logic::unit_action_block_reason(u)
             << " free=" << logic::unit_free_to_act(u) << "\n";
+        // Where a skill lands from the unit as it stands.
+        auto print_targets = [&](const tovel::info::skillinf_t& record) {
+            logic::action_targets_t targets;
+            logic::skill_target_cells(targets, record, u, u.dir);
+            out << "    targets picked=" << int(targets.picked) << " walked=" << int(targets.walked)
+                << " fixed=" << int(targets.fixed) << " cells=" << targets.cells.size() << " "
+                << cells_text(targets.cells) << "\n";
+            for (const logic::target_area_t& a : targets.areas) {
+                out << "    area (" << a.rect.x0 << "," << a.rect.y0 << "," << a.rect.x1 << "," << a.rect.y1
+                    << ") cells=" << a.cells.size() << " units=[";
+                for (size_t i = 0; i < a.units.size(); ++i)
+                    out << (i ? " " : "") << label_of(labels, uint32_t(a.units[i]->serial));
+                out << "]\n";
+            }
+            out << "    xorshift128 " << xorshift_text() << "\n";
+        };
         const scenario_unit_t* su = labels.count(serial) ? labels.at(serial) : nullptr;
         if (su)
             for (int32_t id : su->skills) {
                 const tovel::info::skillinf_t* record = tovel::tables::btSkill.find(id);
                 out << "  skill " << hex32(uint32_t(id));
-                if (!record)
+                if (!record) {
                     out << " missing\n";
-                else
-                    out << " usable=" << logic::unit_can_use_skill(u, *record)
-                        << " dp=" << logic::unit_can_use_dp_skill(u, *record, true) << "\n";
+                    continue;
+                }
+                out << " usable=" << logic::unit_can_use_skill(u, *record)
+                    << " dp=" << logic::unit_can_use_dp_skill(u, *record, true) << "\n";
+                print_targets(*record);
             }
         const tovel::info::skillinf_t* def = u.attack_record().skill;
         if (!def) {
             out << "  default skill none\n";
             continue;
         }
-        logic::action_targets_t targets;
-        logic::skill_target_cells(targets, *def, u, u.dir);
-        out << "  default skill " << hex32(uint32_t(def->id)) << " picked=" << int(targets.picked)
-            << " walked=" << int(targets.walked) << " fixed=" << int(targets.fixed) << " cells=" << targets.cells.size()
-            << " " << cells_text(targets.cells) << "\n";
-        for (const logic::target_area_t& a : targets.areas) {
-            out << "    area (" << a.rect.x0 << "," << a.rect.y0 << "," << a.rect.x1 << "," << a.rect.y1
-                << ") cells=" << a.cells.size() << " units=[";
-            for (size_t i = 0; i < a.units.size(); ++i)
-                out << (i ? " " : "") << label_of(labels, uint32_t(a.units[i]->serial));
-            out << "]\n";
-        }
-        out << "  xorshift128 " << xorshift_text() << "\n";
+        out << "  default skill " << hex32(uint32_t(def->id)) << "\n";
+        print_targets(*def);
     }
 }
 
