@@ -68,6 +68,9 @@ struct action_t : busiable_t {
     std::shared_ptr<std::vector<uint32_t>> popup_kinds;
     // Read by the motion parts.
     int32_t motion_words[4] = {0, 0, 0, 0};
+    // Whether the action shows (not printed): a concealed actor's action starts hidden until the
+    // actor is found close to an opponent.
+    uint8_t visibility[2] = {0, 1};
     uint32_t presentation_serial = 0;
 
     explicit action_t(bool speak = false) : always_speak(speak) {}

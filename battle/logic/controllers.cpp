@@ -8,9 +8,12 @@
 #include "battle/logic/rules_state.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
+#include "battle/act/order.h"
+#include "battle/unit/decision_slots.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/unit_host.h"
 #include "battle/unit/player.h"
+#include "battle/unit/valet.h"
 #include "data/info_records.h"
 
 namespace tovel::battle::logic {
@@ -177,6 +180,29 @@ void load_into(unit::unit_init_t& init, const packed_value_t& saved)
     init.pc = std::move(c.pc);
 }
 
+int32_t decide(unit::npc_unit_t& unit, int32_t argument)
+{
+    return unit::decide_slot(unit, argument != 0);
+}
+
+double concealment(unit::npc_unit_t& unit)
+{
+    auto* valet = dynamic_cast<unit::valet_unit_t*>(&unit);
+    return valet ? unit::valet_concealment_value(*valet) : 0.0;
+}
+
+// Answer 1 conceals the unit, answer 2 shows it again; the orders go to the caller's list.
+void perform_outcome(unit::npc_unit_t& unit, int32_t outcome, bool, void*, void* orders)
+{
+    if (!orders)
+        return;
+    auto& list = *static_cast<act::order_list_t*>(orders);
+    if (outcome == 1)
+        unit::conceal_npc(unit, list);
+    else if (outcome == 2)
+        unit::reveal_npc(unit, list, true, nullptr);
+}
+
 } // namespace
 
 void install_controller_hooks()
@@ -188,6 +214,9 @@ void install_controller_hooks()
     hooks.make = make_controller;
     hooks.ai_hidden = ai_hidden;
     hooks.ai_cells = ai_cells;
+    hooks.decide = decide;
+    hooks.decision_weight = concealment;
+    hooks.perform_outcome = perform_outcome;
 }
 
 } // namespace tovel::battle::logic

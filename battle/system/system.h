@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -220,6 +221,13 @@ public:
     bool finish_asap = false;
     bool save_disabled = false;
     std::unique_ptr<std::deque<int32_t>> hi;
+
+    // The decision slots of computer-controlled units: the battle's decision count, the units
+    // (by serial) waiting for an opponent to come close, and whether the battle is idle (no
+    // check installed: never).
+    int32_t decision_count = 0;
+    std::set<uint32_t> waiting_units;
+    std::function<bool()> idle_check;
 
     int32_t valet_skill_stamp = 0;
     const data::deviltry_skills_t* valet_skills = nullptr;
