@@ -12,6 +12,7 @@
 
 #include "battle/act/order.h"
 #include "battle/act/targets.h"
+#include "data/info_records.h"
 
 namespace tovel::battle {
 class system_t;
@@ -71,6 +72,8 @@ struct action_t : busiable_t {
     // Whether the action shows (not printed): a concealed actor's action starts hidden until the
     // actor is found close to an opponent.
     uint8_t visibility[2] = {0, 1};
+    // A copy of the action's skill or item record (not printed); its first word is the action id.
+    info::skillinf_t record{};
     uint32_t presentation_serial = 0;
 
     explicit action_t(bool speak = false) : always_speak(speak) {}

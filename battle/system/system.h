@@ -41,6 +41,9 @@ struct deviltry_skills_t;
 namespace tovel::battle::logic {
 class floor_cells_t;
 }
+namespace tovel::battle::act {
+struct action_t;
+}
 
 namespace tovel::battle {
 
@@ -228,6 +231,8 @@ public:
     int32_t decision_count = 0;
     std::set<uint32_t> waiting_units;
     std::function<bool()> idle_check;
+    // Action orders whose record asks the battle to keep track of them (btSkill byte 81 bit 4).
+    std::vector<std::weak_ptr<act::action_t>> registered_actions;
 
     int32_t valet_skill_stamp = 0;
     const data::deviltry_skills_t* valet_skills = nullptr;
