@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
+#include <initializer_list>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
 #include "tests/battle/plain_unit.h"
 #include "tests/data/game_state_support.h"
@@ -46,6 +50,18 @@ inline grid_floor_t draw_floor(const std::vector<std::string>& rows)
     return f;
 }
 
+// A skill record with the given effect kind and bytes set by their place in the record.
+inline tovel::info::skillinf_t skill_bytes(std::initializer_list<std::pair<size_t, uint8_t>> bytes, int32_t kind = 0,
+                                           int32_t id = 0x22000100)
+{
+    tovel::info::skillinf_t s{};
+    s.id = id;
+    std::memcpy(reinterpret_cast<uint8_t*>(&s) + 28, &kind, sizeof kind);
+    for (const auto& [offset, value] : bytes)
+        reinterpret_cast<uint8_t*>(&s)[offset] = value;
+    return s;
+}
+
 class RulesTest : public data_test::GameStateTest {
 protected:
     std::wstring scratch_name() const override { return L"rules"; }
@@ -71,16 +87,14 @@ protected:
         // The cell index of floor objects numbers cells by the floor's grid size.
         tovel::stratum::set_floor_grid_size(uint32_t(floor->width()), uint32_t(floor->height()));
     }
-    // A unit with its own record (id 0x11000000 + n) placed with its top-left cell at (x, y).
-    std::shared_ptr<plain_unit_t> add(int32_t x, int32_t y, uint32_t type, int32_t size = 1, uint8_t flags70 = 0,
-                                      uint8_t flags73 = 0)
+    // The init record of a unit with a fresh record of its own (id base + n, the given size)
+    // placed with its top-left cell at (x, y).
+    tovel::battle::unit::unit_init_t init_at(int32_t base, int32_t x, int32_t y, uint32_t type, int32_t size)
     {
         const size_t n = next_record++;
         tovel::info::unitinf_t& r = records.at(n);
-        r = data_test::unit_record(0x11000000 + int32_t(n), 1);
+        r = data_test::unit_record(base + int32_t(n), 1);
         r.size = size;
-        r.unit_flags = flags70;
-        reinterpret_cast<uint8_t*>(&r)[73] = flags73;
         tovel::battle::unit::unit_init_t init;
         init.owner = battle;
         init.serial = int32_t(tovel::battle::take_serial(battle->serial_counter));
@@ -88,10 +102,28 @@ protected:
         init.x = x;
         init.z = y;
         init.type = type;
+        return init;
+    }
+    // A plain unit with 50 HP; flags70 and flags73 go into those bytes of its record.
+    std::shared_ptr<plain_unit_t> add(int32_t x, int32_t y, uint32_t type, int32_t size = 1, uint8_t flags70 = 0,
+                                      uint8_t flags73 = 0)
+    {
+        tovel::battle::unit::unit_init_t init = init_at(0x11000000, x, y, type, size);
+        auto& r = const_cast<tovel::info::unitinf_t&>(*init.data);
+        r.unit_flags = flags70;
+        reinterpret_cast<uint8_t*>(&r)[73] = flags73;
         auto u = std::make_shared<plain_unit_t>(init);
         u->hp_value = 50.0;
         battle->add_unit(u);
         return u;
+    }
+    // The battle's player unit at (x, y) with 50 HP.
+    std::shared_ptr<tovel::battle::unit::player_unit_t> add_player(int32_t x, int32_t y)
+    {
+        auto p = std::make_shared<tovel::battle::unit::player_unit_t>(init_at(0x10000100, x, y, 0x01, 1));
+        p->set_hp(50.0);
+        battle->add_unit(p);
+        return p;
     }
 
     tovel::battle::system_t* battle = nullptr;

@@ -15,14 +15,7 @@ using tovel::stratum::grid_rect_t;
 
 namespace {
 
-tovel::info::skillinf_t record_with(std::initializer_list<std::pair<size_t, uint8_t>> bytes)
-{
-    tovel::info::skillinf_t s{};
-    s.id = 0x22000070;
-    for (const auto& [offset, value] : bytes)
-        reinterpret_cast<uint8_t*>(&s)[offset] = value;
-    return s;
-}
+using rules_test::skill_bytes;
 
 class ActionOrder : public RulesTest {
 protected:
@@ -37,40 +30,30 @@ TEST_F(ActionOrder, WithoutAPlayerTheRecordIsUnset)
 {
     auto enemy = add(3, 0, 0x0200);
     logic::rules_state().order_serial = 41;
-    auto a = logic::make_action_order(*enemy, 7, 2, record_with({{86, 0x02}}));
+    auto a = logic::make_action_order(*enemy, 7, 2, skill_bytes({{86, 0x02}}));
     EXPECT_EQ(a->player_id, 0u);
     EXPECT_EQ(a->player_rect, (grid_rect_t{INT_MIN, INT_MIN, INT_MIN, INT_MIN}));
     EXPECT_EQ(a->visibility[0], 0);
     EXPECT_EQ(a->visibility[1], 1);
     EXPECT_EQ(a->serial, 41u);
-    EXPECT_EQ(a->record.id, 0x22000070);
+    EXPECT_EQ(a->record.id, 0x22000100);
     EXPECT_EQ(a->param, 7);
     EXPECT_EQ(a->actor_rect, (grid_rect_t{3, 0, 4, 1}));
-    auto b = logic::make_action_order(*enemy, 7, 2, record_with({}));
+    auto b = logic::make_action_order(*enemy, 7, 2, skill_bytes({}));
     EXPECT_EQ(b->serial, a->serial) << "no increment in between: the same serial";
     EXPECT_EQ(a->system, battle);
 }
 
 TEST_F(ActionOrder, AConcealingSidesActionStartsHiddenWhenThePlayerSeesThrough)
 {
-    tovel::info::unitinf_t& r = records.at(50);
-    r = data_test::unit_record(0x10000200, 1);
-    r.size = 1;
-    unit::unit_init_t init;
-    init.owner = battle;
-    init.serial = int32_t(take_serial(battle->serial_counter));
-    init.data = &r;
-    init.x = 0;
-    init.type = 0x01;
-    auto player = std::make_shared<unit::player_unit_t>(init);
-    battle->add_unit(player);
+    auto player = add_player(0, 0);
     auto top = add(4, 0, 0x0200);
-    const auto shown = logic::make_action_order(*top, 0, 0, record_with({{86, 0x02}}));
+    const auto shown = logic::make_action_order(*top, 0, 0, skill_bytes({{86, 0x02}}));
     EXPECT_EQ(shown->player_id, uint32_t(player->serial));
     EXPECT_EQ(shown->player_rect, (grid_rect_t{0, 0, 1, 1}));
     EXPECT_EQ(shown->visibility[1], 1) << "the player has no kind-29 passive";
 
-    const auto kept = logic::make_action_order(*top, 0, 0, record_with({{81, 0x10}}));
+    const auto kept = logic::make_action_order(*top, 0, 0, skill_bytes({{81, 0x10}}));
     ASSERT_EQ(battle->registered_actions.size(), 1u);
     EXPECT_EQ(battle->registered_actions[0].lock(), kept);
 }

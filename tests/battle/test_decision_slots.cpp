@@ -41,28 +41,11 @@ protected:
         battle->add_unit(u);
         return u;
     }
-    std::shared_ptr<unit::player_unit_t> player_at(int32_t x, int32_t y)
-    {
-        tovel::info::unitinf_t& r = records.at(next_record++);
-        r = data_test::unit_record(0x10000100, 1);
-        r.size = 1;
-        unit::unit_init_t init;
-        init.owner = battle;
-        init.serial = int32_t(take_serial(battle->serial_counter));
-        init.data = &r;
-        init.x = x;
-        init.z = y;
-        init.type = 0x01;
-        auto p = std::make_shared<unit::player_unit_t>(init);
-        p->set_hp(50.0);
-        battle->add_unit(p);
-        return p;
-    }
 };
 
 TEST_F(DecisionSlots, AnEnemyNoticesThePlayerWithinTheTuningDistance)
 {
-    auto player = player_at(0, 0);
+    auto player = add_player(0, 0);
     auto near_enemy = enemy_at(4, 0);
     auto far_enemy = enemy_at(5, 1);
     battle->decision_count = 2;

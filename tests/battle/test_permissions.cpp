@@ -17,12 +17,7 @@ namespace {
 
 tovel::info::skillinf_t skill_with(std::initializer_list<std::pair<size_t, uint8_t>> bytes, int32_t kind = 0)
 {
-    tovel::info::skillinf_t s{};
-    s.id = 0x22000100;
-    std::memcpy(reinterpret_cast<uint8_t*>(&s) + 28, &kind, sizeof kind);
-    for (const auto& [offset, value] : bytes)
-        reinterpret_cast<uint8_t*>(&s)[offset] = value;
-    return s;
+    return rules_test::skill_bytes(bytes, kind);
 }
 
 class Permissions : public RulesTest {
