@@ -75,6 +75,10 @@ struct action_t : busiable_t {
     // A copy of the action's skill or item record (not printed); its first word is the action id.
     info::skillinf_t record{};
     uint32_t presentation_serial = 0;
+    // The action's outcome: 0 nothing yet, 1 tried, 2 hit, 3 took hold.
+    int32_t outcome = 0;
+    // Units that turned an effect back (serial and rectangle), announced once each.
+    std::set<std::pair<uint32_t, std::tuple<int32_t, int32_t, int32_t, int32_t>>> reflections;
 
     explicit action_t(bool speak = false) : always_speak(speak) {}
     void print(order_printer_t& p) const override;

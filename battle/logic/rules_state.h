@@ -14,6 +14,10 @@
 
 #include "battle/logic/random.h"
 
+namespace tovel::battle::unit {
+class unit_t;
+}
+
 namespace tovel::battle::logic {
 
 class range_table_t;
@@ -41,6 +45,9 @@ struct rules_state_t {
     // The cell indices the dungeon run keeps for the stored-cells range; the run record does
     // not hold them yet, so they live here for the battle.
     std::vector<int32_t> stored_cells;
+    // Units whose placement or conditions an action changed; the turn flow releases them after
+    // the action.
+    std::vector<std::weak_ptr<unit::unit_t>> pending_units;
 };
 
 rules_state_t& rules_state();
