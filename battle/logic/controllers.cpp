@@ -4,17 +4,18 @@
 
 #include <algorithm>
 
+#include "battle/act/order.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/system.h"
-#include "battle/unit/enemy.h"
-#include "battle/act/order.h"
 #include "battle/unit/decision_slots.h"
+#include "battle/unit/enemy.h"
 #include "battle/unit/npc.h"
-#include "battle/unit/unit_host.h"
 #include "battle/unit/player.h"
+#include "battle/unit/unit_host.h"
 #include "battle/unit/valet.h"
 #include "data/info_records.h"
+#include "data/party_ops.h"
 
 namespace tovel::battle::logic {
 
@@ -217,6 +218,9 @@ void install_controller_hooks()
     hooks.decide = decide;
     hooks.decision_weight = concealment;
     hooks.perform_outcome = perform_outcome;
+    // A new run draws the persistent integers 8 to 11 anew: the step generators seeded from them
+    // start again on their first use.
+    data::set_pair_cache_reset([] { rules_state().step_generators.clear(); });
 }
 
 } // namespace tovel::battle::logic

@@ -8,6 +8,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/logic/step_behaviours.h"
 #include "data/game_state.h"
+#include "data/party_ops.h"
 #include "tests/battle/rules_test_support.h"
 
 using namespace tovel::battle::logic;
@@ -80,6 +81,20 @@ TEST_F(StepBehaviours, TheSharedGeneratorIsSeededFromThePersistentIntegers)
     back.observe(*self, *player);
     // key 0: lo = ~(-2) ^ 0 = 1, hi = ~(-1) ^ 0 = 0: not both zero.
     EXPECT_EQ(shared(0).state(), 1u);
+}
+
+TEST_F(StepBehaviours, ANewRunForgetsTheSharedGenerators)
+{
+    install_controller_hooks();
+    auto self = add(2, 2, 0x0100);
+    auto player = add(3, 2, 0x01);
+    give(*self, 157, 1.0f);
+    side_step_t side;
+    side.refresh(*self);
+    side.observe(*self, *player);
+    ASSERT_FALSE(rules_state().step_generators.empty());
+    tovel::data::reset_run_data();
+    EXPECT_TRUE(rules_state().step_generators.empty());
 }
 
 TEST_F(StepBehaviours, WithoutThePassiveNothingHappens)
