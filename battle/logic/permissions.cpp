@@ -21,14 +21,11 @@ constexpr int32_t condition_bound_b = 0x24000004;
 constexpr int32_t condition_no_dp_skills = 0x24000028;
 constexpr int32_t effect_summon_absent = 71;
 
-// Whether an item use's item falls in one of two categories (kinds 6 to 10); an id that is not
-// a unit record passes.
-bool item_in_category(const info::skillinf_t& record, int32_t a, int32_t b)
+// Whether an item use's item passes a category test; an id that is not a unit record does not.
+bool item_in_category(const info::skillinf_t& record, bool (*category)(const info::unitinf_t&))
 {
     const info::unitinf_t* item = tables::btUnit.find(record.id);
-    if (!item || item->kind < 6 || item->kind > 10)
-        return false;
-    return item->base_id == a || item->base_id == b;
+    return item && category(*item);
 }
 
 bool offensive(const info::skillinf_t& record)
@@ -103,11 +100,11 @@ bool skill_allowed_by_mask(const info::skillinf_t& record, uint32_t mask)
     if ((mask & seal_kind1) && skill_effect_kind(record) == 1)
         return false;
     if (skill_bit(record, 85, 2)) {
-        if ((mask & seal_items_60) && item_in_category(record, 0x21000060, 0x21000064))
+        if ((mask & seal_items_60) && item_in_category(record, category_is_60_or_64))
             return false;
-        if ((mask & seal_items_61) && item_in_category(record, 0x21000061, 0x21000065))
+        if ((mask & seal_items_61) && item_in_category(record, category_is_61_or_65))
             return false;
-        if ((mask & seal_items_63) && item_in_category(record, 0x21000063, 0x21000063))
+        if ((mask & seal_items_63) && item_in_category(record, category_is_63))
             return false;
     }
     return true;

@@ -5,9 +5,11 @@
 #include <limits>
 
 #include "battle/logic/range_floor.h"
+#include "battle/logic/trig.h"
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
 #include "data/info_records.h"
+#include "data/item.h"
 #include "foundation/tlib/value_reader.h"
 
 namespace tovel::battle::logic {
@@ -168,6 +170,76 @@ std::vector<stratum::grid_point_t> rect_cells_sorted(const stratum::grid_rect_t&
         for (int64_t x = r.x0; x < r.x1; ++x)
             out.push_back({int32_t(x), int32_t(y)});
     return out;
+}
+
+bool unit_kind_is_6_10_11(const info::unitinf_t& record)
+{
+    return record.kind == 6 || record.kind == 10 || record.kind == 11;
+}
+
+bool unit_kind_is_6_or_plain_7(const info::unitinf_t& record)
+{
+    return record.kind == 6 || (record.kind == 7 && !(unit_record_byte(record, 24) & 0x10));
+}
+
+namespace {
+
+bool item_category_in(const info::unitinf_t& record, int32_t a, int32_t b)
+{
+    return record.kind >= 6 && record.kind <= 10 && (record.base_id == a || record.base_id == b);
+}
+
+} // namespace
+
+bool category_is_60_or_64(const info::unitinf_t& record)
+{
+    return item_category_in(record, 0x21000060, 0x21000064);
+}
+
+bool category_is_61_or_65(const info::unitinf_t& record)
+{
+    return item_category_in(record, 0x21000061, 0x21000065);
+}
+
+bool category_is_61(const info::unitinf_t& record)
+{
+    return item_category_in(record, 0x21000061, 0x21000061);
+}
+
+bool category_is_63(const info::unitinf_t& record)
+{
+    return item_category_in(record, 0x21000063, 0x21000063);
+}
+
+bool item_appraisal_open(const data::item_t& item)
+{
+    if (item.id == 0)
+        return true;
+    const uint32_t state = item.flags & 0x18;
+    if (state != 0)
+        return state == 0x08;
+    return !(item.info && (item.info->item_flags & 0x01));
+}
+
+uint8_t set_mark_bits(uint8_t flags, bool a, bool b)
+{
+    return uint8_t((flags & 0xF8) | 0x01 | (a ? 0x02 : 0) | (b ? 0x04 : 0));
+}
+
+float vector_length(float x, float y)
+{
+    return std::sqrt(x * x + y * y);
+}
+
+polar_t to_polar(float x, float y)
+{
+    return {float(exact_atan2(y, x)), vector_length(x, y)};
+}
+
+void from_polar(float angle, float radius, float& x, float& y)
+{
+    x = float(exact_cos(angle)) * radius;
+    y = float(exact_sin(angle)) * radius;
 }
 
 int32_t wrap_into_range(int32_t x, int32_t lo, int32_t hi)

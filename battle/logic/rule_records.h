@@ -15,6 +15,9 @@ namespace tovel::info {
 struct skillinf_t;
 struct unitinf_t;
 } // namespace tovel::info
+namespace tovel::data {
+struct item_t;
+}
 namespace tovel::battle {
 class system_t;
 }
@@ -97,7 +100,30 @@ const floor_cells_t& unit_floor(const unit::unit_t& u);
 // Every cell of a rectangle, rows top to bottom, each row left to right.
 std::vector<stratum::grid_point_t> rect_cells_sorted(const stratum::grid_rect_t& r);
 
+// ---- unit-table records and items ----
+bool unit_kind_is_6_10_11(const info::unitinf_t& record);
+// Kind 6, or kind 7 with byte 24 bit 4 clear.
+bool unit_kind_is_6_or_plain_7(const info::unitinf_t& record);
+// Category tests (the word at byte 8) of item records of kinds 6 to 10.
+bool category_is_60_or_64(const info::unitinf_t& record);
+bool category_is_61_or_65(const info::unitinf_t& record);
+bool category_is_61(const info::unitinf_t& record);
+bool category_is_63(const info::unitinf_t& record);
+// Whether an item's appraisal is open: no item; appraisal state 0x08; or, with no state, a record
+// that is not identified by default.
+bool item_appraisal_open(const data::item_t& item);
+// Bit 0 set, bit 1 to a and bit 2 to b; bits 3-7 kept.
+uint8_t set_mark_bits(uint8_t flags, bool a, bool b);
+
 // ---- numbers ----
+// Single-precision geometry of the rules.
+float vector_length(float x, float y);
+struct polar_t {
+    float angle;
+    float radius;
+};
+polar_t to_polar(float x, float y);
+void from_polar(float angle, float radius, float& x, float& y);
 // lo + ((x - lo) mod (hi - lo)) with a non-negative remainder; lo when hi equals lo.
 int32_t wrap_into_range(int32_t x, int32_t lo, int32_t hi);
 // y0 + (y1 - y0) t with t = (x - x0) / (x1 - x0); t = 1 when x0 = x1; y0 when y0 = y1.

@@ -7,6 +7,7 @@
 #include "battle/logic/rule_records.h"
 #include "battle/logic/target_sets.h"
 #include "data/game_state.h"
+#include "data/item.h"
 #include "tests/battle/battle_test_support.h"
 #include "tests/battle/rules_test_support.h"
 
@@ -110,6 +111,42 @@ TEST(RuleHelpers, SmallNumbers)
     EXPECT_EQ(next_double_down(INFINITY), 1.7976931348623157e308);
     const double4_t sum = add_double4({{1, 2, 3, 4}}, {{0.5, 0.5, 0.5, 0.5}});
     EXPECT_EQ(sum.v[3], 4.5);
+}
+
+TEST(RuleHelpers, RecordsAndItems)
+{
+    tovel::info::unitinf_t r{};
+    for (int32_t kind : {7, 8, 9, 12})
+        EXPECT_FALSE(unit_kind_is_6_10_11((r.kind = kind, r))) << kind;
+    r.kind = 10;
+    EXPECT_TRUE(unit_kind_is_6_10_11(r));
+    r.kind = 7;
+    EXPECT_TRUE(unit_kind_is_6_or_plain_7(r));
+    reinterpret_cast<uint8_t*>(&r)[24] = 0x10;
+    EXPECT_FALSE(unit_kind_is_6_or_plain_7(r));
+    r.base_id = 0x21000064;
+    EXPECT_TRUE(category_is_60_or_64(r));
+    r.kind = 11;
+    EXPECT_FALSE(category_is_60_or_64(r)) << "kinds 6 to 10 only";
+
+    tovel::data::item_t item;
+    EXPECT_TRUE(item_appraisal_open(item)) << "no item";
+    item.id = 0x21000101;
+    item.info = &r;
+    r.item_flags = 0x01;
+    EXPECT_FALSE(item_appraisal_open(item)) << "identified by default";
+    item.flags = 0x08;
+    EXPECT_TRUE(item_appraisal_open(item));
+    item.flags = 0x10;
+    EXPECT_FALSE(item_appraisal_open(item));
+    EXPECT_EQ(set_mark_bits(0xF0, true, false), 0xF3);
+    EXPECT_EQ(set_mark_bits(0xFF, false, true), 0xFD);
+    EXPECT_EQ(vector_length(3.0f, 4.0f), 5.0f);
+    float x, y;
+    const polar_t p = to_polar(0.0f, 2.0f);
+    from_polar(p.angle, p.radius, x, y);
+    EXPECT_NEAR(x, 0.0f, 1e-6f);
+    EXPECT_NEAR(y, 2.0f, 1e-6f);
 }
 
 TEST(RuleHelpers, NextIntOrReadsNumbersAndSkipsTheRest)
