@@ -1,6 +1,8 @@
 // battlesim: the battle without a window, for modders and tests.
 //   battlesim probe [--data FOLDER] [--roundtrip] SCENARIO.json
-// prints the battle built from the scenario: the floor, the seeds and generators, every unit in
+//   battlesim run [--data FOLDER] SCENARIO.json
+// run prints the probe, then carries out the scenario's "decisions" and writes the turn log.
+// probe prints the battle built from the scenario: the floor, the seeds and generators, every unit in
 // serial order with what it sees, its relations, step tests, skill permissions and default skill
 // targets (with --roundtrip also its controllers saved and restored), and whether the battle's
 // invariants hold. Exit codes: 0 all hold, 1 an invariant is broken (the last line names it), 2 a
@@ -19,6 +21,7 @@
 #include "battle/system/running_battle.h"
 #include "data/file_loading.h"
 #include "tools/battlesim/probe.h"
+#include "tools/battlesim/run.h"
 #include "tools/battlesim/scenario.h"
 
 namespace {
@@ -36,7 +39,7 @@ std::string utf8(const std::wstring& text)
 
 int usage()
 {
-    std::fputs("usage: battlesim probe [--data FOLDER] [--roundtrip] SCENARIO.json\n", stderr);
+    std::fputs("usage: battlesim probe|run [--data FOLDER] [--roundtrip] SCENARIO.json\n", stderr);
     return 2;
 }
 
@@ -45,7 +48,7 @@ int usage()
 int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::wstring> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] != L"probe")
+    if (args.empty() || (args[0] != L"probe" && args[0] != L"run"))
         return usage();
     std::wstring data_folder, scenario_path;
     bool roundtrip = false;
@@ -74,7 +77,8 @@ int wmain(int argc, wchar_t** argv)
     try {
         const battlesim::scenario_t scenario = battlesim::read_scenario(text);
         std::ostringstream out;
-        const std::string broken = battlesim::probe(scenario, out, roundtrip);
+        const std::string broken = args[0] == L"run" ? battlesim::run(scenario, text, out)
+                                                     : battlesim::probe(scenario, out, roundtrip);
         const std::string printed = out.str();
         std::fwrite(printed.data(), 1, printed.size(), stdout);
         std::fflush(stdout);
