@@ -400,7 +400,7 @@ CModel* load_puppet_model(const wstring_t& name, bool second_mode, std::uint32_t
     } else {
         map = new CFieldMap;
     }
-    const std::wstring path = CreateFileName(FolderTable::read, kReadMesh, L"%s", name.c_str());
+    const std::wstring path = CreateFileName(FolderTable::read, kReadMesh, name.c_str());
     std::unique_ptr<CXFileExtend> extension(path.empty() ? nullptr : LoadMaterialExtensionFor(path.c_str()));
     CModel* loaded = path.empty() ? nullptr
                                   : map->Load(path.c_str(), extension.get(), nullptr, nullptr, second_mode ? 1 : 0,
