@@ -49,6 +49,8 @@
 #include "input_audio/music/music_stream.h"
 #include "input_audio/sound/dsound_device.h"
 #include "foundation/platform/current_language.h"
+#include "graphics/scene/efftest.h"
+#include "graphics/scene/scene_setting.h"
 #include "locale/language/localize_info.h"
 #include "menus/system_menus.h"
 
@@ -443,6 +445,8 @@ int RunProgram(HINSTANCE instance)
     CopySaveLocations();
     LoadVoiceEntries();
     InstallScriptScene();
+    brasca::scene_options().CharReduce = static_cast<int>(ReadScreenSettings().CharReduce);
+    brasca::InstallEffectTest();
     InitScriptVars(true, false);
     shell::StartFirstScript();
 

@@ -130,7 +130,7 @@ FileImage FileImageCache::Get(const wchar_t* resolved_path, DWORD* size)
     void* bytes = LoadFileToMemory(resolved_path, &file_size, 0);
     if (!bytes) return holder;
     EncodedImage bmp;
-    if (FAILED(EncodeImageAsBmp(bytes, file_size, bmp)) || !bmp.memory) {
+    if (FAILED(EncodeImageForCache(bytes, file_size, bmp)) || !bmp.memory) {
         // Not a picture WIC knows: hand out the file itself, uncached, for D3DX to try.
         holder.adopt_private(bytes);
         if (size) *size = file_size;

@@ -1,6 +1,7 @@
 // File images: ReadFileImage hands out a picture file's bytes in a holder that keeps them
 // alive. With the cache the first read decodes the picture with WIC and keeps it as an
-// uncompressed BMP in movable global memory; later reads of the same path get that BMP.
+// uncompressed BMP in movable global memory (a DDS with alpha when the picture has transparent
+// pixels, which a BMP would lose); later reads of the same path get those bytes.
 // The cache evicts the least recently used pictures to stay within its byte budget.
 //
 // The cache map, counters and entries are guarded by graphics_lock; a holder may be used
@@ -32,7 +33,7 @@ public:
 
     const void* data() const { return private_copy_ ? private_copy_ : cached_data_; }
     bool empty() const { return data() == nullptr; }
-    // True when the bytes came from the cache (a BMP), not from the file itself.
+    // True when the bytes came from the cache (a BMP or DDS), not from the file itself.
     bool cached() const { return cached_data_ != nullptr && !private_copy_; }
 
     // Takes ownership of a LocalAlloc'd block.

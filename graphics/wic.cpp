@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 #include <strsafe.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,100 @@ HRESULT EncodeImageAsBmp(const void* bytes, uint32_t size, EncodedImage& out)
         HRESULT hr = DecodeImage(bytes, size, source);
         if (SUCCEEDED(hr)) hr = EncodeImage(source.get(), GUID_ContainerFormatBmp, out);
         return hr;
+    });
+}
+
+namespace {
+
+// Formats that cannot hold transparency; every other one is looked at pixel by pixel.
+bool opaque_format(const WICPixelFormatGUID& f)
+{
+    static const WICPixelFormatGUID* const opaque[] = {
+        &GUID_WICPixelFormatBlackWhite, &GUID_WICPixelFormat8bppGray,    &GUID_WICPixelFormat16bppGray,
+        &GUID_WICPixelFormat16bppBGR555, &GUID_WICPixelFormat16bppBGR565, &GUID_WICPixelFormat24bppBGR,
+        &GUID_WICPixelFormat24bppRGB,   &GUID_WICPixelFormat32bppBGR,    &GUID_WICPixelFormat48bppRGB,
+    };
+    for (const WICPixelFormatGUID* o : opaque)
+        if (IsEqualGUID(f, *o)) return true;
+    return false;
+}
+
+void put_u32(unsigned char* at, uint32_t v)
+{
+    at[0] = static_cast<unsigned char>(v);
+    at[1] = static_cast<unsigned char>(v >> 8);
+    at[2] = static_cast<unsigned char>(v >> 16);
+    at[3] = static_cast<unsigned char>(v >> 24);
+}
+
+constexpr uint32_t kDdsHeaderBytes = 4 + 124;
+
+// An uncompressed A8R8G8B8 DDS around BGRA rows: D3DX reads it without decoding.
+HRESULT encode_bgra_as_dds(const std::vector<uint32_t>& pixels, UINT width, UINT height, EncodedImage& out)
+{
+    const uint64_t total = kDdsHeaderBytes + uint64_t(pixels.size()) * 4;
+    if (total > 0xFFFFFFFFull) return STRSAFE_E_INSUFFICIENT_BUFFER;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(total));
+    if (!memory) return E_OUTOFMEMORY;
+    auto owned = std::make_shared<GlobalMemory>(memory);
+    auto* bytes = static_cast<unsigned char*>(GlobalLock(memory));
+    if (!bytes) return E_OUTOFMEMORY;
+    std::memcpy(bytes, "DDS ", 4);
+    unsigned char* h = bytes + 4;
+    put_u32(h + 0, 124);                            // header size
+    put_u32(h + 4, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000); // caps, height, width, pitch, pixel format
+    put_u32(h + 8, height);
+    put_u32(h + 12, width);
+    put_u32(h + 16, width * 4);                     // pitch
+    unsigned char* pf = h + 72;
+    put_u32(pf + 0, 32);                            // pixel format size
+    put_u32(pf + 4, 0x40 | 0x1);                    // RGB with alpha
+    put_u32(pf + 12, 32);
+    put_u32(pf + 16, 0x00FF0000);
+    put_u32(pf + 20, 0x0000FF00);
+    put_u32(pf + 24, 0x000000FF);
+    put_u32(pf + 28, 0xFF000000);
+    put_u32(h + 104, 0x1000);                       // a texture
+    for (size_t i = 0; i < pixels.size(); ++i) put_u32(bytes + kDdsHeaderBytes + i * 4, pixels[i]);
+    GlobalUnlock(memory);
+    out.memory = std::move(owned);
+    out.size = static_cast<uint32_t>(total);
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT EncodeImageForCache(const void* bytes, uint32_t size, EncodedImage& out)
+{
+    out = {};
+    return guarded([&] {
+        GraphicsLockGuard lock;
+        if (!InitWic()) return CO_E_NOTINITIALIZED;
+        ComRef<IWICBitmapSource> source;
+        HRESULT hr = DecodeImage(bytes, size, source);
+        if (FAILED(hr)) return hr;
+        WICPixelFormatGUID format{};
+        hr = source->GetPixelFormat(&format);
+        if (FAILED(hr)) return hr;
+        if (!opaque_format(format)) {
+            UINT width = 0, height = 0;
+            hr = source->GetSize(&width, &height);
+            if (FAILED(hr)) return hr;
+            if (uint64_t(width) * height * 4 > 0x7FFFFFFFull) return STRSAFE_E_INSUFFICIENT_BUFFER;
+            ComRef<IWICFormatConverter> converter;
+            hr = factory()->CreateFormatConverter(converter.put());
+            if (SUCCEEDED(hr))
+                hr = converter->Initialize(source.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                           nullptr, 0.0, WICBitmapPaletteTypeCustom);
+            std::vector<uint32_t> pixels(size_t(width) * height);
+            if (SUCCEEDED(hr))
+                hr = converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size() * 4),
+                                           reinterpret_cast<BYTE*>(pixels.data()));
+            if (FAILED(hr)) return hr;
+            for (uint32_t p : pixels)
+                if ((p >> 24) != 0xFF) return encode_bgra_as_dds(pixels, width, height, out);
+        }
+        return EncodeImage(source.get(), GUID_ContainerFormatBmp, out);
     });
 }
 

@@ -27,6 +27,9 @@ HRESULT CreateBitmapFromPixels(const void* pixels, UINT stride, UINT width, UINT
                                ComRef<IWICBitmapSource>& out);
 HRESULT EncodeImage(IWICBitmapSource* source, REFGUID container, EncodedImage& out);
 HRESULT EncodeImageAsBmp(const void* bytes, uint32_t size, EncodedImage& out);
+// The form the file-image cache keeps: an uncompressed BMP, or an uncompressed A8R8G8B8 DDS
+// when the picture has pixels that are not fully opaque (a BMP would lose their alpha).
+HRESULT EncodeImageForCache(const void* bytes, uint32_t size, EncodedImage& out);
 // A clip rectangle with a negative width or height encodes the whole image; a null target
 // format keeps the source format.
 HRESULT EncodePixelsAsBmp(const void* pixels, UINT stride, UINT width, UINT height, REFWICPixelFormatGUID format,

@@ -16,3 +16,5 @@ void UpdateSaveMenuItems(HMENU menu);
 void CopySaveLocations();
 // The count of open top-level menus (0: none); the scenario does not act on input meanwhile.
 int ToplevelMenuCount();
+// Marks a picture as seen in the picture gallery (the flags are saved when save is set).
+void SetMeFlag(const wchar_t* picture, bool save);

@@ -20,7 +20,6 @@
 #include "script/LuaScript.h"
 #include "script/host/host_services_local.h"
 #include "script/message/message_window.h"
-#include "script/message/message_window_access.h"
 #include "script/script_local.h"
 
 namespace {

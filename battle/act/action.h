@@ -69,6 +69,10 @@ struct action_t : busiable_t {
     // Read by the motion parts.
     int32_t motion_words[4] = {0, 0, 0, 0};
     uint32_t presentation_serial = 0;
+    // The action's outcome: 0 nothing yet, 1 tried, 2 hit, 3 took hold.
+    int32_t outcome = 0;
+    // Units that turned an effect back (serial and rectangle), announced once each.
+    std::set<std::pair<uint32_t, std::tuple<int32_t, int32_t, int32_t, int32_t>>> reflections;
 
     explicit action_t(bool speak = false) : always_speak(speak) {}
     void print(order_printer_t& p) const override;

@@ -177,7 +177,7 @@ void action_t::print(order_printer_t& p) const
     p("actor_rect", actor_rect)("hit_count", hit_count)("always_speak", always_speak)("extra_wait", extra_wait);
     p("area_units", area_units)("camera_moves", camera_moves)("show_at_user", show_at_user);
     p("companions", companions)("popup_kinds", popup_kinds)("motion_words", motion_words);
-    p("presentation_serial", presentation_serial);
+    p("presentation_serial", presentation_serial)("outcome", outcome)("reflections", reflections);
     p.child("user", &user);
     for (const unit_t& t : targets)
         p.child("target", &t);

@@ -99,6 +99,16 @@ struct unit_t : pre_unit_t {
     double second_amount = 0.0;
     std::map<int32_t, int32_t> marks;
     bool flag = false;
+    // What the rules decided for this unit: 0 nothing, 1 passed over, 2 hit, 3 took hold.
+    int32_t hit_state = 0;
+    bool shown_unaffected = false;
+    int32_t facing = -1; // the direction it turned to, -1 none
+    int32_t defeated = 0;
+    int32_t defeat_value = 0; // above 0: it left the battle without dying
+    bool reflected = false;
+    // Trigger codes of the conditions it received, and the trigger types drawn from them.
+    std::vector<int32_t> condition_triggers;
+    std::vector<int32_t> trigger_types;
 
     void print(order_printer_t& p) const override;
 

@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
+
+namespace tovel::battle::unit {
+class unit_t;
+}
 
 namespace tovel::battle::logic {
 
@@ -25,6 +30,9 @@ struct rules_state_t {
     std::unique_ptr<range_table_t> ranges;
     // How many companions are active in the party (the range lookups of flag 16 ask).
     std::function<int32_t()> active_companion_count;
+    // Units whose placement or conditions an action changed; the turn flow releases them after
+    // the action.
+    std::vector<std::weak_ptr<unit::unit_t>> pending_units;
 };
 
 rules_state_t& rules_state();

@@ -14,7 +14,7 @@
 namespace {
 
 CEffectDrawContext g_context;
-EffectCamera g_fallbackCamera = MakeEffectCamera({0, 0, -10}, {0, 0, 0}, 0.7853982f, 1280, 720, 1.0f, 1000.0f);
+EffectViewCamera g_fallbackCamera = MakeEffectCamera({0, 0, -10}, {0, 0, 0}, 0.7853982f, 1280, 720, 1.0f, 1000.0f);
 
 // The single-precision e the fog powers are taken of.
 constexpr float kFogE = 2.718282f;
@@ -25,14 +25,14 @@ CEffectDrawContext& EffectDrawContext() { return g_context; }
 
 IDirect3DDevice9* EffectDevice() { return tovel::graphic::current_device(); }
 
-void SetEffectFallbackCamera(const EffectCamera& camera) { g_fallbackCamera = camera; }
+void SetEffectFallbackCamera(const EffectViewCamera& camera) { g_fallbackCamera = camera; }
 
-EffectCamera CurrentEffectCamera()
+EffectViewCamera CurrentEffectCamera()
 {
     const D3DApplication* app = D3D_GetApplication();
     if (!app)
         return g_fallbackCamera;
-    EffectCamera camera;
+    EffectViewCamera camera;
     camera.eye = app->eye;
     camera.at = app->at;
     camera.up = app->up;
@@ -42,10 +42,10 @@ EffectCamera CurrentEffectCamera()
     return camera;
 }
 
-EffectCamera MakeEffectCamera(const D3DVECTOR& eye, const D3DVECTOR& at, float fovY, unsigned width, unsigned height,
+EffectViewCamera MakeEffectCamera(const D3DVECTOR& eye, const D3DVECTOR& at, float fovY, unsigned width, unsigned height,
                               float zNear, float zFar)
 {
-    EffectCamera camera;
+    EffectViewCamera camera;
     camera.eye = eye;
     camera.at = at;
     camera.up = {0, 1, 0};
@@ -58,6 +58,21 @@ EffectCamera MakeEffectCamera(const D3DVECTOR& eye, const D3DVECTOR& at, float f
     camera.projection = projection;
     camera.viewport = {0, 0, width, height, 0.0f, 1.0f};
     return camera;
+}
+
+void SetEffectViewLookAt(const D3DVECTOR& eye, const D3DVECTOR& at, const D3DVECTOR& up)
+{
+    const D3DXVECTOR3 e(eye.x, eye.y, eye.z), a(at.x, at.y, at.z), u(up.x, up.y, up.z);
+    if (D3D_GetApplication()) {
+        D3D_SetLookAt(e, a, u);
+        return;
+    }
+    g_fallbackCamera.eye = eye;
+    g_fallbackCamera.at = at;
+    g_fallbackCamera.up = up;
+    D3DXMATRIX view;
+    D3DXMatrixLookAtLH(&view, &e, &a, &u);
+    g_fallbackCamera.view = view;
 }
 
 bool EffectFogState::Capture()
@@ -170,7 +185,7 @@ bool CEffectDrawContext::Begin()
 
 void CEffectDrawContext::UpdateMatrices()
 {
-    const EffectCamera camera = CurrentEffectCamera();
+    const EffectViewCamera camera = CurrentEffectCamera();
     const float dx = camera.at.x - camera.eye.x, dy = camera.at.y - camera.eye.y, dz = camera.at.z - camera.eye.z;
     eyeDistance = std::sqrt(dx * dx + dy * dy + dz * dz);
     roll = 0;

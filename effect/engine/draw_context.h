@@ -80,15 +80,18 @@ CEffectDrawContext& EffectDrawContext();
 
 // The camera effects draw with: the graphics application's when it exists, else the one given
 // here (tools and tests that draw without the application object).
-struct EffectCamera {
+struct EffectViewCamera {
     D3DVECTOR eye{0, 0, -1}, at{0, 0, 0}, up{0, 1, 0};
     D3DMATRIX view{}, projection{};
     D3DVIEWPORT9 viewport{0, 0, 1280, 720, 0.0f, 1.0f};
 };
-void SetEffectFallbackCamera(const EffectCamera& camera);
-EffectCamera CurrentEffectCamera();
+void SetEffectFallbackCamera(const EffectViewCamera& camera);
+EffectViewCamera CurrentEffectCamera();
+// Points the view from eye at the target: through the graphics application when it exists (its
+// view transform and the device's), else into the fallback record.
+void SetEffectViewLookAt(const D3DVECTOR& eye, const D3DVECTOR& at, const D3DVECTOR& up);
 // A look-at camera with a perspective projection (left-handed, y up) in the fallback record.
-EffectCamera MakeEffectCamera(const D3DVECTOR& eye, const D3DVECTOR& at, float fovY, unsigned width,
+EffectViewCamera MakeEffectCamera(const D3DVECTOR& eye, const D3DVECTOR& at, float fovY, unsigned width,
                               unsigned height, float zNear, float zFar);
 
 // The device every effect draw uses (the engine's current device; null without one).

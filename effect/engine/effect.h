@@ -127,14 +127,6 @@ bool EffectsReleasing();
 // Effects registered now (for reports and tests).
 std::uint32_t LiveEffectCount();
 
-// Hooks of the effect camera, installed by the code that owns it: a step run first by every
-// UpdateEffects, and a reset run last by ReleaseAllEffects. Null hooks do nothing.
-struct EffectCameraHooks {
-    void (*step)(double dt) = nullptr;
-    void (*reset)() = nullptr;
-};
-void SetEffectCameraHooks(const EffectCameraHooks& hooks);
-
 // Everything a test or tool needs for a clean start: releases all effects, empties the blocks
 // and caches, and puts every engine global back to its start value.
 void ResetEffectEngine();

@@ -1,6 +1,8 @@
 // Effect engine maths.
 #include "effect/engine/effect_math.h"
 
+#include "effect/engine/spawn_request.h"
+
 #include <cmath>
 
 namespace effect_math {
@@ -67,10 +69,9 @@ D3DMATRIX RotationAxis(const Vec3& axis, float angle)
     return m;
 }
 
-D3DMATRIX RotationBetween(const Vec3& from, const Vec3& to)
+void AxisAngleBetween(const Vec3& from, const Vec3& to, Vec3& axis, float& angle)
 {
-    Vec3 axis = Cross(from, to);
-    float angle;
+    axis = Cross(from, to);
     if (Length(axis) < 1e-6f) {
         // Parallel: any axis at right angles; half a turn when they point apart.
         axis = Cross(Vec3{0, 1, 0}, from);
@@ -85,6 +86,13 @@ D3DMATRIX RotationBetween(const Vec3& from, const Vec3& to)
     }
     if (Dot(from, to) < 0)
         angle = 3.14159274f - angle;
+}
+
+D3DMATRIX RotationBetween(const Vec3& from, const Vec3& to)
+{
+    Vec3 axis;
+    float angle;
+    AxisAngleBetween(from, to, axis, angle);
     return RotationAxis(axis, angle);
 }
 
@@ -101,3 +109,21 @@ Vec3 TransformNormal(const Vec3& v, const D3DMATRIX& m)
 }
 
 } // namespace effect_math
+
+float* DirectionFromAngles(float out[3], float azimuth, float elevation)
+{
+    const float ca = static_cast<float>(std::cos(static_cast<double>(elevation)));
+    out[0] = ca * static_cast<float>(std::cos(static_cast<double>(azimuth)));
+    out[1] = static_cast<float>(std::sin(static_cast<double>(elevation)));
+    out[2] = ca * static_cast<float>(std::sin(static_cast<double>(azimuth)));
+    return out;
+}
+
+void AxisAngleBetween(float axis[3], float* angle, const float a[3], const float b[3])
+{
+    effect_math::Vec3 out;
+    effect_math::AxisAngleBetween({a[0], a[1], a[2]}, {b[0], b[1], b[2]}, out, *angle);
+    axis[0] = out.x;
+    axis[1] = out.y;
+    axis[2] = out.z;
+}

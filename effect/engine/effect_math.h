@@ -20,6 +20,10 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b);
 D3DMATRIX Identity();
 // The rotation by angle radians about an axis (normalised here; a zero axis gives identity).
 D3DMATRIX RotationAxis(const Vec3& axis, float angle);
+// The axis (from x to, not normalised) and angle of the shortest turn from one unit direction
+// onto another; parallel directions give an axis at right angles to `from` and the angle 0, or pi
+// when they point apart.
+void AxisAngleBetween(const Vec3& from, const Vec3& to, Vec3& axis, float& angle);
 // The shortest rotation that turns the unit direction `from` onto `to`. Parallel directions
 // turn about an axis at right angles to `from`: by nothing when they agree, by half a turn
 // when they point apart.

@@ -2,6 +2,7 @@
 #include "effect/engine/effect.h"
 
 #include "effect/engine/draw_context.h"
+#include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_local.h"
 #include "effect/engine/resources.h"
 #include "engine/graphic/device_link.h"
@@ -9,8 +10,6 @@
 using namespace effect_internal;
 
 namespace {
-
-EffectCameraHooks g_cameraHooks;
 
 // Sets the pass cursor for the life of a walk and puts the previous one back (a pass started
 // from inside another pass walks with its own cursor).
@@ -36,8 +35,6 @@ template <class Visit> void walk_slots(Visit visit)
 }
 
 } // namespace
-
-void SetEffectCameraHooks(const EffectCameraHooks& hooks) { g_cameraHooks = hooks; }
 
 bool UpdateEffect(CEffect* effect)
 {
@@ -78,8 +75,7 @@ bool UpdateEffect(CEffect* effect)
 
 bool UpdateEffects(double dt)
 {
-    if (g_cameraHooks.step)
-        g_cameraHooks.step(dt);
+    GetEffectCamera().Step(dt);
     g_effectTimeStep = dt;
     walk_slots([](CEffect* effect) { UpdateEffect(effect); });
     if (g_effectTimeStep != 0)
@@ -193,8 +189,7 @@ void ReleaseAllEffects()
     ReleaseDrawContextTexture();
     ClearEffectSoundBlocks();
     g_effectVolume = 100;
-    if (g_cameraHooks.reset)
-        g_cameraHooks.reset();
+    GetEffectCamera().Reset();
 }
 
 void ResetEffectEngine()

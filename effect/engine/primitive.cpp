@@ -61,7 +61,7 @@ int CPrimitive::BuildVertices(void* out)
                                  {(1 - px) * sx, 0, -(1 - py) * sy}};
     D3DMATRIX r;
     if (m_faceCamera) {
-        const EffectCamera camera = CurrentEffectCamera();
+        const EffectViewCamera camera = CurrentEffectCamera();
         const Vec3 axis = effect_math::NormalizeOr(vec(m_axis), kUp);
         const Vec3 to_eye{camera.eye.x - m_current.position[0], camera.eye.y - m_current.position[1],
                           camera.eye.z - m_current.position[2]};

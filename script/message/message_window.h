@@ -45,6 +45,12 @@ int32_t MessageWindowState(int index);
 int32_t& MessageWindowLineCount(int index);
 // Whether the window has its text texture (it draws only then).
 bool MessageWindowHasText(int index);
+// The current window has its layout (its text origin is placed).
+bool CurrentMessageWindowLaidOut();
+// Speaker name of the current window emptied.
+void ClearCurrentSpeakerName();
+// The base text size (the message font size, 25 at 1280 x 720).
+int MessageBaseTextSize();
 
 // Both windows back to their start state (MultiMsg changed).
 void ResetWindowsForMultiMsg();

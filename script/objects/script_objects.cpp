@@ -2,6 +2,7 @@
 
 #include "app/shell_state.h"
 #include "foundation/platform/clock.h"
+#include "foundation/platform/random.h"
 #include "graphics/effect.h"
 #include "graphics/sprite/sprite_data.h"
 #include "graphics/texture.h"
@@ -259,6 +260,13 @@ void StartLayerAnimation(CLayer* layer, const std::string& name)
     layer->current_animation = name;
     layer->animation_clock = 0;
     layer->current_page = -1;
+    auto found = layer->animations.find(name);
+    if (found == layer->animations.end())
+        return;
+    for (AnimationStep& step : found->second)
+        if (step.type == 1)
+            step.duration = step.wait_max > step.wait_min ? rand_range_float(float(step.wait_min), float(step.wait_max))
+                                                          : step.wait_min;
 }
 
 void ApplyLayerPage(CLayer* layer, int32_t page)

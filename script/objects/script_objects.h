@@ -24,9 +24,11 @@
 struct D3DEffect;
 
 struct AnimationStep {
-    int32_t type = 0;  // 0 show a page, 2 start one of the names at random
+    int32_t type = 0;  // 0 show a page, 1 wait, 2 start one of the names at random
     double duration = 0;
     int32_t page = 0;
+    // A wait lasts between the two (seconds); each start of its animation draws anew.
+    double wait_min = 0, wait_max = 0;
     std::vector<std::string> names;
 };
 
@@ -53,6 +55,8 @@ public:
     double animation_clock = 0;
     int32_t moved = 0;
     float position_scale = 1.0f;
+    // A standing picture's stage position (2 .. 10; 0 for other layers).
+    int32_t stage_position = 0;
 };
 
 class CSprite : public ISprite {
@@ -125,5 +129,6 @@ void SetLinkHoverRefresh(void (*refresh)(CSprite* sprite));
 void NotifyLinkSpriteMoved(CSprite* sprite);
 // The animation commands' page switch and start of a layer's named animation.
 void SetLayerPageHandler(void (*apply_page)(CLayer* layer, int32_t page));
+// Starting an animation draws each of its waits anew between their shortest and longest.
 void StartLayerAnimation(CLayer* layer, const std::string& name);
 void ApplyLayerPage(CLayer* layer, int32_t page);

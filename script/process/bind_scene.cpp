@@ -5,6 +5,8 @@
 #include "engine/host/host.h"
 #include "script/bind/binding_package.h"
 #include "script/host/host_services_local.h"
+#include "script/objects/script_objects.h"
+#include "script/message/page_waits.h"
 
 #include <lua.hpp>
 
@@ -146,6 +148,69 @@ int bind_stand(lua_State* L)
     return 0;
 }
 
+// An empty object name stands for the last object a command made.
+std::wstring object_arg(lua_State* L, int index)
+{
+    std::wstring name = wide_arg(L, index);
+    return name.empty() ? LastObjectName() : name;
+}
+
+int bind_l2d_layer(lua_State* L)
+{
+    CheckScriptArgs(L, "_l2d_layer", {A::OptionalString, A::OptionalString});
+    ShowLive2DLayer(wide_arg(L, 1), wide_arg(L, 2));
+    return 0;
+}
+
+int bind_trans(lua_State* L)
+{
+    CheckScriptArgs(L, "_trans", {A::OptionalString, A::OptionalString, A::OptionalNumber});
+    SetTransition(object_arg(L, 1), wide_arg(L, 2), number_arg(L, 3));
+    return 0;
+}
+
+int bind_patch(lua_State* L)
+{
+    CheckScriptArgs(L, "_patch", {A::String, A::OptionalString, A::OptionalNumber, A::OptionalNumber});
+    PatchLayer(wide_arg(L, 1), object_arg(L, 2), int_arg(L, 3), int_arg(L, 4));
+    return 0;
+}
+
+int bind_preload_animepage(lua_State* L)
+{
+    CheckScriptArgs(L, "_preload_animepage", {A::String, A::OptionalString});
+    lua_pushinteger(L, PreloadAnimePage(wide_arg(L, 1), object_arg(L, 2)));
+    return 1;
+}
+
+int bind_apply_animepage(lua_State* L)
+{
+    CheckScriptArgs(L, "_apply_animepage", {A::Number, A::OptionalString});
+    ApplyAnimePage(FindLayer(object_arg(L, 2)), int_arg(L, 1, -1));
+    return 0;
+}
+
+int bind_setanime(lua_State* L)
+{
+    CheckScriptArgs(L, "_setanime", {A::String, A::String, A::OptionalString});
+    SetLayerAnimation(text_arg(L, 1), text_arg(L, 2), object_arg(L, 3));
+    return 0;
+}
+
+int bind_playanime(lua_State* L)
+{
+    CheckScriptArgs(L, "_playanime", {A::OptionalString, A::String});
+    PlayLayerAnimation(object_arg(L, 1), text_arg(L, 2));
+    return 0;
+}
+
+int bind_playmovie(lua_State* L)
+{
+    CheckScriptArgs(L, "_playmovie", {A::OptionalString});
+    lua_pushboolean(L, PlayMovie(wide_arg(L, 1)));
+    return 1;
+}
+
 int bind_playmusic(lua_State* L)
 {
     CheckScriptArgs(L, "_playmusic", {A::Number, A::OptionalNumber, A::OptionalNumber});
@@ -186,7 +251,7 @@ int bind_wait(lua_State* L)
     CheckScriptArgs(L, "_wait", {A::Number, A::OptionalBoolean});
     const double seconds = number_arg(L, 1);
     if (seconds > 0)
-        ScriptWaitTimer() = std::fmin(seconds, 3600.0);
+        GetPageWaits().script_wait = std::fmin(seconds, 3600.0);
     if (bool_arg(L, 2))
         MarkSceneActivity();
     return 0;
@@ -283,6 +348,14 @@ const ScriptFunction kSceneFunctions[] = {
     {"_sprite", bind_sprite},
     {"_effect", bind_effect},
     {"_stand", bind_stand},
+    {"_l2d_layer", bind_l2d_layer},
+    {"_trans", bind_trans},
+    {"_patch", bind_patch},
+    {"_preload_animepage", bind_preload_animepage},
+    {"_apply_animepage", bind_apply_animepage},
+    {"_setanime", bind_setanime},
+    {"_playanime", bind_playanime},
+    {"_playmovie", bind_playmovie},
     {"_playmusic", bind_playmusic},
     {"_stopmusic", bind_stopmusic},
     {"_volume", bind_volume},
@@ -300,7 +373,7 @@ const ScriptFunction kSceneFunctions[] = {
     {"_InitVar", bind_InitVar},
     {"_Message", bind_Message},
 };
-static_assert(std::size(kSceneFunctions) == 26, "one row a scene function");
+static_assert(std::size(kSceneFunctions) == 34, "one row a scene function");
 
 } // namespace
 

@@ -17,14 +17,8 @@ void InstallScriptScene();
 struct lua_State;
 void OpenSceneBindings(lua_State* state);
 
-// --- The script process -------------------------------------------------------------------------
-// Seconds the script step still waits (_wait); 0 lets it run.
-double& ScriptWaitTimer();
-// The input hold timer (busy while above 0) and the wheel hold timer.
-double& ScriptInputHoldTimer();
-double& ScriptWheelHoldTimer();
-// The wheel accumulator of the script process (rest value: the input layer's wheelHalfLess).
-int32_t& ScriptWheelAccumulator();
+// The script process's wheel accumulator, hold timers and script wait timer are the scene's
+// (GetScriptInputState, GetPageWaits), shared with the backlog window and the reading modes.
 
 // --- Choices -------------------------------------------------------------------------------------
 // A choice menu is open (from _select until it is decided or cancelled).
@@ -104,7 +98,32 @@ void ShowLayer(const std::wstring& file, const std::wstring& name, int32_t alpha
                int32_t blue, int32_t priority, double x_factor, double y_factor);
 void ShowSprite(const std::wstring& file, const std::wstring& name, const std::string& animation, bool loop, double x,
                 double y);
+// _stand: an empty file at position 1 crossfades the scene and removes every standing picture.
 void StandCommand(const std::wstring& file, int32_t position, double duration, int32_t easing);
+// A standing picture of the file at a stage position (1: where the named picture stands, 3 when
+// nowhere) over u seconds; the layer shown or moved, or null.
+class CLayer;
+CLayer* ShowStandingPicture(const std::wstring& file, int32_t position, double u, int32_t easing,
+                            const std::wstring& name);
+// _trans: the rule picture ("trans\" folder) and edge softness an object's draw wipes with; an
+// empty rule, a softness of 0 or no pixel shaders draw without the transition effect.
+void SetTransition(const std::wstring& object_name, const std::wstring& rule, double smooth);
+// _patch: a difference picture drawn into the layer at (x, y) (refused at 512 or more while
+// "LimitDifferenceCG" is on).
+void PatchLayer(const std::wstring& file, const std::wstring& layer_name, int32_t x, int32_t y);
+// _preload_animepage: the page's index in the layer's page list, -1 without the layer.
+int32_t PreloadAnimePage(const std::wstring& file, const std::wstring& layer_name);
+// _apply_animepage and the animations' page steps.
+void ApplyAnimePage(CLayer* layer, int32_t page);
+// _setanime: steps appended to the layer's named animation; _playanime starts one.
+struct AnimationStep;
+void AppendAnimationSteps(std::vector<AnimationStep>& steps, const std::string& text);
+void SetLayerAnimation(const std::string& animation, const std::string& steps, const std::wstring& layer_name);
+void PlayLayerAnimation(const std::wstring& layer_name, const std::string& animation);
+// _l2d_layer: no Live2D model is shown; the name becomes the last object name.
+void ShowLive2DLayer(const std::wstring& file, const std::wstring& name);
+// _playmovie: no movie plays; the face and every script object are removed. False.
+bool PlayMovie(const std::wstring& file);
 
 // --- Variables and the reset ---------------------------------------------------------------------
 // A fresh variable state told to the scripts ("initialized"); new game without keep_game_data

@@ -18,13 +18,13 @@
 #include "script/message/button_bar.h"
 #include "script/message/message_fonts.h"
 #include "script/message/message_window.h"
-#include "script/message/message_window_access.h"
 #include "script/message/reading_modes.h"
 #include "script/script_engine.h"
 #include "script/script_frames.h"
 #include "script/system_flags.h"
 #include "app/dialogs/settings_values.h"
 #include "ui/legacy/menu.h"
+#include "script/message/script_input.h"
 
 #include <windows.h>
 
@@ -59,7 +59,7 @@ int32_t row_height() { return int32_t(1.2 * MessageBaseTextSize()); }
 
 void after_decision_input()
 {
-    ScriptWheelAccumulator() = input::GetInputState().wheelHalfLess;
+    ResetScriptWheel();
     if (DIApplication::Get())
         DIApplication::SyncKeyState(false);
 }
@@ -232,7 +232,7 @@ int32_t select_callback(CMenu* menu, int32_t code, intptr_t argument, intptr_t)
         return 0;
     case MENUCB_DESTROY:
         g_choice_open = 0;
-        CurrentMessageLineCount() = -1;
+        MessageWindowLineCount(CurrentMessageWindowIndex()) = -1;
         g_positions.erase(menu);
         if (menu == g_menu)
             g_menu = nullptr;

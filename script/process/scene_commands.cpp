@@ -2,9 +2,13 @@
 // the motion items collected by _effect and attached to an object. They turn script arguments
 // into calls of the script objects.
 #include "script/process/scene.h"
+#include "script/process/script_process_local.h"
 
 #include "app/volume.h"
 #include "engine/host/host.h"
+#include "foundation/log/debug_log.h"
+#include "menus/system_menus.h"
+#include "script/message/message_window.h"
 #include "script/objects/motion.h"
 #include "script/objects/scene_draw.h"
 #include "script/objects/script_objects.h"
@@ -20,18 +24,6 @@ std::wstring g_last_object;
 MotionProgram g_pending;
 int32_t g_sprite_counter = 0;
 
-struct StagePosition {
-    float x, y, scale;
-    int32_t priority;
-};
-// Index = the position argument of _stand (2 .. 10).
-constexpr StagePosition kStage[] = {
-    {0.5f, 0.56f, 1.0f, 120}, {0.5f, 0.45f, 0.8f, 110}, {0.25f, 0.45f, 0.8f, 108},
-    {0.75f, 0.45f, 0.8f, 109}, {0.5f, 0.5f, 0.6f, 100}, {0.2f, 0.5f, 0.6f, 98},
-    {0.8f, 0.5f, 0.6f, 99},    {0.2f, 0.45f, 0.8f, 106}, {0.8f, 0.45f, 0.8f, 107},
-};
-static_assert(sizeof(kStage) / sizeof(kStage[0]) == 9, "stage positions 2 to 10");
-
 double display_scale() { return tovel::host::record.display_scale; }
 const tovel::host::int_rect_t& area() { return tovel::host::record.game_area; }
 
@@ -43,6 +35,13 @@ int32_t trunc_int(double v)
 } // namespace
 
 std::wstring& LastObjectName() { return g_last_object; }
+
+std::wstring LayerPictureSource(const std::wstring& file)
+{
+    if (file.rfind(L"..\\", 0) == 0)
+        return file.substr(3);
+    return L"visual\\" + file;
+}
 
 void ResetSceneCommands()
 {
@@ -158,10 +157,10 @@ void ShowLayer(const std::wstring& file, const std::wstring& name_arg, int32_t a
     std::wstring source;
     if (file[0] == L'#')
         source = file.size() == 1 ? L"#BG" : file;
-    else if (file.rfind(L"..\\", 0) == 0)
-        source = file.substr(3);
     else
-        source = L"visual\\" + file;
+        source = LayerPictureSource(file);
+    if (file[0] != L'#')
+        SetMeFlag(file.c_str(), true);
     CreateImageLayer(source, priority, x_factor >= 0 ? float(x_factor) : 1.0f, y_factor >= 0 ? float(y_factor) : 1.0f,
                      0, name);
     g_last_object = name;
@@ -189,61 +188,16 @@ void ShowSprite(const std::wstring& file_arg, const std::wstring& name_arg, cons
     g_last_object = name;
 }
 
-// The standing pictures: a picture by name at a stage position; the same name at another position
-// slides there, a new picture at a taken position replaces the one that stands there.
-void StandCommand(const std::wstring& file, int32_t position, double duration, int32_t easing)
+void ShowLive2DLayer(const std::wstring&, const std::wstring& name)
 {
-    if (file.empty() && position == 1) {
-        const auto& objects = ScriptObjects();
-        std::vector<std::wstring> standing;
-        for (const ScriptObjectPtr& o : objects)
-            if (o->kind == kObjectStanding)
-                standing.push_back(o->name);
-        for (const std::wstring& n : standing)
-            ClearScriptObjects(n.c_str());
-        return;
-    }
-    if (!SystemFlag(kAdvEffectEnable))
-        duration = 0;
-    if (position < 1 || position > 10)
-        position = 3;
-    if (position == 1) {
-        if (CLayer* existing = FindLayer(file); existing && FindLayerEntry(existing) &&
-                                                FindLayerEntry(existing)->kind == kObjectStanding) {
-            g_last_object = file;
-            return;
-        }
-        position = 3;
-    }
-    const StagePosition& stage = kStage[position - 2];
-    const double s = display_scale();
-    const auto& a = area();
-    const float px = float(a.left + (a.right - a.left) * stage.x);
-    const float py = float(a.top + (a.bottom - a.top) * stage.y);
-    // Whatever stands at that place makes room.
-    for (const ScriptObjectPtr& o : ScriptObjects()) {
-        if (o->kind == kObjectStanding && o->priority == stage.priority && o->name != file) {
-            const std::wstring old = o->name;
-            ClearScriptObjects(old.c_str());
-            break;
-        }
-    }
-    if (FAILED(CreateImageLayer(L"stand\\" + file, stage.priority, 1.0f, 1.0f, 1, file))) {
-        g_last_object = file;
-        return;
-    }
-    if (CLayer* layer = FindLayer(file)) {
-        layer->position[0] = layer->base_x = px;
-        layer->position[1] = layer->base_y = py;
-        layer->scale[0] = layer->scale[1] = float(stage.scale * s);
-        layer->position_scale = float(s);
-        if (duration > 0) {
-            MotionProgram fade;
-            fade.emplace_back(kMotionAlpha, 0, -0.0, MotionValue{.i = 0}, MotionValue{.i = 0});
-            fade.emplace_back(kMotionAlpha, 0, duration, MotionValue{.i = 255}, MotionValue{.i = 0});
-            (void)easing;
-            SetLayerMotion(layer, fade, 0);
-        }
-    }
-    g_last_object = file;
+    if (SystemFlag(kDebugMsgFlag))
+        debug_wprintf(L"エラー：Live2がリンクされていないため _l2d_layer は未実装です。");
+    g_last_object = name.empty() ? L"BG" : name;
+}
+
+bool PlayMovie(const std::wstring&)
+{
+    SetMessageFace(nullptr);
+    ClearScriptObjects(nullptr);
+    return false;
 }

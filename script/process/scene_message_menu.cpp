@@ -6,21 +6,22 @@
 #include "input_audio/input/input_state.h"
 #include "locale/fonts/font_desc.h"
 #include "script/backlog/backlog.h"
-#include "script/message/message_window_access.h"
+#include "script/message/message_window.h"
 #include "ui/legacy/menu.h"
+#include "script/message/script_input.h"
 
 namespace {
 
 void clean_input()
 {
-    ScriptWheelAccumulator() = input::GetInputState().wheelHalfLess;
+    ResetScriptWheel();
     if (DIApplication::Get())
         DIApplication::SyncKeyState(false);
 }
 
 int32_t close_menu(CMenu* menu, intptr_t previous)
 {
-    if (IsBacklogOpen() || ScriptInputHoldTimer() > 0)
+    if (IsBacklogOpen() || GetScriptInputState().input_hold > 0)
         return 0;
     if (CMenu::Exists(menu))
         delete menu;

@@ -15,7 +15,6 @@
 #include "script/LuaScript.h"
 #include "script/backlog/backlog.h"
 #include "script/message/message_window.h"
-#include "script/message/message_window_access.h"
 #include "script/message/page_waits.h"
 #include "script/objects/script_objects.h"
 #include "script/script_frames.h"
@@ -23,6 +22,7 @@
 #include "script/voice/voices.h"
 #include "app/dialogs/settings_values.h"
 #include "ui/legacy/menu.h"
+#include "script/message/script_input.h"
 
 #include <cstring>
 
@@ -118,30 +118,30 @@ void SavePoint(const std::wstring& title, const std::wstring& description, int32
 void ReplayStep()
 {
     PageWaits& waits = GetPageWaits();
-    if (waits.click_wait != 0 && CurrentMessageWindowState() == 2) {
+    if (waits.click_wait != 0 && MessageWindowState(CurrentMessageWindowIndex()) == 2) {
         waits.click_wait = 0;
         waits.auto_countdown = 0;
         if (waits.strict_mode != 0)
             waits.strict_mode = -1;
         waits.strict_deadline = 0;
         if (!SystemFlag(kMultiMsg)) {
-            CurrentMessageLineCount() = -1;
+            MessageWindowLineCount(CurrentMessageWindowIndex()) = -1;
             ClearMessageWindows(false);
         } else {
-            MessageLineCountAt(1 - CurrentMessageWindowIndex()) = -1;
+            MessageWindowLineCount(1 - CurrentMessageWindowIndex()) = -1;
         }
         if (GetVoiceSkip() && IsVoicePlaying())
             StopAllVoices();
     }
     SystemFlag(kMsgAutoMode) = 0;
     SystemFlag(kMsgSkipMode) = 0;
-    ScriptWheelAccumulator() = input::GetInputState().wheelHalfLess;
+    ResetScriptWheel();
     g_replay.step_time = 0;
-    ScriptWaitTimer() = 0;
+    GetPageWaits().script_wait = 0;
     RunScript();
     // Waits asked for by the step were added to the step time instead of waiting.
-    g_replay.step_time += ScriptWaitTimer();
-    ScriptWaitTimer() = 0;
+    g_replay.step_time += GetPageWaits().script_wait;
+    GetPageWaits().script_wait = 0;
     const int steps = int(g_replay.step_time / 0.1) + 1;
     for (int i = 0; i < steps && i < 100000; ++i)
         UpdateScriptObjects(0.1);
@@ -168,7 +168,7 @@ bool ReplayAfterLoad()
         ReplayStep();
         if (g_replay.stop)
             break;
-        if (CurrentMessageLineCount() > 0) {
+        if (MessageWindowLineCount(CurrentMessageWindowIndex()) > 0) {
             if (PageCounter() < g_replay.target_pages) {
                 const int32_t saved = SystemFlag(kDisableRecord);
                 SystemFlag(kDisableRecord) = 1;
@@ -210,7 +210,7 @@ bool SeekToNextChoice()
     int idle = 0;
     while (!g_replay.stop) {
         const int before = PageCounter();
-        if (CurrentMessageLineCount() > 0 && !BacklogWindowExists() && !SystemFlag(kDisableRecord))
+        if (MessageWindowLineCount(CurrentMessageWindowIndex()) > 0 && !BacklogWindowExists() && !SystemFlag(kDisableRecord))
             CommitBacklogRecord();
         ReplayStep();
         idle = PageCounter() == before ? idle + 1 : 0;

@@ -20,7 +20,6 @@
 #include "script/history/read_history.h"
 #include "script/message/button_bar.h"
 #include "script/message/message_window.h"
-#include "script/message/message_window_access.h"
 #include "script/message/page_waits.h"
 #include "script/message/reading_modes.h"
 #include "script/message/reveal.h"
@@ -40,12 +39,6 @@
 
 namespace {
 
-// The wheel accumulator, the hold timers and the script wait timer are the scene's, shared with
-// the backlog window and the reading modes.
-#define g_wheel_accumulator (GetScriptInputState().wheel_accumulator)
-#define g_input_hold (GetScriptInputState().input_hold)
-#define g_wheel_hold (GetScriptInputState().wheel_hold)
-#define g_script_wait (GetPageWaits().script_wait)
 uint8_t g_release_latch = 0;
 uint8_t g_stick_latch = 0;
 bool g_was_skipping = false;
@@ -121,11 +114,6 @@ bool is_cancel_input()
 {
     CScriptProcess* p = newest_script_process();
     return p && p->cancel_input;
-}
-
-int32_t wheel_rest()
-{
-    return input::GetInputState().wheelHalfLess;
 }
 
 bool custom_key(int slot)
@@ -212,20 +200,21 @@ int StepScriptProcess(CProcess& process, double dt)
     auto& self = static_cast<CScriptProcess&>(process);
     PageWaits& waits = GetPageWaits();
     input::InputState& in = input::GetInputState();
-    bool busy = g_input_hold > 0;
+    ScriptInputState& scene = GetScriptInputState();
+    bool busy = scene.input_hold > 0;
 
     // 1. Timers.
-    if (g_input_hold > 0)
-        g_input_hold -= dt;
-    if (g_wheel_hold > 0)
-        g_wheel_hold -= dt;
+    if (scene.input_hold > 0)
+        scene.input_hold -= dt;
+    if (scene.wheel_hold > 0)
+        scene.wheel_hold -= dt;
 
     // 2. Wheel.
     if (WheelSetting() && in.wheelHalf > 0) {
         if (SystemFlag(kDisableInput) || busy || top_level_menu_open())
-            g_wheel_accumulator = in.wheelHalfLess;
+            ResetScriptWheel();
         else
-            g_wheel_accumulator += in.mouseNow.wheel;
+            scene.wheel_accumulator += in.mouseNow.wheel;
     }
 
     // 4. Whole milliseconds of the step.
@@ -320,7 +309,7 @@ int StepScriptProcess(CProcess& process, double dt)
             PlaySystemSound(L"se002");
             waits.click_wait = 0;
             busy = true;
-            g_wheel_accumulator = wheel_rest();
+            ResetScriptWheel();
             resync_input();
         }
 
@@ -335,10 +324,10 @@ int StepScriptProcess(CProcess& process, double dt)
 
         // 18. Advance.
         if (!SystemFlag(kDisableInput) && !busy && !top_level_menu_open() && !IsBacklogOpen()) {
-            const bool current_active = CurrentMessageWindowState() == 2;
+            const bool current_active = MessageWindowState(CurrentMessageWindowIndex()) == 2;
             bool from_wheel = false;
             bool advance = false;
-            if (main_active && g_wheel_accumulator < -in.wheelHalf && g_wheel_hold <= 0) {
+            if (main_active && scene.wheel_accumulator < -in.wheelHalf && scene.wheel_hold <= 0) {
                 advance = from_wheel = true;
             } else {
                 advance = stick_push || waits.pending_advance || (pointer.inside && mouse_pressed(0)) ||
@@ -348,8 +337,8 @@ int StepScriptProcess(CProcess& process, double dt)
                           input::key_pressed(VK_DOWN) || input::key_pressed(VK_NUMPAD2) || custom_key(1) ||
                           pad_pressed(0) || pad_pressed(3);
             }
-            if (!advance && main_active && g_wheel_accumulator > in.wheelHalf && g_wheel_hold <= 0)
-                g_wheel_accumulator = wheel_rest();
+            if (!advance && main_active && scene.wheel_accumulator > in.wheelHalf && scene.wheel_hold <= 0)
+                ResetScriptWheel();
             if (advance) {
                 MoveCursorOffButtons();
                 waits.pending_advance = false;
@@ -365,7 +354,7 @@ int StepScriptProcess(CProcess& process, double dt)
                             waits.auto_wait = 0;
                         }
                     } else {
-                        CurrentMessageLineCount() = -1;
+                        MessageWindowLineCount(CurrentMessageWindowIndex()) = -1;
                         waits.click_wait = 0;
                         if (waits.strict_mode == 1)
                             waits.strict_mode = -1;
@@ -383,7 +372,7 @@ int StepScriptProcess(CProcess& process, double dt)
                 if (!(GetMessageSettings().skip_low_cancel && IsChoiceOpen()))
                     SystemFlag(kMsgSkipMode) = 0;
                 busy = true;
-                g_wheel_accumulator = wheel_rest();
+                ResetScriptWheel();
                 if (waits.strict_deadline != 0) {
                     waits.strict_deadline = 0;
                     waits.strict_mode = -1;
@@ -397,7 +386,7 @@ int StepScriptProcess(CProcess& process, double dt)
 
         // 20. Hide the windows, close the backlog, leave the modes.
         if (!SystemFlag(kDisableInput) && !busy && !top_level_menu_open() &&
-            (CurrentMessageLineCount() > 0 || IsBacklogOpen()) &&
+            (MessageWindowLineCount(CurrentMessageWindowIndex()) > 0 || IsBacklogOpen()) &&
             ((pointer.inside && mouse_pressed(1)) || input::key_pressed(VK_SPACE) || input::key_pressed(VK_ESCAPE) ||
              custom_key(5) || pad_pressed(1))) {
             if (SystemFlag(kMsgSkipMode) || SystemFlag(kMsgAutoMode)) {
@@ -413,12 +402,12 @@ int StepScriptProcess(CProcess& process, double dt)
                 PlaySystemSound(L"se002");
                 SystemFlag(kMsgSkipMode) = 0;
             } else if (waits.click_wait != 0) {
-                if (CurrentMessageWindowState() == 2) {
+                if (MessageWindowState(CurrentMessageWindowIndex()) == 2) {
                     ClearMessageWindows(false);
                 } else {
                     ActivateMessageWindow();
                 }
-                show_cursor(CurrentMessageWindowState() == 2);
+                show_cursor(MessageWindowState(CurrentMessageWindowIndex()) == 2);
                 stop_voices_when_asked();
                 SystemFlag(kMsgSkipMode) = 0;
             }
@@ -428,13 +417,13 @@ int StepScriptProcess(CProcess& process, double dt)
     // 21. The script gate.
     const bool skipping_now = IsSkipActive();
     if (!skipping_now)
-        g_script_wait = std::max(0.0, g_script_wait - dt);
+        waits.script_wait = std::max(0.0, waits.script_wait - dt);
     else
-        g_script_wait = 0;
+        waits.script_wait = 0;
     g_millis += dt_ms;
     if (SystemFlag(kDisableInput) || SystemFlag(kDisableSkip))
         SystemFlag(kMsgSkipMode) = 0;
-    if (g_script_wait == 0 && waits.wait_counter == 0 && CMenu::IsAllHidden() && !top_level_menu_open() &&
+    if (waits.script_wait == 0 && waits.wait_counter == 0 && CMenu::IsAllHidden() && !top_level_menu_open() &&
         !IsBacklogOpen())
         RunScriptGate(skipping_now, dt_ms);
 
@@ -482,7 +471,7 @@ void RunScriptGate(bool skipping, uint32_t dt_ms)
         if (waits.auto_countdown != 0) {
             waits.click_wait = 0;
             const int other = SystemFlag(kMultiMsg) ? 1 - CurrentMessageWindowIndex() : CurrentMessageWindowIndex();
-            MessageLineCountAt(other) = -1;
+            MessageWindowLineCount(other) = -1;
             waits.auto_countdown = 0;
         }
         if (waits.strict_deadline != 0) {
@@ -506,7 +495,7 @@ void RunScriptGate(bool skipping, uint32_t dt_ms)
             return;
         }
         waits.click_wait = 0;
-        CurrentMessageLineCount() = -1;
+        MessageWindowLineCount(CurrentMessageWindowIndex()) = -1;
         ClearMessageWindows(true);
         stop_voices_when_asked();
         tovel::host::SetCursorType(0);
@@ -520,18 +509,14 @@ void RunScriptGate(bool skipping, uint32_t dt_ms)
         RunScript();
 }
 
-double& ScriptWaitTimer() { return g_script_wait; }
-double& ScriptInputHoldTimer() { return g_input_hold; }
-double& ScriptWheelHoldTimer() { return g_wheel_hold; }
-int32_t& ScriptWheelAccumulator() { return g_wheel_accumulator; }
 void SetScriptReleaseLatch() { g_release_latch = 1; }
 
 void ResetScriptProcessState()
 {
-    g_wheel_accumulator = wheel_rest();
-    g_script_wait = 0;
-    g_input_hold = 0;
-    g_wheel_hold = 0;
+    ResetScriptWheel();
+    GetPageWaits().script_wait = 0;
+    GetScriptInputState().input_hold = 0;
+    GetScriptInputState().wheel_hold = 0;
     g_release_latch = 0;
     g_stick_latch = 0;
     g_was_skipping = false;
@@ -541,7 +526,7 @@ void InstallScriptProcess()
 {
     ScriptProcessHooks hooks;
     hooks.host_callback = host_callback;
-    hooks.reset_wheel = [] { g_wheel_accumulator = wheel_rest(); };
+    hooks.reset_wheel = ResetScriptWheel;
     hooks.set_cancel_label = set_cancel_label;
     hooks.get_cancel_label = get_cancel_label;
     hooks.is_cancel_input = is_cancel_input;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CProcess;
 struct HWND__;
@@ -35,3 +36,7 @@ void MoveCursorOffButtons();
 void SetScriptReleaseLatch();
 void ResetScriptProcessState();
 void InstallScriptProcess();
+
+// A layer picture's path under the bitmap folder: "..\\" reaches the folder's root, anything else
+// lies under "visual".
+std::wstring LayerPictureSource(const std::wstring& file);

@@ -69,7 +69,7 @@ void ResetSceneParts()
     ResetPageWaits();
     ResetScriptProcessState();
     DestroyBackVoices();
-    ScriptWaitTimer() = 0;
+    GetPageWaits().script_wait = 0;
     SystemFlag(kSSUploadEnable) = 0;
     music::StopBgm();
     StopAllVoices();

@@ -108,7 +108,7 @@ inline long record_sound(const wchar_t* path, int volume)
 }
 
 // The camera of every test: eye (0, 5, -20) looking at the origin, 45 degrees, 1280 x 720.
-inline EffectCamera test_camera()
+inline EffectViewCamera test_camera()
 {
     return MakeEffectCamera({0, 5, -20}, {0, 0, 0}, 0.78539819f, 1280, 720, 1.0f, 1000.0f);
 }

@@ -7,7 +7,11 @@
 #include "effect/engine/primitive.h"
 #include "effect/engine/tween.h"
 #include "effect/engine/vertex_mgr.h"
+#include "effect/spawn/spawn_effect.h"
+#include "effect/visual/builders.h"
+#include "effect/visual/smoke.h"
 #include "effect/visual2/effect_frame.h"
+#include "effect/visual2/smoke_test.h"
 
 #include <cmath>
 #include <cstring>
@@ -83,7 +87,7 @@ void build_primitive(const FxRequest& r)
 
 void build_plane(const FxRequest& r)
 {
-    const EffectCamera camera = CurrentEffectCamera();
+    const EffectViewCamera camera = CurrentEffectCamera();
     const float centre[3] = {static_cast<float>(camera.viewport.Width) * 0.5f,
                              static_cast<float>(camera.viewport.Height) * 0.5f, 0.0f};
     BillboardParams p = efEffect::ChildParams(centre, 40.0f * r.scale, 12.0f * r.scale, 0xFFFFFFFFu);
@@ -161,6 +165,41 @@ void build_burst(const FxRequest& r) { new CSparkBurst(r); }
 
 void build_delayed_sound(const FxRequest&) { PlayEffectSound(L"sb005", 100, 0.1); }
 
+template <int Id> void build_id(const FxRequest& r) { SpawnEffectById(SpawnRequestOf(r, Id)); }
+
+void build_smoke_test(const FxRequest& r) { SpawnSmokeTest(r.position, r.scale); }
+void build_smoke_column(const FxRequest& r) { SpawnSmokeColumn(r.position, 0xC0F0F0F0u, r.scale); }
+void build_smoke_burst(const FxRequest& r) { SpawnSmokeBurst(r.position, 0xA0F0F0F0u, r.scale, nullptr, 0.0); }
+void build_smoke_triple(const FxRequest& r)
+{
+    const float drift[3] = {0, 1.0f, 0};
+    SpawnSmokeTriple(r.position, 0xA0B4B4B4u, r.scale, drift, 0, 0.0, 1.0);
+}
+void build_smoke_cloud(const FxRequest& r) { SpawnSmokeCloud(r.position, r.scale); }
+
+// Rows of the smoke family and the wired ids.
+void add_smoke_rows(std::vector<FxEntry>& rows)
+{
+    const std::vector<std::wstring> smoke = {L"smoke"}, smoke00 = {L"smoke_00"};
+    auto quiet = [](FxEntry e) {
+        e.draws_at_once = false;
+        return e;
+    };
+    rows.push_back(quiet({"smoke/test", "SpawnSmokeTest", "efEffect::CSmokeTest", 0, build_smoke_test, {}, smoke00, {}, {}}));
+    rows.push_back(quiet({"smoke/column", "SpawnSmokeColumn", "efEffect::CSmoke", 0, build_smoke_column, {}, smoke, {}, {}}));
+    rows.push_back({"smoke/burst", "SpawnSmokeBurst", "CBillboard", 0, build_smoke_burst, {}, smoke, {}, {}});
+    rows.push_back({"smoke/triple", "SpawnSmokeTriple", "CBillboard", 0, build_smoke_triple, {}, smoke00, {}, {}});
+    rows.push_back(quiet({"smoke/cloud", "SpawnSmokeCloud", "efEffect::CSmoke", 0, build_smoke_cloud, {}, smoke, {}, {}}));
+    rows.push_back({"id:2", "SpawnSmokeBurstDefault", "CBillboard", 2, build_id<2>, {}, smoke, {}, {}});
+    rows.push_back(quiet({"id:3", "SpawnSmokeCloud", "efEffect::CSmoke", 3, build_id<3>, {}, smoke, {}, {}}));
+    rows.push_back(quiet({"id:110", "SpawnSmokeTest", "efEffect::CSmokeTest", 110, build_id<110>, {}, smoke00, {}, {}}));
+    rows.push_back(quiet({"id:112", "SpawnSmokeTest", "efEffect::CSmokeTest", 112, build_id<112>, {}, smoke00, {}, {}}));
+    rows.push_back(quiet({"id:113", "SpawnSmokeTest", "efEffect::CSmokeTest", 113, build_id<113>, {}, smoke00, {}, {}}));
+    rows.push_back(quiet({"id:110/unknown-0", "SpawnSmokeTest", "efEffect::CSmokeTest", 0, build_id<0>, {}, smoke00, {}, {}}));
+    rows.push_back(quiet({"id:110/unknown-738", "SpawnSmokeTest", "efEffect::CSmokeTest", 0, build_id<738>, {}, smoke00, {}, {}}));
+    rows.push_back(quiet({"id:110/negative", "SpawnSmokeTest", "efEffect::CSmokeTest", 0, build_id<-1>, {}, smoke00, {}, {}}));
+}
+
 std::vector<FxEntry> make_catalogue()
 {
     const std::vector<std::wstring> glow = {L"glow"};
@@ -179,6 +218,8 @@ std::vector<FxEntry> make_catalogue()
         {"burst", "CSparkBurst", "CSparkBurst", 0, build_burst, {}, {L"cross"}, {L"ef060", L"ef064"}, {}},
         {"sound/delayed", "PlayEffectSound", "CSoundEffect", 0, build_delayed_sound, {}, {}, {L"sb005"}, {}},
     };
+    // The burst emits on a timer and the sound shows nothing.
+    rows[11].draws_at_once = rows[12].draws_at_once = false;
     FxEntry zero = rows[11];
     zero.name = "burst/zero-scale";
     zero.request.scale = 0.0f;
@@ -195,10 +236,24 @@ std::vector<FxEntry> make_catalogue()
     rows.push_back(huge);
     rows.push_back(nan);
     rows.push_back(behind);
+    add_smoke_rows(rows);
     return rows;
 }
 
 } // namespace
+
+EffectSpawnRequest SpawnRequestOf(const FxRequest& r, int id)
+{
+    EffectSpawnRequest request;
+    request.id = id;
+    std::memcpy(request.position, r.position, sizeof request.position);
+    std::memcpy(request.target, r.target, sizeof request.target);
+    request.scale = r.scale;
+    request.variant = r.variant;
+    request.param1 = r.param1;
+    request.param2 = r.param2;
+    return request;
+}
 
 const std::vector<FxEntry>& Catalogue()
 {

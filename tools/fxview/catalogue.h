@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "effect/engine/spawn_request.h"
+
 namespace fxview {
 
 // What a row is built from (the spawner's request, in the viewer's words).
@@ -26,7 +28,12 @@ struct FxEntry {
     void (*build)(const FxRequest&) = nullptr;
     FxRequest request;    // the request of the row (edge cases change it)
     std::vector<std::wstring> textures, sounds, models;
+    // False for rows that make nothing visible in their first frame (timed emitters, sounds).
+    bool draws_at_once = true;
 };
+
+// The spawner's request of an id from a row's request.
+EffectSpawnRequest SpawnRequestOf(const FxRequest& r, int id);
 
 const std::vector<FxEntry>& Catalogue();
 // The row of that name, or null.

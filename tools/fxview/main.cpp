@@ -1,12 +1,15 @@
 // fxview: the effect viewer. Plays one effect of the catalogue with a fixed camera, clock and
 // random seed, so the same command always gives the same frames.
-//   fxview list
-//   fxview trace NAME [--frames N] [request options]
+//   fxview list [--unwired]
+//   fxview trace NAME|id:N [--frames N] [request options]
 //   fxview play NAME [NAME...] --frames N --out DIR [request options]
 //   fxview compare GOLDEN.png FRAME.png [GOLDEN.png FRAME.png ...]
 // Request options: --scale S --variant V --param1 A --param2 B --target X,Y,Z; --data FOLDER
 // names the data folder (default: the build's demo folder beside the tools).
 //
+// list --unwired prints the effect ids that have no recipe yet, one a line. trace id:N spawns
+// that id (with the row of that name's request when there is one) and first prints what the
+// spawner returned: null, a registered or an unregistered effect.
 // trace prints, frame by frame and without a device, every live effect and billboard and every
 // sound; play draws under a window at 320 x 180 with steps of 1/60 s and writes one PNG a frame
 // ("DIR/NAME_000.png", "/" in the name becoming "_"); compare passes when 99% of the pixels lie
@@ -18,6 +21,7 @@
 
 #include <cxxabi.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +36,7 @@
 #include "effect/engine/effect.h"
 #include "effect/engine/effect_sound.h"
 #include "effect/engine/vertex_mgr.h"
+#include "effect/spawn/spawn_effect.h"
 #include "engine/graphic/device_link.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
@@ -152,7 +157,7 @@ fxview::FxRequest request_of(const fxview::FxEntry& row, const options_t& o)
     return r;
 }
 
-EffectCamera viewer_camera() { return MakeEffectCamera({0, 4, -12}, {0, 1, 0}, 0.7853982f, kWidth, kHeight, 0.5f, 500.0f); }
+EffectViewCamera viewer_camera() { return MakeEffectCamera({0, 4, -12}, {0, 1, 0}, 0.7853982f, kWidth, kHeight, 0.5f, 500.0f); }
 
 void set_up_data(const options_t& o)
 {
@@ -203,9 +208,39 @@ void print_frame(int frame)
     }
 }
 
+// "id:N": the spawner's answer for that id, printed before the frames.
+bool parse_id(const std::string& name, int& id)
+{
+    if (name.rfind("id:", 0) != 0)
+        return false;
+    char* end = nullptr;
+    const long value = std::strtol(name.c_str() + 3, &end, 10);
+    if (!end || *end != 0 || end == name.c_str() + 3 || value < INT_MIN || value > INT_MAX)
+        return false;
+    id = int(value);
+    return true;
+}
+
 int trace(const options_t& o)
 {
     const fxview::FxEntry* row = fxview::FindEntry(o.name);
+    int id = 0;
+    if (parse_id(o.name, id)) {
+        set_up_data(o);
+        tovel::graphic::set_current_device(nullptr);
+        SetEffectSoundPlayer(print_sound);
+        std::printf("frame -\n");
+        const fxview::FxRequest request = row ? request_of(*row, o) : o.request;
+        const CEffect* made = SpawnEffectById(fxview::SpawnRequestOf(request, id));
+        std::printf("spawned id %d: %s\n", id,
+                    !made ? "null" : (made->m_flags & EFFECT_REGISTERED) ? "registered" : "unregistered");
+        for (int frame = 0; frame < o.frames; ++frame) {
+            UpdateEffects(kStep);
+            print_frame(frame);
+        }
+        ReleaseAllEffects();
+        return 0;
+    }
     if (!row) {
         std::fprintf(stderr, "fxview: no effect \"%s\" (fxview list names them)\n", o.name.c_str());
         return 2;
@@ -244,7 +279,7 @@ bool make_device()
     const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
     if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL)))
         return false;
-    const EffectCamera camera = viewer_camera();
+    const EffectViewCamera camera = viewer_camera();
     D3D_SetViewport(camera.viewport);
     D3D_SetLookAt(D3DXVECTOR3(camera.eye.x, camera.eye.y, camera.eye.z),
                   D3DXVECTOR3(camera.at.x, camera.at.y, camera.at.z), D3DXVECTOR3(0, 1, 0));
@@ -442,6 +477,12 @@ int wmain(int argc, wchar_t** argv)
         return usage();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const std::wstring command = args[0];
+    if (command == L"list" && args.size() == 2 && args[1] == L"--unwired") {
+        for (int id = 1; id <= kEffectIdCount; ++id)
+            if (!IsEffectIdWired(id))
+                std::printf("%d\n", id);
+        return 0;
+    }
     if (command == L"list") {
         std::printf("name\tbuilder\tclass\tid\n");
         for (const fxview::FxEntry& row : fxview::Catalogue())

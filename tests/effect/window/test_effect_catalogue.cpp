@@ -75,7 +75,7 @@ TEST_F(EffectCatalogue, EveryRowBuildsStepsAndDrawsWithinBounds)
         }
         if (behind) {
             EXPECT_TRUE(device.draws.empty());
-        } else if (row.name.rfind("sound/", 0) != 0 && row.name.rfind("burst", 0) != 0) {
+        } else if (row.draws_at_once) {
             EXPECT_FALSE(device.draws.empty()) << "a picture row draws in its first frame";
         }
         for (const auto& sound : played_sounds()) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <d3dx9.h>
+
 #include "graphics/image_cache.h"
 #include "graphics/wic.h"
 #include "tests/graphics/window/graphics_fixture.h"
@@ -131,6 +133,61 @@ TEST_F(ImageTest, CachedReadsHandOutTheBmpAndCountHits)
     FileImage missing = ReadFileImage((folder + L"\\missing.png").c_str(), true, &none);
     EXPECT_TRUE(missing.empty());
     EXPECT_EQ(none, 0u);
+}
+
+// Half the pixels see-through, in steps, so a lost alpha channel shows.
+static uint32_t translucent(UINT x, UINT y) { return uint32_t((x * 37 + y * 11) & 0xFF) << 24 | (pattern(x, y) & 0xFFFFFF); }
+
+// The picture's pixels as D3DX loads them from the given bytes, as A8R8G8B8.
+static std::vector<uint32_t> load_with_d3dx(IDirect3DDevice9* device, const void* bytes, DWORD size, UINT width, UINT height)
+{
+    std::vector<uint32_t> out;
+    ComRef<IDirect3DSurface9> surface;
+    if (FAILED(device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, surface.put(),
+                                                   nullptr)))
+        return out;
+    if (FAILED(D3DXLoadSurfaceFromFileInMemory(surface.get(), nullptr, nullptr, bytes, size, nullptr,
+                                               D3DX_FILTER_NONE, 0, nullptr)))
+        return out;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return out;
+    for (UINT y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch);
+        out.insert(out.end(), row, row + width);
+    }
+    surface->UnlockRect();
+    return out;
+}
+
+TEST_F(ImageTest, TranslucentPicturesKeepTheirAlphaThroughTheCache)
+{
+    ASSERT_TRUE(device_ok);
+    const std::wstring path = write_picture(folder, L"glass.png", GUID_ContainerFormatPng, 24, 16, translucent);
+    DWORD size = 0;
+    FileImage cached = ReadFileImage(path.c_str(), true, &size);
+    ASSERT_TRUE(cached.cached());
+    EXPECT_EQ(std::memcmp(cached.data(), "DDS ", 4), 0);
+    D3DXIMAGE_INFO info{};
+    ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(cached.data(), size, &info), S_OK);
+    EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(info.Width, 24u);
+    EXPECT_EQ(info.Height, 16u);
+    const auto through_cache = load_with_d3dx(device(), cached.data(), size, 24, 16);
+    DWORD direct_size = 0;
+    FileImage direct = ReadFileImage(path.c_str(), false, &direct_size);
+    const auto from_file = load_with_d3dx(device(), direct.data(), direct_size, 24, 16);
+    ASSERT_EQ(through_cache.size(), size_t(24 * 16));
+    ASSERT_EQ(from_file.size(), through_cache.size());
+    for (UINT y = 0; y < 16; ++y)
+        for (UINT x = 0; x < 24; ++x) {
+            ASSERT_EQ(through_cache[y * 24 + x], translucent(x, y)) << x << "," << y;
+            ASSERT_EQ(from_file[y * 24 + x], through_cache[y * 24 + x]) << x << "," << y;
+        }
+
+    // A picture with an alpha channel that is opaque everywhere stays a BMP.
+    const std::wstring opaque = write_picture(folder, L"solid.png", GUID_ContainerFormatPng, 8, 8, pattern);
+    FileImage solid = ReadFileImage(opaque.c_str(), true, &size);
+    EXPECT_EQ(std::memcmp(solid.data(), "BM", 2), 0);
 }
 
 TEST_F(ImageTest, BudgetEvictsTheOldestAndHoldersKeepTheirBytes)

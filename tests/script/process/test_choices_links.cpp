@@ -257,14 +257,14 @@ TEST_F(SceneCommands, TheSceneResetLeavesNoMenuLinkOrWait)
     StartLink(false, L"", L"");
     SystemFlag(kDisableInput) = 1;
     SystemFlag(kLoadEnable) = 0;
-    ScriptWaitTimer() = 3;
+    GetPageWaits().script_wait = 3;
     ResetScene();
     EXPECT_TRUE(CMenu::List().empty());
     EXPECT_FALSE(IsChoiceOpen());
     EXPECT_FALSE(LinksActive());
     EXPECT_EQ(LinkCount(), 0u);
     EXPECT_EQ(GetPageWaits().wait_counter, 0);
-    EXPECT_EQ(ScriptWaitTimer(), 0);
+    EXPECT_EQ(GetPageWaits().script_wait, 0);
     EXPECT_EQ(SystemFlag(kDisableInput), 0);
     EXPECT_EQ(SystemFlag(kLoadEnable), 1);
     EXPECT_TRUE(ScriptObjects().empty());

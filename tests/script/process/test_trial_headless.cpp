@@ -7,7 +7,6 @@
 #include "script/LuaScript.h"
 #include "script/backlog/backlog.h"
 #include "script/message/message_window.h"
-#include "script/message/message_window_access.h"
 #include "script/message/page_waits.h"
 #include "script/process/scene.h"
 #include "script/scene_reset.h"
@@ -61,7 +60,7 @@ protected:
         PageWaits& waits = GetPageWaits();
         ASSERT_NE(waits.click_wait, 0) << "no page waits";
         waits.click_wait = 0;
-        CurrentMessageLineCount() = -1;
+        MessageWindowLineCount(CurrentMessageWindowIndex()) = -1;
         Step(2);
     }
     CMenu* ShownMenu() { return CMenu::List().empty() ? nullptr : CMenu::List().back(); }

@@ -1,0 +1,145 @@
+#include "battle/logic/effect.h"
+
+#include <cstring>
+
+#include "battle/act/action.h"
+#include "battle/act/unit_order_makers.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/logic/rules_state.h"
+#include "battle/unit/unit.h"
+#include "data/info_rules.h"
+
+namespace tovel::battle::logic {
+
+uint8_t effect_byte(const info::skillinf_t& record, size_t offset)
+{
+    return offset < sizeof record ? reinterpret_cast<const uint8_t*>(&record)[offset] : 0;
+}
+
+int32_t effect_int(const info::skillinf_t& record, size_t offset)
+{
+    int32_t v = 0;
+    if (offset + sizeof v <= sizeof record)
+        std::memcpy(&v, reinterpret_cast<const uint8_t*>(&record) + offset, sizeof v);
+    return v;
+}
+
+float effect_float(const info::skillinf_t& record, size_t offset)
+{
+    float v = 0.0f;
+    if (offset + sizeof v <= sizeof record)
+        std::memcpy(&v, reinterpret_cast<const uint8_t*>(&record) + offset, sizeof v);
+    return v;
+}
+
+bool record_accepts_unit(const info::skillinf_t& record, const unit::unit_t& unit)
+{
+    const uint8_t state[2] = {unit.friendly_side(), unit.hostile_side()};
+    return data::test_condition_mask(effect_byte(record, 72), state);
+}
+
+int32_t& effect_serial_counter()
+{
+    static int32_t counter = 0;
+    return counter;
+}
+
+int32_t next_effect_serial()
+{
+    int32_t& counter = effect_serial_counter();
+    uint32_t next = uint32_t(counter) + 1u;
+    if (next == 0)
+        next = 1;
+    counter = int32_t(next);
+    return counter;
+}
+
+void push_pending_weak(const std::shared_ptr<unit::unit_t>& unit)
+{
+    if (unit)
+        rules_state().pending_units.push_back(unit);
+}
+
+action_t::action_t(act::action_t& order_, unit_snapshot_t& user_, effect_shared_t* shared_, action_context_t& data_,
+                   const info::skillinf_t* effect_, const info::skillinf_t* lead_effect_)
+    : system(user_.unit ? user_.unit->owner : nullptr),
+      order(&order_),
+      user(&user_),
+      data(&data_),
+      effect(effect_),
+      lead_effect(lead_effect_),
+      shared(shared_),
+      serial(next_effect_serial())
+{
+}
+
+action_t::~action_t() = default;
+
+bool action_t::apply(act::subject_t&, unit_snapshot_t&)
+{
+    return false;
+}
+
+bool action_t::perform(act::subject_t& subject, unit_snapshot_t& target, snapshot_list_t&)
+{
+    return apply(subject, target);
+}
+
+namespace {
+
+// The first attack row of the skill that can be turned back (parameter byte 0 bit 0 set,
+// parameter byte 1 bit 1 clear).
+bool skill_has_reflectable_attack(int32_t skill_id)
+{
+    const auto [first, last] = tables::btSkill.equal_range(skill_id);
+    for (const info::skillinf_t* r = first; r != last; ++r)
+        if (effect_kind(*r) == 2 && (effect_byte(*r, 32) & 1) != 0 && (effect_byte(*r, 33) & 2) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int32_t action_t::reflect_test(unit_snapshot_t& target)
+{
+    if (!effect || (effect_byte(*effect, 84) & 0x20) == 0)
+        return 0;
+    if (data->record && (effect_byte(*data->record, 83) & 1) != 0)
+        return 0;
+    if (target.unit == user->unit || lead_effect || data->call_mark != 0)
+        return 0;
+    if (auto it = reflect_memo.find(target.unit->serial); it != reflect_memo.end())
+        return it->second;
+    int32_t verdict = 0;
+    if (target.unit->has_passive(101)) {
+        verdict = 1;
+    } else if (target.unit->has_passive(137) && skill_has_reflectable_attack(effect->id)) {
+        const double p = passive_sum(*target.unit, 137);
+        if (p >= 1.0)
+            verdict = 2;
+        else if (p > 0.0 && p > rule_canonical(rule_stream::reflection))
+            verdict = 2;
+    }
+    reflect_memo[target.unit->serial] = verdict;
+    return verdict;
+}
+
+act::subject_t& action_t::find_or_add_subject(unit::unit_t& unit)
+{
+    return order_subject(*order, unit);
+}
+
+act::subject_t& order_subject(act::action_t& order_ref, unit::unit_t& unit)
+{
+    act::action_t* order = &order_ref;
+    const uint32_t key = uint32_t(unit.serial);
+    auto it = order->subjects.find(key);
+    if (it == order->subjects.end() || !it->second) {
+        auto subject = std::make_shared<act::subject_t>();
+        act::snapshot_unit(*subject, unit);
+        it = order->subjects.insert_or_assign(key, std::move(subject)).first;
+    }
+    return *it->second;
+}
+
+} // namespace tovel::battle::logic

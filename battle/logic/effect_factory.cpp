@@ -1,0 +1,69 @@
+#include "battle/logic/effect_factory.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "battle/logic/effect_nothing.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+template <typename T>
+effect_ptr build(act::action_t& order, unit_snapshot_t& user, effect_shared_t* shared, action_context_t& context,
+                 const info::skillinf_t& effect, const info::skillinf_t* lead_effect)
+{
+    return std::make_unique<T>(order, user, shared, context, &effect, lead_effect);
+}
+
+using builder_t = effect_ptr (*)(act::action_t&, unit_snapshot_t&, effect_shared_t*, action_context_t&,
+                                 const info::skillinf_t&, const info::skillinf_t*);
+
+// The classes built so far, by kind; kinds missing here have no class (yet).
+builder_t builder_of(int32_t kind)
+{
+    switch (kind) {
+    case 91:
+        return &build<nothing_t>;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool effect_kind_has_class(int32_t kind)
+{
+    return builder_of(kind) != nullptr;
+}
+
+effect_ptr make_action(act::action_t& order, unit_snapshot_t& user, effect_shared_t* shared,
+                       action_context_t& context, const info::skillinf_t& effect, const info::skillinf_t* lead_effect)
+{
+    const builder_t builder = builder_of(effect_kind(effect));
+    return builder ? builder(order, user, shared, context, effect, lead_effect) : nullptr;
+}
+
+const info::skillinf_t& synthetic_effect_record(int32_t kind)
+{
+    static std::map<int32_t, info::skillinf_t> records;
+    auto it = records.find(kind);
+    if (it == records.end()) {
+        info::skillinf_t r{};
+        auto* bytes = reinterpret_cast<uint8_t*>(&r);
+        std::memcpy(bytes + 28, &kind, sizeof kind);
+        for (size_t i = 0; i < 4; ++i) {
+            const int32_t unset = INT_MIN;
+            std::memcpy(bytes + 32 + 4 * i, &unset, sizeof unset);
+            const float nan = std::nanf("");
+            std::memcpy(bytes + 48 + 4 * i, &nan, sizeof nan);
+        }
+        bytes[84] = 0x20;
+        it = records.emplace(kind, r).first;
+    }
+    return it->second;
+}
+
+} // namespace tovel::battle::logic

@@ -1,0 +1,90 @@
+#include "battle/logic/pipeline.h"
+
+#include "battle/act/action.h"
+#include "battle/unit/unit.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+void run_before_compute(act::action_t& order, effect_list_t& effects, snapshot_list_t& targets)
+{
+    order.outcome = 0;
+    for (effect_ptr& effect : effects) {
+        auto* hook = dynamic_cast<has_global_before_compute_t*>(effect.get());
+        if (!hook)
+            continue;
+        if (hook->affects_outcome()) {
+            if (order.outcome == 0)
+                order.outcome = 1;
+            if (hook->compute(targets))
+                order.outcome = 2;
+        } else {
+            hook->compute(targets);
+        }
+    }
+}
+
+void walk_hits(act::subject_t& subject, unit_snapshot_t& target, effect_list_t& effects)
+{
+    bool first = true;
+    bool reset = false;
+    for (effect_ptr& effect : effects) {
+        if (!record_accepts_unit(*effect->effect, *target.unit))
+            continue;
+        if (first) {
+            subject.hit_state = 2;
+            first = false;
+        }
+        if (!record_tests_hit(*effect->effect))
+            continue;
+        if (!reset) {
+            subject.hit_state = 0;
+            reset = true;
+        }
+        auto* hit = dynamic_cast<has_is_hit_t*>(effect.get());
+        if (!hit || hit->is_hit(target)) {
+            subject.hit_state = 2;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int32_t run_effect_protocol(act::action_t& order, effect_list_t& effects, snapshot_list_t& targets,
+                            const protocol_options_t& options)
+{
+    run_before_compute(order, effects, targets);
+    int32_t stage = 1;
+    // The hooks may append snapshots; only the targets given at the start are walked.
+    const size_t count = targets.size();
+    for (size_t i = 0; i < count; ++i) {
+        const snapshot_ptr target = targets[i];
+        if (!target || !target->unit)
+            continue;
+        act::subject_t* subject = &order_subject(order, *target->unit);
+        subject->hit_state = 0;
+        if (options.exempt && options.exempt(*target)) {
+            subject->hit_state = 1;
+        } else {
+            stage = 2;
+            walk_hits(*subject, *target, effects);
+            if (order.outcome == 0 && subject->hit_state >= 2)
+                order.outcome = 2;
+        }
+        for (effect_ptr& effect : effects)
+            if (record_accepts_unit(*effect->effect, *target->unit))
+                effect->perform(*subject, *target, targets);
+        if (subject->hit_state >= 3)
+            order.outcome = 3;
+        if (options.after_target)
+            options.after_target(*subject, *target);
+    }
+    for (effect_ptr& effect : effects)
+        if (auto* hook = dynamic_cast<has_global_after_compute_t*>(effect.get()))
+            hook->compute(targets, stage);
+    return stage;
+}
+
+} // namespace tovel::battle::logic

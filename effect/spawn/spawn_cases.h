@@ -1,0 +1,32 @@
+// The spawner's recipe table, filled family by family: each file of effect/spawn holds the
+// recipes of one stretch of the id space and puts them into the table. Private to effect/spawn.
+#pragma once
+
+#include "effect/engine/effect.h"
+#include "effect/engine/spawn_request.h"
+#include "effect/spawn/spawn_effect.h"
+
+namespace effect_spawn {
+
+using SpawnCase = CEffect* (*)(const EffectSpawnRequest& request);
+
+struct SpawnCaseTable {
+    SpawnCase cases[kEffectIdCount] = {};
+
+    // Ids 1..737.
+    void Set(int id, SpawnCase recipe) { cases[id - 1] = recipe; }
+};
+
+// The families, in id order (the files of the same names).
+void AddGeneralHitCases(SpawnCaseTable& table);       // spawn_general.cpp: 1 to 18
+void AddProjectileAndHealCases(SpawnCaseTable& table); // spawn_projectile.cpp: 19 to 99
+void AddSpellCases(SpawnCaseTable& table);            // spawn_spell.cpp: 100 to 162
+void AddSkillHitCases(SpawnCaseTable& table);         // spawn_skill.cpp: 163 to 472
+void AddTrapAndColourCases(SpawnCaseTable& table);    // spawn_colour.cpp: 473 to 530
+void AddFurtherHitCases(SpawnCaseTable& table);       // spawn_further.cpp: 531 to 707
+void AddPopupAndMarkerCases(SpawnCaseTable& table);   // spawn_marker.cpp: 708 to 737
+
+// The test smoke at the request's point and scale; null. The default of the table.
+CEffect* SpawnDefaultSmoke(const EffectSpawnRequest& request);
+
+} // namespace effect_spawn

@@ -1,0 +1,75 @@
+// Fixture of the effect tests: effect records made in a few lines, an action order, a user
+// snapshot and a context, and units from the unit fixture's tables.
+#pragma once
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "battle/act/action.h"
+#include "battle/logic/action_context.h"
+#include "battle/logic/effect.h"
+#include "battle/logic/rules_state.h"
+#include "tests/battle/unit_test_support.h"
+
+namespace effect_test {
+
+namespace info = tovel::info;
+using unit_test::unit_record;
+using unit_test::passive;
+using unit_test::level_table;
+
+inline void put_int(info::skillinf_t& r, size_t offset, int32_t v)
+{
+    std::memcpy(reinterpret_cast<uint8_t*>(&r) + offset, &v, sizeof v);
+}
+inline void put_float(info::skillinf_t& r, size_t offset, float v)
+{
+    std::memcpy(reinterpret_cast<uint8_t*>(&r) + offset, &v, sizeof v);
+}
+inline void put_byte(info::skillinf_t& r, size_t offset, uint8_t v)
+{
+    reinterpret_cast<uint8_t*>(&r)[offset] = v;
+}
+
+// An effect record: id, kind, and its flag bytes 84 and 85 and target filter (byte 72).
+inline info::skillinf_t effect_record(int32_t id, int32_t kind, uint8_t byte84 = 0, uint8_t byte85 = 0,
+                                      uint8_t mask = 0)
+{
+    info::skillinf_t r{};
+    r.id = id;
+    put_int(r, 28, kind);
+    put_byte(r, 72, mask);
+    put_byte(r, 84, byte84);
+    put_byte(r, 85, byte85);
+    return r;
+}
+
+// One action's pieces as the pipeline would hold them.
+struct action_parts_t {
+    tovel::battle::act::action_t order;
+    tovel::battle::logic::unit_snapshot_t user;
+    tovel::battle::logic::action_context_t context;
+    tovel::battle::logic::effect_shared_t shared;
+
+    explicit action_parts_t(const std::shared_ptr<tovel::battle::unit::unit_t>& user_unit)
+    {
+        tovel::battle::logic::unit_snapshot_init(user, user_unit);
+    }
+};
+
+class EffectTest : public unit_test::UnitTest {
+protected:
+    void SetUp() override
+    {
+        UnitTest::SetUp();
+        tovel::battle::logic::reset_rules_state();
+    }
+    void TearDown() override
+    {
+        tovel::battle::logic::reset_rules_state();
+        UnitTest::TearDown();
+    }
+};
+
+} // namespace effect_test
