@@ -24,7 +24,8 @@ D3DTexture* load_picture(const wstring_t& folder, const wstring_t& name)
     if (name.empty() || graphic::current_device() == nullptr)
         return nullptr;
     wchar_t path[MAX_PATH];
-    const int written = std::swprintf(path, MAX_PATH, L"%ls\\%ls", folder.c_str(), name.c_str());
+    const int written = folder.empty() ? std::swprintf(path, MAX_PATH, L"%ls", name.c_str())
+                                       : std::swprintf(path, MAX_PATH, L"%ls\\%ls", folder.c_str(), name.c_str());
     // A name that does not fit counts as missing.
     if (written < 0 || written >= MAX_PATH - 5)
         return nullptr;

@@ -178,6 +178,7 @@ public:
         out.push_back(std::shared_ptr<void>(model, [](void* m) { static_cast<CModel*>(m)->Release(); }));
     }
     void snap_facing() override { turn_angle = std::numeric_limits<float>::quiet_NaN(); }
+    CModel* body_model() const override { return model; }
     float displayed_facing() const override { return displayed_yaw; }
     std::unique_ptr<locater_t> make_locater(const std::shared_ptr<implement_t>& puppet, const char* frame) override
     {
