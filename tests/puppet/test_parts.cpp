@@ -413,3 +413,21 @@ TEST(GeneralNodes, UnsellHoldsForItsTimeAndWatcherWhileItsObjectLives)
     EXPECT_TRUE(watch_value.expired());
     EXPECT_TRUE(weak_watcher.expired());
 }
+
+TEST_F(PuppetParts, ALongTrailDropsItsFadedSamples)
+{
+    auto alive = std::make_shared<int>(0);
+    auto p = std::make_shared<locus_param_t>();
+    p->fade_time = 0.05;
+    auto t = trail(alive, p);
+    for (int i = 0; i < 400; ++i) {
+        t->sample(0.01);
+        ASSERT_TRUE(t->advance(0.01));
+    }
+    // Only the samples still fading are kept (about 0.05 s of them), with their vertex pairs.
+    EXPECT_LT(t->samples.size(), 200u);
+    EXPECT_EQ(t->samples.size() * 2, t->strip.size());
+    EXPECT_EQ(t->samples.size() * 2, t->glow.size());
+    EXPECT_LE(static_cast<std::size_t>(t->first_live), t->samples.size());
+    EXPECT_GT(t->strip.back().colour >> 24, 0u);
+}
