@@ -1,6 +1,7 @@
 // The slot table, the autosave ring and writing images to slots.
 #include "menus/save/save_slots.h"
 #include "menus/save/save_local.h"
+#include "menus/save/thumbnails.h"
 
 #include "data/game_data_chunk.h"
 #include "foundation/files/folders.h"
@@ -92,14 +93,14 @@ void save_local::note_load(int slot)
 }
 const SaveSlotHooks& save_local::hooks() { return g_slot_hooks; }
 
-bool save_local::copy_file_whole(const std::wstring& target, const std::wstring& source)
+bool save_local::read_file(const std::wstring& path, std::vector<uint8_t>& bytes)
 {
-    HANDLE file = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    bytes.clear();
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     LARGE_INTEGER size{};
-    std::vector<uint8_t> bytes;
     bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= 0x7FFFFFFF;
     if (ok) {
         bytes.resize(size_t(size.QuadPart));
@@ -107,7 +108,13 @@ bool save_local::copy_file_whole(const std::wstring& target, const std::wstring&
         ok = bytes.empty() || (ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr) && got == bytes.size());
     }
     CloseHandle(file);
-    if (!ok)
+    return ok;
+}
+
+bool save_local::copy_file_whole(const std::wstring& target, const std::wstring& source)
+{
+    std::vector<uint8_t> bytes;
+    if (!read_file(source, bytes))
         return false;
     ensure_save_folder(target);
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -241,8 +248,7 @@ int SaveGameData(int save_id, bool force)
         if (!save_local::copy_file_whole(copy, path) && !WriteSaveImage(copy.c_str(), image, true))
             debug_printf("%s:%s: error. Global game data(%d) save error.", "saveload", "SaveGameData",
                          kMemoryVarFileNumber);
-        if (g_slot_hooks.delete_thumbnail)
-            g_slot_hooks.delete_thumbnail(slot);
+        DeleteThumbnail(slot);
         const bool replaying = g_slot_hooks.is_replaying && g_slot_hooks.is_replaying();
         if (!replaying && g_slot_hooks.queue_thumbnail)
             g_slot_hooks.queue_thumbnail(slot);

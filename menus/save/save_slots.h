@@ -77,8 +77,6 @@ bool RestoreInterruptSave();
 struct SaveSlotHooks {
     // Writes a slot's thumbnail from the scene's last capture.
     void (*write_thumbnail)(int slot) = nullptr;
-    // Deletes a slot's thumbnail.
-    void (*delete_thumbnail)(int slot) = nullptr;
     // Queues a slot for a thumbnail of the next capture (autosaves).
     void (*queue_thumbnail)(int slot) = nullptr;
     // The scene is replaying to a load position.
