@@ -170,24 +170,27 @@ SaveSlotInfo& SaveSlotEntry(int slot) { return g_table[slot >= 0 && slot < kSave
 
 bool SaveSlotTableScanned() { return g_scanned; }
 
+bool ReadSlotFile(const std::wstring& path, SaveSlotInfo& entry)
+{
+    entry = SaveSlotInfo();
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes))
+        return false;
+    SaveImage image;
+    if (!ReadSaveFile(path.c_str(), 0, image) || image.header.size == 0 || image.header.marker != kSaveMarker)
+        return false;
+    entry.header = image.header;
+    entry.time = uint64_t(attributes.ftLastWriteTime.dwHighDateTime) << 32 | attributes.ftLastWriteTime.dwLowDateTime;
+    entry.valid = true;
+    return true;
+}
+
 void RescanSaveSlots(bool force)
 {
     if (g_scanned && !force)
         return;
-    for (int slot = 0; slot < kSaveSlotCount; ++slot) {
-        SaveSlotInfo& entry = g_table[slot];
-        entry = SaveSlotInfo();
-        const std::wstring path = SaveSlotFilePath(slot, L".dat");
-        WIN32_FILE_ATTRIBUTE_DATA attributes;
-        if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes))
-            continue;
-        SaveImage image;
-        if (!ReadSaveFile(path.c_str(), 0, image) || image.header.size == 0 || image.header.marker != kSaveMarker)
-            continue;
-        entry.header = image.header;
-        entry.time = uint64_t(attributes.ftLastWriteTime.dwHighDateTime) << 32 | attributes.ftLastWriteTime.dwLowDateTime;
-        entry.valid = true;
-    }
+    for (int slot = 0; slot < kSaveSlotCount; ++slot)
+        ReadSlotFile(SaveSlotFilePath(slot, L".dat"), g_table[slot]);
     g_scanned = true;
 }
 

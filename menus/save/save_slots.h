@@ -48,6 +48,9 @@ const SaveSlotInfo& GetSaveSlotInfo(int slot);
 SaveSlotInfo& SaveSlotEntry(int slot);
 bool SaveSlotTableScanned();
 
+// A slot file's entry as a scan makes it (the file's last-write time); false (entry empty) when
+// the file is missing or not a save.
+bool ReadSlotFile(const std::wstring& path, SaveSlotInfo& entry);
 // Refills the table from the files (only when not yet scanned, unless forced).
 void RescanSaveSlots(bool force);
 // Scans when needed and finds the newest autosave slot of the ring.
