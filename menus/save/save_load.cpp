@@ -5,6 +5,7 @@
 #include "menus/save/thumbnails.h"
 
 #include "data/game_data_chunk.h"
+#include "foundation/files/safe_save.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/strings/string_cast.h"
 #include "script/LuaScript.h"
@@ -47,6 +48,8 @@ void run_load_init(ScriptContext& context)
 
 void delete_file(const std::wstring& path)
 {
+    if (SafeSaveStopped())
+        return;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(path.c_str());
 }

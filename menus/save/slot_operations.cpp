@@ -17,19 +17,22 @@ int g_stop_at = 0;
 int g_fail_at = 0;
 int g_steps = 0;
 
-// Counts a step; false when the test seam stops the operation before it or fails it.
+// Counts a step; false when a test seam stops the operation before it or fails it.
 bool step()
 {
     ++g_steps;
-    return (g_stop_at == 0 || g_steps < g_stop_at) && g_steps != g_fail_at;
+    return SafeSaveStep() && (g_stop_at == 0 || g_steps < g_stop_at) && g_steps != g_fail_at;
 }
 
 // Counts a step at which a stopped program would leave the files as they are (never a failure).
 bool stopped_here()
 {
     ++g_steps;
-    return g_stop_at != 0 && g_steps >= g_stop_at;
+    return !SafeSaveStep() || (g_stop_at != 0 && g_steps >= g_stop_at);
 }
+
+// The operation was stopped by a seam (as a killed program): nothing more happens.
+bool stopped() { return SafeSaveStopped() || (g_stop_at && g_steps >= g_stop_at); }
 
 std::wstring staging(const wchar_t* extension) { return SaveSlotFilePath(kStagingFileNumber, extension); }
 
@@ -100,6 +103,9 @@ unsigned long DeleteFileRetry(const std::wstring& path)
 {
     if (path.empty())
         return ERROR_PATH_NOT_FOUND;
+    // A program stopped by the tests' seam changes nothing more.
+    if (SafeSaveStopped())
+        return ERROR_CANCELLED;
     for (int attempt = 1;; ++attempt) {
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (DeleteFileW(path.c_str()))
@@ -146,14 +152,14 @@ bool CopySaveSlot(int target, int source)
     bool ok = step() && CopyFileRetry(staging(L".body.bak"), SaveSlotFilePath(target, L".dat")) && step() &&
               CopyFileRetry(staging(L".snap.bak"), SaveSlotFilePath(target, L".bmp")) && step() &&
               write_marker("copy " + std::to_string(target));
-    if (!ok && g_stop_at && g_steps >= g_stop_at)
+    if (!ok && stopped())
         return false;
     if (ok) {
         ok = step() && CopyFileRetry(staging(L".snap.wrk"), SaveSlotFilePath(source, L".bmp")) && step() &&
              RetagThumbnail(staging(L".snap.wrk"), target, source) && step() &&
              CopyFileRetry(SaveSlotFilePath(target, L".dat"), SaveSlotFilePath(source, L".dat")) && step() &&
              CopyFileRetry(SaveSlotFilePath(target, L".bmp"), staging(L".snap.wrk"));
-        if (!ok && g_stop_at && g_steps >= g_stop_at)
+        if (!ok && stopped())
             return false;
         if (ok) {
             SaveSlotEntry(target) = GetSaveSlotInfo(source);
@@ -186,7 +192,7 @@ bool SwapSaveSlots(int b, int a)
               CopyFileRetry(staging(L".a.body.bak"), SaveSlotFilePath(a, L".dat")) && step() &&
               CopyFileRetry(staging(L".b.snap.bak"), SaveSlotFilePath(b, L".bmp")) && step() &&
               CopyFileRetry(staging(L".a.snap.bak"), SaveSlotFilePath(a, L".bmp")) && step() && write_marker(marker);
-    if (!ok && g_stop_at && g_steps >= g_stop_at)
+    if (!ok && stopped())
         return false;
     if (!ok) {
         finish(false);
@@ -199,7 +205,7 @@ bool SwapSaveSlots(int b, int a)
          CopyFileRetry(SaveSlotFilePath(a, L".dat"), staging(L".b.body.bak")) && step() &&
          CopyFileRetry(SaveSlotFilePath(b, L".bmp"), staging(L".a.snap.wrk")) && step() &&
          CopyFileRetry(SaveSlotFilePath(a, L".bmp"), staging(L".b.snap.wrk"));
-    if (!ok && g_stop_at && g_steps >= g_stop_at)
+    if (!ok && stopped())
         return false;
     if (ok) {
         SaveSlotEntry(b) = kept_a;
