@@ -207,21 +207,14 @@ void ScanSaveSlots()
 {
     g_newest_auto = kAutoSlotEnd - 1;
     RescanSaveSlots(false);
-    // The ring's newest slot is the one with the latest time; of several, the first run of equal
-    // times from the start of the ring wins, so the ring moves on behind it.
+    // The ring's newest slot is the one with the latest time (of equal times the later slot), so
+    // the ring moves on behind it.
     int latest = -1;
     for (int slot = kAutoSlotFirst; slot < kAutoSlotEnd; ++slot)
         if (g_table[slot].valid && (latest < 0 || g_table[slot].time >= g_table[latest].time))
             latest = slot;
-    if (latest < 0)
-        return;
-    for (int slot = kAutoSlotFirst; slot < kAutoSlotEnd; ++slot) {
-        if (!g_table[slot].valid)
-            continue;
-        if (g_table[slot].time != g_table[latest].time)
-            break;
-        g_newest_auto = slot;
-    }
+    if (latest >= 0)
+        g_newest_auto = latest;
 }
 
 int NewestAutoSaveSlot() { return g_newest_auto; }
