@@ -19,3 +19,5 @@ void CopySaveLocations() { RestoreInterruptSave(); }
 int ToplevelMenuCount() { return 0; }
 // No picture gallery yet: nothing records what was seen.
 void SetMeFlag(const wchar_t*, bool) {}
+// No thumbnail files yet: the save menus draw none.
+int SaveThumbnail(int, const void*, bool, const std::wstring&) { return 1; }
