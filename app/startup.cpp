@@ -52,6 +52,7 @@
 #include "graphics/scene/efftest.h"
 #include "graphics/scene/scene_setting.h"
 #include "locale/language/localize_info.h"
+#include "menus/save/save_bindings.h"
 #include "menus/system_menus.h"
 
 #include <dwmapi.h>
@@ -443,6 +444,7 @@ int RunProgram(HINSTANCE instance)
     tovel::shell::mipmap_enabled = std::int32_t(s.MipMap);
     PlaceOnAdapterMonitor();
     CopySaveLocations();
+    InstallSaveBindings();
     LoadVoiceEntries();
     InstallScriptScene();
     brasca::scene_options().CharReduce = static_cast<int>(ReadScreenSettings().CharReduce);
