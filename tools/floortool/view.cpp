@@ -26,6 +26,7 @@
 #include "graphics/field/field_switches.h"
 #include "graphics/font.h"
 #include "tools/common/back_buffer.h"
+#include "tools/common/view_window.h"
 #include "tools/common/write_png.h"
 
 namespace floortool {
@@ -34,30 +35,6 @@ namespace {
 
 constexpr UINT kWidth = 1280;
 constexpr UINT kHeight = 720;
-bool g_closed = false;
-
-LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == WM_CLOSE) {
-        g_closed = true;
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-HWND make_window(bool visible)
-{
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = view_proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"floortool_view";
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    RegisterClassW(&wc);
-    RECT r{0, 0, LONG(kWidth), LONG(kHeight)};
-    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    return CreateWindowW(wc.lpszClassName, L"floortool view", WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), 0, 0,
-                         r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
-}
 
 } // namespace
 
@@ -72,7 +49,7 @@ int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const st
     files_local::set_program_folder_override(data_folder + L"\\");
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    HWND window = make_window(shot.empty());
+    HWND window = tools::make_view_window(L"floortool_view", L"floortool view", kWidth, kHeight, shot.empty());
     if (window == nullptr)
         throw std::runtime_error("cannot make the window");
     D3D_SetMainWindow(window);
@@ -116,7 +93,7 @@ int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const st
         QueryPerformanceFrequency(&frequency);
         QueryPerformanceCounter(&last);
         IDirect3DDevice9Ex* device = D3D_GetDevice();
-        while (!g_closed) {
+        while (!tools::view_window_closed()) {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 if (msg.message == WM_KEYDOWN) {
@@ -129,7 +106,7 @@ int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const st
                     case VK_DOWN: pitch = std::max(-1.5f, pitch - 0.05f); break;
                     case VK_PRIOR: distance = std::max(5.0f, distance * 0.9f); break;
                     case VK_NEXT: distance *= 1.1f; break;
-                    case VK_ESCAPE: g_closed = true; break;
+                    case VK_ESCAPE: tools::view_window_closed() = true; break;
                     default: break;
                     }
                     const float glide[3] = {4.0f, 4.0f, 4.0f};

@@ -26,6 +26,7 @@
 #include "puppet/face_build.h"
 #include "puppet/puppet.h"
 #include "tools/common/back_buffer.h"
+#include "tools/common/view_window.h"
 #include "tools/common/write_png.h"
 
 namespace puppettool {
@@ -34,30 +35,6 @@ namespace {
 
 constexpr UINT kWidth = 1280;
 constexpr UINT kHeight = 720;
-bool g_closed = false;
-
-LRESULT CALLBACK show_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == WM_CLOSE) {
-        g_closed = true;
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-HWND make_window(bool visible)
-{
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = show_proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"puppettool_show";
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    RegisterClassW(&wc);
-    RECT r{0, 0, LONG(kWidth), LONG(kHeight)};
-    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    return CreateWindowW(wc.lpszClassName, L"puppettool show", WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), 0, 0,
-                         r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
-}
 
 } // namespace
 
@@ -75,7 +52,7 @@ int show(const show_options_t& options)
     files_local::set_program_folder_override(demo + L"\\");
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    HWND window = make_window(options.shot.empty());
+    HWND window = tools::make_view_window(L"puppettool_show", L"puppettool show", kWidth, kHeight, options.shot.empty());
     if (window == nullptr)
         throw std::runtime_error("cannot make the window");
     D3D_SetMainWindow(window);
@@ -133,11 +110,11 @@ int show(const show_options_t& options)
             passive = p.play_passive(upper_ascii(::to_u8string(options.motion)), 100, true, false, -1, false);
         IDirect3DDevice9Ex* device = D3D_GetDevice();
         int frame = 0;
-        while (!g_closed) {
+        while (!tools::view_window_closed()) {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
-                    g_closed = true;
+                    tools::view_window_closed() = true;
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
             }
