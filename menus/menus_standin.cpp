@@ -13,5 +13,3 @@ bool quit_in_progress() { return false; }
 void UpdateSaveMenuItems(HMENU) {}
 void CopySaveLocations() {}
 int ToplevelMenuCount() { return 0; }
-// No picture gallery yet: nothing records what was seen.
-void SetMeFlag(const wchar_t*, bool) {}
