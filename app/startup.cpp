@@ -47,6 +47,8 @@
 #include "foundation/platform/product.h"
 #include "foundation/platform/startup_values.h"
 #include "input_audio/music/music_stream.h"
+#include "menus/title/bind_title.h"
+#include "script/engine_functions.h"
 #include "input_audio/sound/dsound_device.h"
 #include "foundation/platform/current_language.h"
 #include "graphics/scene/efftest.h"
@@ -445,6 +447,7 @@ int RunProgram(HINSTANCE instance)
     CopySaveLocations();
     LoadVoiceEntries();
     InstallScriptScene();
+    AddScriptFunctionRegistrar(OpenTitleBindings);
     brasca::scene_options().CharReduce = static_cast<int>(ReadScreenSettings().CharReduce);
     brasca::InstallEffectTest();
     InitScriptVars(true, false);
