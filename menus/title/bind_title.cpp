@@ -4,9 +4,12 @@
 #include "foundation/files/file_load.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
+#include "menus/title/title_draw.h"
 #include "menus/title/title_names.h"
+#include "menus/title/title_process.h"
 #include "menus/title/title_state.h"
 #include "script/bind/binding_package.h"
+#include "ui/ui_host.h"
 
 #include <lua.hpp>
 
@@ -89,6 +92,11 @@ int push_bool(lua_State* L, bool value)
 int bind_InitTitle(lua_State* L)
 {
     CheckScriptArgs(L, "InitTitle", {});
+    ReleaseTitleProcess();
+    CloseTitleBalloon();
+    if (!GetTitlePictures())
+        SetTitlePictures(&DeviceTitlePicturesInstance());
+    SetTitleScreenMap({float(ui::host().render_scale), 0.0f, 0.0f});
     InitTitleState();
     return 0;
 }
@@ -147,6 +155,27 @@ int bind_ExitTitle(lua_State* L)
     CheckScriptArgs(L, "ExitTitle", {});
     if (TitleStateData* t = TitleState())
         t->exit_request = true;
+    return 0;
+}
+
+int bind_ExecTitle(lua_State* L)
+{
+    CheckScriptArgs(L, "_ExecTitle", {});
+    ExecTitle();
+    return 0;
+}
+
+int bind_ActiveMouse(lua_State* L)
+{
+    CheckScriptArgs(L, "ActiveMouse", {});
+    ActiveMouse();
+    return 0;
+}
+
+int bind_CaptureTitle(lua_State* L)
+{
+    CheckScriptArgs(L, "CaptureTitle", {});
+    CaptureTitle();
     return 0;
 }
 
@@ -289,6 +318,9 @@ const ScriptFunction kTitleFunctions[] = {
     {"EndAddTitleItem", bind_EndAddTitleItem},
     {"InitMouse", bind_InitMouse},
     {"ExitTitle", bind_ExitTitle},
+    {"_ExecTitle", bind_ExecTitle},
+    {"ActiveMouse", bind_ActiveMouse},
+    {"CaptureTitle", bind_CaptureTitle},
     {"CheckFlag", bind_CheckFlag},
     {"SetFullCompFlag", bind_SetFullCompFlag},
     {"CheckFullCompFlag", bind_CheckFullCompFlag},
@@ -307,7 +339,7 @@ const ScriptFunction kTitleFunctions[] = {
     {"LoadTitleNameData", bind_LoadTitleNameData},
     {"LoadTitleBalloonData", bind_LoadTitleBalloonData},
 };
-static_assert(sizeof(kTitleFunctions) / sizeof(kTitleFunctions[0]) == 23);
+static_assert(sizeof(kTitleFunctions) / sizeof(kTitleFunctions[0]) == 26);
 
 }  // namespace
 
