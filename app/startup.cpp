@@ -48,6 +48,7 @@
 #include "foundation/platform/startup_values.h"
 #include "input_audio/music/music_stream.h"
 #include "menus/title/bind_title.h"
+#include "menus/title/title_process.h"
 #include "script/engine_functions.h"
 #include "input_audio/sound/dsound_device.h"
 #include "foundation/platform/current_language.h"
@@ -448,6 +449,7 @@ int RunProgram(HINSTANCE instance)
     LoadVoiceEntries();
     InstallScriptScene();
     AddScriptFunctionRegistrar(OpenTitleBindings);
+    tovel::title::SetTitleCommandLine(GetCommandLineW());
     brasca::scene_options().CharReduce = static_cast<int>(ReadScreenSettings().CharReduce);
     brasca::InstallEffectTest();
     InitScriptVars(true, false);

@@ -6,6 +6,7 @@
 #include "foundation/log/debug_log.h"
 #include "menus/title/title_draw.h"
 #include "menus/title/title_names.h"
+#include "menus/title/staff_roll_process.h"
 #include "menus/title/title_process.h"
 #include "menus/title/title_state.h"
 #include "script/bind/binding_package.h"
@@ -311,6 +312,13 @@ int bind_LoadTitleBalloonData(lua_State* L)
     return push_bool(L, ok);
 }
 
+int bind_BeginStaffroll(lua_State* L)
+{
+    CheckScriptArgs(L, "_BeginStaffroll", {ScriptArg::String, ScriptArg::OptionalBoolean});
+    bool white_on_black = lua_gettop(L) < 2 || lua_toboolean(L, 2);
+    return push_bool(L, BeginStaffRoll(text_arg(L, 1), white_on_black));
+}
+
 const ScriptFunction kTitleFunctions[] = {
     {"InitTitle", bind_InitTitle},
     {"BeginAddTitleItem", bind_BeginAddTitleItem},
@@ -338,8 +346,9 @@ const ScriptFunction kTitleFunctions[] = {
     {"LoadTitlePageData", bind_LoadTitlePageData},
     {"LoadTitleNameData", bind_LoadTitleNameData},
     {"LoadTitleBalloonData", bind_LoadTitleBalloonData},
+    {"_BeginStaffroll", bind_BeginStaffroll},
 };
-static_assert(sizeof(kTitleFunctions) / sizeof(kTitleFunctions[0]) == 26);
+static_assert(sizeof(kTitleFunctions) / sizeof(kTitleFunctions[0]) == 27);
 
 }  // namespace
 

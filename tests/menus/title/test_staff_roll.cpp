@@ -1,5 +1,8 @@
 // The staff roll's timeline on a fake music clock.
 #include "menus/title/staff_roll.h"
+#include "menus/title/staff_roll_process.h"
+
+#include "foundation/settings/registry_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -200,4 +203,21 @@ TEST(StaffRollRunTest, FadeStartsWhenFinishedOrSkippedAndLastsFourSeconds)
     EXPECT_FALSE(skippable.Update(0.1, false, true));
     EXPECT_TRUE(skippable.Update(0.4, true, false));  // Ctrl: ten times as fast
     EXPECT_DOUBLE_EQ(skippable.rolls[0].offset, 0.1 + 4000.0);
+}
+
+TEST(StaffRollProcess, OnlyRollsAfterTheFirstMayBeSkipped)
+{
+    RegDeleteSetting(L"main", L"StaffSkip");
+    // A missing file fails, but the process runs (and ends through its fade) all the same.
+    EXPECT_FALSE(BeginStaffRoll("no_such_roll", true));
+    EXPECT_TRUE(StaffRollProcessExists());
+    EXPECT_FALSE(StaffRollSkipAllowed());
+    uint32_t skip = 0;
+    ASSERT_TRUE(RegReadDword(L"main", L"StaffSkip", &skip));
+    EXPECT_EQ(skip, 1u);
+    EXPECT_FALSE(BeginStaffRoll("no_such_roll", true));
+    EXPECT_TRUE(StaffRollSkipAllowed());
+    ReleaseStaffRollProcess();
+    EXPECT_FALSE(StaffRollProcessExists());
+    RegDeleteSetting(L"main", L"StaffSkip");
 }
