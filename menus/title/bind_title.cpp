@@ -5,11 +5,13 @@
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "menus/title/title_draw.h"
+#include "menus/title/title_me_menu.h"
 #include "menus/title/title_names.h"
 #include "menus/title/staff_roll_process.h"
 #include "menus/title/title_process.h"
 #include "menus/title/title_state.h"
 #include "script/bind/binding_package.h"
+#include "script/script_engine.h"
 #include "ui/ui_host.h"
 
 #include <lua.hpp>
@@ -180,6 +182,30 @@ int bind_CaptureTitle(lua_State* L)
     return 0;
 }
 
+int bind_MeMenu(lua_State* L)
+{
+    CheckScriptArgs(L, "_MeMenu", {ScriptArg::Number, ScriptArg::Table});
+    std::vector<std::wstring> texts;
+    for (int k = 1; k <= kMaxNamesPerEntry + 1; ++k) {
+        lua_rawgeti(L, 2, k);
+        std::string text = lua_isstring(L, -1) ? text_arg(L, -1) : std::string();
+        lua_pop(L, 1);
+        texts.push_back(ToWideString(CP_UTF8, text.c_str(), int(text.size())));
+    }
+    return push_bool(L, OpenMeMenu(int_arg(L, 1), texts));
+}
+
+int bind_MeCall(lua_State* L)
+{
+    CheckScriptArgs(L, "_MeCall", {ScriptArg::Number, ScriptArg::String});
+    std::string name = MeMenuName(int_arg(L, 1));
+    if (!name.empty()) {
+        CloseTitleBalloon();
+        CallScript(ScriptPath(ToWideString(CP_UTF8, name.c_str(), int(name.size()))), text_arg(L, 2).c_str());
+    }
+    return 0;
+}
+
 int bind_CheckFlag(lua_State* L)
 {
     CheckScriptArgs(L, "CheckFlag", {ScriptArg::String});
@@ -329,6 +355,8 @@ const ScriptFunction kTitleFunctions[] = {
     {"_ExecTitle", bind_ExecTitle},
     {"ActiveMouse", bind_ActiveMouse},
     {"CaptureTitle", bind_CaptureTitle},
+    {"_MeMenu", bind_MeMenu},
+    {"_MeCall", bind_MeCall},
     {"CheckFlag", bind_CheckFlag},
     {"SetFullCompFlag", bind_SetFullCompFlag},
     {"CheckFullCompFlag", bind_CheckFullCompFlag},
@@ -348,7 +376,7 @@ const ScriptFunction kTitleFunctions[] = {
     {"LoadTitleBalloonData", bind_LoadTitleBalloonData},
     {"_BeginStaffroll", bind_BeginStaffroll},
 };
-static_assert(sizeof(kTitleFunctions) / sizeof(kTitleFunctions[0]) == 27);
+static_assert(sizeof(kTitleFunctions) / sizeof(kTitleFunctions[0]) == 29);
 
 }  // namespace
 

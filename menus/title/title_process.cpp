@@ -9,6 +9,7 @@
 #include "input_audio/input/input_state.h"
 #include "menus/title/title_draw.h"
 #include "menus/title/title_input.h"
+#include "menus/title/title_me_menu.h"
 #include "menus/title/title_names.h"
 #include "menus/title/title_state.h"
 #include "script/LuaScript.h"
@@ -155,6 +156,7 @@ void capture_background() { CaptureLayer(nullptr, nullptr, 1.0f, 0); }
 CTitleProcess::~CTitleProcess()
 {
     CloseTitleBalloon();
+    ResetMeMenu();
     DestroyTitleState();
     if (g_process == this)
         g_process = nullptr;
@@ -163,6 +165,7 @@ CTitleProcess::~CTitleProcess()
 int CTitleProcess::Update(double dt)
 {
     drawn = false;
+    CollectMeMenu();
     if (ends_with_fullopen(g_command_line)) {
         g_command_line.clear();
         OpenAllTitleNames();
@@ -196,9 +199,19 @@ int CTitleProcess::Update(double dt)
             t->last_activated = t->to_activate;
             t->to_activate = -1;
         }
-        if (item_call) {
+        bool me_call = false;
+        if (int32_t chosen = MeMenuChoice(); chosen >= 0) {
+            Script::SetVar("Result", chosen);
+            CloseTitleBalloon();
+            ResetMeMenu();
+            if (ScriptContext* context = GetScriptContext())
+                PushScriptFrame(*context, item_script_path(L"title"), "_mecall", L": CallScript:");
+            me_call = true;
+        }
+        if (item_call || me_call) {
             Draw();
-            capture_background();
+            if (item_call)
+                capture_background();
         }
     }
     if (drawn)
@@ -223,14 +236,14 @@ int CTitleProcess::Draw()
 int CTitleProcess::MsgProc(HWND__*, unsigned message, std::uintptr_t wparam, std::intptr_t)
 {
     TitleStateData* t = TitleState();
-    if (!t)
+    if (!t || MeMenuOpen())
         return 1;
     POINT p{0, 0};
     pointer(p);
     bool blocked = g_input.blocked();
     switch (message) {
     case WM_KEYDOWN: {
-        if (blocked)
+        if (blocked || MeMenuKeyHeld())
             return 1;
         int32_t key = int32_t(wparam);
         CCursor::Action action = t->cursor.Move(key, p.x, p.y);
@@ -253,6 +266,7 @@ int CTitleProcess::MsgProc(HWND__*, unsigned message, std::uintptr_t wparam, std
         return 1;
     }
     case WM_KEYUP:
+        ClearMeMenuKeyHeld();
         return 1;
     case WM_MOUSEMOVE: {
         TitleMouseResult r = TitleMouseMove(p.x, p.y);
@@ -288,6 +302,7 @@ int CTitleProcess::MsgProc(HWND__*, unsigned message, std::uintptr_t wparam, std
     }
     case WM_RBUTTONUP:
         TitleRightUp();
+        ClearMeMenuKeyHeld();
         return 0;
     default:
         return 1;
