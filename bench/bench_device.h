@@ -33,4 +33,15 @@ inline std::string open_device(const wchar_t* class_name, UINT width, UINT heigh
     return std::string();
 }
 
+// The demo data folder of the build the benchmark belongs to ("<build>\\demo\\").
+inline std::wstring demo_folder()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    folder.resize(folder.find_last_of(L'\\'));
+    folder.resize(folder.find_last_of(L'\\'));
+    return folder + L"\\demo\\";
+}
+
 } // namespace bench

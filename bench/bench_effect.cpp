@@ -1,7 +1,8 @@
 // Frame cost of the effect engine: 64 effects keeping 512 tweened billboards alive, updated and
 // drawn each frame through the slot table and the batching managers, against its baseline (the
 // same quads with the same textures, already projected, issued straight on the device in the same
-// batches), measured in the same run on the same device. Needs a display (tools/bench.sh gives
+// batches), measured in the same run on the same device; and 40 live smoke columns a frame (their
+// emission, ballistic puffs and colour tweens) against their puffs drawn directly. Needs a display (tools/bench.sh gives
 // every benchmark an X server); without a device the benchmarks say so and skip.
 //
 // Where the time goes: the layer's own work each frame (seven tween slots a billboard, the
@@ -21,6 +22,10 @@
 #include "effect/engine/draw_context.h"
 #include "effect/engine/effect.h"
 #include "effect/engine/vertex_mgr.h"
+#include "effect/engine/resources.h"
+#include "effect/visual/smoke.h"
+#include "foundation/files/files_local.h"
+#include "foundation/files/folders.h"
 #include "effect/visual2/effect_frame.h"
 #include "graphics/d3d_app.h"
 #include "graphics/texture.h"
@@ -152,34 +157,33 @@ void BM_EffectBillboardsUpdateAndBuild(benchmark::State& state)
     ResetEffectEngine();
 }
 
-// The same quads: the vertices the engine built in one frame, with their textures, drawn in the
-// same batches with the same states, without the slot table, tweens, projection or managers.
-void BM_EffectBillboards_Baseline(benchmark::State& state)
+// The quads of one kind's manager as the engine built them this frame, in the engine's batches.
+struct batch_t {
+    IDirect3DBaseTexture9* texture;
+    std::vector<BillboardVertex> vertices;
+};
+
+std::vector<batch_t> capture_batches(int kind)
 {
-    Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
-        return;
-    }
-    build_swarms(s);
-    EffectDrawContext().Begin();
-    UpdateEffects(1.0 / 60);
-    struct batch_t {
-        IDirect3DBaseTexture9* texture;
-        std::vector<BillboardVertex> vertices;
-    };
     std::vector<batch_t> batches;
-    for (CBillboard* b : g_vertexMgrs[2]->m_billboards) {
+    if (!g_vertexMgrs[kind])
+        return batches;
+    for (CBillboard* b : g_vertexMgrs[kind]->m_billboards) {
         if (!b)
             continue;
-        IDirect3DBaseTexture9* texture = b->m_texture->texture.get();
+        IDirect3DBaseTexture9* texture = b->m_texture ? b->m_texture->texture.get() : nullptr;
         if (batches.empty() || batches.back().texture != texture || batches.back().vertices.size() == 1024)
             batches.push_back({texture, {}});
         BillboardVertex v[4];
         const int n = b->BuildVertices(v);
         batches.back().vertices.insert(batches.back().vertices.end(), v, v + n);
     }
-    ResetEffectEngine();
+    return batches;
+}
+
+// Draws captured batches straight on the device, frame after frame, with the batch's states.
+void draw_batches(benchmark::State& state, const std::vector<batch_t>& batches)
+{
     std::vector<std::uint16_t> indices;
     for (std::uint16_t q = 0; q < 256; ++q) {
         const std::uint16_t i = static_cast<std::uint16_t>(q * 4);
@@ -207,9 +211,111 @@ void BM_EffectBillboards_Baseline(benchmark::State& state)
     state.counters["batches"] = static_cast<double>(batches.size());
 }
 
+// The same quads: the vertices the engine built in one frame, with their textures, drawn in the
+// same batches with the same states, without the slot table, tweens, projection or managers.
+void BM_EffectBillboards_Baseline(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+        return;
+    }
+    build_swarms(s);
+    EffectDrawContext().Begin();
+    UpdateEffects(1.0 / 60);
+    const std::vector<batch_t> batches = capture_batches(2);
+    ResetEffectEngine();
+    draw_batches(state, batches);
+}
+
+// Smoke columns: 40 live at every frame (a column ends after 0.4 s of its time and a new one
+// takes its place), each throwing one or two puffs a frame that live on in the kind-2 manager.
+constexpr int kSmokeColumns = 40;
+
+void top_up_smoke()
+{
+    int live = 0;
+    for (std::uint32_t i = 0; i < g_effectSlots.count; ++i)
+        live += dynamic_cast<efEffect::CSmoke*>(g_effectSlots.entries[i]) != nullptr;
+    for (int i = live; i < kSmokeColumns; ++i) {
+        const float at[3] = {static_cast<float>(i % 8) * 2.0f - 7.0f, 0.0f, static_cast<float>(i / 8) * 1.5f};
+        SpawnSmokeColumn(at, 0xC0F0F0F0u, 1.0f);
+    }
+}
+
+// One frame of the columns: the update pass (with the top-up) and the draw of the groups.
+void smoke_frame(IDirect3DDevice9Ex* d, bool draw)
+{
+    if (draw) {
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
+        d->BeginScene();
+        set_states(d);
+    }
+    EffectDrawContext().Begin();
+    UpdateEffects(1.0 / 60);
+    top_up_smoke();
+    EffectDrawContext().End();
+    if (!draw)
+        return;
+    for (int group : {0, 6, 2, 5, 8})
+        DrawEffects(group, -1);
+    d->EndScene();
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+// Starts the columns and runs a second of frames, so the puffs are at their steady number. The
+// puffs' "smoke" comes from the demo data, kept loaded as in a scene.
+void warm_smoke(IDirect3DDevice9Ex* d)
+{
+    ResetEffectEngine();
+    static const bool data = [] {
+        files_local::set_program_folder_override(bench::demo_folder());
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        return true;
+    }();
+    (void)data;
+    g_effectResources.AddTexture(L"smoke");
+    top_up_smoke();
+    UpdateEffects(0.0);
+    for (int i = 0; i < 60; ++i)
+        smoke_frame(d, false);
+}
+
+void BM_EffectSmokeColumns(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+        return;
+    }
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    warm_smoke(d);
+    for (auto _ : state)
+        smoke_frame(d, true);
+    state.counters["puffs"] = g_vertexMgrs[2] ? g_vertexMgrs[2]->LiveCount() : 0;
+    ResetEffectEngine();
+}
+
+// The puffs of a steady frame of the columns, drawn directly in the engine's batches.
+void BM_EffectSmokeColumns_Baseline(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+        return;
+    }
+    warm_smoke(D3D_GetDevice());
+    EffectDrawContext().Begin();
+    const std::vector<batch_t> batches = capture_batches(2);
+    ResetEffectEngine();
+    draw_batches(state, batches);
+}
+
 } // namespace
 
 BENCHMARK(BM_EffectBillboards)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectBillboards_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectBillboardsUpdateAndBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectSmokeColumns)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectSmokeColumns_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

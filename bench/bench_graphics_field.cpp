@@ -33,16 +33,6 @@ struct patch_t {
     SFieldSetting settings;
 };
 
-std::wstring demo_folder()
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    folder.resize(folder.find_last_of(L'\\'));
-    folder.resize(folder.find_last_of(L'\\'));
-    return folder + L"\\demo\\";
-}
-
 // A 9 x 9 patch of floor pieces with a ring of walls, loaded once.
 patch_t& patch()
 {
@@ -51,7 +41,7 @@ patch_t& patch()
         made.error = bench::open_device(L"bench_field", kWidth, kHeight, true);
         if (!made.error.empty())
             return made;
-        files_local::set_program_folder_override(demo_folder());
+        files_local::set_program_folder_override(bench::demo_folder());
         RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
         LoadFieldSetting(made.settings, create_file_name_narrow(kReadMapMesh, "demo\\field_env.txt"));
         made.settings.glareRays = 0; // the same work in both: no glare composite

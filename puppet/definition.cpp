@@ -85,4 +85,6 @@ puppet_def_t* find_definition(shared_t& table, char kind, const wstring_t& name)
 
 void reset_definition_cache() { cached_table().reset(); }
 
+void prime_definition_cache(const std::shared_ptr<shared_t>& table) { cached_table() = table; }
+
 } // namespace tovel::puppet

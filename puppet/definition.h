@@ -241,5 +241,7 @@ wstring_t upper_ascii(const wstring_t& text);
 
 // Forgets the cached table (tests); puppets holding it keep it.
 void reset_definition_cache();
+// Makes `table` the cached table while it lives (tests and tools that read their own file).
+void prime_definition_cache(const std::shared_ptr<shared_t>& table);
 
 } // namespace tovel::puppet

@@ -7,7 +7,14 @@
 
 namespace {
 
-void begin() { EffectDrawContext().Begin(); }
+void (*g_lightApplier)() = nullptr;
+
+void begin()
+{
+    EffectDrawContext().Begin();
+    if (g_lightApplier)
+        g_lightApplier();
+}
 void end() { EffectDrawContext().End(); }
 
 void update(double dt, std::uint32_t mask, bool mask2_spawn)
@@ -24,6 +31,8 @@ void update(double dt, std::uint32_t mask, bool mask2_spawn)
 void draw(int group, std::int32_t mask) { DrawEffects(group, mask); }
 
 } // namespace
+
+void SetEffectLightApplier(void (*apply)()) { g_lightApplier = apply; }
 
 void InstallEffectHost()
 {

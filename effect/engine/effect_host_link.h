@@ -6,3 +6,7 @@
 void InstallEffectHost();
 // Releases every effect and empties the table.
 void RemoveEffectHost();
+
+// The function the hosts' begin runs after the draw context's Begin to hand the effect lights to
+// the device; the effect lights install it when the first light is made. Null runs nothing.
+void SetEffectLightApplier(void (*apply)());

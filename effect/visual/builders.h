@@ -61,3 +61,49 @@ void SpawnCrossCircle(const float* position, std::uint32_t colour, double lifeti
                       std::uint32_t reserved, double startDelay);
 bool SpawnExplosionSprite(const float* position, bool depthTest, double lifetime, float size, double startTime);
 CBillboard* SpawnBallParticles(const float* position, float radius, float size);
+
+// Hit flashes, sparks, streaks, rings, blood and slashes.
+std::uint32_t SparkleColorByType(int type);
+std::uint32_t ShineColorByType(int type);
+std::uint32_t ShineEndColorByType(int type);
+// (t / 0.3)^(1/4) over the first 30 % of the life, then 1.
+float EaseQuickRise30(double t);
+
+void SpawnShineFlash(const float* position, std::uint32_t colour, float size, std::uint32_t endColour,
+                     double lifetime, double startDelay);
+void SpawnBallSparkle(const float* position, std::uint32_t colour, float size, std::uint32_t reserved,
+                      double startDelay);
+void SpawnColorSparkle(const float* position, std::uint32_t sparkColour, float size, std::uint32_t shineColour,
+                       std::uint32_t shineEndColour);
+void SpawnTypedSparkle(const EffectSpawnRequest& request);
+void SpawnHitBillboards(const float* position, std::uint32_t colour, float size, int count, float lengthFactor,
+                        double lifetime, double startDelay);
+void SpawnHitStreaks(const float* position, std::uint32_t colour, float size, int count, float lengthFactor,
+                     double lifetime, double startDelay);
+void SpawnBallScatter(const float* position, std::uint32_t colour, float size);
+void SpawnHitBurst(const float* position, std::uint32_t colour, float length, float size, std::uint32_t reserved,
+                   double lifetime, double startDelay);
+void SpawnBallBurst(const float* position, std::uint32_t colour, float length, float size, int count,
+                    double lifetime, double startDelay);
+void SpawnRingFlash(const float* position, std::uint32_t colour, float size, int rings, float shine,
+                    double startDelay);
+void SpawnDoubleRing(const float* position, std::uint32_t colour, float size, double startDelay);
+void SpawnScatterHit(const float* position, float size);
+void SpawnScatterRing(const float* position, float size);
+void SpawnBurstHit(const float* position, float size);
+void SpawnShineHitBurst(const float* position, float size);
+void SpawnHitFlashSet(const float* position, std::uint32_t colour1, float size, float angle, std::uint32_t colour2,
+                      float scale, bool withStreaks, double startDelay);
+void SpawnHitPresetOrange(const float* position, float size, float angle);
+void SpawnHitPresetOrangeStreaks(const float* position, float size, float angle, double startDelay);
+void SpawnHitPresetPink(const float* position, float size, float angle);
+void SpawnHitPresetBlueSmall(const float* position, float size, float angle);
+void SpawnHitPresetBlue(const float* position, float size, float angle);
+void SpawnBallHitFlash(const float* position, std::uint32_t colour, float size, double startDelay);
+void SpawnBloodSpray(const float* position, float size);
+void SpawnBloodSplash(const float* position, float size);
+void SpawnSlashLines(const float* position, float size, float angle, float lengthFactor, double lifetime);
+void SpawnCrossSlash(const float* position, float size, float angle);
+void SpawnAngledHitFlash(const EffectSpawnRequest& request, double startDelay);
+void SpawnAngledHit(const EffectSpawnRequest& request);
+void SpawnCrossShrink(const float* position, float size);

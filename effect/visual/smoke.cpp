@@ -2,6 +2,7 @@
 #include "effect/visual/smoke.h"
 
 #include "effect/engine/draw_context.h"
+#include "effect/engine/effect_model.h"
 #include "effect/engine/effect_sound.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/visual/builder_kit.h"
@@ -220,4 +221,21 @@ bool SpawnSmokeCloud2(const float* position, std::uint32_t colour, float size, c
     auto* smoke = new efEffect::CSmoke(raised, size, colour, velocity, 0.015, 1.0f, 0.0f);
     smoke->m_elapsed = startTime;
     return true;
+}
+
+void SpawnExplosion(const float* position, std::uint32_t colour, float size)
+{
+    SpawnTubeEffectEx(position, 0x506464C8u, 2.4f * size, 0x64C85032u, 0, 1.0f, 0.6);
+    if (CEffectModel* second = SpawnTubeEffectEx(position, 0x506464C8u, 2.4f * size, 0x64C85032u, 0, 1.0f, 0.6))
+        second->m_elapsed = -0.07;
+    const float raised[3] = {position[0], position[1] + 0.125f * size, position[2]};
+    for (int i = 0; i < 2; ++i) {
+        auto* smoke = new efEffect::CSmoke(raised, 1.2f * size, 0x78F0F0F0u, nullptr, 0.012, 1.0f, 0.0f);
+        smoke->m_elapsed = 0.2;
+    }
+    const float puff = std::clamp(0.7f * size, 3.8f, 6.5f);
+    new efEffect::CExplode(position, puff, 0.0f, size, false, colour, -1, false,
+                           std::min(0.800000011920929, 0.1 * static_cast<double>(size)));
+    PlayEffectSound(L"ef060", 100, 0.0);
+    PlayEffectSound(L"ef061", 100, 0.0);
 }

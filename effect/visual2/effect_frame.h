@@ -24,6 +24,8 @@ class CFrameEffect : public CEffect {
 public:
     // Group 16 for classes that only make children; a render group for classes that draw.
     explicit CFrameEffect(int group) : CEffect(group, kEffectMaskPlain, 1, 0.0, 1) {}
+    // A class its creator registers (register kind 0), or that takes another placement.
+    CFrameEffect(int group, int registerKind) : CEffect(group, kEffectMaskPlain, 1, 0.0, registerKind) {}
 
 protected:
     // The idioms on this effect's clock, for the step dt the engine just added.

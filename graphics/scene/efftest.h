@@ -16,6 +16,8 @@
 #include "graphics/field/collision.h"
 #include "graphics/scene/game_proc.h"
 
+struct lua_State;
+
 namespace brasca {
 
 class CObject;
@@ -96,6 +98,8 @@ D3DXVECTOR3 CameraRelativeDirection(float x, float y, float cameraPitch, const D
 
 // Installs the effect test's script functions in every new Lua state (at start-up).
 void InstallEffectTest();
+// Registers them in one state.
+void OpenEffectTestBindings(lua_State* state);
 // The current effect test process, or null.
 CGameProc<CEffTest>* CurrentEffectTest();
 // Drops the current effect test process (as EFFTEST_Release does).

@@ -108,12 +108,12 @@ const ScriptFunction kEffectTestFunctions[] = {
 };
 static_assert(sizeof kEffectTestFunctions / sizeof kEffectTestFunctions[0] == 6);
 
+} // namespace
+
 void OpenEffectTestBindings(lua_State* L)
 {
     RegisterBindingFunctions(L, kEffectTestFunctions);
 }
-
-} // namespace
 
 CGameProc<CEffTest>* CurrentEffectTest()
 {

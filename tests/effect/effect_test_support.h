@@ -23,6 +23,61 @@
 
 namespace effect_test {
 
+// A vertex or index buffer in memory, as the mesh code locks and fills it.
+template <class Interface, class Desc> class memory_buffer_t final : public Interface {
+public:
+    explicit memory_buffer_t(UINT length) : bytes(length) { ++live(); }
+    ~memory_buffer_t() { --live(); }
+    static int& live()
+    {
+        static int count = 0;
+        return count;
+    }
+
+    std::vector<unsigned char> bytes;
+    ULONG refs = 1;
+    int locked = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(IDirect3DDevice9**) override { return D3DERR_INVALIDCALL; }
+    HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT STDMETHODCALLTYPE FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
+    DWORD STDMETHODCALLTYPE SetPriority(DWORD) override { return 0; }
+    DWORD STDMETHODCALLTYPE GetPriority() override { return 0; }
+    void STDMETHODCALLTYPE PreLoad() override {}
+    D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT STDMETHODCALLTYPE Lock(UINT offset, UINT, void** data, DWORD) override
+    {
+        if (offset > bytes.size())
+            return D3DERR_INVALIDCALL;
+        ++locked;
+        *data = bytes.data() + offset;
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Unlock() override
+    {
+        --locked;
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDesc(Desc* desc) override
+    {
+        *desc = Desc{};
+        desc->Size = UINT(bytes.size());
+        return D3D_OK;
+    }
+};
+using memory_vertex_buffer_t = memory_buffer_t<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>;
+using memory_index_buffer_t = memory_buffer_t<IDirect3DIndexBuffer9, D3DINDEXBUFFER_DESC>;
+
 class effect_device_t : public ui_test::recording_device_t {
 public:
     struct draw_t {
@@ -43,6 +98,11 @@ public:
     static int index_of(D3DTRANSFORMSTATETYPE t) { return t == D3DTS_VIEW ? 1 : t == D3DTS_PROJECTION ? 2 : 0; }
     HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE t, const D3DMATRIX* m) override
     {
+        if (t == D3DTS_TEXTURE0) {
+            texture_transform = *m;
+            journal.push_back({"transform", DWORD(t), 0});
+            return D3D_OK;
+        }
         transforms[index_of(t)] = *m;
         journal.push_back({"transform", DWORD(t), 0});
         return D3D_OK;
@@ -63,12 +123,71 @@ public:
         journal.push_back({"tss", s * 1000 + DWORD(t), v});
         return D3D_OK;
     }
+    // Lights: those set, which are enabled (an index never enabled or disabled cannot be read),
+    // and the active-light limit the capabilities report.
+    std::map<DWORD, D3DLIGHT9> lights;
+    std::map<DWORD, bool> light_enabled;
+    DWORD max_lights = 8;
+    HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* caps) override
+    {
+        recording_device_t::GetDeviceCaps(caps);
+        caps->MaxActiveLights = max_lights;
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetLight(DWORD index, const D3DLIGHT9* light) override
+    {
+        lights[index] = *light;
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD index, WINBOOL* enable) override
+    {
+        const auto found = light_enabled.find(index);
+        if (found == light_enabled.end())
+            return D3DERR_INVALIDCALL;
+        *enable = found->second;
+        return D3D_OK;
+    }
     HRESULT STDMETHODCALLTYPE LightEnable(DWORD index, WINBOOL enable) override
     {
+        light_enabled[index] = enable != FALSE;
         if (!enable)
             lights_off.push_back(index);
         return D3D_OK;
     }
+    // Buffers live in memory; fail_buffers refuses to make them.
+    bool fail_buffers = false;
+    HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT length, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9** out,
+                                                 HANDLE*) override
+    {
+        if (fail_buffers)
+            return D3DERR_OUTOFVIDEOMEMORY;
+        *out = new memory_vertex_buffer_t(length);
+        return D3D_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateIndexBuffer(UINT length, DWORD, D3DFORMAT, D3DPOOL, IDirect3DIndexBuffer9** out,
+                                                HANDLE*) override
+    {
+        if (fail_buffers)
+            return D3DERR_OUTOFVIDEOMEMORY;
+        *out = new memory_index_buffer_t(length);
+        return D3D_OK;
+    }
+    struct indexed_draw_t {
+        D3DPRIMITIVETYPE type;
+        UINT vertices, primitives;
+        DWORD lighting, cull, z_enable, clip;
+    };
+    std::vector<indexed_draw_t> indexed_draws;
+    HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT, UINT, UINT vertices, UINT,
+                                                   UINT primitives) override
+    {
+        indexed_draws.push_back({type, vertices, primitives, render[D3DRS_LIGHTING], render[D3DRS_CULLMODE],
+                                 render[D3DRS_ZENABLE], render[D3DRS_CLIPPLANEENABLE]});
+        journal.push_back({"draw_indexed", DWORD(type), primitives});
+        return D3D_OK;
+    }
+    D3DMATRIX texture_transform{};
+    HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD, const float*) override { return D3D_OK; }
     void record(D3DPRIMITIVETYPE type, UINT vertices, UINT primitives, const void* data, UINT stride)
     {
         const auto* bytes = static_cast<const unsigned char*>(data);

@@ -25,6 +25,7 @@
 #include "graphics/d3d_app.h"
 #include "graphics/field/field_switches.h"
 #include "graphics/font.h"
+#include "tools/common/back_buffer.h"
 #include "tools/common/write_png.h"
 
 namespace floortool {
@@ -56,34 +57,6 @@ HWND make_window(bool visible)
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
     return CreateWindowW(wc.lpszClassName, L"floortool view", WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), 0, 0,
                          r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
-}
-
-std::vector<std::uint32_t> read_back(IDirect3DDevice9Ex* device)
-{
-    std::vector<std::uint32_t> pixels;
-    IDirect3DSurface9* back = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) &&
-        SUCCEEDED(device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy,
-                                                      nullptr)) &&
-        SUCCEEDED(device->GetRenderTargetData(back, copy))) {
-        D3DLOCKED_RECT locked{};
-        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-            pixels.resize(size_t(kWidth) * kHeight);
-            for (UINT y = 0; y < kHeight; ++y) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) +
-                                                                         size_t(y) * size_t(locked.Pitch));
-                for (UINT x = 0; x < kWidth; ++x)
-                    pixels[size_t(y) * kWidth + x] = row[x] | 0xFF000000u;
-            }
-            copy->UnlockRect();
-        }
-    }
-    if (copy != nullptr)
-        copy->Release();
-    if (back != nullptr)
-        back->Release();
-    return pixels;
 }
 
 } // namespace
@@ -188,7 +161,7 @@ int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const st
             });
             device->EndScene();
             if (!shot.empty()) {
-                const auto pixels = read_back(device);
+                const auto pixels = tools::read_back_buffer(device, kWidth, kHeight);
                 if (pixels.empty() || !tools::write_png(shot, kWidth, kHeight, pixels))
                     throw std::runtime_error("cannot write the picture");
                 break;

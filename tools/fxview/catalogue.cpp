@@ -1,6 +1,8 @@
 // The catalogue's rows and the small builders behind the engine's own rows.
 #include "tools/fxview/catalogue.h"
 
+#include "tools/fxview/catalogue_rows.h"
+
 #include "effect/engine/billboard.h"
 #include "effect/engine/draw_context.h"
 #include "effect/engine/effect_sound.h"
@@ -237,6 +239,8 @@ std::vector<FxEntry> make_catalogue()
     rows.push_back(nan);
     rows.push_back(behind);
     add_smoke_rows(rows);
+    AddEngineRows(rows);
+    AddBuilderRows(rows);
     return rows;
 }
 

@@ -2,14 +2,16 @@
 # Effect goldens: the traces of a few rows print the same text as their goldens in
 # tests/effect/frames/ (the random stream, counts and times), and the frames fxview play draws
 # under Xvfb match their pictures in tests/effect/golden/ (99% of the pixels within 8 in every
-# channel): a billboard of each batch kind, a sprite sheet, a primitive, a screen plane, a burst.
+# channel): a billboard of each batch kind, a sprite sheet, a primitive, a screen plane, a burst,
+# a tube, a sphere band, a bolt, a beam, a screen fade half-way up, a hit flash set, an explosion
+# sprite and the test smoke.
 #   golden_pictures.sh WINE_RUN FXVIEW REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
 run=$1 tool=$2 root=$3 data=$4 out=$5
 rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
-traced=(burst sprite after)
+traced=(burst sprite after smoke/test id:2)
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
   "billboard/kind0 19"
@@ -21,15 +23,24 @@ rows=(
   "primitive 29"
   "plane 29"
   "burst 19"
+  "mesh/tube 19"
+  "mesh/sphere-band 19"
+  "thunder/volt 19"
+  "beam 29"
+  "fade/screen 9"
+  "SpawnHitFlashSet 5"
+  "SpawnExplosionSprite 19"
+  "smoke/test 39"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}
 mkdir -p "$root/tests/effect/golden" "$root/tests/effect/frames"
 for name in "${traced[@]}"; do
-  "$run" --xvfb "$tool" trace "$name" --frames 12 --data "$(win "$data")" | tr -d '\r' > "$out/$name.txt"
+  file=${name//[\/:]/_}.txt
+  "$run" --xvfb "$tool" trace "$name" --frames 12 --data "$(win "$data")" | tr -d '\r' > "$out/$file"
   if [ "$update" = 1 ]; then
-    cp "$out/$name.txt" "$root/tests/effect/frames/$name.txt"
-  elif ! diff -u "$root/tests/effect/frames/$name.txt" "$out/$name.txt"; then
+    cp "$out/$file" "$root/tests/effect/frames/$file"
+  elif ! diff -u "$root/tests/effect/frames/$file" "$out/$file"; then
     echo "$name: the trace differs from its golden"; fail=1
   fi
 done

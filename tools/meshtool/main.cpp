@@ -9,8 +9,16 @@
 //   a frame: {"name": "Piece", "boxes": [{"min": [x, y, z], "max": [x, y, z], "material": 0}],
 //             "planes": [{"min": [x, z], "max": [x, z], "y": 0, "material": 0, "repeat": 1}]}
 //   Boxes have their six faces, planes face up; texture coordinates repeat over each face.
+//   a frame may also hold a "grid": {"origin": [x, z], "cell": 1, "cells": ["..#R", ...],
+//             "rowHeights": [y, ...]}: one row of cells a z step from the origin, one character a
+//             cell along x: '#' or ' ' no floor, '.' material 0, a digit that material; the
+//             corners of neighbouring cells are one vertex (walkable ground for the collision
+//             files "<field>wayB.x"); rowHeights (one a row of corners, default 0) make ramps;
+//   a mesh may have "animations": [{"name": "STAND", "frame": "Body", "keys": [[tick, [x, y, z],
+//             turn_degrees], ...]}] at 30 ticks a second: the frame's position and turn about y.
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +108,101 @@ void add_plane(mesh_t& m, const json& plane, unsigned materials)
     quad(m, a, b, c, d, up, r, r, material);
 }
 
+// Walkable ground: shared corner vertices, two faces a cell, the normals averaged at the corners.
+void add_grid(mesh_t& m, const json& grid, unsigned materials)
+{
+    const auto origin = numbers(grid.at("origin"), 2, "grid origin");
+    const float cell = grid.value("cell", 1.0f);
+    if (!(cell > 0))
+        throw std::runtime_error("grid cell must be positive");
+    const json& rows = grid.at("cells");
+    if (!rows.is_array() || rows.empty())
+        throw std::runtime_error("grid cells must be rows of text");
+    const size_t width = rows[0].get<std::string>().size();
+    std::vector<float> heights(rows.size() + 1, 0.0f);
+    if (grid.contains("rowHeights"))
+        heights = numbers(grid.at("rowHeights"), rows.size() + 1, "grid rowHeights");
+    const unsigned base = unsigned(m.vertices.size());
+    for (size_t j = 0; j <= rows.size(); ++j)
+        for (size_t i = 0; i <= width; ++i)
+            m.vertices.push_back({origin[0] + cell * float(i), heights[j], origin[1] + cell * float(j), 0, 0, 0,
+                                  float(i), float(j)});
+    auto corner = [&](size_t i, size_t j) { return base + unsigned(j * (width + 1) + i); };
+    for (size_t j = 0; j < rows.size(); ++j) {
+        const std::string row = rows[j].get<std::string>();
+        if (row.size() != width)
+            throw std::runtime_error("grid rows must be of one length");
+        for (size_t i = 0; i < width; ++i) {
+            const char c = row[i];
+            if (c == '#' || c == ' ')
+                continue;
+            const unsigned material = c == '.' ? 0u : (c >= '0' && c <= '9') ? unsigned(c - '0') : materials;
+            if (material >= materials)
+                throw std::runtime_error(std::string("grid cell '") + c + "' names no material");
+            const unsigned a = corner(i, j), b = corner(i + 1, j), cc = corner(i + 1, j + 1), d = corner(i, j + 1);
+            for (unsigned v : {a, d, cc, a, cc, b})
+                m.faces.push_back(v);
+            m.face_materials.push_back(material);
+            m.face_materials.push_back(material);
+        }
+    }
+    // Corner normals: the sum of the faces' normals around each corner.
+    for (size_t f = 0; f < m.face_materials.size(); ++f) {
+        if (m.faces[f * 3] < base)
+            continue;
+        vertex_t& a = m.vertices[m.faces[f * 3]];
+        vertex_t& b = m.vertices[m.faces[f * 3 + 1]];
+        vertex_t& c = m.vertices[m.faces[f * 3 + 2]];
+        const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+        const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        for (vertex_t* v : {&a, &b, &c}) {
+            v->nx += nx;
+            v->ny += ny;
+            v->nz += nz;
+        }
+    }
+    for (size_t v = base; v < m.vertices.size(); ++v) {
+        vertex_t& x = m.vertices[v];
+        const float length = std::sqrt(x.nx * x.nx + x.ny * x.ny + x.nz * x.nz);
+        if (length > 0) {
+            x.nx /= length;
+            x.ny /= length;
+            x.nz /= length;
+        } else {
+            x.ny = 1;
+        }
+    }
+}
+
+// Animation sets: position and turn keys of one frame each.
+void write_animations(std::ostringstream& x, const json& animations)
+{
+    for (const json& a : animations) {
+        const std::string name = a.at("name").get<std::string>();
+        const std::string frame = a.at("frame").get<std::string>();
+        const json& keys = a.at("keys");
+        if (!keys.is_array() || keys.empty())
+            throw std::runtime_error("animation " + name + " needs keys");
+        x << "AnimationSet " << name << " {\n Animation {\n  { " << frame << " }\n  AnimationKey {\n   0;\n   "
+          << keys.size() << ";\n";
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const json& key = keys[k];
+            if (!key.is_array() || key.size() != 3)
+                throw std::runtime_error("animation key must be [tick, [x, y, z], turn]");
+            const double half = number(key[2], "animation turn") * 3.14159265358979 / 360.0;
+            x << "   " << key[0].get<unsigned>() << "; 4; " << std::cos(half) << ", 0.0, " << -std::sin(half)
+              << ", 0.0;;" << (k + 1 == keys.size() ? ";\n" : ",\n");
+        }
+        x << "  }\n  AnimationKey {\n   2;\n   " << keys.size() << ";\n";
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const auto p = numbers(keys[k][1], 3, "animation position");
+            x << "   " << keys[k][0].get<unsigned>() << "; 3; " << p[0] << ", " << p[1] << ", " << p[2] << ";;"
+              << (k + 1 == keys.size() ? ";\n" : ",\n");
+        }
+        x << "  }\n }\n}\n\n";
+    }
+}
+
 std::string texture_name(const json& material)
 {
     std::string texture = material.value("texture", std::string());
@@ -123,14 +226,19 @@ std::string write_mesh(const json& spec)
     x.setf(std::ios::fixed);
     x.precision(6);
     x << "xof 0303txt 0032\n\n// Written by meshtool.\n\n";
+    if (spec.contains("animations"))
+        x << "template AnimTicksPerSecond {\n <9E415A43-7BA6-4a73-8743-B73D47E88476>\n DWORD AnimTicksPerSecond;\n}\n\n"
+          << "AnimTicksPerSecond {\n 30;\n}\n\n";
     for (const json& frame : spec.at("frames")) {
         mesh_t m;
         for (const json& box : frame.value("boxes", json::array()))
             add_box(m, box, unsigned(materials.size()));
         for (const json& plane : frame.value("planes", json::array()))
             add_plane(m, plane, unsigned(materials.size()));
+        if (frame.contains("grid"))
+            add_grid(m, frame.at("grid"), unsigned(materials.size()));
         if (m.faces.empty())
-            throw std::runtime_error("a frame needs a box or a plane");
+            throw std::runtime_error("a frame needs a box, a plane or a grid");
         const std::string name = frame.value("name", std::string("Frame"));
         x << "Frame " << name << " {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,"
           << "0.0,0.0,0.0,1.0;;\n }\n Mesh " << name << "Mesh {\n  " << m.vertices.size() << ";\n";
@@ -168,6 +276,8 @@ std::string write_mesh(const json& spec)
         }
         x << "  }\n }\n}\n\n";
     }
+    if (spec.contains("animations"))
+        write_animations(x, spec.at("animations"));
     return x.str();
 }
 

@@ -42,6 +42,7 @@ TEST_F(EffectCatalogue, EveryRowBuildsStepsAndDrawsWithinBounds)
         SCOPED_TRACE(row.name);
         ResetEffectEngine();
         device.draws.clear();
+        device.indexed_draws.clear();
         played_sounds().clear();
         row.build(row.request);
         UpdateEffects(0.0);
@@ -76,7 +77,9 @@ TEST_F(EffectCatalogue, EveryRowBuildsStepsAndDrawsWithinBounds)
         if (behind) {
             EXPECT_TRUE(device.draws.empty());
         } else if (row.draws_at_once) {
-            EXPECT_FALSE(device.draws.empty()) << "a picture row draws in its first frame";
+            // Billboards, ribbons and primitives draw from memory; meshes from their buffers.
+            EXPECT_FALSE(device.draws.empty() && device.indexed_draws.empty())
+                << "a picture row draws in its first frame";
         }
         for (const auto& sound : played_sounds()) {
             bool listed = false;

@@ -2,10 +2,13 @@
 #include "tests/effect/effect_test_support.h"
 
 #include "effect/engine/billboard.h"
+#include "effect/engine/effect_model.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/smoke.h"
 #include "effect/visual2/smoke_test.h"
+
+#include <cmath>
 
 namespace {
 
@@ -97,6 +100,87 @@ TEST_F(SmokeTest, BurstThrowsTwoRaisedPuffsStartingAtTheGivenTime)
         EXPECT_FLOAT_EQ(b->m_params.position[1], 0.25f);
         EXPECT_DOUBLE_EQ(b->m_elapsed, -0.5);
     }
+}
+
+TEST_F(SmokeTest, ExplosionRingPlacesEachTicksPuffsAtItsRadius)
+{
+    const float at[3] = {0, 0, 0};
+    auto* ring = new efEffect::CExplode(at, 4.0f, 0.0f, 10.0f, false, 0xFFFFFFFFu, -1, false, 0.5);
+    UpdateEffects(0);
+    ring->m_elapsed = 0.25;
+    UpdateEffects(0.1);
+    ASSERT_EQ(live_billboards(5), 4u);
+    for (const CBillboard* b : g_vertexMgrs[5]->m_billboards) {
+        const float r = std::hypot(b->m_params.position[0], b->m_params.position[2]);
+        EXPECT_GE(r, 5.0f * 0.8f - 1e-4f);
+        EXPECT_LE(r, 5.0f * 1.2f + 1e-4f);
+        EXPECT_EQ(b->m_params.position[1], 0.0f);
+        EXPECT_FALSE(b->m_zEnable);
+        EXPECT_EQ(b->m_current.color >> 24, 0u);
+    }
+}
+
+TEST_F(SmokeTest, ShortExplosionLivesUntilItsFirstPuff)
+{
+    const float at[3] = {0, 0, 0};
+    auto* quick = new efEffect::CExplode(at, 4.0f, 0.0f, 10.0f, false, 0xFFFFFFFFu, -1, false, 0.01);
+    const std::int32_t slot = quick->m_slot;
+    UpdateEffects(0);
+    UpdateEffects(0.05);
+    EXPECT_EQ(g_effectSlots.entries[slot], quick);
+    UpdateEffects(0.05);  // the first tick at 0.1 s
+    EXPECT_NE(g_effectSlots.entries[slot], quick);
+    EXPECT_EQ(live_billboards(5), 4u);
+}
+
+TEST_F(SmokeTest, ConcentratingStreakAlphasStayWithinTheirRange)
+{
+    const float at[3] = {0, 0, 0};
+    new efEffect::CConcentrate(at, 0xFF6464C8u, 0, 5, 0.15, 0.005, 40.0f, 0.2f);
+    UpdateEffects(0);
+    UpdateEffects(0.1);
+    ASSERT_EQ(live_billboards(5), 20u);
+    for (const CBillboard* b : g_vertexMgrs[5]->m_billboards) {
+        EXPECT_GE(b->m_params.color >> 24, 200u);
+        EXPECT_LE(b->m_params.color >> 24, 254u);
+        EXPECT_GE(b->m_params.pivot[1], 1.1f);
+        EXPECT_LE(b->m_params.pivot[1], 1.8f);
+    }
+}
+
+TEST_F(SmokeTest, SmokeBallOfRateTwoLivesHalfASecond)
+{
+    const float at[3] = {0, 0, 0};
+    auto* ball = new efEffect::CSmokeBall(at, 0, 0, 0, 2.0);
+    const std::int32_t slot = ball->m_slot;
+    UpdateEffects(0);
+    UpdateEffects(0.1);
+    EXPECT_EQ(live_billboards(2), 10u * 3);  // a triple every 0.01 s
+    UpdateEffects(0.39);
+    EXPECT_EQ(g_effectSlots.entries[slot], ball);
+    UpdateEffects(0.02);
+    EXPECT_NE(g_effectSlots.entries[slot], ball);
+}
+
+TEST_F(SmokeTest, ExplosionMakesRingsColumnsPuffsAndTwoSounds)
+{
+    const float at[3] = {0, 0, 0};
+    SpawnExplosion(at, 0xC8C85032u, 10.0f);
+    std::uint32_t rings = 0, columns = 0, explodes = 0;
+    for (std::uint32_t i = 0; i < g_effectSlots.count; ++i) {
+        CEffect* e = g_effectSlots.entries[i];
+        rings += dynamic_cast<CEffectModel*>(e) != nullptr;
+        columns += dynamic_cast<efEffect::CSmoke*>(e) != nullptr;
+        if (auto* x = dynamic_cast<efEffect::CExplode*>(e)) {
+            ++explodes;
+            EXPECT_FLOAT_EQ(x->m_puffSize, 6.5f);
+            EXPECT_DOUBLE_EQ(x->m_duration, 0.800000011920929);
+        }
+    }
+    EXPECT_EQ(rings, 2u);
+    EXPECT_EQ(columns, 2u);
+    EXPECT_EQ(explodes, 1u);
+    EXPECT_EQ(effect_test::played_sounds().size(), 2u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "effect/engine/billboard.h"
 #include "effect/engine/vertex_mgr.h"
+#include "effect/spawn/spawn_colours.h"
 #include "effect/spawn/spawn_effect.h"
 #include "effect/visual/smoke.h"
 #include "effect/visual2/smoke_test.h"
@@ -132,6 +133,30 @@ TEST_F(EffectSpawner, TheCallersMaskSwitchDecidesHowTheEffectsUpdate)
     EXPECT_EQ(smokes[1]->m_updateMask, kEffectMaskPlain);
     for (const CBillboard* b : g_vertexMgrs[2]->m_billboards)
         EXPECT_EQ(b->m_updateMask, kEffectMaskActor);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EffectSpawnColours, VariantsAndElementSetsFallBackToTheirDefaults)
+{
+    using namespace effect_spawn;
+    EXPECT_EQ(VariantColor(2, 0x64FFFFFFu), 0x646464C8u);
+    EXPECT_EQ(VariantColor(6, 0x64FFFFFFu), 0x78643296u);
+    for (int other : {0, 7, -1})
+        EXPECT_EQ(VariantColor(other, 0x64FFFFFFu), 0x64FFFFFFu);
+    std::uint32_t c1 = 0, c3 = 0, c4 = 0;
+    GetElementColorsA(3, &c1, nullptr, &c3, &c4);
+    EXPECT_EQ(c1, 0x7864F064u);
+    EXPECT_EQ(c3, 0x8C32C832u);
+    for (int other : {0, 7}) {
+        GetElementColorsB(other, &c1, nullptr, nullptr, &c4);
+        EXPECT_EQ(c1, 0x8CC86432u);
+        EXPECT_EQ(c4, 0xF0C85032u);
+        GetElementColorsC(other, nullptr, &c1, nullptr, nullptr);
+        EXPECT_EQ(c1, 0x506464C8u);
+    }
 }
 
 } // namespace

@@ -4,16 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/files/folders.h"
-#include "foundation/log/debug_log.h"
 #include "graphics/field/collision.h"
-#include "tests/support/test_paths.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -102,23 +98,10 @@ CollisionQuery body(float radius)
     return q;
 }
 
-// Text logged while the watch lives (the log goes to a scratch file meanwhile).
-class LogWatch {
-public:
-    LogWatch() : path_(marovel::test::scratch_folder(L"collision_log") + L"\\log.txt") { ResetDebugLog(path_.c_str()); }
-    ~LogWatch() { ResetDebugLog(); }
-    std::wstring added() const
-    {
-        std::ifstream in(std::filesystem::path(path_), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::wstring text(bytes.size() / 2, L'\0');
-        for (std::size_t i = 0; i < text.size(); ++i)
-            text[i] = wchar_t(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
-        return text;
-    }
-
-private:
-    std::wstring path_;
+// The log of one case.
+struct LogWatch : marovel::test::LogCapture {
+    LogWatch() : LogCapture(L"collision_log") {}
+    std::wstring added() const { return text(); }
 };
 
 void expect_near(const D3DXVECTOR3& got, const D3DXVECTOR3& want, float tolerance, const char* what)

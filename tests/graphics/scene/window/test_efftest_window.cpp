@@ -1,0 +1,252 @@
+// The effect test on a real device over the demo data: a Lua script opens it on the demo yard
+// with the sprite character and then the model character, the test plays the script's walk, and
+// the final frames match their golden pictures (99 % of the pixels within 8 in every channel;
+// UPDATE_GOLDEN=1 rewrites them). Also: a missing field, and the capture into a layer.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <wincodec.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/host/host.h"
+#include "engine/process/process.h"
+#include "foundation/files/files_local.h"
+#include "foundation/files/folders.h"
+#include "foundation/platform/com_ref.h"
+#include "graphics/mesh/d3d_object.h"
+#include "graphics/scene/efftest.h"
+#include "graphics/scene/object.h"
+#include "graphics/scene/object_list.h"
+#include "input_audio/input/device_tables.h"
+#include "script/objects/script_objects.h"
+#include "tests/graphics/window/graphics_fixture.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/test_paths.h"
+
+using namespace graphics_test;
+
+namespace {
+
+// Pictures as PNG through WIC.
+bool save_png(const std::wstring& path, const std::vector<uint32_t>& pixels)
+{
+    ComRef<IWICImagingFactory> factory;
+    ComRef<IWICStream> stream;
+    ComRef<IWICBitmapEncoder> encoder;
+    ComRef<IWICBitmapFrameEncode> frame;
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
+    return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory.put()))) &&
+           SUCCEEDED(factory->CreateStream(stream.put())) &&
+           SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+           SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put())) &&
+           SUCCEEDED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) &&
+           SUCCEEDED(encoder->CreateNewFrame(frame.put(), nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+           SUCCEEDED(frame->SetSize(kWidth, kHeight)) && SUCCEEDED(frame->SetPixelFormat(&format)) &&
+           SUCCEEDED(frame->WritePixels(kHeight, kWidth * 4, UINT(pixels.size() * 4),
+                                        reinterpret_cast<BYTE*>(const_cast<uint32_t*>(pixels.data())))) &&
+           SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+}
+
+std::vector<uint32_t> load_png(const std::wstring& path)
+{
+    ComRef<IWICImagingFactory> factory;
+    ComRef<IWICBitmapDecoder> decoder;
+    ComRef<IWICBitmapFrameDecode> frame;
+    ComRef<IWICFormatConverter> converter;
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+    UINT w = 0, h = 0;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory.put()))) ||
+        FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                  decoder.put())) ||
+        FAILED(decoder->GetFrame(0, frame.put())) || FAILED(frame->GetSize(&w, &h)) || w != kWidth || h != kHeight ||
+        FAILED(factory->CreateFormatConverter(converter.put())) ||
+        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+                                     WICBitmapPaletteTypeCustom)) ||
+        FAILED(converter->CopyPixels(nullptr, kWidth * 4, UINT(pixels.size() * 4),
+                                     reinterpret_cast<BYTE*>(pixels.data()))))
+        return {};
+    return pixels;
+}
+
+std::string utf8(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+class EffectTestWindow : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        HWND window = test_window();
+        ASSERT_NE(window, nullptr);
+        D3D_SetMainWindow(window);
+        ASSERT_TRUE(D3D_CreateApplication(false));
+        const D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
+        ASSERT_EQ(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL), S_OK);
+        device_ok = true;
+        tovel::host::reset();
+        tovel::host::record.game_area = {0, 0, LONG(kWidth), LONG(kHeight)};
+        ResetProcessList();
+        input::ResetInputState();
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        brasca::OpenEffectTestBindings(L);
+        const std::string script = utf8(marovel::test::source_path(L"tests/graphics/scene/data/efftest.lua"));
+        ASSERT_EQ(luaL_dofile(L, script.c_str()), 0) << lua_tostring(L, -1);
+        log = std::make_unique<marovel::test::LogCapture>(L"efftest_window");
+    }
+    void TearDown() override
+    {
+        log.reset();
+        brasca::ReleaseEffectTest();
+        brasca::SceneObjects().clear();
+        lua_close(L);
+        ResetProcessList();
+        input::ResetInputState();
+        files_local::set_program_folder_override(L"");
+        D3D_ReleaseObjects();
+        DeviceTest::TearDown();
+    }
+    bool run(const std::string& chunk)
+    {
+        if (luaL_dostring(L, chunk.c_str()) != 0) {
+            ADD_FAILURE() << lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return false;
+        }
+        const bool result = lua_toboolean(L, -1) != 0;
+        lua_settop(L, 0);
+        return result;
+    }
+    void hold(std::initializer_list<int> keys)
+    {
+        input::InputState& s = input::GetInputState();
+        std::copy(std::begin(s.keys), std::end(s.keys), std::begin(s.prevKeys));
+        std::fill(std::begin(s.keys), std::end(s.keys), 0);
+        for (int k : keys)
+            s.keys[k] = 0x80;
+    }
+    // Plays the script's walk table on the effect test process.
+    void walk()
+    {
+        lua_getglobal(L, "walk");
+        const int steps = int(lua_objlen(L, -1));
+        for (int i = 1; i <= steps; ++i) {
+            lua_rawgeti(L, -1, i);
+            lua_rawgeti(L, -1, 1);
+            const std::string key = lua_tostring(L, -1);
+            lua_rawgeti(L, -2, 2);
+            const int frames = int(lua_tonumber(L, -1));
+            lua_pop(L, 3);
+            const bool shift = key.rfind("SHIFT_", 0) == 0;
+            const std::string arrow = shift ? key.substr(6) : key;
+            const int code = arrow == "LEFT" ? VK_LEFT : arrow == "RIGHT" ? VK_RIGHT : arrow == "UP" ? VK_UP : VK_DOWN;
+            for (int f = 0; f < frames; ++f) {
+                if (shift)
+                    hold({VK_SHIFT, code});
+                else
+                    hold({code});
+                process_list().back()->Update(1.0 / 30.0);
+            }
+        }
+        lua_pop(L, 1);
+        hold({});
+        process_list().back()->Update(1.0 / 30.0);
+    }
+    std::vector<uint32_t> frame()
+    {
+        device()->BeginScene();
+        process_list().back()->Draw();
+        auto image = read_back();
+        device()->EndScene();
+        return image;
+    }
+    void expect_golden(const std::wstring& name, const std::vector<uint32_t>& image)
+    {
+        const std::wstring golden = marovel::test::source_path(L"tests/graphics/scene/golden/" + name + L".png");
+        const std::wstring actual = marovel::test::scratch_folder(L"efftest_pictures_" + name) + L"\\" + name + L".png";
+        ASSERT_TRUE(save_png(actual, image));
+        const char* update = std::getenv("UPDATE_GOLDEN");
+        if (update && std::string(update) == "1") {
+            EXPECT_TRUE(CopyFileW(actual.c_str(), golden.c_str(), FALSE));
+            return;
+        }
+        const std::vector<uint32_t> expected = load_png(golden);
+        ASSERT_EQ(expected.size(), image.size()) << "no golden picture " << utf8(golden);
+        size_t off = 0;
+        for (size_t i = 0; i < image.size(); ++i)
+            if (!near_colour(image[i] & 0xFFFFFF, expected[i] & 0xFFFFFF, 8))
+                ++off;
+        EXPECT_LE(off, image.size() / 100) << utf8(name) << ": " << off << " pixels differ (" << utf8(actual) << ")";
+    }
+    lua_State* L = nullptr;
+    std::unique_ptr<marovel::test::LogCapture> log;
+};
+
+} // namespace
+
+TEST_F(EffectTestWindow, ScriptedWalksEndOnTheirGoldenFrames)
+{
+    struct Case {
+        const char* character;
+        const wchar_t* golden;
+        bool sprite;
+    };
+    for (const Case& c : {Case{"efftest_sprite", L"efftest_sprite", true}, Case{"efftest_hero", L"efftest_model", false}}) {
+        ASSERT_TRUE(run(std::string("return open_test('") + c.character + "')")) << c.character;
+        brasca::CGameProc<brasca::CEffTest>* proc = brasca::CurrentEffectTest();
+        ASSERT_NE(proc, nullptr);
+        EXPECT_EQ(proc->game->IsSprite(), c.sprite);
+        ASSERT_NE(proc->game->collision, nullptr) << "the yard's collision file";
+        walk();
+        const auto character = proc->game->player.lock();
+        ASSERT_TRUE(character);
+        // The walk ends on the collision mesh, within the yard's walls.
+        EXPECT_GE(proc->game->collisionBody.face, 0);
+        EXPECT_LT(std::fabs(character->GetPosition().x), 20.0f);
+        expect_golden(c.golden, frame());
+    }
+}
+
+TEST_F(EffectTestWindow, TheSameWalkEndsAtTheSamePlace)
+{
+    D3DXVECTOR3 first(0, 0, 0);
+    for (int run_index = 0; run_index < 2; ++run_index) {
+        ASSERT_TRUE(run("return open_test('efftest_sprite')"));
+        walk();
+        const D3DXVECTOR3 at = brasca::CurrentEffectTest()->game->player.lock()->GetPosition();
+        if (run_index == 0)
+            first = at;
+        else
+            EXPECT_EQ(at, first);
+    }
+}
+
+TEST_F(EffectTestWindow, MissingFieldIsNo3dData)
+{
+    EXPECT_FALSE(run("return EFFTEST_Create('no_such_field', 'efftest_sprite')"));
+    EXPECT_TRUE(log->contains(L"error: is not 3d-data."));
+    // Wrong arguments are a script error naming the function.
+    EXPECT_NE(luaL_dostring(L, "EFFTEST_Create(1)"), 0);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("error in function 'EFFTEST_Create'."), std::string::npos);
+    lua_settop(L, 0);
+}
+
+TEST_F(EffectTestWindow, CaptureMakesALayerNamedAfterTheProcess)
+{
+    ASSERT_TRUE(run("return open_test('efftest_hero')"));
+    run("EFFTEST_Capture() return true");
+    EXPECT_NE(FindLayer(L"EffTest"), nullptr);
+    run("EFFTEST_SetEnable(false) return true");
+    EXPECT_EQ(brasca::CurrentEffectTest()->visible, 0);
+    run("EFFTEST_Release() return true");
+    EXPECT_EQ(brasca::CurrentEffectTest(), nullptr);
+}

@@ -1,0 +1,160 @@
+// puppettool show: one puppet played on the demo floor in the game's 3D layer, with its round
+// shadow. The floor is btRoom row 5 with the seed 1,2,3,4 dressed with the demo field, the camera
+// the field's own; the puppet stands at the camera target (moved by --at) and plays its motion at
+// 60 steps a second. With --shot the frame after --frames steps is written to a PNG file.
+#include "show.h"
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "battle/floor/floor.h"
+#include "battle/floor/scenery_field.h"
+#include "data/file_loading.h"
+#include "engine/core/field_work.h"
+#include "engine/core/has_3d.h"
+#include "engine/graphic/device_link.h"
+#include "foundation/files/files_local.h"
+#include "foundation/files/folders.h"
+#include "graphics/d3d_app.h"
+#include "graphics/field/field_switches.h"
+#include "graphics/font.h"
+#include "graphics/image_cache.h"
+#include "foundation/strings/string_cast.h"
+#include "puppet/puppet.h"
+#include "tools/common/back_buffer.h"
+#include "tools/common/write_png.h"
+
+namespace puppettool {
+
+namespace {
+
+constexpr UINT kWidth = 1280;
+constexpr UINT kHeight = 720;
+bool g_closed = false;
+
+LRESULT CALLBACK show_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_CLOSE) {
+        g_closed = true;
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+HWND make_window(bool visible)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = show_proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"puppettool_show";
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    RegisterClassW(&wc);
+    RECT r{0, 0, LONG(kWidth), LONG(kHeight)};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    return CreateWindowW(wc.lpszClassName, L"puppettool show", WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), 0, 0,
+                         r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+} // namespace
+
+int show(const show_options_t& options)
+{
+    using namespace tovel::puppet;
+    const std::wstring& demo = options.demo_folder;
+    tovel::data::set_data_folder(demo + L"\\data");
+    tovel::stratum::holder_t floor_holder;
+    std::int32_t size[2] = {0, 0};
+    if (!floor_holder.request({1, 2, 3, 4}, nullptr, nullptr, 0, 5, size))
+        throw std::runtime_error("the demo floor cannot be built (btRoom row 5)");
+    if (!SetCurrentDirectoryW(demo.c_str()))
+        throw std::runtime_error("cannot open the demo folder");
+    files_local::set_program_folder_override(demo + L"\\");
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    HWND window = make_window(options.shot.empty());
+    if (window == nullptr)
+        throw std::runtime_error("cannot make the window");
+    D3D_SetMainWindow(window);
+    if (!D3D_CreateApplication(false))
+        throw std::runtime_error("no Direct3D");
+    D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
+    if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL)))
+        throw std::runtime_error("cannot make the device");
+    GdiplusInitialize();
+    // Cached pictures lose their alpha (a known fault of the picture cache): read them directly.
+    SetImageCacheEnabled(false);
+    {
+        tovel::core::has_3d_t layer;
+        auto& l = layer.implementation();
+        l.width = int(kWidth);
+        l.height = int(kHeight);
+        l.set_field([&](auto& scene, CFieldMap& map, std::vector<CModel*>& models) {
+            tovel::core::field_work_t work(scene, map, models);
+            tovel::stratum::field_scenery_loader_t loader(work);
+            return floor_holder.floor()->load_floor_env(loader, {1, 2, 3, 4}, 0, "demo\\field");
+        });
+        if (options.distance > 0.0f) {
+            tovel::graphic::cow_camera(l.scene.target_camera);
+            l.scene.target_camera->distance = options.distance;
+            l.scene.env.camera.distance = options.distance;
+        }
+        const auto& target = *l.scene.target_camera;
+        puppet_t puppet(&layer, options.kind, upper_ascii(make_shared_wstring(options.name)), options.scale, 0, false);
+        implement_t& p = *puppet.raw;
+        p.base_position[0] = target.x + options.at[0];
+        p.base_position[1] = target.y + options.at[1];
+        p.base_position[2] = target.z + options.at[2];
+        p.body->facing = options.facing;
+        p.body->set_fog_fade(true);
+        const float no_offset[3] = {0, 0, 0};
+        p.set_shadow(options.shadow, no_offset, 100.0f, 1.0f);
+        for (std::uint32_t slot = 0; slot < options.accessories.size(); ++slot)
+            if (!options.accessories[slot].empty())
+                p.set_accessory(slot, make_shared_wstring(options.accessories[slot]), false);
+        std::shared_ptr<passive_t> passive;
+        if (!options.motion.empty())
+            passive = p.play_passive(upper_ascii(::to_u8string(options.motion)), 100, true, false, -1, false);
+        IDirect3DDevice9Ex* device = D3D_GetDevice();
+        int frame = 0;
+        while (!g_closed) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
+                    g_closed = true;
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            // A fixed step, so a shot shows the same moment on every run.
+            tovel::core::frame_record_t record;
+            record.time = record.advance_time = 1.0 / 60.0;
+            record.running = 1;
+            l.advance(record);
+            p.advance(record);
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+            device->BeginScene();
+            layer.draw([] {}, [](tovel::core::has_3d_t::LAYER) {});
+            device->EndScene();
+            ++frame;
+            if (frame == 1 || frame == options.frames)
+                std::fprintf(stderr, "puppettool: frame %d: %s, alpha %u, at (%g, %g, %g), depth %g, motion %s\n", frame,
+                             p.body->playing ? "playing" : "still", p.alpha, p.position[0], p.position[1],
+                             p.position[2], p.key, p.player ? "yes" : "none");
+            if (!options.shot.empty() && frame >= options.frames) {
+                const auto pixels = tools::read_back_buffer(device, kWidth, kHeight);
+                if (pixels.empty() || !tools::write_png(options.shot, kWidth, kHeight, pixels))
+                    throw std::runtime_error("cannot write the picture");
+                break;
+            }
+            if (options.shot.empty())
+                device->Present(nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    D3D_ReleaseApplication();
+    DestroyWindow(window);
+    return 0;
+}
+
+} // namespace puppettool
