@@ -65,7 +65,7 @@ void DeviceTitlePictures::Release(int handle)
     textures_[size_t(handle)] = nullptr;
 }
 
-D3DTexture* DeviceTitlePictures::texture(int handle) const
+D3DTexture* DeviceTitlePictures::DeviceTexture(int handle) const
 {
     return handle >= 0 && size_t(handle) < textures_.size() ? textures_[size_t(handle)] : nullptr;
 }
@@ -132,7 +132,8 @@ void DrawTitleItem(const TitleItem& item, double hover_time, int look, int glow_
         --used;
     if (used < 0)
         return;
-    D3DTexture* texture = DeviceTitlePicturesInstance().texture(item.textures[used]);
+    TitlePictures* pictures = GetTitlePictures();
+    D3DTexture* texture = pictures ? pictures->DeviceTexture(item.textures[used]) : nullptr;
     AnimationPose pose = EvaluateAnimations(item.animations, look == 2);
     const TitleScreenMap& map = GetTitleScreenMap();
     FloatRect r = item.rect;

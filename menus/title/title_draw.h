@@ -14,7 +14,7 @@ class DeviceTitlePictures : public TitlePictures {
 public:
     int Load(const std::string& name, int& width, int& height) override;
     void Release(int handle) override;
-    D3DTexture* texture(int handle) const;
+    D3DTexture* DeviceTexture(int handle) const override;
     ~DeviceTitlePictures() override;
 
 private:

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+struct D3DTexture;
+
 namespace tovel::title {
 
 // Where the title's pictures come from ("title\<name>" in the picture folder).
@@ -24,6 +26,8 @@ public:
     // A handle of 0 or more and the picture's size; -1 when it cannot be loaded.
     virtual int Load(const std::string& name, int& width, int& height) = 0;
     virtual void Release(int handle) = 0;
+    // The device texture of a handle (the drawing asks); null without a device.
+    virtual D3DTexture* DeviceTexture(int handle) const { return nullptr; }
 };
 void SetTitlePictures(TitlePictures* pictures);
 TitlePictures* GetTitlePictures();
