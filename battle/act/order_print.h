@@ -105,6 +105,11 @@ private:
     {
         write(std::vector<T>(v.begin(), v.end()));
     }
+    template <typename K, typename V>
+    void write(const std::map<K, V>& v)
+    {
+        write(std::vector<std::pair<K, V>>(v.begin(), v.end()));
+    }
     template <typename A, typename B>
     void write(const std::pair<A, B>& v)
     {

@@ -177,7 +177,7 @@ void action_t::print(order_printer_t& p) const
     p("actor_rect", actor_rect)("hit_count", hit_count)("always_speak", always_speak)("extra_wait", extra_wait);
     p("area_units", area_units)("camera_moves", camera_moves)("show_at_user", show_at_user);
     p("companions", companions)("popup_kinds", popup_kinds)("motion_words", motion_words);
-    p("presentation_serial", presentation_serial)("outcome", outcome)("reflections", reflections);
+    p("presentation_serial", presentation_serial)("outcome", outcome)("moves", moves)("reflections", reflections);
     p.child("user", &user);
     for (const unit_t& t : targets)
         p.child("target", &t);
@@ -239,7 +239,7 @@ PLAIN_PRINTER(erase_actor_t, unit, fade_time, at_reaction)
 PLAIN_PRINTER(erase_actors_t, units, keep, at_reaction, smoke)
 PLAIN_PRINTER(hide_actor_t, unit, token, channel_a, channel_c, keep)
 PLAIN_PRINTER(modify_actor_s, unit, animation, animation_a, animation_b, animation_flag, animation_value, text,
-              number, second_number, footer_kind, at_origin)
+              number, second_number, footer_kind, at_origin, quiet)
 PLAIN_PRINTER(ignite_actor_t, unit, fade_in, with_sound)
 PLAIN_PRINTER(set_pasive_so, unit, passive_kind, flag_a, flag_b)
 PLAIN_PRINTER(actor_condition_so, unit, at_end, at_finish, conditions, auras)

@@ -208,6 +208,7 @@ struct modify_actor_s : suborder_t {
     double second_number = 0.0;
     int32_t footer_kind = 0;
     bool at_origin = false;
+    bool quiet = false; // the change is shown without its effect
     void print(order_printer_t& p) const override;
 };
 

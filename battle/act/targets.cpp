@@ -103,6 +103,10 @@ void user_t::print(order_printer_t& p) const
 void pre_subject_t::print_subject_part(order_printer_t& p) const
 {
     p("index", index)("flag_a", flag_a)("flag_b", flag_b);
+}
+
+void pre_subject_t::print_subject_children(order_printer_t& p) const
+{
     p.child("displacement", displacement.get());
     for (const pileup_t* e = pileup.get(); e; e = e->pileup.get())
         p.child("pileup", e);
@@ -116,8 +120,10 @@ void subject_t::print(order_printer_t& p) const
     if (panel)
         for (const panel_entry_t& e : *panel)
             p("panel", std::vector<int32_t>{e.first, e.current, e.maximum, e.fourth});
-    p.child("hp", hp.get());
+    // Every field before the first child line, so the object stays on one line.
     print_subject_part(p);
+    p.child("hp", hp.get());
+    print_subject_children(p);
 }
 
 void pileup_t::print(order_printer_t& p) const

@@ -135,6 +135,7 @@ struct pre_subject_t {
 
 protected:
     void print_subject_part(order_printer_t& p) const;
+    void print_subject_children(order_printer_t& p) const;
 };
 
 // One entry of a subject's panel record: unset when first is INT_MIN.

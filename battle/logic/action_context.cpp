@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "battle/logic/unit_passive_visitors.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
+#include "data/item.h"
 
 namespace tovel::battle::logic {
 
@@ -26,6 +28,22 @@ action_context_t action_context_init_plain(const info::skillinf_t* record, int32
     c.subject_id = record ? record->id : 0;
     c.selection = selection;
     c.value = value;
+    return c;
+}
+
+action_context_t action_context_init_item(const std::shared_ptr<unit::litem_t>& holder,
+                                          const info::skillinf_t* record, const info::skillinf_t* second_record,
+                                          std::shared_ptr<void> moved)
+{
+    action_context_t c;
+    c.record = record;
+    c.second_record = second_record;
+    if (holder) {
+        c.subject_id = holder->item.id;
+        c.user = holder;
+        c.item_copy = std::make_shared<data::item_t>(holder->item);
+    }
+    c.moved = std::move(moved);
     return c;
 }
 

@@ -26,6 +26,7 @@ struct item_t;
 namespace tovel::battle::unit {
 class object_t;
 class unit_t;
+class litem_t;
 } // namespace tovel::battle::unit
 
 namespace tovel::battle::logic {
@@ -68,6 +69,11 @@ action_context_t action_context_init(const info::skillinf_t* record, int32_t val
 // A caller's own record: its first word becomes the subject id.
 action_context_t action_context_init_plain(const info::skillinf_t* record, int32_t selection, int32_t value);
 // An action of a held object (the holder's item-entry id is the subject id).
+// An item lying on the floor (or held) that is used: its record and the item's own record, a
+// copy of the holder's item, and the caller's pointer moved in.
+action_context_t action_context_init_item(const std::shared_ptr<unit::litem_t>& holder,
+                                          const info::skillinf_t* record, const info::skillinf_t* second_record,
+                                          std::shared_ptr<void> moved);
 action_context_t action_context_init_held(const std::shared_ptr<unit::object_t>& holder, int32_t holder_item_id,
                                           const info::skillinf_t* record, int32_t value);
 

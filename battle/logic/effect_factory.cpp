@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "battle/logic/condition_effects.h"
 #include "battle/logic/effect_nothing.h"
 
 namespace tovel::battle::logic {
@@ -25,6 +26,18 @@ using builder_t = effect_ptr (*)(act::action_t&, unit_snapshot_t&, effect_shared
 builder_t builder_of(int32_t kind)
 {
     switch (kind) {
+    case 4:
+        return &build<condition_t>;
+    case 5:
+        return &build<refresh_t>;
+    case 6:
+        return &build<balloon_t>;
+    case 28:
+        return &build<inflict_t>;
+    case 47:
+        return &build<greed_t>;
+    case 61:
+        return &build<copy_conditions_t>;
     case 91:
         return &build<nothing_t>;
     default:
@@ -44,6 +57,20 @@ effect_ptr make_action(act::action_t& order, unit_snapshot_t& user, effect_share
 {
     const builder_t builder = builder_of(effect_kind(effect));
     return builder ? builder(order, user, shared, context, effect, lead_effect) : nullptr;
+}
+
+effect_ptr make_bad_condition(act::action_t& order, unit_snapshot_t& user, effect_shared_t* shared,
+                              action_context_t& context, const info::skillinf_t& effect,
+                              const info::skillinf_t* lead_effect)
+{
+    return build<bad_condition_t>(order, user, shared, context, effect, lead_effect);
+}
+
+effect_ptr make_hug_condition(act::action_t& order, unit_snapshot_t& user, effect_shared_t* shared,
+                              action_context_t& context, const info::skillinf_t& effect,
+                              const info::skillinf_t* lead_effect)
+{
+    return build<hug_condition_t>(order, user, shared, context, effect, lead_effect);
 }
 
 const info::skillinf_t& synthetic_effect_record(int32_t kind)

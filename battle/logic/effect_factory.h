@@ -20,4 +20,12 @@ bool effect_kind_has_class(int32_t kind);
 // four int parameters INT_MIN and four float parameters NaN; made once, kept for the program.
 const info::skillinf_t& synthetic_effect_record(int32_t kind);
 
+// The pipeline's own effects over its fixed records of kinds 60 and 64.
+effect_ptr make_bad_condition(act::action_t& order, unit_snapshot_t& user, effect_shared_t* shared,
+                              action_context_t& context, const info::skillinf_t& effect,
+                              const info::skillinf_t* lead_effect);
+effect_ptr make_hug_condition(act::action_t& order, unit_snapshot_t& user, effect_shared_t* shared,
+                              action_context_t& context, const info::skillinf_t& effect,
+                              const info::skillinf_t* lead_effect);
+
 } // namespace tovel::battle::logic

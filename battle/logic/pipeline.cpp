@@ -52,6 +52,17 @@ void walk_hits(act::subject_t& subject, unit_snapshot_t& target, effect_list_t& 
 
 } // namespace
 
+std::vector<const info::skillinf_t*> list_effect_rows(const info::skillinf_t& skill)
+{
+    std::vector<const info::skillinf_t*> early, late;
+    const auto [first, last] = tables::btSkill.equal_range(skill.id | 0x800000);
+    for (const info::skillinf_t* r = first; r != last; ++r)
+        ((effect_byte(*r, 85) & 0x20) ? late : early).push_back(r);
+    early.push_back(&skill);
+    early.insert(early.end(), late.begin(), late.end());
+    return early;
+}
+
 int32_t run_effect_protocol(act::action_t& order, effect_list_t& effects, snapshot_list_t& targets,
                             const protocol_options_t& options)
 {

@@ -34,6 +34,10 @@ struct protocol_options_t {
     std::function<void(act::subject_t&, unit_snapshot_t&)> after_target;
 };
 
+// The effect records of a skill in execution order: the rows of id | 0x800000 without byte 85
+// bit 5 (table order), the skill's own record, then the rows with it.
+std::vector<const info::skillinf_t*> list_effect_rows(const info::skillinf_t& skill);
+
 // Runs the protocol over the targets; returns the stage handed to the after-compute hooks. The
 // targets may grow while the hooks run (units an effect reaches beyond the list).
 int32_t run_effect_protocol(act::action_t& order, effect_list_t& effects, snapshot_list_t& targets,

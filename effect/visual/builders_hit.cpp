@@ -459,7 +459,8 @@ void SpawnAngledHitFlash(const EffectSpawnRequest& request, double startDelay)
 {
     std::uint32_t first, second;
     angled_colours(colour_type(request.param2), first, second);
-    float degrees = request.param1;
+    // An angle that is not a number draws upright rather than with corners at no place.
+    float degrees = std::isfinite(request.param1) ? request.param1 : 0.0f;
     if (degrees < 0.0f)
         degrees += 360.0f;
     if (request.rotation[0] < 0.0f)

@@ -26,7 +26,8 @@ bool CSmokeTest::Update(double dt)
         const float rise = 3.0f + 2.0f * DrawUnit();
         const float at[3] = {m_position[0] + r * d[0], m_position[1] + r * d[1], m_position[2] + r * d[2]};
         const float drift[3] = {-0.5f * r * d[0], rise, -0.5f * r * d[2]};
-        const auto alpha = static_cast<std::uint32_t>(static_cast<std::int32_t>(m_colour >> 24) * m_alpha / 255);
+        // The alpha is stored as given; 64 bits keep any value's product defined.
+        const auto alpha = static_cast<std::uint32_t>(static_cast<std::int64_t>(m_colour >> 24) * m_alpha / 255);
         const std::uint32_t colour = (m_colour & 0x00FFFFFFu) | (alpha & 0xFFu) << 24;
         SpawnSmokeTriple(at, colour, size, drift, 0, 0.0, m_rate);
     }

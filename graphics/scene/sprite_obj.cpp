@@ -212,22 +212,24 @@ void CSpriteObj::Update(double step)
     sprite->rotation = rotation.z;
 }
 
+std::vector<int> SpriteDrawKinds(int pass, bool opaque)
+{
+    if (opaque)
+        return {pass};
+    // Translucent: nothing in the solid pass; the soft pass draws both kinds.
+    if (pass == 0)
+        return {};
+    if (pass == 1)
+        return {0, 1};
+    return {pass};
+}
+
 void CSpriteObj::Draw(int pass, int group)
 {
     if (!(flags & OBJECT_DRAWN) || !sprite || sprite->manual_update != group)
         return;
-    if ((sprite->colour >> 24) == 255) {
-        sprite->Draw3D(pass);
-        return;
-    }
-    if (pass == 0)
-        return;
-    if (pass == 1) {
-        sprite->Draw3D(0);
-        sprite->Draw3D(1);
-        return;
-    }
-    sprite->Draw3D(pass);
+    for (int kind : SpriteDrawKinds(pass, (sprite->colour >> 24) == 255))
+        sprite->Draw3D(kind);
 }
 
 } // namespace brasca

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/scene/object.h"
 
@@ -39,5 +40,9 @@ public:
     std::string currentName;
     std::string requestedName;
 };
+
+// The blend kinds a sprite draws in a pass of the field object's scene hook: its pass alone when
+// opaque; when translucent none in pass 0, kinds 0 and 1 in pass 1, else the pass.
+std::vector<int> SpriteDrawKinds(int pass, bool opaque);
 
 } // namespace brasca

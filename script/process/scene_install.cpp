@@ -5,7 +5,7 @@
 
 #include "battle/system/btl_lua_ext.h"
 #include "data/game_data_chunk.h"
-#include "menus/save_image.h"
+#include "menus/save/save_slots.h"
 #include "script/LuaScript.h"
 #include "script/engine_functions.h"
 #include "script/objects/script_objects.h"

@@ -10,7 +10,7 @@
 #include "foundation/log/debug_log.h"
 #include "input_audio/input/input_state.h"
 #include "input_audio/sound/dsound_device.h"
-#include "menus/save_image.h"
+#include "menus/save/save_slots.h"
 #include "menus/system_menus.h"
 #include "script/LuaScript.h"
 #include "script/backlog/backlog.h"

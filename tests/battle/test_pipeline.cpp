@@ -19,7 +19,7 @@ constexpr int32_t foe = 0x11000002;
 
 // What a probe effect does: its hit answer (none: no hit part), whether its hooks run, whether
 // it raises a hit target to 3, and a shared trace of the calls.
-struct probe_spec_t {
+struct probe_setup_t {
     int hit = -1; // -1 no hit part, 0 misses, 1 hits
     bool tests_hit = false;
     uint8_t mask = 0;
@@ -105,7 +105,7 @@ protected:
         records.push_back(std::make_unique<info::skillinf_t>(effect_record(0x20000001, 91, 0, byte85, mask)));
         return *records.back();
     }
-    void add(const probe_spec_t& s, const std::string& name)
+    void add(const probe_setup_t& s, const std::string& name)
     {
         const info::skillinf_t& r = record(s.tests_hit ? 0x10 : 0, s.mask);
         if (s.hit < 0)
@@ -134,7 +134,7 @@ TEST_F(Protocol, ResultLevelsByHitTests)
 {
     struct case_t {
         const char* name;
-        std::vector<probe_spec_t> effects;
+        std::vector<probe_setup_t> effects;
         int32_t result;
         int32_t outcome;
         trace_t trace;

@@ -1,5 +1,7 @@
 // battlesim: the battle without a window, for modders and tests.
 //   battlesim probe [--data FOLDER] SCENARIO.json
+//   battlesim run [--data FOLDER] SCENARIO.json
+// run prints the probe, then carries out the scenario's "decisions" and writes the turn log.
 // prints the battle built from the scenario: the floor, the seeds and generators, every unit in
 // serial order with what it sees, and whether the battle's invariants hold. Exit codes: 0 all
 // hold, 1 an invariant is broken (the last line names it), 2 a wrong command line or a bad
@@ -18,6 +20,7 @@
 #include "battle/system/running_battle.h"
 #include "data/file_loading.h"
 #include "tools/battlesim/probe.h"
+#include "tools/battlesim/run.h"
 #include "tools/battlesim/scenario.h"
 
 namespace {
@@ -35,7 +38,7 @@ std::string utf8(const std::wstring& text)
 
 int usage()
 {
-    std::fputs("usage: battlesim probe [--data FOLDER] SCENARIO.json\n", stderr);
+    std::fputs("usage: battlesim probe|run [--data FOLDER] SCENARIO.json\n", stderr);
     return 2;
 }
 
@@ -44,7 +47,7 @@ int usage()
 int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::wstring> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] != L"probe")
+    if (args.empty() || (args[0] != L"probe" && args[0] != L"run"))
         return usage();
     std::wstring data_folder, scenario_path;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -70,7 +73,8 @@ int wmain(int argc, wchar_t** argv)
     try {
         const battlesim::scenario_t scenario = battlesim::read_scenario(text);
         std::ostringstream out;
-        const std::string broken = battlesim::probe(scenario, out);
+        const std::string broken =
+            args[0] == L"run" ? battlesim::run(scenario, text, out) : battlesim::probe(scenario, out);
         const std::string printed = out.str();
         std::fwrite(printed.data(), 1, printed.size(), stdout);
         std::fflush(stdout);

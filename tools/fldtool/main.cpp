@@ -5,7 +5,8 @@
 //                                   prints the loader's log lines and the record count
 //
 // IN.json: {"type": "btUnit", "header": "FLD1" | "FLD0" | "none", "records": [{...}, ...]}.
-// A record names its fields (see record_fields.cpp); unnamed bytes are 0. Text fields take JSON
+// A record names its fields (see record_fields.cpp); unnamed bytes are 0. "at" sets bytes by
+// offset: {"32": ["i32", "0x24000003"], "52": ["f32", 0.5]}. Text fields take JSON
 // texts and must leave room for their terminator. Integers may be
 // given as numbers or as texts in C notation ("0x21000020"); a value outside its field's range is
 // an error, so a typo cannot turn into a different id.
@@ -145,6 +146,42 @@ void store_value(uint8_t* at, field_kind kind, const nlohmann::json& v, const st
     }
 }
 
+// Values by byte offset, for records whose fields the game reads by position:
+// {"OFFSET": ["i8"|"u8"|"i16"|"u16"|"i32"|"u32"|"f32", value], ...}. Each must fit the record.
+void store_at(std::vector<uint8_t>& bytes, const nlohmann::json& members, const std::string& where)
+{
+    if (!members.is_object())
+        throw std::runtime_error(where + ": an object of offsets is expected");
+    static const std::pair<const char*, field_kind> kinds[] = {
+        {"i8", field_kind::i8},   {"u8", field_kind::u8},   {"i16", field_kind::i16}, {"u16", field_kind::u16},
+        {"i32", field_kind::i32}, {"u32", field_kind::u32}, {"f32", field_kind::f32},
+    };
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        const std::string fw = where + " " + it.key();
+        size_t used = 0;
+        unsigned long offset = 0;
+        try {
+            offset = std::stoul(it.key(), &used, 0);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != it.key().size())
+            throw std::runtime_error(fw + ": the key is not a byte offset");
+        const nlohmann::json& v = it.value();
+        if (!v.is_array() || v.size() != 2 || !v[0].is_string())
+            throw std::runtime_error(fw + ": [type, value] is expected");
+        const field_kind* kind = nullptr;
+        for (const auto& [name, k] : kinds)
+            if (v[0].get<std::string>() == name)
+                kind = &k;
+        if (!kind)
+            throw std::runtime_error(fw + ": unknown type \"" + v[0].get<std::string>() + "\"");
+        if (offset + fldtool::field_width(*kind) > bytes.size())
+            throw std::runtime_error(fw + ": the value does not fit the record");
+        store_value(bytes.data() + offset, *kind, v[1], fw);
+    }
+}
+
 std::vector<uint8_t> build_record(const record_type_t& type, const nlohmann::json& rec, size_t index)
 {
     const std::string where = std::string(type.name) + " record " + std::to_string(index);
@@ -152,6 +189,10 @@ std::vector<uint8_t> build_record(const record_type_t& type, const nlohmann::jso
         throw std::runtime_error(where + ": an object is expected");
     std::vector<uint8_t> bytes(type.size, 0);
     for (auto it = rec.begin(); it != rec.end(); ++it) {
+        if (it.key() == "at") {
+            store_at(bytes, it.value(), where + " field at");
+            continue;
+        }
         const field_t* field = nullptr;
         for (const field_t& f : type.fields)
             if (f.name == it.key())

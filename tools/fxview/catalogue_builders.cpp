@@ -6,6 +6,8 @@
 #include "effect/visual/flame.h"
 #include "effect/visual/smoke.h"
 
+#include <cmath>
+
 namespace fxview {
 
 namespace {
@@ -252,6 +254,9 @@ void AddBuilderRows(std::vector<FxEntry>& rows)
     angled.name = "SpawnAngledHitFlash/negative";
     angled.request.param1 = -90.0f;
     angled.request.param2 = 9.0f;
+    rows.push_back(angled);
+    angled.name = "SpawnAngledHitFlash/nan-angle";
+    angled.request.param1 = std::nanf("");
     rows.push_back(angled);
     FxEntry typed = find("SpawnTypedSparkle");
     typed.name = "SpawnTypedSparkle/type-7";

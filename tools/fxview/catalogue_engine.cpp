@@ -110,7 +110,7 @@ void build_run(const FxRequest& r)
     CreateLightningRun(L"thunder_04", a, m, b, 0.4f * r.scale, 0, 0.0f, 16, 0, 1.0, 0.35f);
 }
 
-void build_ball(const FxRequest& r) { CreateThunderBall(r.position, 18.0f * r.scale, 1.0f, r.variant != 0, 1.0); }
+void build_ball(const FxRequest& r) { CreateThunderBall(r.position, 6.0f * r.scale, 1.0f, r.variant != 0, 1.0); }
 
 // An owner that sweeps a beam round a circle, one point a frame, and drives and draws it itself
 // (the beam is taken out of the table and belongs to the owner).

@@ -5,7 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include "graphics/field/field_map.h"
+#include "graphics/field/field_state.h"
 #include "graphics/scene/camera_obj.h"
+#include "graphics/scene/field_obj.h"
+#include "graphics/scene/model_obj.h"
 #include "graphics/scene/object_list.h"
 #include "graphics/scene/scene_setting.h"
 #include "graphics/scene/sprite_obj.h"
@@ -203,6 +207,51 @@ TEST_F(SpriteObject, DisabledUpdateDoesNothing)
     EXPECT_EQ(object.sprite->total_time, 0.0);
 }
 
+TEST(SpriteObjectDraw, TranslucentSpritesDrawInTheSoftPassOnly)
+{
+    struct Case {
+        int pass;
+        bool opaque;
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {0, true, {0}}, {1, true, {1}}, {2, true, {2}}, {0, false, {}}, {1, false, {0, 1}}, {3, false, {3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpriteDrawKinds(c.pass, c.opaque), c.kinds) << c.pass << " " << c.opaque;
+}
+
+TEST(ModelObject, WorldMatrixCarriesAHalfTurnAndTheColourLevel)
+{
+    CModelObj model;
+    // Yaw 0 turns the model half round about y: +x goes to -x.
+    D3DXMATRIX world = model.WorldMatrix();
+    D3DXVECTOR3 x(1, 0, 0), out;
+    D3DXVec3TransformCoord(&out, &x, &world);
+    EXPECT_NEAR(out.x, -1.0f, 1e-6f);
+    EXPECT_NEAR(out.z, 0.0f, 1e-6f);
+    // Scale, then the turn about the pivot, then position, offset and base.
+    model.info.scale = 2;
+    model.info.base = 0.5f;
+    model.SetScale(1, 1, 3);
+    model.SetPosition(10, 0, 0);
+    model.SetOffset(0, 1, 0);
+    model.SetYaw(-3.1415927f);
+    world = model.WorldMatrix();
+    const D3DXVECTOR3 z(0, 0, 1);
+    D3DXVec3TransformCoord(&out, &z, &world);
+    EXPECT_NEAR(out.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(out.y, 1.5f, 1e-5f);
+    EXPECT_NEAR(out.z, 6.0f, 1e-5f);
+
+    struct Level {
+        float c;
+        int level;
+    };
+    for (const Level l : {Level{0.5f, 128}, Level{1.2f, 255}, Level{-0.1f, 0}, Level{0.2f, 51}})
+        EXPECT_EQ(ColorLevel(l.c), l.level) << l.c;
+}
+
 TEST(CameraObject, EyeOrbitAndFollowId)
 {
     CCameraObj camera;
@@ -279,6 +328,37 @@ TEST(SceneObjectList, FactoryLookupsAndFailedLoads)
     EXPECT_EQ(FindObjectById(7), nullptr);
     EXPECT_EQ(FindObjectByPointer(second.get()), second);
     SceneObjects().clear();
+}
+
+TEST(FieldObject, EmptyFieldNeitherUpdatesNorRendersAndLeavesThePassCallback)
+{
+    CFieldMap keep; // keeps the shared field state alive across the objects
+    {
+        CEffFieldObj field;
+        SceneFieldSetting().cameraShake = 3.0f;
+        field.Update(1.0);
+        EXPECT_EQ(SceneFieldSetting().cameraShake, 3.0f);
+        field.Render(nullptr, nullptr);
+        EXPECT_EQ(field_state().callback, nullptr);
+        // Its hook installed: the object's death clears it.
+        CFieldMap::SetPassCallback(&CFieldObj::ScenePass, &field);
+    }
+    EXPECT_EQ(field_state().callback, nullptr);
+    // Another user's callback stays.
+    auto other = [](int, std::uint32_t, CFieldMap*) { return 1; };
+    CFieldMap::SetPassCallback(other, nullptr);
+    {
+        CEffFieldObj field;
+    }
+    EXPECT_NE(field_state().callback, nullptr);
+    CFieldMap::SetPassCallback(nullptr, nullptr);
+    SceneFieldSetting().cameraShake = 0;
+}
+
+TEST(FieldObject, EnvironmentPathOfAField)
+{
+    EXPECT_EQ(FieldEnvironmentPath(L"mesh\\efftest.x"), L"mesh\\efftest_env.txt");
+    EXPECT_EQ(FieldEnvironmentPath(L"mesh\\a.b\\yard"), L"mesh\\a.b\\yard_env.txt");
 }
 
 } // namespace

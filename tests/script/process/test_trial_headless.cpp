@@ -3,7 +3,8 @@
 // scene at the save point and replays it silently to the saved page, answering the choice from
 // the history; the seek stops at the next choice.
 #include "engine/process/process.h"
-#include "menus/save_image.h"
+#include "foundation/files/folders.h"
+#include "menus/save/save_slots.h"
 #include "script/LuaScript.h"
 #include "script/backlog/backlog.h"
 #include "script/message/message_window.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -34,11 +36,17 @@ protected:
         SetScriptFolderForTests(marovel::test::build_path(L"demo/script"));
         SetScriptLogCaptureForTests([this](const std::wstring& text) { log_ += text; });
         SetScriptErrorCount(0);
+        // Save points write autosaves: into a folder of this test's own.
+        RegisterDataFolders(L"marovel_4_tests\\trial_headless");
+        ResetSaveImages();
+        ResetSaveSlots();
         ResetScene();
     }
     void TearDown() override
     {
         ResetScene();
+        SetWriteSubfolder(1, L"");
+        ResetSaveSlots();
         Script::ResetEngineState();
         SetScriptFolderForTests(L"");
         SetScriptLogCaptureForTests(nullptr);
@@ -157,8 +165,8 @@ TEST_F(TrialHeadless, ALoadReplaysSilentlyToTheSavedPageAndAnswersTheChoiceFromT
         ReadOn();
     // The save point at "crossroads" has run: the image holds the variables and the game data.
     ASSERT_TRUE(LogHas(L"trial: page 4 crossroads")) << Log();
-    ASSERT_TRUE(GetSaveImage(0).valid);
-    EXPECT_EQ(GetSaveImage(0).label, "crossroads");
+    ASSERT_TRUE(GetSaveImage(0).built());
+    EXPECT_EQ(SaveHeaderLabel(GetSaveImage(0).header), "crossroads");
     ASSERT_GE(GetSaveImage(0).data.size(), 12u);
     EXPECT_EQ(std::string(GetSaveImage(0).data.begin(), GetSaveImage(0).data.begin() + 4), "SCR ");
     ReadOn();
@@ -166,10 +174,10 @@ TEST_F(TrialHeadless, ALoadReplaysSilentlyToTheSavedPageAndAnswersTheChoiceFromT
     ReadOn();
     ASSERT_TRUE(LogHas(L"trial: page 6 crossroads")) << Log();
     // The position of a save made now: three pages and one decision past the save point.
-    SaveGame(L"*", nullptr, true, false, 0);
+    ASSERT_EQ(SaveGame(L"*", nullptr, true, false, 0), 0);
     log_.clear();
     Script::SetVar("MusicNo", 0);
-    ASSERT_EQ(LoadGameData(0), 0) << Log();
+    ASSERT_EQ(LoadGameData(kLoadIdBase + NewestAutoSaveSlot()), 0) << Log();
     // Replayed: the pages after the save point, the choice answered from the history, silently.
     EXPECT_TRUE(LogHas(L"trial: chose 1")) << Log();
     EXPECT_TRUE(LogHas(L"trial: page 3 crossroads")) << Log();
@@ -201,13 +209,14 @@ TEST_F(TrialHeadless, AReplayEndsWhenTheScriptFails)
     ReadOn();
     Choose(0);
     ReadOn();
-    SaveGame(L"*", nullptr, true, false, 0);
+    SaveGame(L"*", nullptr, false, false, 0);
     // The script now fails where the replay enters it: the replay ends, logs and leaves no replay
     // state behind.
     SetScriptFolderForTests(marovel::test::source_path(L"tests/script/scripts"));
-    GetSaveImage(0).script = "faulty";
+    strcpy(GetSaveImage(0).header.script, "faulty");
+    ASSERT_EQ(SaveGameData(kSaveIdBase + 5, true), 0);
     log_.clear();
-    LoadGameData(0);
+    LoadGameData(kLoadIdBase + 5);
     EXPECT_FALSE(IsReplaying());
     EXPECT_TRUE(LogHas(L"Script Loading Error") || LogHas(L"SCRIPT") || LogHas(L"not found")) << Log();
 }

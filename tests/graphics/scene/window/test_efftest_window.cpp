@@ -21,6 +21,9 @@
 #include "graphics/mesh/d3d_object.h"
 #include "graphics/scene/efftest.h"
 #include "graphics/scene/object.h"
+#include "graphics/field/field_map.h"
+#include "graphics/field/field_model.h"
+#include "graphics/scene/model_obj.h"
 #include "graphics/scene/object_list.h"
 #include "input_audio/input/device_tables.h"
 #include "script/objects/script_objects.h"
@@ -249,4 +252,83 @@ TEST_F(EffectTestWindow, CaptureMakesALayerNamedAfterTheProcess)
     EXPECT_EQ(brasca::CurrentEffectTest()->visible, 0);
     run("EFFTEST_Release() return true");
     EXPECT_EQ(brasca::CurrentEffectTest(), nullptr);
+}
+
+TEST_F(EffectTestWindow, FieldWithoutACollisionFileWalksFreely)
+{
+    ASSERT_TRUE(run("return EFFTEST_Create('map\\\\demo\\\\field_05a', 'efftest_sprite')"));
+    brasca::CGameProc<brasca::CEffTest>* proc = brasca::CurrentEffectTest();
+    ASSERT_NE(proc, nullptr);
+    EXPECT_EQ(proc->game->collision, nullptr);
+    run("return EFFTEST_Begin()");
+    for (int i = 0; i < 30; ++i) {
+        hold({VK_RIGHT});
+        proc->Update(1.0 / 30.0);
+    }
+    // No walls: a second of walking goes its whole way.
+    EXPECT_NEAR(proc->game->player.lock()->GetPosition().x, 24.0f * 29.0f / 30.0f, 0.9f);
+}
+
+TEST_F(EffectTestWindow, DemoCollisionFileHasItsCornersAndRefusesWideIndices)
+{
+    CollisionMesh* mesh = nullptr;
+    ASSERT_EQ(Collision_Load(CreateFileName(ReadFolderTable, kReadMesh, L"efftestwayB"), &mesh), S_OK);
+    EXPECT_EQ(CurrentCollisionMesh(), mesh);
+    auto vertex_at = [&](float x, float z) {
+        for (size_t i = 0; i < mesh->points.size(); ++i)
+            if (mesh->points[i].x == x && mesh->points[i].z == z)
+                return int(i);
+        return -1;
+    };
+    // The yard's floor corner at (-20, -24) turns towards the floor; the pillar's corners (a hole
+    // from x -8 to 0, z -20 to -12) jut into it; the notch's inner corner at (12, 4) as well.
+    struct Case {
+        float x, z;
+        int sign;
+    };
+    for (const Case c : {Case{-20, -24, 1}, Case{-8, -20, -1}, Case{0, -12, -1}, Case{12, 4, -1}, Case{-20, 0, 0}}) {
+        const int v = vertex_at(c.x, c.z);
+        ASSERT_GE(v, 0) << c.x << "," << c.z;
+        const float corner = mesh->outline[v].corner;
+        EXPECT_EQ((corner > 0) - (corner < 0), c.sign) << c.x << "," << c.z << ": " << corner;
+        EXPECT_EQ(mesh->outline[mesh->outline[v].next].previous, v);
+    }
+    // The pit's material is pure red.
+    EXPECT_EQ(mesh->materials.size(), 2u);
+    EXPECT_EQ(mesh->materials[1].Diffuse.r, 1.0f);
+    mesh->Release();
+
+    // A mesh with 32-bit indices is no collision mesh.
+    ID3DXMesh* wide = nullptr;
+    ASSERT_EQ(D3DXCreateMeshFVF(2, 4, D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, D3DFVF_XYZ, device(), &wide), S_OK);
+    CollisionMesh refused;
+    EXPECT_EQ(refused.SetCollisionFromMesh(wide, nullptr, 0), E_FAIL);
+    EXPECT_TRUE(log->contains(L"Collision: SetCollisionFromMesh: invalid mesh-data."));
+    wide->Release();
+}
+
+TEST_F(EffectTestWindow, ModelCharacterAnimationsAndTheirStartTimes)
+{
+    auto object = brasca::CreateObject(brasca::OBJECT_KIND_MODEL, L"efftest_hero");
+    ASSERT_TRUE(object);
+    auto* model = static_cast<brasca::CModelObj*>(object.get());
+    CModel* m = model->model->model;
+    // The object steps the model: neither the field clock nor the renderer's advance does.
+    EXPECT_EQ(m->flags & (MODEL_ANIMATED | MODEL_FOLLOW_FIELD_CLOCK), 0);
+    for (const char* name : {"STAND", "MOVE", "ATTACK01", "ATTACK02", "ATTACK03", "ATTACK04", "CAST", "DAMAGE",
+                             "DEATH", "THROW"})
+        EXPECT_TRUE(model->HasAnimation(name)) << name;
+    EXPECT_FALSE(model->HasAnimation("JUMP"));
+    EXPECT_NEAR(model->GetAnimationLength("ATTACK01"), 20.0 / 30.0, 1e-6);
+
+    model->SetAnimation("STAND", true, 0);
+    EXPECT_EQ(m->mesh->animation, m->mesh->FindAnimation("STAND"));
+    EXPECT_EQ(m->mesh->PlayMode(), 0);
+    const double before = m->time;
+    // A start time moves the new animation on at once without stepping the rest of the object.
+    model->SetAnimation("ATTACK01", false, 0.5);
+    EXPECT_EQ(m->mesh->animation, m->mesh->FindAnimation("ATTACK01"));
+    EXPECT_EQ(m->mesh->PlayMode(), 1);
+    EXPECT_NEAR(m->time - before, 0.5, 1e-9);
+    EXPECT_EQ(model->currentName, "ATTACK01");
 }

@@ -1,0 +1,60 @@
+// The defeat and reward callbacks: when a unit is defeated, the turn flow's reward engine works
+// out what follows (experience and levels, dropped items, condition changes, points, companion
+// turns) and reports each result through this set of nine callbacks. Three builders fill it:
+// the sub-order form appends sub-orders to one action order (the action pipeline), the order form
+// (emit_defeat_orders) appends stand-alone orders to an order list (the turn flow and the effect
+// classes), and the short form serves the pipeline's own defeat step. The callbacks capture the
+// order or list by reference: the caller keeps it alive while the set is used. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "data/level.h"
+
+namespace tovel::battle {
+class system_t;
+}
+
+namespace tovel::battle::unit {
+class unit_t;
+}
+
+namespace tovel::battle::act {
+
+struct action_t;
+
+struct reward_callbacks_t {
+    // Text 20 (182 in the short form for the player) with the unit's name and the count.
+    std::function<void(unit::unit_t& a, unit::unit_t& b, int32_t n)> named_count;
+    // Text 203 with the race's name.
+    std::function<void(int32_t race, unit::unit_t& unit, int32_t n)> race_count;
+    // Text 224 with the unit's name.
+    std::function<void(unit::unit_t& unit, int32_t n)> unit_count;
+    std::function<void(int32_t points)> points;
+    std::function<void(int32_t race, int32_t a, int32_t b)> companion_turn;
+    std::function<void(unit::unit_t& unit, unit::unit_t& other, const data::level_change_t& change, int32_t value,
+                       bool flag)>
+        level_result;
+    // The dropped object is relocated first (the battle's relocation), then discarded.
+    std::function<void(unit::unit_t& unit, std::shared_ptr<void> object)> item_drop;
+    std::function<void(unit::unit_t& unit, unit::unit_t& other, std::vector<int32_t> before,
+                       std::vector<int32_t> after)>
+        conditions;
+    std::function<void()> darkness;
+};
+
+// Inside an action: sub-orders of the order (the captured unit is the viewer of darkness).
+reward_callbacks_t make_reward_suborder_callbacks(action_t& order, unit::unit_t& unit, bool flag);
+// Outside an action: orders appended to the list.
+reward_callbacks_t emit_defeat_orders(order_list_t& orders, unit::unit_t& unit, system_t* battle);
+// The pipeline's defeat step: only the three counts and the level result, no count skipped.
+reward_callbacks_t make_defeat_step_callbacks(action_t& order, unit::unit_t& unit);
+
+// The count texts: text t with "<unit>" (or the race's name) and "<num>".
+tovel::shared_wstring count_text(uint32_t text_id, const unit::unit_t* unit, int32_t race, int32_t n);
+
+} // namespace tovel::battle::act

@@ -1,0 +1,166 @@
+// Giving conditions: durations drawn bit for bit from the duration stream, the bonus, kind and
+// doubling adjustments with their saturation, cancellation, texts and the AI test.
+#include "tests/battle/effect_test_support.h"
+
+#include "battle/act/suborders.h"
+#include "battle/logic/condition_add.h"
+#include "battle/logic/condition_records.h"
+#include "battle/logic/effect_factory.h"
+#include "battle/logic/rule_streams.h"
+#include "data/dungeon_record.h"
+
+using namespace effect_test;
+using namespace tovel::battle::logic;
+namespace act = tovel::battle::act;
+
+namespace {
+
+constexpr int32_t hero = 0x11000001;
+constexpr int32_t foe = 0x11000002;
+constexpr int32_t immune = 0x11000003; // kind-3 rate 1.0 against 0x24000003 for side 2
+
+// A condition with the duration pair for every side of table 0 and its flag bytes.
+info::conditioninf_t condition(int32_t id, int16_t lo, int16_t hi, uint8_t byte50 = 0, int8_t same = 0,
+                               int8_t other = 0)
+{
+    info::conditioninf_t c{};
+    c.id = id;
+    auto* b = reinterpret_cast<uint8_t*>(&c);
+    for (int side = 0; side < 3; ++side) {
+        std::memcpy(b + 24 + 4 * side, &lo, 2);
+        std::memcpy(b + 26 + 4 * side, &hi, 2);
+    }
+    b[48] = uint8_t(same);
+    b[49] = uint8_t(other);
+    b[50] = byte50;
+    return c;
+}
+
+class ConditionAdd : public EffectTest {
+protected:
+    void write_tables(std::vector<info::conditioninf_t> conditions)
+    {
+        std::vector<info::passiveinf_t> passives{passive(immune, 3, 0x24000003, 0, 0.0f, 0.0f)};
+        // Side 2's rate is the float at byte 40.
+        float one = 1.0f;
+        std::memcpy(reinterpret_cast<uint8_t*>(&passives[0]) + 40, &one, 4);
+        for (const info::conditioninf_t& c : conditions)
+            passives.push_back(passive(c.id, 50));
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero), unit_record(foe), unit_record(immune)});
+        write_table<info::passiveinf_t>(L"btPassive", passives);
+        write_table<info::conditioninf_t>(L"btCondition", conditions);
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+    }
+    double duration_of(const tovel::battle::unit::unit_t& u, int32_t id)
+    {
+        for (const auto& [k, e] : *u.condition_map())
+            if (e.id == id)
+                return e.value;
+        return -1.0;
+    }
+    uint32_t stream() { return tovel::data::dungeon_record().get().streams[8]; }
+};
+
+} // namespace
+
+TEST_F(ConditionAdd, DurationsAreDrawnBitForBit)
+{
+    struct case_t {
+        const char* name;
+        int16_t lo, hi;
+        bool draws;
+        int32_t fixed; // the duration when nothing is drawn
+    } cases[] = {
+        {"equal pair", 3, 3, false, 3},
+        {"no limit on both ends", 0x7fff, 0x7fff, false, 0x7fffffff},
+        {"minimum above maximum", 5, 2, false, 5},
+        {"a span up to no limit", 2, 0x7fff, true, 0},
+        {"a small span", 1, 4, true, 0},
+    };
+    for (const case_t& c : cases) {
+        write_tables({condition(0x24000003, c.lo, c.hi)});
+        auto source = make_player(hero);
+        auto target = make_enemy(foe);
+        tovel::xorshift32_t copy{stream()};
+        const int32_t expected =
+            c.draws ? uniform_int_xorshift32(copy, c.lo, c.hi >= 0x7fff ? 0x7fffffff : c.hi) : c.fixed;
+        const uint32_t before = stream();
+        const condition_add_result r = add_condition_to_unit(*source, *target, *tovel::tables::btCondition.find(0x24000003),
+                                                             0, duration_unset, 0);
+        EXPECT_TRUE(r.added) << c.name;
+        EXPECT_EQ(duration_of(*target, 0x24000003), double(expected)) << c.name;
+        EXPECT_EQ(stream() != before, c.draws) << c.name;
+        if (c.draws) {
+            EXPECT_EQ(stream(), copy.s) << c.name;
+        }
+    }
+}
+
+TEST_F(ConditionAdd, AdjustmentsSaturate)
+{
+    write_tables({condition(0x24000003, 3, 3, 0, 2, -9), condition(0x24000008, 3, 3),
+                  condition(0x24000002, 3, 3, 0x20, 5, 5)});
+    auto player = make_player(hero);
+    auto enemy = make_enemy(foe);
+    const info::conditioninf_t& c3 = *tovel::tables::btCondition.find(0x24000003);
+    const info::conditioninf_t& c8 = *tovel::tables::btCondition.find(0x24000008);
+    const info::conditioninf_t& fixed = *tovel::tables::btCondition.find(0x24000002);
+    struct case_t {
+        const char* name;
+        int32_t duration, bonus;
+        const info::conditioninf_t* c;
+        bool same_kind;
+        int32_t expected;
+    } cases[] = {
+        {"bonus then the same-kind adjustment", 4, 3, &c3, true, 9},
+        {"the other-kind adjustment may reach 0 or below", 4, 0, &c3, false, -5},
+        {"a bonus never brings a duration below 1", 4, -10, &c3, true, 3},
+        {"0 takes no bonus or kind adjustment", 0, 7, &c3, true, 0},
+        {"no limit stays no limit", 0x7fffffff, 50, &c3, true, 0x7fffffff},
+        {"doubling on a unit other than the player", 6, 0, &c8, false, 12},
+        {"doubling saturates", 0x7fffffff, 0, &c8, false, 0x7fffffff},
+        {"doubling whatever the duration", -3, 0, &c8, false, -6},
+        {"byte 50 bit 5 turns every adjustment off", 4, 3, &fixed, true, 4},
+    };
+    for (const case_t& c : cases) {
+        const tovel::battle::unit::unit_t& target = c.same_kind ? static_cast<tovel::battle::unit::unit_t&>(*player)
+                                                                : static_cast<tovel::battle::unit::unit_t&>(*enemy);
+        EXPECT_EQ(adjust_condition_duration(c.duration, c.bonus, *player, target, *c.c), c.expected) << c.name;
+    }
+    // The player does not get the doubling.
+    EXPECT_EQ(adjust_condition_duration(6, 0, *enemy, *player, c8), 6);
+}
+
+TEST_F(ConditionAdd, AGivenConditionCancelsItsListAndNamesItsBeforeList)
+{
+    info::conditioninf_t cancels = condition(0x24000003, 3, 3);
+    const int32_t cancelled = 0x24000002;
+    std::memcpy(reinterpret_cast<uint8_t*>(&cancels) + 4, &cancelled, 4);
+    write_tables({condition(0x24000002, 3, 3), cancels});
+    auto source = make_player(hero);
+    auto target = make_enemy(foe);
+    add_condition_to_unit(*source, *target, *tovel::tables::btCondition.find(0x24000002), 0, duration_unset, 0);
+    EXPECT_EQ(condition_ids(*target), std::vector<int32_t>{0x24000002});
+    const condition_add_result r =
+        add_condition_to_unit(*source, *target, *tovel::tables::btCondition.find(0x24000003), 0, 5, 0);
+    EXPECT_EQ(r.before, std::vector<int32_t>{0x24000002});
+    EXPECT_EQ(condition_ids(*target), std::vector<int32_t>{0x24000003});
+    EXPECT_EQ(r.hug_direction, -1);
+}
+
+TEST_F(ConditionAdd, AiTestAnswersTwoForCarriedOrResistedConditions)
+{
+    write_tables({condition(0x24000003, 3, 3)});
+    auto enemy_actor = make_enemy(foe);
+    auto target = make_enemy(foe);
+    info::skillinf_t effect = effect_record(0x20000001, 4);
+    put_int(effect, 32, 0x24000003);
+    EXPECT_EQ(ai_test_condition(*enemy_actor, *target, effect), 0);
+    add_condition_to_unit(*enemy_actor, *target, *tovel::tables::btCondition.find(0x24000003), 0, 3, 0);
+    EXPECT_EQ(ai_test_condition(*enemy_actor, *target, effect), 2);
+    // A unit of the same party side with a full kind-3 rate for its side is immune.
+    auto shielded = make_enemy(immune);
+    EXPECT_EQ(ai_test_condition(*enemy_actor, *shielded, effect), 2);
+    auto player = make_player(hero);
+    EXPECT_EQ(ai_test_condition(*player, *shielded, effect), 0);
+}

@@ -1,0 +1,223 @@
+#include "tools/battlesim/run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/act/action.h"
+#include "battle/act/order_print.h"
+#include "battle/act/unit_order_makers.h"
+#include "battle/logic/action_context.h"
+#include "battle/logic/effect_factory.h"
+#include "battle/logic/pipeline.h"
+#include "battle/logic/rules_state.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "battle/unit/hug.h"
+#include "battle/unit/unit.h"
+#include "data/dungeon_record.h"
+#include "tools/battlesim/probe.h"
+
+namespace battlesim {
+
+namespace {
+
+using json = nlohmann::json;
+using unit_ptr = std::shared_ptr<tovel::battle::unit::unit_t>;
+namespace logic = tovel::battle::logic;
+namespace act = tovel::battle::act;
+
+std::string hex(uint32_t v)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%08X", v);
+    return b;
+}
+
+std::string real(double v)
+{
+    char b[40];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return b;
+}
+
+uint32_t id_of(const json& v, const std::string& where)
+{
+    if (v.is_number_unsigned())
+        return v.get<uint32_t>();
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        size_t used = 0;
+        try {
+            const unsigned long long n = std::stoull(s, &used, 0);
+            if (used == s.size() && n <= 0xFFFFFFFFull)
+                return uint32_t(n);
+        } catch (const std::exception&) {
+        }
+    }
+    throw scenario_error(where + ": not an id");
+}
+
+// The scenario's units by label: the battle made them first, in scenario order, so the first
+// units of the serial map are theirs.
+std::map<std::string, unit_ptr> units_by_label(const scenario_t& s, tovel::battle::system_t& battle)
+{
+    std::map<std::string, unit_ptr> out;
+    auto it = battle.units.begin();
+    for (const scenario_unit_t& su : s.units) {
+        if (it == battle.units.end())
+            break;
+        out[su.label] = it->second;
+        ++it;
+    }
+    return out;
+}
+
+unit_ptr unit_named(const std::map<std::string, unit_ptr>& units, const json& v, const std::string& where)
+{
+    if (!v.is_string())
+        throw scenario_error(where + ": a unit label is expected");
+    auto it = units.find(v.get<std::string>());
+    if (it == units.end() || !it->second)
+        throw scenario_error(where + ": no unit \"" + v.get<std::string>() + "\"");
+    return it->second;
+}
+
+// "apply": the skill's effect objects built through the factory and run through the protocol.
+void apply_skill(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
+                 act::order_list_t& orders, std::ostream& out)
+{
+    const uint32_t skill_id = id_of(d.contains("skill") ? d["skill"] : json(), where + ".skill");
+    const tovel::info::skillinf_t* skill = tovel::tables::btSkill.find(int32_t(skill_id));
+    if (!skill)
+        throw scenario_error(where + ".skill: no btSkill record " + hex(skill_id));
+    const unit_ptr user = unit_named(units, d.contains("user") ? d["user"] : json(), where + ".user");
+    std::vector<unit_ptr> target_units;
+    if (!d.contains("targets") || !d["targets"].is_array())
+        throw scenario_error(where + ".targets: a list of unit labels is expected");
+    for (size_t i = 0; i < d["targets"].size(); ++i)
+        target_units.push_back(unit_named(units, d["targets"][i], where + ".targets[" + std::to_string(i) + "]"));
+    out << "decision apply skill=" << hex(skill_id) << " user=" << d["user"].get<std::string>() << " targets=[";
+    for (size_t i = 0; i < target_units.size(); ++i)
+        out << (i ? " " : "") << d["targets"][i].get<std::string>();
+    out << "]\n";
+
+    auto order = std::make_shared<act::action_t>();
+    order->system = user->owner;
+    order->serial = logic::order_serial();
+    act::snapshot_unit(order->user, *user);
+    logic::unit_snapshot_t user_snapshot;
+    logic::unit_snapshot_init(user_snapshot, user);
+    logic::action_context_t context = logic::action_context_init(skill, 0, nullptr, 0);
+    context.subject_id = skill->id;
+    logic::effect_shared_t shared;
+
+    const std::vector<const tovel::info::skillinf_t*> rows = logic::list_effect_rows(*skill);
+    const tovel::info::skillinf_t* lead = !rows.empty() && logic::effect_kind(*rows.front()) == 1 ? rows.front() : nullptr;
+    logic::effect_list_t effects;
+    for (const tovel::info::skillinf_t* r : rows)
+        if (logic::effect_ptr e = logic::make_action(*order, user_snapshot, &shared, context, *r, lead))
+            effects.push_back(std::move(e));
+    logic::snapshot_list_t targets;
+    bool kind114 = user->has_passive(114);
+    for (const unit_ptr& t : target_units) {
+        targets.push_back(logic::make_unit_snapshot(t));
+        kind114 = kind114 || t->has_passive(114);
+    }
+    if (kind114)
+        effects.push_back(logic::make_bad_condition(*order, user_snapshot, &shared, context,
+                                                    logic::synthetic_effect_record(60), lead));
+    if (user->has_passive(120))
+        effects.push_back(logic::make_hug_condition(*order, user_snapshot, &shared, context,
+                                                    logic::synthetic_effect_record(64), lead));
+    logic::run_effect_protocol(*order, effects, targets);
+    orders.push_back(order);
+}
+
+// What the turn log ends with: every unit's values, and the invariants they keep.
+std::string digest(const scenario_t& s, tovel::battle::system_t& battle, std::ostream& out)
+{
+    std::string broken;
+    auto labels = units_by_label(s, battle);
+    std::map<uint32_t, std::string> label_of;
+    for (const auto& [label, u] : labels)
+        label_of[uint32_t(u->serial)] = label;
+    for (const auto& [serial, u] : battle.units) {
+        if (!u || !label_of.count(serial))
+            continue;
+        std::vector<int32_t> conditions;
+        std::vector<std::pair<int32_t, double>> durations;
+        if (const tovel::data::condition_map_t* map = u->condition_map())
+            for (const auto& [key, e] : *map) {
+                conditions.push_back(e.id);
+                durations.emplace_back(e.id, e.value);
+            }
+        std::sort(durations.begin(), durations.end());
+        durations.erase(std::unique(durations.begin(), durations.end()), durations.end());
+        out << "unit " << hex(serial) << " " << label_of[serial] << " rect=(" << u->x << "," << u->z << ")-("
+            << u->x_end << "," << u->z_end << ") facing=" << u->dir << " hp=" << real(u->effective_hp()) << "/"
+            << real(u->max_hp()) << " conditions=[";
+        for (size_t i = 0; i < durations.size(); ++i)
+            out << (i ? " " : "") << hex(uint32_t(durations[i].first)) << ":" << real(durations[i].second);
+        out << "]";
+        if (u->hug.owned)
+            out << " holds=" << hex(uint32_t(u->hug.owned->second_serial));
+        out << "\n";
+        if ((std::isnan(u->hp()) || std::isnan(u->max_hp())) && broken.empty())
+            broken = "HP not NaN: " + label_of[serial];
+        else if ((u->effective_hp() < 0.0 || u->effective_hp() > u->max_hp()) && broken.empty())
+            broken = "effective HP in [0, max]: " + label_of[serial];
+    }
+    const tovel::data::dungeon_run_t& record = tovel::data::dungeon_record().get();
+    out << "streams";
+    for (uint32_t w : record.streams)
+        out << " " << hex(w);
+    out << "\n";
+    return broken;
+}
+
+} // namespace
+
+std::string run(const scenario_t& s, const std::string& json_text, std::ostream& out)
+{
+    const std::string probed = probe(s, out);
+    if (!probed.empty())
+        return probed;
+    const json root = json::parse(json_text);
+    tovel::battle::system_t* battle = tovel::battle::running_system();
+    if (!battle)
+        throw scenario_error("the battle did not start");
+    const std::map<std::string, unit_ptr> units = units_by_label(s, *battle);
+    const json decisions = root.contains("decisions") ? root["decisions"] : json::array();
+    if (!decisions.is_array())
+        throw scenario_error("decisions: a list is expected");
+    for (size_t i = 0; i < decisions.size(); ++i) {
+        const std::string where = "decisions[" + std::to_string(i) + "]";
+        const json& d = decisions[i];
+        if (!d.is_object() || d.size() != 1)
+            throw scenario_error(where + ": one decision kind is expected");
+        out << "-- decision " << (i + 1) << "\n";
+        const uint64_t before = logic::order_serial();
+        out << "serial before=" << before << "\n";
+        logic::rules_state().order_serial = before + 1;
+        act::order_list_t orders;
+        if (d.contains("apply"))
+            apply_skill(d["apply"], where + ".apply", units, orders, out);
+        else
+            throw scenario_error(where + ": unknown decision \"" + d.begin().key() + "\"");
+        {
+            act::order_printer_t printer(out, 1);
+            act::print_orders(printer, orders);
+        }
+        out << "serial after=" << logic::order_serial() << "\n";
+    }
+    out << "-- digest\n";
+    const std::string broken = digest(s, *battle, out);
+    out << (broken.empty() ? "invariants hold\n" : "invariant broken: " + broken + "\n");
+    return broken;
+}
+
+} // namespace battlesim

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# battlesim run goldens: every tests/battle/scenarios/run_*.json writes the same turn log twice and
+# matches tests/battle/golden/run_*.txt.
+#   run_golden_test.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DATA OUT_DIR
+# With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead.
+set -euo pipefail
+run=$1 tool=$2 root=$3 data=$4 out=$5
+rm -rf "$out" && mkdir -p "$out"
+win() { echo "Z:${1//\//\\}"; }
+fail=0
+found=0
+for scenario in "$root"/tests/battle/scenarios/run_*.json; do
+  [ -e "$scenario" ] || continue
+  found=1
+  name=$(basename "$scenario" .json)
+  "$run" "$tool" run --data "$(win "$data")" "$(win "$scenario")" | tr -d '\r' > "$out/$name.1.txt"
+  "$run" "$tool" run --data "$(win "$data")" "$(win "$scenario")" | tr -d '\r' > "$out/$name.2.txt"
+  cmp -s "$out/$name.1.txt" "$out/$name.2.txt" || { echo "$name: two runs differ"; fail=1; }
+  golden="$root/tests/battle/golden/$name.txt"
+  if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
+    cp "$out/$name.1.txt" "$golden"
+  elif ! diff -u "$golden" "$out/$name.1.txt"; then
+    echo "$name: differs from its golden"; fail=1
+  fi
+done
+[ "$found" = 1 ] || { echo "no run scenarios"; fail=1; }
+exit $fail
