@@ -450,6 +450,19 @@ int RunProgram(HINSTANCE instance)
     InstallScriptScene();
     AddScriptFunctionRegistrar(OpenTitleBindings);
     tovel::title::SetTitleCommandLine(GetCommandLineW());
+    {
+        tovel::title::TitleSystem title;
+        title.paused = [] { return shell::state().paused != 0; };
+        title.choice_open = IsChoiceOpen;
+        title.screen_map = [](float& scale, float& x, float& y) {
+            const auto& st = shell::state();
+            scale = float(st.screen_scale);
+            x = float(st.letter_box_valid ? st.letter_box.left : 0);
+            y = float(st.letter_box_valid ? st.letter_box.top : 0);
+            return true;
+        };
+        tovel::title::SetTitleSystem(title);
+    }
     brasca::scene_options().CharReduce = static_cast<int>(ReadScreenSettings().CharReduce);
     brasca::InstallEffectTest();
     InitScriptVars(true, false);

@@ -12,7 +12,6 @@
 #include "menus/title/title_state.h"
 #include "script/bind/binding_package.h"
 #include "script/script_engine.h"
-#include "ui/ui_host.h"
 
 #include <lua.hpp>
 
@@ -99,7 +98,7 @@ int bind_InitTitle(lua_State* L)
     CloseTitleBalloon();
     if (!GetTitlePictures())
         SetTitlePictures(&DeviceTitlePicturesInstance());
-    SetTitleScreenMap({float(ui::host().render_scale), 0.0f, 0.0f});
+    RefreshTitleScreenMap();
     InitTitleState();
     return 0;
 }

@@ -236,7 +236,7 @@ int CTitleProcess::Draw()
 int CTitleProcess::MsgProc(HWND__*, unsigned message, std::uintptr_t wparam, std::intptr_t)
 {
     TitleStateData* t = TitleState();
-    if (!t || MeMenuOpen())
+    if (!t || MeMenuOpen() || (g_system.paused && g_system.paused()))
         return 1;
     POINT p{0, 0};
     pointer(p);
@@ -244,6 +244,8 @@ int CTitleProcess::MsgProc(HWND__*, unsigned message, std::uintptr_t wparam, std
     switch (message) {
     case WM_KEYDOWN: {
         if (blocked || MeMenuKeyHeld())
+            return 1;
+        if ((wparam == VK_UP || wparam == VK_DOWN) && g_system.choice_open && g_system.choice_open())
             return 1;
         int32_t key = int32_t(wparam);
         CCursor::Action action = t->cursor.Move(key, p.x, p.y);
@@ -312,6 +314,14 @@ int CTitleProcess::MsgProc(HWND__*, unsigned message, std::uintptr_t wparam, std
 }  // namespace
 
 void SetTitleSystem(const TitleSystem& system) { g_system = system; }
+
+void RefreshTitleScreenMap()
+{
+    TitleScreenMap map;
+    if (g_system.screen_map && !g_system.screen_map(map.scale, map.offset_x, map.offset_y))
+        map = TitleScreenMap{};
+    SetTitleScreenMap(map);
+}
 void ResetTitleSystem() { g_system = TitleSystem{}; }
 void SetTitleCommandLine(const std::wstring& command_line) { g_command_line = command_line; }
 

@@ -19,7 +19,13 @@ struct TitleSystem {
     bool (*pointer)(POINT& client) = nullptr;       // null: GetCursorPos in the main window's client
     void (*move_pointer)(POINT client) = nullptr;   // null: ClientToScreen and SetCursorPos
     void (*post)(UINT message, WPARAM wparam, LPARAM lparam) = nullptr;  // null: to the main window
+    bool (*paused)() = nullptr;       // the game is paused: the title handles no message
+    bool (*choice_open)() = nullptr;  // a choice menu of the scenario takes Up and Down
+    // The logical screen's scale and letter-box offset, read when the title is set up.
+    bool (*screen_map)(float& scale, float& offset_x, float& offset_y) = nullptr;
 };
+// The mapping InitTitle gives the items (from TitleSystem::screen_map; scale 1 without it).
+void RefreshTitleScreenMap();
 void SetTitleSystem(const TitleSystem& system);
 void ResetTitleSystem();
 

@@ -162,3 +162,44 @@ TEST_F(TitleProcessTest, SecondExecKeepsTheProcess)
     EXPECT_EQ(GetTopProcess(), first);
     EXPECT_EQ(process_list().size(), 1u);
 }
+
+TEST_F(TitleProcessTest, PausedGameAndOpenChoicesKeepTheirKeys)
+{
+    TitleSystem system;
+    system.pointer = [](POINT& p) {
+        p = g_pointer;
+        return true;
+    };
+    system.move_pointer = [](POINT p) { g_moves.push_back(p); };
+    system.post = [](UINT m, WPARAM w, LPARAM l) { g_posted.push_back({m, w, l}); };
+    system.choice_open = [] { return true; };
+    SetTitleSystem(system);
+    g_pointer = {150, 120};
+    send(WM_KEYDOWN, VK_DOWN);
+    EXPECT_TRUE(g_moves.empty());
+    send(WM_KEYDOWN, VK_RIGHT);
+    EXPECT_EQ(g_moves.size(), 1u);
+
+    system.paused = [] { return true; };
+    SetTitleSystem(system);
+    EXPECT_EQ(send(WM_MOUSEMOVE), 1);
+    EXPECT_EQ(TitleState()->hovered, -1);
+}
+
+TEST_F(TitleProcessTest, TheScreenMapComesFromTheShell)
+{
+    TitleSystem system;
+    system.screen_map = [](float& scale, float& x, float& y) {
+        scale = 0.5f;
+        x = 40.0f;
+        y = 0.0f;
+        return true;
+    };
+    SetTitleSystem(system);
+    RefreshTitleScreenMap();
+    EXPECT_EQ(GetTitleScreenMap().scale, 0.5f);
+    EXPECT_EQ(GetTitleScreenMap().offset_x, 40.0f);
+    ResetTitleSystem();
+    RefreshTitleScreenMap();
+    EXPECT_EQ(GetTitleScreenMap().scale, 1.0f);
+}
