@@ -142,6 +142,7 @@ int bind_EndAddTitleItem(lua_State* L)
 {
     CheckScriptArgs(L, "EndAddTitleItem", {});
     EndAddTitleItems();
+    CloseTitleBalloon();
     return 0;
 }
 
