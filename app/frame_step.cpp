@@ -19,6 +19,7 @@
 #include "graphics/sprite/sprite.h"
 #include "input_audio/input/input_state.h"
 #include "foundation/transcode/work_buffer.h"
+#include "script/process/scene.h"
 #include "script/script_flags.h"
 
 #include <float.h>
@@ -276,6 +277,9 @@ void FrameStep(bool advance)
     }
 
     TakeRequestedScreenshot();
+    // The save thumbnail is the picture of this frame, without the pointer.
+    if (IsSaveSnapshotRequested())
+        SnapshotForSave();
     UpdateCursor(dt);
     MoveCursorTowardTarget(dt);
     DrawSoftwareCursor();

@@ -100,11 +100,11 @@ TextInputDialogFn g_text_dialog = no_text_dialog;
 
 } // namespace
 
-std::shared_ptr<TextInputRequest> RequestTextInput(const wchar_t* first, const wchar_t* second)
+std::shared_ptr<TextInputRequest> RequestTextInput(const wchar_t* prompt, const wchar_t* text)
 {
     auto request = std::make_shared<TextInputRequest>();
-    request->first = first ? first : L"";
-    request->second = second ? second : L"";
+    request->prompt = prompt ? prompt : L"";
+    request->text = text ? text : L"";
     if (g_text_request && g_text_request->state == 0)
         g_text_request->state = 4;
     g_text_request = request;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "script/engine_functions.h"
+
 bool IsVertexShaderEnabled();
 bool IsPixelShaderEnabled();
 // Copies the player's 3D options (shaders, shadows, glare, bump, reflection level, field texture
@@ -20,15 +22,9 @@ int BestTextureFilterFromCaps(DWORD texture_filter_caps, DWORD max_anisotropy);
 void ApplyTextureFilter(int min_level, int mag_level, int last_sampler);
 bool CanDisableComposition();
 
-// A text-input request of the script engine, filled in by its dialog.
-struct TextInputRequest {
-    std::wstring first;
-    std::wstring second;
-    std::int32_t max_length = 2147483647;
-    std::int32_t state = 0; // 0 posted, 1 shown, 3 done, 4 replaced
-    std::int32_t extra = 0;
-};
-std::shared_ptr<TextInputRequest> RequestTextInput(const wchar_t* first, const wchar_t* second);
+// A text-input request of the script engine (prompt and initial text), filled in by its dialog.
+using TextInputRequest = INPUTTEXTINFO;
+std::shared_ptr<TextInputRequest> RequestTextInput(const wchar_t* prompt, const wchar_t* text);
 // The live request posted with that address, or null (a stale or foreign pointer).
 std::shared_ptr<TextInputRequest> FindTextInputRequest(LPARAM address);
 // The dialog procedure of the text-input dialog (the script engine installs its own).

@@ -24,6 +24,7 @@
 #include "menus/system_menus.h"
 #include "script/system_flags.h"
 #include "script/LuaScript.h"
+#include "script/process/scene.h"
 
 #include <mmsystem.h>
 #include <dsound.h>
@@ -108,6 +109,7 @@ void on_activation(HWND window, bool becoming_active)
     else if (!IsDisguiseActive())
         st.paused = 0;
     follow_pause_with_sounds(st.paused != 0);
+    ScriptSoundPause(st.paused != 0);
     DIApplication::SetAcquire(7, st.window_active != 0);
     if (st.window_active)
         DIApplication::SyncKeyState(st.paused != 0);

@@ -8,8 +8,15 @@
 #include "app/startup.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
+#include "graphics/plane.h"
+#include "graphics/sprite/sprite.h"
+#include "graphics/texture.h"
 #include "script/LuaScript.h"
+#include "script/message/button_bar.h"
+#include "script/message/message_local.h"
 #include "script/message/message_window.h"
+#include "script/message/reading_modes.h"
+#include "script/objects/script_objects.h"
 #include "script/process/scene.h"
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
@@ -20,6 +27,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -163,6 +171,146 @@ void BM_TrialStartupToFirstPage(benchmark::State& state)
     SetScriptFolderForTests(L"");
 }
 BENCHMARK(BM_TrialStartupToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The demo's scripts beside the benchmark's folder in the build.
+std::wstring demo_script_folder()
+{
+    wchar_t exe[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring folder = exe;
+    for (int up = 0; up < 2; ++up)
+        folder.resize(folder.find_last_of(L"\\/") == std::wstring::npos ? 0 : folder.find_last_of(L"\\/"));
+    return folder + L"\\demo\\script";
+}
+
+// The game's window and device with "trial" at "top", stepped until its first page has been
+// revealed and waits for the player; false when any of it is missing.
+bool open_trial_page()
+{
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    SetScriptFolderForTests(demo_script_folder());
+    auto& st = shell::state();
+    shell::reset_state();
+    ResetScreenConfig();
+    ResetFrameStep();
+    st.instance = GetModuleHandleW(nullptr);
+    bool ok = D3D_CreateApplication(false);
+    if (ok) {
+        ApplyScreenSettings(nullptr);
+        ok = StartWindowAndDevice();
+    }
+    if (ok) {
+        InstallScriptScene();
+        InitScriptVars(true, false);
+        ok = ExecScript(*GetScriptContext(), ScriptPath(L"trial"), "top");
+    }
+    // The page is laid out, then revealed at the text speed (a few seconds at most).
+    for (int i = 0; ok && i < 2000 && !(PageCounter() >= 1 && GetEnterCursorSprite() &&
+                                       (GetEnterCursorSprite()->flags & 1)); ++i) {
+        pump();
+        FrameStep(true);
+    }
+    return ok && PageCounter() >= 1;
+}
+
+void close_trial_page()
+{
+    ResetScene();
+    Script::ResetEngineState();
+    StopWindowAndDevice();
+    pump();
+    SetScriptFolderForTests(L"");
+}
+
+// What the first page of "trial" puts on the device, collected from the scene: the picture
+// layers in their draw order, then for each message window its back plane, face and the three
+// text planes, and the sprites (frame, buttons, enter cursor).
+struct PageDrawList {
+    std::vector<D3DPlane*> planes;
+    std::vector<ISprite*> sprites;
+};
+
+PageDrawList collect_page_draws()
+{
+    PageDrawList list;
+    for (const ScriptObjectPtr& o : ScriptObjects())
+        if (o->layer)
+            list.planes.push_back(o->layer);
+    for (const MessageWindow& w : MessageWindows()) {
+        if (!w.text_texture)
+            continue;
+        for (D3DPlane* p : {w.back_plane, w.face_plane, w.shadow_plane, w.mask_plane, w.word_plane})
+            if (p)
+                list.planes.push_back(p);
+        if (w.frame_sprite)
+            list.sprites.push_back(w.frame_sprite);
+    }
+    for (ISprite* s : GetButtonBar().sprites)
+        if (s)
+            list.sprites.push_back(s);
+    if (ISprite* cursor = GetEnterCursorSprite())
+        list.sprites.push_back(cursor);
+    return list;
+}
+
+// The frame of the first page of "trial" without the scene layer: the same planes' vertex buffers
+// and textures drawn straight on the device in the scene's order with its blend state, the same
+// sprites drawn by the sprite layer, cleared and presented. The sprites are the sprite layer's
+// own cost in both (it has no lower form to compare with here); the ratio is the cost of the
+// script process's frame: input, reading modes, waits, the object and voice passes, the scene
+// draw's state keeping, the message windows' fades, placement and plane updates.
+void BM_TrialMessageFrame_Baseline(benchmark::State& state)
+{
+    if (!open_trial_page()) {
+        state.SkipWithError("no window, device or first page (needs a display and the demo data)");
+        close_trial_page();
+        return;
+    }
+    const PageDrawList list = collect_page_draws();
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    for (auto _ : state) {
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        d->BeginScene();
+        d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        d->SetRenderState(D3DRS_ZENABLE, FALSE);
+        d->SetRenderState(D3DRS_LIGHTING, FALSE);
+        for (D3DPlane* p : list.planes) {
+            if (!p->vertex_buffer || p->vertex_count < 3)
+                continue;
+            d->SetStreamSource(0, p->vertex_buffer.get(), 0, p->stride);
+            d->SetFVF(p->fvf);
+            d->SetTexture(0, p->texture ? p->texture->texture.get() : nullptr);
+            d->DrawPrimitive(p->primitive, 0, p->vertex_count - 2);
+        }
+        for (ISprite* s : list.sprites)
+            s->Draw(true);
+        d->EndScene();
+        d->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+    }
+    state.counters["draws"] = double(list.planes.size() + list.sprites.size());
+    close_trial_page();
+}
+BENCHMARK(BM_TrialMessageFrame_Baseline)->Unit(benchmark::kMicrosecond);
+
+// One frame of the game on the first page of "trial" while it waits for the player: the shell's
+// frame step with the script process's step and draw (background, message window, frame, button
+// bar, text, enter cursor), presented.
+void BM_TrialMessageFrame(benchmark::State& state)
+{
+    if (!open_trial_page()) {
+        state.SkipWithError("no window, device or first page (needs a display and the demo data)");
+        close_trial_page();
+        return;
+    }
+    for (auto _ : state) {
+        pump();
+        FrameStep(true);
+    }
+    close_trial_page();
+}
+BENCHMARK(BM_TrialMessageFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -21,6 +21,7 @@
 #define IDD_OTHER_PAGE 133
 #define IDD_NOTICE 134
 #define IDD_SYSTEM_INFO_PAGE 135
+#define IDD_TEXT_INPUT 136
 #define IDD_MESSAGE_PAGE 137
 #define IDD_DISGUISE_QUESTION 138
 #define IDD_NOTEPAD 139
@@ -289,6 +290,10 @@
 #define IDC_DISGUISE_BACK 1299
 #define IDC_DISGUISE_QUESTION 1298
 #define IDC_NOTEPAD_EDIT 1300
+
+/* Text entry of the scenario scripts. */
+#define IDC_TEXT_INPUT_EDIT 1298
+#define IDC_TEXT_INPUT_PROMPT 1357
 
 /* Start-up dialog and language selection. */
 #define IDC_CHANGE_LANGUAGE 1439

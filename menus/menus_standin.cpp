@@ -18,3 +18,5 @@ bool quit_in_progress() { return false; }
 void UpdateSaveMenuItems(HMENU) {}
 void CopySaveLocations() { RestoreInterruptSave(); }
 int ToplevelMenuCount() { return 0; }
+// No thumbnail files yet: the save menus draw none.
+int SaveThumbnail(int, const void*, bool, const std::wstring&) { return 1; }

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 bool toggle_system_menu();
 bool can_toggle_system_menu();
 bool is_save_load_menu_open();
@@ -18,3 +20,6 @@ void CopySaveLocations();
 int ToplevelMenuCount();
 // Marks a picture as seen in the picture gallery (the flags are saved when save is set).
 void SetMeFlag(const wchar_t* picture, bool save);
+// Writes the slot's thumbnail from a snapshot texture (mosaic: the small picture) with its caption;
+// 0 when written.
+int SaveThumbnail(int slot, const void* texture, bool mosaic, const std::wstring& caption);

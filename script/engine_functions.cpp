@@ -230,16 +230,20 @@ int l_get_pixel_length(lua_State* L)
 
 int l_input_text(lua_State* L)
 {
-    auto request = std::make_shared<INPUTTEXTINFO>();
-    request->prompt = script_host::utf8_to_wide(text_arg(L, 1));
-    request->text = script_host::utf8_to_wide(text_arg(L, 2));
+    const std::wstring prompt = script_host::utf8_to_wide(text_arg(L, 1));
+    const std::wstring text = script_host::utf8_to_wide(text_arg(L, 2));
     lua_settop(L, 0);
     MSG message;
     while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
     }
-    if (g_hooks.request_input_text)
-        g_hooks.request_input_text(request);
-    g_input_request = request;
+    std::shared_ptr<INPUTTEXTINFO> request = g_hooks.request_input_text ? g_hooks.request_input_text(prompt, text)
+                                                                        : nullptr;
+    if (!request) {
+        request = std::make_shared<INPUTTEXTINFO>();
+        request->prompt = prompt;
+        request->text = text;
+    }
+    g_input_request = std::move(request);
     return 0;
 }
 

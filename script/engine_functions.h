@@ -7,6 +7,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,9 +30,9 @@ struct INPUTTEXTINFO {
 
 // What the shell and the scene offer the engine functions; a null entry answers the quiet default.
 struct EngineFunctionHooks {
-    // Posts the request to the main window, whose dialog fills it in (default: nothing happens, the
-    // request keeps its initial text).
-    void (*request_input_text)(const std::shared_ptr<INPUTTEXTINFO>& request) = nullptr;
+    // Makes the request and posts it to the main window, whose dialog fills it in (default: a
+    // request nobody answers; it keeps its initial text).
+    std::shared_ptr<INPUTTEXTINFO> (*request_input_text)(const std::wstring& prompt, const std::wstring& text) = nullptr;
     // Measures with the font of the current choice menu (the measuring mode 0x10); false when
     // there is none.
     bool (*measure_with_choice_font)(const std::wstring& text, int& width) = nullptr;

@@ -9,11 +9,14 @@
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/condition_records.h"
 #include "battle/logic/effect.h"
+#include "battle/logic/effect_quantities.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/npc.h"
+#include "battle/unit/player.h"
+#include "battle/unit/valet.h"
 #include "data/battle_message.h"
 #include "data/btConfig.h"
 #include "data/formulas.h"
@@ -275,6 +278,12 @@ give_result give_condition(action_t& effect, act::unit_t* subject, unit_snapshot
         act::push_show_log_copy<4>(*effect.order, second_text);
     if (r.hug_direction != -1) {
         user.unit->dir = r.hug_direction;
+        if (effect.order->subjects.count(uint32_t(t.serial)))
+            settle_linked_unit_with(*effect.order, t);
+        else
+            effect.order->user.rect_after = user.unit->rect();
+        if (effect.order->user.facing != user.unit->dir)
+            effect.order->user.facing = user.unit->dir;
         auto hug = std::make_unique<act::begin_hug_so>();
         hug->unit = uint32_t(user.unit->serial);
         hug->other = uint32_t(t.serial);
@@ -298,6 +307,17 @@ bool condition_possible(unit::unit_t& actor, unit::unit_t& target, const info::s
     if (target.foe_exempt())
         return false;
     const int32_t id = effect_int(effect, 32);
+    // A party unit gives condition 0x24000002 to a foe only when no living unit follows it in the
+    // party's turn order.
+    if ((actor.friendly_side() & 2) && target.hostile_side() != 0 && id == 0x24000002 && actor.owner) {
+        std::shared_ptr<unit::unit_t> next;
+        if ((actor.friendly_side() & 1) && dynamic_cast<unit::player_unit_t*>(&actor))
+            next = actor.owner->first_unit(true);
+        else if (dynamic_cast<unit::valet_unit_t*>(&actor))
+            next = actor.owner->next_unit(uint32_t(actor.owner->turn_order_key(actor).first), true);
+        if (next && next.get() != &actor)
+            return false;
+    }
     if (target.has_passive_id(id))
         return false;
     const info::conditioninf_t* record = tables::btCondition.find(id);

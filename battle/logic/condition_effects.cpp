@@ -18,6 +18,8 @@
 #include "data/btConfig.h"
 #include "data/btText.h"
 #include "data/formulas.h"
+#include "data/item.h"
+#include "data/passives.h"
 
 namespace tovel::battle::logic {
 
@@ -344,7 +346,13 @@ bool inflict_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (subject.hit_state < 2 || unusable_target(t) || data->call_mark != 0)
         return false;
     bool any = false;
-    for (const auto& [p, count] : user->unit->collect_passives(2)) {
+    // A thrown or used weapon or plain item inflicts its own kind-2 passives.
+    const data::item_t* item = lead_effect && data->item_copy ? data->item_copy.get() : nullptr;
+    const bool from_item = item && (item->record_kind() == 6 || item->record_kind() == 7);
+    const data::passive_counts_t passives =
+        from_item ? data::item_passives_of_kind(*item, 2, user->unit->data ? user->unit->data->id : 0, true)
+                  : user->unit->collect_passives(2);
+    for (const auto& [p, count] : passives) {
         current = p;
         const info::conditioninf_t* c = condition_record(p->param);
         if (!can_receive(target, c))

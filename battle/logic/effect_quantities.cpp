@@ -1,11 +1,13 @@
 #include "battle/logic/effect_quantities.h"
 
 #include <cmath>
+#include <limits>
 
 #include "battle/act/action.h"
 #include "battle/act/targets.h"
 #include "battle/logic/effect.h"
 #include "battle/system/system.h"
+#include "battle/unit/hug.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
@@ -200,6 +202,43 @@ bool snapshot_on_kind5_trap(unit_snapshot_t& s)
     c.y = u.z;
     c.valid = true;
     return c.answer != 0;
+}
+
+void settle_linked_unit(unit::unit_t& unit,
+                        const std::function<void(unit::unit_t& linked, const stratum::grid_rect_t& old_rect)>& placed)
+{
+    auto linked = std::dynamic_pointer_cast<unit::unit_t>(unit::lock_second_end(unit.hug));
+    if (!linked)
+        return;
+    const stratum::grid_rect_t area = unit.rect();
+    int32_t x = area.x0, y = area.y0;
+    if (linked->size > 1) {
+        const float cx = float(linked->x) + float(linked->size) * 0.5f;
+        const float cy = float(linked->z) + float(linked->size) * 0.5f;
+        float best = std::numeric_limits<float>::max();
+        for (int32_t yy = area.y0; yy < area.y1; ++yy)
+            for (int32_t xx = area.x0; xx < area.x1; ++xx) {
+                const float dx = float(xx) + 0.5f - cx, dy = float(yy) + 0.5f - cy;
+                const float d = dx * dx + dy * dy;
+                if (d < best) {
+                    best = d;
+                    x = xx;
+                    y = yy;
+                }
+            }
+    }
+    if (linked->x == x && linked->z == y)
+        return;
+    const stratum::grid_rect_t old_rect = linked->rect();
+    linked->move_to(x, y);
+    placed(*linked, old_rect);
+}
+
+void settle_linked_unit_with(act::action_t& order, unit::unit_t& unit)
+{
+    settle_linked_unit(unit, [&order](unit::unit_t& linked, const stratum::grid_rect_t& old_rect) {
+        report_unit_moved(order, linked, old_rect);
+    });
 }
 
 void report_unit_moved(act::action_t& order, unit::unit_t& unit, const stratum::grid_rect_t& old_rect)

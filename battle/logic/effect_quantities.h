@@ -54,6 +54,15 @@ bool stands_on_kind5_trap(system_t& battle, const stratum::grid_rect_t& rect);
 // The same, cached in the snapshot while its unit keeps its top-left cell.
 bool snapshot_on_kind5_trap(unit_snapshot_t& snapshot);
 
+// Moves the unit's linked unit (the second end of the hug the unit holds) onto the unit: a
+// one-cell unit to the unit's top-left cell, a larger one to the cell of the unit's rectangle
+// nearest to its own centre (first in row order); when its cell changed, placed is told with
+// the linked unit and its old rectangle.
+void settle_linked_unit(unit::unit_t& unit,
+                        const std::function<void(unit::unit_t& linked, const stratum::grid_rect_t& old_rect)>& placed);
+// The same, reporting the move to the order.
+void settle_linked_unit_with(act::action_t& order, unit::unit_t& unit);
+
 // Writes the unit's new rectangle into the order's subjects and user record that name it, or
 // keeps the move in the order's move map; the unit goes on the pending list.
 void report_unit_moved(act::action_t& order, unit::unit_t& unit, const stratum::grid_rect_t& old_rect);

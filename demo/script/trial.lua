@@ -1,5 +1,6 @@
--- The demo scenario "trial": a background, music, pages with a speaker, one voiced page, a save
--- point, a two-way choice leading to different pages and a closing page.
+-- The demo scenario "trial": a background, music, pages with a speaker and her standing picture,
+-- one voiced page, a save point, a new background wiped in through a rule picture, a two-way
+-- choice leading to different pages and a closing page.
 --
 -- Each label is a coroutine: a page ends with _page and yields, so the loop function answers
 -- "wait" and the script process holds the script until the player reads on; a choice shows the
@@ -38,7 +39,11 @@ scenes.top = function()
   _layer("trial_bg", "BG")
   _playmusic(1, 2, 100)
   page(nil, "A grey morning over the camp.", "The wind carries the smell of rain.")
+  -- Orilan steps in at the centre of the stage.
+  _stand("s_orilan1", 2, 0.5)
   page("Orilan", "You are awake at last.", "We leave for the ruins today.")
+  -- She smiles: the variant takes the picture's place.
+  _stand("s_orilan2", 1, 0.4)
   _playvoice("Or_0001")
   page("Orilan", "Listen. Do you hear it too?")
   return "j", "", "crossroads"
@@ -49,6 +54,13 @@ scenes.crossroads = function()
   _save("The crossroads", "", 0)
   -- A load replays from here: the music is set again after the save point.
   _playmusic(1, 2, 100)
+  -- The old gate wipes in over the camp along the rule picture, and Orilan steps aside.
+  _layer("trial_gate", "GATE")
+  _trans("GATE", "wipe", 0.25)
+  _effect(4, 0, 0, 0, 0, "", 1000, 0.0, 0, 1000.0)
+  _effect(4, 0, 0, 0, 0, "", 1000, 1.0, 0, 1.2)
+  _effect(0, 0, 0, 0, 0, "GATE")
+  _stand("s_orilan2", 5, 0.6)
   page(nil, "The road splits before the old gate.")
   print("trial: choice")
   _select(1, false, 0, "Take the left road", "Take the right road")
@@ -59,6 +71,7 @@ scenes.crossroads = function()
   else
     page("Orilan", "The left road climbs the hill.", "We will see the ruins from there.")
   end
+  _stand("", 1, 0.5)
   page(nil, "The trial ends here. Thank you for playing.")
   return nil
 end

@@ -7,6 +7,7 @@
 #include "foundation/platform/error_text.h"
 #include "graphics/d3d_app.h"
 #include "graphics/effect.h"
+#include "graphics/effect_host.h"
 #include "graphics/texture.h"
 #include "script/objects/script_objects.h"
 
@@ -404,6 +405,19 @@ void DrawScriptScene(double scale)
         if (entry->rule)
             end_rule(device, *entry, rule);
     }
+    // The scenario's effects (group 5, the scenario's mask) over the objects, added to the picture.
+    if (const EffectHostOps* effects = GetEffectHostOps(); effects && effects->draw) {
+        if (effects->begin)
+            effects->begin();
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        effects->draw(5, int32_t(0x80000000u));
+        if (effects->end)
+            effects->end();
+    }
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     draw_curtain();
     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);

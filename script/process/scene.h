@@ -49,6 +49,8 @@ void PlayScriptSound(const std::wstring& file, const std::wstring& alias, int32_
 void StopScriptSound(const std::wstring& alias);
 void ReleaseLoopingSounds();
 uint8_t& ForceMusicFlag();
+// The scenario's sounds follow the pause of the window.
+void ScriptSoundPause(bool paused);
 struct LoopingSound {
     int32_t volume = 100;
     std::wstring alias, file;
@@ -83,6 +85,17 @@ void RequestSaveSnapshot();
 void UpdateSnapshotState();
 void MarkSceneActivity();
 void ResetSaveSnapshot();
+// The snapshot: the display area captured into the work texture (256 x 144, or 32 x 18 with
+// ThumbnailMosaic); false (and no snapshot) when the device cannot give it.
+bool TakeSnapshot();
+// Run by the shell after a drawn frame while the request is set: the snapshot, and the thumbnails
+// of the autosaves queued since the last quiet frame.
+void SnapshotForSave();
+struct D3DTexture;
+const D3DTexture* SaveSnapshotTexture();
+// The slot's thumbnail from the snapshot now; autosave slots are queued for the next quiet frame.
+bool SaveSnapshotThumbnail(int32_t slot);
+void QueueSnapshotThumbnail(int32_t slot);
 
 // --- Scene picture commands ----------------------------------------------------------------------
 std::wstring& LastObjectName();
@@ -158,6 +171,11 @@ int HandleScriptProcessMessageForTests(unsigned message, uintptr_t wparam, intpt
 bool ButtonAction(int index, bool from_input);
 // Opens a closed backlog, closes an open one (the window's backlog command, the message menu).
 bool ToggleBacklogFromCommand();
+
+// --- Text entry ------------------------------------------------------------------------------------
+// The shell runs the text-entry dialog (resource 136) for the requests _input_text posts.
+struct EngineFunctionHooks;
+void InstallTextInputDialog(EngineFunctionHooks& hooks);
 
 // --- Message menu ----------------------------------------------------------------------------------
 struct D3DFontDesc;

@@ -47,5 +47,6 @@ void InstallScriptScene()
     InstallSaveReplayHooks(hooks);
     EngineFunctionHooks functions;
     functions.measure_with_choice_font = MeasureWithChoiceFont;
+    InstallTextInputDialog(functions);
     InstallEngineFunctionHooks(functions);
 }

@@ -164,3 +164,10 @@ std::vector<LoopingSound> LoopingSoundList()
         out.push_back({r.volume, r.alias, r.file});
     return out;
 }
+
+// The window's pause reaches the music window too, so its play time stands still while the game
+// is paused (the sound layer itself stops and restarts the looping buffers).
+void ScriptSoundPause(bool paused)
+{
+    music::PauseBgm(paused ? 1 : 0);
+}

@@ -31,11 +31,6 @@ namespace {
 std::vector<ChoiceRecord> g_history;
 ReplayState g_replay;
 int g_saved_master = 0;
-// Snapshot state: the shell takes the picture after a drawn frame while it is requested.
-uint8_t g_snapshot_request = 0;
-uint8_t g_last_permission = 1;
-uint32_t g_activity = 0;
-uint8_t g_snapshot_pending = 0;
 
 // A replay that makes no progress for this many steps ends (a script that never reaches the saved
 // page, or waits on something a replay cannot give).
@@ -230,51 +225,6 @@ void ResetReplay()
     PageCounter() = 0;
     g_replay = ReplayState{};
     g_replay.no_description = true;
-}
-
-void RequestSaveSnapshot()
-{
-    if (g_last_permission || !SystemFlag(kDisableSavePoint))
-        g_snapshot_request = 1;
-    g_last_permission = !SystemFlag(kDisableSavePoint);
-}
-
-void MarkSceneActivity() { g_activity |= 0x10000; }
-
-void UpdateSnapshotState()
-{
-    bool moving = false;
-    for (const ScriptObjectPtr& object : ScriptObjects()) {
-        const MotionProgram* program = nullptr;
-        if (object->layer && !object->layer->motion.empty())
-            program = &object->layer->motion;
-        else if (object->sprite)
-            program = &object->sprite->motion;
-        if (!program)
-            continue;
-        for (const MotionItem& item : *program)
-            if (item.duration > 0 && item.duration <= 3)
-                moving = true;
-    }
-    const uint32_t a = g_activity >> 16;
-    g_activity = 0;
-    if (a == 0) {
-        g_snapshot_pending = !moving && ToplevelMenuCount() == 0;
-        if (g_snapshot_pending && (g_last_permission || !SystemFlag(kDisableSavePoint)))
-            g_snapshot_request = 1;
-    } else {
-        g_snapshot_pending = 0;
-    }
-}
-
-bool IsSaveSnapshotRequested() { return g_snapshot_request != 0; }
-
-void ResetSaveSnapshot()
-{
-    g_snapshot_request = 0;
-    g_last_permission = 1;
-    g_activity = 0;
-    g_snapshot_pending = 0;
 }
 
 // The replay block of a save: version 1, the page count (only after a save point without a

@@ -11,6 +11,7 @@
 #include "engine/process/process.h"
 #include "foundation/platform/clock.h"
 #include "foundation/settings/registry_settings.h"
+#include "graphics/effect_host.h"
 #include "input_audio/input/key_config.h"
 #include "input_audio/input/input_state.h"
 #include "menus/system_menus.h"
@@ -215,6 +216,15 @@ int StepScriptProcess(CProcess& process, double dt)
             ResetScriptWheel();
         else
             scene.wheel_accumulator += in.mouseNow.wheel;
+    }
+
+    // 3. The scenario's effects (group bit 31) advance; the others get a zero step.
+    if (const EffectHostOps* effects = GetEffectHostOps(); effects && effects->update) {
+        if (effects->begin)
+            effects->begin();
+        effects->update(dt, 0x80000000u, false);
+        if (effects->end)
+            effects->end();
     }
 
     // 4. Whole milliseconds of the step.

@@ -164,3 +164,45 @@ TEST_F(ConditionAdd, AiTestAnswersTwoForCarriedOrResistedConditions)
     auto player = make_player(hero);
     EXPECT_EQ(ai_test_condition(*player, *shielded, effect), 0);
 }
+
+TEST_F(ConditionAdd, TheTurningConditionNeverKeepsTheFacing)
+{
+    write_tables({condition(0x24000006, 3, 3)});
+    write_texts(L"btText", {{2, {{40, {"<unit> still turns"}}, {41, {"<unit> turns"}}}}});
+    for (int round = 0; round < 12; ++round) {
+        auto source = make_player(hero);
+        auto target_unit = make_enemy(foe);
+        target_unit->dir = 3;
+        action_parts_t a(source);
+        const info::skillinf_t r = effect_record(0x22000001, 91);
+        effect_ptr e = make_action(a.order, a.user, &a.shared, a.context, r, nullptr);
+        auto target = make_unit_snapshot(target_unit);
+        act::subject_t& subject = e->find_or_add_subject(*target_unit);
+        tovel::xorshift32_t copy{tovel::data::dungeon_record().get().streams[9]};
+        const int drawn = uniform_int_xorshift32(copy, 0, 6);
+        const give_result g = give_condition(*e, &subject, *target, *tovel::tables::btCondition.find(0x24000006), 0,
+                                             duration_unset, 0, false, {}, {});
+        EXPECT_TRUE(g.added);
+        EXPECT_NE(target_unit->dir, 3);
+        EXPECT_EQ(target_unit->dir, drawn == 3 ? 7 : drawn);
+        EXPECT_EQ(subject.facing, target_unit->dir);
+        EXPECT_TRUE(target->changes.conditions_changed);
+        EXPECT_EQ(target->condition_given, 1);
+    }
+}
+
+TEST_F(ConditionAdd, TextsTellANewConditionFromARenewedOne)
+{
+    write_tables({condition(0x24000001, 3, 3)});
+    write_texts(L"btText", {{2, {{25, {"again"}}, {26, {"first"}}}}});
+    auto target = make_enemy(foe);
+    const info::conditioninf_t& c = *tovel::tables::btCondition.find(0x24000001);
+    const condition_text_result fresh = condition_text(*target, c, false, true, false);
+    EXPECT_EQ(std::wstring(fresh.text.c_str()), L"first");
+    EXPECT_EQ(fresh.code, 18);
+    const condition_text_result renewed = condition_text(*target, c, false, true, true);
+    EXPECT_EQ(std::wstring(renewed.text.c_str()), L"again");
+    EXPECT_EQ(renewed.code, 0); // a renewal triggers only when asked to
+    EXPECT_EQ(condition_text(*target, c, true, true, true).code, 18);
+    EXPECT_EQ(condition_text(*target, c, true, false, true).text.length(), 0);
+}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # battlesim run goldens: every tests/battle/scenarios/run_*.json writes the same turn log twice and
-# matches tests/battle/golden/run_*.txt.
+# matches tests/battle/golden/run_*.txt; a decision naming a missing unit exits 2 naming it.
 #   run_golden_test.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead.
 set -euo pipefail
@@ -24,4 +24,14 @@ for scenario in "$root"/tests/battle/scenarios/run_*.json; do
   fi
 done
 [ "$found" = 1 ] || { echo "no run scenarios"; fail=1; }
+
+# A decision that names a unit the scenario lacks is a bad scenario: exit 2, the place named.
+set +e
+"$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_decision.json")" \
+  > /dev/null 2> "$out/bad_decision.txt"
+code=$?
+set -e
+[ "$code" = 2 ] || { echo "bad decision: exit $code, expected 2"; fail=1; }
+grep -q 'decisions\[0\].apply.targets\[0\]: no unit "nobody"' "$out/bad_decision.txt" ||
+  { echo "bad decision: the place is not named"; cat "$out/bad_decision.txt"; fail=1; }
 exit $fail

@@ -24,7 +24,7 @@ for entry in "${shots[@]}"; do
   options=${entry#*:}
   # shellcheck disable=SC2086
   "$run" --xvfb "$tool" view "$table" 5 1,2,3,4 --field 'demo\field' --shot "$(win "$out/$name.png")" $options \
-    > /dev/null 2>&1 || { echo "$name: floortool view failed"; fail=1; continue; }
+    > "$out/$name.log" 2>&1 || { echo "$name: floortool view failed:"; tail -20 "$out/$name.log"; fail=1; continue; }
   if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
     cp "$out/$name.png" "$golden/$name.png"
   else

@@ -44,6 +44,20 @@ TEST_F(EffectCameraTest, HalfWayThroughAMoveIsTheAverageAndTheEndKeepsTheLastKey
     EXPECT_FLOAT_EQ(camera.m_current.distance, 20.0f);
 }
 
+TEST_F(EffectCameraTest, TheCameraMovesBeforeAnyEffectUpdates)
+{
+    camera.Hold();
+    camera.StartMove({key(0, 0, 10), key(4, 0, 10)}, {0.0, 1.0}, 1.0, nullptr);
+    float seen = -1.0f;
+    auto* probe = new effect_test::probe_effect_t(kEffectUpdateOnlyGroup, kEffectMaskPlain, 1);
+    probe->on_update = [&](effect_test::probe_effect_t&, double) {
+        seen = CurrentEffectCamera().at.x;
+        return true;
+    };
+    UpdateEffects(0.5);
+    EXPECT_FLOAT_EQ(seen, 2.0f);
+}
+
 TEST_F(EffectCameraTest, ThreeKeysBlendBetweenTheirTimes)
 {
     camera.Hold();

@@ -1,7 +1,9 @@
 // Effect lights on the device's free indices, their fade timeline, screen fades and field fades.
 #include "tests/effect/effect_test_support.h"
 
+#include "effect/engine/effect_host_link.h"
 #include "effect/visual/light_fade.h"
+#include "graphics/effect_host.h"
 
 namespace {
 
@@ -30,6 +32,17 @@ TEST_F(LightFadeTest, ALightTakesTheFirstFreeIndexAboveZero)
     ReleaseAllEffects();
     EXPECT_FALSE(device.light_enabled[3]);
     EXPECT_TRUE(g_effectLights.empty());
+}
+
+TEST_F(LightFadeTest, HostsHandTheLightsToTheDeviceInTheirBegin)
+{
+    InstallEffectHost();
+    efEffect::CLight* light = light_of(CreateEffectLight(at, white, 2.0f, 0.05, 0.3, 0.2));
+    GetEffectHostOps()->begin();
+    EXPECT_EQ(light->m_deviceIndex, 1);
+    EXPECT_TRUE(device.light_enabled[1]);
+    RemoveEffectHost();
+    EXPECT_FALSE(device.light_enabled[1]);
 }
 
 TEST_F(LightFadeTest, FadesInHoldsSwitchesAndFadesOut)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,6 +120,25 @@ int lit_pixels(const std::vector<uint32_t>& a)
     return n;
 }
 
+// Whether a pixel of the colour (each channel within 24) lies within 48 pixels of the point given
+// as fractions of the picture.
+bool colour_near(const std::vector<uint32_t>& a, int width, int height, double fx, double fy, uint32_t rgb)
+{
+    if (width <= 0 || a.size() != size_t(width) * size_t(height))
+        return false;
+    const int cx = int(fx * width), cy = int(fy * height);
+    for (int y = std::max(0, cy - 48); y < std::min(height, cy + 48); ++y)
+        for (int x = std::max(0, cx - 48); x < std::min(width, cx + 48); ++x) {
+            const uint32_t p = a[size_t(y) * size_t(width) + size_t(x)];
+            bool close = true;
+            for (int shift : {0, 8, 16})
+                close = close && std::abs(int((p >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) <= 24;
+            if (close)
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 TEST(TrialScene, PlaysFromTopThroughTheChoice)
@@ -173,11 +194,20 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
         << "no music reached the sound sink";
 
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 2 top"));
+    // Orilan's standing picture has faded in at the centre of the stage: her face's colour.
+    Sleep(1200);
+    const std::vector<uint32_t> standing = screenshot_pixels(window, shots, width, height);
+    EXPECT_TRUE(colour_near(standing, width, height, 0.5, 250.0 / 720, 0xF0C8A0)) << "no standing picture";
     const uint64_t before_voice = marovel::test::sound_sink_size();
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 3 top"));
     EXPECT_TRUE(wait_for([&] { return marovel::test::sound_sink_peak(before_voice) > 1000; }, 30))
         << "nothing reached the sound sink on the voiced page";
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 4 crossroads"));
+    // The gate has wiped in over the camp and Orilan stands aside at the right.
+    Sleep(2500);
+    const std::vector<uint32_t> gate = screenshot_pixels(window, shots, width, height);
+    EXPECT_TRUE(colour_near(gate, width, height, 505.0 / 1280, 300.0 / 720, 0x5A5650)) << "no gate";
+    EXPECT_TRUE(colour_near(gate, width, height, 0.75, 200.0 / 720, 0xF0C8A0)) << "Orilan did not step aside";
     // The choice: down to the second row, then Return decides it.
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
     Sleep(500);
