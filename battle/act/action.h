@@ -12,6 +12,7 @@
 
 #include "battle/act/order.h"
 #include "battle/act/targets.h"
+#include "data/info_records.h"
 
 namespace tovel::battle {
 class system_t;
@@ -68,6 +69,11 @@ struct action_t : busiable_t {
     std::shared_ptr<std::vector<uint32_t>> popup_kinds;
     // Read by the motion parts.
     int32_t motion_words[4] = {0, 0, 0, 0};
+    // Whether the action shows (not printed): a concealed actor's action starts hidden until the
+    // actor is found close to an opponent.
+    uint8_t visibility[2] = {0, 1};
+    // A copy of the action's skill or item record (not printed); its first word is the action id.
+    info::skillinf_t record{};
     uint32_t presentation_serial = 0;
     // The action's outcome: 0 nothing yet, 1 tried, 2 hit, 3 took hold.
     int32_t outcome = 0;

@@ -33,6 +33,14 @@ public:
     virtual int32_t height() const = 0;
     // The cell of index x + y * width, 0 <= index < width * height.
     virtual floor_cell_t cell_at_index(int32_t index) const = 0;
+    // The floor's rooms and the exit cells (cell indices) of the 0-based room r, in the floor's
+    // order; a floor that keeps no exit lists has none.
+    virtual int32_t room_count() const { return 0; }
+    virtual std::vector<int32_t> room_exits(int32_t r) const
+    {
+        (void)r;
+        return {};
+    }
 
     // The cell at a point; off the grid a wall with no room that is not passable.
     floor_cell_t cell(const grid_point_t& p) const;
@@ -48,6 +56,13 @@ public:
     int32_t height() const override { return height_; }
     floor_cell_t cell_at_index(int32_t index) const override { return cells_[size_t(index)]; }
     void set(int32_t x, int32_t y, const floor_cell_t& c) { cells_[size_t(x + y * width_)] = c; }
+    int32_t room_count() const override { return int32_t(exits.size()); }
+    std::vector<int32_t> room_exits(int32_t r) const override
+    {
+        return r >= 0 && size_t(r) < exits.size() ? exits[size_t(r)] : std::vector<int32_t>{};
+    }
+    // The exit cells of each room, by 0-based room.
+    std::vector<std::vector<int32_t>> exits;
 
 private:
     int32_t width_;

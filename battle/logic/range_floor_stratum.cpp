@@ -13,4 +13,12 @@ floor_cell_t stratum_floor_cells_t::cell_at_index(int32_t index) const
     return out;
 }
 
+std::vector<int32_t> stratum_floor_cells_t::room_exits(int32_t r) const
+{
+    if (r < 0 || r >= floor_.room_count())
+        return {};
+    const std::vector<stratum::grid_no>& exits = floor_.terrain_entry_at(r);
+    return std::vector<int32_t>(exits.begin(), exits.end());
+}
+
 } // namespace tovel::battle::logic

@@ -13,6 +13,8 @@ public:
     int32_t width() const override { return floor_.width(); }
     int32_t height() const override { return floor_.height(); }
     floor_cell_t cell_at_index(int32_t index) const override;
+    int32_t room_count() const override { return floor_.room_count(); }
+    std::vector<int32_t> room_exits(int32_t r) const override;
 
 private:
     const stratum::implement_t& floor_;

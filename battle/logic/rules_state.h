@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
+
+#include "battle/logic/random.h"
 
 namespace tovel::battle::unit {
 class unit_t;
@@ -18,6 +21,7 @@ class unit_t;
 namespace tovel::battle::logic {
 
 class range_table_t;
+struct relation_context_t;
 
 struct rules_state_t {
     rules_state_t();
@@ -30,6 +34,17 @@ struct rules_state_t {
     std::unique_ptr<range_table_t> ranges;
     // How many companions are active in the party (the range lookups of flag 16 ask).
     std::function<int32_t()> active_companion_count;
+    // The step behaviours' generators by key, made on first use (step_behaviours.h).
+    std::map<int32_t, xorshift64_t> step_generators;
+    // The relation contexts pushed by the running rules, newest last (relations.h).
+    std::vector<std::weak_ptr<relation_context_t>> relation_contexts;
+    // Counters of the planned moves of the current action, raised at every action start; a
+    // companion's controller remembers the ones it answered.
+    int32_t player_plan = 0;
+    int32_t unit_plans = 0;
+    // The cell indices the dungeon run keeps for the stored-cells range; the run record does
+    // not hold them yet, so they live here for the battle.
+    std::vector<int32_t> stored_cells;
     // Units whose placement or conditions an action changed; the turn flow releases them after
     // the action.
     std::vector<std::weak_ptr<unit::unit_t>> pending_units;

@@ -4,6 +4,8 @@
 #include "battle/system/system.h"
 #include "battle/unit/unit_host.h"
 #include "battle/logic/random.h"
+#include "battle/logic/step_tests.h"
+#include "data/info_records.h"
 
 namespace tovel::battle {
 
@@ -43,6 +45,13 @@ public:
     uint32_t battle_word(system_t* owner) override
     {
         return owner ? uint32_t((*owner->default_generator)()) : 0;
+    }
+    // The placement test for a unit of the record on the cell (the unit's kind and size).
+    bool cell_enterable(system_t* owner, stratum::grid_point_t cell, const info::unitinf_t* record) override
+    {
+        if (!owner || !record)
+            return false;
+        return logic::cell_enterable(*owner, cell, record->id, record->size, record->kind, false, nullptr);
     }
 };
 

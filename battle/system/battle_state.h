@@ -28,6 +28,8 @@ struct battle_state_t {
     std::optional<int32_t> stw;
     int32_t state_word_1 = 0;
     int32_t state_word_2 = 0;
+    // Set when the other side may no longer spawn or act (the end of the battle is near).
+    bool spawn_block = false;
 
     // difficulty_switches: bit 0 of the difficulty record's flag byte 192, which starts the
     // battle with switch bits 0 to 6 of word 1.

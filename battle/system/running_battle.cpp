@@ -1,5 +1,6 @@
 #include "battle/system/running_battle.h"
 
+#include "battle/logic/controllers.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/battle_host.h"
 #include "battle/system/system.h"
@@ -55,6 +56,7 @@ void install_battle_data_hooks()
     data::set_battle_running_test([] { return g_battle != nullptr; });
     logic::rules_state().active_companion_count = active_companions;
     unit::set_unit_host(&battle_unit_host());
+    logic::install_controller_hooks();
 }
 
 } // namespace tovel::battle

@@ -44,7 +44,7 @@ system_t::system_t(bool first, bool mp_restored)
     // Persistent integer 25 mirrors the state word the battle starts with.
     data::set_signed_value(25, battle_state.state_word_1 != 0 ? 1 : 0);
     floor_info.mode = floor_mode_from(data::signed_values());
-    floor_view = {&seed, nullptr, &serial_counter};
+    floor_view = {&seed, nullptr, &serial_counter, nullptr};
     generators = battle_generators_from(seed);
     valet_skill_stamp = -1;
 

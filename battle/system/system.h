@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,13 +38,23 @@ namespace tovel::data {
 struct deviltry_skills_t;
 }
 
+namespace tovel::battle::logic {
+class floor_cells_t;
+}
+namespace tovel::battle::act {
+struct action_t;
+}
+
 namespace tovel::battle {
 
-// Where the rules and the unit set-up find the floor and the object counter.
+// Where the rules and the unit set-up find the floor and the object counter. cells is the floor
+// as the rules read it (walls, rooms, exits); whoever loads the floor sets it and keeps it alive
+// for the battle. Without it the rules see a floor of walls only.
 struct floor_view_t {
     xorshift128_t* seed = nullptr;
     void* floor = nullptr;
     int32_t* serial_counter = nullptr;
+    const logic::floor_cells_t* cells = nullptr;
 };
 
 // The floor information: number and type in word 0 (low 16 bits the number, bits 16-23 the
@@ -213,6 +224,15 @@ public:
     bool finish_asap = false;
     bool save_disabled = false;
     std::unique_ptr<std::deque<int32_t>> hi;
+
+    // The decision slots of computer-controlled units: the battle's decision count, the units
+    // (by serial) waiting for an opponent to come close, and whether the battle is idle (no
+    // check installed: never).
+    int32_t decision_count = 0;
+    std::set<uint32_t> waiting_units;
+    std::function<bool()> idle_check;
+    // Action orders whose record asks the battle to keep track of them (btSkill byte 81 bit 4).
+    std::vector<std::weak_ptr<act::action_t>> registered_actions;
 
     int32_t valet_skill_stamp = 0;
     const data::deviltry_skills_t* valet_skills = nullptr;

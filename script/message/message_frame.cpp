@@ -49,9 +49,16 @@ bool sprite_file_exists(const wchar_t* name)
     return probe.Load(name, 0) != 0;
 }
 
+bool skipping_blocks_hover(int index)
+{
+    return SystemFlag(kMsgSkipFlag) || (SystemFlag(kMsgAutoMode) && index == kButtonAuto);
+}
+
+} // namespace
+
 // The frame animation's anchor points (x in the low, y in the high signed 16 bits of each value)
 // move the default layout: 0 the wait mark, 1 the name, 2 the text origin, 3 the backing plane.
-void apply_anchor_points(MessageWindow& w, const ISprite& frame, int base)
+void ApplyFrameAnchorPoints(MessageWindow& w, const ISprite& frame, int base)
 {
     const int index = frame.FindAnimation("FRAME", -1);
     if (!frame.data || index < 0 || size_t(index) >= frame.data->point_lists.size())
@@ -71,13 +78,6 @@ void apply_anchor_points(MessageWindow& w, const ISprite& frame, int base)
         }
     }
 }
-
-bool skipping_blocks_hover(int index)
-{
-    return SystemFlag(kMsgSkipFlag) || (SystemFlag(kMsgAutoMode) && index == kButtonAuto);
-}
-
-} // namespace
 
 ButtonBar& GetButtonBar() { return g_bar; }
 
@@ -174,7 +174,7 @@ bool CreateMessageFrame()
         frame->x = float(area.left);
         frame->y = float(base);
         if (!layout_done)
-            apply_anchor_points(w, *frame, base);
+            ApplyFrameAnchorPoints(w, *frame, base);
         if (index == 0) {
             ReleaseButtonSprites();
             for (int i = 0; i < kButtonCount; ++i) {

@@ -58,6 +58,9 @@ int BaseTextSize();
 struct D3DPlane;
 // The update of a window plane for its kind (0 shadow, 1 mask, 2 word, 5 back): 1.
 int MessagePlaneCallback(D3DPlane* plane, intptr_t kind);
+// The frame sprite's "FRAME" anchor points over a window's default layout, base the window's
+// bottom: 0 the wait mark, 1 the name, 2 the text origin, 3 the backing plane.
+void ApplyFrameAnchorPoints(MessageWindow& w, const ISprite& frame, int base);
 // Prepares the current window's text texture and makes it the render target.
 bool EnsureMessagePlanes();
 // A new page's first line clears the texture and the reveal; clear stays set only then.

@@ -8,6 +8,8 @@
 #include "battle/logic/effect_factory.h"
 #include "battle/logic/rule_streams.h"
 #include "data/dungeon_record.h"
+#include "data/game_state.h"
+#include "data/item_container.h"
 
 using namespace effect_test;
 using namespace tovel::battle::logic;
@@ -205,4 +207,37 @@ TEST_F(ConditionAdd, TextsTellANewConditionFromARenewedOne)
     EXPECT_EQ(renewed.code, 0); // a renewal triggers only when asked to
     EXPECT_EQ(condition_text(*target, c, true, true, true).code, 18);
     EXPECT_EQ(condition_text(*target, c, true, false, true).text.length(), 0);
+}
+
+TEST_F(ConditionAdd, EquipmentWearLowersTheWornWeaponDownToTheFloor)
+{
+    constexpr int32_t weapon = 0x21000201;
+    write_table<info::unitinf_t>(L"btUnit", {unit_record(hero), unit_record(foe), data_test::unit_record(weapon, 7)});
+    write_table<info::conditioninf_t>(L"btCondition", {condition(0x24000014, 1, 1)});
+    write_table<info::levelinf_t>(L"btLevel", level_table());
+    write_texts(L"btText", {{2, {{85, {"worn"}}}}});
+    struct case_t {
+        int32_t level;
+        bool lowered;
+    } cases[] = {{3, true}, {-98, true}, {-99, false}};
+    for (const case_t& c : cases) {
+        tovel::data::item_t sword;
+        sword.id = weapon;
+        sword.info = tovel::tables::btUnit.find(weapon);
+        sword.flags = tovel::data::item_equipment;
+        sword.owner = hero;
+        sword.level = c.level;
+        tovel::data::bag().edit().entries = {sword};
+        auto player = make_player(hero);
+        action_parts_t a(player);
+        const info::skillinf_t r = effect_record(0x22000001, 91);
+        effect_ptr e = make_action(a.order, a.user, &a.shared, a.context, r, nullptr);
+        const info::conditioninf_t& wear = *tovel::tables::btCondition.find(0x24000014);
+        const give_result g = give_condition(*e, nullptr, a.user, wear, 0, duration_unset, 0, false, {}, {});
+        EXPECT_TRUE(g.handled) << c.level;
+        EXPECT_EQ(g.added, c.lowered) << c.level;
+        EXPECT_EQ(tovel::data::bag().get().entries[0].level, c.lowered ? c.level - 1 : c.level) << c.level;
+        EXPECT_TRUE(condition_ids(*player).empty()) << c.level; // nothing is registered
+        EXPECT_EQ(a.order.suborders.size(), c.lowered ? 1u : 0u) << c.level;
+    }
 }

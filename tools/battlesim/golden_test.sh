@@ -23,6 +23,14 @@ for scenario in "$root"/demo/battle/*.json; do
   fi
 done
 
+# Every unit saved and restored with its controllers at clock 0 comes back with the same digest.
+"$run" "$tool" probe --roundtrip --data "$(win "$data")" "$(win "$root/demo/battle/drawn_floor.json")" \
+  | tr -d '\r' > "$out/roundtrip.txt"
+sed -n '/^== before save$/,/^== after load$/p' "$out/roundtrip.txt" | sed '1d;$d' > "$out/before.txt"
+sed -n '/^== after load$/,/^invariant/p' "$out/roundtrip.txt" | sed '1d;$d' > "$out/after.txt"
+[ -s "$out/before.txt" ] && cmp -s "$out/before.txt" "$out/after.txt" ||
+  { echo "roundtrip: the digests differ after the load"; diff "$out/before.txt" "$out/after.txt"; fail=1; }
+
 set +e
 "$run" "$tool" probe --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/unit_on_wall.json")" \
   | tr -d '\r' > "$out/wall.txt"

@@ -1,12 +1,13 @@
 // battlesim: the battle without a window, for modders and tests.
-//   battlesim probe [--data FOLDER] SCENARIO.json
+//   battlesim probe [--data FOLDER] [--roundtrip] SCENARIO.json
 //   battlesim run [--data FOLDER] SCENARIO.json
 // run prints the probe, then carries out the scenario's "decisions" and writes the turn log.
-// prints the battle built from the scenario: the floor, the seeds and generators, every unit in
-// serial order with what it sees, and whether the battle's invariants hold. Exit codes: 0 all
-// hold, 1 an invariant is broken (the last line names it), 2 a wrong command line or a bad
-// scenario (the message on stderr names the place). The same scenario prints the same text on
-// every run and build.
+// probe prints the battle built from the scenario: the floor, the seeds and generators, every unit in
+// serial order with what it sees, its relations, step tests, skill permissions and default skill
+// targets (with --roundtrip also its controllers saved and restored), and whether the battle's
+// invariants hold. Exit codes: 0 all hold, 1 an invariant is broken (the last line names it), 2 a
+// wrong command line or a bad scenario (the message on stderr names the place). The same
+// scenario prints the same text on every run and build.
 #include <windows.h>
 
 #include <cstdio>
@@ -38,7 +39,7 @@ std::string utf8(const std::wstring& text)
 
 int usage()
 {
-    std::fputs("usage: battlesim probe|run [--data FOLDER] SCENARIO.json\n", stderr);
+    std::fputs("usage: battlesim probe|run [--data FOLDER] [--roundtrip] SCENARIO.json\n", stderr);
     return 2;
 }
 
@@ -50,8 +51,11 @@ int wmain(int argc, wchar_t** argv)
     if (args.empty() || (args[0] != L"probe" && args[0] != L"run"))
         return usage();
     std::wstring data_folder, scenario_path;
+    bool roundtrip = false;
     for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == L"--data" && i + 1 < args.size())
+        if (args[i] == L"--roundtrip")
+            roundtrip = true;
+        else if (args[i] == L"--data" && i + 1 < args.size())
             data_folder = args[++i];
         else if (scenario_path.empty())
             scenario_path = args[i];
@@ -73,8 +77,8 @@ int wmain(int argc, wchar_t** argv)
     try {
         const battlesim::scenario_t scenario = battlesim::read_scenario(text);
         std::ostringstream out;
-        const std::string broken =
-            args[0] == L"run" ? battlesim::run(scenario, text, out) : battlesim::probe(scenario, out);
+        const std::string broken = args[0] == L"run" ? battlesim::run(scenario, text, out)
+                                                     : battlesim::probe(scenario, out, roundtrip);
         const std::string printed = out.str();
         std::fwrite(printed.data(), 1, printed.size(), stdout);
         std::fflush(stdout);

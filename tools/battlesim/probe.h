@@ -9,6 +9,7 @@
 namespace battlesim {
 
 // Prints the state; returns the name of the first broken invariant, or empty when all hold.
-std::string probe(const scenario_t& scenario, std::ostream& out);
+// With roundtrip every unit is also saved and restored with its controllers.
+std::string probe(const scenario_t& scenario, std::ostream& out, bool roundtrip = false);
 
 } // namespace battlesim

@@ -10,6 +10,10 @@
 #include "graphics/d3d_app.h"
 #include "graphics/effect.h"
 #include "graphics/font.h"
+#include "graphics/sprite/sprite.h"
+#include "graphics/sprite/sprite_data.h"
+#include "graphics/sprite/sprite_writer.h"
+#include "graphics/wic.h"
 #include "script/backlog/backlog.h"
 #include "script/message/button_bar.h"
 #include "script/message/message_fonts.h"
@@ -192,6 +196,58 @@ TEST_F(MessageWindowDraw, ACaptureHoldsTheSceneAsItWas)
     EXPECT_EQ(GetCurtain().remaining, 0.0);
     ResetSceneTimers();
     SceneClearColour() = 0xFF000000;
+}
+
+// A frame sprite file whose "FRAME" animation carries anchor points (x low, y high 16 bits).
+int32_t anchor(int x, int y) { return int32_t(uint32_t(uint16_t(int16_t(x))) | uint32_t(uint16_t(int16_t(y))) << 16); }
+
+TEST_F(MessageWindowDraw, FrameAnchorPointsMoveTheDefaultLayout)
+{
+    ASSERT_TRUE(ready);
+    SpriteSource source;
+    source.signature = "SPA4";  // point lists of any length
+    source.animations = {{"FRAME", ""}};
+    source.point_lists = {{anchor(100, 20), anchor(300, -10), anchor(320, -130), anchor(-40, -150)}};
+    const std::vector<uint8_t> bytes = BuildSpriteFile(source);
+    const std::wstring path = marovel::test::scratch_folder(L"frame_anchors") + L"\\anchored.spr";
+    ASSERT_TRUE(SaveFileCreatingFolder(path.c_str(), bytes.data(), DWORD(bytes.size())));
+    struct Case {
+        int left;
+        double scale;
+        MessageWindow expected;
+    };
+    auto window = [](int wx, int wy, int nx, int ny, int tx, int ty, int bx, int by) {
+        MessageWindow w;
+        w.wait_x = wx, w.wait_y = wy, w.name_x = nx, w.name_y = ny, w.text_x = tx, w.text_y = ty;
+        w.back_x = bx, w.back_y = by;
+        return w;
+    };
+    // b = 27 at the fixture's text size: the name sits b / 2 above its point. Only the wait mark
+    // and the backing plane take the picture's left edge.
+    const Case cases[] = {
+        {0, 1.0, window(100, 720, 300, 677, 320, 570, -40, 550)},
+        {160, 1.5, window(310, 730, 450, 672, 480, 505, 100, 475)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        tovel::shell::game_area = {c.left, 0, int(kWidth) - c.left, int(kHeight)};
+        tovel::shell::display_scale = c.scale;
+        ISprite frame;
+        frame.data = SpriteData::AcquireFile(path.c_str(), 1);
+        ASSERT_NE(frame.data, nullptr);
+        MessageWindow w;
+        ApplyFrameAnchorPoints(w, frame, 700);
+        EXPECT_EQ(w.wait_x, c.expected.wait_x);
+        EXPECT_EQ(w.wait_y, c.expected.wait_y);
+        EXPECT_EQ(w.name_x, c.expected.name_x);
+        EXPECT_EQ(w.name_y, c.expected.name_y);
+        EXPECT_EQ(w.text_x, c.expected.text_x);
+        EXPECT_EQ(w.text_y, c.expected.text_y);
+        EXPECT_EQ(w.back_x, c.expected.back_x);
+        EXPECT_EQ(w.back_y, c.expected.back_y);
+    }
+    tovel::shell::game_area = {0, 0, int(kWidth), int(kHeight)};
+    tovel::shell::display_scale = 1.0;
 }
 
 TEST_F(MessageWindowDraw, TheTransitionEffectCompilesOrTransitionsGoWithoutShaders)

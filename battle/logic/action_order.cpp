@@ -1,0 +1,55 @@
+#include "battle/logic/action_order.h"
+
+#include "battle/act/action.h"
+#include "battle/act/unit_order_makers.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/rules_state.h"
+#include "battle/system/system.h"
+#include "battle/unit/player.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+constexpr uint32_t ordinary_action_motion = 0x23000001;
+
+} // namespace
+
+player_record_t player_record_of(system_t* battle)
+{
+    player_record_t r;
+    if (auto player = battle ? battle->get_player() : nullptr) {
+        r.serial = uint32_t(player->serial);
+        r.rect = unit_rect(*player);
+    }
+    return r;
+}
+
+std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, int32_t value, uint8_t flag,
+                                                 const info::skillinf_t& record)
+{
+    auto order = std::make_shared<act::action_t>();
+    order->system = user.owner;
+    const player_record_t player = player_record_of(user.owner);
+    order->player_id = player.serial;
+    order->player_rect = player.rect;
+    order->serial = order_serial();
+    order->record = record;
+    order->param = value;
+    order->voice_flags = flag;
+    act::snapshot_unit(order->user, user);
+    order->motion_id = ordinary_action_motion;
+    order->actor_rect = unit_rect(user);
+
+    // A concealing side's action starts hidden while the player carries a kind-29 passive.
+    const bool concealing_side =
+        (user.friendly_side() & 0x01) || (user.hostile_side() & 0x02) || skill_bit(record, 82, 2);
+    if (concealing_side && (skill_bit(record, 86, 1) || skill_bit(record, 86, 2)) && user.owner)
+        if (auto p = user.owner->get_player(); p && p->has_passive(29))
+            order->visibility[1] = 0;
+    if (skill_bit(record, 81, 4) && user.owner)
+        user.owner->registered_actions.push_back(order);
+    return order;
+}
+
+} // namespace tovel::battle::logic

@@ -1,0 +1,210 @@
+// Unit controllers: the memory the rules and the deciders keep about one battle unit from one
+// decision, turn and save to the next. log_t is the base and the controller of units that are
+// neither the player nor computer-controlled; pc_t is the player's; ai_t belongs to every
+// computer-controlled unit (companions and enemies alike).
+//
+// A unit owns its controllers by shared reference in three slots (log, ai, pc) and makes them on
+// first use (get_controller, get_pc, get_ai). The player's and the computer's controllers are
+// saved with the unit under "pc" and "ai" (controller_save.cpp); the plain one is not saved.
+// Cell memories hold cell indices (x + y times the floor width, -1 for none) that may come from
+// a save the player can edit: every reader checks an index against the floor before using it.
+// Game thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <set>
+
+#include "battle/logic/random.h"
+#include "battle/logic/step_behaviours.h"
+#include "foundation/memory/pre_shared.h"
+
+class encoder_t;
+class packed_value_t;
+
+namespace tovel::info {
+struct skillinf_t;
+}
+namespace tovel::battle {
+class system_t;
+}
+namespace tovel::battle::unit {
+class unit_t;
+class npc_unit_t;
+class player_unit_t;
+} // namespace tovel::battle::unit
+
+namespace tovel::battle::logic {
+
+class floor_cells_t;
+
+// A remembered aim: a cell, the direction turned to and the battle turn.
+struct target_record_t {
+    int32_t cell = -1;
+    int32_t direction = -1;
+    int32_t turn = -2;
+
+    void reset() { *this = target_record_t{}; }
+    void set(int32_t c, int32_t d, int32_t t)
+    {
+        cell = c;
+        direction = d;
+        turn = t;
+    }
+    bool is_set() const { return direction != -1; }
+};
+
+// A random kind-84 passive id and the generator it was drawn with.
+struct passive_pick_t {
+    xorshift64_t rng;
+    int32_t id = 0;
+};
+
+class log_t : public noncopyable {
+public:
+    log_t() = default;
+    virtual ~log_t() = default;
+    // Clears the per-turn flags when a new player turn begins.
+    virtual void reset_turn() { moved = false; }
+
+    bool moved = false;
+    bool had_turn = false;
+    int32_t rest_phase = 0;
+    int32_t trail_reset_mark = -1;
+    int32_t trail_reset_epoch = -32768;
+    std::deque<int32_t> trail; // most recent first, each cell once, at most 8
+    std::shared_ptr<xorshift64_t> range_rng;
+    int32_t area_presence = 0;
+    // Not saved: the turn flow's counters.
+    int32_t wait_counter = 0;
+    int32_t activity_count = 0;
+};
+
+class pc_t : public log_t {
+public:
+    pc_t() = default;
+    // From a saved "pc" array; leaves invalid set when the array is not one this game wrote.
+    static std::shared_ptr<pc_t> load(const packed_value_t& array);
+    void save(encoder_t& array) const;
+
+    bool invalid = false;
+    std::shared_ptr<int32_t> current_room;
+    bool haste_phase = false;
+    int32_t room_scan_count = 0;
+    std::set<int32_t> room_scan_ids;
+    int32_t exit_cell = -1;
+    bool had_targets = false;
+    const info::skillinf_t* last_action_record = nullptr;
+    int32_t last_action_id = 0;
+    std::unique_ptr<std::set<int32_t>> room_scan_extra;
+};
+
+// The last noise event a unit reacted to.
+struct noise_stamp_t {
+    int32_t turn = 0;
+    int32_t serial = 0;
+};
+
+class ai_t : public log_t {
+public:
+    // A fresh controller for the unit: its four generators 0, 1, 2 and 3 steps along the unit's
+    // own sequence.
+    explicit ai_t(const unit::unit_t& unit);
+    // From a saved "ai" array (see pc_t::load); the generators are stirred by the clock.
+    static std::shared_ptr<ai_t> load(const packed_value_t& array);
+    void save(encoder_t& array) const;
+
+    void reset_turn() override;
+    // Replaces the trail and the exit memory by their complements around point; forgets the
+    // roaming goal.
+    void reverse_memory(const floor_cells_t& floor, stratum::grid_point_t point);
+
+    bool invalid = false;
+    std::deque<int32_t> recent_exits; // newest first
+    int32_t roam_goal = -1;
+    std::array<xorshift64_t, 4> rng;
+    std::unique_ptr<xorshift64_t> aux_rng;
+    bool acted = false;
+    bool stepped = false;
+    bool moved_this_turn = false;
+    bool turn_over = false;
+    bool alerted = false;
+    bool item_taken = false;
+    bool extra_pass_blocked = false;
+    bool spawned = false;
+    int32_t sighting = 0;
+    int32_t last_skill_id = 0;
+    int32_t roam_steps = 0;
+    int32_t chase = 0;
+    int32_t wander = 0;
+    int32_t fear = 0;
+    int32_t hits_taken = 0;
+    std::unique_ptr<passive_pick_t> passive_pick;
+    int32_t condition_countdown = 0;
+    int32_t leader_cell = 0;
+    int32_t combine_count = 0;
+    int32_t combine_turn = 0;
+    int32_t session_stamp_a = 0;
+    int32_t session_stamp_b = 0;
+    int32_t trap_ex_index = 0;
+    int32_t summon_index = 0;
+    int32_t noticed_turn = 0;
+    bool hidden = false;
+    std::deque<int32_t> scope_cells;
+    bool used_skills_tracked = false;
+    std::set<int32_t> used_skills;
+    uint32_t hit_by_sides = 0;
+    noise_stamp_t noise_stamp;
+    std::shared_ptr<void> pick_memory;
+    side_step_t side_step;
+    back_step_t back_step;
+    int32_t last_back_step_turn = 0;
+    target_record_t last_hit;
+    target_record_t pending_aim;
+    int32_t self_action_turn = 0;
+    // Not saved: the turn flow's marks of the current turn.
+    uint8_t acted_mark = 0;
+    uint8_t gave_up_marks[2] = {0, 0};
+    uint8_t held_mark = 0;
+    uint8_t arrived_mark = 0;
+    uint8_t reaction_mark = 0;
+    int32_t summon_count = 0;
+
+private:
+    struct loading_t {};
+    explicit ai_t(loading_t);
+};
+
+// The controllers read back from a unit's saved map: the plain one is always null.
+struct controllers_t {
+    std::shared_ptr<log_t> log;
+    std::shared_ptr<ai_t> ai;
+    std::shared_ptr<pc_t> pc;
+};
+controllers_t load_controllers(const packed_value_t& saved);
+
+// The controllers of a unit, made on first use and then kept by the unit.
+pc_t& get_pc(unit::player_unit_t& unit);
+ai_t& get_ai(unit::npc_unit_t& unit);
+// The ai_t of an npc unit, the pc_t of the player, else the plain controller.
+log_t& get_controller(unit::unit_t& unit);
+
+// Updates a cell memory: cell to the front, each cell once, at most limit cells.
+void record_cell(std::deque<int32_t>& memory, int32_t cell, size_t limit);
+// Sets alerted in the controller of every enemy of the battle.
+void mark_enemy_controllers(system_t& battle);
+// A random kind-84 passive id drawn with a copy of the unit's generator.
+std::unique_ptr<passive_pick_t> pick_random_passive_id(const unit::unit_t& unit);
+
+// The clock of the load's generator stir, in seconds (default: the program clock). Tests set a
+// fixed one so that a save and load round-trips exactly; null restores the default.
+using controller_clock_t = double (*)();
+void set_controller_clock(controller_clock_t clock);
+
+// Ties the units to these controllers: making on first use, the saved form, the hidden mark
+// and the stored cells. The battle's data hooks install it.
+void install_controller_hooks();
+
+} // namespace tovel::battle::logic

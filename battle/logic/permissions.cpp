@@ -1,0 +1,197 @@
+#include "battle/logic/permissions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/logic/rule_records.h"
+#include "battle/system/system.h"
+#include "battle/unit/player.h"
+#include "battle/unit/unit.h"
+#include "data/deviltry.h"
+#include "data/game_state.h"
+#include "data/info_records.h"
+#include "data/info_rules.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+constexpr int32_t condition_bound_a = 0x24000002;
+constexpr int32_t condition_bound_b = 0x24000004;
+constexpr int32_t condition_no_dp_skills = 0x24000028;
+constexpr int32_t effect_summon_absent = 71;
+
+// Whether an item use's item passes a category test; an id that is not a unit record does not.
+bool item_in_category(const info::skillinf_t& record, bool (*category)(const info::unitinf_t&))
+{
+    const info::unitinf_t* item = tables::btUnit.find(record.id);
+    return item && category(*item);
+}
+
+bool offensive(const info::skillinf_t& record)
+{
+    return data::entry_kind_check({skill_effect_kind(record), skill_word(record, 32), skill_word(record, 36),
+                                   skill_word(record, 40)});
+}
+
+} // namespace
+
+uint32_t unit_seal_mask(const unit::unit_t& u)
+{
+    uint32_t mask = 0;
+    for (const auto& [record, count] : u.collect_passives(25)) {
+        (void)count;
+        mask |= uint32_t(record->param);
+    }
+    return mask;
+}
+
+int unit_inaction_reason(const unit::unit_t& u)
+{
+    if (u.is_blocked())
+        return 1;
+    if (u.hostile_side() != 0 && u.owner && u.owner->battle_state.spawn_block)
+        return 6;
+    if (!u.has_passive(54))
+        return 0;
+    const bool b = u.has_passive_id(condition_bound_b), a = u.has_passive_id(condition_bound_a);
+    if (!a && !b)
+        return 2;
+    if (a && b)
+        return 5;
+    return a ? 4 : 3;
+}
+
+int unit_action_block_reason(const unit::unit_t& u)
+{
+    if (const int r = unit_inaction_reason(u))
+        return r;
+    if (!u.has_passive(25))
+        return 0;
+    return (unit_seal_mask(u) & seal_everything) == seal_everything ? 6 : 0;
+}
+
+bool unit_has_unsealed_actions(const unit::unit_t& u)
+{
+    if (unit_inaction_reason(u) != 0)
+        return false;
+    if (!u.has_passive(25))
+        return true;
+    return (unit_seal_mask(u) & seal_categories) != seal_categories;
+}
+
+bool unit_free_to_act(const unit::unit_t& u)
+{
+    if (u.cannot_act() || unit_inaction_reason(u) != 0 || unit_is_linked(u))
+        return false;
+    return !u.any_passive(25, [](const info::passiveinf_t& p) { return (uint32_t(p.param) & seal_total) != 0; });
+}
+
+bool skill_allowed_by_mask(const info::skillinf_t& record, uint32_t mask)
+{
+    if ((mask & seal_aim_free) && skill_bit(record, 84, 7))
+        return false;
+    if ((mask & seal_flag85_0) && skill_bit(record, 85, 0))
+        return false;
+    if ((mask & seal_flag85_3) && skill_bit(record, 85, 3))
+        return false;
+    if ((mask & seal_offensive) && offensive(record))
+        return false;
+    if ((mask & seal_kind1) && skill_effect_kind(record) == 1)
+        return false;
+    if (skill_bit(record, 85, 2)) {
+        if ((mask & seal_items_60) && item_in_category(record, category_is_60_or_64))
+            return false;
+        if ((mask & seal_items_61) && item_in_category(record, category_is_61_or_65))
+            return false;
+        if ((mask & seal_items_63) && item_in_category(record, category_is_63))
+            return false;
+    }
+    return true;
+}
+
+bool unit_can_use_skill(const unit::unit_t& u, const info::skillinf_t& record)
+{
+    if (!unit_has_unsealed_actions(u))
+        return false;
+    if (u.has_passive(25)) {
+        const uint32_t mask = unit_seal_mask(u);
+        if (mask != 0 && !skill_allowed_by_mask(record, mask))
+            return false;
+    }
+    if (skill_bit(record, 85, 7) || skill_bit(record, 86, 0)) {
+        if (u.has_passive(40) ? skill_bit(record, 86, 0) : skill_bit(record, 85, 7))
+            return false;
+    }
+    if (skill_bit(record, 87, 2) && unit_is_linked(u))
+        return false;
+    if (skill_bit(record, 82, 6) && std::floor(u.clamp_to_hp(u.max_hp())) < std::floor(u.max_hp()))
+        return false;
+    return true;
+}
+
+bool player_can_use_skill(const unit::unit_t& u, const info::skillinf_t& record)
+{
+    if (!unit_can_use_skill(u, record))
+        return false;
+    const bool mp_waived = u.owner && u.owner->difficulty && (u.owner->difficulty->difficulty_flags & 0x02);
+    const int32_t mp_cost = std::abs(int32_t(int8_t(skill_byte(record, 4))));
+    if (!mp_waived && unit::party_mp() < mp_cost)
+        return false;
+    if (skill_bit(record, 78, 6)) {
+        const int32_t satiety = std::clamp(unit::party_satiety_raw(), 0, std::max(0, unit::party_satiety_max()));
+        if (satiety < std::abs(int32_t(int8_t(skill_byte(record, 5)))))
+            return false;
+    }
+    return true;
+}
+
+bool unit_can_use_dp_skill(const unit::unit_t& u, const info::skillinf_t& record, bool costs_only)
+{
+    system_t* battle = u.owner;
+    if (!costs_only) {
+        if (!unit_can_use_skill(u, record))
+            return false;
+        if (uint32_t(skill_base_id(record)) == range_listed_units) {
+            if (!battle || battle->find_units(true).empty())
+                return false;
+        } else if (!battle || std::none_of(battle->units.begin(), battle->units.end(),
+                                           [](const auto& e) { return e.second && unit_alive(*e.second); })) {
+            return false;
+        }
+    }
+    const int16_t cost = skill_short(record, 6);
+    if (cost != 0) {
+        const data::deviltry_skills_t* skills = battle ? battle->refresh_valet_skills() : nullptr;
+        const float cap = skills ? float(skills->max_cost) : 0.0f;
+        if (!(std::min(unit::party_gauge_raw(), cap) >= float(cost)))
+            return false;
+    }
+    if (costs_only)
+        return true;
+    if (battle && std::any_of(battle->units.begin(), battle->units.end(), [](const auto& e) {
+            return e.second && e.second->has_passive_id(condition_no_dp_skills);
+        }))
+        return false;
+    const auto [first, last] = tables::btSkill.equal_range(record.id);
+    for (const info::skillinf_t* r = first; r != last; ++r) {
+        if (skill_effect_kind(*r) != effect_summon_absent)
+            continue;
+        int32_t absent = 0;
+        for (const auto& [id, valet] : data::valets().get())
+            if (valet.flag == 0 && !(battle && battle->has_unit(id, false)))
+                ++absent;
+        if (absent < skill_word(*r, 32))
+            return false;
+    }
+    return true;
+}
+
+bool unit_may_use_kind1(const unit::unit_t& u)
+{
+    if (!u.has_passive(25))
+        return true;
+    return !u.any_passive(25, [](const info::passiveinf_t& p) { return (uint32_t(p.param) & seal_kind1) != 0; });
+}
+
+} // namespace tovel::battle::logic

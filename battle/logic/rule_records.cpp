@@ -1,0 +1,280 @@
+#include "battle/logic/rule_records.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "battle/logic/range_floor.h"
+#include "battle/logic/trig.h"
+#include "battle/system/system.h"
+#include "battle/unit/unit.h"
+#include "data/info_records.h"
+#include "data/item.h"
+#include "foundation/tlib/value_reader.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+template <typename T, typename R>
+T read_at(const R& record, size_t offset)
+{
+    T v{};
+    if (offset + sizeof v <= sizeof record)
+        std::memcpy(&v, reinterpret_cast<const uint8_t*>(&record) + offset, sizeof v);
+    return v;
+}
+
+int32_t signed_cost(int8_t b, int32_t amount)
+{
+    return b >= 0 ? b : std::max(amount, -int32_t(b));
+}
+
+} // namespace
+
+uint8_t skill_byte(const info::skillinf_t& record, size_t offset)
+{
+    return read_at<uint8_t>(record, offset);
+}
+
+int32_t skill_word(const info::skillinf_t& record, size_t offset)
+{
+    return read_at<int32_t>(record, offset);
+}
+
+int16_t skill_short(const info::skillinf_t& record, size_t offset)
+{
+    return read_at<int16_t>(record, offset);
+}
+
+uint8_t unit_record_byte(const info::unitinf_t& record, size_t offset)
+{
+    return read_at<uint8_t>(record, offset);
+}
+
+int32_t unit_record_word(const info::unitinf_t& record, size_t offset)
+{
+    return read_at<int32_t>(record, offset);
+}
+
+int32_t skill_base_id(const info::skillinf_t& record)
+{
+    return skill_word(record, 12);
+}
+
+int32_t skill_area_id(const info::skillinf_t& record)
+{
+    return skill_word(record, 16);
+}
+
+int32_t skill_effect_kind(const info::skillinf_t& record)
+{
+    return skill_word(record, 28);
+}
+
+int skill_relation_type(const info::skillinf_t& record)
+{
+    return (skill_byte(record, 84) >> 4) & 3;
+}
+
+bool skill_aims_freely(const info::skillinf_t& record)
+{
+    return skill_bit(record, 84, 7) || skill_bit(record, 80, 6);
+}
+
+uint32_t effective_area_range_id(const info::skillinf_t& record)
+{
+    const uint32_t id = uint32_t(skill_area_id(record));
+    if (id == range_random_cell || id == range_random_unit || id == range_object_centre)
+        return range_every_cell;
+    return id;
+}
+
+bool skill_has_area_range(const info::skillinf_t& record)
+{
+    return skill_area_id(record) != 0;
+}
+
+int32_t action_mp_cost(const info::skillinf_t& record, int32_t amount)
+{
+    return signed_cost(int8_t(skill_byte(record, 4)), amount);
+}
+
+int32_t action_satiety_cost(const info::skillinf_t& record, int32_t amount)
+{
+    return signed_cost(int8_t(skill_byte(record, 5)), amount);
+}
+
+bool unit_alive(const unit::unit_t& u)
+{
+    return u.hp() >= 1.0;
+}
+
+bool unit_hidden_flag(const unit::unit_t& u)
+{
+    return u.hidden != 0 || u.hide_test();
+}
+
+bool unit_is_hidden(const unit::unit_t& u)
+{
+    return unit_hidden_flag(u) && u.reveal_token.expired();
+}
+
+bool unit_is_linked(const unit::unit_t& u)
+{
+    return u.hug.owned != nullptr || !u.hug.second.expired();
+}
+
+stratum::grid_rect_t unit_rect(const unit::unit_t& u)
+{
+    const int64_t size = u.size >= 1 ? u.size : 1;
+    auto clamp = [](int64_t v) {
+        return int32_t(std::min<int64_t>(std::max<int64_t>(v, INT32_MIN), INT32_MAX));
+    };
+    return {u.x, u.z, clamp(u.x + size), clamp(u.z + size)};
+}
+
+bool unit_record_marked(const unit::unit_t& u)
+{
+    return u.data && (unit_record_byte(*u.data, 70) & 0x02) != 0;
+}
+
+bool unit_has_disguise_entry(const unit::unit_t& u)
+{
+    return u.friend_exempt();
+}
+
+bool unit_is_protected(const unit::unit_t& u)
+{
+    return u.foe_exempt();
+}
+
+const floor_cells_t& rules_floor(const system_t* battle)
+{
+    static const grid_floor_t no_floor(0, 0);
+    return battle && battle->floor_view.cells ? *battle->floor_view.cells : no_floor;
+}
+
+const floor_cells_t& unit_floor(const unit::unit_t& u)
+{
+    return rules_floor(u.owner);
+}
+
+std::vector<stratum::grid_point_t> rect_cells_sorted(const stratum::grid_rect_t& r)
+{
+    std::vector<stratum::grid_point_t> out;
+    if (r.x1 <= r.x0 || r.y1 <= r.y0)
+        return out;
+    out.reserve(size_t(int64_t(r.x1) - r.x0) * size_t(int64_t(r.y1) - r.y0));
+    for (int64_t y = r.y0; y < r.y1; ++y)
+        for (int64_t x = r.x0; x < r.x1; ++x)
+            out.push_back({int32_t(x), int32_t(y)});
+    return out;
+}
+
+bool unit_kind_is_6_10_11(const info::unitinf_t& record)
+{
+    return record.kind == 6 || record.kind == 10 || record.kind == 11;
+}
+
+bool unit_kind_is_6_or_plain_7(const info::unitinf_t& record)
+{
+    return record.kind == 6 || (record.kind == 7 && !(unit_record_byte(record, 24) & 0x10));
+}
+
+namespace {
+
+bool item_category_in(const info::unitinf_t& record, int32_t a, int32_t b)
+{
+    return record.kind >= 6 && record.kind <= 10 && (record.base_id == a || record.base_id == b);
+}
+
+} // namespace
+
+bool category_is_60_or_64(const info::unitinf_t& record)
+{
+    return item_category_in(record, 0x21000060, 0x21000064);
+}
+
+bool category_is_61_or_65(const info::unitinf_t& record)
+{
+    return item_category_in(record, 0x21000061, 0x21000065);
+}
+
+bool category_is_61(const info::unitinf_t& record)
+{
+    return item_category_in(record, 0x21000061, 0x21000061);
+}
+
+bool category_is_63(const info::unitinf_t& record)
+{
+    return item_category_in(record, 0x21000063, 0x21000063);
+}
+
+bool item_appraisal_open(const data::item_t& item)
+{
+    if (item.id == 0)
+        return true;
+    const uint32_t state = item.flags & 0x18;
+    if (state != 0)
+        return state == 0x08;
+    return !(item.info && (item.info->item_flags & 0x01));
+}
+
+uint8_t set_mark_bits(uint8_t flags, bool a, bool b)
+{
+    return uint8_t((flags & 0xF8) | 0x01 | (a ? 0x02 : 0) | (b ? 0x04 : 0));
+}
+
+float vector_length(float x, float y)
+{
+    return std::sqrt(x * x + y * y);
+}
+
+polar_t to_polar(float x, float y)
+{
+    return {float(exact_atan2(y, x)), vector_length(x, y)};
+}
+
+void from_polar(float angle, float radius, float& x, float& y)
+{
+    x = float(exact_cos(angle)) * radius;
+    y = float(exact_sin(angle)) * radius;
+}
+
+int32_t wrap_into_range(int32_t x, int32_t lo, int32_t hi)
+{
+    const int64_t span = int64_t(hi) - lo;
+    if (span == 0)
+        return lo;
+    int64_t r = (int64_t(x) - lo) % span;
+    if (r < 0)
+        r += span < 0 ? -span : span;
+    return int32_t(lo + r);
+}
+
+float lerp_float(float x, float x0, float x1, float y0, float y1)
+{
+    if (y0 == y1)
+        return y0;
+    const float t = x0 == x1 ? 1.0f : (x - x0) / (x1 - x0);
+    return y0 + (y1 - y0) * t;
+}
+
+double next_double_down(double x)
+{
+    return std::nextafter(x, -std::numeric_limits<double>::infinity());
+}
+
+int32_t next_int_or(const packed_value_t*& cursor, const packed_value_t* end, int32_t def)
+{
+    if (cursor >= end)
+        return def;
+    const packed_value_t& v = *cursor++;
+    if (!v.is_scalar() || v.element() >= v.buffer_end() || (*v.element() & 0x0F) < 3)
+        return def;
+    const value_result_t<int32_t> r = encoded_value_to_int(v.element(), v.buffer_end(), v.pool().get());
+    return r.ok ? r.value : def;
+}
+
+} // namespace tovel::battle::logic

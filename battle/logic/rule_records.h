@@ -1,0 +1,137 @@
+// Small records and one-line decisions the battle rules share: raw reads of skill records by byte
+// position, the relation type and area id of a skill, unit state queries (alive, hidden, linked),
+// the floor the rules read, and a few numeric helpers. Pure functions; game thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "battle/floor/grid_types.h"
+
+class packed_value_t;
+
+namespace tovel::info {
+struct skillinf_t;
+struct unitinf_t;
+} // namespace tovel::info
+namespace tovel::data {
+struct item_t;
+}
+namespace tovel::battle {
+class system_t;
+}
+namespace tovel::battle::unit {
+class unit_t;
+}
+
+namespace tovel::battle::logic {
+
+class floor_cells_t;
+
+// Special range ids: the base ids of skills whose targets follow rules of their own.
+enum special_range_id : uint32_t {
+    range_every_cell = 0x220000F0,
+    range_default_area = 0x220000F1,
+    range_units_at_pick = 0x220000F2,
+    range_every_cell_but_user = 0x220000F5,
+    range_random_cell = 0x220000F6,
+    range_random_unit = 0x220000F7,
+    range_unit_positions = 0x220000F8,
+    range_unit_blocks = 0x220000F9,
+    range_unit_positions_and_player = 0x220000FA,
+    range_stored_cells = 0x220000FB,
+    range_listed_units = 0x220000FC,
+    range_object_centre = 0x220000FD,
+    range_view_request = 0x22FFFFFF,
+};
+
+// A byte or a little-endian signed word of a skill record by its position in the data file;
+// positions past the record read 0.
+uint8_t skill_byte(const info::skillinf_t& record, size_t offset);
+int32_t skill_word(const info::skillinf_t& record, size_t offset);
+int16_t skill_short(const info::skillinf_t& record, size_t offset);
+inline bool skill_bit(const info::skillinf_t& record, size_t offset, int bit)
+{
+    return (skill_byte(record, offset) >> bit) & 1;
+}
+// The same for unit records.
+uint8_t unit_record_byte(const info::unitinf_t& record, size_t offset);
+int32_t unit_record_word(const info::unitinf_t& record, size_t offset);
+
+// The base skill id (the range the skill reaches), the area range id and the effect kind.
+int32_t skill_base_id(const info::skillinf_t& record);
+int32_t skill_area_id(const info::skillinf_t& record);
+int32_t skill_effect_kind(const info::skillinf_t& record);
+
+// The relation type a skill asks for (byte 84 bits 4-5, 0-3).
+int skill_relation_type(const info::skillinf_t& record);
+// Byte 84 bit 7 or byte 80 bit 6.
+bool skill_aims_freely(const info::skillinf_t& record);
+// The area range id, with the random and object-centre ids folded to the every-cell id.
+uint32_t effective_area_range_id(const info::skillinf_t& record);
+bool skill_has_area_range(const info::skillinf_t& record);
+// The cost of a signed cost byte: b when b >= 0, else the larger of amount and -b.
+int32_t action_mp_cost(const info::skillinf_t& record, int32_t amount);
+int32_t action_satiety_cost(const info::skillinf_t& record, int32_t amount);
+
+// ---- units ----
+// At least 1 HP.
+bool unit_alive(const unit::unit_t& u);
+// Hidden (its hidden byte or its concealment) and not revealed by a live reveal link.
+bool unit_is_hidden(const unit::unit_t& u);
+// Hidden byte or concealment, whatever the reveal link says.
+bool unit_hidden_flag(const unit::unit_t& u);
+// Holds a hug link of either end that is still alive.
+bool unit_is_linked(const unit::unit_t& u);
+// The unit's rectangle (its size, at least 1, from its top-left cell).
+stratum::grid_rect_t unit_rect(const unit::unit_t& u);
+// The marked bit of the unit's record (byte 70 bit 1).
+bool unit_record_marked(const unit::unit_t& u);
+// The unit's protection test (its record marks it, or an enemy carries 0x24000019).
+bool unit_is_protected(const unit::unit_t& u);
+// The unit's excluded-ally test (an enemy carrying 0x24000019).
+bool unit_has_disguise_entry(const unit::unit_t& u);
+
+// The floor the rules read for a battle; a floor of walls only when the battle has none.
+const floor_cells_t& rules_floor(const system_t* battle);
+const floor_cells_t& unit_floor(const unit::unit_t& u);
+
+// Every cell of a rectangle, rows top to bottom, each row left to right.
+std::vector<stratum::grid_point_t> rect_cells_sorted(const stratum::grid_rect_t& r);
+
+// ---- unit-table records and items ----
+bool unit_kind_is_6_10_11(const info::unitinf_t& record);
+// Kind 6, or kind 7 with byte 24 bit 4 clear.
+bool unit_kind_is_6_or_plain_7(const info::unitinf_t& record);
+// Category tests (the word at byte 8) of item records of kinds 6 to 10.
+bool category_is_60_or_64(const info::unitinf_t& record);
+bool category_is_61_or_65(const info::unitinf_t& record);
+bool category_is_61(const info::unitinf_t& record);
+bool category_is_63(const info::unitinf_t& record);
+// Whether an item's appraisal is open: no item; appraisal state 0x08; or, with no state, a record
+// that is not identified by default.
+bool item_appraisal_open(const data::item_t& item);
+// Bit 0 set, bit 1 to a and bit 2 to b; bits 3-7 kept.
+uint8_t set_mark_bits(uint8_t flags, bool a, bool b);
+
+// ---- numbers ----
+// Single-precision geometry of the rules.
+float vector_length(float x, float y);
+struct polar_t {
+    float angle;
+    float radius;
+};
+polar_t to_polar(float x, float y);
+void from_polar(float angle, float radius, float& x, float& y);
+// lo + ((x - lo) mod (hi - lo)) with a non-negative remainder; lo when hi equals lo.
+int32_t wrap_into_range(int32_t x, int32_t lo, int32_t hi);
+// y0 + (y1 - y0) t with t = (x - x0) / (x1 - x0); t = 1 when x0 = x1; y0 when y0 = y1.
+float lerp_float(float x, float x0, float x1, float y0, float y1);
+// The next double toward negative infinity.
+double next_double_down(double x);
+// The element at the cursor as an integer (numbers, decimal text), or def (null, booleans,
+// containers, binaries); the cursor moves on either way unless it is at the end.
+int32_t next_int_or(const packed_value_t*& cursor, const packed_value_t* end, int32_t def);
+
+} // namespace tovel::battle::logic

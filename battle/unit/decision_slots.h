@@ -1,0 +1,30 @@
+// The decision slots of companions and enemies: whether an opponent is close to the unit (1),
+// whether it has fallen behind the battle's decision count (2), or neither (0), and what the
+// two answers do: a close unit's concealed actions become visible and its concealment shows; a
+// lagging unit is revealed again. The rules' controller hooks route the units' decide and
+// concealment questions here (battle/logic/controllers.cpp). Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/act/order.h"
+
+namespace tovel::battle::unit {
+
+class npc_unit_t;
+class valet_unit_t;
+
+// 0, 1 or 2 for an enemy or a companion; 0 for any other npc unit and without a pending turn.
+int32_t decide_slot(npc_unit_t& unit, bool forced);
+// A companion's concealment: its strongest kind-91 passive while it has a pending turn and the
+// player has no kind-29 passive; 0 otherwise.
+double valet_concealment_value(valet_unit_t& unit);
+
+// Answer 1: marks the controller concealed, shows the hidden actions of the list, and queues a
+// hide order when the concealment value changed.
+void conceal_npc(npc_unit_t& unit, act::order_list_t& orders);
+// Answer 2: with a concealment handle, queues the show (or hands the handle to owned for
+// release) and lets the handle go.
+void reveal_npc(npc_unit_t& unit, act::order_list_t& orders, bool show, act::order_list_t* owned);
+
+} // namespace tovel::battle::unit

@@ -1,0 +1,117 @@
+// The decision slots of enemies and companions and the concealment orders.
+#include <gtest/gtest.h>
+
+#include "battle/act/action.h"
+#include "battle/act/orders.h"
+#include "battle/logic/controllers.h"
+#include "battle/unit/decision_slots.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/player.h"
+#include "tests/battle/rules_test_support.h"
+
+using namespace tovel::battle;
+using rules_test::RulesTest;
+
+namespace {
+
+class DecisionSlots : public RulesTest {
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        set_floor({"..........", ".........."});
+    }
+    std::shared_ptr<unit::enemy_unit_t> enemy_at(int32_t x, int32_t y)
+    {
+        tovel::info::unitinf_t& r = records.at(next_record++);
+        r = data_test::unit_record(0x11000100 + int32_t(next_record), 2);
+        r.size = 1;
+        unit::unit_init_t init;
+        init.owner = battle;
+        init.serial = int32_t(take_serial(battle->serial_counter));
+        init.data = &r;
+        init.x = x;
+        init.z = y;
+        init.type = 0x0100;
+        unit::enemy_init_t e;
+        e.is_new = true;
+        e.start_level = 1;
+        auto u = std::make_shared<unit::enemy_unit_t>(init, e);
+        u->ai_active = 1;
+        battle->add_unit(u);
+        return u;
+    }
+};
+
+TEST_F(DecisionSlots, AnEnemyNoticesThePlayerWithinTheTuningDistance)
+{
+    auto player = add_player(0, 0);
+    auto near_enemy = enemy_at(4, 0);
+    auto far_enemy = enemy_at(5, 1);
+    battle->decision_count = 2;
+    EXPECT_EQ(unit::decide_slot(*near_enemy, false), 1) << "four cells: d - 1 = 3";
+    EXPECT_EQ(logic::get_ai(*near_enemy).noticed_turn, 2);
+    logic::get_ai(*far_enemy).noticed_turn = 1;
+    EXPECT_EQ(unit::decide_slot(*far_enemy, false), 0) << "five cells, not lagging";
+    EXPECT_EQ(unit::decide_slot(*far_enemy, true), 2) << "forced";
+    battle->decision_count = 3;
+    EXPECT_EQ(unit::decide_slot(*far_enemy, false), 2) << "lagging";
+
+    // Without a reason to look the unit waits.
+    battle->decision_count = 1;
+    EXPECT_EQ(unit::decide_slot(*near_enemy, false), 0);
+    EXPECT_EQ(battle->waiting_units.count(uint32_t(near_enemy->serial)), 1u);
+    near_enemy->decide_once = 1;
+    EXPECT_EQ(unit::decide_slot(*near_enemy, false), 1);
+    EXPECT_EQ(battle->waiting_units.count(uint32_t(near_enemy->serial)), 0u);
+    near_enemy->ai_active = 0;
+    EXPECT_EQ(unit::decide_slot(*near_enemy, true), 0) << "no pending turn";
+    (void)player;
+}
+
+TEST_F(DecisionSlots, ConcealedEnemiesAreNotOnTheField)
+{
+    logic::install_controller_hooks();
+    auto e = enemy_at(2, 0);
+    EXPECT_TRUE(e->is_present());
+    logic::get_ai(*e).hidden = true;
+    EXPECT_TRUE(e->hide_test());
+    EXPECT_FALSE(e->is_present());
+    logic::get_ai(*e).hidden = false;
+    e->move_to(-1, 0);
+    EXPECT_TRUE(e->is_present()) << "second flag bit 0 keeps an enemy off the grid on the field";
+    e->type = 0x0200;
+    EXPECT_FALSE(e->is_present()) << "off the grid without second flag bit 0";
+}
+
+TEST_F(DecisionSlots, ConcealingTwiceWithTheSameValueQueuesOneHideOrder)
+{
+    auto e = enemy_at(2, 0);
+    act::order_list_t orders;
+    auto hidden_action = std::make_shared<act::action_t>();
+    hidden_action->visibility[1] = 0;
+    orders.push_back(hidden_action);
+    unit::conceal_npc(*e, orders);
+    EXPECT_EQ(hidden_action->visibility[0], 1);
+    EXPECT_EQ(hidden_action->visibility[1], 1);
+    EXPECT_TRUE(logic::get_ai(*e).hidden);
+    ASSERT_TRUE(e->ai_state);
+    const size_t after_first = orders.size();
+    unit::conceal_npc(*e, orders);
+    EXPECT_EQ(orders.size(), after_first) << "the value did not change";
+    size_t hides = 0;
+    for (const auto& o : orders)
+        hides += dynamic_cast<act::hide_t*>(o.get()) != nullptr;
+    EXPECT_EQ(hides, 1u);
+
+    unit::reveal_npc(*e, orders, true, nullptr);
+    EXPECT_FALSE(e->ai_state) << "the handle is let go";
+    ASSERT_GE(orders.size(), 2u);
+    EXPECT_NE(dynamic_cast<act::show_t*>(orders[orders.size() - 2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<act::waited_discard_t*>(orders.back().get()), nullptr);
+    const size_t before = orders.size();
+    unit::reveal_npc(*e, orders, true, nullptr);
+    EXPECT_EQ(orders.size(), before) << "no handle, nothing to reveal";
+}
+
+} // namespace

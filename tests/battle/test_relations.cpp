@@ -1,0 +1,174 @@
+// Target relations, the relation context stack and the view test with its passage rules.
+#include <gtest/gtest.h>
+
+#include "battle/logic/relations.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/rules_state.h"
+#include "tests/battle/rules_test_support.h"
+
+using namespace tovel::battle::logic;
+using rules_test::RulesTest;
+using tovel::stratum::grid_point_t;
+using tovel::stratum::grid_rect_t;
+
+namespace {
+
+class Relations : public RulesTest {
+protected:
+    // Every cell of the floor, sorted: a view that holds everything.
+    offset_list_t everything() const
+    {
+        offset_list_t all;
+        for (int32_t y = 0; y < floor->height(); ++y)
+            for (int32_t x = 0; x < floor->width(); ++x)
+                all.push_back({x, y});
+        return all;
+    }
+};
+
+TEST_F(Relations, RelationTable)
+{
+    set_floor({"....."});
+    auto player = add(0, 0, 0x01);
+    auto companion = add(1, 0, 0x02);
+    auto enemy = add(2, 0, 0x0100);
+    auto neutral = add(3, 0, 0x0000);
+    struct case_t {
+        const char* name;
+        const rules_test::plain_unit_t* target;
+        const rules_test::plain_unit_t* actor;
+        bool marked;
+        bool expected[9]; // types 0-8
+    };
+    const case_t cases[] = {
+        {"same side", companion.get(), player.get(), false, {0, 1, 0, 1, 1, 0, 1, 0, 0}},
+        {"same side, marked", companion.get(), player.get(), true, {0, 0, 1, 1, 1, 0, 0, 1, 0}},
+        {"opposite sides", enemy.get(), player.get(), false, {0, 0, 1, 1, 0, 1, 1, 0, 1}},
+        {"opposite sides, marked", enemy.get(), player.get(), true, {0, 0, 1, 1, 1, 0, 0, 1, 1}},
+        {"neither side", neutral.get(), player.get(), false, {0, 0, 0, 1, 0, 0, 1, 0, 0}},
+        {"neither side, marked", neutral.get(), player.get(), true, {0, 0, 1, 1, 1, 0, 0, 1, 0}},
+    };
+    for (const case_t& c : cases)
+        for (int type = 0; type <= 9; ++type)
+            EXPECT_EQ(relation_holds(*c.target, *c.actor, type, c.marked), type < 9 && c.expected[type])
+                << c.name << " type " << type;
+}
+
+TEST_F(Relations, HiddenTargetsCountOnlyInsideAContext)
+{
+    set_floor({"....."});
+    auto player = add(0, 0, 0x01);
+    auto enemy = add(3, 0, 0x0100);
+    enemy->hidden = 1;
+    EXPECT_EQ(current_relation_context().kind, 0);
+    EXPECT_FALSE(target_relation_ok(*player, *enemy, 2));
+    {
+        auto any = push_relation_context_any();
+        EXPECT_TRUE(target_relation_ok(*player, *enemy, 2));
+        EXPECT_FALSE(target_relation_ok(*player, *enemy, 1)) << "the relation rules still hold";
+        EXPECT_EQ(push_relation_context_any(), any) << "a kind-3 context on top is shared";
+        {
+            auto cells = push_relation_context_cells({1, 2});
+            EXPECT_FALSE(target_relation_ok(*player, *enemy, 2)) << "kind 1: no listed cell in the target";
+            cells->cells.push_back(3);
+            EXPECT_TRUE(target_relation_ok(*player, *enemy, 2));
+            cells->cells = {3 + 100};
+            EXPECT_FALSE(target_relation_ok(*player, *enemy, 2)) << "indices past the floor are ignored";
+        }
+        EXPECT_EQ(current_relation_context().kind, 3) << "the dropped context is gone";
+    }
+    EXPECT_EQ(current_relation_context().kind, 0);
+    EXPECT_FALSE(target_relation_ok(*player, *enemy, 2));
+    EXPECT_TRUE(rules_state().relation_contexts.empty()) << "dead entries are discarded from the end";
+
+    // A live reveal link makes the hidden unit visible.
+    auto token = enemy->acquire_reveal_token();
+    EXPECT_TRUE(target_relation_ok(*player, *enemy, 2));
+}
+
+TEST_F(Relations, ViewFromAPassage)
+{
+    set_floor({".......",
+               ".......",
+               ".......",
+               ".......",
+               ".......",
+               "......."});
+    auto viewer = add(1, 1, 0x01);
+    const offset_list_t all = everything();
+    struct case_t {
+        const char* name;
+        grid_rect_t target;
+        bool seen;
+    };
+    const case_t cases[] = {
+        {"straight down the column", {1, 5, 2, 6}, true},
+        {"straight along the row", {6, 1, 7, 2}, true},
+        {"adjacent diagonally", {2, 2, 3, 3}, true},
+        {"exactly diagonal, clear", {4, 4, 5, 5}, true},
+        {"two columns, three rows", {3, 4, 4, 5}, false},
+    };
+    for (const case_t& c : cases) {
+        EXPECT_EQ(rect_in_view(*viewer, c.target, true, all), c.seen) << c.name;
+        EXPECT_TRUE(rect_in_view(*viewer, c.target, false, all)) << c.name << " without refine";
+    }
+    // A wall on the diagonal hides the target.
+    set_floor({".......",
+               ".......",
+               "..#....",
+               ".......",
+               ".......",
+               "......."});
+    EXPECT_FALSE(rect_in_view(*viewer, {4, 4, 5, 5}, true, all));
+    // Not in the view list: never seen.
+    EXPECT_FALSE(rect_in_view(*viewer, {1, 5, 2, 6}, false, offset_list_t{{1, 2}}));
+}
+
+TEST_F(Relations, ViewInsideRoomsNeedsOnlyTheList)
+{
+    set_floor({"aaaaaa",
+               "aaaaaa",
+               "aaaaaa",
+               "aaaaaa"});
+    auto viewer = add(0, 0, 0x01);
+    EXPECT_TRUE(rect_in_view(*viewer, {2, 3, 3, 4}, true, everything()));
+    // A target in a passage seen from a room: the same rules from the target's side.
+    set_floor({"aaaaa.",
+               "aaaaa.",
+               "aaaaa.",
+               "aaaaa."});
+    EXPECT_TRUE(rect_in_view(*viewer, {5, 0, 6, 1}, true, everything()));
+    EXPECT_FALSE(rect_in_view(*viewer, {5, 2, 6, 3}, true, everything()));
+}
+
+TEST_F(Relations, MarginsBelowZeroCountAsZero)
+{
+    set_floor({"......"});
+    auto a = add(0, 0, 0x01);
+    auto b = add(1, 0, 0x0100);
+    auto c = add(3, 0, 0x0100);
+    EXPECT_FALSE(unit_near_unit(*a, *b, -5, false)) << "touching is no overlap";
+    EXPECT_TRUE(unit_near_unit(*a, *b, 1, false));
+    EXPECT_FALSE(unit_near_object(*a, *c, -1));
+    EXPECT_TRUE(unit_near_object(*a, *c, 3));
+    EXPECT_TRUE(in_range_or_same_room(*a, *c, -1, {3, false}));
+    EXPECT_FALSE(in_range_or_same_room(*a, *c, -1, {2, false}));
+}
+
+TEST_F(Relations, SearchesTakeTheFirstUnitInSerialOrder)
+{
+    set_floor({"......"});
+    auto player = add(0, 0, 0x01);
+    auto first = add(4, 0, 0x0100);
+    auto second = add(2, 0, 0x0100);
+    const offset_list_t all = everything();
+    EXPECT_EQ(find_first_targetable_unit(*player, 2, false, all), first);
+    EXPECT_EQ(find_first_targetable_unit(*player, 2, false, all, 1), nullptr) << "none within the margin";
+    EXPECT_EQ(find_first_targetable_unit(*player, 2, false, all, 2), second);
+    EXPECT_EQ(find_unit_at_cell(*player, 2, false, all, {2, 0}, 0), second);
+    EXPECT_EQ(find_unit_at_cell(*player, 1, false, all, {2, 0}, 0), nullptr);
+    first->hidden = 1;
+    EXPECT_EQ(find_first_targetable_unit(*player, 2, false, all), second) << "hidden units are skipped";
+}
+
+} // namespace

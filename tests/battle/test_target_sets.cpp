@@ -1,0 +1,170 @@
+// Target set operations and the rules' small numeric helpers.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+#include "battle/logic/rule_records.h"
+#include "battle/logic/target_sets.h"
+#include "data/game_state.h"
+#include "data/item.h"
+#include "tests/battle/battle_test_support.h"
+#include "tests/battle/rules_test_support.h"
+
+using namespace tovel::battle::logic;
+using rules_test::RulesTest;
+using tovel::stratum::grid_point_t;
+using tovel::stratum::grid_rect_t;
+
+namespace {
+
+class TargetSets : public RulesTest {
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        set_floor({"......", "......", "......", "......"});
+    }
+};
+
+TEST_F(TargetSets, KeepUnitsInAreaDropsEdgeContacts)
+{
+    auto inside = add(1, 1, 0x0100);
+    auto touching = add(3, 1, 0x0100);
+    unit_list_t units{inside, touching};
+    EXPECT_EQ(keep_units_in_area(units, {0, 0, 3, 3}), 1u);
+    EXPECT_EQ(units, (unit_list_t{inside}));
+}
+
+TEST_F(TargetSets, CellsInFacingComeFirst)
+{
+    auto u = add(2, 2, 0x0100);
+    u->dir = 2;
+    std::vector<grid_point_t> cells{{2, 0}, {4, 2}, {2, 2}, {5, 2}, {INT_MIN, 2}};
+    const size_t n = keep_cells_in_facing(cells, 2.0f, 2.0f, *u);
+    ASSERT_EQ(n, 2u);
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(cells[i].y, 2) << i;
+    // The origin itself and unset cells have no direction: first only for facing -1.
+    u->dir = -1;
+    std::vector<grid_point_t> none{{2, 2}, {4, 2}, {INT_MIN, 0}};
+    EXPECT_EQ(keep_cells_in_facing(none, 2.0f, 2.0f, *u), 2u);
+}
+
+TEST_F(TargetSets, NearestUnitsFirst)
+{
+    auto a = add(5, 3, 0x0100);
+    auto b = add(1, 1, 0x0100);
+    auto c = add(3, 2, 0x0100);
+    unit_list_t units{a, b, c};
+    nearest_units_first(units, 3, 1.0f, 1.0f);
+    EXPECT_EQ(units, (unit_list_t{b, c, a}));
+    units = {a, b, c};
+    nearest_units_first(units, 1, 5.0f, 3.0f);
+    EXPECT_EQ(units[0], a);
+}
+
+TEST_F(TargetSets, RemovalsKeepOrder)
+{
+    auto player = add(0, 0, 0x01);
+    auto bound = add(1, 0, 0x0100);
+    auto dead = add(2, 0, 0x0100);
+    auto plain = add(3, 0, 0x0100);
+    bound->kind134_flag = 1;
+    dead->kind134_flag = 1;
+    dead->hp_value = 0.5;
+    unit_list_t units{player, bound, dead, plain};
+    drop_player(units);
+    EXPECT_EQ(units, (unit_list_t{bound, dead, plain}));
+    keep_live_kind134_units(units);
+    EXPECT_EQ(units, (unit_list_t{bound}));
+    std::vector<std::pair<int32_t, int32_t>> pairs{{1, 2}, {3, 3}, {4, 5}};
+    drop_pairs_by_predicate(pairs, [](const auto& p) { return p.first == p.second; });
+    EXPECT_EQ(pairs, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {4, 5}}));
+}
+
+TEST_F(TargetSets, Distances)
+{
+    EXPECT_EQ(cell_or_area_distance({1, 1, 3, 3}, {2, 2}), 0) << "a 2x2 area and its own inner cell";
+    EXPECT_EQ(cell_or_area_distance({1, 1, 4, 4}, {2, 2}), 1) << "a 3x3 area and its centre";
+    EXPECT_EQ(cell_or_area_distance({1, 1, 2, 2}, {4, 3}), 3);
+    EXPECT_EQ(point_distance({0, 0}, {-3, 2}), 3);
+    EXPECT_TRUE(cells_differ(1, 2));
+    std::set<grid_point_t, tovel::stratum::grid_point_order> out;
+    cells_of_areas({{0, 0, 2, 1}, {1, 0, 2, 2}}, out);
+    EXPECT_EQ(out.size(), 3u);
+}
+
+TEST(RuleHelpers, SmallNumbers)
+{
+    struct wrap_t {
+        int32_t x, lo, hi, expected;
+    };
+    for (const wrap_t& w : {wrap_t{-1, 0, 8, 7}, {8, 0, 8, 0}, {3, 2, 5, 3}, {9, 4, 4, 4}, {INT_MIN, 0, 8, 0}})
+        EXPECT_EQ(wrap_into_range(w.x, w.lo, w.hi), w.expected) << w.x << " " << w.lo << " " << w.hi;
+    EXPECT_EQ(lerp_float(5.0f, 2.0f, 2.0f, 1.0f, 3.0f), 3.0f) << "x0 = x1 gives y1";
+    EXPECT_EQ(lerp_float(5.0f, 0.0f, 10.0f, 4.0f, 4.0f), 4.0f);
+    EXPECT_EQ(lerp_float(5.0f, 0.0f, 10.0f, 0.0f, 2.0f), 1.0f);
+    EXPECT_EQ(next_double_down(1.0), std::nextafter(1.0, 0.0));
+    EXPECT_EQ(next_double_down(0.0), -4.9406564584124654e-324);
+    EXPECT_TRUE(std::isnan(next_double_down(NAN)));
+    EXPECT_EQ(next_double_down(INFINITY), 1.7976931348623157e308);
+    const double4_t sum = add_double4({{1, 2, 3, 4}}, {{0.5, 0.5, 0.5, 0.5}});
+    EXPECT_EQ(sum.v[3], 4.5);
+}
+
+TEST(RuleHelpers, RecordsAndItems)
+{
+    tovel::info::unitinf_t r{};
+    for (int32_t kind : {7, 8, 9, 12})
+        EXPECT_FALSE(unit_kind_is_6_10_11((r.kind = kind, r))) << kind;
+    r.kind = 10;
+    EXPECT_TRUE(unit_kind_is_6_10_11(r));
+    r.kind = 7;
+    EXPECT_TRUE(unit_kind_is_6_or_plain_7(r));
+    reinterpret_cast<uint8_t*>(&r)[24] = 0x10;
+    EXPECT_FALSE(unit_kind_is_6_or_plain_7(r));
+    r.base_id = 0x21000064;
+    EXPECT_TRUE(category_is_60_or_64(r));
+    r.kind = 11;
+    EXPECT_FALSE(category_is_60_or_64(r)) << "kinds 6 to 10 only";
+
+    tovel::data::item_t item;
+    EXPECT_TRUE(item_appraisal_open(item)) << "no item";
+    item.id = 0x21000101;
+    item.info = &r;
+    r.item_flags = 0x01;
+    EXPECT_FALSE(item_appraisal_open(item)) << "identified by default";
+    item.flags = 0x08;
+    EXPECT_TRUE(item_appraisal_open(item));
+    item.flags = 0x10;
+    EXPECT_FALSE(item_appraisal_open(item));
+    EXPECT_EQ(set_mark_bits(0xF0, true, false), 0xF3);
+    EXPECT_EQ(set_mark_bits(0xFF, false, true), 0xFD);
+    EXPECT_EQ(vector_length(3.0f, 4.0f), 5.0f);
+    float x, y;
+    const polar_t p = to_polar(0.0f, 2.0f);
+    from_polar(p.angle, p.radius, x, y);
+    EXPECT_NEAR(x, 0.0f, 1e-6f);
+    EXPECT_NEAR(y, 2.0f, 1e-6f);
+}
+
+TEST(RuleHelpers, NextIntOrReadsNumbersAndSkipsTheRest)
+{
+    const std::vector<uint8_t> bytes = battle_test::encode_json_text(R"([5, true, 2.5, "7", null, -3])");
+    const uint8_t* cursor = bytes.data();
+    const packed_value_t array = decode_value(cursor, bytes.data() + bytes.size(), false);
+    ASSERT_TRUE(array.array());
+    const packed_value_t* it = array.array()->data();
+    const packed_value_t* end = it + array.array()->size();
+    EXPECT_EQ(next_int_or(it, end, -1), 5);
+    EXPECT_EQ(next_int_or(it, end, -1), -1) << "true gives the default and still moves on";
+    EXPECT_EQ(next_int_or(it, end, -1), 2);
+    EXPECT_EQ(next_int_or(it, end, -1), 7) << "decimal text converts";
+    EXPECT_EQ(next_int_or(it, end, -1), -1);
+    EXPECT_EQ(next_int_or(it, end, -1), -3);
+    EXPECT_EQ(next_int_or(it, end, 9), 9) << "at the end";
+    EXPECT_EQ(it, end);
+}
+
+} // namespace
