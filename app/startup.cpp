@@ -55,6 +55,7 @@
 #include "graphics/scene/efftest.h"
 #include "graphics/scene/scene_setting.h"
 #include "locale/language/localize_info.h"
+#include "menus/save/save_bindings.h"
 #include "menus/system_menus.h"
 
 #include <dwmapi.h>
@@ -446,6 +447,7 @@ int RunProgram(HINSTANCE instance)
     tovel::shell::mipmap_enabled = std::int32_t(s.MipMap);
     PlaceOnAdapterMonitor();
     CopySaveLocations();
+    InstallSaveBindings();
     LoadVoiceEntries();
     InstallScriptScene();
     AddScriptFunctionRegistrar(OpenTitleBindings);

@@ -15,7 +15,6 @@ void run_save_load_command(int, int, int) {}
 void ask_return_to_title() {}
 void ask_quit(HWND main_window) { PostMessageW(main_window, WM_USER + 10, 0, 0); }
 bool quit_in_progress() { return false; }
-void UpdateSaveMenuItems(HMENU) {}
 void CopySaveLocations() { RestoreInterruptSave(); }
 int ToplevelMenuCount() { return 0; }
 // No thumbnail files yet: the save menus draw none.

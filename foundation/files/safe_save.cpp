@@ -9,6 +9,9 @@
 
 namespace {
 
+int g_stop_at = 0;
+int g_steps = 0;
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kWriteFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
 
@@ -45,6 +48,24 @@ bool save_in_place_unless_existing(const wchar_t* path, const FileWriter& writer
 }
 
 } // namespace
+
+void SetSafeSaveStopForTests(int step)
+{
+    g_stop_at = step;
+    g_steps = 0;
+}
+
+int SafeSaveStepsForTests() { return g_steps; }
+
+bool SafeSaveStopped() { return g_stop_at != 0 && g_steps >= g_stop_at; }
+
+bool SafeSaveStep()
+{
+    if (SafeSaveStopped())
+        return false;
+    ++g_steps;
+    return !SafeSaveStopped();
+}
 
 int StandardWriter::operator()(CFILE& file) const
 {
@@ -89,6 +110,8 @@ bool SaveFile(const wchar_t* path, const FileWriter& writer, bool flush)
     while (!folder.empty() && folder.back() == L'\\')
         folder.pop_back();
     std::vector<wchar_t> temp(32768);
+    if (!SafeSaveStep())
+        return false;
     if (!GetTempFileNameW(folder.c_str(), L"QUI", 0, temp.data()))
         return save_in_place_unless_existing(path, writer, flush);
     CFILE file;
@@ -98,7 +121,11 @@ bool SaveFile(const wchar_t* path, const FileWriter& writer, bool flush)
         DeleteFileW(temp.data());
         return save_in_place_unless_existing(path, writer, flush);
     }
+    if (!SafeSaveStep())
+        return false;
     int result = run_writer(writer, file);
+    if (!SafeSaveStep())
+        return false;
     // The data must be on disk before it replaces the old file.
     bool closed = (result || flush) ? file.close() : file.close_no_flush();
     if (!result || !closed) {
@@ -107,7 +134,11 @@ bool SaveFile(const wchar_t* path, const FileWriter& writer, bool flush)
         DeleteFileW(temp.data());
         return false;
     }
+    if (!SafeSaveStep())
+        return false;
     SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    if (!SafeSaveStep())
+        return false;
     DWORD move_flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | (flush ? MOVEFILE_WRITE_THROUGH : 0);
     if (MoveFileExW(temp.data(), path, move_flags))
         return true;

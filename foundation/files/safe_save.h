@@ -26,3 +26,15 @@ bool SaveFileNoTmp(const wchar_t* path, const FileWriter& writer, bool flush);
 bool SaveFileBuffer(const wchar_t* path, const void* data, uint32_t size, bool flush);
 bool SaveFileNoTmpBuffer(const wchar_t* path, const void* data, uint32_t size);
 bool SaveZippedFile(const wchar_t* path, const void* data, uint32_t size, bool flush);
+
+// The kill seam of the tests: the safe writer numbers its steps (the temporary file, the write,
+// the flush and close, the attribute reset, the replace) in one count with the steps of whoever
+// else calls SafeSaveStep (the save slots' copies). Armed with n, everything stops before step n
+// as a killed program would: that step and every later one report false and do nothing, and the
+// temporary file stays. 0 disarms it and restarts the count. Only tests arm it.
+void SetSafeSaveStopForTests(int step);
+int SafeSaveStepsForTests();
+// Counts a step; false once the seam has stopped the program.
+bool SafeSaveStep();
+// The seam has stopped the program.
+bool SafeSaveStopped();

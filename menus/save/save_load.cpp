@@ -2,8 +2,10 @@
 // recovery of the save folder.
 #include "menus/save/save_local.h"
 #include "menus/save/save_slots.h"
+#include "menus/save/thumbnails.h"
 
 #include "data/game_data_chunk.h"
+#include "foundation/files/safe_save.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/strings/string_cast.h"
 #include "script/LuaScript.h"
@@ -46,6 +48,8 @@ void run_load_init(ScriptContext& context)
 
 void delete_file(const std::wstring& path)
 {
+    if (SafeSaveStopped())
+        return;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(path.c_str());
 }
@@ -218,20 +222,16 @@ bool RestoreInterruptSave()
     const std::wstring interrupt = SaveSlotFilePath(kInterruptSlot, L".dat");
     const std::wstring moved = SaveFileNumberPath(kLoadedInterruptFileNumber);
     std::wstring folder = interrupt.substr(0, interrupt.rfind(L'\\') + 1);
-    // What a stopped copy, swap or write left behind: the staging files and the safe writer's
-    // temporary files.
-    if (!folder.empty()) {
-        delete_matching(folder, L"save112.*");
+    // What a stopped copy, swap or write left behind: a copy or swap is rolled back from its
+    // undo marker, then its staging files and the safe writer's temporary files go.
+    RecoverSlotOperation();
+    if (!folder.empty())
         delete_matching(folder, L"QUI*.tmp");
-    }
     if (GetFileAttributesW(interrupt.c_str()) == INVALID_FILE_ATTRIBUTES &&
         GetFileAttributesW(moved.c_str()) != INVALID_FILE_ATTRIBUTES) {
         if (save_local::copy_file_whole(interrupt, moved))
             delete_file(moved);
-        if (save_local::hooks().delete_thumbnail)
-            save_local::hooks().delete_thumbnail(kInterruptSlot);
-        else
-            delete_file(SaveSlotFilePath(kInterruptSlot, L".bmp"));
+        DeleteThumbnail(kInterruptSlot);
         RescanSaveSlots(true);
     }
     return true;

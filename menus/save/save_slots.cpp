@@ -1,6 +1,7 @@
 // The slot table, the autosave ring and writing images to slots.
 #include "menus/save/save_slots.h"
 #include "menus/save/save_local.h"
+#include "menus/save/thumbnails.h"
 
 #include "data/game_data_chunk.h"
 #include "foundation/files/folders.h"
@@ -92,14 +93,14 @@ void save_local::note_load(int slot)
 }
 const SaveSlotHooks& save_local::hooks() { return g_slot_hooks; }
 
-bool save_local::copy_file_whole(const std::wstring& target, const std::wstring& source)
+bool save_local::read_file(const std::wstring& path, std::vector<uint8_t>& bytes)
 {
-    HANDLE file = CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    bytes.clear();
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     LARGE_INTEGER size{};
-    std::vector<uint8_t> bytes;
     bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= 0x7FFFFFFF;
     if (ok) {
         bytes.resize(size_t(size.QuadPart));
@@ -107,7 +108,13 @@ bool save_local::copy_file_whole(const std::wstring& target, const std::wstring&
         ok = bytes.empty() || (ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr) && got == bytes.size());
     }
     CloseHandle(file);
-    if (!ok)
+    return ok;
+}
+
+bool save_local::copy_file_whole(const std::wstring& target, const std::wstring& source)
+{
+    std::vector<uint8_t> bytes;
+    if (!read_file(source, bytes))
         return false;
     ensure_save_folder(target);
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -163,24 +170,27 @@ SaveSlotInfo& SaveSlotEntry(int slot) { return g_table[slot >= 0 && slot < kSave
 
 bool SaveSlotTableScanned() { return g_scanned; }
 
+bool ReadSlotFile(const std::wstring& path, SaveSlotInfo& entry)
+{
+    entry = SaveSlotInfo();
+    WIN32_FILE_ATTRIBUTE_DATA attributes;
+    if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes))
+        return false;
+    SaveImage image;
+    if (!ReadSaveFile(path.c_str(), 0, image) || image.header.size == 0 || image.header.marker != kSaveMarker)
+        return false;
+    entry.header = image.header;
+    entry.time = uint64_t(attributes.ftLastWriteTime.dwHighDateTime) << 32 | attributes.ftLastWriteTime.dwLowDateTime;
+    entry.valid = true;
+    return true;
+}
+
 void RescanSaveSlots(bool force)
 {
     if (g_scanned && !force)
         return;
-    for (int slot = 0; slot < kSaveSlotCount; ++slot) {
-        SaveSlotInfo& entry = g_table[slot];
-        entry = SaveSlotInfo();
-        const std::wstring path = SaveSlotFilePath(slot, L".dat");
-        WIN32_FILE_ATTRIBUTE_DATA attributes;
-        if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes))
-            continue;
-        SaveImage image;
-        if (!ReadSaveFile(path.c_str(), 0, image) || image.header.size == 0 || image.header.marker != kSaveMarker)
-            continue;
-        entry.header = image.header;
-        entry.time = uint64_t(attributes.ftLastWriteTime.dwHighDateTime) << 32 | attributes.ftLastWriteTime.dwLowDateTime;
-        entry.valid = true;
-    }
+    for (int slot = 0; slot < kSaveSlotCount; ++slot)
+        ReadSlotFile(SaveSlotFilePath(slot, L".dat"), g_table[slot]);
     g_scanned = true;
 }
 
@@ -197,21 +207,14 @@ void ScanSaveSlots()
 {
     g_newest_auto = kAutoSlotEnd - 1;
     RescanSaveSlots(false);
-    // The ring's newest slot is the one with the latest time; of several, the first run of equal
-    // times from the start of the ring wins, so the ring moves on behind it.
+    // The ring's newest slot is the one with the latest time (of equal times the later slot), so
+    // the ring moves on behind it.
     int latest = -1;
     for (int slot = kAutoSlotFirst; slot < kAutoSlotEnd; ++slot)
         if (g_table[slot].valid && (latest < 0 || g_table[slot].time >= g_table[latest].time))
             latest = slot;
-    if (latest < 0)
-        return;
-    for (int slot = kAutoSlotFirst; slot < kAutoSlotEnd; ++slot) {
-        if (!g_table[slot].valid)
-            continue;
-        if (g_table[slot].time != g_table[latest].time)
-            break;
-        g_newest_auto = slot;
-    }
+    if (latest >= 0)
+        g_newest_auto = latest;
 }
 
 int NewestAutoSaveSlot() { return g_newest_auto; }
@@ -241,8 +244,7 @@ int SaveGameData(int save_id, bool force)
         if (!save_local::copy_file_whole(copy, path) && !WriteSaveImage(copy.c_str(), image, true))
             debug_printf("%s:%s: error. Global game data(%d) save error.", "saveload", "SaveGameData",
                          kMemoryVarFileNumber);
-        if (g_slot_hooks.delete_thumbnail)
-            g_slot_hooks.delete_thumbnail(slot);
+        DeleteThumbnail(slot);
         const bool replaying = g_slot_hooks.is_replaying && g_slot_hooks.is_replaying();
         if (!replaying && g_slot_hooks.queue_thumbnail)
             g_slot_hooks.queue_thumbnail(slot);

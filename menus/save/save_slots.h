@@ -48,6 +48,9 @@ const SaveSlotInfo& GetSaveSlotInfo(int slot);
 SaveSlotInfo& SaveSlotEntry(int slot);
 bool SaveSlotTableScanned();
 
+// A slot file's entry as a scan makes it (the file's last-write time); false (entry empty) when
+// the file is missing or not a save.
+bool ReadSlotFile(const std::wstring& path, SaveSlotInfo& entry);
 // Refills the table from the files (only when not yet scanned, unless forced).
 void RescanSaveSlots(bool force);
 // Scans when needed and finds the newest autosave slot of the ring.
@@ -77,8 +80,6 @@ bool RestoreInterruptSave();
 struct SaveSlotHooks {
     // Writes a slot's thumbnail from the scene's last capture.
     void (*write_thumbnail)(int slot) = nullptr;
-    // Deletes a slot's thumbnail.
-    void (*delete_thumbnail)(int slot) = nullptr;
     // Queues a slot for a thumbnail of the next capture (autosaves).
     void (*queue_thumbnail)(int slot) = nullptr;
     // The scene is replaying to a load position.

@@ -211,4 +211,50 @@ TEST_F(SaveImageFile, APackedSizeAbove64MiBIsRefusedBeforeUnpacking)
     EXPECT_FALSE(DecodeSaveFile(file.data(), 11, 0, out, &reason));
 }
 
+TEST_F(SaveImageFile, TenThousandMutatedFilesAreRefusedOrReadNeverHalfFilled)
+{
+    SaveImage image = built();
+    image.replay = {1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> plain = EncodeSaveImage(image);
+    uint32_t total = 0;
+    void* block = ByteToZip(-1, plain.data(), uint32_t(plain.size()), &total);
+    ASSERT_NE(block, nullptr);
+    const std::vector<uint8_t> packed(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + total);
+    LocalFree(block);
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    int accepted = 0;
+    for (int i = 0; i < 10000; ++i) {
+        // Half the cases damage the unpacked image (the structure), half the packed file.
+        const bool unpacked = i % 2 == 0;
+        std::vector<uint8_t> bytes = unpacked ? plain : packed;
+        switch (next() % 4) {
+        case 0: bytes[next() % bytes.size()] ^= uint8_t(1u << (next() % 8)); break;
+        case 1: bytes.resize(next() % bytes.size()); break;
+        case 2: {
+            const size_t at = (next() % (bytes.size() / 4)) * 4;
+            const uint32_t values[] = {0, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 12, 272};
+            put32(bytes, at, values[next() % 6]);
+            break;
+        }
+        default: bytes.insert(bytes.begin() + std::ptrdiff_t(next() % bytes.size()), uint8_t(next())); break;
+        }
+        SaveImage out;
+        std::string reason;
+        const bool ok = unpacked ? DecodeSaveImage(bytes.data(), bytes.size(), 0, out, &reason)
+                                 : DecodeSaveFile(bytes.data(), bytes.size(), 0, out, &reason);
+        if (ok) {
+            ++accepted;
+            SaveImage again;
+            const std::vector<uint8_t> encoded = EncodeSaveImage(out);
+            ASSERT_TRUE(DecodeSaveImage(encoded.data(), encoded.size(), 0, again, &reason)) << i << " " << reason;
+            ASSERT_EQ(EncodeSaveImage(again), encoded) << i;
+        } else {
+            ASSERT_FALSE(reason.empty()) << i;
+            ASSERT_TRUE(out.data.empty() && out.replay.empty() && !out.built()) << i;
+        }
+    }
+    EXPECT_GT(accepted, 0);
+}
+
 } // namespace

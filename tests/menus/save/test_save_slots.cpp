@@ -95,6 +95,30 @@ TEST_F(SaveSlots, TheAutosaveRingStartsAt100WrapsAfter109AndWritesFile980)
     ResetSaveSlots();
     ScanSaveSlots();
     EXPECT_EQ(NewestSaveSlot(100, 110), 100);
+    EXPECT_EQ(NewestAutoSaveSlot(), 100);
+    EXPECT_EQ(autosave(), 101);
+}
+
+TEST_F(SaveSlots, ANewRunContinuesTheRingBehindTheSlotWithTheLatestTime)
+{
+    save_point(L"Ring", 1);
+    for (int i = 0; i < 4; ++i)
+        autosave();
+    // Slot 101 is made the newest file; slot 100, older, comes first in the ring.
+    const std::wstring newest = SaveSlotFilePath(101, L".dat");
+    HANDLE file = CreateFileW(newest.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME later{};
+    GetSystemTimeAsFileTime(&later);
+    ULARGE_INTEGER t{{later.dwLowDateTime, later.dwHighDateTime}};
+    t.QuadPart += 36000000000ull;
+    later = {t.LowPart, t.HighPart};
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &later));
+    CloseHandle(file);
+    ResetSaveSlots();
+    ScanSaveSlots();
+    EXPECT_EQ(NewestAutoSaveSlot(), 101);
+    EXPECT_EQ(autosave(), 102);
 }
 
 TEST_F(SaveSlots, AutosavesWithinASecondOfLoadingTheNewestRewriteIt)

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# savetool: a save made from JSON prints back its caption, variables and replay; the version-5
+# form reads the same; the scan finds slot files only; every damage the game refuses is refused
+# with one line and exit 1, and the file is left as it was.
+#   roundtrip_test.sh WINE_RUN SAVETOOL.exe TESTDATA_DIR WORK_DIR
+set -u
+run=$1; tool=$2; data=$3; work=$4
+rm -rf "$work"; mkdir -p "$work/slots"
+win() { local p=$1; echo "Z:${p//\//\\}"; }
+fail() { echo "FAIL: $*"; exit 1; }
+savetool() { "$run" "$tool" "$@"; }
+
+savetool make "$(win "$data/slot.json")" "$(win "$work/slots/save001.dat")" || fail "make"
+savetool make "$(win "$data/slot.json")" "$(win "$work/again.dat")" || fail "make again"
+cmp "$work/slots/save001.dat" "$work/again.dat" || fail "the same JSON made different bytes"
+savetool make "$(win "$data/slot.json")" "$(win "$work/slots/save102.dat")" --v5 || fail "make --v5"
+for f in slots/save001.dat slots/save102.dat; do
+  savetool print "$(win "$work/$f")" | tr -d '\r' > "$work/printed.json" || fail "print $f"
+  python3 - "$work/printed.json" <<'PY' || fail "printed $f"
+import json, sys
+j = json.load(open(sys.argv[1]))
+assert j["caption"] == "Crossroads \u00e9", j
+assert j["label"] == "crossroads" and j["script"] == "trial", j
+assert j["variables"] == {"Alpha": 7, "Big": "0x0102030405060708", "MusicNo": 1}, j
+assert j["replay"] == {"count": 3, "choices": [[1, 0]]}, j
+assert j["game_data_bytes"] > 0, j
+PY
+done
+cp "$work/slots/save001.dat" "$work/slots/save200.dat"
+savetool scan "$(win "$work/slots")" | tr -d '\r' > "$work/scan.json" || fail "scan"
+python3 -c 'import json,sys; s=json.load(open(sys.argv[1])); assert [(e["slot"], e["kind"]) for e in s] == [(0, "normal"), (101, "auto")], s' "$work/scan.json" || fail "scan: $(cat "$work/scan.json")"
+
+# Damaged copies: cut short, a flipped byte in the packing, an unpacked size far too large.
+good="$work/slots/save001.dat"
+head -c 11 "$good" > "$work/short.dat"
+head -c 40 "$good" > "$work/cut.dat"
+python3 - "$good" "$work" <<'PY'
+import sys, struct
+data = bytearray(open(sys.argv[1], "rb").read())
+big = bytearray(data); big[4:8] = struct.pack("<I", 65 << 20)
+open(sys.argv[2] + "/big.dat", "wb").write(big)
+flip = bytearray(data); flip[20] ^= 0xFF
+open(sys.argv[2] + "/flip.dat", "wb").write(flip)
+PY
+for f in short cut big flip; do
+  before=$(md5sum < "$work/$f.dat")
+  savetool print "$(win "$work/$f.dat")" > "$work/out.txt"; rc=$?
+  out=$(tr -d '\r' < "$work/out.txt")
+  [ $rc = 1 ] || fail "$f exited $rc: $out"
+  case "$out" in refused:*) ;; *) fail "$f printed: $out" ;; esac
+  [ "$(echo "$out" | wc -l)" = 1 ] || fail "$f printed more than one line"
+  [ "$(md5sum < "$work/$f.dat")" = "$before" ] || fail "$f was changed"
+done
+echo "savetool round trip ok"
