@@ -76,6 +76,8 @@ public:
     virtual std::unique_ptr<holder_t> clone() const { return nullptr; }
     virtual std::unique_ptr<locater_t> make_locater(const std::shared_ptr<implement_t>&, const char*) { return nullptr; }
     virtual void update_mesh_alpha(CModel*) {}
+    // The model a model body shows (faces are built on it); null for other bodies.
+    virtual CModel* body_model() const { return nullptr; }
     virtual void add_light_blocker(const std::weak_ptr<void>&) {}
     virtual void block_lights(bool) {}
     virtual std::shared_ptr<light_disabler_t> light_disabler() { return nullptr; }

@@ -45,7 +45,7 @@ std::shared_ptr<D3DTexture> load_locus_texture(const wstring_t& name)
             return live;
     if (graphic::current_device() == nullptr)
         return nullptr;
-    graphic::file_texture_t file(CreateFileName(FolderTable::read, kReadBitmap, L"%s", key.c_str()), 3);
+    graphic::file_texture_t file(CreateFileName(FolderTable::read, kReadBitmap, key.c_str()), 3);
     file.load();
     if (!file.texture)
         return nullptr;

@@ -178,6 +178,7 @@ public:
         out.push_back(std::shared_ptr<void>(model, [](void* m) { static_cast<CModel*>(m)->Release(); }));
     }
     void snap_facing() override { turn_angle = std::numeric_limits<float>::quiet_NaN(); }
+    CModel* body_model() const override { return model; }
     float displayed_facing() const override { return displayed_yaw; }
     std::unique_ptr<locater_t> make_locater(const std::shared_ptr<implement_t>& puppet, const char* frame) override
     {
@@ -400,7 +401,7 @@ CModel* load_puppet_model(const wstring_t& name, bool second_mode, std::uint32_t
     } else {
         map = new CFieldMap;
     }
-    const std::wstring path = CreateFileName(FolderTable::read, kReadMesh, L"%s", name.c_str());
+    const std::wstring path = CreateFileName(FolderTable::read, kReadMesh, name.c_str());
     std::unique_ptr<CXFileExtend> extension(path.empty() ? nullptr : LoadMaterialExtensionFor(path.c_str()));
     CModel* loaded = path.empty() ? nullptr
                                   : map->Load(path.c_str(), extension.get(), nullptr, nullptr, second_mode ? 1 : 0,

@@ -1,15 +1,63 @@
 #include "puppet/services.h"
 
+#include <algorithm>
+
+#include "effect/engine/effect.h"
+#include "effect/spawn/spawn_effect.h"
 #include "input_audio/sound/sound_play.h"
 
 namespace tovel::puppet {
 
 namespace {
 
+// An effect of the effect engine kept by an effect body: registered and kept (the engine never
+// deletes it) while the body holds it; taken out and deleted with the handle.
+class engine_effect_t : public spawned_effect_t {
+public:
+    explicit engine_effect_t(CEffect* effect_) : effect(effect_)
+    {
+        if (!(effect->m_flags & EFFECT_REGISTERED))
+            effect->Register(1);
+        effect->m_flags |= EFFECT_KEEP;
+    }
+    ~engine_effect_t() override
+    {
+        if (effect->m_flags & EFFECT_REGISTERED)
+            effect->Unregister();
+        delete effect;
+    }
+    void set_position(const float position[3]) override { effect->SetPosition(position); }
+    void set_size(float size) override { effect->SetScale(size); }
+
+    CEffect* effect;
+};
+
+std::unique_ptr<spawned_effect_t> spawn_by_id(const effect_request_t& r, bool class_switch)
+{
+    EffectSpawnRequest request;
+    request.id = r.id;
+    request.start_time = r.delay;
+    std::copy(r.position, r.position + 3, request.position);
+    std::copy(r.source, r.source + 3, request.target);
+    request.rotation[0] = r.yaw;
+    request.scale = r.scale[0];
+    request.variant = r.param_int;
+    request.param1 = r.param_a;
+    request.param2 = r.param_b;
+    const bool saved = g_effectMask2Spawn;
+    g_effectMask2Spawn = class_switch;
+    CEffect* made = SpawnEffectById(request);
+    g_effectMask2Spawn = saved;
+    if (!made)
+        return nullptr;
+    return std::make_unique<engine_effect_t>(made);
+}
+
 services_t defaults()
 {
     services_t s;
     s.play_sound = [](const wchar_t* name, float volume) { tovel::sound::play(name, volume, 0.0f); };
+    s.spawn_effect = &spawn_by_id;
     return s;
 }
 

@@ -46,7 +46,8 @@ struct services_t {
 };
 
 services_t& services();
-// The game's defaults: sounds through the sound module; no effects until the spawner is wired.
+// The game's defaults: sounds through the sound module, effects through the spawner by effect id;
+// the smoke of the smoke events is not wired yet (no puff, no burst).
 void reset_services();
 
 } // namespace tovel::puppet

@@ -186,6 +186,7 @@ void ReleaseAllEffects()
     g_releasing = false;
     ResetEffectSlotTable();
     g_effectResources.Clear();
+    ForgetMissingEffectTextures();
     ReleaseDrawContextTexture();
     ClearEffectSoundBlocks();
     g_effectVolume = 100;

@@ -10,12 +10,31 @@
 #include <d3dx9tex.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 EffectResources g_effectResources;
 
 namespace {
 
 int g_textureQuality = 0;
+
+// Paths that failed to load this scene: effects ask for their textures every time they are
+// made, and a missing picture must not be searched for (and logged) again each frame.
+std::unordered_set<std::wstring>& missing_textures()
+{
+    static std::unordered_set<std::wstring> paths;
+    return paths;
+}
+
+std::wstring path_key(const std::wstring& path)
+{
+    std::wstring key = path;
+    for (wchar_t& c : key)
+        if (c >= L'A' && c <= L'Z')
+            c = wchar_t(c - L'A' + L'a');
+    return key;
+}
 
 // Sets the load divisor for one load and puts 1 back afterwards.
 class LoadDivisorScope {
@@ -62,17 +81,23 @@ bool LoadEffectTexture(D3DTexture*& slot, const wchar_t* name)
         slot = cached;
         return true;
     }
+    const std::wstring key = path_key(path);
+    if (missing_textures().count(key))
+        return false;
     LoadDivisorScope divisor;
     D3DTexture* loaded = nullptr;
     const HRESULT hr = D3D_LoadTexture(&loaded, path.c_str(), 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED);
     if (FAILED(hr) || !loaded) {
         if (loaded)
             loaded->Release();
+        missing_textures().insert(key);
         return false;
     }
     slot = loaded;
     return true;
 }
+
+void ForgetMissingEffectTextures() { missing_textures().clear(); }
 
 void ReleaseEffectTexture(D3DTexture*& slot)
 {

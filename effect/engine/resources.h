@@ -15,8 +15,10 @@ struct D3DTexture;
 class D3DObject;
 
 // Loads or shares a texture into an empty slot; false leaves the slot empty (the graphics layer
-// logs the failure). A slot that already holds a texture loses that reference first.
+// logs the failure). A slot that already holds a texture loses that reference first. A path that
+// failed is not tried again until ForgetMissingEffectTextures (scene end).
 bool LoadEffectTexture(D3DTexture*& slot, const wchar_t* name);
+void ForgetMissingEffectTextures();
 // The full path LoadEffectTexture opens for a name ("\..." and "X:..." are taken as they are).
 const wchar_t* EffectTexturePath(const wchar_t* name);
 // Gives back a slot's reference and empties it.

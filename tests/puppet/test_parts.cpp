@@ -369,3 +369,65 @@ TEST_F(PuppetParts, EffectBodiesSpawnAboveAlpha16AndFollowThePuppet)
     EXPECT_EQ("release", log.back());
     reset_services();
 }
+
+#include "puppet/general_nodes.h"
+
+TEST(GeneralNodes, UnsellHoldsForItsTimeAndWatcherWhileItsObjectLives)
+{
+    tovel::suicider::owner_t owner;
+    auto kept = std::make_shared<int>(1);
+    std::weak_ptr<int> watch_kept = kept;
+    auto timer = std::make_shared<tovel::general::unsell_t>(0.1);
+    timer->held.push_back(kept);
+    tovel::suicider::add_to_owner(owner, timer);
+    std::weak_ptr<tovel::general::unsell_t> weak_timer = timer;
+    timer.reset();
+    kept.reset();
+    tovel::advancer::state_t record;
+    record.running = 1;
+    record.paused = 1;
+    record.advance_time = 1.0;
+    weak_timer.lock()->advance(record);
+    EXPECT_FALSE(watch_kept.expired()); // no counting while time stands
+    record.paused = 0;
+    record.advance_time = 0.06;
+    weak_timer.lock()->advance(record);
+    EXPECT_FALSE(watch_kept.expired());
+    weak_timer.lock()->advance(record);
+    EXPECT_TRUE(watch_kept.expired());
+    EXPECT_TRUE(weak_timer.expired());
+
+    auto watched = std::make_shared<int>(2);
+    auto value = std::make_shared<int>(3);
+    std::weak_ptr<int> watch_value = value;
+    auto watcher = std::make_shared<tovel::general::watcher_1_t>(watched);
+    watcher->held.push_back(value);
+    value.reset();
+    tovel::suicider::add_to_owner(owner, watcher);
+    std::weak_ptr<tovel::general::watcher_1_t> weak_watcher = watcher;
+    watcher.reset();
+    weak_watcher.lock()->advance(record);
+    EXPECT_FALSE(watch_value.expired());
+    watched.reset();
+    weak_watcher.lock()->advance(record);
+    EXPECT_TRUE(watch_value.expired());
+    EXPECT_TRUE(weak_watcher.expired());
+}
+
+TEST_F(PuppetParts, ALongTrailDropsItsFadedSamples)
+{
+    auto alive = std::make_shared<int>(0);
+    auto p = std::make_shared<locus_param_t>();
+    p->fade_time = 0.05;
+    auto t = trail(alive, p);
+    for (int i = 0; i < 400; ++i) {
+        t->sample(0.01);
+        ASSERT_TRUE(t->advance(0.01));
+    }
+    // Only the samples still fading are kept (about 0.05 s of them), with their vertex pairs.
+    EXPECT_LT(t->samples.size(), 200u);
+    EXPECT_EQ(t->samples.size() * 2, t->strip.size());
+    EXPECT_EQ(t->samples.size() * 2, t->glow.size());
+    EXPECT_LE(static_cast<std::size_t>(t->first_live), t->samples.size());
+    EXPECT_GT(t->strip.back().colour >> 24, 0u);
+}

@@ -6,8 +6,10 @@
 //   a material: {"colour": [r, g, b, a], "texture": "stone.png", "name": "Floor"}; the name travels
 //   in the texture file name as "T#M.E" ("#Floor.png" without a texture), the way the game reads
 //   material names that files give no template for;
-//   a frame: {"name": "Piece", "boxes": [{"min": [x, y, z], "max": [x, y, z], "material": 0}],
-//             "planes": [{"min": [x, z], "max": [x, z], "y": 0, "material": 0, "repeat": 1}]}
+//   a frame: {"name": "Piece", "offset": [x, y, z], "boxes": [{"min": [x, y, z], "max": [x, y, z],
+//             "material": 0}], "planes": [{"min": [x, z], "max": [x, z], "y": 0, "material": 0,
+//             "repeat": 1}]}; the offset (default 0) places the frame, its boxes and planes are
+//             relative to it
 //   Boxes have their six faces, planes face up; texture coordinates repeat over each face.
 //   a frame may also hold a "grid": {"origin": [x, z], "cell": 1, "cells": ["..#R", ...],
 //             "rowHeights": [y, ...]}: one row of cells a z step from the origin, one character a
@@ -240,8 +242,12 @@ std::string write_mesh(const json& spec)
         if (m.faces.empty())
             throw std::runtime_error("a frame needs a box, a plane or a grid");
         const std::string name = frame.value("name", std::string("Frame"));
+        // A frame may sit away from the mesh origin: its boxes are then relative to that point,
+        // and the frame (a body part that puppets follow) is found there.
+        const auto at = numbers(frame.value("offset", json::array({0, 0, 0})), 3, "frame offset");
         x << "Frame " << name << " {\n FrameTransformMatrix {\n  1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,"
-          << "0.0,0.0,0.0,1.0;;\n }\n Mesh " << name << "Mesh {\n  " << m.vertices.size() << ";\n";
+          << at[0] << "," << at[1] << "," << at[2] << ",1.0;;\n }\n Mesh " << name << "Mesh {\n  "
+          << m.vertices.size() << ";\n";
         for (size_t i = 0; i < m.vertices.size(); ++i)
             x << "  " << m.vertices[i].x << ";" << m.vertices[i].y << ";" << m.vertices[i].z << ";"
               << (i + 1 == m.vertices.size() ? ";\n" : ",\n");

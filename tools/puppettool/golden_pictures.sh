@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Puppet goldens: puppets played on the demo floor by the game's 3D layer match their pictures in
-# tests/puppet/golden/ (99 % of the pixels within 8 in every channel): the eight-direction sprite
+# tests/puppet/golden/ (99 % of the pixels within 8 in every channel): the model "knight" turning
+# in its motion POSE with the sword accessory shown on its hand, the locus trail its blade sweeps
+# and its face picture; the eight-direction sprite
 # turned a quarter (image 2, mirrored), and the same sprite beyond the fog's end (its silhouette
 # covered by the fog colour, its edges gone).
 #   golden_pictures.sh WINE_RUN PUPPETTOOL REPO_ROOT DEMO_DIR OUT_DIR
@@ -12,6 +14,7 @@ win() { echo "Z:${1//\//\\}"; }
 golden=$root/tests/puppet/golden
 mkdir -p "$golden"
 shots=(
+  "model_trail_accessory_face:M knight POSE --facing 0 --turn 120 --frames 30 --scale 1.5 --distance 40 --accessory 0 sword"
   "sprite_mirrored:S unit\\ch001 WALK --facing 90 --frames 20 --scale 10 --distance 40"
   "sprite_beyond_fog:S unit\\ch001 WALK --facing 0 --frames 20 --scale 60 --distance 700"
 )

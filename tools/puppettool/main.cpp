@@ -1,6 +1,6 @@
 // puppettool: a modder's tool for the puppet definitions.
 //   puppettool dump [--data FOLDER] [KIND NAME]   the definitions as the game reads them
-//   puppettool show KIND NAME [MOTION] --demo FOLDER [--shot OUT.png] [--frames N] [--facing DEG]
+//   puppettool show KIND NAME [MOTION] --demo FOLDER [--shot OUT.png] [--frames N] [--facing DEG] [--turn DEG] [--face ID]
 //                   [--at X,[Y,]Z] [--distance D] [--scale S] [--shadow SIZE] [--accessory SLOT NAME]
 //                                                 a puppet on the demo floor in the 3D layer
 //   puppettool compare GOLDEN ACTUAL ...          golden pictures against this run's (99 % within 8)
@@ -27,7 +27,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: puppettool dump [--data FOLDER] [KIND NAME]\n"
-                         "       puppettool show KIND NAME [MOTION] --demo FOLDER [--shot OUT.png] [--frames N]\n"
+                         "       puppettool show KIND NAME [MOTION] --demo FOLDER [--shot OUT.png] [--frames N] [--turn DEG]\n"
+                         "                       [--face ID]\n"
                          "                       [--facing DEG] [--at X,[Y,]Z] [--distance D] [--scale S] [--shadow SIZE]\n"
                          "                       [--accessory SLOT NAME]\n"
                          "       puppettool compare GOLDEN ACTUAL ...\n");
@@ -49,6 +50,7 @@ int show_command(std::vector<std::wstring> args)
     o.kind = static_cast<char>(args[0][0]);
     o.name = args[1];
     std::size_t i = 2;
+    bool turn_given = false;
     if (i < args.size() && args[i].rfind(L"--", 0) != 0)
         o.motion = args[i++];
     for (; i < args.size(); ++i) {
@@ -65,6 +67,13 @@ int show_command(std::vector<std::wstring> args)
             o.frames = static_cast<int>(f);
         } else if (option == L"--facing" && parse_float(value, f)) {
             o.facing = f * 0.017453292f;
+            if (!turn_given)
+                o.turn_to = o.facing;
+        } else if (option == L"--turn" && parse_float(value, f)) {
+            o.turn_to = f * 0.017453292f;
+            turn_given = true;
+        } else if (option == L"--face" && parse_float(value, f) && f >= 0.0f && f < 1000.0f) {
+            o.face = static_cast<int>(f);
         } else if (option == L"--distance" && parse_float(value, f) && f > 0.0f) {
             o.distance = f;
         } else if (option == L"--scale" && parse_float(value, f) && f > 0.0f) {

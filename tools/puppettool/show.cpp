@@ -23,6 +23,7 @@
 #include "graphics/font.h"
 #include "graphics/image_cache.h"
 #include "foundation/strings/string_cast.h"
+#include "puppet/face_build.h"
 #include "puppet/puppet.h"
 #include "tools/common/back_buffer.h"
 #include "tools/common/write_png.h"
@@ -104,11 +105,24 @@ int show(const show_options_t& options)
         const auto& target = *l.scene.target_camera;
         puppet_t puppet(&layer, options.kind, upper_ascii(make_shared_wstring(options.name)), options.scale, 0, false);
         implement_t& p = *puppet.raw;
+        std::shared_ptr<face_id> face_request;
         p.base_position[0] = target.x + options.at[0];
         p.base_position[1] = target.y + options.at[1];
         p.base_position[2] = target.z + options.at[2];
         p.body->facing = options.facing;
         p.body->set_fog_fade(true);
+        if (const puppet_def_t* def = p.definition; def && def->faces) {
+            // The face pictures sit in the model's folder; the fallbacks are the actors' own.
+            std::wstring folder = options.name;
+            const std::size_t slash = folder.find_last_of(L'\\');
+            folder = slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
+            auto fallbacks = std::make_shared<face_t::fallback_table_t>();
+            (*fallbacks)[2] = {0};
+            (*fallbacks)[4] = {3};
+            p.face = make_face(make_shared_wstring(folder), def->faces.get(), p.body->body_model(), fallbacks);
+            if (p.face && options.face >= 0)
+                face_request = p.face->push_face(options.face);
+        }
         const float no_offset[3] = {0, 0, 0};
         p.set_shadow(options.shadow, no_offset, 100.0f, 1.0f);
         for (std::uint32_t slot = 0; slot < options.accessories.size(); ++slot)
@@ -132,6 +146,8 @@ int show(const show_options_t& options)
             record.time = record.advance_time = 1.0 / 60.0;
             record.running = 1;
             l.advance(record);
+            if (frame == 1 && options.turn_to != options.facing)
+                p.body->facing = options.turn_to; // the model turns towards it over the next frames
             p.advance(record);
             device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
             device->BeginScene();

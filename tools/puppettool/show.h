@@ -16,6 +16,8 @@ struct show_options_t {
     std::wstring shot;
     int frames = 30;
     float facing = 0.0f;      // radians
+    float turn_to = 0.0f;     // the facing after the first frame (radians)
+    int face = -1;            // a face request (-1: none)
     float at[3] = {0, 0, 0};  // from the camera target
     float scale = 1.0f;
     float distance = 0.0f;    // the camera's distance from its target (0: the field's own)

@@ -78,6 +78,25 @@ TEST_F(EffectResourcesOnDevice, TextureQualityDividesTheLoadedSize)
     EXPECT_EQ(missing, nullptr);
 }
 
+TEST_F(EffectResourcesOnDevice, AMissingTextureIsSoughtOncePerScene)
+{
+    ASSERT_TRUE(device_ok);
+    const std::wstring root = marovel::test::scratch_folder(L"effect_missing_texture");
+    files_local::set_program_folder_override(root + L"\\");
+    D3DTexture* t = nullptr;
+    EXPECT_FALSE(LoadEffectTexture(t, L"late"));
+    // The picture arrives during the scene: the scene keeps its answer until it ends.
+    ASSERT_TRUE(CreateDirectoryW((root + L"\\bmp").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((root + L"\\bmp\\effect").c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((marovel::test::build_path(L"demo") + L"\\bmp\\effect\\ring.png").c_str(),
+                          (root + L"\\bmp\\effect\\late.png").c_str(), FALSE));
+    EXPECT_FALSE(LoadEffectTexture(t, L"late"));
+    EXPECT_FALSE(LoadEffectTexture(t, L"LATE"));
+    ReleaseAllEffects();
+    ASSERT_TRUE(LoadEffectTexture(t, L"late"));
+    ReleaseEffectTexture(t);
+}
+
 TEST_F(EffectResourcesOnDevice, ModelsAreSharedOnlyByRegistryName)
 {
     ASSERT_TRUE(device_ok);
