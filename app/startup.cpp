@@ -47,6 +47,9 @@
 #include "foundation/platform/product.h"
 #include "foundation/platform/startup_values.h"
 #include "input_audio/music/music_stream.h"
+#include "menus/title/bind_title.h"
+#include "menus/title/title_process.h"
+#include "script/engine_functions.h"
 #include "input_audio/sound/dsound_device.h"
 #include "foundation/platform/current_language.h"
 #include "graphics/scene/efftest.h"
@@ -447,6 +450,21 @@ int RunProgram(HINSTANCE instance)
     InstallSaveBindings();
     LoadVoiceEntries();
     InstallScriptScene();
+    AddScriptFunctionRegistrar(OpenTitleBindings);
+    tovel::title::SetTitleCommandLine(GetCommandLineW());
+    {
+        tovel::title::TitleSystem title;
+        title.paused = [] { return shell::state().paused != 0; };
+        title.choice_open = IsChoiceOpen;
+        title.screen_map = [](float& scale, float& x, float& y) {
+            const auto& st = shell::state();
+            scale = float(st.screen_scale);
+            x = float(st.letter_box_valid ? st.letter_box.left : 0);
+            y = float(st.letter_box_valid ? st.letter_box.top : 0);
+            return true;
+        };
+        tovel::title::SetTitleSystem(title);
+    }
     brasca::scene_options().CharReduce = static_cast<int>(ReadScreenSettings().CharReduce);
     brasca::InstallEffectTest();
     InitScriptVars(true, false);

@@ -17,7 +17,5 @@ void ask_quit(HWND main_window) { PostMessageW(main_window, WM_USER + 10, 0, 0);
 bool quit_in_progress() { return false; }
 void CopySaveLocations() { RestoreInterruptSave(); }
 int ToplevelMenuCount() { return 0; }
-// No picture gallery yet: nothing records what was seen.
-void SetMeFlag(const wchar_t*, bool) {}
 // No thumbnail files yet: the save menus draw none.
 int SaveThumbnail(int, const void*, bool, const std::wstring&) { return 1; }

@@ -65,4 +65,27 @@ JSON
 got=$("$run" "$tool" check "$(win "$out/btImage.dat")" btImage | tr -d '\r')
 [[ "$got" == *"image 5 is narrower than 1 pixel"* && "$got" != *"image 6 "* && "$got" == *": 2 records" ]] ||
   { echo "image check: $got"; exit 1; }
+# Staff rolls: a whole roll loads; one without a duration is refused with the loader's line.
+cat > "$out/roll.json" <<'JSON'
+{"type": "staffRoll", "header": "none",
+ "records": [{"kind": 1, "value": 15000}, {"kind": 10, "align": 67, "text": "Cast"}, {"kind": 101, "value": 40}]}
+JSON
+"$run" "$tool" build "$(win "$out/roll.json")" "$(win "$out/roll.dat")" >/dev/null
+got=$("$run" "$tool" check "$(win "$out/roll.dat")" staffRoll | tr -d '\r')
+[[ "$got" == *"staff roll of 15000 ms"* && "$got" == *": 3 records" ]] || { echo "staff roll check: $got"; exit 1; }
+echo '{"type": "staffRoll", "header": "none", "records": [{"kind": 10, "text": "x"}, {"kind": 101, "value": 9}]}' \
+  > "$out/noduration.json"
+"$run" "$tool" build "$(win "$out/noduration.json")" "$(win "$out/noduration.dat")" >/dev/null
+got=$("$run" "$tool" check "$(win "$out/noduration.dat")" staffRoll | tr -d '\r')
+[[ "$got" == *"staffroll duration error(0)"* && "$got" == *": 0 records" ]] || { echo "no-duration check: $got"; exit 1; }
+# A title definition: its cells as the title walks them.
+cat > "$out/titleDef.json" <<'JSON'
+{"type": "titleDef", "header": "none",
+ "records": [{"item_id": 1, "normal": "sheet", "hovered": "*", "pressed": "*", "layer": 3, "columns": 3, "rows": 2,
+              "max_cells": 4, "arrangement": 1, "cell_width": 100, "cell_height": 40, "script": "*", "label": "go",
+              "first_index": 0, "first_second": -1, "mode": -1}]}
+JSON
+"$run" "$tool" build "$(win "$out/titleDef.json")" "$(win "$out/titleDef.dat")" >/dev/null
+got=$("$run" "$tool" check "$(win "$out/titleDef.dat")" titleDef | tr -d '\r')
+[[ "$got" == *"record 0: 4 cells on layer 3"* && "$got" == *": 1 records" ]] || { echo "title check: $got"; exit 1; }
 echo "fldtool checks passed"

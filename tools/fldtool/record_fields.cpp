@@ -10,6 +10,11 @@
 #include "foundation/log/debug_log.h"
 #include "ui/legacy/main_frame.h"
 #include "ui/widget/image_tables.h"
+#include "menus/title/staff_roll.h"
+#include "menus/title/title_items.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace fldtool {
 namespace {
@@ -70,6 +75,67 @@ size_t check_charcodes(const std::wstring& folder, const std::wstring& stem)
     }
     tovel::data::reset_data_folder();
     return n;
+}
+
+// The bytes of a headerless file of the data folder ("<stem>.dat").
+std::vector<uint8_t> read_plain(const std::wstring& folder, const std::wstring& stem)
+{
+    std::ifstream in(std::filesystem::path(folder + L"\\" + stem + L".dat"), std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Title definitions: every record, and its cells as the title walks them (no page, no names).
+size_t check_title_definitions(const std::wstring& folder, const std::wstring& stem)
+{
+    std::vector<uint8_t> bytes = read_plain(folder, stem);
+    std::vector<tovel::title::DefinitionRecord> records = tovel::title::ParseDefinitionRecords(bytes.data(), bytes.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        size_t cells = tovel::title::WalkCells(records[i], -1, nullptr, nullptr).size();
+        debug_printf("record %zu: %zu cells on layer %d", i, cells, records[i].layer);
+    }
+    return records.size();
+}
+
+size_t check_title_animations(const std::wstring& folder, const std::wstring& stem)
+{
+    std::vector<uint8_t> bytes = read_plain(folder, stem);
+    size_t n = 0;
+    for (const tovel::title::AnimationRecord& r : tovel::title::ParseAnimationRecords(bytes.data(), bytes.size())) {
+        if (r.type < 1 || r.type > 5 || r.curve < 0 || r.curve >= tovel::title::kCurveCount)
+            debug_printf("animation record %zu: type %d curve %d", n, r.type, r.curve);
+        ++n;
+    }
+    return n;
+}
+
+template <size_t Size>
+size_t check_plain_records(const std::wstring& folder, const std::wstring& stem)
+{
+    return read_plain(folder, stem).size() / Size;
+}
+
+// Staff rolls: loaded with 20-pixel lines of 10-pixel characters; the loader logs what it refuses.
+class CheckStaffHost : public tovel::title::StaffRollHost {
+public:
+    int LineHeight(int) override { return 20; }
+    int TextWidth(int, const std::string& text) override { return int(text.size()) * 10; }
+    int LoadPicture(const std::string&, int& width, int& height) override
+    {
+        width = height = 64;
+        return 0;
+    }
+    void ReleasePicture(int) override {}
+};
+
+size_t check_staff_roll(const std::wstring& folder, const std::wstring& stem)
+{
+    std::vector<uint8_t> bytes = read_plain(folder, stem);
+    tovel::title::StaffRoll roll;
+    CheckStaffHost host;
+    if (!tovel::title::LoadStaffRoll(roll, bytes.data(), bytes.size(), host, tovel::title::StaffRollArea{}))
+        return 0;
+    debug_printf("staff roll of %.0f ms", roll.end_time == tovel::title::kNever ? -1.0 : roll.end_time);
+    return bytes.size() / tovel::title::kStaffRecordSize;
 }
 
 // The six 20-byte entries of a character-code record, each with its glyph and its kerning view.
@@ -232,6 +298,37 @@ std::vector<record_type_t> build_types()
                   {"main", 8, field_kind::wtext, 11}, {"volume", 30, field_kind::i16, 1},
                   {"alt1", 32, field_kind::wtext, 12}, {"alt2", 56, field_kind::wtext, 12}},
                  check_with<tovel::sound::voice_table_t>});
+    // The title screen and the staff roll (no header; files named by the scripts).
+    t.push_back({"titleDef", tovel::title::kDefinitionRecordSize,
+                 {{"item_id", 0, field_kind::i32, 1}, {"normal", 4, field_kind::text, 32},
+                  {"hovered", 36, field_kind::text, 32}, {"pressed", 68, field_kind::text, 32},
+                  {"layer", 100, field_kind::i32, 1}, {"flags", 104, field_kind::i32, 1},
+                  {"columns", 108, field_kind::i32, 1}, {"rows", 112, field_kind::i32, 1},
+                  {"max_cells", 116, field_kind::i32, 1}, {"arrangement", 120, field_kind::i32, 1},
+                  {"cell_width", 124, field_kind::i32, 1}, {"cell_height", 128, field_kind::i32, 1},
+                  {"step_x", 132, field_kind::i32, 1}, {"step_y", 136, field_kind::i32, 1},
+                  {"x", 140, field_kind::i32, 1}, {"y", 144, field_kind::i32, 1},
+                  {"normal_source", 148, field_kind::i32, 2}, {"hovered_source", 156, field_kind::i32, 2},
+                  {"pressed_source", 164, field_kind::i32, 2}, {"script", 172, field_kind::text, 32},
+                  {"label", 204, field_kind::text, 32}, {"first_index", 236, field_kind::i32, 1},
+                  {"first_second", 240, field_kind::i32, 1}, {"mode", 244, field_kind::i32, 1},
+                  {"page", 248, field_kind::i32, 1}},
+                 check_title_definitions});
+    t.push_back({"titleAnim", tovel::title::kAnimationRecordSize,
+                 {{"item_id", 0, field_kind::i32, 1}, {"looks", 4, field_kind::i32, 1},
+                  {"start", 8, field_kind::f32, 1}, {"duration", 12, field_kind::f32, 1},
+                  {"time", 16, field_kind::f32, 1}, {"kind", 20, field_kind::i32, 1},
+                  {"curve", 24, field_kind::i32, 1}, {"reverse", 28, field_kind::i32, 1},
+                  {"values", 32, field_kind::f32, 4}},
+                 check_title_animations});
+    t.push_back({"titleName", 64, {{"names", 0, field_kind::text, 64}}, check_plain_records<64>});
+    t.push_back({"titleBalloon", 64, {{"text", 0, field_kind::wtext, 32}}, check_plain_records<64>});
+    t.push_back({"titlePage", 4, {{"pages", 0, field_kind::i32, 1}}, check_plain_records<4>});
+    t.push_back({"titleScramble", 4, {{"code", 0, field_kind::u32, 1}}, check_plain_records<4>});
+    t.push_back({"staffRoll", tovel::title::kStaffRecordSize,
+                 {{"kind", 0, field_kind::i32, 1}, {"value", 4, field_kind::i32, 1}, {"align", 8, field_kind::u8, 1},
+                  {"text", 9, field_kind::text, 256}},
+                 check_staff_roll});
     // The menu frame metrics: one headerless record of sixteen int32 values.
     t.push_back({"mainFrame", sizeof(MainFrameMetrics),
                  {ARRAY(MainFrameMetrics, "side_inset", side_inset, int32_t, 1),

@@ -1,0 +1,271 @@
+// The title items on the device.
+#include "menus/title/title_draw.h"
+
+#include "foundation/files/folders.h"
+#include "foundation/log/debug_log.h"
+#include "foundation/platform/error_text.h"
+#include "foundation/files/file_load.h"
+#include "graphics/d3d_app.h"
+#include "graphics/effect_host.h"
+#include "graphics/texture.h"
+#include "menus/title/title_names.h"
+#include "ui/ui_host.h"
+#include "ui/legacy/balloon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovel::title {
+
+namespace {
+
+struct TitleVertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+};
+constexpr DWORD kTitleFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+uint32_t to_argb(const float colour[4])
+{
+    auto channel = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return channel(colour[3]) << 24 | channel(colour[0]) << 16 | channel(colour[1]) << 8 | channel(colour[2]);
+}
+
+CBalloon* g_balloon = nullptr;
+
+}  // namespace
+
+int DeviceTitlePictures::Load(const std::string& name, int& width, int& height)
+{
+    std::wstring wide = ToWideString(CP_ACP, name.c_str(), -1);
+    std::wstring file = L"title\\" + wide;
+    D3DTexture* texture = nullptr;
+    HRESULT hr = D3D_LoadTexture(&texture, CreateFileName(ReadFolderTable, kReadBitmap, file.c_str()), 0, 0,
+                                 D3DFMT_UNKNOWN, D3DPOOL_MANAGED);
+    if (FAILED(hr) || !texture)
+        return -1;
+    width = int(texture->image_width);
+    height = int(texture->image_height);
+    for (size_t i = 0; i < textures_.size(); ++i) {
+        if (!textures_[i]) {
+            textures_[i] = texture;
+            return int(i);
+        }
+    }
+    textures_.push_back(texture);
+    return int(textures_.size() - 1);
+}
+
+void DeviceTitlePictures::Release(int handle)
+{
+    if (handle < 0 || size_t(handle) >= textures_.size() || !textures_[size_t(handle)])
+        return;
+    textures_[size_t(handle)]->Release();
+    textures_[size_t(handle)] = nullptr;
+}
+
+D3DTexture* DeviceTitlePictures::DeviceTexture(int handle) const
+{
+    return handle >= 0 && size_t(handle) < textures_.size() ? textures_[size_t(handle)] : nullptr;
+}
+
+DeviceTitlePictures::~DeviceTitlePictures()
+{
+    for (D3DTexture* texture : textures_)
+        if (texture)
+            texture->Release();
+}
+
+DeviceTitlePictures& DeviceTitlePicturesInstance()
+{
+    // Never destroyed: its textures must not outlive the device at exit.
+    static DeviceTitlePictures* pictures = new DeviceTitlePictures;
+    return *pictures;
+}
+
+void DrawTitleQuad(D3DTexture* texture, const FloatRect& d, const IntRect* source, uint32_t colour, float scale_x,
+                   float scale_y, float rotation)
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    if (!device)
+        return;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    IDirect3DTexture9* t2d = texture ? texture->texture2d() : nullptr;
+    if (t2d && source && texture->tex_width && texture->tex_height) {
+        u0 = float(source->left) / float(texture->tex_width);
+        v0 = float(source->top) / float(texture->tex_height);
+        u1 = float(source->right) / float(texture->tex_width);
+        v1 = float(source->bottom) / float(texture->tex_height);
+    }
+    TitleVertex v[4];
+    if (scale_x == 1.0f && scale_y == 1.0f && rotation == 0.0f) {
+        v[0] = {d.left - 0.5f, d.top - 0.5f, 0, 1, colour, u0, v0};
+        v[1] = {d.right - 0.5f, d.top - 0.5f, 0, 1, colour, u1, v0};
+        v[2] = {d.left - 0.5f, d.bottom - 0.5f, 0, 1, colour, u0, v1};
+        v[3] = {d.right - 0.5f, d.bottom - 0.5f, 0, 1, colour, u1, v1};
+    } else {
+        float cx = (d.left + d.right) / 2 - 0.5f, cy = (d.top + d.bottom) / 2 - 0.5f;
+        float hx = (d.right - d.left) / 2 * scale_x, hy = (d.bottom - d.top) / 2 * scale_y;
+        float c = std::cos(rotation), s = std::sin(rotation);
+        const float corners[4][2] = {{-hx, -hy}, {hx, -hy}, {-hx, hy}, {hx, hy}};
+        const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+        for (int k = 0; k < 4; ++k) {
+            float dx = corners[k][0], dy = corners[k][1];
+            v[k] = {cx + dx * c - dy * s, cy + dx * s + dy * c, 0, 1, colour, uv[k][0], uv[k][1]};
+        }
+    }
+    HRESULT hr = device->SetTexture(0, t2d);
+    if (FAILED(hr))
+        debug_printf("%s: %s", "D3D_SetTexture", GetHResultText(hr));
+    device->SetFVF(kTitleFvf);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TitleVertex));
+}
+
+void DrawTitleItem(const TitleItem& item, double hover_time, int look, int glow_alpha)
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    if (!device)
+        return;
+    int used = look;
+    while (used >= 0 && !item.has_look(used))
+        --used;
+    if (used < 0)
+        return;
+    TitlePictures* pictures = GetTitlePictures();
+    D3DTexture* texture = pictures ? pictures->DeviceTexture(item.textures[used]) : nullptr;
+    AnimationPose pose = EvaluateAnimations(item.animations, look == 2);
+    const TitleScreenMap& map = GetTitleScreenMap();
+    FloatRect r = item.rect;
+    r.left += pose.offset_x * map.scale;
+    r.right += pose.offset_x * map.scale;
+    r.top += pose.offset_y * map.scale;
+    r.bottom += pose.offset_y * map.scale;
+
+    if (item.flags & kFlagShadow) {
+        int32_t d = int32_t(map.scale * 6.0f);
+        if (d != 0) {
+            float shade[4] = {0.625f * pose.colour[0], 0.625f * pose.colour[1], 0.625f * pose.colour[2], pose.colour[3]};
+            uint32_t colour = to_argb(shade);
+            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
+            DrawTitleQuad(nullptr, {r.right, r.top + d, r.right + d, r.bottom}, nullptr, colour, 1, 1, 0);
+            DrawTitleQuad(nullptr, {r.left + d, r.bottom, r.right + d, r.bottom + d}, nullptr, colour, 1, 1, 0);
+            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        }
+    }
+
+    float colour[4] = {pose.colour[0], pose.colour[1], pose.colour[2], pose.colour[3]};
+    if ((item.flags & kFlagDimmed) && look == 0)
+        for (int k = 0; k < 3; ++k)
+            colour[k] *= 0.5f;
+    FloatRect destination = r;
+    if (map.scale != 1.0f) {
+        destination.right += 0.5f;
+        destination.bottom += 0.5f;
+    }
+    DrawTitleQuad(texture, destination, &item.source[used], to_argb(colour), pose.scale_x, pose.scale_y,
+                  pose.rotation);
+
+    if ((item.flags & kFlagGlow) && look > 0) {
+        float glow[4] = {0.0f, 0.0f, 0.625f * pose.colour[2], float(glow_alpha) / 255.0f * pose.colour[3]};
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        DrawTitleQuad(nullptr, r, nullptr, to_argb(glow), 1, 1, 0);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
+
+    if (look == 1 && item.balloon_index >= 0) {
+        const std::vector<std::wstring>& texts = TitleNames().balloons;
+        if (!texts.empty()) {
+            std::wstring text = size_t(item.balloon_index) < texts.size() ? texts[size_t(item.balloon_index)] : L"*";
+            if (!g_balloon && hover_time * 1000.0 >= ui::host().balloon_time && !text.empty() && text[0] != L'*') {
+                D3DFontDesc font = DefaultBalloonFontDesc();
+                g_balloon = CreateTextBalloon(int32_t((r.left + r.right) / 2), int32_t(r.top), text.c_str(), &font, 0);
+            }
+        }
+    }
+}
+
+void CloseTitleBalloon()
+{
+    if (g_balloon) {
+        DeleteBalloon(g_balloon);
+        g_balloon = nullptr;
+    }
+}
+
+void DrawTitleItems()
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    TitleStateData* t = TitleState();
+    if (!device || !t)
+        return;
+    const TitleScreenMap& map = GetTitleScreenMap();
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    device->SetTransform(D3DTS_WORLD, &identity);
+    D3DTEXTUREFILTERTYPE filter = map.scale == 1.0f ? D3DTEXF_POINT : D3DTEXF_LINEAR;
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+
+    D3DSURFACE_DESC back{};
+    IDirect3DSurface9* surface = nullptr;
+    if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface)) && surface) {
+        surface->GetDesc(&back);
+        surface->Release();
+    }
+    D3DVIEWPORT9 whole{0, 0, back.Width, back.Height, 0.0f, 1.0f};
+    device->SetViewport(&whole);
+    const RECT& area = ui::host().visible_screen;
+    bool letterboxed = area.left > 0 || area.top > 0 || UINT(area.right) < back.Width || UINT(area.bottom) < back.Height;
+    if (letterboxed)
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    D3DVIEWPORT9 game{DWORD(std::max<LONG>(area.left, 0)), DWORD(std::max<LONG>(area.top, 0)),
+                      DWORD(std::max<LONG>(area.right - area.left, 1)), DWORD(std::max<LONG>(area.bottom - area.top, 1)),
+                      0.0f, 1.0f};
+    device->SetViewport(&game);
+
+    const auto& items = t->items;
+    auto skipped = [&](size_t i) {
+        return (int32_t(i) == t->hovered && items[i]->has_look(1)) ||
+               (int32_t(i) == t->drawn_pressed && items[i]->has_look(2));
+    };
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        if (layer == 8) {
+            if (const EffectHostOps* ops = GetEffectHostOps(); ops && ops->draw) {
+                device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+                ops->draw(kTitleEffectGroup, -1);
+                device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+            }
+        }
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i]->layer == layer && !skipped(i))
+                DrawTitleItem(*items[i], t->hover_time, 0, 0);
+    }
+    if (t->hovered >= 0 && size_t(t->hovered) < items.size() && items[size_t(t->hovered)]->has_look(1))
+        DrawTitleItem(*items[size_t(t->hovered)], t->hover_time, 1,
+                      int(std::fabs(std::cos(3.0 * t->hover_time)) * 255.0));
+    if (t->drawn_pressed >= 0 && size_t(t->drawn_pressed) < items.size() && items[size_t(t->drawn_pressed)]->has_look(2))
+        DrawTitleItem(*items[size_t(t->drawn_pressed)], t->hover_time, 2, 255);
+}
+
+}  // namespace tovel::title
