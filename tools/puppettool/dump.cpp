@@ -92,7 +92,7 @@ void print_event(std::ostream& out, double time, const event_t& e)
 
 void print_part(std::ostream& out, double start, const anime_part_t& p)
 {
-    out << "    part " << number(start);
+    out << "    part at " << number(start);
     if (p.flags & PART_END) {
         out << " end\n";
         return;
