@@ -1,22 +1,36 @@
--- The demo scenario "trial": a background, music, pages with a speaker and her standing picture,
--- one voiced page, a save point, a new background wiped in through a rule picture, a two-way
--- choice leading to different pages and a closing page.
+-- The demo scenario "trial": the title screen (New Game, Load and a two-page gallery), then the
+-- story: a background, music, pages with a speaker and her standing picture, one voiced page, a
+-- save point, a new background wiped in through a rule picture, a two-way choice leading to
+-- different pages and a closing page; the ending plays the staff roll over its music and returns
+-- to the title.
 --
--- Each label is a coroutine: a page ends with _page and yields, so the loop function answers
--- "wait" and the script process holds the script until the player reads on; a choice shows the
--- menu and yields until the player decided ("Result" holds the row).
+-- Each label runs as a coroutine of its own: a page ends with _page and yields, so the loop
+-- function answers "wait" and the script process holds the script until the player reads on; a
+-- choice shows the menu and yields until the player decided ("Result" holds the row). The title
+-- and the staff roll are processes above the script: the label yields beneath them and goes on
+-- when they end. A title item's label runs as a frame called above the title and returns to it.
 
 local scenes = {}
-local current_label = nil
-local current = nil
+local threads = {}
+local running_label = nil
 
 local page_number = 0
+
+-- The gallery: the pictures of each entry (the names of the title's name list) and the rows of
+-- its "me" menu.
+local gallery = {
+  [0] = {pictures = {"trial_bg", "trial_gate", "c"}, rows = {"The camp", "The gate", "Not yet drawn"}},
+  [1] = {pictures = {"trial_hill", "trial_river", "trial_dusk"},
+         rows = {"The hill road", "The river road", "Dusk"}},
+  [2] = {pictures = {"trial_night"}, rows = {"Night"}},
+}
+local gallery_entry = 0
 
 -- A page: speaker (or nil), the text lines, then the page end; the script waits for the player.
 -- Each page names itself in the log, so a run can be followed there.
 local function page(speaker, ...)
   page_number = page_number + 1
-  print("trial: page " .. page_number .. " " .. (current_label or ""))
+  print("trial: page " .. page_number .. " " .. (running_label or ""))
   _name(speaker or "")
   for _, line in ipairs({...}) do
     _text(line)
@@ -34,7 +48,37 @@ local function window_look()
   _frame("", "visual\\trial_window")
 end
 
-scenes.top = function()
+-- The items of the title's top screen or of the gallery's current page.
+local function build_title(screen)
+  BeginAddTitleItem()
+  if screen == "gallery" then
+    SetTitleMode(1)
+    _AddTitleItem("title_gallery.dat", -1, "")
+  else
+    SetTitleMode(0)
+    _AddTitleItem("title_top.dat", -1, "title_top_anim.dat")
+  end
+  EndAddTitleItem()
+end
+
+-- The title screen: its data, the top screen's items, then the title process; the label waits
+-- beneath it until an item's label calls ExitTitle ("New Game").
+local function show_title()
+  print("trial: title " .. (running_label or ""))
+  InitTitle()
+  LoadTitleNameData("title_name.dat")
+  LoadTitleBalloonData("title_balloon.dat")
+  LoadTitleScranbleData("title_scramble.dat")
+  LoadTitlePageData("title_page.dat")
+  LoadTitleFlagData(990)
+  build_title("top")
+  _ExecTitle()
+  coroutine.yield()
+end
+
+-- The story from its first page; every new game starts the page count again.
+local function story()
+  page_number = 0
   window_look()
   _layer("trial_bg", "BG")
   _playmusic(1, 2, 100)
@@ -48,6 +92,16 @@ scenes.top = function()
   page("Orilan", "Listen. Do you hear it too?")
   return "j", "", "crossroads"
 end
+
+local function title_then_story()
+  show_title()
+  return story()
+end
+
+scenes.top = title_then_story
+scenes.restart = title_then_story
+-- The story without the title (the benchmarks start here).
+scenes.newgame = story
 
 scenes.crossroads = function()
   window_look()
@@ -67,34 +121,103 @@ scenes.crossroads = function()
   coroutine.yield()
   print("trial: chose " .. GetVar("Result"))
   if GetVar("Result") == 1 then
+    _layer("trial_river", "GATE")
     page("Orilan", "The right road, then.", "It runs along the river.")
   else
+    _layer("trial_hill", "GATE")
     page("Orilan", "The left road climbs the hill.", "We will see the ruins from there.")
   end
   _stand("", 1, 0.5)
+  _layer("trial_dusk", "GATE")
   page(nil, "The trial ends here. Thank you for playing.")
-  return nil
+  return "j", "", "ending"
 end
 
-scenes.restart = scenes.top
+-- The ending: the staff roll over music 2; the label waits beneath the roll, then the title
+-- comes back.
+scenes.ending = function()
+  print("trial: staff roll")
+  _playmusic(2, 0, 100)
+  _BeginStaffroll("staffroll.dat", true)
+  coroutine.yield()
+  print("trial: staff roll ended")
+  _stopmusic()
+  return "j", "", "restart"
+end
+
+-- The title items' labels: each runs above the title and returns to it; "Result" holds the
+-- item's value.
+scenes.title_select = function()
+  local choice = GetVar("Result")
+  print("trial: title item " .. choice)
+  if choice == 1 then
+    ExitTitle()  -- New Game: the title ends and the story begins beneath it
+    return "r"
+  elseif choice == 2 then
+    if _LoadMenu then
+      _LoadMenu()
+    end
+  elseif choice == 3 then
+    SetTitleMode(1)
+    SetTitlePage(1)
+    build_title("gallery")
+  end
+  ActiveMouse()
+  return "r"
+end
+
+scenes.gallery_select = function()
+  local choice = GetVar("Result")
+  print("trial: gallery item " .. choice)
+  if choice == 1002 then
+    NextTitlePage()
+    build_title("gallery")
+  elseif choice == 9 then
+    build_title("top")
+  elseif gallery[choice] then
+    -- An entry of several pictures asks which one in the "me" menu; one picture shows at once.
+    gallery_entry = choice
+    _MeMenu(choice, gallery[choice].rows)
+  end
+  ActiveMouse()
+  return "r"
+end
+
+-- The "me" menu's choice ("Result" is its row): the picture fills the screen until a click.
+scenes._mecall = function()
+  local entry = gallery[gallery_entry]
+  local picture = entry and entry.pictures[GetVar("Result") + 1]
+  print("trial: gallery view " .. (picture or "none"))
+  if picture then
+    _layer(picture, "BG")
+    _name("")
+    _page()
+    coroutine.yield()
+  end
+  ActiveMouse()
+  return "r"
+end
 
 function _trial_exist_(label)
   return scenes[label] ~= nil
 end
 
 function _trial_jump_(label)
-  current_label = label
-  current = coroutine.create(scenes[label])
+  if scenes[label] then
+    threads[label] = coroutine.create(scenes[label])
+  end
 end
 
 function _trial_loop_(label)
-  if label ~= current_label or current == nil then
+  if threads[label] == nil then
     _trial_jump_(label)
   end
-  if coroutine.status(current) == "dead" then
+  local thread = threads[label]
+  if thread == nil or coroutine.status(thread) == "dead" then
     return nil, nil, nil
   end
-  local ok, command, script, next_label = coroutine.resume(current)
+  running_label = label
+  local ok, command, script, next_label = coroutine.resume(thread)
   if not ok then
     error(command)
   end

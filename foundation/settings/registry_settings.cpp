@@ -2,9 +2,11 @@
 
 #include "foundation/platform/error_mapping.h"
 #include "foundation/platform/product.h"
+#include "foundation/settings/registry_test_key.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <cassert>
 #include <string>
 #include <vector>
@@ -16,14 +18,18 @@ namespace {
 
 constexpr std::size_t kKeyPathCapacity = 32768;
 
+std::atomic<const wchar_t*> g_test_product_key{nullptr};
+
 // "Software\<maker>\<product>[\<section>]"; false when the path does not fit.
 bool build_key_path(wchar_t* path, const wchar_t* section)
 {
+    const wchar_t* test_key = g_test_product_key.load();
+    const wchar_t* product_key = test_key ? test_key : product::kProductKey;
     int n = (section && *section)
                 ? _snwprintf(path, kKeyPathCapacity, L"Software\\%ls\\%ls\\%ls", product::kMakerKey,
-                             product::kProductKey, section)
+                             product_key, section)
                 : _snwprintf(path, kKeyPathCapacity, L"Software\\%ls\\%ls", product::kMakerKey,
-                             product::kProductKey);
+                             product_key);
     return n > 0 && static_cast<std::size_t>(n) < kKeyPathCapacity;
 }
 
@@ -180,4 +186,9 @@ void ResetCustomKeyTable()
 {
     std::memset(g_custom_keys, 0, sizeof g_custom_keys);
     g_custom_keys_read = false;
+}
+
+void SetRegistryProductKeyForTests(const wchar_t* product_key)
+{
+    g_test_product_key.store(product_key && *product_key ? product_key : nullptr);
 }

@@ -185,62 +185,71 @@ void fill(IDirect3DDevice9Ex* device, const RECT& area, D3DCOLOR colour)
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex));
 }
 
+void draw_roll(const StaffRoll& roll, double now, DeviceStaffHost& host, const StaffRollArea& area, const RECT& game,
+               bool white)
+{
+    for (const StaffPicture& p : roll.pictures) {
+        D3DTexture* texture = host.texture(p.handle);
+        if (!texture)
+            continue;
+        float w = float(p.width) * area.scale, h = float(p.height) * area.scale;
+        if (p.type <= 22) {
+            float y = float(StaffScrollY(now, p.begin, p.end, area.client_height));
+            D3DRectF d{float(p.x), y, float(p.x) + w, y + h};
+            D3DTexture::DrawRectF(texture, d, nullptr, 0xFFFFFFFF, 0.0f);
+        } else {
+            uint32_t alpha = uint32_t(std::clamp(StaffFixedAlpha(p, now), 0.0, 255.0));
+            D3DRectF d{float(p.x) + 1, float(game.top) + 1, float(p.x) + w - 1, float(game.top) + h - 1};
+            D3DRectF s{1, 1, float(p.width) - 1, float(p.height) - 1};
+            D3DTexture::DrawRectF(texture, d, &s, (alpha << 24) | 0xFFFFFF, 0.0f);
+        }
+    }
+    for (const StaffLine& line : roll.lines) {
+        D3DFont* font = host.font(line.font);
+        double y = StaffScrollY(now, line.begin, line.end, area.client_height);
+        if (!font || !StaffLineVisible(y, area.scale))
+            continue;
+        std::wstring text = language_text(line.text);
+        font->colour = 0xFF808080;
+        font->DrawText(float(line.x + 1), float(y + 1), text.c_str(), int(text.size()));
+        font->colour = white ? 0xFFFFFFFF : 0xFF000000;
+        font->DrawText(float(line.x), float(y), text.c_str(), int(text.size()));
+    }
+}
+
+// The roll's timeline moves on in every draw, also without a device (nothing is drawn then), so
+// that a roll ends on the music's clock wherever it is drawn.
 int CStaffProcess::Draw()
 {
     IDirect3DDevice9Ex* device = D3D_GetDevice();
-    if (!device)
-        return 1;
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    device->SetRenderState(D3DRS_FOGENABLE, FALSE);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-    SetModulateStage(device);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     const RECT& game = ui::host().visible_screen;
     D3DCOLOR background = white ? 0xFF000000 : 0xFFFFFFFF;
-    fill(device, game, background);
+    if (device) {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        SetModulateStage(device);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        fill(device, game, background);
+    }
 
     bool all_finished = true;
     uint32_t music = music_time();
     for (StaffRoll& roll : run.rolls) {
         double now = StaffRollNow(roll, music);
         AdvanceStaffRoll(roll, now, host);
-        for (const StaffPicture& p : roll.pictures) {
-            D3DTexture* texture = host.texture(p.handle);
-            if (!texture)
-                continue;
-            float w = float(p.width) * area.scale, h = float(p.height) * area.scale;
-            if (p.type <= 22) {
-                float y = float(StaffScrollY(now, p.begin, p.end, area.client_height));
-                D3DRectF d{float(p.x), y, float(p.x) + w, y + h};
-                D3DTexture::DrawRectF(texture, d, nullptr, 0xFFFFFFFF, 0.0f);
-            } else {
-                uint32_t alpha = uint32_t(std::clamp(StaffFixedAlpha(p, now), 0.0, 255.0));
-                D3DRectF d{float(p.x) + 1, float(game.top) + 1, float(p.x) + w - 1, float(game.top) + h - 1};
-                D3DRectF s{1, 1, float(p.width) - 1, float(p.height) - 1};
-                D3DTexture::DrawRectF(texture, d, &s, (alpha << 24) | 0xFFFFFF, 0.0f);
-            }
-        }
-        for (const StaffLine& line : roll.lines) {
-            D3DFont* font = host.font(line.font);
-            double y = StaffScrollY(now, line.begin, line.end, area.client_height);
-            if (!font || !StaffLineVisible(y, area.scale))
-                continue;
-            std::wstring text = language_text(line.text);
-            font->colour = 0xFF808080;
-            font->DrawText(float(line.x + 1), float(y + 1), text.c_str(), int(text.size()));
-            font->colour = white ? 0xFFFFFFFF : 0xFF000000;
-            font->DrawText(float(line.x), float(y), text.c_str(), int(text.size()));
-        }
+        if (device)
+            draw_roll(roll, now, host, area, game, white);
         if (!StaffRollFinished(roll, now))
             all_finished = false;
     }
     double fade = run.FadeAlpha();
-    if (fade >= 0)
+    if (device && fade >= 0)
         fill(device, game, (uint32_t(fade) << 24) | (background & 0xFFFFFF));
     run.AfterDraw(all_finished, skip_held());
     return 1;

@@ -12,6 +12,7 @@
 #include "script/history/read_history.h"
 #include "script/message/message_face.h"
 #include "script/message/message_fonts.h"
+#include "script/message/message_line_hook.h"
 #include "script/message/message_local.h"
 #include "script/message/page_waits.h"
 #include "script/message/reading_modes.h"
@@ -176,6 +177,12 @@ bool DrawMessageText(const std::wstring& text, bool& clear, D3DFont* font)
     return result.ok;
 }
 
+namespace {
+void (*g_line_hook)(const std::wstring& text) = nullptr;
+} // namespace
+
+void SetMessageLineHook(void (*hook)(const std::wstring& text)) { g_line_hook = hook; }
+
 bool ShowMessageLine(const std::wstring& line)
 {
     const std::wstring text = ExpandGlobalWords(line);
@@ -185,6 +192,8 @@ bool ShowMessageLine(const std::wstring& line)
             SetBacklogName(w.speaker);
         AppendBacklogLine(text);
     }
+    if (g_line_hook)
+        g_line_hook(text);
     EnsureMessageFont();
     D3DFont* style_font = CreateStyleFont(w.style);
     D3DFont* font = style_font ? style_font : w.font;

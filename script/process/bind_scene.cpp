@@ -252,8 +252,10 @@ int bind_wait(lua_State* L)
     const double seconds = number_arg(L, 1);
     if (seconds > 0)
         GetPageWaits().script_wait = std::fmin(seconds, 3600.0);
-    if (bool_arg(L, 2))
+    if (bool_arg(L, 2)) {
         MarkSceneActivity();
+        ClearSnapshotCaption();
+    }
     return 0;
 }
 

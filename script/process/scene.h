@@ -96,6 +96,11 @@ const D3DTexture* SaveSnapshotTexture();
 // The slot's thumbnail from the snapshot now; autosave slots are queued for the next quiet frame.
 bool SaveSnapshotThumbnail(int32_t slot);
 void QueueSnapshotThumbnail(int32_t slot);
+// The thumbnail's caption: every line the message window shows is appended (a snapshot or a
+// replay starts it again); a snapshot keeps it as its own; _wait with its flag empties that.
+void AppendSnapshotCaption(const std::wstring& text);
+void ClearSnapshotCaption();
+const std::wstring& SnapshotCaption();
 
 // --- Scene picture commands ----------------------------------------------------------------------
 std::wstring& LastObjectName();

@@ -8,6 +8,7 @@
 #include "menus/save/save_slots.h"
 #include "script/LuaScript.h"
 #include "script/engine_functions.h"
+#include "script/message/message_line_hook.h"
 #include "script/objects/script_objects.h"
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
@@ -36,6 +37,7 @@ void InstallScriptScene()
 {
     InstallScriptProcess();
     SetSceneResetHandler(ResetSceneParts);
+    SetMessageLineHook(AppendSnapshotCaption);
     AddScriptFunctionRegistrar(OpenSceneBindings);
     SetLayerPageHandler(ApplyAnimePage);
     AddScriptFunctionRegistrar(tovel::battle::register_btl_lua_ext);

@@ -1,7 +1,8 @@
 // The save thumbnail: a small picture of the last quiet scene. Each frame of the script process
 // decides whether the scene is quiet (no short motion, no activity a waiting command marked, no
 // top-level menu); the shell then takes the snapshot after the frame is drawn. A save shows the
-// snapshot as its slot's thumbnail; autosaves get theirs from the next quiet frame.
+// snapshot as its slot's thumbnail; autosaves get theirs from the next quiet frame. The lines the
+// message window showed since the last snapshot are the thumbnail's caption.
 #include "script/process/scene.h"
 
 #include "engine/host/host.h"
@@ -27,6 +28,10 @@ D3DTexture* g_snapshot = nullptr;
 D3DTexture* g_work = nullptr;
 uint8_t g_snapshot_mosaic = 0;
 uint8_t g_mosaic_in_use = 0;
+// The lines shown since the last snapshot, and those of the last snapshot.
+std::wstring g_caption;
+uint8_t g_caption_restart = 0;
+std::wstring g_snapshot_caption;
 
 void drop(D3DTexture*& texture)
 {
@@ -47,6 +52,19 @@ void RequestSaveSnapshot()
 }
 
 void MarkSceneActivity() { g_activity |= 0x10000; }
+
+void AppendSnapshotCaption(const std::wstring& text)
+{
+    if (g_caption_restart || IsReplaying()) {
+        g_caption.clear();
+        g_caption_restart = 0;
+    }
+    g_caption += text;
+}
+
+void ClearSnapshotCaption() { g_snapshot_caption.clear(); }
+
+const std::wstring& SnapshotCaption() { return g_snapshot_caption; }
 
 void UpdateSnapshotState()
 {
@@ -122,7 +140,7 @@ const D3DTexture* SaveSnapshotTexture() { return g_snapshot; }
 
 bool SaveSnapshotThumbnail(int32_t slot)
 {
-    return g_snapshot && SaveThumbnail(slot, g_snapshot, g_snapshot_mosaic != 0, std::wstring()) == 0;
+    return g_snapshot && SaveThumbnail(slot, g_snapshot, g_snapshot_mosaic != 0, g_snapshot_caption) == 0;
 }
 
 void QueueSnapshotThumbnail(int32_t slot)
@@ -134,6 +152,8 @@ void QueueSnapshotThumbnail(int32_t slot)
 void SnapshotForSave()
 {
     g_snapshot_request = 0;
+    g_snapshot_caption = g_caption;
+    g_caption_restart = 1;
     TakeSnapshot();
     if (!g_snapshot_pending)
         return;
@@ -156,4 +176,7 @@ void ResetSaveSnapshot()
     drop(g_work);
     g_snapshot_mosaic = 0;
     g_mosaic_in_use = 0;
+    g_caption.clear();
+    g_caption_restart = 0;
+    g_snapshot_caption.clear();
 }

@@ -123,10 +123,10 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     if (const char* seconds = std::getenv("MAROVEL_GAME_SECONDS"))
         std::this_thread::sleep_for(std::chrono::seconds(std::atoi(seconds)));
 
-    // The scenario "trial" shows its first page and then waits for the player: the log is quiet
+    // The scenario "trial" shows its title screen and then waits for the player: the log is quiet
     // from then on.
     EXPECT_TRUE(wait_for([&] {
-        return marovel::test::read_utf16_file(log_path).find(L"trial: page 1 top") != std::wstring::npos;
+        return marovel::test::read_utf16_file(log_path).find(L"trial: title top") != std::wstring::npos;
     }, 30)) << "the scenario did not start";
 
     // The log: byte-order mark, product line and the system report, and nothing repeated.

@@ -3,8 +3,10 @@
 #include "menus/title/staff_roll_process.h"
 
 #include "foundation/settings/registry_settings.h"
+#include "foundation/settings/registry_test_key.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <set>
@@ -207,6 +209,7 @@ TEST(StaffRollRunTest, FadeStartsWhenFinishedOrSkippedAndLastsFourSeconds)
 
 TEST(StaffRollProcess, OnlyRollsAfterTheFirstMayBeSkipped)
 {
+    SetRegistryProductKeyForTests(L"marovel_4_tests_staff_skip");
     RegDeleteSetting(L"main", L"StaffSkip");
     // A missing file fails, but the process runs (and ends through its fade) all the same.
     EXPECT_FALSE(BeginStaffRoll("no_such_roll", true));
@@ -219,5 +222,6 @@ TEST(StaffRollProcess, OnlyRollsAfterTheFirstMayBeSkipped)
     EXPECT_TRUE(StaffRollSkipAllowed());
     ReleaseStaffRollProcess();
     EXPECT_FALSE(StaffRollProcessExists());
-    RegDeleteSetting(L"main", L"StaffSkip");
+    SetRegistryProductKeyForTests(nullptr);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_tests_staff_skip");
 }

@@ -1,10 +1,19 @@
-// The demo scenario through the script process without a window: the frame step runs the script,
-// pages wait for the player, a choice waits for its decision; a save point's image restarts the
-// scene at the save point and replays it silently to the saved page, answering the choice from
-// the history; the seek stops at the next choice.
+// The demo scenario through the script process without a window: "top" shows the title and
+// "New Game" starts the story; the frame step runs the script, pages wait for the player, a
+// choice waits for its decision; a save point's image restarts the scene at the save point and
+// replays it silently to the saved page, answering the choice from the history; the seek stops at
+// the next choice.
 #include "engine/process/process.h"
+#include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "menus/save/save_slots.h"
+#include "foundation/settings/registry_settings.h"
+#include "foundation/settings/registry_test_key.h"
+#include "menus/title/staff_roll_process.h"
+#include "menus/title/title_me_menu.h"
+#include "menus/title/title_names.h"
+#include "menus/title/title_process.h"
+#include "menus/title/title_state.h"
 #include "script/LuaScript.h"
 #include "script/backlog/backlog.h"
 #include "script/message/message_window.h"
@@ -17,6 +26,7 @@
 #include "input_audio/input/input_state.h"
 #include "script/script_process.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/title_fakes.h"
 #include "ui/legacy/menu.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +36,36 @@
 
 namespace {
 
+// The title's pictures without a device: every picture is 1280 x 720.
+class AnyTitlePictures : public tovel::title::TitlePictures {
+public:
+    int Load(const std::string&, int& width, int& height) override
+    {
+        width = 1280;
+        height = 720;
+        return next_++;
+    }
+    void Release(int) override {}
+
+private:
+    int next_ = 0;
+};
+
+uint32_t g_music_time = 0;
+
 class TrialHeadless : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
+        tovel::title::SetTitlePictures(&pictures_);
+        marovel::test::install_title_fakes();
+        tovel::title::StaffRollSystem roll;
+        roll.music_time = [] { return g_music_time; };
+        roll.async_key_state = [](int) -> short { return 0; };
+        tovel::title::SetStaffRollSystem(roll);
+        SetRegistryProductKeyForTests(L"marovel_4_tests_trial_headless");
+        g_music_time = 0;
         Script::ResetEngineState();
         ResetProcessList();
         InstallScriptScene();
@@ -38,12 +74,25 @@ protected:
         SetScriptErrorCount(0);
         // Save points write autosaves: into a folder of this test's own.
         RegisterDataFolders(L"marovel_4_tests\\trial_headless");
+        // The gallery starts with nothing seen.
+        if (const wchar_t* flags = CreateWriteFileName(WriteFolderTable, kWriteSave, 990))
+            DeleteFileW(flags);
         ResetSaveImages();
         ResetSaveSlots();
         ResetScene();
     }
     void TearDown() override
     {
+        tovel::title::ReleaseTitleProcess();
+        tovel::title::DestroyTitleState();
+        tovel::title::ResetTitleNames();
+        tovel::title::ResetTitleSystem();
+        tovel::title::ReleaseStaffRollProcess();
+        tovel::title::ResetStaffRollSystem();
+        tovel::title::SetTitlePictures(nullptr);
+        SetRegistryProductKeyForTests(nullptr);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_tests_trial_headless");
+        files_local::set_program_folder_override(L"");
         ResetScene();
         SetWriteSubfolder(1, L"");
         ResetSaveSlots();
@@ -56,6 +105,21 @@ protected:
     {
         ASSERT_TRUE(ExecScript(*GetScriptContext(), ScriptPath(script), label)) << Log();
         ASSERT_TRUE(IsTopProcess("Script"));
+    }
+    static const tovel::title::TitleItem* TitleItemOf(int32_t value) { return marovel::test::title_item_of(value); }
+    static void ClickTitleItem(int32_t value)
+    {
+        ASSERT_TRUE(marovel::test::click_title_item(value)) << "no title item of value " << value << " on top";
+    }
+    // "trial" from "top": the title first, then "New Game" and the story.
+    void StartNewGame()
+    {
+        Start(L"trial", "top");
+        Step(3);
+        ASSERT_TRUE(LogHas(L"trial: title top")) << Log();
+        ASSERT_TRUE(IsTopProcess("Title")) << Log();
+        ClickTitleItem(1);
+        Step(3);
     }
     void Step(int frames = 1)
     {
@@ -89,11 +153,12 @@ protected:
     }
     std::string Log() const { return std::string(log_.begin(), log_.end()); }
     std::wstring log_;
+    AnyTitlePictures pictures_;
 };
 
 TEST_F(TrialHeadless, TopShowsTheFirstPageAndWaitsForThePlayer)
 {
-    Start(L"trial", "top");
+    StartNewGame();
     Step(5);
     EXPECT_TRUE(LogHas(L"trial: page 1 top")) << Log();
     EXPECT_FALSE(LogHas(L"trial: page 2"));
@@ -118,7 +183,7 @@ void PressForOneFrame(int vk)
 
 TEST_F(TrialHeadless, ReturnReadsOnAndEscapeGoesToTheCancelLabel)
 {
-    Start(L"trial", "top");
+    StartNewGame();
     Step(3);
     ASSERT_NE(GetPageWaits().click_wait, 0);
     // Escape without a cancel label does not cancel; with one it sets the cancel input and ends
@@ -138,7 +203,7 @@ TEST_F(TrialHeadless, ReturnReadsOnAndEscapeGoesToTheCancelLabel)
 
 TEST_F(TrialHeadless, TheChoiceWaitsAndItsSecondRowLeadsToItsPage)
 {
-    Start(L"trial", "top");
+    StartNewGame();
     Step(3);
     for (int i = 0; i < 4; ++i)
         ReadOn();
@@ -159,7 +224,7 @@ TEST_F(TrialHeadless, TheChoiceWaitsAndItsSecondRowLeadsToItsPage)
 
 TEST_F(TrialHeadless, ALoadReplaysSilentlyToTheSavedPageAndAnswersTheChoiceFromTheHistory)
 {
-    Start(L"trial", "top");
+    StartNewGame();
     Step(3);
     for (int i = 0; i < 3; ++i)
         ReadOn();
@@ -190,7 +255,7 @@ TEST_F(TrialHeadless, ALoadReplaysSilentlyToTheSavedPageAndAnswersTheChoiceFromT
 
 TEST_F(TrialHeadless, TheSeekStopsAtTheNextChoice)
 {
-    Start(L"trial", "top");
+    StartNewGame();
     Step(3);
     ASSERT_TRUE(LogHas(L"trial: page 1 top"));
     ASSERT_TRUE(SeekToNextChoice()) << Log();
@@ -202,7 +267,7 @@ TEST_F(TrialHeadless, TheSeekStopsAtTheNextChoice)
 
 TEST_F(TrialHeadless, AReplayEndsWhenTheScriptFails)
 {
-    Start(L"trial", "top");
+    StartNewGame();
     Step(3);
     for (int i = 0; i < 3; ++i)
         ReadOn();
@@ -219,6 +284,117 @@ TEST_F(TrialHeadless, AReplayEndsWhenTheScriptFails)
     LoadGameData(kLoadIdBase + 5);
     EXPECT_FALSE(IsReplaying());
     EXPECT_TRUE(LogHas(L"Script Loading Error") || LogHas(L"SCRIPT") || LogHas(L"not found")) << Log();
+}
+
+TEST_F(TrialHeadless, TopShowsTheTitleAndNewGameStartsTheStory)
+{
+    Start(L"trial", "top");
+    Step(3);
+    ASSERT_TRUE(IsTopProcess("Title")) << Log();
+    // The top screen: the background, the logo, the star and the buttons New Game, Load and
+    // Gallery (values 1-3).
+    ASSERT_NE(tovel::title::TitleState(), nullptr);
+    EXPECT_EQ(tovel::title::TitleState()->items.size(), 6u);
+    for (int32_t value : {1, 2, 3})
+        EXPECT_NE(TitleItemOf(value), nullptr) << value;
+    Step(30);
+    EXPECT_FALSE(LogHas(L"trial: page 1")) << "the story runs on beneath the title";
+    ClickTitleItem(1);
+    Step(3);
+    EXPECT_TRUE(LogHas(L"trial: title item 1")) << Log();
+    EXPECT_FALSE(tovel::title::TitleProcessExists());
+    EXPECT_TRUE(LogHas(L"trial: page 1 top")) << Log();
+    EXPECT_NE(GetPageWaits().click_wait, 0);
+}
+
+TEST_F(TrialHeadless, TheGalleryShowsSeenPicturesTurnsPagesAndAsksInTheMeMenu)
+{
+    Start(L"trial", "top");
+    Step(3);
+    // The camp's picture has been seen, the gate's not yet.
+    ASSERT_TRUE(tovel::title::SetMeFlagNarrow("trial_bg", false));
+    ClickTitleItem(3);
+    Step(3);
+    ASSERT_TRUE(LogHas(L"trial: title item 3")) << Log();
+    ASSERT_TRUE(IsTopProcess("Title"));
+    EXPECT_EQ(tovel::title::CurrentTitlePage(), 1);
+    // Page 1: entry 0 is seen and clickable, entry 1 locked; the next-page and back buttons.
+    EXPECT_NE(TitleItemOf(0), nullptr);
+    EXPECT_EQ(TitleItemOf(1), nullptr);
+    EXPECT_NE(TitleItemOf(1002), nullptr);
+    EXPECT_NE(TitleItemOf(9), nullptr);
+
+    // Entry 0 lists three pictures: the "me" menu asks which; the gate's row and the placeholder's
+    // are grey and refuse the choice.
+    ClickTitleItem(0);
+    Step(3);
+    ASSERT_TRUE(LogHas(L"trial: gallery item 0")) << Log();
+    ASSERT_TRUE(tovel::title::MeMenuOpen()) << Log();
+    ASSERT_EQ(ShownMenu()->ItemCount(), 3u);
+    ShownMenu()->CallCallback(MENUCB_DECIDE, 1);
+    Step(2);
+    EXPECT_TRUE(tovel::title::MeMenuOpen()) << "a grey row was chosen";
+    ShownMenu()->CallCallback(MENUCB_DECIDE, 0);
+    Step(3);
+    EXPECT_FALSE(tovel::title::MeMenuOpen());
+    ASSERT_TRUE(LogHas(L"trial: gallery view trial_bg")) << Log();
+    // The picture stands until a click, then the gallery is back.
+    ReadOn();
+    Step(2);
+    EXPECT_TRUE(IsTopProcess("Title")) << Log();
+
+    // Page 2 holds the night, not seen yet; the next page after it is page 1 again.
+    ClickTitleItem(1002);
+    Step(3);
+    EXPECT_EQ(tovel::title::CurrentTitlePage(), 2);
+    EXPECT_EQ(TitleItemOf(0), nullptr);
+    EXPECT_EQ(TitleItemOf(2), nullptr);
+    ClickTitleItem(1002);
+    Step(3);
+    EXPECT_EQ(tovel::title::CurrentTitlePage(), 1);
+    EXPECT_NE(TitleItemOf(0), nullptr);
+    // Back: the top screen's buttons.
+    ClickTitleItem(9);
+    Step(3);
+    EXPECT_NE(TitleItemOf(1), nullptr);
+    EXPECT_EQ(TitleItemOf(1002), nullptr);
+    EXPECT_FALSE(LogHas(L"trial: page 1")) << Log();
+    EXPECT_EQ(LogCount(L"SCRIPT"), 0u) << Log();
+}
+
+TEST_F(TrialHeadless, TheEndingPlaysTheStaffRollAndReturnsToTheTitle)
+{
+    StartNewGame();
+    Step(3);
+    for (int i = 0; i < 4; ++i)
+        ReadOn();
+    Choose(0);
+    ReadOn();
+    ASSERT_TRUE(LogHas(L"trial: page 6 crossroads")) << Log();
+    ReadOn();
+    ASSERT_TRUE(LogHas(L"trial: staff roll")) << Log();
+    ASSERT_TRUE(IsTopProcess("Staffroll"));
+    EXPECT_FALSE(tovel::title::StaffRollSkipAllowed()) << "the first roll could be skipped";
+    // The roll follows the music: 14.5 s of it, then the four-second fade.
+    for (int i = 0; i < 1000 && tovel::title::StaffRollProcessExists(); ++i) {
+        g_music_time += 50;
+        Step(1);
+        if (CProcess* top = GetTopProcess())
+            top->Draw();
+    }
+    EXPECT_FALSE(tovel::title::StaffRollProcessExists());
+    EXPECT_GE(g_music_time, 18500u);
+    Step(3);
+    EXPECT_TRUE(LogHas(L"trial: staff roll ended")) << Log();
+    EXPECT_TRUE(LogHas(L"trial: title restart")) << Log();
+    EXPECT_TRUE(IsTopProcess("Title"));
+    uint32_t skip = 0;
+    EXPECT_TRUE(RegReadDword(L"main", L"StaffSkip", &skip));
+    EXPECT_EQ(skip, 1u);
+    // The gallery remembers what the story showed: the camp, the gate and the hill road.
+    EXPECT_TRUE(tovel::title::FindFlag("trial_gate"));
+    EXPECT_TRUE(tovel::title::FindFlag("trial_hill"));
+    EXPECT_FALSE(tovel::title::FindFlag("trial_river"));
 }
 
 } // namespace

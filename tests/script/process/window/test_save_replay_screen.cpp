@@ -1,6 +1,7 @@
-// A save and its load on a real device with the demo data: "trial" read up to its last page, the
-// save image written there, then loaded: the replay rebuilds the scene silently (the gate that
-// was wiped in, Orilan standing aside) and the same page stands in the message window as before.
+// A save and its load on a real device with the demo data: "trial" started from its title with
+// "New Game" and read up to its last page, the save image written there, then loaded: the replay
+// rebuilds the scene silently (the dusk behind the last page) and the same page stands in the
+// message window as before.
 #include "app/dialogs/settings_values.h"
 #include "app/shell_globals.h"
 #include "app/shell_state.h"
@@ -13,6 +14,9 @@
 #include "graphics/font.h"
 #include "menus/save/save_image.h"
 #include "menus/save/save_slots.h"
+#include "menus/title/title_names.h"
+#include "menus/title/title_process.h"
+#include "menus/title/title_state.h"
 #include "script/LuaScript.h"
 #include "script/message/message_window.h"
 #include "script/message/page_waits.h"
@@ -25,6 +29,7 @@
 #include "script/system_flags.h"
 #include "tests/support/d3d_window.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/title_fakes.h"
 #include "ui/legacy/menu.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +43,8 @@ namespace {
 
 constexpr UINT kWidth = 1280;
 constexpr UINT kHeight = 720;
+// The dusk's sky at (505, 300): its gradient from 0x603048 at the top to 0xC07040 at the bottom.
+constexpr uint32_t kDusk = 0x884B45;
 
 HWND test_window()
 {
@@ -71,10 +78,16 @@ protected:
         SetScriptLogCaptureForTests([this](const std::wstring& text) { log_ += text; });
         SetScriptErrorCount(0);
         ResetScene();
+        marovel::test::install_title_fakes();
         ready_ = true;
     }
     void TearDown() override
     {
+        tovel::title::ReleaseTitleProcess();
+        tovel::title::DestroyTitleState();
+        tovel::title::ResetTitleNames();
+        tovel::title::ResetTitleSystem();
+        tovel::title::SetTitlePictures(nullptr);
         ResetScene();
         ResetSaveSlots();
         Script::ResetEngineState();
@@ -113,6 +126,15 @@ protected:
         waits.click_wait = 0;
         MessageWindowLineCount(CurrentMessageWindowIndex()) = -1;
         SettlePage();
+    }
+    // The title's "New Game" clicked, as its window messages have it; then the first page.
+    void NewGame()
+    {
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        ASSERT_TRUE(marovel::test::click_title_item(1)) << "no New Game on top; " << Log();
+        SettlePage();
+        ASSERT_TRUE(LogHas(L"trial: page 1 top")) << Log();
     }
     void Choose(int row)
     {
@@ -158,7 +180,7 @@ TEST_F(SaveReplayScreen, ALoadShowsTheSavedPageOverTheReplayedScene)
 {
     ASSERT_TRUE(ready_);
     ASSERT_TRUE(ExecScript(*GetScriptContext(), ScriptPath(L"trial"), "top")) << Log();
-    SettlePage();
+    NewGame();
     for (int i = 0; i < 3; ++i)
         ReadOn();
     ASSERT_TRUE(LogHas(L"trial: page 4 crossroads")) << Log();
@@ -170,8 +192,8 @@ TEST_F(SaveReplayScreen, ALoadShowsTheSavedPageOverTheReplayedScene)
     const std::vector<uint32_t> before = Picture();
     // Two pages differ in the band: the comparison below can tell them apart.
     ASSERT_GT(BandDifference(page5, before), int(kWidth) * 4);
-    // The gate stands behind the last page; the standing pictures have gone.
-    EXPECT_TRUE(Near(At(before, 505, 300), 0x5A5650)) << std::hex << At(before, 505, 300);
+    // The dusk stands behind the last page; the standing pictures have gone.
+    EXPECT_TRUE(Near(At(before, 505, 300), kDusk)) << std::hex << At(before, 505, 300);
 
     // The save image holds the variables' chunk and the game data after it.
     ASSERT_EQ(SaveGame(L"*", nullptr, true, false, 0), 0);
@@ -190,7 +212,7 @@ TEST_F(SaveReplayScreen, ALoadShowsTheSavedPageOverTheReplayedScene)
     EXPECT_EQ(Script::GetVar("MusicNo"), 1);
     SettlePage();
     const std::vector<uint32_t> after = Picture();
-    EXPECT_TRUE(Near(At(after, 505, 300), 0x5A5650)) << "the replay did not bring the gate back";
+    EXPECT_TRUE(Near(At(after, 505, 300), kDusk)) << "the replay did not bring the dusk back";
     EXPECT_LT(BandDifference(before, after), int(kWidth) * 4) << "another page stands in the message window";
 }
 

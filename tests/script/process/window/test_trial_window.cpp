@@ -1,5 +1,6 @@
-// The demo scenario in the real game: "trial" runs from "top" on the demo data, Return reads the
-// pages on, the choice shows its rows and the second row leads to its own page.
+// The demo scenario in the real game: "trial" runs from "top" on the demo data, its title takes
+// the keyboard cursor up to "New Game" and Return starts the story; Return reads the pages on,
+// the choice shows its rows and the second row leads to its own page.
 #include "app/main_window.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
@@ -49,6 +50,24 @@ bool press_until(WORD vk, const wchar_t* text, int seconds = 30)
         Sleep(300);
         return log_has(text);
     }, seconds);
+}
+
+// The title: Up moves the keyboard cursor onto the buttons and up to "New Game", the top one;
+// Return clicks it and the story's first page follows.
+bool choose_new_game()
+{
+    if (!wait_for([] { return log_has(L"trial: title top"); }))
+        return false;
+    Sleep(1500);  // the buttons have scaled in
+    return wait_for([&] {
+        for (int i = 0; i < 4; ++i) {
+            send_key(VK_UP);
+            Sleep(150);
+        }
+        send_key(VK_RETURN);
+        Sleep(700);
+        return log_has(L"trial: page 1 top");
+    }, 40);
 }
 
 // The game's screenshot command writes the picture of its next frame (BMP with "CaptureFormat"
@@ -158,7 +177,7 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
     ASSERT_NE(window, nullptr) << failed;
     SetForegroundWindow(window);
 
-    const bool first = wait_for([] { return log_has(L"trial: page 1 top"); });
+    const bool first = choose_new_game();
     DWORD_PTR answer = 0;
     const bool responding = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &answer) != 0;
     std::string windows;
@@ -215,6 +234,13 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
     Sleep(300);
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: chose 1"));
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 crossroads"));
+    // The ending: the staff roll over its music (about 15 s and a four-second fade), then the
+    // title again; from now on a roll may be skipped.
+    EXPECT_TRUE(press_until(VK_RETURN, L"trial: staff roll"));
+    EXPECT_TRUE(wait_for([] { return log_has(L"trial: title restart"); }, 60)) << "the roll did not return to the title";
+    uint32_t skip = 0;
+    EXPECT_TRUE(RegReadDword(L"main", L"StaffSkip", &skip));
+    EXPECT_EQ(skip, 1u);
     const std::wstring log = game_log();
     EXPECT_EQ(log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";
     PostMessageW(window, WM_CLOSE, 0, 0);
