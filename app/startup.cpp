@@ -47,7 +47,6 @@
 #include "foundation/platform/product.h"
 #include "foundation/platform/startup_values.h"
 #include "input_audio/music/music_stream.h"
-#include "menus/title/bind_title.h"
 #include "menus/title/title_process.h"
 #include "script/engine_functions.h"
 #include "input_audio/sound/dsound_device.h"
@@ -450,7 +449,6 @@ int RunProgram(HINSTANCE instance)
     InstallSaveBindings();
     LoadVoiceEntries();
     InstallScriptScene();
-    AddScriptFunctionRegistrar(OpenTitleBindings);
     tovel::title::SetTitleCommandLine(GetCommandLineW());
     {
         tovel::title::TitleSystem title;

@@ -145,14 +145,13 @@ scenes.ending = function()
   return "j", "", "restart"
 end
 
--- The title items' labels: each runs above the title and returns to it; "Result" holds the
--- item's value.
+-- The title items' labels: each runs above the title, which rests meanwhile, and wakes it up
+-- again with ActiveMouse when it returns; "Result" holds the item's value.
 scenes.title_select = function()
   local choice = GetVar("Result")
   print("trial: title item " .. choice)
   if choice == 1 then
-    ExitTitle()  -- New Game: the title ends and the story begins beneath it
-    return "r"
+    ExitTitle()  -- New Game: the title's next update ends it and the story begins beneath it
   elseif choice == 2 then
     if _LoadMenu then
       _LoadMenu()
@@ -191,7 +190,7 @@ scenes._mecall = function()
   if picture then
     _layer(picture, "BG")
     _name("")
-    _page()
+    _page(-1, false)  -- not a page of the story: it is not marked read
     coroutine.yield()
   end
   ActiveMouse()

@@ -6,6 +6,7 @@
 #include "battle/system/btl_lua_ext.h"
 #include "data/game_data_chunk.h"
 #include "menus/save/save_slots.h"
+#include "menus/title/bind_title.h"
 #include "script/LuaScript.h"
 #include "script/engine_functions.h"
 #include "script/message/message_line_hook.h"
@@ -39,6 +40,8 @@ void InstallScriptScene()
     SetSceneResetHandler(ResetSceneParts);
     SetMessageLineHook(AppendSnapshotCaption);
     AddScriptFunctionRegistrar(OpenSceneBindings);
+    // The scenario builds its title screen and plays the staff roll.
+    AddScriptFunctionRegistrar(OpenTitleBindings);
     SetLayerPageHandler(ApplyAnimePage);
     AddScriptFunctionRegistrar(tovel::battle::register_btl_lua_ext);
     SaveReplayHooks hooks;

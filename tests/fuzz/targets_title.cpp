@@ -1,6 +1,7 @@
 // Decoders of the title screen and the staff roll: definition and animation records with their
 // cell walks, the gallery's flag file and the staff-roll records.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "menus/title/staff_roll.h"
@@ -42,7 +43,7 @@ int64_t decode_title_items(const uint8_t* data, size_t size)
     return records.empty() ? -1 : std::min<int64_t>(cells, 1000);
 }
 
-std::vector<Bytes> seeds_title_items(const SeedPlaces&)
+std::vector<Bytes> seeds_title_items(const SeedPlaces& places)
 {
     Bytes b(kDefinitionRecordSize + 2 * kAnimationRecordSize, 0);
     put32(b, 108, 3);
@@ -61,7 +62,17 @@ std::vector<Bytes> seeds_title_items(const SeedPlaces&)
     put32(b, a + 20, kAnimMove);
     put32(b, a + 24, 1);
     std::memcpy(&b[a + 32], &hundred, 4);
-    return {b};
+    // The demo's title: the top screen with its animations, the gallery.
+    std::vector<Bytes> seeds{b};
+    for (const char* name : {"title_gallery.dat", "title_top.dat"}) {
+        for (Bytes& d : read_matching(places.data + "/data", name)) {
+            if (std::string(name) == "title_top.dat")
+                for (Bytes& anim : read_matching(places.data + "/data", "title_top_anim.dat"))
+                    d.insert(d.end(), anim.begin(), anim.end());
+            seeds.push_back(std::move(d));
+        }
+    }
+    return seeds;
 }
 
 // The flag file: an accepted file's log encodes and decodes back to itself.
@@ -126,7 +137,7 @@ int64_t decode_staff_roll(const uint8_t* data, size_t size)
     return int64_t(size / kStaffRecordSize % 64);
 }
 
-std::vector<Bytes> seeds_staff_roll(const SeedPlaces&)
+std::vector<Bytes> seeds_staff_roll(const SeedPlaces& places)
 {
     struct Rec {
         int32_t type, value;
@@ -143,7 +154,9 @@ std::vector<Bytes> seeds_staff_roll(const SeedPlaces&)
         std::memcpy(&b[at + 9], r.text, std::strlen(r.text));
         at += kStaffRecordSize;
     }
-    return {b};
+    std::vector<Bytes> seeds = read_matching(places.data + "/data", "staffroll.dat");
+    seeds.push_back(b);
+    return seeds;
 }
 
 const Registrar title_items{{"title_items", decode_title_items, seeds_title_items, nullptr}};

@@ -68,10 +68,10 @@ inline size_t pixels_within(const std::vector<uint32_t>& a, const std::vector<ui
 {
     size_t close = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        bool near = true;
+        bool within = true;
         for (int shift : {0, 8, 16})
-            near = near && std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) <= tolerance;
-        close += near;
+            within = within && std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) <= tolerance;
+        close += within;
     }
     return close;
 }

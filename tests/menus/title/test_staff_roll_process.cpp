@@ -7,6 +7,7 @@
 
 #include "engine/process/process.h"
 #include "foundation/files/files_local.h"
+#include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
 #include "foundation/settings/registry_test_key.h"
 #include "tests/support/log_capture.h"
@@ -39,6 +40,7 @@ protected:
         SetRegistryProductKeyForTests(L"marovel_4_tests_staff_roll");
         RegDeleteSetting(L"main", L"StaffSkip");
         files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
+        RegisterDataFolders(L"marovel_4_tests\\staff_roll");
         ResetProcessList();
         new Beneath();
         g_music = 0;

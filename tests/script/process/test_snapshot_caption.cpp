@@ -42,9 +42,9 @@ TEST_F(SnapshotCaptionTest, TheLinesSinceTheLastSnapshotCaptionIt)
     EXPECT_EQ(SnapshotCaption(), L"A grey morning over the camp.The wind carries the smell of rain.");
     SnapshotForSave();
     EXPECT_EQ(SnapshotCaption(), L"You are awake at last.");
-    // A snapshot with no line since keeps an empty caption.
+    // A snapshot with no line since keeps the lines of the page still shown.
     SnapshotForSave();
-    EXPECT_EQ(SnapshotCaption(), L"");
+    EXPECT_EQ(SnapshotCaption(), L"You are awake at last.");
 }
 
 TEST_F(SnapshotCaptionTest, AReplayStartsTheCaptionAtEveryLine)

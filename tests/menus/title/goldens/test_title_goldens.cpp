@@ -55,6 +55,7 @@ protected:
         if (!ready_)
             GTEST_SKIP() << "no device";
         files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
+        RegisterDataFolders(L"marovel_4_tests\\title_goldens");
         SetRegistryProductKeyForTests(L"marovel_4_tests_title_goldens");
         ui::host().visible_screen = RECT{0, 0, LONG(kWidth), LONG(kHeight)};
         ui::host().render_scale = 1.0;
