@@ -11,6 +11,7 @@
 //                                                                 pixels, an inner line, a filled centre
 //   {"arrow": box, "direction": "up"|"down"|"left"|"right", "colour": c}   a triangle filling the box
 //   {"text": "...", "at": [x, y], "size": px, "colour": c, "face": "Arial", "bold": false}
+//                                                                 (a missing face: Arial, else sans-serif)
 //   {"glow": box, "centre": c, "edge": c}                       radial glow over the ellipse of the box
 //   {"ring": box, "colour": c, "width": w}                        ellipse outline
 //   {"cross": box, "colour": c, "width": w}                       a plus through the box's centre
@@ -210,7 +211,11 @@ void draw_shape(Gdiplus::Graphics& g, const json& s)
         const json& at = s.at("at");
         Gdiplus::FontFamily family(face.c_str());
         Gdiplus::FontFamily fallback(L"Arial");
-        Gdiplus::Font font(family.IsAvailable() ? &family : &fallback, s.value("size", 16.0f),
+        // Without the face or Arial (Wine has neither), the system's sans-serif family.
+        const Gdiplus::FontFamily* chosen = family.IsAvailable()     ? &family
+                                            : fallback.IsAvailable() ? &fallback
+                                                                     : Gdiplus::FontFamily::GenericSansSerif();
+        Gdiplus::Font font(chosen, s.value("size", 16.0f),
                            s.value("bold", false) ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular,
                            Gdiplus::UnitPixel);
         Gdiplus::SolidBrush brush(gdi_colour(colour_of(s.at("colour"))));

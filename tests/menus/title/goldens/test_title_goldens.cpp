@@ -112,6 +112,7 @@ protected:
         IDirect3DDevice9Ex* d = D3D_GetDevice();
         d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         d->BeginScene();
+        ClearBalloonDrawnMarks();  // as the frame step does before the scene
         DrawTitleItems();
         DrawAllBalloons();
         d->EndScene();
