@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,21 +54,22 @@ bool press_until(WORD vk, const wchar_t* text, int seconds = 30)
 }
 
 // The title: Up moves the keyboard cursor onto the buttons and up to "New Game", the top one;
-// Return clicks it and the story's first page follows.
+// Return clicks it. Keys go on only until the title has taken the click, so that none reaches
+// the story's first page.
 bool choose_new_game()
 {
     if (!wait_for([] { return log_has(L"trial: title top"); }))
         return false;
     Sleep(1500);  // the buttons have scaled in
-    return wait_for([&] {
+    const bool chosen = wait_for([&] {
         for (int i = 0; i < 4; ++i) {
             send_key(VK_UP);
             Sleep(150);
         }
         send_key(VK_RETURN);
-        Sleep(700);
-        return log_has(L"trial: page 1 top");
+        return wait_for([] { return log_has(L"trial: title item"); }, 3);
     }, 40);
+    return chosen && log_has(L"trial: title item 1") && wait_for([] { return log_has(L"trial: page 1 top"); });
 }
 
 // The game's screenshot command writes the picture of its next frame (BMP with "CaptureFormat"
@@ -76,22 +78,25 @@ std::vector<uint32_t> screenshot_pixels(HWND window, const std::wstring& folder,
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    auto count = [&] {
-        size_t n = 0;
+    // The pictures there before the command; the new one is the picture of its frame (the
+    // writer's temporary files come and go meanwhile).
+    auto pictures = [&] {
+        std::set<fs::path> found;
         for (auto it = fs::directory_iterator(fs::path(folder), error); it != fs::directory_iterator(); ++it)
-            ++n;
-        return n;
+            if (it->path().extension() != ".tmp")
+                found.insert(it->path());
+        return found;
     };
-    const size_t before = count();
+    const std::set<fs::path> before = pictures();
     PostMessageW(window, WM_COMMAND, 41005, 0);
     std::vector<uint32_t> pixels;
     wait_for([&] {
-        if (count() <= before)
-            return false;
         fs::path newest;
-        for (const auto& entry : fs::directory_iterator(fs::path(folder), error))
-            if (newest.empty() || entry.last_write_time() > fs::last_write_time(newest, error))
-                newest = entry.path();
+        for (const fs::path& path : pictures())
+            if (!before.count(path))
+                newest = path;
+        if (newest.empty())
+            return false;
         HBITMAP bitmap = static_cast<HBITMAP>(
             LoadImageW(nullptr, newest.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
         if (!bitmap)
@@ -168,7 +173,6 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
     const std::wstring shots = std::wstring(CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss"));
     std::error_code ignored;
     std::filesystem::remove_all(std::filesystem::path(shots), ignored);
-    const uint64_t sound_before = marovel::test::sound_sink_size();
     const std::wstring folder = marovel::test::game_folder_with(L"trial_window", L"demo");
     marovel::test::GameProcess game;
     ASSERT_TRUE(game.start(folder));
@@ -178,6 +182,9 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
     SetForegroundWindow(window);
 
     const bool first = choose_new_game();
+    // The sound device opened (and the sink file started again) at start-up: what plays from now
+    // on lies past this size. Music 1 plays on from the first page.
+    const uint64_t sound_before = marovel::test::sound_sink_size();
     DWORD_PTR answer = 0;
     const bool responding = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &answer) != 0;
     std::string windows;
