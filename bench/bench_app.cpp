@@ -114,8 +114,8 @@ void BM_GameStartupToFirstFrame(benchmark::State& state)
 BENCHMARK(BM_GameStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Start-up to the first presented frame that shows the first page of the demo scenario "trial":
-// the game's window and device, the script engine with "_global", the scene, "trial" at
-// "newgame" (its story without the title: background picture, music, the first page laid out), against the same bare program. One run
+// the game's window and device, the script engine with "_global", the scene, "trial" at "top"
+// (background picture, music, the first page laid out), against the same bare program. One run
 // under Wine: 1.96x (6.3 s against 3.2 s); the second half is the engine and scene start (Lua
 // state, "_global", game data reset, fonts of the message window, the picture and the first page
 // laid out over several frames of the text speed).
@@ -183,9 +183,8 @@ std::wstring demo_script_folder()
     return folder + L"\\demo\\script";
 }
 
-// The game's window and device with "trial" at "newgame" (the story without the title), stepped
-// until its first page has been revealed and waits for the player; false when any of it is
-// missing.
+// The game's window and device with "trial" at "top", stepped until its first page has been
+// revealed and waits for the player; false when any of it is missing.
 bool open_trial_page()
 {
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
