@@ -220,10 +220,7 @@ std::vector<data::skill_list_element_t> camp_io_t::get_master_ranges()
 
 shared_wstring camp_io_t::get_name_text(std::int32_t id, const info::unitinf_t*)
 {
-    const data::battle_text_entry_t* text = data::get_battle_text_variant(1, std::uint32_t(id), 1);
-    if (!text)
-        text = data::get_battle_text(1, std::uint32_t(id));
-    return data::battle_text_wide(text);
+    return data::battle_text_wide(data::get_battle_text(1, std::uint32_t(id)));
 }
 
 bool camp_io_t::can_add_to_bag(const data::item_t* entry)
