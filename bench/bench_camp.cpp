@@ -98,3 +98,5 @@ void BM_ItemOrder200_Baseline(benchmark::State& state)
 BENCHMARK(BM_ItemOrder200_Baseline);
 
 } // namespace
+
+BENCHMARK_MAIN();

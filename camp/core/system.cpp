@@ -205,15 +205,17 @@ int start_camp(io_ptr io, std::shared_ptr<facilitator_t> facility)
 
 std::shared_ptr<system_t> open_camp_facility(std::int32_t kind, std::int32_t index)
 {
-    if (kind == 1)
-        start_camp(make_battle_io() ? make_battle_io() : std::make_shared<camp_io_t>(), make_camp(0));
-    else if (kind == 10)
-        start_camp(make_battle_io() ? make_battle_io() : std::make_shared<camp_io_t>(),
-                   std::make_shared<shortcut_t>(index));
-    else {
+    if (kind != 1 && kind != 10) {
         play_camp_sound(L"se003");
         return {};
     }
+    io_ptr io = make_battle_io();
+    if (!io)
+        io = std::make_shared<camp_io_t>();
+    if (kind == 1)
+        start_camp(std::move(io), make_camp(0));
+    else
+        start_camp(std::move(io), std::make_shared<shortcut_t>(index));
     if (!camp_owner().body)
         return {};
     return current_system();

@@ -15,6 +15,7 @@
 #include "camp/core/node.h"
 #include "camp/core/system.h"
 #include "engine/process/mode_process.h"
+#include "input_audio/input/input_state.h"
 #include "script/script_engine.h"
 #include "tests/data/game_state_support.h"
 #include "tests/engine/engine_test_support.h"
@@ -111,6 +112,8 @@ protected:
     // One frame of the camp process: its step and its draw.
     void frame(double dt)
     {
+        // The shell polls the devices once a frame; a core takes input only after a fresh poll.
+        ++tovel::input::di_application().pollCount;
         if (CProcess* body = camp_body()) {
             body->Update(dt);
             if (CProcess* again = camp_body())

@@ -74,6 +74,7 @@ TEST_F(CampIo, HpMpAndSatietyAreClamped)
 
 TEST_F(CampIo, MpMaximumIsZeroWithoutTheInteger)
 {
+    tovel::data::signed_values_part().edit().resize(10);
     tovel::data::party_condition().edit().mp = 30;
     EXPECT_EQ(io.get_mp().max, 0);
     EXPECT_EQ(io.get_mp().current, 0);

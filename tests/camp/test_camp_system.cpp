@@ -2,6 +2,8 @@
 // input guard after the last menu, the focus stack, "Result" of every facility, command rows.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "camp/core/camp_io.h"
 #include "camp_test_support.h"
 #include "data/game_data_chunk.h"
@@ -19,6 +21,8 @@ namespace {
 class fake_process_t : public CProcess {
 public:
     explicit fake_process_t(const char* name) : CProcess(name) {}
+    ~fake_process_t() override { ++destroyed; }
+    static inline int destroyed = 0;
     int Update(double dt) override
     {
         steps.push_back(dt);
@@ -142,7 +146,9 @@ TEST_F(CampTest, TheGuardFollowsTheInjectedFrameTime)
 {
     auto facility = std::make_shared<test_facility_t>(true, true, false);
     auto system = start(facility);
-    auto keep = make_node<test_menu_t>(*system, nullptr, L"keeps the camp", false);
+    // Keeps the camp process alive without a menu.
+    auto busy = std::make_shared<int>(0);
+    system->busy_tokens().tokens.push_back(busy);
     frame(0.01);
     auto first = facility->first.lock();
     tovel::camp::remove_node(*first);
@@ -214,6 +220,7 @@ TEST_F(CampTest, AdoptsTheScriptWithoutRaisingIt)
     EXPECT_FALSE(script.was_top[1]);
     EXPECT_TRUE(script.camp_active[1]);
     EXPECT_EQ(GetTopProcess(), camp_body());
+    tovel::camp::release_camp();
 }
 
 TEST_F(CampTest, RaisesTheBattleOverAnInactiveCamp)
@@ -230,6 +237,7 @@ TEST_F(CampTest, RaisesTheBattleOverAnInactiveCamp)
     // Restored afterwards.
     EXPECT_EQ(GetTopProcess(), camp_body());
     EXPECT_EQ(camp_body()->active, 1);
+    tovel::camp::release_camp();
 }
 
 TEST_F(CampTest, SkipScriptStepsNothing)
@@ -239,25 +247,30 @@ TEST_F(CampTest, SkipScriptStepsNothing)
     frame(0.02);
     frame(0.02);
     EXPECT_TRUE(script.steps.empty());
+    tovel::camp::release_camp();
 }
 
 TEST_F(CampTest, AnAdoptedProcessThatGoesIsForgotten)
 {
-    auto script = std::make_unique<fake_process_t>("Script");
+    auto* script = new fake_process_t("Script");
     auto system = start(std::make_shared<test_facility_t>(true, false, false));
     frame(0.02);
     EXPECT_EQ(script->steps.size(), 1u);
-    // The camp holds a reference: the process leaves the list only when that is dropped too.
+    // The camp keeps its own reference; the process leaves the list without being stepped again.
     script->Release();
+    auto& list = process_list();
+    list.erase(std::find(list.begin(), list.end(), script));
+    const int before = fake_process_t::destroyed;
     frame(0.02);
-    EXPECT_EQ(system->advance_nodes().size() > 0, true);
-    script.release();
+    EXPECT_EQ(fake_process_t::destroyed, before + 1);
+    tovel::camp::release_camp();
 }
 
 TEST_F(CampTest, SkipInputNeverSpeedsTheCampUp)
 {
     auto system = start(std::make_shared<test_facility_t>(true, true, false));
     EXPECT_EQ(system->skip_speed(), 1.0);
+    tovel::camp::release_camp();
 }
 
 TEST_F(CampTest, ASecondStartReleasesTheFirst)
@@ -329,6 +342,7 @@ TEST_F(CampTest, ClosingTheMenuLayerPutsCampBackOnTop)
     EXPECT_EQ(GetTopProcess(), &other);
     tovel::host::notify_modal(false);
     EXPECT_EQ(GetTopProcess(), camp_body());
+    tovel::camp::release_camp();
 }
 
 TEST_F(CampTest, EveryFacilityWritesItsResult)

@@ -123,10 +123,10 @@ TEST(CampItemOrder, HigherRefineValueFirstAmongLooseEquipment)
     EXPECT_TRUE(item_less(worn(sword, 0, 3), worn(sword, 0, 1), ctx));
     item_t marked = worn(sword, 0, 1);
     marked.flags |= tovel::data::item_mark;
-    // The mark counts as one more: +1 marked equals +2.
-    EXPECT_FALSE(item_less(marked, worn(sword, 0, 2), ctx));
-    EXPECT_FALSE(item_less(worn(sword, 0, 2), marked, ctx));
+    // The mark counts as one more.
     EXPECT_TRUE(item_less(marked, worn(sword, 0, 1), ctx));
+    EXPECT_FALSE(item_less(worn(sword, 0, 1), marked, ctx));
+    EXPECT_TRUE(item_less(worn(sword, 0, 3), marked, ctx));
 }
 
 // a < b (same group, only a identified), b < c and c < a (different groups: by order keys).

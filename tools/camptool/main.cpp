@@ -209,6 +209,8 @@ CProcess* camp_body() { return tovel::process::immediate::camp_owner().body; }
 
 void run_frame()
 {
+    // The shell polls the devices once a frame; a core takes input only after a fresh poll.
+    ++tovel::input::di_application().pollCount;
     if (CProcess* body = camp_body()) {
         body->Update(frame_time);
         if (CProcess* again = camp_body())
