@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "camp/core/bind_camp.h"
 #include "camp/core/facility.h"
 #include "camp/core/system.h"
 #include "foundation/log/debug_log.h"
@@ -88,9 +89,9 @@ const ScriptFunction kCampFunctions[] = {
 };
 static_assert(sizeof(kCampFunctions) / sizeof(kCampFunctions[0]) == 1);
 
-void open_camp_bindings(lua_State* L) { RegisterBindingFunctions(L, kCampFunctions); }
-
 } // namespace
+
+void open_camp_bindings(lua_State* L) { RegisterBindingFunctions(L, kCampFunctions); }
 
 void install_camp_bindings() { AddScriptFunctionRegistrar(open_camp_bindings); }
 

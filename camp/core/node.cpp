@@ -257,7 +257,7 @@ void menu_node_t::set_cursor(std::int32_t row)
         return;
     cursor = clamped;
     if (menu)
-        menu->grid().SetCursor(menu2::GridT{0, cursor}, true);
+        menu->grid().SetCursor(menu2::GridT{std::max(0, menu->grid().GetColumnCount() - 1), cursor}, true);
     hover_cursor();
 }
 
@@ -281,7 +281,13 @@ void menu_node_t::install_hooks()
         if (auto self = lock(); self && self->owned())
             self->cancel(state, from_mouse);
     };
-    menu->cursor_hook = [lock](menu2::CMenu2&, std::int32_t&, std::int32_t& row) {
+    // The toolkit places the cursor through this hook.
+    menu->cursor_hook = [lock](menu2::CMenu2& grid, std::int32_t& column, std::int32_t& row) {
+        // A menu of several columns keeps its cursor in the last one.
+        const std::int32_t columns = grid.GetColumnCount();
+        if (columns >= 2)
+            column = columns - 1;
+        grid.SetCursor(menu2::GridT{column, row}, true);
         auto self = lock();
         if (!self || !self->owned())
             return;
@@ -336,7 +342,7 @@ void menu_node_t::build_menu(const row_filler_t& fill, std::int32_t row_height)
                 menu->add_item(make_shared_wstring(row.label + (row.value_text.empty() ? L"" : L"  " + row.value_text)),
                                row.value, row.enabled ? row.colour : 0xFF808080u);
             install_hooks();
-            menu->grid().SetCursor(menu2::GridT{0, cursor}, false);
+            menu->grid().SetCursor(menu2::GridT{std::max(0, menu->grid().GetColumnCount() - 1), cursor}, false);
         }
     }
     focus(*this);

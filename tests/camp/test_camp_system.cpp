@@ -429,3 +429,56 @@ TEST_F(CampTest, CommandRowsOfEachFacility)
     EXPECT_EQ(rows_of(barn), (std::vector<row_t>{{54, true, y}, {56, true, y}, {61, true, y}, {75, true, w}, {43, true, w}}));
     SystemFlag(kSaveEnable) = 0;
 }
+
+namespace {
+// The battle's side of the interface as far as these tests need it.
+class battle_io_t : public tovel::camp::camp_io_t {
+public:
+    bool is_battle() const override { return true; }
+    bool get_battle_flag() override { return true; }
+    bool is_player_free() override { return false; }
+};
+int g_battle_ios_made = 0;
+tovel::camp::io_ptr make_test_battle_io()
+{
+    ++g_battle_ios_made;
+    return std::make_shared<battle_io_t>();
+}
+} // namespace
+
+TEST_F(CampTest, DuringABattleTheCampTakesTheBattlesInterface)
+{
+    tovel::camp::battle_io_maker() = &make_test_battle_io;
+    g_battle_ios_made = 0;
+    ASSERT_TRUE(tovel::camp::run_with_io(std::make_shared<test_facility_t>(true, false, true)));
+    auto system = tovel::camp::current_system();
+    ASSERT_TRUE(system);
+    EXPECT_TRUE(system->io->is_battle());
+    EXPECT_EQ(g_battle_ios_made, 1);
+    // The battle's opener: one interface a start, refusals for other kinds.
+    tovel::camp::install_camp();
+    EXPECT_FALSE(tovel::camp::battle_hooks().open_camp_facility(3, 0));
+    EXPECT_EQ(sounds.back(), L"se003");
+    EXPECT_TRUE(tovel::camp::battle_hooks().open_camp_facility(1, 0));
+    EXPECT_EQ(g_battle_ios_made, 2);
+    EXPECT_TRUE(tovel::camp::current_system()->io->is_battle());
+    tovel::camp::release_camp();
+    tovel::camp::battle_io_maker() = nullptr;
+}
+
+TEST_F(CampTest, CampCommandsOverABattle)
+{
+    using namespace tovel::camp;
+    battle_io_t io;
+    std::vector<std::pair<std::int32_t, bool>> rows;
+    command_request_t request{&io, false, [&rows](std::int32_t id, bool enabled, std::uint32_t) {
+                                  rows.push_back({id, enabled});
+                              }};
+    SystemFlag(kSaveEnable) = 0;
+    auto camp = make_camp(0);
+    camp->add_commands(request);
+    // Nothing underfoot: 36 is listed disabled; the battle flag greys 38 and 60; no saving: 42.
+    EXPECT_EQ(rows, (std::vector<std::pair<std::int32_t, bool>>{
+                        {34, true}, {36, false}, {37, true}, {38, false}, {60, false}, {69, true}, {42, false}, {43, true}}));
+    EXPECT_EQ(camp->underfoot(), nullptr);
+}
