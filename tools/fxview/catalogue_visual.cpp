@@ -1,0 +1,169 @@
+// Catalogue rows of the status clouds, magic squares, skill auras, wind and travelling fire.
+#include "tools/fxview/catalogue_rows.h"
+
+#include "effect/engine/billboard.h"
+#include "effect/engine/spawn_request.h"
+#include "effect/visual/body_kit.h"
+#include "effect/visual/fire.h"
+#include "effect/visual/status.h"
+#include "effect/visual/wind.h"
+#include "effect/visual2/ball_stream.h"
+
+namespace fxview {
+
+namespace {
+
+using T = std::vector<std::wstring>;
+
+EffectSpawnRequest request_of(const FxRequest& r) { return SpawnRequestOf(r, 0); }
+
+// Registers what a builder hands back for its receiver to register.
+void take(CEffect* effect)
+{
+    if (effect)
+        effect->Register(1);
+}
+
+// Holds a streak head (the caller's to own) and advances it until it ends.
+class StreakHolder : public efEffect::CFrameEffect {
+public:
+    explicit StreakHolder(CBillboard* head) : CFrameEffect(kEffectUpdateOnlyGroup), m_head(head) {}
+    ~StreakHolder() override { delete m_head; }
+    bool Update(double dt) override { return m_head && efEffect::kit::StepBody(*m_head, dt); }
+
+    CBillboard* m_head;
+};
+
+const T kSmokeStatus = {L"smoke", L"smoke_00", L"bubble_00", L"ball_02"};
+const T kStatusSounds = {L"ef072", L"ef098"};
+const T kFireSounds = {L"ef064", L"ef063"};
+
+} // namespace
+
+void AddStatusWindFireRows(std::vector<FxEntry>& rows)
+{
+    struct row_t {
+        const char* name;
+        const char* builder;
+        const char* cls;
+        void (*build)(const FxRequest&);
+        T textures;
+        T sounds;
+        bool at_once;
+        FxRequest request;
+    };
+    FxRequest raised;
+    raised.position[1] = 3.0f;
+    FxRequest burst = raised;
+    burst.param1 = 0.25f;
+    FxRequest level_burst = raised;
+    const row_t table[] = {
+        {"SpawnBallStream", "SpawnBallStream", "CBillboard",
+         [](const FxRequest& r) { SpawnBallStream(r.position, 0xC86464C8u, r.scale, 5, 0.0); }, {L"ball_02"}, {}, true,
+         {}},
+        {"SpawnStatusCloud", "SpawnStatusCloud", "efEffect::CBatStatus",
+         [](const FxRequest& r) { SpawnStatusCloud(r.position, 0xA032C832u, r.scale, 3.0f * r.scale, 0x7832C832u, 5); },
+         kSmokeStatus, kStatusSounds, false, {}},
+        {"SpawnStatusCloud/zero-rise", "SpawnStatusCloud", "efEffect::CBatStatus",
+         [](const FxRequest& r) { SpawnStatusCloud(r.position, 0xA032C832u, 0.0f, 3.0f * r.scale, 0x7832C832u, 5); },
+         kSmokeStatus, kStatusSounds, false, {}},
+        {"SpawnStatusCloudStream", "SpawnStatusCloudStream", "efEffect::CBatStatus",
+         [](const FxRequest& r) {
+             SpawnStatusCloudStream(r.position, 0xA0C86496u, r.scale, 3.0f * r.scale, 0x78C86496u, 5);
+         },
+         kSmokeStatus, kStatusSounds, true, {}},
+        {"SpawnStatusCloudStream/zero-size", "SpawnStatusCloudStream", "efEffect::CBatStatus",
+         [](const FxRequest& r) { SpawnStatusCloudStream(r.position, 0xA0C86496u, 0.0f, 0.0f, 0x78C86496u, 5); },
+         kSmokeStatus, kStatusSounds, true, {}},
+        {"SpawnStatusCloudBlack", "SpawnStatusCloudBlack", "efEffect::CBatStatus",
+         [](const FxRequest& r) { SpawnStatusCloudBlack(r.position, 3.0f * r.scale); }, kSmokeStatus, kStatusSounds,
+         true, {}},
+        {"SpawnStatusCloudOlive", "SpawnStatusCloudOlive", "efEffect::CBatStatus",
+         [](const FxRequest& r) { SpawnStatusCloudOlive(r.position, 3.0f * r.scale); }, kSmokeStatus, kStatusSounds,
+         true, {}},
+        {"SpawnStatusCloudRainbow", "SpawnStatusCloudRainbow", "efEffect::CBatStatus",
+         [](const FxRequest& r) { SpawnStatusCloudRainbow(r.position, 3.0f * r.scale); }, kSmokeStatus, kStatusSounds,
+         true, {}},
+        {"CMagicSquare", "CMagicSquare", "efEffect::CMagicSquare",
+         [](const FxRequest& r) { new efEffect::CMagicSquare(r.position, 1.3f * r.scale, 0x506464C8u, 1.0f, 0, 1.0); },
+         {L"s_ring0"}, {}, false, {}},
+        {"CSkill", "CSkill", "efEffect::CSkill",
+         [](const FxRequest& r) { new efEffect::CSkill(r.position, 3.0f * r.scale, 12.0f * r.scale, 0x6464C8u, 0, 1.0); },
+         {L"effect06", L"circle_18", L"effect09"}, {}, true, {}},
+        {"CTornado", "CTornado", "efEffect::CTornado",
+         [](const FxRequest& r) { new efEffect::CTornado(r.position, 2.7f * r.scale, 9.0f * r.scale); },
+         {L"wind_00", L"wind_03"}, {L"ef077", L"ef121"}, false, {}},
+        {"CTornado/low", "CTornado", "efEffect::CTornado",
+         [](const FxRequest& r) { new efEffect::CTornado(r.position, 2.7f * r.scale, 0.1f); },
+         {L"wind_00", L"wind_03"}, {L"ef077", L"ef121"}, false, {}},
+        {"CMoveTornado", "CMoveTornado", "efEffect::CMoveTornado",
+         [](const FxRequest& r) { new efEffect::CMoveTornado(r.position, 0.0f, 2.25f * r.scale, 0, 5.0f, 0.0); },
+         {L"wind_00"}, {L"ef940", L"ef077b", L"ef048", L"ef064"}, true, {}},
+        {"CMoveTornado/drift", "CMoveTornado", "efEffect::CMoveTornado",
+         [](const FxRequest& r) { new efEffect::CMoveTornado(r.position, 1.0f, 2.25f * r.scale, 0, 5.0f, 0.0); },
+         {L"wind_00"}, {L"ef940", L"ef077b", L"ef048", L"ef064"}, true, {}},
+        {"SpawnWindSonic", "SpawnWindSonic", "efEffect::CWindSonic",
+         [](const FxRequest& r) { SpawnWindSonic(r.position, r.scale); },
+         {L"wind_03", L"circle_11", L"effect06", L"ball_02", L"ball_03", L"hit1"}, {L"ef075b", L"ef810", L"ef061"}, true,
+         {}},
+        {"SpawnWindSonicTrail", "SpawnWindSonicTrail", "efEffect::CWindSonic",
+         [](const FxRequest& r) { SpawnWindSonicTrail(r.position, r.scale); },
+         {L"wind_00", L"wind_03", L"circle_11", L"effect06", L"ball_02", L"ball_03", L"hit1"},
+         {L"ef075b", L"ef810", L"ef061", L"ef044", L"ef933"}, true, {}},
+        {"CFireShoot", "SpawnFireShoot", "efEffect::CFireShoot",
+         [](const FxRequest& r) { take(SpawnFireShoot(request_of(r), 0xC8C85032u, false, false)); }, {L"smoke"},
+         kFireSounds, true, {}},
+        {"CFireShoot/lob", "SpawnFireShoot", "efEffect::CFireShoot",
+         [](const FxRequest& r) {
+             EffectSpawnRequest q = request_of(r);
+             q.param1 = 10.0f;
+             q.param2 = 4.0f;
+             q.rotation[0] = 1.0f;
+             take(SpawnFireShoot(q, 0xC8C85032u, true, true));
+         },
+         {L"smoke", L"smoke_00", L"wind_00"}, kFireSounds, true, {}},
+        {"SpawnFireShootFlash", "SpawnFireShootFlash", "efEffect::CFireShoot",
+         [](const FxRequest& r) { take(SpawnFireShootFlash(request_of(r))); }, {L"smoke", L"shine_00", L"ball_03"},
+         kFireSounds, true, {}},
+        {"CFireBall", "CFireBall", "efEffect::CFireBall",
+         [](const FxRequest& r) { take(new efEffect::CFireBall(r.position, 0xC8C85032u, -1.0f, 0.0, 1.0f, r.scale)); },
+         {L"smoke"}, kFireSounds, true, raised},
+        {"CFireBall/level", "CFireBall", "efEffect::CFireBall",
+         [](const FxRequest& r) { take(new efEffect::CFireBall(r.position, 0xC86464C8u, 0.0f, 0.0, 1.0f, r.scale)); },
+         {L"smoke"}, kFireSounds, true, raised},
+        {"CFireBall/upward", "CFireBall", "efEffect::CFireBall",
+         [](const FxRequest& r) { take(new efEffect::CFireBall(r.position, 0xC8969632u, 1.0f, 0.0, 0.0f, r.scale)); },
+         {L"smoke"}, kFireSounds, true, raised},
+        {"CRotateFireBall", "CRotateFireBall", "efEffect::CRotateFireBall",
+         [](const FxRequest& r) { take(new efEffect::CRotateFireBall(r.position, 0.25f, 0.0, r.scale)); }, {L"smoke"},
+         kFireSounds, true, {}},
+        {"SpawnFireBreath", "SpawnFireBreath", "efEffect::CFireBreath",
+         [](const FxRequest& r) {
+             const float target[3] = {r.position[0] + 10.0f * r.scale, r.position[1], r.position[2]};
+             SpawnFireBreath(r.position, target, r.scale, 1, 0.4);
+         },
+         {L"smoke"}, kFireSounds, true, {}},
+        {"SpawnBreathParticle", "SpawnBreathParticle", "CBillboard",
+         [](const FxRequest& r) { SpawnBreathParticle(3, 0.4, r.position, 0xC8C85032u, r.scale); }, {L"smoke"}, {},
+         true, {}},
+        {"CFireBreath2", "CFireBreath2", "efEffect::CFireBreath2",
+         [](const FxRequest& r) { take(new efEffect::CFireBreath2(r.position, 0xC8C86432u, 0.25f, 0.0, 1.0f, r.scale)); },
+         {L"smoke"}, kFireSounds, true, raised},
+        {"SpawnFireBurst", "SpawnFireBurst", "efEffect::CFireBurst",
+         [](const FxRequest& r) { take(SpawnFireBurst(request_of(r), 0xC8C85032u)); }, {L"smoke", L"effect06"},
+         {L"ef064", L"ef063", L"ef060", L"ef061"}, true, burst},
+        {"SpawnFireBurst/level", "SpawnFireBurst", "efEffect::CFireBurst",
+         [](const FxRequest& r) { take(SpawnFireBurst(request_of(r), 0xC8C85032u)); }, {L"smoke", L"effect06"},
+         {L"ef064", L"ef063", L"ef060", L"ef061"}, true, level_burst},
+        {"SpawnFireStreak", "SpawnFireStreak", "CBillboard",
+         [](const FxRequest& r) { new StreakHolder(SpawnFireStreak(r.position, 0xC8C85032u, 0.5f, 6.0f, 1.0, r.scale)); },
+         {L"smoke"}, {}, true, {}},
+    };
+    for (const row_t& row : table) {
+        FxEntry entry{row.name, row.builder, row.cls, 0, row.build, row.request, row.textures, row.sounds, {}};
+        entry.draws_at_once = row.at_once;
+        rows.push_back(entry);
+    }
+}
+
+} // namespace fxview
