@@ -262,15 +262,14 @@ CRotateFireBall::CRotateFireBall(const float* position, float turn, double start
     PlayEffectSound(L"ef063", 100, 0.0);
 }
 
-CFireBreath::CFireBreath(const float* start, const float* end, float size, std::uint32_t colour, bool smokeParticles,
-                         double startTime)
-    : CFrameEffect(kEffectUpdateOnlyGroup), m_size(size), m_colour(colour), m_smokeParticles(smokeParticles)
+CFireBreath::CFireBreath(double lifetime, const float* start, const float* end, float size, std::uint32_t colour,
+                         bool smokeParticles, double startTime, int registerKind)
+    : CFrameEffect(kEffectUpdateOnlyGroup, registerKind), m_lifetime(lifetime), m_size(size), m_colour(colour),
+      m_smokeParticles(smokeParticles)
 {
     m_elapsed = startTime;
     std::memcpy(m_start, start, sizeof m_start);
     std::memcpy(m_end, end, sizeof m_end);
-    const float dx = end[0] - start[0], dy = end[1] - start[1], dz = end[2] - start[2];
-    m_lifetime = static_cast<double>(std::sqrt(dx * dx + dy * dy + dz * dz)) / 100.0;
 }
 
 bool CFireBreath::Update(double dt)
@@ -417,8 +416,10 @@ void SpawnFireBreath(const float* origin, const float* target, float size, int c
         const float a = static_cast<float>(n - 2) * 0.31415927f;
         const float c = Cos(a), s = Sin(a);
         const float end[3] = {origin[0] + v[0] * c + v[2] * s, origin[1] + v[1], origin[2] - v[0] * s + v[2] * c};
+        const float dx = end[0] - origin[0], dy = end[1] - origin[1], dz = end[2] - origin[2];
+        const double life = static_cast<double>(std::sqrt(dx * dx + dy * dy + dz * dz)) / 100.0;
         for (int i = 0; i < count; ++i)
-            new efEffect::CFireBreath(origin, end, size, colour, true, -0.2 * i);
+            new efEffect::CFireBreath(life, origin, end, size, colour, true, -0.2 * i, 1);
     }
     PlayEffectSound(L"ef064", 100, 0.0);
     PlayEffectSound(L"ef063", 100, 0.0);

@@ -76,8 +76,10 @@ public:
 
 class CFireBreath : public CFrameEffect {
 public:
-    CFireBreath(const float* start, const float* end, float size, std::uint32_t colour, bool smokeParticles,
-                double startTime);
+    // What the spawner sets when it builds one in place, and how it registers (kind 0: left to
+    // the caller).
+    CFireBreath(double lifetime, const float* start, const float* end, float size, std::uint32_t colour,
+                bool smokeParticles, double startTime, int registerKind);
     bool Update(double dt) override;
 
     double m_lifetime;

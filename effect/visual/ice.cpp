@@ -106,9 +106,8 @@ void CIceNeedle::Step()
         needle->m_tweens[kModelTweenUV].Set(TweenLerpVec4, EaseLinear, slide, 4);
         const float x = lean.set ? lean.x : m_axis[0] * lean.x;
         const float y = m_axis[1], z = m_axis[2];
-        needle->m_axis[0] = x * c - y * sn;
-        needle->m_axis[1] = x * sn + y * c;
-        needle->m_axis[2] = z;
+        const float turned[3] = {x * c - y * sn, x * sn + y * c, z};
+        NormalizeOrUp(needle->m_axis, turned);
         needle->m_aim = true;
         const float length = lean.length * h;
         const float grown[3] = {sz, length, sz};

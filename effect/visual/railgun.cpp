@@ -74,7 +74,9 @@ CRailgun::~CRailgun() { delete m_body; }
 void CRailgun::Wave()
 {
     const float q = 0.8f * m_size;
-    const float axis[3] = {m_direction, 1.0f, 0.0f};
+    const float slanted[3] = {m_direction, 1.0f, 0.0f};
+    float axis[3];
+    NormalizeOrUp(axis, slanted);
     BillboardParams p = Params(m_start, 0.0f, 0.0f, m_type ? 0x78643296u : 0x78C86432u);
     auto* ring = static_cast<CPrimitive*>(AdoptChild(new CPrimitive(&p, 5, true, axis, 0, 0.3), L"circle_02"));
     if (ring) {

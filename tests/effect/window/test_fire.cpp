@@ -168,6 +168,23 @@ TEST_F(FireTest, BreathMakesOneEffectARayPerFifthOfASecond)
     EXPECT_NEAR(ray->m_lifetime, 0.1, 1e-6);
 }
 
+TEST_F(FireTest, BreathBuiltInPlaceRegistersAsItsBuilderSays)
+{
+    const float end[3] = {10, 0, 0};
+    auto* mine = new efEffect::CFireBreath(0.1, kAt, end, 1.0f, 0xC8C85032u, true, 0.0, 0);
+    EXPECT_EQ(mine->m_flags & EFFECT_REGISTERED, 0u);
+    EXPECT_EQ(mine->m_group, kEffectUpdateOnlyGroup);
+    delete mine;
+    auto* ray = new efEffect::CFireBreath(0.1, kAt, end, 1.0f, 0xC8C85032u, true, 0.0, 5);
+    EXPECT_NE(ray->m_flags & EFFECT_REGISTERED, 0u);
+    const std::int32_t slot = ray->m_slot;
+    UpdateEffects(0);
+    UpdateEffects(0.055);  // a flame particle every 0.01 s along the ray
+    EXPECT_EQ(live_billboards(3), 5u);
+    UpdateEffects(0.05);
+    EXPECT_FALSE(still_registered(ray, slot));
+}
+
 TEST_F(FireTest, BurstClearsTheSpawnSwitchAndFansEightStreaks)
 {
     EffectSpawnRequest r;
