@@ -246,8 +246,9 @@ void top_up_smoke()
     }
 }
 
-// One frame of the columns: the update pass (with the top-up) and the draw of the groups.
-void smoke_frame(IDirect3DDevice9Ex* d, bool draw)
+// One frame of effects: the update pass (then `after`, which may top effects up) and, when
+// drawing, the groups a core's 3D layer draws, presented.
+void effect_frame(IDirect3DDevice9Ex* d, bool draw, void (*after)())
 {
     if (draw) {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
@@ -256,7 +257,8 @@ void smoke_frame(IDirect3DDevice9Ex* d, bool draw)
     }
     EffectDrawContext().Begin();
     UpdateEffects(1.0 / 60);
-    top_up_smoke();
+    if (after)
+        after();
     EffectDrawContext().End();
     if (!draw)
         return;
@@ -265,6 +267,8 @@ void smoke_frame(IDirect3DDevice9Ex* d, bool draw)
     d->EndScene();
     d->Present(nullptr, nullptr, nullptr, nullptr);
 }
+
+void smoke_frame(IDirect3DDevice9Ex* d, bool draw) { effect_frame(d, draw, top_up_smoke); }
 
 // Starts the columns and runs a second of frames, so the puffs are at their steady number. The
 // puffs' "smoke" comes from the demo data, kept loaded as in a scene.
@@ -323,20 +327,7 @@ void storm_frame(IDirect3DDevice9Ex* d, bool draw)
 {
     if (g_storm && g_storm->m_elapsed > 1.5)
         g_storm->m_elapsed = 1.2;
-    if (draw) {
-        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
-        d->BeginScene();
-        set_states(d);
-    }
-    EffectDrawContext().Begin();
-    UpdateEffects(1.0 / 60);
-    EffectDrawContext().End();
-    if (!draw)
-        return;
-    for (int group : {0, 6, 2, 5, 8})
-        DrawEffects(group, -1);
-    d->EndScene();
-    d->Present(nullptr, nullptr, nullptr, nullptr);
+    effect_frame(d, draw, nullptr);
 }
 
 void warm_storm(IDirect3DDevice9Ex* d)

@@ -168,8 +168,7 @@ CThunderVolt::CThunderVolt(const float* position, std::uint8_t flag, double char
         if (glow)
             Fade(glow, static_cast<float>(chargeTime / life), static_cast<float>((life - 0.5) / life));
     }
-    PlayEffectSound(L"ef153", 100, chargeTime);
-    PlayEffectSound(L"ef931", 100, chargeTime);
+    PlaySounds({L"ef153", L"ef931"}, chargeTime);
 }
 
 CThunderVolt::~CThunderVolt() { delete m_body; }
@@ -212,10 +211,8 @@ void SpawnEnergySphere(const float* position, int colourType, float scale)
         }
     }
     flicker_rings(position, s, colour, 1.2, false, -0.4);
-    PlayEffectSound(L"ef048", 100, 0.0);
-    PlayEffectSound(L"ef075b", 100, 0.0);
-    PlayEffectSound(L"ef228", 100, 0.4);
-    PlayEffectSound(L"ef109b", 100, 0.4);
+    PlaySounds({L"ef048", L"ef075b"});
+    PlaySounds({L"ef228", L"ef109b"}, 0.4);
 }
 
 void SpawnEnergyRing(const float* position, int colourType, float scale)

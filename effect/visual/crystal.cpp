@@ -198,8 +198,7 @@ CGlaciation::CGlaciation(const float* position, float size, double duration, dou
     m_resources.AddTexture(L"ice_00");
     m_resources.AddTexture(L"cross_00");
     m_resources.AddTexture(L"wind_00");
-    PlayEffectSound(L"ef376", 100, startDelay);
-    PlayEffectSound(L"ef051", 100, startDelay);
+    PlaySounds({L"ef376", L"ef051"}, startDelay);
 }
 
 CGlaciation::~CGlaciation() { delete m_held; }
@@ -246,11 +245,9 @@ bool CGlaciation::Update(double dt)
             Crystal();
     }
     if (OnceAt(m_duration, dt)) {
-        PlayEffectSound(L"ef095", 100, 0.0);
-        PlayEffectSound(L"ef376", 100, 0.0);
+        PlaySounds({L"ef095", L"ef376"});
         if (m_impactSounds) {
-            PlayEffectSound(L"ef806", 100, 0.0);
-            PlayEffectSound(L"ef803", 100, 0.0);
+            PlaySounds({L"ef806", L"ef803"});
         }
     }
     return e < m_duration + 1.9;
@@ -322,8 +319,7 @@ bool CIce::Update(double dt)
     }
     if (m_steps < 6 || m_elapsed < 0.8)
         return true;
-    PlayEffectSound(L"ef095", 100, 0.0);
-    PlayEffectSound(L"ef376", 100, 0.0);
+    PlaySounds({L"ef095", L"ef376"});
     if (m_size >= 0.5f)
         PlayEffectSound(L"ef806", 100, 0.0);
     if (m_size >= 0.7f)
@@ -403,10 +399,8 @@ CEffectModel* SpawnIceCrystal(const float* position, const float* direction, flo
     c.shards = shatter_count(17.0f * s);
     CEffectModel* crystal = make_crystal(c);
     crystal_company(position, c.width, c.height, c.life, 0xC8FFFFFFu, 7.0f * s, 0xA03232C8u, s, 0.0);
-    PlayEffectSound(L"ef376", 100, 0.0);
-    PlayEffectSound(L"ef051", 100, 0.0);
-    PlayEffectSound(L"ef095", 100, 0.8);
-    PlayEffectSound(L"ef376", 100, 0.8);
+    PlaySounds({L"ef376", L"ef051"});
+    PlaySounds({L"ef095", L"ef376"}, 0.8);
     return crystal;
 }
 
@@ -427,10 +421,8 @@ void SpawnIceCluster(const float* position, int count, float area, int loud)
         make_crystal(c);
         crystal_company(at, c.width, c.height, c.life, 0xC8FFFFFFu, 9.0f * e, 0xA03232C8u, e, 0.0);
     }
-    PlayEffectSound(L"ef376", 100, 0.0);
-    PlayEffectSound(L"ef051", 100, 0.0);
-    PlayEffectSound(L"ef095", 100, 0.8);
-    PlayEffectSound(L"ef376", 100, 0.8);
+    PlaySounds({L"ef376", L"ef051"});
+    PlaySounds({L"ef095", L"ef376"}, 0.8);
     if (loud >= 1)
         PlayEffectSound(L"ef806", 100, 0.8);
 }
@@ -457,10 +449,8 @@ void SpawnIceFall(const float* position, float area, int loud)
             crystal->m_tweens[kModelTweenPosition].Set(TweenLerpVec3, EaseSquareHalf, ground, 3);
         crystal_company(ground, k.width, k.height, life, 0xC8FFFFFFu, 9.0f * c, 0xA03232C8u, c, life / 2.0);
     }
-    PlayEffectSound(L"ef376", 100, 0.55);
-    PlayEffectSound(L"ef051", 100, 0.55);
-    PlayEffectSound(L"ef095", 100, 1.1);
-    PlayEffectSound(L"ef376", 100, 1.1);
+    PlaySounds({L"ef376", L"ef051"}, 0.55);
+    PlaySounds({L"ef095", L"ef376"}, 1.1);
     if (loud >= 1)
         PlayEffectSound(L"ef806", 100, 1.1);
 }

@@ -133,8 +133,7 @@ void CFireHeadEffect::MakeHead(const TweenSlot& motion, std::uint32_t trailColou
 void CFireHeadEffect::LinearHead()
 {
     MakeHead(linear_motion(m_target), m_colour, false);
-    PlayEffectSound(L"ef064", 100, 0.0);
-    PlayEffectSound(L"ef063", 100, 0.0);
+    PlaySounds({L"ef064", L"ef063"});
 }
 
 void CFireHeadEffect::Sparks(double dt, const CBillboard& from) const
@@ -179,8 +178,7 @@ CFireShoot::CFireShoot(const float* position, std::uint32_t trailColour, float s
     arc.Set(TweenFireArc, nullptr, m_target, 3, lift, 3);
     MakeHead(arc, trailColour, true);
     m_head->m_tweensRunning |= BillboardTweenBit(kTweenPosition);
-    PlayEffectSound(L"ef064", 100, 0.0);
-    PlayEffectSound(L"ef063", 100, 0.0);
+    PlaySounds({L"ef064", L"ef063"});
     if (!groundFlames)
         return;
     for (float side : {facing, -facing}) {
@@ -258,8 +256,7 @@ CRotateFireBall::CRotateFireBall(const float* position, float turn, double start
     const float from[3] = {0.0f, a0, 0.0f}, to[3] = {0.0f, a1, 5.0f * size};
     spiral.Set(TweenOrbit, EaseLinear, from, 3, to, 3);
     MakeHead(spiral, m_colour, false);
-    PlayEffectSound(L"ef064", 100, 0.0);
-    PlayEffectSound(L"ef063", 100, 0.0);
+    PlaySounds({L"ef064", L"ef063"});
 }
 
 CFireBreath::CFireBreath(double lifetime, const float* start, const float* end, float size, std::uint32_t colour,
@@ -323,8 +320,7 @@ CFireBurst::CFireBurst(const EffectSpawnRequest& request, std::uint32_t colour)
         life = 1.0 / 60.0;
     m_lifetime = life;
     m_head = SpawnFireStreak(m_start, colour, theta, static_cast<float>(distance), life, m_size);
-    PlayEffectSound(L"ef064", 100, 0.0);
-    PlayEffectSound(L"ef063", 100, 0.0);
+    PlaySounds({L"ef064", L"ef063"});
 }
 
 CFireBurst::~CFireBurst() { DeleteBodies(m_streaks); }
@@ -344,10 +340,7 @@ bool CFireBurst::Update(double dt)
             for (int i = 0; i < 8; ++i)
                 m_streaks[i] = SpawnFireStreak(at, m_colour, static_cast<float>(i) * (kPi / 4.0f) + offset, 30.0f, 1.5,
                                                0.3f * m_size);
-            PlayEffectSound(L"ef060", 100, 0.0);
-            PlayEffectSound(L"ef061", 100, 0.0);
-            PlayEffectSound(L"ef064", 100, 0.0);
-            PlayEffectSound(L"ef063", 100, 0.0);
+            PlaySounds({L"ef060", L"ef061", L"ef064", L"ef063"});
             delete m_head;
             m_head = nullptr;
         }
@@ -421,8 +414,7 @@ void SpawnFireBreath(const float* origin, const float* target, float size, int c
         for (int i = 0; i < count; ++i)
             new efEffect::CFireBreath(life, origin, end, size, colour, true, -0.2 * i, 1);
     }
-    PlayEffectSound(L"ef064", 100, 0.0);
-    PlayEffectSound(L"ef063", 100, 0.0);
+    PlaySounds({L"ef064", L"ef063"});
 }
 
 CBillboard* SpawnBreathParticle(int kind, double lifetime, const float* position, std::uint32_t colour, float size)

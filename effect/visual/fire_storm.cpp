@@ -50,8 +50,7 @@ CSpecialFire::CSpecialFire(const float* position, float angle) : CFrameEffect(kE
     std::memcpy(m_position, position, sizeof m_position);
     m_held = MakeBody(Params(position, 100.0f, 100.0f, 0xFFFFFFFFu), 1.0);
     m_resources.AddTexture(L"explo_16");
-    PlayEffectSound(L"ef147", 100, 0.0);
-    PlayEffectSound(L"ef148", 100, 0.0);
+    PlaySounds({L"ef147", L"ef148"});
 }
 
 CSpecialFire::~CSpecialFire()

@@ -348,18 +348,13 @@ void blizzard_set(const float* position, float scale, bool pair, bool rings)
 void SpawnBlizzard(const float* position, float scale)
 {
     blizzard_set(position, scale, false, true);
-    PlayEffectSound(L"ef077b", 100, 0.0);
-    PlayEffectSound(L"ef117c", 100, 0.0);
-    PlayEffectSound(L"ef121", 100, 0.0);
+    PlaySounds({L"ef077b", L"ef117c", L"ef121"});
 }
 
 void SpawnBlizzardPair(const float* position, float scale)
 {
     blizzard_set(position, scale, true, true);
-    PlayEffectSound(L"ef077b", 100, 0.0);
-    PlayEffectSound(L"ef117c", 100, 0.0);
-    PlayEffectSound(L"ef121", 100, 0.0);
-    PlayEffectSound(L"ef075", 100, 0.0);
+    PlaySounds({L"ef077b", L"ef117c", L"ef121", L"ef075"});
 }
 
 void SpawnBlizzardQuiet(const float* position, float scale) { blizzard_set(position, scale, true, false); }
@@ -435,9 +430,5 @@ void SpawnFrostVortex(const float* position, float scale)
         glint->m_zEnable = false;
         glint->m_elapsed = -(0.04 * k + 0.4);
     }
-    PlayEffectSound(L"ef048", 100, 0.0);
-    PlayEffectSound(L"ef075", 100, 0.0);
-    PlayEffectSound(L"ef098", 100, 0.0);
-    PlayEffectSound(L"ef112", 100, 0.0);
-    PlayEffectSound(L"ef077", 100, 0.0);
+    PlaySounds({L"ef048", L"ef075", L"ef098", L"ef112", L"ef077"});
 }

@@ -54,8 +54,7 @@ CLightningVolt::CLightningVolt(const float* start, float size, std::uint8_t regi
         if (run)
             run->m_taperEnds = true;
     }
-    PlayEffectSound(L"ef153", 100, 0.0);
-    PlayEffectSound(L"ef931", 100, 0.0);
+    PlaySounds({L"ef153", L"ef931"});
 }
 
 CLightningVolt::~CLightningVolt() { delete m_body; }

@@ -86,27 +86,10 @@ void CRailgun::Wave()
         Fade(ring, 0.0f, 0.7f);
         ring->m_zEnable = false;
     }
-    EffectModelParams mp{};
-    std::memcpy(mp.position, m_start, sizeof mp.position);
-    mp.scale[0] = mp.scale[2] = 0.7f * q;
-    mp.scale[1] = 4.0f * q;
-    mp.angle = kTwoPi * DrawTurn();
-    mp.firstColor = mp.lastColor = m_type ? 0x64643296u : 0x64C86432u;
-    mp.uv[2] = 3.0f;
-    mp.uv[3] = 1.0f;
-    auto* spinner = new CEffectModel(&mp, 5, 0.3);
-    if (!spinner->m_model.CreateTube(12, 1.0f, 1.5f)) {
-        delete spinner;
+    CEffectModel* spinner = SpawnFlatteningTube(m_start, 0.7f * q, 4.0f * q, q, m_type ? 0x64643296u : 0x64C86432u,
+                                                1.0f, 1.5f, kTwoPi * DrawTurn(), 0.3);
+    if (!spinner)
         return;
-    }
-    LoadEffectTexture(spinner->m_texture, L"effect09");
-    spinner->m_start.firstColor &= 0x00FFFFFFu;
-    const float flat[3] = {q, 0.0f, q};
-    spinner->m_tweens[kModelTweenScale].Set(TweenLerpVec3, EaseLinear, flat, 3);
-    const float turned = mp.angle + 0.15707964f;
-    spinner->m_tweens[kModelTweenAngle].Set(TweenLerpFloat, EaseLinear, &turned, 1);
-    const float rise = 0.2f, fall = 0.6f;
-    spinner->m_tweens[kModelTweenAlpha].Set(TweenEnvelope, EaseSquare, &rise, 1, &fall, 1);
     std::memcpy(spinner->m_axis, axis, sizeof spinner->m_axis);
     spinner->m_aim = true;
     spinner->m_zEnable = false;

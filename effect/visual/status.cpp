@@ -4,6 +4,7 @@
 #include "effect/engine/effect_model.h"
 #include "effect/engine/primitive.h"
 #include "effect/engine/vertex_mgr.h"
+#include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/smoke.h"
@@ -39,8 +40,7 @@ CBatStatus::CBatStatus(const float* position, std::uint32_t smokeColour, std::ui
 {
     std::memcpy(m_position, position, sizeof m_position);
     m_resources.AddTexture(L"smoke_00");
-    PlayEffectSound(L"ef072", 100, 0.0);
-    PlayEffectSound(L"ef098", 100, 0.0);
+    PlaySounds({L"ef072", L"ef098"});
 }
 
 bool CBatStatus::Update(double dt)
@@ -150,28 +150,8 @@ void CSkill::Ring()
     const float at[3] = {m_position[0], m_position[1] + 0.3f, m_position[2]};
     const double life = 0.3 / m_rate;
     SpawnPrimitiveQuickGrow(L"circle_18", at, life, 1.6f * m_size, WithAlpha(m_colour, 0x78), 5);
-    EffectModelParams params{};
-    std::memcpy(params.position, at, sizeof params.position);
-    params.scale[0] = params.scale[2] = 0.7f * m_size;
-    params.scale[1] = m_height;
-    params.angle = kTwoPi * DrawUnit();
-    params.firstColor = params.lastColor = WithAlpha(m_colour, 0x64);
-    params.uv[2] = 3.0f;
-    params.uv[3] = 1.0f;
-    auto* tube = new CEffectModel(&params, 5, life);
-    if (!tube->m_model.CreateTube(12, 1.5f, 1.0f)) {
-        delete tube;
-        return;
-    }
-    LoadEffectTexture(tube->m_texture, L"effect09");
-    tube->m_start.firstColor &= 0x00FFFFFFu;
-    const float flat[3] = {m_size, 0.0f, m_size};
-    tube->m_tweens[kModelTweenScale].Set(TweenLerpVec3, EaseLinear, flat, 3);
-    const float turned = params.angle + 0.15707964f;
-    tube->m_tweens[kModelTweenAngle].Set(TweenLerpFloat, EaseLinear, &turned, 1);
-    const float rise = 0.2f, fall = 0.6f;
-    tube->m_tweens[kModelTweenAlpha].Set(TweenEnvelope, EaseSquare, &rise, 1, &fall, 1);
-    tube->m_cull = false;
+    SpawnFlatteningTube(at, 0.7f * m_size, m_height, m_size, WithAlpha(m_colour, 0x64), 1.5f, 1.0f,
+                        kTwoPi * DrawUnit(), life);
 }
 
 bool CSkill::Update(double dt)

@@ -266,9 +266,7 @@ CPlanetThunderSpark::CPlanetThunderSpark(double startTime, const float* position
     m_held = MakeBody(Params(position, 100.0f, 100.0f, 0xFFFFFFFFu), 1.0);
     new CThunderBeam(position, 0.4f, 20.0f, 0.0f, 0, 0, 1.2);
     m_count = 1;
-    PlayEffectSound(L"ef075", 100, 0.0);
-    PlayEffectSound(L"ef077b", 100, 0.0);
-    PlayEffectSound(L"ef940", 100, 0.0);
+    PlaySounds({L"ef075", L"ef077b", L"ef940"});
 }
 
 CPlanetThunderSpark::~CPlanetThunderSpark() { delete m_held; }

@@ -83,8 +83,7 @@ CTornado::CTornado(const float* position, float radius, float height)
     m_centre[1] += height / 2.0f;
     m_resources.AddTexture(L"wind_00");
     m_resources.AddTexture(L"wind_03");
-    PlayEffectSound(L"ef077", 100, 0.0);
-    PlayEffectSound(L"ef121", 100, 0.0);
+    PlaySounds({L"ef077", L"ef121"});
 }
 
 void CTornado::Swirl()
@@ -137,10 +136,7 @@ CMoveTornado::CMoveTornado(const float* position, float drift, float size, std::
         const float swirl_at[3] = {x, y + u * 2.4f * size, z};
         SpawnDriftWind(swirl_at, w, 0.5f * w, 1.2f * size / 5.0f * s, kFourPi * u, 15.0f * drift, t);
     }
-    PlayEffectSound(L"ef940", 100, 0.0);
-    PlayEffectSound(L"ef077b", 100, 0.0);
-    PlayEffectSound(L"ef048", 100, 0.0);
-    PlayEffectSound(L"ef064", 100, 0.0);
+    PlaySounds({L"ef940", L"ef077b", L"ef048", L"ef064"});
 }
 
 CMoveTornado::~CMoveTornado() { delete m_carrier; }
@@ -188,8 +184,7 @@ void CWindSonic::Pulse()
 {
     SpawnTubeEffect(m_position, Tint(0x64C832u, 120), 3.0f * m_size, Tint(0x6464C8u, 150), 0, 1.0f, 0.6);
     SpawnBillboardQuickGrow(L"circle_11", m_position, 0.7, 1.8f * m_size, Tint(0x6464C8u, 150), 5);
-    PlayEffectSound(L"ef810", 100, 0.0);
-    PlayEffectSound(L"ef061", 100, 0.0);
+    PlaySounds({L"ef810", L"ef061"});
     if (m_extraSound)
         PlayEffectSound(L"ef044", 100, 0.0);
 }
@@ -250,7 +245,6 @@ efEffect::CWindSonic* SpawnWindSonic(const float* position, float size)
 efEffect::CWindSonic* SpawnWindSonicTrail(const float* position, float size)
 {
     auto* gust = new efEffect::CWindSonic(position, 1.3f * size, 0, true, 1.0f, 0.0);
-    PlayEffectSound(L"ef933", 100, 0.0);
-    PlayEffectSound(L"ef810", 100, 0.0);
+    PlaySounds({L"ef933", L"ef810"});
     return gust;
 }

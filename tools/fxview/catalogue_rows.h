@@ -3,9 +3,19 @@
 
 #include <vector>
 
+#include "effect/engine/effect.h"
 #include "tools/fxview/catalogue.h"
 
 namespace fxview {
+
+// The spawner's request of a row that has no id.
+inline EffectSpawnRequest RowRequest(const FxRequest& r) { return SpawnRequestOf(r, 0); }
+// Registers an effect a builder hands back for its receiver to register.
+inline void TakeEffect(CEffect* effect)
+{
+    if (effect)
+        effect->Register(1);
+}
 
 // The engine's meshes, bolts, beams, camera-free lights and fades.
 void AddEngineRows(std::vector<FxEntry>& rows);

@@ -15,15 +15,6 @@ namespace {
 
 using T = std::vector<std::wstring>;
 
-EffectSpawnRequest request_of(const FxRequest& r) { return SpawnRequestOf(r, 0); }
-
-// Registers what a builder hands back for its receiver to register.
-void take(CEffect* effect)
-{
-    if (effect)
-        effect->Register(1);
-}
-
 // Holds a streak head (the caller's to own) and advances it until it ends.
 class StreakHolder : public efEffect::CFrameEffect {
 public:
@@ -111,31 +102,31 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
          {L"wind_00", L"wind_03", L"circle_11", L"effect06", L"ball_02", L"ball_03", L"hit1"},
          {L"ef075b", L"ef810", L"ef061", L"ef044", L"ef933"}, true, {}},
         {"CFireShoot", "SpawnFireShoot", "efEffect::CFireShoot",
-         [](const FxRequest& r) { take(SpawnFireShoot(request_of(r), 0xC8C85032u, false, false)); }, {L"smoke"},
+         [](const FxRequest& r) { TakeEffect(SpawnFireShoot(RowRequest(r), 0xC8C85032u, false, false)); }, {L"smoke"},
          kFireSounds, true, {}},
         {"CFireShoot/lob", "SpawnFireShoot", "efEffect::CFireShoot",
          [](const FxRequest& r) {
-             EffectSpawnRequest q = request_of(r);
+             EffectSpawnRequest q = RowRequest(r);
              q.param1 = 10.0f;
              q.param2 = 4.0f;
              q.rotation[0] = 1.0f;
-             take(SpawnFireShoot(q, 0xC8C85032u, true, true));
+             TakeEffect(SpawnFireShoot(q, 0xC8C85032u, true, true));
          },
          {L"smoke", L"smoke_00", L"wind_00"}, kFireSounds, true, {}},
         {"SpawnFireShootFlash", "SpawnFireShootFlash", "efEffect::CFireShoot",
-         [](const FxRequest& r) { take(SpawnFireShootFlash(request_of(r))); }, {L"smoke", L"shine_00", L"ball_03"},
+         [](const FxRequest& r) { TakeEffect(SpawnFireShootFlash(RowRequest(r))); }, {L"smoke", L"shine_00", L"ball_03"},
          kFireSounds, true, {}},
         {"CFireBall", "CFireBall", "efEffect::CFireBall",
-         [](const FxRequest& r) { take(new efEffect::CFireBall(r.position, 0xC8C85032u, -1.0f, 0.0, 1.0f, r.scale)); },
+         [](const FxRequest& r) { TakeEffect(new efEffect::CFireBall(r.position, 0xC8C85032u, -1.0f, 0.0, 1.0f, r.scale)); },
          {L"smoke"}, kFireSounds, true, raised},
         {"CFireBall/level", "CFireBall", "efEffect::CFireBall",
-         [](const FxRequest& r) { take(new efEffect::CFireBall(r.position, 0xC86464C8u, 0.0f, 0.0, 1.0f, r.scale)); },
+         [](const FxRequest& r) { TakeEffect(new efEffect::CFireBall(r.position, 0xC86464C8u, 0.0f, 0.0, 1.0f, r.scale)); },
          {L"smoke"}, kFireSounds, true, raised},
         {"CFireBall/upward", "CFireBall", "efEffect::CFireBall",
-         [](const FxRequest& r) { take(new efEffect::CFireBall(r.position, 0xC8969632u, 1.0f, 0.0, 0.0f, r.scale)); },
+         [](const FxRequest& r) { TakeEffect(new efEffect::CFireBall(r.position, 0xC8969632u, 1.0f, 0.0, 0.0f, r.scale)); },
          {L"smoke"}, kFireSounds, true, raised},
         {"CRotateFireBall", "CRotateFireBall", "efEffect::CRotateFireBall",
-         [](const FxRequest& r) { take(new efEffect::CRotateFireBall(r.position, 0.25f, 0.0, r.scale)); }, {L"smoke"},
+         [](const FxRequest& r) { TakeEffect(new efEffect::CRotateFireBall(r.position, 0.25f, 0.0, r.scale)); }, {L"smoke"},
          kFireSounds, true, {}},
         {"SpawnFireBreath", "SpawnFireBreath", "efEffect::CFireBreath",
          [](const FxRequest& r) {
@@ -147,13 +138,13 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { SpawnBreathParticle(3, 0.4, r.position, 0xC8C85032u, r.scale); }, {L"smoke"}, {},
          true, {}},
         {"CFireBreath2", "CFireBreath2", "efEffect::CFireBreath2",
-         [](const FxRequest& r) { take(new efEffect::CFireBreath2(r.position, 0xC8C86432u, 0.25f, 0.0, 1.0f, r.scale)); },
+         [](const FxRequest& r) { TakeEffect(new efEffect::CFireBreath2(r.position, 0xC8C86432u, 0.25f, 0.0, 1.0f, r.scale)); },
          {L"smoke"}, kFireSounds, true, raised},
         {"SpawnFireBurst", "SpawnFireBurst", "efEffect::CFireBurst",
-         [](const FxRequest& r) { take(SpawnFireBurst(request_of(r), 0xC8C85032u)); }, {L"smoke", L"effect06"},
+         [](const FxRequest& r) { TakeEffect(SpawnFireBurst(RowRequest(r), 0xC8C85032u)); }, {L"smoke", L"effect06"},
          {L"ef064", L"ef063", L"ef060", L"ef061"}, true, burst},
         {"SpawnFireBurst/level", "SpawnFireBurst", "efEffect::CFireBurst",
-         [](const FxRequest& r) { take(SpawnFireBurst(request_of(r), 0xC8C85032u)); }, {L"smoke", L"effect06"},
+         [](const FxRequest& r) { TakeEffect(SpawnFireBurst(RowRequest(r), 0xC8C85032u)); }, {L"smoke", L"effect06"},
          {L"ef064", L"ef063", L"ef060", L"ef061"}, true, level_burst},
         {"SpawnFireStreak", "SpawnFireStreak", "CBillboard",
          [](const FxRequest& r) { new StreakHolder(SpawnFireStreak(r.position, 0xC8C85032u, 0.5f, 6.0f, 1.0, r.scale)); },

@@ -17,17 +17,9 @@ namespace {
 
 using T = std::vector<std::wstring>;
 
-EffectSpawnRequest request_of(const FxRequest& r) { return SpawnRequestOf(r, 0); }
-
-void take(CEffect* effect)
-{
-    if (effect)
-        effect->Register(1);
-}
-
 EffectSpawnRequest needle_request(const FxRequest& r, float steps)
 {
-    EffectSpawnRequest q = request_of(r);
+    EffectSpawnRequest q = RowRequest(r);
     q.param1 = steps;
     q.rotation[0] = 1.0f;
     return q;
@@ -35,7 +27,7 @@ EffectSpawnRequest needle_request(const FxRequest& r, float steps)
 
 EffectSpawnRequest railgun_request(const FxRequest& r, float seconds)
 {
-    EffectSpawnRequest q = request_of(r);
+    EffectSpawnRequest q = RowRequest(r);
     q.param1 = seconds;
     q.rotation[0] = 1.0f;
     return q;
@@ -73,17 +65,17 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
     storm.position[2] = 40.0f;
     const row_t table[] = {
         {"CIceNeedle", "SpawnIceNeedle", "efEffect::CIceNeedle",
-         [](const FxRequest& r) { take(SpawnIceNeedle(needle_request(r, 4.0f))); }, kNeedleTextures,
+         [](const FxRequest& r) { TakeEffect(SpawnIceNeedle(needle_request(r, 4.0f))); }, kNeedleTextures,
          {L"ef051", L"ef095"}, true, {}, 50.0f},
         {"CIceNeedle/one-step", "SpawnIceNeedle", "efEffect::CIceNeedle",
-         [](const FxRequest& r) { take(SpawnIceNeedle(needle_request(r, 1.0f))); }, kNeedleTextures,
+         [](const FxRequest& r) { TakeEffect(SpawnIceNeedle(needle_request(r, 1.0f))); }, kNeedleTextures,
          {L"ef051", L"ef095"}, true, {}, 50.0f},
         {"SpawnIceSpecial", "SpawnIceSpecial", "efEffect::CIceSpecial",
-         [](const FxRequest& r) { take(SpawnIceSpecial(request_of(r))); }, kNeedleTextures, {L"ef051", L"ef095"}, true,
+         [](const FxRequest& r) { TakeEffect(SpawnIceSpecial(RowRequest(r))); }, kNeedleTextures, {L"ef051", L"ef095"}, true,
          small, 50.0f},
         {"CBlizzard", "CBlizzard", "efEffect::CBlizzard",
          [](const FxRequest& r) {
-             take(new efEffect::CBlizzard(r.position, false, false, 3.0, 0.0, 8.0f * r.scale, 12.0f * r.scale));
+             TakeEffect(new efEffect::CBlizzard(r.position, false, false, 3.0, 0.0, 8.0f * r.scale, 12.0f * r.scale));
          },
          {L"circle_11", L"spark_ball", L"ball_02"}, {}, true, small, 50.0f},
         {"SpawnBlizzard", "SpawnBlizzard", "efEffect::CBlizzard",
@@ -132,7 +124,7 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { SpawnThunderBallAt(r.position, r.scale); }, kThunderTextures, {L"ef153"}, false, {},
          50.0f},
         {"SpawnThunderRun", "SpawnThunderRun", "efEffect::CLightningVolt",
-         [](const FxRequest& r) { take(SpawnThunderRun(request_of(r), 0)); },
+         [](const FxRequest& r) { TakeEffect(SpawnThunderRun(RowRequest(r), 0)); },
          {L"thunder_04", L"shine_00", L"ball_03"}, {L"ef153", L"ef931"}, true, {}, 50.0f},
         {"CRailgun", "SpawnRailgun", "efEffect::CRailgun",
          [](const FxRequest& r) { SpawnRailgun(railgun_request(r, 1.0f)); }, kRailTextures, kRailSounds, true, far,
@@ -163,11 +155,11 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
          {L"beam_02", L"shine_00", L"ball_02", L"thunder_04", L"effect06", L"explo_00"},
          {L"ef075", L"ef077b", L"ef940", L"ef146b", L"ef153", L"ef931", L"ef803"}, true, {}, 50.0f},
         {"CGlaciation", "SpawnGlaciation", "efEffect::CGlaciation",
-         [](const FxRequest& r) { SpawnGlaciation(request_of(r)); }, kCrystalTextures, kCrystalSounds, true, small,
+         [](const FxRequest& r) { SpawnGlaciation(RowRequest(r)); }, kCrystalTextures, kCrystalSounds, true, small,
          50.0f},
         {"CGlaciation/small", "SpawnGlaciation", "efEffect::CGlaciation",
          [](const FxRequest& r) {
-             EffectSpawnRequest q = request_of(r);
+             EffectSpawnRequest q = RowRequest(r);
              q.scale = 0.2f;
              SpawnGlaciation(q);
          },
@@ -199,7 +191,7 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { new efEffect::CSpFire(0.8, r.position, r.scale, -0.471238941f, 10.0f); }, {L"smoke"},
          {L"ef064", L"ef063"}, true, {}, 50.0f},
         {"CSpecialFire", "SpawnSpecialFire", "efEffect::CSpecialFire",
-         [](const FxRequest& r) { SpawnSpecialFire(request_of(r)); }, kStormTextures,
+         [](const FxRequest& r) { SpawnSpecialFire(RowRequest(r)); }, kStormTextures,
          {L"ef147", L"ef148", L"ef064", L"ef063", L"ef803", L"ef061", L"ef077b"}, false, storm, 160.0f},
         {"SpawnFireImpact", "SpawnFireImpact", "CBillboard",
          [](const FxRequest& r) { SpawnFireImpact(r.position, false, true, 0.6, 2.0f * r.scale, 4.0f * r.scale); },
