@@ -80,7 +80,7 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
          {L"s_ring0"}, {}, false, {}},
         {"CSkill", "CSkill", "efEffect::CSkill",
          [](const FxRequest& r) { new efEffect::CSkill(r.position, 3.0f * r.scale, 12.0f * r.scale, 0x6464C8u, 0, 1.0); },
-         {L"effect06", L"circle_18", L"effect09"}, {}, true, {}},
+         {L"effect06", L"circle_18", L"effect09"}, {}, false, {}},
         {"CTornado", "CTornado", "efEffect::CTornado",
          [](const FxRequest& r) { new efEffect::CTornado(r.position, 2.7f * r.scale, 9.0f * r.scale); },
          {L"wind_00", L"wind_03"}, {L"ef077", L"ef121"}, false, {}},
