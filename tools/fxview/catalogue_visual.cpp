@@ -5,6 +5,7 @@
 #include "effect/engine/spawn_request.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/fire.h"
+#include "effect/visual/healing.h"
 #include "effect/visual/status.h"
 #include "effect/visual/wind.h"
 #include "effect/visual2/ball_stream.h"
@@ -81,6 +82,21 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
         {"CSkill", "CSkill", "efEffect::CSkill",
          [](const FxRequest& r) { new efEffect::CSkill(r.position, 3.0f * r.scale, 12.0f * r.scale, 0x6464C8u, 0, 1.0); },
          {L"effect06", L"circle_18", L"effect09"}, {}, false, {}},
+        {"CHealing", "CHealing", "efEffect::CHealing",
+         [](const FxRequest& r) { new efEffect::CHealing(r.position, r.scale, 0xC86464C8u, 3, 3.0f, 2.0f, 4.0f); },
+         {L"cross_00", L"cross_01", L"circle_01"}, {L"ef071", L"ef112", L"ef108"}, true, {}},
+        {"CHealing/no-twinkles", "CHealing", "efEffect::CHealing",
+         [](const FxRequest& r) { new efEffect::CHealing(r.position, r.scale, 0xC86464C8u, 0, 0.0f, 2.0f, 4.0f); },
+         {L"cross_00", L"cross_01", L"circle_01"}, {L"ef071"}, true, {}},
+        {"SpawnHealingSpiral", "SpawnHealingSpiral", "efEffect::CHealing",
+         [](const FxRequest& r) { SpawnHealingSpiral(r.position, 2.0f * r.scale); },
+         {L"cross_00", L"cross_01", L"circle_01"}, {L"ef071", L"ef112"}, true, {}},
+        {"CPointCure", "CPointCure", "efEffect::CPointCure",
+         [](const FxRequest& r) { new efEffect::CPointCure(r.position, 0xC86464C8u, false, 1.0f, 2.0f * r.scale); },
+         {L"wind_00", L"ball_03", L"cross_01"}, {L"ef70z", L"ef228"}, false, {}},
+        {"CPointCure/full", "CPointCure", "efEffect::CPointCure",
+         [](const FxRequest& r) { new efEffect::CPointCure(r.position, 0xC86464C8u, true, 1.0f, 2.0f * r.scale); },
+         {L"wind_00", L"ball_03", L"cross_01", L"circle_30"}, {L"ef70z", L"ef014"}, false, {}},
         {"CTornado", "CTornado", "efEffect::CTornado",
          [](const FxRequest& r) { new efEffect::CTornado(r.position, 2.7f * r.scale, 9.0f * r.scale); },
          {L"wind_00", L"wind_03"}, {L"ef077", L"ef121"}, false, {}},
