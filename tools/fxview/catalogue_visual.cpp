@@ -6,6 +6,7 @@
 #include "effect/visual/body_kit.h"
 #include "effect/visual/fire.h"
 #include "effect/visual/healing.h"
+#include "effect/visual/markers.h"
 #include "effect/visual/status.h"
 #include "effect/visual/wind.h"
 #include "effect/visual2/ball_stream.h"
@@ -97,6 +98,21 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
         {"CPointCure/full", "CPointCure", "efEffect::CPointCure",
          [](const FxRequest& r) { new efEffect::CPointCure(r.position, 0xC86464C8u, true, 1.0f, 2.0f * r.scale); },
          {L"wind_00", L"ball_03", L"cross_01", L"circle_30"}, {L"ef70z", L"ef014"}, false, {}},
+        {"CCircleTrap", "CCircleTrap", "efEffect::CCircleTrap",
+         [](const FxRequest& r) { TakeEffect(new efEffect::CCircleTrap(r.position, 2.0f * r.scale)); },
+         {L"ball_03", L"ball_02", L"circle_02", L"circle_04", L"s_ring0"}, {}, true, {}},
+        {"CTwinkle", "CreateTwinkle", "efEffect::CTwinkle",
+         [](const FxRequest& r) { TakeEffect(CreateTwinkle(r.position, 2.0f * r.scale)); }, {L"cross_00"}, {}, false,
+         {}},
+        {"CMagicBarrier", "CMagicBarrier", "efEffect::CMagicBarrier",
+         [](const FxRequest& r) {
+             auto* barrier = new efEffect::CMagicBarrier(r.position, 2.0f * r.scale, 0xC8C85032u, 255, 5, 1);
+             for (int i = 0; i < 6; ++i)
+                 SpawnBarrierSpark(*barrier, 0.3 * i);
+         },
+         {L"mag_deff"}, {}, true, {}},
+        {"CEncount", "CEncount", "efEffect::CEncount",
+         [](const FxRequest& r) { new efEffect::CEncount(r.position, r.scale, 255, 1); }, {L"ball_02"}, {}, false, {}},
         {"CTornado", "CTornado", "efEffect::CTornado",
          [](const FxRequest& r) { new efEffect::CTornado(r.position, 2.7f * r.scale, 9.0f * r.scale); },
          {L"wind_00", L"wind_03"}, {L"ef077", L"ef121"}, false, {}},
