@@ -5,6 +5,7 @@
 #include "effect/engine/spawn_request.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/fire.h"
+#include "effect/visual/fire_burst.h"
 #include "effect/visual/healing.h"
 #include "effect/visual/markers.h"
 #include "effect/visual/status.h"
@@ -113,6 +114,48 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
          {L"mag_deff"}, {}, true, {}},
         {"CEncount", "CEncount", "efEffect::CEncount",
          [](const FxRequest& r) { new efEffect::CEncount(r.position, r.scale, 255, 1); }, {L"ball_02"}, {}, false, {}},
+        {"CMolotov", "CMolotov", "efEffect::CMolotov",
+         [](const FxRequest& r) {
+             new efEffect::CMolotov(r.position, 0.35f, 3.0f * r.scale, 12, 0xA0C85032u, 0xC8F0321Fu, 0.04, 1.2, r.scale,
+                                    0.9f * r.scale);
+         },
+         {L"smoke_00", L"ball_03", L"circle_18", L"effect09"}, {}, true, {}},
+        {"CFire", "CFire", "efEffect::CFire",
+         [](const FxRequest& r) {
+             new efEffect::CFire(r.position, 0.35f, 3.0f * r.scale, 12, 0xA0C85032u, 0xC8F0321Fu, 0, 0.04, 1.2, r.scale,
+                                 r.scale);
+         },
+         {L"smoke_00", L"ball_03", L"circle_18", L"effect09"}, {}, true, {}},
+        {"CFire/alternate-group", "CFire", "efEffect::CFire",
+         [](const FxRequest& r) {
+             new efEffect::CFire(r.position, 0.35f, 3.0f * r.scale, 12, 0xA0C85032u, 0xC8F0321Fu, 1, 0.04, 1.2, r.scale,
+                                 r.scale);
+         },
+         {L"smoke_00", L"ball_03", L"circle_18", L"effect09"}, {}, true, {}},
+        {"CMolotov/still-embers", "CMolotov", "efEffect::CMolotov",
+         [](const FxRequest& r) {
+             new efEffect::CMolotov(r.position, 0.35f, 0.0f, 12, 0xA0C85032u, 0xC8F0321Fu, 0.04, 1.2, r.scale, 0.0f);
+         },
+         {L"smoke_00", L"ball_03"}, {}, true, {}},
+        {"CMoveFire", "CMoveFire", "efEffect::CMoveFire",
+         [](const FxRequest& r) {
+             const float end[3] = {r.position[0] + 6.0f * r.scale, r.position[1] + 2.0f, r.position[2]};
+             new efEffect::CMoveFire(r.position, end, 0xC8C85032u, 0.6, r.scale);
+         },
+         {L"smoke_00", L"smoke"}, {L"ef044", L"ef064"}, true, {}},
+        {"SpawnFireBurstSmall", "SpawnFireBurstSmall", "efEffect::CMolotov",
+         [](const FxRequest& r) { SpawnFireBurstSmall(r.position, r.scale); },
+         {L"smoke_00", L"ball_03", L"circle_18", L"effect09"}, {L"ef063", L"ef064"}, true, {}},
+        {"SpawnFireBurstMedium", "SpawnFireBurstMedium", "efEffect::CMolotov",
+         [](const FxRequest& r) { SpawnFireBurstMedium(r.position, r.scale); },
+         {L"smoke_00", L"ball_03", L"circle_18", L"effect09"}, {L"ef063", L"ef064", L"ef704"}, true, {}},
+        {"SpawnFireBurstLarge", "SpawnFireBurstLarge", "efEffect::CMolotov",
+         [](const FxRequest& r) { SpawnFireBurstLarge(r.position, r.scale); },
+         {L"smoke_00", L"ball_03", L"circle_18", L"effect09", L"circle_11", L"circle_04"},
+         {L"ef063", L"ef064", L"ef704", L"ef703"}, true, {}},
+        {"SpawnGroundRing", "SpawnGroundRing", "CPrimitive",
+         [](const FxRequest& r) { SpawnGroundRing(r.position, r.scale, 3.0f * r.scale, 0xA0C85032u, 5, 0.7, true); },
+         {L"circle_18"}, {}, true, {}},
         {"CTornado", "CTornado", "efEffect::CTornado",
          [](const FxRequest& r) { new efEffect::CTornado(r.position, 2.7f * r.scale, 9.0f * r.scale); },
          {L"wind_00", L"wind_03"}, {L"ef077", L"ef121"}, false, {}},
