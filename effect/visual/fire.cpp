@@ -68,7 +68,10 @@ void make_trail(const BillboardParams& head, double lifetime, const TweenSlot& m
 bool land(float start[3], float target[3], double& lifetime, bool needsX)
 {
     const double dx = static_cast<double>(target[0] - start[0]), dy = static_cast<double>(target[1] - start[1]);
-    if (!(dy < 0.0) || !(start[1] > 0.0f) || (needsX && dx == 0.0))
+    // A direction whose downward part is only rounding (a level shot through sin pi) counts as
+    // level: it would land thousands of units away.
+    const double reach = std::sqrt(dx * dx + dy * dy);
+    if (!(dy < -1e-4 * reach) || !(start[1] > 0.0f) || (needsX && dx == 0.0))
         return false;
     const double share = -static_cast<double>(start[1]) / dy;
     const double life = lifetime * share;

@@ -60,7 +60,9 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
     FxRequest small;
     small.scale = 0.3f;
     FxRequest far;
-    far.position[2] = 90.0f;
+    far.position[2] = 150.0f;
+    FxRequest sky;
+    sky.position[2] = 60.0f;
     FxRequest storm;
     storm.position[2] = 40.0f;
     const row_t table[] = {
@@ -85,7 +87,7 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { SpawnBlizzardPair(r.position, r.scale); }, {L"circle_11", L"spark_ball", L"ball_02"},
          {L"ef077b", L"ef117c", L"ef121", L"ef075"}, true, small, 50.0f},
         {"SpawnBlizzardQuiet", "SpawnBlizzardQuiet", "efEffect::CBlizzard",
-         [](const FxRequest& r) { SpawnBlizzardQuiet(r.position, r.scale); }, {L"spark_ball", L"ball_02"}, {}, true,
+         [](const FxRequest& r) { SpawnBlizzardQuiet(r.position, r.scale); }, {L"spark_ball", L"ball_02"}, {}, false,
          small, 50.0f},
         {"SpawnFrostVortex", "SpawnFrostVortex", "CEffectModel",
          [](const FxRequest& r) { SpawnFrostVortex(r.position, r.scale); }, {L"effect06", L"smoke", L"cross_01"},
@@ -107,10 +109,10 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
          kThunderTextures, {}, false, {}, 50.0f},
         {"CThunderVolt", "CThunderVolt", "efEffect::CThunderVolt",
          [](const FxRequest& r) { new efEffect::CThunderVolt(r.position, 1, 0.5, 0.0, r.scale); }, kThunderTextures,
-         {L"ef153", L"ef931"}, true, {}, 50.0f},
+         {L"ef153", L"ef931"}, true, sky, 50.0f},
         {"CThunderVolt/no-charge", "CThunderVolt", "efEffect::CThunderVolt",
          [](const FxRequest& r) { new efEffect::CThunderVolt(r.position, 0, 0.0, 0.0, r.scale); }, kThunderTextures,
-         {L"ef153", L"ef931"}, true, {}, 50.0f},
+         {L"ef153", L"ef931"}, true, sky, 50.0f},
         {"CLightningVolt/angle-0", "efEffect::CLightningVolt", "efEffect::CLightningVolt",
          [](const FxRequest& r) { new efEffect::CLightningVolt(r.position, r.scale, 1, 0.0, 0.0f, 20.0f); },
          {L"thunder_04"}, {L"ef153", L"ef931"}, true, {}, 50.0f},
@@ -155,7 +157,7 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
          {L"beam_02", L"shine_00", L"ball_02", L"thunder_04", L"effect06", L"explo_00"},
          {L"ef075", L"ef077b", L"ef940", L"ef146b", L"ef153", L"ef931", L"ef803"}, false, {}, 50.0f},
         {"CGlaciation", "SpawnGlaciation", "efEffect::CGlaciation",
-         [](const FxRequest& r) { SpawnGlaciation(RowRequest(r)); }, kCrystalTextures, kCrystalSounds, true, small,
+         [](const FxRequest& r) { SpawnGlaciation(RowRequest(r)); }, kCrystalTextures, kCrystalSounds, false, small,
          50.0f},
         {"CGlaciation/small", "SpawnGlaciation", "efEffect::CGlaciation",
          [](const FxRequest& r) {
@@ -163,7 +165,7 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
              q.scale = 0.2f;
              SpawnGlaciation(q);
          },
-         kCrystalTextures, kCrystalSounds, true, {}, 50.0f},
+         kCrystalTextures, kCrystalSounds, false, {}, 50.0f},
         {"CIce", "SpawnIce", "efEffect::CIce", [](const FxRequest& r) { SpawnIce(r.position, 1.5707964f, r.scale, 2.0f); },
          kCrystalTextures, kCrystalSounds, false, small, 50.0f},
         {"SpawnIceCrystal", "SpawnIceCrystal", "CEffectModel",

@@ -62,6 +62,7 @@ TEST_F(CrystalTest, GlaciationMakesTwentyFiveCrystalsEvenInOneLongStep)
     glaciation->AddScreenRects(&rects);
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_FLOAT_EQ(rects[0].right - rects[0].left, 200.0f);
+    UpdateEffects(0);     // the crystals' own first update
     UpdateEffects(0.31);  // the crystals end together at the duration and shatter
     EXPECT_EQ(count_effects<CEffectModel>(), 0);
     UpdateEffects(1.9);

@@ -55,7 +55,8 @@ TEST_F(HealingTest, FlashSizeChoosesTheSoundAndTwinklesEndIt)
         auto* heal = new efEffect::CHealing(kAt, 1.0f, 0xC8643296u, 3, c.flash, 2.0f, 4.0f);
         const std::int32_t slot = heal->m_slot;
         UpdateEffects(0);
-        UpdateEffects(0.47);
+        UpdateEffects(0.46);
+        UpdateEffects(0.02);  // the burst; the twinkle clock starts with this step
         EXPECT_TRUE(played(c.sound));
         EXPECT_TRUE(still_registered(heal, slot));
         UpdateEffects(0.2);  // three twinkles of 0.05 s are done

@@ -88,6 +88,7 @@ TEST_F(IceTest, ShatteredNeedleThrowsTrailsAndShards)
     r.scale = 2.0f;
     SpawnIceNeedle(r)->Register(1);
     UpdateEffects(0);
+    UpdateEffects(0);  // the needles' own first update
     const std::uint32_t before = live_billboards(5);
     UpdateEffects(0.81);  // the needles' lives end: each shatters
     EXPECT_EQ(count_effects<CEffectModel>(), 0);
