@@ -180,7 +180,12 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
          {L"wind_00", L"wind_03", L"circle_11", L"effect06", L"ball_02", L"ball_03", L"hit1"},
          {L"ef075b", L"ef810", L"ef061", L"ef044", L"ef933"}, false, {}},
         {"CFireShoot", "SpawnFireShoot", "efEffect::CFireShoot",
-         [](const FxRequest& r) { TakeEffect(SpawnFireShoot(RowRequest(r), 0xC8C85032u, false, false)); }, {L"smoke"},
+         [](const FxRequest& r) {
+             EffectSpawnRequest q = RowRequest(r);
+             q.rotation[0] = 1.0f;  // along +x
+             TakeEffect(SpawnFireShoot(q, 0xC8C85032u, false, false));
+         },
+         {L"smoke"},
          kFireSounds, true, {}},
         {"CFireShoot/lob", "SpawnFireShoot", "efEffect::CFireShoot",
          [](const FxRequest& r) {

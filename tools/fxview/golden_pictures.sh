@@ -23,12 +23,12 @@ stepped=(
   "CFireBall/upward 6 0.2"
   "CIceNeedle 5 0.18"
   "SpawnBlizzard 2 0.05"
-  "CThunder 5 0.1"
+  "CThunder 3 0.1"
   "CThunderVolt/no-charge 4 0.3"
   "CRailgun/short-burst 3 0.05"
-  "CPlanetThunderSpark 5 0.35"
+  "CPlanetThunderSpark 3 0.35"
   "CGlaciation 4 0.1"
-  "CSpecialFire 5 0.2"
+  "CSpecialFire 3 0.3"
   "SpawnDebrisBurst/none 2 0.0166667"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
