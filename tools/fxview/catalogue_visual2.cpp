@@ -235,7 +235,7 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
          },
          kCrystalTextures, kCrystalSounds, true, small, 50.0f},
         {"SpawnIceCluster", "SpawnIceCluster", "CEffectModel",
-         [](const FxRequest& r) { SpawnIceCluster(r.position, 9, 6.0f * r.scale, 1); }, kCrystalTextures,
+         [](const FxRequest& r) { SpawnIceCluster(r.position, 9, 3.0f * r.scale, 1); }, kCrystalTextures,
          kCrystalSounds, true, {}, 50.0f},
         {"SpawnIceFall", "SpawnIceFall", "CEffectModel",
          [](const FxRequest& r) { SpawnIceFall(r.position, 3.0f * r.scale, 1); }, kCrystalTextures, kCrystalSounds,

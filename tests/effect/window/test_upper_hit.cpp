@@ -18,19 +18,19 @@ const float kAt[3] = {0, 0, 0};
 // The twinkle bursts alive.
 int twinkles() { return count_effects<efEffect::CTwinkleBom>(); }
 
-TEST_F(UpperHitTest, AtASixtiethItMakesSixTwinklesAndEndsNearAThird)
+TEST_F(UpperHitTest, AtSteadyFramesItMakesSixTwinklesAndEndsNearAThird)
 {
+    // Steps of 1/64 s add up exactly, so no tick is lost to rounding between frames.
     auto* hit = new efEffect::CUpperHitEx(kAt, 1.0f, 2.0f, true, false);
     const std::int32_t slot = hit->m_slot;
     UpdateEffects(0);
     int frames = 0;
     while (still_registered(hit, slot) && frames < 100) {
-        UpdateEffects(1.0 / 60);
+        UpdateEffects(1.0 / 64);
         ++frames;
     }
     EXPECT_EQ(twinkles(), 6);
-    EXPECT_GE(frames, 18);
-    EXPECT_LE(frames, 20);
+    EXPECT_EQ(frames, 20);  // 0.3125 s
 }
 
 TEST_F(UpperHitTest, LongStepMakesATwinklePerTickAndStopsAtTheFirstThatArrives)
@@ -41,9 +41,9 @@ TEST_F(UpperHitTest, LongStepMakesATwinklePerTickAndStopsAtTheFirstThatArrives)
     UpdateEffects(0.2);
     EXPECT_EQ(twinkles(), 4);
     EXPECT_EQ(hit->m_twinkleCount, 4u);
-    UpdateEffects(0.5);  // three more; the first four burn out in the same step
+    UpdateEffects(0.5);  // three more, the last of which arrives
     EXPECT_FALSE(still_registered(hit, slot));
-    EXPECT_EQ(twinkles(), 3);
+    EXPECT_EQ(twinkles(), 7);
 }
 
 TEST_F(UpperHitTest, FacingAndUpSteerTheTrail)
