@@ -74,6 +74,29 @@ void upper_sparks(const float* p, float base, std::uint32_t rgb, float turn)
     SpawnSparkRay(p, colour, life, length, width, angle, 2.7f + 0.5f * efEffect::DrawUnit());
 }
 
+// The update of both upper hits: a twinkle burst every 0.05 s at the trail's progress m (the
+// hit ends with the first whose m reaches 1), and spark streaks until 0.25 s.
+template <class Twinkle>
+bool upper_update(const float* position, double t, double dt, std::uint32_t& count, Twinkle twinkle, float base,
+                  std::uint32_t rgb, float turn)
+{
+    const std::uint64_t trail = EveryCount(0.05, t, dt);
+    for (std::uint64_t i = 0; i < trail; ++i) {
+        const float m = static_cast<float>(2.0 * ((t - dt) + count * 0.05));
+        float at[3] = {position[0], position[1], position[2]};
+        twinkle(m, at);
+        if (m >= 1.0f)
+            return false;
+        ++count;
+    }
+    if (t - dt < 0.25) {
+        const std::uint64_t sparks = EveryCount(0.01, t, dt);
+        for (std::uint64_t i = 0; i < sparks; ++i)
+            upper_sparks(position, base, rgb, turn);
+    }
+    return true;
+}
+
 // Twelve white streaks of the request's blows.
 void white_streaks(const float* base, float angle, float lengthBase, double lifeBase, double lifeSpread, bool sideOnX,
                    float offsetX, double delaySpread)
@@ -178,26 +201,14 @@ CUpperHitEx::CUpperHitEx(const float* position, float facing, float size, bool u
 
 bool CUpperHitEx::Update(double dt)
 {
-    const double t = m_elapsed;
-    const std::uint64_t trail = Every(0.05, dt);
-    for (std::uint64_t i = 0; i < trail; ++i) {
-        const float m = static_cast<float>(2.0 * ((t - dt) + m_twinkleCount * 0.05));
+    const float side = m_facing * m_size * (m_up ? 0.55f : 1.5f);
+    return upper_update(m_position, m_elapsed, dt, m_twinkleCount, [&](float m, float at[3]) {
         const float rise = std::sqrt(std::max(0.0f, m)) * 1.5f * m_size;
-        const float at[3] = {m_position[0] + m_facing * m_size * (m_up ? 0.55f : 1.5f) * m,
-                             m_position[1] + (m_up ? rise : -rise), m_position[2]};
+        at[0] += side * m;
+        at[1] += m_up ? rise : -rise;
         const float w = (0.75f - 0.4f * m) * m_size;
         new CTwinkleBom(at, w, m_variant ? 0x80C84146u : 0x80964B96u, 1.1f * w, 0.4);
-        if (m >= 1.0f)
-            return false;
-        ++m_twinkleCount;
-    }
-    if (t - dt < 0.25) {
-        const std::uint64_t sparks = Every(0.01, dt);
-        for (std::uint64_t i = 0; i < sparks; ++i)
-            upper_sparks(m_position, 0.35f * m_size, m_variant ? 0xC84146u : 0x964B96u,
-                         (m_up ? 20.0f : 140.0f) * m_facing * kDegree);
-    }
-    return true;
+    }, 0.35f * m_size, m_variant ? 0xC84146u : 0x964B96u, (m_up ? 20.0f : 140.0f) * m_facing * kDegree);
 }
 
 CUpperHitEx2::CUpperHitEx2(const float* position, float size, bool variant)
@@ -213,23 +224,11 @@ CUpperHitEx2::CUpperHitEx2(const float* position, float size, bool variant)
 
 bool CUpperHitEx2::Update(double dt)
 {
-    const double t = m_elapsed;
-    const std::uint64_t trail = Every(0.05, dt);
-    for (std::uint64_t i = 0; i < trail; ++i) {
-        const float m = static_cast<float>(2.0 * ((t - dt) + m_twinkleCount * 0.05));
-        const float at[3] = {m_position[0], m_position[1] + 3.0f * m_size * m, m_position[2]};
+    return upper_update(m_position, m_elapsed, dt, m_twinkleCount, [&](float m, float at[3]) {
+        at[1] += 3.0f * m_size * m;
         const float w = (1.5f - 0.8f * m) * m_size;
         new CTwinkleBom(at, w, m_variant ? 0x804641C8u : 0x80C84146u, 1.1f * w, 0.4);
-        if (m >= 1.0f)
-            return false;
-        ++m_twinkleCount;
-    }
-    if (t - dt < 0.25) {
-        const std::uint64_t sparks = Every(0.01, dt);
-        for (std::uint64_t i = 0; i < sparks; ++i)
-            upper_sparks(m_position, 0.7f * m_size, m_variant ? 0x4641C8u : 0xC84146u, 0.0f);
-    }
-    return true;
+    }, 0.7f * m_size, m_variant ? 0x4641C8u : 0xC84146u, 0.0f);
 }
 
 CHitThrust2::CHitThrust2(const float* position, const float* direction, bool variant, float size)
