@@ -10,7 +10,11 @@
 // Where the time goes: the layer's own work each frame (seven tween slots a billboard, the
 // projection of its position and corners into the shared buffer, the passes over the slot table)
 // is what BM_EffectBillboardsUpdateAndBuild measures alone, tens of microseconds; the device calls
-// are the same in both frame benchmarks, so their ratio stays near 1. Under Wine with a software
+// are the same in both frame benchmarks, so their ratio stays near 1. The fire storm's pieces
+// change texture, vertex format and depth flag often (about 90 batches a frame), which both sides
+// pay; the layer adds the emission of some five bolts a frame with their after-image trails, a
+// texture lookup by name for every new piece and the tweens of about 1,800 pieces (under a loaded
+// Wine the ratio was about 1.8). Under Wine with a software
 // rasteriser whole runs of both vary several-fold with the machine's load.
 #include <benchmark/benchmark.h>
 

@@ -10,6 +10,7 @@
 #include "effect/visual/lightning_volt.h"
 #include "effect/visual/railgun.h"
 #include "effect/visual/thunder_beam.h"
+#include "effect/visual/upper_hit.h"
 
 namespace fxview {
 
@@ -40,6 +41,8 @@ const T kThunderTextures = {L"thunder_00", L"thunder_04", L"ball_02", L"circle_1
 const T kRailTextures = {L"beam_00", L"beam_02", L"circle_02", L"effect09", L"thunder_00", L"thunder_04",
                          L"shine_00", L"ball_03"};
 const T kRailSounds = {L"ef925b", L"ef077c", L"ef048", L"ef082", L"ef153", L"ef810", L"ef931"};
+const T kUpperTextures = {L"circle_11", L"ball_02", L"smoke", L"spark_ball", L"effect06", L"explo_00",
+                          L"thunder_04", L"shine_00", L"ball_03"};
 const T kStormTextures = {L"smoke", L"ball_05", L"ball_02", L"circle_02", L"circle_10", L"stone_01", L"explo_16"};
 
 } // namespace
@@ -66,6 +69,63 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
     FxRequest storm;
     storm.position[2] = 40.0f;
     const row_t table[] = {
+        {"CTwinkleBom", "CTwinkleBom", "efEffect::CTwinkleBom",
+         [](const FxRequest& r) { new efEffect::CTwinkleBom(r.position, r.scale, 0x80C84146u, 1.1f * r.scale, 0.4); },
+         {L"explo_00", L"ball_02"}, {}, true, {}, 50.0f},
+        {"CUpperHitEx", "CUpperHitEx", "efEffect::CUpperHitEx",
+         [](const FxRequest& r) { new efEffect::CUpperHitEx(r.position, 1.0f, 2.0f * r.scale, true, false); },
+         kUpperTextures, {L"ef073", L"ef060", L"ef061", L"ef064", L"ef933"}, true, {}, 50.0f},
+        {"CUpperHitEx/falling-left", "CUpperHitEx", "efEffect::CUpperHitEx",
+         [](const FxRequest& r) { new efEffect::CUpperHitEx(r.position, -1.0f, 2.0f * r.scale, false, true); },
+         kUpperTextures, {L"ef073", L"ef060", L"ef061", L"ef064", L"ef933"}, true, {}, 50.0f},
+        {"CUpperHitEx2", "CUpperHitEx2", "efEffect::CUpperHitEx2",
+         [](const FxRequest& r) { new efEffect::CUpperHitEx2(r.position, r.scale, false); }, kUpperTextures,
+         {L"ef073", L"ef060", L"ef061", L"ef803", L"ef064", L"ef077"}, true, {}, 50.0f},
+        {"CHitThrust2", "CHitThrust2", "efEffect::CHitThrust2",
+         [](const FxRequest& r) {
+             const float along[3] = {1.0f, 0.0f, 0.0f};
+             new efEffect::CHitThrust2(r.position, along, false, r.scale);
+         },
+         {L"ball_02", L"explo_00", L"circle_11", L"effect06", L"effect09", L"effect01"}, {L"ef704", L"ef933"}, false, {},
+         50.0f},
+        {"SpawnUpperHitBurst", "SpawnUpperHitBurst", "CEffectModel",
+         [](const FxRequest& r) { SpawnUpperHitBurst(RowRequest(r)); }, kUpperTextures, {L"ef061", L"ef933"}, true, {},
+         50.0f},
+        {"SpawnUpperHitStreaks", "SpawnUpperHitStreaks", "CEffectModel",
+         [](const FxRequest& r) { SpawnUpperHitStreaks(RowRequest(r)); }, kUpperTextures, {L"ef061", L"ef933"}, true,
+         {}, 50.0f},
+        {"SpawnThunderUpperHit", "SpawnThunderUpperHit", "CLightningRun",
+         [](const FxRequest& r) {
+             EffectSpawnRequest q = RowRequest(r);
+             q.param1 = 8.0f;
+             SpawnThunderUpperHit(q);
+         },
+         kUpperTextures, {L"ef153", L"ef931", L"ef061", L"ef933"}, true, {}, 50.0f},
+        {"SpawnStoneBurst", "SpawnStoneBurst", "CBillboard", [](const FxRequest& r) { SpawnStoneBurst(RowRequest(r)); },
+         {L"stone_01", L"smoke"}, {L"ef060", L"ef061", L"ef803"}, false, {}, 50.0f},
+        {"SpawnSmokeRowStreaks", "SpawnSmokeRowStreaks", "CBillboard",
+         [](const FxRequest& r) {
+             EffectSpawnRequest q = RowRequest(r);
+             q.param1 = 6.0f;
+             q.rotation[0] = 1.0f;
+             SpawnSmokeRowStreaks(q);
+         },
+         {L"smoke", L"spark_ball"}, {L"ef061", L"ef933"}, false, {}, 50.0f},
+        {"SpawnThunderSlash", "SpawnThunderSlash", "efEffect::CLightningVolt",
+         [](const FxRequest& r) {
+             EffectSpawnRequest q = RowRequest(r);
+             q.param1 = 9.0f;
+             q.rotation[0] = 1.5707964f;
+             SpawnThunderSlash(q);
+         },
+         kUpperTextures, {L"ef061", L"ef933", L"ef153", L"ef931"}, true, {}, 50.0f},
+        {"SpawnThunderSlash/short", "SpawnThunderSlash", "efEffect::CLightningVolt",
+         [](const FxRequest& r) {
+             EffectSpawnRequest q = RowRequest(r);
+             q.param1 = 2.0f;
+             SpawnThunderSlash(q);
+         },
+         kUpperTextures, {L"ef061", L"ef933", L"ef153", L"ef931"}, true, {}, 50.0f},
         {"CIceNeedle", "SpawnIceNeedle", "efEffect::CIceNeedle",
          [](const FxRequest& r) { TakeEffect(SpawnIceNeedle(needle_request(r, 4.0f))); }, kNeedleTextures,
          {L"ef051", L"ef095"}, true, {}, 50.0f},
@@ -175,7 +235,7 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
          },
          kCrystalTextures, kCrystalSounds, true, small, 50.0f},
         {"SpawnIceCluster", "SpawnIceCluster", "CEffectModel",
-         [](const FxRequest& r) { SpawnIceCluster(r.position, 9, 6.0f * r.scale, 1); }, kCrystalTextures,
+         [](const FxRequest& r) { SpawnIceCluster(r.position, 9, 3.0f * r.scale, 1); }, kCrystalTextures,
          kCrystalSounds, true, {}, 50.0f},
         {"SpawnIceFall", "SpawnIceFall", "CEffectModel",
          [](const FxRequest& r) { SpawnIceFall(r.position, 3.0f * r.scale, 1); }, kCrystalTextures, kCrystalSounds,
