@@ -140,6 +140,30 @@ void roll_treasure(system_t& battle, unit::unit_t& defeated, const act::reward_c
     drop_item_near(defeated, data::item_t(record, 0), 4, callbacks);
 }
 
+// The items the unit had stolen, dropped near it (kind 5).
+void drop_stolen_items(unit::unit_t& defeated, const act::reward_callbacks_t& callbacks)
+{
+    auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&defeated);
+    if (!enemy)
+        return;
+    std::deque<data::item_t> stolen;
+    enemy->clear_state_ids(stolen);
+    for (const data::item_t& item : stolen)
+        if (item.id != 0)
+            drop_item_near(defeated, item, 5, callbacks);
+}
+
+// The second capture hook's answer as copies of the cell in the capture queue (a count above 0).
+void queue_capture_cells(system_t& battle, bool f, bool second, int32_t cell)
+{
+    const int32_t answer = battle.reward_hooks.capture_second ? battle.reward_hooks.capture_second(f, second) : 0;
+    if (answer == 0)
+        return;
+    const int32_t n = battle.reward_hooks.capture_amount ? battle.reward_hooks.capture_amount(answer) : 1;
+    for (int32_t i = 0; i < n; ++i)
+        battle.capture_cells.push_back(cell);
+}
+
 } // namespace
 
 void exp_rate_bonus(double& accumulator, const unit::unit_t& unit)
@@ -338,13 +362,7 @@ void on_unit_defeated(system_t& battle, unit::unit_t& defeated, unit::unit_t* ki
                 cb.points(amount);
         }
 
-        if (auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&defeated)) {
-            std::deque<data::item_t> stolen;
-            enemy->clear_state_ids(stolen);
-            for (const data::item_t& item : stolen)
-                if (item.id != 0)
-                    drop_item_near(defeated, item, 5, cb);
-        }
+        drop_stolen_items(defeated, cb);
 
         const bool keep = defeated.ai && defeated.ai->keep_on_defeat;
         if (!keep) {
@@ -358,14 +376,7 @@ void on_unit_defeated(system_t& battle, unit::unit_t& defeated, unit::unit_t* ki
                 if (first != 0) {
                     battle.capture_results.push_back({first, cell});
                 } else {
-                    const int32_t answer =
-                        battle.reward_hooks.capture_second ? battle.reward_hooks.capture_second(f, false) : 0;
-                    if (answer != 0) {
-                        const int32_t n =
-                            battle.reward_hooks.capture_amount ? battle.reward_hooks.capture_amount(answer) : 1;
-                        for (int32_t i = 0; i < n; ++i)
-                            battle.capture_cells.push_back(cell);
-                    }
+                    queue_capture_cells(battle, f, false, cell);
                 }
             }
             if (!record_bit(defeated, 73, 6) && bit(second_flag_byte(defeated), 2)) {
@@ -439,23 +450,12 @@ void grant_defeat_rewards(act::action_t& host, unit::unit_t* killer, int32_t kin
         unit::unit_t* player = player_of(*battle);
         const stratum::grid_point_t c = centre_cell(player ? *player : defeated);
         const int32_t cell = system_t::cell_number(c.x, c.y);
-        const int32_t answer = battle->reward_hooks.capture_second ? battle->reward_hooks.capture_second(f, true) : 0;
-        if (answer != 0) {
-            const int32_t n = battle->reward_hooks.capture_amount ? battle->reward_hooks.capture_amount(answer) : 1;
-            for (int32_t i = 0; i < n; ++i)
-                battle->capture_cells.push_back(cell);
-        }
+        queue_capture_cells(*battle, f, true, cell);
         grant_youriki(*battle, defeated, 1, cb);
         collect_carried_amount(defeated, cb);
     }
     act::reward_callbacks_t drops = act::make_reward_suborder_callbacks(host, defeated, false);
-    if (auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&defeated)) {
-        std::deque<data::item_t> stolen;
-        enemy->clear_state_ids(stolen);
-        for (const data::item_t& item : stolen)
-            if (item.id != 0)
-                drop_item_near(defeated, item, 5, drops);
-    }
+    drop_stolen_items(defeated, drops);
 }
 
 void record_battle_result(system_t& battle, unit::unit_t* killer, unit::unit_t& player, int32_t reason,

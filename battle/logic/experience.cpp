@@ -98,6 +98,19 @@ tovel::shared_wstring skill_line(uint32_t text_id, int32_t skill_id)
     return make_shared_wstring(m.text);
 }
 
+// The rest of a gain that changed a level: the cap settles, the report, the first flag cleared.
+void report_level_change(gain_context_t& context, unit::unit_t& gainer, data::level_record_t& record,
+                         const data::level_change_t& change, int32_t before, int32_t best_before, int32_t cap,
+                         const level_callback_t& level_cb)
+{
+    if (change.change == 0)
+        return;
+    settle_at_cap(record, best_before, cap);
+    if (level_cb && context.defeated)
+        level_cb(gainer, *context.defeated, change, before, context.first_report);
+    context.first_report = false;
+}
+
 } // namespace
 
 double enemy_exp_value(const unit::unit_t& unit)
@@ -161,12 +174,7 @@ void player_gain_exp(gain_context_t& context, unit::player_unit_t& player, int32
     const int32_t before = player.level();
     const int32_t best_before = player.best_level();
     const data::level_change_t change = player.gain_exp(amount);
-    if (change.change == 0)
-        return;
-    settle_at_cap(data::player_level_for_write(), best_before, cap);
-    if (level_cb && context.defeated)
-        level_cb(player, *context.defeated, change, before, context.first_report);
-    context.first_report = false;
+    report_level_change(context, player, data::player_level_for_write(), change, before, best_before, cap, level_cb);
 }
 
 void companion_gain_exp(gain_context_t& context, unit::unit_t& companion, int32_t amount,
@@ -186,12 +194,7 @@ void companion_gain_exp(gain_context_t& context, unit::unit_t& companion, int32_
     data::record_valet_best_exp(*record);
     if (change.change == 2)
         companion.invalidate_cache();
-    if (change.change == 0)
-        return;
-    settle_at_cap(*record, best_before, cap);
-    if (level_cb && context.defeated)
-        level_cb(companion, *context.defeated, change, before, context.first_report);
-    context.first_report = false;
+    report_level_change(context, companion, *record, change, before, best_before, cap, level_cb);
 }
 
 void distribute_exp(system_t& battle, unit::unit_t* killer, unit::unit_t& defeated, const exp_callback_t& exp_cb,

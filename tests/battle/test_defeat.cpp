@@ -41,33 +41,19 @@ info::conditioninf_t lasting_condition(int32_t id)
     return c;
 }
 
-class Defeat : public EffectTest {
+class Defeat : public BattleEffectTest {
 protected:
     void SetUp() override
     {
-        EffectTest::SetUp();
+        BattleEffectTest::SetUp();
         write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), with_exp(unit_record(foe), 10.0f),
                                                  with_exp(unit_record(cursed), 10.0f)});
         write_table<info::passiveinf_t>(L"btPassive", {passive(cursed, 125, foe, sleep), passive(sleep, 250)});
         write_table<info::conditioninf_t>(L"btCondition", {lasting_condition(sleep)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         write_config({{9, 1000}}, {{21, 1.0f}, {22, 0.5f}, {23, 0.5f}, {24, 0.5f}});
-        battle_ = &battle::begin_battle(false, false);
+        begin();
     }
-    void TearDown() override
-    {
-        battle::end_battle();
-        EffectTest::TearDown();
-    }
-    template <typename U>
-    std::shared_ptr<U> place(std::shared_ptr<U> u)
-    {
-        u->owner = battle_;
-        battle_->add_unit(u);
-        return u;
-    }
-
-    battle::system_t* battle_ = nullptr;
 };
 
 } // namespace

@@ -31,11 +31,11 @@ info::unitinf_t with_exp(info::unitinf_t u, float exp, int8_t halving = 0)
     return u;
 }
 
-class Experience : public EffectTest {
+class Experience : public BattleEffectTest {
 protected:
     void SetUp() override
     {
-        EffectTest::SetUp();
+        BattleEffectTest::SetUp();
         write_table<info::unitinf_t>(
             L"btUnit", {unit_record(hero, 1), unit_record(friend_id, 1), unit_record(reserve_id, 1),
                         with_exp(unit_record(foe), 10.0f), with_exp(unit_record(meagre), -40.0f),
@@ -57,22 +57,8 @@ protected:
         d2.use_default_entry = 1;
         write_table<info::deviltryinf_t>(L"btDeviltry", {d1, d2});
         write_config({{6, 100}}, {{21, 1.0f}, {22, 0.5f}, {23, 0.25f}, {24, 0.1f}, {70, 1.0f}});
-        battle_ = &battle::begin_battle(false, false);
+        begin();
     }
-    void TearDown() override
-    {
-        battle::end_battle();
-        EffectTest::TearDown();
-    }
-    template <typename U>
-    std::shared_ptr<U> place(std::shared_ptr<U> u)
-    {
-        u->owner = battle_;
-        battle_->add_unit(u);
-        return u;
-    }
-
-    battle::system_t* battle_ = nullptr;
 };
 
 } // namespace

@@ -34,30 +34,18 @@ info::skillinf_t repair_row(int32_t restored, int32_t base, float a, float b, fl
     return r;
 }
 
-class Recovery : public EffectTest {
+class Recovery : public BattleEffectTest {
 protected:
     void SetUp() override
     {
-        EffectTest::SetUp();
+        BattleEffectTest::SetUp();
         info::unitinf_t h = unit_record(hero, 1);
         h.unit_flags = 0x20;
         write_table<info::unitinf_t>(L"btUnit", {h, unit_record(foe), unit_record(spoiled)});
         write_table<info::passiveinf_t>(L"btPassive", {passive(spoiled, 45, 0, 0, -1.0f)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         write_config({{3, 100}});
-        battle_ = &battle::begin_battle(false, false);
-    }
-    void TearDown() override
-    {
-        battle::end_battle();
-        EffectTest::TearDown();
-    }
-    template <typename U>
-    std::shared_ptr<U> place(std::shared_ptr<U> u)
-    {
-        u->owner = battle_;
-        battle_->add_unit(u);
-        return u;
+        begin();
     }
     // Applies the row from user to target; the target's HP afterwards.
     double repair(const std::shared_ptr<tovel::battle::unit::unit_t>& user,
@@ -73,7 +61,6 @@ protected:
         return target->hp();
     }
 
-    battle::system_t* battle_ = nullptr;
 };
 
 } // namespace
