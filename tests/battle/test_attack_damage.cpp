@@ -79,10 +79,10 @@ protected:
     };
     // The damage of the row from the attacker unit to the defender unit (hostile side 1 each).
     result_t damage(int32_t attacker, int32_t defender, const info::skillinf_t& row, bool with_subject = false,
-                    double hp = -1.0)
+                    double hp = -1.0, uint32_t defender_type = 0x0100)
     {
         auto a = make_enemy(attacker, 1, 0x0100);
-        auto d = make_enemy(defender, 1, 0x0100);
+        auto d = make_enemy(defender, 1, defender_type);
         action_parts_t parts(a);
         unit_snapshot_t target;
         unit_snapshot_init(target, d);
@@ -178,7 +178,7 @@ TEST_F(AttackDamage, KillShowsARowOfNines)
     EXPECT_EQ(z.damage, 0.0);
 
     // Commanders (second flag byte bit 1) are never killed outright.
-    EXPECT_FALSE(damage(attacker_id, sturdy_id, attack_row(0x01, 0x01), true).kill);
+    EXPECT_FALSE(damage(attacker_id, sturdy_id, row, true, -1.0, 0x0200).kill);
 }
 
 TEST_F(AttackDamage, KillAndCriticalChancesFromPercentages)

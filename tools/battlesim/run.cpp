@@ -163,6 +163,16 @@ void defeat_unit(const json& d, const std::string& where, const std::map<std::st
     logic::emit_defeat_orders(orders, battle, *unit, killer.get(), nullptr, reason, 0);
 }
 
+// The HP invariant of one unit: empty while it holds, else its name.
+std::string hp_invariant(const tovel::battle::unit::unit_t& u, const std::string& label)
+{
+    if (std::isnan(u.hp()) || std::isnan(u.max_hp()))
+        return "HP not NaN: " + label;
+    if (u.effective_hp() < 0.0 || u.effective_hp() > u.max_hp())
+        return "effective HP in [0, max]: " + label;
+    return {};
+}
+
 // What the turn log ends with: every unit's values, and the invariants they keep.
 std::string digest(const scenario_t& s, tovel::battle::system_t& battle, std::ostream& out)
 {
@@ -192,10 +202,8 @@ std::string digest(const scenario_t& s, tovel::battle::system_t& battle, std::os
         if (u->hug.owned)
             out << " holds=" << hex(uint32_t(u->hug.owned->second_serial));
         out << "\n";
-        if ((std::isnan(u->hp()) || std::isnan(u->max_hp())) && broken.empty())
-            broken = "HP not NaN: " + label_of[serial];
-        else if ((u->effective_hp() < 0.0 || u->effective_hp() > u->max_hp()) && broken.empty())
-            broken = "effective HP in [0, max]: " + label_of[serial];
+        if (broken.empty())
+            broken = hp_invariant(*u, label_of[serial]);
     }
     const tovel::data::dungeon_run_t& record = tovel::data::dungeon_record().get();
     out << "streams";
@@ -253,6 +261,14 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             act::print_orders(printer, orders);
         }
         out << "serial after=" << logic::order_serial() << "\n";
+        // The invariant holds after every decision, not only at the end.
+        for (const auto& [label, u] : units) {
+            const std::string broken = u ? hp_invariant(*u, label) : std::string();
+            if (!broken.empty()) {
+                out << "invariant broken: " << broken << "\n";
+                return broken;
+            }
+        }
     }
     out << "-- digest\n";
     const std::string broken = digest(s, *battle, out);
