@@ -53,6 +53,14 @@ info::skillinf_t attack_row(uint8_t p0, uint8_t p1 = 0, uint8_t p2 = 0, float mu
     return r;
 }
 
+// A row naming the beast race in its race word (byte 36).
+info::skillinf_t race_row(uint8_t p0, uint8_t p1, uint8_t p2, float addend)
+{
+    info::skillinf_t r = attack_row(p0, p1, p2, 1.0f, addend);
+    put_int(r, 36, beast_race);
+    return r;
+}
+
 class AttackDamage : public EffectTest {
 protected:
     void SetUp() override
@@ -69,7 +77,7 @@ protected:
                            passive(fierce_id, 8, 0, 0, 0.0f, 1.0f), passive(fierce_id, 21, 0, 0, 0.0f, 1.0f),
                            resist, passive(beast_hunter_id, 67, beast_race), passive(capped_id, 83, 0, 0, 0.0f)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
-        write_config({}, {{159, 0.5f}, {160, 7.0f}});
+        write_config({}, {{63, 1.0f}, {69, 0.5f}, {159, 0.5f}, {160, 7.0f}});
     }
 
     struct result_t {
@@ -130,6 +138,11 @@ TEST_F(AttackDamage, ParameterFlags)
         {"lethal ignores the truncated float range", attacker_id, attack_row(0x81, 0x08), -1, 100.99999999999999},
         {"spare never kills", attacker_id, attack_row(0x91, 0, 0x01, 1.0f, 1000.0f), 20.0, 19.0},
         {"spare leaves smaller damage alone", attacker_id, attack_row(0x91, 0, 0x01, 1.0f, 5.0f), 20.0, 5.0},
+        {"base: the defender's maximum HP", attacker_id, attack_row(0x85), -1, 100.0},
+        {"base: the defender's HP", attacker_id, attack_row(0x89), 40.0, 100.0},
+        {"base: the attacker's level", attacker_id, attack_row(0x81, 0x10, 0, 3.0f), -1, 3.0},
+        {"without its kind-37 passive the base stands alone", attacker_id, attack_row(0xC1, 0, 0, 3.0f, 4.0f), -1,
+         10.0},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +167,8 @@ TEST_F(AttackDamage, PassiveGroups)
         {"no element: no resistance", attacker_id, resistant_id, attack_row(0x91, 0, 0, 1.0f, 10.0f), 10.0},
         {"race immunity (kind 67)", beast_hunter_id, beast_id, attack_row(0x91, 0, 0, 1.0f, 10.0f), 0.0},
         {"race immunity needs the race", beast_hunter_id, attacker_id, attack_row(0x91, 0, 0, 1.0f, 10.0f), 10.0},
+        {"race bonus (entry 69)", attacker_id, beast_id, race_row(0x91, 0, 0x20, 10.0f), 15.0},
+        {"race bonus needs the race", attacker_id, attacker_id, race_row(0x91, 0, 0x20, 10.0f), 10.0},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,6 +191,11 @@ TEST_F(AttackDamage, KillShowsARowOfNines)
     const result_t z = damage(attacker_id, sturdy_id, none, true);
     EXPECT_TRUE(z.kill);
     EXPECT_EQ(z.damage, 0.0);
+
+    // The race rule and the tuning chance (entry 63 is 1.0 here) kill as well.
+    EXPECT_TRUE(damage(attacker_id, beast_id, race_row(0x01, 0x01, 0, 0.0f), true).kill);
+    EXPECT_FALSE(damage(attacker_id, attacker_id, race_row(0x01, 0x01, 0, 0.0f), true).kill);
+    EXPECT_TRUE(damage(attacker_id, attacker_id, attack_row(0x01, 0x80), true).kill);
 
     // Commanders (second flag byte bit 1) are never killed outright.
     EXPECT_FALSE(damage(attacker_id, sturdy_id, row, true, -1.0, 0x0200).kill);
