@@ -94,7 +94,10 @@ void attack_t::log_line(const tovel::shared_wstring& text)
 
 bool attack_t::is_hit(unit_snapshot_t& target)
 {
-    return attack_miss_test(*this, *this, target) == 0;
+    const bool hit = attack_miss_test(*this, *this, target) == 0;
+    if (!hit)
+        target.changes.missed = true;
+    return hit;
 }
 
 bool attack_t::critical_test(unit_snapshot_t& defender, bool special)
@@ -129,8 +132,6 @@ bool attack_t::critical_test(unit_snapshot_t& defender, bool special)
 bool attack_t::perform(act::subject_t& subject, unit_snapshot_t& target, snapshot_list_t& targets)
 {
     if (subject.hit_state < 2 || !is_hit(target)) {
-        if (subject.hit_state >= 2)
-            target.changes.missed = true;
         if (target.changes.missed)
             order->missed = true;
         return false;

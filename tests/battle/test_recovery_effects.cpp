@@ -21,11 +21,11 @@ namespace {
 
 constexpr int32_t hero = 0x10000001;  // raises trigger types (byte 70 bit 5)
 constexpr int32_t foe = 0x11000001;
-constexpr int32_t spoiled = 0x11000002; // kind 45: recovery turns into a loss (factor -1)
+constexpr int32_t spoiled = 0x11000002; // kind 45: records with byte 85 bit 0 turn into a loss (-1)
 
 info::skillinf_t repair_row(int32_t restored, int32_t base, float a, float b, float c)
 {
-    info::skillinf_t r = effect_record(0x22000080, 3);
+    info::skillinf_t r = effect_record(0x22000080, 3, 0, 0x01);
     put_int(r, 36, restored);
     put_int(r, 40, base);
     put_float(r, 52, a);
@@ -42,9 +42,9 @@ protected:
         info::unitinf_t h = unit_record(hero, 1);
         h.unit_flags = 0x20;
         write_table<info::unitinf_t>(L"btUnit", {h, unit_record(foe), unit_record(spoiled)});
-        write_table<info::passiveinf_t>(L"btPassive", {passive(spoiled, 45, 0, 0, -1.0f)});
+        write_table<info::passiveinf_t>(L"btPassive", {passive(spoiled, 45, 0x10, 0x10, -1.0f)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
-        write_config({{3, 100}});
+        write_config({{3, 100}, {4, 200}});
         begin();
     }
     // Applies the row from user to target; the target's HP afterwards.
