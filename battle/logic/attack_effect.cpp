@@ -15,6 +15,7 @@
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/system/system.h"
+#include "battle/unit/hug.h"
 #include "battle/unit/names.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/player.h"
@@ -381,6 +382,12 @@ void attack_t::drain_hp(const hit_t& hit)
 void attack_t::cure_by_damage(const hit_t& hit)
 {
     unit_snapshot_t& v = *hit.victim;
+    cure_conditions_by_damage(v);
+    release_hug_by_damage(v);
+}
+
+void attack_t::cure_conditions_by_damage(unit_snapshot_t& v)
+{
     unit::unit_t& vu = *v.unit;
     const data::condition_map_t* map = vu.condition_map();
     if (!map || map->empty())
@@ -410,6 +417,29 @@ void attack_t::cure_by_damage(const hit_t& hit)
         if (before != after)
             emit_target_condition_change_orders(*order, v, before, after, {}, 0);
     }
+}
+
+void attack_t::release_hug_by_damage(unit_snapshot_t& v)
+{
+    unit::unit_t& vu = *v.unit;
+    std::shared_ptr<unit::object_t> other;
+    if (vu.hug.owned)
+        other = unit::lock_end(vu.hug.owned->second);
+    else if (std::shared_ptr<unit::hug_t> link = unit::lock_link(vu))
+        other = unit::lock_end(link->first);
+    auto* partner = dynamic_cast<unit::unit_t*>(other.get());
+    if (!partner || !partner->has_passive(73))
+        return;
+    bool released = false;
+    for (const auto& [record, count] : partner->collect_passives(73)) {
+        const double p = passive_float(*record, size_t(32 + 4 * v.side));
+        for (int32_t i = 0; i < count && !released; ++i)
+            released = rule_roll_pair(rule_stream::cure, p, v.side != 0);
+        if (released)
+            break;
+    }
+    if (released)
+        apply_to_unit_and_partner(*order, vu);
 }
 
 void attack_t::counter_strike(const hit_t& hit)

@@ -56,6 +56,9 @@ private:
     void drain_satiety(const hit_t& hit);
     void drain_hp(const hit_t& hit);
     void cure_by_damage(const hit_t& hit);
+    void cure_conditions_by_damage(unit_snapshot_t& victim);
+    // A hug that the damaged unit is in ends when the partner's kind-73 passives allow it.
+    void release_hug_by_damage(unit_snapshot_t& victim);
     void counter_strike(const hit_t& hit);
     void low_hp_conditions(const hit_t& hit);
     void repeated_damage_conditions(const hit_t& hit);
