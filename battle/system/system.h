@@ -239,6 +239,17 @@ public:
 
     // Serials of units an attack spared at 1 HP, oldest first.
     std::deque<int32_t> spared_serials;
+    // What the markers show: a mode (0 none, 1 blind) and the ids of the marked objects.
+    struct marker_state_t {
+        int32_t mode = 0;
+        std::set<int32_t> ids;
+    };
+    marker_state_t marker_state;
+    // The BtlExclamation setting: enemies coming into sight update the encounter sets.
+    bool exclamation = false;
+    std::set<int32_t> encounters_hidden;
+    std::set<int32_t> encounters_seen;
+    std::shared_ptr<int32_t> encounter_handle;
     // The battle's cost waivers: bit 1 waives MP costs, bit 5 the player's satiety losses.
     uint8_t cost_waivers = 0;
     // Set when a unit of the other side was defeated in this battle.
