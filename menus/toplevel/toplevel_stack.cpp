@@ -112,6 +112,8 @@ bool remove_toplevel_listener(toplevel_listener_t callback, void* user)
 
 void notify_toplevel_listeners(bool opened, std::uint8_t flag)
 {
+    // The game cores watch the shell's modal notices: the layer is one of those.
+    tovel::host::notify_modal(opened);
     listeners_t& l = listeners();
     if (l.list.empty())
         return;
@@ -149,8 +151,6 @@ void notify_toplevel_listeners(bool opened, std::uint8_t flag)
                 }
         }
     }
-    // The game cores watch the shell's modal notices: the layer is one of those.
-    tovel::host::notify_modal(opened);
 }
 
 // --- the process ---
