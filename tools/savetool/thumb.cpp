@@ -1,8 +1,8 @@
 // savetool thumb: thumbnails as the save menus read them.
 //
 //   savetool thumb make IN.png SLOT CAPTION OUT.bmp [--mosaic] [--palette]
-//       decodes any picture WIC reads, writes it as a 24-bit BMP (8-bit with a palette of the
-//       picture's own colours with --palette) with the slot's record and caption put in; --mosaic
+//       decodes any picture WIC reads, writes it as a 24-bit BMP (8-bit with --palette: the
+//       picture's own colours, or 3-3-2 bits when it has more than 256) with the slot's record and caption put in; --mosaic
 //       sets the record's mosaic mark
 //   savetool thumb print IN.bmp [SLOT]
 //       the record as JSON (slot, caption, mosaic, size, bits); a file the game would not show
@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -78,27 +79,47 @@ std::vector<uint8_t> picture_to_bmp(const std::wstring& path, bool palette)
         throw std::runtime_error("the picture must be 1 to 4096 pixels a side");
     com_t<IWICFormatConverter> converter;
     check(factory->CreateFormatConverter(converter.put()), "a converter");
-    com_t<IWICPalette> colours;
-    UINT colour_count = 0;
-    std::vector<WICColor> table;
-    if (palette) {
-        check(factory->CreatePalette(colours.put()), "a palette");
-        check(colours->InitializeFromBitmap(frame.p, 256, FALSE), "the picture's palette");
-        check(colours->GetColorCount(&colour_count), "the palette size");
-        table.resize(colour_count);
-        check(colours->GetColors(colour_count, table.data(), &colour_count), "the palette colours");
-        check(converter->Initialize(frame.p, GUID_WICPixelFormat8bppIndexed, WICBitmapDitherTypeNone, colours.p, 0,
-                                    WICBitmapPaletteTypeCustom),
-              "the 8-bit conversion");
-    } else {
-        check(converter->Initialize(frame.p, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
-                                    WICBitmapPaletteTypeCustom),
-              "the 24-bit conversion");
-    }
+    check(converter->Initialize(frame.p, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
+                                WICBitmapPaletteTypeCustom),
+          "the 24-bit conversion");
+    const UINT bgr_stride = (width * 3 + 3) & ~3u;
+    std::vector<uint8_t> bgr(size_t(bgr_stride) * height);
+    check(converter->CopyPixels(nullptr, bgr_stride, UINT(bgr.size()), bgr.data()), "reading the pixels");
     const UINT bits = palette ? 8 : 24;
-    const UINT stride = (width * bits / 8 + 3) & ~3u;
-    std::vector<uint8_t> rows(size_t(stride) * height);
-    check(converter->CopyPixels(nullptr, stride, UINT(rows.size()), rows.data()), "reading the pixels");
+    const UINT stride = palette ? (width + 3) & ~3u : bgr_stride;
+    std::vector<uint8_t> rows;
+    std::vector<uint32_t> table;
+    if (!palette) {
+        rows = std::move(bgr);
+    } else {
+        // The picture's own colours when there are at most 256, else 3 bits of red and green and
+        // 2 of blue.
+        std::map<uint32_t, uint8_t> index;
+        for (UINT y = 0; y < height && index.size() <= 256; ++y)
+            for (UINT x = 0; x < width && index.size() <= 256; ++x) {
+                const uint8_t* p = bgr.data() + size_t(y) * bgr_stride + size_t(x) * 3;
+                index.emplace(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0], 0);
+            }
+        const bool exact = index.size() <= 256;
+        if (exact) {
+            for (auto& [colour, i] : index) {
+                i = uint8_t(table.size());
+                table.push_back(colour);
+            }
+        } else {
+            for (uint32_t c = 0; c < 256; ++c)
+                table.push_back(((c >> 5) * 255 / 7) << 16 | (((c >> 2) & 7) * 255 / 7) << 8 | ((c & 3) * 255 / 3));
+        }
+        rows.assign(size_t(stride) * height, 0);
+        for (UINT y = 0; y < height; ++y)
+            for (UINT x = 0; x < width; ++x) {
+                const uint8_t* p = bgr.data() + size_t(y) * bgr_stride + size_t(x) * 3;
+                const uint32_t colour = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+                rows[size_t(y) * stride + x] =
+                    exact ? index[colour] : uint8_t((p[2] >> 5) << 5 | (p[1] >> 5) << 2 | (p[0] >> 6));
+            }
+    }
+    const UINT colour_count = UINT(table.size());
     const uint32_t palette_bytes = palette ? 4 * colour_count : 0;
     const uint32_t offset = 14 + 40 + palette_bytes;
     std::vector<uint8_t> bmp(offset + rows.size());
@@ -114,7 +135,7 @@ std::vector<uint8_t> picture_to_bmp(const std::wstring& path, bool palette)
     put32(bmp, 34, uint32_t(rows.size()));
     put32(bmp, 46, palette ? colour_count : 0);
     for (UINT i = 0; i < colour_count; ++i)
-        put32(bmp, 54 + 4 * i, table[i] & 0xFFFFFF);
+        put32(bmp, 54 + 4 * i, table[i]);
     for (UINT y = 0; y < height; ++y)
         std::memcpy(bmp.data() + offset + size_t(height - 1 - y) * stride, rows.data() + size_t(y) * stride, stride);
     return bmp;
