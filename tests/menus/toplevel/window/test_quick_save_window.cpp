@@ -9,6 +9,7 @@
 #include "tests/app/window/game_process.h"
 #include "tests/app/window/game_screen.h"
 #include "tests/app/window/game_start.h"
+#include "tests/support/golden_picture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -121,9 +122,12 @@ TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
     EXPECT_GE(after_load, 0);
     EXPECT_LT(after_load, std::max(1, moved_on / 4)) << "the message window does not show the saved page";
 
-    // The quit question: N keeps the game, Y ends it.
+    // The quit question over the darkened, blurred scene: N keeps the game, Y ends it.
     PostMessageW(window, WM_CLOSE, 0, 0);
     Sleep(1500);
+    const std::vector<uint32_t> question = screenshot_pixels(window, shots, width, height);
+    EXPECT_TRUE(marovel::test::matches_golden(L"tests/menus/toplevel/golden/quit_question.png", question, UINT(width),
+                                              UINT(height)));
     send_key('N');
     Sleep(2000);
     EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT) << "N ended the game";
