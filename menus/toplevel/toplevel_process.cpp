@@ -39,6 +39,7 @@ double screen_scale()
 
 toplevel_t::toplevel_t() : CProcess("SystemMenu")
 {
+    shared_owned = true;
     capture_backdrop();
     suspend_scene();
     resync_toplevel_input();
