@@ -1,6 +1,8 @@
 #include "app/toolkit_link.h"
 #include "script/message/message_window.h"
 #include "app/startup.h"
+#include "camp/core/solid_flash.h"
+#include "camp/core/system.h"
 #include "locale/resource_ids.h"
 
 #include "app/cursor.h"
@@ -458,6 +460,8 @@ int RunProgram(HINSTANCE instance)
         host.disguise_available = [] { return IsDisguiseActive() || ConfiguredDisguiseKind() != 0; };
         InstallToplevelHost(host);
     }
+    tovel::camp::install_camp();
+    AddPerFrameCallback(&tovel::camp::draw_toplevel_list, nullptr, 0);
     LoadVoiceEntries();
     InstallScriptScene();
     AddScriptFunctionRegistrar(OpenTitleBindings);
