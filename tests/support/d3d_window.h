@@ -12,6 +12,7 @@
 
 #include "foundation/platform/com_ref.h"
 #include "graphics/d3d_app.h"
+#include "tests/support/message_pump.h"
 
 namespace marovel::test {
 
@@ -20,8 +21,9 @@ inline LRESULT CALLBACK plain_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-// A visible overlapped window whose client area is width x height. Each call makes a window: a
-// test program keeps the one it made (a static) for all its tests.
+// A visible overlapped window whose client area is width x height, its first messages (showing,
+// sizing, painting) handled before the device is made on it. Each call makes a window: a test
+// program keeps the one it made (a static) for all its tests.
 inline HWND make_window(const wchar_t* class_name, UINT width, UINT height)
 {
     WNDCLASSW wc{};
@@ -31,8 +33,13 @@ inline HWND make_window(const wchar_t* class_name, UINT width, UINT height)
     RegisterClassW(&wc);
     RECT r{0, 0, LONG(width), LONG(height)};
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    return CreateWindowW(class_name, class_name, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, r.right - r.left,
-                         r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND window = CreateWindowW(class_name, class_name, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, r.right - r.left,
+                                r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    if (window) {
+        UpdateWindow(window);
+        pump_pending();
+    }
+    return window;
 }
 
 // COM, the graphics application and its windowed device (with depth) on the window; false when a

@@ -16,6 +16,7 @@
 #include "menus/title/title_state.h"
 #include "tests/support/d3d_window.h"
 #include "tests/support/golden_picture.h"
+#include "tests/support/message_pump.h"
 #include "tests/support/test_paths.h"
 #include "ui/legacy/balloon.h"
 #include "ui/ui_host.h"
@@ -107,8 +108,11 @@ protected:
                 return int32_t(i);
         return -1;
     }
+    // Each frame first answers what the window was sent meanwhile: the device's own threads may
+    // wait on the window's thread.
     static std::vector<uint32_t> TitleFrame()
     {
+        marovel::test::pump_pending();
         IDirect3DDevice9Ex* d = D3D_GetDevice();
         d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         d->BeginScene();
@@ -120,6 +124,7 @@ protected:
     }
     static std::vector<uint32_t> ProcessFrame()
     {
+        marovel::test::pump_pending();
         IDirect3DDevice9Ex* d = D3D_GetDevice();
         d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         d->BeginScene();
