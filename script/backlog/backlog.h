@@ -101,6 +101,10 @@ struct BacklogInput {
 // window is open it becomes the smallest positive double, so the script's timers stand still.
 void UpdateBacklogInput(const BacklogInput& in, double& dt, bool& consumed);
 void DrawBacklog();
+// The page cache: whether the open window has its rendered page plane, and how often rows were
+// rendered into a page plane (a page is rendered again only after a move changed the rows).
+bool BacklogHasPagePlane();
+int BacklogPageRenders();
 int BacklogCursor();
 int BacklogTop();
 const BacklogRecord* BacklogRow(int row);

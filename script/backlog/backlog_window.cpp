@@ -7,6 +7,7 @@
 #include "app/shell_state.h"
 #include "graphics/d3d_app.h"
 #include "foundation/files/folders.h"
+#include "foundation/platform/com_ref.h"
 #include "foundation/settings/registry_settings.h"
 #include "graphics/font.h"
 #include "graphics/plane.h"
@@ -22,6 +23,7 @@
 #include "script/message/reading_modes.h"
 #include "script/message/script_input.h"
 #include "script/message/speaker_names.h"
+#include "script/objects/scene_draw.h"
 #include "script/system_flags.h"
 #include "script/voice/voices.h"
 
@@ -65,6 +67,12 @@ public:
     std::vector<void*> hidden_menus;
     double fade = 0;
     bool hidden_windows[3] = {};
+    // The shown rows rendered once over a copy of the picture ("BACK MSG MESSAGE"): drawn again
+    // every frame until a move changes the rows. Null when it could not be made (the rows are then
+    // drawn directly every frame).
+    D3DPlane* page = nullptr;
+    bool page_tried = false;
+    bool page_drawn = false;
 };
 
 void BacklogWindowDeleter::operator()(BacklogWindow* window) const { delete window; }
@@ -86,6 +94,7 @@ void fill_rows(BacklogWindow& w)
     const int32_t empty = kRows - available;
     for (int i = 0; i < kRows; ++i)
         w.rows[i] = i < empty ? nullptr : records[size_t(w.top + i - empty)].get();
+    w.page_drawn = false;
     update_controls(w);
 }
 
@@ -237,6 +246,7 @@ BacklogWindow::~BacklogWindow()
     release_plane(bar.thumb);
     release_plane(bar.thumb_top);
     release_plane(bar.thumb_bottom);
+    release_plane(page);
 }
 
 void SetBacklogMenuHooks(const BacklogMenuHooks& hooks) { g_menu_hooks = hooks; }
@@ -839,7 +849,144 @@ void draw_control(D3DPlane* plane, bool visible, uint32_t a)
     plane->Draw(true);
 }
 
+// Where the rows sit on the screen (back-buffer pixels).
+struct RowLayout {
+    int g = 0, line_step = 0, quarter = 0, x0 = 0, y0 = 0;
+};
+
+RowLayout row_layout()
+{
+    const auto& area = tovel::shell::game_area;
+    RowLayout l;
+    l.g = int(1.1 * BaseTextSize());
+    l.line_step = int(l.g * 1.45);
+    l.quarter = (area.bottom - area.top) / 4;
+    l.x0 = area.left + ((area.right - area.left) - 28 * l.g) / 2;
+    l.y0 = area.top + (l.quarter - 4 * l.line_step) / 2;
+    return l;
+}
+
+// The names and lines of the shown rows with text alpha a, moved by (dx, dy).
+void draw_rows(const BacklogWindow& w, const RowLayout& l, D3DFont* font, uint32_t a, int dx, int dy)
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    DWORD saved[4] = {};
+    const D3DRENDERSTATETYPE states[4] = {D3DRS_ALPHABLENDENABLE, D3DRS_ZENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND};
+    if (device) {
+        for (int i = 0; i < 4; ++i)
+            device->GetRenderState(states[i], &saved[i]);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
+    for (int row = 0; row < kRows && font; ++row) {
+        const BacklogRecord* r = w.rows[row];
+        if (!r)
+            continue;
+        const int x = l.x0 + dx, y = l.y0 + row * l.quarter + dy;
+        if (!r->name.empty()) {
+            const SpeakerName& record = FindSpeakerName(r->name.c_str());
+            const std::wstring shown = FormatSpeakerName(record, r->name).substr(0, 255);
+            draw_outlined(font, float(x + l.g * record.shift), float(y), shown.c_str(), 0xFFFFFF, a);
+        }
+        D3DFont* line_font = FindCachedFont(r->font);
+        if (!line_font) {
+            line_font = CreateStyleFont(r->font);
+            if (line_font)
+                AddCachedFont(line_font, r->font);
+            else
+                line_font = font;
+        }
+        int ly = y + l.line_step + int(4 * tovel::shell::display_scale);
+        for (const std::wstring& line : r->lines) {
+            draw_outlined(line_font, float(x - l.g), float(ly), line.c_str(), 0xFFFFFF, a);
+            ly += line_font->shared ? line_font->shared->line_height - l.g + l.line_step : l.line_step;
+        }
+    }
+    if (device)
+        for (int i = 0; i < 4; ++i)
+            device->SetRenderState(states[i], saved[i]);
+}
+
+int g_page_renders = 0;
+
+// A render target the size of the picture, shown at the picture's top-left; null when the device
+// cannot make one.
+D3DPlane* make_page_plane()
+{
+    const auto& area = tovel::shell::game_area;
+    const UINT width = UINT(std::max(1, area.right - area.left)), height = UINT(std::max(1, area.bottom - area.top));
+    D3DTexture* texture = nullptr;
+    if (!D3D_GetDevice() ||
+        FAILED(D3D_CreateTexture(width, height, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &texture)) ||
+        !texture)
+        return nullptr;
+    texture->SetName(L"BACK MSG MESSAGE");
+    D3DPlane* plane = nullptr;
+    const RECT whole{0, 0, LONG(width), LONG(height)};
+    const HRESULT hr = D3D_CreatePlaneFromTexture(texture, &plane, &whole);
+    texture->Release();
+    if (FAILED(hr) || !plane) {
+        release_plane(plane);
+        return nullptr;
+    }
+    plane->name = L"BACK MSG MESSAGE";
+    plane->filter = D3DTEXF_POINT;
+    plane->position[0] = float(area.left);
+    plane->position[1] = float(area.top);
+    plane->flags |= D3DPLANE_DIRTY_POSITION;
+    return plane;
+}
+
+// Renders the page: the picture as it is on the render target now (opaque black when it cannot be
+// copied), the veil at half strength, then the rows at full strength. False when the device
+// refuses the page as a render target.
+bool render_page(BacklogWindow& w, const RowLayout& l, D3DFont* font)
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    IDirect3DTexture9* texture = w.page && w.page->texture ? w.page->texture->texture2d() : nullptr;
+    if (!device || !texture)
+        return false;
+    ComRef<IDirect3DSurface9> target, page;
+    D3DVIEWPORT9 viewport{};
+    if (FAILED(device->GetRenderTarget(0, target.put())) || FAILED(device->GetViewport(&viewport)) ||
+        FAILED(texture->GetSurfaceLevel(0, page.put())))
+        return false;
+    const auto& area = tovel::shell::game_area;
+    const RECT picture{area.left, area.top, area.right, area.bottom};
+    if (FAILED(device->StretchRect(target.get(), &picture, page.get(), nullptr, D3DTEXF_POINT)))
+        device->ColorFill(page.get(), nullptr, 0xFF000000);
+    if (FAILED(device->SetRenderTarget(0, page.get())))
+        return false;
+    DWORD blend = 0, src = 0, dest = 0;
+    device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+    device->GetRenderState(D3DRS_SRCBLEND, &src);
+    device->GetRenderState(D3DRS_DESTBLEND, &dest);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    const RECT whole{0, 0, picture.right - picture.left, picture.bottom - picture.top};
+    D3D_ColorFillRect(&whole, D3DCOLOR(128u << 24));
+    draw_rows(w, l, font, 255, -area.left, -area.top);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+    device->SetRenderState(D3DRS_SRCBLEND, src);
+    device->SetRenderState(D3DRS_DESTBLEND, dest);
+    device->SetRenderTarget(0, target.get());
+    device->SetViewport(&viewport);
+    ++g_page_renders;
+    return true;
+}
+
 } // namespace
+
+int BacklogPageRenders() { return g_page_renders; }
+
+bool BacklogHasPagePlane()
+{
+    const BacklogWindow* w = GetBacklog().window.get();
+    return w && w->page;
+}
 
 void DrawBacklog()
 {
@@ -850,20 +997,44 @@ void DrawBacklog()
     const double f = w->open ? 1.0 - w->fade / 0.2 : w->fade / 0.2;
     const auto& area = tovel::shell::game_area;
     const RECT picture{area.left, area.top, area.right, area.bottom};
-    D3D_ColorFillRect(&picture, D3DCOLOR(uint32_t(std::clamp(f * 128, 0.0, 255.0)) << 24));
     EnsureMessageFont();
     D3DFont* font = CurrentMessageWindow().font;
-    const int g = int(1.1 * BaseTextSize());
-    const int line_step = int(g * 1.45);
-    const int height = area.bottom - area.top;
-    const int quarter = height / 4;
-    const int x0 = area.left + ((area.right - area.left) - 28 * g) / 2;
-    const int y0 = area.top + (quarter - 4 * line_step) / 2;
+    const RowLayout l = row_layout();
     const uint32_t a = uint32_t(std::clamp(f * 255, 0.0, 255.0));
+    if (!w->page_tried) {
+        w->page_tried = true;
+        w->page = make_page_plane();
+    }
+    if (w->page && !w->page_drawn) {
+        if (render_page(*w, l, font))
+            w->page_drawn = true;
+        else
+            release_plane(w->page);
+    }
+    if (w->page) {
+        w->page->colour = (a << 24) | 0xFFFFFF;
+        w->page->flags |= D3DPLANE_DIRTY_COLOUR | D3DPLANE_DIRTY_ALPHA;
+        if (IDirect3DDevice9Ex* device = D3D_GetDevice())
+            SetModulateStage(device);
+        w->page->Draw(true);
+    } else {
+        D3D_ColorFillRect(&picture, D3DCOLOR(uint32_t(std::clamp(f * 128, 0.0, 255.0)) << 24));
+        draw_rows(*w, l, font, a, 0, 0);
+    }
     if (w->cursor >= 0 && w->cursor < kRows && w->rows[w->cursor]) {
-        const int y = area.top + w->cursor * quarter;
-        const RECT band{area.left, y, area.right, y + quarter};
+        const int y = area.top + w->cursor * l.quarter;
+        const RECT band{area.left, y, area.right, y + l.quarter};
+        // Added to what is below, so the row's text shows through.
+        IDirect3DDevice9Ex* device = D3D_GetDevice();
+        DWORD dest = D3DBLEND_INVSRCALPHA;
+        if (device) {
+            device->GetRenderState(D3DRS_DESTBLEND, &dest);
+            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        }
         D3D_ColorFillRect(&band, D3DCOLOR((uint32_t(std::clamp(f * 192, 0.0, 255.0)) << 24) | 0x0000A0));
+        if (device)
+            device->SetRenderState(D3DRS_DESTBLEND, dest);
     }
     draw_control(w->up.plane, w->up.visible, a);
     draw_control(w->down.plane, w->down.visible, a);
@@ -873,32 +1044,11 @@ void DrawBacklog()
     const bool marks = w->open && GetChannelSettings().voice_level > 0;
     for (int row = 0; row < kRows; ++row) {
         const BacklogRecord* r = w->rows[row];
-        const int x = x0, y = y0 + row * quarter;
         if (r && marks && has_replayable_voice(r)) {
-            draw_voice_mark(*w, row, x, y, g, line_step, a, font);
+            draw_voice_mark(*w, row, l.x0, l.y0 + row * l.quarter, l.g, l.line_step, a, font);
         } else {
             delete w->voice_marks[row];
             w->voice_marks[row] = nullptr;
-        }
-        if (!r || !font)
-            continue;
-        if (!r->name.empty()) {
-            const SpeakerName& record = FindSpeakerName(r->name.c_str());
-            const std::wstring shown = FormatSpeakerName(record, r->name).substr(0, 255);
-            draw_outlined(font, float(x + g * record.shift), float(y), shown.c_str(), 0xFFFFFF, a);
-        }
-        D3DFont* line_font = FindCachedFont(r->font);
-        if (!line_font) {
-            line_font = CreateStyleFont(r->font);
-            if (line_font)
-                AddCachedFont(line_font, r->font);
-            else
-                line_font = font;
-        }
-        int ly = y + line_step + int(4 * tovel::shell::display_scale);
-        for (const std::wstring& line : r->lines) {
-            draw_outlined(line_font, float(x - g), float(ly), line.c_str(), 0xFFFFFF, a);
-            ly += line_font->shared ? line_font->shared->line_height - g + line_step : line_step;
         }
     }
 }

@@ -168,6 +168,57 @@ TEST_F(MessageWindowDraw, TheBacklogWindowShowsThreeRecords)
     EXPECT_FALSE(IsBacklogOpen());
 }
 
+TEST_F(MessageWindowDraw, TheBacklogPageIsRenderedOnceUntilAMoveChangesItsRows)
+{
+    ASSERT_TRUE(ready);
+    SceneClearColour() = 0xFF4080C0;
+    const wchar_t* texts[] = {L"One.", L"Two.", L"Three.", L"Four.", L"Five.", L"Six."};
+    for (const wchar_t* text : texts)
+        RecordLog(text, L"Hero", L"", L"");
+    OpenBacklog();
+    ASSERT_TRUE(IsBacklogOpen());
+    StepBacklog(1.0);
+    const int before = BacklogPageRenders();
+    const std::vector<uint32_t> first = frame();
+    ASSERT_TRUE(BacklogHasPagePlane());
+    EXPECT_EQ(BacklogPageRenders(), before + 1);
+    // The scene shows darkened under the page (half the veil), the newest rows' text over it.
+    const uint32_t under = at(first, 5, 5);
+    EXPECT_NEAR(int(under & 0xFF), 0xC0 / 2, 8);
+    EXPECT_NEAR(int((under >> 8) & 0xFF), 0x80 / 2, 8);
+    const int quarter = int(kHeight) / 4;
+    auto white = [](const std::vector<uint32_t>& image, int y0, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < int(kWidth); ++x) {
+                const uint32_t p = at(image, x, y);
+                count += (p & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) > 200;
+            }
+        return count;
+    };
+    EXPECT_GT(white(first, 3 * quarter, int(kHeight)), 50) << "the newest row's text";
+
+    // Further frames draw the cached page; the picture stays the same.
+    const std::vector<uint32_t> second = frame();
+    EXPECT_EQ(BacklogPageRenders(), before + 1);
+    EXPECT_EQ(at(second, 5, 5), at(first, 5, 5));
+    EXPECT_EQ(white(second, 3 * quarter, int(kHeight)), white(first, 3 * quarter, int(kHeight)));
+
+    // The highlight moving over the same rows keeps the page; a page up renders it again.
+    EXPECT_TRUE(ScrollBacklogUp(0));
+    EXPECT_EQ(BacklogCursor(), 2);
+    frame();
+    EXPECT_EQ(BacklogPageRenders(), before + 1);
+    EXPECT_TRUE(ScrollBacklogUp(2));
+    EXPECT_EQ(BacklogTop(), 0);
+    const std::vector<uint32_t> oldest = frame();
+    EXPECT_EQ(BacklogPageRenders(), before + 2);
+    EXPECT_GT(white(oldest, 0, quarter), 50) << "the oldest row's text";
+    EXPECT_EQ(BacklogCursor(), 2);
+    EXPECT_GT(white(oldest, 2 * quarter, 3 * quarter), 50) << "the highlighted row's text shows through";
+    SceneClearColour() = 0xFF000000;
+}
+
 TEST_F(MessageWindowDraw, ACaptureHoldsTheSceneAsItWas)
 {
     ASSERT_TRUE(ready);
