@@ -9,6 +9,7 @@
 #include "graphics/effect.h"
 #include "graphics/effect_host.h"
 #include "graphics/texture.h"
+#include "script/objects/operation_guides.h"
 #include "script/objects/script_objects.h"
 
 #include <windows.h>
@@ -416,6 +417,7 @@ void DrawScriptScene(double scale)
         if (effects->end)
             effects->end();
     }
+    StepOperationGuides();
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     draw_curtain();

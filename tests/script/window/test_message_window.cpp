@@ -21,6 +21,7 @@
 #include "script/message/reading_modes.h"
 #include "script/message/reveal.h"
 #include "script/message/script_draw.h"
+#include "script/objects/operation_guides.h"
 #include "script/objects/scene_draw.h"
 #include "script/objects/script_objects.h"
 #include "script/script_flags.h"
@@ -216,6 +217,54 @@ TEST_F(MessageWindowDraw, TheBacklogPageIsRenderedOnceUntilAMoveChangesItsRows)
     EXPECT_GT(white(oldest, 0, quarter), 50) << "the oldest row's text";
     EXPECT_EQ(BacklogCursor(), 2);
     EXPECT_GT(white(oldest, 2 * quarter, 3 * quarter), 50) << "the highlighted row's text shows through";
+    SceneClearColour() = 0xFF000000;
+}
+
+// A guide that fills a square in red for a number of frames.
+class SquareGuide : public OperationGuide {
+public:
+    explicit SquareGuide(int frames) : frames_(frames) {}
+    bool Step() override
+    {
+        ++steps;
+        if (frames_ <= 0)
+            return true;
+        --frames_;
+        const RECT square{100, 100, 140, 140};
+        D3D_ColorFillRect(&square, 0xFFFF0000);
+        return false;
+    }
+    int steps = 0;
+
+private:
+    int frames_;
+};
+
+TEST_F(MessageWindowDraw, TheSceneDrawStepsTheOperationGuidesOverTheObjects)
+{
+    ASSERT_TRUE(ready);
+    SceneClearColour() = 0xFF2040C0;
+    ASSERT_EQ(CreateColorLayer(L"WALL", 0xFF00FF00, 10, 1280, 720), S_OK);
+    auto guide = std::make_shared<SquareGuide>(2);
+    OperationGuides().push_back(guide);
+    auto scene = [] {
+        IDirect3DDevice9Ex* d = D3D_GetDevice();
+        d->BeginScene();
+        DrawScriptScene(1.0);
+        d->EndScene();
+        return marovel::test::read_back_buffer(kWidth, kHeight);
+    };
+    std::vector<uint32_t> image = scene();
+    EXPECT_EQ(at(image, 120, 120), 0xFF0000u) << "the guide draws over the layers";
+    EXPECT_EQ(at(image, 200, 200), 0x00FF00u);
+    scene();
+    EXPECT_EQ(guide->steps, 2);
+    // Its third step reports it finished: it is gone and the layer shows again.
+    image = scene();
+    EXPECT_EQ(guide->steps, 3);
+    EXPECT_TRUE(OperationGuides().empty());
+    EXPECT_EQ(at(image, 120, 120), 0x00FF00u);
+    ClearScriptObjects(nullptr);
     SceneClearColour() = 0xFF000000;
 }
 
