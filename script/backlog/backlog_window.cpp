@@ -17,12 +17,14 @@
 #include "input_audio/input/input_state.h"
 #include "locale/language/localized_texts.h"
 #include "script/message/button_bar.h"
+#include "script/message/message_face.h"
 #include "script/message/message_fonts.h"
 #include "script/message/message_local.h"
 #include "script/message/page_waits.h"
 #include "script/message/reading_modes.h"
 #include "script/message/script_input.h"
 #include "script/message/speaker_names.h"
+#include "script/message/text_layout.h"
 #include "script/objects/scene_draw.h"
 #include "script/system_flags.h"
 #include "script/voice/voices.h"
@@ -849,6 +851,35 @@ void draw_control(D3DPlane* plane, bool visible, uint32_t a)
     plane->Draw(true);
 }
 
+// A record line's font as the text layout sees it: measured by the font, each run drawn
+// outlined with the text alpha (inline colours keep their own alpha scaled by it).
+class BacklogFace : public D3DMessageFace {
+public:
+    BacklogFace(D3DFont* font, uint32_t alpha) : D3DMessageFace(font, 0), alpha_(alpha) {}
+    void DrawRun(int x, int y, std::wstring_view text, uint32_t colour, uint32_t*, int) override
+    {
+        if (!font() || text.empty())
+            return;
+        const std::wstring run(text);
+        const uint32_t a = (colour >> 24) * alpha_ / 255;
+        draw_outlined(font(), float(x), float(y), run.c_str(), colour & 0xFFFFFF, a);
+    }
+
+private:
+    uint32_t alpha_;
+};
+
+// Backlog lines are drawn at once: nothing is revealed and the enter cursor stays where it is.
+class BacklogSink : public message::LayoutSink {
+public:
+    void Reveal(const message::MessageFacePtr& face, int x, int y, std::wstring_view text, uint32_t colour,
+                bool) override
+    {
+        if (face)
+            face->DrawRun(x, y, text, colour, nullptr, 0);
+    }
+};
+
 // Where the rows sit on the screen (back-buffer pixels).
 struct RowLayout {
     int g = 0, line_step = 0, quarter = 0, x0 = 0, y0 = 0;
@@ -898,10 +929,20 @@ void draw_rows(const BacklogWindow& w, const RowLayout& l, D3DFont* font, uint32
             else
                 line_font = font;
         }
+        // Each line is laid out and wrapped as the message window would, within the block's 28
+        // columns, and drawn outlined; the next line starts below its wrapped lines.
+        const int advance = line_font->shared ? line_font->shared->line_height - l.g + l.line_step : l.line_step;
+        auto face = std::make_shared<BacklogFace>(line_font, a);
+        BacklogSink sink;
+        message::LayoutRules rules = message::LayoutRules::FromCurrent();
+        rules.columns = 28;
+        rules.base_size = BaseTextSize();
+        rules.draw_time = 0;
         int ly = y + l.line_step + int(4 * tovel::shell::display_scale);
         for (const std::wstring& line : r->lines) {
-            draw_outlined(line_font, float(x - l.g), float(ly), line.c_str(), 0xFFFFFF, a);
-            ly += line_font->shared ? line_font->shared->line_height - l.g + l.line_step : l.line_step;
+            const message::LayoutResult laid =
+                message::LayoutMessageText(rules, x - l.g, ly, advance, line, 0xFFFFFFFF, face, false, sink);
+            ly += advance * std::max(1, laid.lines);
         }
     }
     if (device)

@@ -220,6 +220,35 @@ TEST_F(MessageWindowDraw, TheBacklogPageIsRenderedOnceUntilAMoveChangesItsRows)
     SceneClearColour() = 0xFF000000;
 }
 
+TEST_F(MessageWindowDraw, ALongBacklogLineWrapsWithinTheTextBlock)
+{
+    ASSERT_TRUE(ready);
+    RecordLog(L"This line is far longer than the backlog's text block, so it goes on below its first "
+              L"part instead of running past the edge of the picture.",
+              L"", L"", L"");
+    OpenBacklog();
+    ASSERT_TRUE(IsBacklogOpen());
+    StepBacklog(1.0);
+    const std::vector<uint32_t> image = frame();
+    auto white = [&image](int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = at(image, x, y);
+                count += (p & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) > 200;
+            }
+        return count;
+    };
+    // The record sits on the last row; its text starts one line step below the row's top.
+    const int g = int(1.1 * 25), step = int(g * 1.45), quarter = int(kHeight) / 4;
+    const int first_line = (quarter - 4 * step) / 2 + 3 * quarter + step + 4;
+    const int line = (int(kHeight) - first_line) / 3;
+    EXPECT_GT(white(0, first_line, 1280, first_line + line), 100) << "the first part";
+    EXPECT_GT(white(0, first_line + line, 1280, first_line + 2 * line), 100) << "the second, wrapped below";
+    EXPECT_GT(white(0, first_line + 2 * line, 1280, int(kHeight)), 20) << "the last words";
+    EXPECT_EQ(white(1230, 3 * quarter, 1260, int(kHeight)), 0) << "nothing runs past the text block";
+}
+
 // A guide that fills a square in red for a number of frames.
 class SquareGuide : public OperationGuide {
 public:
