@@ -191,8 +191,10 @@ void place(D3DPlane* plane, const RECT& r, float scale_y)
     if (!plane)
         return;
     const float s = float(tovel::shell::display_scale);
-    plane->position[0] = float(r.left);
-    plane->position[1] = float(r.top);
+    // The plane's corners lie half a pixel up and left of its texels and are scaled with them: the
+    // position makes up for the scaled half pixel so the top-left stays at the rectangle's.
+    plane->position[0] = float(r.left) + 0.5f * (s - 1.0f);
+    plane->position[1] = float(r.top) + 0.5f * (scale_y - 1.0f);
     plane->position[2] = 0;
     plane->scale[0] = s;
     plane->scale[1] = scale_y;

@@ -198,6 +198,11 @@ TEST_F(MessageWindowDraw, TheBacklogPageIsRenderedOnceUntilAMoveChangesItsRows)
         return count;
     };
     EXPECT_GT(white(first, 3 * quarter, int(kHeight)), 50) << "the newest row's text";
+    // The scroll bar's thumb (two thirds of the track below the 16-pixel arrow) sits at the track's
+    // end on the newest page.
+    EXPECT_GT(int((at(first, 1268, 300) >> 16) & 0xFF), 150) << "the thumb";
+    EXPECT_GT(int((at(first, 1268, 690) >> 16) & 0xFF), 150) << "the thumb's end";
+    EXPECT_LT(int((at(first, 1268, 200) >> 16) & 0xFF), 100) << "the track above the thumb";
 
     // Further frames draw the cached page; the picture stays the same.
     const std::vector<uint32_t> second = frame();
