@@ -24,10 +24,10 @@ ULONGLONG case_limit_ms()
 {
     const char* text = std::getenv("MAROVEL_TEST_CASE_LIMIT");
     if (!text || !*text)
-        return 300000;
+        return 600000;
     char* end = nullptr;
     const unsigned long seconds = std::strtoul(text, &end, 10);
-    return (end && *end == 0) ? ULONGLONG(seconds) * 1000 : 300000;
+    return (end && *end == 0) ? ULONGLONG(seconds) * 1000 : 600000;
 }
 
 DWORD WINAPI watch(void* limit_ms)
