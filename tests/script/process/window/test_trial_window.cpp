@@ -217,11 +217,15 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
     }, 30);
     EXPECT_TRUE(gate_shown) << "no gate";
     EXPECT_TRUE(stepped_aside) << "Orilan did not step aside";
-    // The choice: down to the second row, then Return decides it.
+    // The choice: down to the second row, then Return decides it. The menu takes keys only once
+    // it is shown and sees a key only when a frame polls it, so Down is pressed again and again
+    // for a while; the menu does not wrap, so the cursor stays on the last row.
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
-    Sleep(500);
-    send_key(VK_DOWN);
-    Sleep(300);
+    const auto down_until = GetTickCount64() + 4000;
+    while (GetTickCount64() < down_until) {
+        send_key(VK_DOWN);
+        Sleep(200);
+    }
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: chose 1"));
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 crossroads"));
     const std::wstring log = game_log();
