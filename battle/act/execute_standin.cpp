@@ -14,3 +14,30 @@ void toppable_t::execute(execute_context_t&)
 void suborder_t::execute() {}
 
 } // namespace tovel::battle::act
+
+// ---- presentation helpers the actors use until the presentation is built
+
+#include <string>
+
+#include "battle/act/presentation_helpers.h"
+
+namespace tovel::battle::act {
+
+void upper_case_copy(basic_string_t<char8_t>& text)
+{
+    if (text.empty())
+        return;
+    std::string copy(reinterpret_cast<const char*>(text.c_str()), std::size_t(text.length()));
+    for (char& c : copy)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    text = make_shared_u8string(copy.c_str(), int(copy.size()));
+}
+
+float rand_range_single(const single_range_t& range, xorshift32_t& engine)
+{
+    const std::uint32_t output = engine();
+    return range.lo + (range.hi - range.lo) * (float(output) / 2147483648.0f);
+}
+
+} // namespace tovel::battle::act

@@ -1,0 +1,73 @@
+// What an actor carries besides its body: the marker (whether the unit is marked on the radar and
+// by its footer, with the blockers that delay it and the hiders that hide it), the aura slots, the
+// footer and the condition icons. The actor owns them; the marker is embedded in the actor.
+//
+// The footer's and icons' drawing and the aura effects are not built yet: their least bodies in
+// decorations_standin.cpp keep what was asked so the commands can be followed.
+//
+// Game thread only.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "battle/hud/view.h"
+#include "foundation/strings/shared_string.h"
+
+namespace tovel::Interface {
+
+class actor_t;
+
+// The program-wide marker hold: while set, markers keep their watcher instead of ending.
+bool& marker_hold_flag();
+// Footers kept waiting while these tokens live (the footer hold command).
+std::vector<std::weak_ptr<void>>& gauge_hold_list();
+
+class marker_t {
+public:
+    class watcher_t;
+
+    void update(implement_t* view);
+    void reset(implement_t* view);
+
+    std::int32_t initial_kind = 0;
+    std::int32_t kind = 0;
+    bool shown = false;
+    bool in_set = false;
+    bool ended = false;
+    std::vector<std::weak_ptr<void>> blockers;
+    std::vector<std::weak_ptr<void>> hiders;
+    std::int32_t cell[2] = {INT_MIN, INT_MIN};
+    std::int32_t room = -2;
+    UNIT_ID unit = 0;
+    std::weak_ptr<actor_t> self;
+    std::weak_ptr<watcher_t> watcher;
+};
+
+// The footer under an actor: text, or a number with its maximum and mode.
+struct footer_t {
+    std::int32_t kind = 0;
+    basic_string_t<wchar_t> text;
+    bool has_number = false;
+    double value = 0.0;
+    double maximum = 0.0;
+    std::int32_t mode = 0;
+    bool waiting = false;
+};
+
+// The condition icons of an actor: the condition ids shown in turn.
+struct condition_icons_t {
+    std::vector<std::int32_t> ids;
+};
+
+// One aura slot's object; the aura effects themselves come with the decorations.
+struct aura_slot_t {
+    std::int32_t kind = 0;
+    float p0 = 0.0f;
+    float p1 = 0.0f;
+};
+
+} // namespace tovel::Interface

@@ -1,0 +1,79 @@
+// The battle view facade: what the battle system and the presentation ask of the view. Its actor
+// methods make actor commands (battle/actor/creators.h) and push nothing; the caller pushes the
+// node into a sequence. The queries measure units through the actor table.
+//
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "battle/actor/creators.h"
+#include "battle/hud/view.h"
+#include "puppet/definition.h"
+
+namespace tovel::Interface {
+
+class interface_t : public noncopyable {
+public:
+    interface_t(implement_t* view_, core::core_t* core_) : view(view_), core(core_) {}
+
+    implement_t* view;
+    core::core_t* core;
+
+    // ---- actor commands
+    node_ptr add_actor(std::shared_ptr<actor_init_t> init);
+    node_ptr remove_actor(UNIT_ID unit);
+    node_ptr set_actor_accessory(UNIT_ID unit, std::uint32_t slot, std::int32_t info_id);
+    node_ptr fly(UNIT_ID unit, std::int32_t x, std::int32_t y, double duration);
+    node_ptr run(UNIT_ID unit, std::int32_t x, std::int32_t y, double seconds_per_cell);
+    node_ptr toss(UNIT_ID unit, float h, double stretch, double duration);
+    node_ptr step_back(UNIT_ID unit, float x, float y, std::uint32_t direction, float hop, double duration);
+    node_ptr step(UNIT_ID unit, const step_args_t& args, std::shared_ptr<warp_t> warp);
+    node_ptr move2(UNIT_ID unit, std::int32_t x, std::int32_t y, std::int32_t facing, double duration, bool dust,
+                   float hop);
+    node_ptr recipro(UNIT_ID unit, std::int32_t home_x, std::int32_t home_y, float far_x, float far_y, double go,
+                     double hold, double back);
+    node_ptr dynamic(UNIT_ID unit, const std::int32_t words[3], UNIT_ID other, std::int32_t part, float hop,
+                     double duration);
+    node_ptr unit_wait(UNIT_ID unit, std::weak_ptr<void> watched);
+    node_ptr keep_with_actor(UNIT_ID unit, std::shared_ptr<void> object);
+    node_ptr time_alpha(UNIT_ID unit, double a, double b, double c, double d);
+    node_ptr set_state_motion(UNIT_ID unit, std::int32_t state, bool on, bool restart);
+    node_ptr swap(UNIT_ID unit, bool appear, const float point[2], std::weak_ptr<driver::node_t> wait_for,
+                  double duration);
+    node_ptr end_hug(UNIT_ID unit);
+    node_ptr unfade_actor(UNIT_ID unit, std::weak_ptr<void> owner, timing_t in, timing_t out, std::int32_t mode);
+    node_ptr fade_actor(UNIT_ID unit, std::weak_ptr<void> owner, timing_t in, timing_t out, std::int32_t mode,
+                        double target);
+    node_ptr set_actor_direction(UNIT_ID unit, std::uint32_t direction, bool bias, bool snap);
+    node_ptr warp(UNIT_ID unit, std::shared_ptr<warp_t> description, std::shared_ptr<driver::node_t> wait_for);
+    node_ptr move_to_cell(UNIT_ID unit, std::int32_t x, std::int32_t y);
+    node_ptr play_motion(UNIT_ID unit, u8string_t name, bool marker, std::shared_ptr<void> keep, std::int32_t face,
+                         bool forced, double min_length);
+    node_ptr play_motion_forced(UNIT_ID unit, u8string_t name, std::int32_t face, bool marker, double min_length,
+                                std::shared_ptr<void> keep);
+    node_ptr play_motion(UNIT_ID unit, std::uint32_t state, double min_length, std::shared_ptr<void> keep);
+    node_ptr play_state_motion(UNIT_ID unit, std::uint32_t state, std::weak_ptr<void> owner, std::shared_ptr<void> keep,
+                               bool allow_duplicate);
+    node_ptr dead(UNIT_ID unit, bool instant);
+
+    // ---- queries
+    bool is_actor_fading(UNIT_ID unit);
+    bool is_actor_flagged(UNIT_ID unit);
+    // {width, height + extra}; {0, 0} without an actor.
+    std::pair<float, float> get_actor_volume(UNIT_ID unit, float extra_height);
+    double motion_length(UNIT_ID unit, const u8string_t& name);
+    double state_motion_length(UNIT_ID unit, std::uint32_t state);
+    // The timing of a motion on the unit's body, or zeros; always a copy.
+    puppet::played_timing_t motion_timing(UNIT_ID unit, const u8string_t& name);
+    puppet::played_timing_t puppet_motion_timing(std::int32_t info_id, const u8string_t& name);
+    // One node standing for the pending commands of the units in driver container 0 or 1.
+    node_ptr gather_actor_commands(int which, UNIT_ID unit);
+    node_ptr gather_actor_commands(int which, const std::vector<UNIT_ID>& units);
+};
+
+} // namespace tovel::Interface

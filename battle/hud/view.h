@@ -1,0 +1,154 @@
+// The battle view: `implement_t` is the implementation object behind the battle's view facade. It
+// owns the field actors (the actor table, battle/actor/actor_table.cpp), the preloaded bodies, the
+// camera's look target, the marker context and two driver containers in which the actor commands
+// play beside the presentation's sequences. `interface_t` is the facade the battle system and the
+// presentation talk to: every actor method returns a driver node and pushes nothing (see
+// battle/actor/commands.h).
+//
+// The HUD's own overlays (log, panels, radar, message boxes) are not built yet: what the actors
+// need of them has its least body in hud_standin.cpp.
+//
+// Lifetime: one implementation per battle view, made with the battle core and its 3D layer and
+// destroyed before them. Everything runs on the game thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/driver/driver.h"
+#include "engine/graphic/shared_values.h"
+#include "engine/node/nodes.h"
+#include "foundation/strings/shared_string.h"
+
+namespace tovel::core {
+class core_t;
+class has_3d_t;
+} // namespace tovel::core
+
+namespace tovel::puppet {
+class puppet_t;
+}
+
+namespace tovel::Interface {
+
+class actor_t;
+class action_informer_t;
+class residuum_t;
+class callback_t;
+struct actor_init_t;
+
+using UNIT_ID = std::int32_t;
+using u8string_t = basic_string_t<char8_t>;
+using vec3 = graphic::vec3_t;
+
+// A hidden, loaded body and its opacity handle (the preload map and `load_actor_puppet`).
+using puppet_pair_t = std::pair<std::shared_ptr<puppet::puppet_t>, std::shared_ptr<double>>;
+
+// The view's field light as the model actors see it.
+struct light_state_t {
+    bool on = false;
+    std::int32_t index = -1;
+    std::uint32_t ambient = 0;
+};
+
+// The wait node class of the implementation: the predicates of the command facade treat it as
+// concerning every unit.
+class odd_t : public driver::node_t, public driver::has_on_drive_t {
+public:
+    bool on_drive() override;
+    // Finishes once this time has passed (NaN: never by time).
+    double remaining = 0.0;
+    // Finishes once the watched node has finished (empty: not watching).
+    std::weak_ptr<driver::node_t> watched;
+    bool watching = false;
+};
+
+// What markers read of the view (ended markers and detection flags).
+struct marker_context_t {
+    std::set<UNIT_ID> ended;
+    bool encoded_stale = true;
+    std::uint32_t detection = 0;
+};
+
+class implement_t : public noncopyable {
+public:
+    implement_t(core::core_t& core, core::has_3d_t* layer3d);
+    ~implement_t();
+
+    core::core_t* core = nullptr;
+    core::has_3d_t* layer3d = nullptr;
+    // Made in this order with the advance-order keys 0x80000002 and 0x80000003.
+    std::unique_ptr<driver::container_t> drivers[2];
+    marker_context_t markers;
+    // Bit 0: the radar is fully revealed.
+    std::uint32_t settings = 0;
+    bool revealed_seen = false;
+    // True while the view or its core tears down (the warp's return warp is skipped then).
+    bool tearing_down = false;
+
+    // ---- HUD services the actors use (hud_standin.cpp)
+    std::shared_ptr<callback_t> callback(std::shared_ptr<void> object);
+    std::shared_ptr<callback_t> callback(std::function<void()> action);
+    std::shared_ptr<driver::node_t> wait_time(double seconds);
+    std::shared_ptr<odd_t> wait_watch(const std::shared_ptr<driver::node_t>& watched);
+    std::shared_ptr<driver::node_t> get_shared_state() const { return shared_state; }
+    void register_prerun_actor(const std::shared_ptr<actor_t>& actor);
+    // The companion panel relocater learns that a unit is gone.
+    void remove_valet(UNIT_ID unit, std::int32_t);
+    light_state_t dark_light_state() const;
+    void refresh_markers_and_radar(bool keep_revealed);
+
+    // ---- the actor table (battle/actor/actor_table.cpp)
+    std::shared_ptr<actor_t> add_actor(const std::shared_ptr<actor_init_t>& init);
+    void erase_actor(UNIT_ID unit);
+    action_informer_t* find_informer(UNIT_ID unit);
+    void preload_actor_puppet(std::int32_t info_id);
+    void preload_actor_puppets(const std::vector<std::int32_t>& ids);
+    void set_look_target(UNIT_ID unit);
+    bool look_target_free();
+    std::pair<float, float> look_target_screen_offset() const;
+    void follow_look_target();
+
+    std::map<UNIT_ID, std::shared_ptr<actor_t>> actors;
+    std::int32_t actors_changed = 0;
+    struct recent_t {
+        UNIT_ID unit = 0;
+        std::weak_ptr<actor_t> actor;
+    };
+    recent_t recent[2];
+    std::shared_ptr<std::map<UNIT_ID, residuum_t>> residue;
+    std::unique_ptr<std::map<std::int32_t, std::shared_ptr<puppet_pair_t>>> preload;
+    std::weak_ptr<actor_t> look_target;
+    std::vector<std::weak_ptr<void>> look_holds;
+    std::int32_t look_state = 0;
+    bool lead_active = false;
+    vec3 lead_offset{0, 0, 0};
+    vec3 last_target_position{0, 0, 0};
+    // The actors whose auras take part in the fast-forward of effects.
+    std::vector<std::weak_ptr<actor_t>> prerun_actors;
+    // The tail of the view's own command sequence; a return warp queues its wait here.
+    std::shared_ptr<driver::node_t> shared_state;
+    // Alive while the view is; the warp executor looks at it before its return warp.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+private:
+    class advance_t;
+    std::shared_ptr<advance_t> advance_;
+};
+
+std::shared_ptr<actor_t> find_actor_by_unit(implement_t* view, UNIT_ID unit);
+
+// y = a (x + k)^2 + b (x + k) + c through three points; the abscissas are shifted by whole units k
+// while one of them is 0. A singular system gives zeros.
+struct parabola_t {
+    float a = 0.0f, b = 0.0f, c = 0.0f, k = 0.0f;
+    float at(double x) const;
+};
+parabola_t parabola_through(const double x[3], const double y[3]);
+
+} // namespace tovel::Interface
