@@ -1,6 +1,8 @@
 #include "app/toolkit_link.h"
 #include "script/message/message_window.h"
 #include "app/startup.h"
+#include "camp/core/solid_flash.h"
+#include "camp/core/system.h"
 #include "locale/resource_ids.h"
 
 #include "app/cursor.h"
@@ -449,6 +451,8 @@ int RunProgram(HINSTANCE instance)
     PlaceOnAdapterMonitor();
     CopySaveLocations();
     InstallSaveBindings();
+    tovel::camp::install_camp();
+    AddPerFrameCallback(&tovel::camp::draw_toplevel_list, nullptr, 0);
     LoadVoiceEntries();
     InstallScriptScene();
     AddScriptFunctionRegistrar(OpenTitleBindings);
