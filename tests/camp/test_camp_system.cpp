@@ -97,8 +97,9 @@ TEST_F(CampTest, ResultTableOnAChain)
         state.accept_input = 1;
         EXPECT_EQ(handle_result(*target, c.result, state), c.handled) << c.result;
         EXPECT_EQ(state.accept_input, c.handled ? 0 : 1) << c.result;
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_EQ(target->refreshes, before + 1);
+        }
         target.reset();
         EXPECT_EQ(live(all), c.left) << "result " << c.result;
         for (auto& w : all)
