@@ -55,14 +55,14 @@ struct ResetHandlerEntry {
 // Front = most recently added.
 std::vector<ResetHandlerEntry>& reset_handlers()
 {
-    static std::vector<ResetHandlerEntry> list;
-    return list;
+    static auto* list = new std::vector<ResetHandlerEntry>;  // never destroyed
+    return *list;
 }
 
 std::unordered_set<D3DSurface*, AddressHash>& surface_set()
 {
-    static std::unordered_set<D3DSurface*, AddressHash> set;
-    return set;
+    static auto* set = new std::unordered_set<D3DSurface*, AddressHash>;  // never destroyed
+    return *set;
 }
 
 HMODULE d3d9_module()

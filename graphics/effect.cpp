@@ -13,8 +13,8 @@ namespace {
 
 std::unordered_set<D3DEffect*, AddressHash>& effect_set()
 {
-    static std::unordered_set<D3DEffect*, AddressHash> set;
-    return set;
+    static auto* set = new std::unordered_set<D3DEffect*, AddressHash>;  // never destroyed
+    return *set;
 }
 
 D3DEffect* g_in_use = nullptr;

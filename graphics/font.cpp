@@ -47,11 +47,17 @@ struct GdiplusState {
 };
 GdiplusState& gdiplus() { static GdiplusState s; return s; }
 
-std::vector<D3DFont*>& font_list() { static std::vector<D3DFont*> list; return list; }
+// The registries are never destroyed: fonts held by objects that live until the program ends
+// leave them while the program exits.
+std::vector<D3DFont*>& font_list()
+{
+    static auto* list = new std::vector<D3DFont*>;
+    return *list;
+}
 std::vector<std::weak_ptr<D3DFont::SSharedObject>>& shared_list()
 {
-    static std::vector<std::weak_ptr<D3DFont::SSharedObject>> list;
-    return list;
+    static auto* list = new std::vector<std::weak_ptr<D3DFont::SSharedObject>>;
+    return *list;
 }
 
 // The GDI+ font cache.

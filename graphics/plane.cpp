@@ -20,8 +20,10 @@ namespace {
 // Newest first.
 std::list<D3DPlane*>& plane_list()
 {
-    static std::list<D3DPlane*> list;
-    return list;
+    // Never destroyed: planes held by other objects that live until the program ends leave the
+    // list while the program exits.
+    static auto* list = new std::list<D3DPlane*>;
+    return *list;
 }
 
 struct Vertex28 {

@@ -21,14 +21,16 @@ namespace {
 
 std::unordered_set<D3DTexture*, AddressHash>& live_textures()
 {
-    static std::unordered_set<D3DTexture*, AddressHash> set;
-    return set;
+    // Never destroyed: textures held by objects that live until the program ends leave the set
+    // while the program exits.
+    static auto* set = new std::unordered_set<D3DTexture*, AddressHash>;
+    return *set;
 }
 
 std::unordered_multimap<std::wstring, D3DTexture*, WideKeyHash>& path_cache()
 {
-    static std::unordered_multimap<std::wstring, D3DTexture*, WideKeyHash> cache;
-    return cache;
+    static auto* cache = new std::unordered_multimap<std::wstring, D3DTexture*, WideKeyHash>;
+    return *cache;
 }
 
 std::wstring make_key(const wchar_t* path)

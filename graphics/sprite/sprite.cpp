@@ -20,8 +20,8 @@ namespace {
 
 std::vector<ISprite*>& live_sprites()
 {
-    static std::vector<ISprite*> sprites;
-    return sprites;
+    static auto* sprites = new std::vector<ISprite*>;  // never destroyed (sprites may outlive it)
+    return *sprites;
 }
 
 uint32_t g_next_serial = 0;

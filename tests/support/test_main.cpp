@@ -47,7 +47,7 @@ DWORD WINAPI watch(void* limit_ms)
 }
 
 // Every step of the run restarts the clock under its name: a suite's set-up (the window and the
-// device), each case, and what follows a case (tear-downs).
+// device), each case, what follows a case (tear-downs) and the program's end.
 void clock_step(const std::string& name)
 {
     g_case_name_ready.store(0);
@@ -69,7 +69,8 @@ class CaseClock : public testing::EmptyTestEventListener {
     {
         clock_step(std::string("what follows ") + info.test_suite_name() + "." + info.name());
     }
-    void OnTestProgramEnd(const testing::UnitTest&) override { g_case_start.store(0); }
+    // The objects that live until the program ends are destroyed after the last case: watched too.
+    void OnTestProgramEnd(const testing::UnitTest&) override { clock_step("the end of the program"); }
 };
 
 } // namespace

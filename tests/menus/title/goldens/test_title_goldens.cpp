@@ -14,6 +14,7 @@
 #include "menus/title/title_draw.h"
 #include "menus/title/title_names.h"
 #include "menus/title/title_state.h"
+#include "script/objects/script_objects.h"
 #include "tests/support/d3d_window.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/message_pump.h"
@@ -84,6 +85,7 @@ protected:
         ResetTitleNames();
         ReleaseStaffRollProcess();
         ResetStaffRollSystem();
+        ClearScriptObjects(nullptr);  // the staff roll's end captures the screen as a scene layer
         ResetProcessList();
         ui::reset_host();
         SetRegistryProductKeyForTests(nullptr);
