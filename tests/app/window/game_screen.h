@@ -47,6 +47,25 @@ inline bool press_until(WORD vk, const wchar_t* text, int seconds = 30)
     }, seconds);
 }
 
+// The title: Up moves the keyboard cursor onto the buttons and up to "New Game", the top one;
+// Return clicks it. Keys go on only until the title has taken the click, so that none reaches
+// the story's first page.
+inline bool choose_new_game()
+{
+    if (!wait_for([] { return log_has(L"trial: title top"); }))
+        return false;
+    Sleep(1500);  // the buttons have scaled in
+    const bool chosen = wait_for([&] {
+        for (int i = 0; i < 4; ++i) {
+            send_key(VK_UP);
+            Sleep(150);
+        }
+        send_key(VK_RETURN);
+        return wait_for([] { return log_has(L"trial: title item"); }, 3);
+    }, 40);
+    return chosen && log_has(L"trial: title item 1") && wait_for([] { return log_has(L"trial: page 1 top"); });
+}
+
 // The game's screenshot command writes the picture of its next frame (BMP with "CaptureFormat"
 // 0); the pixels of the new file (32-bit, top row first), empty when none came.
 inline std::vector<uint32_t> screenshot_pixels(HWND window, const std::wstring& folder, int& width, int& height)

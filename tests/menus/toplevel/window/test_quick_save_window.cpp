@@ -1,4 +1,4 @@
-// The save steps in the real game on the demo data: Quick Save writes the quick slot (file 1) and
+// The save steps in the real game on the demo data, the story started from the title: Quick Save writes the quick slot (file 1) and
 // its thumbnail without a question; Quick Load asks in the game's own message box, and Y loads the
 // slot, runs load_init and replays "trial" from its save point; the quit question keeps the game
 // on N and ends it on Y.
@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using marovel::test::wait_for;
 
+using marovel::test::choose_new_game;
 using marovel::test::game_log;
 using marovel::test::press_until;
 using marovel::test::screenshot_pixels;
@@ -57,7 +58,7 @@ TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
     HWND window = marovel::test::pass_first_start(game.pi.dwProcessId, &failed);
     ASSERT_NE(window, nullptr) << failed;
     SetForegroundWindow(window);
-    ASSERT_TRUE(wait_for([] { return count_in_log(L"trial: page 1 top") > 0; })) << "the scenario did not start";
+    ASSERT_TRUE(choose_new_game()) << "the scenario did not start from the title";
 
     // Read on to the save point's page and let it settle.
     ASSERT_TRUE(press_until(VK_RETURN, L"crossroads"));

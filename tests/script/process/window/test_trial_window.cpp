@@ -24,6 +24,7 @@ namespace {
 
 using marovel::test::wait_for;
 
+using marovel::test::choose_new_game;
 using marovel::test::game_log;
 using marovel::test::log_has;
 using marovel::test::press_until;
@@ -70,25 +71,6 @@ bool colour_near(const std::vector<uint32_t>& a, int width, int height, double f
                 return true;
         }
     return false;
-}
-
-// The title: Up moves the keyboard cursor onto the buttons and up to "New Game", the top one;
-// Return clicks it. Keys go on only until the title has taken the click, so that none reaches
-// the story's first page.
-bool choose_new_game()
-{
-    if (!wait_for([] { return log_has(L"trial: title top"); }))
-        return false;
-    Sleep(1500);  // the buttons have scaled in
-    const bool chosen = wait_for([&] {
-        for (int i = 0; i < 4; ++i) {
-            send_key(VK_UP);
-            Sleep(150);
-        }
-        send_key(VK_RETURN);
-        return wait_for([] { return log_has(L"trial: title item"); }, 3);
-    }, 40);
-    return chosen && log_has(L"trial: title item 1") && wait_for([] { return log_has(L"trial: page 1 top"); });
 }
 
 } // namespace
