@@ -12,6 +12,7 @@
 #include "menus/system_menus.h"
 #include "menus/toplevel/save_steps.h"
 #include "script/system_flags.h"
+#include "ui/menu2/draw_guards.h"
 #include "ui/menu2/menu2.h"
 #include "ui/ui_host.h"
 
@@ -556,6 +557,9 @@ std::shared_ptr<menu2::CMenu2> save_load_menu_t::make_page_grid(std::int32_t pag
         it->second.drawn[2] = param.width;
         it->second.drawn[3] = param.height;
         const std::uint32_t colour = param.item->colours[param.state == 2 ? 2 : 0];
+        // A caption too long for its card stays inside it.
+        if (param.clip)
+            param.clip->set(RECT{LONG(param.x), LONG(param.y), LONG(param.x + param.width), LONG(param.y + param.height)});
         draw_card(it->second, param.x, param.y, param.width, param.height, param.state, colour, false);
     };
     grid->AfterDrawHook = [this](menu2::CMenu2& widget, bool frame_pass) {
