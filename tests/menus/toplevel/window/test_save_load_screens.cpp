@@ -14,6 +14,7 @@
 #include "menus/system_menus.h"
 #include "menus/toplevel/messagebox.h"
 #include "menus/toplevel/save_load_menu.h"
+#include "menus/toplevel/system_menu.h"
 #include "menus/toplevel/toplevel.h"
 #include "script/system_flags.h"
 #include "tests/menus/save/save_fixture.h"
@@ -22,6 +23,7 @@
 #include "tests/ui/window/toolkit_window.h"
 #include "ui/legacy/main_frame.h"
 #include "ui/menu2/appearance.h"
+#include "ui/menu2/menu2.h"
 #include "ui/menu2/widgets.h"
 #include "ui/ui_host.h"
 
@@ -249,13 +251,29 @@ protected:
         save(4, L"Newest");
         thumbnail(4, L"The crossroads", 320, 180, 0x406080, 24, false);
     }
-    // One frame drawn: a dark backdrop and every widget; the shown part of the back buffer.
+    // A scene of coloured bands in the back buffer, as the frozen picture under the menus.
+    void paint_scene()
+    {
+        IDirect3DDevice9Ex* d = D3D_GetDevice();
+        const D3DCOLOR bands[4] = {0xFF305078, 0xFF6A4A30, 0xFF2E6A3A, 0xFF703048};
+        for (LONG i = 0; i < 4; ++i) {
+            const D3DRECT r{i * LONG(width_) / 4, 0, (i + 1) * LONG(width_) / 4, LONG(height_)};
+            d->Clear(1, &r, D3DCLEAR_TARGET, bands[i], 1.0f, 0);
+        }
+        const D3DRECT box{LONG(width_) / 3, LONG(height_) / 3, LONG(width_) * 2 / 3, LONG(height_) * 2 / 3};
+        d->Clear(1, &box, D3DCLEAR_TARGET, 0xFFE0E0C0, 1.0f, 0);
+    }
+    // One frame drawn: a dark backdrop (or the layer's blurred still) and every widget; the
+    // shown part of the back buffer.
     std::vector<uint32_t> frame()
     {
         menu2::CAdvancables::GetInstance().AdvanceAll(1.0 / 60.0);
         IDirect3DDevice9Ex* d = D3D_GetDevice();
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
         d->BeginScene();
+        if (backdrop_)
+            if (std::shared_ptr<toplevel_t> process = FindSystemMenuProcess())
+                process->Draw();
         menu2::CWidgets::GetInstance().Draw();
         menu2::CWidgets::GetInstance().StepDrawGeneration();
         d->EndScene();
@@ -294,6 +312,7 @@ protected:
 
     static bool ready_;
     UINT width_ = 1280, height_ = 720;
+    bool backdrop_ = false;
 };
 bool SaveLoadScreens::ready_ = false;
 
@@ -374,6 +393,31 @@ TEST_F(SaveLoadScreens, LayoutScaledByOneAndAHalf)
     EXPECT_EQ(menu()->card_w, 675);
     EXPECT_EQ(menu()->grid_x, 382);
     check_golden(L"save_menu_1920");
+}
+
+// The system menu over a frozen, blurred scene in both screen modes: row 3 offers the other mode.
+TEST_F(SaveLoadScreens, SystemMenuInBothScreenModes)
+{
+    SystemFlag(kRestartEnable) = 1;
+    backdrop_ = true;
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        toplevel_host_t host;
+        host.play_sound = [](const wchar_t*) {};
+        host.windowed = windowed ? +[] { return true; } : +[] { return false; };
+        InstallToplevelHost(host);
+        paint_scene();
+        ASSERT_TRUE(open_system_menu());
+        ASSERT_TRUE(FindSystemMenuProcess()->has_backdrop());
+        const std::vector<uint32_t> image = check_golden(windowed ? L"system_menu_windowed" : L"system_menu_full_screen");
+        menu2::CMenu2* grid = toplevel_menus().front()->grid();
+        EXPECT_EQ(grid->GetItem({0, 2})->text,
+                  windowed ? L"To Fullscreen Mode" : L"To Window Mode");
+        // The scene beneath is darkened: the light box in the middle shows at most at half strength.
+        const uint32_t under = at(image, int(width_) / 3 + 20, int(height_) / 3 + 20);
+        EXPECT_LT(green(under), 0xE0 / 2 + 16);
+        close_all_toplevel_menus();
+    }
 }
 
 } // namespace
