@@ -191,19 +191,19 @@ save_load_menu_t::~save_load_menu_t()
 {
     if (over_bin_)
         ui::set_cursor_type(1);
-    for (auto* grid : {frame_.get(), mode_menu_.get(), tool_menu_.get()}) {
+    // A widget may outlive the menu for the rest of an input it is handling (the toolkit holds it
+    // meanwhile): its drawing hooks, which reach the menu itself, go now. The decision hooks reach
+    // the menu through a weak reference and may still be running, so they stay.
+    for (auto* grid : {frame_.get(), mode_menu_.get(), tool_menu_.get(), menu_.get()})
         if (grid) {
-            grid->SelectHook = nullptr;
-            grid->AdvanceHook = nullptr;
+            grid->DrawItemHook = nullptr;
+            grid->AfterDrawHook = nullptr;
         }
-    }
     for (auto& page : pages_)
         if (page) {
-            page->SelectHook = nullptr;
-            page->AdvanceHook = nullptr;
+            page->DrawItemHook = nullptr;
+            page->AfterDrawHook = nullptr;
         }
-    if (menu_)
-        menu_->AdvanceHook = nullptr;
 }
 
 void save_load_menu_t::close(bool flag)
@@ -628,7 +628,8 @@ void save_load_menu_t::drop_pages()
     const bool was_front = shown && menu2::CWidgets::GetInstance().GetFront() == shown;
     for (auto& page : pages_)
         if (page) {
-            page->SelectHook = nullptr;
+            page->DrawItemHook = nullptr;
+            page->AfterDrawHook = nullptr;
             page->SetVisible(false);
             page->SetInputEnabled(false);
             page.reset();
