@@ -28,6 +28,7 @@
 #include "input_audio/input/device_tables.h"
 #include "script/objects/script_objects.h"
 #include "tests/graphics/window/graphics_fixture.h"
+#include "tests/support/golden_png.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_paths.h"
 
@@ -35,46 +36,12 @@ using namespace graphics_test;
 
 namespace {
 
-// Pictures as PNG through WIC.
 bool save_png(const std::wstring& path, const std::vector<uint32_t>& pixels)
 {
-    ComRef<IWICImagingFactory> factory;
-    ComRef<IWICStream> stream;
-    ComRef<IWICBitmapEncoder> encoder;
-    ComRef<IWICBitmapFrameEncode> frame;
-    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
-    return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory.put()))) &&
-           SUCCEEDED(factory->CreateStream(stream.put())) &&
-           SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
-           SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put())) &&
-           SUCCEEDED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) &&
-           SUCCEEDED(encoder->CreateNewFrame(frame.put(), nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
-           SUCCEEDED(frame->SetSize(kWidth, kHeight)) && SUCCEEDED(frame->SetPixelFormat(&format)) &&
-           SUCCEEDED(frame->WritePixels(kHeight, kWidth * 4, UINT(pixels.size() * 4),
-                                        reinterpret_cast<BYTE*>(const_cast<uint32_t*>(pixels.data())))) &&
-           SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    return marovel::test::save_png(path, pixels, kWidth, kHeight);
 }
 
-std::vector<uint32_t> load_png(const std::wstring& path)
-{
-    ComRef<IWICImagingFactory> factory;
-    ComRef<IWICBitmapDecoder> decoder;
-    ComRef<IWICBitmapFrameDecode> frame;
-    ComRef<IWICFormatConverter> converter;
-    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-    UINT w = 0, h = 0;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory.put()))) ||
-        FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                  decoder.put())) ||
-        FAILED(decoder->GetFrame(0, frame.put())) || FAILED(frame->GetSize(&w, &h)) || w != kWidth || h != kHeight ||
-        FAILED(factory->CreateFormatConverter(converter.put())) ||
-        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
-                                     WICBitmapPaletteTypeCustom)) ||
-        FAILED(converter->CopyPixels(nullptr, kWidth * 4, UINT(pixels.size() * 4),
-                                     reinterpret_cast<BYTE*>(pixels.data()))))
-        return {};
-    return pixels;
-}
+std::vector<uint32_t> load_png(const std::wstring& path) { return marovel::test::load_png(path, kWidth, kHeight); }
 
 std::string utf8(const std::wstring& text)
 {

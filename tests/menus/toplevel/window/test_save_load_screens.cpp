@@ -6,7 +6,6 @@
 // or the clock. A few pixels are checked as well, so a broken golden cannot hide a broken menu.
 #include "engine/graphic/device_link.h"
 #include "engine/host/host.h"
-#include "foundation/platform/com_ref.h"
 #include "graphics/font.h"
 #include "locale/language/localize_info.h"
 #include "menus/save/save_menu_items.h"
@@ -19,6 +18,7 @@
 #include "script/system_flags.h"
 #include "tests/menus/save/save_fixture.h"
 #include "tests/support/d3d_window.h"
+#include "tests/support/golden_png.h"
 #include "tests/support/test_paths.h"
 #include "tests/ui/window/toolkit_window.h"
 #include "ui/legacy/main_frame.h"
@@ -28,11 +28,11 @@
 #include "ui/ui_host.h"
 
 #include <windows.h>
-#include <wincodec.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -43,60 +43,6 @@ constexpr UINT kBackWidth = 1920, kBackHeight = 1080;
 std::wstring golden_path(const std::wstring& name)
 {
     return marovel::test::source_path(L"tests/menus/toplevel/golden/" + name + L".png");
-}
-
-bool save_png(const std::wstring& path, const std::vector<uint32_t>& pixels, UINT width, UINT height)
-{
-    ComRef<IWICImagingFactory> factory;
-    ComRef<IWICStream> stream;
-    ComRef<IWICBitmapEncoder> encoder;
-    ComRef<IWICBitmapFrameEncode> frame;
-    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
-    return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory.put()))) &&
-           SUCCEEDED(factory->CreateStream(stream.put())) &&
-           SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
-           SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put())) &&
-           SUCCEEDED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) &&
-           SUCCEEDED(encoder->CreateNewFrame(frame.put(), nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
-           SUCCEEDED(frame->SetSize(width, height)) && SUCCEEDED(frame->SetPixelFormat(&format)) &&
-           SUCCEEDED(frame->WritePixels(height, width * 4, UINT(pixels.size() * 4),
-                                        reinterpret_cast<BYTE*>(const_cast<uint32_t*>(pixels.data())))) &&
-           SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
-}
-
-std::vector<uint32_t> load_png(const std::wstring& path, UINT width, UINT height)
-{
-    ComRef<IWICImagingFactory> factory;
-    ComRef<IWICBitmapDecoder> decoder;
-    ComRef<IWICBitmapFrameDecode> frame;
-    ComRef<IWICFormatConverter> converter;
-    std::vector<uint32_t> pixels(size_t(width) * height);
-    UINT w = 0, h = 0;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory.put()))) ||
-        FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                  decoder.put())) ||
-        FAILED(decoder->GetFrame(0, frame.put())) || FAILED(frame->GetSize(&w, &h)) || w != width || h != height ||
-        FAILED(factory->CreateFormatConverter(converter.put())) ||
-        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
-                                     WICBitmapPaletteTypeCustom)) ||
-        FAILED(converter->CopyPixels(nullptr, width * 4, UINT(pixels.size() * 4), reinterpret_cast<BYTE*>(pixels.data()))))
-        return {};
-    return pixels;
-}
-
-// The share of pixels that differ by more than 8 in some channel.
-double differing_share(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return 1.0;
-    size_t differ = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 8) {
-                ++differ;
-                break;
-            }
-    return double(differ) / double(a.size());
 }
 
 // A 24-bit (or 8-bit grey-ramp) BMP of a plain colour with a lighter band, bottom-up rows.
@@ -290,16 +236,18 @@ protected:
         frame();
         const std::vector<uint32_t> image = frame();
         const std::wstring path = golden_path(name);
-        if (const char* update = std::getenv("UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        if (marovel::test::updating_goldens()) {
             CreateDirectoryW(marovel::test::source_path(L"tests/menus/toplevel/golden").c_str(), nullptr);
-            EXPECT_TRUE(save_png(path, image, width_, height_));
+            EXPECT_TRUE(marovel::test::save_png(path, image, width_, height_));
             return image;
         }
-        const std::vector<uint32_t> golden = load_png(path, width_, height_);
-        const double share = differing_share(image, golden);
-        if (share > 0.01) {
-            save_png(marovel::test::build_path(std::wstring(L"tests/") + name + L".actual.png"), image, width_, height_);
-            ADD_FAILURE() << "the picture differs from its golden in " << share * 100 << " % of the pixels";
+        const std::vector<uint32_t> golden = marovel::test::load_png(path, width_, height_);
+        if (!marovel::test::near_golden(image, golden)) {
+            const std::wstring actual = marovel::test::build_path(std::wstring(L"tests/") + name + L".actual.png");
+            marovel::test::save_png(actual, image, width_, height_);
+            ADD_FAILURE() << marovel::test::differing_pixels(image, golden)
+                          << " pixels differ from the golden (this run's picture: tests/" << std::string(name, name + wcslen(name))
+                          << ".actual.png in the build folder)";
         }
         return image;
     }
