@@ -554,6 +554,54 @@ TEST_F(SaveLoadMenu, TheLoadMenuAsksAndLoads)
     EXPECT_EQ(ToplevelMenuCount(), 0);
 }
 
+TEST_F(SaveLoadMenu, RefusalsPlayTheBuzzerAndChangeNothing)
+{
+    fill(1, L"One");
+    save_load_menu_t* m = open(1);
+    menu2::CMenu2& tabs = *m->grid();
+    const menu2::GridT past{12, 0};
+    g_sounds.clear();
+    m->on_decide(tabs, true, &past, false);
+    EXPECT_EQ(g_sounds, (std::vector<std::wstring>{L"se003"})) << "a tab past the last page";
+    EXPECT_EQ(m->current_page(), 0);
+    const menu2::GridT third{2, 0};
+    g_sounds.clear();
+    m->on_decide(tabs, true, &third, false);
+    EXPECT_EQ(g_sounds, (std::vector<std::wstring>{L"se001"}));
+    EXPECT_EQ(m->current_page(), 2);
+
+    // Choosing the menu's own mode with no tool, a tool while a card is carried.
+    g_sounds.clear();
+    m->choose_mode(1);
+    EXPECT_EQ(g_sounds, (std::vector<std::wstring>{L"se003"}));
+    m->show_page(0);
+    ASSERT_TRUE(m->begin_drag(1));
+    g_sounds.clear();
+    m->choose_tool(kToolDelete);
+    EXPECT_EQ(g_sounds, (std::vector<std::wstring>{L"se003"}));
+    EXPECT_EQ(m->tool(), kToolNone);
+    m->drop_elsewhere();
+
+    // Choosing the own mode while a tool is active clears the tool.
+    m->choose_tool(kToolMoveSource);
+    g_sounds.clear();
+    m->choose_mode(1);
+    EXPECT_EQ(g_sounds, (std::vector<std::wstring>{L"se001"}));
+    EXPECT_EQ(m->tool(), kToolNone);
+
+    // A move to an autosave slot ends the tool with the buzzer.
+    m->choose_tool(kToolMoveSource);
+    m->choose_slot(1);
+    g_sounds.clear();
+    ASSERT_TRUE(m->begin_drag(1));
+    m->drop_on_slot(104);
+    EXPECT_EQ(g_sounds, (std::vector<std::wstring>{L"se003"}));
+    EXPECT_TRUE(GetSaveSlotInfo(1).valid);
+    EXPECT_FALSE(GetSaveSlotInfo(104).valid);
+    EXPECT_EQ(m->tool(), kToolMoveTarget) << "the tool before the drag comes back";
+    EXPECT_EQ(m->acting_slot(), 1) << "with its source";
+}
+
 TEST_F(SaveLoadMenu, ScriptsOpenTheMenusWithCheckedArguments)
 {
     static const bool installed = (InstallSaveBindings(), true);
