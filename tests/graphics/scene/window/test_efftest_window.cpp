@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
-#include <wincodec.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,20 +27,13 @@
 #include "input_audio/input/device_tables.h"
 #include "script/objects/script_objects.h"
 #include "tests/graphics/window/graphics_fixture.h"
-#include "tests/support/golden_png.h"
+#include "tests/support/golden_picture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_paths.h"
 
 using namespace graphics_test;
 
 namespace {
-
-bool save_png(const std::wstring& path, const std::vector<uint32_t>& pixels)
-{
-    return marovel::test::save_png(path, pixels, kWidth, kHeight);
-}
-
-std::vector<uint32_t> load_png(const std::wstring& path) { return marovel::test::load_png(path, kWidth, kHeight); }
 
 std::string utf8(const std::wstring& text)
 {
@@ -141,21 +133,7 @@ protected:
     }
     void expect_golden(const std::wstring& name, const std::vector<uint32_t>& image)
     {
-        const std::wstring golden = marovel::test::source_path(L"tests/graphics/scene/golden/" + name + L".png");
-        const std::wstring actual = marovel::test::scratch_folder(L"efftest_pictures_" + name) + L"\\" + name + L".png";
-        ASSERT_TRUE(save_png(actual, image));
-        const char* update = std::getenv("UPDATE_GOLDEN");
-        if (update && std::string(update) == "1") {
-            EXPECT_TRUE(CopyFileW(actual.c_str(), golden.c_str(), FALSE));
-            return;
-        }
-        const std::vector<uint32_t> expected = load_png(golden);
-        ASSERT_EQ(expected.size(), image.size()) << "no golden picture " << utf8(golden);
-        size_t off = 0;
-        for (size_t i = 0; i < image.size(); ++i)
-            if (!near_colour(image[i] & 0xFFFFFF, expected[i] & 0xFFFFFF, 8))
-                ++off;
-        EXPECT_LE(off, image.size() / 100) << utf8(name) << ": " << off << " pixels differ (" << utf8(actual) << ")";
+        marovel::test::expect_golden_picture(L"tests/graphics/scene/golden/" + name, image, kWidth, kHeight);
     }
     lua_State* L = nullptr;
     std::unique_ptr<marovel::test::LogCapture> log;

@@ -18,7 +18,7 @@
 #include "script/system_flags.h"
 #include "tests/menus/save/save_fixture.h"
 #include "tests/support/d3d_window.h"
-#include "tests/support/golden_png.h"
+#include "tests/support/golden_picture.h"
 #include "tests/support/test_paths.h"
 #include "tests/ui/window/toolkit_window.h"
 #include "ui/legacy/main_frame.h"
@@ -32,18 +32,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cwchar>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr UINT kBackWidth = 1920, kBackHeight = 1080;
-
-std::wstring golden_path(const std::wstring& name)
-{
-    return marovel::test::source_path(L"tests/menus/toplevel/golden/" + name + L".png");
-}
 
 // A 24-bit (or 8-bit grey-ramp) BMP of a plain colour with a lighter band, bottom-up rows.
 std::vector<uint8_t> make_bmp(int width, int height, uint32_t colour, int bits)
@@ -235,20 +229,7 @@ protected:
     {
         frame();
         const std::vector<uint32_t> image = frame();
-        const std::wstring path = golden_path(name);
-        if (marovel::test::updating_goldens()) {
-            CreateDirectoryW(marovel::test::source_path(L"tests/menus/toplevel/golden").c_str(), nullptr);
-            EXPECT_TRUE(marovel::test::save_png(path, image, width_, height_));
-            return image;
-        }
-        const std::vector<uint32_t> golden = marovel::test::load_png(path, width_, height_);
-        if (!marovel::test::near_golden(image, golden)) {
-            const std::wstring actual = marovel::test::build_path(std::wstring(L"tests/") + name + L".actual.png");
-            marovel::test::save_png(actual, image, width_, height_);
-            ADD_FAILURE() << marovel::test::differing_pixels(image, golden)
-                          << " pixels differ from the golden (this run's picture: tests/" << std::string(name, name + wcslen(name))
-                          << ".actual.png in the build folder)";
-        }
+        marovel::test::expect_golden_picture(std::wstring(L"tests/menus/toplevel/golden/") + name, image, width_, height_);
         return image;
     }
     uint32_t at(const std::vector<uint32_t>& image, int x, int y) const { return image[size_t(y) * width_ + size_t(x)]; }
