@@ -6,7 +6,10 @@
 // The load menu over 100 filled slots with thumbnails: opening it (the slot table's first scan,
 // the widgets, fonts and pictures, the ten thumbnails of the page shown) against reading the slot
 // files and those ten thumbnails plainly; and turning its ten numbered pages (each page's ten
-// thumbnails read and made textures) against reading the hundred thumbnails plainly.
+// thumbnails read and made textures) against reading the hundred thumbnails plainly. Under Wine
+// the pages turn at about 1.5x their baseline; an opening costs about 13x its baseline, and the
+// same opening with the menu's fonts already made costs about 2.6x: the glyph pages of the six
+// font sizes the menu makes are four fifths of an opening.
 #include "bench/bench_device.h"
 #include "foundation/files/folders.h"
 #include "locale/language/localize_info.h"
