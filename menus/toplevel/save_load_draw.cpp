@@ -3,6 +3,7 @@
 #include "menus/toplevel/save_load_menu.h"
 
 #include "engine/graphic/guards.h"
+#include "engine/host/host.h"
 #include "graphics/d3d_app.h"
 #include "graphics/texture.h"
 #include "ui/menu2/menu2.h"
@@ -56,7 +57,7 @@ void fill_rect(float x, float y, float w, float h, std::uint32_t colour)
 
 // A picture at (x, y) drawn w x h; the image fills the top-left part of its texture.
 void draw_image(const std::shared_ptr<D3DTexture>& image, float x, float y, float w, float h, std::uint32_t colour,
-                bool point_filter)
+                bool point_filter, DWORD mip_filter = D3DTEXF_NONE)
 {
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     if (!device || !image || !image->texture2d())
@@ -68,7 +69,7 @@ void draw_image(const std::shared_ptr<D3DTexture>& image, float x, float y, floa
     const DWORD filter = point_filter ? D3DTEXF_POINT : D3DTEXF_LINEAR;
     guards.push<sampler_state_guard_t>(0, D3DSAMP_MINFILTER, filter);
     guards.push<sampler_state_guard_t>(0, D3DSAMP_MAGFILTER, filter);
-    guards.push<sampler_state_guard_t>(0, D3DSAMP_MIPFILTER, DWORD(D3DTEXF_NONE));
+    guards.push<sampler_state_guard_t>(0, D3DSAMP_MIPFILTER, mip_filter);
     guards.push<tovel::graphic::texture_stage_state_guard_t>(0, D3DTSS_COLOROP, DWORD(D3DTOP_MODULATE));
     guards.push<tovel::graphic::texture_stage_state_guard_t>(0, D3DTSS_ALPHAOP, DWORD(D3DTOP_MODULATE));
     const float tw = float(std::max(1u, image->tex_width)), th = float(std::max(1u, image->tex_height));
@@ -130,8 +131,10 @@ void save_load_menu_t::draw_card(const save_card_t& card, float x, float y, floa
         const float grey = greyed ? 0.4f : 1.0f;
         const std::uint32_t a = std::uint32_t(alpha * 255.0f);
         const std::uint32_t g = std::uint32_t(grey * (dimmed ? 128.0f : 255.0f));
+        // Mip levels are sampled (nearest level) only with the "MipMap" setting and never for a mosaic.
+        const DWORD mip = tovel::host::record.mipmap_enabled && !card.mosaic ? D3DTEXF_POINT : D3DTEXF_NONE;
         draw_image(card.thumbnail, x + w - float(thumb_w) - m, y + m, float(thumb_w), float(thumb_h),
-                   a << 24 | g << 16 | g << 8 | g, card.mosaic != 0);
+                   a << 24 | g << 16 | g << 8 | g, card.mosaic != 0, mip);
     }
     // 3. texts
     static const std::uint32_t kColours[kCardTextCount] = {0xFFFFFFFF, 0xFFC0FFC0, 0xFFFFFFFF, 0xFFFFFF80, 0xFFFFFF80};
