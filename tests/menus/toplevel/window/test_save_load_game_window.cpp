@@ -36,8 +36,9 @@ size_t count_in_log(const wchar_t* text)
     return n;
 }
 
-// A key and a pause for the menus to take it on their next frames.
-void key(WORD vk, DWORD pause = 700)
+// A key and a pause for the menus to take it on their next frames (generous: the suite runs
+// several games at once).
+void key(WORD vk, DWORD pause = 1000)
 {
     send_key(vk);
     Sleep(pause);
@@ -85,11 +86,11 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     Sleep(2500);
 
     // F6, Save, slot 7 (empty): saved without a question; the notice closes with Return.
-    key(VK_F6, 1200);
+    key(VK_F6, 2000);
     int width = 0, height = 0;
     const std::vector<uint32_t> system_menu = screenshot_pixels(window, shots, width, height);
     ASSERT_FALSE(system_menu.empty());
-    key(VK_RETURN, 1500);
+    key(VK_RETURN, 2500);
     const std::vector<uint32_t> save_menu = screenshot_pixels(window, shots, width, height);
     ASSERT_FALSE(save_menu.empty());
     {
@@ -106,15 +107,15 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     key(VK_RETURN, 2000);
     EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(data)) && fs::exists(fs::path(thumbnail)); }, 30))
         << "slot 7 was not written";
-    key(VK_RETURN, 1200); // the notice
+    key(VK_RETURN, 2000); // the notice
 
     // Again: slot 7 holds data now, so the question comes; Y overwrites it.
     const uint64_t first_time = write_time(data);
     Sleep(1500);
-    key(VK_F6, 1200);
-    key(VK_RETURN, 1500);
+    key(VK_F6, 2000);
+    key(VK_RETURN, 2500);
     to_slot_seven();
-    key(VK_RETURN, 1500);
+    key(VK_RETURN, 2500);
     EXPECT_EQ(write_time(data), first_time) << "nothing is written before the answer";
     key('Y', 2000);
     EXPECT_TRUE(wait_for([&] { return write_time(data) > first_time; }, 30)) << "Y did not overwrite slot 7";
@@ -124,17 +125,17 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
         fclose(f);
     }
     EXPECT_EQ(std::string(magic.begin(), magic.end()), "BM") << "the thumbnail is a BMP";
-    key(VK_RETURN, 1200); // the notice; the system layer is closed by now
+    key(VK_RETURN, 2000); // the notice; the system layer is closed by now
 
     // On to the next page, then F6, Load, slot 7, Y: the scene replays to the saved page.
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
     const size_t loaded_before = count_in_log(L"trial: loaded");
     const size_t crossroads_before = count_in_log(L"trial: page 1 crossroads");
-    key(VK_F6, 1200);
+    key(VK_F6, 2000);
     key(VK_DOWN);
-    key(VK_RETURN, 1500);
+    key(VK_RETURN, 2500);
     to_slot_seven();
-    key(VK_RETURN, 1500);
+    key(VK_RETURN, 2500);
     EXPECT_EQ(count_in_log(L"trial: loaded"), loaded_before) << "nothing loads before the answer";
     key('Y', 1000);
     EXPECT_TRUE(wait_for([&] { return count_in_log(L"trial: loaded") > loaded_before; }, 30)) << "no load";
