@@ -336,9 +336,12 @@ int play(const play_options_t& options)
                 return floor_holder.floor()->load_floor_env(loader, {1, 2, 3, 4}, 0, "demo\\field");
             });
         }
+        const double dt0 = 1.0 / script.value("steps_per_second", 60);
         auto core = tovel::pre_shared::make<tovel::core::core_t>(&layer, nullptr);
         layer.attach(*core);
         auto view = std::make_unique<implement_t>(*core, &layer);
+        // The first step of a core runs no time.
+        core->step(nullptr, false, dt0);
         interface_t facade(view.get(), core.get());
         std::vector<owner_t> owners;
         context_t c{view.get(), &facade, core.get(), &owners};
@@ -409,11 +412,7 @@ int play(const play_options_t& options)
                     }
             }
             // A fixed step: the same script gives the same numbers on every run.
-            tovel::core::frame_record_t record;
-            record.time = record.advance_time = dt;
-            record.running = 1;
-            record.top = 1;
-            core->advance_nodes().advance_all(record);
+            core->step(nullptr, false, dt);
             for (auto& o : owners)
                 if (o.remaining >= 0.0) {
                     o.remaining -= dt;
