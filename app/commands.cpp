@@ -19,6 +19,7 @@
 #include "app/online/screenshot_upload.h"
 #include "app/scene_hooks.h"
 #include "input_audio/input/input_state.h"
+#include "menus/save/save_slots.h"
 #include "menus/system_menus.h"
 #include "script/script_flags.h"
 #include "locale/resource_ids.h"
@@ -180,9 +181,10 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
         return true;
     auto& st = shell::state();
     switch (route.action) {
-    case CommandAction::QuickLoad: run_save_load_command(IDM_LOAD_SLOT_BASE, 1, -1); return true;
-    case CommandAction::QuickSave: run_save_load_command(IDM_SAVE_SLOT_BASE, -1, -1); return true;
-    case CommandAction::ReturnToTitle: ask_return_to_title(); return true;
+    // Quick Load asks first; Quick Save overwrites the quick slot without a question or a notice.
+    case CommandAction::QuickLoad: handle_slot_command(IDM_LOAD_SLOT_BASE, 1, 0); return true;
+    case CommandAction::QuickSave: handle_slot_command(IDM_SAVE_SLOT_BASE, -1, -1); return true;
+    case CommandAction::ReturnToTitle: pre_restart(); return true;
     case CommandAction::Exit:
         st.exit_requested = true;
         SendMessageW(window, WM_CLOSE, 0, 0);
@@ -288,10 +290,9 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
     case CommandAction::Target:
         if (OpenCommandTarget(window, id))
             return true;
-        if (id >= IDM_LOAD_SLOT_BASE && id < IDM_AUTO_SLOT_BASE)
-            run_save_load_command(IDM_LOAD_SLOT_BASE, 1, id - IDM_LOAD_SLOT_BASE);
-        else if (id >= IDM_SAVE_SLOT_BASE && id < 40500)
-            run_save_load_command(IDM_SAVE_SLOT_BASE, -1, id - IDM_SAVE_SLOT_BASE);
+        if ((id >= IDM_LOAD_SLOT_BASE && id < IDM_LOAD_SLOT_BASE + kSaveSlotCount) ||
+            (id >= IDM_SAVE_SLOT_BASE && id < IDM_SAVE_SLOT_BASE + kNormalSlotCount))
+            handle_slot_command(id, 0, 0);
         return true;
     }
     return false;
@@ -315,7 +316,7 @@ void OnInitMenuPopup(HWND, HMENU popup)
     in.capture_format = s.CaptureFormat;
     in.save_load_open = is_save_load_menu_open();
     in.quick_save_exists = quick_save_exists();
-    in.quit_running = quit_in_progress();
+    in.quit_running = is_end_messagebox_open();
     in.top_is_script = IsTopProcess("Script");
     in.can_toggle_system_menu = st.system_menu_allowed && can_toggle_system_menu();
     in.can_disguise = CanToggleDisguise();

@@ -18,6 +18,7 @@
 #include "graphics/plane.h"
 #include "graphics/sprite/sprite.h"
 #include "input_audio/input/input_state.h"
+#include "menus/system_menus.h"
 #include "foundation/transcode/work_buffer.h"
 #include "script/process/scene.h"
 #include "script/script_flags.h"
@@ -245,7 +246,8 @@ void FrameStep(bool advance)
     ISprite_DrawGlobal();
     shell::ToolkitFrameDraw();
 
-    if (!g_per_frame.empty()) {
+    // The per-frame callbacks wait while a top-level menu is open.
+    if (!g_per_frame.empty() && ToplevelMenuCount() == 0) {
         for (auto it = g_per_frame.begin(); it != g_per_frame.end();) {
             if (!it->callback) {
                 it = g_per_frame.erase(it);

@@ -1,6 +1,8 @@
 #include "app/toolkit_link.h"
 #include "script/message/message_window.h"
 #include "app/startup.h"
+#include "camp/core/solid_flash.h"
+#include "camp/core/system.h"
 #include "locale/resource_ids.h"
 
 #include "app/cursor.h"
@@ -9,6 +11,7 @@
 #include "app/dialogs/settings_dialog.h"
 #include "app/dialogs/settings_values.h"
 #include "app/dialogs/startup_dialog.h"
+#include "app/dialog_utils.h"
 #include "app/disguise.h"
 #include "app/fps_overlay.h"
 #include "app/frame_step.h"
@@ -57,6 +60,7 @@
 #include "locale/language/localize_info.h"
 #include "menus/save/save_bindings.h"
 #include "menus/system_menus.h"
+#include "menus/toplevel/toplevel.h"
 
 #include <dwmapi.h>
 #include <objbase.h>
@@ -448,6 +452,16 @@ int RunProgram(HINSTANCE instance)
     PlaceOnAdapterMonitor();
     CopySaveLocations();
     InstallSaveBindings();
+    {
+        toplevel_host_t host;
+        host.enable_dialog_box = [](bool enter) { EnableDialogBox(enter); };
+        host.restart_script = shell::RestartFirstScript;
+        host.windowed = [] { return shell::state().windowed_style; };
+        host.disguise_available = [] { return IsDisguiseActive() || ConfiguredDisguiseKind() != 0; };
+        InstallToplevelHost(host);
+    }
+    tovel::camp::install_camp();
+    AddPerFrameCallback(&tovel::camp::draw_toplevel_list, nullptr, 0);
     LoadVoiceEntries();
     InstallScriptScene();
     AddScriptFunctionRegistrar(OpenTitleBindings);

@@ -347,8 +347,12 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
             ShowWindow(window, SW_RESTORE);
         else if (!IsWindowVisible(window))
             ShowWindow(window, SW_SHOWNA);
-        ask_quit(window);
-        st.exit_requested = false;
+        // Exit from the window menu and the leave request close without asking.
+        if (st.exit_requested) {
+            quit_window(window);
+            return 0;
+        }
+        pre_quit();
         return 0;
     }
     case WM_DESTROY:

@@ -1,14 +1,20 @@
 // Frame cost of the effect engine: 64 effects keeping 512 tweened billboards alive, updated and
 // drawn each frame through the slot table and the batching managers, against its baseline (the
 // same quads with the same textures, already projected, issued straight on the device in the same
-// batches), measured in the same run on the same device; and 40 live smoke columns a frame (their
-// emission, ballistic puffs and colour tweens) against their puffs drawn directly. Needs a display (tools/bench.sh gives
-// every benchmark an X server); without a device the benchmarks say so and skip.
+// batches), measured in the same run on the same device; 40 live smoke columns a frame (their
+// emission, ballistic puffs and colour tweens) against their puffs drawn directly; and a fire
+// storm held at its peak (bolts raining while impacts land) against its billboards and
+// primitives drawn directly. Needs a display (tools/bench.sh gives every benchmark an X server);
+// without a device the benchmarks say so and skip.
 //
 // Where the time goes: the layer's own work each frame (seven tween slots a billboard, the
 // projection of its position and corners into the shared buffer, the passes over the slot table)
 // is what BM_EffectBillboardsUpdateAndBuild measures alone, tens of microseconds; the device calls
-// are the same in both frame benchmarks, so their ratio stays near 1. Under Wine with a software
+// are the same in both frame benchmarks, so their ratio stays near 1. The fire storm's pieces
+// change texture, vertex format and depth flag often (about 90 batches a frame), which both sides
+// pay; the layer adds the emission of some five bolts a frame with their after-image trails, a
+// texture lookup by name for every new piece and the tweens of about 1,800 pieces (under a loaded
+// Wine the ratio was about 1.8). Under Wine with a software
 // rasteriser whole runs of both vary several-fold with the machine's load.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +29,7 @@
 #include "effect/engine/effect.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/engine/resources.h"
+#include "effect/visual/fire_storm.h"
 #include "effect/visual/smoke.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
@@ -243,8 +250,9 @@ void top_up_smoke()
     }
 }
 
-// One frame of the columns: the update pass (with the top-up) and the draw of the groups.
-void smoke_frame(IDirect3DDevice9Ex* d, bool draw)
+// One frame of effects: the update pass (then `after`, which may top effects up) and, when
+// drawing, the groups a core's 3D layer draws, presented.
+void effect_frame(IDirect3DDevice9Ex* d, bool draw, void (*after)())
 {
     if (draw) {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
@@ -253,7 +261,8 @@ void smoke_frame(IDirect3DDevice9Ex* d, bool draw)
     }
     EffectDrawContext().Begin();
     UpdateEffects(1.0 / 60);
-    top_up_smoke();
+    if (after)
+        after();
     EffectDrawContext().End();
     if (!draw)
         return;
@@ -262,6 +271,8 @@ void smoke_frame(IDirect3DDevice9Ex* d, bool draw)
     d->EndScene();
     d->Present(nullptr, nullptr, nullptr, nullptr);
 }
+
+void smoke_frame(IDirect3DDevice9Ex* d, bool draw) { effect_frame(d, draw, top_up_smoke); }
 
 // Starts the columns and runs a second of frames, so the puffs are at their steady number. The
 // puffs' "smoke" comes from the demo data, kept loaded as in a scene.
@@ -311,6 +322,133 @@ void BM_EffectSmokeColumns_Baseline(benchmark::State& state)
     draw_batches(state, batches);
 }
 
+// The fire storm at its peak: from 1.2 s to 1.5 s of its time bolts rain (one every 0.015 s, each
+// with its after-image trail and sparks) while impacts land (one every 0.05 s); the storm is wound
+// back to 1.2 s whenever it passes 1.5 s, so every frame is a peak frame.
+efEffect::CSpecialFire* g_storm = nullptr;
+
+void storm_frame(IDirect3DDevice9Ex* d, bool draw)
+{
+    if (g_storm && g_storm->m_elapsed > 1.5)
+        g_storm->m_elapsed = 1.2;
+    effect_frame(d, draw, nullptr);
+}
+
+void warm_storm(IDirect3DDevice9Ex* d)
+{
+    ResetEffectEngine();
+    static const bool data = [] {
+        files_local::set_program_folder_override(bench::demo_folder());
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        return true;
+    }();
+    (void)data;
+    for (const wchar_t* name : {L"smoke", L"ball_02", L"ball_05", L"circle_02", L"circle_10", L"stone_01",
+                                L"explo_16"})
+        g_effectResources.AddTexture(name);
+    const float at[3] = {0.0f, 0.0f, 0.0f};
+    g_storm = new efEffect::CSpecialFire(at, -0.471238941f);
+    UpdateEffects(0.0);
+    for (int i = 0; i < 80; ++i)
+        storm_frame(d, false);
+}
+
+void end_storm()
+{
+    g_storm = nullptr;
+    ResetEffectEngine();
+}
+
+void BM_EffectFireStorm(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+        return;
+    }
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    warm_storm(d);
+    for (auto _ : state)
+        storm_frame(d, true);
+    std::uint32_t pieces = 0;
+    for (CVertexMgr* manager : g_vertexMgrs)
+        pieces += manager ? manager->LiveCount() : 0;
+    state.counters["pieces"] = pieces;
+    end_storm();
+}
+
+// What every manager of a steady storm frame drew, as raw batches of one vertex format,
+// texture and depth flag each.
+struct raw_batch_t {
+    IDirect3DBaseTexture9* texture;
+    DWORD fvf;
+    UINT stride;
+    BOOL z_enable;
+    std::vector<unsigned char> bytes;
+};
+
+std::vector<raw_batch_t> capture_raw_batches()
+{
+    std::vector<raw_batch_t> batches;
+    for (int kind : {0, 6, 2, 5, 8}) {
+        if (!g_vertexMgrs[kind])
+            continue;
+        for (CBillboard* b : g_vertexMgrs[kind]->m_billboards) {
+            if (!b)
+                continue;
+            IDirect3DBaseTexture9* texture = b->m_texture ? b->m_texture->texture.get() : nullptr;
+            const UINT stride = b->GetStride();
+            const BOOL z = b->m_zEnable ? TRUE : FALSE;
+            if (batches.empty() || batches.back().texture != texture || batches.back().fvf != b->GetFVF() ||
+                batches.back().z_enable != z || batches.back().bytes.size() >= size_t(1024) * stride)
+                batches.push_back({texture, b->GetFVF(), stride, z, {}});
+            unsigned char v[4 * 32];
+            const int n = b->BuildVertices(v);
+            batches.back().bytes.insert(batches.back().bytes.end(), v, v + size_t(n) * stride);
+        }
+    }
+    return batches;
+}
+
+// The storm's pieces of one steady frame, drawn straight on the device in the same batches with
+// the same states: no slot table, emission, tweens, projection or managers.
+void BM_EffectFireStorm_Baseline(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+        return;
+    }
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    warm_storm(d);
+    EffectDrawContext().Begin();
+    const std::vector<raw_batch_t> batches = capture_raw_batches();
+    std::vector<std::uint16_t> indices;
+    for (std::uint16_t q = 0; q < 256; ++q) {
+        const std::uint16_t i = static_cast<std::uint16_t>(q * 4);
+        for (std::uint16_t k : {i, std::uint16_t(i + 1), std::uint16_t(i + 2), std::uint16_t(i + 2),
+                                std::uint16_t(i + 1), std::uint16_t(i + 3)})
+            indices.push_back(k);
+    }
+    for (auto _ : state) {
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
+        d->BeginScene();
+        set_states(d);
+        for (const raw_batch_t& batch : batches) {
+            d->SetFVF(batch.fvf);
+            d->SetTexture(0, batch.texture);
+            d->SetRenderState(D3DRS_ZENABLE, batch.z_enable);
+            const UINT n = static_cast<UINT>(batch.bytes.size() / batch.stride);
+            d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, n, n / 2, indices.data(), D3DFMT_INDEX16,
+                                      batch.bytes.data(), batch.stride);
+        }
+        d->EndScene();
+        d->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    state.counters["batches"] = static_cast<double>(batches.size());
+    end_storm();
+}
+
 } // namespace
 
 BENCHMARK(BM_EffectBillboards)->Unit(benchmark::kMicrosecond);
@@ -318,4 +456,6 @@ BENCHMARK(BM_EffectBillboards_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectBillboardsUpdateAndBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectSmokeColumns)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectSmokeColumns_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectFireStorm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectFireStorm_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

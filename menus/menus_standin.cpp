@@ -1,21 +1,9 @@
-// STAND-IN: the top-level menus are not built yet; the window commands reach these and the quit
-// flow ends the program without a question.
-#include "menus/save/save_slots.h"
+// STAND-IN: the save and load menus are not built yet: none opens and none is ever on the stack.
 #include "menus/system_menus.h"
+#include "menus/toplevel/system_menu.h"
 
-bool toggle_system_menu() { return false; }
-bool can_toggle_system_menu() { return false; }
 bool is_save_load_menu_open() { return false; }
-bool quick_save_exists()
-{
-    RescanSaveSlots(false);
-    return GetSaveSlotInfo(0).valid;
-}
-void run_save_load_command(int, int, int) {}
-void ask_return_to_title() {}
-void ask_quit(HWND main_window) { PostMessageW(main_window, WM_USER + 10, 0, 0); }
-bool quit_in_progress() { return false; }
-void CopySaveLocations() { RestoreInterruptSave(); }
-int ToplevelMenuCount() { return 0; }
-// No thumbnail files yet: the save menus draw none.
-int SaveThumbnail(int, const void*, bool, const std::wstring&) { return 1; }
+bool is_script_save_load_menu_open() { return false; }
+bool open_save_menu(bool, bool) { return false; }
+bool open_load_menu(bool) { return false; }
+bool open_system_save_load_menu(int) { return false; }

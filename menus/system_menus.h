@@ -1,25 +1,26 @@
-// What the top-level menus offer the window commands: the system menu toggle, the save and load
-// commands of the window menu, the return-to-title and quit flows.
+// What the top-level menus offer the window commands and the scene: the system menu toggle, the
+// save and load menus, the slot commands of the window menu, the return-to-title and quit steps.
 #pragma once
 #include <windows.h>
+
+#include "menus/toplevel/save_steps.h"
 
 #include <string>
 
 bool toggle_system_menu();
 bool can_toggle_system_menu();
+bool open_system_menu();
 bool is_save_load_menu_open();
+// The save menu (from_script: a script or the scene opened it; allow_switch: it may switch to the
+// load menu) and the load menu; false when one cannot open now.
+bool open_save_menu(bool from_script, bool allow_switch);
+bool open_load_menu(bool from_script);
 bool quick_save_exists();
-void run_save_load_command(int command_base, int direction, int slot);
-void ask_return_to_title();
-// Asks the player and, when confirmed, posts the quit message to the window.
-void ask_quit(HWND main_window);
-bool quit_in_progress();
+bool is_messagebox_open();
+bool is_end_messagebox_open();
 void UpdateSaveMenuItems(HMENU menu);
 void CopySaveLocations();
 // The count of open top-level menus (0: none); the scenario does not act on input meanwhile.
 int ToplevelMenuCount();
 // Marks a picture as seen in the picture gallery (the flags are saved when save is set).
 void SetMeFlag(const wchar_t* picture, bool save);
-// Writes the slot's thumbnail from a snapshot texture (mosaic: the small picture) with its caption;
-// 0 when written.
-int SaveThumbnail(int slot, const void* texture, bool mosaic, const std::wstring& caption);

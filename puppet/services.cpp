@@ -4,6 +4,7 @@
 
 #include "effect/engine/effect.h"
 #include "effect/spawn/spawn_effect.h"
+#include "effect/visual2/smoke_test.h"
 #include "input_audio/sound/sound_play.h"
 
 namespace tovel::puppet {
@@ -53,10 +54,26 @@ std::unique_ptr<spawned_effect_t> spawn_by_id(const effect_request_t& r, bool cl
     return std::make_unique<engine_effect_t>(made);
 }
 
+// Smoke spawns with the spawn-class switch set, restored afterwards.
+template <class Spawn> void with_class_switch(Spawn spawn)
+{
+    const bool saved = g_effectMask2Spawn;
+    g_effectMask2Spawn = true;
+    spawn();
+    g_effectMask2Spawn = saved;
+}
+
 services_t defaults()
 {
     services_t s;
     s.play_sound = [](const wchar_t* name, float volume) { tovel::sound::play(name, volume, 0.0f); };
+    // A puff: a smoke column of the puff size raised a quarter of it, 0.4 s into its life.
+    s.smoke_puff = [](const float position[3], float size) {
+        with_class_switch([&] { SpawnSmokeCloud(position, size); });
+    };
+    s.smoke_burst = [](const float position[3], float size) {
+        with_class_switch([&] { SpawnSmokeBurstDefault(position, size); });
+    };
     s.spawn_effect = &spawn_by_id;
     return s;
 }

@@ -46,8 +46,8 @@ struct services_t {
 };
 
 services_t& services();
-// The game's defaults: sounds through the sound module, effects through the spawner by effect id;
-// the smoke of the smoke events is not wired yet (no puff, no burst).
+// The game's defaults: sounds through the sound module, effects through the spawner by effect id,
+// smoke puffs and bursts through the smoke effects.
 void reset_services();
 
 } // namespace tovel::puppet

@@ -77,6 +77,8 @@ struct action_t : busiable_t {
     uint32_t presentation_serial = 0;
     // The action's outcome: 0 nothing yet, 1 tried, 2 hit, 3 took hold.
     int32_t outcome = 0;
+    // An attack of the action missed a target (printed only when set).
+    bool missed = false;
     // Units the action moved that are neither subjects nor the user: serial -> {before, after}.
     std::map<uint32_t, std::pair<grid_rect_t, grid_rect_t>> moves;
     // Units that turned an effect back (serial and rectangle), announced once each.

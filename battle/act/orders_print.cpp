@@ -178,6 +178,8 @@ void action_t::print(order_printer_t& p) const
     p("area_units", area_units)("camera_moves", camera_moves)("show_at_user", show_at_user);
     p("companions", companions)("popup_kinds", popup_kinds)("motion_words", motion_words);
     p("presentation_serial", presentation_serial)("outcome", outcome)("moves", moves)("reflections", reflections);
+    if (missed)
+        p("missed", missed);
     p.child("user", &user);
     for (const unit_t& t : targets)
         p.child("target", &t);

@@ -8,6 +8,8 @@
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/darkness.h"
+#include "battle/logic/defeat.h"
+#include "battle/logic/experience.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/system.h"
 #include "battle/unit/names.h"
@@ -37,19 +39,6 @@ void push_line(action_t& order, const tovel::shared_wstring& text)
     push_show_log<8>(order, taken);
 }
 
-void push_level_suborders(action_t& order, unit::unit_t& u, const data::level_change_t& change, bool flag)
-{
-    auto so = std::make_unique<show_levelup_t>();
-    so->unit = uint32_t(u.serial);
-    so->rect = u.rect();
-    so->level = change.to;
-    so->hp = u.effective_hp();
-    so->hp_max = u.max_hp();
-    so->footer_flag = u.is_hp_low() ? 1 : 0;
-    so->with_sound = flag;
-    order.suborders.push_back(std::move(so));
-}
-
 } // namespace
 
 reward_callbacks_t make_reward_suborder_callbacks(action_t& order, unit::unit_t& captured, bool flag)
@@ -67,26 +56,21 @@ reward_callbacks_t make_reward_suborder_callbacks(action_t& order, unit::unit_t&
         if (n != 0)
             push_line(order, count_text(224, &u, 0, n));
     };
-    c.points = [&order](int32_t n) {
-        auto so = std::make_unique<show_dp_t>();
-        so->dp = n;
-        order.suborders.push_back(std::move(so));
-    };
+    c.points = [&order](int32_t n) { logic::show_dp_gain(order, n); };
     c.companion_turn = [&order](int32_t, int32_t a, int32_t) {
         if (a != 0)
             order.suborders.push_back(std::make_unique<show_valet_turn_t>());
     };
-    c.level_result = [&order, flag](unit::unit_t& u, unit::unit_t&, const data::level_change_t& change, int32_t,
-                                    bool) {
-        push_level_suborders(order, u, change, flag);
-    };
+    c.level_result = [&order, flag](unit::unit_t& u, unit::unit_t&, const data::level_change_t& change,
+                                    int32_t before, bool) { logic::push_levelup_suborders(order, u, change, before, flag); };
     c.item_drop = [&order](unit::unit_t&, std::shared_ptr<void> object) {
         auto so = std::make_unique<discard_object_t<7>>();
         so->object = std::move(object);
         order.suborders.push_back(std::move(so));
     };
-    c.conditions = [&order](unit::unit_t& u, unit::unit_t&, std::vector<int32_t> before, std::vector<int32_t> after) {
-        logic::emit_condition_change_orders(order, u, before, after, {}, 0, 0);
+    c.conditions = [&order](unit::unit_t& u, unit::unit_t& other, std::vector<const info::conditioninf_t*> records,
+                            std::vector<int32_t> before, std::vector<int32_t> after) {
+        logic::present_conditions_suborders(order, u, other, records, before, after);
     };
     c.darkness = [&order, &captured] {
         if (captured.owner)
@@ -95,7 +79,7 @@ reward_callbacks_t make_reward_suborder_callbacks(action_t& order, unit::unit_t&
     return c;
 }
 
-reward_callbacks_t emit_defeat_orders(order_list_t& orders, unit::unit_t& captured, system_t* battle)
+reward_callbacks_t make_defeat_order_callbacks(order_list_t& orders, unit::unit_t& captured, system_t* battle)
 {
     reward_callbacks_t c;
     auto line = [&orders, &captured](const tovel::shared_wstring& text) {
@@ -118,26 +102,20 @@ reward_callbacks_t emit_defeat_orders(order_list_t& orders, unit::unit_t& captur
     c.points = [&orders, battle](int32_t n) {
         if (!battle || !battle->get_player())
             return;
-        auto order = std::make_shared<change_dp_t>();
-        order->unit = uint32_t(battle->get_player()->serial);
-        order->dp = n;
-        orders.push_back(order);
+        logic::change_dp_with_log(orders, battle->get_player().get(), n);
     };
     c.companion_turn = [&orders, &captured](int32_t race, int32_t a, int32_t b) {
         if (a != 0)
             orders.push_back(make_change_valet_turn_order(uint32_t(captured.serial), 0, race, a, b));
     };
-    c.level_result = [&orders](unit::unit_t& u, unit::unit_t&, const data::level_change_t& change, int32_t, bool) {
-        orders.push_back(std::shared_ptr<order_t>(
-            make_change_lv_order(u, nullptr, change.to, u.effective_hp(), u.max_hp(), change.change, 0, false)));
-    };
+    c.level_result = [&orders](unit::unit_t& u, unit::unit_t&, const data::level_change_t& change, int32_t before,
+                               bool) { logic::push_levelup_orders(orders, u, change, before); };
     c.item_drop = [&orders](unit::unit_t& u, std::shared_ptr<void> object) {
         orders.push_back(std::shared_ptr<order_t>(make_discard_order(uint32_t(u.serial), std::move(object))));
     };
-    c.conditions = [&orders](unit::unit_t& u, unit::unit_t& other, std::vector<int32_t> before,
-                             std::vector<int32_t> after) {
-        logic::emit_condition_change_orders_ex(orders, u, before, after, {},
-                                               std::static_pointer_cast<unit::unit_t>(other.shared_from_this()), 0, 0);
+    c.conditions = [&orders](unit::unit_t& u, unit::unit_t& other, std::vector<const info::conditioninf_t*> records,
+                             std::vector<int32_t> before, std::vector<int32_t> after) {
+        logic::present_conditions_orders(orders, u, other, records, before, after);
     };
     c.darkness = [&orders, &captured, battle] {
         if (battle)
@@ -159,9 +137,8 @@ reward_callbacks_t make_defeat_step_callbacks(action_t& order, unit::unit_t&)
         push_line(order, count_text(203, nullptr, race, n));
     };
     c.unit_count = [&order](unit::unit_t& u, int32_t n) { push_line(order, count_text(224, &u, 0, n)); };
-    c.level_result = [&order](unit::unit_t& u, unit::unit_t&, const data::level_change_t& change, int32_t, bool) {
-        push_level_suborders(order, u, change, false);
-    };
+    c.level_result = [&order](unit::unit_t& u, unit::unit_t&, const data::level_change_t& change, int32_t before,
+                              bool) { logic::push_levelup_suborders(order, u, change, before, false); };
     return c;
 }
 

@@ -2,7 +2,7 @@
 // out what follows (experience and levels, dropped items, condition changes, points, companion
 // turns) and reports each result through this set of nine callbacks. Three builders fill it:
 // the sub-order form appends sub-orders to one action order (the action pipeline), the order form
-// (emit_defeat_orders) appends stand-alone orders to an order list (the turn flow and the effect
+// (make_defeat_order_callbacks) appends stand-alone orders to an order list (the turn flow and the effect
 // classes), and the short form serves the pipeline's own defeat step. The callbacks capture the
 // order or list by reference: the caller keeps it alive while the set is used. Game thread only.
 #pragma once
@@ -41,8 +41,10 @@ struct reward_callbacks_t {
         level_result;
     // The dropped object is relocated first (the battle's relocation), then discarded.
     std::function<void(unit::unit_t& unit, std::shared_ptr<void> object)> item_drop;
-    std::function<void(unit::unit_t& unit, unit::unit_t& other, std::vector<int32_t> before,
-                       std::vector<int32_t> after)>
+    // The defeated unit, the unit that received conditions, the records given, its ids before and
+    // after.
+    std::function<void(unit::unit_t& unit, unit::unit_t& other, std::vector<const info::conditioninf_t*> records,
+                       std::vector<int32_t> before, std::vector<int32_t> after)>
         conditions;
     std::function<void()> darkness;
 };
@@ -50,7 +52,7 @@ struct reward_callbacks_t {
 // Inside an action: sub-orders of the order (the captured unit is the viewer of darkness).
 reward_callbacks_t make_reward_suborder_callbacks(action_t& order, unit::unit_t& unit, bool flag);
 // Outside an action: orders appended to the list.
-reward_callbacks_t emit_defeat_orders(order_list_t& orders, unit::unit_t& unit, system_t* battle);
+reward_callbacks_t make_defeat_order_callbacks(order_list_t& orders, unit::unit_t& unit, system_t* battle);
 // The pipeline's defeat step: only the three counts and the level result, no count skipped.
 reward_callbacks_t make_defeat_step_callbacks(action_t& order, unit::unit_t& unit);
 

@@ -83,6 +83,8 @@ void unit_t::print_unit_part(order_printer_t& p) const
     p("hit_state", hit_state)("shown_unaffected", shown_unaffected)("facing", facing)("defeated", defeated);
     p("defeat_value", defeat_value)("reflected", reflected)("condition_triggers", condition_triggers);
     p("trigger_types", trigger_types);
+    if (kill)
+        p("kill", kill);
 }
 
 void unit_t::print(order_printer_t& p) const

@@ -106,6 +106,8 @@ struct unit_t : pre_unit_t {
     int32_t defeated = 0;
     int32_t defeat_value = 0; // above 0: it left the battle without dying
     bool reflected = false;
+    // An instant kill decided the unit's fate (printed only when set).
+    bool kill = false;
     // Trigger codes of the conditions it received, and the trigger types drawn from them.
     std::vector<int32_t> condition_triggers;
     std::vector<int32_t> trigger_types;

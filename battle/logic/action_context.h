@@ -18,6 +18,7 @@
 #include "battle/floor/grid_types.h"
 #include "data/info_records.h"
 #include "data/bt_param.h"
+#include "foundation/strings/shared_string.h"
 
 namespace tovel::data {
 struct item_t;
@@ -44,7 +45,8 @@ struct action_context_t {
     int32_t selection = INT_MIN;
     std::shared_ptr<data::item_t> item_copy;
     int32_t pipeline_word_2 = 0;
-    // Non-zero for an action that a call (a follow-up effect) made.
+    // Non-zero for an action that a call (a follow-up effect) made: its attacks always hit and
+    // are never turned back.
     int32_t call_mark = 0;
     uint8_t flag = 0;
     int32_t reaction_flag = 0;
@@ -61,6 +63,9 @@ struct action_context_t {
     // Told the action's outcome when the action ends.
     std::function<void(int32_t)> on_done;
     int32_t reaction_value = 0;
+    // The btUnit record that stands for an attacker that is not a unit (a trap, the floor), or
+    // null: its stats replace the user's and its attacks miss the user's passive rules.
+    const info::unitinf_t* origin = nullptr;
 };
 
 // The general form: an empty target gives an empty (not expired) target reference.
@@ -108,6 +113,24 @@ struct snapshot_changes_t {
     std::shared_ptr<unit::unit_t> killer;
     // Serials of consumed items (the user's snapshot).
     std::set<int32_t> consumed;
+    // An effect changed one of the unit's gauges.
+    bool affected = false;
+    // An attack missed the unit; the unit reacted to damage; its damage line was shown.
+    bool missed = false;
+    bool reacted = false;
+    bool shown = false;
+    // The attack hit test asked the unit's reaction.
+    bool reaction_checked = false;
+    // Lines the attack rules leave for the action's log (race immunity texts).
+    std::vector<tovel::shared_wstring> messages;
+    // The condition a kind-81 passive asks for after damage (0 none).
+    int32_t pending_condition_id = 0;
+    // The low-HP condition plan: its ratio to the threshold and the passive entry (null none).
+    double low_hp_ratio = 0.0;
+    const info::passiveinf_t* low_hp_entry = nullptr;
+    // Conditions planned after repeated damage, with their factor.
+    std::vector<int32_t> planned_conditions;
+    double planned_factor = 1.0;
 };
 
 struct unit_snapshot_t {

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <map>
 
+#include "battle/logic/attack_effect.h"
 #include "battle/logic/condition_effects.h"
 #include "battle/logic/effect_nothing.h"
+#include "battle/logic/recovery_effects.h"
 
 namespace tovel::battle::logic {
 
@@ -26,18 +28,28 @@ using builder_t = effect_ptr (*)(act::action_t&, unit_snapshot_t&, effect_shared
 builder_t builder_of(int32_t kind)
 {
     switch (kind) {
+    case 2:
+        return &build<attack_t>;
+    case 3:
+        return &build<repair_t>;
     case 4:
         return &build<condition_t>;
     case 5:
         return &build<refresh_t>;
     case 6:
         return &build<balloon_t>;
+    case 26:
+        return &build<down_mtg_t>;
     case 28:
         return &build<inflict_t>;
     case 47:
         return &build<greed_t>;
+    case 58:
+        return &build<add_tp_t>;
     case 61:
         return &build<copy_conditions_t>;
+    case 80:
+        return &build<append_vital_t>;
     case 91:
         return &build<nothing_t>;
     default:

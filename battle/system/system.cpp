@@ -128,3 +128,14 @@ void drop_valet_skill_cache()
 }
 
 } // namespace tovel::battle
+
+namespace tovel::battle {
+
+int32_t system_t::roll_reward(int32_t entry)
+{
+    if (reward_hooks.roll_reward)
+        return reward_hooks.roll_reward(entry);
+    return config::get_int(uint32_t(entry), 1);
+}
+
+} // namespace tovel::battle

@@ -237,6 +237,46 @@ public:
     int32_t valet_skill_stamp = 0;
     const data::deviltry_skills_t* valet_skills = nullptr;
 
+    // Serials of units an attack spared at 1 HP, oldest first.
+    std::deque<int32_t> spared_serials;
+    // What the markers show: a mode (0 none, 1 blind) and the ids of the marked objects.
+    struct marker_state_t {
+        int32_t mode = 0;
+        std::set<int32_t> ids;
+    };
+    marker_state_t marker_state;
+    // The BtlExclamation setting: enemies coming into sight update the encounter sets.
+    bool exclamation = false;
+    std::set<int32_t> encounters_hidden;
+    std::set<int32_t> encounters_seen;
+    std::shared_ptr<int32_t> encounter_handle;
+    // The battle's cost waivers: bit 1 waives MP costs, bit 5 the player's satiety losses.
+    uint8_t cost_waivers = 0;
+    // Set when a unit of the other side was defeated in this battle.
+    bool defeat_mark = false;
+    // What the capture hooks answered for defeated units: {result, cell} pairs and cells, in
+    // order.
+    std::vector<std::pair<int32_t, int32_t>> capture_results;
+    std::vector<int32_t> capture_cells;
+
+    // The battle's answers to the defeat rules. Each hook may be replaced by the battle's owner;
+    // the defaults answer as a battle without reward records does.
+    struct reward_hooks_t {
+        // The amount rolled for a btConfig entry (48-50 defeat DP by unit class, 51 the
+        // pipeline's DP); default: the entry's integer, 1 when absent.
+        std::function<int32_t(int32_t entry)> roll_reward;
+        // 0 none, 1 normal, 2 special.
+        std::function<int32_t(int32_t companion_id, const unit::unit_t& defeated, int32_t flag)> youriki_roll;
+        // The youriki amounts for answers 1 and 2 (signed bytes); empty: the battle has no record.
+        std::function<std::pair<int8_t, int8_t>()> youriki_amounts;
+        std::function<int32_t(int32_t record_id, bool flag)> capture_first;
+        std::function<int32_t(bool flag, bool second)> capture_second;
+        std::function<int32_t(int32_t answer)> capture_amount;
+        std::function<bool(const unit::unit_t& unit)> is_special_unit;
+    };
+    reward_hooks_t reward_hooks;
+    int32_t roll_reward(int32_t entry);
+
 private:
     // Floor-object walk shared by the cached cell lists.
     std::vector<int32_t> sorted_cells(bool objects);

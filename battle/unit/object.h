@@ -70,6 +70,8 @@ public:
 
     system_t* owner;
     int32_t serial;
+    // Held while the object is hidden from view; the presentation releases it when it shows again.
+    std::shared_ptr<int32_t> sighting_handle;
     std::shared_ptr<void> pending;
     const info::unitinf_t* base_data;
     const info::unitinf_t* data;

@@ -80,6 +80,9 @@ public:
 
     // Emptied at the start of every player action; the rules fill it during the action.
     std::set<int32_t> action_hits;
+    // Set while a DP change lists the deviltry skills not yet usable (dp_pending).
+    uint8_t dp_busy = 0;
+    std::vector<const info::skillinf_t*> dp_pending;
 
 private:
     struct equip_cache_t {

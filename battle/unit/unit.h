@@ -223,6 +223,8 @@ public:
     virtual void attack_view(attack_view_t& out, int32_t& second) const;
     void attack_view_copy(attack_view_t& out) const;
     virtual bool has_fixed_attack() const { return false; }
+    // The element (0, 1 or 2) of the unit's own attacks, for attack rows that take it; -1 none.
+    virtual int32_t attack_element() const { return -1; }
     virtual range_limit_t range_limit() const = 0;
     // Advances the carried conditions at turn end (the turn flow's advance, installed with the
     // controller hooks; without it nothing changes).

@@ -17,7 +17,21 @@ end
 
 -- A saved game was loaded; the scenario restarts at its save point next.
 function load_init()
+  print("trial: loaded")
 end
+
+-- The voices of the save, load, restart and quit steps. A function that plays a voice answers
+-- true; one that answers false, is missing or fails leaves the step its own sound. The restart
+-- voice fails on purpose: the title still comes, with the fallback sound.
+system_voice = {
+  post_save = function()
+    _playvoice("Me_0001")
+    return true
+  end,
+  post_restart = function()
+    return voice_that_is_not_there()
+  end,
+}
 
 -- The party's spirit (MP) maximum at the start of a new game.
 function SpiritInit()

@@ -5,8 +5,8 @@
 
 namespace efEffect {
 
-CPointEffect::CPointEffect(int group, const float position[3], float scale, std::uint32_t colour)
-    : CFrameEffect(group), m_scale(scale), m_colour(colour)
+CPointEffect::CPointEffect(int group, const float position[3], float scale, std::uint32_t colour, int registerKind)
+    : CFrameEffect(group, registerKind), m_scale(scale), m_colour(colour)
 {
     std::memcpy(m_position, position, sizeof m_position);
 }

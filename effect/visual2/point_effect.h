@@ -11,7 +11,8 @@ namespace efEffect {
 
 class CPointEffect : public CFrameEffect {
 public:
-    CPointEffect(int group, const float position[3], float scale, std::uint32_t colour);
+    // Register kind 1 places it at once; 0 leaves it to its owner.
+    CPointEffect(int group, const float position[3], float scale, std::uint32_t colour, int registerKind = 1);
 
     void SetPosition(const float* position) override;
     void SetScale(float scale) override;

@@ -109,6 +109,8 @@ void draw_round_shadows(shadow_list_t& shadows, const render_context_t& context)
     graphic::blend_guard_t blend;
     graphic::apply_blend_preset(6);
     graphic::world_transform_guard_t world;
+    // The discs are in world space: the field's last model leaves its own world transform behind.
+    graphic::apply_world_transform(graphic::identity_matrix());
     graphic::guard_stack_t states;
     states.push<graphic::render_state_guard_t>(D3DRS_ALPHABLENDENABLE, TRUE);
     states.push<graphic::render_state_guard_t>(D3DRS_ALPHATESTENABLE, FALSE);

@@ -34,6 +34,8 @@ void CProcess::Idle() {}
 
 std::int32_t CProcess::Release()
 {
+    if (shared_owned)
+        return refcount_;
     std::int32_t left = --refcount_;
     if (left == 0)
         delete this;
@@ -56,6 +58,15 @@ CProcess* GetTopProcess()
 {
     const auto& list = the_list();
     return list.empty() ? nullptr : list.back();
+}
+
+CProcess* GetTopReleasableProcess()
+{
+    const auto& list = the_list();
+    for (std::size_t i = list.size(); i-- > 0;)
+        if (list[i] && !list[i]->shared_owned)
+            return list[i];
+    return nullptr;
 }
 
 CProcess* RaiseProcess(CProcess* process)

@@ -43,6 +43,9 @@ public:
 
     std::uint8_t active = 1;
     std::uint8_t visible = 1;
+    // Owned by shared references (the "SystemMenu" process lives exactly as long as its menus):
+    // Release never deletes it, and the walks that end processes pass over it.
+    bool shared_owned = false;
 
 private:
     std::string name_;
@@ -54,6 +57,8 @@ std::vector<CProcess*>& process_list();
 // Newest process of that exact name, as a position in the list.
 std::optional<std::size_t> FindProcess(const char* name);
 CProcess* GetTopProcess();
+// The newest process that Release can end (not shared-owned); null when none.
+CProcess* GetTopReleasableProcess();
 // Moves the process to the top keeping the others' order; null when it is not listed.
 CProcess* RaiseProcess(CProcess* process);
 bool IsTopProcess(const char* name);

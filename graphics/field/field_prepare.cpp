@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "graphics/field/field_layout.h"
 #include "graphics/field/field_material.h"
 #include "graphics/field/field_model.h"
 #include "graphics/field/geometry.h"
@@ -140,6 +141,7 @@ int PrepareFieldSubset(CModel*, D3DFrame*, D3DMesh* container, FieldSubset* subs
                 extension->animeFrames[k] = frame;
         }
     extension->blend = subset->blend;
+    PrepareFieldVertexLayout(container, subset, flags, extension.get(), FieldPixelShadersUsable());
 
     // Water values for the field map's water plane.
     if (record != nullptr && (flags & (MATERIAL_REFLECT | MATERIAL_WATER_WAVES)) != 0) {

@@ -361,6 +361,11 @@ std::size_t ISprite_LiveCount()
     return live_sprites().size();
 }
 
+const std::vector<ISprite*>& ISprite_List()
+{
+    return live_sprites();
+}
+
 ISprite* ISprite_Create(const wchar_t* name, int quality)
 {
     auto* sprite = new ISprite;

@@ -135,3 +135,5 @@ void ISprite_UpdateAll(double seconds);
 void ISprite_DrawGlobal();
 // Number of live sprites (tests and reports).
 std::size_t ISprite_LiveCount();
+// The live sprites, oldest first (the top-level menus put them to sleep while they are open).
+const std::vector<ISprite*>& ISprite_List();

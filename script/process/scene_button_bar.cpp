@@ -145,17 +145,18 @@ bool ButtonAction(int index, bool from_input)
         break;
     case kButtonSave:
         PlaySystemSound(L"se001");
-        run_save_load_command(40400, 0, -1);
+        open_save_menu(false, false);
         return true;
     case kButtonQSave:
-        run_save_load_command(40400, 0, 0);
+        // The quick slot, as the window menu's Quick Save and Quick Load.
+        handle_slot_command(40400, -1, -1);
         return true;
     case kButtonLoad:
         PlaySystemSound(L"se001");
-        run_save_load_command(40200, 0, -1);
+        open_load_menu(false);
         return true;
     case kButtonQLoad:
-        run_save_load_command(40200, 0, 0);
+        handle_slot_command(40200, 1, 0);
         return true;
     case 9:
         SeekToNextChoice();

@@ -8,6 +8,7 @@
 #include "menus/save/save_slots.h"
 #include "script/LuaScript.h"
 #include "script/engine_functions.h"
+#include "script/message/button_bar.h"
 #include "script/objects/script_objects.h"
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
@@ -45,6 +46,12 @@ void InstallScriptScene()
     hooks.replay_after_load = ReplayAfterLoad;
     hooks.force_music = [] { ForceMusicFlag() = 1; };
     InstallSaveReplayHooks(hooks);
+    SaveSlotHooks slots;
+    slots.write_thumbnail = [](int slot) { SaveSnapshotThumbnail(slot); };
+    slots.queue_thumbnail = [](int slot) { QueueSnapshotThumbnail(slot); };
+    slots.is_replaying = IsReplaying;
+    slots.play_load_sound = [] { PlaySystemSound(L"se001"); };
+    InstallSaveSlotHooks(slots);
     EngineFunctionHooks functions;
     functions.measure_with_choice_font = MeasureWithChoiceFont;
     InstallTextInputDialog(functions);

@@ -7,6 +7,7 @@
 #include "engine/host/host.h"
 #include "graphics/d3d_app.h"
 #include "graphics/texture.h"
+#include "menus/save/thumbnail_texture.h"
 #include "menus/system_menus.h"
 #include "script/objects/script_objects.h"
 #include "script/system_flags.h"

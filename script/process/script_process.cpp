@@ -80,7 +80,9 @@ int32_t host_callback(ScriptContext*, int32_t event, int32_t, uint32_t)
         new CScriptProcess();
         return 1;
     case 5:
-        if (CProcess* top = GetTopProcess())
+        // The frame's process: the newest one that can end (the top-level menus' process may
+        // stand above it while a load replaces the scene).
+        if (CProcess* top = GetTopReleasableProcess())
             top->Release();
         return 1;
     default:

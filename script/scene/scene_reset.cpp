@@ -41,8 +41,8 @@ void ResetSceneParts()
     TextColumnCount() = 28;
     GetEnterCursorFlags() = EnterCursorFlags{};
     // Every process ends, the newest first; a process that does not leave the list when released
-    // is taken out so the walk ends.
-    for (size_t guard = process_list().size() + 1; CProcess* top = GetTopProcess(); --guard) {
+    // is taken out so the walk ends. The top-level menus' process ends with its menus.
+    for (size_t guard = process_list().size() + 1; CProcess* top = GetTopReleasableProcess(); --guard) {
         if (guard == 0) {
             ResetProcessList();
             break;

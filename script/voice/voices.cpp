@@ -391,6 +391,20 @@ double GetVoiceTime(const std::wstring* name)
     return furthest;
 }
 
+double GetVoiceTimeLeft()
+{
+    double longest = 0;
+    for (const PlayingVoice& v : g_playing) {
+        if (!sound_playing(v.sound))
+            continue;
+        double position = 0, length = 0;
+        if (SUCCEEDED(v.sound->GetCurrentPosition(&position)) && SUCCEEDED(v.sound->GetLength(&length)) &&
+            std::isfinite(position) && std::isfinite(length) && length > position)
+            longest = std::max(longest, length - position);
+    }
+    return longest;
+}
+
 bool VoiceRequested() { return g_requested; }
 void SetStopBeforeNextVoice(bool stop) { g_stop_before_next = stop; }
 void SetBacklogVoiceReplay(bool replaying) { g_backlog_replay = replaying; }

@@ -45,6 +45,8 @@ void StopAllVoices();
 void StopGroupVoices(const std::wstring& name);
 // With a name: the voice file's length; without: the furthest play position of playing voices.
 double GetVoiceTime(const std::wstring* name);
+// The seconds the playing voices have left (the longest of them); 0 when none plays.
+double GetVoiceTimeLeft();
 // A voice was started since the last StopAllVoices (the page's automatic wait reads it).
 bool VoiceRequested();
 // The backlog's replay asks every voice to stop before the next one.

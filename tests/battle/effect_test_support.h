@@ -10,6 +10,8 @@
 #include "battle/logic/action_context.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/rules_state.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
 #include "tests/battle/unit_test_support.h"
 
 namespace effect_test {
@@ -70,6 +72,27 @@ protected:
         tovel::battle::logic::reset_rules_state();
         UnitTest::TearDown();
     }
+};
+
+// An effect test with a running battle; place() enters a unit into it.
+class BattleEffectTest : public EffectTest {
+protected:
+    void TearDown() override
+    {
+        tovel::battle::end_battle();
+        EffectTest::TearDown();
+    }
+    // Starts the battle; call after the fixture's tables are written.
+    void begin() { battle_ = &tovel::battle::begin_battle(false, false); }
+    template <typename U>
+    std::shared_ptr<U> place(std::shared_ptr<U> u)
+    {
+        u->owner = battle_;
+        battle_->add_unit(u);
+        return u;
+    }
+
+    tovel::battle::system_t* battle_ = nullptr;
 };
 
 } // namespace effect_test

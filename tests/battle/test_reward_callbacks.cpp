@@ -40,7 +40,7 @@ TEST_F(RewardCallbacks, ZeroCountsWriteNothingExceptInTheShortForm)
     EXPECT_EQ(order.suborders.size(), 1u);
 
     act::order_list_t orders;
-    act::reward_callbacks_t o = act::emit_defeat_orders(orders, *enemy, nullptr);
+    act::reward_callbacks_t o = act::make_defeat_order_callbacks(orders, *enemy, nullptr);
     o.named_count(*enemy, *player, 0);
     o.companion_turn(1, 0, 5);
     o.points(12); // no battle, so no player: nothing

@@ -431,3 +431,29 @@ TEST_F(PuppetParts, ALongTrailDropsItsFadedSamples)
     EXPECT_LE(static_cast<std::size_t>(t->first_live), t->samples.size());
     EXPECT_GT(t->strip.back().colour >> 24, 0u);
 }
+
+#include "effect/engine/effect.h"
+
+TEST_F(PuppetParts, TheGameSmokeSpawnsPuffsAndBurstsWithTheClassSwitchHeld)
+{
+    reset_services();
+    ReleaseAllEffects();
+    ASSERT_TRUE(services().smoke_puff);
+    ASSERT_TRUE(services().smoke_burst);
+    g_effectMask2Spawn = false;
+    const std::uint32_t before = LiveEffectCount();
+    const float at[3] = {1.0f, 2.0f, 3.0f};
+    // A puff is a smoke column of its own; a burst puts its puffs into the billboard list.
+    services().smoke_puff(at, 2.0f);
+    const std::uint32_t puffed = LiveEffectCount();
+    EXPECT_EQ(before + 1, puffed);
+    EXPECT_FALSE(g_effectMask2Spawn);
+    services().smoke_burst(at, 2.0f);
+    EXPECT_GT(LiveEffectCount(), puffed);
+    EXPECT_FALSE(g_effectMask2Spawn);
+    g_effectMask2Spawn = true;
+    services().smoke_puff(at, 1.0f);
+    EXPECT_TRUE(g_effectMask2Spawn);
+    g_effectMask2Spawn = false;
+    ReleaseAllEffects();
+}

@@ -11,6 +11,7 @@
 #include "battle/act/order_print.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/defeat.h"
 #include "battle/logic/effect_factory.h"
 #include "battle/logic/pipeline.h"
 #include "battle/logic/rules_state.h"
@@ -19,6 +20,8 @@
 #include "battle/unit/hug.h"
 #include "battle/unit/unit.h"
 #include "data/dungeon_record.h"
+#include "data/game_state.h"
+#include "data/valets.h"
 #include "tools/battlesim/probe.h"
 
 namespace battlesim {
@@ -137,6 +140,39 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
     orders.push_back(order);
 }
 
+// "defeat": the unit leaves the battle through the defeat handler's order form (a fallen player
+// also writes the battle's result record).
+void defeat_unit(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
+                 tovel::battle::system_t& battle, act::order_list_t& orders, std::ostream& out)
+{
+    const unit_ptr unit = unit_named(units, d.contains("unit") ? d["unit"] : json(), where + ".unit");
+    unit_ptr killer;
+    if (d.contains("killer") && !d["killer"].is_null())
+        killer = unit_named(units, d["killer"], where + ".killer");
+    int32_t reason = 0;
+    if (d.contains("reason")) {
+        if (!d["reason"].is_number_integer())
+            throw scenario_error(where + ".reason: an integer is expected");
+        reason = d["reason"].get<int32_t>();
+    }
+    out << "decision defeat unit=" << d["unit"].get<std::string>()
+        << " killer=" << (killer ? d["killer"].get<std::string>() : std::string("none")) << " reason=" << reason
+        << "\n";
+    if (unit == battle.get_player())
+        logic::record_battle_result(battle, killer.get(), *unit, reason, nullptr);
+    logic::emit_defeat_orders(orders, battle, *unit, killer.get(), nullptr, reason, 0);
+}
+
+// The HP invariant of one unit: empty while it holds, else its name.
+std::string hp_invariant(const tovel::battle::unit::unit_t& u, const std::string& label)
+{
+    if (std::isnan(u.hp()) || std::isnan(u.max_hp()))
+        return "HP not NaN: " + label;
+    if (u.effective_hp() < 0.0 || u.effective_hp() > u.max_hp())
+        return "effective HP in [0, max]: " + label;
+    return {};
+}
+
 // What the turn log ends with: every unit's values, and the invariants they keep.
 std::string digest(const scenario_t& s, tovel::battle::system_t& battle, std::ostream& out)
 {
@@ -166,16 +202,26 @@ std::string digest(const scenario_t& s, tovel::battle::system_t& battle, std::os
         if (u->hug.owned)
             out << " holds=" << hex(uint32_t(u->hug.owned->second_serial));
         out << "\n";
-        if ((std::isnan(u->hp()) || std::isnan(u->max_hp())) && broken.empty())
-            broken = "HP not NaN: " + label_of[serial];
-        else if ((u->effective_hp() < 0.0 || u->effective_hp() > u->max_hp()) && broken.empty())
-            broken = "effective HP in [0, max]: " + label_of[serial];
+        if (broken.empty())
+            broken = hp_invariant(*u, label_of[serial]);
     }
     const tovel::data::dungeon_run_t& record = tovel::data::dungeon_record().get();
     out << "streams";
     for (uint32_t w : record.streams)
         out << " " << hex(w);
     out << "\n";
+    const tovel::data::level_record_t& level = tovel::data::player_level();
+    out << "party level=" << level.level << " best=" << level.best_level << " exp=" << level.exp
+        << " dp=" << real(tovel::battle::unit::party_gauge_raw()) << " satiety=" << tovel::battle::unit::party_satiety_raw()
+        << " money=" << tovel::data::signed_value_at(3) << " fall=(" << tovel::data::signed_value_at(19) << ","
+        << tovel::data::signed_value_at(20) << ") facing=" << tovel::data::signed_value_at(21)
+        << " defeat_mark=" << battle.defeat_mark << "\n";
+    for (const auto& [id, v] : tovel::data::valets().ensure_decoded())
+        out << "valet " << hex(uint32_t(id)) << " level=" << v.level << " best=" << v.best_level << " exp=" << v.exp
+            << "\n";
+    const tovel::data::latest_result_t& result = tovel::data::latest_result().ensure_decoded();
+    out << "result state=" << result.result << " killer=" << hex(uint32_t(result.value)) << " flags=" << hex(result.flags)
+        << " boss_alive=" << result.boss_alive << "\n";
     return broken;
 }
 
@@ -206,6 +252,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         act::order_list_t orders;
         if (d.contains("apply"))
             apply_skill(d["apply"], where + ".apply", units, orders, out);
+        else if (d.contains("defeat"))
+            defeat_unit(d["defeat"], where + ".defeat", units, *battle, orders, out);
         else
             throw scenario_error(where + ": unknown decision \"" + d.begin().key() + "\"");
         {
@@ -213,6 +261,14 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             act::print_orders(printer, orders);
         }
         out << "serial after=" << logic::order_serial() << "\n";
+        // The invariant holds after every decision, not only at the end.
+        for (const auto& [label, u] : units) {
+            const std::string broken = u ? hp_invariant(*u, label) : std::string();
+            if (!broken.empty()) {
+                out << "invariant broken: " << broken << "\n";
+                return broken;
+            }
+        }
     }
     out << "-- digest\n";
     const std::string broken = digest(s, *battle, out);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Floor goldens: a fixed btRoom key and seed dressed with the demo field and drawn by the game's 3D
-# layer (with a round shadow and the debug overlay's camera lines) match their pictures in
+# layer (with a round shadow on the corridor in front of the camera target and the debug overlay's
+# camera lines) match their pictures in
 # tests/battle/golden/ (99 % of the pixels within 8 in every channel): as the game draws it, with
 # shaders switched off, and on a depth buffer without stencil.
 #   golden_pictures.sh WINE_RUN FLOORTOOL REPO_ROOT DEMO_DATA OUT_DIR
@@ -23,7 +24,7 @@ for entry in "${shots[@]}"; do
   name=${entry%%:*}
   options=${entry#*:}
   # shellcheck disable=SC2086
-  "$run" --xvfb "$tool" view "$table" 5 1,2,3,4 --field 'demo\field' --shot "$(win "$out/$name.png")" $options \
+  "$run" --xvfb "$tool" view "$table" 5 1,2,3,4 --field 'demo\field' --shadow-at 0,-10 --shot "$(win "$out/$name.png")" $options \
     > "$out/$name.log" 2>&1 || { echo "$name: floortool view failed:"; tail -20 "$out/$name.log"; fail=1; continue; }
   if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
     cp "$out/$name.png" "$golden/$name.png"

@@ -4,6 +4,7 @@
 //   floortool backup TABLE KEY SEED OUT [MODE] writes the floor's battle-backup map record
 //   floortool restore IN                       restores a backup record and prints its dump
 //   floortool view TABLE KEY SEED [--field FOLDER\NAME] [--shot OUT.png] [--shaders 0] [--no-stencil]
+//                  [--shadow-at X,Z]
 //                                              draws the floor with the game's 3D layer (the data
 //                                              folder is the one above the table's folder)
 //   floortool compare GOLDEN ACTUAL ...        golden pictures against this run's (99 % within 8)
@@ -13,6 +14,7 @@
 // row's plain size, 2 a plain floor of drawn size, 3 the fixed plain floor.
 #include <windows.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +137,20 @@ int view_command(int argc, wchar_t** argv)
             options.shot = argv[++i];
         else if (option == L"--shaders")
             options.shaders = parse_word(argv[++i]) != 0;
+        else if (option == L"--shadow-at") {
+            const std::wstring value = argv[++i];
+            const std::size_t comma = value.find(L',');
+            wchar_t* end_x = nullptr;
+            wchar_t* end_z = nullptr;
+            const double x = std::wcstod(value.c_str(), &end_x);
+            const double z = comma == std::wstring::npos ? 0.0 : std::wcstod(value.c_str() + comma + 1, &end_z);
+            if (comma == std::wstring::npos || end_x != value.c_str() + comma || end_z == nullptr || *end_z != 0 ||
+                !std::isfinite(x) || !std::isfinite(z))
+                throw std::runtime_error("--shadow-at takes X,Z");
+            options.shadow_at = true;
+            options.shadow[0] = float(x);
+            options.shadow[1] = float(z);
+        }
         else
             throw std::runtime_error("unknown option " + narrow(option));
     }
@@ -149,6 +165,7 @@ int usage()
                "       floortool backup TABLE KEY SEED OUT [MODE]\n"
                "       floortool restore IN\n"
                "       floortool view TABLE KEY SEED [--field FOLDER\\NAME] [--shot OUT.png] [--shaders 0] [--no-stencil]\n"
+               "                      [--shadow-at X,Z]\n"
                "       floortool compare GOLDEN ACTUAL ...\n",
                stderr);
     return 2;

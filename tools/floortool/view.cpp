@@ -120,10 +120,12 @@ int view(tovel::stratum::implement_t& floor, const xorshift128_t& seed, const st
             const double dt = shot.empty() ? double(now.QuadPart - last.QuadPart) / double(frequency.QuadPart) : 0.0;
             last = now;
             const auto& target = *l.scene.target_camera;
-            shadow->vertices = {{target.x - 4, target.y + 0.05f, target.z - 4, 0xC0FFFFFF, 0, 0},
-                                {target.x + 4, target.y + 0.05f, target.z - 4, 0xC0FFFFFF, 1, 0},
-                                {target.x - 4, target.y + 0.05f, target.z + 4, 0xC0FFFFFF, 0, 1},
-                                {target.x + 4, target.y + 0.05f, target.z + 4, 0xC0FFFFFF, 1, 1}};
+            const float sx = options.shadow_at ? options.shadow[0] : target.x;
+            const float sz = options.shadow_at ? options.shadow[1] : target.z;
+            shadow->vertices = {{sx - 4, target.y + 0.05f, sz - 4, 0xC0FFFFFF, 0, 0},
+                                {sx + 4, target.y + 0.05f, sz - 4, 0xC0FFFFFF, 1, 0},
+                                {sx - 4, target.y + 0.05f, sz + 4, 0xC0FFFFFF, 0, 1},
+                                {sx + 4, target.y + 0.05f, sz + 4, 0xC0FFFFFF, 1, 1}};
             shadow->indices = {0, 2, 1, 1, 2, 3};
             tovel::core::frame_record_t record;
             record.time = record.advance_time = dt;

@@ -18,6 +18,9 @@ struct view_options_t {
     std::wstring shot;
     bool shaders = true;
     bool stencil = true;
+    // Where the round shadow lies (x, z on the ground); without it, under the camera target.
+    bool shadow_at = false;
+    float shadow[2] = {0, 0};
 };
 
 // data_folder: the folder the game's data paths are read from.

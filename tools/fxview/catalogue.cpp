@@ -241,6 +241,8 @@ std::vector<FxEntry> make_catalogue()
     add_smoke_rows(rows);
     AddEngineRows(rows);
     AddBuilderRows(rows);
+    AddStatusWindFireRows(rows);
+    AddIceThunderStormRows(rows);
     return rows;
 }
 

@@ -30,6 +30,8 @@ struct FxEntry {
     std::vector<std::wstring> textures, sounds, models;
     // False for rows that make nothing visible in their first frame (timed emitters, sounds).
     bool draws_at_once = true;
+    // How far from the row's point its world-space pieces may reach (storms reach further).
+    float reach = 50.0f;
 };
 
 // The spawner's request of an id from a row's request.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Effect goldens: the traces of a few rows print the same text as their goldens in
-# tests/effect/frames/ (the random stream, counts and times), and the frames fxview play draws
+# tests/effect/frames/ (the random stream, counts and times; some rows in long steps, which make
+# every tick they cross at once), and the frames fxview play draws
 # under Xvfb match their pictures in tests/effect/golden/ (99% of the pixels within 8 in every
 # channel): a billboard of each batch kind, a sprite sheet, a primitive, a screen plane, a burst,
 # a tube, a sphere band, a bolt, a beam, a screen fade half-way up, a hit flash set, an explosion
-# sprite and the test smoke.
+# sprite, the test smoke, a fire ball, a blizzard, the black hole, a thunder beam and a glaciation.
 #   golden_pictures.sh WINE_RUN FXVIEW REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -12,6 +13,24 @@ run=$1 tool=$2 root=$3 data=$4 out=$5
 rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
 traced=(burst sprite after smoke/test id:2)
+# Rows traced with their own frame count and step: "NAME FRAMES STEP".
+stepped=(
+  "SpawnStatusCloud/zero-rise 12 0.0166667"
+  "SpawnStatusCloudRainbow 2 0.0166667"
+  "CTornado/low 8 0.1"
+  "CFireShoot 6 0.2"
+  "CFireBall/level 6 0.2"
+  "CFireBall/upward 6 0.2"
+  "CIceNeedle 5 0.18"
+  "SpawnBlizzard 2 0.05"
+  "CThunder 3 0.1"
+  "CThunderVolt/no-charge 4 0.3"
+  "CRailgun/short-burst 3 0.05"
+  "CPlanetThunderSpark 3 0.35"
+  "CGlaciation 4 0.1"
+  "CSpecialFire 3 0.3"
+  "SpawnDebrisBurst/none 2 0.0166667"
+)
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
   "billboard/kind0 19"
@@ -31,6 +50,11 @@ rows=(
   "SpawnHitFlashSet 5"
   "SpawnExplosionSprite 19"
   "smoke/test 39"
+  "CFireBall 19"
+  "SpawnBlizzard 19"
+  "CBlackHole 29"
+  "CThunderBeam 29"
+  "CGlaciation 19"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}
@@ -42,6 +66,16 @@ for name in "${traced[@]}"; do
     cp "$out/$file" "$root/tests/effect/frames/$file"
   elif ! diff -u "$root/tests/effect/frames/$file" "$out/$file"; then
     echo "$name: the trace differs from its golden"; fail=1
+  fi
+done
+for entry in "${stepped[@]}"; do
+  read -r name frames step <<< "$entry"
+  file=${name//[\/:]/_}.txt
+  "$run" --xvfb "$tool" trace "$name" --frames "$frames" --step "$step" --data "$(win "$data")" | tr -d '\r' > "$out/$file"
+  if [ "$update" = 1 ]; then
+    cp "$out/$file" "$root/tests/effect/frames/$file"
+  elif ! diff -u "$root/tests/effect/frames/$file" "$out/$file" > "$out/$file.diff"; then
+    head -40 "$out/$file.diff"; echo "$name: the trace differs from its golden"; fail=1
   fi
 done
 names=()

@@ -1,7 +1,7 @@
 // fxview: the effect viewer. Plays one effect of the catalogue with a fixed camera, clock and
 // random seed, so the same command always gives the same frames.
 //   fxview list [--unwired]
-//   fxview trace NAME|id:N [--frames N] [request options]
+//   fxview trace NAME|id:N [--frames N] [--step S] [request options]
 //   fxview play NAME [NAME...] --frames N --out DIR [request options]
 //   fxview compare GOLDEN.png FRAME.png [GOLDEN.png FRAME.png ...]
 // Request options: --scale S --variant V --param1 A --param2 B --target X,Y,Z; --data FOLDER
@@ -11,7 +11,8 @@
 // that id (with the row of that name's request when there is one) and first prints what the
 // spawner returned: null, a registered or an unregistered effect.
 // trace prints, frame by frame and without a device, every live effect and billboard and every
-// sound; play draws under a window at 320 x 180 with steps of 1/60 s and writes one PNG a frame
+// sound (steps of 1/60 s unless --step gives another, up to 10 s); play draws under a window at
+// 320 x 180 with steps of 1/60 s and writes one PNG a frame
 // ("DIR/NAME_000.png", "/" in the name becoming "_"); compare passes when 99% of the pixels lie
 // within 8 in every channel, else it writes FRAME.diff.png and exits 1. Exit 2: bad arguments.
 #include <windows.h>
@@ -56,7 +57,7 @@ const xorshift128_t kSeed = {123456789u, 362436069u, 521288629u, 88675123u};
 
 int usage()
 {
-    std::fputs("usage: fxview list | trace NAME [--frames N] | play NAME --frames N --out DIR | "
+    std::fputs("usage: fxview list | trace NAME [--frames N] [--step S] | play NAME --frames N --out DIR | "
                "compare GOLDEN FRAME\n       request: --scale S --variant V --param1 A --param2 B --target X,Y,Z "
                "--data FOLDER\n",
                stderr);
@@ -88,6 +89,7 @@ struct options_t {
     std::string name;
     std::vector<std::string> more;  // further rows for play
     int frames = 60;
+    double step = kStep;
     std::wstring out, data;
     fxview::FxRequest request;
     bool request_set[6] = {};
@@ -109,6 +111,11 @@ bool parse(const std::vector<std::wstring>& args, size_t from, options_t& o)
             o.frames = _wtoi(args[++i].c_str());
             if (o.frames <= 0 || o.frames > 100000)
                 return false;
+        } else if (a == L"--step" && has_value) {
+            float step = 0;
+            if (!parse_float(args[++i].c_str(), step) || !(step > 0.0f) || step > 10.0f)
+                return false;
+            o.step = static_cast<double>(step);
         } else if (a == L"--out" && has_value) {
             o.out = args[++i];
         } else if (a == L"--data" && has_value) {
@@ -235,7 +242,7 @@ int trace(const options_t& o)
         std::printf("spawned id %d: %s\n", id,
                     !made ? "null" : (made->m_flags & EFFECT_REGISTERED) ? "registered" : "unregistered");
         for (int frame = 0; frame < o.frames; ++frame) {
-            UpdateEffects(kStep);
+            UpdateEffects(o.step);
             print_frame(frame);
         }
         ReleaseAllEffects();
@@ -251,7 +258,7 @@ int trace(const options_t& o)
     std::printf("frame -\n");
     row->build(request_of(*row, o));
     for (int frame = 0; frame < o.frames; ++frame) {
-        UpdateEffects(kStep);
+        UpdateEffects(o.step);
         print_frame(frame);
     }
     ReleaseAllEffects();

@@ -1,7 +1,8 @@
 // puppettool: a modder's tool for the puppet definitions.
 //   puppettool dump [--data FOLDER] [KIND NAME]   the definitions as the game reads them
 //   puppettool show KIND NAME [MOTION] --demo FOLDER [--shot OUT.png] [--frames N] [--facing DEG] [--turn DEG] [--face ID]
-//                   [--at X,[Y,]Z] [--distance D] [--scale S] [--shadow SIZE] [--accessory SLOT NAME]
+//                   [--at X,[Y,]Z] [--look X,Z] [--distance D] [--scale S] [--shadow SIZE]
+//                   [--accessory SLOT NAME]
 //                                                 a puppet on the demo floor in the 3D layer
 //   puppettool compare GOLDEN ACTUAL ...          golden pictures against this run's (99 % within 8)
 // Errors go to stderr with a non-zero exit: 2 for a wrong command line.
@@ -29,7 +30,7 @@ int usage()
     std::fprintf(stderr, "usage: puppettool dump [--data FOLDER] [KIND NAME]\n"
                          "       puppettool show KIND NAME [MOTION] --demo FOLDER [--shot OUT.png] [--frames N] [--turn DEG]\n"
                          "                       [--face ID]\n"
-                         "                       [--facing DEG] [--at X,[Y,]Z] [--distance D] [--scale S] [--shadow SIZE]\n"
+                         "                       [--facing DEG] [--at X,[Y,]Z] [--look X,Z] [--distance D] [--scale S] [--shadow SIZE]\n"
                          "                       [--accessory SLOT NAME]\n"
                          "       puppettool compare GOLDEN ACTUAL ...\n");
     return 2;
@@ -101,6 +102,14 @@ int show_command(std::vector<std::wstring> args)
             } else {
                 return usage();
             }
+        } else if (option == L"--look") {
+            // X,Z: the camera's target moves this far over the field (the puppet with it).
+            const std::size_t comma = value.find(L',');
+            float z = 0.0f;
+            if (comma == std::wstring::npos || !parse_float(value.substr(0, comma), f) ||
+                !parse_float(value.substr(comma + 1), z))
+                return usage();
+            o.look[0] = f, o.look[1] = z;
         } else if (option == L"--accessory" && parse_float(value, f) && f >= 0.0f && f < 64.0f && i + 1 < args.size()) {
             const auto slot = static_cast<std::size_t>(f);
             if (o.accessories.size() <= slot)

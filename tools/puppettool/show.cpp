@@ -1,6 +1,7 @@
 // puppettool show: one puppet played on the demo floor in the game's 3D layer, with its round
 // shadow. The floor is btRoom row 5 with the seed 1,2,3,4 dressed with the demo field, the camera
-// the field's own; the puppet stands at the camera target (moved by --at) and plays its motion at
+// the field's own (its target moved by --look); the puppet stands at the camera target (moved by
+// --at) and plays its motion at
 // 60 steps a second. With --shot the frame after --frames steps is written to a PNG file.
 #include "show.h"
 
@@ -21,7 +22,6 @@
 #include "graphics/d3d_app.h"
 #include "graphics/field/field_switches.h"
 #include "graphics/font.h"
-#include "graphics/image_cache.h"
 #include "foundation/strings/string_cast.h"
 #include "puppet/face_build.h"
 #include "puppet/puppet.h"
@@ -62,8 +62,6 @@ int show(const show_options_t& options)
     if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL)))
         throw std::runtime_error("cannot make the device");
     GdiplusInitialize();
-    // Cached pictures lose their alpha (a known fault of the picture cache): read them directly.
-    SetImageCacheEnabled(false);
     {
         tovel::core::has_3d_t layer;
         auto& l = layer.implementation();
@@ -78,6 +76,13 @@ int show(const show_options_t& options)
             tovel::graphic::cow_camera(l.scene.target_camera);
             l.scene.target_camera->distance = options.distance;
             l.scene.env.camera.distance = options.distance;
+        }
+        if (options.look[0] != 0.0f || options.look[1] != 0.0f) {
+            tovel::graphic::cow_camera(l.scene.target_camera);
+            l.scene.target_camera->x += options.look[0];
+            l.scene.target_camera->z += options.look[1];
+            l.scene.env.camera.x = l.scene.target_camera->x;
+            l.scene.env.camera.z = l.scene.target_camera->z;
         }
         const auto& target = *l.scene.target_camera;
         puppet_t puppet(&layer, options.kind, upper_ascii(make_shared_wstring(options.name)), options.scale, 0, false);

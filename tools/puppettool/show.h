@@ -19,6 +19,7 @@ struct show_options_t {
     float turn_to = 0.0f;     // the facing after the first frame (radians)
     int face = -1;            // a face request (-1: none)
     float at[3] = {0, 0, 0};  // from the camera target
+    float look[2] = {0, 0};   // the camera target moved over the field (x, z)
     float scale = 1.0f;
     float distance = 0.0f;    // the camera's distance from its target (0: the field's own)
     float shadow = 4.0f;      // the round shadow's width (0: none)

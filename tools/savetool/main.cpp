@@ -6,6 +6,7 @@
 //                                          exits 1
 //   savetool scan DIR                      the slot table as the game sees DIR (save001.dat for
 //                                          slot 0 ... save111.dat for the interrupt slot)
+//   savetool thumb make | print            thumbnails (tools/savetool/thumb.cpp)
 //
 // IN.json: {"caption": "...", "script": "trial", "label": "top", "program_version": 0,
 // "variables": {"Name": 1, ...}, "game_data": "chunk made by statetool" (absent: a new game's),
@@ -29,14 +30,27 @@
 #include "menus/save/save_image.h"
 #include "menus/save/save_slots.h"
 #include "script/script_engine.h"
+#include "tools/savetool/savetool.h"
+
+std::string savetool::narrow(const std::wstring& text)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
 
 namespace {
 
 using nlohmann::ordered_json;
+using savetool::narrow;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: savetool make IN.json OUT.dat [--v5] | print IN.dat | scan DIR\n");
+    std::fprintf(stderr, "usage: savetool make IN.json OUT.dat [--v5] | print IN.dat | scan DIR\n"
+                         "       savetool thumb make IN.png SLOT CAPTION OUT.bmp [--mosaic] [--palette]\n"
+                         "       savetool thumb print IN.bmp [SLOT]\n");
     return 2;
 }
 
@@ -68,14 +82,6 @@ std::wstring widen(const std::string& utf8)
     return out;
 }
 
-std::string narrow(const std::wstring& text)
-{
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
 
 void put32(std::vector<uint8_t>& b, uint32_t v)
 {
@@ -231,6 +237,11 @@ int wmain(int argc, wchar_t** argv)
             return print(argv[2]);
         if (command == L"scan" && argc == 3)
             return scan(argv[2]);
+        if (command == L"thumb") {
+            const int result = savetool::thumb(argc, argv);
+            if (result >= 0)
+                return result;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "savetool: %s\n", e.what());
         return 1;

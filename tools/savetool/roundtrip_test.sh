@@ -51,4 +51,33 @@ for f in short cut big flip; do
   [ "$(echo "$out" | wc -l)" = 1 ] || fail "$f printed more than one line"
   [ "$(md5sum < "$work/$f.dat")" = "$before" ] || fail "$f was changed"
 done
+# Thumbnails from a picture: 24-bit and paletted, the mosaic mark, another slot's record refused,
+# and a pixel offset inside the record refused.
+python3 - "$work/picture.png" <<'PY'
+import struct, sys, zlib
+w, h = 64, 36
+rows = b"".join(b"\0" + b"".join(bytes((x * 4 % 256, y * 7 % 256, 128)) for x in range(w)) for y in range(h))
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(png)
+PY
+savetool thumb make "$(win "$work/picture.png")" 4 "Crossroads" "$(win "$work/save005.bmp")" || fail "thumb make"
+savetool thumb make "$(win "$work/picture.png")" 4 "Mosaic" "$(win "$work/paletted.bmp")" --mosaic --palette || fail "thumb make --palette"
+savetool thumb print "$(win "$work/save005.bmp")" | tr -d '\r' > "$work/thumb.json" || fail "thumb print"
+python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); assert (j["slot"], j["caption"], j["mosaic"], j["width"], j["height"], j["bits"]) == (4, "Crossroads", False, 64, 36, 24), j' "$work/thumb.json" || fail "thumb: $(cat "$work/thumb.json")"
+savetool thumb print "$(win "$work/paletted.bmp")" 4 | tr -d '\r' > "$work/thumb8.json" || fail "thumb print 8-bit"
+python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); assert (j["mosaic"], j["bits"]) == (True, 8), j' "$work/thumb8.json" || fail "thumb 8-bit: $(cat "$work/thumb8.json")"
+out=$(savetool thumb print "$(win "$work/save005.bmp")" 7 | tr -d '\r'); rc=$?
+case "$out" in refused:*) ;; *) fail "another slot's thumbnail printed: $out" ;; esac
+python3 - "$work/save005.bmp" "$work/badoffset.bmp" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[10:14] = struct.pack("<I", 60)  # the pixels would start inside the record
+open(sys.argv[2], "wb").write(data)
+PY
+out=$(savetool thumb print "$(win "$work/badoffset.bmp")" | tr -d '\r')
+case "$out" in refused:*) ;; *) fail "a pixel offset inside the record printed: $out" ;; esac
+
 echo "savetool round trip ok"

@@ -155,7 +155,8 @@ TEST(SettingsOverTheGame, PagesStoreTheirValuesAndResetRemovesThem)
     ASSERT_TRUE(wait_for([&] { return !IsWindow(dialog); }, 30));
     EXPECT_FALSE(RegSettingExists(L"main", L"BtlSkipEnable"));
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    // Exit from the window menu leaves without the quit question.
+    PostMessageW(window, WM_COMMAND, 41003, 0);
     EXPECT_TRUE(game.wait_exit(60000));
     clear_settings();
 }

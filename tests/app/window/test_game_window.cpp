@@ -200,8 +200,8 @@ TEST(GameWindow, StartsRunsAndShutsDown)
         return IsWindowVisible(window) && wcscmp(t, kProductTitle) == 0;
     }, 20));
 
-    // Closing ends the program cleanly.
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    // Exit from the window menu ends the program cleanly, without the quit question.
+    PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
     ASSERT_TRUE(game.wait_exit(60000));
     safety = 1;
     EXPECT_TRUE(RegReadDword(L"main", L"SafetyQuit", &safety));

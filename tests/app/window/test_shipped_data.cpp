@@ -56,7 +56,7 @@ TEST(ShippedData, FirstStartFindsEveryFileItAsksFor)
     PostMessageW(window, WM_COMMAND, IDM_SCREENSHOT, 0);
     EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(shots)) && !fs::is_empty(fs::path(shots), ignored); }, 30))
         << "no frame was presented";
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
     ASSERT_TRUE(game.wait_exit(60000));
 
     std::wstring log = marovel::test::read_utf16_file(log_path);

@@ -39,7 +39,7 @@ inline actorinf_t record(std::int32_t id, char kind, std::int32_t number = 1, co
     r.id = id;
     r.kind = kind;
     r.number = number;
-    std::strncpy(r.model_name, model, sizeof r.model_name);
+    std::strncpy(r.model_name, model, sizeof r.model_name - 1);
     r.scale = 1.0f;
     r.camera_pull = 0.0f;
     r.width = std::nanf("");

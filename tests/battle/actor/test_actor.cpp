@@ -120,8 +120,9 @@ TEST_F(ActorTest, HeightFadesTheBodyBetweenTenAndThirty)
     for (const auto& c : cases) {
         actor->set_position({actor->field_position.x, c.height, actor->field_position.z});
         EXPECT_EQ(actor->height_fade != nullptr, c.faded) << c.height;
-        if (actor->height_fade)
+        if (actor->height_fade) {
             EXPECT_DOUBLE_EQ(*actor->height_fade, c.opacity) << c.height;
+        }
         EXPECT_DOUBLE_EQ(opacity_of(*actor), c.opacity) << c.height;
     }
 }

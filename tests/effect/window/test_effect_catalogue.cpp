@@ -62,7 +62,7 @@ TEST_F(EffectCatalogue, EveryRowBuildsStepsAndDrawsWithinBounds)
                     ASSERT_TRUE(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z));
                     const float dx = v->x - row.request.position[0], dy = v->y - row.request.position[1],
                                 dz = v->z - row.request.position[2];
-                    EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 50.0f);
+                    EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), row.reach);
                 } else {
                     const auto* v = reinterpret_cast<const BillboardVertex*>(at);
                     ASSERT_TRUE(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z) &&

@@ -2,9 +2,12 @@
 // Head with the face material) and its accessory "sword".
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "graphics/field/field_model.h"
+#include "graphics/mesh/d3d_object.h"
 #include "puppet/face_build.h"
 #include "puppet/parts.h"
 #include "puppet/puppet.h"
@@ -135,4 +138,40 @@ TEST_F(ModelBody, TheFaceMaterialShowsFaceFiveThenRequestedFaces)
     faces_t other;
     other.text = u8string_t("NoSuchMaterial");
     EXPECT_FALSE(make_face(tovel::puppet::wstring_t(), &other, k.body->body_model(), table));
+}
+
+TEST_F(ModelBody, TheSkinnedKnightSwingsItsBladeThroughAttack)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    auto p = knight();
+    implement_t& k = *p->raw;
+    CModel* model = k.body->body_model();
+    ASSERT_TRUE(model && model->mesh);
+    D3DObject& object = *model->mesh;
+    // One skinned body over the bones, and the motions as animation sets of the figure.
+    auto* root = static_cast<D3DFrame*>(D3DXFrameFind(object.root, "Root"));
+    ASSERT_TRUE(root && root->pMeshContainer);
+    EXPECT_TRUE(root->pMeshContainer->pSkinInfo);
+    ASSERT_TRUE(object.HasAnimation());
+    for (const char* name : {"STAND", "BASIC", "MOVE", "ATTACK", "HUG", "HUG_LOOP", "HUG_OFF", "DAMAGE"})
+        EXPECT_GE(object.FindAnimation(name), 0) << name;
+    EXPECT_NEAR(1.0, object.GetAnimationPeriod(object.FindAnimation("ATTACK")), 1e-6);
+
+    k.play_motion(u8string_t("ATTACK"), -1, false, false, 0.0);
+    k.prepare_with(nullptr, nullptr);
+    std::unique_ptr<locater_t> tip = k.make_locater(u8string_t("Blade_Tip"));
+    ASSERT_TRUE(tip);
+    k.advance_by(1.0 / 60.0, true);
+    k.prepare_with(nullptr, nullptr);
+    const float start[3] = {tip->position()[0], tip->position()[1], tip->position()[2]};
+    // A third of a second in, the arm has swung the blade's tip well across.
+    for (int step = 0; step < 20; ++step) {
+        k.advance_by(1.0 / 60.0, true);
+        k.prepare_with(nullptr, nullptr);
+    }
+    const float* now = tip->position();
+    const float moved = std::sqrt((now[0] - start[0]) * (now[0] - start[0]) + (now[1] - start[1]) * (now[1] - start[1]) +
+                                  (now[2] - start[2]) * (now[2] - start[2]));
+    EXPECT_GT(moved, 1.0f);
 }

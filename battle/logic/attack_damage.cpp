@@ -1,0 +1,594 @@
+#include "battle/logic/attack_damage.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "battle/act/targets.h"
+#include "battle/logic/attack_effect.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/effect.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/system/system.h"
+#include "battle/unit/names.h"
+#include "battle/unit/npc.h"
+#include "battle/unit/player.h"
+#include "battle/unit/unit.h"
+#include "data/battle_message.h"
+#include "data/btConfig.h"
+#include "data/dungeon_record.h"
+#include "data/formulas.h"
+#include "data/game_state.h"
+#include "data/item_names.h"
+
+namespace tovel::battle::logic {
+
+int32_t passive_int(const info::passiveinf_t& record, size_t offset)
+{
+    int32_t v = 0;
+    if (offset + sizeof v <= sizeof record)
+        std::memcpy(&v, reinterpret_cast<const uint8_t*>(&record) + offset, sizeof v);
+    return v;
+}
+
+float passive_float(const info::passiveinf_t& record, size_t offset)
+{
+    float v = 0.0f;
+    if (offset + sizeof v <= sizeof record)
+        std::memcpy(&v, reinterpret_cast<const uint8_t*>(&record) + offset, sizeof v);
+    return v;
+}
+
+double count_times(int32_t count, const info::passiveinf_t& record, size_t offset)
+{
+    return double(float(uint32_t(count)) * passive_float(record, offset));
+}
+
+double truncate_damage(double damage)
+{
+    const double magnitude = std::fabs(damage);
+    // Past the 32-bit range (and NaN) the integer part is the one out-of-range value.
+    if (!(magnitude < 2147483648.0))
+        return damage < 0.0 ? -2147483648.0 : 2147483648.0;
+    const double whole = double(int32_t(magnitude));
+    return damage < 0.0 ? -whole : whole;
+}
+
+double row_of_nines(double v)
+{
+    if (!(v >= 1.0))
+        v = 1.0;
+    double power = 10.0;
+    for (int digits = int(std::floor(std::log10(v))); digits > 0 && std::isfinite(power); --digits)
+        power *= 10.0;
+    return std::nextafter(power, -1.7976931348623157e308);
+}
+
+int32_t unit_race(const unit::unit_t& unit, bool with_override)
+{
+    if (with_override && unit.has_passive(30))
+        return 0x28000001;
+    return unit.data ? unit_record_word(*unit.data, 28) : 0;
+}
+
+int32_t effect_element(const info::skillinf_t& effect, const unit::unit_t* attacker)
+{
+    const int32_t element = effect_int(effect, 68);
+    if (element == -2)
+        return attacker ? attacker->attack_element() : -1;
+    return element;
+}
+
+namespace {
+
+constexpr double largest_float = 3.4028234663852886e38;
+constexpr double tiny = 2.2250738585072014e-308;
+
+uint8_t param(const info::skillinf_t& effect, size_t i)
+{
+    return effect_byte(effect, 32 + i);
+}
+
+bool bit(uint8_t byte, int b)
+{
+    return ((byte >> b) & 1) != 0;
+}
+
+double at_least(double v, double floor_value)
+{
+    return std::isnan(v) ? floor_value : std::max(v, floor_value);
+}
+
+const info::difficultyinf_t& battle_difficulty(const unit::unit_t* unit)
+{
+    if (unit && unit->owner && unit->owner->difficulty)
+        return *unit->owner->difficulty;
+    return data::current_difficulty();
+}
+
+uint8_t difficulty_flags(const unit::unit_t* unit)
+{
+    return battle_difficulty(unit).difficulty_flags;
+}
+
+float difficulty_float(const info::difficultyinf_t& d, size_t offset)
+{
+    float v = 0.0f;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&d) + offset, sizeof v);
+    return v;
+}
+
+bool roll_on(rule_stream stream, double p)
+{
+    uint32_t& state = data::dungeon_record().edit().streams[size_t(stream)];
+    return data::roll_chance(state, p);
+}
+
+void discard_on(rule_stream stream)
+{
+    xorshift32_t engine = load_rule_engine(stream);
+    xorshift32_discard(engine, 1);
+    store_rule_engine(stream, engine);
+}
+
+// Whether the unit carries a condition whose btCondition record has the bit of the byte.
+bool carries_flagged_condition(const unit::unit_t& unit, size_t byte, int b)
+{
+    const data::condition_map_t* map = unit.condition_map();
+    if (!map)
+        return false;
+    for (const auto& [key, entry] : *map) {
+        const info::conditioninf_t* c = entry.condition ? entry.condition : tables::btCondition.find(entry.id);
+        if (c && bit(reinterpret_cast<const uint8_t*>(c)[byte], b))
+            return true;
+    }
+    return false;
+}
+
+bool own_list_empty(const unit::unit_t& unit)
+{
+    const data::condition_map_t* map = unit.condition_map();
+    return !map || map->empty();
+}
+
+// Kinds 63 and 72: an entry applies when its word names a carried condition, or is INT_MIN and
+// the unit carries a condition marked by btCondition byte 50 bit 3.
+double condition_linked_sum(const unit::unit_t& unit, int32_t kind, int32_t side)
+{
+    double sum = 0.0;
+    const std::vector<int32_t> carried = condition_ids(unit);
+    for (const auto& [record, count] : unit.collect_passives(kind)) {
+        const int32_t v = passive_int(*record, 16);
+        const bool applies = v == INT_MIN ? carries_flagged_condition(unit, 50, 3)
+                                          : std::binary_search(carried.begin(), carried.end(), v);
+        if (applies)
+            sum += passive_float(*record, size_t(32 + 4 * side));
+    }
+    return sum;
+}
+
+// The most negative and the most positive of a float field over the records, added as floats.
+struct extremes_t {
+    float low = 0.0f;
+    float high = 0.0f;
+    void add(float v)
+    {
+        if (v < low)
+            low = v;
+        if (v > high)
+            high = v;
+    }
+    double sum() const { return double(low + high); }
+};
+
+int32_t controller_streak(const unit::unit_t& unit)
+{
+    return unit.ai ? unit.ai->streak : 0;
+}
+
+// The four stat values of a record standing in for an attacker, at the battle's level.
+void source_stats(const info::unitinf_t& source, const unit::unit_t* attacker, double (&out)[4])
+{
+    int32_t level = attacker && attacker->owner ? attacker->owner->floor_info.depth : 1;
+    data::compute_level_stats(std::max(level, 1), {}, source, out);
+}
+
+bool is_the_player(const unit::unit_t& unit)
+{
+    return dynamic_cast<const unit::player_unit_t*>(&unit) != nullptr;
+}
+
+// Text 177 for each of the player's worn equipment whose kind-67 passive names the race.
+void note_race_immunity(unit_snapshot_t& defender, const unit::unit_t& player, int32_t race)
+{
+    const data::item_container_t& bag = data::bag().ensure_decoded();
+    for (const data::item_t& item : bag.entries) {
+        if (!item.is_equipment() || item.owner == 0 || item.owner != player.data_id())
+            continue;
+        bool names = false;
+        for (const auto& [record, count] : data::item_passives_of_kind(item, 67, player.data_id(), true))
+            names = names || passive_int(*record, 16) == race;
+        if (!names)
+            continue;
+        data::battle_message_t m = data::expand_text_tags(177, 0);
+        data::replace_item_tag(m, item);
+        unit::tagged_name(m, *defender.unit);
+        defender.changes.messages.push_back(make_shared_wstring(m.text));
+    }
+}
+
+} // namespace
+
+double apply_element_affinity(double damage, int32_t element, const unit_snapshot_t& defender,
+                              const passive_query_t* attacker, bool with_attacker)
+{
+    if (element < 0 || element > 2 || !defender.unit)
+        return damage;
+    const size_t rate = size_t(32 + 4 * defender.side);
+    double resist = 0.0;
+    double negative = 0.0;
+    for (const auto& [record, count] : defender.unit->collect_passives(5)) {
+        const int32_t e = passive_int(*record, 16);
+        const int32_t mode = passive_int(*record, 20);
+        if ((e != element && e != INT_MIN) || mode > 0)
+            continue;
+        const double v = count_times(count, *record, rate);
+        resist += v;
+        if (mode < 0)
+            negative += v;
+    }
+    if (negative != 0.0)
+        resist += (1.0 - negative) * negative;
+    double bonus = 0.0;
+    if (with_attacker && attacker)
+        for (const auto& [record, count] : attacker->collect_passives(4))
+            if (passive_int(*record, 16) == element)
+                bonus += count_times(count, *record, rate);
+    return damage * (bonus - resist + 1.0);
+}
+
+double apply_attacker_modifier(double damage, int32_t kind, const passive_query_t& attacker,
+                               const info::skillinf_t& effect)
+{
+    if (!attacker.has_passive(kind))
+        return damage;
+    const bool restricted_ok = (effect_byte(effect, 85) & 0x0C) == 0x0C;
+    const info::passiveinf_t* last = nullptr;
+    for (const auto& [record, count] : attacker.collect_passives(kind))
+        if (passive_int(*record, 16) != 1 || restricted_ok)
+            last = record;
+    if (!last)
+        return damage;
+    return damage + damage * double(passive_float(*last, 36)) + double(passive_float(*last, 32));
+}
+
+double apply_defender_modifier(double damage, int32_t kind, const unit::unit_t& defender)
+{
+    if (!defender.has_passive(kind))
+        return damage;
+    const data::passive_counts_t entries = defender.collect_passives(kind);
+    if (entries.empty())
+        return damage;
+    const info::passiveinf_t& last = *entries.rbegin()->first;
+    return damage + damage * double(passive_float(last, 36)) + double(passive_float(last, 32));
+}
+
+double critical_chance(const info::skillinf_t& effect, const unit::unit_t& user, const unit_snapshot_t& defender,
+                       bool special)
+{
+    const int32_t a = int8_t(param(effect, 8));
+    const int32_t b = int8_t(param(effect, 9));
+    const int32_t c = int8_t(param(effect, 10));
+    if (a != 0)
+        return a + b + c >= 100 ? a / std::max(tiny, double(a + c)) : a / 100.0;
+    double p = 0.0;
+    const bool phys = (user.data && bit(unit_record_byte(*user.data, 72), 6)) ? false : bit(param(effect, 0), 0);
+    if (!phys || !defender.unit)
+        return p;
+    const unit::unit_t& d = *defender.unit;
+    const bool special_defender = bit(second_flag_byte(d), 2) || (first_flag_byte(d) & 0x0C) != 0;
+    for (const auto& [record, count] : user.collect_passives(21)) {
+        if (passive_int(*record, 16) != 0 && !special)
+            continue;
+        double chance = 0.0;
+        if (special_defender) {
+            const int32_t w = passive_int(*record, 20);
+            if (w == INT_MIN)
+                continue;
+            chance = w / 10000.0;
+        } else {
+            chance = passive_float(*record, size_t(32 + 4 * defender.side));
+        }
+        if (!std::isnan(chance))
+            p = std::max(p, chance);
+    }
+    return p;
+}
+
+attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
+{
+    attack_outcome_t out;
+    const info::skillinf_t& effect = *in.effect;
+    unit_snapshot_t& attacker = *in.attacker;
+    unit_snapshot_t& defender = *in.defender;
+    passive_query_t& query = *in.attacker_query;
+    const unit::unit_t* au = attacker.unit;
+    const unit::unit_t* du = defender.unit;
+    const uint8_t p0 = param(effect, 0), p1 = param(effect, 1), p2 = param(effect, 2), p3 = param(effect, 3);
+    const int32_t race_id = effect_int(effect, 36);
+    const double multiplier = effect_float(effect, 52);
+    const double addend = effect_float(effect, 56);
+
+    int32_t element = effect_element(effect, au);
+    const bool ignores_defence = bit(p0, 7) || in.lead;
+    int32_t need37 = 0;
+    if (bit(p0, 6))
+        need37 = query.has_passive(37) ? 1 : -1;
+    const bool phys = au && au->data && bit(unit_record_byte(*au->data, 72), 6) ? false : bit(p0, 0);
+    const int32_t side = defender.side;
+
+    // Base damage.
+    double damage = 0.0;
+    if (bit(p1, 5) && in.lead && in.item && in.item->info) {
+        const info::unitinf_t& item_record = *in.item->info;
+        double stats[4] = {0, 0, 0, 0};
+        const double ones[4] = {1, 1, 1, 1};
+        data::add_item_stats(*in.item, stats, ones, nullptr);
+        double base = 0.0;
+        if (item_record.kind == 7 && bit(unit_record_byte(item_record, 24), 4))
+            base = stats[3];
+        else if (item_record.kind == 7 || item_record.kind == 6)
+            base = stats[1];
+        else if (item_record.kind == 8)
+            base = stats[2];
+        damage = (addend + base) * multiplier;
+        out.special = true;
+        element = unit_record_word(item_record, 4);
+        if (element == -2)
+            element = -1;
+        out.item_passives = std::make_shared<data::passive_map_t>(
+            data::build_keyed_map(*in.item, au ? au->data_id() : 0, true));
+        query.table = out.item_passives.get();
+    } else if (bit(p1, 3)) {
+        damage = largest_float;
+    } else if (bit(p0, 4)) {
+        damage = addend;
+    } else {
+        const int32_t k = bit(p1, 4) ? 28 : bit(p0, 2) ? 19 : bit(p0, 3) ? 23 : bit(p0, 1) ? 4 : 2;
+        double base = 0.0;
+        if (in.source) {
+            element = effect_int(effect, 68) == -2 ? -1 : effect_int(effect, 68);
+            double stats[4] = {0, 0, 0, 0};
+            source_stats(*in.source, au, stats);
+            base = k >= 1 && k <= 4 ? stats[k - 1] : 0.0;
+        } else {
+            base = stat_value(attacker, defender, k, 0.0);
+            if (au && bit(first_flag_byte(*au), 0) && k == 2) {
+                double sm = 0.0, sa = 0.0;
+                for (const auto& [record, count] : au->collect_passives(61)) {
+                    sm += count_times(count, *record, 36);
+                    sa += count_times(count, *record, 32);
+                }
+                if (sm != 0.0)
+                    base *= base < 0.0 ? 1.0 - sm : 1.0 + sm;
+                if (sa != 0.0)
+                    base += sa;
+            }
+            if (bit(p2, 2) && au && bit(first_flag_byte(*au), 0) && is_the_player(*au))
+                base *= std::max(1.0, double(unit::party_mp()));
+        }
+        damage = need37 == -1 ? base : multiplier * base + addend;
+        out.special = bit(effect_byte(effect, 84), 7);
+    }
+
+    // Instant kill.
+    bool kill = false;
+    if (in.subject) {
+        const bool exempt = !du || bit(p1, 3) || (second_flag_byte(*du) & 0x06) != 0 ||
+                            (first_flag_byte(*du) & 0x0C) != 0 || in.source;
+        if (!exempt) {
+            const int32_t race = unit_race(*du, false);
+            const int32_t a = int8_t(param(effect, 8)), b = int8_t(param(effect, 9)), c = int8_t(param(effect, 10));
+            if (bit(p1, 0) && race != 0 && race == race_id) {
+                kill = true;
+            } else if (c != 0) {
+                const double p = a + b + c >= 100 ? c / std::max(tiny, double(a + c)) : c / 100.0;
+                kill = roll_on(rule_stream::kill, p);
+            } else if (bit(p1, 7)) {
+                kill = roll_on(rule_stream::kill, config::get_float(63, 0.0));
+            } else if (phys) {
+                bool named = false;
+                if (race != 0)
+                    for (const auto& [record, count] : query.collect_passives(71))
+                        named = named || passive_int(*record, 16) == race;
+                if (named) {
+                    kill = true;
+                } else if (query.has_passive(20) && !du->has_passive(80)) {
+                    if (!bit(effect_byte(effect, 84), 7))
+                        discard_on(rule_stream::kill);
+                    for (const auto& [record, count] : query.collect_passives(20)) {
+                        double p = passive_float(*record, size_t(32 + 4 * side));
+                        if (in.order_flag)
+                            p *= config::get_float(64, 1.0);
+                        if (!(p > 0.0))
+                            continue;
+                        for (int32_t i = 0; i < count && !kill; ++i)
+                            kill = roll_on(rule_stream::kill, p);
+                        if (kill)
+                            break;
+                    }
+                }
+            }
+        }
+        in.subject->kill = kill;
+    }
+
+    // Critical hit, else the defence.
+    bool critical = false;
+    if (in.subject && in.effect_object && !kill && in.effect_object->critical_test(defender, out.special)) {
+        critical = true;
+        in.subject->hit_state = 3;
+        damage += config::get_float(160, 0.0);
+    } else if (!ignores_defence) {
+        damage -= 0.5 * stat_value(attacker, defender, 16, 0.0);
+    }
+    damage = at_least(damage, 1.0);
+
+    // Rate x.
+    double x = 1.0;
+    if (phys && query.has_passive(57) && du) {
+        const int32_t race = unit_race(*du, true);
+        if (race != 0)
+            for (const auto& [record, count] : query.collect_passives(57))
+                if (passive_int(*record, 16) == race)
+                    x += count_times(count, *record, 36);
+    }
+    if (bit(p2, 5) && race_id != 0 && du && race_id == unit_race(*du, true))
+        x += config::get_float(69, 0.0);
+    if (!in.lead && !in.source && au) {
+        if (phys && !own_list_empty(*au))
+            x += condition_linked_sum(*au, 63, side);
+        extremes_t e;
+        for (const auto& [record, count] : query.collect_passives(6)) {
+            const int32_t id = passive_int(*record, 20);
+            const int32_t category = passive_int(*record, 16);
+            if ((id == INT_MIN || id == effect.id) && ((category == 1 && bit(p0, 0)) || (category == 3 && bit(p0, 1))))
+                e.add(passive_float(*record, 36));
+        }
+        x += e.sum();
+    }
+    if (du) {
+        extremes_t e;
+        for (const auto& [record, count] : du->collect_passives(7))
+            e.add(passive_float(*record, 36));
+        x += e.sum();
+    }
+    if (critical)
+        x += config::get_float(159, 0.0);
+    if (need37 != -1) {
+        const double f = effect_float(effect, 60);
+        x = f < 1.0 ? f * x : x + (f - 1.0);
+    }
+    damage = at_least(damage * x, 1.0);
+
+    // The defender's factor against this attacker.
+    if (!in.source && du && au) {
+        double m = 1.0;
+        const int32_t attacker_id = au->data_id();
+        for (const auto& [record, count] : du->collect_passives(31))
+            for (size_t o : {16u, 20u, 24u, 28u})
+                if (passive_int(*record, o) == attacker_id) {
+                    m += count_times(count, *record, 36);
+                    break;
+                }
+        damage = at_least(m * damage, 0.0);
+    }
+
+    if (!in.reflected)
+        damage = apply_element_affinity(damage, element, defender, &query, !in.lead && !in.source);
+
+    // Rate y.
+    double y = 1.0;
+    if (!in.lead && !in.source)
+        for (const auto& [record, count] : query.collect_passives(8))
+            if (passive_int(*record, 16) != 1 || out.special)
+                y += count_times(count, *record, 36);
+    if (du) {
+        for (const auto& [record, count] : du->collect_passives(9))
+            y += count_times(count, *record, 36);
+        if (!own_list_empty(*du))
+            y += condition_linked_sum(*du, 72, side);
+    }
+    if (!in.source) {
+        auto streak_bonus = [&y](const unit::unit_t* u, size_t offset) {
+            if (!u || !u->has_passive(79) || controller_streak(*u) <= 0)
+                return;
+            double high = 0.0, low = 0.0;
+            for (const auto& [record, count] : u->collect_passives(79)) {
+                const double v = count_times(count, *record, offset);
+                high = std::max(high, v);
+                low = std::min(low, v);
+            }
+            y += high + low;
+        };
+        streak_bonus(au, 32);
+        streak_bonus(du, 36);
+    }
+    damage = y * damage;
+
+    // Late modifiers.
+    if (damage > 0.0 && (bit(p0, 0) || bit(p0, 1)))
+        damage = apply_attacker_modifier(damage, bit(p0, 0) ? 96 : 97, query, effect);
+    if (damage > 0.0 && du) {
+        if (!du->hug.second.expired())
+            damage = apply_defender_modifier(damage, 75, *du);
+        if (damage > 0.0 && (bit(p0, 0) || bit(p0, 1)))
+            damage = apply_defender_modifier(damage, bit(p0, 0) ? 88 : 89, *du);
+    }
+    if (damage > 0.0) {
+        double f = 1.0;
+        if (bit(p2, 1) && au && carries_flagged_condition(*au, 51, 4))
+            f = 2.0;
+        if (bit(p3, 0) && du && carries_flagged_condition(*du, 51, 4))
+            f *= 1.5;
+        if (bit(p1, 2))
+            f *= 0.5;
+        if (f != 1.0)
+            damage *= f;
+    }
+    if (damage > 0.0 && du) {
+        const info::difficultyinf_t& d = battle_difficulty(du);
+        const double g = difficulty_float(d, second_flag_byte(*du) == 0 ? 12 : 16);
+        if (g > 1.0 || (g < 1.0 && !du->has_passive(101)))
+            damage = at_least(g * damage, 1.0);
+    }
+    if (damage > 0.0 && du) {
+        double s = 0.0;
+        for (const auto& [record, count] : du->collect_passives(44))
+            if ((element >= 0 && element <= 2 && passive_int(*record, 16) == element) ||
+                passive_int(*record, 24) == effect.id)
+                s += count_times(count, *record, 32);
+        if (s != 0.0)
+            damage *= s;
+    }
+
+    // Finishing.
+    damage = truncate_damage(damage);
+    if (bit(p1, 6))
+        damage = 1.0;
+    out.kill = kill;
+    if (kill) {
+        damage = row_of_nines(std::max({defender.max_hp, in.hp, damage}));
+    } else if (bit(p1, 3)) {
+        const double h = defender.max_hp;
+        damage = std::max(h, std::nextafter(std::floor(h + 1.0), 0.0));
+    }
+    const uint8_t flags = difficulty_flags(du ? du : au);
+    if (need37 == -1 || bit(p2, 0) || (bit(flags, 2) && du && first_flag_byte(*du) != 0))
+        if (in.hp - damage < 1.0)
+            damage = in.hp - 1.0000000000000002;
+    if (bit(flags, 4) && damage > 1.0 && du && first_flag_byte(*du) != 0 && !du->has_passive(101))
+        damage = 1.0;
+    if (bit(p0, 5)) {
+        out.damage = 0.0;
+        return out;
+    }
+    if (damage > 0.0 && phys && du) {
+        const int32_t race = unit_race(*du, false);
+        bool immune = false;
+        if (race != 0 && query.has_passive(67))
+            for (const auto& [record, count] : query.collect_passives(67))
+                immune = immune || passive_int(*record, 16) == race;
+        if (immune) {
+            damage = 0.0;
+            if (au && is_the_player(*au))
+                note_race_immunity(defender, *au, race);
+        }
+    }
+    out.damage = damage;
+    return out;
+}
+
+} // namespace tovel::battle::logic

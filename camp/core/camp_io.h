@@ -1,0 +1,114 @@
+// The camp's side of the data interface: answers every question of the camp menus from the
+// persistent game data (party condition, player level, bag, storage, delivery box, tables).
+// Battle-only questions get their neutral answers and battle actions are refused (-1).
+// Stateless: a new one is made each time a camp starts outside a battle. Main thread only.
+//
+// Also here: the small lookups the camp, the key configuration and the battle share (the skill
+// record by id, the virtual-key fold, a key's press edge, an entry's key).
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "camp/io/io.h"
+
+namespace tovel::camp {
+
+class camp_io_t : public io_t {
+public:
+    underfoot_t get_underfoot() override { return {}; }
+    bool is_turn_lock_clear() override { return true; }
+    bool player_has_passive37() override { return false; }
+    hp_pair_t get_hp() override;
+    int_pair_t get_mp() override;
+    int_pair_t get_satiety() override;
+    level_info_t get_level_info() override;
+    stats_t get_player_base_stats() override;
+    unit_status_t get_unit_status(std::int32_t unit_id, const data::item_t* entry, bool flag,
+                                  std::uint32_t difference_colour) override;
+    unit_status_t get_player_status(const data::item_t* entry, bool flag, std::uint32_t difference_colour) override;
+    std::vector<std::int32_t> valet_ids_in_battle() override { return {}; }
+    std::int32_t count_valets_in_battle() override { return 0; }
+    std::vector<valet_state_t> valet_states() override;
+    bool is_unit_alive(std::int32_t) override { return false; }
+    bool show_caption(std::int32_t kind, const std::shared_ptr<void>& value, std::int32_t option) override;
+    std::vector<data::skill_list_element_t> get_master_ranges() override;
+    std::vector<data::skill_list_element_t> get_valet_skills() override { return {}; }
+    std::pair<std::shared_ptr<const void>, std::int32_t> get_room_of_player() override { return {}; }
+    caption_record_t get_targets(const info::skillinf_t*) override { return {}; }
+    caption_record_t get_targets_of(const info::skillinf_t*, const info::skillinf_t* const&) override { return {}; }
+    shared_wstring get_name_text(std::int32_t id, const info::unitinf_t* record) override;
+    bool valet_skill_flag(std::int32_t) override { return false; }
+    result_id start_action(const action_record_t*, const state_t&) override { return refused; }
+    shared_wstring get_unit_text(std::int32_t) override { return {}; }
+    bool can_use_skill(const info::skillinf_t*) override { return false; }
+    result_id start_action_toward(const action_record_t*, std::int32_t, const state_t&) override { return refused; }
+    result_id use_item(std::int32_t, std::int32_t, const state_t&) override { return refused; }
+    result_id use_skill(const info::skillinf_t*, const state_t&) override { return refused; }
+    void appraise(data::item_t*) override {}
+    bool can_add_to_bag(const data::item_t* entry) override;
+    result_id add_to_bag(const data::item_t* entry) override;
+    bool is_removable(data::item_container_t* container, std::int32_t index) override;
+    counted_result_t take_from(data::item_container_t* container, std::int32_t index, std::int32_t count) override;
+    bool can_refine(data::item_container_t* container, std::int32_t index, std::int32_t delta) override;
+    counted_result_t refine(data::item_container_t* container, std::int32_t index, std::int32_t delta) override;
+    bool can_transfer(data::item_container_t* to, data::item_container_t* from, std::int32_t index) override;
+    result_id transfer(data::item_container_t* to, data::item_container_t* from, std::int32_t index,
+                       std::int32_t count) override;
+    bool has_player() override { return false; }
+    bool is_valet_absent(std::int32_t) override { return false; }
+    std::pair<std::shared_ptr<const void>, std::int32_t> get_floor_view() override { return {}; }
+    bool can_throw(std::int32_t, std::int32_t) override { return false; }
+    bool can_throw_at(std::int32_t, std::int32_t) override { return false; }
+    bool is_usable_item(std::int32_t bag_index) override;
+    bool can_drop(std::int32_t, bool) override { return false; }
+    bool has_free_cell(std::int32_t) override { return false; }
+    bool can_equip_player(std::int32_t bag_index, bool lenient) override { return can_equip(bag_index, lenient); }
+    bool can_equip(const std::int32_t& bag_index, bool lenient) override;
+    bool can_unequip(const std::int32_t& bag_index, bool lenient) override;
+    result_id use_in_camp(std::int32_t bag_index, std::int32_t, std::int32_t, std::int32_t) override;
+    result_id use_item_on(std::int32_t, const state_t&, std::int32_t) override { return refused; }
+    result_id use_item_with(std::int32_t, std::int32_t, const state_t&) override { return refused; }
+    result_id drop_item(std::int32_t, bool*) override { return refused; }
+    result_id equip(const std::int32_t& bag_index, std::int32_t) override;
+    result_id unequip(const std::int32_t& bag_index) override;
+    bool can_use_skill_record(const data::item_t*) override { return false; }
+    bool is_marked_unit(const data::item_t*) override { return false; }
+    bool can_pick_equip(const data::item_t*) override { return false; }
+    bool can_pick_up(const data::item_t*) override { return false; }
+    bool is_free_entry(std::int32_t) override { return false; }
+    bool is_equippable_kind(const data::item_t*) override { return false; }
+    bool has_target_of(const floor_object_t&) override { return false; }
+    result_id use_underfoot_item(const data::item_t*, const callback_t&, std::int32_t, std::int32_t) override
+    {
+        return refused;
+    }
+    result_id use_underfoot_item_as(const underfoot_t&, bool*, const callback_t&, std::int32_t) override
+    {
+        return refused;
+    }
+    result_id use_underfoot_item_at(const data::item_t*, std::int32_t, const state_t&) override { return refused; }
+    result_id pick_up_and_equip(data::item_t, bool*, const callback_t&) override { return refused; }
+    result_id pick_up_underfoot(const data::item_t*, bool*) override { return refused; }
+    result_id swap_with_underfoot(const underfoot_t&, bool*, std::int32_t) override { return refused; }
+    result_id use_floor_object(const floor_object_t&) override { return refused; }
+    void show_notice(std::int32_t, std::int32_t) override {}
+    void gather_presentation(std::int32_t**) override {}
+    result_id hand_to_battle(const state_t&, std::int32_t) override { return refused; }
+    stats_t get_unit_base_stats(std::int32_t unit_id) override;
+    stats_t get_passive_bonus(std::int32_t unit_id, const stats_t* base) override;
+    stats_t get_player_passive_bonus(const stats_t* base) override;
+    bool player_has_passive107() override { return true; }
+    bool player_has_passive107_or_data(std::int32_t) override { return true; }
+};
+
+// The btSkill record with exactly that id, or null.
+const info::skillinf_t* find_skill(std::int32_t id);
+// Right-hand modifier keys folded to their left-hand codes (0x5C, 0xA1, 0xA3, 0xA5); others kept.
+std::uint8_t virtual_key_t(std::int32_t key_code);
+// Bit 7 of the key's current byte set and of its previous byte clear (keys 0-127).
+bool key_just_pressed(const std::uint8_t* current, const std::uint8_t* previous, std::int32_t key);
+// {id, the held value for a payload entry, else 0}.
+std::pair<std::int32_t, std::int32_t> entry_key(const data::item_t& entry);
+
+} // namespace tovel::camp

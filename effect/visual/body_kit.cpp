@@ -1,0 +1,96 @@
+// Heads and bodies of effect classes.
+#include "effect/visual/body_kit.h"
+
+#include "effect/engine/effect_model.h"
+#include "effect/engine/effect_sound.h"
+#include "effect/engine/resources.h"
+
+#include <cstring>
+
+namespace efEffect::kit {
+
+CBillboard* MakeBody(const BillboardParams& params, double lifetime) { return new CBillboard(&params, 5, lifetime); }
+
+bool StepBody(CBillboard& body, double dt)
+{
+    body.m_elapsed += dt;
+    return body.Update(dt);
+}
+
+void StepBodies(std::vector<CBillboard*>& bodies, double dt)
+{
+    for (CBillboard*& body : bodies) {
+        if (body && !StepBody(*body, dt)) {
+            delete body;
+            body = nullptr;
+        }
+    }
+}
+
+void DeleteBodies(std::vector<CBillboard*>& bodies)
+{
+    for (CBillboard* body : bodies)
+        delete body;
+    bodies.clear();
+}
+
+void AppendRect(const CBillboard& body, std::vector<EffectScreenRect>* rects)
+{
+    float r[4];
+    body.GetRect(r);
+    rects->push_back({r[0], r[1], r[2], r[3]});
+}
+
+void AppendShrunkRect(const CBillboard& body, std::vector<EffectScreenRect>* rects)
+{
+    float r[4];
+    body.GetRect(r);
+    const float w = 0.2f * (r[2] - r[0]), h = 0.2f * (r[3] - r[1]);
+    rects->push_back({r[0] + w, r[1] + h, r[2] - w, r[3] - h});
+}
+
+void AppendScaledRect(const CBillboard& body, float widthFactor, float heightFactor,
+                      std::vector<EffectScreenRect>* rects)
+{
+    float r[4];
+    body.GetRect(r);
+    const float w = 0.5f * (widthFactor - 1.0f) * (r[2] - r[0]);
+    const float h = 0.5f * (heightFactor - 1.0f) * (r[3] - r[1]);
+    rects->push_back({r[0] - w, r[1] - h, r[2] + w, r[3] + h});
+}
+
+CEffectModel* SpawnFlatteningTube(const float* position, float width, float height, float flatWidth,
+                                  std::uint32_t colour, float top, float bottom, float angle, double lifetime)
+{
+    EffectModelParams params{};
+    std::memcpy(params.position, position, sizeof params.position);
+    params.scale[0] = params.scale[2] = width;
+    params.scale[1] = height;
+    params.angle = angle;
+    params.firstColor = params.lastColor = colour;
+    params.uv[2] = 3.0f;
+    params.uv[3] = 1.0f;
+    auto* tube = new CEffectModel(&params, 5, lifetime);
+    if (!tube->m_model.CreateTube(12, top, bottom)) {
+        delete tube;
+        return nullptr;
+    }
+    LoadEffectTexture(tube->m_texture, L"effect09");
+    tube->m_start.firstColor &= 0x00FFFFFFu;
+    const float flat[3] = {flatWidth, 0.0f, flatWidth};
+    tube->m_tweens[kModelTweenScale].Set(TweenLerpVec3, EaseLinear, flat, 3);
+    const float turned = angle + 0.15707964f;
+    tube->m_tweens[kModelTweenAngle].Set(TweenLerpFloat, EaseLinear, &turned, 1);
+    const float rise = 0.2f, fall = 0.6f;
+    tube->m_tweens[kModelTweenAlpha].Set(TweenEnvelope, EaseSquare, &rise, 1, &fall, 1);
+    tube->m_cull = false;
+    return tube;
+}
+
+void PlaySounds(std::initializer_list<const wchar_t*> names, double delay)
+{
+    for (const wchar_t* name : names)
+        PlayEffectSound(name, 100, delay);
+}
+
+} // namespace efEffect::kit

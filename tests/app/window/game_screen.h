@@ -1,0 +1,96 @@
+// Playing the started game from a test: keys through the system's input queue, the game's log
+// read for the lines the demo scenario writes, and the picture of the next frame through the
+// game's screenshot command.
+#pragma once
+
+#include "foundation/log/debug_log.h"
+#include "tests/app/window/game_process.h"
+#include "tests/app/window/game_start.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace marovel::test {
+
+inline void send_key(WORD vk)
+{
+    INPUT in[2]{};
+    for (int i = 0; i < 2; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = vk;
+        in[i].ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(1, &in[0], sizeof(INPUT));
+    Sleep(80);  // one poll sees the key down
+    SendInput(1, &in[1], sizeof(INPUT));
+}
+
+inline std::wstring game_log() { return read_utf16_file(GetLogFilePath()); }
+
+inline bool log_has(const wchar_t* text) { return game_log().find(text) != std::wstring::npos; }
+
+// Presses the key until the log shows the text (a press can land while the page still reveals).
+inline bool press_until(WORD vk, const wchar_t* text, int seconds = 30)
+{
+    return wait_for([&] {
+        if (log_has(text))
+            return true;
+        send_key(vk);
+        Sleep(300);
+        return log_has(text);
+    }, seconds);
+}
+
+// The game's screenshot command writes the picture of its next frame (BMP with "CaptureFormat"
+// 0); the pixels of the new file (32-bit, top row first), empty when none came.
+inline std::vector<uint32_t> screenshot_pixels(HWND window, const std::wstring& folder, int& width, int& height)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    auto count = [&] {
+        size_t n = 0;
+        for (auto it = fs::directory_iterator(fs::path(folder), error); it != fs::directory_iterator(); ++it)
+            ++n;
+        return n;
+    };
+    const size_t before = count();
+    PostMessageW(window, WM_COMMAND, 41005, 0);
+    std::vector<uint32_t> pixels;
+    wait_for([&] {
+        if (count() <= before)
+            return false;
+        fs::path newest;
+        for (const auto& entry : fs::directory_iterator(fs::path(folder), error))
+            if (newest.empty() || entry.last_write_time() > fs::last_write_time(newest, error))
+                newest = entry.path();
+        HBITMAP bitmap = static_cast<HBITMAP>(
+            LoadImageW(nullptr, newest.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+        if (!bitmap)
+            return false;  // still being written
+        BITMAP info{};
+        GetObjectW(bitmap, sizeof info, &info);
+        width = info.bmWidth;
+        height = std::abs(info.bmHeight);
+        BITMAPINFO request{};
+        request.bmiHeader.biSize = sizeof request.bmiHeader;
+        request.bmiHeader.biWidth = width;
+        request.bmiHeader.biHeight = -height;
+        request.bmiHeader.biPlanes = 1;
+        request.bmiHeader.biBitCount = 32;
+        pixels.assign(size_t(width) * size_t(height), 0);
+        HDC dc = GetDC(nullptr);
+        const int rows = GetDIBits(dc, bitmap, 0, UINT(height), pixels.data(), &request, DIB_RGB_COLORS);
+        ReleaseDC(nullptr, dc);
+        DeleteObject(bitmap);
+        return rows == height;
+    }, 30);
+    return pixels;
+}
+
+} // namespace marovel::test

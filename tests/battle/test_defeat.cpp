@@ -1,0 +1,163 @@
+// Defeats: money at its limit, the conditions of death passives, the battle result recorded once,
+// and what a removal (reason 6) leaves out.
+#include "tests/battle/effect_test_support.h"
+
+#include <climits>
+
+#include "battle/act/orders.h"
+#include "battle/act/reward_callbacks.h"
+#include "battle/logic/defeat.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "data/game_state.h"
+#include "data/valets.h"
+
+using namespace effect_test;
+using namespace tovel::battle::logic;
+namespace battle = tovel::battle;
+namespace act = tovel::battle::act;
+
+namespace {
+
+constexpr int32_t hero = 0x10000001;
+constexpr int32_t foe = 0x11000001;
+constexpr int32_t cursed = 0x11000002; // on death, gives condition 0x24000003 to every foe
+constexpr int32_t sleep = 0x24000003;
+
+info::unitinf_t with_exp(info::unitinf_t u, float exp)
+{
+    std::memcpy(reinterpret_cast<uint8_t*>(&u) + 60, &exp, sizeof exp);
+    return u;
+}
+
+info::conditioninf_t lasting_condition(int32_t id)
+{
+    info::conditioninf_t c{};
+    c.id = id;
+    auto* b = reinterpret_cast<uint8_t*>(&c);
+    const int16_t three = 3;
+    for (int i = 0; i < 12; ++i)
+        std::memcpy(b + 24 + 2 * i, &three, 2);
+    return c;
+}
+
+class Defeat : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), with_exp(unit_record(foe), 10.0f),
+                                                 with_exp(unit_record(cursed), 10.0f)});
+        write_table<info::passiveinf_t>(L"btPassive", {passive(cursed, 125, foe, sleep), passive(sleep, 250)});
+        write_table<info::conditioninf_t>(L"btCondition", {lasting_condition(sleep)});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        write_config({{9, 1000}}, {{21, 1.0f}, {22, 0.5f}, {23, 0.5f}, {24, 0.5f}});
+        begin();
+    }
+};
+
+} // namespace
+
+TEST_F(Defeat, MoneyStopsAtItsLimit)
+{
+    struct case_t {
+        const char* name;
+        int32_t before;
+        int64_t amount;
+        int32_t after;
+        int32_t gained;
+    } cases[] = {
+        {"nine below the cap", 991, 50, 1000, 9},
+        {"distant_foe below", 100, 50, 150, 50},
+        {"a negative store counts as 0", -20, 5, 5, 5},
+        {"past 32 bits", 10, int64_t(1) << 40, 1000, 990},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        tovel::data::set_signed_value(3, c.before);
+        EXPECT_EQ(add_money(c.amount), c.gained);
+        EXPECT_EQ(tovel::data::signed_value_at(3), c.after);
+    }
+}
+
+TEST_F(Defeat, DeathPassivesGiveTheirConditions)
+{
+    auto victim = place(make_enemy(cursed, 1, 0x0100));
+    auto close_foe = place(make_enemy(foe, 1, 0x0100));
+    auto distant_foe = place(make_enemy(foe, 1, 0x0100));
+    std::vector<std::pair<int32_t, size_t>> calls;
+    act::reward_callbacks_t cb;
+    cb.conditions = [&](tovel::battle::unit::unit_t& d, tovel::battle::unit::unit_t& u,
+                        std::vector<const info::conditioninf_t*> records, std::vector<int32_t> before,
+                        std::vector<int32_t> after) {
+        EXPECT_EQ(&d, victim.get());
+        EXPECT_TRUE(before.empty());
+        EXPECT_EQ(after, std::vector<int32_t>{sleep});
+        calls.push_back({u.serial, records.size()});
+    };
+    apply_death_passives(*battle_, *victim, cb);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], std::make_pair(close_foe->serial, size_t(1)));
+    EXPECT_EQ(calls[1], std::make_pair(distant_foe->serial, size_t(1)));
+    EXPECT_TRUE(carries_condition_id(*close_foe, sleep));
+}
+
+TEST_F(Defeat, RemovalGivesNothingButKeepsThePosition)
+{
+    auto player = place(make_player(hero));
+    auto victim = place(make_enemy(foe, 1, 0x0200));
+    victim->move_to(7, 9);
+    int32_t counts = 0;
+    defeat_request_t request;
+    request.reason = defeat_removed;
+    request.callbacks.named_count = [&counts](auto&, auto&, int32_t) { ++counts; };
+    request.callbacks.points = [&counts](int32_t) { ++counts; };
+    on_unit_defeated(*battle_, *victim, player.get(), request);
+    EXPECT_EQ(counts, 0);
+    EXPECT_FALSE(battle_->defeat_mark);
+    EXPECT_EQ(tovel::data::signed_value_at(19), 5);
+    EXPECT_EQ(tovel::data::signed_value_at(20), 7);
+
+    request.reason = 0;
+    on_unit_defeated(*battle_, *victim, player.get(), request);
+    EXPECT_GT(counts, 0);
+}
+
+TEST_F(Defeat, BattleResultIsRecordedOnce)
+{
+    auto player = place(make_player(hero));
+    auto killer = place(make_enemy(foe, 1, 0x0100));
+    auto other = place(make_enemy(cursed, 1, 0x0200));
+    record_battle_result(*battle_, killer.get(), *player, 0, nullptr);
+    const tovel::data::latest_result_t first = tovel::data::latest_result().get();
+    EXPECT_EQ(first.result, 3);
+    EXPECT_EQ(first.value, foe);
+    EXPECT_EQ(first.flags & 0xFF, 0x04u); // the killer's second flag byte bit 0
+    EXPECT_TRUE(first.boss_alive);
+
+    record_battle_result(*battle_, other.get(), *player, 4, nullptr);
+    const tovel::data::latest_result_t second = tovel::data::latest_result().get();
+    EXPECT_EQ(second.value, first.value);
+    EXPECT_EQ(second.flags, first.flags);
+
+    // Falling by one's own hand (or by nothing) sets bit 6.
+    tovel::data::latest_result().edit().result = -1;
+    record_battle_result(*battle_, nullptr, *player, 2, nullptr);
+    EXPECT_EQ(tovel::data::latest_result().get().flags & 0x40, 0x40u);
+    EXPECT_EQ(tovel::data::latest_result().get().value, 0);
+}
+
+TEST_F(Defeat, OrderFormQueuesTheHideOrder)
+{
+    auto player = place(make_player(hero));
+    auto victim = place(make_enemy(foe, 1, 0x0100));
+    act::order_list_t orders;
+    emit_defeat_orders(orders, *battle_, *victim, player.get(), nullptr, 0, 0);
+    ASSERT_FALSE(orders.empty());
+    auto* hide = dynamic_cast<act::dead_to_hide_t*>(orders.back().get());
+    ASSERT_NE(hide, nullptr);
+    EXPECT_EQ(hide->target, uint32_t(victim->serial));
+    EXPECT_EQ(hide->unit, 0u); // untargeted: no death passive ran
+    EXPECT_TRUE(battle_->defeat_mark);
+    EXPECT_EQ(tovel::data::defeated_kinds().get().count(foe), 1u);
+}

@@ -1,0 +1,107 @@
+// The save steps in the real game on the demo data: Quick Save writes the quick slot (file 1) and
+// its thumbnail without a question; Quick Load asks in the game's own message box, and Y loads the
+// slot, runs load_init and replays "trial" from its save point; the quit question keeps the game
+// on N and ends it on Y.
+#include "foundation/files/folders.h"
+#include "foundation/log/debug_log.h"
+#include "foundation/settings/registry_settings.h"
+#include "menus/save/save_slots.h"
+#include "tests/app/window/game_process.h"
+#include "tests/app/window/game_screen.h"
+#include "tests/app/window/game_start.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using marovel::test::wait_for;
+
+using marovel::test::game_log;
+using marovel::test::press_until;
+using marovel::test::screenshot_pixels;
+using marovel::test::send_key;
+
+size_t count_in_log(const wchar_t* text)
+{
+    const std::wstring log = game_log();
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::wstring::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    RegWriteDword(L"main", L"CaptureFormat", 0);
+    const std::wstring shots = std::wstring(CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss"));
+    const std::wstring quick = SaveFileNumberPath(1);
+    const std::wstring thumbnail = quick.substr(0, quick.size() - 4) + L".bmp";
+    std::error_code ignored;
+    fs::remove(fs::path(quick), ignored);
+    fs::remove(fs::path(thumbnail), ignored);
+
+    const std::wstring folder = marovel::test::game_folder_with(L"quick_save_window", L"demo");
+    marovel::test::GameProcess game;
+    ASSERT_TRUE(game.start(folder));
+    const char* failed = "";
+    HWND window = marovel::test::pass_first_start(game.pi.dwProcessId, &failed);
+    ASSERT_NE(window, nullptr) << failed;
+    SetForegroundWindow(window);
+    ASSERT_TRUE(wait_for([] { return count_in_log(L"trial: page 1 top") > 0; })) << "the scenario did not start";
+
+    // Read on to the save point's page and let it settle.
+    ASSERT_TRUE(press_until(VK_RETURN, L"crossroads"));
+    Sleep(3000);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> saved_page = screenshot_pixels(window, shots, width, height);
+    ASSERT_FALSE(saved_page.empty());
+
+    // Quick Save: no question, the quick slot and its thumbnail are written.
+    PostMessageW(window, WM_COMMAND, 41001, 0);
+    EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(quick)) && fs::exists(fs::path(thumbnail)); }, 30))
+        << "no quick save with its thumbnail";
+    std::vector<char> bmp(2);
+    if (FILE* f = _wfopen(thumbnail.c_str(), L"rb")) {
+        fread(bmp.data(), 1, 2, f);
+        fclose(f);
+    }
+    EXPECT_EQ(std::string(bmp.begin(), bmp.end()), "BM");
+
+    // Quick Load asks; Y loads the slot, load_init runs and the scene replays from the save point.
+    ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
+    const size_t loaded_before = count_in_log(L"trial: loaded");
+    PostMessageW(window, WM_COMMAND, 41000, 0);
+    Sleep(1500);
+    EXPECT_EQ(count_in_log(L"trial: loaded"), loaded_before) << "nothing loads before the answer";
+    send_key('Y');
+    EXPECT_TRUE(wait_for([&] { return count_in_log(L"trial: loaded") > loaded_before; }, 30)) << "no load";
+    EXPECT_TRUE(wait_for([&] { return count_in_log(L"trial: page 1 crossroads") > 0; }, 30))
+        << "the scene did not replay from the save point";
+    Sleep(2000);
+    EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended during the load";
+
+    // The quit question over the darkened, blurred scene: N keeps the game, Y ends it.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    Sleep(1500);
+    send_key('N');
+    Sleep(2000);
+    EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT) << "N ended the game";
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    Sleep(1500);
+    send_key('Y');
+    EXPECT_TRUE(game.wait_exit(30000)) << "Y did not end the game";
+    const std::wstring log = game_log();
+    EXPECT_EQ(log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";
+}
+
+} // namespace

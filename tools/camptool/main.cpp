@@ -1,0 +1,406 @@
+// camptool: the camp's menus driven without a window, for reviewers and modders.
+//
+//   camptool run [--data FOLDER] STATE.json SCRIPT.json
+//       sets the game data from STATE.json (statetool JSON), opens the facility SCRIPT.json names
+//       and plays its steps at 1/60 s a frame; after each step it prints the menu chain (caption,
+//       rows with label, value, colour and enabled, the cursor), the viewers' texts and the sounds
+//       played; at the end the script variable "Result" and the game data as statetool JSON.
+//   camptool sort [--data FOLDER] STATE.json
+//       prints the bag in the camp's item order.
+//
+// SCRIPT.json: {"facility": {"kind": K, "argument": A} | {"opener": 1 or 10, "index": N} |
+// {"test": "chain"}, "steps": ["up", "down", "left", "right", "page", "decide", "ctrl+decide",
+// "cancel", {"digit": N}, {"wait": SECONDS}, ...]}. Kinds are those of _DAT_Camp (1-7).
+// The test facility "chain" opens a command menu whose rows open a second menu, whose rows open a
+// third; each row's value is the result code the row answers (100: opens the next menu).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "camp/core/camp_io.h"
+#include "camp/core/camp_sound.h"
+#include "camp/core/facility.h"
+#include "camp/core/item_order.h"
+#include "camp/core/node.h"
+#include "camp/core/system.h"
+#include "data/dungeon_record.h"
+#include "data/file_loading.h"
+#include "data/game_data_chunk.h"
+#include "data/game_state.h"
+#include "data/item_names.h"
+#include "engine/process/mode_process.h"
+#include "input_audio/input/input_state.h"
+#include "script/script_engine.h"
+#include "tools/statetool/state_json.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+namespace camp = tovel::camp;
+
+constexpr double frame_time = 1.0 / 60.0;
+constexpr std::int32_t opens_next = 100;
+
+std::string narrow(const std::wstring& w)
+{
+    std::string out;
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    out.resize(std::size_t(n));
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::vector<std::uint8_t> read_file(const std::wstring& path)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + narrow(path));
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+ordered_json read_json(const std::wstring& path)
+{
+    const auto bytes = read_file(path);
+    return ordered_json::parse(bytes.begin(), bytes.end());
+}
+
+// ---- the test facility: a three-level chain ----
+
+class chain_menu_t : public camp::menu_node_t {
+public:
+    chain_menu_t(const std::shared_ptr<camp::node_t>& self, camp::system_t& system,
+                 const std::vector<std::weak_ptr<camp::node_t>>& path, int level)
+        : menu_node_t(self, system, path), level(level)
+    {
+        title = L"level " + std::to_wstring(level);
+        refresh();
+    }
+    void refresh() override
+    {
+        build_menu([this](rows_t& rows, const camp::position_restorer_t::store_t&) {
+            // Level 1 is the command menu; each level opens the next from its first row.
+            std::vector<std::pair<std::wstring, std::int32_t>> spec;
+            if (level < 3)
+                spec.push_back({L"open level " + std::to_wstring(level + 1), opens_next});
+            spec.push_back({L"stay", 0});
+            spec.push_back({L"rebuild", 1});
+            spec.push_back({L"close", 2});
+            if (level >= 2)
+                spec.push_back({L"close with parent", 3});
+            if (level >= 3) {
+                spec.push_back({L"down to above the command menu", 4});
+                spec.push_back({L"down to the command menu", 5});
+            }
+            spec.push_back({L"close everything", 6});
+            spec.push_back({L"refused", -1});
+            for (const auto& [label, code] : spec) {
+                camp::menu_row_t row;
+                row.label = label;
+                row.value_text = std::to_wstring(code);
+                row.value = any::CAny(code);
+                row.enabled = code >= 0;
+                row.colour = code == opens_next ? camp::row_yellow : camp::row_white;
+                rows.push_back(std::move(row));
+            }
+            ++builds;
+        });
+    }
+    void decide(const camp::menu_row_t& row, const any::CAny& value, tovel::inputter::state_t& state, bool) override
+    {
+        const std::int32_t code = value.as_int();
+        if (!row.enabled) {
+            camp::play_camp_sound(L"se003");
+            return;
+        }
+        camp::play_camp_sound(L"se001");
+        if (code == opens_next) {
+            camp::make_node<chain_menu_t>(*system, this, level + 1);
+            state.accept_input = 0;
+            return;
+        }
+        camp::handle_result(*this, code, state);
+    }
+    bool is_command_menu() const override { return level == 1; }
+    std::wstring caption() const override { return title; }
+
+    int level;
+    int builds = 0;
+};
+
+class chain_facility_t : public camp::facilitator_t {
+public:
+    chain_facility_t()
+    {
+        skip_script = 1;
+        step_battle = 0;
+    }
+    ~chain_facility_t() override { Script::SetVar("Result", 42); }
+    void start(camp::system_t& system) override
+    {
+        if (!camp::make_node<chain_menu_t>(system, nullptr, 1))
+            camp::play_camp_sound(L"se003");
+    }
+};
+
+// ---- opening and driving ----
+
+std::vector<std::int32_t> ids_of(const ordered_json& a)
+{
+    std::vector<std::int32_t> ids;
+    auto one = [&ids](const ordered_json& v) {
+        if (v.is_number())
+            ids.push_back(std::int32_t(v.get<std::int64_t>()));
+        else if (v.is_string())
+            ids.push_back(std::int32_t(std::stoll(v.get<std::string>(), nullptr, 0)));
+    };
+    if (a.is_array())
+        for (const auto& v : a)
+            one(v);
+    else
+        one(a);
+    return ids;
+}
+
+bool open_facility(const ordered_json& f)
+{
+    if (f.contains("test"))
+        return camp::run_with_io(std::make_shared<chain_facility_t>());
+    if (f.contains("opener"))
+        return camp::open_camp_facility(f["opener"].get<std::int32_t>(), f.value("index", 0)) != nullptr;
+    const std::int32_t kind = f.value("kind", 0);
+    const ordered_json argument = f.contains("argument") ? f["argument"] : ordered_json();
+    auto shop = [&](std::int32_t mode) {
+        auto s = std::make_shared<camp::shop_t>(mode);
+        auto stock = camp::build_shop_stock(ids_of(argument), mode);
+        s->stock = std::move(stock.stock);
+        s->expansion_limit = stock.expansion_limit;
+        s->expansion_record = std::move(stock.expansion_record);
+        return s;
+    };
+    switch (kind) {
+    case 1: return camp::run_with_io(camp::make_camp(0));
+    case 2: return camp::run_with_io(shop(0));
+    case 6: return camp::run_with_io(shop(2));
+    case 3: return camp::run_with_io(std::make_shared<camp::refinery_t>());
+    case 4: return camp::run_with_io(std::make_shared<camp::storage_t>());
+    case 5: return camp::run_with_io(std::make_shared<camp::delivery_t>());
+    case 7: {
+        std::wstring name;
+        if (argument.is_string())
+            for (char c : argument.get<std::string>())
+                name.push_back(wchar_t(static_cast<unsigned char>(c)));
+        return camp::run_barn(name.empty() ? nullptr : name.c_str());
+    }
+    default: throw std::runtime_error("unknown facility kind " + std::to_string(kind));
+    }
+}
+
+CProcess* camp_body() { return tovel::process::immediate::camp_owner().body; }
+
+void run_frame()
+{
+    // The shell polls the devices once a frame; a core takes input only after a fresh poll.
+    ++tovel::input::di_application().pollCount;
+    if (CProcess* body = camp_body()) {
+        body->Update(frame_time);
+        if (CProcess* again = camp_body())
+            again->Draw();
+    }
+}
+
+char hex_digit(unsigned v) { return "0123456789ABCDEF"[v & 15]; }
+std::string hex32(std::uint32_t v)
+{
+    std::string s(8, '0');
+    for (int i = 7; i >= 0; --i, v >>= 4)
+        s[std::size_t(i)] = hex_digit(v);
+    return s;
+}
+
+void print_chain(std::vector<std::wstring>& sounds)
+{
+    auto top = camp::focused_menu();
+    if (!camp_body()) {
+        std::printf("camp: ended\n");
+    } else if (!top) {
+        std::printf("camp: no menu\n");
+    } else {
+        for (const auto& weak : top->path) {
+            auto node = weak.lock();
+            auto* menu = dynamic_cast<camp::menu_node_t*>(node.get());
+            if (!menu || !menu->owned())
+                continue;
+            std::printf("menu \"%s\" cursor %d%s\n", narrow(menu->caption()).c_str(), menu->cursor,
+                        menu == top.get() ? " (focus)" : "");
+            for (std::size_t i = 0; i < menu->rows.size(); ++i) {
+                const auto& row = menu->rows[i];
+                std::printf("  %c %zu \"%s\" value \"%s\" colour %s %s\n", std::int32_t(i) == menu->cursor ? '>' : ' ', i,
+                            narrow(row.label).c_str(), narrow(row.value_text).c_str(), hex32(row.colour).c_str(),
+                            row.enabled ? "enabled" : "disabled");
+            }
+        }
+    }
+    std::printf("viewers: %s\n", camp::current_system() && (camp::current_system()->status_viewer ||
+                                                            camp::current_system()->money_viewer ||
+                                                            camp::current_system()->balloon_viewer)
+                                     ? "shown"
+                                     : "none");
+    std::string played;
+    for (const auto& s : sounds)
+        played += (played.empty() ? "" : " ") + narrow(s);
+    std::printf("sounds: %s\n", played.empty() ? "-" : played.c_str());
+    sounds.clear();
+}
+
+std::string step_name(const ordered_json& step)
+{
+    if (step.is_string())
+        return step.get<std::string>();
+    if (step.contains("digit"))
+        return "digit " + std::to_string(step["digit"].get<int>());
+    if (step.contains("wait"))
+        return "wait " + step["wait"].dump();
+    return step.dump();
+}
+
+// Plays one step on the focused menu; a held camp core refuses the key.
+void play_step(const ordered_json& step)
+{
+    const std::string name = step_name(step);
+    if (step.is_object() && step.contains("wait")) {
+        const double seconds = step["wait"].get<double>();
+        for (double t = 0.0; t < seconds && camp_body(); t += frame_time)
+            run_frame();
+        return;
+    }
+    auto system = camp::current_system();
+    auto top = camp::focused_menu();
+    if (system && system->shared_state().input_hold > 0.0) {
+        std::printf("input held (%.3f s)\n", system->shared_state().input_hold);
+    } else if (top) {
+        tovel::inputter::state_t state;
+        state.accept_input = 1;
+        auto& keys = tovel::input::di_application().keys;
+        if (name == "up")
+            top->move_cursor(-1);
+        else if (name == "down")
+            top->move_cursor(+1);
+        else if (name == "left" || name == "right")
+            top->on_input_id(name == "left" ? 3 : 4, false, false);
+        else if (name == "page")
+            top->move_cursor(+10);
+        else if (name.rfind("digit ", 0) == 0)
+            top->set_cursor(step["digit"].get<int>());
+        else if (name == "decide" || name == "ctrl+decide") {
+            const bool ctrl = name == "ctrl+decide";
+            if (ctrl)
+                keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+            if (const camp::menu_row_t* row = top->cursor_row())
+                top->decide(*row, row->value, state, false);
+            if (ctrl)
+                keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+        } else if (name == "cancel")
+            top->cancel(state, false);
+        else
+            throw std::runtime_error("unknown step " + name);
+    }
+    run_frame();
+}
+
+void load_state(const std::wstring& path)
+{
+    tovel::data::reset_game_data();
+    statetool::make_state_json(read_json(path));
+}
+
+int run(const std::wstring& state_path, const std::wstring& script_path)
+{
+    load_state(state_path);
+    const ordered_json script = read_json(script_path);
+    std::vector<std::wstring> sounds;
+    camp::set_camp_sound_observer([&sounds](const wchar_t* s) { sounds.push_back(s); });
+    camp::set_toolkit_menus(false);
+    const bool started = open_facility(script.value("facility", ordered_json::object()));
+    std::printf("== open: %s\n", started ? "started" : "not started");
+    run_frame();
+    print_chain(sounds);
+    int n = 0;
+    for (const auto& step : script.value("steps", ordered_json::array())) {
+        std::printf("== step %d: %s\n", ++n, step_name(step).c_str());
+        play_step(step);
+        print_chain(sounds);
+    }
+    camp::release_camp();
+    sounds.clear();
+    const auto& vars = Script::Vars();
+    std::printf("== end\nResult: %s\n", vars.count("Result") ? std::to_string(Script::GetVar("Result")).c_str() : "unset");
+    std::printf("%s\n", statetool::print_state_json().dump(1).c_str());
+    camp::set_camp_sound_observer(nullptr);
+    return 0;
+}
+
+int sort(const std::wstring& state_path)
+{
+    load_state(state_path);
+    camp::camp_io_t io;
+    camp::item_order_context_t context;
+    context.player_id = tovel::data::signed_value_at(tovel::data::active_player_id);
+    const camp::stats_t stats = io.get_player_base_stats();
+    for (int i = 0; i < 4; ++i)
+        context.stats[i] = stats.v[i];
+    std::vector<tovel::data::item_t> entries = tovel::data::bag().get().entries;
+    camp::sort_items(entries, context);
+    std::printf("bag in item order (player 0x%s):\n", hex32(std::uint32_t(context.player_id)).c_str());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        std::printf("%2zu 0x%s flags 0x%03X", i, hex32(std::uint32_t(e.id)).c_str(), unsigned(e.flags));
+        if (e.is_equipment())
+            std::printf(" owner 0x%s plus %d", hex32(std::uint32_t(e.owner)).c_str(), e.level);
+        else
+            std::printf(" count %d", e.count);
+        std::printf(" \"%s\"\n", narrow(std::wstring(tovel::data::compose_text_plain(e).view())).c_str());
+    }
+    return 0;
+}
+
+int usage()
+{
+    std::fputs("usage: camptool run [--data FOLDER] STATE.json SCRIPT.json | camptool sort [--data FOLDER] STATE.json\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    std::vector<std::wstring> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == L"--data") {
+            tovel::data::set_data_folder(args[i + 1]);
+            args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i) + 2);
+            break;
+        }
+    }
+    tovel::data::set_dungeon_clock([] { return 0.0; });
+    try {
+        if (args.size() == 3 && args[0] == L"run")
+            return run(args[1], args[2]);
+        if (args.size() == 2 && args[0] == L"sort")
+            return sort(args[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "camptool: %s\n", e.what());
+        return 1;
+    }
+    return usage();
+}
