@@ -34,6 +34,10 @@ namespace tovel::puppet {
 class puppet_t;
 }
 
+namespace tovel::stratum {
+class implement_t;
+}
+
 namespace tovel::Interface {
 
 class actor_t;
@@ -85,9 +89,12 @@ public:
     // Made in this order with the advance-order keys 0x80000002 and 0x80000003.
     std::unique_ptr<driver::container_t> drivers[2];
     marker_context_t markers;
-    // Bit 0: the radar is fully revealed.
+    // Bit 0: the radar is fully revealed. `revealed_seen` is that bit as the last marker and radar
+    // refresh found it; the radar changes only when the bit differs from it.
     std::uint32_t settings = 0;
     bool revealed_seen = false;
+    // The floor whose radar the marker refresh updates (may be null); set by whoever owns both.
+    stratum::implement_t* floor = nullptr;
     // True while the view or its core tears down (the warp's return warp is skipped then).
     bool tearing_down = false;
 
@@ -101,6 +108,8 @@ public:
     // The companion panel relocater learns that a unit is gone.
     void remove_valet(UNIT_ID unit, std::int32_t);
     light_state_t dark_light_state() const;
+    // Updates every actor's marker; when the reveal bit of `settings` changed, the whole radar is
+    // revealed, or (bit off and not `keep_revealed`) its seen marks are cleared, and it redraws.
     void refresh_markers_and_radar(bool keep_revealed);
 
     // ---- the actor table (battle/actor/actor_table.cpp)

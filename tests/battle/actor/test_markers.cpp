@@ -1,0 +1,201 @@
+// Markers: detection bits, blockers and their watcher, the hold flag, the ended set, reset, and
+// the view's marker and radar refresh.
+#include <algorithm>
+
+#include "actor_test_support.h"
+
+#include "battle/actor/decorations.h"
+#include "battle/floor/floor.h"
+
+namespace {
+
+using namespace actor_test;
+
+class MarkerTest : public ActorTest {
+protected:
+    void TearDown() override
+    {
+        marker_hold_flag() = false;
+        ActorTest::TearDown();
+    }
+
+    std::shared_ptr<actor_t> marked(UNIT_ID unit, std::int32_t kind)
+    {
+        auto i = init(unit, 2);
+        i->marker_kind = kind;
+        return view_->add_actor(i);
+    }
+};
+
+TEST_F(MarkerTest, OutsideTheSetAKindShowsExactlyItsDetectionBit)
+{
+    struct case_t {
+        std::int32_t kind;
+        std::uint32_t bit;
+    } cases[] = {{1, 0x04}, {2, 0x20}, {3, 0x10}, {4, 0x08}, {5, 0x40}, {6, 0x40}, {7, 0x02}, {12, 0x02}, {14, 0}};
+    UNIT_ID unit = 1;
+    for (const auto& c : cases) {
+        auto a = marked(unit++, c.kind);
+        for (std::uint32_t word : {0x00u, 0x7Eu, 0x7Eu & ~c.bit, c.bit}) {
+            view_->markers.detection = word;
+            a->marker.update(view_.get());
+            EXPECT_EQ(a->marker.shown, word != 0 && (word & c.bit) != 0) << "kind " << c.kind << " word " << word;
+        }
+        EXPECT_FALSE(a->marker.ended);
+    }
+}
+
+TEST_F(MarkerTest, KindZeroIsNeverShownAndThirteenAlways)
+{
+    auto none = marked(1, 0);
+    auto always = marked(2, 13);
+    view_->markers.detection = 0x7E;
+    EXPECT_TRUE(always->marker.ended) << "ended from construction";
+    EXPECT_FALSE(always->marker.shown) << "not shown before its first update";
+    none->marker.update(view_.get());
+    always->marker.update(view_.get());
+    EXPECT_FALSE(none->marker.shown);
+    EXPECT_TRUE(always->marker.shown);
+    always->marker.reset(view_.get());
+    EXPECT_FALSE(always->marker.shown);
+    EXPECT_TRUE(always->marker.ended) << "reset keeps kind 13 ended";
+}
+
+TEST_F(MarkerTest, BlockedMarkerEndsThroughItsWatcherWhenTheBlockerDies)
+{
+    auto a = marked(7, 2);
+    view_->markers.detection = 0x20;
+    auto blocker = std::make_shared<int>(0);
+    a->add_marker_blocker(blocker);
+    a->marker.in_set = true;
+    a->marker.update(view_.get());
+    EXPECT_TRUE(a->marker.shown) << "shown by its detection bit meanwhile";
+    EXPECT_FALSE(a->marker.ended);
+    EXPECT_FALSE(a->marker.watcher.expired());
+    step();
+    EXPECT_FALSE(a->marker.ended) << "the watcher waits for the blocker";
+    blocker.reset();
+    view_->markers.encoded_stale = false;
+    step();
+    EXPECT_TRUE(a->marker.ended);
+    EXPECT_TRUE(a->marker.shown);
+    EXPECT_EQ(view_->markers.ended.count(7), 1u);
+    EXPECT_TRUE(view_->markers.encoded_stale);
+    step();
+    EXPECT_TRUE(a->marker.watcher.expired()) << "the watcher removed itself";
+}
+
+TEST_F(MarkerTest, HoldFlagKeepsTheWatcherInsteadOfEnding)
+{
+    auto a = marked(3, 1);
+    a->marker.in_set = true;
+    marker_hold_flag() = true;
+    a->marker.update(view_.get());
+    EXPECT_FALSE(a->marker.ended);
+    EXPECT_FALSE(a->marker.watcher.expired());
+    step();
+    EXPECT_TRUE(a->marker.ended) << "the watcher updates with the hold off";
+    EXPECT_TRUE(marker_hold_flag()) << "and puts the flag back";
+}
+
+TEST_F(MarkerTest, KindsAboveSixShowButNeverEnd)
+{
+    auto a = marked(4, 9);
+    a->marker.in_set = true;
+    a->marker.update(view_.get());
+    EXPECT_TRUE(a->marker.shown);
+    EXPECT_FALSE(a->marker.ended);
+    EXPECT_TRUE(view_->markers.ended.empty());
+}
+
+TEST_F(MarkerTest, ResetTakesAnEndedUnitOutOfTheSet)
+{
+    auto a = marked(5, 3);
+    a->marker.in_set = true;
+    a->marker.update(view_.get());
+    ASSERT_TRUE(a->marker.ended);
+    view_->markers.encoded_stale = false;
+    a->marker.reset(view_.get());
+    EXPECT_FALSE(a->marker.ended);
+    EXPECT_FALSE(a->marker.shown);
+    EXPECT_EQ(view_->markers.ended.count(5), 0u);
+    EXPECT_TRUE(view_->markers.encoded_stale);
+}
+
+TEST_F(MarkerTest, DeadBlockerIsNotAdded)
+{
+    auto a = marked(6, 2);
+    std::weak_ptr<void> dead;
+    {
+        auto gone = std::make_shared<int>(0);
+        dead = gone;
+    }
+    a->add_marker_blocker(dead);
+    EXPECT_TRUE(a->marker.blockers.empty());
+}
+
+class RadarRefreshTest : public MarkerTest {
+protected:
+    void SetUp() override
+    {
+        MarkerTest::SetUp();
+        floor_ = std::make_unique<tovel::stratum::implement_t>(
+            nullptr, nullptr, [](ROGUE::CRogueMap& m) { tovel::stratum::fill_plain_map(m, 10, 10); });
+        view_->floor = floor_.get();
+    }
+    void TearDown() override
+    {
+        view_->floor = nullptr;
+        floor_.reset();
+        MarkerTest::TearDown();
+    }
+    std::size_t seen_cells() const
+    {
+        const auto& cells = floor_->map().cells;
+        return std::size_t(std::count_if(cells.begin(), cells.end(),
+                                         [](const ROGUE::SCell& c) { return (c.marks & ROGUE::mark_seen) != 0; }));
+    }
+    std::unique_ptr<tovel::stratum::implement_t> floor_;
+};
+
+TEST_F(RadarRefreshTest, RadarChangesOnlyWhenTheRevealBitChanged)
+{
+    const std::size_t all = floor_->map().cells.size();
+    ASSERT_GT(all, 0u);
+    auto a = marked(1, 4);
+    view_->markers.detection = 0x08;
+
+    view_->refresh_markers_and_radar(false);
+    EXPECT_TRUE(a->marker.shown) << "markers update on every refresh";
+    EXPECT_EQ(seen_cells(), 0u) << "the bit did not change";
+
+    view_->settings |= 1u;
+    view_->refresh_markers_and_radar(false);
+    EXPECT_EQ(seen_cells(), all) << "revealed";
+    floor_->map().cells[0].marks &= ~std::uint32_t(ROGUE::mark_seen);
+    view_->markers.detection = 0;
+    view_->refresh_markers_and_radar(false);
+    EXPECT_FALSE(a->marker.shown);
+    EXPECT_EQ(seen_cells(), all - 1) << "the same setting twice changes the radar once";
+
+    view_->settings &= ~1u;
+    view_->refresh_markers_and_radar(true);
+    EXPECT_EQ(seen_cells(), all) << "keep-revealed reveals instead of hiding";
+
+    view_->settings |= 1u;
+    view_->refresh_markers_and_radar(false);
+    view_->settings &= ~1u;
+    view_->refresh_markers_and_radar(false);
+    EXPECT_EQ(seen_cells(), 0u) << "hidden again";
+}
+
+TEST_F(RadarRefreshTest, WithoutAFloorOnlyMarkersAndTheRememberedBitChange)
+{
+    view_->floor = nullptr;
+    view_->settings = 1u;
+    view_->refresh_markers_and_radar(false);
+    EXPECT_TRUE(view_->revealed_seen);
+    EXPECT_EQ(seen_cells(), 0u);
+}
+
+} // namespace
