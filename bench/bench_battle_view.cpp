@@ -2,8 +2,9 @@
 // pushed into the view's driver container, started on the actor, advanced with its puppet and
 // finished) against the same puppet placements made directly on the same puppets. Headless:
 // the puppets have empty bodies, so only the actor layer and the puppets' own advance are timed.
-// A one-frame move asks the core for a boost as it ends, so most of the time goes to the boosters'
-// nodes (about 360 alive at a time); the counters show the containers' sizes after the run.
+// A one-frame move asks the core for a boost as it ends; the core keeps one booster and stretches
+// it, so the time goes to making, queueing and starting the commands and to the actors' own walk;
+// the counters show the containers' sizes after the run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

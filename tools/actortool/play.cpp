@@ -44,6 +44,7 @@
 #include "engine/core/has_3d.h"
 #include "engine/node/draw_context.h"
 #include "engine/graphic/device_link.h"
+#include "engine/graphic/guards.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
@@ -395,12 +396,20 @@ int play(const play_options_t& options)
                 IDirect3DDevice9Ex* device = D3D_GetDevice();
                 device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
                 device->BeginScene();
-                layer.draw([] {}, [&](tovel::core::has_3d_t::LAYER which) {
-                    std::int32_t low, high;
-                    tovel::core::layer_order_range(which, low, high);
-                    tovel::draw::context_t context = tovel::draw::make_context();
-                    core->draw_nodes().draw_range(context, low, high);
-                });
+                // As the core draws its frame: the draw nodes prepared once, then each layer's range
+                // in the 2D device state (the overlay range holds the flash and the decorations).
+                layer.draw(
+                    [&] {
+                        tovel::draw::context_t context = tovel::draw::make_context();
+                        core->draw_nodes().prepare_all(context);
+                    },
+                    [&](tovel::core::has_3d_t::LAYER which) {
+                        std::int32_t low, high;
+                        tovel::core::layer_order_range(which, low, high);
+                        tovel::graphic::draw2d_state_guard_t guard;
+                        tovel::draw::context_t context = tovel::draw::make_context();
+                        core->draw_nodes().draw_range(context, low, high);
+                    });
                 device->EndScene();
                 for (int s : shots)
                     if (s == frame) {
