@@ -2,11 +2,15 @@
 // marker while presentation commands run, the watcher that finishes it after them, the set of
 // units whose marker ended, and the view's marker and radar refresh.
 #include <algorithm>
+#include <cstdio>
 
 #include "battle/actor/actor.h"
 #include "battle/actor/decorations.h"
 #include "battle/floor/floor.h"
 #include "engine/core/core.h"
+#include "foundation/log/debug_log.h"
+#include "foundation/tlib/value_encoder.h"
+#include "foundation/tlib/value_reader.h"
 
 namespace tovel::Interface {
 
@@ -157,6 +161,81 @@ void implement_t::refresh_markers_and_radar(bool keep_revealed)
         // Marks every cell seen and redraws.
         floor->reveal_all();
     }
+}
+
+void implement_t::refresh_markers(const std::set<UNIT_ID>& units, bool keep_revealed)
+{
+    markers.ended.clear();
+    markers.encoded_stale = true;
+    for (auto& [unit, actor] : actors)
+        if (actor) {
+            actor->marker.in_set = units.count(unit) != 0;
+            actor->marker.update(this);
+        }
+    refresh_markers_and_radar(keep_revealed);
+}
+
+std::vector<std::uint8_t> encode_marker_set(const std::set<UNIT_ID>& units)
+{
+    encoder_t root = encoder_create_array(false);
+    for (UNIT_ID unit : units)
+        pack_int(root, unit);
+    return encoder_finish(root);
+}
+
+bool decode_marker_set(const std::vector<std::uint8_t>& bytes, std::set<UNIT_ID>& out)
+{
+    out.clear();
+    if (bytes.empty())
+        return true;
+    const std::uint8_t* cursor = bytes.data();
+    const std::uint8_t* end = cursor + bytes.size();
+    const packed_value_t value = decode_value(cursor, end, false);
+    const auto* items = value.array();
+    if (!items || cursor != end)
+        return false;
+    std::set<UNIT_ID> units;
+    for (const packed_value_t& item : *items) {
+        if (!item.is_scalar())
+            return false;
+        const auto id = encoded_value_to_int(item.element(), item.buffer_end(), item.pool().get());
+        if (!id.ok)
+            return false;
+        units.insert(id.value);
+    }
+    out = std::move(units);
+    return true;
+}
+
+void implement_t::save_marker_state(encoder_t& snapshot)
+{
+    if (markers.encoded_stale) {
+        markers.encoded = encode_marker_set(markers.ended);
+        markers.encoded_stale = false;
+    }
+    encoder_put_key(snapshot, "marker");
+    encoder_put_binary(snapshot, markers.encoded.data(), markers.encoded.data() + markers.encoded.size());
+}
+
+std::set<UNIT_ID> implement_t::take_marker_state(const packed_value_t& snapshot)
+{
+    markers.encoded.clear();
+    if (const packed_value_t* entry = snapshot.find("marker")) {
+        const value_binary_t bytes = packed_value_to_binary(*entry);
+        if (bytes.ok)
+            markers.encoded.assign(bytes.first, bytes.last);
+        else
+            debug_printf("battle snapshot: the \"marker\" entry is no binary; no marker has ended\n");
+    }
+    std::set<UNIT_ID> units;
+    if (!decode_marker_set(markers.encoded, units)) {
+        debug_printf("battle snapshot: the \"marker\" entry (%u bytes) is damaged; no marker has ended\n",
+                     unsigned(markers.encoded.size()));
+        markers.encoded.clear();
+    }
+    markers.ended.clear();
+    markers.encoded_stale = true;
+    return units;
 }
 
 } // namespace tovel::Interface

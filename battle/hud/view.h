@@ -25,6 +25,9 @@
 #include "engine/node/nodes.h"
 #include "foundation/strings/shared_string.h"
 
+class encoder_t;
+class packed_value_t;
+
 namespace tovel::core {
 class core_t;
 class has_3d_t;
@@ -72,12 +75,20 @@ public:
     bool watching = false;
 };
 
-// What markers read of the view (ended markers and detection flags).
+// What markers read of the view: the units whose marker ended (kept with battle snapshots under
+// "marker" as an ascending array of unit ids, whose encoded copy is rebuilt only when stale) and
+// the detection flags (bits 1 to 6).
 struct marker_context_t {
     std::set<UNIT_ID> ended;
+    std::vector<std::uint8_t> encoded;
     bool encoded_stale = true;
     std::uint32_t detection = 0;
 };
+
+// The ended-marker set of a "marker" blob: false (and an empty set) for bytes that are not one
+// array of unit ids.
+bool decode_marker_set(const std::vector<std::uint8_t>& bytes, std::set<UNIT_ID>& out);
+std::vector<std::uint8_t> encode_marker_set(const std::set<UNIT_ID>& units);
 
 class implement_t : public noncopyable {
 public:
@@ -111,6 +122,15 @@ public:
     // Updates every actor's marker; when the reveal bit of `settings` changed, the whole radar is
     // revealed, or (bit off and not `keep_revealed`) its seen marks are cleared, and it redraws.
     void refresh_markers_and_radar(bool keep_revealed);
+    // Clears the ended set, marks exactly the actors of `units` as in the set, updates their
+    // markers, then refreshes markers and radar.
+    void refresh_markers(const std::set<UNIT_ID>& units, bool keep_revealed);
+    // Writes "marker" (the ended set, encoded) into a battle snapshot.
+    void save_marker_state(encoder_t& snapshot);
+    // Takes the ended set out of a decoded battle snapshot (an object): a missing entry gives an
+    // empty set, a damaged one an empty set and one log line. The view keeps the snapshot's bytes
+    // as its encoded copy and an empty set marked stale.
+    std::set<UNIT_ID> take_marker_state(const packed_value_t& snapshot);
 
     // ---- the actor table (battle/actor/actor_table.cpp)
     std::shared_ptr<actor_t> add_actor(const std::shared_ptr<actor_init_t>& init);

@@ -6,6 +6,8 @@
 
 #include "battle/actor/decorations.h"
 #include "battle/floor/floor.h"
+#include "foundation/tlib/value_encoder.h"
+#include "foundation/tlib/value_reader.h"
 
 namespace {
 
@@ -196,6 +198,142 @@ TEST_F(RadarRefreshTest, WithoutAFloorOnlyMarkersAndTheRememberedBitChange)
     view_->refresh_markers_and_radar(false);
     EXPECT_TRUE(view_->revealed_seen);
     EXPECT_EQ(seen_cells(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+using namespace actor_test;
+
+// A battle snapshot holding what the view writes.
+struct snapshot_t {
+    std::vector<std::uint8_t> bytes;
+    packed_value_t value;
+    void decode()
+    {
+        const std::uint8_t* cursor = bytes.data();
+        value = decode_value(cursor, bytes.data() + bytes.size(), false);
+    }
+};
+
+snapshot_t snapshot_with_marker_bytes(const std::vector<std::uint8_t>& blob)
+{
+    snapshot_t s;
+    encoder_t root = encoder_create_object(true);
+    encoder_put_key(root, "marker");
+    encoder_put_binary(root, blob.data(), blob.data() + blob.size());
+    s.bytes = encoder_finish(root);
+    s.decode();
+    return s;
+}
+
+TEST_F(MarkerTest, EndedSetSurvivesASnapshotRoundTrip)
+{
+    for (UNIT_ID unit : {9, 2, 40}) {
+        auto a = marked(unit, 2);
+        a->marker.in_set = true;
+        a->marker.update(view_.get());
+    }
+    ASSERT_EQ(view_->markers.ended.size(), 3u);
+    snapshot_t s;
+    {
+        encoder_t root = encoder_create_object(true);
+        view_->save_marker_state(root);
+        s.bytes = encoder_finish(root);
+    }
+    EXPECT_FALSE(view_->markers.encoded_stale);
+    EXPECT_EQ(view_->markers.encoded, encode_marker_set({2, 9, 40}));
+    s.decode();
+    ASSERT_TRUE(s.value.is_object());
+
+    implement_t other(*core_, &layer_);
+    const std::set<UNIT_ID> taken = other.take_marker_state(s.value);
+    EXPECT_EQ(taken, (std::set<UNIT_ID>{2, 9, 40}));
+    EXPECT_TRUE(other.markers.ended.empty()) << "the set is handed out";
+    EXPECT_TRUE(other.markers.encoded_stale);
+}
+
+TEST_F(MarkerTest, EndedSetIsAnAscendingArrayOfUnitIds)
+{
+    std::vector<std::uint8_t> expected;
+    {
+        encoder_t root = encoder_create_array(false);
+        for (int id : {-5, 3, 70000})
+            pack_int(root, id);
+        expected = encoder_finish(root);
+    }
+    EXPECT_EQ(encode_marker_set({70000, -5, 3}), expected);
+    std::set<UNIT_ID> back;
+    ASSERT_TRUE(decode_marker_set(expected, back));
+    EXPECT_EQ(back, (std::set<UNIT_ID>{-5, 3, 70000}));
+}
+
+TEST_F(MarkerTest, DamagedOrMissingMarkerBlobsGiveAnEmptySet)
+{
+    const std::vector<std::uint8_t> good = encode_marker_set({1, 2, 3});
+    const std::vector<std::uint8_t> wide = encode_marker_set({70000, 80000});
+    std::vector<std::uint8_t> strings;
+    {
+        encoder_t root = encoder_create_array(false);
+        encoder_put_string(root, "unit");
+        strings = encoder_finish(root);
+    }
+    std::vector<std::uint8_t> object;
+    {
+        encoder_t root = encoder_create_object(true);
+        encoder_put_key(root, "a");
+        pack_int(root, 1);
+        object = encoder_finish(root);
+    }
+    std::vector<std::uint8_t> trailing = good;
+    trailing.push_back(0x01);
+    struct case_t {
+        const char* name;
+        std::vector<std::uint8_t> blob;
+    } cases[] = {
+        {"cut inside an id", std::vector<std::uint8_t>(wide.begin(), wide.end() - 2)},
+        {"strings", strings},
+        {"an object", object},
+        {"bytes after the array", trailing},
+        {"noise", {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const auto& c : cases) {
+        auto s = snapshot_with_marker_bytes(c.blob);
+        ASSERT_TRUE(s.value.is_object()) << c.name;
+        EXPECT_TRUE(view_->take_marker_state(s.value).empty()) << c.name;
+        EXPECT_TRUE(view_->markers.encoded.empty()) << c.name;
+    }
+    // Every truncation of a good blob is refused or read whole, never read past its end.
+    for (std::size_t n = 1; n < good.size(); ++n) {
+        std::set<UNIT_ID> out{99};
+        const bool ok = decode_marker_set(std::vector<std::uint8_t>(good.begin(), good.begin() + long(n)), out);
+        if (!ok) {
+            EXPECT_TRUE(out.empty()) << n;
+        }
+    }
+
+    encoder_t root = encoder_create_object(true);
+    encoder_put_key(root, "other");
+    pack_int(root, 1);
+    snapshot_t missing;
+    missing.bytes = encoder_finish(root);
+    missing.decode();
+    EXPECT_TRUE(view_->take_marker_state(missing.value).empty());
+    auto s = snapshot_with_marker_bytes(good);
+    EXPECT_EQ(view_->take_marker_state(s.value), (std::set<UNIT_ID>{1, 2, 3}));
+}
+
+TEST_F(MarkerTest, RefreshMarksExactlyTheGivenUnits)
+{
+    auto a = marked(1, 2), b = marked(2, 2);
+    view_->markers.ended = {1, 2, 77};
+    a->marker.ended = false;
+    view_->refresh_markers({2}, false);
+    EXPECT_FALSE(a->marker.in_set);
+    EXPECT_TRUE(b->marker.in_set);
+    EXPECT_EQ(view_->markers.ended, (std::set<UNIT_ID>{2}));
+    EXPECT_TRUE(b->marker.ended);
 }
 
 } // namespace
