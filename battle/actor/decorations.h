@@ -1,8 +1,9 @@
 // What an actor carries besides its body: the marker (whether the unit is marked on the radar and
-// by its footer, with the blockers that delay it and the hiders that hide it), the aura slots, the
-// footer and the condition icons. The actor owns them; the marker is embedded in the actor.
+// by its footer, with the blockers that delay it and the hiders that hide it), the aura slots and
+// the footer; the condition icons are battle/actor/icons.h. The actor owns them; the marker is
+// embedded in the actor.
 //
-// The footer's and icons' drawing and the aura effects are not built yet: their least bodies in
+// The footer's drawing and the aura effects are not built yet: their least bodies in
 // decorations_standin.cpp keep what was asked so the commands can be followed.
 //
 // Game thread only.
@@ -56,11 +57,6 @@ struct footer_t {
     double maximum = 0.0;
     std::int32_t mode = 0;
     bool waiting = false;
-};
-
-// The condition icons of an actor: the condition ids shown in turn.
-struct condition_icons_t {
-    std::vector<std::int32_t> ids;
 };
 
 // One aura slot's object; the aura effects themselves come with the decorations.

@@ -1,5 +1,5 @@
-// The least body of the actor decorations until they are built: footers, condition icons and aura
-// slots that only keep what was asked of them.
+// The least body of the actor decorations until they are built: footers and aura slots that only
+// keep what was asked of them.
 #include <algorithm>
 
 #include "battle/actor/actor.h"
@@ -26,24 +26,6 @@ void actor_t::set_aura(const aura_entry_t& entry, bool on)
     aura_params[0] = entry.p0;
     aura_params[1] = entry.p1;
     slot = std::make_shared<aura_slot_t>(aura_slot_t{entry.kind, entry.p0, entry.p1});
-}
-
-void actor_t::set_conditions(const std::vector<std::int32_t>& ids, const std::vector<aura_entry_t>& entries)
-{
-    if (!conditions)
-        conditions = std::make_shared<condition_icons_t>();
-    conditions->ids = ids;
-    std::map<std::int32_t, aura_entry_t> next;
-    for (const auto& e : entries)
-        next[e.kind] = e;
-    for (std::int32_t kind = 0; kind <= 21; ++kind) {
-        auto it = next.find(kind);
-        if (it != next.end())
-            set_aura(it->second, true);
-        else if (condition_auras.count(kind))
-            set_aura({kind, 1.0f, 1.0f}, false);
-    }
-    condition_auras = std::move(next);
 }
 
 namespace {
