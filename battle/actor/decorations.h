@@ -22,6 +22,13 @@ namespace tovel::Interface {
 
 class actor_t;
 
+// Drops expired entries from the back of a list of owners, stopping at the first live one.
+inline void drop_expired_back(std::vector<std::weak_ptr<void>>& list)
+{
+    while (!list.empty() && list.back().expired())
+        list.pop_back();
+}
+
 // The program-wide marker hold: while set, markers keep their watcher instead of ending.
 bool& marker_hold_flag();
 // Footers kept waiting while these tokens live (the footer hold command).

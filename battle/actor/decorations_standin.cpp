@@ -65,4 +65,17 @@ void actor_t::set_footer_value(const basic_string_t<wchar_t>& text, std::int32_t
         set_footer_number(mode, value, maximum);
 }
 
+void implement_t::hold_gauge_footers(const std::weak_ptr<void>& owner)
+{
+    if (owner.expired())
+        return;
+    auto& list = gauge_hold_list();
+    drop_expired_back(list);
+    list.push_back(owner);
+    for (auto& [unit, actor] : actors)
+        if (actor && (actor->marker.kind == 12 || actor->marker.kind == 13) && actor->footer &&
+            !actor->footer->waiting)
+            actor->footer->waiting = true;
+}
+
 } // namespace tovel::Interface

@@ -22,12 +22,6 @@ bool& marker_hold_flag()
 
 namespace {
 
-void drop_expired_back(std::vector<std::weak_ptr<void>>& list)
-{
-    while (!list.empty() && list.back().expired())
-        list.pop_back();
-}
-
 std::uint32_t detection_bit(std::int32_t kind)
 {
     switch (kind) {

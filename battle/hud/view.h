@@ -122,6 +122,8 @@ public:
     // Updates every actor's marker; when the reveal bit of `settings` changed, the whole radar is
     // revealed, or (bit off and not `keep_revealed`) its seen marks are cleared, and it redraws.
     void refresh_markers_and_radar(bool keep_revealed);
+    // While `owner` lives, the footers of marker kinds 12 and 13 wait with their gauge hidden.
+    void hold_gauge_footers(const std::weak_ptr<void>& owner);
     // Clears the ended set, marks exactly the actors of `units` as in the set, updates their
     // markers, then refreshes markers and radar.
     void refresh_markers(const std::set<UNIT_ID>& units, bool keep_revealed);

@@ -106,3 +106,35 @@ TEST_F(IconTest, GroupOutlivingItsActorStillDraws)
 }
 
 } // namespace
+
+namespace {
+
+using namespace actor_test;
+
+TEST_F(IconTest, ConditionAndAuraCommandsReachTheActor)
+{
+    auto a = add(1, 2);
+    run(make_conditions_command(view_.get(), 1, {7, 3}, {{4, 1.0f, 2.0f}}));
+    ASSERT_TRUE(a->conditions);
+    EXPECT_EQ(a->conditions->current_id, 3);
+    EXPECT_TRUE(a->auras[4]);
+    run(make_aura_command(view_.get(), 1, {4, 1.0f, 1.0f}, false));
+    EXPECT_FALSE(a->auras[4]);
+    run(make_conditions_command(view_.get(), 99, {1}, {}));
+    EXPECT_EQ(a->conditions->current_id, 3) << "another unit's command leaves this actor alone";
+}
+
+TEST_F(IconTest, FooterCommandsKeepTextOrNumber)
+{
+    auto a = add(1, 2);
+    run(make_footer_number_command(view_.get(), 1, 12.9, 30.0, 1));
+    ASSERT_TRUE(a->footer);
+    EXPECT_TRUE(a->footer->has_number);
+    EXPECT_EQ(a->footer->mode, 1);
+    run(make_footer_text_command(view_.get(), 1, make_shared_wstring(L"x")));
+    EXPECT_FALSE(a->footer->has_number);
+    run(make_footer_value_command(view_.get(), 1, make_shared_wstring(L"y"), 0, 3.0, 4.0));
+    EXPECT_TRUE(a->footer->has_number) << "a record without flag 0x10 shows the number";
+}
+
+} // namespace

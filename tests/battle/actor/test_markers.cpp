@@ -337,3 +337,62 @@ TEST_F(MarkerTest, RefreshMarksExactlyTheGivenUnits)
 }
 
 } // namespace
+
+namespace {
+
+using namespace actor_test;
+
+TEST_F(MarkerTest, MarkerCommandsSetTheSetResetItHideAndHold)
+{
+    auto a = marked(1, 2), b = marked(2, 2);
+    run(make_update_markers_command(view_.get(), std::make_shared<const std::set<UNIT_ID>>(std::set<UNIT_ID>{2})));
+    EXPECT_FALSE(a->marker.in_set);
+    EXPECT_TRUE(b->marker.ended);
+    run(make_reset_markers_command(view_.get(), std::make_shared<const std::set<UNIT_ID>>(std::set<UNIT_ID>{1, 2})));
+    EXPECT_FALSE(b->marker.ended);
+    EXPECT_TRUE(view_->markers.ended.empty());
+
+    auto hider = std::make_shared<int>(0);
+    std::weak_ptr<void> dead;
+    {
+        auto gone = std::make_shared<int>(0);
+        dead = gone;
+    }
+    run(make_marker_hide_command(view_.get(), 1, dead));
+    EXPECT_TRUE(a->marker.hiders.empty()) << "an expired owner hides nothing";
+    run(make_marker_hide_command(view_.get(), 1, hider));
+    EXPECT_EQ(a->marker.hiders.size(), 1u);
+
+    run(make_marker_hold_command(true));
+    EXPECT_TRUE(marker_hold_flag());
+    run(make_marker_hold_command(false));
+    EXPECT_FALSE(marker_hold_flag());
+
+    auto blocker = std::make_shared<int>(0);
+    run(make_marker_blocker_command(view_.get(), 1, blocker));
+    EXPECT_EQ(a->marker.blockers.size(), 1u);
+}
+
+TEST_F(MarkerTest, FooterHoldMarksGaugeFootersWaiting)
+{
+    auto gauge = marked(1, 12), plain = marked(2, 4);
+    gauge->set_footer_number(0, 5.0, 10.0);
+    plain->set_footer_number(0, 5.0, 10.0);
+    std::weak_ptr<void> dead;
+    run(make_footer_hold_command(view_.get(), dead));
+    EXPECT_FALSE(gauge->footer->waiting) << "an expired owner holds nothing";
+    auto owner = std::make_shared<int>(0);
+    run(make_footer_hold_command(view_.get(), owner));
+    EXPECT_TRUE(gauge->footer->waiting);
+    EXPECT_FALSE(plain->footer->waiting);
+    gauge_hold_list().clear();
+}
+
+TEST_F(RadarRefreshTest, RadarCommandRefreshesMarkersAndRadar)
+{
+    view_->settings = 1u;
+    run(make_radar_update_command(view_.get(), false));
+    EXPECT_EQ(seen_cells(), floor_->map().cells.size());
+}
+
+} // namespace
