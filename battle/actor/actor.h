@@ -19,6 +19,7 @@
 
 #include "battle/actor/actor_info.h"
 #include "battle/actor/decorations.h"
+#include "battle/actor/footer.h"
 #include "foundation/memory/pre_shared.h"
 
 namespace tovel::puppet {
@@ -125,7 +126,7 @@ public:
     void invert_while(const std::shared_ptr<const void>& owner, bool flag);
     bool is_inverted();
 
-    // ---- decorations (decorations_standin.cpp; conditions: icons.cpp; markers: markers.cpp)
+    // ---- decorations (auras: decorations_standin.cpp; icons.cpp, footer.cpp, markers.cpp)
     void set_aura(const aura_entry_t& entry, bool on);
     // The condition icons (an empty list drops them) and the auras the conditions bring: entries
     // of one kind merge to the larger of each parameter (from 0); every listed kind is switched on

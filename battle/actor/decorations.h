@@ -1,10 +1,10 @@
 // What an actor carries besides its body: the marker (whether the unit is marked on the radar and
-// by its footer, with the blockers that delay it and the hiders that hide it), the aura slots and
-// the footer; the condition icons are battle/actor/icons.h. The actor owns them; the marker is
-// embedded in the actor.
+// by its footer, with the blockers that delay it and the hiders that hide it) and the aura slots;
+// the condition icons are battle/actor/icons.h, the footer battle/actor/footer.h. The actor owns
+// them; the marker is embedded in the actor.
 //
-// The footer's drawing and the aura effects are not built yet: their least bodies in
-// decorations_standin.cpp keep what was asked so the commands can be followed.
+// The aura effects are not built yet: their least body in decorations_standin.cpp keeps what was
+// asked so the commands can be followed.
 //
 // Game thread only.
 #pragma once
@@ -53,17 +53,6 @@ public:
     UNIT_ID unit = 0;
     std::weak_ptr<actor_t> self;
     std::weak_ptr<watcher_t> watcher;
-};
-
-// The footer under an actor: text, or a number with its maximum and mode.
-struct footer_t {
-    std::int32_t kind = 0;
-    basic_string_t<wchar_t> text;
-    bool has_number = false;
-    double value = 0.0;
-    double maximum = 0.0;
-    std::int32_t mode = 0;
-    bool waiting = false;
 };
 
 // One aura slot's object; the aura effects themselves come with the decorations.

@@ -124,17 +124,4 @@ TEST_F(IconTest, ConditionAndAuraCommandsReachTheActor)
     EXPECT_EQ(a->conditions->current_id, 3) << "another unit's command leaves this actor alone";
 }
 
-TEST_F(IconTest, FooterCommandsKeepTextOrNumber)
-{
-    auto a = add(1, 2);
-    run(make_footer_number_command(view_.get(), 1, 12.9, 30.0, 1));
-    ASSERT_TRUE(a->footer);
-    EXPECT_TRUE(a->footer->has_number);
-    EXPECT_EQ(a->footer->mode, 1);
-    run(make_footer_text_command(view_.get(), 1, make_shared_wstring(L"x")));
-    EXPECT_FALSE(a->footer->has_number);
-    run(make_footer_value_command(view_.get(), 1, make_shared_wstring(L"y"), 0, 3.0, 4.0));
-    EXPECT_TRUE(a->footer->has_number) << "a record without flag 0x10 shows the number";
-}
-
 } // namespace
