@@ -10,7 +10,9 @@
 // NAME is the creator's name without "make_" and "_command" (run, fly, toss, launch, drop,
 // subside, step, step_back, move2, recipro, hug_by, hug_at_once, end_hug, warp, fade, unfade,
 // time_alpha, fade_in_out, scale, direction, place, place_on_cell, move_to_cell, set_height,
-// remove, dead, blur, state_passive, motion, stop_motion, dust, body, hiscale, unit_wait, flash).
+// remove, dead, blur, state_passive, motion, stop_motion, dust, body, hiscale, unit_wait, flash,
+// conditions, aura, footer_number, footer_text, marker_hold, update_markers, radar). Actors with
+// condition icons or a footer print a second line: the icon shown, the marker and the footer.
 // "for" keeps the command's owner alive that long (fades, blurs, waits); without it the owner
 // lives for the whole run. The demo floor is btRoom row 5 with the seed 1, 2, 3, 4.
 #include "play.h"
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -34,6 +37,7 @@
 #include "battle/actor/creators.h"
 #include "battle/actor/effects.h"
 #include "battle/actor/flash.h"
+#include "battle/actor/icons.h"
 #include "battle/floor/floor.h"
 #include "battle/floor/scenery_field.h"
 #include "battle/hud/interface.h"
@@ -230,7 +234,28 @@ node_ptr make_command(context_t& c, const json& cmd)
         const auto speed = static_cast<ScreenFlashSpeed>(cmd.value("speed", 1));
         const double fade_out = cmd.value("fade_out", 0.3);
         node = std::make_shared<callback_t>(v, [core, speed, fade_out] { playScreenFlash(*core, speed, fade_out); });
-    } else
+    } else if (name == "conditions") {
+        std::vector<aura_entry_t> auras;
+        for (const json& e : cmd.value("auras", json::array()))
+            auras.push_back({e.at(0).get<std::int32_t>(), e.at(1).get<float>(), e.at(2).get<float>()});
+        node = make_conditions_command(v, unit, cmd.value("ids", std::vector<std::int32_t>{}), auras);
+    } else if (name == "aura")
+        node = make_aura_command(v, unit, {cmd.value("kind", 1), cmd.value("p0", 1.0f), cmd.value("p1", 1.0f)},
+                                 cmd.value("on", true));
+    else if (name == "footer_number")
+        node = make_footer_number_command(v, unit, cmd.value("value", 0.0), cmd.value("maximum", 1.0),
+                                          cmd.value("mode", 0));
+    else if (name == "footer_text") {
+        const std::string t = cmd.value("text", std::string());
+        node = make_footer_text_command(v, unit, make_shared_wstring(std::wstring(t.begin(), t.end())));
+    } else if (name == "marker_hold")
+        node = make_marker_hold_command(cmd.value("on", true));
+    else if (name == "update_markers")
+        node = make_update_markers_command(
+            v, std::make_shared<const std::set<UNIT_ID>>(cmd.value("units", std::set<UNIT_ID>{})));
+    else if (name == "radar")
+        node = make_radar_update_command(v, cmd.value("keep", false));
+    else
         throw std::runtime_error("unknown command \"" + name + "\"");
     if (cmd.contains("then")) {
         node_ptr tail = node;
@@ -283,6 +308,23 @@ void print_frame(std::ostream& out, int frame, double t, implement_t& view)
                       body ? opacity_of(*body) : 1.0, body ? motion_of(*body).c_str() : "-",
                       actor->is_held() ? "held" : "free");
         out << line;
+        if (actor->conditions || actor->footer) {
+            std::string footer = "-";
+            if (const auto& f = actor->footer) {
+                footer = "kind " + std::to_string(f->kind);
+                if (f->text)
+                    footer += " text " + narrow(std::wstring(f->text->text.c_str()));
+                if (f->gauge) {
+                    std::snprintf(line, sizeof line, " gauge %d shown %.3f%s", f->gauge->value.target,
+                                  f->gauge->value.shown, f->gauge->gold ? " gold" : "");
+                    footer += line;
+                }
+            }
+            std::snprintf(line, sizeof line, "    icon %d marker %s footer %s\n",
+                          actor->conditions ? actor->conditions->current_id : 0,
+                          actor->marker.shown ? (actor->marker.ended ? "ended" : "shown") : "hidden", footer.c_str());
+            out << line;
+        }
     }
 }
 
