@@ -25,5 +25,7 @@ void AddBuilderRows(std::vector<FxEntry>& rows);
 void AddStatusWindFireRows(std::vector<FxEntry>& rows);
 // The ice, lightning, railgun and fire storm classes (catalogue_visual2.cpp).
 void AddIceThunderStormRows(std::vector<FxEntry>& rows);
+// The arrows, bolt volleys, rotating hits and directed impacts (catalogue_hits.cpp).
+void AddArrowAndHitRows(std::vector<FxEntry>& rows);
 
 } // namespace fxview
