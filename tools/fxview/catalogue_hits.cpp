@@ -4,6 +4,7 @@
 #include "effect/visual/arrow.h"
 #include "effect/visual/combo.h"
 #include "effect/visual/crush.h"
+#include "effect/visual/cut_in.h"
 #include "effect/visual/heal.h"
 #include "effect/visual/rotate_hit.h"
 #include "effect/visual/slash.h"
@@ -31,6 +32,9 @@ const T kHealTextures = {L"cross_00", L"cross_01", L"circle_01", L"ball_05", L"b
 const T kSlashTextures = {L"hit1",     L"ball_02",   L"ball_03", L"circle_11", L"circle_04", L"circle_30",
                           L"shine_00", L"spark_ball", L"ice_01", L"effect06",  L"explo_00",  L"effect09"};
 const T kSlashSounds = {L"ef061", L"sb006", L"sb002", L"sb000", L"ef704", L"ef933"};
+
+const T kCutInTextures = {L"cutin", L"effect06", L"cut010", L"cut020", L"cutin10a"};
+const T kCutInSounds = {L"ef720", L"ef70z2", L"ef906", L"ef907"};
 
 // A flight across the view: from 12 units left of the row's point to 12 units right of it.
 void ends_of(const FxRequest& r, float start[3], float target[3])
@@ -171,6 +175,10 @@ void AddArrowAndHitRows(std::vector<FxEntry>& rows)
         {"CCrush", "SpawnCrush", "efEffect::CCrush", [](const FxRequest& r) { SpawnCrush(r.position, 12.0f * r.scale); },
          {L"circle_18", L"circle_11", L"effect09", L"ball_02"}, {L"ef073", L"ef060", L"ef061"}, true,
          {L"crush_break"}},
+        {"CCrush/breaking", "SpawnCrush", "efEffect::CCrush",
+         [](const FxRequest& r) { SpawnCrush(r.position, 12.0f * r.scale)->m_elapsed = 0.9; },
+         {L"circle_18", L"circle_11", L"effect09", L"ball_02"}, {L"ef073", L"ef060", L"ef061"}, true,
+         {L"crush_break"}},
         {"CCrush/no-model", "CCrush", "efEffect::CCrush",
          [](const FxRequest& r) {
              const float size[3] = {2.0f * r.scale, 4.0f * r.scale, 2.0f * r.scale};
@@ -276,6 +284,45 @@ void AddArrowAndHitRows(std::vector<FxEntry>& rows)
         {"SpawnSlashHitLarge", "SpawnSlashHitLarge", "efEffect::CTessalySkill1",
          [](const FxRequest& r) { SpawnSlashHitLarge(r.position, false, 0.0f); }, kSlashTextures, kSlashSounds, true,
          {}},
+        {"CHeal/alpha-0", "CHeal", "efEffect::CHeal",
+         [](const FxRequest& r) {
+             auto* heal = new efEffect::CHeal(r.position, 0xC85050F0u, 0, true, 1.0f, r.scale);
+             heal->SetAlpha(0);
+         },
+         kHealTextures, {L"ef071"}, false, {}},
+        {"CSimpleHeal/alpha-0", "CSimpleHeal", "efEffect::CSimpleHeal",
+         [](const FxRequest& r) {
+             auto* heal = new efEffect::CSimpleHeal(r.position, r.scale, 0x005050F0u, 200, 2, 5);
+             heal->SetAlpha(0);
+         },
+         kHealTextures, {}, false, {}},
+        // Cut-ins draw in screen space on the application's device.
+        {"CCutIn", "CreateCutIn", "efEffect::CCutIn", [](const FxRequest& r) { CreateCutIn(10, -1, r.scale, 1, false); },
+         kCutInTextures, kCutInSounds, false, {}},
+        {"CCutIn/still", "CCutIn", "efEffect::CCutIn",
+         [](const FxRequest& r) {
+             const float at[3] = {-300.0f, 0.0f, 0.0f};
+             const float scale[2] = {0.8f * r.scale, 0.8f * r.scale};
+             new efEffect::CCutIn(20, -1, 10, 1.0f, at, scale, true, true);
+         },
+         kCutInTextures, kCutInSounds, false, {}},
+        {"CCutIn/names", "CCutIn", "efEffect::CCutIn",
+         [](const FxRequest& r) {
+             const float at[3] = {0.0f, 0.0f, 0.0f};
+             const float scale[2] = {r.scale, r.scale};
+             new efEffect::CCutIn(5, 0, 0, 1.0f, at, scale, false, false);
+             new efEffect::CCutIn(120, 1, 0, 1.0f, at, scale, false, false);
+             new efEffect::CCutIn(1200, -1, 0, 1.0f, at, scale, false, false);
+             new efEffect::CCutIn(12, -1, 12, 1.0f, at, scale, false, false);
+         },
+         kCutInTextures, kCutInSounds, false, {}},
+        {"CCutIn/hidden", "CCutIn", "efEffect::CCutIn",
+         [](const FxRequest& r) {
+             const float at[3] = {0.0f, 0.0f, 0.0f};
+             const float scale[2] = {r.scale, r.scale};
+             new efEffect::CCutIn(10, 0, 0, 0.0f, at, scale, false, false);
+         },
+         kCutInTextures, kCutInSounds, false, {}},
         {"SpawnWindPrimitive", "SpawnWindPrimitive", "CPrimitive",
          [](const FxRequest& r) {
              SpawnWindPrimitive(r.position, 4.0f * r.scale, 1.0f, 0.5f, 0xC8FFFFFFu, nullptr, 0.5);

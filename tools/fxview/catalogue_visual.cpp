@@ -114,6 +114,8 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
          {L"mag_deff"}, {}, true, {}},
         {"CEncount", "CEncount", "efEffect::CEncount",
          [](const FxRequest& r) { new efEffect::CEncount(r.position, r.scale, 255, 1); }, {L"ball_02"}, {}, false, {}},
+        {"CEncount/alpha-0", "CEncount", "efEffect::CEncount",
+         [](const FxRequest& r) { new efEffect::CEncount(r.position, r.scale, 0, 1); }, {L"ball_02"}, {}, false, {}},
         {"CMolotov", "CMolotov", "efEffect::CMolotov",
          [](const FxRequest& r) {
              new efEffect::CMolotov(r.position, 0.35f, 3.0f * r.scale, 12, 0xA0C85032u, 0xC8F0321Fu, 0.04, 1.2, r.scale,
