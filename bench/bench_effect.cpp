@@ -328,8 +328,9 @@ void BM_EffectSmokeColumns_Baseline(benchmark::State& state)
     warm_smoke(D3D_GetDevice());
     EffectDrawContext().Begin();
     const std::vector<batch_t> batches = capture_batches(2);
-    ResetEffectEngine();
+    // The batches point at the engine's textures: they are drawn before the engine lets go.
     draw_batches(state, batches);
+    ResetEffectEngine();
 }
 
 // The fire storm at its peak: from 1.2 s to 1.5 s of its time bolts rain (one every 0.015 s, each
