@@ -26,6 +26,19 @@ void AddTrapAndColourCases(SpawnCaseTable& table);    // spawn_colour.cpp: 473 t
 void AddFurtherHitCases(SpawnCaseTable& table);       // spawn_further.cpp: 531 to 707
 void AddPopupAndMarkerCases(SpawnCaseTable& table);   // spawn_marker.cpp: 708 to 737
 
+// The single shots of arrows and bolts: from the position to the target through a middle point
+// param2 above their midpoint, flying param1 seconds; null. The rows name no spark impact for
+// the third shot: it is off.
+template <void (*Shot)(const float*, const float*, float, float, double)>
+CEffect* ArrowShotCase(const EffectSpawnRequest& r)
+{
+    Shot(r.position, r.target, r.param2, r.scale, static_cast<double>(r.param1));
+    return nullptr;
+}
+CEffect* ArrowShotCCase(const EffectSpawnRequest& r);
+// The chant around a caster from the request; returns it.
+CEffect* AriaCase(const EffectSpawnRequest& r);
+
 // The test smoke at the request's point and scale; null. The default of the table.
 CEffect* SpawnDefaultSmoke(const EffectSpawnRequest& request);
 

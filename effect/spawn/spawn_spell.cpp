@@ -3,6 +3,9 @@
 
 namespace effect_spawn {
 
-void AddSpellCases(SpawnCaseTable&) {}
+void AddSpellCases(SpawnCaseTable& table)
+{
+    table.Set(133, AriaCase);
+}
 
 } // namespace effect_spawn

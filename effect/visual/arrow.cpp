@@ -5,6 +5,7 @@
 
 #include "effect/engine/beam.h"
 #include "effect/engine/draw_context.h"
+#include "effect/engine/effect_math.h"
 #include "effect/engine/effect_model.h"
 #include "effect/engine/primitive.h"
 #include "effect/engine/resources.h"
@@ -262,22 +263,28 @@ bool CArrow::Update(double dt)
         m_beam->SetLastPoint(point);
     FlightDirection(e, d);
 
+    // The arrow spins about its own axis (+y), is turned from +y onto the flight direction,
+    // scaled, lifted along itself and placed at the curve point.
     const float t = Progress(e);
-    D3DXQUATERNION q1(0.0f, 0.0f, 0.0f, 1.0f), q2, q;
-    const D3DXVECTOR3 axis(d[2], 0.0f, -d[0]);
-    if (D3DXVec3Length(&axis) >= 1e-6f) {
-        const float angle = static_cast<float>(std::acos(std::clamp(d[1], -1.0f, 1.0f)));
-        D3DXQuaternionRotationAxis(&q1, &axis, angle);
+    const effect_math::Vec3 axis{d[2], 0.0f, -d[0]};
+    const float tilt = static_cast<float>(std::acos(std::clamp(static_cast<double>(d[1]), -1.0, 1.0)));
+    const D3DMATRIX turn =
+        effect_math::Length(axis) >= 1e-6f ? effect_math::RotationAxis(axis, tilt) : effect_math::Identity();
+    const D3DMATRIX spin =
+        effect_math::RotationAxis({0.0f, 1.0f, 0.0f}, static_cast<float>(spin_half_turns(m_duration)) * kPi * t);
+    const D3DMATRIX rotation = effect_math::Multiply(spin, turn);
+    const float lift = 3.0f * (1.0f - 0.8f * t) * m_size;
+    const float rows[3][3] = {{rotation._11, rotation._12, rotation._13},
+                              {rotation._21, rotation._22, rotation._23},
+                              {rotation._31, rotation._32, rotation._33}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            m_world[4 * r + c] = m_size * rows[r][c];
+        m_world[4 * r + 3] = 0.0f;
     }
-    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-    D3DXQuaternionRotationAxis(&q2, &up, static_cast<float>(spin_half_turns(m_duration)) * kPi * t);
-    D3DXQuaternionMultiply(&q, &q2, &q1);
-    const D3DXVECTOR3 scale(m_size, m_size, m_size);
-    const D3DXVECTOR3 at(point[0], point[1], point[2]);
-    D3DXMATRIX lift, place;
-    D3DXMatrixTranslation(&lift, 0.0f, 3.0f * (1.0f - 0.8f * t), 0.0f);
-    D3DXMatrixTransformation(&place, nullptr, nullptr, &scale, nullptr, &q, &at);
-    D3DXMatrixMultiply(reinterpret_cast<D3DXMATRIX*>(m_world), &lift, &place);
+    for (int c = 0; c < 3; ++c)
+        m_world[12 + c] = point[c] + lift * rows[1][c];
+    m_world[15] = 1.0f;
 
     if (m_shotLevel >= 1) {
         const std::uint64_t ticks = Every(0.02, dt);

@@ -58,7 +58,8 @@ CCutIn::CCutIn(std::int32_t picture, std::int32_t letter, std::int32_t picture2,
     : CFrameEffect(8, 3), m_opacity(opacity), m_mirrored(mirrored)
 {
     const D3DVIEWPORT9 viewport = CurrentEffectCamera().viewport;
-    m_screenScale = std::min(static_cast<float>(viewport.Width) / 1280.0f, static_cast<float>(viewport.Height) / 720.0f);
+    m_screenScale =
+        std::min(static_cast<float>(viewport.Width) / 1280.0f, static_cast<float>(viewport.Height) / 720.0f);
     m_names[0] = CutInPictureName(picture, letter, false);
     m_picture1 = LoadPicture(m_names[0]);
     if (picture2 != 0) {
@@ -150,7 +151,7 @@ void CCutIn::BuildSweep(const float* directionIn, const float* directionOut)
     }
     const float centre[3] = {static_cast<float>(vp.X) + w / 2.0f, static_cast<float>(vp.Y) + h / 2.0f, m_planeDepth};
     const float r = 0.6f * diag;
-    const float theta = static_cast<float>(std::atan2(d1[1], d1[0]));
+    const float theta = static_cast<float>(std::atan2(static_cast<double>(d1[1]), static_cast<double>(d1[0])));
     const double life = m_phaseTimes[0] + m_phaseTimes[1] + m_phaseTimes[2];
     for (int i = 0; i < 2; ++i) {
         delete m_planes[i];
@@ -260,7 +261,8 @@ bool CCutIn::Draw()
     const float target[3] = {camera.at.x, camera.at.y, m_planeDepth};
     const effect_math::Vec4 clip =
         effect_math::Transform(target, effect_math::Multiply(camera.view, camera.projection));
-    const float depth = clip.w > 0.0f && std::isfinite(clip.z / clip.w) ? std::clamp(clip.z / clip.w, 0.0f, 1.0f) : 0.0f;
+    const float ratio = clip.w > 0.0f ? clip.z / clip.w : 0.0f;
+    const float depth = std::isfinite(ratio) ? std::clamp(ratio, 0.0f, 1.0f) : 0.0f;
     const float saved = D3D_ScreenDepth;
     D3D_ScreenDepth = depth;
     for (C2DPlane* plane : m_planes)

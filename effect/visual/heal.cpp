@@ -84,7 +84,7 @@ void CHeal::Helix(double ts)
     const float* p = m_position;
     const float j = static_cast<float>(std::min(ts, 0.7) / 0.7);
     const float angle = 12.566371f * j;
-    const float radius = 3.0f * k * std::pow(1.0f - j, 0.25f);
+    const float radius = 3.0f * k * static_cast<float>(std::sqrt(std::sqrt(static_cast<double>(1.0f - j))));
     const float y = p[1] + 5.0f * k * j;
     const float cx = radius * Cos(angle), cz = radius * Sin(angle);
     for (float side : {-1.0f, 1.0f}) {

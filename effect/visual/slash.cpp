@@ -2,8 +2,7 @@
 // and slash hits.
 #include "effect/visual/slash.h"
 
-#include <d3dx9math.h>
-
+#include "effect/engine/effect_math.h"
 #include "effect/engine/spawn_request.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
@@ -77,8 +76,8 @@ CBubblePoison::CBubblePoison(const float* position, const float* direction, std:
     const float up[3] = {0.0f, 1.0f, 0.0f};
     float axis[3], angle = 0.0f;
     AxisAngleBetween(axis, &angle, up, direction);
-    const D3DXVECTOR3 v(axis[0], axis[1], axis[2]);
-    D3DXMatrixRotationAxis(reinterpret_cast<D3DXMATRIX*>(m_rotation), &v, angle);
+    const D3DMATRIX turn = effect_math::RotationAxis({axis[0], axis[1], axis[2]}, angle);
+    std::memcpy(m_rotation, &turn, sizeof m_rotation);
     PlaySounds({L"ef807z", L"ef703", L"ef061"});
 }
 
@@ -91,9 +90,10 @@ bool CBubblePoison::Update(double dt)
         if (!bubble)
             continue;
         const float g = angle_draw();
-        const D3DXVECTOR3 around(Cos(g), 0.0f, Sin(g));
-        D3DXVECTOR3 side;
-        D3DXVec3TransformCoord(&side, &around, reinterpret_cast<const D3DXMATRIX*>(m_rotation));
+        const float around[3] = {Cos(g), 0.0f, Sin(g)};
+        D3DMATRIX turn;
+        std::memcpy(&turn, m_rotation, sizeof turn);
+        const effect_math::Vec4 side = effect_math::Transform(around, turn);
         const float spread = 0.6f * DrawUnit();
         const float distance = (0.8f + 0.40000004f * DrawUnit()) * m_reach;
         const float target[3] = {m_position[0] + distance * (m_direction[0] + spread * side.x),
@@ -299,8 +299,9 @@ void SpawnSlashHitLarge(const float* position, bool variant, float size)
 {
     const float s = size == 0.0f ? 12.0f : size;
     radial_streaks(position, 0.35f * s);
+    const std::uint32_t ring = variant ? 0x64969632u : 0x64C85032u;
     for (int i = 0; i < 2; ++i)
-        if (CBillboard* b = SpawnBillboard(L"circle_11", position, 0.4, 2.0f * s, variant ? 0x64969632u : 0x64C85032u, 5))
+        if (CBillboard* b = SpawnBillboard(L"circle_11", position, 0.4, 2.0f * s, ring, 5))
             b->m_elapsed = -0.05 * i;
     SpawnBillboard(L"circle_04", position, 0.4, 4.0f * s, 0x64FFFFFFu, 5);
     PlaySounds({L"ef061", L"sb006"});

@@ -75,28 +75,18 @@ template <void (*Shot)(const float*, const float*, float, float, double)> void s
 
 void AddArrowAndHitRows(std::vector<FxEntry>& rows)
 {
-    struct row_t {
-        const char* name;
-        const char* builder;
-        const char* cls;
-        void (*build)(const FxRequest&);
-        T textures;
-        T sounds;
-        bool at_once;
-        T models;
-    };
-    const row_t table[] = {
+    const FamilyRow table[] = {
         {"SpawnArrowShot1", "SpawnArrowShot1", "efEffect::CArrow", volley<SpawnArrowShot1, false>, kArrowTextures,
-         kVolleySounds, true, kArrowModel},
+         kVolleySounds, true, {}, 50.0f, kArrowModel},
         {"SpawnArrowShot1/bolt", "SpawnArrowShot1", "efEffect::CArrow", volley<SpawnArrowShot1, true>,
          kArrowTextures, kVolleySounds, true, {}},
         {"SpawnArrowShot2", "SpawnArrowShot2", "efEffect::CArrow", volley<SpawnArrowShot2, false>, kArrowTextures,
-         kVolleySounds, true, kArrowModel},
+         kVolleySounds, true, {}, 50.0f, kArrowModel},
         {"SpawnArrowShot3", "SpawnArrowShot3", "efEffect::CArrow", volley<SpawnArrowShot3, false>, kArrowTextures,
-         kVolleySounds, true, kArrowModel},
-        {"SpawnArrowA", "SpawnArrowA", "efEffect::CArrow", shot<SpawnArrowA>, kArrowTextures, kShotSounds, false,
+         kVolleySounds, true, {}, 50.0f, kArrowModel},
+        {"SpawnArrowA", "SpawnArrowA", "efEffect::CArrow", shot<SpawnArrowA>, kArrowTextures, kShotSounds, false, {}, 50.0f,
          kArrowModel},
-        {"SpawnArrowB", "SpawnArrowB", "efEffect::CArrow", shot<SpawnArrowB>, kArrowTextures, kShotSounds, false,
+        {"SpawnArrowB", "SpawnArrowB", "efEffect::CArrow", shot<SpawnArrowB>, kArrowTextures, kShotSounds, false, {}, 50.0f,
          kArrowModel},
         {"SpawnArrowC", "SpawnArrowC", "efEffect::CArrow",
          [](const FxRequest& r) {
@@ -104,26 +94,26 @@ void AddArrowAndHitRows(std::vector<FxEntry>& rows)
              ends_of(r, start, target);
              SpawnArrowC(start, target, 4.0f, r.scale, 0.3, false);
          },
-         kArrowTextures, kShotSounds, false, kArrowModel},
+         kArrowTextures, kShotSounds, false, {}, 50.0f, kArrowModel},
         {"SpawnArrowC/spark-impact", "SpawnArrowC", "efEffect::CArrow",
          [](const FxRequest& r) {
              float start[3], target[3];
              ends_of(r, start, target);
              SpawnArrowC(start, target, 4.0f, r.scale, 0.3, true);
          },
-         kArrowTextures, kShotSounds, false, kArrowModel},
+         kArrowTextures, kShotSounds, false, {}, 50.0f, kArrowModel},
         {"SpawnArrowD", "SpawnArrowD", "efEffect::CArrow", shot<SpawnArrowD>, kArrowTextures, kShotSounds, false, {}},
         // A single shot of each hit level, then volleys of each level that make no impact.
         {"CArrow/shot0", "CArrow", "efEffect::CArrow", [](const FxRequest& r) { single(r, 0.3f, 0.0f, 0, 3, 0, 0.1); },
-         kArrowTextures, kShotSounds, false, kArrowModel},
+         kArrowTextures, kShotSounds, false, {}, 50.0f, kArrowModel},
         {"CArrow/shot1", "CArrow", "efEffect::CArrow", [](const FxRequest& r) { single(r, 0.3f, 0.0f, 1, 3, 0, 0.1); },
-         kArrowTextures, kVolleySounds, true, kArrowModel},
+         kArrowTextures, kVolleySounds, true, {}, 50.0f, kArrowModel},
         {"CArrow/shot2", "CArrow", "efEffect::CArrow", [](const FxRequest& r) { single(r, 0.3f, 0.0f, 2, 3, 1, 0.1); },
          kArrowTextures, kVolleySounds, false, {}},
         {"CArrow/shot3", "CArrow", "efEffect::CArrow", [](const FxRequest& r) { single(r, 0.3f, 2.0f, 3, 3, 1, 0.1); },
          kArrowTextures, kVolleySounds, false, {}},
         {"CArrow/no-beam", "CArrow", "efEffect::CArrow",
-         [](const FxRequest& r) { single(r, 0.0f, 2.0f, 0, 1, 0, 0.1); }, kArrowTextures, kShotSounds, false,
+         [](const FxRequest& r) { single(r, 0.0f, 2.0f, 0, 1, 0, 0.1); }, kArrowTextures, kShotSounds, false, {}, 50.0f,
          kArrowModel},
         {"CArrow/zero-duration", "CArrow", "efEffect::CArrow",
          [](const FxRequest& r) { single(r, 0.3f, 2.0f, 0, 3, 1, 0.0); }, kArrowTextures, kShotSounds, true, {}},
@@ -173,11 +163,11 @@ void AddArrowAndHitRows(std::vector<FxEntry>& rows)
         {"SpawnHitSpark", "SpawnHitSpark", "CBillboard", [](const FxRequest& r) { SpawnHitSpark(r.position, r.scale); },
          kHitTextures, kHitSounds, true, {}},
         {"CCrush", "SpawnCrush", "efEffect::CCrush", [](const FxRequest& r) { SpawnCrush(r.position, 12.0f * r.scale); },
-         {L"circle_18", L"circle_11", L"effect09", L"ball_02"}, {L"ef073", L"ef060", L"ef061"}, true,
+         {L"circle_18", L"circle_11", L"effect09", L"ball_02"}, {L"ef073", L"ef060", L"ef061"}, true, {}, 50.0f,
          {L"crush_break"}},
         {"CCrush/breaking", "SpawnCrush", "efEffect::CCrush",
          [](const FxRequest& r) { SpawnCrush(r.position, 12.0f * r.scale)->m_elapsed = 0.9; },
-         {L"circle_18", L"circle_11", L"effect09", L"ball_02"}, {L"ef073", L"ef060", L"ef061"}, true,
+         {L"circle_18", L"circle_11", L"effect09", L"ball_02"}, {L"ef073", L"ef060", L"ef061"}, true, {}, 50.0f,
          {L"crush_break"}},
         {"CCrush/no-model", "CCrush", "efEffect::CCrush",
          [](const FxRequest& r) {
@@ -329,11 +319,7 @@ void AddArrowAndHitRows(std::vector<FxEntry>& rows)
          },
          {L"wind_00"}, {}, true, {}},
     };
-    for (const row_t& row : table) {
-        FxEntry entry{row.name, row.builder, row.cls, 0, row.build, {}, row.textures, row.sounds, row.models};
-        entry.draws_at_once = row.at_once;
-        rows.push_back(entry);
-    }
+    AppendFamilyRows(rows, table);
 }
 
 } // namespace fxview

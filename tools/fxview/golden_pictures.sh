@@ -55,6 +55,9 @@ stepped=(
   "CCircleTrap 1 0.0166667"
   "CEncount/alpha-0 3 0.1"
   "CCrush/no-model 2 0.05"
+  "id:285 2 0.05"
+  "id:133 2 0.05"
+  "id:80 3 0.2"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
