@@ -3,6 +3,7 @@
 
 #include "effect/engine/effect_sound.h"
 #include "effect/visual/crush.h"
+#include "effect/visual/slash.h"
 
 namespace effect_spawn {
 
@@ -24,12 +25,19 @@ CEffect* critical_red(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+CEffect* blood_burst(const EffectSpawnRequest& r)
+{
+    SpawnBloodBurst(r.position, r.scale);
+    return nullptr;
+}
+
 } // namespace
 
 void AddTrapAndColourCases(SpawnCaseTable& table)
 {
     table.Set(512, critical_blue);
     table.Set(513, critical_red);
+    table.Set(518, blood_burst);
 }
 
 } // namespace effect_spawn

@@ -15,6 +15,7 @@
 #include "effect/visual2/smoke_test.h"
 
 #include <climits>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -43,8 +44,10 @@ protected:
 
 // Ids that have no recipe yet, as inclusive ranges. A recipe that lands takes its id out of here.
 const std::vector<std::pair<int, int>> kUnwiredIds = {
-    {1, 1},     {4, 77},    {81, 109},  {111, 111}, {114, 132}, {134, 228}, {232, 248}, {250, 268}, {272, 274},
-    {276, 284}, {286, 327}, {331, 335}, {337, 382}, {384, 511}, {514, 555}, {557, 609}, {611, 737}};
+    {1, 1}, {4, 25}, {27, 77}, {81, 109}, {111, 111}, {114, 132}, {134, 141}, {143, 144}, {146, 180}, {184, 228},
+    {232, 248}, {250, 268}, {272, 274}, {276, 284}, {286, 321}, {324, 327}, {331, 334}, {337, 351}, {354, 382},
+    {384, 410}, {413, 470}, {472, 511}, {514, 517}, {519, 544}, {548, 549}, {552, 552}, {555, 555}, {557, 557},
+    {560, 563}, {569, 609}, {611, 623}, {625, 635}, {638, 639}, {641, 737}};
 
 bool listed_unwired(int id)
 {
@@ -193,6 +196,59 @@ TEST_F(EffectSpawner, LastingHealsAndAriasAreReturned)
         EXPECT_EQ(aria->m_colour1, 0x64F064u);
         EXPECT_DOUBLE_EQ(aria->m_duration, 1.2);
     }
+}
+
+TEST_F(EffectSpawner, EveryWiredIdPlaysASecondAndLetsGo)
+{
+    for (int id = 1; id <= kEffectIdCount; ++id) {
+        if (!IsEffectIdWired(id))
+            continue;
+        ResetEffectEngine();
+        EffectSpawnRequest r;
+        r.id = id;
+        r.target[0] = 8.0f;
+        r.param1 = 0.5f;
+        r.param2 = 2.0f;
+        CEffect* made = SpawnEffectById(r);
+        if (made && !(made->m_flags & EFFECT_REGISTERED))
+            made->Register(1);
+        UpdateEffects(0.0);
+        for (int frame = 0; frame < 60; ++frame)
+            UpdateEffects(1.0 / 60);
+        for (CVertexMgr* manager : g_vertexMgrs) {
+            if (!manager)
+                continue;
+            for (const CBillboard* b : manager->m_billboards)
+                if (b) {
+                    ASSERT_TRUE(std::isfinite(b->m_current.position[0]) && std::isfinite(b->m_current.size[0]))
+                        << "effect id " << id;
+                }
+        }
+        ReleaseAllEffects();
+        EXPECT_EQ(LiveEffectCount(), 0u) << "effect id " << id;
+    }
+}
+
+TEST_F(EffectSpawner, HealsTakeTheirColoursAndCrossHealsCountParamOneFlashes)
+{
+    const float at[3] = {0, 0, 0};
+    EXPECT_EQ(SpawnEffectByIdUnscaled(322, at), nullptr);
+    const auto plain = live_of<efEffect::CHeal>();
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0]->m_color, 0xC828C828u);
+    EXPECT_EQ(plain[0]->m_cross, 0);
+    EffectSpawnRequest r;
+    r.id = 353;
+    r.param1 = 4.0f;
+    auto* cross = dynamic_cast<efEffect::CHeal*>(SpawnEffectById(r));
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->m_flashCount, 4);
+    EXPECT_EQ(cross->m_cross, 1);
+    EXPECT_EQ(cross->m_rgb, 0x9664F0u);
+    r.param1 = std::nanf("");
+    auto* none = dynamic_cast<efEffect::CHeal*>(SpawnEffectById(r));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->m_flashCount, 0);
 }
 
 TEST_F(EffectSpawner, CriticalHitsAndWaveImpactsPlayTheirSounds)
