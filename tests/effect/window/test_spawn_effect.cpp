@@ -10,6 +10,7 @@
 #include "effect/visual/combo.h"
 #include "effect/visual/crush.h"
 #include "effect/visual/heal.h"
+#include "effect/visual/markers.h"
 #include "effect/visual/rotate_hit.h"
 #include "effect/visual/smoke.h"
 #include "effect/visual2/smoke_test.h"
@@ -47,7 +48,7 @@ const std::vector<std::pair<int, int>> kUnwiredIds = {
     {1, 1}, {4, 25}, {27, 77}, {81, 109}, {111, 111}, {114, 132}, {134, 141}, {143, 144}, {146, 180}, {184, 228},
     {232, 248}, {250, 268}, {272, 274}, {276, 284}, {286, 321}, {324, 327}, {331, 334}, {337, 351}, {354, 382},
     {384, 410}, {413, 470}, {472, 511}, {514, 517}, {519, 544}, {548, 549}, {552, 552}, {555, 555}, {557, 557},
-    {560, 563}, {569, 609}, {611, 623}, {625, 635}, {638, 639}, {641, 737}};
+    {560, 563}, {569, 609}, {611, 623}, {625, 635}, {638, 639}, {641, 716}, {721, 737}};
 
 bool listed_unwired(int id)
 {
@@ -249,6 +250,25 @@ TEST_F(EffectSpawner, HealsTakeTheirColoursAndCrossHealsCountParamOneFlashes)
     auto* none = dynamic_cast<efEffect::CHeal*>(SpawnEffectById(r));
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->m_flashCount, 0);
+}
+
+TEST_F(EffectSpawner, MarkersAreReturnedForTheirCallersToRegister)
+{
+    const float at[3] = {0, 0, 0};
+    for (int id : {717, 718, 719, 720}) {
+        ResetEffectEngine();
+        CEffect* marker = SpawnEffectByIdScaled(id, at, 2.0f, nullptr);
+        ASSERT_NE(marker, nullptr) << id;
+        EXPECT_EQ(marker->m_flags & EFFECT_REGISTERED, 0u) << id;
+        if (id == 719) {
+            EXPECT_NE(dynamic_cast<efEffect::CMagicBarrier*>(marker), nullptr);
+            EXPECT_EQ(billboards(5), 60u) << "the barrier's sparks";
+        }
+        if (id == 720) {
+            EXPECT_NE(dynamic_cast<efEffect::CEncount*>(marker), nullptr);
+        }
+        delete marker;
+    }
 }
 
 TEST_F(EffectSpawner, CriticalHitsAndWaveImpactsPlayTheirSounds)
