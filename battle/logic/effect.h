@@ -25,6 +25,7 @@ class system_t;
 namespace tovel::battle::act {
 struct action_t;
 struct subject_t;
+struct unit_t;
 } // namespace tovel::battle::act
 
 namespace tovel::battle::logic {

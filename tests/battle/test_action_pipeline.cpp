@@ -1,0 +1,287 @@
+// The action pipeline around the effect objects: cost codes and satiety events, the HP of
+// divided and burst units, dead reasons, the struck units' memory of attacker cells, the
+// exemption lists, the weapon-break count, the modifiers rolled before an action, the re-marked
+// presentation of a repeated attack, and whole runs over a fixed target (costs, the first of two
+// runs, an uncommitted action without targets, the order serial).
+#include "tests/battle/effect_test_support.h"
+
+#include <climits>
+#include <deque>
+#include <vector>
+
+#include "battle/act/action.h"
+#include "battle/act/suborders.h"
+#include "battle/logic/action_context.h"
+#include "battle/logic/action_costs.h"
+#include "battle/logic/action_entry.h"
+#include "battle/logic/action_run.h"
+#include "battle/logic/death_handler.h"
+#include "battle/logic/pipeline_geometry.h"
+#include "battle/logic/reactions.h"
+#include "battle/logic/replacements.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/logic/rules_state.h"
+#include "battle/system/system.h"
+#include "battle/unit/player.h"
+#include "data/dungeon_record.h"
+
+using namespace effect_test;
+using namespace tovel::battle::logic;
+namespace act = tovel::battle::act;
+
+namespace {
+
+constexpr int32_t hero = 0x10000001;
+constexpr int32_t foe = 0x11000001;
+constexpr int32_t marked = 0x11000002; // carries the kind-116 id below
+constexpr int32_t heal = 0x22000090;
+
+info::skillinf_t heal_row(int8_t mp_code, int8_t satiety_code)
+{
+    info::skillinf_t r = effect_record(heal, 3);
+    put_int(r, 36, 23);
+    put_int(r, 40, 2);
+    put_float(r, 56, 5.0f);
+    put_float(r, 60, 1.0f);
+    put_byte(r, 4, uint8_t(mp_code));
+    put_byte(r, 5, uint8_t(satiety_code));
+    return r;
+}
+
+} // namespace
+
+TEST(ActionCosts, CostCodes)
+{
+    struct case_t {
+        int32_t code, current, cost;
+    };
+    for (const case_t& c : std::vector<case_t>{{0, 5, 0}, {3, 0, 3}, {-1, 7, 7}, {-1, 0, 1}, {-5, 2, 5}, {-5, 9, 9}})
+        EXPECT_EQ(cost_of_code(c.code, c.current), c.cost) << c.code << " " << c.current;
+}
+
+TEST(ActionCosts, SatietyEvents)
+{
+    struct case_t {
+        int32_t before, after, event;
+    };
+    for (const case_t& c : std::vector<case_t>{
+             {21, 20, 33}, {11, 10, 33}, {25, 5, 33}, {10, 3, 0}, {1, 0, 34}, {0, -5, 0}, {30, 21, 0}, {5, -1, 34}})
+        EXPECT_EQ(satiety_event(c.before, c.after), c.event) << c.before << " -> " << c.after;
+}
+
+TEST(Replacements, PartAndBurstHp)
+{
+    EXPECT_EQ(division_part_hp(10.0), 5.0);
+    EXPECT_EQ(division_part_hp(11.0), 6.0);
+    EXPECT_EQ(division_part_hp(1.0), 1.0);
+    EXPECT_EQ(division_part_hp(0.25), 1.0);
+    EXPECT_EQ(burst_unit_hp(20.0, 0.5), 10.0);
+    EXPECT_EQ(burst_unit_hp(50.0, 0.01), 1.0);
+    EXPECT_EQ(burst_unit_hp(400000.0, 0.5), 400000.0); // 200000 reaches the cap: the maximum
+}
+
+TEST(Replacements, ShakeAndCueVolume)
+{
+    EXPECT_EQ(replacement_shake(2), 0.5);
+    EXPECT_EQ(replacement_shake(3), 1.0);
+    EXPECT_EQ(replacement_shake(5), 1.0);
+    EXPECT_EQ(burst_cue_volume(1), 0.75f);
+    EXPECT_EQ(burst_cue_volume(2), 0.875f);
+    EXPECT_EQ(burst_cue_volume(3), 1.0f);
+}
+
+TEST(DeathHandler, Reasons)
+{
+    info::skillinf_t plain = effect_record(0x22000001, 2);
+    info::skillinf_t sure = effect_record(0x1000002B, 2);
+    EXPECT_EQ(death_reason(INT_MIN, true, nullptr, &plain, true), dead_taken_off);
+    EXPECT_EQ(death_reason(1, true, nullptr, &plain, false), dead_forced);
+    EXPECT_EQ(death_reason(1, false, nullptr, &sure, true), dead_forced);
+    EXPECT_EQ(death_reason(1, false, nullptr, &plain, true), dead_by_killer);
+    EXPECT_EQ(death_reason(1, false, nullptr, &plain, false), dead_ordinary);
+}
+
+TEST(Reactions, ScopeCellsMemory)
+{
+    struct case_t {
+        std::deque<int32_t> memory, user, after;
+    };
+    for (const case_t& c : std::vector<case_t>{{{5}, {5}, {5, 5}},
+                                               {{5}, {7}, {5}},
+                                               {{5, 7}, {7}, {7, 5}},
+                                               {{}, {1, 2, 3, 4, 5}, {1, 2, 3, 4}},
+                                               {{1, 2, 3, 4}, {4}, {4, 1, 2, 3}}}) {
+        std::deque<int32_t> m = c.memory;
+        remember_scope_cells(m, c.user);
+        EXPECT_EQ(m, c.after);
+    }
+}
+
+class Pipeline : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe), unit_record(marked)});
+        write_table<info::passiveinf_t>(L"btPassive", {passive(0x24000031, 116, 0x24000032, heal),
+                                                       passive(0x24000032, 3, 0, 0, 1.0f)});
+        write_table<info::skillinf_t>(L"btSkill", {heal_row(2, 3), [] {
+                                                       info::skillinf_t r = heal_row(0, 0);
+                                                       r.id = heal + 1;
+                                                       put_byte(r, 82, 0x80); // strikes twice
+                                                       return r;
+                                                   }()});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        write_config({{3, 100}, {4, 200}}, {{230, 0.0f}});
+        begin();
+    }
+
+    int32_t run(tovel::battle::unit::unit_t& user, const std::shared_ptr<tovel::battle::unit::unit_t>& target,
+                int32_t skill_id, uint8_t flags, act::order_list_t& orders)
+    {
+        action_context_t context;
+        context.record = tovel::tables::btSkill.find(skill_id);
+        run_options_t options;
+        options.fixed_target = target;
+        std::shared_ptr<act::action_t> order;
+        return run_action(orders, order, user, false, context, nullptr, flags, options);
+    }
+};
+
+TEST_F(Pipeline, BrokenItemCountLeavesTheEngineAtZero)
+{
+    const uint32_t before = tovel::data::dungeon_record().get().streams[size_t(rule_stream::weapon_break)];
+    EXPECT_EQ(broken_item_count(0), 0);
+    EXPECT_EQ(tovel::data::dungeon_record().get().streams[size_t(rule_stream::weapon_break)], before);
+    // Tuning 230 at 0.0: nothing breaks, but the stored engine advances one step.
+    EXPECT_EQ(broken_item_count(5), 0);
+    tovel::xorshift32_t once{before};
+    tovel::xorshift32_discard(once, 1);
+    EXPECT_EQ(tovel::data::dungeon_record().get().streams[size_t(rule_stream::weapon_break)], once.s);
+}
+
+TEST_F(Pipeline, PreRollGatesThePlayer)
+{
+    auto player = place(make_player(hero));
+    info::skillinf_t plain = effect_record(0x22000001, 2);
+    action_context_t context;
+    context.record = &plain;
+    context.second_record = &plain; // an item: the player gets nothing
+    const action_modifiers_t none = pre_roll(*player, context);
+    EXPECT_EQ(none.target_option, 0);
+    EXPECT_EQ(none.random_facing, 0);
+    auto enemy = place(make_enemy(foe));
+    context.second_record = nullptr;
+    const uint32_t before = tovel::data::dungeon_record().get().streams[size_t(rule_stream::confusion)];
+    pre_roll(*enemy, context); // no kind-26 passive: the record is not drawn from
+    EXPECT_EQ(tovel::data::dungeon_record().get().streams[size_t(rule_stream::confusion)], before);
+}
+
+TEST_F(Pipeline, ExemptionLists)
+{
+    auto player = place(make_player(hero));
+    auto plain = place(make_enemy(foe));
+    unit_snapshot_t user, target;
+    unit_snapshot_init(user, player);
+    unit_snapshot_init(target, plain);
+    const info::skillinf_t* record = tovel::tables::btSkill.find(heal);
+    ASSERT_NE(record, nullptr);
+    // Mode 1 lists the user's kind-116 values for the record even without the passive.
+    EXPECT_TRUE(passive_values_for_record(user, *record, 0, 116).empty());
+    EXPECT_TRUE(passive_values_for_record(user, *record, 2, 116).empty());
+    EXPECT_FALSE(any_id_missing({}, target));
+    EXPECT_FALSE(none_of_ids_present({}, target));
+    EXPECT_TRUE(any_id_missing({0x24000032}, target));
+    EXPECT_TRUE(none_of_ids_present({0x24000032}, target));
+}
+
+TEST_F(Pipeline, RunOverFixedTargetChargesCosts)
+{
+    auto player = place(make_player(hero));
+    auto enemy = place(make_enemy(foe));
+    tovel::battle::unit::set_party_mp(7);
+    tovel::battle::unit::set_party_satiety(21);
+    // The costs come off the readings, which the maxima clamp.
+    const int32_t mp = tovel::battle::unit::party_mp();
+    const int32_t satiety = tovel::battle::unit::party_satiety();
+    act::order_list_t orders;
+    const uint64_t serial = order_serial();
+    EXPECT_EQ(run(*player, enemy, heal, announce | final_run, orders), 1);
+    ASSERT_EQ(orders.size(), 1u);
+    auto* order = dynamic_cast<act::action_t*>(orders[0].get());
+    ASSERT_NE(order, nullptr);
+    EXPECT_TRUE(order->target_fixed);
+    EXPECT_EQ(order->serial, serial);
+    ASSERT_EQ(order->subjects.size(), 1u);
+    EXPECT_EQ(order->subjects.begin()->second->hit_state, 2);
+    EXPECT_EQ(tovel::battle::unit::party_mp_raw(), mp - 2);
+    EXPECT_EQ(tovel::battle::unit::party_satiety_raw(), satiety - 3);
+    int32_t consumed = 0;
+    for (const auto& so : order->suborders)
+        if (auto* c = dynamic_cast<act::show_consumed_t*>(so.get())) {
+            ++consumed;
+            EXPECT_EQ(c->mp, mp - 2);
+            EXPECT_EQ(c->tp, satiety - 3);
+            EXPECT_EQ(c->voices != nullptr, satiety_event(satiety, satiety - 3) != 0);
+        }
+    EXPECT_EQ(consumed, 1);
+}
+
+TEST_F(Pipeline, FirstOfTwoRunsChargesNothing)
+{
+    auto player = place(make_player(hero));
+    auto enemy = place(make_enemy(foe));
+    tovel::battle::unit::set_party_mp(7);
+    const int32_t mp = tovel::battle::unit::party_mp();
+    act::order_list_t orders;
+    EXPECT_EQ(run(*player, enemy, heal, announce | repeated, orders), 1);
+    EXPECT_EQ(tovel::battle::unit::party_mp_raw(), 7);
+    EXPECT_EQ(run(*player, enemy, heal, final_run | repeated, orders), 1);
+    EXPECT_EQ(tovel::battle::unit::party_mp_raw(), mp - 2);
+}
+
+TEST_F(Pipeline, NoTargetAndNotCommittedDoesNothing)
+{
+    auto player = place(make_player(hero));
+    tovel::battle::unit::set_party_mp(7);
+    act::order_list_t orders;
+    action_context_t context;
+    context.record = tovel::tables::btSkill.find(heal);
+    std::shared_ptr<act::action_t> order;
+    EXPECT_EQ(run_action(orders, order, *player, false, context, nullptr, announce | final_run), 0);
+    EXPECT_TRUE(orders.empty());
+    EXPECT_NE(order, nullptr); // handed back all the same
+    EXPECT_EQ(tovel::battle::unit::party_mp_raw(), 7);
+}
+
+TEST_F(Pipeline, RepeatedPlainAttackIsReMarked)
+{
+    auto player = place(make_player(hero));
+    act::order_list_t orders;
+    auto order = std::make_shared<act::action_t>();
+    order->user.unit = uint32_t(player->serial);
+    order->motion_id = 0x23000001;
+    put_byte(order->record, 85, 0x01);
+    put_byte(order->record, 86, 0x08);
+    orders.push_back(order);
+    EXPECT_TRUE(mark_repeat_presentation(orders, *player, 0, true));
+    EXPECT_EQ(order->motion_id, 0x23020000u);
+    order->motion_id = 0x23000001;
+    EXPECT_TRUE(mark_repeat_presentation(orders, *player, 0, false));
+    EXPECT_EQ(order->motion_id, 0x23020001u);
+    order->motion_id = 0x23000001;
+    put_byte(order->record, 86, 0);
+    EXPECT_TRUE(mark_repeat_presentation(orders, *player, 0, true));
+    EXPECT_EQ(order->motion_id, 0x23020002u);
+    // Two orders appended: nothing is re-marked.
+    orders.push_back(std::make_shared<act::action_t>());
+    EXPECT_FALSE(mark_repeat_presentation(orders, *player, 0, true));
+}
+
+TEST_F(Pipeline, LivingCommanders)
+{
+    auto commander = place(make_enemy(foe, 1, 0x0200));
+    EXPECT_TRUE(living_commander_remains(*battle_));
+    commander->set_hp(0.5);
+    EXPECT_FALSE(living_commander_remains(*battle_));
+}
