@@ -5,6 +5,7 @@
 #include "battle/act/action.h"
 #include "battle/act/suborders.h"
 #include "battle/logic/effect.h"
+#include "battle/logic/rule_records.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/game_state.h"
@@ -13,16 +14,6 @@
 namespace tovel::battle::logic {
 
 namespace {
-
-int32_t satiety_code(const info::skillinf_t& r)
-{
-    return int8_t(effect_byte(r, 5));
-}
-
-int32_t mp_code(const info::skillinf_t& r)
-{
-    return int8_t(effect_byte(r, 4));
-}
 
 int32_t gauge_cost(const info::skillinf_t& r)
 {
@@ -40,13 +31,6 @@ void add_event_voices(act::show_consumed_t& shown, const unit::unit_t& unit, int
 
 } // namespace
 
-int32_t cost_of_code(int32_t code, int32_t current)
-{
-    if (code >= 0)
-        return code;
-    return std::max(current, -code);
-}
-
 int32_t satiety_event(int32_t before, int32_t after)
 {
     if (before > 0 && after <= 0)
@@ -60,7 +44,7 @@ bool charge_companion_satiety(act::action_t& order, unit::valet_unit_t& companio
 {
     const int32_t max = unit::party_satiety_max();
     const int32_t now = unit::party_satiety();
-    const int32_t cost = cost_of_code(satiety_code(record), now);
+    const int32_t cost = action_satiety_cost(record, now);
     if (cost < 1)
         return false;
     auto shown = std::make_unique<act::show_consumed_t>();
@@ -77,8 +61,8 @@ bool charge_companion_satiety(act::action_t& order, unit::valet_unit_t& companio
 bool charge_player_costs(act::action_t& order, unit::player_unit_t& player, const info::skillinf_t& record,
                          uint8_t waivers)
 {
-    const int32_t mp_cost = cost_of_code(mp_code(record), unit::party_mp());
-    const int32_t satiety_cost = cost_of_code(satiety_code(record), unit::party_satiety());
+    const int32_t mp_cost = action_mp_cost(record, unit::party_mp());
+    const int32_t satiety_cost = action_satiety_cost(record, unit::party_satiety());
     const int32_t gauge = gauge_cost(record);
     const bool charge_mp = mp_cost >= 1 && !(waivers & waive_mp_cost);
     const bool charge_satiety = satiety_cost >= 1 && !(waivers & waive_satiety_cost);

@@ -30,8 +30,9 @@ struct action_context_t;
 constexpr uint8_t waive_mp_cost = 0x10;
 constexpr uint8_t waive_satiety_cost = 0x20;
 
-// A cost code: c >= 0 costs c; c < 0 costs the whole current value, but at least -c.
-int32_t cost_of_code(int32_t code, int32_t current);
+// The MP and satiety costs come from the record's cost codes (action_mp_cost and
+// action_satiety_cost, rule_records.h): c >= 0 costs c; c < 0 the whole current value, but at
+// least -c.
 // 34 when satiety runs out (old > 0, new <= 0); 33 when it stays above 0 and falls to 20 or
 // to 10 or below from above; else 0.
 int32_t satiety_event(int32_t before, int32_t after);

@@ -198,7 +198,7 @@ int32_t execute_action(act::order_list_t& orders, unit::unit_t& user, action_con
         result = first;
         if (first != 0) {
             const bool remarked = mark_repeat_presentation(orders, user, before_first, true);
-            if (user.hp() >= 1.0 && data::latest_result().ensure_decoded().flags == 0xFFFFFFFFu) {
+            if (user.hp() >= 1.0 && data::latest_result().ensure_decoded().result == -1) {
                 action_modifiers_t again = pre_roll(user, context);
                 again.random_facing = 0;
                 const size_t before_second = orders.size();

@@ -601,7 +601,10 @@ void reveal_and_fly(run_t& r, bool did_something)
         const int32_t size = item->data && item->data->size > 0 ? item->data->size : 1;
         const int32_t kind = item->data ? item->data->kind : 6;
         const int32_t id = item->data ? item->data->id : 0;
-        auto free = [&](const grid_point_t& c) { return cell_enterable(*r.battle, c, id, size, kind, false, nullptr); };
+        // The thrown item itself never blocks its own landing.
+        const unit::object_t* self = item.get();
+        auto others = [self](const std::shared_ptr<unit::object_t>& o) { return o.get() != self; };
+        auto free = [&](const grid_point_t& c) { return cell_enterable(*r.battle, c, id, size, kind, false, others); };
         if (item->position_ref() && item->position_ref()->x == rec->target.x && item->position_ref()->z == rec->target.y &&
             free(rec->target)) {
             landing = rec->target;

@@ -11,6 +11,9 @@
 
 #include "battle/act/action.h"
 #include "battle/act/suborders.h"
+#include "battle/act/unit_order_makers.h"
+#include "battle/logic/effect.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/action_costs.h"
 #include "battle/logic/action_entry.h"
@@ -19,6 +22,7 @@
 #include "battle/logic/pipeline_geometry.h"
 #include "battle/logic/reactions.h"
 #include "battle/logic/replacements.h"
+#include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/system.h"
@@ -55,8 +59,11 @@ TEST(ActionCosts, CostCodes)
     struct case_t {
         int32_t code, current, cost;
     };
-    for (const case_t& c : std::vector<case_t>{{0, 5, 0}, {3, 0, 3}, {-1, 7, 7}, {-1, 0, 1}, {-5, 2, 5}, {-5, 9, 9}})
-        EXPECT_EQ(cost_of_code(c.code, c.current), c.cost) << c.code << " " << c.current;
+    for (const case_t& c : std::vector<case_t>{{0, 5, 0}, {3, 0, 3}, {-1, 7, 7}, {-1, 0, 1}, {-5, 2, 5}, {-5, 9, 9}}) {
+        const info::skillinf_t r = heal_row(int8_t(c.code), int8_t(c.code));
+        EXPECT_EQ(action_mp_cost(r, c.current), c.cost) << c.code << " " << c.current;
+        EXPECT_EQ(action_satiety_cost(r, c.current), c.cost) << c.code << " " << c.current;
+    }
 }
 
 TEST(ActionCosts, SatietyEvents)
@@ -284,4 +291,112 @@ TEST_F(Pipeline, LivingCommanders)
     EXPECT_TRUE(living_commander_remains(*battle_));
     commander->set_hp(0.5);
     EXPECT_FALSE(living_commander_remains(*battle_));
+}
+
+namespace {
+
+// An open room of 8 x 6 cells inside walls.
+tovel::battle::logic::grid_floor_t open_room()
+{
+    tovel::battle::logic::grid_floor_t f(10, 8);
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 10; ++x) {
+            const bool wall = x == 0 || y == 0 || x == 9 || y == 7;
+            f.set(x, y, wall ? tovel::battle::logic::floor_cell_t{1, 0, false} : tovel::battle::logic::floor_cell_t{0, 1, true});
+        }
+    return f;
+}
+
+} // namespace
+
+class Replacing : public Pipeline {
+protected:
+    void SetUp() override
+    {
+        Pipeline::SetUp();
+        floor_ = open_room();
+        battle_->floor_view.cells = &floor_;
+        // Spawned units take serials of the battle, apart from the fixture's own.
+        battle_->serial_counter = 1000;
+    }
+    void TearDown() override
+    {
+        if (battle_)
+            battle_->floor_view.cells = nullptr;
+        Pipeline::TearDown();
+    }
+    tovel::battle::logic::grid_floor_t floor_{1, 1};
+};
+
+TEST_F(Replacing, DivisionGivesHalfTheHpToEachPart)
+{
+    auto player = place(make_player(hero));
+    player->move_to(1, 1);
+    auto hit = place(make_enemy(foe));
+    hit->move_to(4, 3);
+    hit->set_hp(11.0);
+    act::action_t order;
+    act::snapshot_unit(order.user, *player);
+    unit_snapshot_t t;
+    unit_snapshot_init(t, hit);
+    const info::unitinf_t* part = tovel::tables::btUnit.find(foe);
+    ASSERT_NE(part, nullptr);
+    t.changes.divide_into = std::vector<const info::unitinf_t*>{part, part};
+    act::subject_t& entry = order_subject(order, *hit);
+    const size_t before = battle_->units.size();
+    divide_hit_unit(order, entry, t);
+    EXPECT_EQ(battle_->units.size(), before + 2);
+    EXPECT_EQ(entry.doa, INT_MIN); // taken off without a death
+    EXPECT_EQ(hit->x, 4);          // put back after the placement
+    int32_t parts = 0;
+    for (const auto& [serial, u] : battle_->units)
+        if (u && u.get() != hit.get() && u.get() != player.get()) {
+            ++parts;
+            EXPECT_EQ(u->effective_hp(), 6.0);
+        }
+    EXPECT_EQ(parts, 2);
+    // One-cell parts: no shake and no sound cue; the fading, then the log line.
+    bool shake = false, erase = false;
+    for (const auto& so : order.suborders) {
+        shake = shake || dynamic_cast<act::shake_so*>(so.get()) || dynamic_cast<act::sound_so*>(so.get());
+        erase = erase || dynamic_cast<act::erase_actors_t*>(so.get());
+    }
+    EXPECT_FALSE(shake);
+    EXPECT_TRUE(erase);
+}
+
+TEST_F(Replacing, BurstScalesTheHpAndNothingPlacedLeavesTheUnit)
+{
+    auto player = place(make_player(hero));
+    player->move_to(1, 1);
+    auto hit = place(make_enemy(foe));
+    hit->move_to(5, 4);
+    act::action_t order;
+    act::snapshot_unit(order.user, *player);
+    unit_snapshot_t t;
+    unit_snapshot_init(t, hit);
+    const info::unitinf_t* part = tovel::tables::btUnit.find(foe);
+    burst_request_t q;
+    q.units = {part};
+    q.hp_factor = 0.5;
+    t.changes.burst_request = q;
+    act::subject_t& entry = order_subject(order, *hit);
+    burst_hit_unit(order, entry, t);
+    EXPECT_EQ(entry.doa, INT_MIN);
+    std::shared_ptr<tovel::battle::unit::unit_t> made;
+    for (const auto& [serial, u] : battle_->units)
+        if (u && u.get() != hit.get() && u.get() != player.get())
+            made = u;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->effective_hp(), burst_unit_hp(made->max_hp(), 0.5));
+
+    // A request whose record cannot be placed anywhere makes nothing and queues nothing.
+    act::action_t quiet;
+    unit_snapshot_t u;
+    unit_snapshot_init(u, player);
+    u.changes.transform_into = nullptr;
+    act::subject_t& own = order_subject(quiet, *player);
+    transform_hit_unit(quiet, own, u);
+    EXPECT_EQ(own.doa, 0);
+    EXPECT_TRUE(quiet.suborders.empty());
 }

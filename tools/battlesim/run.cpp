@@ -15,6 +15,8 @@
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/action_entry.h"
+#include "battle/logic/cell_entry.h"
+#include "battle/logic/step_tests.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/effect_factory.h"
 #include "battle/logic/pipeline.h"
@@ -243,6 +245,30 @@ void act_decision(const json& d, const std::string& where, const std::map<std::s
         broken = "the bag changes only by the consumed items the orders report";
 }
 
+// "step": the unit steps one cell in a direction (onto a free, walkable cell) and the cell entry
+// rules run: cell memories, room scope and sightings.
+void step_decision(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
+                   tovel::battle::system_t& battle, act::order_list_t& orders, std::ostream& out)
+{
+    const unit_ptr unit = unit_named(units, d.contains("unit") ? d["unit"] : json(), where + ".unit");
+    const int32_t direction = optional_int(d, "direction", -1, where);
+    if (direction < 0 || direction > 7)
+        throw scenario_error(where + ".direction: 0 to 7 expected");
+    const tovel::stratum::grid_point_t step = tovel::stratum::dir_offset(uint32_t(direction));
+    const tovel::stratum::grid_point_t to{unit->x + step.x, unit->z + step.y};
+    out << "decision step unit=" << d["unit"].get<std::string>() << " direction=" << direction << "\n";
+    const int32_t old_cell = logic::unit_cell_index(*unit);
+    if (!logic::cell_enterable(battle, to, unit->data ? unit->data->id : 0, unit->size, 1, false, nullptr)) {
+        out << "blocked\n";
+        return;
+    }
+    unit->dir = direction;
+    unit->move_to(to.x, to.y);
+    ++logic::rules_state().order_serial;
+    logic::step_units_onto_cells(orders, {{unit, old_cell}});
+    out << "stepped to (" << to.x << "," << to.y << ")\n";
+}
+
 // "defeat": the unit leaves the battle through the defeat handler's order form (a fallen player
 // also writes the battle's result record).
 void defeat_unit(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
@@ -277,10 +303,10 @@ std::string hp_invariant(const tovel::battle::unit::unit_t& u, const std::string
 }
 
 // What the turn log ends with: every unit's values, and the invariants they keep.
-std::string digest(const scenario_t& s, tovel::battle::system_t& battle, std::ostream& out)
+std::string digest(const std::map<std::string, unit_ptr>& labels, tovel::battle::system_t& battle,
+                   std::ostream& out)
 {
     std::string broken;
-    auto labels = units_by_label(s, battle);
     std::map<uint32_t, std::string> label_of;
     for (const auto& [label, u] : labels)
         label_of[uint32_t(u->serial)] = label;
@@ -358,6 +384,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             apply_skill(d["apply"], where + ".apply", units, orders, out);
         else if (d.contains("act"))
             act_decision(d["act"], where + ".act", units, *battle, orders, out, broken);
+        else if (d.contains("step"))
+            step_decision(d["step"], where + ".step", units, *battle, orders, out);
         else if (d.contains("defeat"))
             defeat_unit(d["defeat"], where + ".defeat", units, *battle, orders, out);
         else
@@ -396,7 +424,7 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         }
     }
     out << "-- digest\n";
-    const std::string broken = digest(s, *battle, out);
+    const std::string broken = digest(units, *battle, out);
     out << (broken.empty() ? "invariants hold\n" : "invariant broken: " + broken + "\n");
     return broken;
 }
