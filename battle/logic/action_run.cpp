@@ -6,6 +6,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/log_orders.h"
+#include "battle/act/order_makers.h"
 #include "battle/act/suborders.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/action_context.h"
@@ -565,10 +566,10 @@ void reveal_and_fly(run_t& r, bool did_something)
                 r.order.suborders.push_back(std::move(so));
             }
         }
-        auto so = std::make_unique<act::touch_ladar_so>();
+        std::vector<int32_t> indices;
         for (const grid_point_t& c : cells)
-            so->cells.push_back(int32_t(stratum::grid_cell_index(c)));
-        r.order.suborders.push_back(std::move(so));
+            indices.push_back(int32_t(stratum::grid_cell_index(c)));
+        act::push_touch_ladar(r.order, indices);
     }
     if (!throw_live || !r.context.record)
         return;

@@ -1,6 +1,11 @@
 #include "battle/logic/death_handler.h"
 
+#include <deque>
+
 #include "battle/act/action.h"
+#include "battle/act/order_makers.h"
+#include "battle/act/orders.h"
+#include "battle/act/reward_callbacks.h"
 #include "battle/act/suborders.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/action_context.h"
@@ -14,6 +19,7 @@
 #include "battle/unit/unit.h"
 #include "battle/unit/valet.h"
 #include "data/formulas.h"
+#include "data/item.h"
 
 namespace tovel::battle::logic {
 
@@ -30,6 +36,51 @@ act::unit_t& entry_of(act::action_t& order, unit::unit_t& unit)
     if (order.user.unit == uint32_t(unit.serial))
         return order.user;
     return order_subject(order, unit);
+}
+
+// The ids an enemy carries leave with it: each non-empty one is dropped next to it, and the
+// callback receives the drop's token.
+void drop_carried_ids(unit::unit_t& u, const std::function<void(std::shared_ptr<void>)>& dropped)
+{
+    auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&u);
+    if (!enemy)
+        return;
+    std::deque<data::item_t> carried;
+    enemy->clear_state_ids(carried);
+    act::reward_callbacks_t callbacks;
+    callbacks.item_drop = [&](unit::unit_t&, std::shared_ptr<void> token) { dropped(std::move(token)); };
+    for (const data::item_t& item : carried)
+        if (item.id != 0)
+            drop_item_near(u, item, 5, callbacks);
+}
+
+std::vector<std::shared_ptr<unit::unit_t>> hostile_units(system_t& battle)
+{
+    std::vector<std::shared_ptr<unit::unit_t>> hostile;
+    for (const auto& [serial, u] : battle.units)
+        if (u && second_flag_byte(*u) != 0)
+            hostile.push_back(u);
+    return hostile;
+}
+
+// Takes the floor objects of kind 4 off the battle's cell index; their serials.
+std::vector<uint32_t> remove_kind4_objects(system_t& battle)
+{
+    std::vector<uint32_t> removed;
+    std::vector<int32_t> serials;
+    for (const unit::cell_index_t::entry_t& e : battle.cell_index.entries())
+        if (e.object && e.object->data && e.object->data->kind == 4)
+            serials.push_back(e.object->serial);
+    for (int32_t serial : serials) {
+        battle.cell_index.erase_serial(serial);
+        removed.push_back(uint32_t(serial));
+    }
+    return removed;
+}
+
+bool carries_marker(const unit::unit_t& u)
+{
+    return u.has_passive_id(0x24000028);
 }
 
 } // namespace
@@ -137,22 +188,10 @@ void resolve_commander_defeats(act::action_t& order, unit::unit_t& user, const s
     if (living_commander_remains(*battle))
         return;
     // The floor objects of kind 4 leave with the last commander.
-    std::vector<uint32_t> removed;
-    std::vector<int32_t> serials;
-    for (const unit::cell_index_t::entry_t& e : battle->cell_index.entries())
-        if (e.object && e.object->data && e.object->data->kind == 4)
-            serials.push_back(e.object->serial);
-    for (int32_t serial : serials) {
-        battle->cell_index.erase_serial(serial);
-        removed.push_back(uint32_t(serial));
-    }
+    std::vector<uint32_t> removed = remove_kind4_objects(*battle);
     if (!removed.empty())
         act::push_erase_actor_ids(order, removed);
-    std::vector<std::shared_ptr<unit::unit_t>> hostile;
-    for (const auto& [serial, u] : battle->units)
-        if (u && second_flag_byte(*u) != 0)
-            hostile.push_back(u);
-    for (const std::shared_ptr<unit::unit_t>& u : hostile) {
+    for (const std::shared_ptr<unit::unit_t>& u : hostile_units(*battle)) {
         act::unit_t& entry = entry_of(order, *u);
         entry.doa = doa_taken_off;
         data::remove_keyed_entries(u->condition_map_mut(), 0x24000028);
@@ -164,8 +203,48 @@ void resolve_commander_defeats(act::action_t& order, unit::unit_t& user, const s
         order.suborders.push_back(std::move(so));
         if (handler)
             handler(order, entry, entry.doa, entry.dead_reason, &user, *u, false, nullptr);
+        drop_carried_ids(*u, [&order](std::shared_ptr<void> token) {
+            auto so = std::make_unique<act::discard_object_t<7>>();
+            so->object = std::move(token);
+            order.suborders.push_back(std::move(so));
+        });
     }
     push_show_dark_so(*battle, order, battle->get_player().get(), false);
+}
+
+void resolve_commander_death_in_turn(act::order_list_t& orders, unit::unit_t& dying, double presentation)
+{
+    system_t* battle = dying.owner;
+    if (!battle || living_commander_remains(*battle))
+        return;
+    for (uint32_t serial : remove_kind4_objects(*battle))
+        orders.push_back(act::make_del_unit_actor_order(serial));
+    std::shared_ptr<unit::unit_t> carrier;
+    for (const std::shared_ptr<unit::unit_t>& u : hostile_units(*battle)) {
+        if (carries_marker(*u)) {
+            data::remove_keyed_entries(u->condition_map_mut(), 0x24000028);
+            u->invalidate_cache();
+            if (!carrier)
+                carrier = u;
+        }
+        battle->remove_unit(uint32_t(u->serial));
+        auto o = std::make_shared<act::dead_to_hide_like_t>();
+        if (carrier)
+            act::set_subjects(*o, uint32_t(u->serial), uint32_t(carrier->serial));
+        else
+            act::set_subjects(*o, uint32_t(u->serial), 0);
+        o->target = uint32_t(u->serial);
+        o->kind_id = u->data ? uint32_t(u->data->id) : 0u;
+        o->byte = true;
+        o->no_motion = false;
+        o->delay = presentation;
+        orders.push_back(o);
+        drop_carried_ids(*u, [&orders, &u](std::shared_ptr<void> token) {
+            orders.push_back(act::make_discard_order(uint32_t(u->serial), std::move(token)));
+        });
+    }
+    if (carrier)
+        push_show_dark_order(*battle, orders, carrier.get(), true);
 }
 
 } // namespace tovel::battle::logic

@@ -84,5 +84,9 @@ void recheck_entry_death(defeat_context_t& defeats, const action_context_t& cont
 // hostile unit and kind-4 object leaves the floor.
 void resolve_commander_defeats(act::action_t& order, unit::unit_t& user, const std::set<int32_t>& fallen,
                                const death_handler_t& handler);
+// The same in the turn flow, for a dying commander: stand-alone orders; the first hostile unit
+// holding the marker passive 0x24000028 carries the darkness, and every later unit's order
+// names it too.
+void resolve_commander_death_in_turn(act::order_list_t& orders, unit::unit_t& dying, double presentation);
 
 } // namespace tovel::battle::logic

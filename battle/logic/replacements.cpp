@@ -7,6 +7,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/log_orders.h"
+#include "battle/act/order_makers.h"
 #include "battle/act/suborders.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/condition_changes.h"
@@ -102,12 +103,7 @@ void show_conditions(act::action_t& order, unit::unit_t& made)
 void erase_old_actor(act::action_t& order, const unit::unit_t& hit, const std::shared_ptr<int32_t>& counter,
                      int32_t smoke)
 {
-    auto so = std::make_unique<act::erase_actors_t>();
-    so->units.push_back(uint32_t(hit.serial));
-    so->keep = counter;
-    so->at_reaction = true;
-    so->smoke = smoke;
-    order.suborders.push_back(std::move(so));
+    act::push_erase_actors(order, uint32_t(hit.serial), counter, true, smoke);
 }
 
 void log_named(act::action_t& order, uint32_t text, const unit::unit_t& named)
@@ -120,12 +116,8 @@ void log_named(act::action_t& order, uint32_t text, const unit::unit_t& named)
 
 void shake(act::action_t& order, int32_t size)
 {
-    auto so = std::make_unique<act::shake_so>();
-    so->amplitude = replacement_shake(size);
-    so->duration = so->amplitude;
-    so->at_reaction = true;
-    so->lead = 0.0;
-    order.suborders.push_back(std::move(so));
+    const double k = replacement_shake(size);
+    act::push_shake(order, k, k, true, 0.0);
 }
 
 void sound(act::action_t& order, const char* name, float volume)

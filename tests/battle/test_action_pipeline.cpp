@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/act/action.h"
+#include "battle/act/orders.h"
 #include "battle/act/suborders.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/effect.h"
@@ -28,6 +29,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
 #include "data/dungeon_record.h"
+#include "data/passives.h"
 
 using namespace effect_test;
 using namespace tovel::battle::logic;
@@ -130,7 +132,8 @@ protected:
     {
         BattleEffectTest::SetUp();
         write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe), unit_record(marked)});
-        write_table<info::passiveinf_t>(L"btPassive", {passive(0x24000031, 116, 0x24000032, heal),
+        write_table<info::passiveinf_t>(L"btPassive", {passive(0x24000028, 3, 0, 0, 1.0f),
+                                                       passive(0x24000031, 116, 0x24000032, heal),
                                                        passive(0x24000032, 3, 0, 0, 1.0f)});
         write_table<info::skillinf_t>(L"btSkill", {heal_row(2, 3), [] {
                                                        info::skillinf_t r = heal_row(0, 0);
@@ -399,4 +402,36 @@ TEST_F(Replacing, BurstScalesTheHpAndNothingPlacedLeavesTheUnit)
     transform_hit_unit(quiet, own, u);
     EXPECT_EQ(own.doa, 0);
     EXPECT_TRUE(quiet.suborders.empty());
+}
+
+TEST_F(Pipeline, LastCommanderFallingInTheTurn)
+{
+    auto commander = place(make_enemy(foe, 1, 0x0200));
+    auto first = place(make_enemy(foe, 1, 0x0100));
+    auto marked_unit = place(make_enemy(foe, 1, 0x0100));
+    auto later = place(make_enemy(foe, 1, 0x0100));
+    int32_t key = 0;
+    const tovel::data::condition_entry_t mark = tovel::data::make_condition_entry(0x24000028, 0, 0.0, &key);
+    ASSERT_NE(mark.passive, nullptr);
+    marked_unit->condition_map_mut().insert({key, mark});
+    marked_unit->invalidate_cache();
+    act::order_list_t orders;
+    // A living commander remains: nothing leaves.
+    resolve_commander_death_in_turn(orders, *first, 0.5);
+    EXPECT_EQ(battle_->units.size(), 4u);
+    commander->set_hp(0.5);
+    resolve_commander_death_in_turn(orders, *commander, 0.5);
+    EXPECT_TRUE(battle_->units.empty());
+    std::vector<act::dead_to_hide_like_t*> hides;
+    for (const auto& o : orders)
+        if (auto* h = dynamic_cast<act::dead_to_hide_like_t*>(o.get()))
+            hides.push_back(h);
+    ASSERT_EQ(hides.size(), 4u);
+    // Before the carrier: the unit alone; the carrier names itself twice; later units name it.
+    EXPECT_EQ(hides[1]->unit, uint32_t(first->serial));
+    EXPECT_TRUE(hides[1]->more_units.empty());
+    EXPECT_EQ(hides[2]->more_units, (std::vector<uint32_t>{uint32_t(marked_unit->serial), uint32_t(marked_unit->serial)}));
+    EXPECT_EQ(hides[3]->more_units, (std::vector<uint32_t>{uint32_t(later->serial), uint32_t(marked_unit->serial)}));
+    EXPECT_EQ(hides[3]->delay, 0.5);
+    EXPECT_FALSE(marked_unit->has_passive_id(0x24000028));
 }
