@@ -260,6 +260,8 @@ public:
     std::vector<std::weak_ptr<unit::unit_t>> move_watchers;
     // An object waiting to be discarded with the next action's presentation.
     std::shared_ptr<void> pending_discard;
+    // Every unit with a kind-79 passive counts as inside a special area.
+    bool area_flag = false;
     // Units queued for an extra turn (serials), made on demand.
     std::unique_ptr<std::deque<int32_t>> extra_turns;
     // What the markers show: a mode (0 none, 1 blind) and the ids of the marked objects.

@@ -19,6 +19,8 @@
 #include "battle/logic/action_costs.h"
 #include "battle/logic/action_entry.h"
 #include "battle/logic/action_run.h"
+#include "battle/logic/cell_entry.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/death_handler.h"
 #include "battle/logic/pipeline_geometry.h"
 #include "battle/logic/reactions.h"
@@ -434,4 +436,41 @@ TEST_F(Pipeline, LastCommanderFallingInTheTurn)
     EXPECT_EQ(hides[3]->more_units, (std::vector<uint32_t>{uint32_t(later->serial), uint32_t(marked_unit->serial)}));
     EXPECT_EQ(hides[3]->delay, 0.5);
     EXPECT_FALSE(marked_unit->has_passive_id(0x24000028));
+}
+
+TEST_F(Pipeline, AreaPresenceNeedsTheKind79Passive)
+{
+    auto enemy = place(make_enemy(foe));
+    ai_t& ai = get_ai(*enemy);
+    // Without the passive: always outside, and an outside unit is not tracked.
+    EXPECT_FALSE(test_area_presence(*enemy, ai, false).inside);
+    battle_->area_flag = true;
+    EXPECT_FALSE(test_area_presence(*enemy, ai, false).inside);
+    const area_presence_t p = test_area_presence(*enemy, ai, true);
+    EXPECT_TRUE(p.inside);
+    EXPECT_TRUE(p.changed);
+    bool told = false;
+    EXPECT_FALSE(update_area_presence(*enemy, ai, [&](bool) { told = true; }));
+    EXPECT_FALSE(told);
+    // A unit inside is tracked until it leaves, even without the passive.
+    ai.area_presence = 1;
+    EXPECT_TRUE(update_area_presence(*enemy, ai, [&](bool inside) { told = !inside; }));
+    EXPECT_TRUE(told);
+    EXPECT_EQ(ai.area_presence, -1);
+}
+
+TEST_F(Pipeline, AreaAuraOrderWaitsUnlessImmediate)
+{
+    auto enemy = place(make_enemy(foe));
+    act::order_list_t orders;
+    push_area_aura_order(orders, *enemy, true, true);
+    push_area_aura_order(orders, *enemy, false, false);
+    auto* now = dynamic_cast<act::change_aura_t*>(orders[0].get());
+    auto* later = dynamic_cast<act::change_aura_t*>(orders[1].get());
+    ASSERT_TRUE(now && later);
+    EXPECT_FALSE(now->wait);
+    EXPECT_TRUE(later->wait);
+    EXPECT_EQ(now->aura.a, 2);
+    EXPECT_TRUE(now->on);
+    EXPECT_FALSE(later->on);
 }
