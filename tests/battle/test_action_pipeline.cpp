@@ -12,6 +12,7 @@
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
+#include "battle/act/turn_order_makers.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/range_floor.h"
@@ -473,4 +474,40 @@ TEST_F(Pipeline, AreaAuraOrderWaitsUnlessImmediate)
     EXPECT_EQ(now->aura.a, 2);
     EXPECT_TRUE(now->on);
     EXPECT_FALSE(later->on);
+}
+
+TEST_F(Pipeline, TurnOrderSubjectForms)
+{
+    auto a = place(make_enemy(foe));
+    auto b = place(make_enemy(foe));
+    act::order_list_t orders;
+    act::push_footer(orders, *a, b.get(), make_shared_wstring(L"x"));
+    act::push_footer(orders, *a, nullptr, make_shared_wstring(L"y"));
+    auto* linked = dynamic_cast<act::footer_t*>(orders[0].get());
+    auto* alone = dynamic_cast<act::footer_t*>(orders[1].get());
+    ASSERT_TRUE(linked && alone);
+    EXPECT_EQ(linked->unit, 0u);
+    EXPECT_EQ(linked->more_units, (std::vector<uint32_t>{uint32_t(a->serial), uint32_t(b->serial)}));
+    EXPECT_FALSE(linked->wait);
+    EXPECT_EQ(alone->unit, uint32_t(a->serial));
+    EXPECT_TRUE(alone->more_units.empty());
+    EXPECT_TRUE(alone->wait);
+    std::vector<int32_t> conditions{1, 2};
+    std::vector<act::aura_entry_t> auras{{2, 1, 1}};
+    act::push_actor_condition(orders, *a, nullptr, conditions, auras);
+    EXPECT_TRUE(conditions.empty());
+    EXPECT_TRUE(auras.empty());
+    orders.clear();
+    tovel::battle::logic::unit_map_t<tovel::battle::unit::unit_t> list;
+    list[1] = a;
+    list[2] = b;
+    int32_t depth = 0;
+    act::push_condition_orders_for_all(orders, list, depth);
+    EXPECT_EQ(orders.size(), 2u);
+    for (const auto& o : orders) {
+        auto* c = dynamic_cast<act::actor_condition_t*>(o.get());
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->unit, 0u);
+        EXPECT_TRUE(c->wait);
+    }
 }
