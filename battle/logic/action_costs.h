@@ -7,20 +7,7 @@
 
 #include <cstdint>
 
-namespace tovel::info {
-struct skillinf_t;
-}
-namespace tovel::battle {
-class system_t;
-}
-namespace tovel::battle::act {
-struct action_t;
-}
-namespace tovel::battle::unit {
-class unit_t;
-class player_unit_t;
-class valet_unit_t;
-} // namespace tovel::battle::unit
+#include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
 

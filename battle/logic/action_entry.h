@@ -15,21 +15,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
-
-namespace tovel::info {
-struct skillinf_t;
-struct unitinf_t;
-} // namespace tovel::info
-namespace tovel::battle {
-class system_t;
-}
-namespace tovel::battle::act {
-struct action_t;
-}
-namespace tovel::battle::unit {
-class unit_t;
-class player_unit_t;
-} // namespace tovel::battle::unit
+#include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
 

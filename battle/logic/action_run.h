@@ -23,14 +23,7 @@
 
 #include "battle/act/order.h"
 #include "battle/logic/action_entry.h"
-
-namespace tovel::info {
-struct skillinf_t;
-}
-namespace tovel::battle::act {
-struct action_t;
-struct subject_t;
-} // namespace tovel::battle::act
+#include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
 

@@ -18,15 +18,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
-
-namespace tovel::battle::act {
-struct action_t;
-}
-namespace tovel::battle::unit {
-class unit_t;
-class npc_unit_t;
-class player_unit_t;
-} // namespace tovel::battle::unit
+#include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
 

@@ -16,20 +16,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
-
-namespace tovel::info {
-struct skillinf_t;
-}
-namespace tovel::battle {
-class system_t;
-}
-namespace tovel::battle::act {
-struct action_t;
-struct unit_t;
-} // namespace tovel::battle::act
-namespace tovel::battle::unit {
-class unit_t;
-}
+#include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
 

@@ -11,16 +11,7 @@
 #include <vector>
 
 #include "battle/floor/grid_types.h"
-
-namespace tovel::info {
-struct skillinf_t;
-}
-namespace tovel::battle::act {
-struct action_t;
-}
-namespace tovel::battle::unit {
-class unit_t;
-}
+#include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
 

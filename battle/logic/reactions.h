@@ -10,13 +10,7 @@
 #include <cstdint>
 #include <deque>
 
-namespace tovel::battle::act {
-struct action_t;
-struct subject_t;
-} // namespace tovel::battle::act
-namespace tovel::battle::unit {
-class unit_t;
-}
+#include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
 

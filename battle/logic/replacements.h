@@ -14,13 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace tovel::info {
-struct unitinf_t;
-}
-namespace tovel::battle::act {
-struct action_t;
-struct unit_t;
-} // namespace tovel::battle::act
+#include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
 

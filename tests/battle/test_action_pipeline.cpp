@@ -511,3 +511,32 @@ TEST_F(Pipeline, TurnOrderSubjectForms)
         EXPECT_TRUE(c->wait);
     }
 }
+
+TEST_F(Pipeline, FlickNeedsThePlayerAndAnEquippedWeapon)
+{
+    auto player = place(make_player(hero));
+    auto enemy = place(make_enemy(foe));
+    info::skillinf_t record = effect_record(0x22000001, 2);
+    put_byte(record, 83, 0x02);
+    act::action_t order;
+    order.record = record;
+    action_context_t context;
+    context.record = &record;
+    snapshot_list_t targets{make_unit_snapshot(enemy)};
+    targets[0]->changes.evaded_by_reaction = true;
+    EXPECT_EQ(flick_weapon_test(order, context, *enemy, targets), 0); // computer-controlled user
+    EXPECT_EQ(flick_weapon_test(order, context, *player, targets), 0); // nothing equipped
+}
+
+TEST_F(Pipeline, NestedRunsStopAtTheDepthCap)
+{
+    auto player = place(make_player(hero));
+    auto enemy = place(make_enemy(foe));
+    rules_state().action_depth = max_action_depth;
+    act::order_list_t orders;
+    EXPECT_EQ(run(*player, enemy, heal, announce | final_run, orders), 0);
+    EXPECT_TRUE(orders.empty());
+    rules_state().action_depth = 0;
+    EXPECT_EQ(run(*player, enemy, heal, announce | final_run, orders), 1);
+    EXPECT_EQ(rules_state().action_depth, 0);
+}
