@@ -19,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/volume.h"
 #include "app/scene_hooks.h"
+#include "app/scene_host_link.h"
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
 #include "app/shell_script_functions.h"
@@ -436,7 +437,7 @@ int RunProgram(HINSTANCE instance)
     D3D_AddResetHandler(D3DFont::OnDeviceReset, nullptr);
     g_font_handler_added = true;
     D3D_AddResetHandler(ScriptResetHandler, nullptr);
-    InstallMessageHooks();
+    shell::InstallSceneHost();
     // Models choose their shader path by the player's "ShaderEnable" setting as well as the device.
     D3D_SetMeshShaderPathQuery(IsPixelShaderEnabled);
     SyncFieldOptions();

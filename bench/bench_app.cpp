@@ -2,6 +2,7 @@
 // device, frame step) against its baseline, a bare program that makes a window and a device and
 // presents once.
 #include "app/frame_step.h"
+#include "foundation/files/files_local.h"
 #include "app/main_window.h"
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
@@ -113,6 +114,17 @@ void BM_GameStartupToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_GameStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The demo's data (its scripts in "script\") beside the benchmark's folder in the build.
+std::wstring demo_folder()
+{
+    wchar_t exe[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring folder = exe;
+    for (int up = 0; up < 2; ++up)
+        folder.resize(folder.find_last_of(L"\\/") == std::wstring::npos ? 0 : folder.find_last_of(L"\\/"));
+    return folder + L"\\demo";
+}
+
 // Start-up to the first presented frame that shows the first page of the demo scenario "trial":
 // the game's window and device, the script engine with "_global", the scene, "trial" at "top"
 // (background picture, music, the first page laid out), against the same bare program. One run
@@ -125,13 +137,7 @@ BENCHMARK(BM_TrialStartupToFirstPage_Baseline)->Unit(benchmark::kMillisecond)->I
 void BM_TrialStartupToFirstPage(benchmark::State& state)
 {
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-    // The demo's scripts beside the benchmark's folder in the build.
-    wchar_t exe[MAX_PATH]{};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring folder = exe;
-    for (int up = 0; up < 2; ++up)
-        folder.resize(folder.find_last_of(L"\\/") == std::wstring::npos ? 0 : folder.find_last_of(L"\\/"));
-    SetScriptFolderForTests(folder + L"\\demo\\script");
+    files_local::set_program_folder_override(demo_folder());
     auto& st = shell::state();
     for (auto _ : state) {
         shell::reset_state();
@@ -168,27 +174,16 @@ void BM_TrialStartupToFirstPage(benchmark::State& state)
             break;
         }
     }
-    SetScriptFolderForTests(L"");
+    files_local::set_program_folder_override(L"");
 }
 BENCHMARK(BM_TrialStartupToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// The demo's scripts beside the benchmark's folder in the build.
-std::wstring demo_script_folder()
-{
-    wchar_t exe[MAX_PATH]{};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring folder = exe;
-    for (int up = 0; up < 2; ++up)
-        folder.resize(folder.find_last_of(L"\\/") == std::wstring::npos ? 0 : folder.find_last_of(L"\\/"));
-    return folder + L"\\demo\\script";
-}
 
 // The game's window and device with "trial" at "top", stepped until its first page has been
 // revealed and waits for the player; false when any of it is missing.
 bool open_trial_page()
 {
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-    SetScriptFolderForTests(demo_script_folder());
+    files_local::set_program_folder_override(demo_folder());
     auto& st = shell::state();
     shell::reset_state();
     ResetScreenConfig();
@@ -219,7 +214,7 @@ void close_trial_page()
     Script::ResetEngineState();
     StopWindowAndDevice();
     pump();
-    SetScriptFolderForTests(L"");
+    files_local::set_program_folder_override(L"");
 }
 
 // What the first page of "trial" puts on the device, collected from the scene: the picture

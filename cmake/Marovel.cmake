@@ -55,14 +55,18 @@ add_library(dep_tolua INTERFACE IMPORTED GLOBAL)
 target_include_directories(dep_tolua INTERFACE ${CMAKE_BINARY_DIR}/sysinc)
 find_program(MAROVEL_TOLUA tolua++5.1 PATHS /usr/bin NO_CMAKE_FIND_ROOT_PATH)
 
-# marovel_library(NAME [DEPS lib...] [EXCLUDE regex...])
-# Builds every .cpp and .c below the calling folder into the static library NAME. Headers are
-# included by their path from the repository root ("foundation/files/pak.h"); files whose path
-# holds "/private/" or ends in "_local.h" are the folder's own business.
+# marovel_library(NAME [DEPS lib...] [EXCLUDE regex...] [SOURCES file...])
+# Builds every .cpp and .c below the calling folder (or the SOURCES given) into the static library
+# NAME. Headers are included by their path from the repository root ("foundation/files/pak.h");
+# files whose path holds "/private/" or ends in "_local.h" are the folder's own business.
 function(marovel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
   foreach(rx IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${rx}")
   endforeach()

@@ -1,7 +1,8 @@
 # Checks that no source includes a header of a higher layer.
 #   cmake -DROOT=<repository> -DLAYERS="<layer>|<layer>=<folder>,<folder>|..." -P check_layers.cmake
 # LAYERS lists the layers lowest first. A bare name is the layer of the top folder of that name;
-# name=folders gives the folders (repository paths, the longest match wins) that make the layer.
+# name=folders gives the folders (repository paths, the longest match wins) that make the layer;
+# a path there may also name one file ("script/system_flags.h"), which then belongs to that layer.
 # A file of tests/<folder>/ stands in the layer of <folder>; tests may also include tests/.
 # Every offending include is listed; the check fails when there is one. EXCEPTIONS names a file
 # of known offending includes, one "source|header" a line, that are still to be removed: they are

@@ -19,7 +19,6 @@
 #include "locale/fonts/font_desc.h"
 #include "script/LuaScript.h"
 #include "script/host/host_services_local.h"
-#include "script/message/message_window.h"
 #include "script/script_local.h"
 
 namespace {
@@ -178,13 +177,14 @@ int l_remove_no_print_char(lua_State* L)
 
 D3DFont* pixel_font(int mode)
 {
-    const int h = MessageBaseTextSize();
+    const int h = g_hooks.message_text_size ? g_hooks.message_text_size() : 25;
     const D3DFontDesc* base = nullptr;
-    D3DFontDesc style{};
+    D3DFontDesc style = MessageFontDescOrDefault();
     int height = h;
     switch (mode & 15) {
     case 1:
-        GetCurrentWindowFontStyle(style);
+        if (g_hooks.message_window_font)
+            g_hooks.message_window_font(style);
         base = &style;
         height = int(h * 1.1);
         break;

@@ -12,6 +12,7 @@
 #include <string>
 
 struct lua_State;
+struct D3DFontDesc;
 
 void RegisterScriptFunctions(lua_State* state);
 
@@ -38,6 +39,10 @@ struct EngineFunctionHooks {
     bool (*measure_with_choice_font)(const std::wstring& text, int& width) = nullptr;
     // 0 when the installation at the path admits the current language (Part of the shell).
     int (*check_transfer_languages)(const std::wstring& path) = nullptr;
+    // The message window's base text size in pixels (default: 25) and the current window's font
+    // style (default: the language's message font), for the measuring modes of the message font.
+    int (*message_text_size)() = nullptr;
+    void (*message_window_font)(D3DFontDesc& out) = nullptr;
 };
 void InstallEngineFunctionHooks(const EngineFunctionHooks& hooks);
 

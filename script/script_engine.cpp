@@ -18,7 +18,6 @@ namespace {
 Script::VarMap g_vars;
 std::vector<std::string> g_memory_var_names;
 bool g_init_done = false;
-std::wstring g_test_script_folder;
 
 constexpr size_t kChunkHeader = 12;
 
@@ -210,13 +209,4 @@ void AddMemoryVarName(const std::string& name)
     g_memory_var_names.push_back(name);
 }
 
-std::wstring ScriptPath(const std::wstring& name)
-{
-    if (g_test_script_folder.empty()) return script_host::script_folder_path(name);
-    std::wstring path = g_test_script_folder + L"\\" + name;
-    size_t base = path.find_last_of(L"\\/");
-    if (path.find(L'.', base) == std::wstring::npos) path += L".scb";
-    return path;
-}
-
-void SetScriptFolderForTests(const std::wstring& folder) { g_test_script_folder = folder; }
+std::wstring ScriptPath(const std::wstring& name) { return script_host::script_folder_path(name); }

@@ -63,5 +63,3 @@ void AddMemoryVarName(const std::string& name);
 
 // The full path of a script by name ("script\<name>.scb" below the program folder).
 std::wstring ScriptPath(const std::wstring& name);
-// Tests point the script folder somewhere else; empty goes back to the program's folder.
-void SetScriptFolderForTests(const std::wstring& folder);

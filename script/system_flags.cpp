@@ -1,6 +1,6 @@
 #include "script/system_flags.h"
 
-#include "app/dialogs/settings_values.h"
+#include "script/scene_host/scene_host.h"
 #include "engine/process/process.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/clock.h"
@@ -42,9 +42,12 @@ const char* const kDashes = "--------------------------------------------";
 int32_t& SystemFlag(int id)
 {
     switch (id) {
-    case kAdvEffectEnable: return GetOtherSettings().adv_effect;
+    case kAdvEffectEnable: return scene_host::adv_effect();
     case kMovieSkip: return g_movie_skip;
-    case kMsgSkipLowCancel: return GetMessageSettings().skip_low_cancel;
+    case kMsgSkipLowCancel:
+        // The player's setting, read only: a write lands in the scratch value.
+        g_scratch = scene_host::current().skip_low_cancel;
+        return g_scratch;
     default: break;
     }
     if (id < 0 || id >= kSystemFlagCount) {

@@ -33,19 +33,7 @@ D3DFontDesc g_current{};
 bool g_loaded = false;
 void (*g_listener)() = nullptr;
 
-const D3DFontDesc& language_default()
-{
-    static const D3DFontDesc fallback = [] {
-        D3DFontDesc d{};
-        d.logfont.lfHeight = 22;
-        d.logfont.lfWeight = FW_NORMAL;
-        d.logfont.lfCharSet = DEFAULT_CHARSET;
-        d.scale = 1.0f;
-        return d;
-    }();
-    const D3DFontDesc* desc = GetMessageFontDesc();
-    return desc ? *desc : fallback;
-}
+const D3DFontDesc& language_default() { return MessageFontDescOrDefault(); }
 
 bool is_monostep_face(const wchar_t* face)
 {

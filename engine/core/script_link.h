@@ -21,6 +21,14 @@ bool skip_switch();
 // both off, so a battle's script does not race past its lines.
 void reading_modes_off();
 
+// The scenario scene's answers for the two calls above, installed when the scene connects at
+// start-up. A null entry: the script does not fast-forward; there is nothing to switch off.
+struct reading_modes_t {
+    bool (*skip_switch)() = nullptr;
+    void (*modes_off)() = nullptr;
+};
+void install_reading_modes(const reading_modes_t& modes);
+
 } // namespace tovel::core::script_link
 
 namespace tovel::core {

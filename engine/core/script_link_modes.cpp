@@ -1,19 +1,21 @@
-// The reading modes as the game cores see them: the engine core's skip switch, and the queued
-// script calls that start with the automatic and skip modes off.
+// The reading modes as the game cores see them: the scene's skip switch, and the queued script
+// calls that start with the automatic and skip modes off. The scene installs both.
 #include "engine/core/script_link.h"
-
-#include "script/message/reading_modes.h"
-#include "script/system_flags.h"
 
 namespace tovel::core::script_link {
 
-bool skip_switch() { return SystemFlag(kMsgSkipFlag) != 0; }
+namespace {
+reading_modes_t g_modes;
+} // namespace
+
+void install_reading_modes(const reading_modes_t& modes) { g_modes = modes; }
+
+bool skip_switch() { return g_modes.skip_switch && g_modes.skip_switch(); }
 
 void reading_modes_off()
 {
-    SystemFlag(kMsgAutoMode) = 0;
-    if (SystemFlag(kMsgSkipMode))
-        ToggleSkipMode();
+    if (g_modes.modes_off)
+        g_modes.modes_off();
 }
 
 } // namespace tovel::core::script_link

@@ -265,6 +265,7 @@ struct LanguageFolders {
     std::wstring fallback_adult;   // fallback + "\ADULT", or empty
     bool program_key_built = false;
     std::wstring program_key;
+    std::wstring program_key_folder;  // the program folder the key was built from
 };
 
 LanguageFolders& language_folders()
@@ -708,9 +709,11 @@ const std::wstring& GetProgramFolderKey()
 {
     LanguageFolders& lf = language_folders();
     std::lock_guard<std::mutex> lock(lf.mutex);
-    if (!lf.program_key_built) {
-        const std::wstring& folder = files_local::program_folder();
+    // Built again when tests or tools have pointed the file layer at another folder since.
+    const std::wstring& folder = files_local::program_folder();
+    if (!lf.program_key_built || lf.program_key_folder != folder) {
         lf.program_key = files_local::lower_key(folder.c_str(), folder.size());
+        lf.program_key_folder = folder;
         lf.program_key_built = true;
     }
     return lf.program_key;

@@ -147,6 +147,20 @@ const D3DFontDesc* GetMessageFontDesc()
     return chosen;
 }
 
+const D3DFontDesc& MessageFontDescOrDefault()
+{
+    static const D3DFontDesc fallback = [] {
+        D3DFontDesc d{};
+        d.logfont.lfHeight = 22;
+        d.logfont.lfWeight = FW_NORMAL;
+        d.logfont.lfCharSet = DEFAULT_CHARSET;
+        d.scale = 1.0f;
+        return d;
+    }();
+    const D3DFontDesc* desc = GetMessageFontDesc();
+    return desc ? *desc : fallback;
+}
+
 const D3DFontDesc* GetMenuFontDesc()
 {
     static const D3DFontDesc* chosen = info().monointerfacem ? BuildLanguageFontDesc() : GetDefaultMenuFontDesc();

@@ -39,6 +39,8 @@ const D3DFontDesc* GetDefaultMessageFontDesc();  // proportional
 const D3DFontDesc* GetDefaultMenuFontDesc();     // condensed
 const D3DFontDesc* GetDialogFontDesc();          // one description
 const D3DFontDesc* GetMessageFontDesc();
+// The message font of the language, or an upright 22-pixel font of GDI's choice without one.
+const D3DFontDesc& MessageFontDescOrDefault();
 const D3DFontDesc* GetMenuFontDesc();
 const D3DFontDesc* GetInterfaceFontDesc();
 // The "monostep" faces, null-terminated.

@@ -3,8 +3,8 @@
 // pages, and closing by cancel or by moving down past the newest record.
 #include "script/backlog/backlog.h"
 
-#include "app/dialogs/settings_values.h"
-#include "app/shell_state.h"
+#include "engine/host/host.h"
+#include "script/scene_host/scene_host.h"
 #include "graphics/d3d_app.h"
 #include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
@@ -179,7 +179,7 @@ void place(D3DPlane* plane, const RECT& r, float scale_y)
 {
     if (!plane)
         return;
-    const float s = float(tovel::shell::display_scale);
+    const float s = float(tovel::host::record.display_scale);
     plane->position[0] = float(r.left);
     plane->position[1] = float(r.top);
     plane->position[2] = 0;
@@ -192,8 +192,8 @@ void place(D3DPlane* plane, const RECT& r, float scale_y)
 // page among the records when there are more than four.
 void update_controls(BacklogWindow& w)
 {
-    const auto& area = tovel::shell::game_area;
-    const double s = tovel::shell::display_scale;
+    const auto& area = tovel::host::record.game_area;
+    const double s = tovel::host::record.display_scale;
     const int32_t bw = int32_t(g_control_metrics.width / 2 * s), bh = int32_t(g_control_metrics.height / 2 * s);
     w.up.rect = RECT{area.right - bw, area.top, area.right, area.top + bh};
     w.down.rect = RECT{area.right - bw, area.bottom - bh, area.right, area.bottom};
@@ -256,7 +256,7 @@ void OpenBacklogAt(bool at_top)
         return;
     backlog.window.reset();
     SystemFlag(kMsgAutoMode) = 0;
-    if (!GetMessageSettings().skip_low_cancel) {
+    if (!scene_host::current().skip_low_cancel) {
         SystemFlag(kMsgSkipMode) = 0;
         SystemFlag(kMsgSkipFlag) = 0;
     }
@@ -277,7 +277,7 @@ void OpenBacklogAt(bool at_top)
     w->hidden_windows[2] = (EnterCursorState() & 2) != 0;
     ShowEnterCursor(false);
     ReleaseFontCache();
-    if (GetVoiceSkip() && IsVoicePlaying())
+    if (scene_host::current().voice_skip && IsVoicePlaying())
         StopAllVoices();
 }
 
@@ -534,8 +534,8 @@ bool inside(const RECT& r, int32_t x, int32_t y) { return x >= r.left && x < r.r
 
 void hover_cursor()
 {
-    if (tovel::shell::current_cursor_type() != 0)
-        tovel::shell::SetCursorType(2);
+    if (tovel::host::current_cursor_type() != 0)
+        tovel::host::SetCursorType(2);
 }
 
 int stick_threshold() { return std::max(1, input::GetInputState().rangeMax * 9 / 10); }
@@ -614,7 +614,7 @@ bool drag_scroll_bar(BacklogWindow& w, int32_t x, int32_t y)
         if (position != bar.position)
             ScrollBacklogTo(position);
         update_controls(w);
-        tovel::shell::SetCursorType(2);
+        tovel::host::SetCursorType(2);
         return true;
     }
     if (!inside(bar.thumb_rect, x, y))
@@ -623,7 +623,7 @@ bool drag_scroll_bar(BacklogWindow& w, int32_t x, int32_t y)
         bar.drag_start = bar.count > 0 ? bar.track_length * bar.position / bar.count + bar.track_top : bar.track_top;
         bar.drag_mouse_y = y;
         bar.drag_offset = 0;
-        tovel::shell::SetCursorType(2);
+        tovel::host::SetCursorType(2);
         return true;
     }
     hover_cursor();
@@ -632,7 +632,7 @@ bool drag_scroll_bar(BacklogWindow& w, int32_t x, int32_t y)
 
 int hovered_row(const BacklogWindow& w, int32_t x, int32_t y)
 {
-    const auto& area = tovel::shell::game_area;
+    const auto& area = tovel::host::record.game_area;
     if (x < area.left || x >= area.right - 166 || y < area.top || y >= area.bottom)
         return -1;
     const int quarter = std::max(1, (area.bottom - area.top) / 4);
@@ -749,7 +749,7 @@ void UpdateBacklogInput(const BacklogInput& in, double& dt, bool& consumed)
         const bool confirm = (click && row >= 0) || input::key_pressed(VK_RETURN) || input::key_pressed(195) ||
                              custom_key_pressed(4) || pad_pressed(0) || pad_pressed(3);
         if (confirm) {
-            if (GetChannelSettings().voice_level > 0 && w->cursor >= 0 && w->rows[w->cursor])
+            if (scene_host::current().voice_level > 0 && w->cursor >= 0 && w->rows[w->cursor])
                 ReplayBacklogVoices();
             consumed = true;
         } else if (row >= 0 && has_replayable_voice(w->rows[row])) {
@@ -801,7 +801,7 @@ void draw_voice_mark(BacklogWindow& w, int row, int x, int y, int g, int line_st
         ISprite probe;
         g_voice_sprite = probe.Load(L"voice", 0) ? 1 : 0;
     }
-    const double s = tovel::shell::display_scale;
+    const double s = tovel::host::record.display_scale;
     if (g_voice_sprite == 1) {
         ISprite*& mark = w.voice_marks[row];
         if (!mark) {
@@ -848,7 +848,7 @@ void DrawBacklog()
     if (!w)
         return;
     const double f = w->open ? 1.0 - w->fade / 0.2 : w->fade / 0.2;
-    const auto& area = tovel::shell::game_area;
+    const auto& area = tovel::host::record.game_area;
     const RECT picture{area.left, area.top, area.right, area.bottom};
     D3D_ColorFillRect(&picture, D3DCOLOR(uint32_t(std::clamp(f * 128, 0.0, 255.0)) << 24));
     EnsureMessageFont();
@@ -870,7 +870,7 @@ void DrawBacklog()
     draw_control(w->bar.thumb, w->bar.visible, a);
     draw_control(w->bar.thumb_top, w->bar.visible, a);
     draw_control(w->bar.thumb_bottom, w->bar.visible, a);
-    const bool marks = w->open && GetChannelSettings().voice_level > 0;
+    const bool marks = w->open && scene_host::current().voice_level > 0;
     for (int row = 0; row < kRows; ++row) {
         const BacklogRecord* r = w->rows[row];
         const int x = x0, y = y0 + row * quarter;
@@ -895,7 +895,7 @@ void DrawBacklog()
             else
                 line_font = font;
         }
-        int ly = y + line_step + int(4 * tovel::shell::display_scale);
+        int ly = y + line_step + int(4 * tovel::host::record.display_scale);
         for (const std::wstring& line : r->lines) {
             draw_outlined(line_font, float(x - g), float(ly), line.c_str(), 0xFFFFFF, a);
             ly += line_font->shared ? line_font->shared->line_height - g + line_step : line_step;

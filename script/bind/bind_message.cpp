@@ -17,6 +17,7 @@
 #include "script/message/message_window.h"
 #include "script/message/reading_modes.h"
 #include "script/message/text_layout.h"
+#include "script/scene_host/scene_host.h"
 #include "script/system_flags.h"
 #include "script/voice/voices.h"
 
@@ -267,4 +268,4 @@ static_assert(std::size(kMessageFunctions) == 22, "one entry a script function o
 
 } // namespace
 
-void OpenMessageBindings(lua_State* state) { RegisterBindingFunctions(state, kMessageFunctions); }
+void scene_host::OpenMessageBindings(lua_State* state) { RegisterBindingFunctions(state, kMessageFunctions); }

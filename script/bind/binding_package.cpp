@@ -7,7 +7,9 @@
 
 #include "script/script_local.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,12 @@ bool test_arg(lua_State* L, int index, ScriptArg kind, tolua_Error* err)
     return false;
 }
 
+std::vector<void (*)(lua_State*)>& added_domains()
+{
+    static std::vector<void (*)(lua_State*)> domains;
+    return domains;
+}
+
 } // namespace
 
 void OpenBindingPackage(lua_State* state)
@@ -42,7 +50,14 @@ void OpenBindingPackage(lua_State* state)
     OpenScriptBindings(state);
     OpenShellBindings(state);
     OpenDataBindings(state);
-    OpenMessageBindings(state);
+    for (auto open : added_domains())
+        open(state);
+}
+
+void AddBindingDomain(void (*open)(lua_State* state))
+{
+    if (open && std::find(added_domains().begin(), added_domains().end(), open) == added_domains().end())
+        added_domains().push_back(open);
 }
 
 void RegisterBindingFunctions(lua_State* state, std::span<const ScriptFunction> functions)

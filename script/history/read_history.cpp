@@ -1,6 +1,6 @@
 #include "script/history/read_history.h"
 
-#include "app/dialogs/settings_values.h"
+#include "script/scene_host/scene_host.h"
 #include "foundation/files/file_load.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/safe_save.h"
@@ -263,7 +263,7 @@ bool MarkPageRead(const std::wstring& script_path, int32_t page)
     if (unread)
         g_read.changed = true;
     entry->bits[byte] |= bit;
-    if (unread && !GetMessageSettings().skip_unseen)
+    if (unread && !scene_host::current().skip_unseen)
         SystemFlag(kMsgSkipMode) = 0;
     return unread;
 }

@@ -1,6 +1,6 @@
 #include "script/message/message_fonts.h"
 
-#include "app/dialogs/message_font.h"
+#include "script/scene_host/scene_host.h"
 #include "foundation/platform/clock.h"
 #include "graphics/font.h"
 #include "script/message/message_local.h"
@@ -52,7 +52,7 @@ void EnsureMessageFont()
     MessageWindow& w = CurrentMessageWindow();
     if (w.font)
         return;
-    D3DFontDesc style = CurrentMessageFont();
+    D3DFontDesc style = scene_host::message_font();
     style.logfont.lfHeight = int(BaseTextSize() * 1.1);
     w.font = make_font(style);
 }

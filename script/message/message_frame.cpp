@@ -1,9 +1,8 @@
 #include "script/message/button_bar.h"
 
-#include "app/dialogs/settings_values.h"
+#include "engine/host/host.h"
+#include "script/scene_host/scene_host.h"
 #include "engine/process/process.h"
-#include "app/shell_state.h"
-#include "app/volume.h"
 #include "foundation/files/folders.h"
 #include "graphics/font.h"
 #include "graphics/sprite/sprite.h"
@@ -11,7 +10,6 @@
 #include "graphics/texture.h"
 #include "input_audio/sound/dsound_device.h"
 #include "locale/language/localized_texts.h"
-#include "menus/system_menus.h"
 #include "script/backlog/backlog.h"
 #include "script/message/message_local.h"
 #include "script/message/reading_modes.h"
@@ -64,8 +62,8 @@ void ApplyFrameAnchorPoints(MessageWindow& w, const ISprite& frame, int base)
     if (!frame.data || index < 0 || size_t(index) >= frame.data->point_lists.size())
         return;
     const std::vector<int32_t>& points = frame.data->point_lists[size_t(index)];
-    const double s = tovel::shell::display_scale;
-    const int x0 = tovel::shell::game_area.left;
+    const double s = tovel::host::record.display_scale;
+    const int x0 = tovel::host::record.game_area.left;
     const int b = metrics().b;
     for (size_t i = 0; i < points.size() && i < 4; ++i) {
         const int x = int(int(int16_t(uint32_t(points[i]) & 0xFFFF)) * s);
@@ -85,7 +83,7 @@ void PlaySystemSound(const wchar_t* name)
 {
     if (!GetDirectSound())
         return;
-    const int volume = DuckVolume(GetEffectiveVolumes().sound) - 10000;
+    const int volume = scene_host::channel_volume(scene_host::channel_t::sound) - 10000;
     PlaySoundFile(CreateFileName(ReadFolderTable, kReadSound, name), volume, 0x80, 1.0f);
 }
 
@@ -132,8 +130,8 @@ bool CreateMessageFrame()
             SystemFlag(kMsgUpper) = index;
         }
         const Metrics m = metrics();
-        const auto& area = tovel::shell::game_area;
-        const double s = tovel::shell::display_scale;
+        const auto& area = tovel::host::record.game_area;
+        const double s = tovel::host::record.display_scale;
         const int base = index == 0 ? area.bottom : UpperWindowBase();
         if (!layout_done) {
             w.frame_x = area.left;
@@ -201,7 +199,7 @@ bool CreateMessageFrame()
     if (index == 0) {
         const Metrics m = metrics();
         g_bar.text_line_limit = w.text_y + m.lb;
-        g_bar.text_band_limit = 2 * std::min(w.name_y, w.text_y) - tovel::shell::game_area.bottom;
+        g_bar.text_band_limit = 2 * std::min(w.name_y, w.text_y) - tovel::host::record.game_area.bottom;
     }
     return true;
 }
@@ -291,7 +289,7 @@ int32_t GetButtonBarSide()
 
 void PositionButtons()
 {
-    const auto& area = tovel::shell::game_area;
+    const auto& area = tovel::host::record.game_area;
     float x = float(area.left), y = float(area.bottom);
     if (g_bar.progress < 1) {
         const ButtonRect r = g_bar.bar.measured() ? g_bar.bar : ButtonRect{0, 0, 0, 0};
@@ -320,7 +318,7 @@ bool IsMessageWindowReady()
 
 bool IsButtonEnabled(int index)
 {
-    const bool free = IsTopProcess("Script") && !is_save_load_menu_open();
+    const bool free = IsTopProcess("Script") && !scene_host::save_load_menu_open();
     const bool input = free && !SystemFlag(kDisableInput);
     const bool backlog_closed = !IsBacklogOpen();
     const bool menus_hidden = !AnyListMenuShown();
@@ -329,11 +327,11 @@ bool IsButtonEnabled(int index)
         return SystemFlag(kMsgSkipMode) || (input && !SystemFlag(kDisableSkip) && backlog_closed && menus_hidden);
     case kButtonAuto: return SystemFlag(kMsgAutoMode) || (input && backlog_closed && menus_hidden);
     case kButtonLog: return input && !SystemFlag(kDisableLog) && !GetBacklog().records.empty();
-    case kButtonMenu: return free && can_toggle_system_menu();
-    case kButtonSave: return free && can_toggle_system_menu() && SystemFlag(kSaveEnable);
+    case kButtonMenu: return free && scene_host::can_toggle_system_menu();
+    case kButtonSave: return free && scene_host::can_toggle_system_menu() && SystemFlag(kSaveEnable);
     case kButtonQSave: return free && SystemFlag(kSaveEnable);
-    case kButtonLoad: return free && can_toggle_system_menu() && SystemFlag(kLoadEnable);
-    case kButtonQLoad: return free && SystemFlag(kLoadEnable) && quick_save_exists();
+    case kButtonLoad: return free && scene_host::can_toggle_system_menu() && SystemFlag(kLoadEnable);
+    case kButtonQLoad: return free && SystemFlag(kLoadEnable) && scene_host::quick_save_exists();
     default: return false;
     }
 }
@@ -351,7 +349,7 @@ void RefreshButtonEnables()
 
 void AdvanceButtonBarSlide(int32_t x, int32_t y, double dt)
 {
-    if (!GetMessageSettings().button_auto_hide) {
+    if (!scene_host::current().button_auto_hide) {
         if (g_bar.progress < 1) {
             g_bar.progress = 1;
             PositionButtons();
@@ -362,9 +360,9 @@ void AdvanceButtonBarSlide(int32_t x, int32_t y, double dt)
         return;
     if (!g_bar.hover_zone.measured()) {
         const ButtonRect r = GetButtonBarRect(true);
-        const double s = tovel::shell::display_scale;
+        const double s = tovel::host::record.display_scale;
         const int m16 = int(s * 16), m32 = int(s * 32);
-        const int w = tovel::shell::screen_size.width, hs = tovel::shell::screen_size.height;
+        const int w = tovel::host::record.screen_size.width, hs = tovel::host::record.screen_size.height;
         ButtonRect z{0, 0, 0, 0};
         switch (GetButtonBarSide()) {
         case 1: z = {-m16, (r.top >= m32 ? r.top : 0) - m16, w + m16, r.bottom + m16}; break;
@@ -384,7 +382,7 @@ void AdvanceButtonBarSlide(int32_t x, int32_t y, double dt)
     PositionButtons();
 }
 
-void ResetButtonBarSlide() { g_bar.progress = GetMessageSettings().button_auto_hide ? 0.0 : 1.0; }
+void ResetButtonBarSlide() { g_bar.progress = scene_host::current().button_auto_hide ? 0.0 : 1.0; }
 
 void DrawButtons(uint8_t alpha)
 {
@@ -436,7 +434,7 @@ void DrawWaitMarkText(int32_t x, int32_t y)
     if (!mark || !mark[0])
         return;
     const int t = int(1.1 * BaseTextSize());
-    const double s = tovel::shell::display_scale;
+    const double s = tovel::host::record.display_scale;
     const int xx = x + int(-1.1 * BaseTextSize()) / 2;
     const int yy = y - t + int(4 * s * std::fabs(std::sin(timeGetTime() / 333.0)));
     IconTextFlags saved = BeginIconText(w.font);

@@ -1,8 +1,7 @@
 // The text commands of the message windows: lines queued by _text, the speaker name, the font
 // style, and the page end that lays the lines out and waits for the player.
-#include "app/dialogs/message_font.h"
-#include "app/dialogs/settings_values.h"
-#include "app/shell_state.h"
+#include "engine/host/host.h"
+#include "script/scene_host/scene_host.h"
 #include "foundation/log/debug_log.h"
 #include "graphics/d3d_app.h"
 #include "graphics/font.h"
@@ -31,7 +30,7 @@ int32_t g_page_counter = 0;
 
 int half_offset(const MessageWindow& w)
 {
-    return tovel::shell::screen_size.height - std::min(w.text_y, w.name_y);
+    return tovel::host::record.screen_size.height - std::min(w.text_y, w.name_y);
 }
 
 // The window's sink: immediate runs through the face, reveal records on the program's list, the
@@ -52,7 +51,7 @@ public:
     message::MessageFacePtr RubyFace() override
     {
         if (!window_.ruby_font) {
-            D3DFontDesc desc = CurrentMessageFont();
+            D3DFontDesc desc = scene_host::message_font();
             desc.logfont.lfHeight = (4 * int(1.1 * BaseTextSize())) / 9;
             if (FAILED(D3D_CreateFont(&window_.ruby_font, desc, 0)))
                 window_.ruby_font = nullptr;
@@ -103,7 +102,7 @@ void SetMessageFontStyle(double size, int weight, bool italic, bool underline, b
                          const std::wstring& face, int red, int green, int blue)
 {
     MessageWindow& w = CurrentMessageWindow();
-    const D3DFontDesc& language = CurrentMessageFont();
+    const D3DFontDesc& language = scene_host::message_font();
     if (face.empty()) {
         w.style = DefaultMessageStyle();
         w.default_style = 1;
@@ -155,7 +154,7 @@ bool DrawMessageText(const std::wstring& text, bool& clear, D3DFont* font)
     const int line_height = face->LineHeight() - int(a * 1.45) + a;
     y += std::max(0, w.line_count) * line_height;
     uint32_t colour = w.text_colour;
-    if (GetMessageSettings().already_color && !IsCurrentPageUnread())
+    if (scene_host::current().already_color && !IsCurrentPageUnread())
         colour = 0xFF00C0FF;
     const bool reveal = !IsSkipActive() && !IsWheelAdvance();
     message::LayoutRules rules = message::LayoutRules::FromCurrent();
@@ -167,11 +166,11 @@ bool DrawMessageText(const std::wstring& text, bool& clear, D3DFont* font)
                                                                     reveal, sink);
     w.line_count += result.lines;
     PageWaits& waits = GetPageWaits();
-    if (!VoiceRequested() && GetMessageSettings().auto_no_voice_to_skip) {
+    if (!VoiceRequested() && scene_host::current().auto_no_voice_to_skip) {
         waits.auto_wait = 1;
     } else {
         const double density = localize_info_instance().density / 100.0;
-        waits.auto_wait += int32_t(result.units * double(GetMessageSettings().auto_unit) * density * density);
+        waits.auto_wait += int32_t(result.units * double(scene_host::current().auto_unit) * density * density);
     }
     return result.ok;
 }
@@ -192,7 +191,7 @@ bool ShowMessageLine(const std::wstring& line)
         SetBacklogFont(font->shared->description);
     bool clear = true;
     PageWaits& waits = GetPageWaits();
-    const int32_t auto_interval = int32_t(GetMessageSettings().auto_interval);
+    const int32_t auto_interval = int32_t(scene_host::current().auto_interval);
     const int32_t before = w.line_count > 0 ? waits.auto_wait : auto_interval;
     bool ok = true;
     if (EnsureMessagePlanes()) {
@@ -258,7 +257,7 @@ void EndMessagePage(int32_t page, bool record, double wait)
     if (r < 0)
         r = 0;
     const int32_t ms = int32_t(1000 * r);
-    const int32_t interval = int32_t(GetMessageSettings().auto_interval);
+    const int32_t interval = int32_t(scene_host::current().auto_interval);
     int32_t deadline = 0;
     if (wait > 0) {
         waits.auto_wait = int32_t(1000 * wait);
@@ -267,7 +266,7 @@ void EndMessagePage(int32_t page, bool record, double wait)
         if (IsVoicePlaying()) {
             deadline = interval;
         } else {
-            const int32_t base = GetMessageSettings().auto_no_voice_to_skip ? 0 : ms + interval;
+            const int32_t base = scene_host::current().auto_no_voice_to_skip ? 0 : ms + interval;
             deadline = std::max(base, waits.auto_wait);
         }
     }

@@ -1,8 +1,7 @@
 // The message windows' planes: the text texture with its shadow, mask and word views, the
 // background plane, the face picture, their fade and the window states.
-#include "app/dialogs/message_font.h"
-#include "app/dialogs/settings_values.h"
-#include "app/shell_state.h"
+#include "engine/host/host.h"
+#include "script/scene_host/scene_host.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/error_text.h"
@@ -71,8 +70,8 @@ int face_callback(D3DPlane* plane, double, void* data)
     const float h = MessageFadeFraction();
     const uint32_t alpha = uint32_t(255 - int(255 * h));
     plane->colour = (plane->colour & 0x00FFFFFF) | (alpha << 24);
-    const auto& area = tovel::shell::game_area;
-    const float s = float(tovel::shell::display_scale);
+    const auto& area = tovel::host::record.game_area;
+    const float s = float(tovel::host::record.display_scale);
     const float width = float(plane->width);
     plane->position[0] = w.face_side == 0 ? float(area.left) - width * h * s : float(area.right) + width * h * s;
     plane->position[1] = float(w.frame_y);
@@ -96,7 +95,7 @@ int MessagePlaneCallback(D3DPlane* plane, intptr_t kind)
     const float h = MessageFadeFraction();
     const uint32_t level = uint32_t(255 - int(255 * h));
     if (kind == kBack) {
-        const uint32_t colour = HsvToArgb(GetWindowColor());
+        const uint32_t colour = scene_host::current().window_colour;
         const uint32_t alpha = ((colour >> 24) * level) / 255;
         plane->colour = (colour & 0x00FFFFFF) | (alpha << 24);
         plane->flags |= D3DPLANE_DIRTY_COLOUR;
@@ -178,8 +177,8 @@ bool EnsureMessagePlanes()
     if (w.text_y == 0)
         CreateMessageFrame();
     if (!w.text_texture) {
-        const auto& area = tovel::shell::game_area;
-        const auto& screen = tovel::shell::screen_size;
+        const auto& area = tovel::host::record.game_area;
+        const auto& screen = tovel::host::record.screen_size;
         const int top = window_top(w);
         uint32_t width = uint32_t(std::max(1, area.right - area.left));
         uint32_t height = uint32_t(std::max(2, 2 * (screen.height - top)));
@@ -260,7 +259,7 @@ void PrepareMessageWordPlane(bool& clear)
     if (clear && w.line_count == 0) {
         if (w.text_texture)
             w.text_texture->ColorFill(nullptr, 0xFF000000);
-        GetPageWaits().auto_wait = int32_t(GetMessageSettings().auto_interval);
+        GetPageWaits().auto_wait = int32_t(scene_host::current().auto_interval);
         message::ClearRevealRecords();
         return;
     }
@@ -284,14 +283,14 @@ void SetMessageFace(const wchar_t* name)
         return;
     }
     const bool right = SystemFlag(kFaceRight) != 0;
-    const float s = float(tovel::shell::display_scale);
+    const float s = float(tovel::host::record.display_scale);
     plane->scale[0] = right ? -s : s;
     plane->scale[1] = s;
     plane->filter = s == 1.0f ? D3DTEXF_POINT : D3DTEXF_LINEAR;
     w.face_side = right ? 1 : 0;
     plane->pivot[0] = right ? plane->width : 0;
     plane->pivot[1] = plane->height;
-    const auto& area = tovel::shell::game_area;
+    const auto& area = tovel::host::record.game_area;
     plane->position[0] = float(right ? area.right : area.left);
     plane->position[1] = float(&w == &MessageWindows()[0] ? area.bottom : UpperWindowBase());
     plane->callback = face_callback;
@@ -323,7 +322,7 @@ int UpperWindowBase()
     const int s = BaseTextSize();
     const int a = int(s * -1.1);
     const int b = int(a * 1.45);
-    return tovel::shell::game_area.top - 4 * b - b / 2 + a / 2 - 3 * a;
+    return tovel::host::record.game_area.top - 4 * b - b / 2 + a / 2 - 3 * a;
 }
 
 void ResetMessageWindows(bool clear_objects)
@@ -354,9 +353,4 @@ void ScriptResetHandler(int phase, int, void*)
         w.line_count = -1;
     }
     message::ClearRevealRecords();
-}
-
-void InstallMessageHooks()
-{
-    SetMessageFontListener(RecreateMessageFont);
 }

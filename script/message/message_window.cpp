@@ -1,7 +1,6 @@
 #include "script/message/message_window.h"
 
-#include "app/dialogs/message_font.h"
-#include "app/shell_globals.h"
+#include "script/scene_host/scene_host.h"
 #include "foundation/log/debug_log.h"
 #include "graphics/font.h"
 #include "graphics/plane.h"
@@ -56,11 +55,11 @@ bool MessageWindowHasText(int index) { return window_at(index).text_texture != n
 bool CurrentMessageWindowLaidOut() { return CurrentMessageWindow().text_y != 0; }
 void ClearCurrentSpeakerName() { CurrentMessageWindow().speaker.clear(); }
 int MessageBaseTextSize() { return BaseTextSize(); }
-int BaseTextSize() { return shell::state().message_font_size; }
+int BaseTextSize() { return scene_host::current().message_font_size; }
 
 D3DFontDesc DefaultMessageStyle()
 {
-    D3DFontDesc style = CurrentMessageFont();
+    D3DFontDesc style = scene_host::message_font();
     style.logfont.lfHeight = int(BaseTextSize() * 1.1);
     return style;
 }

@@ -107,5 +107,3 @@ void StepMessageReveal(double dt);
 void RevealMessageNow();
 // The device reset handler of the message windows (registered by the shell at start-up).
 void ScriptResetHandler(int phase, int ok, void* data);
-// The shell's hooks into the message windows: the message font listener.
-void InstallMessageHooks();

@@ -1,8 +1,7 @@
 #include "script/message/reading_modes.h"
 
-#include "app/dialogs/settings_values.h"
-#include "app/shell_globals.h"
-#include "app/shell_state.h"
+#include "engine/host/host.h"
+#include "script/scene_host/scene_host.h"
 #include "foundation/settings/registry_settings.h"
 #include "graphics/sprite/sprite.h"
 #include "input_audio/input/device_tables.h"
@@ -81,7 +80,7 @@ void watch_auto_mode()
     g_displayed_auto_mode = auto_mode;
 }
 
-int base_size() { return shell::state().message_font_size; }
+int base_size() { return scene_host::current().message_font_size; }
 
 } // namespace
 
@@ -97,15 +96,15 @@ double CharDrawTimeOfSpeed(int32_t speed)
 double GetCharDrawTime()
 {
     const uint32_t density = uint32_t(localize_info_instance().density);
-    return CharDrawTimeOfSpeed(GetMessageSettings().text_speed) * std::pow(double(density) / 100.0, 1.5);
+    return CharDrawTimeOfSpeed(scene_host::current().text_speed) * std::pow(double(density) / 100.0, 1.5);
 }
 
 SkipInputs SkipInputs::Current()
 {
     SkipInputs in;
     in.ctrl_down = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
-    in.main_window_active = tovel::shell::main_window_active();
-    in.pause_inactive = shell::settings().PauseInactive != 0;
+    in.main_window_active = tovel::host::main_window_active();
+    in.pause_inactive = scene_host::current().pause_inactive != 0;
     const int32_t key = GetCustomKey(6);
     in.custom_key_pressed = key != 0 && input::key_pressed(key);
     in.pad_button_held = input::pad_button_held(2);
@@ -141,7 +140,7 @@ bool UpdateSkipFlag()
 
 void ToggleSkipMode()
 {
-    const bool allowed = (GetMessageSettings().skip_unseen || !IsCurrentPageUnread()) && !AnyListMenuShown();
+    const bool allowed = (scene_host::current().skip_unseen || !IsCurrentPageUnread()) && !AnyListMenuShown();
     SystemFlag(kMsgSkipMode) = (allowed && !SystemFlag(kMsgSkipMode)) ? 1 : 0;
     SystemFlag(kMsgAutoMode) = 0;
     SystemFlag(kMsgSkipFlag) =
@@ -170,7 +169,7 @@ void ToggleAutoMode()
 bool IsWheelAdvance()
 {
     const ScriptInputState& s = GetScriptInputState();
-    return tovel::shell::main_window_active() && s.wheel_accumulator < -input::GetInputState().wheelHalf &&
+    return tovel::host::main_window_active() && s.wheel_accumulator < -input::GetInputState().wheelHalf &&
            s.wheel_hold <= 0;
 }
 
@@ -192,8 +191,8 @@ CursorPoint GetTextEndPoint()
     const TextDrawPoint& point = GetTextDrawPoint();
     if (!point.is_set())
         return g_cursor_point;
-    const double scale = tovel::shell::display_scale;
-    const auto& area = tovel::shell::game_area;
+    const double scale = tovel::host::record.display_scale;
+    const auto& area = tovel::host::record.game_area;
     const message::DrawPointOffset start = message::DrawPointStart(base_size());
     float px = float(area.left), py = float(area.top);
     CurrentWordPlanePosition(px, py);
@@ -227,7 +226,7 @@ int CreateEnterCursor()
         return 0;
     g_cursor_sprite = sprite;
     const WaitMarkPoint mark = CurrentWaitMarkPoint();
-    const float scale = float(tovel::shell::display_scale);
+    const float scale = float(tovel::host::record.display_scale);
     sprite->x = float(mark.x);
     sprite->y = float(mark.y);
     sprite->depth = 1.0f;
@@ -279,7 +278,7 @@ void UpdateWaitMark()
     const int s = base_size();
     if (g_cursor_flags.follow_text && !IsSkipActive()) {
         const CursorPoint e = GetTextEndPoint();
-        float px = float(tovel::shell::game_area.left), py = float(tovel::shell::game_area.top);
+        float px = float(tovel::host::record.game_area.left), py = float(tovel::host::record.game_area.top);
         CurrentWordPlanePosition(px, py);
         x = int32_t(float(e.x) + px);
         y = int32_t(float(e.y) + py);

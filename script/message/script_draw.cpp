@@ -1,7 +1,7 @@
 #include "script/message/script_draw.h"
 
-#include "app/dialogs/settings_values.h"
-#include "app/shell_state.h"
+#include "engine/host/host.h"
+#include "script/scene_host/scene_host.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
 #include "graphics/plane.h"
@@ -65,11 +65,11 @@ void ensure_back_plane(MessageWindow& w, int index, float f)
                        D3DPOOL_MANAGED);
     if (!plane->texture)
         return;
-    const uint32_t colour = HsvToArgb(GetWindowColor());
+    const uint32_t colour = scene_host::current().window_colour;
     const uint32_t alpha = ((colour >> 24) * uint32_t(255 - int(f * 255.0f))) / 255;
     plane->colour = (colour & 0x00FFFFFF) | (alpha << 24);
-    const auto& area = tovel::shell::game_area;
-    const double s = tovel::shell::display_scale;
+    const auto& area = tovel::host::record.game_area;
+    const double s = tovel::host::record.display_scale;
     if (w.back_x < 0 && w.back_y < 0) {
         const int base = index == 0 ? area.bottom : UpperWindowBase();
         plane->position[0] = float(area.left);
@@ -98,8 +98,8 @@ void draw_text_planes(MessageWindow& w)
     const int b = int(1.1 * BaseTextSize());
     const int q = (4 * b) / 9;
     const int big_p = int(12483.65 * std::pow(double(q), 0.001));
-    const double s = tovel::shell::display_scale;
-    const auto& area = tovel::shell::game_area;
+    const double s = tovel::host::record.display_scale;
+    const auto& area = tovel::host::record.game_area;
     const int x = int(point.x * s + area.left) + q - big_p + 12500;
     const int y = int(point.y * s + area.top) - big_p + 12500;
     for (D3DPlane* p : {w.shadow_plane, w.mask_plane, w.word_plane}) {

@@ -1,6 +1,6 @@
 #include "script/message/text_layout.h"
 
-#include "app/dialogs/settings_values.h"
+#include "script/scene_host/scene_host.h"
 #include "locale/language/localize_info.h"
 #include "locale/language/localized_texts.h"
 #include "foundation/transcode/grapheme.h"
@@ -473,7 +473,7 @@ LayoutRules LayoutRules::FromCurrent()
     rules.prohibit_line_start = info.wrap[0] != 0;
     rules.indent_line_head = info.wrap[1] != 0;
     rules.word_divider = info.worddivider != 0;
-    rules.use_ruby = GetMessageSettings().use_ruby != 0;
+    rules.use_ruby = scene_host::current().use_ruby != 0;
     auto text = [](uint32_t index) {
         const wchar_t* t = get_localized_text(LocalizedTextSystem, index);
         return std::wstring(t ? t : L"");

@@ -1,7 +1,6 @@
 #include "script/objects/motion.h"
 
-#include "app/dialogs/settings_values.h"
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/random.h"
@@ -219,7 +218,7 @@ void layer_shake_scroll_filter(CLayer* layer, double dt, bool moved_with_time)
         layer->filter = D3DTEXF_LINEAR;
         return;
     }
-    const bool point = !moved_with_time && tovel::shell::display_scale == 1.0 && layer->scale[0] == 1.0f &&
+    const bool point = !moved_with_time && tovel::host::record.display_scale == 1.0 && layer->scale[0] == 1.0f &&
                        layer->scale[1] == 1.0f && layer->angle == 0;
     layer->filter = point ? D3DTEXF_POINT : D3DTEXF_LINEAR;
 }
@@ -456,7 +455,7 @@ int RunSpriteMotion(CSprite* sprite, double dt)
                 break;
             }
             case kMotionScale: {
-                const float scale = float(tovel::shell::display_scale);
+                const float scale = float(tovel::host::record.display_scale);
                 if (capture) {
                     item.start_a.f = sprite->scale_x;
                     item.start_b.f = sprite->scale_y;

@@ -1,7 +1,7 @@
 #include "script/objects/scene_draw.h"
 
 #include "engine/process/process.h"
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/error_text.h"
@@ -72,7 +72,7 @@ void fit_rule_coordinates(CLayer* layer, const D3DTexture* rule)
     const float fv = rule->tex_height ? float(rule->image_height) / float(rule->tex_height) : 1.0f;
     float u0 = 0, u1 = fu, v0 = 0, v1 = fv;
     if (layer->mosaic_size <= 1) {
-        const auto& screen = tovel::shell::screen_size;
+        const auto& screen = tovel::host::record.screen_size;
         const double a = screen.height > 0 ? double(screen.width) / double(screen.height) : 1.7777777777777777;
         if (a > 1.7777777777777777) {
             const float d = float((a / 1.7777777777777777 - 1) * 0.5);
@@ -163,7 +163,7 @@ void end_rule(IDirect3DDevice9Ex* device, ScriptObject& entry, const RuleState& 
 // with point sampling; without a texture, or when a step fails, the area turns opaque white.
 void draw_mosaic(IDirect3DDevice9Ex* device, CLayer* layer)
 {
-    const double s = tovel::shell::display_scale;
+    const double s = tovel::host::record.display_scale;
     float x = layer->position[0] - float(layer->pivot[0]) * layer->scale[0];
     float y = layer->position[1] - float(layer->pivot[1]) * layer->scale[1];
     float w = layer->mosaic_width, h = layer->mosaic_height;
@@ -226,8 +226,8 @@ void draw_curtain()
     const double t = g_curtain.closing ? 1 - g_curtain.remaining * 2 : g_curtain.remaining * 2;
     const double f = std::min(1.0, 2 * t);
     const D3DCOLOR colour = D3DCOLOR(uint32_t(std::clamp(t * 255, 0.0, 255.0)) << 24);
-    const auto& area = tovel::shell::game_area;
-    const LONG w = tovel::shell::screen_size.width, h = tovel::shell::screen_size.height;
+    const auto& area = tovel::host::record.game_area;
+    const LONG w = tovel::host::record.screen_size.width, h = tovel::host::record.screen_size.height;
     if (area.left > 0) {
         const RECT left{0, 0, LONG(area.left * f), h};
         const RECT right{LONG(w - (w - area.right) * f), 0, w, h};
@@ -261,7 +261,7 @@ long CreateColorLayer(const std::wstring& name, uint32_t colour, int32_t priorit
     ClearScriptObjects(layer_name.c_str());
     auto* layer = new CLayer;
     layer->colour = colour;
-    const float s = float(tovel::shell::display_scale);
+    const float s = float(tovel::host::record.display_scale);
     const float w = float(width) * s, h = float(height) * s;
     const HRESULT hr = build_quad(layer, w, h, 1, 1);
     if (FAILED(hr)) {
@@ -269,8 +269,8 @@ long CreateColorLayer(const std::wstring& name, uint32_t colour, int32_t priorit
         return hr;
     }
     layer->name = layer_name;
-    layer->position[0] = float(tovel::shell::game_area.left);
-    layer->position[1] = float(tovel::shell::game_area.top);
+    layer->position[0] = float(tovel::host::record.game_area.left);
+    layer->position[1] = float(tovel::host::record.game_area.top);
     layer->base_x = layer->position[0];
     layer->base_y = layer->position[1];
     layer->mosaic_width = w;
@@ -331,12 +331,12 @@ long CreateImageLayer(const std::wstring& source, int32_t priority, float repeat
         layer->texture = texture;
         layer->flags |= D3DPLANE_TEXTURE;
         const float w = float(texture->image_width), h = float(texture->image_height);
-        const float s = kind == 1 ? 1.0f : float(tovel::shell::display_scale);
+        const float s = kind == 1 ? 1.0f : float(tovel::host::record.display_scale);
         layer->width = int32_t(w);
         layer->height = int32_t(h);
         layer->pivot[0] = int32_t(w / 2);
         layer->pivot[1] = int32_t(h / 2);
-        const auto& area = tovel::shell::game_area;
+        const auto& area = tovel::host::record.game_area;
         layer->position[0] = layer->base_x = float(area.left + int(w) / 2);
         layer->position[1] = layer->base_y = float(area.top + int(h) / 2);
         layer->repeat_x = repeat_x;
@@ -360,7 +360,7 @@ void DrawScriptScene(double scale)
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     if (!device)
         return;
-    const auto& screen = tovel::shell::screen_size;
+    const auto& screen = tovel::host::record.screen_size;
     D3DVIEWPORT9 full{0, 0, DWORD(screen.width), DWORD(screen.height), 0.0f, 1.0f};
     device->SetViewport(&full);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -373,7 +373,7 @@ void DrawScriptScene(double scale)
         }
     }
     if (!background) {
-        const auto& area = tovel::shell::game_area;
+        const auto& area = tovel::host::record.game_area;
         D3DVIEWPORT9 picture{DWORD(area.left * scale), DWORD(area.top * scale),
                              DWORD((area.right - area.left) * scale), DWORD((area.bottom - area.top) * scale), 0.0f,
                              1.0f};
@@ -482,7 +482,7 @@ long CaptureLayer(const wchar_t* name, const wchar_t* source, float scale, int32
     layer->pivot[0] = int32_t(w / 2);
     layer->pivot[1] = int32_t(h / 2);
     layer->captured = 1;
-    const auto& area = tovel::shell::game_area;
+    const auto& area = tovel::host::record.game_area;
     layer->position[0] = layer->base_x = float((area.left + area.right) / 2);
     layer->position[1] = layer->base_y = float((area.top + area.bottom) / 2);
     layer->flags |= D3DPLANE_DIRTY_POSITION;

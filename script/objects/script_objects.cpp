@@ -1,6 +1,6 @@
 #include "script/objects/script_objects.h"
 
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "foundation/platform/clock.h"
 #include "foundation/platform/random.h"
 #include "graphics/effect.h"
@@ -232,7 +232,7 @@ CSprite* CreateScriptSprite(const std::wstring& name, const std::wstring& source
     } else if (!sprite->Load(source.c_str(), 0)) {
         return nullptr;
     }
-    const float scale = float(tovel::shell::display_scale);
+    const float scale = float(tovel::host::record.display_scale);
     sprite->scale_x = sprite->scale_y = scale;
     sprite->base_x = sprite->x;
     sprite->base_y = sprite->y;

@@ -3,13 +3,16 @@
 #include "script/process/scene.h"
 #include "script/process/script_process_local.h"
 
+#include "app/scene_host_link.h"
 #include "battle/system/btl_lua_ext.h"
 #include "data/game_data_chunk.h"
 #include "menus/save/save_slots.h"
 #include "script/LuaScript.h"
 #include "script/engine_functions.h"
 #include "script/message/button_bar.h"
+#include "script/message/message_window.h"
 #include "script/objects/script_objects.h"
+#include "script/scene_host/scene_host.h"
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
 
@@ -35,6 +38,8 @@ void InitScriptVars(bool new_game, bool keep_game_data)
 
 void InstallScriptScene()
 {
+    shell::InstallSceneHost();
+    scene_host::connect_scene();
     InstallScriptProcess();
     SetSceneResetHandler(ResetSceneParts);
     AddScriptFunctionRegistrar(OpenSceneBindings);
@@ -54,6 +59,8 @@ void InstallScriptScene()
     InstallSaveSlotHooks(slots);
     EngineFunctionHooks functions;
     functions.measure_with_choice_font = MeasureWithChoiceFont;
+    functions.message_text_size = MessageBaseTextSize;
+    functions.message_window_font = GetCurrentWindowFontStyle;
     InstallTextInputDialog(functions);
     InstallEngineFunctionHooks(functions);
 }

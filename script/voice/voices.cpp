@@ -1,7 +1,6 @@
 #include "script/voice/voices.h"
 
-#include "app/dialogs/settings_values.h"
-#include "app/volume.h"
+#include "script/scene_host/scene_host.h"
 #include "foundation/files/folders.h"
 #include "foundation/platform/random.h"
 #include "foundation/settings/registry_settings.h"
@@ -59,8 +58,8 @@ bool group_switch_on(int row)
     return value != 0;
 }
 
-int voice_level() { return DuckVolume(GetEffectiveVolumes().voice); }
-int back_level() { return DuckVolume(GetEffectiveVolumes().back); }
+int voice_level() { return scene_host::channel_volume(scene_host::channel_t::voice); }
+int back_level() { return scene_host::channel_volume(scene_host::channel_t::back); }
 bool skipping() { return SystemFlag(kMsgSkipFlag) != 0 || SystemFlag(kMsgSkipMode) != 0; }
 
 int gain_of_percent(int percent) { return int(100.0 * ds_volume_to_linear(percent * 100 - 10000)); }
@@ -85,7 +84,7 @@ HRESULT open_voice(const std::wstring& name, DSSound** out, int32_t* volume)
         return 0;
     if (!GetDirectSound())
         return E_FAIL;
-    const ChannelSettings& c = GetChannelSettings();
+    const scene_host::settings_t& c = scene_host::current();
     const float gain = c.voice_power ? 2.0f : 1.0f;
     return DirectSound::CreateWaveBuffer(path, out, 0x80, 0, gain);
 }
@@ -218,7 +217,7 @@ struct BackVoicePlayer {
                 }
             }
             if (sound_playing(current)) {
-                if (GetChannelSettings().back_mute)
+                if (scene_host::current().back_mute)
                     fade_current();
                 return;
             }
@@ -226,7 +225,7 @@ struct BackVoicePlayer {
             current = nullptr;
             current_name.clear();
         }
-        if (!active || GetChannelSettings().back_mute || candidates.empty())
+        if (!active || scene_host::current().back_mute || candidates.empty())
             return;
         for (size_t attempt = 0; attempt < candidates.size(); ++attempt) {
             const BackVoiceCandidate& c = candidates[choose()];

@@ -4,6 +4,7 @@
 #include "engine/core/core.h"
 #include "engine/core/script_link.h"
 #include "script/script_frames.h"
+#include "tests/support/program_folder.h"
 #include "tests/script/script_test_support.h"
 
 #include <string>
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         ScriptEngineTest::SetUp();
-        SetScriptFolderForTests(marovel::test::source_path(L"tests/engine/scripts"));
+        marovel::test::use_program_folder(marovel::test::source_path(L"tests/engine/fixtures"));
     }
 
     // A request that records its actions into `trace` under a tag.

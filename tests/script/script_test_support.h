@@ -1,5 +1,6 @@
-// A fresh script engine for each test: engine state reset, scripts from tests/script/scripts,
-// and everything the engine logs collected.
+// A fresh script engine for each test: engine state reset, the program folder at
+// tests/script/fixtures (scripts from its script folder, as the game reads them), and everything
+// the engine logs collected.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +10,12 @@
 
 #include <lua.hpp>
 
+#include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "script/LuaScript.h"
 #include "script/script_engine.h"
 #include "script/script_log.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/test_paths.h"
 
 namespace script_test {
@@ -48,14 +51,15 @@ protected:
     {
         Script::ResetEngineState();
         ResetDebugLog((marovel::test::scratch_folder(L"script_log") + L"\\test.log").c_str());
-        SetScriptFolderForTests(marovel::test::source_path(L"tests/script/scripts"));
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        marovel::test::use_program_folder(marovel::test::source_path(L"tests/script/fixtures"));
         SetScriptLogCaptureForTests([this](const std::wstring& text) { log_ += text; });
     }
 
     void TearDown() override
     {
         Script::ResetEngineState();
-        SetScriptFolderForTests(L"");
+        marovel::test::use_program_folder(L"");
         SetScriptLogCaptureForTests(nullptr);
         SetScriptErrorCount(0);
         ResetDebugLog();

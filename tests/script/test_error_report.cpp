@@ -1,6 +1,7 @@
 // The script error report: message, Lua call stack with locals and upvalues, value printing.
 #include "tests/script/script_test_support.h"
 
+#include "foundation/files/folders.h"
 #include "script/script_error_report.h"
 
 
@@ -117,7 +118,9 @@ TEST_F(ErrorReport, APrecompiledScriptNamesItsFileInTheScriptFolder)
     ScriptContext& c = Engine();
     ASSERT_TRUE(RunScriptBuffer(c.state, c.error_handler, bytes.data(), bytes.size(), L"town"));
     const std::string report = ReportOf("from_file");
-    const std::wstring wide_path = ScriptPath(L"maps\\town.lua");
+    const LocalizedPath resolved = ResolveLocalizedName(ScriptPath(L"maps\\town.lua").c_str(), nullptr);
+    ASSERT_NE(resolved.text, nullptr);
+    const std::wstring wide_path = resolved.text;
     const std::string path(wide_path.begin(), wide_path.end()); // the test folder's path is ASCII
     EXPECT_NE(report.find("maps\\town.lua:2: stop\r\n"), std::string::npos) << report;
     EXPECT_NE(report.find(path + "(2):"), std::string::npos) << report;

@@ -1,6 +1,7 @@
 // Script frames and the run loop: scenes calling, returning, jumping and executing each other.
 #include "tests/script/script_test_support.h"
 
+#include "foundation/files/folders.h"
 #include "script/script_frames.h"
 
 using script_test::ScriptEngineTest;
@@ -49,6 +50,12 @@ protected:
     }
 
     std::wstring Path(const wchar_t* name) { return ScriptPath(name); }
+    // The file a frame runs: the path with its language variant picked.
+    std::wstring FramePath(const wchar_t* name)
+    {
+        const LocalizedPath resolved = ResolveLocalizedName(ScriptPath(name).c_str(), nullptr);
+        return resolved.text ? std::wstring(resolved.text) : ScriptPath(name);
+    }
 
     HostRecord host_;
 };
@@ -178,7 +185,7 @@ TEST_F(ScriptFrames, AMissingScriptIsReportedWithTheCallStack)
     ClearLog();
     EXPECT_FALSE(RunScript());
     EXPECT_TRUE(LogHas(L"error: CallScript: script is not found. " + Path(L"no-such-scene") + L"[top]\r\n"
-                       L"-- Script call stack\r\n" + Path(L"faulty") + L"[missing]:\r\n--\r\n"));
+                       L"-- Script call stack\r\n" + FramePath(L"faulty") + L"[missing]:\r\n--\r\n"));
     EXPECT_EQ(c.frames.size(), 1u);
 }
 

@@ -1,4 +1,5 @@
 // Engine start-up, the script variables and their "SCR " chunk.
+#include "tests/support/program_folder.h"
 #include "tests/script/script_test_support.h"
 
 #include <cstring>
@@ -181,7 +182,7 @@ TEST_F(ScriptEngine, TheRestartRequestAndTheCancelLabelComeFromScripts)
 TEST_F(ScriptEngine, ScriptPathsComeFromTheScriptFolderWithNamesTakenLiterally)
 {
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-    SetScriptFolderForTests(L"");
+    marovel::test::use_program_folder(L"");
     const std::wstring path = ScriptPath(L"odd%s%d");
     const std::wstring tail = L"\\script\\odd%s%d.scb";
     ASSERT_GE(path.size(), tail.size());

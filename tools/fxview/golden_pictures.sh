@@ -13,7 +13,8 @@ run=$1 tool=$2 root=$3 data=$4 out=$5
 rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
 traced=(burst sprite after smoke/test id:2)
-# Rows traced with their own frame count and step: "NAME FRAMES STEP".
+# Rows traced with their own frame count and step: "NAME FRAMES STEP [FILE]"; a golden file is
+# named after its row unless the row names one.
 stepped=(
   "SpawnStatusCloud/zero-rise 12 0.0166667"
   "SpawnStatusCloudRainbow 2 0.0166667"
@@ -28,7 +29,7 @@ stepped=(
   "CRailgun/short-burst 3 0.05"
   "CPlanetThunderSpark 3 0.35"
   "CGlaciation 4 0.1"
-  "CSpecialFire 3 0.3"
+  "CSpecialFire 3 0.3 sp_fire_storm"
   "SpawnDebrisBurst/none 2 0.0166667"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
@@ -69,8 +70,8 @@ for name in "${traced[@]}"; do
   fi
 done
 for entry in "${stepped[@]}"; do
-  read -r name frames step <<< "$entry"
-  file=${name//[\/:]/_}.txt
+  read -r name frames step file <<< "$entry"
+  file=${file:-${name//[\/:]/_}}.txt
   "$run" --xvfb "$tool" trace "$name" --frames "$frames" --step "$step" --data "$(win "$data")" | tr -d '\r' > "$out/$file"
   if [ "$update" = 1 ]; then
     cp "$out/$file" "$root/tests/effect/frames/$file"

@@ -32,9 +32,13 @@ inline uint64_t sound_sink_size()
     return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-// The largest absolute 16-bit sample written to the sink after offset.
+// The largest absolute 16-bit sample written to the sink after offset. The sink empties the file
+// whenever a program opens the device: a file shorter than the offset started again since, and
+// all of it is new.
 inline int sound_sink_peak(uint64_t offset)
 {
+    if (sound_sink_size() < offset)
+        offset = 0;
     FILE* f = _wfopen(sound_sink_path().c_str(), L"rb");
     if (!f)
         return -1;

@@ -1,6 +1,7 @@
 // Choices and links without a window: the marks and hot keys of choice rows, a choice answered
 // from the history, link navigation by arrow keys, wheel keys, link activation with its group,
 // touch areas and idle timers, and what a scene reset leaves.
+#include "foundation/files/folders.h"
 #include "engine/process/process.h"
 #include "script/LuaScript.h"
 #include "script/message/page_waits.h"
@@ -11,6 +12,7 @@
 #include "script/script_engine.h"
 #include "script/script_log.h"
 #include "script/system_flags.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/test_paths.h"
 #include "ui/legacy/menu.h"
 
@@ -29,7 +31,8 @@ protected:
         Script::ResetEngineState();
         ResetProcessList();
         InstallScriptScene();
-        SetScriptFolderForTests(marovel::test::source_path(L"tests/script/scripts"));
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        marovel::test::use_program_folder(marovel::test::source_path(L"tests/script/fixtures"));
         SetScriptLogCaptureForTests([this](const std::wstring& text) { log_ += text; });
         SetScriptErrorCount(0);
         ResetScene();
@@ -38,7 +41,7 @@ protected:
     {
         ResetScene();
         Script::ResetEngineState();
-        SetScriptFolderForTests(L"");
+        marovel::test::use_program_folder(L"");
         SetScriptLogCaptureForTests(nullptr);
         SetScriptErrorCount(0);
     }

@@ -2,6 +2,7 @@
 // (it keeps animating) steps first, then the touch areas' idle timers, then the script's step,
 // then the objects' motion (so what the step attached moves in the same frame); a wait the
 // script asked for holds the next steps back until it has run down.
+#include "foundation/files/folders.h"
 #include "engine/process/process.h"
 #include "graphics/effect_host.h"
 #include "script/LuaScript.h"
@@ -11,6 +12,7 @@
 #include "script/script_engine.h"
 #include "script/script_frames.h"
 #include "script/system_flags.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +63,8 @@ protected:
         Script::ResetEngineState();
         ResetProcessList();
         InstallScriptScene();
-        SetScriptFolderForTests(marovel::test::source_path(L"tests/script/scripts"));
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        marovel::test::use_program_folder(marovel::test::source_path(L"tests/script/fixtures"));
         SetScriptErrorCount(0);
         ResetScene();
         SystemFlag(kAdvEffectEnable) = 1;
@@ -71,7 +74,7 @@ protected:
         ResetScene();
         Script::ResetEngineState();
         ResetProcessList();
-        SetScriptFolderForTests(L"");
+        marovel::test::use_program_folder(L"");
         SetScriptErrorCount(0);
         g_trace.clear();
     }

@@ -2,6 +2,7 @@
 // animation drawing its waits anew, standing pictures sliding between stage positions, variants
 // replacing a standing picture in place, a taken position fading out what stands there, and the
 // commands that only keep their names.
+#include "foundation/files/folders.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "script/LuaScript.h"
@@ -11,6 +12,7 @@
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
 #include "script/system_flags.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +80,8 @@ protected:
         Script::ResetEngineState();
         ResetProcessList();
         InstallScriptScene();
-        SetScriptFolderForTests(marovel::test::source_path(L"tests/script/scripts"));
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        marovel::test::use_program_folder(marovel::test::source_path(L"tests/script/fixtures"));
         ResetScene();
         SystemFlag(kAdvEffectEnable) = 1;
         tovel::host::record.game_area = {0, 0, 1280, 720};
@@ -88,7 +91,7 @@ protected:
     {
         ResetScene();
         Script::ResetEngineState();
-        SetScriptFolderForTests(L"");
+        marovel::test::use_program_folder(L"");
     }
     // A standing picture without a picture (no device here) at a stage position.
     CLayer* Standing(const wchar_t* name, int32_t position, int32_t priority)

@@ -16,6 +16,7 @@
 #include "script/script_log.h"
 #include "input_audio/input/input_state.h"
 #include "script/script_process.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/test_paths.h"
 #include "ui/legacy/menu.h"
 
@@ -33,7 +34,7 @@ protected:
         Script::ResetEngineState();
         ResetProcessList();
         InstallScriptScene();
-        SetScriptFolderForTests(marovel::test::build_path(L"demo/script"));
+        marovel::test::use_program_folder(marovel::test::build_path(L"demo"));
         SetScriptLogCaptureForTests([this](const std::wstring& text) { log_ += text; });
         SetScriptErrorCount(0);
         // Save points write autosaves: into a folder of this test's own.
@@ -48,7 +49,7 @@ protected:
         SetWriteSubfolder(1, L"");
         ResetSaveSlots();
         Script::ResetEngineState();
-        SetScriptFolderForTests(L"");
+        marovel::test::use_program_folder(L"");
         SetScriptLogCaptureForTests(nullptr);
         SetScriptErrorCount(0);
     }
@@ -212,7 +213,7 @@ TEST_F(TrialHeadless, AReplayEndsWhenTheScriptFails)
     SaveGame(L"*", nullptr, false, false, 0);
     // The script now fails where the replay enters it: the replay ends, logs and leaves no replay
     // state behind.
-    SetScriptFolderForTests(marovel::test::source_path(L"tests/script/scripts"));
+    marovel::test::use_program_folder(marovel::test::source_path(L"tests/script/fixtures"));
     strcpy(GetSaveImage(0).header.script, "faulty");
     ASSERT_EQ(SaveGameData(kSaveIdBase + 5, true), 0);
     log_.clear();

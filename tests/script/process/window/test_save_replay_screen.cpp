@@ -67,7 +67,6 @@ protected:
         Script::ResetEngineState();
         ResetProcessList();
         InstallScriptScene();
-        SetScriptFolderForTests(marovel::test::build_path(L"demo/script"));
         SetScriptLogCaptureForTests([this](const std::wstring& text) { log_ += text; });
         SetScriptErrorCount(0);
         ResetScene();
@@ -79,7 +78,6 @@ protected:
         ResetSaveSlots();
         Script::ResetEngineState();
         ResetProcessList();
-        SetScriptFolderForTests(L"");
         SetScriptLogCaptureForTests(nullptr);
         SetScriptErrorCount(0);
         ReleaseFontCache();

@@ -1,6 +1,7 @@
 // The text entry of the scenario scripts: _input_text posts a request, the main window runs the
 // dialog (resource 136), and _inputed_text reads what the player typed; Cancel keeps the initial
 // text; a request read before its dialog ran answers 0 with the initial text.
+#include "foundation/files/folders.h"
 #include "app/dialogs/settings_dialog.h"
 #include "app/graphics_switches.h"
 #include "engine/process/process.h"
@@ -10,6 +11,7 @@
 #include "script/process/scene.h"
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -62,14 +64,15 @@ protected:
         Script::ResetEngineState();
         ResetProcessList();
         InstallScriptScene();
-        SetScriptFolderForTests(marovel::test::source_path(L"tests/script/scripts"));
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        marovel::test::use_program_folder(marovel::test::source_path(L"tests/script/fixtures"));
         ResetScene();
     }
     void TearDown() override
     {
         ResetScene();
         Script::ResetEngineState();
-        SetScriptFolderForTests(L"");
+        marovel::test::use_program_folder(L"");
         SetDialogResourceModule(nullptr);
     }
     void Run(const std::string& source)

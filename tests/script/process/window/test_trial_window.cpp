@@ -115,35 +115,48 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
     // The first page reveals: the message window's band changes between two pictures.
     int width = 0, height = 0;
     const std::vector<uint32_t> early = screenshot_pixels(window, shots, width, height);
-    Sleep(1500);
-    const std::vector<uint32_t> late = screenshot_pixels(window, shots, width, height);
+    std::vector<uint32_t> late;
+    const bool revealing = wait_for([&] {
+        late = screenshot_pixels(window, shots, width, height);
+        return differing_pixels(early, late, width, height * 2 / 3, height) > 0;
+    }, 30);
     ASSERT_FALSE(late.empty()) << "no screenshot";
     EXPECT_GT(lit_pixels(late), width * height / 2) << "the background is not drawn";
-    EXPECT_GT(differing_pixels(early, late, width, height * 2 / 3, height), 0) << "the text did not change on screen";
+    EXPECT_TRUE(revealing) << "the text did not change on screen";
     // Music 1 plays into the sound device.
     EXPECT_TRUE(wait_for([&] { return marovel::test::sound_sink_peak(sound_before) > 1000; }, 30))
         << "no music reached the sound sink";
 
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 2 top"));
-    // Orilan's standing picture has faded in at the centre of the stage: her face's colour.
-    Sleep(1200);
-    const std::vector<uint32_t> standing = screenshot_pixels(window, shots, width, height);
-    EXPECT_TRUE(colour_near(standing, width, height, 0.5, 250.0 / 720, 0xF0C8A0)) << "no standing picture";
+    // Orilan's standing picture fades in at the centre of the stage: her face's colour.
+    EXPECT_TRUE(wait_for([&] {
+        const std::vector<uint32_t> standing = screenshot_pixels(window, shots, width, height);
+        return colour_near(standing, width, height, 0.5, 250.0 / 720, 0xF0C8A0);
+    }, 30)) << "no standing picture";
     const uint64_t before_voice = marovel::test::sound_sink_size();
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 3 top"));
     EXPECT_TRUE(wait_for([&] { return marovel::test::sound_sink_peak(before_voice) > 1000; }, 30))
         << "nothing reached the sound sink on the voiced page";
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 4 crossroads"));
-    // The gate has wiped in over the camp and Orilan stands aside at the right.
-    Sleep(2500);
-    const std::vector<uint32_t> gate = screenshot_pixels(window, shots, width, height);
-    EXPECT_TRUE(colour_near(gate, width, height, 505.0 / 1280, 300.0 / 720, 0x5A5650)) << "no gate";
-    EXPECT_TRUE(colour_near(gate, width, height, 0.75, 200.0 / 720, 0xF0C8A0)) << "Orilan did not step aside";
-    // The choice: down to the second row, then Return decides it.
+    // The gate wipes in over the camp and Orilan steps aside to the right.
+    bool gate_shown = false, stepped_aside = false;
+    wait_for([&] {
+        const std::vector<uint32_t> gate = screenshot_pixels(window, shots, width, height);
+        gate_shown = colour_near(gate, width, height, 505.0 / 1280, 300.0 / 720, 0x5A5650);
+        stepped_aside = colour_near(gate, width, height, 0.75, 200.0 / 720, 0xF0C8A0);
+        return gate_shown && stepped_aside;
+    }, 30);
+    EXPECT_TRUE(gate_shown) << "no gate";
+    EXPECT_TRUE(stepped_aside) << "Orilan did not step aside";
+    // The choice: down to the second row, then Return decides it. The menu takes keys only once
+    // it is shown and sees a key only when a frame polls it, so Down is pressed again and again
+    // for a while; the menu does not wrap, so the cursor stays on the last row.
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
-    Sleep(500);
-    send_key(VK_DOWN);
-    Sleep(300);
+    const auto down_until = GetTickCount64() + 4000;
+    while (GetTickCount64() < down_until) {
+        send_key(VK_DOWN);
+        Sleep(200);
+    }
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: chose 1"));
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 crossroads"));
     const std::wstring log = game_log();

@@ -1,9 +1,8 @@
 // A page on a real device: the speaker, the text revealed over time, the frame, the button bar and
 // the enter cursor drawn by the script process's draw from the demo data's sprites, then the
 // backlog window over three records.
-#include "app/dialogs/settings_values.h"
-#include "app/shell_globals.h"
-#include "app/shell_state.h"
+#include "engine/host/host.h"
+#include "script/scene_host/scene_host.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "foundation/platform/com_ref.h"
@@ -56,12 +55,12 @@ protected:
         ASSERT_TRUE(GdiplusInitialize());
         files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
         RegisterDataFolders(L"QuillaneWorks\\marovel_4_message_test");
-        tovel::shell::game_area = {0, 0, int(kWidth), int(kHeight)};
-        tovel::shell::screen_size = {int(kWidth), int(kHeight)};
-        tovel::shell::display_scale = 1.0;
-        shell::state().message_font_size = 25;
-        ResetSettingsValues();
-        GetMessageSettings().text_speed = 4;
+        tovel::host::record.game_area = {0, 0, int(kWidth), int(kHeight)};
+        tovel::host::record.screen_size = {int(kWidth), int(kHeight)};
+        tovel::host::record.display_scale = 1.0;
+        scene_host::settings().message_font_size = 25;
+        scene_host::reset();
+        scene_host::settings().text_speed = 4;
         ResetScriptFlags();
         ResetBacklog();
         ResetMessageWindows(true);
@@ -230,8 +229,8 @@ TEST_F(MessageWindowDraw, FrameAnchorPointsMoveTheDefaultLayout)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
-        tovel::shell::game_area = {c.left, 0, int(kWidth) - c.left, int(kHeight)};
-        tovel::shell::display_scale = c.scale;
+        tovel::host::record.game_area = {c.left, 0, int(kWidth) - c.left, int(kHeight)};
+        tovel::host::record.display_scale = c.scale;
         ISprite frame;
         frame.data = SpriteData::AcquireFile(path.c_str(), 1);
         ASSERT_NE(frame.data, nullptr);
@@ -246,8 +245,8 @@ TEST_F(MessageWindowDraw, FrameAnchorPointsMoveTheDefaultLayout)
         EXPECT_EQ(w.back_x, c.expected.back_x);
         EXPECT_EQ(w.back_y, c.expected.back_y);
     }
-    tovel::shell::game_area = {0, 0, int(kWidth), int(kHeight)};
-    tovel::shell::display_scale = 1.0;
+    tovel::host::record.game_area = {0, 0, int(kWidth), int(kHeight)};
+    tovel::host::record.display_scale = 1.0;
 }
 
 TEST_F(MessageWindowDraw, TheTransitionEffectCompilesOrTransitionsGoWithoutShaders)

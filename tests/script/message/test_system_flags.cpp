@@ -1,4 +1,4 @@
-#include "app/dialogs/settings_values.h"
+#include "script/scene_host/scene_host.h"
 #include "engine/core/script_link.h"
 #include "script/history/read_history.h"
 #include "script/message/message_local.h"
@@ -17,13 +17,13 @@ protected:
     void SetUp() override
     {
         ResetScriptFlags();
-        ResetSettingsValues();
+        scene_host::reset();
         ResetReadHistoryFlags();
     }
     void TearDown() override
     {
         ResetScriptFlags();
-        ResetSettingsValues();
+        scene_host::reset();
     }
 };
 
@@ -98,7 +98,7 @@ TEST_F(SystemFlags, ReadOnlyFlags)
     SystemFlag(kDisableSystemMenu) = 1;
     EXPECT_TRUE(GetSystemFlag(kDisableSystemMenu));
     EXPECT_FALSE(ScriptFlags().system_menu_allowed);
-    GetMessageSettings().skip_low_cancel = 1;
+    scene_host::settings().skip_low_cancel = 1;
     EXPECT_TRUE(GetSystemFlag(kMsgSkipLowCancel));
     EXPECT_FALSE(SetSystemFlag(kMsgSkipLowCancel, 0));
     EXPECT_TRUE(GetSystemFlag(kMsgSkipLowCancel));
@@ -113,10 +113,10 @@ TEST_F(SystemFlags, SkipModeStaysOffOnAnUnreadPage)
     ASSERT_TRUE(IsCurrentPageUnread());
     ToggleSkipMode();
     EXPECT_FALSE(GetSystemFlag(kMsgSkipMode));
-    GetMessageSettings().skip_unseen = 1;
+    scene_host::settings().skip_unseen = 1;
     ToggleSkipMode();
     EXPECT_TRUE(GetSystemFlag(kMsgSkipMode));
-    GetMessageSettings().skip_unseen = 0;
+    scene_host::settings().skip_unseen = 0;
     // A running skip mode always stops.
     ToggleSkipMode();
     EXPECT_FALSE(GetSystemFlag(kMsgSkipMode));
@@ -167,6 +167,7 @@ TEST_F(SystemFlags, SkipActiveFromInputs)
 
 TEST_F(SystemFlags, EngineAndQueuedCallsSeeTheSkipSwitch)
 {
+    scene_host::connect_scene();
     EXPECT_FALSE(tovel::core::script_link::skip_switch());
     ToggleSkipMode();
     EXPECT_TRUE(tovel::core::script_link::skip_switch());
@@ -222,10 +223,10 @@ TEST_F(SystemFlags, AListMenuShownKeepsTheModesOff)
 
 TEST_F(SystemFlags, TheButtonBarStartsHiddenOnlyUnderAutoHide)
 {
-    GetMessageSettings().button_auto_hide = 1;
+    scene_host::settings().button_auto_hide = 1;
     ResetButtonBarSlide();
     EXPECT_EQ(GetButtonBar().progress, 0.0);
-    GetMessageSettings().button_auto_hide = 0;
+    scene_host::settings().button_auto_hide = 0;
     ResetButtonBarSlide();
     EXPECT_EQ(GetButtonBar().progress, 1.0);
 }

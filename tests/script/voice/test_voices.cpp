@@ -1,5 +1,5 @@
-#include "app/volume.h"
 #include "foundation/settings/registry_settings.h"
+#include "script/scene_host/scene_host.h"
 #include "script/voice/voices.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ protected:
             saved_[name] = RegReadDword(L"voice", name, &v) ? std::optional<uint32_t>(v) : std::nullopt;
             RegDeleteSetting(L"voice", name);
         }
-        ResetVolumes();
+        scene_host::reset();
         ResetVoiceState();
     }
     void TearDown() override
@@ -30,7 +30,7 @@ protected:
             else
                 RegDeleteSetting(L"voice", name);
         }
-        ResetVolumes();
+        scene_host::reset();
         ResetVoiceState();
     }
 
@@ -75,9 +75,9 @@ TEST_F(Voices, MutedGroupsAndASilentChannel)
     VoiceGroupStates()[0].setting = 40;
     EXPECT_EQ(GetVoiceVolume(L"Me01", true), 40);
     EXPECT_EQ(GetVoiceHistory()[0], L"Me01");
-    EffectiveVolumes volumes;
-    volumes.voice = 0;
-    SetEffectiveVolumes(volumes);
+    scene_host::functions_t silent_voices;
+    silent_voices.channel_volume = [](scene_host::channel_t c) { return c == scene_host::channel_t::voice ? 0 : 10000; };
+    scene_host::install(silent_voices);
     EXPECT_EQ(GetVoiceVolume(L"Me01", false), 0);
     EXPECT_EQ(GetVoiceVolume(L"_Me01", false), 100);
 }

@@ -1,4 +1,4 @@
-#include "app/shell_state.h"
+#include "engine/host/host.h"
 #include "script/objects/script_objects.h"
 #include "script/script_flags.h"
 #include "script/system_flags.h"
@@ -17,7 +17,7 @@ protected:
     {
         ClearScriptObjects(nullptr);
         ResetScriptFlags();
-        tovel::shell::display_scale = 1.0;
+        tovel::host::record.display_scale = 1.0;
     }
     void TearDown() override
     {
