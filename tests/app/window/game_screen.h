@@ -74,8 +74,9 @@ inline std::vector<uint32_t> screenshot_pixels(HWND window, const std::wstring& 
     std::error_code error;
     auto count = [&] {
         size_t n = 0;
-        for (auto it = fs::directory_iterator(fs::path(folder), error); it != fs::directory_iterator(); ++it)
-            ++n;
+        for (auto it = fs::directory_iterator(fs::path(folder), error); it != fs::directory_iterator(); it.increment(error))
+            if (it->path().extension() != L".tmp")
+                ++n;
         return n;
     };
     const size_t before = count();
@@ -84,10 +85,22 @@ inline std::vector<uint32_t> screenshot_pixels(HWND window, const std::wstring& 
     wait_for([&] {
         if (count() <= before)
             return false;
+        // The game writes a temporary file first and renames it: a file may go between the
+        // listing and the look at its time, and a temporary one is not the picture.
         fs::path newest;
-        for (const auto& entry : fs::directory_iterator(fs::path(folder), error))
-            if (newest.empty() || entry.last_write_time() > fs::last_write_time(newest, error))
+        fs::file_time_type newest_time{};
+        for (const auto& entry : fs::directory_iterator(fs::path(folder), error)) {
+            std::error_code gone;
+            const fs::file_time_type time = entry.last_write_time(gone);
+            if (gone || entry.path().extension() == L".tmp")
+                continue;
+            if (newest.empty() || time > newest_time) {
                 newest = entry.path();
+                newest_time = time;
+            }
+        }
+        if (newest.empty())
+            return false;
         HBITMAP bitmap = static_cast<HBITMAP>(
             LoadImageW(nullptr, newest.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
         if (!bitmap)
