@@ -178,17 +178,21 @@ void implement_t::body_and_parts_advance(double step, advancer::state_t* record)
     step = std::max(step, 0.0);
     body->update(step);
     if (record && body->attached_nodes) {
+        // A node may attach further nodes while it advances (the next command of its sequence):
+        // they join the list and advance from the next step on.
         auto& nodes = body->attached_nodes->nodes;
-        for (auto it = nodes.begin(); it != nodes.end();) {
-            auto node = it->lock();
+        std::size_t count = nodes.size();
+        for (std::size_t i = 0; i < count && i < nodes.size();) {
+            auto node = nodes[i].lock();
             if (!node) {
-                it = nodes.erase(it);
+                nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(i));
+                --count;
                 continue;
             }
             advancer::state_t copy = *record;
             copy.advance_time = step;
             node->advance(copy);
-            ++it;
+            ++i;
         }
     }
     if (face && face->sequence)

@@ -19,6 +19,7 @@
 
 #include "battle/actor/actor_info.h"
 #include "battle/actor/decorations.h"
+#include "battle/actor/footer.h"
 #include "foundation/memory/pre_shared.h"
 
 namespace tovel::puppet {
@@ -27,6 +28,8 @@ struct passive_t;
 } // namespace tovel::puppet
 
 namespace tovel::Interface {
+
+class conditions_t;
 
 class action_informer_t {
 public:
@@ -123,8 +126,11 @@ public:
     void invert_while(const std::shared_ptr<const void>& owner, bool flag);
     bool is_inverted();
 
-    // ---- decorations (decorations_standin.cpp)
+    // ---- decorations (auras: decorations_standin.cpp; icons.cpp, footer.cpp, markers.cpp)
     void set_aura(const aura_entry_t& entry, bool on);
+    // The condition icons (an empty list drops them) and the auras the conditions bring: entries
+    // of one kind merge to the larger of each parameter (from 0); every listed kind is switched on
+    // again, a kind listed last time and not now is switched off.
     void set_conditions(const std::vector<std::int32_t>& ids, const std::vector<aura_entry_t>& auras);
     void set_footer_text(const basic_string_t<wchar_t>& text);
     void set_footer_number(std::int32_t mode, double value, double maximum);
@@ -151,7 +157,7 @@ public:
     bool visible = true;
     std::unique_ptr<std::unordered_map<std::int32_t, std::shared_ptr<puppet::passive_t>>> state_motions;
     std::vector<std::shared_ptr<void>> attachments;
-    std::shared_ptr<condition_icons_t> conditions;
+    std::shared_ptr<conditions_t> conditions;
     std::shared_ptr<footer_t> footer;
     std::array<std::shared_ptr<aura_slot_t>, 22> auras{};
     std::map<std::int32_t, aura_entry_t> condition_auras;

@@ -153,6 +153,14 @@ actor_body_t make_actor_body(core::has_3d_t* layer3d, const actorinf_t& record, 
     return out;
 }
 
+void keep_load_accelerator(std::vector<std::shared_ptr<void>>& keep)
+{
+    auto storage = puppet::current_load_accelerator();
+    if (!storage)
+        storage = puppet::make_load_accelerator();
+    keep.push_back(std::move(storage));
+}
+
 std::shared_ptr<puppet_pair_t> load_actor_puppet(core::has_3d_t* layer3d, std::int32_t info_id)
 {
     const actorinf_t* record = find_actorinf(info_id);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/hud/view.h"
 #include "data/fld.h"
@@ -147,6 +148,10 @@ actor_body_t make_actor_body(core::has_3d_t* layer3d, const actorinf_t& record, 
                              float opacity, bool turn_option, bool registered);
 // A hidden body of a record, loaded and kept below the floor; null without a record.
 std::shared_ptr<puppet_pair_t> load_actor_puppet(core::has_3d_t* layer3d, std::int32_t info_id);
+// Appends the live puppet load accelerator to `keep` (made and made the live one when there is
+// none), so the puppets loaded while `keep` holds it share one field map. The program itself only
+// watches the live one.
+void keep_load_accelerator(std::vector<std::shared_ptr<void>>& keep);
 
 // ---- the state motion table
 

@@ -70,6 +70,16 @@ public:
     std::function<void(actor_t&)> action;
 };
 
+// A command that runs `action` on the unit's actor, and one that runs it on the field.
+inline std::shared_ptr<driver::node_t> on_actor(implement_t* view, UNIT_ID unit, std::function<void(actor_t&)> action)
+{
+    return std::make_shared<actor_callback_t>(view, unit, std::move(action));
+}
+inline std::shared_ptr<driver::node_t> on_field(implement_t* view, std::function<void()> action)
+{
+    return std::make_shared<callback_t>(view, std::move(action));
+}
+
 class sustained_command_t : public command_t {
 public:
     using command_t::command_t;

@@ -25,16 +25,6 @@ namespace {
 
 constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
 
-node_ptr on_actor(implement_t* view, UNIT_ID unit, std::function<void(actor_t&)> action)
-{
-    return std::make_shared<actor_callback_t>(view, unit, std::move(action));
-}
-
-node_ptr on_field(implement_t* view, std::function<void()> action)
-{
-    return std::make_shared<callback_t>(view, std::move(action));
-}
-
 // Places the actor at a world point of (x, z), keeping or replacing its height.
 void place_at(actor_t& actor, float x, float y, std::int32_t cell_x, std::int32_t cell_y, const float* height)
 {

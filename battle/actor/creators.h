@@ -7,9 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,25 @@ node_ptr make_stop_motion_command(implement_t* view, UNIT_ID unit);
 node_ptr make_state_motion_command(implement_t* view, UNIT_ID unit, std::int32_t state, std::weak_ptr<void> owner,
                                    std::shared_ptr<void> keep, bool allow_duplicate);
 node_ptr make_face_command(implement_t* view, UNIT_ID unit, std::int32_t face);
+
+// ---- decoration commands (decoration_commands.cpp)
+node_ptr make_aura_command(implement_t* view, UNIT_ID unit, aura_entry_t entry, bool on);
+node_ptr make_conditions_command(implement_t* view, UNIT_ID unit, std::vector<std::int32_t> ids,
+                                 std::vector<aura_entry_t> auras);
+node_ptr make_footer_text_command(implement_t* view, UNIT_ID unit, basic_string_t<wchar_t> text);
+node_ptr make_footer_number_command(implement_t* view, UNIT_ID unit, double value, double maximum, std::int32_t mode);
+// The text for units whose record shows texts only (flag 0x10), else the number.
+node_ptr make_footer_value_command(implement_t* view, UNIT_ID unit, basic_string_t<wchar_t> text, std::int32_t mode,
+                                   double value, double maximum);
+// Gauge footers (marker kinds 12 and 13) keep their gauge hidden while `owner` lives.
+node_ptr make_footer_hold_command(implement_t* view, std::weak_ptr<void> owner);
+node_ptr make_marker_hold_command(bool hold);
+node_ptr make_marker_blocker_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> blocker);
+// The HUD draws no marker for the unit while `owner` lives.
+node_ptr make_marker_hide_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> owner);
+node_ptr make_update_markers_command(implement_t* view, std::shared_ptr<const std::set<UNIT_ID>> units);
+node_ptr make_reset_markers_command(implement_t* view, std::shared_ptr<const std::set<UNIT_ID>> units);
+node_ptr make_radar_update_command(implement_t* view, bool keep_revealed);
 
 // ---- motion commands
 node_ptr make_fly_command(implement_t* view, UNIT_ID unit, std::int32_t x, std::int32_t y, double duration);

@@ -1,9 +1,10 @@
 // What an actor carries besides its body: the marker (whether the unit is marked on the radar and
-// by its footer, with the blockers that delay it and the hiders that hide it), the aura slots, the
-// footer and the condition icons. The actor owns them; the marker is embedded in the actor.
+// by its footer, with the blockers that delay it and the hiders that hide it) and the aura slots;
+// the condition icons are battle/actor/icons.h, the footer battle/actor/footer.h. The actor owns
+// them; the marker is embedded in the actor.
 //
-// The footer's and icons' drawing and the aura effects are not built yet: their least bodies in
-// decorations_standin.cpp keep what was asked so the commands can be followed.
+// The aura effects are not built yet: their least body in decorations_standin.cpp keeps what was
+// asked so the commands can be followed.
 //
 // Game thread only.
 #pragma once
@@ -20,6 +21,13 @@
 namespace tovel::Interface {
 
 class actor_t;
+
+// Drops expired entries from the back of a list of owners, stopping at the first live one.
+inline void drop_expired_back(std::vector<std::weak_ptr<void>>& list)
+{
+    while (!list.empty() && list.back().expired())
+        list.pop_back();
+}
 
 // The program-wide marker hold: while set, markers keep their watcher instead of ending.
 bool& marker_hold_flag();
@@ -45,22 +53,6 @@ public:
     UNIT_ID unit = 0;
     std::weak_ptr<actor_t> self;
     std::weak_ptr<watcher_t> watcher;
-};
-
-// The footer under an actor: text, or a number with its maximum and mode.
-struct footer_t {
-    std::int32_t kind = 0;
-    basic_string_t<wchar_t> text;
-    bool has_number = false;
-    double value = 0.0;
-    double maximum = 0.0;
-    std::int32_t mode = 0;
-    bool waiting = false;
-};
-
-// The condition icons of an actor: the condition ids shown in turn.
-struct condition_icons_t {
-    std::vector<std::int32_t> ids;
 };
 
 // One aura slot's object; the aura effects themselves come with the decorations.

@@ -25,6 +25,9 @@
 #include "engine/node/nodes.h"
 #include "foundation/strings/shared_string.h"
 
+class encoder_t;
+class packed_value_t;
+
 namespace tovel::core {
 class core_t;
 class has_3d_t;
@@ -32,6 +35,10 @@ class has_3d_t;
 
 namespace tovel::puppet {
 class puppet_t;
+}
+
+namespace tovel::stratum {
+class implement_t;
 }
 
 namespace tovel::Interface {
@@ -68,12 +75,20 @@ public:
     bool watching = false;
 };
 
-// What markers read of the view (ended markers and detection flags).
+// What markers read of the view: the units whose marker ended (kept with battle snapshots under
+// "marker" as an ascending array of unit ids, whose encoded copy is rebuilt only when stale) and
+// the detection flags (bits 1 to 6).
 struct marker_context_t {
     std::set<UNIT_ID> ended;
+    std::vector<std::uint8_t> encoded;
     bool encoded_stale = true;
     std::uint32_t detection = 0;
 };
+
+// The ended-marker set of a "marker" blob: false (and an empty set) for bytes that are not one
+// array of unit ids.
+bool decode_marker_set(const std::vector<std::uint8_t>& bytes, std::set<UNIT_ID>& out);
+std::vector<std::uint8_t> encode_marker_set(const std::set<UNIT_ID>& units);
 
 class implement_t : public noncopyable {
 public:
@@ -85,9 +100,12 @@ public:
     // Made in this order with the advance-order keys 0x80000002 and 0x80000003.
     std::unique_ptr<driver::container_t> drivers[2];
     marker_context_t markers;
-    // Bit 0: the radar is fully revealed.
+    // Bit 0: the radar is fully revealed. `revealed_seen` is that bit as the last marker and radar
+    // refresh found it; the radar changes only when the bit differs from it.
     std::uint32_t settings = 0;
     bool revealed_seen = false;
+    // The floor whose radar the marker refresh updates (may be null); set by whoever owns both.
+    stratum::implement_t* floor = nullptr;
     // True while the view or its core tears down (the warp's return warp is skipped then).
     bool tearing_down = false;
 
@@ -101,7 +119,20 @@ public:
     // The companion panel relocater learns that a unit is gone.
     void remove_valet(UNIT_ID unit, std::int32_t);
     light_state_t dark_light_state() const;
+    // Updates every actor's marker; when the reveal bit of `settings` changed, the whole radar is
+    // revealed, or (bit off and not `keep_revealed`) its seen marks are cleared, and it redraws.
     void refresh_markers_and_radar(bool keep_revealed);
+    // While `owner` lives, the footers of marker kinds 12 and 13 wait with their gauge hidden.
+    void hold_gauge_footers(const std::weak_ptr<void>& owner);
+    // Clears the ended set, marks exactly the actors of `units` as in the set, updates their
+    // markers, then refreshes markers and radar.
+    void refresh_markers(const std::set<UNIT_ID>& units, bool keep_revealed);
+    // Writes "marker" (the ended set, encoded) into a battle snapshot.
+    void save_marker_state(encoder_t& snapshot);
+    // Takes the ended set out of a decoded battle snapshot (an object): a missing entry gives an
+    // empty set, a damaged one an empty set and one log line. The view keeps the snapshot's bytes
+    // as its encoded copy and an empty set marked stale.
+    std::set<UNIT_ID> take_marker_state(const packed_value_t& snapshot);
 
     // ---- the actor table (battle/actor/actor_table.cpp)
     std::shared_ptr<actor_t> add_actor(const std::shared_ptr<actor_init_t>& init);

@@ -4,6 +4,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/system/battle_host.h"
 #include "battle/system/system.h"
+#include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
@@ -47,6 +48,14 @@ void end_battle()
     // Moved out first: a unit's destructor that asks for the running battle finds none.
     std::unique_ptr<system_t> ending = std::move(g_battle);
     ending.reset();
+}
+
+std::int32_t player_unit_data_id()
+{
+    if (!g_battle)
+        return 0;
+    auto player = g_battle->get_player();
+    return player && player->data ? player->data->id : 0;
 }
 
 void install_battle_data_hooks()

@@ -8,6 +8,7 @@
 // Game thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace tovel::battle {
@@ -20,6 +21,9 @@ system_t* running_system();
 system_t& begin_battle(bool first_flag, bool mp_restored);
 // Ends the running battle, when there is one.
 void end_battle();
+// The data id of the running battle's player unit (the id of its unit record); 0 when there is no
+// battle, no player or no record.
+std::int32_t player_unit_data_id();
 
 void install_battle_data_hooks();
 

@@ -208,9 +208,9 @@ void core_t::hold_input()
 
 void core_t::boost_advance(double seconds)
 {
-    auto current = booster_.lock();
-    if (current && !current->owned()) {
-        // Finished but still held until the next frame: stretch it instead of starting anew.
+    // One booster a core: a live one (running, or finished but held until the next frame) is
+    // stretched to the longer time, so a shorter request never cuts a longer boost short.
+    if (auto current = booster_.lock()) {
         current->extend_to(seconds);
         return;
     }

@@ -146,6 +146,20 @@ TEST_F(BattleSystem, UnitsByIdAndThePlayer)
     EXPECT_FALSE(s.can_summon(0x7FFFFFFF));
 }
 
+TEST_F(BattleSystem, PlayerUnitDataIdIsThePlayersRecordId)
+{
+    EXPECT_EQ(player_unit_data_id(), 0) << "no battle";
+    system_t& s = begin_battle(false, false);
+    auto enemy = make(s, 1, 0x0100);
+    EXPECT_EQ(player_unit_data_id(), 0) << "no player";
+    auto player = make_player(s, 2);
+    EXPECT_EQ(player_unit_data_id(), records[2].id);
+    player->data = nullptr;
+    EXPECT_EQ(player_unit_data_id(), 0) << "no record";
+    end_battle();
+    EXPECT_EQ(player_unit_data_id(), 0);
+}
+
 TEST_F(BattleSystem, OnlyAPlayerUnitIsThePlayer)
 {
     system_t& s = begin_battle(false, false);

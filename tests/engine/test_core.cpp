@@ -152,6 +152,31 @@ TEST_F(CoreStep, BoosterRemovesItselfWhenItsTimeIsSpent)
     EXPECT_TRUE(booster.expired());
 }
 
+TEST_F(CoreStep, BoostWhileBoostingStretchesTheOneBooster)
+{
+    CProcess process("Battle");
+    auto core = started_core(process);
+    core->boost_advance(0.1);
+    auto first = core->booster();
+    ASSERT_TRUE(first);
+
+    struct case_t {
+        double seconds;
+        double remaining;
+    } cases[] = {{0.05, 0.1}, {0.3, 0.3}, {0.2, 0.3}};
+    for (const auto& c : cases) {
+        core->boost_advance(c.seconds);
+        EXPECT_EQ(core->booster(), first) << c.seconds;
+        EXPECT_DOUBLE_EQ(first->remaining(), c.remaining) << c.seconds;
+    }
+    // The longer time holds: the boost outlasts the first request.
+    core->step(&process, false, 0.05);
+    core->step(&process, false, 0.05);
+    core->step(&process, false, 0.05);
+    EXPECT_TRUE(first->owned());
+    EXPECT_NEAR(first->remaining(), 0.15, 1e-12);
+}
+
 TEST_F(CoreStep, TimedHoldGoesOneStepAfterItsTimeRunsOut)
 {
     CProcess process("Camp");

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "data/file_loading.h"
+#include "data/fld.h"
 #include "battle/floor/floor_tables.h"
 #include "data/info_records.h"
 #include "input_audio/sound/sound_play.h"
@@ -112,6 +113,21 @@ template <size_t Size>
 size_t check_plain_records(const std::wstring& folder, const std::wstring& stem)
 {
     return read_plain(folder, stem).size() / Size;
+}
+
+// "btActor": 136-byte records sorted by id, read with the game's table loader.
+#pragma pack(push, 1)
+struct actor_record_t {
+    int32_t id;
+    uint8_t rest[132];
+    using fld_less = tovel::fld_less_by_id<actor_record_t>;
+};
+#pragma pack(pop)
+static_assert(sizeof(actor_record_t) == 136);
+
+size_t check_actors(const std::wstring& folder, const std::wstring& stem)
+{
+    return check_with<tovel::fld_t<actor_record_t, actor_record_t::fld_less>>(folder, stem);
 }
 
 // Staff rolls: loaded with 20-pixel lines of 10-pixel characters; the loader logs what it refuses.
@@ -321,6 +337,20 @@ std::vector<record_type_t> build_types()
                   {"curve", 24, field_kind::i32, 1}, {"reverse", 28, field_kind::i32, 1},
                   {"values", 32, field_kind::f32, 4}},
                  check_title_animations});
+    t.push_back({"btActor", 136,
+                 {{"id", 0, field_kind::i32, 1},           {"kind", 4, field_kind::i32, 1},
+                  {"number", 8, field_kind::i32, 1},       {"model_name", 12, field_kind::text, 32},
+                  {"start_motion", 44, field_kind::text, 12}, {"folder_sign", 56, field_kind::f32, 1},
+                  {"effect_param2", 60, field_kind::f32, 1}, {"scale", 64, field_kind::f32, 1},
+                  {"shadow_size", 68, field_kind::f32, 1},  {"shadow_param", 72, field_kind::f32, 1},
+                  {"offset_height", 76, field_kind::f32, 1}, {"offset_depth", 80, field_kind::f32, 1},
+                  {"camera_pull", 84, field_kind::f32, 1},  {"width", 88, field_kind::f32, 1},
+                  {"height", 92, field_kind::f32, 1},       {"hold_distance", 96, field_kind::f32, 1},
+                  {"hold_height", 100, field_kind::f32, 1}, {"hold_distance_2", 104, field_kind::f32, 1},
+                  {"hold_height_2", 108, field_kind::f32, 1}, {"hold_tilt", 112, field_kind::f32, 1},
+                  {"picture_offset", 116, field_kind::f32, 2}, {"picture_scale", 124, field_kind::f32, 1},
+                  {"flags", 132, field_kind::u32, 1}},
+                 check_actors});
     t.push_back({"titleName", 64, {{"names", 0, field_kind::text, 64}}, check_plain_records<64>});
     t.push_back({"titleBalloon", 64, {{"text", 0, field_kind::wtext, 32}}, check_plain_records<64>});
     t.push_back({"titlePage", 4, {{"pages", 0, field_kind::i32, 1}}, check_plain_records<4>});

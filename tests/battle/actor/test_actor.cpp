@@ -70,6 +70,24 @@ TEST(ActorRecord, OverlongModelPathCountsAsMissing)
     EXPECT_EQ(name_of(make_actor_model_path(r)).size(), 6u + 32u);
 }
 
+TEST(ActorLoading, KeptLoadAcceleratorIsSharedWhileABattleKeepsIt)
+{
+    std::vector<std::shared_ptr<void>> first, second;
+    keep_load_accelerator(first);
+    ASSERT_EQ(first.size(), 1u);
+    auto live = tovel::puppet::current_load_accelerator();
+    ASSERT_TRUE(live);
+    EXPECT_EQ(first[0], std::static_pointer_cast<void>(live));
+    keep_load_accelerator(second);
+    EXPECT_EQ(second.back(), first.back()) << "the live storage is shared";
+    live.reset();
+    first.clear();
+    second.clear();
+    EXPECT_FALSE(tovel::puppet::current_load_accelerator()) << "the program only watches it";
+    keep_load_accelerator(first);
+    EXPECT_TRUE(tovel::puppet::current_load_accelerator()) << "a new one becomes the live one";
+}
+
 TEST(ActorStateMotions, TableCoversEveryState)
 {
     struct case_t {

@@ -1,0 +1,102 @@
+// The commands of what actors carry besides their bodies: auras, condition icons, footers, markers
+// and the radar refresh.
+#include <utility>
+
+#include "battle/actor/creators.h"
+#include "battle/actor/decorations.h"
+
+namespace tovel::Interface {
+
+node_ptr make_aura_command(implement_t* view, UNIT_ID unit, aura_entry_t entry, bool on)
+{
+    return on_actor(view, unit, [entry, on](actor_t& actor) { actor.set_aura(entry, on); });
+}
+
+node_ptr make_conditions_command(implement_t* view, UNIT_ID unit, std::vector<std::int32_t> ids,
+                                 std::vector<aura_entry_t> auras)
+{
+    return on_actor(view, unit, [ids = std::move(ids), auras = std::move(auras)](actor_t& actor) {
+        actor.set_conditions(ids, auras);
+    });
+}
+
+node_ptr make_footer_text_command(implement_t* view, UNIT_ID unit, basic_string_t<wchar_t> text)
+{
+    return on_actor(view, unit, [text = std::move(text)](actor_t& actor) { actor.set_footer_text(text); });
+}
+
+node_ptr make_footer_number_command(implement_t* view, UNIT_ID unit, double value, double maximum, std::int32_t mode)
+{
+    return on_actor(view, unit,
+                    [value, maximum, mode](actor_t& actor) { actor.set_footer_number(mode, value, maximum); });
+}
+
+node_ptr make_footer_value_command(implement_t* view, UNIT_ID unit, basic_string_t<wchar_t> text, std::int32_t mode,
+                                   double value, double maximum)
+{
+    return on_actor(view, unit, [text = std::move(text), mode, value, maximum](actor_t& actor) {
+        actor.set_footer_value(text, mode, value, maximum);
+    });
+}
+
+node_ptr make_footer_hold_command(implement_t* view, std::weak_ptr<void> owner)
+{
+    return on_field(view, [view, owner = std::move(owner)]() {
+        if (view)
+            view->hold_gauge_footers(owner);
+    });
+}
+
+node_ptr make_marker_hold_command(bool hold)
+{
+    return on_field(nullptr, [hold]() { marker_hold_flag() = hold; });
+}
+
+node_ptr make_marker_blocker_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> blocker)
+{
+    return on_actor(view, unit, [blocker = std::move(blocker)](actor_t& actor) { actor.add_marker_blocker(blocker); });
+}
+
+node_ptr make_marker_hide_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> owner)
+{
+    return on_actor(view, unit, [owner = std::move(owner)](actor_t& actor) {
+        if (owner.expired())
+            return;
+        drop_expired_back(actor.marker.hiders);
+        actor.marker.hiders.push_back(owner);
+    });
+}
+
+node_ptr make_update_markers_command(implement_t* view, std::shared_ptr<const std::set<UNIT_ID>> units)
+{
+    return on_field(view, [view, units = std::move(units)]() {
+        if (!view)
+            return;
+        for (auto& [unit, actor] : view->actors)
+            if (actor) {
+                actor->marker.in_set = units && units->count(unit) != 0;
+                actor->marker.update(view);
+            }
+    });
+}
+
+node_ptr make_reset_markers_command(implement_t* view, std::shared_ptr<const std::set<UNIT_ID>> units)
+{
+    return on_field(view, [view, units = std::move(units)]() {
+        if (!view || !units)
+            return;
+        for (auto& [unit, actor] : view->actors)
+            if (actor && units->count(unit))
+                actor->marker.reset(view);
+    });
+}
+
+node_ptr make_radar_update_command(implement_t* view, bool keep_revealed)
+{
+    return on_field(view, [view, keep_revealed]() {
+        if (view)
+            view->refresh_markers_and_radar(keep_revealed);
+    });
+}
+
+} // namespace tovel::Interface

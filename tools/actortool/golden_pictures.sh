@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# actortool picture goldens: the "shots" frames of the scripts below, drawn by the game's 3D layer
+# on the demo floor, match tests/battle/actor/golden/pictures/ (99 % of the pixels within 8 in
+# every channel): a run (the sprite mid-run, the model knight turned to face down), a toss (the
+# sprite at the top of its throw), a hug (the sprite lifted and tilted by the knight), a step with
+# a warp (the ghost left behind, the faded knight) and the white flash fading in, at full white and
+# fading out.
+#   golden_pictures.sh WINE_RUN ACTORTOOL REPO_ROOT DEMO_DIR OUT_DIR
+# With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
+set -euo pipefail
+run=$1 tool=$2 root=$3 demo=$4 out=$5
+rm -rf "$out" && mkdir -p "$out"
+win() { echo "Z:${1//\//\\}"; }
+golden=$root/tests/battle/actor/golden/pictures
+mkdir -p "$golden"
+fail=0
+pairs=()
+for name in run toss hug warp flash; do
+  script=$root/tests/battle/actor/scripts/$name.json
+  mkdir -p "$out/$name"
+  "$run" --xvfb "$tool" play "$(win "$script")" --demo "$(win "$demo")" --shot "$(win "$out/$name")" \
+    > /dev/null 2>&1 || { echo "$name: actortool play failed"; fail=1; continue; }
+  shopt -s nullglob
+  shots=("$out/$name"/frame_*.png)
+  shopt -u nullglob
+  [ ${#shots[@]} -gt 0 ] || { echo "$name: no pictures"; fail=1; continue; }
+  for shot in "${shots[@]}"; do
+    picture=${name}_$(basename "$shot")
+    if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
+      cp "$shot" "$golden/$picture"
+    else
+      cp "$shot" "$out/$picture"
+      pairs+=("$(win "$golden/$picture")" "$(win "$out/$picture")")
+    fi
+  done
+done
+if [ "${UPDATE_GOLDEN:-0}" != 1 ] && [ ${#pairs[@]} -gt 0 ] && ! "$run" "$tool" compare "${pairs[@]}"; then
+  echo "actor pictures differ from their goldens (difference pictures: $out/*.diff.png)"; fail=1
+fi
+exit $fail
