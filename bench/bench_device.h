@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "foundation/files/files_local.h"
+#include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
 #include "graphics/font.h"
 
@@ -42,6 +44,13 @@ inline std::wstring demo_folder()
     folder.resize(folder.find_last_of(L'\\'));
     folder.resize(folder.find_last_of(L'\\'));
     return folder + L"\\demo\\";
+}
+
+// Reads data from the build's demo folder, as the trial game's folders name it.
+inline void use_demo_data()
+{
+    files_local::set_program_folder_override(demo_folder());
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
 }
 
 } // namespace bench

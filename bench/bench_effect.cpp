@@ -4,7 +4,7 @@
 // batches), measured in the same run on the same device; 40 live smoke columns a frame (their
 // emission, ballistic puffs and colour tweens) against their puffs drawn directly; and a fire
 // storm held at its peak (bolts raining while impacts land) against its billboards and
-// primitives drawn directly. Needs a display (tools/bench.sh gives every benchmark an X server);
+// primitives drawn directly; and bolt volleys in flight against their quads drawn directly. Needs a display (tools/bench.sh gives every benchmark an X server);
 // without a device the benchmarks say so and skip.
 //
 // Where the time goes: the layer's own work each frame (seven tween slots a billboard, the
@@ -14,7 +14,10 @@
 // change texture, vertex format and depth flag often (about 90 batches a frame), which both sides
 // pay; the layer adds the emission of some five bolts a frame with their after-image trails, a
 // texture lookup by name for every new piece and the tweens of about 1,800 pieces (under a loaded
-// Wine the ratio was about 1.8). Under Wine with a software
+// Wine the ratio was about 1.8). A bolt volley costs several times its quads (about 7 under a
+// loaded Wine): every 0.03 s each level-3 bolt builds a ring model (a tube mesh of its own, made,
+// drawn and released) and each bolt draws its beam ribbon, none of which the baseline draws.
+// Under Wine with a software
 // rasteriser whole runs of both vary several-fold with the machine's load.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +32,7 @@
 #include "effect/engine/effect.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/engine/resources.h"
+#include "effect/visual/arrow.h"
 #include "effect/visual/fire_storm.h"
 #include "effect/visual/smoke.h"
 #include "foundation/files/files_local.h"
@@ -96,6 +100,15 @@ Scene& scene()
     return s;
 }
 
+// False, with the benchmark skipped and the reason given, when there is no device.
+bool device_ready(benchmark::State& state)
+{
+    const Scene& s = scene();
+    if (!s.ok)
+        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+    return s.ok;
+}
+
 void set_states(IDirect3DDevice9* d)
 {
     // The world transform is the identity in a game frame; the device's starting one is not
@@ -121,12 +134,9 @@ void build_swarms(Scene& s)
 
 void BM_EffectBillboards(benchmark::State& state)
 {
-    Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+    if (!device_ready(state))
         return;
-    }
-    build_swarms(s);
+    build_swarms(scene());
     IDirect3DDevice9Ex* d = D3D_GetDevice();
     for (auto _ : state) {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
@@ -147,12 +157,9 @@ void BM_EffectBillboards(benchmark::State& state)
 // The engine's own part alone: the update pass and the building of the batches, no device.
 void BM_EffectBillboardsUpdateAndBuild(benchmark::State& state)
 {
-    Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+    if (!device_ready(state))
         return;
-    }
-    build_swarms(s);
+    build_swarms(scene());
     std::vector<BillboardVertex> vertices(4);
     for (auto _ : state) {
         EffectDrawContext().Begin();
@@ -188,8 +195,8 @@ std::vector<batch_t> capture_batches(int kind)
     return batches;
 }
 
-// Draws captured batches straight on the device, frame after frame, with the batch's states.
-void draw_batches(benchmark::State& state, const std::vector<batch_t>& batches)
+// Two triangles a quad for 256 quads of four vertices each.
+std::vector<std::uint16_t> quad_indices()
 {
     std::vector<std::uint16_t> indices;
     for (std::uint16_t q = 0; q < 256; ++q) {
@@ -198,6 +205,13 @@ void draw_batches(benchmark::State& state, const std::vector<batch_t>& batches)
                                 std::uint16_t(i + 1), std::uint16_t(i + 3)})
             indices.push_back(k);
     }
+    return indices;
+}
+
+// Draws captured batches straight on the device, frame after frame, with the batch's states.
+void draw_batches(benchmark::State& state, const std::vector<batch_t>& batches)
+{
+    const std::vector<std::uint16_t> indices = quad_indices();
     IDirect3DDevice9Ex* d = D3D_GetDevice();
     for (auto _ : state) {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
@@ -222,17 +236,24 @@ void draw_batches(benchmark::State& state, const std::vector<batch_t>& batches)
 // same batches with the same states, without the slot table, tweens, projection or managers.
 void BM_EffectBillboards_Baseline(benchmark::State& state)
 {
-    Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+    if (!device_ready(state))
         return;
-    }
-    build_swarms(s);
+    build_swarms(scene());
     EffectDrawContext().Begin();
     UpdateEffects(1.0 / 60);
     const std::vector<batch_t> batches = capture_batches(2);
     ResetEffectEngine();
     draw_batches(state, batches);
+}
+
+// The demo data, read once for every benchmark that takes its textures by name.
+void use_demo_data_once()
+{
+    static const bool data = [] {
+        bench::use_demo_data();
+        return true;
+    }();
+    (void)data;
 }
 
 // Smoke columns: 40 live at every frame (a column ends after 0.4 s of its time and a new one
@@ -279,12 +300,7 @@ void smoke_frame(IDirect3DDevice9Ex* d, bool draw) { effect_frame(d, draw, top_u
 void warm_smoke(IDirect3DDevice9Ex* d)
 {
     ResetEffectEngine();
-    static const bool data = [] {
-        files_local::set_program_folder_override(bench::demo_folder());
-        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-        return true;
-    }();
-    (void)data;
+    use_demo_data_once();
     g_effectResources.AddTexture(L"smoke");
     top_up_smoke();
     UpdateEffects(0.0);
@@ -294,11 +310,8 @@ void warm_smoke(IDirect3DDevice9Ex* d)
 
 void BM_EffectSmokeColumns(benchmark::State& state)
 {
-    Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+    if (!device_ready(state))
         return;
-    }
     IDirect3DDevice9Ex* d = D3D_GetDevice();
     warm_smoke(d);
     for (auto _ : state)
@@ -310,16 +323,14 @@ void BM_EffectSmokeColumns(benchmark::State& state)
 // The puffs of a steady frame of the columns, drawn directly in the engine's batches.
 void BM_EffectSmokeColumns_Baseline(benchmark::State& state)
 {
-    Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+    if (!device_ready(state))
         return;
-    }
     warm_smoke(D3D_GetDevice());
     EffectDrawContext().Begin();
     const std::vector<batch_t> batches = capture_batches(2);
-    ResetEffectEngine();
+    // The batches point at the engine's textures: they are drawn before the engine lets go.
     draw_batches(state, batches);
+    ResetEffectEngine();
 }
 
 // The fire storm at its peak: from 1.2 s to 1.5 s of its time bolts rain (one every 0.015 s, each
@@ -337,12 +348,7 @@ void storm_frame(IDirect3DDevice9Ex* d, bool draw)
 void warm_storm(IDirect3DDevice9Ex* d)
 {
     ResetEffectEngine();
-    static const bool data = [] {
-        files_local::set_program_folder_override(bench::demo_folder());
-        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-        return true;
-    }();
-    (void)data;
+    use_demo_data_once();
     for (const wchar_t* name : {L"smoke", L"ball_02", L"ball_05", L"circle_02", L"circle_10", L"stone_01",
                                 L"explo_16"})
         g_effectResources.AddTexture(name);
@@ -361,11 +367,8 @@ void end_storm()
 
 void BM_EffectFireStorm(benchmark::State& state)
 {
-    Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
+    if (!device_ready(state))
         return;
-    }
     IDirect3DDevice9Ex* d = D3D_GetDevice();
     warm_storm(d);
     for (auto _ : state)
@@ -410,26 +413,12 @@ std::vector<raw_batch_t> capture_raw_batches()
     return batches;
 }
 
-// The storm's pieces of one steady frame, drawn straight on the device in the same batches with
-// the same states: no slot table, emission, tweens, projection or managers.
-void BM_EffectFireStorm_Baseline(benchmark::State& state)
+// Draws raw batches straight on the device, frame after frame, each with its format, texture and
+// depth flag.
+void draw_raw_batches(benchmark::State& state, const std::vector<raw_batch_t>& batches)
 {
-    Scene& s = scene();
-    if (!s.ok) {
-        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
-        return;
-    }
     IDirect3DDevice9Ex* d = D3D_GetDevice();
-    warm_storm(d);
-    EffectDrawContext().Begin();
-    const std::vector<raw_batch_t> batches = capture_raw_batches();
-    std::vector<std::uint16_t> indices;
-    for (std::uint16_t q = 0; q < 256; ++q) {
-        const std::uint16_t i = static_cast<std::uint16_t>(q * 4);
-        for (std::uint16_t k : {i, std::uint16_t(i + 1), std::uint16_t(i + 2), std::uint16_t(i + 2),
-                                std::uint16_t(i + 1), std::uint16_t(i + 3)})
-            indices.push_back(k);
-    }
+    const std::vector<std::uint16_t> indices = quad_indices();
     for (auto _ : state) {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
         d->BeginScene();
@@ -446,7 +435,82 @@ void BM_EffectFireStorm_Baseline(benchmark::State& state)
         d->Present(nullptr, nullptr, nullptr, nullptr);
     }
     state.counters["batches"] = static_cast<double>(batches.size());
+}
+
+// The storm's pieces of one steady frame, drawn straight on the device in the same batches with
+// the same states: no slot table, emission, tweens, projection or managers.
+void BM_EffectFireStorm_Baseline(benchmark::State& state)
+{
+    if (!device_ready(state))
+        return;
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    warm_storm(d);
+    EffectDrawContext().Begin();
+    const std::vector<raw_batch_t> batches = capture_raw_batches();
+    draw_raw_batches(state, batches);
     end_storm();
+}
+
+// Bolt volleys: a level-3 volley of magic bolts across the view every 0.25 s, so two fly at a
+// time with their beams, glowing motes and trail sparks and rings, over the launch flashes of the
+// latest.
+double g_volleyClock = 0.0;
+
+void launch_volley()
+{
+    const float start[3] = {-12.0f, 1.0f, 2.0f}, target[3] = {12.0f, 1.0f, 2.0f};
+    SpawnArrowShot3(true, 0.5, start, target, 1.0f);
+}
+
+void volley_after()
+{
+    g_volleyClock += 1.0 / 60;
+    if (g_volleyClock >= 0.25) {
+        g_volleyClock -= 0.25;
+        launch_volley();
+    }
+}
+
+void warm_volley(IDirect3DDevice9Ex* d)
+{
+    ResetEffectEngine();
+    use_demo_data_once();
+    for (const wchar_t* name : {L"beam_00", L"shine_00", L"ball_02", L"cross_00", L"hit1", L"circle_11", L"circle_04",
+                                L"effect06", L"effect09"})
+        g_effectResources.AddTexture(name);
+    g_volleyClock = 0.0;
+    launch_volley();
+    UpdateEffects(0.0);
+    for (int i = 0; i < 60; ++i)
+        effect_frame(d, false, volley_after);
+}
+
+void BM_EffectBoltVolley(benchmark::State& state)
+{
+    if (!device_ready(state))
+        return;
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    warm_volley(d);
+    for (auto _ : state)
+        effect_frame(d, true, volley_after);
+    std::uint32_t pieces = 0;
+    for (CVertexMgr* manager : g_vertexMgrs)
+        pieces += manager ? manager->LiveCount() : 0;
+    state.counters["pieces"] = pieces;
+    ResetEffectEngine();
+}
+
+// The quads of a steady volley frame drawn directly in the managers' batches (the bolts' beam
+// ribbons, which the bolts draw themselves, are not among them).
+void BM_EffectBoltVolley_Baseline(benchmark::State& state)
+{
+    if (!device_ready(state))
+        return;
+    warm_volley(D3D_GetDevice());
+    EffectDrawContext().Begin();
+    const std::vector<raw_batch_t> batches = capture_raw_batches();
+    draw_raw_batches(state, batches);
+    ResetEffectEngine();
 }
 
 } // namespace
@@ -458,4 +522,6 @@ BENCHMARK(BM_EffectSmokeColumns)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectSmokeColumns_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectFireStorm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectFireStorm_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectBoltVolley)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectBoltVolley_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -18,16 +18,6 @@
 
 namespace {
 
-std::wstring demo_folder()
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    folder.resize(folder.find_last_of(L'\\'));
-    folder.resize(folder.find_last_of(L'\\'));
-    return folder + L"\\demo\\";
-}
-
 struct Yard {
     std::string error;
     CollisionMesh* mesh = nullptr;
@@ -40,8 +30,7 @@ Yard& yard()
         made.error = bench::open_device(L"bench_collision", 64, 64, false);
         if (!made.error.empty())
             return made;
-        files_local::set_program_folder_override(demo_folder());
-        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        bench::use_demo_data();
         if (FAILED(Collision_Load(CreateFileName(ReadFolderTable, kReadMesh, L"efftestwayB"), &made.mesh)))
             made.error = "the demo collision file did not load";
         return made;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bench_device.h"
+#include "bench/bench_field.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "graphics/field/field_map.h"
@@ -41,8 +42,7 @@ patch_t& patch()
         made.error = bench::open_device(L"bench_field", kWidth, kHeight, true);
         if (!made.error.empty())
             return made;
-        files_local::set_program_folder_override(bench::demo_folder());
-        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        bench::use_demo_data();
         LoadFieldSetting(made.settings, create_file_name_narrow(kReadMapMesh, "demo\\field_env.txt"));
         made.settings.glareRays = 0; // the same work in both: no glare composite
         made.map = new CFieldMap();
@@ -68,12 +68,7 @@ patch_t& patch()
 
 void camera(const SFieldSetting& settings)
 {
-    ApplyFieldCamera(settings);
-    D3D_SetPerspective(settings.perspective.fov, float(kWidth) / float(kHeight), settings.perspective.zNear,
-                       settings.perspective.zFar);
-    ApplyFieldLights(settings);
-    ApplyFieldAmbient(settings);
-    ApplyFieldFog(settings);
+    bench::apply_field_camera(settings, kWidth, kHeight);
 }
 
 void BM_FieldFrame(benchmark::State& state)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_device.h"
+#include "bench/bench_field.h"
 #include "engine/core/rendered_camera.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
@@ -27,16 +28,6 @@ namespace {
 constexpr UINT kWidth = 1280, kHeight = 720;
 constexpr int kCount = 30;
 const wchar_t* const kModel = L"map\\demo\\field_01a";
-
-std::wstring demo_folder()
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    folder.resize(folder.find_last_of(L'\\'));
-    folder.resize(folder.find_last_of(L'\\'));
-    return folder + L"\\demo\\";
-}
 
 struct scene_t {
     std::string error;
@@ -62,8 +53,7 @@ scene_t& scene()
         made.error = bench::open_device(L"bench_puppet", kWidth, kHeight, true);
         if (!made.error.empty())
             return owned;
-        files_local::set_program_folder_override(demo_folder());
-        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        bench::use_demo_data();
         LoadFieldSetting(made.settings, create_file_name_narrow(kReadMapMesh, "demo\\field_env.txt"));
         made.settings.glareRays = 0;
         made.map = new CFieldMap();
@@ -87,12 +77,7 @@ scene_t& scene()
 
 void camera(const SFieldSetting& settings)
 {
-    ApplyFieldCamera(settings);
-    D3D_SetPerspective(settings.perspective.fov, float(kWidth) / float(kHeight), settings.perspective.zNear,
-                       settings.perspective.zFar);
-    ApplyFieldLights(settings);
-    ApplyFieldAmbient(settings);
-    ApplyFieldFog(settings);
+    bench::apply_field_camera(settings, kWidth, kHeight);
     tovel::graphic::capture_rendered_camera();
 }
 

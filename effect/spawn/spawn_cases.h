@@ -2,6 +2,8 @@
 // recipes of one stretch of the id space and puts them into the table. Private to effect/spawn.
 #pragma once
 
+#include <cstdint>
+
 #include "effect/engine/effect.h"
 #include "effect/engine/spawn_request.h"
 #include "effect/spawn/spawn_effect.h"
@@ -25,6 +27,32 @@ void AddSkillHitCases(SpawnCaseTable& table);         // spawn_skill.cpp: 163 to
 void AddTrapAndColourCases(SpawnCaseTable& table);    // spawn_colour.cpp: 473 to 530
 void AddFurtherHitCases(SpawnCaseTable& table);       // spawn_further.cpp: 531 to 707
 void AddPopupAndMarkerCases(SpawnCaseTable& table);   // spawn_marker.cpp: 708 to 737
+
+// Values the id table's rows leave open, chosen here in one place (sizes are times the
+// request's scale).
+namespace chosen {
+constexpr float kCrossShineSize = 8.0f;        // ids 181, 564 to 568
+constexpr std::int32_t kComboPieceGroup = 5;   // ids 182, 183, 335
+constexpr bool kComboSound = false;            // the same ids: the spawner plays "ef109" itself
+constexpr float kRotateHitSize = 9.0f;         // ids 550, 554, as the rotate hit recipe
+constexpr double kRotateHitLife = 0.3;         // the same ids
+constexpr float kSlashHitSmallSize = 6.0f;     // ids 547, 636
+constexpr float kSlashHitLargeSize = 12.0f;    // ids 551, 637
+constexpr float kDownHitRingsSize = 6.0f;      // id 640
+constexpr bool kArrowSparkImpact = false;      // the third single shot
+} // namespace chosen
+
+// The single shots of arrows and bolts: from the position to the target through a middle point
+// param2 above their midpoint, flying param1 seconds; null.
+template <void (*Shot)(const float*, const float*, float, float, double)>
+CEffect* ArrowShotCase(const EffectSpawnRequest& r)
+{
+    Shot(r.position, r.target, r.param2, r.scale, static_cast<double>(r.param1));
+    return nullptr;
+}
+CEffect* ArrowShotCCase(const EffectSpawnRequest& r);
+// The chant around a caster from the request; returns it.
+CEffect* AriaCase(const EffectSpawnRequest& r);
 
 // The test smoke at the request's point and scale; null. The default of the table.
 CEffect* SpawnDefaultSmoke(const EffectSpawnRequest& request);

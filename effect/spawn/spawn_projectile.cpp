@@ -1,8 +1,37 @@
 // Recipes of ids 19 to 99: projectiles, heals and revival, blood, cure, poison, status falls and rises, storms, crushes, tornado and fire, knife, thrust and drain hits.
 #include "effect/spawn/spawn_cases.h"
 
+#include "effect/engine/spawn_request.h"
+#include "effect/visual/arrow.h"
+#include "effect/visual/combo.h"
+#include "effect/visual/slash.h"
+
 namespace effect_spawn {
 
-void AddProjectileAndHealCases(SpawnCaseTable&) {}
+CEffect* ArrowShotCCase(const EffectSpawnRequest& r)
+{
+    SpawnArrowC(r.position, r.target, r.param2, r.scale, static_cast<double>(r.param1), chosen::kArrowSparkImpact);
+    return nullptr;
+}
+
+CEffect* AriaCase(const EffectSpawnRequest& r) { return CreateAriaFromRequest(r); }
+
+namespace {
+
+CEffect* blood_burst_third(const EffectSpawnRequest& r)
+{
+    SpawnBloodBurst(r.position, r.scale / 3.0f);
+    return nullptr;
+}
+
+} // namespace
+
+void AddProjectileAndHealCases(SpawnCaseTable& table)
+{
+    table.Set(26, blood_burst_third);
+    table.Set(78, ArrowShotCase<SpawnArrowA>);
+    table.Set(79, ArrowShotCase<SpawnArrowB>);
+    table.Set(80, ArrowShotCCase);
+}
 
 } // namespace effect_spawn

@@ -1,8 +1,95 @@
 // Recipes of ids 163 to 472: skill hits (circle strikes, spark balls, sword and knife skills, arrows, drains, magic rings, element-coloured hits, heals and cures, status effects, traps, crushes, ground fires and the large skills).
 #include "effect/spawn/spawn_cases.h"
 
+#include "effect/visual/arrow.h"
+#include "effect/engine/effect_sound.h"
+#include "effect/visual/combo.h"
+#include "effect/visual/heal.h"
+#include "effect/visual/slash.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace effect_spawn {
 
-void AddSkillHitCases(SpawnCaseTable&) {}
+namespace {
+
+// The simple heal the spawner builds in place: its caller registers it.
+CEffect* simple_heal(const EffectSpawnRequest& r)
+{
+    return new efEffect::CSimpleHeal(r.position, r.scale, 0x005050F0u, 200, 2, 0);
+}
+
+CEffect* cross_shine_white(const EffectSpawnRequest& r)
+{
+    SpawnCrossShine(r.position, 0xC8FFFFFFu, chosen::kCrossShineSize * r.scale);
+    return nullptr;
+}
+
+// Two combo bursts' colours by id; the spawner's own sound.
+template <std::uint32_t Colour1, std::uint32_t Colour2> CEffect* combo(const EffectSpawnRequest& r)
+{
+    new efEffect::CCombo(r.position, r.scale, Colour1, Colour2, chosen::kComboSound, chosen::kComboPieceGroup);
+    PlayEffectSound(L"ef109", 100, 0.0);
+    return nullptr;
+}
+
+// A heal: the plain helix in a colour.
+template <std::uint32_t Colour> CEffect* heal(const EffectSpawnRequest& r)
+{
+    new efEffect::CHeal(r.position, Colour, 0, false, 1.0f, r.scale);
+    return nullptr;
+}
+
+// A cross heal whose flashes param1 counts; returns it.
+template <std::uint32_t Colour> CEffect* cross_heal(const EffectSpawnRequest& r)
+{
+    const float n = r.param1;
+    const int flashes = std::isfinite(n) && n > 0.0f ? static_cast<int>(std::min(n, 1000.0f)) : 0;
+    return new efEffect::CHeal(r.position, Colour, flashes, true, 1.0f, r.scale);
+}
+
+CEffect* concentrate_ring(const EffectSpawnRequest& r)
+{
+    SpawnConcentrateRing(r.position, r.variant);
+    return nullptr;
+}
+
+CEffect* blood_blot(const EffectSpawnRequest& r)
+{
+    SpawnBloodBlot(r.position, r.scale);
+    return nullptr;
+}
+
+} // namespace
+
+void AddSkillHitCases(SpawnCaseTable& table)
+{
+    table.Set(181, cross_shine_white);
+    table.Set(182, combo<0x64C86432u, 0x78C83232u>);
+    table.Set(183, combo<0x646464C8u, 0x783232C8u>);
+    table.Set(229, ArrowShotCase<SpawnArrowA>);
+    table.Set(230, ArrowShotCase<SpawnArrowB>);
+    table.Set(231, ArrowShotCCase);
+    table.Set(249, ArrowShotCase<SpawnArrowB>);
+    table.Set(269, ArrowShotCase<SpawnArrowA>);
+    table.Set(270, ArrowShotCase<SpawnArrowB>);
+    table.Set(271, ArrowShotCCase);
+    table.Set(275, ArrowShotCase<SpawnArrowD>);
+    table.Set(285, simple_heal);
+    table.Set(328, ArrowShotCase<SpawnArrowA>);
+    table.Set(329, ArrowShotCase<SpawnArrowB>);
+    table.Set(322, heal<0xC828C828u>);
+    table.Set(323, heal<0xC85014F0u>);
+    table.Set(330, ArrowShotCCase);
+    table.Set(335, combo<0x646464C8u, 0x786464C8u>);
+    table.Set(336, AriaCase);
+    table.Set(352, cross_heal<0xC85050F0u>);
+    table.Set(353, cross_heal<0xC89664F0u>);
+    table.Set(383, ArrowShotCCase);
+    table.Set(411, concentrate_ring);
+    table.Set(412, concentrate_ring);
+    table.Set(471, blood_blot);
+}
 
 } // namespace effect_spawn

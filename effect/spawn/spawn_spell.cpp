@@ -1,8 +1,28 @@
 // Recipes of ids 100 to 162: spells with a lasting controller (fire shots, ground flames, fire balls and breaths, fire bursts, blizzard, glaciation, thunder volts, the black hole, upper hits and thrusts); 110, 112 and 113 are the default.
 #include "effect/spawn/spawn_cases.h"
 
+#include "effect/visual/slash.h"
+#include "effect/visual/upper_hit.h"
+
 namespace effect_spawn {
 
-void AddSpellCases(SpawnCaseTable&) {}
+namespace {
+
+CEffect* ice_chip_thrust(const EffectSpawnRequest& r) { return SpawnIceChipThrust(r); }
+
+CEffect* flare_fan(const EffectSpawnRequest& r)
+{
+    SpawnFlareFan(r);
+    return nullptr;
+}
+
+} // namespace
+
+void AddSpellCases(SpawnCaseTable& table)
+{
+    table.Set(133, AriaCase);
+    table.Set(142, ice_chip_thrust);
+    table.Set(145, flare_fan);
+}
 
 } // namespace effect_spawn

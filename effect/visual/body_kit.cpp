@@ -62,24 +62,34 @@ void AppendScaledRect(const CBillboard& body, float widthFactor, float heightFac
 CEffectModel* SpawnFlatteningTube(const float* position, float width, float height, float flatWidth,
                                   std::uint32_t colour, float top, float bottom, float angle, double lifetime)
 {
+    FlatteningTube t{position, {width, height, width}, {flatWidth, 0.0f, flatWidth}, colour};
+    t.top = top;
+    t.bottom = bottom;
+    t.angle = angle;
+    t.lifetime = lifetime;
+    return SpawnFlatteningTube(t);
+}
+
+CEffectModel* SpawnFlatteningTube(const FlatteningTube& t)
+{
     EffectModelParams params{};
-    std::memcpy(params.position, position, sizeof params.position);
-    params.scale[0] = params.scale[2] = width;
-    params.scale[1] = height;
-    params.angle = angle;
-    params.firstColor = params.lastColor = colour;
-    params.uv[2] = 3.0f;
+    std::memcpy(params.position, t.position, sizeof params.position);
+    std::memcpy(params.scale, t.from, sizeof params.scale);
+    params.angle = t.angle;
+    params.firstColor = params.lastColor = t.colour;
+    params.uv[2] = t.uMax;
     params.uv[3] = 1.0f;
-    auto* tube = new CEffectModel(&params, 5, lifetime);
-    if (!tube->m_model.CreateTube(12, top, bottom)) {
+    auto* tube = new CEffectModel(&params, t.group, t.lifetime);
+    if (!tube->m_model.CreateTube(t.segments, t.top, t.bottom)) {
+        if (t.keepBare)
+            return tube;
         delete tube;
         return nullptr;
     }
     LoadEffectTexture(tube->m_texture, L"effect09");
     tube->m_start.firstColor &= 0x00FFFFFFu;
-    const float flat[3] = {flatWidth, 0.0f, flatWidth};
-    tube->m_tweens[kModelTweenScale].Set(TweenLerpVec3, EaseLinear, flat, 3);
-    const float turned = angle + 0.15707964f;
+    tube->m_tweens[kModelTweenScale].Set(TweenLerpVec3, t.scaleEase, t.to, 3);
+    const float turned = t.angle + 0.15707964f;
     tube->m_tweens[kModelTweenAngle].Set(TweenLerpFloat, EaseLinear, &turned, 1);
     const float rise = 0.2f, fall = 0.6f;
     tube->m_tweens[kModelTweenAlpha].Set(TweenEnvelope, EaseSquare, &rise, 1, &fall, 1);

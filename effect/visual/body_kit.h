@@ -10,6 +10,7 @@
 
 #include "effect/engine/billboard.h"
 #include "effect/engine/effect.h"
+#include "effect/engine/tween.h"
 
 class CEffectModel;
 
@@ -38,6 +39,24 @@ void AppendScaledRect(const CBillboard& body, float widthFactor, float heightFac
 // fades in from transparent at its top edge; null when its mesh cannot be built.
 CEffectModel* SpawnFlatteningTube(const float* position, float width, float height, float flatWidth,
                                   std::uint32_t colour, float top, float bottom, float angle, double lifetime);
+
+// The same tube in full: scaled from `from` to `to` (under scaleEase), `segments` around, the texture repeated uMax
+// times around it, in a group of its own. A tube whose mesh cannot be built is deleted (null)
+// unless keepBare, which leaves it registered without texture and tweens.
+struct FlatteningTube {
+    const float* position;
+    float from[3], to[3];
+    std::uint32_t colour;
+    int segments = 12;
+    float top, bottom;
+    float uMax = 3.0f;
+    int group = 5;
+    float angle;
+    double lifetime;
+    bool keepBare = false;
+    EaseFn scaleEase = EaseLinear;
+};
+CEffectModel* SpawnFlatteningTube(const FlatteningTube& tube);
 
 // Each name at volume 100 after the delay.
 void PlaySounds(std::initializer_list<const wchar_t*> names, double delay = 0.0);

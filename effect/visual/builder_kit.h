@@ -55,6 +55,9 @@ inline std::uint32_t WithAlpha(std::uint32_t colour, std::uint32_t alpha)
     return (colour & 0x00FFFFFFu) | (alpha & 0xFFu) << 24;
 }
 
+// a + (b - a) u, u a draw over [0, 1].
+inline float DrawBetween(float a, float b) { return a + (b - a) * DrawUnit(); }
+
 // A sine or cosine taken in double precision and rounded to float.
 float Sin(float a);
 float Cos(float a);

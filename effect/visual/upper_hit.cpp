@@ -11,6 +11,7 @@
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/lightning_volt.h"
+#include "effect/visual/rotate_hit.h"
 #include "effect/visual/smoke.h"
 
 #include <algorithm>
@@ -33,33 +34,6 @@ void started_smoke(const float* at, float size, std::uint32_t colour)
     smoke->m_elapsed = 0.2;
 }
 
-// The 24 balls thrown at an upper hit's impact.
-void impact_balls(const float* p, float startRadius, float q, std::uint32_t rgb, float sideways, float upward)
-{
-    for (int i = 0; i < 24; ++i) {
-        const float a = kTwoPi * efEffect::DrawUnit();
-        const float r = startRadius * efEffect::DrawUnit();
-        const float at[3] = {p[0] + Cos(a) * r, p[1], p[2] + Sin(a) * r};
-        const float size = (0.15f + 0.35f * efEffect::DrawUnit()) * q;
-        const std::uint32_t colour = WithAlpha(rgb, 140 + xorshift128_next() % 115);
-        const double life = 0.8 + 0.4 * Random01();
-        CBillboard* ball = efEffect::SpawnChildBillboard(5, Params(at, size, size, colour), life, L"ball_02");
-        if (!ball)
-            continue;
-        float w[3];
-        RandomDirection(w);
-        const float reach = 1.8f - 1.4f * efEffect::DrawUnit();
-        for (float& c : w)
-            c *= reach;
-        const float k = (1.0f + efEffect::DrawUnit()) * q;
-        const float lift = upward * (7.0f + 7.0f * efEffect::DrawUnit()) * q;
-        const float velocity[3] = {q * (sideways + k * w[0]), q * (lift + w[1]), q * k * w[2]};
-        const float gravity[3] = {0.0f, -15.0f * q, 0.0f};
-        Ballistic(ball, EaseLinear, velocity, gravity);
-        Fade(ball, 0.0f, 0.7f);
-        ball->m_zEnable = false;
-    }
-}
 
 // The spark streaks of an upper hit for one 0.01 s tick.
 void upper_sparks(const float* p, float base, std::uint32_t rgb, float turn)
@@ -194,8 +168,8 @@ CUpperHitEx::CUpperHitEx(const float* position, float facing, float size, bool u
         const float at[3] = {position[0], position[1] + 0.125f * size, position[2]};
         started_smoke(at, size, 0xA0F0F0F0u);
     }
-    impact_balls(position, 0.5f * size, 0.25f * size, variant ? 0xC86432u : 0x643296u,
-                 size * facing * (up ? 0.7f : 1.0f), up ? 1.0f : -1.0f);
+    SpawnImpactBalls(position, 0.5f * size, 0.25f * size, variant ? 0xC86432u : 0x643296u,
+                     size * facing * (up ? 0.7f : 1.0f), up ? 1.0f : -1.0f, false);
     PlaySounds({L"ef073", L"ef060", L"ef061", L"ef064", L"ef933"});
 }
 
@@ -218,7 +192,7 @@ CUpperHitEx2::CUpperHitEx2(const float* position, float size, bool variant)
     SpawnBillboardQuickGrow(L"circle_11", position, 0.7, 10.0f * size, variant ? 0xC86464C8u : 0xC8C86432u, 5);
     const float at[3] = {position[0], position[1] + size / 3.0f, position[2]};
     started_smoke(at, 2.0f * size, 0xA0C8C8C8u);
-    impact_balls(position, size, 0.5f * size, variant ? 0x6464C8u : 0xC86432u, 0.0f, 1.0f);
+    SpawnImpactBalls(position, size, 0.5f * size, variant ? 0x6464C8u : 0xC86432u, 0.0f, 1.0f, false);
     PlaySounds({L"ef073", L"ef060", L"ef061", L"ef803", L"ef064", L"ef077"});
 }
 

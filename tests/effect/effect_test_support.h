@@ -15,6 +15,7 @@
 #include "effect/engine/draw_context.h"
 #include "effect/engine/effect.h"
 #include "effect/engine/effect_sound.h"
+#include "effect/visual/heal.h"
 #include "engine/graphic/device_link.h"
 #include "foundation/files/folders.h"
 #include "foundation/platform/random.h"
@@ -220,6 +221,14 @@ inline std::vector<played_sound_t>& played_sounds()
     static std::vector<played_sound_t> sounds;
     return sounds;
 }
+// True when a sound of that short name has been played.
+inline bool played(const wchar_t* name)
+{
+    for (const played_sound_t& s : played_sounds())
+        if (s.path.find(std::wstring(L"\\") + name + L".") != std::wstring::npos)
+            return true;
+    return false;
+}
 inline long record_sound(const wchar_t* path, int volume)
 {
     played_sounds().push_back({path, volume});
@@ -241,6 +250,7 @@ protected:
         tovel::graphic::set_current_device(&device);
         SetEffectFallbackCamera(test_camera());
         ResetEffectEngine();
+        g_enchantPaletteIndex = 0;
         sound::ResetLevels();
         played_sounds().clear();
         SetEffectSoundPlayer(record_sound);

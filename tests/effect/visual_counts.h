@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "effect/engine/effect.h"
 #include "effect/engine/vertex_mgr.h"
@@ -26,6 +27,16 @@ template <class T> T* first_effect()
     return nullptr;
 }
 
+// The live billboards of a batch kind, in the order of their entries.
+inline std::vector<CBillboard*> live_billboard_list(int kind)
+{
+    std::vector<CBillboard*> out;
+    if (g_vertexMgrs[kind])
+        for (CBillboard* b : g_vertexMgrs[kind]->m_billboards)
+            if (b)
+                out.push_back(b);
+    return out;
+}
 inline std::uint32_t live_billboards(int kind) { return g_vertexMgrs[kind] ? g_vertexMgrs[kind]->LiveCount() : 0; }
 
 // True while the effect is still in the slot table at its slot.

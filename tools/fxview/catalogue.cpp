@@ -243,6 +243,7 @@ std::vector<FxEntry> make_catalogue()
     AddBuilderRows(rows);
     AddStatusWindFireRows(rows);
     AddIceThunderStormRows(rows);
+    AddArrowAndHitRows(rows);
     return rows;
 }
 

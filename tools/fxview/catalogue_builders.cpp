@@ -32,16 +32,7 @@ void AddBuilderRows(std::vector<FxEntry>& rows)
 {
     using T = std::vector<std::wstring>;
     const T none;
-    struct row_t {
-        const char* name;
-        const char* builder;
-        const char* cls;
-        void (*build)(const FxRequest&);
-        T textures;
-        T sounds;
-        bool at_once;
-    };
-    const row_t table[] = {
+    const FamilyRow table[] = {
         {"SpawnBillboard", "SpawnBillboard", "CBillboard",
          [](const FxRequest& r) { SpawnBillboard(L"circle_11", r.position, 0.6, 2.0f * r.scale, 0xC8C86432u, 5); },
          {L"circle_11"}, none, true},
@@ -234,11 +225,7 @@ void AddBuilderRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { SpawnCrossTrail(r.position, r.target, 0xC86464C8u, 0.5f * r.scale, 1.0); },
          {L"cross_00"}, none, true},
     };
-    for (const row_t& t : table) {
-        FxEntry e{t.name, t.builder, t.cls, 0, t.build, {}, t.textures, t.sounds, {}};
-        e.draws_at_once = t.at_once;
-        rows.push_back(e);
-    }
+    AppendFamilyRows(rows, table);
     // Edge cases.
     for (FxEntry e : {rows[rows.size() - 1]}) {
         e.name = "SpawnCrossTrail/no-target";

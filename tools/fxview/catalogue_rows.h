@@ -1,6 +1,8 @@
 // The catalogue's rows by family (catalogue_*.cpp). Private to the viewer's catalogue.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "effect/engine/effect.h"
@@ -17,6 +19,30 @@ inline void TakeEffect(CEffect* effect)
         effect->Register(1);
 }
 
+// A row of a family's table: what it builds, the data it needs, whether its first frame shows
+// something, its request, how far its pieces reach and the models it loads.
+struct FamilyRow {
+    const char* name;
+    const char* builder;
+    const char* cls;
+    void (*build)(const FxRequest&);
+    std::vector<std::wstring> textures, sounds;
+    bool at_once;
+    FxRequest request = {};
+    float reach = 50.0f;
+    std::vector<std::wstring> models = {};
+};
+
+template <std::size_t N> void AppendFamilyRows(std::vector<FxEntry>& rows, const FamilyRow (&table)[N])
+{
+    for (const FamilyRow& row : table) {
+        FxEntry entry{row.name, row.builder, row.cls, 0, row.build, row.request, row.textures, row.sounds, row.models};
+        entry.draws_at_once = row.at_once;
+        entry.reach = row.reach;
+        rows.push_back(entry);
+    }
+}
+
 // The engine's meshes, bolts, beams, camera-free lights and fades.
 void AddEngineRows(std::vector<FxEntry>& rows);
 // The shared builders and the emitting classes of the first visual family.
@@ -25,5 +51,7 @@ void AddBuilderRows(std::vector<FxEntry>& rows);
 void AddStatusWindFireRows(std::vector<FxEntry>& rows);
 // The ice, lightning, railgun and fire storm classes (catalogue_visual2.cpp).
 void AddIceThunderStormRows(std::vector<FxEntry>& rows);
+// The arrows, bolt volleys, rotating hits and directed impacts (catalogue_hits.cpp).
+void AddArrowAndHitRows(std::vector<FxEntry>& rows);
 
 } // namespace fxview

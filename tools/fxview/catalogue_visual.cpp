@@ -36,22 +36,12 @@ const T kFireSounds = {L"ef064", L"ef063"};
 
 void AddStatusWindFireRows(std::vector<FxEntry>& rows)
 {
-    struct row_t {
-        const char* name;
-        const char* builder;
-        const char* cls;
-        void (*build)(const FxRequest&);
-        T textures;
-        T sounds;
-        bool at_once;
-        FxRequest request;
-    };
     FxRequest raised;
     raised.position[1] = 3.0f;
     FxRequest burst = raised;
     burst.param1 = 0.25f;
     FxRequest level_burst = raised;
-    const row_t table[] = {
+    const FamilyRow table[] = {
         {"SpawnBallStream", "SpawnBallStream", "CBillboard",
          [](const FxRequest& r) { SpawnBallStream(r.position, 0xC86464C8u, r.scale, 5, 0.0); }, {L"ball_02"}, {}, true,
          {}},
@@ -114,6 +104,8 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
          {L"mag_deff"}, {}, true, {}},
         {"CEncount", "CEncount", "efEffect::CEncount",
          [](const FxRequest& r) { new efEffect::CEncount(r.position, r.scale, 255, 1); }, {L"ball_02"}, {}, false, {}},
+        {"CEncount/alpha-0", "CEncount", "efEffect::CEncount",
+         [](const FxRequest& r) { new efEffect::CEncount(r.position, r.scale, 0, 1); }, {L"ball_02"}, {}, false, {}},
         {"CMolotov", "CMolotov", "efEffect::CMolotov",
          [](const FxRequest& r) {
              new efEffect::CMolotov(r.position, 0.35f, 3.0f * r.scale, 12, 0xA0C85032u, 0xC8F0321Fu, 0.04, 1.2, r.scale,
@@ -233,11 +225,7 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { new StreakHolder(SpawnFireStreak(r.position, 0xC8C85032u, 0.5f, 6.0f, 1.0, r.scale)); },
          {L"smoke"}, {}, true, {}},
     };
-    for (const row_t& row : table) {
-        FxEntry entry{row.name, row.builder, row.cls, 0, row.build, row.request, row.textures, row.sounds, {}};
-        entry.draws_at_once = row.at_once;
-        rows.push_back(entry);
-    }
+    AppendFamilyRows(rows, table);
 }
 
 } // namespace fxview

@@ -49,17 +49,6 @@ const T kStormTextures = {L"smoke", L"ball_05", L"ball_02", L"circle_02", L"circ
 
 void AddIceThunderStormRows(std::vector<FxEntry>& rows)
 {
-    struct row_t {
-        const char* name;
-        const char* builder;
-        const char* cls;
-        void (*build)(const FxRequest&);
-        T textures;
-        T sounds;
-        bool at_once;
-        FxRequest request;
-        float reach;
-    };
     FxRequest small;
     small.scale = 0.3f;
     FxRequest far;
@@ -68,7 +57,7 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
     sky.position[2] = 60.0f;
     FxRequest storm;
     storm.position[2] = 40.0f;
-    const row_t table[] = {
+    const FamilyRow table[] = {
         {"CTwinkleBom", "CTwinkleBom", "efEffect::CTwinkleBom",
          [](const FxRequest& r) { new efEffect::CTwinkleBom(r.position, r.scale, 0x80C84146u, 1.1f * r.scale, 0.4); },
          {L"explo_00", L"ball_02"}, {}, true, {}, 50.0f},
@@ -274,12 +263,7 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
          },
          {L"stone_01"}, {}, false, {}, 50.0f},
     };
-    for (const row_t& row : table) {
-        FxEntry entry{row.name, row.builder, row.cls, 0, row.build, row.request, row.textures, row.sounds, {}};
-        entry.draws_at_once = row.at_once;
-        entry.reach = row.reach;
-        rows.push_back(entry);
-    }
+    AppendFamilyRows(rows, table);
 }
 
 } // namespace fxview

@@ -5,7 +5,8 @@
 # under Xvfb match their pictures in tests/effect/golden/ (99% of the pixels within 8 in every
 # channel): a billboard of each batch kind, a sprite sheet, a primitive, a screen plane, a burst,
 # a tube, a sphere band, a bolt, a beam, a screen fade half-way up, a hit flash set, an explosion
-# sprite, the test smoke, a fire ball, a blizzard, the black hole, a thunder beam and a glaciation.
+# sprite, the test smoke, a fire ball, a blizzard, the black hole, a thunder beam, a glaciation, an
+# arrow in flight, a cut-in mid-sweep, the crushing rock mid-break and a molotov.
 #   golden_pictures.sh WINE_RUN FXVIEW REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -31,6 +32,33 @@ stepped=(
   "CGlaciation 4 0.1"
   "CSpecialFire 3 0.3 sp_fire_storm"
   "SpawnDebrisBurst/none 2 0.0166667"
+  "CArrow/no-beam 6 0.05"
+  "CArrow/shot0 4 0.05"
+  "CArrow/shot1 4 0.05"
+  "CArrow/shot2 4 0.05"
+  "CArrow/shot3 4 0.05"
+  "CArrow/long-step 2 0.3"
+  "CArrow/zero-duration 3 0.1"
+  "CHeal/alpha-0 2 0.05"
+  "CSimpleHeal/alpha-0 2 0.05"
+  "CHeal/no-flashes 2 0.75"
+  "CAria 4 0.5"
+  "CCutIn/names 1 0.0166667"
+  "CCutIn 3 0.2"
+  "CUpperHitEx 21 0.0166667"
+  "CBubblePoison 2 0.35"
+  "CDownHitEx/2.49 2 0.05"
+  "CDownHitEx/2.5 2 0.05"
+  "CWaveImpact 3 0.05"
+  "CHealing/no-twinkles 3 0.2"
+  "CMolotov/still-embers 3 0.1"
+  "CCriticalHit 2 0.2"
+  "CCircleTrap 1 0.0166667"
+  "CEncount/alpha-0 3 0.1"
+  "CCrush/no-model 2 0.05"
+  "id:285 2 0.05"
+  "id:133 2 0.05"
+  "id:80 3 0.2"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
@@ -56,6 +84,10 @@ rows=(
   "CBlackHole 29"
   "CThunderBeam 29"
   "CGlaciation 19"
+  "SpawnArrowA 9"
+  "CCutIn 29"
+  "CCrush/breaking 29"
+  "CMolotov 29"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}

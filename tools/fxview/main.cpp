@@ -38,6 +38,7 @@
 #include "effect/engine/effect_sound.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/spawn/spawn_effect.h"
+#include "effect/visual/cut_in.h"
 #include "engine/graphic/device_link.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
@@ -199,6 +200,13 @@ void print_frame(int frame)
             continue;
         std::printf("  effect %u %s group %d mask %08x elapsed %.4f\n", i, class_name(typeid(*e)).c_str(), e->m_group,
                     e->m_updateMask, e->m_elapsed);
+        if (const auto* cut = dynamic_cast<const efEffect::CCutIn*>(e)) {
+            std::printf("    pictures %s %s fade %.3f trail", cut->m_names[0].empty() ? "-" : cut->m_names[0].c_str(),
+                        cut->m_names[1].empty() ? "-" : cut->m_names[1].c_str(), cut->m_fade);
+            for (int k = 0; k < 4; ++k)
+                std::printf(" %.1f,%.1f", cut->m_posA[k][0], cut->m_posA[k][1]);
+            std::printf("\n");
+        }
         const auto* manager = dynamic_cast<const CVertexMgr*>(e);
         if (!manager)
             continue;

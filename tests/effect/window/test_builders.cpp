@@ -1,5 +1,6 @@
 // The shared builders: what each makes, how it grows, fades and waits, and their edge cases.
 #include "tests/effect/effect_test_support.h"
+#include "tests/effect/visual_counts.h"
 
 #include "effect/engine/billboard.h"
 #include "effect/engine/effect_model.h"
@@ -20,15 +21,7 @@ class BuilderTest : public EffectTest {
 protected:
     const float at[3] = {0, 0, 0};
 
-    static std::vector<CBillboard*> made(int kind)
-    {
-        std::vector<CBillboard*> out;
-        if (g_vertexMgrs[kind])
-            for (CBillboard* b : g_vertexMgrs[kind]->m_billboards)
-                if (b)
-                    out.push_back(b);
-        return out;
-    }
+    static std::vector<CBillboard*> made(int kind) { return effect_test::live_billboard_list(kind); }
     static std::size_t count(int kind) { return made(kind).size(); }
 };
 

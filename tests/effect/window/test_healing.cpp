@@ -12,14 +12,6 @@ class HealingTest : public EffectTest {};
 
 const float kAt[3] = {0, 0, 0};
 
-bool played(const wchar_t* name)
-{
-    for (const played_sound_t& s : played_sounds())
-        if (s.path.find(std::wstring(L"\\") + name + L".") != std::wstring::npos)
-            return true;
-    return false;
-}
-
 TEST_F(HealingTest, LongStepMakesASpiralPairForEveryTickAtItsOwnTime)
 {
     new efEffect::CHealing(kAt, 1.0f, 0xC8643296u, 0, 0.0f, 2.0f, 4.0f);

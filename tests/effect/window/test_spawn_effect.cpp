@@ -6,10 +6,17 @@
 #include "effect/engine/vertex_mgr.h"
 #include "effect/spawn/spawn_colours.h"
 #include "effect/spawn/spawn_effect.h"
+#include "effect/visual/arrow.h"
+#include "effect/visual/combo.h"
+#include "effect/visual/crush.h"
+#include "effect/visual/heal.h"
+#include "effect/visual/markers.h"
+#include "effect/visual/rotate_hit.h"
 #include "effect/visual/smoke.h"
 #include "effect/visual2/smoke_test.h"
 
 #include <climits>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -37,7 +44,11 @@ protected:
 };
 
 // Ids that have no recipe yet, as inclusive ranges. A recipe that lands takes its id out of here.
-const std::vector<std::pair<int, int>> kUnwiredIds = {{1, 1}, {4, 109}, {111, 111}, {114, 737}};
+const std::vector<std::pair<int, int>> kUnwiredIds = {
+    {1, 1}, {4, 25}, {27, 77}, {81, 109}, {111, 111}, {114, 132}, {134, 141}, {143, 144}, {146, 180}, {184, 228},
+    {232, 248}, {250, 268}, {272, 274}, {276, 284}, {286, 321}, {324, 327}, {331, 334}, {337, 351}, {354, 382},
+    {384, 410}, {413, 470}, {472, 511}, {514, 517}, {519, 544}, {548, 549}, {552, 552}, {555, 555}, {557, 557},
+    {560, 563}, {569, 609}, {611, 623}, {625, 635}, {638, 639}, {641, 716}, {721, 737}};
 
 bool listed_unwired(int id)
 {
@@ -133,6 +144,150 @@ TEST_F(EffectSpawner, TheCallersMaskSwitchDecidesHowTheEffectsUpdate)
     EXPECT_EQ(smokes[1]->m_updateMask, kEffectMaskPlain);
     for (const CBillboard* b : g_vertexMgrs[2]->m_billboards)
         EXPECT_EQ(b->m_updateMask, kEffectMaskActor);
+}
+
+TEST_F(EffectSpawner, SingleShotsFlyFromThePositionToTheTarget)
+{
+    struct case_t {
+        int id;
+        int hit;
+        std::uint8_t bolt;
+    };
+    for (const case_t c : {case_t{78, 1, 0}, case_t{79, 2, 0}, case_t{80, 3, 0}, case_t{249, 2, 0},
+                           case_t{275, 1, 1}, case_t{383, 3, 0}, case_t{610, 1, 1}}) {
+        ResetEffectEngine();
+        EffectSpawnRequest r;
+        r.id = c.id;
+        r.position[0] = -5.0f;
+        r.target[0] = 5.0f;
+        r.scale = 2.0f;
+        r.param1 = 0.4f;  // flight time
+        r.param2 = 3.0f;  // arc height
+        EXPECT_EQ(SpawnEffectById(r), nullptr) << c.id;
+        const auto arrows = live_of<efEffect::CArrow>();
+        ASSERT_EQ(arrows.size(), 1u) << c.id;
+        EXPECT_EQ(arrows[0]->m_hitLevel, c.hit) << c.id;
+        EXPECT_EQ(arrows[0]->m_bolt, c.bolt) << c.id;
+        EXPECT_EQ(arrows[0]->m_sparkImpact, 0);
+        EXPECT_DOUBLE_EQ(arrows[0]->m_duration, static_cast<double>(0.4f));
+        EXPECT_FLOAT_EQ(arrows[0]->m_middle[1], 3.0f);
+        EXPECT_FLOAT_EQ(arrows[0]->m_target[0], 5.0f);
+        EXPECT_FLOAT_EQ(arrows[0]->m_size, 2.0f);
+    }
+}
+
+TEST_F(EffectSpawner, LastingHealsAndAriasAreReturned)
+{
+    const float at[3] = {0, 0, 0};
+    CEffect* heal = SpawnEffectByIdUnscaled(285, at);
+    ASSERT_NE(dynamic_cast<efEffect::CSimpleHeal*>(heal), nullptr);
+    EXPECT_EQ(heal->m_flags & EFFECT_REGISTERED, 0u) << "its caller registers it";
+    const auto* simple = static_cast<efEffect::CSimpleHeal*>(heal);
+    EXPECT_EQ(simple->m_rgb, 0x5050F0u);
+    EXPECT_EQ(simple->m_alpha, 200);
+    EXPECT_EQ(simple->m_flashCount, 2);
+    delete heal;
+    for (int id : {133, 336}) {
+        EffectSpawnRequest r;
+        r.id = id;
+        r.param1 = 3.0f;
+        auto* aria = dynamic_cast<efEffect::CAria*>(SpawnEffectById(r));
+        ASSERT_NE(aria, nullptr) << id;
+        EXPECT_NE(aria->m_flags & EFFECT_REGISTERED, 0u);
+        EXPECT_EQ(aria->m_colour1, 0x64F064u);
+        EXPECT_DOUBLE_EQ(aria->m_duration, 1.2);
+    }
+}
+
+TEST_F(EffectSpawner, EveryWiredIdPlaysASecondAndLetsGo)
+{
+    for (int id = 1; id <= kEffectIdCount; ++id) {
+        if (!IsEffectIdWired(id))
+            continue;
+        ResetEffectEngine();
+        EffectSpawnRequest r;
+        r.id = id;
+        r.target[0] = 8.0f;
+        r.param1 = 0.5f;
+        r.param2 = 2.0f;
+        CEffect* made = SpawnEffectById(r);
+        if (made && !(made->m_flags & EFFECT_REGISTERED))
+            made->Register(1);
+        UpdateEffects(0.0);
+        for (int frame = 0; frame < 60; ++frame)
+            UpdateEffects(1.0 / 60);
+        for (CVertexMgr* manager : g_vertexMgrs) {
+            if (!manager)
+                continue;
+            for (const CBillboard* b : manager->m_billboards)
+                if (b) {
+                    ASSERT_TRUE(std::isfinite(b->m_current.position[0]) && std::isfinite(b->m_current.size[0]))
+                        << "effect id " << id;
+                }
+        }
+        ReleaseAllEffects();
+        EXPECT_EQ(LiveEffectCount(), 0u) << "effect id " << id;
+    }
+}
+
+TEST_F(EffectSpawner, HealsTakeTheirColoursAndCrossHealsCountParamOneFlashes)
+{
+    const float at[3] = {0, 0, 0};
+    EXPECT_EQ(SpawnEffectByIdUnscaled(322, at), nullptr);
+    const auto plain = live_of<efEffect::CHeal>();
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0]->m_color, 0xC828C828u);
+    EXPECT_EQ(plain[0]->m_cross, 0);
+    EffectSpawnRequest r;
+    r.id = 353;
+    r.param1 = 4.0f;
+    auto* cross = dynamic_cast<efEffect::CHeal*>(SpawnEffectById(r));
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->m_flashCount, 4);
+    EXPECT_EQ(cross->m_cross, 1);
+    EXPECT_EQ(cross->m_rgb, 0x9664F0u);
+    r.param1 = std::nanf("");
+    auto* none = dynamic_cast<efEffect::CHeal*>(SpawnEffectById(r));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->m_flashCount, 0);
+}
+
+TEST_F(EffectSpawner, MarkersAreReturnedForTheirCallersToRegister)
+{
+    const float at[3] = {0, 0, 0};
+    for (int id : {717, 718, 719, 720}) {
+        ResetEffectEngine();
+        CEffect* marker = SpawnEffectByIdScaled(id, at, 2.0f, nullptr);
+        ASSERT_NE(marker, nullptr) << id;
+        EXPECT_EQ(marker->m_flags & EFFECT_REGISTERED, 0u) << id;
+        if (id == 719) {
+            EXPECT_NE(dynamic_cast<efEffect::CMagicBarrier*>(marker), nullptr);
+            EXPECT_EQ(billboards(5), 60u) << "the barrier's sparks";
+        }
+        if (id == 720) {
+            EXPECT_NE(dynamic_cast<efEffect::CEncount*>(marker), nullptr);
+        }
+        delete marker;
+    }
+}
+
+TEST_F(EffectSpawner, CriticalHitsAndWaveImpactsPlayTheirSounds)
+{
+    const float at[3] = {0, 0, 0};
+    EXPECT_EQ(SpawnEffectByIdScaled(512, at, 0.5f, nullptr), nullptr);
+    EXPECT_EQ(SpawnEffectByIdScaled(513, at, 0.5f, nullptr), nullptr);
+    const auto hits = live_of<efEffect::CCriticalHit>();
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0]->m_slashColour, 0x7864B4DCu);
+    EXPECT_EQ(hits[1]->m_flashColour, 0xA0C83232u);
+    EXPECT_FLOAT_EQ(hits[1]->m_size, 0.5f);
+    for (const wchar_t* name : {L"ef933", L"sb023", L"sb024"})
+        EXPECT_TRUE(effect_test::played(name));
+    EXPECT_EQ(SpawnEffectByIdScaled(556, at, 6.0f, nullptr), nullptr);
+    const auto waves = live_of<efEffect::CWaveImpact>();
+    ASSERT_EQ(waves.size(), 1u);
+    EXPECT_EQ(waves[0]->m_made, 2);
+    EXPECT_TRUE(effect_test::played(L"ef073"));
 }
 
 } // namespace
