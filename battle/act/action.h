@@ -84,6 +84,30 @@ struct action_t : busiable_t {
     // Units that turned an effect back (serial and rectangle), announced once each.
     std::set<std::pair<uint32_t, std::tuple<int32_t, int32_t, int32_t, int32_t>>> reflections;
 
+    // The pipeline's run flags (announce 1, final run 2, repeated 4) and how the target came.
+    uint8_t run_flags = 0;
+    bool target_fixed = false;
+    bool from_source = false;
+    // The chosen target area (printed when an area was chosen).
+    grid_rect_t area_rect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    std::vector<stratum::grid_point_t> area_cells;
+    // Ids of the items the action consumed (made on first use).
+    std::shared_ptr<std::vector<int32_t>> consumed_items;
+    // The flight of a thrown item: code 0 it came to rest on the landing cell, 1 it hit a
+    // target, 2 no cell to land on, 3 it broke.
+    struct throw_record_t {
+        uint32_t item = 0;
+        float angle = 0.0f;
+        stratum::grid_point_t start{0, 0};
+        stratum::grid_point_t target{0, 0};
+        stratum::grid_point_t landing{INT32_MIN, INT32_MIN};
+        int32_t code = 0;
+        float params[2] = {0.0f, 0.0f};
+        double flight = 1.0;
+        bool has128 = false;
+    };
+    std::unique_ptr<throw_record_t> throw_record;
+
     explicit action_t(bool speak = false) : always_speak(speak) {}
     void print(order_printer_t& p) const override;
 };

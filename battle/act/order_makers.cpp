@@ -108,4 +108,56 @@ erase_actors_t& push_erase_actor_ids(action_t& action, std::vector<uint32_t>& id
     return ref;
 }
 
+void push_suborder(action_t& action, std::unique_ptr<suborder_t> so)
+{
+    if (so)
+        action.suborders.push_back(std::move(so));
+}
+
+void prepend_suborder(action_t& action, std::unique_ptr<suborder_t> so)
+{
+    if (so)
+        action.suborders.insert(action.suborders.begin(), std::move(so));
+}
+
+void make_show_hide_so(action_t& action, std::vector<shows_entry_t>& pairs, bool flag_a, bool flag_b, int32_t mode)
+{
+    auto so = std::make_unique<shows_so<3>>();
+    so->entries = std::move(pairs);
+    pairs.clear();
+    so->flag_a = flag_a;
+    so->flag_b = flag_b;
+    so->mode = mode;
+    push_suborder(action, std::move(so));
+}
+
+void push_erase_actors(action_t& action, unit_id_t unit, const std::shared_ptr<void>& keep, bool at_reaction,
+                       int32_t smoke)
+{
+    auto so = std::make_unique<erase_actors_t>();
+    so->units.push_back(unit);
+    so->keep = keep;
+    so->at_reaction = at_reaction;
+    so->smoke = smoke;
+    push_suborder(action, std::move(so));
+}
+
+void push_shake(action_t& action, double amplitude, double duration, bool at_reaction, double lead)
+{
+    auto so = std::make_unique<shake_so>();
+    so->amplitude = amplitude;
+    so->duration = duration;
+    so->at_reaction = at_reaction;
+    so->lead = lead;
+    push_suborder(action, std::move(so));
+}
+
+void push_touch_ladar(action_t& action, std::vector<int32_t>& cells)
+{
+    auto so = std::make_unique<touch_ladar_so>();
+    so->cells = std::move(cells);
+    cells.clear();
+    push_suborder(action, std::move(so));
+}
+
 } // namespace tovel::battle::act

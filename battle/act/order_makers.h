@@ -28,4 +28,17 @@ std::unique_ptr<actor_condition_t> make_actor_condition_order(unit_id_t unit, in
                                                               std::vector<aura_entry_t>& auras);
 erase_actors_t& push_erase_actor_ids(action_t& action, std::vector<uint32_t>& ids);
 
+// Appends a sub-order to the action's list (a null one appends nothing).
+void push_suborder(action_t& action, std::unique_ptr<suborder_t> so);
+// Inserts a sub-order at the front of the list (a null one inserts nothing).
+void prepend_suborder(action_t& action, std::unique_ptr<suborder_t> so);
+// A shows_so<3> taking over the pairs (the caller's list is left empty), appended.
+void make_show_hide_so(action_t& action, std::vector<shows_entry_t>& pairs, bool flag_a, bool flag_b, int32_t mode);
+// An erase of one actor held by the shared reference, appended.
+void push_erase_actors(action_t& action, unit_id_t unit, const std::shared_ptr<void>& keep, bool at_reaction,
+                       int32_t smoke);
+void push_shake(action_t& action, double amplitude, double duration, bool at_reaction, double lead);
+// A radar touch of the cells (taken over), appended.
+void push_touch_ladar(action_t& action, std::vector<int32_t>& cells);
+
 } // namespace tovel::battle::act

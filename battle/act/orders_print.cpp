@@ -180,6 +180,25 @@ void action_t::print(order_printer_t& p) const
     p("presentation_serial", presentation_serial)("outcome", outcome)("moves", moves)("reflections", reflections);
     if (missed)
         p("missed", missed);
+    if (run_flags)
+        p("run_flags", run_flags);
+    if (target_fixed)
+        p("target_fixed", target_fixed);
+    if (from_source)
+        p("from_source", from_source);
+    if (area_rect.x0 != INT32_MIN)
+        p("area_rect", area_rect)("area_cells", int32_t(area_cells.size()));
+    if (consumed_items)
+        p("consumed_items", *consumed_items);
+    if (throw_record) {
+        const throw_record_t& t = *throw_record;
+        p("throw_item", t.item)("throw_start", t.start)("throw_target", t.target);
+        if (t.code == 0)
+            p("throw_landing", t.landing);
+        else
+            p("throw_code", t.code);
+        p("throw_flight", t.flight);
+    }
     p.child("user", &user);
     for (const unit_t& t : targets)
         p.child("target", &t);

@@ -80,7 +80,7 @@ void unit_t::print_unit_part(order_printer_t& p) const
     print_rects(p);
     p("word_a", word_a)("word_b", word_b)("unset_value", unset_value)("word_c", word_c)("second_amount", second_amount);
     p("flag", flag);
-    p("hit_state", hit_state)("shown_unaffected", shown_unaffected)("facing", facing)("defeated", defeated);
+    p("hit_state", hit_state)("shown_unaffected", shown_unaffected)("facing", facing)("doa", doa)("dead_reason", dead_reason);
     p("defeat_value", defeat_value)("reflected", reflected)("condition_triggers", condition_triggers);
     p("trigger_types", trigger_types);
     if (kill)

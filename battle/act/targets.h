@@ -103,7 +103,8 @@ struct unit_t : pre_unit_t {
     int32_t hit_state = 0;
     bool shown_unaffected = false;
     int32_t facing = -1; // the direction it turned to, -1 none
-    int32_t defeated = 0;
+    int32_t doa = 0;          // 0 alive, INT_MIN taken off without a death, else dead
+    int32_t dead_reason = 0;
     int32_t defeat_value = 0; // above 0: it left the battle without dying
     bool reflected = false;
     // An instant kill decided the unit's fate (printed only when set).

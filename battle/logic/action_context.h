@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -66,6 +67,21 @@ struct action_context_t {
     // The btUnit record that stands for an attacker that is not a unit (a trap, the floor), or
     // null: its stats replace the user's and its attacks miss the user's passive rules.
     const info::unitinf_t* origin = nullptr;
+    // The serial of the floor object the action runs for (0 none).
+    int32_t source_serial = 0;
+    // False: every target of a source object's action is passed over.
+    bool resolve_hits = true;
+    // Set by execute_action for the whole action.
+    bool running = false;
+    // 0 the default announce line, -1 none, else that battle text.
+    int32_t text_id = 0;
+    // 1 announces with battle text 121.
+    uint8_t name_variant = 0;
+    // When set, the announce line names this id instead of the user.
+    int32_t user_name_id = 0;
+    // When set, its presentation id stands for the display record's.
+    const info::skillinf_t* presentation_record = nullptr;
+    int32_t order_extra = 0;
 };
 
 // The general form: an empty target gives an empty (not expired) target reference.
@@ -90,6 +106,14 @@ struct trap_cache_t {
     bool valid = false;
 };
 
+// A burst of a hit unit: the units it releases, their HP factor (below 1.0 scales their maximum
+// HP) and the record that caused it (its word at byte 20 numbers the sound cue, 0 none).
+struct burst_request_t {
+    std::vector<const info::unitinf_t*> units;
+    double hp_factor = 1.0;
+    const info::unitinf_t* source = nullptr;
+};
+
 // What the effects accumulate on a unit during one action; the pipeline reads it afterwards.
 struct snapshot_changes_t {
     double damage = 0.0;
@@ -103,10 +127,11 @@ struct snapshot_changes_t {
     bool evaded_by_chance = false;
     // Condition 0x24000015 waits to be added.
     bool pending_condition = false;
-    // Replacements of the hit unit that effects ask for (0 none).
-    int32_t transform_into = 0;
-    int32_t divide_into = 0;
-    bool burst_request = false;
+    // Replacements of the hit unit that effects ask for: the unit it turns into, the units it
+    // divides into, the group it bursts into (empty: none).
+    const info::unitinf_t* transform_into = nullptr;
+    std::optional<std::vector<const info::unitinf_t*>> divide_into;
+    std::optional<burst_request_t> burst_request;
     bool second_strike = false;
     bool source_affectable = false;
     // The unit held responsible when this one dies.

@@ -238,7 +238,7 @@ bool attack_t::apply_attack_damage(const hit_t& hit)
     bool spared = false;
     if (record_bit(vu, 69, 6) && remaining < 1.0) {
         if (q.unit == vu) {
-            s.defeated = 1;
+            s.doa = 1;
             return true;
         }
         remaining = 1.0;
@@ -255,7 +255,7 @@ bool attack_t::apply_attack_damage(const hit_t& hit)
     write_quantity(v, 23, remaining);
     record_quantity_change(&s, v, 23, remaining, -d, hit.hp, spared);
     if (remaining < 1.0)
-        s.defeated = 1;
+        s.doa = 1;
     if (d > 0.0)
         if (ai_t* ai = controller_of(vu))
             ai->hit_by_sides |= q.unit->type;
@@ -462,7 +462,7 @@ void attack_t::counter_strike(const hit_t& hit)
             continue;
         const tovel::shared_wstring text = text_with_unit(uint32_t(passive_int(*record, 24)), *v.unit);
         log_line(text);
-        for (const info::skillinf_t* row : list_effect_rows(*skill)) {
+        for (const info::skillinf_t* row : effect_records_of(*skill)) {
             if (effect_kind(*row) == 2) {
                 passive_query_t counter_query(v.unit);
                 attack_inputs_t in;

@@ -318,6 +318,8 @@ void apply_condition_changes(unit::unit_t& unit, const condition_list_t& before,
 
 namespace {
 
+} // namespace
+
 std::vector<act::aura_entry_t> aura_entries(const unit::unit_t& unit)
 {
     std::vector<act::aura_entry_t> out;
@@ -326,7 +328,14 @@ std::vector<act::aura_entry_t> aura_entries(const unit::unit_t& unit)
     return out;
 }
 
-} // namespace
+void push_actor_condition_so(act::action_t& order, const unit::unit_t& unit)
+{
+    auto c = std::make_unique<act::actor_condition_so>();
+    c->unit = uint32_t(unit.serial);
+    c->conditions = unit.sorted_kind32_values();
+    c->auras = aura_entries(unit);
+    order.suborders.push_back(std::move(c));
+}
 
 void emit_condition_change_orders(act::action_t& order, unit::unit_t& unit, const condition_list_t& before,
                                   const condition_list_t& after, const suppression_set_t& suppressed, uint8_t variant,

@@ -30,6 +30,7 @@ class object_t;
 
 namespace tovel::battle::act {
 struct action_t;
+struct aura_entry_t;
 
 // The footer under an actor: no text and HP NaN mean "not given".
 struct footer_value_t {
@@ -141,5 +142,10 @@ bool drop_disguise_when_adjacent(act::order_list_t& orders, unit::unit_t& unit, 
 void collect_unit_and_partner_then_step(act::order_list_t& orders, unit::unit_t& unit,
                                         const std::shared_ptr<unit::unit_t>& viewer);
 void apply_to_unit_and_partner(act::action_t& order, unit::unit_t& unit);
+
+// The unit's kind-95 values as aura entries of a condition display.
+std::vector<act::aura_entry_t> aura_entries(const unit::unit_t& unit);
+// A condition display sub-order of the unit: its sorted condition values and its auras.
+void push_actor_condition_so(act::action_t& order, const unit::unit_t& unit);
 
 } // namespace tovel::battle::logic

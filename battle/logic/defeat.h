@@ -17,22 +17,8 @@
 
 #include "battle/act/order.h"
 #include "battle/act/reward_callbacks.h"
+#include "battle/logic/rules_forward.h"
 #include "data/info_records.h"
-
-namespace tovel::battle {
-class system_t;
-}
-namespace tovel::battle::act {
-struct action_t;
-}
-namespace tovel::battle::unit {
-class unit_t;
-class valet_unit_t;
-class litem_t;
-} // namespace tovel::battle::unit
-namespace tovel::data {
-struct item_t;
-}
 
 namespace tovel::battle::logic {
 

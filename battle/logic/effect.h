@@ -16,16 +16,8 @@
 #include <set>
 
 #include "battle/logic/action_context.h"
+#include "battle/logic/rules_forward.h"
 #include "data/info_records.h"
-
-namespace tovel::battle {
-class system_t;
-}
-
-namespace tovel::battle::act {
-struct action_t;
-struct subject_t;
-} // namespace tovel::battle::act
 
 namespace tovel::battle::logic {
 

@@ -127,7 +127,7 @@ void record_hp_only(act::unit_t* subject, const unit_snapshot_t& target, double 
     act::add_hit(*subject, change, 0, old_value, new_value, target.max_hp);
     subject->hp->full = target.unit && target.unit->is_hp_low();
     if (new_value < 1.0)
-        subject->defeated = 1;
+        subject->doa = 1;
 }
 
 void record_quantity_change(act::unit_t* subject, const unit_snapshot_t& target, int32_t kind, double new_value,

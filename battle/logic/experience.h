@@ -14,18 +14,8 @@
 
 #include "battle/act/order.h"
 #include "battle/floor/grid_types.h"
+#include "battle/logic/rules_forward.h"
 #include "data/level.h"
-
-namespace tovel::battle {
-class system_t;
-}
-namespace tovel::battle::act {
-struct action_t;
-}
-namespace tovel::battle::unit {
-class unit_t;
-class player_unit_t;
-} // namespace tovel::battle::unit
 
 namespace tovel::battle::logic {
 

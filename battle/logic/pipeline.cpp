@@ -1,13 +1,13 @@
 #include "battle/logic/pipeline.h"
 
+#include <algorithm>
+
 #include "battle/act/action.h"
 #include "battle/unit/unit.h"
 
 namespace tovel::battle::logic {
 
-namespace {
-
-void run_before_compute(act::action_t& order, effect_list_t& effects, snapshot_list_t& targets)
+void run_before_compute_hooks(act::action_t& order, effect_list_t& effects, snapshot_list_t& targets)
 {
     order.outcome = 0;
     for (effect_ptr& effect : effects) {
@@ -25,7 +25,7 @@ void run_before_compute(act::action_t& order, effect_list_t& effects, snapshot_l
     }
 }
 
-void walk_hits(act::subject_t& subject, unit_snapshot_t& target, effect_list_t& effects)
+void walk_hits(act::unit_t& subject, unit_snapshot_t& target, effect_list_t& effects)
 {
     bool first = true;
     bool reset = false;
@@ -50,23 +50,25 @@ void walk_hits(act::subject_t& subject, unit_snapshot_t& target, effect_list_t& 
     }
 }
 
-} // namespace
-
-std::vector<const info::skillinf_t*> list_effect_rows(const info::skillinf_t& skill)
+std::vector<const info::skillinf_t*> effect_records_of(const info::skillinf_t& record)
 {
-    std::vector<const info::skillinf_t*> early, late;
-    const auto [first, last] = tables::btSkill.equal_range(skill.id | 0x800000);
+    std::vector<const info::skillinf_t*> rows;
+    const auto [first, last] = tables::btSkill.equal_range(record.id | 0x800000);
     for (const info::skillinf_t* r = first; r != last; ++r)
-        ((effect_byte(*r, 85) & 0x20) ? late : early).push_back(r);
-    early.push_back(&skill);
-    early.insert(early.end(), late.begin(), late.end());
-    return early;
+        rows.push_back(r);
+    std::stable_sort(rows.begin(), rows.end(), [](const info::skillinf_t* a, const info::skillinf_t* b) {
+        return effect_int(*a, 24) < effect_int(*b, 24);
+    });
+    auto late = std::stable_partition(rows.begin(), rows.end(),
+                                      [](const info::skillinf_t* r) { return (effect_byte(*r, 85) & 0x20) != 0; });
+    rows.insert(late, &record);
+    return rows;
 }
 
 int32_t run_effect_protocol(act::action_t& order, effect_list_t& effects, snapshot_list_t& targets,
                             const protocol_options_t& options)
 {
-    run_before_compute(order, effects, targets);
+    run_before_compute_hooks(order, effects, targets);
     int32_t stage = 1;
     // The hooks may append snapshots; only the targets given at the start are walked.
     const size_t count = targets.size();

@@ -34,9 +34,16 @@ struct protocol_options_t {
     std::function<void(act::subject_t&, unit_snapshot_t&)> after_target;
 };
 
-// The effect records of a skill in execution order: the rows of id | 0x800000 without byte 85
-// bit 5 (table order), the skill's own record, then the rows with it.
-std::vector<const info::skillinf_t*> list_effect_rows(const info::skillinf_t& skill);
+// The effect records of an action in execution order: the sub-effect rows (id | 0x800000)
+// ordered by their order word (byte 24), those with byte 85 bit 5 first, then the record
+// itself, then the other rows.
+std::vector<const info::skillinf_t*> effect_records_of(const info::skillinf_t& record);
+
+// The before-compute hooks in list order: the outcome starts at 0; a counting hook raises it to
+// 1, and to 2 when it took hold.
+void run_before_compute_hooks(act::action_t& order, effect_list_t& effects, snapshot_list_t& targets);
+// The hit walk of one target over the effects whose record accepts it (see above).
+void walk_hits(act::unit_t& subject, unit_snapshot_t& target, effect_list_t& effects);
 
 // Runs the protocol over the targets; returns the stage handed to the after-compute hooks. The
 // targets may grow while the hooks run (units an effect reaches beyond the list).

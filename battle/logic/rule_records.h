@@ -8,22 +8,9 @@
 #include <vector>
 
 #include "battle/floor/grid_types.h"
+#include "battle/logic/rules_forward.h"
 
 class packed_value_t;
-
-namespace tovel::info {
-struct skillinf_t;
-struct unitinf_t;
-} // namespace tovel::info
-namespace tovel::data {
-struct item_t;
-}
-namespace tovel::battle {
-class system_t;
-}
-namespace tovel::battle::unit {
-class unit_t;
-}
 
 namespace tovel::battle::logic {
 

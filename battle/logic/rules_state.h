@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "battle/logic/random.h"
@@ -21,6 +22,7 @@ class unit_t;
 namespace tovel::battle::logic {
 
 class range_table_t;
+struct action_context_t;
 struct relation_context_t;
 
 struct rules_state_t {
@@ -42,6 +44,18 @@ struct rules_state_t {
     // companion's controller remembers the ones it answered.
     int32_t player_plan = 0;
     int32_t unit_plans = 0;
+    // The player's planned move (cell index and facing, -1 none) and whether it waits to be
+    // answered; the other units' planned moves by their data id.
+    int32_t player_plan_cell = -1;
+    int32_t player_plan_facing = -1;
+    bool player_plan_pending = false;
+    std::map<int32_t, std::pair<int32_t, int32_t>> unit_plan_moves;
+    // How deep run_action is nested through hand-overs and follow-ups.
+    int32_t action_depth = 0;
+    // Prepares the use of a bag entry for the weapon throw (the battle's input installs it):
+    // fills the user and the context and answers whether the entry may be used.
+    std::function<bool(int32_t bag_index, std::shared_ptr<unit::unit_t>& user, action_context_t& context)>
+        prepare_bag_use;
     // The cell indices the dungeon run keeps for the stored-cells range; the run record does
     // not hold them yet, so they live here for the battle.
     std::vector<int32_t> stored_cells;

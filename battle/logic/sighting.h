@@ -10,16 +10,7 @@
 #include <set>
 #include <vector>
 
-namespace tovel::battle {
-class system_t;
-}
-namespace tovel::battle::act {
-struct action_t;
-}
-namespace tovel::battle::unit {
-class object_t;
-class unit_t;
-} // namespace tovel::battle::unit
+#include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
 

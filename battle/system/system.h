@@ -70,6 +70,16 @@ struct floor_info_t {
     int32_t map_z = 0;
 };
 
+// A reaction an action provoked, run by the turn flow after the action: a revenge strike
+// (code 0, no skill), a counter skill (123) or an alert call (237).
+struct reaction_request_t {
+    std::weak_ptr<unit::unit_t> reactor;
+    std::weak_ptr<unit::unit_t> other;
+    int32_t zero = 0;
+    const info::skillinf_t* skill = nullptr;
+    int32_t code = 0;
+};
+
 class system_t {
 public:
     using unit_ptr = std::shared_ptr<unit::unit_t>;
@@ -239,6 +249,21 @@ public:
 
     // Serials of units an attack spared at 1 HP, oldest first.
     std::deque<int32_t> spared_serials;
+    // The battle's turn counter and action counter (the cell memories compare with them).
+    int32_t turn_count = 0;
+    int32_t action_count = 0;
+    // Reactions queued by the running action, oldest first.
+    std::deque<reaction_request_t> reaction_queue;
+    // The last noise: {turn, unit serial}.
+    std::pair<int32_t, int32_t> noise_stamp{0, 0};
+    // Companions waiting for a friendly unit's move before they decide.
+    std::vector<std::weak_ptr<unit::unit_t>> move_watchers;
+    // An object waiting to be discarded with the next action's presentation.
+    std::shared_ptr<void> pending_discard;
+    // Every unit with a kind-79 passive counts as inside a special area.
+    bool area_flag = false;
+    // Units queued for an extra turn (serials), made on demand.
+    std::unique_ptr<std::deque<int32_t>> extra_turns;
     // What the markers show: a mode (0 none, 1 blind) and the ids of the marked objects.
     struct marker_state_t {
         int32_t mode = 0;

@@ -72,14 +72,14 @@ TEST_F(AttackEffect, ProtectedUnitsAreSparedByOthers)
     const outcome_t spared = hit(attacker, victim, 10.0, 50.0);
     EXPECT_TRUE(spared.result);
     EXPECT_EQ(victim->hp(), 1.0);
-    EXPECT_EQ(spared.subject.defeated, 0);
+    EXPECT_EQ(spared.subject.doa, 0);
     EXPECT_NE(std::find(battle_->spared_serials.begin(), battle_->spared_serials.end(), victim->serial),
               battle_->spared_serials.end());
 
     // By its own hand it falls, and its HP is left as it was.
     const outcome_t own = hit(victim, victim, 10.0, 50.0);
     EXPECT_TRUE(own.result);
-    EXPECT_EQ(own.subject.defeated, 1);
+    EXPECT_EQ(own.subject.doa, 1);
     EXPECT_EQ(victim->hp(), 10.0);
 }
 

@@ -88,7 +88,7 @@ TEST_F(Quantities, PartyChangesKeepTheFirstValueAndSumTheChanges)
     EXPECT_EQ((*s.panel)[0].fourth, -5);
     EXPECT_EQ((*s.panel)[1].first, INT32_MIN); // satiety untouched
     record_quantity_change(&s, *e, 23, 0.5, -10.0, 10.5, false);
-    EXPECT_EQ(s.defeated, 1);
+    EXPECT_EQ(s.doa, 1);
 }
 
 TEST_F(Quantities, MovesOfUnitsOutsideTheOrderGoToItsMoveMap)
@@ -113,14 +113,15 @@ TEST_F(Quantities, EffectRowsRunOwnRecordBetweenTheTwoGroups)
     const info::skillinf_t* own = tovel::tables::btSkill.find(skill);
     ASSERT_NE(own, nullptr);
     std::vector<int32_t> order;
-    for (const info::skillinf_t* r : list_effect_rows(*own))
+    for (const info::skillinf_t* r : effect_records_of(*own))
         order.push_back(r->id == skill ? 0 : r->cost);
-    // The rows without byte 85 bit 5 in table order, the own record, then the others.
-    EXPECT_EQ(order, (std::vector<int32_t>{2, 3, 0, 1}));
-    // Only late rows: the own record first; no rows: the own record alone.
-    const std::vector<const info::skillinf_t*> late = list_effect_rows(*tovel::tables::btSkill.find(skill + 1));
-    ASSERT_EQ(late.size(), 2u);
-    EXPECT_EQ(late[0]->id, skill + 1);
+    // The rows with byte 85 bit 5 run before the own record, the others after, each group in
+    // the order of its order word.
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 0, 2, 3}));
+    // Only early rows: the own record last; no rows: the own record alone.
+    const std::vector<const info::skillinf_t*> early = effect_records_of(*tovel::tables::btSkill.find(skill + 1));
+    ASSERT_EQ(early.size(), 2u);
+    EXPECT_EQ(early[1]->id, skill + 1);
     const info::skillinf_t alone = effect_record(0x22000050, 4);
-    EXPECT_EQ(list_effect_rows(alone).size(), 1u);
+    EXPECT_EQ(effect_records_of(alone).size(), 1u);
 }

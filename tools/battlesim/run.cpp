@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "battle/act/action.h"
 #include "battle/act/order_print.h"
+#include "battle/act/suborders.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/action_entry.h"
+#include "battle/logic/cell_entry.h"
+#include "battle/logic/step_tests.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/effect_factory.h"
 #include "battle/logic/pipeline.h"
@@ -118,7 +124,7 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
     context.subject_id = skill->id;
     logic::effect_shared_t shared;
 
-    const std::vector<const tovel::info::skillinf_t*> rows = logic::list_effect_rows(*skill);
+    const std::vector<const tovel::info::skillinf_t*> rows = logic::effect_records_of(*skill);
     const tovel::info::skillinf_t* lead = !rows.empty() && logic::effect_kind(*rows.front()) == 1 ? rows.front() : nullptr;
     logic::effect_list_t effects;
     for (const tovel::info::skillinf_t* r : rows)
@@ -138,6 +144,129 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
                                                     logic::synthetic_effect_record(64), lead));
     logic::run_effect_protocol(*order, effects, targets);
     orders.push_back(order);
+}
+
+// The bag's entries as (id, count) pairs, to tell what an action changed.
+std::map<int32_t, int32_t> bag_counts()
+{
+    std::map<int32_t, int32_t> out;
+    for (const tovel::data::item_t& e : tovel::data::bag().ensure_decoded().entries)
+        if (e.id != 0)
+            out[e.id] += e.stack_count();
+    return out;
+}
+
+int32_t optional_int(const json& d, const char* key, int32_t fallback, const std::string& where)
+{
+    if (!d.contains(key))
+        return fallback;
+    if (!d[key].is_number_integer())
+        throw scenario_error(where + "." + key + ": an integer is expected");
+    return d[key].get<int32_t>();
+}
+
+// "act": a unit's action through the action entry point: a skill (in a direction, aimed at a
+// preferred target), or a bag item used or thrown with its use record.
+void act_decision(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
+                  tovel::battle::system_t& battle, act::order_list_t& orders, std::ostream& out, std::string& broken)
+{
+    const unit_ptr user = unit_named(units, d.contains("user") ? d["user"] : json(), where + ".user");
+    const uint32_t skill_id = id_of(d.contains("skill") ? d["skill"] : json(), where + ".skill");
+    const tovel::info::skillinf_t* skill = tovel::tables::btSkill.find(int32_t(skill_id));
+    if (!skill)
+        throw scenario_error(where + ".skill: no btSkill record " + hex(skill_id));
+    const int32_t direction = optional_int(d, "direction", user->dir, where);
+    if (direction < 0 || direction > 7)
+        throw scenario_error(where + ".direction: 0 to 7 expected");
+    user->dir = direction;
+    logic::action_context_t context;
+    context.record = skill;
+    context.selection = INT_MIN;
+    std::string what = "skill";
+    if (d.contains("target") && !d["target"].is_null())
+        context.target = unit_named(units, d["target"], where + ".target");
+    const bool use = d.contains("use"), thrown = d.contains("throw");
+    if (use || thrown) {
+        const int32_t index = optional_int(d, use ? "use" : "throw", -1, where);
+        tovel::data::item_container_t& bag = tovel::data::bag().edit();
+        if (index < 0 || size_t(index) >= bag.size())
+            throw scenario_error(where + (use ? ".use" : ".throw") + ": no bag entry " + std::to_string(index));
+        const tovel::data::item_t& entry = bag.entries[size_t(index)];
+        context.selection = index;
+        context.subject_id = entry.id;
+        context.item_copy = std::make_shared<tovel::data::item_t>(entry);
+        if (thrown) {
+            // The thrown item is an object on the user's cell while it flies.
+            tovel::data::item_t one = entry;
+            one.count = 1;
+            if (entry.info)
+                if (auto item = battle.add_item(*entry.info, {user->x, user->z}, 0, one))
+                    context.user = item;
+        } else {
+            context.second_record = skill;
+        }
+        what = use ? "use" : "throw";
+    }
+    out << "decision act " << what << "=" << hex(skill_id) << " user=" << d["user"].get<std::string>()
+        << " direction=" << direction << "\n";
+    const std::map<int32_t, int32_t> bag_before = bag_counts();
+    std::map<uint32_t, tovel::stratum::grid_rect_t> before;
+    for (const auto& [serial, u] : battle.units)
+        if (u)
+            before[serial] = u->rect();
+    std::set<int32_t> consumed;
+    const int32_t result = logic::start_action(orders, *user, context, &consumed, false);
+    out << "result " << result << "\n";
+    for (const auto& [serial, u] : battle.units) {
+        if (!u || !before.count(serial))
+            continue;
+        const tovel::stratum::grid_rect_t& b = before[serial];
+        if (b.x0 != u->x || b.y0 != u->z)
+            out << "moved " << hex(serial) << " (" << b.x0 << "," << b.y0 << ")->(" << u->x << "," << u->z << ")\n";
+    }
+    for (const tovel::battle::reaction_request_t& r : battle.reaction_queue) {
+        auto reactor = r.reactor.lock();
+        auto other = r.other.lock();
+        out << "reaction code=" << r.code << " reactor=" << hex(reactor ? uint32_t(reactor->serial) : 0u)
+            << " other=" << hex(other ? uint32_t(other->serial) : 0u) << "\n";
+    }
+    battle.reaction_queue.clear();
+    // The bag changes only by the consumed ids the orders report.
+    std::map<int32_t, int32_t> reported;
+    for (const auto& o : orders)
+        if (auto* a = dynamic_cast<act::action_t*>(o.get()); a && a->consumed_items)
+            for (int32_t id : *a->consumed_items)
+                ++reported[id];
+    std::map<int32_t, int32_t> bag_after = bag_counts();
+    for (const auto& [id, n] : reported)
+        bag_after[id] += n;
+    std::erase_if(bag_after, [](const auto& e) { return e.second == 0; });
+    if (bag_after != bag_before)
+        broken = "the bag changes only by the consumed items the orders report";
+}
+
+// "step": the unit steps one cell in a direction (onto a free, walkable cell) and the cell entry
+// rules run: cell memories, room scope and sightings.
+void step_decision(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
+                   tovel::battle::system_t& battle, act::order_list_t& orders, std::ostream& out)
+{
+    const unit_ptr unit = unit_named(units, d.contains("unit") ? d["unit"] : json(), where + ".unit");
+    const int32_t direction = optional_int(d, "direction", -1, where);
+    if (direction < 0 || direction > 7)
+        throw scenario_error(where + ".direction: 0 to 7 expected");
+    const tovel::stratum::grid_point_t step = tovel::stratum::dir_offset(uint32_t(direction));
+    const tovel::stratum::grid_point_t to{unit->x + step.x, unit->z + step.y};
+    out << "decision step unit=" << d["unit"].get<std::string>() << " direction=" << direction << "\n";
+    const int32_t old_cell = logic::unit_cell_index(*unit);
+    if (!logic::cell_enterable(battle, to, unit->data ? unit->data->id : 0, unit->size, 1, false, nullptr)) {
+        out << "blocked\n";
+        return;
+    }
+    unit->dir = direction;
+    unit->move_to(to.x, to.y);
+    ++logic::rules_state().order_serial;
+    logic::step_units_onto_cells(orders, {{unit, old_cell}});
+    out << "stepped to (" << to.x << "," << to.y << ")\n";
 }
 
 // "defeat": the unit leaves the battle through the defeat handler's order form (a fallen player
@@ -174,10 +303,10 @@ std::string hp_invariant(const tovel::battle::unit::unit_t& u, const std::string
 }
 
 // What the turn log ends with: every unit's values, and the invariants they keep.
-std::string digest(const scenario_t& s, tovel::battle::system_t& battle, std::ostream& out)
+std::string digest(const std::map<std::string, unit_ptr>& labels, tovel::battle::system_t& battle,
+                   std::ostream& out)
 {
     std::string broken;
-    auto labels = units_by_label(s, battle);
     std::map<uint32_t, std::string> label_of;
     for (const auto& [label, u] : labels)
         label_of[uint32_t(u->serial)] = label;
@@ -250,8 +379,13 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         out << "serial before=" << before << "\n";
         logic::rules_state().order_serial = before + 1;
         act::order_list_t orders;
+        std::string broken;
         if (d.contains("apply"))
             apply_skill(d["apply"], where + ".apply", units, orders, out);
+        else if (d.contains("act"))
+            act_decision(d["act"], where + ".act", units, *battle, orders, out, broken);
+        else if (d.contains("step"))
+            step_decision(d["step"], where + ".step", units, *battle, orders, out);
         else if (d.contains("defeat"))
             defeat_unit(d["defeat"], where + ".defeat", units, *battle, orders, out);
         else
@@ -261,6 +395,25 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             act::print_orders(printer, orders);
         }
         out << "serial after=" << logic::order_serial() << "\n";
+        // Serials rise: every order carries a serial of this decision.
+        for (const auto& o : orders)
+            if (auto* a = dynamic_cast<act::action_t*>(o.get()); a && (a->serial <= before || a->serial > logic::order_serial()))
+                broken = "order serials rise";
+        // The null presenter: playing the list releases every token its orders hold.
+        std::vector<std::weak_ptr<void>> tokens;
+        for (const auto& o : orders)
+            if (auto* a = dynamic_cast<act::action_t*>(o.get()))
+                for (const auto& so : a->suborders)
+                    if (auto* e = dynamic_cast<act::erase_actors_t*>(so.get()); e && e->keep)
+                        tokens.push_back(e->keep);
+        orders.clear();
+        for (const std::weak_ptr<void>& t : tokens)
+            if (!t.expired())
+                broken = "every token is released after the list is played";
+        if (!broken.empty()) {
+            out << "invariant broken: " << broken << "\n";
+            return broken;
+        }
         // The invariant holds after every decision, not only at the end.
         for (const auto& [label, u] : units) {
             const std::string broken = u ? hp_invariant(*u, label) : std::string();
@@ -271,7 +424,7 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         }
     }
     out << "-- digest\n";
-    const std::string broken = digest(s, *battle, out);
+    const std::string broken = digest(units, *battle, out);
     out << (broken.empty() ? "invariants hold\n" : "invariant broken: " + broken + "\n");
     return broken;
 }

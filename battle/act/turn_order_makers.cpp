@@ -1,0 +1,71 @@
+#include "battle/act/turn_order_makers.h"
+
+#include "battle/act/order_makers.h"
+#include "battle/logic/condition_changes.h"
+#include "battle/unit/unit.h"
+
+namespace tovel::battle::act {
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> make_for(const unit::unit_t& unit, const unit::unit_t* linked)
+{
+    auto o = std::make_shared<T>();
+    set_subjects(*o, uint32_t(unit.serial), linked ? uint32_t(linked->serial) : 0u);
+    return o;
+}
+
+} // namespace
+
+void push_footer(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked,
+                 const shared_wstring& text)
+{
+    auto o = make_for<footer_t>(unit, linked);
+    o->target = uint32_t(unit.serial);
+    o->text = text;
+    orders.push_back(o);
+}
+
+void push_actor_condition(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked,
+                          std::vector<int32_t>& conditions, std::vector<aura_entry_t>& auras)
+{
+    auto o = make_for<actor_condition_t>(unit, linked);
+    o->target = uint32_t(unit.serial);
+    o->conditions = std::move(conditions);
+    o->auras = std::move(auras);
+    conditions.clear();
+    auras.clear();
+    orders.push_back(o);
+}
+
+void push_se_speak(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked,
+                   const unit::unit_t& speaker, const char* sound, std::vector<voice_entry_t>& voices)
+{
+    auto o = make_for<se_speak_t>(unit, linked);
+    o->target = uint32_t(speaker.serial);
+    if (sound && *sound)
+        format_u8string(o->sound, "%s", sound);
+    o->voices = std::move(voices);
+    voices.clear();
+    orders.push_back(o);
+}
+
+void push_condition_orders_for_all(order_list_t& orders, logic::unit_map_t<unit::unit_t>& units, int32_t& depth)
+{
+    unit::reset_shared_passive_set();
+    logic::walk_units(units, depth, [&](uint32_t, unit::unit_t& u) {
+        u.invalidate_cache();
+        auto o = std::make_shared<actor_condition_t>();
+        o->unit = 0;
+        o->pile = false;
+        o->wait = true;
+        o->target = uint32_t(u.serial);
+        o->conditions = u.sorted_kind32_values();
+        o->auras = logic::aura_entries(u);
+        orders.push_back(o);
+        return false;
+    });
+}
+
+} // namespace tovel::battle::act

@@ -1,0 +1,33 @@
+// Order builders of the turn flow: what happens between actions (a footer under an actor, a
+// unit's conditions, a speaking unit) as stand-alone orders of the list. Each names the unit
+// concerned and, optionally, a linked unit: with one, the order waits for both (unit 0, both as
+// subjects, no wait flag); without, for the unit alone (its id, the wait flag set).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "battle/act/orders.h"
+#include "battle/logic/unit_walks.h"
+
+namespace tovel::battle::unit {
+class unit_t;
+}
+
+namespace tovel::battle::act {
+
+void push_footer(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked,
+                 const shared_wstring& text);
+// The conditions of a unit: the lists are taken over (left empty).
+void push_actor_condition(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked,
+                          std::vector<int32_t>& conditions, std::vector<aura_entry_t>& auras);
+// The speaker's voice lines (taken over) with the sound named by the text.
+void push_se_speak(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked,
+                   const unit::unit_t& speaker, const char* sound, std::vector<voice_entry_t>& voices);
+// For every unit of the list, in list order: its caches dropped, then its conditions and auras
+// as an order that waits for it (unit 0 and no subjects).
+void push_condition_orders_for_all(order_list_t& orders, logic::unit_map_t<unit::unit_t>& units, int32_t& depth);
+
+} // namespace tovel::battle::act

@@ -1,0 +1,900 @@
+#include "battle/logic/action_run.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "battle/act/action.h"
+#include "battle/act/log_orders.h"
+#include "battle/act/order_makers.h"
+#include "battle/act/suborders.h"
+#include "battle/act/unit_order_makers.h"
+#include "battle/logic/action_context.h"
+#include "battle/logic/action_costs.h"
+#include "battle/logic/condition_changes.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/death_handler.h"
+#include "battle/logic/defeat.h"
+#include "battle/logic/direction.h"
+#include "battle/logic/effect.h"
+#include "battle/logic/effect_factory.h"
+#include "battle/logic/pipeline.h"
+#include "battle/logic/pipeline_geometry.h"
+#include "battle/logic/range_floor.h"
+#include "battle/logic/reactions.h"
+#include "battle/logic/replacements.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/logic/rules_state.h"
+#include "battle/logic/step_tests.h"
+#include "battle/logic/targeting.h"
+#include "battle/logic/warping.h"
+#include "battle/system/system.h"
+#include "battle/unit/lower.h"
+#include "battle/unit/names.h"
+#include "battle/unit/npc.h"
+#include "battle/unit/player.h"
+#include "battle/unit/unit.h"
+#include "battle/unit/valet.h"
+#include "data/battle_message.h"
+#include "data/btText.h"
+#include "data/info_rules.h"
+#include "data/passives.h"
+#include "foundation/log/debug_log.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+using stratum::grid_point_t;
+using stratum::grid_rect_t;
+using unit_ptr = std::shared_ptr<unit::unit_t>;
+
+bool bit(const info::skillinf_t& r, size_t offset, int b)
+{
+    return (effect_byte(r, offset) >> b) & 1;
+}
+
+bool any_friendly(const unit::unit_t& u)
+{
+    return first_flag_byte(u) != 0;
+}
+
+bool rects_equal(const grid_rect_t& a, const grid_rect_t& b)
+{
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+bool rects_overlap_(const grid_rect_t& a, const grid_rect_t& b)
+{
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+bool inert(const unit::unit_t& u)
+{
+    return u.data && (record_byte(*u.data, 70) & 0x02) != 0;
+}
+
+bool cell_holds_refuge(system_t& battle, const grid_rect_t& r)
+{
+    return battle.cell_index.any_in_area_if(r, [](const std::shared_ptr<unit::object_t>& o) {
+        return dynamic_cast<unit::ltrap_t*>(o.get()) && o->data && record_int(*o->data, 20) == 5;
+    });
+}
+
+bool single_cell(const unit::unit_t& u)
+{
+    const grid_rect_t r = u.rect();
+    return r.x1 - r.x0 == 1 && r.y1 - r.y0 == 1;
+}
+
+// Carries the condition when the passive table has entries of its id.
+void carry_condition(unit::unit_t& u, int32_t id)
+{
+    int32_t key = 0;
+    const data::condition_entry_t entry = data::make_condition_entry(id, 0, 0.0, &key);
+    if (!entry.passive)
+        return;
+    u.condition_map_mut().insert({key, entry});
+    u.invalidate_cache();
+}
+
+// Items of the two breakable kinds break when they land.
+bool item_breakable(const unit::litem_t& item)
+{
+    return item.data && (item.data->base_id == 0x21000061 || item.data->base_id == 0x21000065);
+}
+
+tovel::shared_wstring finish(const data::battle_message_t& m)
+{
+    return make_shared_wstring(m.text);
+}
+
+void log_line(act::action_t& order, const tovel::shared_wstring& text)
+{
+    if (text.empty())
+        return;
+    tovel::shared_wstring taken = text;
+    act::push_show_log<3>(order, taken);
+}
+
+void name_user(data::battle_message_t& m, const unit::unit_t& user, const action_context_t& context)
+{
+    if (context.user_name_id != 0)
+        data::replace_unit_tag_by_side(m, uint32_t(context.user_name_id));
+    else
+        unit::tagged_name(m, user);
+}
+
+// The announce line (stage 1 step 8); arms message 161 through the flag.
+void announce_line(act::action_t& order, const unit::unit_t& user, const action_context_t& context,
+                   const info::skillinf_t& display, bool& arm161, bool& throw_line)
+{
+    const info::skillinf_t* record = context.record ? context.record : &display;
+    if (context.text_id > 0) {
+        data::battle_message_t m = data::expand_text_tags(uint32_t(context.text_id), 0);
+        name_user(m, user, context);
+        data::replace_skill_tag(m, uint32_t(display.id));
+        log_line(order, finish(m));
+        return;
+    }
+    if (effect_kind(*record) == 1) {
+        throw_line = true;
+        return;
+    }
+    uint32_t text = 0;
+    bool name_only = false;
+    if (context.name_variant == 1) {
+        text = 121;
+        name_only = true;
+    } else if (bit(display, 84, 7)) {
+        text = 122;
+        name_only = true;
+    } else if (!data::get_battle_text(1, uint32_t(display.id))) {
+        return;
+    } else if (bit(display, 87, 7)) {
+        arm161 = true;
+        return;
+    } else if ((uint32_t(record->id) >> 24) == 0x14 && context.user_name_id != 0) {
+        data::battle_message_t m = data::expand_text_tags(266, 0);
+        unit::tagged_name(m, user);
+        data::battle_message_t name{L"<unit>", 0};
+        data::replace_unit_tag(name, uint32_t(context.user_name_id), nullptr);
+        data::replace_text_tag(m, data::tag_str, name.text.c_str(), nullptr);
+        data::replace_skill_tag(m, uint32_t(display.id));
+        log_line(order, finish(m));
+        return;
+    } else if (bit(display, 84, 0)) {
+        text = 125;
+    } else if (bit(display, 81, 4)) {
+        text = any_friendly(user) ? 180 : 181;
+    } else if (bit(display, 85, 0)) {
+        text = 123;
+    } else if (bit(display, 85, 2)) {
+        text = 124;
+    } else {
+        return;
+    }
+    data::battle_message_t m = data::expand_text_tags(text, 0);
+    if (name_only) {
+        name_user(m, user, context);
+    } else {
+        unit::tagged_name(m, user);
+        data::replace_skill_tag(m, uint32_t(display.id));
+    }
+    log_line(order, finish(m));
+}
+
+int32_t presentation_id_of(const info::skillinf_t& r)
+{
+    const int32_t id = effect_int(r, 8);
+    return uint32_t(id) == 0x23FFFFFFu ? r.id : id;
+}
+
+// The first passive of the kind whose first parameter equals id gives its second one.
+bool replace_by_passive(const unit::unit_t& user, int32_t kind, uint32_t& id)
+{
+    for (const auto& [entry, times] : user.collect_passives(kind))
+        if (uint32_t(entry->param) == id) {
+            id = uint32_t(entry->param2);
+            return true;
+        }
+    return false;
+}
+
+struct chosen_area_t {
+    bool chosen = false;
+    grid_rect_t rect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    std::vector<grid_point_t> cells;
+    std::vector<unit_ptr> units;
+};
+
+chosen_area_t choose_area(const std::vector<target_area_t>& areas_in, unit::unit_t& user, const unit_ptr& preferred)
+{
+    chosen_area_t out;
+    if (areas_in.empty()) {
+        out.rect = user.rect();
+        return out;
+    }
+    if (areas_in.size() == 1 && areas_in[0].units.empty()) {
+        out.chosen = true;
+        out.rect = areas_in[0].rect;
+        out.cells = areas_in[0].cells;
+        return out;
+    }
+    const target_area_t* best = nullptr;
+    if (preferred) {
+        const grid_rect_t p = preferred->rect();
+        std::vector<const target_area_t*> candidates;
+        for (const target_area_t& a : areas_in)
+            if (!a.units.empty() && rects_overlap_(a.rect, p))
+                candidates.push_back(&a);
+        if (candidates.empty()) {
+            const grid_rect_t u = user.rect();
+            const auto uc = stratum::grid_cell_centre(u);
+            const auto pc = stratum::grid_cell_centre(p);
+            const int want = dir8_from_vector(pc.x - uc.x, pc.y - uc.y);
+            for (const target_area_t& a : areas_in) {
+                const auto ac = stratum::grid_cell_centre(a.rect);
+                if (dir8_from_vector(ac.x - uc.x, ac.y - uc.y) == want)
+                    candidates.push_back(&a);
+            }
+        }
+        for (const target_area_t* a : candidates)
+            if (!best || a->units.size() > best->units.size())
+                best = a;
+    }
+    if (!best) {
+        std::vector<const target_area_t*> areas;
+        for (const target_area_t& a : areas_in)
+            areas.push_back(&a);
+        if ((first_flag_byte(user) & 0x02) || second_flag_byte(user) != 0) {
+            auto has_valid = [](const target_area_t* a) {
+                return std::any_of(a->units.begin(), a->units.end(), [](const unit_ptr& u) { return u && !inert(*u); });
+            };
+            auto only_inert = [&](const target_area_t* a) { return !a->units.empty() && !has_valid(a); };
+            if (std::any_of(areas.begin(), areas.end(), only_inert) &&
+                std::any_of(areas.begin(), areas.end(), has_valid))
+                areas.erase(std::remove_if(areas.begin(), areas.end(), [&](const target_area_t* a) { return !has_valid(a); }),
+                            areas.end());
+        }
+        float best_d = 0.0f;
+        for (const target_area_t* a : areas) {
+            const float d = area_centre_distance2(user, a->rect);
+            if (!best || d < best_d) {
+                best = a;
+                best_d = d;
+            }
+        }
+    }
+    if (!best)
+        best = &areas_in.front();
+    out.chosen = true;
+    out.rect = best->rect;
+    out.cells = best->cells;
+    out.units = best->units;
+    return out;
+}
+
+// One run's working state.
+struct run_t {
+    act::order_list_t& orders;
+    std::shared_ptr<act::action_t> order_ref;
+    act::action_t& order;
+    unit::unit_t& user;
+    unit_ptr user_ref;
+    action_context_t& context;
+    const run_options_t& options;
+    uint8_t flags;
+    system_t* battle = nullptr;
+    std::shared_ptr<unit::player_unit_t> player;
+    bool is_player = false;
+    bool is_companion = false;
+    const info::skillinf_t* display = nullptr;
+    bool committed = false;
+    bool user_in_refuge = false;
+    int32_t phase = 1;
+    int32_t result = 1;
+    chosen_area_t area;
+    bool throw_line = false;
+    snapshot_list_t targets;
+    unit_snapshot_t user_snapshot;
+    effect_list_t effects;
+    effect_shared_t shared;
+    defeat_context_t defeats;
+    unit_ptr first_target;
+    int32_t x0 = 0, y0 = 0;
+};
+
+bool is_throw(const run_t& r)
+{
+    return r.context.record && effect_kind(*r.context.record) == 1;
+}
+
+// Stage 2: the effect objects and the before-compute hooks.
+void build_effects(run_t& r, const std::vector<const info::skillinf_t*>& records)
+{
+    const info::skillinf_t* throw_record = is_throw(r) ? r.context.record : nullptr;
+    unit_snapshot_init(r.user_snapshot, r.user_ref);
+    if (r.user.has_passive(160))
+        lift_kind160_conditions(r.context, r.order, r.user_snapshot);
+    const bool alt_inflict = r.user.data && (record_byte(*r.user.data, 72) & 0x40) && r.context.record &&
+                             bit(*r.context.record, 84, 7) && !throw_record && !r.context.origin;
+    bool attack_seen = false, inflict = false;
+    for (const info::skillinf_t* rec : records) {
+        effect_ptr e = make_action(r.order, r.user_snapshot, &r.shared, r.context, *rec, throw_record);
+        if (!e)
+            continue;
+        if (effect_kind(*rec) == 2) {
+            attack_seen = true;
+            const int32_t f = effect_int(*rec, 32);
+            if (alt_inflict ? (f & 2) : (f & 1))
+                inflict = true;
+        }
+        r.effects.push_back(std::move(e));
+    }
+    auto add = [&](effect_ptr e) {
+        if (e)
+            r.effects.push_back(std::move(e));
+    };
+    if (inflict)
+        add(make_action(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(28), throw_record));
+    bool kind114 = r.user.has_passive(114);
+    for (const snapshot_ptr& t : r.targets)
+        kind114 = kind114 || (t && t->unit && t->unit->has_passive(114));
+    if (kind114)
+        add(make_bad_condition(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(60),
+                               throw_record));
+    if (r.user.has_passive(120))
+        add(make_hug_condition(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(64),
+                               throw_record));
+    if (any_friendly(r.user) && !throw_record)
+        add(make_action(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(74), throw_record));
+    (void)attack_seen;
+    for (const effect_ptr& e : r.effects) {
+        if (effect_kind(*e->effect) == 2 && (effect_int(*e->effect, 32) & (1 << 12))) {
+            std::stable_partition(r.targets.begin(), r.targets.end(), [](const snapshot_ptr& t) {
+                return t && t->unit && (first_flag_byte(*t->unit) & 0x02);
+            });
+            break;
+        }
+    }
+    run_before_compute_hooks(r.order, r.effects, r.targets);
+}
+
+bool has_kind139_for(const unit::unit_t& u, int32_t action_id)
+{
+    for (const auto& [entry, times] : u.collect_passives(139))
+        if (entry->param == action_id)
+            return true;
+    return false;
+}
+
+act::unit_t* entry_of_unit(act::action_t& order, const unit::unit_t& u)
+{
+    if (order.user.unit == uint32_t(u.serial))
+        return &order.user;
+    auto it = order.subjects.find(uint32_t(u.serial));
+    return it == order.subjects.end() ? nullptr : it->second.get();
+}
+
+void turn_to_user(act::unit_t& entry, unit_snapshot_t& t, unit::unit_t& user)
+{
+    const int32_t d = facing_toward_user(t, user);
+    if (d < 0)
+        return;
+    t.unit->dir = d;
+    entry.facing = d;
+}
+
+// Stage 3: the targets, the after-compute hooks and the deaths.
+void run_targets(run_t& r)
+{
+    const death_handler_t handler = make_death_handler(r.context, r.defeats);
+    const std::deque<int32_t> memory_cells = user_cells_for_memory(*r.display, r.user);
+    const std::vector<int32_t> required =
+        passive_values_for_record(r.user_snapshot, *r.display, r.options.require_mode, 116);
+    const std::vector<int32_t> excluded =
+        passive_values_for_record(r.user_snapshot, *r.display, r.options.exclude_mode, 130);
+    const bool has_source = r.context.origin != nullptr || r.context.source_serial != 0;
+    const int32_t action_id = r.context.record ? r.context.record->id : r.display->id;
+    const size_t count = r.targets.size();
+    for (size_t i = 0; i < count; ++i) {
+        unit_snapshot_t& t = *r.targets[i];
+        if (!t.unit)
+            continue;
+        if (r.user_in_refuge)
+            t.changes.out_of_reach = !rects_equal(t.unit->rect(), r.user.rect());
+        else
+            t.changes.out_of_reach = single_cell(*t.unit) && r.battle && cell_holds_refuge(*r.battle, t.unit->rect());
+        act::subject_t& entry = order_subject(r.order, *t.unit);
+        entry.hit_state = 0;
+        bool exempt = true;
+        if (has_source && !r.context.resolve_hits) {
+            entry.hit_state = 1;
+            entry.shown_unaffected = true;
+        } else if (t.changes.out_of_reach || any_id_missing(required, t) || none_of_ids_present(excluded, t)) {
+            entry.hit_state = 1;
+        } else {
+            exempt = false;
+        }
+        if (!exempt) {
+            r.phase = 2;
+            if (r.effects.empty() || has_kind139_for(*t.unit, action_id))
+                entry.hit_state = 0;
+            else
+                walk_hits(entry, t, r.effects);
+            if (r.order.outcome == 0 && entry.hit_state >= 2)
+                r.order.outcome = 2;
+        }
+        if (t.changes.evaded_by_reaction || t.changes.evaded_by_chance) {
+            data::battle_message_t m = data::expand_text_tags(t.changes.evaded_by_reaction ? 209 : 210, 0);
+            unit::tagged_name(m, *t.unit);
+            log_line(r.order, finish(m));
+        }
+        bool performed = false;
+        for (effect_ptr& e : r.effects) {
+            if (!record_accepts_unit(*e->effect, *t.unit))
+                continue;
+            performed = true;
+            const bool acted = e->perform(entry, t, r.targets);
+            const data::effect_entry_view_t view{effect_kind(*e->effect), effect_int(*e->effect, 32),
+                                                 effect_int(*e->effect, 36), effect_int(*e->effect, 40)};
+            if (acted && entry.facing == -1 && data::entry_kind_check(view))
+                turn_to_user(entry, t, r.user);
+        }
+        if (entry.hit_state >= 3)
+            r.order.outcome = 3;
+        if (r.user_snapshot.changes.second_strike)
+            r.result = 2;
+        if (is_throw(r) && bit(*r.display, 82, 1) && entry.hit_state < 2) {
+            data::battle_message_t m = data::expand_text_tags(191, 0);
+            unit::tagged_name(m, *t.unit);
+            data::replace_skill_tag(m, uint32_t(r.display->id));
+            log_line(r.order, finish(m));
+        }
+        if (performed && bit(*r.display, 83, 2))
+            if (auto* p = dynamic_cast<unit::player_unit_t*>(&r.user))
+                p->action_hits.insert(t.unit->serial);
+        if (has_source && !t.changes.source_affectable &&
+            std::all_of(r.effects.begin(), r.effects.end(), [](const effect_ptr& e) { return bit(*e->effect, 84, 2); })) {
+            r.order.outcome = 1;
+            entry.hit_state = 1;
+            entry.shown_unaffected = true;
+        }
+        react_to_hit(r.order, r.context, r.user, t, entry, memory_cells);
+        if (t.changes.pending_condition && !t.unit->has_passive_id(0x24000015)) {
+            const condition_list_t before = condition_ids(*t.unit);
+            carry_condition(*t.unit, 0x24000015);
+            emit_condition_change_orders(r.order, *t.unit, before, condition_ids(*t.unit), {}, 0, CL_TIMING(0));
+            t.changes.conditions_changed = true;
+        }
+        transform_hit_unit(r.order, entry, t);
+        divide_hit_unit(r.order, entry, t);
+        burst_hit_unit(r.order, entry, t);
+        if (t.changes.conditions_changed) {
+            push_actor_condition_so(r.order, *t.unit);
+            t.changes.conditions_changed = false;
+        }
+        if (r.user_snapshot.changes.conditions_changed) {
+            push_actor_condition_so(r.order, r.user);
+            r.user_snapshot.changes.conditions_changed = false;
+        }
+        remember_hidden_attacker(r.context, r.user, t);
+        if ((t.changes.evaded_by_reaction || t.changes.evaded_by_chance) && !bit(*r.display, 82, 7) &&
+            !bit(*r.display, 78, 7) && entry.facing == -1)
+            turn_to_user(entry, t, r.user);
+        if (r.order.user.doa != 0 && !r.first_target)
+            r.first_target = t.unit_ref;
+        const bool died = handler(r.order, entry, entry.doa, entry.dead_reason, &r.user, *t.unit, has_source,
+                                  t.changes.killer);
+        if (!died && entry.defeat_value > 0 && r.battle) {
+            if (second_flag_byte(*t.unit) & 0x02)
+                r.defeats.fallen_commanders.insert(t.unit->serial);
+            const unit_ptr keep = t.unit_ref;
+            r.battle->remove_unit(uint32_t(t.unit->serial));
+            if (dynamic_cast<unit::npc_unit_t*>(t.unit) && !dynamic_cast<unit::valet_unit_t*>(t.unit))
+                grant_defeat_rewards(r.order, &r.user, entry.defeat_value, *t.unit);
+        }
+    }
+    // Friendly units beyond the targets lose their kind-160 conditions too.
+    if (r.user.has_passive(160) && any_friendly(r.user) && r.battle) {
+        std::vector<unit_ptr> friends;
+        for (const auto& [serial, u] : r.battle->units)
+            if (u && any_friendly(*u) && u.get() != &r.user)
+                friends.push_back(u);
+        for (const unit_ptr& u : friends) {
+            auto it = std::find_if(r.targets.begin(), r.targets.end(),
+                                   [&](const snapshot_ptr& t) { return t && t->unit == u.get(); });
+            if (it != r.targets.end()) {
+                lift_kind160_conditions(r.context, r.order, **it);
+            } else {
+                r.targets.push_back(make_unit_snapshot(u));
+                lift_kind160_conditions(r.context, r.order, *r.targets.back());
+            }
+        }
+    }
+    for (effect_ptr& e : r.effects) {
+        auto* hook = dynamic_cast<has_global_after_compute_t*>(e.get());
+        if (!hook)
+            continue;
+        hook->compute(r.targets, r.phase);
+        for (const snapshot_ptr& t : r.targets) {
+            if (!t || !t->unit)
+                continue;
+            act::unit_t* entry = entry_of_unit(r.order, *t->unit);
+            if (!entry || entry == &r.order.user)
+                continue;
+            handler(r.order, *entry, entry->doa, entry->dead_reason, &r.user, *t->unit, has_source, t->changes.killer);
+        }
+    }
+    if (r.user_snapshot.changes.conditions_changed) {
+        push_actor_condition_so(r.order, r.user);
+        r.user_snapshot.changes.conditions_changed = false;
+    }
+    handler(r.order, r.order.user, r.order.user.doa, r.order.user.dead_reason, r.first_target.get(), r.user, false,
+            r.user_snapshot.changes.killer);
+    if (r.context.on_done)
+        r.context.on_done(r.order.outcome);
+    if (r.options.flick_out && r.display && bit(*r.display, 83, 1))
+        *r.options.flick_out = flick_weapon_test(r.order, r.context, r.user, r.targets);
+    if (!r.defeats.fallen_commanders.empty())
+        resolve_commander_defeats(r.order, r.user, r.defeats.fallen_commanders, handler);
+}
+
+// Stage 4 steps 2 to 5: revealed cells, appraisal, throw line and flight.
+void reveal_and_fly(run_t& r, bool did_something)
+{
+    const bool throw_live = is_throw(r) && !r.context.user.expired();
+    if (r.is_player && did_something && bit(*r.display, 86, 4) && r.area.chosen &&
+        (!throw_live || (!r.order.subjects.empty() && r.phase == 2))) {
+        std::vector<grid_point_t> cells = r.area.cells;
+        std::sort(cells.begin(), cells.end(), [](const grid_point_t& a, const grid_point_t& b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
+        cells.erase(std::unique(cells.begin(), cells.end(),
+                                [](const grid_point_t& a, const grid_point_t& b) { return a.x == b.x && a.y == b.y; }),
+                    cells.end());
+        for (const grid_point_t& c : cells) {
+            for (const auto& o : r.battle->cell_index.objects_at_cell(uint32_t(stratum::grid_cell_index(c)))) {
+                auto* trap = dynamic_cast<unit::ltrap_t*>(o.get());
+                if (!trap || !trap->ext)
+                    continue;
+                trap->ext = 0;
+                auto so = std::make_unique<act::ignite_actor_t>();
+                so->unit = uint32_t(trap->serial);
+                r.order.suborders.push_back(std::move(so));
+            }
+        }
+        std::vector<int32_t> indices;
+        for (const grid_point_t& c : cells)
+            indices.push_back(int32_t(stratum::grid_cell_index(c)));
+        act::push_touch_ladar(r.order, indices);
+    }
+    if (!throw_live || !r.context.record)
+        return;
+    auto item = std::dynamic_pointer_cast<unit::litem_t>(r.context.user.lock());
+    if (!item)
+        return;
+    if (r.throw_line) {
+        const int32_t text = effect_int(*r.context.record, 36);
+        if (text != 0) {
+            data::battle_message_t m = data::expand_text_tags(uint32_t(text), 0);
+            data::replace_item_tag(m, item->item);
+            unit::tagged_name(m, r.user);
+            log_line(r.order, finish(m));
+        }
+    }
+    auto rec = std::make_unique<act::action_t::throw_record_t>();
+    rec->item = uint32_t(item->serial);
+    rec->has128 = r.user.has_passive(128);
+    rec->params[0] = effect_float(*r.context.record, 52);
+    rec->params[1] = effect_float(*r.context.record, 56);
+    const auto centre = stratum::grid_cell_centre(r.order.user.rect_before);
+    rec->start = stratum::float_to_grid_point(centre.x, centre.y);
+    const auto aim = choose_aim_cell(r.order, rec->start, centre, r.user);
+    rec->target = stratum::float_to_grid_point(aim.x, aim.y);
+    rec->angle = std::atan2(aim.y - centre.y, aim.x - centre.x);
+    grid_point_t landing{INT32_MIN, INT32_MIN};
+    if (!r.order.subjects.empty() && r.phase == 2) {
+        rec->code = 1;
+    } else {
+        const int32_t size = item->data && item->data->size > 0 ? item->data->size : 1;
+        const int32_t kind = item->data ? item->data->kind : 6;
+        const int32_t id = item->data ? item->data->id : 0;
+        // The thrown item itself never blocks its own landing.
+        const unit::object_t* self = item.get();
+        auto others = [self](const std::shared_ptr<unit::object_t>& o) { return o.get() != self; };
+        auto free = [&](const grid_point_t& c) { return cell_enterable(*r.battle, c, id, size, kind, false, others); };
+        if (item->position_ref() && item->position_ref()->x == rec->target.x && item->position_ref()->z == rec->target.y &&
+            free(rec->target)) {
+            landing = rec->target;
+        } else {
+            const cell_search_t found = nearest_passable_neighbour(
+                rec->target, r.user.dir, [](int i, int d) { return spiral_offset(i, d); }, free, 0, nullptr);
+            if (found.found)
+                landing = found.point;
+            else if (free(rec->start))
+                landing = rec->start;
+        }
+        if (landing.x == INT32_MIN)
+            rec->code = 2;
+        else if (item_breakable(*item) && broken_item_count(1) == 1)
+            rec->code = 3;
+    }
+    const int32_t range = effect_int(*r.context.record, 32);
+    if (effect_float(*r.context.record, 52) > 0.01f && range > 0) {
+        const grid_point_t to = rec->code == 0 ? landing : rec->target;
+        const double d = std::max(std::fabs(double(to.x) - centre.x), std::fabs(double(to.y) - centre.y));
+        rec->flight = std::min(1.0, d / range);
+    }
+    if (rec->code == 0) {
+        rec->landing = landing;
+        item->x = landing.x;
+        item->z = landing.y;
+        r.battle->cell_index.erase_serial(item->serial);
+        r.battle->cell_index.add(item);
+    } else {
+        if (rec->code == 3) {
+            data::battle_message_t m = data::expand_text_tags(250, 0);
+            data::replace_item_tag(m, item->item);
+            log_line(r.order, finish(m));
+        }
+        r.battle->cell_index.erase_serial(item->serial);
+    }
+    r.order.throw_record = std::move(rec);
+}
+
+int32_t finish_run(run_t& r)
+{
+    const bool did_something = r.committed || !r.order.subjects.empty();
+    if (r.battle)
+        reveal_and_fly(r, did_something);
+    if (!did_something)
+        return 0;
+    const bool charged = r.order.outcome >= 2 || !bit(*r.display, 86, 6);
+    if (r.is_companion && charged && !is_first_of_two(r.flags) && (!r.player || !r.player->has_passive(68)))
+        if (auto* valet = dynamic_cast<unit::valet_unit_t*>(&r.user))
+            charge_companion_satiety(r.order, *valet, r.context.record ? *r.context.record : *r.display);
+    if (r.context.record && bit(*r.context.record, 84, 5) && bit(*r.context.record, 81, 3)) {
+        rules_state_t& rs = rules_state();
+        const int32_t cell = r.battle && r.battle->floor_view.cells
+                                 ? r.battle->floor_view.cells->index_of({r.user.x, r.user.z})
+                                 : -1;
+        if (r.is_player) {
+            rs.player_plan_cell = cell;
+            rs.player_plan_facing = r.user.dir;
+            rs.player_plan_pending = true;
+            ++rs.player_plan;
+        } else if (r.is_companion) {
+            rs.unit_plan_moves[r.user.data_id()] = {cell, r.user.dir};
+        }
+        if (r.options.walk_out)
+            *r.options.walk_out = {cell, r.user.dir};
+    }
+    if (r.is_player && charged && !is_first_of_two(r.flags)) {
+        if (auto* p = dynamic_cast<unit::player_unit_t*>(&r.user))
+            charge_player_costs(r.order, *p, r.context.record ? *r.context.record : *r.display,
+                                r.battle ? r.battle->cost_waivers : uint8_t(0));
+        if (r.context.subject_id != 0 && (r.context.item_copy || !r.context.user.expired())) {
+            if (!r.order.consumed_items)
+                r.order.consumed_items = std::make_shared<std::vector<int32_t>>();
+            if (r.context.selection != INT_MIN) {
+                consume_bag_item(r.order, r.context.subject_id, r.context.selection);
+            } else if (auto item = std::dynamic_pointer_cast<unit::litem_t>(r.context.user.lock());
+                       item && !is_throw(r)) {
+                r.order.consumed_items->push_back(item->data_id());
+                if (item->item.count > 1) {
+                    --item->item.count;
+                } else if (r.battle) {
+                    r.battle->cell_index.erase_serial(item->serial);
+                    auto so = std::make_unique<act::erase_actor_t>();
+                    so->unit = uint32_t(item->serial);
+                    r.order.suborders.push_back(std::move(so));
+                }
+            }
+        }
+    }
+    if (bit(*r.display, 76, 1))
+        for (auto& [serial, s] : r.order.subjects)
+            if (s && s->hit_state < 2)
+                s->shown_unaffected = true;
+    if (r.options.warping) {
+        r.options.warping->restore();
+        if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&r.user))
+            if (auto located = r.options.warping->located()) {
+                ai_t& ai = get_ai(*npc);
+                if (first_flag_byte(*located) & 1)
+                    ai.session_stamp_a = rules_state().player_plan;
+                else if (first_flag_byte(*located) & 2)
+                    ai.session_stamp_b = rules_state().unit_plans;
+            }
+    }
+    if (r.options.on_entries) {
+        std::vector<act::subject_t*> entries;
+        for (auto& [serial, s] : r.order.subjects)
+            if (s)
+                entries.push_back(s.get());
+        r.options.on_entries(entries);
+    }
+    r.orders.push_back(r.order_ref);
+    if (!r.user_snapshot.changes.consumed.empty() && r.options.consumed_out)
+        *r.options.consumed_out = std::move(r.user_snapshot.changes.consumed);
+    const bool moved = r.user.x != r.x0 || r.user.z != r.y0;
+    if (r.battle && any_friendly(r.user) && (moved || bit(*r.display, 82, 5))) {
+        std::vector<std::shared_ptr<unit::npc_unit_t>> watchers;
+        auto& list = r.battle->move_watchers;
+        for (auto it = list.begin(); it != list.end();) {
+            auto u = std::dynamic_pointer_cast<unit::npc_unit_t>(it->lock());
+            if (!u) {
+                it = list.erase(it);
+                continue;
+            }
+            watchers.push_back(u);
+            ++it;
+        }
+        for (const auto& u : watchers)
+            if (u->hp() >= 1.0)
+                unit::run_decision(*u, &r.user, 0, &r.orders);
+    } else if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&r.user); npc && !any_friendly(r.user)) {
+        unit::run_decision(*npc, nullptr, 0, &r.orders);
+    }
+    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&r.user); npc && r.context.record) {
+        ai_t& ai = get_ai(*npc);
+        if (ai.used_skills_tracked)
+            ai.used_skills.insert(r.context.record->id);
+    }
+    return r.result;
+}
+
+} // namespace
+
+int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& action_order, unit::unit_t& user,
+                   bool confused, action_context_t& context, const action_modifiers_t* modifiers, uint8_t flags,
+                   const run_options_t& options)
+{
+    rules_state_t& rs = rules_state();
+    if (rs.action_depth >= max_action_depth) {
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            log_printf_utf8("run_action: nested %d deep, the action is skipped", int(rs.action_depth));
+        }
+        return 0;
+    }
+    struct depth_t {
+        int32_t& d;
+        explicit depth_t(int32_t& v) : d(v) { ++d; }
+        ~depth_t() { --d; }
+    } depth(rs.action_depth);
+
+    auto order = std::make_shared<act::action_t>();
+    action_order = order;
+    run_t r{orders, order, *order, user, std::dynamic_pointer_cast<unit::unit_t>(user.weak_from_this().lock()), context,
+            options, flags};
+    r.battle = user.owner;
+    r.x0 = user.x;
+    r.y0 = user.z;
+    r.player = r.battle ? r.battle->get_player() : nullptr;
+    r.is_player = r.player && r.player.get() == &user;
+    r.is_companion = !r.is_player && (first_flag_byte(user) & 0x02);
+    r.display = context.second_record ? context.second_record : context.record;
+    if (!r.display)
+        return 0;
+    const info::skillinf_t& presentation = context.presentation_record ? *context.presentation_record : *r.display;
+    unit_ptr preferred = std::dynamic_pointer_cast<unit::unit_t>(context.target.lock());
+
+    action_modifiers_t m = modifiers ? *modifiers : pre_roll(user, context);
+    if (m.random_facing) {
+        int d = rule_uniform_int(rule_stream::facing, 0, 6);
+        if (d == user.dir)
+            d = 7;
+        user.dir = d;
+        confused = true;
+        r.committed = true;
+        preferred.reset();
+    }
+
+    order->system = r.battle;
+    order->serial = order_serial();
+    act::snapshot_unit(order->user, user);
+    order->user.value_a = confused ? 1 : 0;
+    order->user.value_b = options.user_mark == 1 ? 1 : 0;
+    order->record = *r.display;
+    order->run_flags = flags;
+    order->from_source = context.origin != nullptr || context.source_serial != 0;
+    order->param = context.order_extra;
+    order->motion_id = uint32_t(presentation_id_of(presentation));
+    if (user.has_passive(112))
+        replace_by_passive(user, 112, order->motion_id);
+    if (r.battle && single_cell(user))
+        r.user_in_refuge = cell_holds_refuge(*r.battle, user.rect());
+
+    bool arm161 = false;
+    if ((flags & announce) && context.text_id != -1)
+        announce_line(*order, user, context, *r.display, arm161, r.throw_line);
+
+    seeded_range_t area;
+    area.id = effective_area_range_id(*r.display);
+    if (area.id == 0)
+        area.rng.set_state(0);
+    const uint32_t rid = area.id;
+    r.committed = r.committed || options.commit_empty == 1 || rid == 0x220000F6u || rid == 0x220000F7u ||
+                  rid == 0x220000FDu || options.warping != nullptr;
+
+    std::vector<target_area_t> areas;
+    if (options.fixed_target) {
+        target_area_t a;
+        a.rect = user.rect();
+        for (int32_t y = a.rect.y0; y < a.rect.y1; ++y)
+            for (int32_t x = a.rect.x0; x < a.rect.x1; ++x)
+                a.cells.push_back({x, y});
+        a.units.push_back(options.fixed_target);
+        areas.push_back(std::move(a));
+        order->target_fixed = true;
+    } else if (r.battle) {
+        action_targets_t found;
+        resolve_action_targets(found, context.record ? *context.record : *r.display, range_request_t{},
+                               bit(*r.display, 84, 6), user, user.dir, r.committed, m.target_option != 0, false,
+                               area);
+        areas = std::move(found.areas);
+    }
+    if (is_throw(r))
+        for (target_area_t& a : areas) {
+            const bool any = std::any_of(a.units.begin(), a.units.end(),
+                                         [&](const unit_ptr& u) { return u && rects_overlap_(u->rect(), a.rect); });
+            if (!any)
+                a.units.clear();
+        }
+    const std::vector<const info::skillinf_t*> records = effect_records_of(*r.display);
+    r.area = choose_area(areas, user, preferred);
+    order->area_rect = r.area.rect;
+    order->area_cells = r.area.cells;
+    std::vector<unit_ptr> units = r.area.units;
+    if (is_throw(r)) {
+        std::vector<unit_ptr> narrowed;
+        for (const unit_ptr& u : units)
+            if (u && rects_overlap_(u->rect(), r.area.rect) &&
+                !(r.user_in_refuge && rects_equal(u->rect(), user.rect())))
+                narrowed.push_back(u);
+        if (!narrowed.empty())
+            units = std::move(narrowed);
+    }
+    if (arm161 && std::any_of(units.begin(), units.end(), [](const unit_ptr& u) { return u && !inert(*u); })) {
+        data::battle_message_t msg = data::expand_text_tags(161, 0);
+        unit::tagged_name(msg, user);
+        log_line(*order, finish(msg));
+    }
+    const bool valid_targets = !units.empty();
+    if (r.is_player)
+        get_pc(*r.player).had_targets = valid_targets;
+    if (valid_targets || r.committed) {
+        if (r.battle && r.battle->pending_discard) {
+            if (bit(*r.display, 84, 7)) {
+                auto so = std::make_unique<act::discard_object_t<2>>();
+                so->object = std::move(r.battle->pending_discard);
+                order->suborders.push_back(std::move(so));
+            } else {
+                auto so = std::make_unique<act::discard_object_t<3>>();
+                so->object = std::move(r.battle->pending_discard);
+                order->suborders.push_back(std::move(so));
+            }
+            r.battle->pending_discard.reset();
+        }
+        const grid_rect_t ur = user.rect();
+        std::stable_sort(units.begin(), units.end(), [&](const unit_ptr& a, const unit_ptr& b) {
+            return area_centre_distance2_rects(a->rect(), ur) < area_centre_distance2_rects(b->rect(), ur);
+        });
+        if (bit(*r.display, 83, 4))
+            std::reverse(units.begin(), units.end());
+        for (const unit_ptr& u : units)
+            r.targets.push_back(make_unit_snapshot(u));
+        r.defeats.battle = r.battle;
+        r.defeats.display_record = r.display;
+        build_effects(r, records);
+        run_targets(r);
+    }
+    return finish_run(r);
+}
+
+} // namespace tovel::battle::logic

@@ -1,0 +1,356 @@
+#include "battle/logic/cell_entry.h"
+
+#include <algorithm>
+
+#include "battle/act/action.h"
+#include "battle/act/orders.h"
+#include "battle/act/suborders.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/range_floor.h"
+#include "battle/logic/relations.h"
+#include "battle/logic/rules_state.h"
+#include "battle/logic/scope_flush.h"
+#include "battle/logic/sighting.h"
+#include "battle/system/system.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/npc.h"
+#include "battle/unit/player.h"
+#include "battle/unit/valet.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+const floor_cells_t* floor_of(const unit::unit_t& unit)
+{
+    return unit.owner ? unit.owner->floor_view.cells : nullptr;
+}
+
+int32_t room_of_index(const floor_cells_t* floor, int32_t cell)
+{
+    if (!floor || cell < 0 || floor->width() <= 0)
+        return -1;
+    return room_index_at(*floor, {cell % floor->width(), cell / floor->width()});
+}
+
+bool is_exit_of(const floor_cells_t* floor, int32_t room, int32_t cell)
+{
+    if (!floor || room < 0)
+        return false;
+    const std::vector<int32_t> exits = floor->room_exits(room);
+    return std::find(exits.begin(), exits.end(), cell) != exits.end();
+}
+
+void remember_recent(log_t& controller, int32_t new_cell, int32_t old_cell, int32_t counter)
+{
+    if (controller.trail_reset_mark == counter) {
+        controller.trail_reset_mark = -1;
+        controller.trail_reset_epoch = counter;
+        controller.trail.clear();
+    } else {
+        record_cell(controller.trail, old_cell, 8);
+        controller.moved = true;
+    }
+    record_cell(controller.trail, new_cell, 8);
+    controller.moved = true;
+}
+
+// The sinks of the action form: sub-orders of the order.
+cell_entry_sinks_t action_sinks(act::action_t& order, system_t& battle, const unit::unit_t& unit, bool* changed)
+{
+    cell_entry_sinks_t s;
+    const uint32_t id = uint32_t(unit.serial);
+    const std::pair<float, float> values = unit.kind119_values();
+    s.presence = [&order, id, values, changed](bool inside) {
+        auto so = std::make_unique<act::change_aura_so>();
+        so->unit = id;
+        so->aura_kind = 2;
+        so->parameters[0] = int32_t(values.first);
+        so->parameters[1] = int32_t(values.second);
+        so->on = inside;
+        order.suborders.push_back(std::move(so));
+        if (changed)
+            *changed = true;
+    };
+    s.scope = [&order, &battle](scoped_t& collector) { push_remove_objects_orders(order, battle, collector, 0, 0, false); };
+    s.unit_scope = [&order](int32_t radius, const std::shared_ptr<int32_t>& token, bool immediate) {
+        auto so = std::make_unique<act::scope_so>();
+        so->scope_kind = radius;
+        so->owner = token;
+        so->at_once = immediate;
+        order.suborders.push_back(std::move(so));
+    };
+    return s;
+}
+
+marker_memory_t memory_of(system_t& battle)
+{
+    return {battle.marker_state.mode, battle.marker_state.ids};
+}
+
+void run_watchers(unit::player_unit_t& player, act::order_list_t* orders)
+{
+    for (const std::shared_ptr<unit::npc_unit_t>& npc : unit::step_watchers())
+        if (npc)
+            unit::run_step_decision(*npc, &player, orders);
+}
+
+} // namespace
+
+int32_t unit_cell_index(const unit::unit_t& unit)
+{
+    const floor_cells_t* floor = floor_of(unit);
+    if (!floor)
+        return -1;
+    return floor->index_of({unit.x, unit.z});
+}
+
+area_presence_t test_area_presence(unit::unit_t& unit, const log_t& controller, bool has79)
+{
+    int32_t state = -1;
+    if (has79 && unit.owner) {
+        if (unit.owner->area_flag)
+            state = 1;
+        else if (unit.owner->cell_index.any_in_area_if(unit.rect(), [](const std::shared_ptr<unit::object_t>& o) {
+                     return o && o->data && o->data->id == 1014;
+                 }))
+            state = 1;
+    }
+    return {state > 0, state != controller.area_presence};
+}
+
+bool update_area_presence(unit::unit_t& unit, log_t& controller, const std::function<void(bool)>& presence)
+{
+    const bool has79 = unit.has_passive(79);
+    if (!has79 && controller.area_presence <= 0)
+        return false;
+    const area_presence_t p = test_area_presence(unit, controller, has79);
+    if (p.changed) {
+        controller.area_presence = p.inside ? 1 : -1;
+        if (presence)
+            presence(p.inside);
+    }
+    return true;
+}
+
+void push_area_aura_order(act::order_list_t& orders, const unit::unit_t& unit, bool inside, bool immediate)
+{
+    auto o = std::make_shared<act::change_aura_t>();
+    o->unit = uint32_t(unit.serial);
+    o->pile = false;
+    o->wait = !immediate;
+    o->target = uint32_t(unit.serial);
+    const std::pair<float, float> values = unit.kind119_values();
+    o->aura = {2, int32_t(values.first), int32_t(values.second)};
+    o->on = inside;
+    orders.push_back(o);
+}
+
+void cell_entry_step(unit::unit_t& unit, int32_t new_cell, int32_t old_cell, int32_t counter,
+                     const std::function<void(bool)>& presence)
+{
+    const floor_cells_t* floor = floor_of(unit);
+    const int32_t new_room = room_of_index(floor, new_cell);
+    log_t& controller = get_controller(unit);
+    update_area_presence(unit, controller, presence);
+    remember_recent(controller, new_cell, old_cell, counter);
+    const int32_t old_room = room_of_index(floor, old_cell);
+    if (new_room == -1 && new_cell != old_cell && old_room != -1 && is_exit_of(floor, old_room, new_cell))
+        if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit))
+            get_pc(*player).exit_cell = new_cell;
+    if (old_cell != -1 && old_room != -1 && old_room != new_room && unit.owner) {
+        const std::vector<int32_t> exits = floor ? floor->room_exits(old_room) : std::vector<int32_t>{};
+        for (const auto& [serial, u] : unit.owner->units) {
+            auto* enemy = dynamic_cast<unit::enemy_unit_t*>(u.get());
+            if (!enemy || second_flag_byte(*enemy) == 0)
+                continue;
+            if (room_of_index(floor, unit_cell_index(*enemy)) != old_room)
+                continue;
+            ai_t& ai = get_ai(*enemy);
+            for (int32_t exit : exits)
+                if (exit != new_cell)
+                    record_cell(ai.recent_exits, exit, 5);
+        }
+    }
+}
+
+void room_entry_check(unit::player_unit_t& player, int32_t cell, int32_t range, bool limited, bool immediate,
+                      bool announce, const cell_entry_sinks_t& sinks)
+{
+    system_t* battle = player.owner;
+    if (!battle)
+        return;
+    pc_t& pc = get_pc(player);
+    const int32_t room = room_of_index(floor_of(player), cell);
+    scoped_t collector;
+    if (pc.current_room && *pc.current_room != range) {
+        collector.shown.push_back(std::move(pc.current_room));
+        pc.current_room.reset();
+    }
+    if (limited && room != -1) {
+        const bool held = pc.current_room != nullptr;
+        if (held) {
+            collector.shown.push_back(std::move(pc.current_room));
+            pc.current_room.reset();
+        }
+        if (held || immediate || announce)
+            refresh_sightings(collector, *battle, player, range, pc.room_scan_ids, room);
+    } else {
+        if (!pc.current_room) {
+            pc.current_room = std::make_shared<int32_t>(range);
+            if (sinks.unit_scope)
+                sinks.unit_scope(range, pc.current_room, immediate);
+        }
+        refresh_sightings_from(collector, *battle, player, range);
+    }
+    if (sinks.scope)
+        sinks.scope(collector);
+}
+
+void player_step_onto_cell(act::order_list_t& orders, unit::player_unit_t& player, int32_t new_cell, int32_t old_cell,
+                           bool immediate, bool full)
+{
+    system_t* battle = player.owner;
+    if (!battle)
+        return;
+    const unit::range_limit_t limit = player.range_limit();
+    cell_entry_step(player, new_cell, old_cell, battle->action_count,
+                    [&](bool inside) { push_area_aura_order(orders, player, inside, immediate); });
+    run_watchers(player, &orders);
+    cell_entry_sinks_t sinks;
+    const uint32_t id = uint32_t(player.serial);
+    sinks.unit_scope = [&orders, id](int32_t radius, const std::shared_ptr<int32_t>& token, bool now) {
+        push_scope_order(orders, id, radius, token, now);
+    };
+    sinks.scope = [&orders, id, battle, immediate, full](scoped_t& collector) {
+        flush_scoped_orders_for_unit(orders, collector, id, immediate, 2, full, memory_of(*battle));
+    };
+    room_entry_check(player, new_cell, limit.value, !limit.unlimited, immediate, full, sinks);
+}
+
+void refresh_player_cell(act::order_list_t& orders, unit::player_unit_t& player)
+{
+    const int32_t cell = unit_cell_index(player);
+    player_step_onto_cell(orders, player, cell, cell, false, true);
+}
+
+void player_step_onto_cell_in_action(act::action_t& order, unit::player_unit_t& player, int32_t new_cell,
+                                     int32_t old_cell)
+{
+    system_t* battle = player.owner;
+    if (!battle)
+        return;
+    if (new_cell != old_cell)
+        mark_enemy_controllers(*battle);
+    const unit::range_limit_t limit = player.range_limit();
+    bool presence_changed = false;
+    const cell_entry_sinks_t sinks = action_sinks(order, *battle, player, &presence_changed);
+    cell_entry_step(player, new_cell, old_cell, battle->action_count, sinks.presence);
+    run_watchers(player, nullptr);
+    room_entry_check(player, new_cell, limit.value, !limit.unlimited, presence_changed, true, sinks);
+}
+
+namespace {
+
+void npc_cell_entry(unit::npc_unit_t& npc, int32_t new_cell, int32_t old_cell, bool visibility,
+                    const cell_entry_sinks_t& sinks)
+{
+    system_t* battle = npc.owner;
+    if (!battle)
+        return;
+    if (npc.data && (record_byte(*npc.data, 70) & 0x02))
+        battle->drop_unit_cells();
+    const floor_cells_t* floor = floor_of(npc);
+    const int32_t new_room = room_of_index(floor, new_cell);
+    const int32_t old_room = room_of_index(floor, old_cell);
+    if (visibility)
+        if (auto player = battle->get_player()) {
+            pc_t& pc = get_pc(*player);
+            const unit::range_limit_t limit = player->range_limit();
+            const int32_t player_room = room_of_index(floor, unit_cell_index(*player));
+            if (pc.current_room) {
+                scoped_t collector;
+                refresh_sighting_of(collector, *player, npc, *pc.current_room, 0);
+                if (sinks.scope)
+                    sinks.scope(collector);
+            } else if (player_room != -1 &&
+                       (new_cell == old_cell || ((old_room == player_room) != (new_room == player_room)))) {
+                const bool visible = npc.is_present() &&
+                                     (new_room == player_room || unit_near_object(*player, npc, limit.value) ||
+                                      always_sighted(npc, 0));
+                scoped_t collector;
+                set_object_sighted(collector, npc, true, visible);
+                collector.markers_changed = 1;
+                if (sinks.scope)
+                    sinks.scope(collector);
+            }
+        }
+    ai_t& ai = get_ai(npc);
+    update_area_presence(npc, ai, sinks.presence);
+    if (npc.data && (record_byte(*npc.data, 74) & 0x01)) {
+        const stratum::grid_rect_t a = npc.rect();
+        for (const auto& [serial, u] : battle->units) {
+            if (!u || u.get() == &npc || !u->data || !(record_byte(*u->data, 69) & 0x40))
+                continue;
+            const stratum::grid_rect_t b = u->rect();
+            if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) {
+                if (!battle->extra_turns)
+                    battle->extra_turns = std::make_unique<std::deque<int32_t>>();
+                battle->extra_turns->push_back(int32_t(serial));
+            }
+        }
+    }
+    remember_recent(ai, new_cell, old_cell, battle->turn_count);
+    if (old_cell != -1 && new_room != -1 && new_room != old_room && is_exit_of(floor, new_room, old_cell))
+        record_cell(ai.recent_exits, old_cell, 5);
+}
+
+} // namespace
+
+void npc_step_onto_cell_in_action(act::action_t& order, unit::npc_unit_t& npc, int32_t new_cell, int32_t old_cell)
+{
+    if (!npc.owner)
+        return;
+    npc_cell_entry(npc, new_cell, old_cell, true, action_sinks(order, *npc.owner, npc, nullptr));
+}
+
+void npc_step_onto_cell(act::order_list_t& orders, unit::npc_unit_t& npc, int32_t old_cell, bool visibility)
+{
+    system_t* battle = npc.owner;
+    if (!battle)
+        return;
+    cell_entry_sinks_t sinks;
+    const uint32_t id = uint32_t(npc.serial);
+    sinks.presence = [&orders, &npc](bool inside) { push_area_aura_order(orders, npc, inside, false); };
+    sinks.scope = [&orders, id, battle](scoped_t& collector) {
+        flush_scoped_orders_npc(orders, collector, id, false, memory_of(*battle));
+    };
+    npc_cell_entry(npc, unit_cell_index(npc), old_cell, visibility, sinks);
+}
+
+void step_units_onto_cells_b(act::action_t& order, const std::vector<moved_unit_t>& units)
+{
+    for (const moved_unit_t& m : units) {
+        if (!m.unit)
+            continue;
+        const int32_t cell = unit_cell_index(*m.unit);
+        if (auto* player = dynamic_cast<unit::player_unit_t*>(m.unit.get()))
+            player_step_onto_cell_in_action(order, *player, cell, m.old_cell);
+        else if (auto* npc = dynamic_cast<unit::npc_unit_t*>(m.unit.get()))
+            npc_step_onto_cell_in_action(order, *npc, cell, m.old_cell);
+    }
+}
+
+void step_units_onto_cells(act::order_list_t& orders, const std::vector<moved_unit_t>& units)
+{
+    for (const moved_unit_t& m : units) {
+        if (!m.unit)
+            continue;
+        if (auto* player = dynamic_cast<unit::player_unit_t*>(m.unit.get()))
+            player_step_onto_cell(orders, *player, unit_cell_index(*player), m.old_cell, false, true);
+        else if (auto* npc = dynamic_cast<unit::npc_unit_t*>(m.unit.get()))
+            npc_step_onto_cell(orders, *npc, m.old_cell, true);
+    }
+}
+
+} // namespace tovel::battle::logic

@@ -1,0 +1,86 @@
+// Cell entry: what follows whenever a unit stands on a new cell (it walked, was pushed, warped or
+// put down): its presence in special areas is re-evaluated (an aura order when it changes), the
+// controller remembers the cells passed, enemies remember the exits of the room the player left,
+// the player's scope (the lit room, or the lit circle of a corridor) is refreshed and the
+// sightings it changes are presented, watching NPCs react to the player's step, and an NPC that
+// enters a room remembers the exit it came by.
+//
+// Every step comes in two forms: inside an action its presentation becomes sub-orders of the
+// action's order; between actions it becomes stand-alone orders of a list. The rules are the
+// same; only the sinks that build the presentation differ.
+//
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "battle/logic/rules_forward.h"
+
+namespace tovel::battle::logic {
+
+class log_t;
+struct scoped_t;
+
+// A unit that moved and the cell index it stood on before (-1 none).
+struct moved_unit_t {
+    std::shared_ptr<unit::unit_t> unit;
+    int32_t old_cell = -1;
+};
+
+// Where the presentation of a cell entry goes.
+struct cell_entry_sinks_t {
+    // The unit's presence in special areas changed (true: inside).
+    std::function<void(bool inside)> presence;
+    // The sightings a check collected.
+    std::function<void(scoped_t& collector)> scope;
+    // A corridor scope began for the player: its radius and token.
+    std::function<void(int32_t radius, const std::shared_ptr<int32_t>& token, bool immediate)> unit_scope;
+};
+
+// The cell index of a unit's top-left cell, -1 off the grid or without a floor.
+int32_t unit_cell_index(const unit::unit_t& unit);
+
+// {inside, changed}: without a kind-79 passive always outside; with it inside when the battle's
+// area flag is set or an object of btUnit id 1014 lies in the unit's area.
+struct area_presence_t {
+    bool inside = false;
+    bool changed = false;
+};
+area_presence_t test_area_presence(unit::unit_t& unit, const log_t& controller, bool has79);
+// Stores a changed presence and tells the sink; false when the unit is not tracked (no kind-79
+// passive and not inside).
+bool update_area_presence(unit::unit_t& unit, log_t& controller, const std::function<void(bool)>& presence);
+// A change_aura_t order of kind 2 with the unit's kind-119 values.
+void push_area_aura_order(act::order_list_t& orders, const unit::unit_t& unit, bool inside, bool immediate);
+
+// The common steps: area presence, the recent cells (against the given counter) and the exit
+// memories.
+void cell_entry_step(unit::unit_t& unit, int32_t new_cell, int32_t old_cell, int32_t counter,
+                     const std::function<void(bool)>& presence);
+// The player's room check: the corridor scope token, the sightings of the room or around the
+// player.
+void room_entry_check(unit::player_unit_t& player, int32_t cell, int32_t range, bool limited, bool immediate,
+                      bool announce, const cell_entry_sinks_t& sinks);
+
+// Between actions: orders of the list.
+void player_step_onto_cell(act::order_list_t& orders, unit::player_unit_t& player, int32_t new_cell, int32_t old_cell,
+                           bool immediate, bool full);
+void npc_step_onto_cell(act::order_list_t& orders, unit::npc_unit_t& npc, int32_t old_cell, bool visibility);
+// After the battle placed the player: its step onto its own cell, as orders of the list.
+void refresh_player_cell(act::order_list_t& orders, unit::player_unit_t& player);
+
+// Inside an action: sub-orders of its order.
+void player_step_onto_cell_in_action(act::action_t& order, unit::player_unit_t& player, int32_t new_cell,
+                                     int32_t old_cell);
+void npc_step_onto_cell_in_action(act::action_t& order, unit::npc_unit_t& npc, int32_t new_cell, int32_t old_cell);
+
+// Runs the cell entry of every moved unit; the first form appends sub-orders to the action's
+// order, the second uses the list forms.
+void step_units_onto_cells_b(act::action_t& order, const std::vector<moved_unit_t>& units);
+void step_units_onto_cells(act::order_list_t& orders, const std::vector<moved_unit_t>& units);
+
+} // namespace tovel::battle::logic
