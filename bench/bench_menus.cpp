@@ -2,9 +2,26 @@
 // baseline, reading the same files plainly into fresh blocks. The difference is the unpacking and
 // the checks of header, blocks and variables (about 1.6x under Wine: the inflate of each file and
 // the walk over every variable name).
+//
+// The load menu over 100 filled slots with thumbnails: opening it (the slot table's first scan,
+// the widgets, fonts and pictures, the ten thumbnails of the page shown) against reading the slot
+// files and those ten thumbnails plainly; and turning its ten numbered pages (each page's ten
+// thumbnails read and made textures) against reading the hundred thumbnails plainly. Under Wine
+// the pages turn at about 1.5x their baseline; an opening costs about 13x its baseline, and the
+// same opening with the menu's fonts already made costs about 2.6x: the glyph pages of the six
+// font sizes the menu makes are four fifths of an opening.
+#include "bench/bench_device.h"
 #include "foundation/files/folders.h"
+#include "locale/language/localize_info.h"
 #include "menus/save/save_slots.h"
+#include "menus/save/thumbnails.h"
+#include "menus/system_menus.h"
+#include "menus/toplevel/save_load_menu.h"
+#include "menus/toplevel/toplevel.h"
 #include "script/script_engine.h"
+#include "script/system_flags.h"
+#include "ui/menu2/font_style.h"
+#include "ui/menu2/widgets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,5 +88,169 @@ void BM_ScanSaveSlots_Baseline(benchmark::State& state)
 }
 BENCHMARK(BM_ScanSaveSlots_Baseline)->Unit(benchmark::kMillisecond);
 
+std::vector<uint8_t> read_whole(const std::wstring& path)
+{
+    std::vector<uint8_t> bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file, &size);
+    bytes.resize(size_t(size.QuadPart));
+    DWORD got = 0;
+    if (!bytes.empty())
+        ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+    return bytes;
+}
+
+// A 320 x 180 24-bit picture whose colour follows the slot.
+std::vector<uint8_t> thumbnail_bmp(int slot)
+{
+    const int width = 320, height = 180, row = width * 3;
+    std::vector<uint8_t> b(size_t(54 + row * height), 0);
+    auto put = [&b](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            b[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, uint32_t(b.size()));
+    put(10, 54);
+    put(14, 40);
+    put(18, uint32_t(width));
+    put(22, uint32_t(height));
+    b[26] = 1;
+    b[28] = 24;
+    for (size_t i = 54; i < b.size(); ++i)
+        b[i] = uint8_t((i * 7 + size_t(slot) * 31) & 0xFF);
+    return b;
+}
+
+// The device, the fonts of the demo's language, and 100 player slots with thumbnails; an empty
+// text when ready.
+std::string menu_ready()
+{
+    static const std::string ready = [] {
+        LanguageSources sources;
+        sources.program_folder = bench::demo_folder();
+        ResetLocalizeInfo(&sources);
+        std::string problem = bench::open_device(L"marovel_bench_save_menu", 1280, 720, true);
+        if (!problem.empty())
+            return problem;
+        if (!fill_slots())
+            return std::string("the slots could not be written");
+        for (int slot = 0; slot < kNormalSlotCount; ++slot) {
+            const std::vector<uint8_t> bmp = thumbnail_bmp(slot);
+            if (!WriteThumbnailFile(SaveSlotFilePath(slot, L".bmp"), slot, L"Benchmark caption", bmp.data(),
+                                    bmp.size(), false))
+                return std::string("a thumbnail could not be written");
+        }
+        SystemFlag(kSaveEnable) = 1;
+        SystemFlag(kLoadEnable) = 1;
+        return std::string();
+    }();
+    return ready;
+}
+
+void BM_OpenLoadMenu(benchmark::State& state)
+{
+    if (const std::string problem = menu_ready(); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetSaveSlots(); // every opening is a first: the table is read again
+        state.ResumeTiming();
+        open_load_menu(true);
+        state.PauseTiming();
+        close_all_toplevel_menus();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenLoadMenu)->Unit(benchmark::kMillisecond);
+
+void BM_OpenLoadMenu_Baseline(benchmark::State& state)
+{
+    if (const std::string problem = menu_ready(); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    std::vector<std::wstring> paths;
+    for (int slot = 0; slot < kSaveSlotCount; ++slot)
+        paths.push_back(SaveSlotFilePath(slot, L".dat"));
+    for (int slot = 0; slot < 10; ++slot)
+        paths.push_back(SaveSlotFilePath(slot, L".bmp"));
+    for (auto _ : state)
+        for (const std::wstring& path : paths)
+            benchmark::DoNotOptimize(read_whole(path).data());
+}
+BENCHMARK(BM_OpenLoadMenu_Baseline)->Unit(benchmark::kMillisecond);
+
+void BM_TurnLoadMenuPages(benchmark::State& state)
+{
+    if (const std::string problem = menu_ready(); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    open_load_menu(true);
+    auto* menu = dynamic_cast<save_load_menu_t*>(toplevel_menus().front().get());
+    for (auto _ : state) {
+        state.PauseTiming();
+        menu->show_page(10);
+        menu->set_tool(kToolNone); // drops every page's grid and cards
+        state.ResumeTiming();
+        for (int page = 0; page < 10; ++page)
+            menu->show_page(page);
+    }
+    close_all_toplevel_menus();
+}
+BENCHMARK(BM_TurnLoadMenuPages)->Unit(benchmark::kMillisecond);
+
+void BM_TurnLoadMenuPages_Baseline(benchmark::State& state)
+{
+    if (const std::string problem = menu_ready(); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    std::vector<std::wstring> paths;
+    for (int slot = 0; slot < kNormalSlotCount; ++slot)
+        paths.push_back(SaveSlotFilePath(slot, L".bmp"));
+    for (auto _ : state)
+        for (const std::wstring& path : paths)
+            benchmark::DoNotOptimize(read_whole(path).data());
+}
+BENCHMARK(BM_TurnLoadMenuPages_Baseline)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+// The same opening while every font the menu asks for is already made elsewhere (the glyph pages
+// are shared by equal descriptions): what is left is the widgets, pictures, slots and thumbnails.
+void BM_OpenLoadMenu_FontsMade(benchmark::State& state)
+{
+    if (const std::string problem = menu_ready(); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    std::vector<std::shared_ptr<menu2::font_style_t>> held;
+    for (int height : {19, 15, 28, 23, 20, 25}) {
+        menu2::shared_font_request_t request;
+        request.height = height;
+        request.role = 8;
+        held.push_back(menu2::CreateSharedFont(request));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetSaveSlots();
+        state.ResumeTiming();
+        open_load_menu(true);
+        state.PauseTiming();
+        close_all_toplevel_menus();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenLoadMenu_FontsMade)->Unit(benchmark::kMillisecond);
 } // namespace
 BENCHMARK_MAIN();

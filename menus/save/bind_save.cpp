@@ -1,7 +1,9 @@
 // The script functions of the save files: loading a slot now or through the window's command,
-// and writing the memory variables into the copy of the newest autosave.
+// writing the memory variables into the copy of the newest autosave, and opening the save and
+// load menus.
 #include "menus/save/save_bindings.h"
 #include "menus/save/save_slots.h"
+#include "menus/system_menus.h"
 
 #include "graphics/d3d_app.h"
 #include "script/bind/binding_package.h"
@@ -62,12 +64,31 @@ int bind__RedefinitionMemoryVar(lua_State* L)
     return 1;
 }
 
+// _SaveMenu(allow_switch): opens the save menu (it may switch to the load menu when allowed);
+// false when a script's save or load menu is open already.
+int bind__SaveMenu(lua_State* L)
+{
+    CheckScriptArgs(L, "_SaveMenu", {ScriptArg::OptionalBoolean});
+    lua_pushboolean(L, open_save_menu(true, lua_toboolean(L, 1) != 0));
+    return 1;
+}
+
+// _LoadMenu(): opens the load menu; false when a script's save or load menu is open already.
+int bind__LoadMenu(lua_State* L)
+{
+    CheckScriptArgs(L, "_LoadMenu", {});
+    lua_pushboolean(L, open_load_menu(true));
+    return 1;
+}
+
 const ScriptFunction kSaveFunctions[] = {
     {"_LoadGameData", bind__LoadGameData},
     {"_LoadGameFile", bind__LoadGameFile},
     {"_RedefinitionMemoryVar", bind__RedefinitionMemoryVar},
+    {"_SaveMenu", bind__SaveMenu},
+    {"_LoadMenu", bind__LoadMenu},
 };
-static_assert(sizeof(kSaveFunctions) / sizeof(kSaveFunctions[0]) == 3);
+static_assert(sizeof(kSaveFunctions) / sizeof(kSaveFunctions[0]) == 5);
 
 void open_save_bindings(lua_State* L) { RegisterBindingFunctions(L, kSaveFunctions); }
 

@@ -16,8 +16,9 @@ namespace {
 HMENU g_menu = nullptr;
 std::wstring (*g_time_text)(uint64_t) = nullptr;
 
-// The save time in the user's local date and time formats.
-std::wstring local_time_text(uint64_t time)
+} // namespace
+
+std::wstring SaveTimeText(uint64_t time)
 {
     if (g_time_text)
         return g_time_text(time);
@@ -30,6 +31,8 @@ std::wstring local_time_text(uint64_t time)
     GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, clock, 128);
     return std::wstring(date) + L" " + clock;
 }
+
+namespace {
 
 bool is_slot_command(UINT id)
 {
@@ -81,7 +84,7 @@ void UpdateSaveMenuItems(HMENU menu)
     for (int slot = 0; slot < kSaveSlotCount; ++slot) {
         const SaveSlotInfo& info = GetSaveSlotInfo(slot);
         const std::wstring text = info.valid
-                                      ? local_time_text(info.time) + L" " + SaveHeaderCaption(info.header)
+                                      ? SaveTimeText(info.time) + L" " + SaveHeaderCaption(info.header)
                                       : std::wstring(empty_text ? empty_text : L"No");
         const bool is_default = slot < kNormalSlotCount ? slot == newest_normal : slot == newest_auto;
         set_item(menu, UINT(kSaveIdBase + slot), text, slot < kAutoSlotFirst, is_default);

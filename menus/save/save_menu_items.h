@@ -6,5 +6,7 @@
 #include <cstdint>
 #include <string>
 
+// A save time as the menus show it: the user's local date and time formats, "date time".
+std::wstring SaveTimeText(uint64_t time);
 // The tests' seam for the date and time text of a save time (null: the user's formats).
 void SetSaveMenuTimeTextForTests(std::wstring (*text)(uint64_t time));

@@ -43,6 +43,69 @@ void ClampThumbnailSize(D3DTexture* texture)
     texture->image_height = std::min<UINT>(height, width * 720 / 1280);
 }
 
+namespace {
+
+uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes)
+{
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k)
+        v = v << 8 | b[at + size_t(k)];
+    return v;
+}
+
+} // namespace
+
+D3DTexture* ThumbnailTextureFromPlainBmp(const std::vector<uint8_t>& bmp)
+{
+    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
+        return nullptr;
+    const uint32_t offset = le(bmp, 10, 4), header = le(bmp, 14, 4);
+    const int32_t width = int32_t(le(bmp, 18, 4)), raw_height = int32_t(le(bmp, 22, 4));
+    const uint32_t bits = le(bmp, 28, 2), compression = le(bmp, 30, 4);
+    if (header < 40 || compression != 0 || (bits != 8 && bits != 24 && bits != 32))
+        return nullptr;
+    if (width <= 0 || width > 4096 || raw_height == 0 || raw_height < -4096 || raw_height > 4096)
+        return nullptr;
+    const bool bottom_up = raw_height > 0;
+    const uint32_t height = uint32_t(bottom_up ? raw_height : -raw_height);
+    const uint64_t row = (uint64_t(width) * bits + 31) / 32 * 4;
+    if (offset > bmp.size() || uint64_t(offset) + row * height > bmp.size())
+        return nullptr;
+    const uint64_t palette_at = 14 + uint64_t(header);
+    uint32_t colours = bits == 8 ? le(bmp, 46, 4) : 0;
+    if (bits == 8 && (colours == 0 || colours > 256))
+        colours = 256;
+    if (bits == 8 && palette_at + uint64_t(colours) * 4 > offset)
+        return nullptr;
+    D3DTexture* made = nullptr;
+    if (FAILED(D3D_CreateTexture(UINT(width), height, D3DUSAGE_DYNAMIC, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &made)) ||
+        !made)
+        return nullptr;
+    IDirect3DTexture9* picture = made->texture2d();
+    D3DLOCKED_RECT locked{};
+    if (!picture || made->format != D3DFMT_X8R8G8B8 || FAILED(picture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD))) {
+        made->Release();
+        return nullptr;
+    }
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* src = bmp.data() + offset + row * (bottom_up ? height - 1 - y : y);
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + size_t(y) * size_t(locked.Pitch));
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t pixel;
+            if (bits == 8) {
+                const uint32_t index = std::min<uint32_t>(src[x], colours - 1);
+                pixel = le(bmp, size_t(palette_at) + size_t(index) * 4, 3);
+            } else {
+                const uint8_t* p = src + size_t(x) * (bits / 8);
+                pixel = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+            }
+            dst[x] = 0xFF000000u | pixel;
+        }
+    }
+    picture->UnlockRect(0);
+    return made;
+}
+
 int LoadThumbnail(int slot, D3DTexture** texture, bool* mosaic, unsigned code_page, std::wstring* caption)
 {
     if (texture)
@@ -59,6 +122,12 @@ int LoadThumbnail(int slot, D3DTexture** texture, bool* mosaic, unsigned code_pa
         *mosaic = contents.mosaic;
     if (!texture)
         return 0;
+    // The plain BMPs the game writes are copied straight into a texture; D3DX decodes the rest.
+    if (D3DTexture* plain = ThumbnailTextureFromPlainBmp(contents.bmp)) {
+        ClampThumbnailSize(plain);
+        *texture = plain;
+        return 0;
+    }
     bool sixteen_bit = false;
     if (IDirect3DDevice9Ex* device = D3D_GetDevice()) {
         D3DDISPLAYMODE mode{};

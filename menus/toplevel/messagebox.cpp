@@ -16,8 +16,10 @@
 
 namespace {
 
-// Key states: 0 pressed this frame, 1 held, 2 released this frame, 3 up, 4 not yet seen up.
-enum : std::uint8_t { kPressed = 0, kHeld = 1, kReleased = 2, kUp = 3, kUnseen = 4 };
+using toplevel_local::advance_key;
+using toplevel_local::key_down;
+constexpr std::uint8_t kPressed = toplevel_local::kKeyPressed, kReleased = toplevel_local::kKeyReleased,
+                       kUnseen = toplevel_local::kKeyUnseen;
 
 struct hotkey_t {
     std::int32_t result;
@@ -33,19 +35,6 @@ static_assert(sizeof g_hotkeys / sizeof g_hotkeys[0] == 8);
 std::uint8_t g_space = kUnseen;
 bool (*g_key_source)(int) = nullptr;
 
-bool key_down(int vk)
-{
-    if (g_key_source)
-        return g_key_source(vk);
-    return (input::GetInputState().keys[vk & 0xFF] & 0x80) != 0;
-}
-
-std::uint8_t advance(std::uint8_t state, bool down)
-{
-    if (down)
-        return state == kPressed || state == kHeld || state == kUnseen ? kHeld : kPressed;
-    return state == kPressed || state == kHeld ? kReleased : kUp;
-}
 
 struct button_t {
     std::uint32_t text;
@@ -85,6 +74,27 @@ void toplevel_local::reset_messagebox_keys()
 }
 
 void SetMessageBoxKeySource(bool (*source)(int)) { g_key_source = source; }
+
+bool toplevel_local::key_down(int vk)
+{
+    if (g_key_source)
+        return g_key_source(vk);
+    return (input::GetInputState().keys[vk & 0xFF] & 0x80) != 0;
+}
+
+bool toplevel_local::mouse_left_down()
+{
+    if (g_key_source)
+        return g_key_source(VK_LBUTTON);
+    return (input::GetInputState().mouseNow.buttons[0] & 0x80) != 0;
+}
+
+unsigned char toplevel_local::advance_key(unsigned char state, bool down)
+{
+    if (down)
+        return state == kKeyPressed || state == kKeyHeld || state == kKeyUnseen ? kKeyHeld : kKeyPressed;
+    return state == kKeyPressed || state == kKeyHeld ? kKeyReleased : kKeyUp;
+}
 
 messagebox_t::messagebox_t(std::uint8_t layer, const wchar_t* text, const wchar_t* caption, std::uint32_t style,
                            callback_t callback)
@@ -201,8 +211,8 @@ bool messagebox_t::handle_message(HWND__*, unsigned message, std::uintptr_t, std
     if (message != kToplevelStepMessage)
         return true;
     for (hotkey_t& hotkey : g_hotkeys)
-        hotkey.state = advance(hotkey.state, key_down(hotkey.key));
-    g_space = advance(g_space, key_down(VK_SPACE));
+        hotkey.state = advance_key(hotkey.state, key_down(hotkey.key));
+    g_space = advance_key(g_space, key_down(VK_SPACE));
     if (native_)
         return true;
     for (const hotkey_t& hotkey : g_hotkeys) {

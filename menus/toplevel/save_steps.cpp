@@ -100,6 +100,11 @@ void set_close_item(bool enabled)
 
 } // namespace
 
+std::wstring SaveTableText(std::uint32_t index, const char* kinds, std::initializer_list<format_arg_t> args)
+{
+    return checked_text(LocalizedTextSaveload, index, kinds, args);
+}
+
 std::wstring FormatChecked(const wchar_t* format, const wchar_t* fallback, const char* kinds,
                            const format_arg_t* args, std::size_t count)
 {

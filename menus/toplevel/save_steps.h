@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 using saveload_completion_t = std::function<void(std::int32_t result)>;
@@ -63,3 +64,6 @@ struct format_arg_t {
 };
 std::wstring FormatChecked(const wchar_t* format, const wchar_t* fallback, const char* kinds,
                            const format_arg_t* args, std::size_t count);
+// A text of the save-and-load table formatted through FormatChecked (its compiled-in text is the
+// fallback).
+std::wstring SaveTableText(std::uint32_t index, const char* kinds, std::initializer_list<format_arg_t> args);

@@ -49,11 +49,12 @@ inline bool write_bytes(const std::wstring& path, const std::vector<uint8_t>& by
 
 inline bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-class SaveFolder : public ::testing::Test {
-protected:
-    void SetUp() override
+// A save folder of a test's own under a name: emptied when set up, the clock seams installed.
+class save_folder_t {
+public:
+    void set_up(const std::wstring& name)
     {
-        RegisterDataFolders((L"marovel_4_tests\\" + folder_name()).c_str());
+        RegisterDataFolders((L"marovel_4_tests\\" + name).c_str());
         folder_ = SaveFileNumberPath(1);
         folder_.resize(folder_.rfind(L'\\') + 1);
         clear_folder();
@@ -66,17 +67,19 @@ protected:
         g_file_time = 130000000000000000ull;
         SetSaveClockForTests([] { return g_now; }, [] { return g_file_time++; });
     }
-    void TearDown() override
+    void tear_down()
     {
         ResetSaveSlots();
         ResetSaveImages();
         Script::ResetEngineState();
         SetWriteSubfolder(1, L"");
     }
-    virtual std::wstring folder_name() const
+    // The running test's name as a folder name, prefixed.
+    static std::wstring test_folder_name(const char* prefix)
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        return std::wstring(L"save_") + std::wstring(info->name(), info->name() + strlen(info->name()));
+        std::wstring name(prefix, prefix + strlen(prefix));
+        return name + std::wstring(info->name(), info->name() + strlen(info->name()));
     }
     void clear_folder()
     {
@@ -112,6 +115,13 @@ protected:
         return out;
     }
     std::wstring folder_;
+};
+
+class SaveFolder : public ::testing::Test, protected save_folder_t {
+protected:
+    void SetUp() override { set_up(folder_name()); }
+    void TearDown() override { tear_down(); }
+    virtual std::wstring folder_name() const { return test_folder_name("save_"); }
 };
 
 } // namespace save_test

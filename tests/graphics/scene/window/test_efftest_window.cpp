@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
-#include <wincodec.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,53 +27,13 @@
 #include "input_audio/input/device_tables.h"
 #include "script/objects/script_objects.h"
 #include "tests/graphics/window/graphics_fixture.h"
+#include "tests/support/golden_picture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_paths.h"
 
 using namespace graphics_test;
 
 namespace {
-
-// Pictures as PNG through WIC.
-bool save_png(const std::wstring& path, const std::vector<uint32_t>& pixels)
-{
-    ComRef<IWICImagingFactory> factory;
-    ComRef<IWICStream> stream;
-    ComRef<IWICBitmapEncoder> encoder;
-    ComRef<IWICBitmapFrameEncode> frame;
-    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
-    return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory.put()))) &&
-           SUCCEEDED(factory->CreateStream(stream.put())) &&
-           SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
-           SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put())) &&
-           SUCCEEDED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) &&
-           SUCCEEDED(encoder->CreateNewFrame(frame.put(), nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
-           SUCCEEDED(frame->SetSize(kWidth, kHeight)) && SUCCEEDED(frame->SetPixelFormat(&format)) &&
-           SUCCEEDED(frame->WritePixels(kHeight, kWidth * 4, UINT(pixels.size() * 4),
-                                        reinterpret_cast<BYTE*>(const_cast<uint32_t*>(pixels.data())))) &&
-           SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
-}
-
-std::vector<uint32_t> load_png(const std::wstring& path)
-{
-    ComRef<IWICImagingFactory> factory;
-    ComRef<IWICBitmapDecoder> decoder;
-    ComRef<IWICBitmapFrameDecode> frame;
-    ComRef<IWICFormatConverter> converter;
-    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
-    UINT w = 0, h = 0;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory.put()))) ||
-        FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
-                                                  decoder.put())) ||
-        FAILED(decoder->GetFrame(0, frame.put())) || FAILED(frame->GetSize(&w, &h)) || w != kWidth || h != kHeight ||
-        FAILED(factory->CreateFormatConverter(converter.put())) ||
-        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0,
-                                     WICBitmapPaletteTypeCustom)) ||
-        FAILED(converter->CopyPixels(nullptr, kWidth * 4, UINT(pixels.size() * 4),
-                                     reinterpret_cast<BYTE*>(pixels.data()))))
-        return {};
-    return pixels;
-}
 
 std::string utf8(const std::wstring& text)
 {
@@ -174,21 +133,7 @@ protected:
     }
     void expect_golden(const std::wstring& name, const std::vector<uint32_t>& image)
     {
-        const std::wstring golden = marovel::test::source_path(L"tests/graphics/scene/golden/" + name + L".png");
-        const std::wstring actual = marovel::test::scratch_folder(L"efftest_pictures_" + name) + L"\\" + name + L".png";
-        ASSERT_TRUE(save_png(actual, image));
-        const char* update = std::getenv("UPDATE_GOLDEN");
-        if (update && std::string(update) == "1") {
-            EXPECT_TRUE(CopyFileW(actual.c_str(), golden.c_str(), FALSE));
-            return;
-        }
-        const std::vector<uint32_t> expected = load_png(golden);
-        ASSERT_EQ(expected.size(), image.size()) << "no golden picture " << utf8(golden);
-        size_t off = 0;
-        for (size_t i = 0; i < image.size(); ++i)
-            if (!near_colour(image[i] & 0xFFFFFF, expected[i] & 0xFFFFFF, 8))
-                ++off;
-        EXPECT_LE(off, image.size() / 100) << utf8(name) << ": " << off << " pixels differ (" << utf8(actual) << ")";
+        marovel::test::expect_golden_picture(L"tests/graphics/scene/golden/" + name, image, kWidth, kHeight);
     }
     lua_State* L = nullptr;
     std::unique_ptr<marovel::test::LogCapture> log;

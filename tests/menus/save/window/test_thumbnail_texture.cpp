@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class ThumbnailTexture : public graphics_test::DeviceTest {
@@ -63,3 +65,88 @@ TEST_F(ThumbnailTexture, ACaptureComesBackClampedTo16By9)
 }
 
 } // namespace
+
+namespace {
+
+// An uncompressed BMP of 4 x 2 pixels: the given bits, rows bottom-up (or top-down when height
+// is negative), every pixel red except the first of the top row, which is blue.
+std::vector<uint8_t> tiny_bmp(int bits, int height, uint32_t compression = 0)
+{
+    const int width = 4, rows = height < 0 ? -height : height;
+    const int row = ((width * bits + 31) / 32) * 4;
+    const int palette = bits == 8 ? 2 * 4 : 0;
+    std::vector<uint8_t> b(size_t(54 + palette + row * rows), 0);
+    auto put = [&b](size_t at, uint32_t v, int n) {
+        for (int k = 0; k < n; ++k)
+            b[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, uint32_t(b.size()), 4);
+    put(10, uint32_t(54 + palette), 4);
+    put(14, 40, 4);
+    put(18, uint32_t(width), 4);
+    put(22, uint32_t(height), 4);
+    put(26, 1, 2);
+    put(28, uint32_t(bits), 2);
+    put(30, compression, 4);
+    if (bits == 8) {
+        put(46, 2, 4);
+        put(54, 0x00FF0000, 4); // index 0 red
+        put(58, 0x000000FF, 4); // index 1 blue
+    }
+    for (int y = 0; y < rows; ++y) {
+        const bool top = height > 0 ? y == rows - 1 : y == 0;
+        for (int x = 0; x < width; ++x) {
+            const size_t at = size_t(54 + palette + y * row + x * bits / 8);
+            const bool blue = top && x == 0;
+            if (bits == 8)
+                b[at] = blue ? 1 : 0;
+            else
+                put(at, blue ? 0x0000FF : 0xFF0000, 3);
+        }
+    }
+    return b;
+}
+
+} // namespace
+
+TEST_F(ThumbnailTexture, PlainBmpsAreCopiedStraightIntoATexture)
+{
+    ASSERT_TRUE(device_ok);
+    struct row_t {
+        const char* what;
+        std::vector<uint8_t> bmp;
+        bool made;
+    } rows[] = {
+        {"24 bits, bottom-up", tiny_bmp(24, 2), true},
+        {"24 bits, top-down", tiny_bmp(24, -2), true},
+        {"32 bits", tiny_bmp(32, 2), true},
+        {"8 bits with a palette", tiny_bmp(8, 2), true},
+        {"run-length compressed", tiny_bmp(8, 2, 1), false},
+        {"16 bits", tiny_bmp(16, 2), false},
+    };
+    for (row_t& r : rows) {
+        SCOPED_TRACE(r.what);
+        D3DTexture* t = ThumbnailTextureFromPlainBmp(r.bmp);
+        ASSERT_EQ(t != nullptr, r.made);
+        if (!t)
+            continue;
+        EXPECT_EQ(t->image_width, 4u);
+        EXPECT_EQ(t->image_height, 2u);
+        D3DLOCKED_RECT locked{};
+        ASSERT_TRUE(SUCCEEDED(t->texture2d()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)));
+        const auto* top = static_cast<const uint32_t*>(locked.pBits);
+        const auto* bottom = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + locked.Pitch);
+        EXPECT_EQ(top[0] & 0xFFFFFF, 0x0000FFu) << "the top row's first pixel is blue";
+        EXPECT_EQ(top[1] & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(bottom[0] & 0xFFFFFF, 0xFF0000u);
+        t->texture2d()->UnlockRect(0);
+        t->Release();
+    }
+    // Cut short: the rows are not all there.
+    std::vector<uint8_t> cut = tiny_bmp(24, 2);
+    cut.resize(cut.size() - 4);
+    EXPECT_EQ(ThumbnailTextureFromPlainBmp(cut), nullptr);
+    EXPECT_EQ(ThumbnailTextureFromPlainBmp(std::vector<uint8_t>(10, 'B')), nullptr);
+}

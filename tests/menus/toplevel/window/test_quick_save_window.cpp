@@ -1,7 +1,7 @@
 // The save steps in the real game on the demo data: Quick Save writes the quick slot (file 1) and
 // its thumbnail without a question; Quick Load asks in the game's own message box, and Y loads the
-// slot, runs load_init and replays "trial" from its save point; the quit question keeps the game
-// on N and ends it on Y.
+// slot, runs load_init and replays "trial" from its save point; the quit question shows lettered
+// over the darkened scene, keeps the game on N and ends it on Y.
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/settings/registry_settings.h"
@@ -93,6 +93,28 @@ TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
     // The quit question over the darkened, blurred scene: N keeps the game, Y ends it.
     PostMessageW(window, WM_CLOSE, 0, 0);
     Sleep(1500);
+    int qwidth = 0, qheight = 0;
+    const std::vector<uint32_t> question = screenshot_pixels(window, shots, qwidth, qheight);
+    ASSERT_EQ(question.size(), saved_page.size()) << "no picture of the quit question";
+    {
+        // Away from the box in the middle the scene is darker than it was; the box has light letters.
+        auto luminance = [](uint32_t c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); };
+        long long page_sum = 0, question_sum = 0;
+        int letters = 0;
+        for (int y = 0; y < qheight; ++y)
+            for (int x = 0; x < qwidth; ++x) {
+                const size_t i = size_t(y) * size_t(qwidth) + size_t(x);
+                const bool middle = x > qwidth / 3 && x < qwidth * 2 / 3 && y > qheight / 3 && y < qheight * 2 / 3;
+                if (!middle) {
+                    page_sum += luminance(saved_page[i]);
+                    question_sum += luminance(question[i]);
+                } else if (luminance(question[i]) > 3 * 200) {
+                    ++letters;
+                }
+            }
+        EXPECT_LT(question_sum * 10, page_sum * 8) << "the scene beneath is not darkened";
+        EXPECT_GT(letters, 50) << "no lettering in the middle of the screen";
+    }
     send_key('N');
     Sleep(2000);
     EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT) << "N ended the game";

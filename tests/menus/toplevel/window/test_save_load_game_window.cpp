@@ -1,0 +1,150 @@
+// The save and load menus in the running game on the demo data: F6 opens the system menu over
+// "trial"; Save, slot 7 (empty: saved at once, the notice shows); again Save, slot 7, which now
+// holds data: the question, Y, the file and its thumbnail are written, the notice shows and the
+// system layer closes; then, a page later, F6, Load, slot 7, Y: "trial" loads and replays to the
+// saved page. The menus are worked with keys only, as a player without a mouse would.
+#include "foundation/files/folders.h"
+#include "foundation/settings/registry_settings.h"
+#include "menus/save/save_slots.h"
+#include "tests/app/window/game_process.h"
+#include "tests/app/window/game_screen.h"
+#include "tests/app/window/game_start.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using marovel::test::game_log;
+using marovel::test::press_until;
+using marovel::test::screenshot_pixels;
+using marovel::test::send_key;
+using marovel::test::wait_for;
+
+size_t count_in_log(const wchar_t* text)
+{
+    const std::wstring log = game_log();
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::wstring::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+// A key and a pause for the menus to take it on their next frames (generous: the suite runs
+// several games at once).
+void key(WORD vk, DWORD pause = 1000)
+{
+    send_key(vk);
+    Sleep(pause);
+}
+
+// From the save or load menu's first card (slot 0) to slot 7: right column, third row.
+void to_slot_seven()
+{
+    key(VK_RIGHT);
+    key(VK_DOWN);
+    key(VK_DOWN);
+}
+
+uint64_t write_time(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+}
+
+TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    RegWriteDword(L"main", L"CaptureFormat", 0);
+    const std::wstring shots = std::wstring(CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss"));
+    std::error_code ignored;
+    for (int slot = 0; slot < kSaveSlotCount; ++slot) {
+        fs::remove(fs::path(SaveSlotFilePath(slot, L".dat")), ignored);
+        fs::remove(fs::path(SaveSlotFilePath(slot, L".bmp")), ignored);
+    }
+    const std::wstring data = SaveSlotFilePath(7, L".dat");
+    const std::wstring thumbnail = SaveSlotFilePath(7, L".bmp");
+
+    const std::wstring folder = marovel::test::game_folder_with(L"save_load_game_window", L"demo");
+    marovel::test::GameProcess game;
+    ASSERT_TRUE(game.start(folder));
+    const char* failed = "";
+    HWND window = marovel::test::pass_first_start(game.pi.dwProcessId, &failed);
+    ASSERT_NE(window, nullptr) << failed;
+    SetForegroundWindow(window);
+    ASSERT_TRUE(wait_for([] { return count_in_log(L"trial: page 1 top") > 0; })) << "the scenario did not start";
+    ASSERT_TRUE(press_until(VK_RETURN, L"crossroads"));
+    Sleep(2500);
+
+    // F6, Save, slot 7 (empty): saved without a question; the notice closes with Return.
+    key(VK_F6, 2000);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> system_menu = screenshot_pixels(window, shots, width, height);
+    ASSERT_FALSE(system_menu.empty());
+    key(VK_RETURN, 2500);
+    const std::vector<uint32_t> save_menu = screenshot_pixels(window, shots, width, height);
+    ASSERT_FALSE(save_menu.empty());
+    {
+        // The page frame's middle line in the save menu's colour 0xFF72869E at x 705 (scale 1).
+        const double scale = std::min(width / 1280.0, height / 720.0);
+        const int x = int(705 * scale), y = int(300 * scale);
+        const uint32_t c = save_menu[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF;
+        const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+        EXPECT_TRUE(std::abs(r - 0x72) < 24 && std::abs(g - 0x86) < 24 && std::abs(b - 0x9E) < 24)
+            << "no save menu grid line at (" << x << ", " << y << "): " << std::hex << c;
+        EXPECT_NE(save_menu, system_menu) << "the save menu did not open";
+    }
+    to_slot_seven();
+    key(VK_RETURN, 2000);
+    EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(data)) && fs::exists(fs::path(thumbnail)); }, 30))
+        << "slot 7 was not written";
+    key(VK_RETURN, 2000); // the notice
+
+    // Again: slot 7 holds data now, so the question comes; Y overwrites it.
+    const uint64_t first_time = write_time(data);
+    Sleep(1500);
+    key(VK_F6, 2000);
+    key(VK_RETURN, 2500);
+    to_slot_seven();
+    key(VK_RETURN, 2500);
+    EXPECT_EQ(write_time(data), first_time) << "nothing is written before the answer";
+    key('Y', 2000);
+    EXPECT_TRUE(wait_for([&] { return write_time(data) > first_time; }, 30)) << "Y did not overwrite slot 7";
+    std::vector<char> magic(2);
+    if (FILE* f = _wfopen(thumbnail.c_str(), L"rb")) {
+        fread(magic.data(), 1, 2, f);
+        fclose(f);
+    }
+    EXPECT_EQ(std::string(magic.begin(), magic.end()), "BM") << "the thumbnail is a BMP";
+    key(VK_RETURN, 2000); // the notice; the system layer is closed by now
+
+    // On to the next page, then F6, Load, slot 7, Y: the scene replays to the saved page.
+    ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
+    const size_t loaded_before = count_in_log(L"trial: loaded");
+    const size_t crossroads_before = count_in_log(L"trial: page 1 crossroads");
+    key(VK_F6, 2000);
+    key(VK_DOWN);
+    key(VK_RETURN, 2500);
+    to_slot_seven();
+    key(VK_RETURN, 2500);
+    EXPECT_EQ(count_in_log(L"trial: loaded"), loaded_before) << "nothing loads before the answer";
+    key('Y', 1000);
+    EXPECT_TRUE(wait_for([&] { return count_in_log(L"trial: loaded") > loaded_before; }, 30)) << "no load";
+    EXPECT_TRUE(wait_for([&] { return count_in_log(L"trial: page 1 crossroads") > crossroads_before; }, 30))
+        << "the scene did not replay to the saved page";
+    Sleep(1500);
+    EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended during the load";
+    const std::wstring log = game_log();
+    EXPECT_EQ(log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";
+}
+
+} // namespace
