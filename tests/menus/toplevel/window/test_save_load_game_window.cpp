@@ -9,6 +9,7 @@
 #include "tests/app/window/game_process.h"
 #include "tests/app/window/game_screen.h"
 #include "tests/app/window/game_start.h"
+#include "tests/menus/toplevel/window/trial_start.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -81,7 +82,7 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     HWND window = marovel::test::pass_first_start(game.pi.dwProcessId, &failed);
     ASSERT_NE(window, nullptr) << failed;
     SetForegroundWindow(window);
-    ASSERT_TRUE(wait_for([] { return count_in_log(L"trial: page 1 top") > 0; })) << "the scenario did not start";
+    ASSERT_TRUE(trial_test::reach_first_page()) << "the scenario did not start";
     ASSERT_TRUE(press_until(VK_RETURN, L"crossroads"));
     Sleep(2500);
 
