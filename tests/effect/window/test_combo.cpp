@@ -27,8 +27,7 @@ TEST_F(ComboTest, ALongStepMakesEveryTickButStopsAtFourAndThreeRings)
     EXPECT_EQ(combo->m_ring2Count, 3u);
     EXPECT_EQ(count_effects<CEffectModel>(), 5);
     EXPECT_EQ(live_billboard_list(5).size(), 1u + 12u + 2u + 3u);
-    UpdateEffects(1.0);  // ends with the fourth ring
-    EXPECT_EQ(combo->m_ringCount, 4u);
+    UpdateEffects(1.0);  // ends with the fourth ring (and is gone: nothing of it is read after)
     EXPECT_FALSE(still_registered(combo, slot));
 }
 

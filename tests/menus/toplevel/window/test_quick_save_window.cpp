@@ -1,4 +1,4 @@
-// The save steps in the real game on the demo data, the story started from the title: Quick Save writes the quick slot (file 1) and
+// The save steps in the real game on the demo data: Quick Save writes the quick slot (file 1) and
 // its thumbnail without a question; Quick Load asks in the game's own message box, and Y loads the
 // slot, runs load_init and replays "trial" from its save point; the quit question shows lettered
 // over the darkened scene, keeps the game on N and ends it on Y.
@@ -9,6 +9,7 @@
 #include "tests/app/window/game_process.h"
 #include "tests/app/window/game_screen.h"
 #include "tests/app/window/game_start.h"
+#include "tests/menus/toplevel/window/trial_start.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -24,7 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using marovel::test::wait_for;
 
-using marovel::test::choose_new_game;
 using marovel::test::game_log;
 using marovel::test::press_until;
 using marovel::test::screenshot_pixels;
@@ -58,7 +58,7 @@ TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
     HWND window = marovel::test::pass_first_start(game.pi.dwProcessId, &failed);
     ASSERT_NE(window, nullptr) << failed;
     SetForegroundWindow(window);
-    ASSERT_TRUE(choose_new_game()) << "the scenario did not start from the title";
+    ASSERT_TRUE(trial_test::reach_first_page()) << "the scenario did not start";
 
     // Read on to the save point's page and let it settle.
     ASSERT_TRUE(press_until(VK_RETURN, L"crossroads"));
@@ -94,12 +94,16 @@ TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
     // The quit question over the darkened, blurred scene: N keeps the game, Y ends it.
     PostMessageW(window, WM_CLOSE, 0, 0);
     Sleep(1500);
-    int qwidth = 0, qheight = 0;
-    const std::vector<uint32_t> question = screenshot_pixels(window, shots, qwidth, qheight);
-    ASSERT_EQ(question.size(), saved_page.size()) << "no picture of the quit question";
-    {
-        // Away from the box in the middle the scene is darker than it was; the box has light letters.
-        auto luminance = [](uint32_t c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); };
+    // The question may come a moment later (the quit step lets a system voice play first): the
+    // picture is taken again until it shows. Away from the box in the middle the scene is darker
+    // than it was; the box has light letters.
+    auto luminance = [](uint32_t c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); };
+    bool darkened = false, lettered = false;
+    wait_for([&] {
+        int qwidth = 0, qheight = 0;
+        const std::vector<uint32_t> question = screenshot_pixels(window, shots, qwidth, qheight);
+        if (question.size() != saved_page.size())
+            return false;
         long long page_sum = 0, question_sum = 0;
         int letters = 0;
         for (int y = 0; y < qheight; ++y)
@@ -113,9 +117,12 @@ TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
                     ++letters;
                 }
             }
-        EXPECT_LT(question_sum * 10, page_sum * 8) << "the scene beneath is not darkened";
-        EXPECT_GT(letters, 50) << "no lettering in the middle of the screen";
-    }
+        darkened = question_sum * 10 < page_sum * 8;
+        lettered = letters > 50;
+        return darkened && lettered;
+    }, 20);
+    EXPECT_TRUE(darkened) << "the scene beneath is not darkened";
+    EXPECT_TRUE(lettered) << "no lettering in the middle of the screen";
     send_key('N');
     Sleep(2000);
     EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT) << "N ended the game";

@@ -1,15 +1,15 @@
-// The save and load menus in the running game on the demo data, the story started from the
-// title: F6 opens the system menu over "trial"; Save, slot 7 (empty: saved at once, the notice
-// shows); again Save, slot 7, which now holds data: the question, Y, the file and its thumbnail are
-// written, the notice shows and the system layer closes; then, a page later, F6, Load, slot 7, Y:
-// "trial" loads and replays to the saved page. The menus are worked with keys only, as a player
-// without a mouse would.
+// The save and load menus in the running game on the demo data: F6 opens the system menu over
+// "trial"; Save, slot 7 (empty: saved at once, the notice shows); again Save, slot 7, which now
+// holds data: the question, Y, the file and its thumbnail are written, the notice shows and the
+// system layer closes; then, a page later, F6, Load, slot 7, Y: "trial" loads and replays to the
+// saved page. The menus are worked with keys only, as a player without a mouse would.
 #include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
 #include "menus/save/save_slots.h"
 #include "tests/app/window/game_process.h"
 #include "tests/app/window/game_screen.h"
 #include "tests/app/window/game_start.h"
+#include "tests/menus/toplevel/window/trial_start.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -22,7 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using marovel::test::choose_new_game;
 using marovel::test::game_log;
 using marovel::test::press_until;
 using marovel::test::screenshot_pixels;
@@ -83,7 +82,7 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     HWND window = marovel::test::pass_first_start(game.pi.dwProcessId, &failed);
     ASSERT_NE(window, nullptr) << failed;
     SetForegroundWindow(window);
-    ASSERT_TRUE(choose_new_game()) << "the scenario did not start from the title";
+    ASSERT_TRUE(trial_test::reach_first_page()) << "the scenario did not start";
     ASSERT_TRUE(press_until(VK_RETURN, L"crossroads"));
     Sleep(2500);
 
