@@ -18,6 +18,7 @@
 #include "battle/logic/direction.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/effect_factory.h"
+#include "battle/logic/identify_items.h"
 #include "battle/logic/pipeline.h"
 #include "battle/logic/pipeline_geometry.h"
 #include "battle/logic/range_floor.h"
@@ -370,12 +371,17 @@ bool has_kind139_for(const unit::unit_t& u, int32_t action_id)
     return false;
 }
 
+act::unit_t* entry_by_serial(act::action_t& order, uint32_t serial)
+{
+    if (order.user.unit == serial)
+        return &order.user;
+    auto it = order.subjects.find(serial);
+    return it == order.subjects.end() ? nullptr : it->second.get();
+}
+
 act::unit_t* entry_of_unit(act::action_t& order, const unit::unit_t& u)
 {
-    if (order.user.unit == uint32_t(u.serial))
-        return &order.user;
-    auto it = order.subjects.find(uint32_t(u.serial));
-    return it == order.subjects.end() ? nullptr : it->second.get();
+    return entry_by_serial(order, uint32_t(u.serial));
 }
 
 void turn_to_user(act::unit_t& entry, unit_snapshot_t& t, unit::unit_t& user)
@@ -526,6 +532,11 @@ void run_targets(run_t& r)
             if (!entry || entry == &r.order.user)
                 continue;
             handler(r.order, *entry, entry->doa, entry->dead_reason, &r.user, *t->unit, has_source, t->changes.killer);
+            // The units pushed along by this one are tested again, in chain order.
+            if (auto* subject = dynamic_cast<act::subject_t*>(entry))
+                for (const act::pileup_t* node = subject->pileup.get(); node; node = node->pileup.get())
+                    recheck_entry_death(r.defeats, r.context, r.order, &r.user, has_source,
+                                        entry_by_serial(r.order, node->unit));
         }
     }
     if (r.user_snapshot.changes.conditions_changed) {
@@ -534,6 +545,10 @@ void run_targets(run_t& r)
     }
     handler(r.order, r.order.user, r.order.user.doa, r.order.user.dead_reason, r.first_target.get(), r.user, false,
             r.user_snapshot.changes.killer);
+    // The unit held responsible for the user's fall is shown after the action.
+    if (r.order.user.dead_reason == dead_by_killer && r.user_snapshot.changes.killer)
+        if (entry_by_serial(r.order, uint32_t(r.user_snapshot.changes.killer->serial)))
+            r.order.follow_ups.push_back(uint32_t(r.user_snapshot.changes.killer->serial));
     if (r.context.on_done)
         r.context.on_done(r.order.outcome);
     if (r.options.flick_out && r.display && bit(*r.display, 83, 1))
@@ -571,6 +586,15 @@ void reveal_and_fly(run_t& r, bool did_something)
             indices.push_back(int32_t(stratum::grid_cell_index(c)));
         act::push_touch_ladar(r.order, indices);
     }
+    // An item used or thrown is appraised when it reached something.
+    if (r.context.item_copy && r.context.subject_id != 0 &&
+        ((r.committed && !is_throw(r)) || !r.order.subjects.empty())) {
+        const int32_t id = r.context.subject_id;
+        if (appraise_bag_items_by_use(id) || bag_holds_item(id))
+            r.shared.appraise_ids.insert(id);
+    }
+    if (!r.shared.appraise_ids.empty())
+        appraise_ids_now(*r.battle, r.order, r.shared.appraise_ids);
     if (!throw_live || !r.context.record)
         return;
     auto item = std::dynamic_pointer_cast<unit::litem_t>(r.context.user.lock());
@@ -805,8 +829,15 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     order->from_source = context.origin != nullptr || context.source_serial != 0;
     order->param = context.order_extra;
     order->motion_id = uint32_t(presentation_id_of(presentation));
-    if (user.has_passive(112))
-        replace_by_passive(user, 112, order->motion_id);
+    if (user.has_passive(112)) {
+        // Matched against the presentation record's own id.
+        uint32_t id = uint32_t(presentation.id);
+        if (replace_by_passive(user, 112, id))
+            order->motion_id = id;
+    }
+    // A unit held by a hug shows the kind-169 form of its presentation.
+    if (!user.hug.second.expired() && user.has_passive(169))
+        replace_by_passive(user, 169, order->motion_id);
     if (r.battle && single_cell(user))
         r.user_in_refuge = cell_holds_refuge(*r.battle, user.rect());
 
@@ -816,6 +847,20 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
 
     seeded_range_t area;
     area.id = effective_area_range_id(*r.display);
+    range_request_t request;
+    bool refine = bit(*r.display, 84, 6);
+    // The player's fixed attack shows its own range: the view replaces the range id and gives
+    // the resolution flag and the request that go with it.
+    if (context.record && bit(*context.record, 84, 7) && (first_flag_byte(user) & 1) && user.has_fixed_attack()) {
+        unit::attack_view_t view;
+        int32_t range_id = int32_t(area.id);
+        user.attack_view(view, range_id);
+        area.id = effective_range_id(uint32_t(range_id));
+        refine = view.flag;
+        request.id = uint32_t(view.skill_id);
+        request.boosts = std::move(view.kind86);
+        request.flag = view.mark;
+    }
     if (area.id == 0)
         area.rng.set_state(0);
     const uint32_t rid = area.id;
@@ -834,9 +879,8 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
         order->target_fixed = true;
     } else if (r.battle) {
         action_targets_t found;
-        resolve_action_targets(found, context.record ? *context.record : *r.display, range_request_t{},
-                               bit(*r.display, 84, 6), user, user.dir, r.committed, m.target_option != 0, false,
-                               area);
+        resolve_action_targets(found, context.record ? *context.record : *r.display, request, refine, user,
+                               user.dir, r.committed, m.target_option != 0, false, area);
         areas = std::move(found.areas);
     }
     if (is_throw(r))
