@@ -20,6 +20,7 @@
 #include "battle/logic/defeat.h"
 #include "battle/logic/effect_factory.h"
 #include "battle/logic/pipeline.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -380,6 +381,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         logic::rules_state().order_serial = before + 1;
         act::order_list_t orders;
         std::string broken;
+        const auto* map = dynamic_cast<const logic::grid_floor_t*>(battle->floor_view.cells);
+        const std::set<int32_t> revealed = map ? map->revealed_rooms : std::set<int32_t>{};
         if (d.contains("apply"))
             apply_skill(d["apply"], where + ".apply", units, orders, out);
         else if (d.contains("act"))
@@ -394,6 +397,11 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             act::order_printer_t printer(out, 1);
             act::print_orders(printer, orders);
         }
+        // Rooms the floor map revealed in this decision.
+        if (map)
+            for (int32_t room : map->revealed_rooms)
+                if (!revealed.count(room))
+                    out << "map revealed room " << room << "\n";
         out << "serial after=" << logic::order_serial() << "\n";
         // Serials rise: every order carries a serial of this decision.
         for (const auto& o : orders)
