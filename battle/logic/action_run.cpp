@@ -475,6 +475,8 @@ void run_targets(run_t& r)
             emit_condition_change_orders(r.order, *t.unit, before, condition_ids(*t.unit), {}, 0, CL_TIMING(0));
             t.changes.conditions_changed = true;
         }
+        if (const auto& scripted = rules_state().replacement_requests)
+            scripted(t);
         transform_hit_unit(r.order, entry, t);
         divide_hit_unit(r.order, entry, t);
         burst_hit_unit(r.order, entry, t);

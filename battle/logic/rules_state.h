@@ -25,6 +25,7 @@ namespace tovel::battle::logic {
 class range_table_t;
 struct action_context_t;
 struct relation_context_t;
+struct unit_snapshot_t;
 
 struct rules_state_t {
     rules_state_t();
@@ -59,6 +60,10 @@ struct rules_state_t {
     std::function<bool(unit::player_unit_t& player, int32_t bag_index, std::shared_ptr<unit::unit_t>& user,
                        action_context_t& context)>
         prepare_bag_use;
+    // Asked for every target after the effects ran on it, before its replacements are carried
+    // out: a scripted battle (and the simulator) may ask that the hit unit turn into, divide into
+    // or burst into other units. Unset: only the effects ask.
+    std::function<void(unit_snapshot_t& target)> replacement_requests;
     // The cell indices the dungeon run keeps for the stored-cells range; the run record does
     // not hold them yet, so they live here for the battle.
     std::vector<int32_t> stored_cells;
