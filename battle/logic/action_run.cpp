@@ -18,6 +18,7 @@
 #include "battle/logic/direction.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/effect_factory.h"
+#include "battle/logic/grid_geometry.h"
 #include "battle/logic/identify_items.h"
 #include "battle/logic/pipeline.h"
 #include "battle/logic/pipeline_geometry.h"
@@ -559,30 +560,79 @@ void run_targets(run_t& r)
         resolve_commander_defeats(r.order, r.user, r.defeats.fallen_commanders, handler);
 }
 
+// A hidden trap on a cell the action passed over is uncovered: it ignites in view and the log
+// names it.
+void reveal_trap(act::action_t& order, unit::object_t& object)
+{
+    auto* trap = dynamic_cast<unit::ltrap_t*>(&object);
+    if (!trap || !trap->ext)
+        return;
+    trap->ext = 0;
+    auto so = std::make_unique<act::ignite_actor_t>();
+    so->unit = uint32_t(trap->serial);
+    so->fade_in = true;
+    so->with_sound = true;
+    order.suborders.push_back(std::move(so));
+    data::battle_message_t m = data::expand_text_tags(128, 0);
+    unit::object_display_name(m, *trap);
+    tovel::shared_wstring line = make_shared_wstring(m.text);
+    if (!line.empty())
+        act::push_show_log<8>(order, line);
+}
+
+// The cells an action passes over: the chosen area, or for an attack that flies along a path to
+// an area more than one cell away, the cells on the way there (the user's own left out).
+std::vector<grid_point_t> attack_path_cells(const run_t& r)
+{
+    const grid_rect_t user = r.user.rect();
+    if (effect_kind(*r.display) != 2 || !(effect_int(*r.display, 32) & (1 << 22)) ||
+        rect_distance(user, r.area.rect) <= 1)
+        return r.area.cells;
+    std::vector<grid_point_t> path;
+    const bool one_cell = r.area.cells.size() == 1;
+    const int32_t dx = one_cell ? r.area.cells[0].x - user.x0 : 0;
+    const int32_t dy = one_cell ? r.area.cells[0].y - user.y0 : 0;
+    if (r.user.data && r.user.data->size == 1 && one_cell && (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy))) {
+        const int steps = std::max(std::abs(dx), std::abs(dy));
+        const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+        for (int i = 1; i <= steps; ++i)
+            path.push_back({user.x0 + sx * i, user.y0 + sy * i});
+    } else {
+        const auto from = stratum::grid_cell_centre(user);
+        for (const grid_point_t& c : r.area.cells) {
+            const double tx = c.x - from.x, ty = c.y - from.y;
+            const double length = std::sqrt(tx * tx + ty * ty);
+            for (int step = 1; step * 0.25 < length; ++step) {
+                const double d = step * 0.25 / length;
+                path.push_back(stratum::float_to_grid_point(float(from.x + tx * d), float(from.y + ty * d)));
+            }
+        }
+    }
+    path.erase(std::remove_if(path.begin(), path.end(),
+                              [&](const grid_point_t& c) {
+                                  return c.x >= user.x0 && c.x < user.x1 && c.y >= user.y0 && c.y < user.y1;
+                              }),
+               path.end());
+    path.insert(path.end(), r.area.cells.begin(), r.area.cells.end());
+    return path;
+}
+
 // Stage 4 steps 2 to 5: revealed cells, appraisal, throw line and flight.
 void reveal_and_fly(run_t& r, bool did_something)
 {
     const bool throw_live = is_throw(r) && !r.context.user.expired();
     if (r.is_player && did_something && bit(*r.display, 86, 4) && r.area.chosen &&
         (!throw_live || (!r.order.subjects.empty() && r.phase == 2))) {
-        std::vector<grid_point_t> cells = r.area.cells;
+        std::vector<grid_point_t> cells = attack_path_cells(r);
         std::sort(cells.begin(), cells.end(), [](const grid_point_t& a, const grid_point_t& b) {
             return a.y != b.y ? a.y < b.y : a.x < b.x;
         });
         cells.erase(std::unique(cells.begin(), cells.end(),
                                 [](const grid_point_t& a, const grid_point_t& b) { return a.x == b.x && a.y == b.y; }),
                     cells.end());
-        for (const grid_point_t& c : cells) {
-            for (const auto& o : r.battle->cell_index.objects_at_cell(uint32_t(stratum::grid_cell_index(c)))) {
-                auto* trap = dynamic_cast<unit::ltrap_t*>(o.get());
-                if (!trap || !trap->ext)
-                    continue;
-                trap->ext = 0;
-                auto so = std::make_unique<act::ignite_actor_t>();
-                so->unit = uint32_t(trap->serial);
-                r.order.suborders.push_back(std::move(so));
-            }
-        }
+        for (const grid_point_t& c : cells)
+            for (const auto& o : r.battle->cell_index.objects_at_cell(uint32_t(stratum::grid_cell_index(c))))
+                reveal_trap(r.order, *o);
         std::vector<int32_t> indices;
         for (const grid_point_t& c : cells)
             indices.push_back(int32_t(stratum::grid_cell_index(c)));

@@ -49,6 +49,8 @@ constexpr int32_t strike = 0x22000001;   // a plain hit, noisy
 constexpr int32_t counter_skill = 0x22000101; // a counter against the other side
 constexpr int32_t call = 0x22000102;     // an alert answer
 constexpr int32_t call_far = 0x22000103; // answers from farther away
+constexpr int32_t sweep = 0x22000104;    // reveals the cells it passed over
+constexpr int32_t pit = 0x31000001;      // a hidden floor trap
 constexpr int32_t counter_passive = 0x24000040;
 constexpr int32_t alert_passive = 0x24000041;
 constexpr int32_t hug_passive = 0x24000042;
@@ -88,7 +90,8 @@ protected:
     {
         BattleEffectTest::SetUp();
         write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe),
-                                                 item_record(potion, 6, 0x81), item_record(sword, 7, 0x81)});
+                                                 item_record(potion, 6, 0x81), item_record(sword, 7, 0x81),
+                                                 unit_record(pit, 4)});
         write_table<info::passiveinf_t>(L"btPassive",
                                         {passive(counter_passive, 140, counter_skill, 1),
                                          alert_entry(alert_passive, call, call_far, 2, 3),
@@ -102,6 +105,9 @@ protected:
         put_int(hit, 40, 2);
         put_float(hit, 56, 5.0f);
         put_float(hit, 60, 1.0f);
+        info::skillinf_t reveal = hit;
+        reveal.id = sweep;
+        put_byte(reveal, 86, 0x10);
         info::skillinf_t answer = effect_record(counter_skill, 3, 0x20);
         info::skillinf_t near_call = effect_record(call, 3, 0x10);
         info::skillinf_t far_call = effect_record(call_far, 3, 0x10);
@@ -109,7 +115,7 @@ protected:
         info::skillinf_t thrown_effect = effect_record(0x10000030, 3);
         info::skillinf_t weapon_effect = effect_record(0x10000031, 3);
         write_table<info::skillinf_t>(L"btSkill",
-                                      {thrown_effect, weapon_effect, throw_skill, hit, answer, near_call, far_call});
+                                      {thrown_effect, weapon_effect, throw_skill, hit, answer, near_call, far_call, reveal});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         write_config({{3, 100}, {4, 200}}, {{230, 0.0f}});
         begin();
@@ -422,4 +428,39 @@ TEST_F(HitReactions, KnockedAwayWeaponLeavesTheBagAsAThrow)
     act::order_list_t orders;
     EXPECT_FALSE(throw_flicked_weapon(orders, *player));
     EXPECT_EQ(player->dir, 2);
+}
+
+TEST_F(HitReactions, PassedCellsUncoverHiddenTraps)
+{
+    auto player = place(make_player(hero));
+    player->move_to(2, 2);
+    auto enemy = place(make_enemy(foe));
+    auto trap = battle_->add_trap(*tovel::tables::btUnit.find(pit), {2, 2}, 0, 0);
+    ASSERT_NE(trap, nullptr);
+    auto* hidden = dynamic_cast<unit::ltrap_t*>(trap.get());
+    ASSERT_NE(hidden, nullptr);
+    hidden->ext = 1;
+    action_context_t context;
+    context.record = tovel::tables::btSkill.find(sweep);
+    run_options_t options;
+    options.fixed_target = enemy; // the area is the user's own cell
+    act::order_list_t orders;
+    std::shared_ptr<act::action_t> order;
+    run_action(orders, order, *player, false, context, nullptr, announce | final_run, options);
+    EXPECT_EQ(hidden->ext, 0);
+    int32_t ignited = 0, touched = 0;
+    for (const auto& so : order->suborders) {
+        if (auto* i = dynamic_cast<act::ignite_actor_t*>(so.get())) {
+            ++ignited;
+            EXPECT_EQ(i->unit, uint32_t(trap->serial));
+        }
+        touched += dynamic_cast<act::touch_ladar_so*>(so.get()) != nullptr;
+    }
+    EXPECT_EQ(ignited, 1);
+    EXPECT_EQ(touched, 1);
+    // Uncovered once: a second action passes it by.
+    act::order_list_t again;
+    run_action(again, order, *player, false, context, nullptr, announce | final_run, options);
+    for (const auto& so : order->suborders)
+        EXPECT_EQ(dynamic_cast<act::ignite_actor_t*>(so.get()), nullptr);
 }
