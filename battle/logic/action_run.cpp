@@ -20,6 +20,7 @@
 #include "battle/logic/effect_factory.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/identify_items.h"
+#include "battle/logic/pipeline_support.h"
 #include "battle/logic/pipeline.h"
 #include "battle/logic/pipeline_geometry.h"
 #include "battle/logic/range_floor.h"
@@ -642,7 +643,7 @@ void reveal_and_fly(run_t& r, bool did_something)
     if (r.context.item_copy && r.context.subject_id != 0 &&
         ((r.committed && !is_throw(r)) || !r.order.subjects.empty())) {
         const int32_t id = r.context.subject_id;
-        if (appraise_bag_items_by_use(id) || bag_holds_item(id))
+        if (appraise_and_check_kind(id) || bag_holds_item(id))
             r.shared.appraise_ids.insert(id);
     }
     if (!r.shared.appraise_ids.empty())

@@ -8,7 +8,6 @@
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/lower.h"
-#include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/item.h"
 #include "data/item_container.h"
@@ -82,17 +81,6 @@ void identify_floor_items(system_t& battle, act::action_t& order, const item_id_
             return false;
         });
     }
-}
-
-bool appraise_bag_items_by_use(int32_t item_id)
-{
-    if (item_id == 0)
-        return false;
-    data::item_container_t& bag = data::bag().edit();
-    for (data::item_t& entry : bag.entries)
-        if (entry.id == item_id)
-            mark_identified(entry);
-    return data::dungeon_kind_allows(item_id);
 }
 
 bool bag_holds_item(int32_t item_id)

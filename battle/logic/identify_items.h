@@ -26,9 +26,6 @@ bool item_unidentified(const data::item_t& item);
 // but keeps its state) and gets a footer sub-order with its new name; then every accepted item
 // the enemies carry is marked identified.
 void identify_floor_items(system_t& battle, act::action_t& order, const item_id_test_t& accept);
-// Marks every bag entry of the id identified (id 0 changes nothing); then whether the run's
-// memory of the item's kind newly allows it (the item may be appraised by use).
-bool appraise_bag_items_by_use(int32_t item_id);
 // Whether the bag holds an entry of the id.
 bool bag_holds_item(int32_t item_id);
 // The appraisal of an action: the ids are identified on the floor and on enemies.

@@ -6,6 +6,7 @@
 #include "battle/act/order_makers.h"
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
+#include "battle/logic/reserve_ops.h"
 #include "data/battle_record.h"
 
 namespace tovel::battle::logic {
@@ -41,27 +42,28 @@ system_t* battle_of(act::action_t& order)
     return const_cast<system_t*>(order.system);
 }
 
+// Inside an action: a kind-2 record's floor objects leave with one erase of their actors; a
+// kind-3 record's unit comes back next to where the acting unit stood.
 void fire_into_order(act::action_t& order, const data::reserve_t<0>& record)
 {
+    system_t* battle = battle_of(order);
+    if (!battle)
+        return;
     if (auto* two = dynamic_cast<const data::reserve_t<2>*>(&record)) {
-        if (system_t* battle = battle_of(order)) {
-            std::vector<uint32_t> ids = take_floor_objects(*battle, two->extra);
-            if (!ids.empty())
-                act::push_erase_actor_ids(order, ids);
-        }
+        removed_objects_t removed = remove_lower_objects_by_id(*battle, two->extra);
+        if (!removed.serials.empty())
+            act::push_erase_actor_ids(order, removed.serials);
     } else if (dynamic_cast<const data::reserve_t<3>*>(&record)) {
-        restore_reserved_unit(record, order);
+        restore_reserved_unit(record, order, *battle);
     }
 }
 
 void fire_into_orders(system_t& battle, act::order_list_t& orders, const data::reserve_t<0>& record)
 {
-    if (auto* two = dynamic_cast<const data::reserve_t<2>*>(&record)) {
-        for (uint32_t serial : take_floor_objects(battle, two->extra))
-            orders.push_back(act::make_del_unit_actor_order(serial));
-    } else if (dynamic_cast<const data::reserve_t<3>*>(&record)) {
+    if (dynamic_cast<const data::reserve_t<2>*>(&record))
+        remove_reserve_floor_objects(record, orders, battle, {});
+    else if (dynamic_cast<const data::reserve_t<3>*>(&record))
         restore_reserved_unit(record, orders, battle, nullptr, {});
-    }
 }
 
 } // namespace
@@ -74,19 +76,6 @@ int32_t reserve_owner(const data::reserve_t<0>& record)
 int32_t reserve_countdown(const data::reserve_t<0>& record)
 {
     return record.values[2];
-}
-
-std::vector<uint32_t> take_floor_objects(system_t& battle, int32_t data_id)
-{
-    std::vector<uint32_t> taken;
-    for (const unit::cell_index_t::entry_t& e : battle.cell_index.entries())
-        if (e.object && e.object->data && e.object->data->id == data_id)
-            taken.push_back(uint32_t(e.object->serial));
-    for (uint32_t serial : taken)
-        battle.cell_index.erase_serial(int32_t(serial));
-    if (!taken.empty())
-        battle.cell_index.bump_version();
-    return taken;
 }
 
 void fire_reserves_of_serials(const std::set<int32_t>& serials, act::action_t& order)

@@ -7,9 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <set>
-#include <vector>
 
 #include "battle/act/order.h"
 #include "battle/logic/rules_forward.h"
@@ -25,10 +23,6 @@ namespace tovel::battle::logic {
 int32_t reserve_owner(const data::reserve_t<0>& record);
 int32_t reserve_countdown(const data::reserve_t<0>& record);
 
-// The floor objects whose data record has the id, taken off the floor (their serials, in index
-// order).
-std::vector<uint32_t> take_floor_objects(system_t& battle, int32_t data_id);
-
 // Inside an action: fire the records of the units in the set, or every record, into the order.
 void fire_reserves_of_serials(const std::set<int32_t>& serials, act::action_t& order);
 void fire_all_reserves(act::action_t& order);
@@ -38,11 +32,5 @@ void fire_reserves_of_unit(const unit::unit_t& unit, act::order_list_t& orders, 
 // The turn's countdown: each record loses 2 (1 while its unit's kind-28 passives answer);
 // a record at 0 or less fires and is dropped.
 void count_down_reserved_entries(system_t& battle, act::order_list_t& orders);
-
-// The return of a set-aside unit, inside an action (the order's user record learns where it
-// stands) and outside one (immediate moves for the orders).
-void restore_reserved_unit(const data::reserve_t<0>& record, act::action_t& order);
-void restore_reserved_unit(const data::reserve_t<0>& record, act::order_list_t& orders, system_t& battle,
-                           unit::unit_t* second, const std::weak_ptr<unit::unit_t>& viewer);
 
 } // namespace tovel::battle::logic
