@@ -1,7 +1,8 @@
 -- The demo scenario "trial": the title screen (New Game, Load and a two-page gallery), then the
 -- story: a background, music, pages with a speaker and her standing picture, one voiced page, a
 -- save point, a new background wiped in through a rule picture, a two-way choice leading to
--- different pages and a closing page; the ending plays the staff roll over its music and returns
+-- different pages (the left road to a hill camp with a save point, where the camp opens) and a
+-- closing page; the ending plays the staff roll over its music and returns
 -- to the title.
 --
 -- Each label runs as a coroutine of its own: a page ends with _page and yields, so the loop
@@ -126,6 +127,35 @@ scenes.crossroads = function()
   else
     _layer("trial_hill", "GATE")
     page("Orilan", "The left road climbs the hill.", "We will see the ruins from there.")
+    return "j", "", "hub"
+  end
+  _stand("", 1, 0.5)
+  _layer("trial_dusk", "GATE")
+  page(nil, "The trial ends here. Thank you for playing.")
+  return "j", "", "ending"
+end
+
+-- The hill camp on the left road: a save point, then the camp (kind 1) opens over the scene; the
+-- label waits beneath it. Leaving the camp by its Save or Load command opens the save or load
+-- menu ("Result" 1 and 2); the label waits beneath that menu too.
+scenes.hub = function()
+  window_look()
+  _layer("trial_hill", "GATE")
+  _save("The hill camp", "", 0)
+  -- A load replays from here: the music is set again after the save point.
+  _playmusic(1, 2, 100)
+  print("trial: camp")
+  if _DAT_Camp(1) then
+    coroutine.yield()
+  end
+  local result = GetVar("Result")
+  print("trial: camp result " .. result)
+  if result == 1 then
+    _SaveMenu()
+    coroutine.yield()
+  elseif result == 2 then
+    _LoadMenu()
+    coroutine.yield()
   end
   _stand("", 1, 0.5)
   _layer("trial_dusk", "GATE")
