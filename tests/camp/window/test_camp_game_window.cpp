@@ -21,24 +21,34 @@ namespace fs = std::filesystem;
 using marovel::test::game_log;
 using marovel::test::log_has;
 using marovel::test::press_until;
-using marovel::test::send_key;
 using marovel::test::wait_for;
 
+// The camp's menus read the keys once a frame: a key is held long enough for a slow frame to see
+// it down, then released for a pause.
 void key(WORD vk, DWORD pause = 1000)
 {
-    send_key(vk);
+    INPUT in[2]{};
+    for (int i = 0; i < 2; ++i) {
+        in[i].type = INPUT_KEYBOARD;
+        in[i].ki.wVk = vk;
+        in[i].ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(1, &in[0], sizeof(INPUT));
+    Sleep(300);
+    SendInput(1, &in[1], sizeof(INPUT));
     Sleep(pause);
 }
 
 // Return, one press at a time with a long look at the log after each, until the text shows: no
-// press may reach the screen that follows.
-bool return_until(const wchar_t* text, int presses = 20)
+// press may reach the screen that follows (a page shown in full takes one press).
+bool return_until(const wchar_t* text, int presses = 12)
 {
     for (int i = 0; i < presses; ++i) {
         if (log_has(text))
             return true;
-        send_key(VK_RETURN);
-        for (int t = 0; t < 20 && !log_has(text); ++t)
+        key(VK_RETURN, 0);
+        for (int t = 0; t < 60 && !log_has(text); ++t)
             Sleep(100);
     }
     return log_has(text);
@@ -67,8 +77,11 @@ TEST(CampGameWindow, HillCampSavesIntoSlotTwo)
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
     Sleep(1500);
     ASSERT_TRUE(return_until(L"trial: chose 0")) << "the left road was not taken";
+    // The left road's page in full before the one press that leads on to the camp.
+    ASSERT_TRUE(wait_for([] { return log_has(L"trial: page 5 crossroads"); }, 30));
+    Sleep(4000);
     ASSERT_TRUE(return_until(L"trial: camp")) << "the hill camp did not open";
-    Sleep(2000);
+    Sleep(3000);
 
     // The camp's commands: Belongings, Configuration, Save, Load, Back.
     key(VK_DOWN);
