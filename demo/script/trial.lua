@@ -104,6 +104,28 @@ scenes.restart = title_then_story
 -- The story without the title (the benchmarks start here).
 scenes.newgame = story
 
+-- The hill camp on the left road: a save point, then the camp (kind 1) opens over the scene and
+-- the label waits beneath it. Leaving the camp by its Save or Load command opens the save or load
+-- menu ("Result" 1 and 2); the label waits beneath that menu too. Without the camp's script
+-- function (a host that has no camp) the road goes on.
+local function hill_camp()
+  _save("The hill camp", "", 0)
+  print("trial: camp")
+  if not (_DAT_Camp and _DAT_Camp(1)) then
+    return
+  end
+  coroutine.yield()
+  local result = GetVar("Result")
+  print("trial: camp result " .. result)
+  if result == 1 then
+    _SaveMenu()
+    coroutine.yield()
+  elseif result == 2 then
+    _LoadMenu()
+    coroutine.yield()
+  end
+end
+
 scenes.crossroads = function()
   window_look()
   _save("The crossroads", "", 0)
@@ -127,35 +149,7 @@ scenes.crossroads = function()
   else
     _layer("trial_hill", "GATE")
     page("Orilan", "The left road climbs the hill.", "We will see the ruins from there.")
-    return "j", "", "hub"
-  end
-  _stand("", 1, 0.5)
-  _layer("trial_dusk", "GATE")
-  page(nil, "The trial ends here. Thank you for playing.")
-  return "j", "", "ending"
-end
-
--- The hill camp on the left road: a save point, then the camp (kind 1) opens over the scene; the
--- label waits beneath it. Leaving the camp by its Save or Load command opens the save or load
--- menu ("Result" 1 and 2); the label waits beneath that menu too.
-scenes.hub = function()
-  window_look()
-  _layer("trial_hill", "GATE")
-  _save("The hill camp", "", 0)
-  -- A load replays from here: the music is set again after the save point.
-  _playmusic(1, 2, 100)
-  print("trial: camp")
-  if _DAT_Camp(1) then
-    coroutine.yield()
-  end
-  local result = GetVar("Result")
-  print("trial: camp result " .. result)
-  if result == 1 then
-    _SaveMenu()
-    coroutine.yield()
-  elseif result == 2 then
-    _LoadMenu()
-    coroutine.yield()
+    hill_camp()
   end
   _stand("", 1, 0.5)
   _layer("trial_dusk", "GATE")
