@@ -453,3 +453,18 @@ TEST_F(BattleMenus, PlainItemOffersTheBattleActionsAndActsThroughTheIo)
     EXPECT_EQ(sounds, std::vector<std::wstring>{L"se001"});
     EXPECT_FALSE(command->owned());
 }
+
+TEST_F(Itemlike, BelongingsRowCountsFollowPagingAndTheSortRow)
+{
+    struct case_t {
+        std::uint8_t paged;
+        bool sort_row;
+        std::int32_t rows;
+    } cases[] = {{0, true, 15}, {0, false, 15}, {1, true, 12}, {1, false, 11}};
+    for (const auto& c : cases) {
+        tovel::camp::belongings_menu_t::plugin_t plugin(*system, 34);
+        plugin.paged = c.paged;
+        plugin.on_rebuild(c.sort_row);
+        EXPECT_EQ(plugin.row_count(), c.rows) << int(c.paged) << c.sort_row;
+    }
+}
