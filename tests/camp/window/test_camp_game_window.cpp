@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 using marovel::test::game_log;
 using marovel::test::log_has;
 using marovel::test::press_until;
+using marovel::test::send_key;
 using marovel::test::wait_for;
 
 // The camp's menus read the keys once a frame: a key is held long enough for a slow frame to see
@@ -54,6 +55,14 @@ bool return_until(const wchar_t* text, int presses = 12)
     return log_has(text);
 }
 
+// The game log's last lines, for a failure's message.
+std::string tail_of_log()
+{
+    const std::wstring log = game_log();
+    const std::wstring tail = log.substr(log.size() > 1500 ? log.size() - 1500 : 0);
+    return std::string(tail.begin(), tail.end());
+}
+
 TEST(CampGameWindow, HillCampSavesIntoSlotTwo)
 {
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
@@ -84,17 +93,22 @@ TEST(CampGameWindow, HillCampSavesIntoSlotTwo)
     Sleep(3000);
 
     // The camp's commands: Belongings, Configuration, Save, Load, Back.
-    key(VK_DOWN);
-    key(VK_DOWN);
+    key(VK_DOWN, 1500);
+    key(VK_DOWN, 1500);
     key(VK_RETURN, 2000);
-    ASSERT_TRUE(wait_for([] { return log_has(L"trial: camp result 1"); }, 30)) << "Save did not end the camp";
-    Sleep(2500);
-    // The save menu: slot 2 is the third card of the left column.
-    key(VK_DOWN);
-    key(VK_DOWN);
-    key(VK_RETURN, 2000);
-    EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(data)); }, 30)) << "slot 2 was not written";
-    key(VK_RETURN, 2000); // the notice
+    ASSERT_TRUE(wait_for([] { return log_has(L"trial: camp result 1"); }, 30))
+        << "Save did not end the camp; the log ends:\n" << tail_of_log();
+    Sleep(4000);
+    // The save menu (its keys come as window messages, so a short press): slot 2 is the third
+    // card of the left column.
+    for (WORD vk : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+        send_key(vk);
+        Sleep(2500);
+    }
+    EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(data)); }, 30))
+        << "slot 2 was not written; the log ends:\n" << tail_of_log();
+    send_key(VK_RETURN); // the notice
+    Sleep(2000);
     EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended";
     const std::wstring log = game_log();
     EXPECT_EQ(log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";
