@@ -334,7 +334,10 @@ void menu_node_t::build_menu(const row_filler_t& fill, std::int32_t row_height)
     }
     if (toolkit_menus()) {
         menu = widget::menu::menu_t::create(0x7FFFFF81, row_height, false, widget::vector2_t{layout.x, layout.y},
-                                            layout.width, layout.visible_rows, widget::align_t{});
+                                            layout.width < 0.0f ? std::numeric_limits<float>::quiet_NaN() : layout.width,
+                                            layout.visible_rows,
+                                            // A placed menu stands by its top-left corner.
+                                            std::isnan(layout.x) ? widget::align_t{} : widget::align_t{-1, -1});
         if (menu) {
             menu->order = 0x7FFFFF81;
             menu->set_icon_image(make_shared_wstring(L"battle\\bt_icons16"));

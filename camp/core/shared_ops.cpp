@@ -8,6 +8,7 @@
 #include "data/game_state.h"
 #include "data/valets.h"
 #include "foundation/platform/current_language.h"
+#include "ui/menu2/appearance.h"
 
 namespace tovel::camp {
 
@@ -56,6 +57,28 @@ position_restorer_t::store_t capture_store(const menu_node_t& node)
     store.x = node.place.x;
     store.row = node.place.row != INT_MIN ? node.place.row : node.cursor;
     return store;
+}
+
+namespace {
+void set_colours(menu2::CStandardCursorAppearance& appearance, const std::uint32_t (&colours)[3])
+{
+    for (int i = 0; i < 3; ++i)
+        if (appearance.colours[i] != colours[i]) {
+            appearance.colours[i] = colours[i];
+            appearance.dirty = true;
+        }
+}
+} // namespace
+
+void set_appearance_color(menu2::CStandardCursorAppearance& appearance, std::uint32_t colour)
+{
+    const std::uint32_t pressed = (colour & 0xFF000000u) | ((colour >> 1) & 0x7F7F7Fu);
+    set_colours(appearance, {colour, colour, pressed});
+}
+
+void reset_appearance_color(menu2::CStandardCursorAppearance& appearance)
+{
+    set_colours(appearance, {0xFF40FF80u, 0xFF40FF80u, 0xFF40FF80u});
 }
 
 valet_info_t get_valet_info(std::int32_t valet_id)

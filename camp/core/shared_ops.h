@@ -13,6 +13,10 @@
 #include "data/level.h"
 #include "engine/graphic/shared_values.h"
 
+namespace menu2 {
+class CStandardCursorAppearance;
+}
+
 namespace tovel::camp {
 
 // The shared identity for (0, 0), else a new matrix translating by (x, y, 0).
@@ -25,6 +29,12 @@ bool is_japanese_language();
 // The menu's cursor store: its remembered row (else the cursor row) and x; {NaN, -1, 0, 1}
 // without rows.
 position_restorer_t::store_t capture_store(const menu_node_t& node);
+
+// The colours of a cursor appearance: normal and hover become the colour, pressed the same at half
+// brightness (each colour byte halved, rounding down; the alpha kept); a change re-runs it. The
+// reset gives all three 0xFF40FF80 (the row whose submenu is open).
+void set_appearance_color(menu2::CStandardCursorAppearance& appearance, std::uint32_t colour);
+void reset_appearance_color(menu2::CStandardCursorAppearance& appearance);
 
 // A companion as the build-up and youriki menus see it.
 struct valet_info_t {

@@ -250,14 +250,11 @@ itemlike_menu_t::itemlike_menu_t(const std::shared_ptr<node_t>& self, system_t& 
     sort_byte = 1;
     if (auto* organizable = dynamic_cast<organizable_t*>(plugin.get()))
         sort_byte = organizable->sort_mode();
-    const auto anchor = anchor_position(parent(*this).get());
-    x = anchor.first;
-    y = anchor.second;
+    // Camp lists stand left of the screen's middle, whatever opened them (so a list stands in the
+    // same place with or without the toolkit); a plugin may move it.
+    x = list_x(plugin->width());
+    y = 133.0f;
     plugin->adjust_position(x, y);
-    if (x == float(INT_MIN))
-        x = list_x(plugin->width());
-    if (y == float(INT_MIN))
-        y = 133.0f;
     refresh();
 }
 

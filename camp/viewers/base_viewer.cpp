@@ -60,6 +60,7 @@ void base_viewer_t::make_widgets(const std::vector<viewer_line_t>& shown)
         auto text = std::make_shared<widget::font_text_t>(font_size, widget::vector2_t{place.left + margin_x, y},
                                                           line.colour, 1.0);
         text->set_text(make_shared_wstring(line.text));
+        text->set_align(-1, -1);
         text->order = 1;
         line_widgets_.push_back(text);
         widgets_.push(std::static_pointer_cast<draw::node_t>(text));

@@ -97,12 +97,15 @@ std::vector<viewer_line_t> status_viewer_t::lines() const
         return out;
     const level_info_t level = io->get_level_info();
     const hp_pair_t hp = io->get_hp();
-    wchar_t head[96];
-    std::swprintf(head, 96, L"Lv %d  HP %lld/%lld", level.level, std::llround(hp.current), std::llround(hp.max));
-    out.push_back({head, 0xFF00FFFFu});
     auto record = current();
     const unit_status_t status = record ? record->status : io->get_player_status_plain();
-    auto body = compose_status(status, record ? 2 : 2);
+    // An unhurt party keeps the largest HP there is: it shows the player's full HP.
+    const double full = io->get_player_status_plain().totals[0];
+    auto shown = [full](double v) { return std::isfinite(v) && v < 1.0e9 ? std::llround(v) : std::llround(full); };
+    wchar_t head[96];
+    std::swprintf(head, 96, L"Lv %d  HP %lld/%lld", level.level, shown(hp.current), shown(hp.max));
+    out.push_back({head, 0xFF00FFFFu});
+    auto body = compose_status(status, 2);
     if (record) {
         // The preview's own marker line, so a driver sees which record shows.
         wchar_t mark[64];

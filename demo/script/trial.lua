@@ -1,7 +1,8 @@
 -- The demo scenario "trial": the title screen (New Game, Load and a two-page gallery), then the
 -- story: a background, music, pages with a speaker and her standing picture, one voiced page, a
 -- save point, a new background wiped in through a rule picture, a two-way choice leading to
--- different pages and a closing page; the ending plays the staff roll over its music and returns
+-- different pages (the left road to a hill camp with a save point, where the camp opens) and a
+-- closing page; the ending plays the staff roll over its music and returns
 -- to the title.
 --
 -- Each label runs as a coroutine of its own: a page ends with _page and yields, so the loop
@@ -103,6 +104,28 @@ scenes.restart = title_then_story
 -- The story without the title (the benchmarks start here).
 scenes.newgame = story
 
+-- The hill camp on the left road: a save point, then the camp (kind 1) opens over the scene and
+-- the label waits beneath it. Leaving the camp by its Save or Load command opens the save or load
+-- menu ("Result" 1 and 2); the label waits beneath that menu too. Without the camp's script
+-- function (a host that has no camp) the road goes on.
+local function hill_camp()
+  _save("The hill camp", "", 0)
+  print("trial: camp")
+  if not (_DAT_Camp and _DAT_Camp(1)) then
+    return
+  end
+  coroutine.yield()
+  local result = GetVar("Result")
+  print("trial: camp result " .. result)
+  if result == 1 then
+    _SaveMenu()
+    coroutine.yield()
+  elseif result == 2 then
+    _LoadMenu()
+    coroutine.yield()
+  end
+end
+
 scenes.crossroads = function()
   window_look()
   _save("The crossroads", "", 0)
@@ -126,6 +149,7 @@ scenes.crossroads = function()
   else
     _layer("trial_hill", "GATE")
     page("Orilan", "The left road climbs the hill.", "We will see the ruins from there.")
+    hill_camp()
   end
   _stand("", 1, 0.5)
   _layer("trial_dusk", "GATE")

@@ -343,3 +343,128 @@ TEST(CampBelongings, ActionMenuMovesUpWithTheListCursor)
     EXPECT_EQ(tovel::camp::action_menu_shift(2, 20), -24);
     EXPECT_EQ(tovel::camp::action_menu_shift(1, 9), 0);
 }
+
+namespace {
+
+// The camp's io in battle mode, recording what the menus ask it to do.
+class battle_io_t : public tovel::camp::camp_io_t {
+public:
+    bool is_battle() const override { return true; }
+    bool can_drop(std::int32_t, bool) override { return drop; }
+    bool has_free_cell(std::int32_t) override { return free_cell; }
+    result_id use_item_on(std::int32_t index, const state_t&, std::int32_t mode) override
+    {
+        calls.push_back("use_item_on " + std::to_string(index) + " " + std::to_string(mode));
+        return close_all;
+    }
+    result_id drop_item(std::int32_t index, bool* stay) override
+    {
+        calls.push_back("drop_item " + std::to_string(index));
+        if (stay)
+            *stay = false;
+        return close_all;
+    }
+    bool drop = true, free_cell = false;
+    std::vector<std::string> calls;
+};
+
+class commands_t : public tovel::camp::command_facilitator_t {
+public:
+    explicit commands_t(bool back_enabled) : back_enabled(back_enabled) {}
+    void add_commands(const tovel::camp::command_request_t& r) override
+    {
+        r.add(34, true, tovel::camp::row_white);
+        r.add(43, back_enabled, tovel::camp::row_white);
+    }
+    bool back_enabled;
+};
+
+class BattleMenus : public CampTest {
+protected:
+    std::wstring scratch_name() const override { return L"camp_battle_menus"; }
+    void SetUp() override
+    {
+        CampTest::SetUp();
+        tovel::camp::set_sort_setting_reader([] { return 1; });
+        herb = data_test::plain_item(0x0A000001, 9);
+        write_table(L"btUnit", std::vector<tovel::info::unitinf_t>{herb});
+        auto& bag = tovel::data::bag().edit();
+        bag.limit = -1;
+        tovel::data::item_t e;
+        e.id = herb.id;
+        e.info = tovel::tables::btUnit.find(herb.id);
+        e.count = 2;
+        e.flags = tovel::data::item_identified;
+        bag.entries = {e};
+    }
+    void TearDown() override
+    {
+        tovel::camp::set_sort_setting_reader(nullptr);
+        CampTest::TearDown();
+    }
+    tovel::info::unitinf_t herb{};
+};
+
+} // namespace
+
+TEST_F(BattleMenus, CommandBackRowIsTheImageRowOrNothing)
+{
+    for (bool enabled : {true, false}) {
+        auto io = std::make_shared<battle_io_t>();
+        ASSERT_EQ(tovel::camp::start_camp(io, std::make_shared<commands_t>(enabled)), 1);
+        auto top = tovel::camp::focused_menu();
+        ASSERT_TRUE(top);
+        ASSERT_EQ(top->rows.size(), enabled ? 2u : 1u);
+        if (enabled) {
+            EXPECT_EQ(top->rows[1].value.as_int(), 43);
+            EXPECT_EQ(top->rows[1].value_text, L"[image]");
+        }
+        tovel::camp::release_camp();
+    }
+}
+
+TEST_F(BattleMenus, PlainItemOffersTheBattleActionsAndActsThroughTheIo)
+{
+    auto io = std::make_shared<battle_io_t>();
+    ASSERT_EQ(tovel::camp::start_camp(io, std::make_shared<commands_t>(true)), 1);
+    auto command = tovel::camp::focused_menu();
+    tovel::inputter::state_t state;
+    state.accept_input = 1;
+    command->decide(command->rows[0], command->rows[0].value, state, false);
+    auto list = std::dynamic_pointer_cast<itemlike_menu_t>(tovel::camp::focused_menu());
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->sort_row_shown) << "setting 1 hides the sort row in battle";
+    EXPECT_EQ(list->plugin->row_count(), 10) << "paged, in battle, no sort row";
+    ASSERT_EQ(list->rows.size(), 2u);
+    state.accept_input = 1;
+    list->decide(list->rows[0], list->rows[0].value, state, false);
+    auto actions = std::dynamic_pointer_cast<tovel::camp::belongings_menu_t>(tovel::camp::focused_menu());
+    ASSERT_TRUE(actions);
+    std::vector<std::int32_t> ids;
+    for (const auto& r : actions->rows)
+        ids.push_back(r.value.as_int());
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{86, 88, 87, -89, 43}));
+    EXPECT_TRUE(actions->keep_on_switch);
+    // Throwing (88) hands the action to the battle and closes every menu.
+    sounds.clear();
+    state.accept_input = 1;
+    actions->decide(actions->rows[1], actions->rows[1].value, state, false);
+    EXPECT_EQ(io->calls, std::vector<std::string>{"use_item_on 0 2"});
+    EXPECT_EQ(sounds, std::vector<std::wstring>{L"se001"});
+    EXPECT_FALSE(command->owned());
+}
+
+TEST_F(Itemlike, BelongingsRowCountsFollowPagingAndTheSortRow)
+{
+    struct case_t {
+        std::uint8_t paged;
+        bool sort_row;
+        std::int32_t rows;
+    } cases[] = {{0, true, 15}, {0, false, 15}, {1, true, 12}, {1, false, 11}};
+    for (const auto& c : cases) {
+        tovel::camp::belongings_menu_t::plugin_t plugin(*system, 34);
+        plugin.paged = c.paged;
+        plugin.on_rebuild(c.sort_row);
+        EXPECT_EQ(plugin.row_count(), c.rows) << int(c.paged) << c.sort_row;
+    }
+}

@@ -4,6 +4,7 @@
 #include "camp/core/shared_ops.h"
 #include "camp_test_support.h"
 #include "data/game_state.h"
+#include "ui/menu2/appearance.h"
 
 using camp_test::CampTest;
 using camp_test::test_facility_t;
@@ -101,4 +102,21 @@ TEST_F(CampTest, FigureAppearsAfterItsDelay)
     frame(0.1);
     EXPECT_EQ(made.size(), 1u);
     tovel::camp::set_figure_maker(nullptr);
+}
+
+TEST(CampAppearanceColour, PressedIsHalfBrightWithTheSameAlpha)
+{
+    menu2::CStandardCursorAppearance cursor(100.0f, 20.0f);
+    cursor.dirty = false;
+    tovel::camp::set_appearance_color(cursor, 0x80FF7F03u);
+    EXPECT_EQ(cursor.colours[0], 0x80FF7F03u);
+    EXPECT_EQ(cursor.colours[1], 0x80FF7F03u);
+    EXPECT_EQ(cursor.colours[2], 0x807F3F01u);
+    EXPECT_TRUE(cursor.dirty);
+    cursor.dirty = false;
+    tovel::camp::set_appearance_color(cursor, 0x80FF7F03u);
+    EXPECT_FALSE(cursor.dirty) << "the same colour re-runs nothing";
+    tovel::camp::reset_appearance_color(cursor);
+    for (std::uint32_t c : cursor.colours)
+        EXPECT_EQ(c, 0xFF40FF80u);
 }

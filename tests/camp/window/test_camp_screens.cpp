@@ -1,0 +1,239 @@
+// The camp's screens drawn on a real device with the demo data (tables, texts, pictures, fonts)
+// and compared with their golden pictures (the shared tolerance; UPDATE_GOLDEN=1 rewrites them):
+// the command menu with the belongings list, the status viewer's equip preview and an item's
+// help card; and the money viewer counting a change at fixed steps. A few pixels are checked as
+// well, so a broken golden cannot hide a broken screen.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "camp/core/camp_io.h"
+#include "camp/core/facility.h"
+#include "camp/core/system.h"
+#include "camp/menus/itemlike.h"
+#include "camp/viewers/balloon_viewer.h"
+#include "camp/viewers/money_viewer.h"
+#include "data/file_loading.h"
+#include "data/game_state.h"
+#include "engine/graphic/device_link.h"
+#include "engine/host/host.h"
+#include "foundation/files/folders.h"
+#include "graphics/font.h"
+#include "graphics/texture.h"
+#include "locale/language/localize_info.h"
+#include "menus/toplevel/toplevel.h"
+#include "tests/camp/camp_test_support.h"
+#include "tests/support/d3d_window.h"
+#include "tests/support/golden_picture.h"
+#include "tests/support/test_paths.h"
+#include "ui/legacy/main_frame.h"
+#include "ui/legacy/menu_resources.h"
+#include "ui/menu2/appearance.h"
+#include "ui/menu2/menu2.h"
+#include "ui/menu2/widgets.h"
+#include "ui/ui_host.h"
+#include "ui/widget/image_tables.h"
+
+namespace {
+
+constexpr UINT kWidth = 1280, kHeight = 720;
+
+// Pictures by their path under the demo's bitmap folder ("battle\bt_icons16" too).
+ui::texture_ref load_demo_picture(const wchar_t* path)
+{
+    std::wstring name(path);
+    const std::size_t at = name.rfind(L"bmp\\");
+    name = at == std::wstring::npos ? name.substr(name.find_last_of(L"\\/") + 1) : name.substr(at + 4);
+    const std::size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos && dot > name.find_last_of(L"\\/") + 1)
+        name.resize(dot);
+    const std::wstring file = marovel::test::build_path(L"demo/bmp") + L"\\" + name + L".png";
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return nullptr;
+    D3DTexture* t = nullptr;
+    if (FAILED(D3D_LoadTexture(&t, file.c_str(), D3DLOAD_ALWAYS_NEW, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED)))
+        return nullptr;
+    return ui::adopt_texture(t);
+}
+bool demo_picture_exists(const wchar_t* path) { return bool(load_demo_picture(path)); }
+
+tovel::data::item_t entry(std::int32_t id, std::int32_t owner, std::int32_t level)
+{
+    tovel::data::item_t e;
+    e.id = id;
+    e.info = tovel::tables::btUnit.find(id);
+    e.flags = tovel::data::item_equipment | tovel::data::item_identified;
+    e.owner = owner;
+    e.level = level;
+    return e;
+}
+
+tovel::data::item_t stack(std::int32_t id, std::int32_t count)
+{
+    tovel::data::item_t e;
+    e.id = id;
+    e.info = tovel::tables::btUnit.find(id);
+    e.flags = tovel::data::item_identified;
+    e.count = count;
+    return e;
+}
+
+class CampScreens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        LanguageSources sources;
+        sources.program_folder = marovel::test::build_path(L"demo") + L"\\";
+        ResetLocalizeInfo(&sources);
+        static HWND window = marovel::test::make_window(L"marovel_camp_screens", kWidth, kHeight);
+        ready_ = marovel::test::open_device(window, kWidth, kHeight) && GdiplusInitialize();
+    }
+    void SetUp() override
+    {
+        if (!ready_)
+            GTEST_SKIP() << "no device";
+        static const bool folders = (RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial"), true);
+        (void)folders;
+        tovel::data::set_data_folder(marovel::test::build_path(L"demo/data"));
+        tovel::data::reset_game_data();
+        tovel::widget::image_table().reset();
+        tovel::widget::install_item_icon_lookup();
+        static MainFrameMetrics metrics{};
+        static const bool loaded =
+            LoadMainFrameFile(marovel::test::build_path(L"demo/data/mainFrame.dat").c_str(), metrics);
+        ASSERT_TRUE(loaded) << "the demo data is not built";
+        menu2::SetFrameMetricsForTests(&metrics);
+        ui::reset_host();
+        ui::host().screen_width = int(kWidth);
+        ui::host().screen_height = int(kHeight);
+        ui::host().visible_screen = RECT{0, 0, LONG(kWidth), LONG(kHeight)};
+        ui::set_resource_hooks({load_demo_picture, demo_picture_exists, nullptr});
+        tovel::host::record.screen_size = {int(kWidth), int(kHeight)};
+        tovel::host::record.game_area = {0, 0, int(kWidth), int(kHeight)};
+        tovel::graphic::set_current_device(D3D_GetDevice());
+        menu2::CWidgets::GetInstance().ResetForTests();
+        engine_test::reset_globals();
+        Script::Vars().clear();
+        tovel::camp::set_toolkit_menus(true);
+        tovel::camp::set_sort_setting_reader([] { return 2; });
+
+        const std::int32_t player = 0x10000001;
+        tovel::data::set_signed_value(tovel::data::active_player_id, player);
+        tovel::data::set_signed_value(tovel::data::money, 1500);
+        auto& bag = tovel::data::bag().edit();
+        bag.limit = 30;
+        bag.entries = {entry(0x21000301, 0, 3),      entry(0x21000301, player, 0), entry(0x21000202, 0, 0),
+                       entry(0x21000401, 0, 1),      stack(0x21000101, 3),        stack(0x21000102, 2),
+                       entry(0x21000201, player, 2), stack(0x08000001, 40)};
+    }
+    void TearDown() override
+    {
+        if (!ready_)
+            return;
+        tovel::camp::release_camp();
+        tovel::camp::reset_node_globals();
+        tovel::camp::set_sort_setting_reader(nullptr);
+        ResetToplevelForTests();
+        menu2::CWidgets::GetInstance().ResetForTests();
+        menu2::SetFrameMetricsForTests(nullptr);
+        tovel::graphic::set_current_device(nullptr);
+        ui::set_resource_hooks({});
+        ui::reset_host();
+        ReleaseAllFonts();
+        tovel::data::reset_data_folder();
+        tovel::data::reset_game_data();
+        tovel::widget::image_table().reset();
+        engine_test::reset_globals();
+    }
+    CProcess* camp_body() { return tovel::process::immediate::camp_owner().body; }
+    // One frame: the camp steps and draws over a dark backdrop; the back buffer.
+    std::vector<uint32_t> frame(double dt = 1.0 / 60.0)
+    {
+        ++tovel::input::di_application().pollCount;
+        menu2::CAdvancables::GetInstance().AdvanceAll(dt);
+        IDirect3DDevice9Ex* d = D3D_GetDevice();
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
+        d->BeginScene();
+        if (CProcess* body = camp_body()) {
+            body->Update(dt);
+            if (CProcess* again = camp_body())
+                again->Draw();
+        }
+        menu2::CWidgets::GetInstance().Draw();
+        menu2::CWidgets::GetInstance().StepDrawGeneration();
+        d->EndScene();
+        std::vector<uint32_t> image = marovel::test::read_back_buffer(kWidth, kHeight);
+        for (auto& p : image)
+            p |= 0xFF000000u;
+        return image;
+    }
+    uint32_t at(const std::vector<uint32_t>& image, int x, int y) const { return image[size_t(y) * kWidth + size_t(x)]; }
+    void decide()
+    {
+        auto top = tovel::camp::focused_menu();
+        ASSERT_TRUE(top);
+        tovel::inputter::state_t state;
+        state.accept_input = 1;
+        const tovel::camp::menu_row_t* row = top->cursor_row();
+        ASSERT_TRUE(row);
+        top->decide(*row, row->value, state, false);
+    }
+
+    static bool ready_;
+};
+bool CampScreens::ready_ = false;
+
+int red(uint32_t c) { return int((c >> 16) & 0xFF); }
+int green(uint32_t c) { return int((c >> 8) & 0xFF); }
+int blue(uint32_t c) { return int(c & 0xFF); }
+
+} // namespace
+
+TEST_F(CampScreens, CommandMenuWithTheBelongingsList)
+{
+    ASSERT_TRUE(tovel::camp::run_with_io(std::make_shared<tovel::camp::delivery_t>()));
+    frame();
+    // Delivery lists 49, 35 and 43: the belongings command is the second.
+    tovel::camp::focused_menu()->move_cursor(1);
+    decide();
+    auto list = tovel::camp::focused_menu();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->rows.size(), 10u) << "sort row, eight entries, back";
+    list->set_cursor(1); // the mail +3 nobody wears: an equip preview
+    frame();
+    const std::vector<uint32_t> image = frame();
+    marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/belongings_list", image, kWidth, kHeight);
+    // The status viewer's frame at the right and the list between it and the command menu.
+    auto system = tovel::camp::current_system();
+    ASSERT_TRUE(system->status_viewer);
+    ASSERT_TRUE(system->balloon_viewer);
+    EXPECT_TRUE(system->balloon_viewer->is_shown());
+    EXPECT_NE(at(image, 1000, 250), at(image, 1000, 10)) << "nothing drawn where the status viewer stands";
+    EXPECT_NE(at(image, 600, 620), at(image, 600, 710)) << "nothing drawn where the help card stands";
+}
+
+TEST_F(CampScreens, MoneyCountsAChange)
+{
+    ASSERT_TRUE(tovel::camp::run_with_io(std::make_shared<tovel::camp::storage_t>()));
+    auto system = tovel::camp::current_system();
+    ASSERT_TRUE(system->money_viewer);
+    frame();
+    system->money_viewer->set_amount(500);
+    std::vector<uint32_t> image;
+    for (int i = 0; i < 15; ++i)
+        image = frame(1.0 / 60.0);
+    EXPECT_EQ(system->money_viewer->shown_amount(), 1000);
+    marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/money_counting", image, kWidth, kHeight);
+    for (int i = 0; i < 30; ++i)
+        image = frame(1.0 / 60.0);
+    EXPECT_EQ(system->money_viewer->shown_amount(), 500);
+    marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/money_counted", image, kWidth, kHeight);
+    // The amount's letters: yellow in the money viewer's frame.
+    bool lit = false;
+    for (int x = 810; x < 1000 && !lit; ++x)
+        for (int y = 62; y < 100 && !lit; ++y) {
+            const uint32_t c = at(image, x, y);
+            lit = red(c) > 180 && green(c) > 180 && blue(c) < 100;
+        }
+    EXPECT_TRUE(lit) << "no yellow amount";
+}
