@@ -11,6 +11,7 @@
 #include "battle/logic/follow_up_effects.h"
 #include "battle/logic/recovery_effects.h"
 #include "battle/logic/reserve_effects.h"
+#include "battle/logic/warp_effect.h"
 
 namespace tovel::battle::logic {
 
@@ -40,6 +41,8 @@ builder_t builder_of(int32_t kind)
         return &build<refresh_t>;
     case 6:
         return &build<balloon_t>;
+    case 7:
+        return &build<warp_t>;
     case 26:
         return &build<down_mtg_t>;
     case 28:
