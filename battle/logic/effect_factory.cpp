@@ -9,6 +9,7 @@
 #include "battle/logic/condition_effects.h"
 #include "battle/logic/effect_nothing.h"
 #include "battle/logic/follow_up_effects.h"
+#include "battle/logic/item_theft.h"
 #include "battle/logic/recovery_effects.h"
 #include "battle/logic/reserve_effects.h"
 #include "battle/logic/warp_effect.h"
@@ -47,6 +48,10 @@ builder_t builder_of(int32_t kind)
         return &build<down_mtg_t>;
     case 28:
         return &build<inflict_t>;
+    case 36:
+        return &build<appraise_t>;
+    case 37:
+        return &build<steal_t>;
     case 47:
         return &build<greed_t>;
     case 58:
