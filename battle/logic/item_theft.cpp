@@ -82,8 +82,10 @@ void log_text(act::action_t& order, uint32_t text, const unit::unit_t* unit, con
 
 void raise_post_theft(unit::unit_t& thief)
 {
-    if (thief.ai)
-        thief.ai->post_theft_count = std::max(thief.ai->post_theft_count, 10);
+    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&thief)) {
+        ai_t& ai = get_ai(*npc);
+        ai.post_theft_count = std::max(ai.post_theft_count, 10);
+    }
 }
 
 // Appraises an item the party receives when the dungeon run already knows its kind.
@@ -216,7 +218,7 @@ bool has_stealable_item(unit::unit_t& target, const info::skillinf_t&, const inf
     auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&target);
     if (!enemy)
         return false;
-    if (choosy && !(enemy->ai && enemy->ai->item_taken))
+    if (choosy && !get_ai(*enemy).item_taken)
         return true;
     return enemy->any_state_id([choosy](const data::item_t& item) {
         return item.info && (!choosy || picky_category(category_of(item.info)));
@@ -429,8 +431,7 @@ bool steal_t::steal_from_enemy(unit_snapshot_t& target, unit::enemy_unit_t& enem
         }
         if (item.id == 0)
             return false;
-        if (enemy.ai)
-            enemy.ai->item_taken = true;
+        get_ai(enemy).item_taken = true;
     }
     if (is_party(thief)) {
         if (data::bag().get().can_add(item) != 0) {

@@ -89,7 +89,7 @@ TEST_F(Theft, StackLosesOneToAnEnemy)
         return false;
     });
     EXPECT_EQ(held, 1);
-    EXPECT_GE(thief->ai ? thief->ai->post_theft_count : 10, 10);
+    EXPECT_GE(get_ai(*thief).post_theft_count, 10);
 
     // Holding an item now, an enemy without the boss-side bit cannot steal again.
     EXPECT_FALSE(steal_possible(*thief, *player));
