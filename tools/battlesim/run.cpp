@@ -23,7 +23,9 @@
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/unit/enemy.h"
 #include "battle/unit/hug.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
@@ -292,6 +294,36 @@ void defeat_unit(const json& d, const std::string& where, const std::map<std::st
     logic::emit_defeat_orders(orders, battle, *unit, killer.get(), nullptr, reason, 0);
 }
 
+// What the party and the battle hold: items (stack counts of the bag, the floor and the enemies'
+// held items) and money (the party's and the enemies' set amounts), summed in 64 bits. An effect
+// applied by itself moves both around but makes or loses none.
+struct holdings_t {
+    int64_t items = 0;
+    int64_t money = 0;
+};
+holdings_t holdings(tovel::battle::system_t& battle)
+{
+    holdings_t h;
+    for (const tovel::data::item_t& e : tovel::data::bag().ensure_decoded().entries)
+        if (e.id != 0)
+            h.items += e.stack_count();
+    for (const auto& entry : battle.cell_index.entries())
+        if (auto* item = dynamic_cast<const tovel::battle::unit::litem_t*>(entry.object.get()); item && item->item.id != 0)
+            h.items += item->item.stack_count();
+    for (const auto& [serial, u] : battle.units)
+        if (auto* enemy = dynamic_cast<tovel::battle::unit::enemy_unit_t*>(u.get())) {
+            enemy->any_state_id([&](const tovel::data::item_t& e) {
+                h.items += e.id != 0 ? std::max(e.stack_count(), 1) : 0;
+                return false;
+            });
+            const tovel::battle::unit::enemy_state_t& st = enemy->state_record();
+            if (st.stock_set)
+                h.money += std::max(st.stock, 0);
+        }
+    h.money += tovel::data::signed_value_at(3);
+    return h;
+}
+
 // The HP invariant of one unit: empty while it holds, else its name.
 std::string hp_invariant(const tovel::battle::unit::unit_t& u, const std::string& label)
 {
@@ -330,6 +362,18 @@ std::string digest(const std::map<std::string, unit_ptr>& labels, tovel::battle:
         out << "]";
         if (u->hug.owned)
             out << " holds=" << hex(uint32_t(u->hug.owned->second_serial));
+        if (auto* enemy = dynamic_cast<tovel::battle::unit::enemy_unit_t*>(u.get())) {
+            std::string held;
+            enemy->any_state_id([&](const tovel::data::item_t& e) {
+                held += (held.empty() ? "" : " ") + hex(uint32_t(e.id)) + "x" + std::to_string(e.stack_count());
+                return false;
+            });
+            const tovel::battle::unit::enemy_state_t& st = enemy->state_record();
+            if (!held.empty())
+                out << " held=[" << held << "]";
+            if (st.stock_set)
+                out << " money=" << st.stock;
+        }
         out << "\n";
         if (broken.empty())
             broken = hp_invariant(*u, label_of[serial]);
@@ -380,8 +424,15 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         logic::rules_state().order_serial = before + 1;
         act::order_list_t orders;
         std::string broken;
-        if (d.contains("apply"))
+        if (d.contains("apply")) {
+            const holdings_t had = holdings(*battle);
             apply_skill(d["apply"], where + ".apply", units, orders, out);
+            const holdings_t has = holdings(*battle);
+            if (has.items != had.items)
+                broken = "items are conserved";
+            else if (has.money != had.money)
+                broken = "money is conserved";
+        }
         else if (d.contains("act"))
             act_decision(d["act"], where + ".act", units, *battle, orders, out, broken);
         else if (d.contains("step"))
