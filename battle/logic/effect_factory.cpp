@@ -10,6 +10,7 @@
 #include "battle/logic/effect_nothing.h"
 #include "battle/logic/follow_up_effects.h"
 #include "battle/logic/item_theft.h"
+#include "battle/logic/item_transform.h"
 #include "battle/logic/money_theft.h"
 #include "battle/logic/recovery_effects.h"
 #include "battle/logic/reserve_effects.h"
@@ -61,6 +62,8 @@ builder_t builder_of(int32_t kind)
         return &build<copy_conditions_t>;
     case 62:
         return &build<take_t>;
+    case 78:
+        return &build<sweets_t>;
     case 80:
         return &build<append_vital_t>;
     case 84:

@@ -124,6 +124,17 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
     logic::unit_snapshot_init(user_snapshot, user);
     logic::action_context_t context = logic::action_context_init(skill, 0, nullptr, 0);
     context.subject_id = skill->id;
+    // "item": the bag entry the action names (by index).
+    if (d.contains("item")) {
+        if (!d["item"].is_number_integer())
+            throw scenario_error(where + ".item: a bag index is expected");
+        const int32_t index = d["item"].get<int32_t>();
+        const tovel::data::item_container_t& bag = tovel::data::bag().ensure_decoded();
+        if (index < 0 || size_t(index) >= bag.size())
+            throw scenario_error(where + ".item: no bag entry " + std::to_string(index));
+        context.named_item_id = bag.entries[size_t(index)].id;
+        context.named_item_index = index;
+    }
     logic::effect_shared_t shared;
 
     const std::vector<const tovel::info::skillinf_t*> rows = logic::effect_records_of(*skill);
