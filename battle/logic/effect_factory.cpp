@@ -9,6 +9,7 @@
 #include "battle/logic/condition_effects.h"
 #include "battle/logic/effect_nothing.h"
 #include "battle/logic/follow_up_effects.h"
+#include "battle/logic/item_drops.h"
 #include "battle/logic/item_theft.h"
 #include "battle/logic/item_transform.h"
 #include "battle/logic/money_theft.h"
@@ -50,6 +51,8 @@ builder_t builder_of(int32_t kind)
         return &build<down_mtg_t>;
     case 28:
         return &build<inflict_t>;
+    case 32:
+        return &build<drop_items_t>;
     case 36:
         return &build<appraise_t>;
     case 37:
@@ -62,6 +65,10 @@ builder_t builder_of(int32_t kind)
         return &build<copy_conditions_t>;
     case 62:
         return &build<take_t>;
+    case 68:
+        return &build<drop_equip_t>;
+    case 70:
+        return &build<unequip_t>;
     case 78:
         return &build<sweets_t>;
     case 80:
