@@ -15,6 +15,7 @@
 #include "battle/logic/money_theft.h"
 #include "battle/logic/recovery_effects.h"
 #include "battle/logic/reserve_effects.h"
+#include "battle/logic/trap_laying.h"
 #include "battle/logic/warp_effect.h"
 
 namespace tovel::battle::logic {
@@ -61,10 +62,14 @@ builder_t builder_of(int32_t kind)
         return &build<greed_t>;
     case 58:
         return &build<add_tp_t>;
+    case 59:
+        return &build<add_trap_t>;
     case 61:
         return &build<copy_conditions_t>;
     case 62:
         return &build<take_t>;
+    case 66:
+        return &build<add_trap_ex_t>;
     case 68:
         return &build<drop_equip_t>;
     case 70:
