@@ -6,6 +6,7 @@
 #include <map>
 
 #include "battle/logic/attack_effect.h"
+#include "battle/logic/capture_effects.h"
 #include "battle/logic/condition_effects.h"
 #include "battle/logic/effect_nothing.h"
 #include "battle/logic/follow_up_effects.h"
@@ -48,6 +49,8 @@ builder_t builder_of(int32_t kind)
         return &build<balloon_t>;
     case 7:
         return &build<warp_t>;
+    case 11:
+        return &build<capture_t>;
     case 26:
         return &build<down_mtg_t>;
     case 28:
