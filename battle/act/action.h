@@ -108,6 +108,9 @@ struct action_t : busiable_t {
         bool has128 = false;
     };
     std::unique_ptr<throw_record_t> throw_record;
+    // Follow-ups the presentation runs after the action: the serials of the units whose entries
+    // they show (the unit held responsible for the user's fall).
+    std::vector<uint32_t> follow_ups;
     // Items the action knocked onto the floor: each thrown from the origin to its cell. result 0
     // whole, 1 the whole stack broke (the object is gone), 2 part of the stack broke.
     struct item_drop_t {

@@ -199,6 +199,8 @@ void action_t::print(order_printer_t& p) const
             p("throw_code", t.code);
         p("throw_flight", t.flight);
     }
+    if (!follow_ups.empty())
+        p("follow_ups", follow_ups);
     if (drops) {
         p("drop_origin_area", drops->origin_area);
         for (const item_drop_t& d : drops->items)
