@@ -119,9 +119,12 @@ weighted_id_list_t deliverable_list(const packed_value_t& object, uint32_t index
     for (const auto& [key, value] : *chosen->object())
         members.emplace(key_text(key), &value);
     for (const auto& [key, value] : members) {
-        double weight = std::strtod(key.c_str(), nullptr);
-        if (!(weight > 0.0))
+        // A weight is a whole decimal number; a malformed key ("1.5x", "") counts as no weight.
+        char* end = nullptr;
+        const double weight_read = std::strtod(key.c_str(), &end);
+        if (key.empty() || end != key.c_str() + key.size() || !(weight_read > 0.0))
             continue;
+        double weight = weight_read;
         if (const packed_value_t::array_t* ids = value->array(); ids && !ids->empty()) {
             if (split)
                 weight /= double(ids->size());

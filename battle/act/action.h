@@ -13,6 +13,7 @@
 #include "battle/act/order.h"
 #include "battle/act/targets.h"
 #include "data/info_records.h"
+#include "foundation/strings/shared_string.h"
 
 namespace tovel::battle {
 class system_t;
@@ -110,6 +111,25 @@ struct action_t : busiable_t {
     // Follow-ups the presentation runs after the action: the serials of the units whose entries
     // they show (the unit held responsible for the user's fall).
     std::vector<uint32_t> follow_ups;
+    // Items the action knocked onto the floor: each thrown from the origin to its cell. result 0
+    // whole, 1 the whole stack broke (the object is gone), 2 part of the stack broke.
+    struct item_drop_t {
+        uint32_t object = 0;
+        int32_t flag_a = 0;
+        int32_t flag_b = 0;
+        std::weak_ptr<void> floor_object;
+        std::shared_ptr<int32_t> counter;
+        stratum::grid_point_t cell;
+        int32_t result = 0;
+        tovel::shared_wstring text;
+    };
+    struct item_drop_list_t {
+        std::vector<item_drop_t> items;
+        float origin[2] = {0.0f, 0.0f};
+        grid_rect_t origin_area;
+    };
+    // Made by the first drop of the action that places anything.
+    std::unique_ptr<item_drop_list_t> drops;
 
     explicit action_t(bool speak = false) : always_speak(speak) {}
     void print(order_printer_t& p) const override;

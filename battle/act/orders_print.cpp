@@ -201,6 +201,11 @@ void action_t::print(order_printer_t& p) const
     }
     if (!follow_ups.empty())
         p("follow_ups", follow_ups);
+    if (drops) {
+        p("drop_origin_area", drops->origin_area);
+        for (const item_drop_t& d : drops->items)
+            p("drop_object", d.object)("drop_cell", d.cell)("drop_result", d.result);
+    }
     p.child("user", &user);
     for (const unit_t& t : targets)
         p.child("target", &t);

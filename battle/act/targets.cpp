@@ -122,6 +122,8 @@ void subject_t::print(order_printer_t& p) const
     if (panel)
         for (const panel_entry_t& e : *panel)
             p("panel", std::vector<int32_t>{e.first, e.current, e.maximum, e.fourth});
+    if (capture_outcome != 0)
+        p("capture_outcome", capture_outcome)("recaptured", recaptured);
     // Every field before the first child line, so the object stays on one line.
     print_subject_part(p);
     p.child("hp", hp.get());

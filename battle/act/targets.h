@@ -151,6 +151,10 @@ struct panel_entry_t {
 
 struct subject_t : unit_t, pre_subject_t {
     std::unique_ptr<std::array<panel_entry_t, 3>> panel;
+    // A capture of the unit: 1 a new companion, 2 a companion already listed, 3 the unit was a
+    // companion, 4 an automatic capture (0 none); recaptured: a companion captured again.
+    int32_t capture_outcome = 0;
+    bool recaptured = false;
     bool byte_a = false;
     bool byte_b = false;
     bool no_mark = false;

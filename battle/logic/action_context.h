@@ -140,6 +140,9 @@ struct snapshot_changes_t {
     std::set<int32_t> consumed;
     // An effect changed one of the unit's gauges.
     bool affected = false;
+    // A theft of this action handed the unit's item or money over.
+    bool item_taken = false;
+    bool money_taken = false;
     // An attack missed the unit; the unit reacted to damage; its damage line was shown.
     bool missed = false;
     bool reacted = false;
@@ -182,6 +185,8 @@ struct unit_snapshot_t {
     // The lowest marked condition id given during the action and how many were given.
     int32_t lowest_marked_id = 0;
     int32_t marked_count = 0;
+    // The pipeline keeps every effect off the unit.
+    uint8_t excluded = 0;
 };
 
 using snapshot_ptr = std::shared_ptr<unit_snapshot_t>;

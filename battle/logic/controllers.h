@@ -177,6 +177,9 @@ public:
     int32_t down_count = 0;
     int32_t streak = 0;
     bool keep_on_defeat = false;
+    // Not saved: raised to at least 10 by every theft of the unit; the enemy decider counts it
+    // down over the unit's next decisions.
+    int32_t post_theft_count = 0;
 
 private:
     struct loading_t {};

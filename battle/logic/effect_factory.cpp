@@ -6,11 +6,18 @@
 #include <map>
 
 #include "battle/logic/attack_effect.h"
+#include "battle/logic/capture_effects.h"
 #include "battle/logic/condition_effects.h"
 #include "battle/logic/effect_nothing.h"
 #include "battle/logic/follow_up_effects.h"
+#include "battle/logic/item_drops.h"
+#include "battle/logic/item_theft.h"
+#include "battle/logic/item_transform.h"
+#include "battle/logic/money_theft.h"
 #include "battle/logic/recovery_effects.h"
 #include "battle/logic/reserve_effects.h"
+#include "battle/logic/trap_laying.h"
+#include "battle/logic/warp_effect.h"
 
 namespace tovel::battle::logic {
 
@@ -40,16 +47,38 @@ builder_t builder_of(int32_t kind)
         return &build<refresh_t>;
     case 6:
         return &build<balloon_t>;
+    case 7:
+        return &build<warp_t>;
+    case 11:
+        return &build<capture_t>;
     case 26:
         return &build<down_mtg_t>;
     case 28:
         return &build<inflict_t>;
+    case 32:
+        return &build<drop_items_t>;
+    case 36:
+        return &build<appraise_t>;
+    case 37:
+        return &build<steal_t>;
     case 47:
         return &build<greed_t>;
     case 58:
         return &build<add_tp_t>;
+    case 59:
+        return &build<add_trap_t>;
     case 61:
         return &build<copy_conditions_t>;
+    case 62:
+        return &build<take_t>;
+    case 66:
+        return &build<add_trap_ex_t>;
+    case 68:
+        return &build<drop_equip_t>;
+    case 70:
+        return &build<unequip_t>;
+    case 78:
+        return &build<sweets_t>;
     case 80:
         return &build<append_vital_t>;
     case 84:

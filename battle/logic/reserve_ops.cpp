@@ -8,6 +8,7 @@
 #include "battle/logic/action_context.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/direction.h"
+#include "battle/logic/effect_quantities.h"
 #include "battle/logic/step_tests.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
@@ -188,6 +189,13 @@ void restore_reserved_unit(const reserve_record_t& record, act::action_t& order,
     if (!r.unit)
         return;
     release_links_in_action(order, *r.unit);
+    if (order.user.unit != uint32_t(r.unit->serial)) {
+        // Brought back by another unit's action: shown as a unit the action moved.
+        if (r.placed || r.turned)
+            report_unit_moved(order, *r.unit, {parked_cell, parked_cell, r.unit->size + parked_cell,
+                                               r.unit->size + parked_cell});
+        return;
+    }
     if (r.placed)
         order.user.rect_after = r.unit->rect();
     if (r.turned)

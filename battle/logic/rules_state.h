@@ -70,6 +70,12 @@ struct rules_state_t {
     // Units whose placement or conditions an action changed; the turn flow releases them after
     // the action.
     std::vector<std::weak_ptr<unit::unit_t>> pending_units;
+    // Raised by every capture that changed the companion list (the companions' skills follow).
+    int32_t companion_changes = 0;
+    // The floor's set-up flag and no-summon flag, as the floor's script set-up leaves them;
+    // captures need the first, and the second changes their texts and stops the automatic one.
+    bool floor_set_up = true;
+    bool floor_no_summon = false;
 };
 
 rules_state_t& rules_state();

@@ -178,6 +178,30 @@ public:
     std::shared_ptr<unit::unit_t> add_valet(int32_t id, stratum::grid_point_t cell, bool keep_direction, bool keep_hp,
                                             bool alive);
 
+    // ---- placement cells ----
+    // The floor's candidate cells (cell indices) for new objects: passable cells (only those
+    // outside rooms, or every room cell, when asked), less the excluded rectangle, the player's
+    // room when asked and the floor has 2 rooms or more; empty when fewer than 10 remain. A
+    // margin d keeps cells away from the player (narrowed down to 0 while fewer than 10 remain).
+    // Occupied cells come first, free cells last, each part shuffled with a copy of the placing
+    // generator, which itself moves on by one output per list.
+    std::vector<int32_t> make_placement_filter(int32_t margin, bool exclude_player_room, bool outside_rooms_only,
+                                               bool room_cells, const stratum::grid_rect_t* excluded);
+    // The floor's placement cells outside the excluded rectangle (none when fewer than 10).
+    std::vector<int32_t> collect_placement_cells(const stratum::grid_rect_t* excluded)
+    {
+        return make_placement_filter(0, false, false, false, excluded);
+    }
+    // Takes a cell for the record from the back of the list: with the room-balance chance first a
+    // cell of a least-filled room, else the first cell the record may enter. A direction of 8 or
+    // more is drawn; a position set in full is kept.
+    bool choose_placement_cell(const info::unitinf_t& record, stratum::grid_point_t& position, int32_t& direction,
+                               const std::vector<int32_t>& list, double balance_chance);
+    // The warp's pick: at most tries cells from the back of the list, the first the record may
+    // enter; false when none.
+    bool pick_placement(const info::unitinf_t& record, const std::vector<int32_t>& list, int32_t tries,
+                        stratum::grid_point_t& out);
+
     // Drops the cached cell lists (units or floor objects changed).
     void drop_unit_cells() { unit_cells_cache.reset(); }
     void drop_object_cells() { object_cells_cache.reset(); }

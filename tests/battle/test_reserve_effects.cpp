@@ -154,5 +154,6 @@ TEST_F(ReserveEffects, SetAsideAndPutBack)
     ASSERT_TRUE(dynamic_cast<has_global_before_compute_t&>(*e).compute(targets));
     EXPECT_TRUE(reserves().empty());
     EXPECT_EQ(actor->rect(), (grid_rect_t{2, 2, 3, 3}));
-    EXPECT_EQ(order.user.rect_after, actor->rect());
+    ASSERT_EQ(order.moves.count(uint32_t(actor->serial)), 1u);
+    EXPECT_EQ(order.moves[uint32_t(actor->serial)].second, actor->rect());
 }

@@ -165,12 +165,24 @@ TEST_F(ReserveOps, RestoreInsideTheActionAimsAtTheUserStart)
 {
     auto u = add(2, 2, 0x0200);
     act::action_t order;
+    order.user.unit = uint32_t(u->serial);
     order.user.rect_before = u->rect();
     take_user_off_floor(order, *battle, uint32_t(u->serial));
     order.user.facing = -1;
     restore_reserved_unit(parked_at(*u, 2, 2), order, *battle);
     EXPECT_EQ(u->rect(), (grid_rect_t{2, 2, 3, 3}));
     EXPECT_EQ(order.user.rect_after, u->rect());
+
+    // Brought back by another unit's action, it is shown as a unit the action moved.
+    act::action_t other;
+    other.user.unit = 0x20FFFFFF;
+    take_user_off_floor(order, *battle, uint32_t(u->serial));
+    other.user.rect_before = {4, 4, 5, 5};
+    restore_reserved_unit(parked_at(*u, 2, 2), other, *battle);
+    EXPECT_EQ(u->rect(), (grid_rect_t{4, 4, 5, 5}));
+    ASSERT_EQ(other.moves.count(uint32_t(u->serial)), 1u);
+    EXPECT_EQ(other.moves[uint32_t(u->serial)].second, u->rect());
+    EXPECT_EQ(other.user.rect_after, grid_rect_t{});
 }
 
 TEST_F(ReserveOps, FloorObjectsOfOneIdGo)

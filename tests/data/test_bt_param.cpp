@@ -38,6 +38,12 @@ protected:
                 pack_int(first, 500);
                 encoder_put_key(first, "3");
                 pack_int(first, 0);
+                encoder_put_key(first, "1.5x");
+                pack_int(first, 600);
+                encoder_put_key(first, "abc");
+                pack_int(first, 700);
+                encoder_put_key(first, "0.5");
+                pack_int(first, 800);
                 pack_end_object(first);
             }
             pack_int(d, 7);
@@ -113,15 +119,16 @@ TEST_F(BtParam, DeliverablesWeighByKeyAndSplitArrays)
 {
     const packed_value_t& p = find_bt_param(77);
     weighted_id_list_t whole = deliverable_list(p, 0, false);
-    EXPECT_EQ(whole.entries.size(), 3u) << "keys 0 and -1 weigh nothing and an id of 0 is skipped";
-    EXPECT_EQ(whole.total, 4.0);
-    EXPECT_EQ(weights(whole), (std::map<int32_t, double>{{100, 2.0}, {200, 1.0}, {300, 1.0}}));
+    EXPECT_EQ(whole.entries.size(), 4u)
+        << "keys 0 and -1 weigh nothing, malformed keys are skipped and an id of 0 is skipped";
+    EXPECT_EQ(whole.total, 4.5);
+    EXPECT_EQ(weights(whole), (std::map<int32_t, double>{{100, 2.0}, {200, 1.0}, {300, 1.0}, {800, 0.5}}));
     // The entries come in key order, so a draw over them is the same in every run.
-    EXPECT_EQ(whole.entries.front().id, 200);
+    EXPECT_EQ(whole.entries.front().id, 800);
 
     weighted_id_list_t split = deliverable_list(p, 0, true);
-    EXPECT_EQ(split.total, 3.0);
-    EXPECT_EQ(weights(split), (std::map<int32_t, double>{{100, 2.0}, {200, 0.5}, {300, 0.5}}));
+    EXPECT_EQ(split.total, 3.5);
+    EXPECT_EQ(weights(split), (std::map<int32_t, double>{{100, 2.0}, {200, 0.5}, {300, 0.5}, {800, 0.5}}));
 
     EXPECT_EQ(weights(deliverable_list(p, 1, false)), (std::map<int32_t, double>{{900, 5.0}}))
         << "index 1 is a number: the next object is taken";

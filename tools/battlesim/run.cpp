@@ -24,7 +24,9 @@
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/unit/enemy.h"
 #include "battle/unit/hug.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
@@ -123,6 +125,17 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
     logic::unit_snapshot_init(user_snapshot, user);
     logic::action_context_t context = logic::action_context_init(skill, 0, nullptr, 0);
     context.subject_id = skill->id;
+    // "item": the bag entry the action names (by index).
+    if (d.contains("item")) {
+        if (!d["item"].is_number_integer())
+            throw scenario_error(where + ".item: a bag index is expected");
+        const int32_t index = d["item"].get<int32_t>();
+        const tovel::data::item_container_t& bag = tovel::data::bag().ensure_decoded();
+        if (index < 0 || size_t(index) >= bag.size())
+            throw scenario_error(where + ".item: no bag entry " + std::to_string(index));
+        context.named_item_id = bag.entries[size_t(index)].id;
+        context.named_item_index = index;
+    }
     logic::effect_shared_t shared;
 
     const std::vector<const tovel::info::skillinf_t*> rows = logic::effect_records_of(*skill);
@@ -327,6 +340,36 @@ void defeat_unit(const json& d, const std::string& where, const std::map<std::st
     logic::emit_defeat_orders(orders, battle, *unit, killer.get(), nullptr, reason, 0);
 }
 
+// What the party and the battle hold: items (stack counts of the bag, the floor and the enemies'
+// held items) and money (the party's and the enemies' set amounts), summed in 64 bits. An effect
+// applied by itself moves both around but makes or loses none.
+struct holdings_t {
+    int64_t items = 0;
+    int64_t money = 0;
+};
+holdings_t holdings(tovel::battle::system_t& battle)
+{
+    holdings_t h;
+    for (const tovel::data::item_t& e : tovel::data::bag().ensure_decoded().entries)
+        if (e.id != 0)
+            h.items += e.stack_count();
+    for (const auto& entry : battle.cell_index.entries())
+        if (auto* item = dynamic_cast<const tovel::battle::unit::litem_t*>(entry.object.get()); item && item->item.id != 0)
+            h.items += item->item.stack_count();
+    for (const auto& [serial, u] : battle.units)
+        if (auto* enemy = dynamic_cast<tovel::battle::unit::enemy_unit_t*>(u.get())) {
+            enemy->any_state_id([&](const tovel::data::item_t& e) {
+                h.items += e.id != 0 ? std::max(e.stack_count(), 1) : 0;
+                return false;
+            });
+            const tovel::battle::unit::enemy_state_t& st = enemy->state_record();
+            if (st.stock_set)
+                h.money += std::max(st.stock, 0);
+        }
+    h.money += tovel::data::signed_value_at(3);
+    return h;
+}
+
 // The HP invariant of one unit: empty while it holds, else its name.
 std::string hp_invariant(const tovel::battle::unit::unit_t& u, const std::string& label)
 {
@@ -365,6 +408,18 @@ std::string digest(const std::map<std::string, unit_ptr>& labels, tovel::battle:
         out << "]";
         if (u->hug.owned)
             out << " holds=" << hex(uint32_t(u->hug.owned->second_serial));
+        if (auto* enemy = dynamic_cast<tovel::battle::unit::enemy_unit_t*>(u.get())) {
+            std::string held;
+            enemy->any_state_id([&](const tovel::data::item_t& e) {
+                held += (held.empty() ? "" : " ") + hex(uint32_t(e.id)) + "x" + std::to_string(e.stack_count());
+                return false;
+            });
+            const tovel::battle::unit::enemy_state_t& st = enemy->state_record();
+            if (!held.empty())
+                out << " held=[" << held << "]";
+            if (st.stock_set)
+                out << " money=" << st.stock;
+        }
         out << "\n";
         if (broken.empty())
             broken = hp_invariant(*u, label_of[serial]);
@@ -417,9 +472,15 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         std::string broken;
         const auto* map = dynamic_cast<const logic::grid_floor_t*>(battle->floor_view.cells);
         const std::set<int32_t> revealed = map ? map->revealed_rooms : std::set<int32_t>{};
-        if (d.contains("apply"))
+        if (d.contains("apply")) {
+            const holdings_t had = holdings(*battle);
             apply_skill(d["apply"], where + ".apply", units, orders, out);
-        else if (d.contains("act"))
+            const holdings_t has = holdings(*battle);
+            if (has.items != had.items)
+                broken = "items are conserved";
+            else if (has.money != had.money)
+                broken = "money is conserved";
+        } else if (d.contains("act"))
             act_decision(d["act"], where + ".act", units, *battle, orders, out, broken);
         else if (d.contains("step"))
             step_decision(d["step"], where + ".step", units, *battle, orders, out);

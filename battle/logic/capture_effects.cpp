@@ -1,0 +1,282 @@
+#include "battle/logic/capture_effects.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <set>
+
+#include "battle/act/action.h"
+#include "battle/act/log_orders.h"
+#include "battle/logic/condition_changes.h"
+#include "battle/logic/darkness.h"
+#include "battle/logic/random.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/logic/rules_state.h"
+#include "battle/system/system.h"
+#include "battle/unit/hug.h"
+#include "battle/unit/names.h"
+#include "battle/unit/player.h"
+#include "data/battle_message.h"
+#include "data/btConfig.h"
+#include "data/deviltry.h"
+#include "data/drops.h"
+#include "data/dungeon_record.h"
+#include "data/formulas.h"
+#include "data/game_state.h"
+#include "data/info_records.h"
+#include "data/level.h"
+#include "data/valets.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+constexpr int32_t link_condition = 0x24000007;
+constexpr int32_t dark_condition = 0x24000028;
+
+int32_t record_int_at(const info::captureinf_t& r, size_t offset)
+{
+    int32_t v = 0;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + offset, sizeof v);
+    return v;
+}
+
+float record_float_at(const info::captureinf_t& r, size_t offset)
+{
+    float v = 0.0f;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + offset, sizeof v);
+    return v;
+}
+
+template <int N>
+void log_unit(act::action_t& order, uint32_t text, const unit::unit_t& unit)
+{
+    data::battle_message_t m = data::expand_text_tags(text, 0);
+    unit::tagged_name(m, unit);
+    shared_wstring line = make_shared_wstring(m.text);
+    act::push_show_log<N>(order, line);
+}
+
+void report(act::action_t& order, int32_t code, const unit::unit_t& unit)
+{
+    switch (code) {
+    case 0:
+    case 1:
+        log_unit<4>(order, 98, unit);
+        break;
+    case -1:
+        log_unit<4>(order, 95, unit);
+        break;
+    case -2:
+        log_unit<4>(order, 98, unit);
+        log_unit<4>(order, 254, unit);
+        break;
+    case -4:
+        log_unit<4>(order, 255, unit);
+        break;
+    default:
+        break;
+    }
+}
+
+std::set<int32_t> companion_skill_ids(system_t* battle)
+{
+    std::set<int32_t> ids;
+    if (const data::deviltry_skills_t* skills = battle ? battle->refresh_valet_skills() : nullptr)
+        for (const data::skill_list_element_t& e : skills->skills)
+            if (e.entry)
+                ids.insert(e.entry->skill_id);
+    return ids;
+}
+
+// Lines for the companions' skills the capture added.
+void announce_new_skills(act::action_t& order, system_t* battle, const std::set<int32_t>& before)
+{
+    const data::deviltry_skills_t* skills = battle ? battle->refresh_valet_skills() : nullptr;
+    if (!skills)
+        return;
+    std::set<int32_t> told;
+    for (const data::skill_list_element_t& e : skills->skills) {
+        if (!e.entry || before.count(e.entry->skill_id) || !told.insert(e.entry->skill_id).second)
+            continue;
+        data::battle_message_t m = data::expand_text_tags(240, 0);
+        data::replace_skill_tag(m, uint32_t(e.entry->skill_id));
+        shared_wstring line = make_shared_wstring(m.text);
+        act::push_show_log<8>(order, line);
+    }
+}
+
+int32_t join_level(system_t* battle)
+{
+    return battle && battle->get_player() ? data::player_level().level : INT32_MAX;
+}
+
+} // namespace
+
+capture_target_t capture_target_info(const unit_snapshot_t& target)
+{
+    capture_target_t out;
+    const unit::unit_t* u = target.unit;
+    if (!u || !u->data || (record_byte(*u->data, 70) & 0x02))
+        return out;
+    if (first_flag_byte(*u)) {
+        out.unit_id = u->data->id;
+        out.unit_record = u->data;
+        return out;
+    }
+    const info::captureinf_t* c = data::capture_find(u->data_id());
+    if (!c)
+        return out;
+    out.record = c;
+    out.unit_id = c->result_id;
+    const info::unitinf_t* r = c->result_id != 0 ? tables::btUnit.find(c->result_id) : nullptr;
+    out.unit_record = r && r->id == c->result_id ? r : nullptr;
+    return out;
+}
+
+double capture_chance(const info::captureinf_t& record, int32_t count, bool already_companion, double hp,
+                      double max_hp)
+{
+    const int32_t n = record_int_at(record, 8);
+    const double b = record_float_at(record, 12);
+    const double a = record_float_at(record, 16);
+    const double x0 = record_float_at(record, 20);
+    const double x1 = record_float_at(record, 24);
+    double p = a;
+    if (!already_companion && n != 1) {
+        p = b + (a - b) * double(count - 1) / double(n - 1);
+        p = std::clamp(p, std::min(a, b), std::max(a, b));
+    }
+    const double r = std::clamp(hp / std::max(1.0, max_hp), 0.0, 1.0);
+    const double d = config::get_float(26, 0.2);
+    if (r > d) {
+        double f = x1 + (x0 - x1) * (r - d) / std::max(1.0 - d, DBL_MIN);
+        f = std::clamp(f, std::min(x0, x1), std::max(x0, x1));
+        p *= f;
+    }
+    return p;
+}
+
+int32_t capture_miss_code(action_t& effect, has_is_hit_t& memo, unit_snapshot_t& target, const capture_target_t& info)
+{
+    unit::unit_t& t = *target.unit;
+    if (first_flag_byte(t) & 0x02)
+        return 0;
+    const auto known = memo.miss_memo.find(t.serial);
+    if (known != memo.miss_memo.end())
+        return known->second;
+    int32_t code = 0;
+    if (!rules_state().floor_set_up) {
+        code = -4;
+    } else if ((first_flag_byte(t) & 0x01) || &t == effect.user->unit || (second_flag_byte(t) & 0x06) ||
+               !info.record || !info.unit_record) {
+        code = -1;
+    } else {
+        auto& attempts = data::capture_attempts().edit();
+        const int32_t count = ++attempts[info.unit_id];
+        if (count < record_int_at(*info.record, 8)) {
+            const double p = capture_chance(*info.record, count, data::is_valet(info.unit_id), t.hp(), t.max_hp());
+            bool hit = p >= 1.0;
+            if (!hit) {
+                const double u = rule_canonical(rule_stream::capture);
+                hit = p > 0.0 && p > u;
+            }
+            if (!hit)
+                code = t.is_hp_low() ? 1 : -2;
+        }
+    }
+    memo.miss_memo[t.serial] = code;
+    return code;
+}
+
+bool release_link_condition_quiet(act::action_t& order, unit::unit_t* unit)
+{
+    if (!unit)
+        return false;
+    const data::condition_edit_t edit = data::remove_keyed_entries(unit->condition_map_mut(), link_condition);
+    if (edit.changed)
+        emit_condition_change_orders(order, *unit, edit.snapshot, condition_ids(*unit), {}, 0, 5);
+    return true;
+}
+
+bool capture_t::is_hit(unit_snapshot_t& target)
+{
+    return target.unit && capture_miss_code(*this, *this, target, capture_target_info(target)) == 0;
+}
+
+bool capture_t::apply(act::subject_t& subject, unit_snapshot_t& target)
+{
+    if (!target.unit || target.unit->hp() < 1.0)
+        return false;
+    unit::unit_t& t = *target.unit;
+    const capture_target_t info = capture_target_info(target);
+    const int32_t code = capture_miss_code(*this, *this, target, info);
+    if (subject.hit_state < 2) {
+        if (subject.hit_state == 0)
+            subject.hit_state = 1;
+        report(*order, code, t);
+        return false;
+    }
+    if (code != 0) {
+        report(*order, code, t);
+        return false;
+    }
+    const std::set<int32_t> before = companion_skill_ids(system);
+    const data::valet_join_t join = data::add_captured_valet(info.unit_id, join_level(system));
+    if (!join.record) {
+        log_unit<4>(*order, 95, t);
+        return false;
+    }
+    auto owner = std::dynamic_pointer_cast<unit::unit_t>(unit::lock_link_first(t));
+    if (!release_link_condition_quiet(*order, owner.get()))
+        release_link_condition_quiet(*order, std::dynamic_pointer_cast<unit::unit_t>(unit::lock_second_end(t.hug)).get());
+    if (data::remove_keyed_entries(t.condition_map_mut(), dark_condition).changed && system)
+        push_show_dark_so(*system, *order, user->unit, false);
+    const bool companion = (first_flag_byte(t) & 0x02) != 0;
+    if (join.created) {
+        rules_state().companion_changes += 1;
+        announce_new_skills(*order, system, before);
+    } else if (companion) {
+        subject.recaptured = true;
+    }
+    t.clear_conditions();
+    subject.capture_outcome = companion ? 3 : join.created ? 1 : 2;
+    if (join.created)
+        log_unit<7>(*order, rules_state().floor_no_summon ? 220 : 183, t);
+    else if (companion)
+        log_unit<7>(*order, 238, t);
+    return true;
+}
+
+bool auto_capture_t::apply(act::subject_t& subject, unit_snapshot_t& target)
+{
+    if (!target.unit || !user->unit)
+        return false;
+    unit::unit_t& t = *target.unit;
+    if (t.hp() >= 1.0 || !t.data || (record_byte(*t.data, 70) & 0x02) || first_flag_byte(t) ||
+        (second_flag_byte(t) & 0x02) || !first_flag_byte(*user->unit) || rules_state().floor_no_summon ||
+        !rules_state().floor_set_up)
+        return false;
+    const info::captureinf_t* c = data::capture_find(t.data_id());
+    if (!c || data::is_valet(c->result_id))
+        return false;
+    if (subject.hit_state < 3 && int64_t(target.changes.damage) >= int64_t(target.max_hp)) {
+        if (!flag)
+            return false;
+    } else if (!data::roll_chance(data::dungeon_record().edit().streams[size_t(rule_stream::capture)], c->rate)) {
+        return false;
+    }
+    const std::set<int32_t> before = companion_skill_ids(system);
+    const data::valet_join_t join = data::add_captured_valet(c->result_id, join_level(system));
+    if (!join.record)
+        return false;
+    rules_state().companion_changes += 1;
+    announce_new_skills(*order, system, before);
+    t.clear_conditions();
+    subject.capture_outcome = 4;
+    log_unit<7>(*order, 242, t);
+    return true;
+}
+
+} // namespace tovel::battle::logic

@@ -1,0 +1,113 @@
+// Captures: the chance growing with the attempts, the wounds scaling, a companion always taken
+// back, a floor that is not set up counting no attempt, and the new companion joining the list.
+#include "tests/battle/effect_test_support.h"
+
+#include "battle/logic/capture_effects.h"
+#include "battle/logic/rules_state.h"
+#include "data/game_state.h"
+#include "data/valets.h"
+
+using namespace effect_test;
+using namespace tovel::battle::logic;
+namespace act = tovel::battle::act;
+namespace data = tovel::data;
+
+namespace {
+
+constexpr int32_t hero = 0x10000001;
+constexpr int32_t valet = 0x10000002;
+constexpr int32_t foe = 0x11000001;
+
+info::captureinf_t capture_row(int32_t key, int32_t joins, int32_t n, float b, float a, float x0, float x1)
+{
+    info::captureinf_t c{};
+    c.id = key;
+    c.result_id = joins;
+    std::memcpy(c.params_8 + 0, &n, 4);
+    std::memcpy(c.params_8 + 4, &b, 4);
+    std::memcpy(c.params_8 + 8, &a, 4);
+    std::memcpy(c.params_8 + 12, &x0, 4);
+    std::memcpy(c.params_8 + 16, &x1, 4);
+    c.rate = 0.0f;
+    return c;
+}
+
+class Capture : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(valet, 1), unit_record(foe)});
+        write_table<info::captureinf_t>(L"btCapture", {capture_row(foe, valet, 3, 0.0f, 0.0f, 1.0f, 1.0f)});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        begin();
+    }
+    bool capture(const std::shared_ptr<tovel::battle::unit::unit_t>& user,
+                 const std::shared_ptr<tovel::battle::unit::unit_t>& target, act::subject_t& subject)
+    {
+        const info::skillinf_t row = effect_record(0x22000A00, 11);
+        action_parts_t parts(user);
+        capture_t effect(parts.order, parts.user, &parts.shared, parts.context, &row, nullptr);
+        unit_snapshot_t t;
+        unit_snapshot_init(t, target);
+        subject.hit_state = 2;
+        return effect.apply(subject, t);
+    }
+};
+
+} // namespace
+
+TEST_F(Capture, ChanceGrowsWithTheAttempts)
+{
+    const info::captureinf_t c = capture_row(foe, valet, 3, 0.1f, 0.5f, 1.0f, 1.0f);
+    EXPECT_NEAR(capture_chance(c, 1, false, 10.0, 100.0), 0.1, 1e-6);
+    EXPECT_NEAR(capture_chance(c, 2, false, 10.0, 100.0), 0.3, 1e-6);
+    EXPECT_NEAR(capture_chance(c, 2, true, 10.0, 100.0), 0.5, 1e-6);
+    // Wounds: at 10 percent (below 0.2) unscaled; at full HP times x0.
+    const info::captureinf_t scaled = capture_row(foe, valet, 3, 0.5f, 0.5f, 0.25f, 1.0f);
+    EXPECT_NEAR(capture_chance(scaled, 1, false, 10.0, 100.0), 0.5, 1e-6);
+    EXPECT_NEAR(capture_chance(scaled, 1, false, 100.0, 100.0), 0.125, 1e-6);
+}
+
+TEST_F(Capture, ThirdAttemptAlwaysJoins)
+{
+    auto player = place(make_player(hero));
+    auto enemy = place(make_enemy(foe, 1, 0x0100));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        act::subject_t s;
+        EXPECT_FALSE(capture(player, enemy, s)) << attempt;
+        EXPECT_EQ(data::capture_attempts().get().at(valet), attempt);
+    }
+    act::subject_t s;
+    EXPECT_TRUE(capture(player, enemy, s));
+    EXPECT_EQ(s.capture_outcome, 1);
+    EXPECT_TRUE(data::is_valet(valet));
+    EXPECT_EQ(data::capture_attempts().get().count(valet), 0u);
+    EXPECT_EQ(rules_state().companion_changes, 1);
+}
+
+TEST_F(Capture, CompanionIsTakenBack)
+{
+    auto player = place(make_player(hero));
+    auto companion = place(make_valet(valet));
+    data::add_valet(valet, 1);
+    act::subject_t s;
+    EXPECT_TRUE(capture(player, companion, s));
+    EXPECT_EQ(s.capture_outcome, 3);
+    EXPECT_TRUE(s.recaptured);
+}
+
+TEST_F(Capture, FloorNotSetUpCountsNoAttempt)
+{
+    auto player = place(make_player(hero));
+    auto enemy = place(make_enemy(foe, 1, 0x0100));
+    rules_state().floor_set_up = false;
+    act::subject_t s;
+    EXPECT_FALSE(capture(player, enemy, s));
+    EXPECT_EQ(data::capture_attempts().get().count(valet), 0u);
+    // Boss-side enemies cannot be captured at all.
+    rules_state().floor_set_up = true;
+    auto boss = place(make_enemy(foe, 1, 0x0200));
+    EXPECT_FALSE(capture(player, boss, s));
+    EXPECT_EQ(data::capture_attempts().get().count(valet), 0u);
+}

@@ -1,0 +1,120 @@
+// Trap laying: the ring counts around the acting unit, an empty trap table laying nothing, the
+// share of free room cells and the "deliverable" element moving on with each use.
+#include "tests/battle/effect_test_support.h"
+
+#include "battle/act/action.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/trap_laying.h"
+#include "battle/unit/lower.h"
+#include "tests/battle/rules_test_support.h"
+
+using namespace effect_test;
+using namespace tovel::battle::logic;
+namespace act = tovel::battle::act;
+
+namespace {
+
+constexpr int32_t hero = 0x10000001;
+constexpr int32_t foe = 0x11000001;
+constexpr int32_t pit = 0x01000002;
+
+info::unitinf_t trap_record(int32_t id)
+{
+    info::unitinf_t r = unit_record(id, 4);
+    r.kind = 4;
+    return r;
+}
+
+class Traps : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::unitinf_t>(L"btUnit", {trap_record(pit), unit_record(hero, 1), unit_record(foe)});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        begin();
+        floor = std::make_unique<rules_test::grid_floor_t>(rules_test::draw_floor(
+            {"#########", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#########"}));
+        battle_->floor_view.cells = floor.get();
+        tovel::stratum::set_floor_grid_size(9, 7);
+        enemy = place(make_enemy(foe, 1, 0x0100));
+        enemy->move_to(4, 3);
+    }
+    void TearDown() override
+    {
+        tovel::stratum::set_floor_grid_size(0, 0);
+        BattleEffectTest::TearDown();
+    }
+    std::vector<tovel::stratum::grid_point_t> traps()
+    {
+        std::vector<tovel::stratum::grid_point_t> out;
+        for (const auto& e : battle_->cell_index.entries())
+            if (const auto* p = e.object ? e.object->position_ref() : nullptr)
+                out.push_back({p->x, p->z});
+        return out;
+    }
+    size_t lay_rings(int8_t r0, int8_t r1)
+    {
+        info::skillinf_t row = effect_record(0x22000900, 59);
+        put_byte(row, 36, uint8_t(r0));
+        put_byte(row, 37, uint8_t(r1));
+        put_float(row, 52, 1.0f);
+        put_float(row, 56, 1.0f);
+        action_parts_t parts(enemy);
+        add_trap_t effect(parts.order, parts.user, &parts.shared, parts.context, &row, nullptr);
+        snapshot_list_t targets;
+        EXPECT_TRUE(effect.compute(targets));
+        return parts.order.suborders.size();
+    }
+    std::unique_ptr<rules_test::grid_floor_t> floor;
+    std::shared_ptr<tovel::battle::unit::enemy_unit_t> enemy;
+};
+
+} // namespace
+
+TEST_F(Traps, RingCounts)
+{
+    write_config({{208, pit}, {209, 1}});
+    EXPECT_EQ(lay_rings(2, 0), 1u); // the discard sub-order
+    ASSERT_EQ(traps().size(), 2u);
+    for (const auto& c : traps())
+        EXPECT_EQ(std::max(std::abs(c.x - 4), std::abs(c.y - 3)), 1);
+
+    battle_->cell_index = {};
+    lay_rings(0, 3);
+    ASSERT_EQ(traps().size(), 3u);
+    for (const auto& c : traps())
+        EXPECT_LE(std::max(std::abs(c.x - 4), std::abs(c.y - 3)), 2);
+}
+
+TEST_F(Traps, EmptyTrapTableLaysNothing)
+{
+    write_config({{208, 0}});
+    EXPECT_EQ(lay_rings(2, 0), 0u);
+    EXPECT_TRUE(traps().empty());
+}
+
+TEST_F(Traps, PlayerSideNeverLays)
+{
+    auto player = place(make_player(hero));
+    info::skillinf_t row = effect_record(0x22000901, 66);
+    action_parts_t parts(player);
+    add_trap_ex_t effect(parts.order, parts.user, &parts.shared, parts.context, &row, nullptr);
+    snapshot_list_t targets;
+    EXPECT_FALSE(effect.compute(targets));
+    EXPECT_TRUE(traps().empty());
+}
+
+TEST_F(Traps, RoomCellsLeaveOutThePlayerAndObjects)
+{
+    auto player = place(make_player(hero));
+    player->move_to(1, 1);
+    battle_->add_trap(*tovel::tables::btUnit.find(pit), {2, 1}, 0, 0);
+    xorshift64_t engine(12345);
+    const room_cells_t all = room_cells(*battle_, engine, false);
+    EXPECT_EQ(all.total, 35);
+    EXPECT_EQ(all.cells.size(), 35u);
+    const room_cells_t free = room_cells(*battle_, engine, true);
+    EXPECT_EQ(free.total, 35);
+    EXPECT_EQ(free.cells.size(), 33u);
+}
