@@ -260,6 +260,14 @@ public:
     std::vector<std::weak_ptr<unit::unit_t>> move_watchers;
     // An object waiting to be discarded with the next action's presentation.
     std::shared_ptr<void> pending_discard;
+    // What the rules ask of the battle's view while an action runs; unset hooks answer as a
+    // battle without a view (no actor is fading, a fade shows nothing).
+    struct view_hooks_t {
+        std::function<bool(uint32_t serial)> is_actor_fading;
+        // A colour fade of the unit's actor that lives as long as the owner.
+        std::function<void(uint32_t serial, const std::shared_ptr<int32_t>& owner)> fade_out_actor;
+    };
+    view_hooks_t view_hooks;
     // Every unit with a kind-79 passive counts as inside a special area.
     bool area_flag = false;
     // Units queued for an extra turn (serials), made on demand.

@@ -677,20 +677,13 @@ void save_menu_t::on_slot_chosen(std::int32_t slot)
         return;
     }
     saving_slot_ = slot;
-    std::weak_ptr<toplevel_menu_t> weak = weak_from_this();
     const std::uint8_t layer = layer_;
-    SaveAndNotify(slot, 0, layer_, 0, 0, 0, [weak, layer](std::int32_t result) {
-        auto self = std::static_pointer_cast<save_load_menu_t>(weak.lock());
-        if (result != 0) {
-            if (auto* menu = static_cast<save_menu_t*>(self.get()))
-                menu->saving_slot_ = -1;
-            return;
-        }
-        if (layer == 1)
-            close_system_menu(false);
-        else if (self)
-            self->close(false);
-    });
+    SaveAndNotify(slot, 0, layer_, 0, 0, 0, on_step_result(true, [layer](save_load_menu_t* self) {
+                      if (layer == 1)
+                          close_system_menu(false);
+                      else if (self)
+                          self->close(false);
+                  }));
 }
 
 load_menu_t::load_menu_t(options_t options) : save_load_menu2_t((options.mode = 0, options)) {}
@@ -707,22 +700,28 @@ void load_menu_t::on_slot_chosen(std::int32_t slot)
         return;
     }
     loading_slot_ = slot;
+    LoadAndNotify(slot, 0, layer_, 0, 0, 0, on_step_result(false, [](save_load_menu_t* self) {
+                      close_system_menu(true);
+                      // A script's load menu is not of the system layer; the loaded game starts without it.
+                      if (self)
+                          self->close(true);
+                  }),
+                  load_and_notify_t{code_page_, 0});
+}
+
+std::function<void(std::int32_t)> save_load_menu_t::on_step_result(bool saving,
+                                                                   std::function<void(save_load_menu_t*)> done)
+{
     std::weak_ptr<toplevel_menu_t> weak = weak_from_this();
-    LoadAndNotify(
-        slot, 0, layer_, 0, 0, 0,
-        [weak](std::int32_t result) {
-            auto self = std::static_pointer_cast<save_load_menu_t>(weak.lock());
-            if (result != 0) {
-                if (auto* menu = static_cast<load_menu_t*>(self.get()))
-                    menu->loading_slot_ = -1;
-                return;
-            }
-            close_system_menu(true);
-            // A script's load menu is not of the system layer; the loaded game starts without it.
+    return [weak, saving, done = std::move(done)](std::int32_t result) {
+        auto self = std::static_pointer_cast<save_load_menu_t>(weak.lock());
+        if (result != 0) {
             if (self)
-                self->close(true);
-        },
-        load_and_notify_t{code_page_, 0});
+                (saving ? self->saving_slot_ : self->loading_slot_) = -1;
+            return;
+        }
+        done(self.get());
+    };
 }
 
 // --- opening ---

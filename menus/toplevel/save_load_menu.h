@@ -167,6 +167,9 @@ public:
     bool drawn_last(const menu2::CMenu2& widget) const;
 
 protected:
+    // The slot's save or load step ended: a failure frees the slot for another choice; a success
+    // runs `done` with the menu (null when it has gone meanwhile).
+    std::function<void(std::int32_t)> on_step_result(bool saving, std::function<void(save_load_menu_t*)> done);
     void make_fonts();
     void load_images();
     void make_frame();

@@ -27,13 +27,23 @@ inline void send_key(WORD vk)
         in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
     }
     SendInput(1, &in[0], sizeof(INPUT));
-    Sleep(80);  // one poll sees the key down
+    Sleep(80);  // the key-down gets a frame of its own as soon as the game takes it
     SendInput(1, &in[1], sizeof(INPUT));
 }
 
 inline std::wstring game_log() { return read_utf16_file(GetLogFilePath()); }
 
 inline bool log_has(const wchar_t* text) { return game_log().find(text) != std::wstring::npos; }
+
+// How many times the text stands in the log so far.
+inline size_t log_count(const wchar_t* text)
+{
+    const std::wstring log = game_log();
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::wstring::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
 
 // Presses the key until the log shows the text (a press can land while the page still reveals).
 inline bool press_until(WORD vk, const wchar_t* text, int seconds = 30)
@@ -44,6 +54,19 @@ inline bool press_until(WORD vk, const wchar_t* text, int seconds = 30)
         send_key(vk);
         Sleep(300);
         return log_has(text);
+    }, seconds);
+}
+
+// Presses the key, then waits up to `pause` seconds for the text before pressing again: for a
+// key whose second press would already reach what the first one opened (a page's Return before a
+// choice), when a loaded machine is slow to show the first press's outcome.
+inline bool press_once_until(WORD vk, const wchar_t* text, int pause = 5, int seconds = 60)
+{
+    return wait_for([&] {
+        if (log_has(text))
+            return true;
+        send_key(vk);
+        return wait_for([&] { return log_has(text); }, pause);
     }, seconds);
 }
 

@@ -2,13 +2,9 @@
 // its thumbnail without a question; Quick Load asks in the game's own message box, and Y loads the
 // slot, runs load_init and replays "trial" from its save point; the quit question shows lettered
 // over the darkened scene, keeps the game on N and ends it on Y.
-#include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
-#include "foundation/settings/registry_settings.h"
 #include "menus/save/save_slots.h"
-#include "tests/app/window/game_process.h"
 #include "tests/app/window/game_screen.h"
-#include "tests/app/window/game_start.h"
 #include "tests/menus/toplevel/window/trial_start.h"
 
 #include <gtest/gtest.h>
@@ -30,35 +26,19 @@ using marovel::test::press_until;
 using marovel::test::screenshot_pixels;
 using marovel::test::send_key;
 
-size_t count_in_log(const wchar_t* text)
-{
-    const std::wstring log = game_log();
-    size_t n = 0;
-    for (size_t at = log.find(text); at != std::wstring::npos; at = log.find(text, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
 {
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
-    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-    RegWriteDword(L"main", L"CaptureFormat", 0);
-    const std::wstring shots = std::wstring(CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss"));
+    trial_test::running_trial run;
+    trial_test::prepare(run);
+    const std::wstring& shots = run.shots;
     const std::wstring quick = SaveFileNumberPath(1);
     const std::wstring thumbnail = quick.substr(0, quick.size() - 4) + L".bmp";
     std::error_code ignored;
     fs::remove(fs::path(quick), ignored);
     fs::remove(fs::path(thumbnail), ignored);
 
-    const std::wstring folder = marovel::test::game_folder_with(L"quick_save_window", L"demo");
-    marovel::test::GameProcess game;
-    ASSERT_TRUE(game.start(folder));
-    const char* failed = "";
-    HWND window = marovel::test::pass_first_start(game.pi.dwProcessId, &failed);
-    ASSERT_NE(window, nullptr) << failed;
-    SetForegroundWindow(window);
-    ASSERT_TRUE(trial_test::reach_first_page()) << "the scenario did not start";
+    ASSERT_TRUE(trial_test::reach_first_page(run, L"quick_save_window"));
+    const HWND window = run.window;
 
     // Read on to the save point's page and let it settle.
     ASSERT_TRUE(press_until(VK_RETURN, L"crossroads"));
@@ -80,16 +60,16 @@ TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
 
     // Quick Load asks; Y loads the slot, load_init runs and the scene replays from the save point.
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
-    const size_t loaded_before = count_in_log(L"trial: loaded");
+    const size_t loaded_before = marovel::test::log_count(L"trial: loaded");
     PostMessageW(window, WM_COMMAND, 41000, 0);
     Sleep(1500);
-    EXPECT_EQ(count_in_log(L"trial: loaded"), loaded_before) << "nothing loads before the answer";
+    EXPECT_EQ(marovel::test::log_count(L"trial: loaded"), loaded_before) << "nothing loads before the answer";
     send_key('Y');
-    EXPECT_TRUE(wait_for([&] { return count_in_log(L"trial: loaded") > loaded_before; }, 30)) << "no load";
-    EXPECT_TRUE(wait_for([&] { return count_in_log(L"trial: page 1 crossroads") > 0; }, 30))
+    EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: loaded") > loaded_before; }, 30)) << "no load";
+    EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: page 1 crossroads") > 0; }, 30))
         << "the scene did not replay from the save point";
     Sleep(2000);
-    EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended during the load";
+    EXPECT_EQ(WaitForSingleObject(run.game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended during the load";
 
     // The quit question over the darkened, blurred scene: N keeps the game, Y ends it.
     PostMessageW(window, WM_CLOSE, 0, 0);
@@ -120,16 +100,19 @@ TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
         darkened = question_sum * 10 < page_sum * 8;
         lettered = letters > 50;
         return darkened && lettered;
-    }, 20);
+    }, 60);
     EXPECT_TRUE(darkened) << "the scene beneath is not darkened";
     EXPECT_TRUE(lettered) << "no lettering in the middle of the screen";
     send_key('N');
     Sleep(2000);
-    EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT) << "N ended the game";
+    EXPECT_EQ(WaitForSingleObject(run.game.pi.hProcess, 0), WAIT_TIMEOUT) << "N ended the game";
     PostMessageW(window, WM_CLOSE, 0, 0);
     Sleep(1500);
-    send_key('Y');
-    EXPECT_TRUE(game.wait_exit(30000)) << "Y did not end the game";
+    // Y again while the game runs on: a loaded machine can show the question late.
+    EXPECT_TRUE(wait_for([&] {
+        send_key('Y');
+        return run.game.wait_exit(3000);
+    }, 60)) << "Y did not end the game";
     const std::wstring log = game_log();
     EXPECT_EQ(log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";
 }

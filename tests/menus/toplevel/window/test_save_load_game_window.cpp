@@ -3,12 +3,8 @@
 // holds data: the question, Y, the file and its thumbnail are written, the notice shows and the
 // system layer closes; then, a page later, F6, Load, slot 7, Y: "trial" loads and replays to the
 // saved page. The menus are worked with keys only, as a player without a mouse would.
-#include "foundation/files/folders.h"
-#include "foundation/settings/registry_settings.h"
 #include "menus/save/save_slots.h"
-#include "tests/app/window/game_process.h"
 #include "tests/app/window/game_screen.h"
-#include "tests/app/window/game_start.h"
 #include "tests/menus/toplevel/window/trial_start.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +24,6 @@ using marovel::test::screenshot_pixels;
 using marovel::test::send_key;
 using marovel::test::wait_for;
 
-size_t count_in_log(const wchar_t* text)
-{
-    const std::wstring log = game_log();
-    size_t n = 0;
-    for (size_t at = log.find(text); at != std::wstring::npos; at = log.find(text, at + 1))
-        ++n;
-    return n;
-}
-
 // A key and a pause for the menus to take it on their next frames (generous: the suite runs
 // several games at once).
 void key(WORD vk, DWORD pause = 1000)
@@ -53,6 +40,25 @@ void to_slot_seven()
     key(VK_DOWN);
 }
 
+// Takes pictures until the page frame's middle line at x 705 (scale 1) shows in the menu's colour
+// (each channel within 24): the save or load menu is up. Its last picture is left in `shot`.
+bool menu_line_shows(HWND window, const std::wstring& shots, uint32_t rgb, std::vector<uint32_t>& shot)
+{
+    return wait_for([&] {
+        int width = 0, height = 0;
+        shot = screenshot_pixels(window, shots, width, height);
+        if (shot.empty())
+            return false;
+        const double scale = std::min(width / 1280.0, height / 720.0);
+        const int x = int(705 * scale), y = int(300 * scale);
+        const uint32_t c = shot[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF;
+        for (int s : {0, 8, 16})
+            if (std::abs(int((c >> s) & 0xFF) - int((rgb >> s) & 0xFF)) >= 24)
+                return false;
+        return true;
+    }, 30);
+}
+
 uint64_t write_time(const std::wstring& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -63,10 +69,9 @@ uint64_t write_time(const std::wstring& path)
 
 TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
 {
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
-    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-    RegWriteDword(L"main", L"CaptureFormat", 0);
-    const std::wstring shots = std::wstring(CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss"));
+    trial_test::running_trial run;
+    trial_test::prepare(run);
+    const std::wstring& shots = run.shots;
     std::error_code ignored;
     for (int slot = 0; slot < kSaveSlotCount; ++slot) {
         fs::remove(fs::path(SaveSlotFilePath(slot, L".dat")), ignored);
@@ -75,14 +80,8 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     const std::wstring data = SaveSlotFilePath(7, L".dat");
     const std::wstring thumbnail = SaveSlotFilePath(7, L".bmp");
 
-    const std::wstring folder = marovel::test::game_folder_with(L"save_load_game_window", L"demo");
-    marovel::test::GameProcess game;
-    ASSERT_TRUE(game.start(folder));
-    const char* failed = "";
-    HWND window = marovel::test::pass_first_start(game.pi.dwProcessId, &failed);
-    ASSERT_NE(window, nullptr) << failed;
-    SetForegroundWindow(window);
-    ASSERT_TRUE(trial_test::reach_first_page()) << "the scenario did not start";
+    ASSERT_TRUE(trial_test::reach_first_page(run, L"save_load_game_window"));
+    const HWND window = run.window;
     ASSERT_TRUE(press_until(VK_RETURN, L"crossroads"));
     Sleep(2500);
 
@@ -91,19 +90,10 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     int width = 0, height = 0;
     const std::vector<uint32_t> system_menu = screenshot_pixels(window, shots, width, height);
     ASSERT_FALSE(system_menu.empty());
-    key(VK_RETURN, 2500);
-    const std::vector<uint32_t> save_menu = screenshot_pixels(window, shots, width, height);
-    ASSERT_FALSE(save_menu.empty());
-    {
-        // The page frame's middle line in the save menu's colour 0xFF72869E at x 705 (scale 1).
-        const double scale = std::min(width / 1280.0, height / 720.0);
-        const int x = int(705 * scale), y = int(300 * scale);
-        const uint32_t c = save_menu[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF;
-        const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
-        EXPECT_TRUE(std::abs(r - 0x72) < 24 && std::abs(g - 0x86) < 24 && std::abs(b - 0x9E) < 24)
-            << "no save menu grid line at (" << x << ", " << y << "): " << std::hex << c;
-        EXPECT_NE(save_menu, system_menu) << "the save menu did not open";
-    }
+    send_key(VK_RETURN);
+    std::vector<uint32_t> save_menu;
+    EXPECT_TRUE(menu_line_shows(window, shots, 0x72869E, save_menu)) << "no save menu grid line";
+    EXPECT_NE(save_menu, system_menu) << "the save menu did not open";
     to_slot_seven();
     key(VK_RETURN, 2000);
     EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(data)) && fs::exists(fs::path(thumbnail)); }, 30))
@@ -114,7 +104,8 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     const uint64_t first_time = write_time(data);
     Sleep(1500);
     key(VK_F6, 2000);
-    key(VK_RETURN, 2500);
+    send_key(VK_RETURN);
+    EXPECT_TRUE(menu_line_shows(window, shots, 0x72869E, save_menu)) << "the save menu did not open again";
     to_slot_seven();
     key(VK_RETURN, 2500);
     EXPECT_EQ(write_time(data), first_time) << "nothing is written before the answer";
@@ -130,20 +121,22 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
 
     // On to the next page, then F6, Load, slot 7, Y: the scene replays to the saved page.
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
-    const size_t loaded_before = count_in_log(L"trial: loaded");
-    const size_t crossroads_before = count_in_log(L"trial: page 1 crossroads");
+    const size_t loaded_before = marovel::test::log_count(L"trial: loaded");
+    const size_t crossroads_before = marovel::test::log_count(L"trial: page 1 crossroads");
     key(VK_F6, 2000);
     key(VK_DOWN);
-    key(VK_RETURN, 2500);
+    send_key(VK_RETURN);
+    std::vector<uint32_t> load_menu;
+    EXPECT_TRUE(menu_line_shows(window, shots, 0x9B7979, load_menu)) << "the load menu did not open";
     to_slot_seven();
     key(VK_RETURN, 2500);
-    EXPECT_EQ(count_in_log(L"trial: loaded"), loaded_before) << "nothing loads before the answer";
+    EXPECT_EQ(marovel::test::log_count(L"trial: loaded"), loaded_before) << "nothing loads before the answer";
     key('Y', 1000);
-    EXPECT_TRUE(wait_for([&] { return count_in_log(L"trial: loaded") > loaded_before; }, 30)) << "no load";
-    EXPECT_TRUE(wait_for([&] { return count_in_log(L"trial: page 1 crossroads") > crossroads_before; }, 30))
+    EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: loaded") > loaded_before; }, 30)) << "no load";
+    EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: page 1 crossroads") > crossroads_before; }, 30))
         << "the scene did not replay to the saved page";
     Sleep(1500);
-    EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended during the load";
+    EXPECT_EQ(WaitForSingleObject(run.game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended during the load";
     const std::wstring log = game_log();
     EXPECT_EQ(log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";
 }

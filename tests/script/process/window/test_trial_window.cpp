@@ -150,13 +150,19 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
         gate_shown = colour_near(gate, width, height, 505.0 / 1280, 300.0 / 720, 0x5A5650);
         stepped_aside = colour_near(gate, width, height, 0.75, 200.0 / 720, 0xF0C8A0);
         return gate_shown && stepped_aside;
-    }, 30);
+    }, 60);
     EXPECT_TRUE(gate_shown) << "no gate";
     EXPECT_TRUE(stepped_aside) << "Orilan did not step aside";
     // The choice: down to the second row, then Return decides it. The menu takes keys only once
     // it is shown and sees a key only when a frame polls it, so Down is pressed again and again
     // for a while; the menu does not wrap, so the cursor stays on the last row.
-    ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
+    const std::vector<uint32_t> crossroads = screenshot_pixels(window, shots, width, height);
+    ASSERT_TRUE(marovel::test::press_once_until(VK_RETURN, L"trial: choice"));
+    // The rows show over the stage before the menu takes keys.
+    EXPECT_TRUE(wait_for([&] {
+        const std::vector<uint32_t> now = screenshot_pixels(window, shots, width, height);
+        return differing_pixels(crossroads, now, width, 0, height * 2 / 3) > 0;
+    }, 30)) << "no choice rows on screen";
     const auto down_until = GetTickCount64() + 4000;
     while (GetTickCount64() < down_until) {
         send_key(VK_DOWN);
