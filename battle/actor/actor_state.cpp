@@ -4,6 +4,8 @@
 #include "battle/actor/decorations.h"
 #include "battle/actor/hug.h"
 #include "battle/actor/side_services.h"
+#include "battle/actor/singly.h"
+#include "battle/actor/voices.h"
 
 namespace tovel::Interface {
 
@@ -18,6 +20,8 @@ void reset_actor_state(std::uint64_t facing_seed)
     reset_footer_input();
     prerun_auras().clear();
     reset_side_services();
+    reset_voice_state();
+    reset_singly_spread(0);
 }
 
 } // namespace tovel::Interface

@@ -1,9 +1,10 @@
-// The commands of what actors carry besides their bodies: auras, condition icons, footers, markers
-// and the radar refresh.
+// The commands of what actors carry besides their bodies: auras, condition icons, footers, markers,
+// the radar refresh and the units' voices.
 #include <utility>
 
 #include "battle/actor/creators.h"
 #include "battle/actor/decorations.h"
+#include "battle/actor/voices.h"
 
 namespace tovel::Interface {
 
@@ -88,6 +89,29 @@ node_ptr make_reset_markers_command(implement_t* view, std::shared_ptr<const std
         for (auto& [unit, actor] : view->actors)
             if (actor && units->count(unit))
                 actor->marker.reset(view);
+    });
+}
+
+node_ptr make_speak_command(implement_t* view, std::int32_t speaker, std::int32_t line, follow_ups_t follow)
+{
+    return on_field(view, [view, speaker, line, follow = std::move(follow)]() {
+        speak_entry(view, {speaker, 0, line}, follow);
+    });
+}
+
+node_ptr make_speak_lines_command(implement_t* view, std::vector<voice_line_t> entries, follow_ups_t follow)
+{
+    return on_field(view, [view, entries = std::move(entries), follow = std::move(follow)]() {
+        speak_entries(view, entries, follow);
+    });
+}
+
+node_ptr make_speak_lines_command(implement_t* view, std::shared_ptr<const std::vector<voice_line_t>> entries,
+                                  follow_ups_t follow)
+{
+    return on_field(view, [view, entries = std::move(entries), follow = std::move(follow)]() {
+        if (entries)
+            speak_entries(view, *entries, follow);
     });
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/actor/creators.h"
+#include "battle/actor/projectiles.h"
 #include "battle/actor/singly.h"
 #include "battle/hud/view.h"
 #include "puppet/definition.h"
@@ -73,6 +74,18 @@ public:
     // The number between the centres of two rectangles, at the unit's height.
     node_ptr pop_number_between(const grid_rect_t& target, const grid_rect_t& other, UNIT_ID unit, double value,
                                 bool negative);
+
+    // The projectile command of a "btEffect" record (battle/actor/projectiles.h), timed by the
+    // record, or by the caller.
+    node_ptr make_effect_command(std::int32_t id, const effect_user_t* user, std::uint32_t direction,
+                                 const std::vector<const grid_float_t*>& targets,
+                                 const std::vector<const grid_float_t*>& second,
+                                 const std::vector<grid_point_t>& cells, adjust_t adjust);
+    node_ptr make_timed_effect_command(std::int32_t id, const effect_user_t* user, std::uint32_t direction,
+                                       const std::vector<const grid_float_t*>& targets,
+                                       const std::vector<const grid_float_t*>& second,
+                                       const std::vector<grid_point_t>& cells, const effect_timing_t* timing,
+                                       adjust_t adjust);
 
     // ---- queries
     bool is_actor_fading(UNIT_ID unit);

@@ -11,8 +11,11 @@
 // subside, step, step_back, move2, recipro, hug_by, hug_at_once, end_hug, warp, fade, unfade,
 // time_alpha, fade_in_out, scale, direction, place, place_on_cell, move_to_cell, set_height,
 // remove, dead, blur, state_passive, motion, stop_motion, dust, body, hiscale, unit_wait, flash,
-// conditions, aura, footer_number, footer_text, marker_hold, update_markers, radar). Actors with
-// condition icons or a footer print a second line: the icon shown, the marker and the footer.
+// conditions, aura, footer_number, footer_text, marker_hold, update_markers, radar, footer_hold,
+// footer_text_hold, speak), and the facade's side-shows: singly (a singly record at a unit's "area"
+// [x0, y0, x1, y1]), pop_number, pop_levelup and effect (a btEffect record from the user's "area"
+// to "targets" [[x, y], ...]). Actors with condition icons or a footer print a second line: the
+// icon shown, the marker and the footer.
 // "for" keeps the command's owner alive that long (fades, blurs, waits); without it the owner
 // lives for the whole run. The demo floor is btRoom row 5 with the seed 1, 2, 3, 4.
 #include "play.h"
@@ -125,6 +128,13 @@ std::shared_ptr<warp_t> warp_of(const json& cmd, UNIT_ID unit)
     w->unit = unit;
     w->description = d;
     return w;
+}
+
+grid_rect_t rect_of(const json& cmd, const char* key)
+{
+    const json& r = cmd.at(key);
+    return {r.at(0).get<std::int32_t>(), r.at(1).get<std::int32_t>(), r.at(2).get<std::int32_t>(),
+            r.at(3).get<std::int32_t>()};
 }
 
 node_ptr make_command(context_t& c, const json& cmd)
@@ -255,7 +265,38 @@ node_ptr make_command(context_t& c, const json& cmd)
             v, std::make_shared<const std::set<UNIT_ID>>(cmd.value("units", std::set<UNIT_ID>{})));
     else if (name == "radar")
         node = make_radar_update_command(v, cmd.value("keep", false));
-    else
+    else if (name == "footer_hold")
+        node = make_footer_hold_command(v, owner_for(c, cmd));
+    else if (name == "footer_text_hold") {
+        auto owner = owner_for(c, cmd);
+        node = std::make_shared<callback_t>(v, [owner] { push_footer_text_hold(owner); });
+    } else if (name == "singly") {
+        const grid_rect_t area = rect_of(cmd, "area");
+        const grid_rect_t origin = cmd.contains("origin") ? rect_of(cmd, "origin") : area;
+        node = c.facade->play_singly_effect(cmd.at("id").get<std::int32_t>(), &origin, unit, &area);
+    } else if (name == "pop_number")
+        node = c.facade->pop_number(rect_of(cmd, "area"), unit, cmd.value("value", 0.0), cmd.value("negative", false));
+    else if (name == "pop_levelup")
+        node = c.facade->pop_levelup(rect_of(cmd, "area"), unit, cmd.value("sound", true));
+    else if (name == "effect") {
+        effect_user_t user;
+        user.area = rect_of(cmd, "area");
+        user.data_id = cmd.value("data", 0);
+        std::vector<grid_float_t> points;
+        for (const json& t : cmd.value("targets", json::array()))
+            points.push_back({t.at(0).get<float>(), t.at(1).get<float>()});
+        std::vector<const grid_float_t*> targets;
+        for (const auto& p : points)
+            targets.push_back(&p);
+        node = c.facade->make_effect_command(cmd.at("id").get<std::int32_t>(), &user, cmd.value("direction", 2u),
+                                             targets, {}, {}, {});
+    } else if (name == "speak") {
+        follow_ups_t follow;
+        if (cmd.contains("follow"))
+            follow[cmd.at("follow").at(0).get<std::int32_t>()] = {cmd.at("follow").at(1).get<std::int32_t>(),
+                                                                  cmd.at("follow").at(2).get<std::int32_t>()};
+        node = make_speak_command(v, cmd.value("speaker", unit), cmd.value("line", 2), follow);
+    } else
         throw std::runtime_error("unknown command \"" + name + "\"");
     if (cmd.contains("then")) {
         node_ptr tail = node;

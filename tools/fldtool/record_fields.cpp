@@ -130,6 +130,21 @@ size_t check_actors(const std::wstring& folder, const std::wstring& stem)
     return check_with<tovel::fld_t<actor_record_t, actor_record_t::fld_less>>(folder, stem);
 }
 
+// "btSingly" (32 bytes) and "btEffect" (92 bytes): records sorted by id, read like the game does.
+#pragma pack(push, 1)
+template <size_t Size> struct keyed_record_t {
+    int32_t id;
+    uint8_t rest[Size - 4];
+    using fld_less = tovel::fld_less_by_id<keyed_record_t>;
+};
+#pragma pack(pop)
+static_assert(sizeof(keyed_record_t<32>) == 32 && sizeof(keyed_record_t<92>) == 92);
+
+template <size_t Size> size_t check_keyed(const std::wstring& folder, const std::wstring& stem)
+{
+    return check_with<tovel::fld_t<keyed_record_t<Size>, typename keyed_record_t<Size>::fld_less>>(folder, stem);
+}
+
 // Staff rolls: loaded with 20-pixel lines of 10-pixel characters; the loader logs what it refuses.
 class CheckStaffHost : public tovel::title::StaffRollHost {
 public:
@@ -351,6 +366,21 @@ std::vector<record_type_t> build_types()
                   {"picture_offset", 116, field_kind::f32, 2}, {"picture_scale", 124, field_kind::f32, 1},
                   {"flags", 132, field_kind::u32, 1}},
                  check_actors});
+    t.push_back({"btSingly", 32,
+                 {{"id", 0, field_kind::i32, 1},          {"effect", 4, field_kind::i32, 1},
+                  {"height", 8, field_kind::f32, 1},      {"scale", 12, field_kind::f32, 1},
+                  {"height_rate", 16, field_kind::f32, 1}, {"scale_rate", 20, field_kind::f32, 1},
+                  {"aura_pull", 24, field_kind::f32, 1},  {"flags", 28, field_kind::u8, 1}},
+                 check_keyed<32>});
+    t.push_back({"btEffect", 92,
+                 {{"id", 0, field_kind::i32, 1},            {"effect", 4, field_kind::i32, 1},
+                  {"flags", 8, field_kind::u32, 1},         {"scale", 12, field_kind::f32, 1},
+                  {"lift", 16, field_kind::f32, 1},         {"near_angle", 20, field_kind::f32, 1},
+                  {"near_distance", 24, field_kind::f32, 1}, {"near_height", 28, field_kind::f32, 1},
+                  {"far_angle", 36, field_kind::f32, 1},    {"far_distance", 40, field_kind::f32, 1},
+                  {"far_height", 44, field_kind::f32, 1},   {"param_a", 52, field_kind::f32, 1},
+                  {"param_b", 56, field_kind::f32, 1},      {"times", 60, field_kind::f64, 4}},
+                 check_keyed<92>});
     t.push_back({"titleName", 64, {{"names", 0, field_kind::text, 64}}, check_plain_records<64>});
     t.push_back({"titleBalloon", 64, {{"text", 0, field_kind::wtext, 32}}, check_plain_records<64>});
     t.push_back({"titlePage", 4, {{"pages", 0, field_kind::i32, 1}}, check_plain_records<4>});
