@@ -61,6 +61,8 @@ stepped=(
   "id:80 3 0.2"
   "id:41 20 0.0166667"
   "CUpper/black 4 0.05"
+  "CHitThrust3 2 0.2"
+  "id:253 3 0.1"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
@@ -91,6 +93,7 @@ rows=(
   "CCrush/breaking 29"
   "CMolotov 29"
   "CUpper/pair 9"
+  "SpawnOrangeHitFlash 5"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}

@@ -1,0 +1,141 @@
+// Cases of the battle's common impacts across the id space: the hit flashes and combo aura (5,
+// 13 to 17, 88, 615, 616) and the thrust hits (94, 193, 195, 235 to 237, 253, 263 to 265, 389,
+// 671, 672).
+#include "effect/spawn/spawn_cases.h"
+
+#include "effect/engine/effect_random.h"
+#include "effect/engine/effect_sound.h"
+#include "effect/engine/primitive.h"
+#include "effect/spawn/spawn_builders.h"
+#include "effect/visual/builder_kit.h"
+#include "effect/visual/body_kit.h"
+#include "effect/visual/builders.h"
+#include "effect/visual/rotate_hit.h"
+#include "effect/visual2/hit_flash.h"
+#include "effect/visual2/thrust.h"
+
+namespace effect_spawn {
+
+namespace {
+
+using efEffect::kit::kTwoPi;
+
+CEffect* combo_aura(const EffectSpawnRequest& r)
+{
+    SpawnComboAura(r.position, r.variant, r.scale);
+    return nullptr;
+}
+
+// The hit flashes turned by param1.
+template <void (*Flash)(const float*, float, float)> CEffect* angled_flash(const EffectSpawnRequest& r)
+{
+    Flash(r.position, r.scale, r.param1);
+    return nullptr;
+}
+
+// Ids 615 and 616: the orange flash unturned and a downward blow of half the scale.
+template <void (*Flash)(const float*, float, float)> CEffect* flash_down_hit(const EffectSpawnRequest& r)
+{
+    Flash(r.position, r.scale, 0.0f);
+    new efEffect::CDownHitEx(r.position, 0.5f * r.scale);
+    return nullptr;
+}
+
+CEffect* spear_flash(const EffectSpawnRequest& r)
+{
+    SpawnSpearHitFlash(r.position, r.scale);
+    return nullptr;
+}
+
+// Id 88: a blue rotating hit and eight small blue flashes around the point at random turns.
+CEffect* rotate_blue_flashes(const EffectSpawnRequest& r)
+{
+    const float s = r.scale;
+    new efEffect::CRotateHit(r.position, s, 0xC86464C8u, 0.3);
+    const float around[8][2] = {{5, 5}, {5, 0}, {5, -5}, {-5, 5}, {-5, 0}, {-5, -5}, {0, 5}, {0, -5}};
+    for (const auto& xz : around) {
+        const float at[3] = {r.position[0] + xz[0], r.position[1] + 0.25f * s, r.position[2] + xz[1]};
+        SpawnBlueHitFlash(at, 0.5f * s, kTwoPi * efEffect::DrawUnit());
+    }
+    efEffect::kit::PlaySounds({L"ef810", L"ef061", L"ef014"});
+    return nullptr;
+}
+
+template <void (*Thrust)(const float*, float, float)> CEffect* thrust_at_angle(const EffectSpawnRequest& r)
+{
+    Thrust(r.position, r.scale, r.rotation[0]);
+    return nullptr;
+}
+
+CEffect* blue_thrust_along(const EffectSpawnRequest& r)
+{
+    SpawnHitThrust3Blue(r.position, r.rotation, r.scale);
+    return nullptr;
+}
+
+CEffect* blue_thrust_plain(const EffectSpawnRequest& r)
+{
+    new efEffect::CHitThrust3(r.position, r.rotation, true, 0.5f * r.scale);
+    efEffect::kit::PlaySounds({L"ef704", L"ef044"});
+    return nullptr;
+}
+
+// Id 253: ten thrusts along the yaw from random points half the scale around, 0.1 s apart.
+CEffect* thrust_flurry(const EffectSpawnRequest& r)
+{
+    const float g = r.rotation[0];
+    const float along[3] = {efEffect::kit::Sin(g), 0.0f, efEffect::kit::Cos(g)};
+    for (int i = 0; i < 10; ++i) {
+        const float e = efEffect::DrawTurn() * kTwoPi;
+        const float a = efEffect::DrawTurn() * kTwoPi;
+        const float ce = efEffect::kit::Cos(e);
+        const float dir[3] = {efEffect::kit::Cos(a) * ce, efEffect::kit::Sin(e), efEffect::kit::Sin(a) * ce};
+        const float k = 0.5f * r.scale;
+        const float at[3] = {r.position[0] + k * dir[0], r.position[1] + k * dir[1], r.position[2] + k * dir[2]};
+        SpawnHitThrust3(at, along, r.scale, 0.1 * i);
+    }
+    return nullptr;
+}
+
+// Id 389: rings, a white and a red swirl and a red thrust of half the scale.
+CEffect* red_thrust_swirls(const EffectSpawnRequest& r)
+{
+    for (int i = 0; i < 2; ++i)
+        if (CPrimitive* ring =
+                SpawnPrimitive(L"circle_11", r.position, 0.4, chosen::kThrustRingSize * r.scale, 0x64FF6446u, nullptr))
+            ring->m_elapsed = -0.08 * i;
+    SpawnPrimitive(L"circle_04", r.position, 0.4, chosen::kThrustFlashSize * r.scale, 0x64C86432u, nullptr);
+    SpawnSparkSwirl(r.position, 0, r.scale);
+    SpawnSparkSwirl(r.position, 0x00C83232u, r.scale);
+    new efEffect::CHitThrust3(r.position, r.rotation, false, 0.5f * r.scale);
+    efEffect::kit::PlaySounds({L"ef704", L"ef933", L"ef061", L"sb006"});
+    return nullptr;
+}
+
+} // namespace
+
+void AddBattleHitCases(SpawnCaseTable& table)
+{
+    table.Set(5, combo_aura);
+    table.Set(13, angled_flash<SpawnBlueHitFlash>);
+    table.Set(14, angled_flash<SpawnBlueHitRings>);
+    table.Set(15, angled_flash<SpawnOrangeHitFlash>);
+    table.Set(16, angled_flash<SpawnOrangeHitRings>);
+    table.Set(17, spear_flash);
+    table.Set(88, rotate_blue_flashes);
+    table.Set(615, flash_down_hit<SpawnOrangeHitFlash>);
+    table.Set(616, flash_down_hit<SpawnOrangeHitRings>);
+
+    for (int id : {94, 193, 235, 263})
+        table.Set(id, thrust_at_angle<SpawnHitThrust3AtAngle>);
+    for (int id : {195, 236, 264})
+        table.Set(id, thrust_at_angle<SpawnHitThrust3BlueAtAngle>);
+    for (int id : {237, 265})
+        table.Set(id, thrust_at_angle<SpawnThunderThrust>);
+    table.Set(253, thrust_flurry);
+    table.Set(389, red_thrust_swirls);
+    table.Set(671, blue_thrust_plain);
+    table.Set(672, blue_thrust_along);
+}
+
+} // namespace effect_spawn
