@@ -1,6 +1,6 @@
 // Cases of the battle's common impacts across the id space: the hit flashes and combo aura (5,
-// 13 to 17, 88, 615, 616) and the thrust hits (94, 193, 195, 235 to 237, 253, 263 to 265, 389,
-// 671, 672).
+// 13 to 17, 88, 615, 616), the thrust hits (94, 193, 195, 235 to 237, 253, 263 to 265, 389,
+// 671, 672) and the pop-ups (708 to 716).
 #include "effect/spawn/spawn_cases.h"
 
 #include "effect/engine/effect_random.h"
@@ -11,7 +11,10 @@
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/rotate_hit.h"
+
+#include <cmath>
 #include "effect/visual2/hit_flash.h"
+#include "effect/visual2/popup.h"
 #include "effect/visual2/thrust.h"
 
 namespace effect_spawn {
@@ -112,6 +115,31 @@ CEffect* red_thrust_swirls(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// The pop-ups' number: param1 holds a whole number; what is not finite shows 0 and what lies
+// beyond the 32-bit range is held to it.
+std::int32_t popup_number(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return 2147483647;
+    if (value <= -2147483648.0f)
+        return -2147483647 - 1;
+    return static_cast<std::int32_t>(value);
+}
+
+template <std::int32_t Kind> CEffect* popup_word(const EffectSpawnRequest& r)
+{
+    new efEffect::CPopup(r.position, Kind);
+    return nullptr;
+}
+
+template <std::int32_t Row> CEffect* popup_number_case(const EffectSpawnRequest& r)
+{
+    new efEffect::CPopup(r.position, popup_number(r.param1), Row, r.param2 != 0.0f);
+    return nullptr;
+}
+
 } // namespace
 
 void AddBattleHitCases(SpawnCaseTable& table)
@@ -136,6 +164,16 @@ void AddBattleHitCases(SpawnCaseTable& table)
     table.Set(389, red_thrust_swirls);
     table.Set(671, blue_thrust_plain);
     table.Set(672, blue_thrust_along);
+
+    table.Set(708, popup_word<efEffect::kPopupMiss>);
+    table.Set(709, popup_word<efEffect::kPopupLevelUp>);
+    table.Set(710, popup_number_case<0>);
+    table.Set(711, popup_number_case<3>);
+    table.Set(712, popup_number_case<0>);
+    table.Set(713, popup_number_case<1>);
+    table.Set(714, popup_number_case<2>);
+    table.Set(715, popup_number_case<3>);
+    table.Set(716, popup_number_case<4>);
 }
 
 } // namespace effect_spawn

@@ -2,7 +2,9 @@
 // flashes, petals, knife slashes and skill hits beside them.
 #include "tools/fxview/catalogue_rows.h"
 
+#include "effect/spawn/spawn_effect.h"
 #include "effect/visual2/hit_flash.h"
+#include "effect/visual2/popup.h"
 #include "effect/visual2/thrust.h"
 #include "effect/visual2/upper.h"
 
@@ -18,6 +20,48 @@ const T kThrustTextures = {L"ball_02", L"explo_00", L"circle_11", L"circle_04", 
                            L"spark_ball"};
 const T kFlashTextures = {L"ball_03", L"ball_02", L"hit1", L"hit2", L"shine_00", L"circle_11", L"circle_30"};
 const float kAlong[3] = {1.0f, 0.0f, 0.0f};
+
+template <int Id> void spawn_id(const FxRequest& r) { SpawnEffectById(SpawnRequestOf(r, Id)); }
+
+FxRequest popup_request(float number, float big)
+{
+    FxRequest r;
+    r.param1 = number;
+    r.param2 = big;
+    return r;
+}
+
+// The pop-ups by id, each with a number that shows its row.
+void add_popup_rows(std::vector<FxEntry>& rows)
+{
+    const T digits = {L"bt_number"};
+    const struct {
+        const char* name;
+        void (*build)(const FxRequest&);
+        int id;
+        FxRequest request;
+        T textures;
+    } table[] = {
+        {"id:708", spawn_id<708>, 708, {}, {L"bt_miss"}},
+        {"id:709", spawn_id<709>, 709, {}, {L"B_lvup"}},
+        {"id:710", spawn_id<710>, 710, popup_request(0.0f, 0.0f), digits},
+        {"id:711", spawn_id<711>, 711, popup_request(1234.0f, 1.0f), digits},
+        {"id:712", spawn_id<712>, 712, popup_request(1234.0f, 0.0f), digits},
+        {"id:713", spawn_id<713>, 713, popup_request(-56.0f, 1.0f), digits},
+        {"id:714", spawn_id<714>, 714, popup_request(-7.0f, 0.0f), digits},
+        {"id:715", spawn_id<715>, 715, popup_request(1e9f, 0.0f), digits},
+        {"id:716", spawn_id<716>, 716, popup_request(42.0f, 0.0f), digits},
+        {"CPopup/1234", spawn_id<712>, 712, popup_request(1234.0f, 0.0f), digits},
+        {"CPopup/level-up", spawn_id<709>, 709, {}, {L"B_lvup"}},
+    };
+    for (const auto& row : table) {
+        FxEntry entry{row.name, "efEffect::CPopup", "efEffect::CPopup", row.id, row.build, row.request, row.textures,
+                      {}, {}};
+        // The billboards come with the pop-up's one update and show from the frame after.
+        entry.draws_at_once = false;
+        rows.push_back(entry);
+    }
+}
 
 } // namespace
 
@@ -77,6 +121,7 @@ void AddBattleRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { SpawnSpearHitFlash(r.position, r.scale); }, kFlashTextures, {}, true},
     };
     AppendFamilyRows(rows, table);
+    add_popup_rows(rows);
 }
 
 } // namespace fxview

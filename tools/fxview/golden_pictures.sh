@@ -63,6 +63,15 @@ stepped=(
   "CUpper/black 4 0.05"
   "CHitThrust3 2 0.2"
   "id:253 3 0.1"
+  "id:708 3 0.2"
+  "id:709 3 0.2"
+  "id:710 2 0.1"
+  "id:711 2 0.1"
+  "id:712 2 0.1"
+  "id:713 2 0.1"
+  "id:714 2 0.1"
+  "id:715 2 0.1"
+  "id:716 2 0.1"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
@@ -94,6 +103,8 @@ rows=(
   "CMolotov 29"
   "CUpper/pair 9"
   "SpawnOrangeHitFlash 5"
+  "CPopup/1234 6"
+  "CPopup/level-up 12"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}
