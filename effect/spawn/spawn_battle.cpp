@@ -1,6 +1,7 @@
 // Cases of the battle's common impacts across the id space: the hit flashes and combo aura (5,
 // 13 to 17, 88, 615, 616), the thrust hits (94, 193, 195, 235 to 237, 253, 263 to 265, 389,
-// 671, 672) and the pop-ups (708 to 716).
+// 671, 672), the healing columns and petal falls (20, 23, 24, 394, 396, 397, 626, 722 to 725)
+// and the pop-ups (708 to 716).
 #include "effect/spawn/spawn_cases.h"
 
 #include "effect/engine/effect_random.h"
@@ -13,7 +14,10 @@
 #include "effect/visual/rotate_hit.h"
 
 #include <cmath>
+#include "effect/engine/time_idioms.h"
+#include "effect/visual2/healing_column.h"
 #include "effect/visual2/hit_flash.h"
+#include "effect/visual2/petal.h"
 #include "effect/visual2/popup.h"
 #include "effect/visual2/thrust.h"
 
@@ -140,6 +144,52 @@ template <std::int32_t Row> CEffect* popup_number_case(const EffectSpawnRequest&
     return nullptr;
 }
 
+// The healing columns: radius scale, height param1.
+template <void (*Column)(const float*, float, float)> CEffect* column(const EffectSpawnRequest& r)
+{
+    Column(r.position, r.scale, r.param1);
+    return nullptr;
+}
+
+// Id 396: a blue column param1 high and two falls of settling leaves from its top.
+CEffect* leaf_column(const EffectSpawnRequest& r)
+{
+    const float s = r.scale;
+    SpawnHealingColumnBlue(r.position, s, r.param1);
+    const float top[3] = {r.position[0], r.position[1] + r.param1, r.position[2]};
+    const int count = RequestCount(13.0f * s, 0, kPetalCountCap);
+    for (int i = 0; i < 2; ++i)
+        new efEffect::CSakura(L"leaf00", top, 0xD2FFFFFFu, 1.82f * s, count, r.position[1], 2, true, 3.0, 0.2 * i, 0.5f);
+    return nullptr;
+}
+
+CEffect* leaf_healing(const EffectSpawnRequest& r)
+{
+    SpawnLeafHealing(r.position, r.scale, r.param1);
+    return nullptr;
+}
+
+// Ids 722 to 725: 120 settling petals from twice the scale up; param1 scales their lifetimes
+// (0: 2) and param2 delays them.
+struct PetalKind {
+    const wchar_t* texture;
+    std::uint32_t colour;
+    float size;
+};
+template <const PetalKind& Kind> CEffect* petal_fall(const EffectSpawnRequest& r)
+{
+    const float s = r.scale;
+    const float centre[3] = {r.position[0], r.position[1] + 2.0f * s, r.position[2]};
+    const double life = r.param1 == 0.0f ? 2.0 : static_cast<double>(r.param1);
+    new efEffect::CSakura(Kind.texture, centre, Kind.colour, 10.0f * s, 120, r.position[1], 2, true, life,
+                          static_cast<double>(r.param2), Kind.size * s);
+    return nullptr;
+}
+constexpr PetalKind kSakura{L"sakura", 0xD2FFFFFFu, 0.5f};
+constexpr PetalKind kMaple{L"maple", 0xE1FFFFFFu, 0.8f};
+constexpr PetalKind kGinkgo{L"ginkgo", 0xE1FFFFFFu, 0.7f};
+constexpr PetalKind kPlume{L"plume", 0xD2FFFFFFu, 0.8f};
+
 } // namespace
 
 void AddBattleHitCases(SpawnCaseTable& table)
@@ -164,6 +214,18 @@ void AddBattleHitCases(SpawnCaseTable& table)
     table.Set(389, red_thrust_swirls);
     table.Set(671, blue_thrust_plain);
     table.Set(672, blue_thrust_along);
+
+    table.Set(20, column<SpawnHealingColumnBlue>);
+    table.Set(23, column<SpawnAreaHealing>);
+    table.Set(24, column<SpawnHealingColumnViolet>);
+    table.Set(626, column<SpawnHealingColumnViolet>);
+    table.Set(394, column<SpawnHealingRain>);
+    table.Set(396, leaf_column);
+    table.Set(397, leaf_healing);
+    table.Set(722, petal_fall<kSakura>);
+    table.Set(723, petal_fall<kMaple>);
+    table.Set(724, petal_fall<kGinkgo>);
+    table.Set(725, petal_fall<kPlume>);
 
     table.Set(708, popup_word<efEffect::kPopupMiss>);
     table.Set(709, popup_word<efEffect::kPopupLevelUp>);

@@ -3,7 +3,9 @@
 #include "tools/fxview/catalogue_rows.h"
 
 #include "effect/spawn/spawn_effect.h"
+#include "effect/visual2/healing_column.h"
 #include "effect/visual2/hit_flash.h"
+#include "effect/visual2/petal.h"
 #include "effect/visual2/popup.h"
 #include "effect/visual2/thrust.h"
 #include "effect/visual2/upper.h"
@@ -20,6 +22,7 @@ const T kThrustTextures = {L"ball_02", L"explo_00", L"circle_11", L"circle_04", 
                            L"spark_ball"};
 const T kFlashTextures = {L"ball_03", L"ball_02", L"hit1", L"hit2", L"shine_00", L"circle_11", L"circle_30"};
 const float kAlong[3] = {1.0f, 0.0f, 0.0f};
+const T kHealTextures = {L"cross_00", L"cross_01", L"circle_01"};
 
 template <int Id> void spawn_id(const FxRequest& r) { SpawnEffectById(SpawnRequestOf(r, Id)); }
 
@@ -119,6 +122,31 @@ void AddBattleRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { SpawnOrangeHitRings(r.position, r.scale, 0.3f); }, kFlashTextures, {}, true},
         {"SpawnSpearHitFlash", "SpawnSpearHitFlash", "CBillboard",
          [](const FxRequest& r) { SpawnSpearHitFlash(r.position, r.scale); }, kFlashTextures, {}, true},
+        {"CAreaHealing", "SpawnAreaHealing", "efEffect::CAreaHealing",
+         [](const FxRequest& r) { SpawnAreaHealing(r.position, 2.0f * r.scale, 4.0f * r.scale); }, kHealTextures,
+         {L"ef071", L"ef112", L"ef108"}, false},
+        {"SpawnHealingColumnBlue", "SpawnHealingColumnBlue", "efEffect::CHealing",
+         [](const FxRequest& r) { SpawnHealingColumnBlue(r.position, 2.0f * r.scale, 4.0f * r.scale); },
+         kHealTextures, {L"ef071", L"ef108"}, false},
+        {"SpawnHealingRain", "SpawnHealingRain", "efEffect::CHealing",
+         [](const FxRequest& r) { SpawnHealingRain(r.position, 2.0f * r.scale, 4.0f * r.scale); },
+         {L"cross_00", L"cross_01", L"circle_01", L"ball_02"}, {L"ef071", L"ef108"}, true},
+        {"CSakura", "CSakura", "efEffect::CSakura",
+         [](const FxRequest& r) {
+             const float centre[3] = {r.position[0], r.position[1] + 2.0f * r.scale, r.position[2]};
+             new efEffect::CSakura(L"sakura", centre, 0xD2FFFFFFu, 10.0f * r.scale, 120, r.position[1], 2, true, 2.0,
+                                   0.0, 0.5f * r.scale);
+         },
+         {L"sakura"}, {}, false},
+        {"SpawnPetalFall/zero", "SpawnPetalFall", "efEffect::CSakura",
+         [](const FxRequest& r) {
+             SpawnPetalFall(L"maple", r.position, 0xE1FFFFFFu, 4.0f * r.scale, 0, r.position[1] - 2.0f, 5, 1.0, 0.0,
+                            r.scale);
+         },
+         {L"maple"}, {}, false},
+        {"SpawnLeafHealing", "SpawnLeafHealing", "efEffect::CSakura",
+         [](const FxRequest& r) { SpawnLeafHealing(r.position, 2.0f * r.scale, 4.0f * r.scale); },
+         {L"leaf00", L"cross_00", L"cross_01", L"circle_01"}, {L"ef071", L"ef112"}, false},
     };
     AppendFamilyRows(rows, table);
     add_popup_rows(rows);

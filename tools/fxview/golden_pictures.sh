@@ -63,6 +63,8 @@ stepped=(
   "CUpper/black 4 0.05"
   "CHitThrust3 2 0.2"
   "id:253 3 0.1"
+  "CAreaHealing 2 0.5"
+  "SpawnPetalFall/zero 3 0.02"
   "id:708 3 0.2"
   "id:709 3 0.2"
   "id:710 2 0.1"
@@ -104,6 +106,7 @@ rows=(
   "CUpper/pair 9"
   "SpawnOrangeHitFlash 5"
   "CPopup/1234 6"
+  "CSakura 29"
   "CPopup/level-up 12"
 )
 fail=0
