@@ -1,7 +1,9 @@
 // Cases of the battle's common impacts across the id space: the hit flashes and combo aura (5,
 // 13 to 17, 88, 615, 616), the thrust hits (94, 193, 195, 235 to 237, 253, 263 to 265, 389,
 // 671, 672), the healing columns and petal falls (20, 23, 24, 394, 396, 397, 626, 722 to 725)
-// and the pop-ups (708 to 716).
+// the knife slashes, bursts and flurries and the ring columns (69, 70, 161, 163, 207, 208, 211,
+// 232 to 234, 238 to 240, 247, 250, 251, 254, 255, 266, 267, 307, 308, 380 to 382, 393, 439,
+// 594, 662, 728, 731) and the pop-ups (708 to 716).
 #include "effect/spawn/spawn_cases.h"
 
 #include "effect/engine/effect_random.h"
@@ -17,6 +19,8 @@
 #include "effect/engine/time_idioms.h"
 #include "effect/visual2/healing_column.h"
 #include "effect/visual2/hit_flash.h"
+#include "effect/visual2/knife.h"
+#include "effect/visual2/ring_column.h"
 #include "effect/visual2/petal.h"
 #include "effect/visual2/popup.h"
 #include "effect/visual2/thrust.h"
@@ -190,6 +194,76 @@ constexpr PetalKind kMaple{L"maple", 0xE1FFFFFFu, 0.8f};
 constexpr PetalKind kGinkgo{L"ginkgo", 0xE1FFFFFFu, 0.7f};
 constexpr PetalKind kPlume{L"plume", 0xD2FFFFFFu, 0.8f};
 
+// Knife slashes and bursts.
+template <std::uint32_t Colour> CEffect* knife_slash(const EffectSpawnRequest& r)
+{
+    SpawnKnifeSlash(r.position, Colour, r.scale);
+    return nullptr;
+}
+
+// A count from param1 through the count helper: not finite or not above 0 gives the recipe's
+// default, huge values the cap.
+int knife_count(float value) { return RequestCount(value, 0, kKnifeCountCap); }
+
+CEffect* knife_combo(const EffectSpawnRequest& r)
+{
+    SpawnKnifeCombo(r.position, knife_count(r.param1), r.scale, static_cast<double>(r.param2));
+    return nullptr;
+}
+
+template <bool Streaks> CEffect* knife_flurry(const EffectSpawnRequest& r)
+{
+    SpawnKnifeFlurry(Streaks, 0xA06464C8u, 0.03, r.position, Streaks ? 24 : 16, 8.0f);
+    return nullptr;
+}
+
+CEffect* sakura_flurry(const EffectSpawnRequest& r)
+{
+    SpawnSakuraFlurry(r.position);
+    return nullptr;
+}
+
+template <void (*Flurry)(const float*, int, float, double)> CEffect* knife_flurry_preset(const EffectSpawnRequest& r)
+{
+    Flurry(r.position, knife_count(r.param1), r.scale, static_cast<double>(r.param2));
+    return nullptr;
+}
+
+CEffect* ring_slash_fixed(const EffectSpawnRequest& r)
+{
+    SpawnKnifeRingSlash(r.position, 0xC86464C8u, 7.0f, 0.0f);
+    PlayEffectSound(L"sb022", 100, 0.0);
+    return nullptr;
+}
+
+template <void (*Slash)(const float*, float, float, float)> CEffect* slash_at_angle(const EffectSpawnRequest& r)
+{
+    Slash(r.position, r.scale, r.param1, r.rotation[0]);
+    return nullptr;
+}
+
+// Id 439: four ring pairs three times the scale wide, two flashes, then two bursts cutting down.
+CEffect* double_burst_wide(const EffectSpawnRequest& r)
+{
+    const float s = r.scale;
+    SpawnDoubleSlashRings(r.position, 4, 3.0f * s, 2, 4.6f * s);
+    for (int i = 0; i < 2; ++i)
+        SpawnKnifeSlashBurst(r.position, 0xC8643296u, s, 7.5f * s, -1.5707964f);
+    efEffect::kit::PlaySounds({L"ef908", L"ef909", L"ef933", L"ef044"});
+    return nullptr;
+}
+
+// Id 662: three rounds 0.15 s apart of the ring opening and a burst of sparks.
+CEffect* spark_burst_rounds(const EffectSpawnRequest& r)
+{
+    for (int k = 0; k < 3; ++k) {
+        const double d = 0.15 * k;
+        SpawnKnifeRingOpening(r.position, r.scale, d);
+        SpawnKnifeSparkBurst(r.position, r.scale, d);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void AddBattleHitCases(SpawnCaseTable& table)
@@ -226,6 +300,33 @@ void AddBattleHitCases(SpawnCaseTable& table)
     table.Set(723, petal_fall<kMaple>);
     table.Set(724, petal_fall<kGinkgo>);
     table.Set(725, petal_fall<kPlume>);
+
+    table.Set(161, knife_slash<0xC8643296u>);
+    for (int id : {207, 254, 307})
+        table.Set(id, PointScaleCase<SpawnKnifeSlashDefault>);
+    table.Set(232, knife_combo);
+    table.Set(70, knife_flurry<false>);
+    table.Set(393, knife_flurry<true>);
+    table.Set(594, sakura_flurry);
+    table.Set(69, ring_slash_fixed);
+    for (int id : {208, 255, 308})
+        table.Set(id, slash_at_angle<SpawnKnifeSlashAtAngle>);
+    table.Set(728, slash_at_angle<SpawnKnifeSlashAtAngleRed>);
+    for (int id : {163, 247, 380})
+        table.Set(id, PointScaleCase<SpawnDoubleKnifeSlash>);
+    table.Set(731, PointScaleCase<SpawnRingScatterBurst>);
+    table.Set(439, double_burst_wide);
+    table.Set(662, spark_burst_rounds);
+    table.Set(238, PointScaleCase<SpawnRingColumn>);
+    for (int id : {239, 251, 266})
+        table.Set(id, PointScaleCase<SpawnRingColumnDouble>);
+    for (int id : {240, 267, 381})
+        table.Set(id, PointScaleCase<SpawnRingPentacle>);
+    table.Set(211, PointScaleCase<SpawnKnifeFlurry16>);
+    for (int id : {233, 250})
+        table.Set(id, knife_flurry_preset<SpawnKnifeFlurryShort>);
+    for (int id : {234, 382})
+        table.Set(id, knife_flurry_preset<SpawnKnifeFlurryLong>);
 
     table.Set(708, popup_word<efEffect::kPopupMiss>);
     table.Set(709, popup_word<efEffect::kPopupLevelUp>);

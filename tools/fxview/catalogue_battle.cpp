@@ -2,9 +2,13 @@
 // flashes, petals, knife slashes and skill hits beside them.
 #include "tools/fxview/catalogue_rows.h"
 
+#include <cmath>
+
 #include "effect/spawn/spawn_effect.h"
 #include "effect/visual2/healing_column.h"
 #include "effect/visual2/hit_flash.h"
+#include "effect/visual2/knife.h"
+#include "effect/visual2/ring_column.h"
 #include "effect/visual2/petal.h"
 #include "effect/visual2/popup.h"
 #include "effect/visual2/thrust.h"
@@ -23,6 +27,9 @@ const T kThrustTextures = {L"ball_02", L"explo_00", L"circle_11", L"circle_04", 
 const T kFlashTextures = {L"ball_03", L"ball_02", L"hit1", L"hit2", L"shine_00", L"circle_11", L"circle_30"};
 const float kAlong[3] = {1.0f, 0.0f, 0.0f};
 const T kHealTextures = {L"cross_00", L"cross_01", L"circle_01"};
+const T kKnifeTextures = {L"ball_03", L"ball_02", L"circle_11", L"circle_30", L"circle_02", L"circle_04", L"hit1",
+                          L"hit2", L"shine_00", L"spark_ball"};
+const T kKnifeSounds = {L"ef908", L"sb020", L"ef909", L"ef933", L"ef044", L"ef703", L"sb006"};
 
 template <int Id> void spawn_id(const FxRequest& r) { SpawnEffectById(SpawnRequestOf(r, Id)); }
 
@@ -34,7 +41,8 @@ FxRequest popup_request(float number, float big)
     return r;
 }
 
-// The pop-ups by id, each with a number that shows its row.
+// The pop-ups by id, each with a number that shows its row, and the flurries whose counts come
+// from a request.
 void add_popup_rows(std::vector<FxEntry>& rows)
 {
     const T digits = {L"bt_number"};
@@ -44,6 +52,7 @@ void add_popup_rows(std::vector<FxEntry>& rows)
         int id;
         FxRequest request;
         T textures;
+        T sounds = {};
     } table[] = {
         {"id:708", spawn_id<708>, 708, {}, {L"bt_miss"}},
         {"id:709", spawn_id<709>, 709, {}, {L"B_lvup"}},
@@ -54,13 +63,17 @@ void add_popup_rows(std::vector<FxEntry>& rows)
         {"id:714", spawn_id<714>, 714, popup_request(-7.0f, 0.0f), digits},
         {"id:715", spawn_id<715>, 715, popup_request(1e9f, 0.0f), digits},
         {"id:716", spawn_id<716>, 716, popup_request(42.0f, 0.0f), digits},
+        {"SpawnKnifeFlurryShort/zero", spawn_id<233>, 233, popup_request(0.0f, 0.0f), kKnifeTextures, {L"ef908"}},
+        {"SpawnKnifeFlurryShort/nan", spawn_id<233>, 233, popup_request(std::nanf(""), std::nanf("")), kKnifeTextures,
+         {L"ef908"}},
+        {"SpawnKnifeFlurryLong/huge", spawn_id<234>, 234, popup_request(1e9f, 0.0f), kKnifeTextures, {L"ef908"}},
         {"CPopup/1234", spawn_id<712>, 712, popup_request(1234.0f, 0.0f), digits},
         {"CPopup/level-up", spawn_id<709>, 709, {}, {L"B_lvup"}},
     };
     for (const auto& row : table) {
-        FxEntry entry{row.name, "efEffect::CPopup", "efEffect::CPopup", row.id, row.build, row.request, row.textures,
-                      {}, {}};
-        // The billboards come with the pop-up's one update and show from the frame after.
+        FxEntry entry{row.name, "SpawnEffectById", "", row.id, row.build, row.request, row.textures, row.sounds, {}};
+        // The pop-ups' billboards come with their one update and show from the frame after; the
+        // flurries' cuts start on a timer.
         entry.draws_at_once = false;
         rows.push_back(entry);
     }
@@ -122,6 +135,35 @@ void AddBattleRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { SpawnOrangeHitRings(r.position, r.scale, 0.3f); }, kFlashTextures, {}, true},
         {"SpawnSpearHitFlash", "SpawnSpearHitFlash", "CBillboard",
          [](const FxRequest& r) { SpawnSpearHitFlash(r.position, r.scale); }, kFlashTextures, {}, true},
+        {"CKnifeSkill", "CKnifeSkill", "efEffect::CKnifeSkill",
+         [](const FxRequest& r) { new efEffect::CKnifeSkill(7.5f * r.scale, r.position, 0x786464C8u, 0.3f, 1.0f); },
+         {L"ball_03"}, {}, false},
+        {"SpawnKnifeSlashDefault", "SpawnKnifeSlashDefault", "efEffect::CKnifeSkill",
+         [](const FxRequest& r) { SpawnKnifeSlashDefault(r.position, r.scale); }, kKnifeTextures, kKnifeSounds, true},
+        {"SpawnKnifeCombo", "SpawnKnifeCombo", "efEffect::CKnifeSkill",
+         [](const FxRequest& r) { SpawnKnifeCombo(r.position, 3, r.scale, 0.1); }, kKnifeTextures, kKnifeSounds, true},
+        {"SpawnSakuraFlurry", "SpawnSakuraFlurry", "efEffect::CKnifeSkill",
+         [](const FxRequest& r) { SpawnSakuraFlurry(r.position); },
+         {L"ball_03", L"ball_02", L"hit1", L"hit2", L"shine_00", L"sakura"}, kKnifeSounds, true, {}, 80.0f},
+        {"SpawnKnifeSlashBurst", "SpawnKnifeSlashBurst", "efEffect::CKnifeSkill",
+         [](const FxRequest& r) { SpawnKnifeSlashBurst(r.position, 0xC8643296u, r.scale, 7.5f * r.scale, 0.4f); },
+         kKnifeTextures, {}, true},
+        {"SpawnKnifeRingSlash", "SpawnKnifeRingSlash", "efEffect::CKnifeSkill",
+         [](const FxRequest& r) { SpawnKnifeRingSlash(r.position, 0xC86464C8u, r.scale, 0.4f); }, kKnifeTextures,
+         kKnifeSounds, true},
+        {"SpawnDoubleKnifeSlash", "SpawnDoubleKnifeSlash", "efEffect::CKnifeSkill",
+         [](const FxRequest& r) { SpawnDoubleKnifeSlash(r.position, r.scale); }, kKnifeTextures, kKnifeSounds, true},
+        {"SpawnRingScatterBurst", "SpawnRingScatterBurst", "CBillboard",
+         [](const FxRequest& r) { SpawnRingScatterBurst(r.position, r.scale); }, kKnifeTextures,
+         {L"sb005", L"sb001", L"sb006", L"ef933", L"ef044", L"ef703"}, true},
+        {"SpawnKnifeSparkBurst", "SpawnKnifeSparkBurst", "CBillboard",
+         [](const FxRequest& r) { SpawnKnifeSparkBurst(r.position, r.scale, 0.1); }, kKnifeTextures, {}, false},
+        {"SpawnRingColumn", "SpawnRingColumn", "CPrimitive",
+         [](const FxRequest& r) { SpawnRingColumn(r.position, 2.0f * r.scale); }, {L"s_ring0", L"ball_02"},
+         {L"ef805", L"ef071", L"ef108"}, true},
+        {"SpawnRingPentacle", "SpawnRingPentacle", "CPrimitive",
+         [](const FxRequest& r) { SpawnRingPentacle(r.position, 2.0f * r.scale); },
+         {L"s_ring0", L"circle_04", L"ball_02"}, {L"ef805", L"ef071", L"ef108", L"ef107"}, true},
         {"CAreaHealing", "SpawnAreaHealing", "efEffect::CAreaHealing",
          [](const FxRequest& r) { SpawnAreaHealing(r.position, 2.0f * r.scale, 4.0f * r.scale); }, kHealTextures,
          {L"ef071", L"ef112", L"ef108"}, false},

@@ -65,6 +65,10 @@ stepped=(
   "id:253 3 0.1"
   "CAreaHealing 2 0.5"
   "SpawnPetalFall/zero 3 0.02"
+  "SpawnKnifeFlurryShort/zero 2 0.1"
+  "SpawnKnifeFlurryShort/nan 2 0.1"
+  "SpawnKnifeFlurryLong/huge 1 0.1"
+  "CKnifeSkill 2 0.2"
   "id:708 3 0.2"
   "id:709 3 0.2"
   "id:710 2 0.1"
@@ -107,6 +111,7 @@ rows=(
   "SpawnOrangeHitFlash 5"
   "CPopup/1234 6"
   "CSakura 29"
+  "SpawnKnifeSlashBurst 6"
   "CPopup/level-up 12"
 )
 fail=0
