@@ -5,6 +5,7 @@
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
+#include "effect/visual/rotate_hit.h"
 #include "effect/visual2/petal.h"
 
 #include <cmath>
@@ -47,13 +48,7 @@ std::uint32_t with_alpha(std::uint32_t colour, std::uint32_t alpha) { return (al
 // A "hit1" flash growing to size, after the delay.
 void hit_flash(const float* at, std::uint32_t colour, float size, double delay)
 {
-    CBillboard* flash = SpawnChildBillboard(5, Params(at, 0.0f, 0.0f, colour), 0.2, L"hit1");
-    if (!flash)
-        return;
-    Grow(flash, EaseSqrt, size, size);
-    Fade(flash, 0.0f, 0.7f);
-    flash->m_zEnable = false;
-    flash->m_elapsed = -delay;
+    SpawnHitFlashIn(at, colour, size, delay);
 }
 
 void delayed_billboard(const wchar_t* texture, const float* at, double life, float size, std::uint32_t colour,
