@@ -3,7 +3,8 @@
 // 671, 672), the healing columns and petal falls (20, 23, 24, 394, 396, 397, 626, 722 to 725)
 // the knife slashes, bursts and flurries and the ring columns (69, 70, 161, 163, 207, 208, 211,
 // 232 to 234, 238 to 240, 247, 250, 251, 254, 255, 266, 267, 307, 308, 380 to 382, 393, 439,
-// 594, 662, 728, 731) and the pop-ups (708 to 716).
+// 594, 662, 728, 731), the skill hits (184 to 189, 226 to 228, 378, 437) and the pop-ups (708 to
+// 716).
 #include "effect/spawn/spawn_cases.h"
 
 #include "effect/engine/effect_random.h"
@@ -21,6 +22,7 @@
 #include "effect/visual2/hit_flash.h"
 #include "effect/visual2/knife.h"
 #include "effect/visual2/ring_column.h"
+#include "effect/visual2/skill_hit.h"
 #include "effect/visual2/petal.h"
 #include "effect/visual2/popup.h"
 #include "effect/visual2/thrust.h"
@@ -264,6 +266,48 @@ CEffect* spark_burst_rounds(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// Skill hits.
+template <bool Rings> CEffect* skill_hit_pillar(const EffectSpawnRequest& r)
+{
+    SpawnSkillHitPillar(r.position, r.scale);
+    if (Rings)
+        SpawnSkillHitRings(r.position, r.scale);
+    return nullptr;
+}
+
+template <bool Rings> CEffect* skill_hit_10(const EffectSpawnRequest& r)
+{
+    SpawnSkillHit10(r.position, r.scale, 0.0);
+    if (Rings)
+        SpawnSkillHitRings(r.position, r.scale);
+    return nullptr;
+}
+
+// Id 188: the skill hit and six small ones around it.
+CEffect* skill_hit_10_circle(const EffectSpawnRequest& r)
+{
+    static const float kUp[3] = {0.0f, 1.0f, 0.0f};
+    const float s = r.scale;
+    SpawnSkillHit10(r.position, s, 0.0);
+    for (int i = 0; i < 6; ++i) {
+        const float a = static_cast<float>(i) * 3.1415927f / 3.0f;
+        const float at[3] = {r.position[0] + 0.8f * s * efEffect::kit::Cos(a), r.position[1],
+                             r.position[2] + 0.8f * s * efEffect::kit::Sin(a)};
+        new efEffect::CSkillHit10(at, kUp, true, 0.06f * s);
+    }
+    efEffect::kit::PlaySounds({L"ef078c", L"ef079"});
+    return nullptr;
+}
+
+// Id 189: a hit burst and the skill hit flash.
+CEffect* skill_hit_flash(const EffectSpawnRequest& r)
+{
+    SpawnHitBurst(r.position, 0xC8C86432u, 0.2f, r.scale, 0, 1.0, 0.0);
+    new efEffect::CSkillHit1(r.position, 0.15f * r.scale);
+    efEffect::kit::PlaySounds({L"ef044", L"ef073"});
+    return nullptr;
+}
+
 } // namespace
 
 void AddBattleHitCases(SpawnCaseTable& table)
@@ -327,6 +371,16 @@ void AddBattleHitCases(SpawnCaseTable& table)
         table.Set(id, knife_flurry_preset<SpawnKnifeFlurryShort>);
     for (int id : {234, 382})
         table.Set(id, knife_flurry_preset<SpawnKnifeFlurryLong>);
+
+    table.Set(184, skill_hit_pillar<false>);
+    table.Set(226, skill_hit_pillar<true>);
+    table.Set(185, skill_hit_10<false>);
+    table.Set(227, skill_hit_10<true>);
+    table.Set(188, skill_hit_10_circle);
+    table.Set(189, skill_hit_flash);
+    table.Set(228, PointScaleCase<SpawnSkillHit10Ring>);
+    table.Set(378, PointScaleCase<SpawnSkillHit10Ring>);
+    table.Set(437, PointScaleCase<SpawnSkillHit10Row>);
 
     table.Set(708, popup_word<efEffect::kPopupMiss>);
     table.Set(709, popup_word<efEffect::kPopupLevelUp>);

@@ -9,6 +9,7 @@
 #include "effect/visual2/hit_flash.h"
 #include "effect/visual2/knife.h"
 #include "effect/visual2/ring_column.h"
+#include "effect/visual2/skill_hit.h"
 #include "effect/visual2/petal.h"
 #include "effect/visual2/popup.h"
 #include "effect/visual2/thrust.h"
@@ -164,6 +165,23 @@ void AddBattleRows(std::vector<FxEntry>& rows)
         {"SpawnRingPentacle", "SpawnRingPentacle", "CPrimitive",
          [](const FxRequest& r) { SpawnRingPentacle(r.position, 2.0f * r.scale); },
          {L"s_ring0", L"circle_04", L"ball_02"}, {L"ef805", L"ef071", L"ef108", L"ef107"}, true},
+        {"CSkillHit10", "CSkillHit10", "efEffect::CSkillHit10",
+         [](const FxRequest& r) {
+             const float up[3] = {0.0f, 1.0f, 0.0f};
+             new efEffect::CSkillHit10(r.position, up, true, 0.5f * r.scale);
+         },
+         {L"effect06", L"effect01", L"circle_11", L"Circle_11", L"wind_00", L"ball_03", L"ball_05"},
+         {L"se910", L"se911", L"ef060", L"ef073", L"ef704"}, false},
+        {"SpawnSkillHit10Ring", "SpawnSkillHit10Ring", "efEffect::CSkillHit10",
+         [](const FxRequest& r) { SpawnSkillHit10Ring(r.position, r.scale); },
+         {L"effect06", L"effect01", L"circle_11", L"circle_04", L"wind_00", L"ball_03", L"ball_05"},
+         {L"se910", L"se911", L"ef060", L"ef073", L"ef704", L"ef933"}, true},
+        {"SpawnSkillHitPillar", "SpawnSkillHitPillar", "CEffectModel",
+         [](const FxRequest& r) { SpawnSkillHitPillar(r.position, 2.0f * r.scale); },
+         {L"effect06", L"effect01", L"Circle_11", L"smoke"}, {L"se910", L"ef060", L"ef073"}, true},
+        {"CSkillHit1", "CSkillHit1", "efEffect::CSkillHit1",
+         [](const FxRequest& r) { new efEffect::CSkillHit1(r.position, 0.3f * r.scale); },
+         {L"effect06", L"circle_18", L"ball_03", L"ball_05"}, {}, false},
         {"CAreaHealing", "SpawnAreaHealing", "efEffect::CAreaHealing",
          [](const FxRequest& r) { SpawnAreaHealing(r.position, 2.0f * r.scale, 4.0f * r.scale); }, kHealTextures,
          {L"ef071", L"ef112", L"ef108"}, false},

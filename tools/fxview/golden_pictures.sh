@@ -69,6 +69,7 @@ stepped=(
   "SpawnKnifeFlurryShort/nan 2 0.1"
   "SpawnKnifeFlurryLong/huge 1 0.1"
   "CKnifeSkill 2 0.2"
+  "CSkillHit10 2 0.2"
   "id:708 3 0.2"
   "id:709 3 0.2"
   "id:710 2 0.1"
