@@ -3,8 +3,8 @@
 // 671, 672), the healing columns and petal falls (20, 23, 24, 394, 396, 397, 626, 722 to 725)
 // the knife slashes, bursts and flurries and the ring columns (69, 70, 161, 163, 207, 208, 211,
 // 232 to 234, 238 to 240, 247, 250, 251, 254, 255, 266, 267, 307, 308, 380 to 382, 393, 439,
-// 594, 662, 728, 731), the skill hits (184 to 189, 226 to 228, 378, 437) and the pop-ups (708 to
-// 716).
+// 594, 662, 728, 731), the skill hits (184 to 189, 226 to 228, 378, 437), the machine-gun shot
+// (213), the ice needle row (194) and the pop-ups (708 to 716).
 #include "effect/spawn/spawn_cases.h"
 
 #include "effect/engine/effect_random.h"
@@ -16,11 +16,14 @@
 #include "effect/visual/builders.h"
 #include "effect/visual/rotate_hit.h"
 
+#include <algorithm>
 #include <cmath>
 #include "effect/engine/time_idioms.h"
 #include "effect/visual2/healing_column.h"
 #include "effect/visual2/hit_flash.h"
+#include "effect/visual2/ice_row.h"
 #include "effect/visual2/knife.h"
+#include "effect/visual2/machine_gun.h"
 #include "effect/visual2/ring_column.h"
 #include "effect/visual2/skill_hit.h"
 #include "effect/visual2/petal.h"
@@ -308,6 +311,19 @@ CEffect* skill_hit_flash(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// Id 213: the shot, handed back unregistered.
+CEffect* machine_gun_shot(const EffectSpawnRequest& r) { return SpawnMachineGunShot(r); }
+
+// Id 194: a row of a fifth of the scale's needles (at least one) along the yaw.
+CEffect* ice_needle_row(const EffectSpawnRequest& r)
+{
+    const float a = r.rotation[0];
+    const float d[3] = {efEffect::kit::Sin(a), 0.0f, efEffect::kit::Cos(a)};
+    const int count = std::max(1, RequestCount(r.scale / 5.0f, 1, kIceRowCap));
+    new efEffect::CIceNeedle2(r.position, d, count, 0.5f * static_cast<float>(count) + 3.0f);
+    return nullptr;
+}
+
 } // namespace
 
 void AddBattleHitCases(SpawnCaseTable& table)
@@ -381,6 +397,9 @@ void AddBattleHitCases(SpawnCaseTable& table)
     table.Set(228, PointScaleCase<SpawnSkillHit10Ring>);
     table.Set(378, PointScaleCase<SpawnSkillHit10Ring>);
     table.Set(437, PointScaleCase<SpawnSkillHit10Row>);
+
+    table.Set(213, machine_gun_shot);
+    table.Set(194, ice_needle_row);
 
     table.Set(708, popup_word<efEffect::kPopupMiss>);
     table.Set(709, popup_word<efEffect::kPopupLevelUp>);

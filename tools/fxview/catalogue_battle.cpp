@@ -7,7 +7,9 @@
 #include "effect/spawn/spawn_effect.h"
 #include "effect/visual2/healing_column.h"
 #include "effect/visual2/hit_flash.h"
+#include "effect/visual2/ice_row.h"
 #include "effect/visual2/knife.h"
+#include "effect/visual2/machine_gun.h"
 #include "effect/visual2/ring_column.h"
 #include "effect/visual2/skill_hit.h"
 #include "effect/visual2/petal.h"
@@ -33,6 +35,8 @@ const T kKnifeTextures = {L"ball_03", L"ball_02", L"circle_11", L"circle_30", L"
 const T kKnifeSounds = {L"ef908", L"sb020", L"ef909", L"ef933", L"ef044", L"ef703", L"sb006"};
 
 template <int Id> void spawn_id(const FxRequest& r) { SpawnEffectById(SpawnRequestOf(r, Id)); }
+// The same for an id that hands its effect back: the row registers it.
+template <int Id> void spawn_id_taken(const FxRequest& r) { TakeEffect(SpawnEffectById(SpawnRequestOf(r, Id))); }
 
 FxRequest popup_request(float number, float big)
 {
@@ -68,6 +72,8 @@ void add_popup_rows(std::vector<FxEntry>& rows)
         {"SpawnKnifeFlurryShort/nan", spawn_id<233>, 233, popup_request(std::nanf(""), std::nanf("")), kKnifeTextures,
          {L"ef908"}},
         {"SpawnKnifeFlurryLong/huge", spawn_id<234>, 234, popup_request(1e9f, 0.0f), kKnifeTextures, {L"ef908"}},
+        {"id:213", spawn_id_taken<213>, 213, popup_request(6.0f, 0.0f),
+         {L"hit1", L"shine_00", L"ball_02", L"ball_03", L"ball_05"}, {L"ef044"}},
         {"CPopup/1234", spawn_id<712>, 712, popup_request(1234.0f, 0.0f), digits},
         {"CPopup/level-up", spawn_id<709>, 709, {}, {L"B_lvup"}},
     };
@@ -182,6 +188,18 @@ void AddBattleRows(std::vector<FxEntry>& rows)
         {"CSkillHit1", "CSkillHit1", "efEffect::CSkillHit1",
          [](const FxRequest& r) { new efEffect::CSkillHit1(r.position, 0.3f * r.scale); },
          {L"effect06", L"circle_18", L"ball_03", L"ball_05"}, {}, false},
+        {"CIceNeedle2", "CIceNeedle2", "efEffect::CIceNeedle2",
+         [](const FxRequest& r) { new efEffect::CIceNeedle2(r.position, kAlong, 3, 3.5f * r.scale); },
+         {L"ice_00", L"ice_01", L"cross_00", L"wind_00", L"ball_02", L"circle_04"}, {L"ef051", L"ef095", L"ef376"},
+         false},
+        {"CMachineGun", "SpawnMachineGunShot", "efEffect::CMachineGun",
+         [](const FxRequest& r) {
+             EffectSpawnRequest q = RowRequest(r);
+             q.param1 = 6.0f * r.scale;
+             q.rotation[0] = 1.0f;
+             TakeEffect(SpawnMachineGunShot(q));
+         },
+         {L"hit1", L"shine_00", L"ball_02", L"ball_03", L"ball_05"}, {L"ef044"}, true},
         {"CAreaHealing", "SpawnAreaHealing", "efEffect::CAreaHealing",
          [](const FxRequest& r) { SpawnAreaHealing(r.position, 2.0f * r.scale, 4.0f * r.scale); }, kHealTextures,
          {L"ef071", L"ef112", L"ef108"}, false},

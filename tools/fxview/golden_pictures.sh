@@ -70,6 +70,8 @@ stepped=(
   "SpawnKnifeFlurryLong/huge 1 0.1"
   "CKnifeSkill 2 0.2"
   "CSkillHit10 2 0.2"
+  "CIceNeedle2 14 0.05"
+  "id:213 3 0.1"
   "id:708 3 0.2"
   "id:709 3 0.2"
   "id:710 2 0.1"
