@@ -4,7 +4,8 @@
 // the knife slashes, bursts and flurries and the ring columns (69, 70, 161, 163, 207, 208, 211,
 // 232 to 234, 238 to 240, 247, 250, 251, 254, 255, 266, 267, 307, 308, 380 to 382, 393, 439,
 // 594, 662, 728, 731), the skill hits (184 to 189, 226 to 228, 378, 437), the machine-gun shot
-// (213), the ice needle row (194) and the pop-ups (708 to 716).
+// (213), the ice needle row (194), the rotating blow (209, 260, 261), the shear and heavy hits
+// (190, 191, 281, 390, 469) and the pop-ups (708 to 716).
 #include "effect/spawn/spawn_cases.h"
 
 #include "effect/engine/effect_random.h"
@@ -25,6 +26,8 @@
 #include "effect/visual2/knife.h"
 #include "effect/visual2/machine_gun.h"
 #include "effect/visual2/ring_column.h"
+#include "effect/visual2/rotate_blow.h"
+#include "effect/visual2/shear_hit.h"
 #include "effect/visual2/skill_hit.h"
 #include "effect/visual2/petal.h"
 #include "effect/visual2/popup.h"
@@ -324,6 +327,12 @@ CEffect* ice_needle_row(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+template <bool WithFactor> CEffect* heavy_hit(const EffectSpawnRequest& r)
+{
+    SpawnHeavyHitBurst(r.position, WithFactor, r.scale, chosen::kHeavyHitFactor);
+    return nullptr;
+}
+
 } // namespace
 
 void AddBattleHitCases(SpawnCaseTable& table)
@@ -400,6 +409,14 @@ void AddBattleHitCases(SpawnCaseTable& table)
 
     table.Set(213, machine_gun_shot);
     table.Set(194, ice_needle_row);
+
+    for (int id : {209, 260, 261})
+        table.Set(id, PointScaleCase<SpawnRotateBlow>);
+    table.Set(190, PointScaleCase<SpawnShearHit>);
+    table.Set(469, PointScaleCase<SpawnShearHitGreen>);
+    table.Set(191, heavy_hit<false>);
+    table.Set(281, heavy_hit<false>);
+    table.Set(390, heavy_hit<true>);
 
     table.Set(708, popup_word<efEffect::kPopupMiss>);
     table.Set(709, popup_word<efEffect::kPopupLevelUp>);

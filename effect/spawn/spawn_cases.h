@@ -44,6 +44,7 @@ constexpr float kDownHitRingsSize = 6.0f;      // id 640
 constexpr bool kArrowSparkImpact = false;      // the third single shot
 constexpr float kThrustRingSize = 2.0f;        // id 389's two "circle_11" rings, as the blue thrust's
 constexpr float kThrustFlashSize = 4.0f;       // id 389's "circle_04" ring, the same
+constexpr float kHeavyHitFactor = 1.0f;        // id 390's heavy hit asks for a factor and gives none
 } // namespace chosen
 
 // A recipe of the request's point and scale; null.

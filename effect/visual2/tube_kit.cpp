@@ -20,7 +20,8 @@ CEffectModel* MakeTube(const TubeSpec& spec)
     std::memcpy(mp.uv, spec.uv, sizeof mp.uv);
     auto* tube = new CEffectModel(&mp, spec.group, spec.lifetime);
     if (!tube->m_model.CreateTube(spec.segments, spec.top, spec.bottom)) {
-        delete tube;
+        if (!spec.keepBare)
+            delete tube;
         return nullptr;
     }
     LoadEffectTexture(tube->m_texture, spec.texture);

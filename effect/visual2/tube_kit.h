@@ -20,9 +20,12 @@ struct TubeSpec {
     const wchar_t* texture;
     double lifetime;
     int group = 5;
+    // A tube whose mesh cannot be built stays registered, bare (else it is deleted).
+    bool keepBare = false;
 };
 
-// The registered model, textured; null (and deleted) when its mesh cannot be built.
+// The registered model, textured; null (and deleted) when its mesh cannot be built, unless the
+// spec keeps it bare.
 CEffectModel* MakeTube(const TubeSpec& spec);
 // Aims the tube's y axis along the direction (normalised; up when it has no length).
 void AimTube(CEffectModel& tube, const float* direction);

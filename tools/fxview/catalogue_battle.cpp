@@ -11,6 +11,8 @@
 #include "effect/visual2/knife.h"
 #include "effect/visual2/machine_gun.h"
 #include "effect/visual2/ring_column.h"
+#include "effect/visual2/rotate_blow.h"
+#include "effect/visual2/shear_hit.h"
 #include "effect/visual2/skill_hit.h"
 #include "effect/visual2/petal.h"
 #include "effect/visual2/popup.h"
@@ -200,6 +202,18 @@ void AddBattleRows(std::vector<FxEntry>& rows)
              TakeEffect(SpawnMachineGunShot(q));
          },
          {L"hit1", L"shine_00", L"ball_02", L"ball_03", L"ball_05"}, {L"ef044"}, true},
+        {"SpawnRotateBlow", "SpawnRotateBlow", "efEffect::CRotateBlow",
+         [](const FxRequest& r) { SpawnRotateBlow(r.position, 3.0f * r.scale); },
+         {L"effect01", L"effect06", L"circle_11", L"circle_04", L"wind_00", L"spark_ball", L"smoke"},
+         {L"ef909", L"ef933", L"ef044", L"ef703", L"ef061", L"ef810"}, true},
+        {"SpawnShearHit", "SpawnShearHit", "efEffect::CShearHit",
+         [](const FxRequest& r) { SpawnShearHit(r.position, 2.0f * r.scale); },
+         {L"recite_0", L"ball_03", L"effect06", L"explo_00", L"spark_ball"},
+         {L"ef073", L"ef060", L"ef061", L"ef704", L"ef803"}, true},
+        {"SpawnHeavyHitBurst", "SpawnHeavyHitBurst", "CBillboard",
+         [](const FxRequest& r) { SpawnHeavyHitBurst(r.position, true, 2.0f * r.scale, 1.0f); },
+         {L"hit2", L"shine_00", L"ball_03", L"explo_00", L"circle_11", L"circle_04", L"streak"},
+         {L"ef073", L"ef060", L"ef061", L"ef704", L"ef803", L"ef703", L"ef078c"}, true},
         {"CAreaHealing", "SpawnAreaHealing", "efEffect::CAreaHealing",
          [](const FxRequest& r) { SpawnAreaHealing(r.position, 2.0f * r.scale, 4.0f * r.scale); }, kHealTextures,
          {L"ef071", L"ef112", L"ef108"}, false},
