@@ -5,7 +5,8 @@
 // 232 to 234, 238 to 240, 247, 250, 251, 254, 255, 266, 267, 307, 308, 380 to 382, 393, 439,
 // 594, 662, 728, 731), the skill hits (184 to 189, 226 to 228, 378, 437), the machine-gun shot
 // (213), the ice needle row (194), the rotating blow (209, 260, 261), the shear and heavy hits
-// (190, 191, 281, 390, 469) and the pop-ups (708 to 716).
+// (190, 191, 281, 390, 469), the rotate attacks (186, 244, 245), the sword skills (198, 199),
+// Nadrel's pillars (200, 348, 467, 639) and the pop-ups (708 to 716).
 #include "effect/spawn/spawn_cases.h"
 
 #include "effect/engine/effect_random.h"
@@ -26,11 +27,13 @@
 #include "effect/visual2/knife.h"
 #include "effect/visual2/machine_gun.h"
 #include "effect/visual2/ring_column.h"
+#include "effect/visual2/rotate_attack.h"
 #include "effect/visual2/rotate_blow.h"
 #include "effect/visual2/shear_hit.h"
 #include "effect/visual2/skill_hit.h"
 #include "effect/visual2/petal.h"
 #include "effect/visual2/popup.h"
+#include "effect/visual2/sword_skill.h"
 #include "effect/visual2/thrust.h"
 
 namespace effect_spawn {
@@ -333,6 +336,68 @@ template <bool WithFactor> CEffect* heavy_hit(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// Ids 198 and 199: the sword toward the yaw, the second with bolts and a higher spray.
+template <bool Thunder> CEffect* sword_skill(const EffectSpawnRequest& r)
+{
+    new efEffect::CSwordSkill(r.position, r.rotation[0], Thunder, r.scale, (Thunder ? 2.5f : 1.5f) * r.scale);
+    return nullptr;
+}
+
+// A pillar held back by the delay, itself and its children.
+void nadrel_pillar(const float* at, bool blue, double delay, float width)
+{
+    auto* pillar = new efEffect::CNadrelSkill7(at, blue, delay, width);
+    pillar->m_elapsed = -delay;
+}
+
+CEffect* nadrel_blue(const EffectSpawnRequest& r)
+{
+    new efEffect::CNadrelSkill7(r.position, true, 0.0, r.scale);
+    return nullptr;
+}
+
+// Id 348: an orange pillar param1 seconds late (a delay that is not finite counts as none).
+CEffect* nadrel_delayed(const EffectSpawnRequest& r)
+{
+    const double delay = std::isfinite(r.param1) ? static_cast<double>(r.param1) : 0.0;
+    nadrel_pillar(r.position, false, delay, 1.75f * r.scale);
+    return nullptr;
+}
+
+// Id 467: seven blue pillars on a circle of 15 and one in the middle, a second late.
+CEffect* nadrel_circle(const EffectSpawnRequest& r)
+{
+    for (int i = 0; i < 7; ++i) {
+        const float a = 6.2831855f * static_cast<float>(i) / 7.0f;
+        const float at[3] = {r.position[0] + 15.0f * efEffect::kit::Cos(a), r.position[1],
+                             r.position[2] + 15.0f * efEffect::kit::Sin(a)};
+        nadrel_pillar(at, true, 1.0, r.scale);
+    }
+    nadrel_pillar(r.position, true, 1.0, r.scale);
+    PlayEffectSound(L"ef077", 100, 0.0);
+    PlayEffectSound(L"ef146b", 100, 1.0);
+    PlayEffectSound(L"ef930b", 100, 1.0);
+    return nullptr;
+}
+
+// Id 639: ground rings, five orange pillars on a circle of the scale and a wide one in the middle.
+CEffect* nadrel_ring(const EffectSpawnRequest& r)
+{
+    const float s = r.scale == 0.0f ? 6.0f : r.scale;
+    for (int i = 0; i < 2; ++i)
+        if (CBillboard* b = SpawnBillboard(L"circle_11", r.position, 0.4, 3.0f * s, 0x64C86432u, 5))
+            b->m_elapsed = -0.08 * i;
+    SpawnBillboard(L"circle_04", r.position, 0.4, 6.0f * s, 0x64FFFFFFu, 5);
+    for (int i = 0; i < 5; ++i) {
+        const float a = 6.2831855f * static_cast<float>(i) / 5.0f;
+        const float at[3] = {r.position[0] + s * efEffect::kit::Cos(a), r.position[1],
+                             r.position[2] + s * efEffect::kit::Sin(a)};
+        new efEffect::CNadrelSkill7(at, false, 0.2, s);
+    }
+    new efEffect::CNadrelSkill7(r.position, false, 0.0, 1.5f * s);
+    return nullptr;
+}
+
 } // namespace
 
 void AddBattleHitCases(SpawnCaseTable& table)
@@ -417,6 +482,16 @@ void AddBattleHitCases(SpawnCaseTable& table)
     table.Set(191, heavy_hit<false>);
     table.Set(281, heavy_hit<false>);
     table.Set(390, heavy_hit<true>);
+
+    table.Set(186, PointScaleCase<SpawnRotateAttack>);
+    table.Set(244, PointScaleCase<SpawnRotateAttack>);
+    table.Set(245, PointScaleCase<SpawnRotateAttackDouble>);
+    table.Set(198, sword_skill<false>);
+    table.Set(199, sword_skill<true>);
+    table.Set(200, nadrel_blue);
+    table.Set(348, nadrel_delayed);
+    table.Set(467, nadrel_circle);
+    table.Set(639, nadrel_ring);
 
     table.Set(708, popup_word<efEffect::kPopupMiss>);
     table.Set(709, popup_word<efEffect::kPopupLevelUp>);

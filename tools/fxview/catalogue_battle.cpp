@@ -11,11 +11,13 @@
 #include "effect/visual2/knife.h"
 #include "effect/visual2/machine_gun.h"
 #include "effect/visual2/ring_column.h"
+#include "effect/visual2/rotate_attack.h"
 #include "effect/visual2/rotate_blow.h"
 #include "effect/visual2/shear_hit.h"
 #include "effect/visual2/skill_hit.h"
 #include "effect/visual2/petal.h"
 #include "effect/visual2/popup.h"
+#include "effect/visual2/sword_skill.h"
 #include "effect/visual2/thrust.h"
 #include "effect/visual2/upper.h"
 
@@ -95,6 +97,9 @@ void AddBattleRows(std::vector<FxEntry>& rows)
     // A pillar makes its first streaks in its second update; they show from the frame after.
     FxRequest wide;
     wide.scale = 0.5f;
+    // The pillar of light stands far off so that all of it is in view.
+    FxRequest tall;
+    tall.position[2] = 120.0f;
     const FamilyRow table[] = {
         {"CUpper", "CUpper", "efEffect::CUpper",
          [](const FxRequest& r) { new efEffect::CUpper(r.position, r.scale, 0xC8C85032u, 1.0f, true, 5); },
@@ -214,6 +219,21 @@ void AddBattleRows(std::vector<FxEntry>& rows)
          [](const FxRequest& r) { SpawnHeavyHitBurst(r.position, true, 2.0f * r.scale, 1.0f); },
          {L"hit2", L"shine_00", L"ball_03", L"explo_00", L"circle_11", L"circle_04", L"streak"},
          {L"ef073", L"ef060", L"ef061", L"ef704", L"ef803", L"ef703", L"ef078c"}, true},
+        {"SpawnRotateAttack", "SpawnRotateAttack", "efEffect::CRotateAttack",
+         [](const FxRequest& r) { SpawnRotateAttack(r.position, 3.0f * r.scale); },
+         {L"effect09", L"circle_11", L"circle_04", L"hit2", L"ball_03"}, {L"ef060", L"ef073", L"ef704", L"ef810"},
+         true},
+        {"CSwordSkill", "CSwordSkill", "efEffect::CSwordSkill",
+         [](const FxRequest& r) { new efEffect::CSwordSkill(r.position, 1.2f, true, 6.0f * r.scale, 9.0f * r.scale); },
+         {L"effect09", L"ball_02", L"circle_11", L"effect06", L"thunder_00"},
+         {L"ef908", L"ef933", L"ef060", L"ef153", L"ef931"}, false},
+        {"CNadrelSkill7", "CNadrelSkill7", "efEffect::CNadrelSkill7",
+         [](const FxRequest& r) { new efEffect::CNadrelSkill7(r.position, true, 0.0, 3.0f * r.scale); },
+         {L"beam_00", L"ball_02", L"thunder_00", L"circle_11", L"circle_04", L"effect09"},
+         {L"ef909", L"ef153", L"ef933", L"ef931", L"ef930b", L"ef803"}, true, tall, 100.0f},
+        {"CNadrelSkill7/delayed", "CNadrelSkill7", "efEffect::CNadrelSkill7",
+         [](const FxRequest& r) { new efEffect::CNadrelSkill7(r.position, false, 0.5, 3.0f * r.scale); },
+         {L"beam_02", L"ball_02", L"thunder_04", L"circle_11", L"circle_04", L"effect09"}, {}, true, tall, 100.0f},
         {"CAreaHealing", "SpawnAreaHealing", "efEffect::CAreaHealing",
          [](const FxRequest& r) { SpawnAreaHealing(r.position, 2.0f * r.scale, 4.0f * r.scale); }, kHealTextures,
          {L"ef071", L"ef112", L"ef108"}, false},

@@ -71,6 +71,8 @@ stepped=(
   "CKnifeSkill 2 0.2"
   "CSkillHit10 2 0.2"
   "CIceNeedle2 14 0.05"
+  "CNadrelSkill7 3 0.35"
+  "CSwordSkill 3 0.1"
   "id:213 3 0.1"
   "id:708 3 0.2"
   "id:709 3 0.2"
