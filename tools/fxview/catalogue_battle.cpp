@@ -38,6 +38,25 @@ const T kKnifeTextures = {L"ball_03", L"ball_02", L"circle_11", L"circle_30", L"
                           L"hit2", L"shine_00", L"spark_ball"};
 const T kKnifeSounds = {L"ef908", L"sb020", L"ef909", L"ef933", L"ef044", L"ef703", L"sb006"};
 
+// The class frame's "every P seconds" on its own: a billboard every 0.25 s, so that a long step
+// shows how many times one step acts (0.7 to 1.4 s crosses three quarters).
+class CEveryQuarter : public efEffect::CFrameEffect {
+public:
+    explicit CEveryQuarter(const float* position) : CFrameEffect(kEffectUpdateOnlyGroup)
+    {
+        for (int i = 0; i < 3; ++i)
+            m_position[i] = position[i];
+    }
+    bool Update(double dt) override
+    {
+        for (std::uint64_t n = Every(0.25, dt); n > 0; --n)
+            efEffect::SpawnChildBillboard(5, efEffect::ChildParams(m_position, 0.5f, 0.5f, 0xFFFFFFFFu), 0.2,
+                                          L"ball_02");
+        return m_elapsed < 3.0;
+    }
+    float m_position[3];
+};
+
 template <int Id> void spawn_id(const FxRequest& r) { SpawnEffectById(SpawnRequestOf(r, Id)); }
 // The same for an id that hands its effect back: the row registers it.
 template <int Id> void spawn_id_taken(const FxRequest& r) { TakeEffect(SpawnEffectById(SpawnRequestOf(r, Id))); }
@@ -101,6 +120,8 @@ void AddBattleRows(std::vector<FxEntry>& rows)
     FxRequest tall;
     tall.position[2] = 120.0f;
     const FamilyRow table[] = {
+        {"frame/every-quarter", "CEveryQuarter", "CEveryQuarter", [](const FxRequest& r) { new CEveryQuarter(r.position); },
+         {L"ball_02"}, {}, false},
         {"CUpper", "CUpper", "efEffect::CUpper",
          [](const FxRequest& r) { new efEffect::CUpper(r.position, r.scale, 0xC8C85032u, 1.0f, true, 5); },
          kUpperTextures, kUpperSounds, false},

@@ -61,6 +61,7 @@ stepped=(
   "id:80 3 0.2"
   "id:41 20 0.0166667"
   "CUpper/black 4 0.05"
+  "frame/every-quarter 3 0.7"
   "CHitThrust3 2 0.2"
   "id:253 3 0.1"
   "CAreaHealing 2 0.5"
