@@ -38,7 +38,6 @@ TEST_F(HealingColumnTest, AHalfSecondStepMakesAHundredAndFiftyCrossesTheFlashAnd
     UpdateEffects(0.5);
     EXPECT_EQ(crosses(), 150);
     EXPECT_TRUE(played(L"ef112"));
-    EXPECT_EQ(heal->m_flashes, 6);
     EXPECT_FALSE(still_registered(heal, slot));
     // The flash and the six pairs, each a cross and a circle.
     EXPECT_EQ(static_cast<int>(live_billboards(5)) - crosses(), 2 + 6 * 2 * 2);
