@@ -2,7 +2,7 @@
 // 13 to 17, 88, 615, 616), the thrust hits (94, 193, 195, 235 to 237, 253, 263 to 265, 389,
 // 671, 672), the healing columns and petal falls (20, 23, 24, 394, 396, 397, 626, 722 to 725)
 // the knife slashes, bursts and flurries and the ring columns (69, 70, 161, 163, 207, 208, 211,
-// 232 to 234, 238 to 240, 247, 250, 251, 254, 255, 266, 267, 307, 308, 380 to 382, 393, 439,
+// 232 to 234, 238 to 240, 247, 250, 251, 254, 255, 266, 267, 307, 308, 380 to 382, 393, 402, 439,
 // 594, 662, 728, 731), the skill hits (184 to 189, 226 to 228, 378, 437), the machine-gun shot
 // (213), the ice needle row (194), the rotating blow (209, 260, 261), the shear and heavy hits
 // (190, 191, 281, 390, 469), the rotate attacks (186, 244, 245), the sword skills (198, 199),
@@ -17,6 +17,7 @@
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/rotate_hit.h"
+#include "effect/visual/smoke.h"
 
 #include <algorithm>
 #include <cmath>
@@ -398,6 +399,17 @@ CEffect* nadrel_ring(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// Id 402: the double slash, a pale flash and dark lines gathering in.
+CEffect* double_slash_dark(const EffectSpawnRequest& r)
+{
+    const float s = r.scale;
+    SpawnDoubleKnifeSlash(r.position, s);
+    SpawnBillboard(L"circle_04", r.position, chosen::kDarkFlashLife, chosen::kDarkFlashSize * s, 0xA0F0F0F0u, 5);
+    new efEffect::CConcentrate(r.position, 0xA0000000u, 0, 5, chosen::kDarkGatherTime, chosen::kDarkGatherPeriod,
+                               chosen::kDarkGatherLength * s, chosen::kDarkGatherWidth);
+    return nullptr;
+}
+
 } // namespace
 
 void AddBattleHitCases(SpawnCaseTable& table)
@@ -449,6 +461,7 @@ void AddBattleHitCases(SpawnCaseTable& table)
     for (int id : {163, 247, 380})
         table.Set(id, PointScaleCase<SpawnDoubleKnifeSlash>);
     table.Set(731, PointScaleCase<SpawnRingScatterBurst>);
+    table.Set(402, double_slash_dark);
     table.Set(439, double_burst_wide);
     table.Set(662, spark_burst_rounds);
     table.Set(238, PointScaleCase<SpawnRingColumn>);

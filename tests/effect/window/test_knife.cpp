@@ -4,6 +4,7 @@
 
 #include "effect/engine/primitive.h"
 #include "effect/spawn/spawn_effect.h"
+#include "effect/visual/smoke.h"
 #include "effect/visual2/knife.h"
 #include "effect/visual2/petal.h"
 #include "effect/visual2/ring_column.h"
@@ -170,6 +171,19 @@ TEST_F(KnifeTest, BurstsThrowThirtyTwoSparksUnderTheCut)
     SpawnDoubleKnifeSlash(kAt, 1.0f);
     EXPECT_EQ(cuts().size(), 2u);
     EXPECT_FLOAT_EQ(cuts()[0]->m_angle, -(1.5707964f + 0.1f));
+}
+
+TEST_F(KnifeTest, TheDarkDoubleSlashGathersLinesAfterItsBursts)
+{
+    EffectSpawnRequest r;
+    r.id = 402;
+    r.scale = 1.5f;
+    EXPECT_EQ(SpawnEffectById(r), nullptr);
+    EXPECT_EQ(cuts().size(), 2u);
+    auto* gather = first_effect<efEffect::CConcentrate>();
+    ASSERT_NE(gather, nullptr);
+    EXPECT_EQ(gather->m_colour, 0xA0000000u);
+    EXPECT_FLOAT_EQ(gather->m_length, 12.0f);
 }
 
 TEST_F(KnifeTest, RingColumnsStandNineUnitsHighAtEveryScale)
