@@ -6,7 +6,8 @@
 // 594, 662, 728, 731), the skill hits (184 to 189, 226 to 228, 378, 437), the machine-gun shot
 // (213), the ice needle row (194), the rotating blow (209, 260, 261), the shear and heavy hits
 // (190, 191, 281, 390, 469), the rotate attacks (186, 244, 245), the sword skills (198, 199),
-// Nadrel's pillars (200, 348, 467, 639) and the pop-ups (708 to 716).
+// Nadrel's pillars (200, 348, 467, 639), the thrust and poison rows along the yaw (555, 557, 582,
+// 583) and the pop-ups (708 to 716).
 #include "effect/spawn/spawn_cases.h"
 
 #include "effect/engine/effect_random.h"
@@ -17,6 +18,7 @@
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/rotate_hit.h"
+#include "effect/visual/slash.h"
 #include "effect/visual/smoke.h"
 
 #include <algorithm>
@@ -410,6 +412,42 @@ CEffect* double_slash_dark(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// The level direction of the request's yaw.
+void yaw_direction(const EffectSpawnRequest& r, float out[3])
+{
+    out[0] = efEffect::kit::Sin(r.rotation[0]);
+    out[1] = 0.0f;
+    out[2] = efEffect::kit::Cos(r.rotation[0]);
+}
+
+// Id 555: thrust cones along the yaw and a rotating hit.
+CEffect* thrust_cones_rotate(const EffectSpawnRequest& r)
+{
+    float d[3];
+    yaw_direction(r, d);
+    SpawnThrustCones(r.position, d, 0.0);
+    SpawnRotateHit(r.position);
+    return nullptr;
+}
+
+// Id 557: a directed impact along the yaw.
+CEffect* dir_impact(const EffectSpawnRequest& r)
+{
+    float d[3];
+    yaw_direction(r, d);
+    new efEffect::CDirImpact(r.position, d, r.scale);
+    return nullptr;
+}
+
+// Ids 582 and 583: poison bubbles sprayed along the yaw, as far as the scale.
+template <std::uint32_t Colour> CEffect* bubble_poison(const EffectSpawnRequest& r)
+{
+    float d[3];
+    yaw_direction(r, d);
+    new efEffect::CBubblePoison(r.position, d, Colour, r.scale);
+    return nullptr;
+}
+
 } // namespace
 
 void AddBattleHitCases(SpawnCaseTable& table)
@@ -505,6 +543,11 @@ void AddBattleHitCases(SpawnCaseTable& table)
     table.Set(348, nadrel_delayed);
     table.Set(467, nadrel_circle);
     table.Set(639, nadrel_ring);
+
+    table.Set(555, thrust_cones_rotate);
+    table.Set(557, dir_impact);
+    table.Set(582, bubble_poison<0xC832C832u>);
+    table.Set(583, bubble_poison<0xC8C86432u>);
 
     table.Set(708, popup_word<efEffect::kPopupMiss>);
     table.Set(709, popup_word<efEffect::kPopupLevelUp>);

@@ -45,6 +45,8 @@ constexpr bool kArrowSparkImpact = false;      // the third single shot
 constexpr float kThrustRingSize = 2.0f;        // id 389's two "circle_11" rings, as the blue thrust's
 constexpr float kThrustFlashSize = 4.0f;       // id 389's "circle_04" ring, the same
 constexpr float kHeavyHitFactor = 1.0f;        // id 390's heavy hit asks for a factor and gives none
+// Ids 555, 557, 582 and 583 take "a vector built from the request": the level direction of the
+// yaw, (sin a, 0, cos a), as every facing angle gives it.
 constexpr double kDarkFlashLife = 0.4;         // id 402's "circle_04" flash, as the slash rings'
 constexpr float kDarkFlashSize = 4.0f;         // the same
 constexpr double kDarkGatherTime = 0.15;       // id 402's gathering lines, as the heavy hit's

@@ -7,10 +7,12 @@
 #include "effect/spawn/spawn_effect.h"
 #include "effect/visual/combo.h"
 #include "effect/visual/rotate_hit.h"
+#include "effect/visual/slash.h"
 #include "effect/visual2/hit_flash.h"
 #include "effect/visual2/thrust.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -189,6 +191,33 @@ TEST_F(ThrustTest, EightBlueFlashesRingTheRotatingHit)
         for (CBillboard* b : live_billboard_list(kind))
             raised += b->m_params.position[1] == 0.5f ? 1 : 0;
     EXPECT_GT(raised, 8);
+}
+
+TEST_F(ThrustTest, YawRowsGoAlongTheLevelDirectionOfTheYaw)
+{
+    EffectSpawnRequest r;
+    r.id = 557;
+    r.scale = 2.0f;
+    r.rotation[0] = 1.5707964f;
+    EXPECT_EQ(SpawnEffectById(r), nullptr);
+    auto* impact = first_effect<efEffect::CDirImpact>();
+    ASSERT_NE(impact, nullptr);
+    EXPECT_NEAR(impact->m_direction[0], 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(impact->m_size, 2.0f);
+    for (const auto& [id, colour] : {std::pair{582, 0xC832C832u}, std::pair{583, 0xC8C86432u}}) {
+        ResetEffectEngine();
+        r.id = id;
+        SpawnEffectById(r);
+        auto* bubbles = first_effect<efEffect::CBubblePoison>();
+        ASSERT_NE(bubbles, nullptr);
+        EXPECT_EQ(bubbles->m_colour, colour);
+        EXPECT_FLOAT_EQ(bubbles->m_reach, 2.0f);
+        EXPECT_NEAR(bubbles->m_direction[2], 0.0f, 1e-6f);
+    }
+    ResetEffectEngine();
+    r.id = 555;
+    SpawnEffectById(r);
+    EXPECT_EQ(count_effects<efEffect::CRotateHit>(), 1);
 }
 
 } // namespace
