@@ -284,6 +284,27 @@ public:
     std::vector<std::pair<int32_t, int32_t>> capture_results;
     std::vector<int32_t> capture_cells;
 
+    // Skills the player performs after the current action: the follow-up queue (first: it was
+    // empty before the entry came) and the hand-over heap (the smallest priority on top). The
+    // battle's input step empties both.
+    struct follow_up_t {
+        const info::skillinf_t* record = nullptr;
+        uint8_t first = 0;
+    };
+    std::deque<follow_up_t> follow_ups;
+    struct handover_entry_t {
+        const info::skillinf_t* record = nullptr;
+        int32_t reaction_flag = 0;
+        int32_t reaction_value = -1;
+        int32_t priority = 0;
+        uint8_t byte = 0;
+    };
+    std::vector<std::unique_ptr<handover_entry_t>> handovers;
+    // Adds a hand-over and restores the heap order.
+    void push_handover(std::unique_ptr<handover_entry_t> entry);
+    // Takes the top hand-over out (null when there is none).
+    std::unique_ptr<handover_entry_t> pop_handover();
+
     // The battle's answers to the defeat rules. Each hook may be replaced by the battle's owner;
     // the defaults answer as a battle without reward records does.
     struct reward_hooks_t {
