@@ -4,7 +4,9 @@
 // batches), measured in the same run on the same device; 40 live smoke columns a frame (their
 // emission, ballistic puffs and colour tweens) against their puffs drawn directly; and a fire
 // storm held at its peak (bolts raining while impacts land) against its billboards and
-// primitives drawn directly; and bolt volleys in flight against their quads drawn directly. Needs a display (tools/bench.sh gives every benchmark an X server);
+// primitives drawn directly; bolt volleys in flight against their quads drawn directly; and the
+// star of rising pillars at its peak against its streak quads and tubes drawn directly. Needs a
+// display (tools/bench.sh gives every benchmark an X server);
 // without a device the benchmarks say so and skip.
 //
 // Where the time goes: the layer's own work each frame (seven tween slots a billboard, the
@@ -17,7 +19,9 @@
 // Wine the ratio was about 1.8). A bolt volley costs several times its quads (about 7 under a
 // loaded Wine): every 0.03 s each level-3 bolt builds a ring model (a tube mesh of its own, made,
 // drawn and released) and each bolt draws its beam ribbon, none of which the baseline draws.
-// Under Wine with a software
+// The star of pillars builds a fresh tube mesh (vertex and index buffers) for each tube it starts,
+// some twenty a frame, and tweens about 1,400 streaks, where the baseline only draws the meshes and
+// quads (about 2 under Wine). Under Wine with a software
 // rasteriser whole runs of both vary several-fold with the machine's load.
 #include <benchmark/benchmark.h>
 
@@ -30,6 +34,7 @@
 #include "effect/engine/billboard.h"
 #include "effect/engine/draw_context.h"
 #include "effect/engine/effect.h"
+#include "effect/engine/effect_model.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/engine/resources.h"
 #include "effect/visual/arrow.h"
@@ -38,6 +43,7 @@
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "effect/visual2/effect_frame.h"
+#include "effect/visual2/upper.h"
 #include "graphics/d3d_app.h"
 #include "graphics/texture.h"
 
@@ -513,6 +519,103 @@ void BM_EffectBoltVolley_Baseline(benchmark::State& state)
     ResetEffectEngine();
 }
 
+// The star of pillars at its peak: about 0.25 to 0.4 s after it is cast the magic circle, the
+// star's inner pillars and the first of the ring's stand at once (some forty pillars, each making
+// a tube every 0.05 s and a streak every 0.005 s). Every nine frames the star is cast again and
+// brought back to 0.25 s outside the timing, so every measured frame is a peak frame.
+int g_pentagramFrames = 0;
+
+void cast_pentagram(IDirect3DDevice9Ex* d)
+{
+    ResetEffectEngine();
+    const float at[3] = {0.0f, 0.0f, 4.0f};
+    SpawnUpperPentagram(at, 0.6f);
+    UpdateEffects(0.0);
+    for (int i = 0; i < 15; ++i)
+        effect_frame(d, false, nullptr);
+    g_pentagramFrames = 0;
+}
+
+void warm_pentagram(IDirect3DDevice9Ex* d)
+{
+    use_demo_data_once();
+    ResetEffectEngine();
+    for (const wchar_t* name : {L"magic_00", L"effect09", L"ball_02"})
+        g_effectResources.AddTexture(name);
+    cast_pentagram(d);
+}
+
+void BM_EffectPentagram(benchmark::State& state)
+{
+    if (!device_ready(state))
+        return;
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    warm_pentagram(d);
+    std::uint32_t pieces = 0;
+    for (auto _ : state) {
+        if (++g_pentagramFrames > 9) {
+            state.PauseTiming();
+            cast_pentagram(d);
+            state.ResumeTiming();
+        }
+        effect_frame(d, true, nullptr);
+        pieces = g_vertexMgrs[5] ? g_vertexMgrs[5]->LiveCount() : 0;
+    }
+    state.counters["streaks"] = pieces;
+    ResetEffectEngine();
+}
+
+// A tube of a peak frame as the device sees it: its world transform, texture and mesh.
+struct tube_draw_t {
+    D3DMATRIX world;
+    IDirect3DBaseTexture9* texture;
+    EffectMesh* mesh;
+};
+
+// The peak frame's streak quads in the managers' batches and its tubes' meshes, drawn straight on
+// the device: no pillars, slot table, emission, tweens, projection or managers.
+void BM_EffectPentagram_Baseline(benchmark::State& state)
+{
+    if (!device_ready(state))
+        return;
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    warm_pentagram(d);
+    for (int i = 0; i < 4; ++i)
+        effect_frame(d, false, nullptr);
+    EffectDrawContext().Begin();
+    const std::vector<raw_batch_t> batches = capture_raw_batches();
+    std::vector<tube_draw_t> tubes;
+    for (std::uint32_t i = 0; i < g_effectSlots.count; ++i)
+        if (auto* m = dynamic_cast<CEffectModel*>(g_effectSlots.entries[i]); m && m->m_model.m_mesh)
+            tubes.push_back({m->BuildWorldMatrix(), m->m_texture ? m->m_texture->texture.get() : nullptr,
+                             m->m_model.m_mesh.get()});
+    const std::vector<std::uint16_t> indices = quad_indices();
+    const D3DMATRIX identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (auto _ : state) {
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
+        d->BeginScene();
+        set_states(d);
+        for (const tube_draw_t& tube : tubes) {
+            d->SetTransform(D3DTS_WORLD, &tube.world);
+            d->SetTexture(0, tube.texture);
+            tube.mesh->Draw();
+        }
+        d->SetTransform(D3DTS_WORLD, &identity);
+        for (const raw_batch_t& batch : batches) {
+            d->SetFVF(batch.fvf);
+            d->SetTexture(0, batch.texture);
+            d->SetRenderState(D3DRS_ZENABLE, batch.z_enable);
+            const UINT n = static_cast<UINT>(batch.bytes.size() / batch.stride);
+            d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, n, n / 2, indices.data(), D3DFMT_INDEX16,
+                                      batch.bytes.data(), batch.stride);
+        }
+        d->EndScene();
+        d->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    state.counters["tubes"] = static_cast<double>(tubes.size());
+    ResetEffectEngine();
+}
+
 } // namespace
 
 BENCHMARK(BM_EffectBillboards)->Unit(benchmark::kMicrosecond);
@@ -524,4 +627,6 @@ BENCHMARK(BM_EffectFireStorm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectFireStorm_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectBoltVolley)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectBoltVolley_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectPentagram)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectPentagram_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

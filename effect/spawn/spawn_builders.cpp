@@ -3,9 +3,12 @@
 
 #include "effect/engine/effect_random.h"
 #include "effect/engine/thunder.h"
+#include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
+#include "effect/visual2/thrust.h"
 
 #include <cmath>
+#include <cstring>
 
 efEffect::CLightningVolt* SpawnThunderRun(const EffectSpawnRequest& request, std::uint8_t flag)
 {
@@ -30,4 +33,16 @@ efEffect::CLightningVolt* SpawnThunderRun(const EffectSpawnRequest& request, std
     }
     const float length = request.param1 > 0.0f && std::isfinite(request.param1) ? request.param1 : 40.0f;
     return new efEffect::CLightningVolt(p, s, flag, request.start_time, request.rotation[0], length);
+}
+
+void SpawnThunderThrust(const float* position, float scale, float angle)
+{
+    EffectSpawnRequest strike;
+    std::memcpy(strike.position, position, sizeof strike.position);
+    strike.rotation[0] = angle;
+    strike.scale = 0.3f * scale;
+    strike.param1 = 2.0f * scale;
+    SpawnThunderRun(strike, 1);
+    const float d[3] = {efEffect::kit::Sin(angle), 0.0f, efEffect::kit::Cos(angle)};
+    SpawnHitThrust3Blue(position, d, scale);
 }

@@ -28,6 +28,7 @@ void AddTrapAndColourCases(SpawnCaseTable& table);    // spawn_colour.cpp: 473 t
 void AddFurtherHitCases(SpawnCaseTable& table);       // spawn_further.cpp: 531 to 707
 void AddPopupAndMarkerCases(SpawnCaseTable& table);   // spawn_marker.cpp: 708 to 737
 void AddPillarCases(SpawnCaseTable& table);           // spawn_pillar.cpp: the rising pillars
+void AddBattleHitCases(SpawnCaseTable& table);        // spawn_battle.cpp: hit flashes, thrusts, pop-ups and more
 
 // Values the id table's rows leave open, chosen here in one place (sizes are times the
 // request's scale).
@@ -41,6 +42,17 @@ constexpr float kSlashHitSmallSize = 6.0f;     // ids 547, 636
 constexpr float kSlashHitLargeSize = 12.0f;    // ids 551, 637
 constexpr float kDownHitRingsSize = 6.0f;      // id 640
 constexpr bool kArrowSparkImpact = false;      // the third single shot
+constexpr float kThrustRingSize = 2.0f;        // id 389's two "circle_11" rings, as the blue thrust's
+constexpr float kThrustFlashSize = 4.0f;       // id 389's "circle_04" ring, the same
+constexpr float kHeavyHitFactor = 1.0f;        // id 390's heavy hit asks for a factor and gives none
+// Ids 555, 557, 582 and 583 take "a vector built from the request": the level direction of the
+// yaw, (sin a, 0, cos a), as every facing angle gives it.
+constexpr double kDarkFlashLife = 0.4;         // id 402's "circle_04" flash, as the slash rings'
+constexpr float kDarkFlashSize = 4.0f;         // the same
+constexpr double kDarkGatherTime = 0.15;       // id 402's gathering lines, as the heavy hit's
+constexpr double kDarkGatherPeriod = 0.005;    // the same
+constexpr float kDarkGatherLength = 8.0f;      // the same (times the scale)
+constexpr float kDarkGatherWidth = 0.2f;       // the same
 } // namespace chosen
 
 // A recipe of the request's point and scale; null.

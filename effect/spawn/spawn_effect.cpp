@@ -37,6 +37,7 @@ const SpawnCaseTable& case_table()
         AddFurtherHitCases(t);
         AddPopupAndMarkerCases(t);
         AddPillarCases(t);
+        AddBattleHitCases(t);
         for (int id : kDefaultIds)
             t.Set(id, SpawnDefaultSmoke);
         return t;

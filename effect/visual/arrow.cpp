@@ -18,6 +18,7 @@
 #include "effect/visual/smoke.h"
 #include "effect/visual/upper_hit.h"
 #include "effect/visual2/impacts.h"
+#include "effect/visual2/thrust.h"
 #include "graphics/mesh/d3d_object.h"
 
 #include <algorithm>

@@ -428,7 +428,12 @@ void SpawnImpactBalls(const float* p, float startRadius, float q, std::uint32_t 
 
 void SpawnHitOneFlash(const float* position, float size, double delay)
 {
-    CBillboard* flash = efEffect::SpawnChildBillboard(5, Params(position, 0.0f, 0.0f, 0xA06464C8u), 0.2, L"hit1");
+    SpawnHitFlashIn(position, 0xA06464C8u, size, delay);
+}
+
+void SpawnHitFlashIn(const float* position, std::uint32_t colour, float size, double delay)
+{
+    CBillboard* flash = efEffect::SpawnChildBillboard(5, Params(position, 0.0f, 0.0f, colour), 0.2, L"hit1");
     if (!flash)
         return;
     Grow(flash, EaseSqrt, size, size);

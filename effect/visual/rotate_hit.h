@@ -86,6 +86,8 @@ void SpawnImpactBalls(const float* position, float startRadius, float q, std::ui
                       float upward, bool depthTest);
 // A blue "hit1" flash growing to `size` in 0.2 s, started `delay` late.
 void SpawnHitOneFlash(const float* position, float size, double delay);
+// The same "hit1" flash in another colour.
+void SpawnHitFlashIn(const float* position, std::uint32_t colour, float size, double delay);
 // A cone along the axis moving from `from` to `to` and scaled from `scaleFrom` to `scaleTo`;
 // started `delay` seconds late; null when its tube cannot be built.
 CEffectModel* SpawnThrustCone(const float* from, const float* to, const float* scaleFrom, const float* scaleTo,

@@ -1,5 +1,5 @@
 // Impact recipes of the second visual-effect family that the first family's classes call: the
-// spark-ball impact, the maple-leaf burst, the swirl of spark strokes and the ball-ring eruption.
+// spark-ball impact, the maple-leaf burst and the ball-ring eruption (the spark swirl: thrust.h).
 // None keeps anything it makes. Game thread only.
 #pragma once
 
@@ -15,8 +15,6 @@ void SpawnSparkBallBurst(const float* point, bool extraSounds, float scale, floa
                          float streakLength, float extraAmount, bool rings, int variant, double delay);
 // A burst of maple leaves with a hit burst and a ring flash.
 void SpawnMapleBurst(const float* point, float size);
-// 24 spark strokes swirling around the point (colour 0: white).
-void SpawnSparkSwirl(const float* point, std::uint32_t colour, float scale);
 // One eruption: a flash, a flat ring, thrown balls and a second ring, every piece started at
 // startTime (negative: delayed).
 void SpawnEruption(const float* point, bool depthTest, float size, float height, bool red, double lifetime,

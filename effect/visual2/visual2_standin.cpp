@@ -8,6 +8,4 @@ void SpawnSparkBallBurst(const float*, bool, float, float, float, float, float, 
 
 void SpawnMapleBurst(const float*, float) {}
 
-void SpawnSparkSwirl(const float*, std::uint32_t, float) {}
-
 void SpawnEruption(const float*, bool, float, float, bool, double, double) {}

@@ -61,6 +61,29 @@ stepped=(
   "id:80 3 0.2"
   "id:41 20 0.0166667"
   "CUpper/black 4 0.05"
+  "frame/every-quarter 3 0.7"
+  "CHitThrust3 2 0.2"
+  "id:253 3 0.1"
+  "CAreaHealing 2 0.5"
+  "SpawnPetalFall/zero 3 0.02"
+  "SpawnKnifeFlurryShort/zero 2 0.1"
+  "SpawnKnifeFlurryShort/nan 2 0.1"
+  "SpawnKnifeFlurryLong/huge 1 0.1"
+  "CKnifeSkill 2 0.2"
+  "CSkillHit10 2 0.2"
+  "CIceNeedle2 14 0.05"
+  "CNadrelSkill7 3 0.35"
+  "CSwordSkill 3 0.1"
+  "id:213 3 0.1"
+  "id:708 3 0.2"
+  "id:709 3 0.2"
+  "id:710 2 0.1"
+  "id:711 2 0.1"
+  "id:712 2 0.1"
+  "id:713 2 0.1"
+  "id:714 2 0.1"
+  "id:715 2 0.1"
+  "id:716 2 0.1"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
@@ -91,6 +114,11 @@ rows=(
   "CCrush/breaking 29"
   "CMolotov 29"
   "CUpper/pair 9"
+  "SpawnOrangeHitFlash 5"
+  "CPopup/1234 6"
+  "CSakura 29"
+  "SpawnKnifeSlashBurst 6"
+  "CPopup/level-up 12"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}
