@@ -14,21 +14,6 @@
 
 namespace tovel::puppet {
 
-namespace {
-
-constexpr float half_pi = 1.5707964f;
-// Trails ask for at most this many sub-steps a second, so a huge rate cannot freeze a frame.
-constexpr std::uint32_t max_trail_rate = 240;
-
-std::uint32_t channel_byte(float v)
-{
-    if (v >= 1.0f)
-        return 255;
-    if (v <= 0.0f)
-        return 0;
-    return static_cast<std::uint32_t>(v * 255.0f + 0.5f);
-}
-
 // Moves `point` towards the eye so that it lies `distance` nearer (but not nearer than 5 units,
 // nor moved outwards); the ratio of the new distance to the old, 1 when unmoved.
 float pull_point(const float eye[3], float distance, float point[3])
@@ -46,6 +31,21 @@ float pull_point(const float eye[3], float distance, float point[3])
     for (int i = 0; i < 3; ++i)
         point[i] = eye[i] + v[i] * ratio;
     return ratio;
+}
+
+namespace {
+
+constexpr float half_pi = 1.5707964f;
+// Trails ask for at most this many sub-steps a second, so a huge rate cannot freeze a frame.
+constexpr std::uint32_t max_trail_rate = 240;
+
+std::uint32_t channel_byte(float v)
+{
+    if (v >= 1.0f)
+        return 255;
+    if (v <= 0.0f)
+        return 0;
+    return static_cast<std::uint32_t>(v * 255.0f + 0.5f);
 }
 
 template <class T, class F>

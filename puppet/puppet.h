@@ -364,6 +364,10 @@ void make_effect_puppet(puppet_t& out, core::has_3d_t* layer3d, const std::int32
                         const bool& spawn_flag, const std::int32_t& param_int, const float& base_scale,
                         const float& param_a, const float& param_b, const std::int32_t& unregistered);
 
+// Moves `point` towards the eye so that it lies `distance` nearer (but not nearer than 5 units,
+// nor moved outwards); the ratio of the new distance to the old, 1 when unmoved.
+float pull_point(const float eye[3], float distance, float point[3]);
+
 // Resets the puppets' program-wide state (tests): the definition cache, the shadow batch, the
 // trail-texture cache, the alpha cells, the saved light list, the load accelerator and the
 // sprite's random-start generator.

@@ -107,6 +107,9 @@ struct action_t : busiable_t {
         bool has128 = false;
     };
     std::unique_ptr<throw_record_t> throw_record;
+    // Follow-ups the presentation runs after the action: the serials of the units whose entries
+    // they show (the unit held responsible for the user's fall).
+    std::vector<uint32_t> follow_ups;
 
     explicit action_t(bool speak = false) : always_speak(speak) {}
     void print(order_printer_t& p) const override;

@@ -199,6 +199,8 @@ void action_t::print(order_printer_t& p) const
             p("throw_code", t.code);
         p("throw_flight", t.flight);
     }
+    if (!follow_ups.empty())
+        p("follow_ups", follow_ups);
     p.child("user", &user);
     for (const unit_t& t : targets)
         p.child("target", &t);

@@ -51,6 +51,32 @@ void push_se_speak(order_list_t& orders, const unit::unit_t& unit, const unit::u
     orders.push_back(o);
 }
 
+void push_change_hp(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked, const hp_ex& values,
+                    bool pop, double delay)
+{
+    auto o = make_for<change_hp_t>(unit, linked);
+    o->target = uint32_t(unit.serial);
+    o->values = values;
+    o->rect = unit.rect();
+    o->player = (unit.friendly_side() & 1) != 0;
+    o->valet = (unit.friendly_side() & 2) != 0;
+    o->pop = pop;
+    o->delay = delay;
+    orders.push_back(o);
+}
+
+void push_pop_hp(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked, const hp_ex& values,
+                 bool shown, double delay)
+{
+    auto o = make_for<pop_hp_t>(unit, linked);
+    o->target = uint32_t(unit.serial);
+    o->values = values;
+    o->rect = unit.rect();
+    o->shown = shown;
+    o->delay = delay;
+    orders.push_back(o);
+}
+
 void push_condition_orders_for_all(order_list_t& orders, logic::unit_map_t<unit::unit_t>& units, int32_t& depth)
 {
     unit::reset_shared_passive_set();

@@ -26,6 +26,13 @@ void push_actor_condition(order_list_t& orders, const unit::unit_t& unit, const 
 // The speaker's voice lines (taken over) with the sound named by the text.
 void push_se_speak(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked,
                    const unit::unit_t& speaker, const char* sound, std::vector<voice_entry_t>& voices);
+// A unit's HP change as the turn flow shows it: the values (before, after, maximum, change),
+// whether a pop-up follows and when it starts; the rectangle and the panels come from the unit.
+void push_change_hp(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked, const hp_ex& values,
+                    bool pop, double delay);
+// A pop-up of a unit's HP change alone.
+void push_pop_hp(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked, const hp_ex& values,
+                 bool shown, double delay);
 // For every unit of the list, in list order: its caches dropped, then its conditions and auras
 // as an order that waits for it (unit 0 and no subjects).
 void push_condition_orders_for_all(order_list_t& orders, logic::unit_map_t<unit::unit_t>& units, int32_t& depth);

@@ -30,6 +30,7 @@ struct passive_t;
 namespace tovel::Interface {
 
 class conditions_t;
+class aura_t;
 
 class action_informer_t {
 public:
@@ -126,7 +127,7 @@ public:
     void invert_while(const std::shared_ptr<const void>& owner, bool flag);
     bool is_inverted();
 
-    // ---- decorations (auras: decorations_standin.cpp; icons.cpp, footer.cpp, markers.cpp)
+    // ---- decorations (auras.cpp, icons.cpp, footer.cpp, markers.cpp)
     void set_aura(const aura_entry_t& entry, bool on);
     // The condition icons (an empty list drops them) and the auras the conditions bring: entries
     // of one kind merge to the larger of each parameter (from 0); every listed kind is switched on
@@ -139,6 +140,14 @@ public:
     void set_marker_cell(std::int32_t x, std::int32_t y);
 
     puppet::puppet_t* puppet() const { return body.get(); }
+
+    // Where the radar shows the actor: the newest live position override (kept alive by `keep`),
+    // else the display position.
+    struct radar_point_t {
+        const vec3* position = nullptr;
+        std::shared_ptr<vec3> keep;
+    };
+    radar_point_t radar_position() const;
 
     // Members in the order the actor keeps them.
     std::shared_ptr<puppet::puppet_t> body;
@@ -159,7 +168,7 @@ public:
     std::vector<std::shared_ptr<void>> attachments;
     std::shared_ptr<conditions_t> conditions;
     std::shared_ptr<footer_t> footer;
-    std::array<std::shared_ptr<aura_slot_t>, 22> auras{};
+    std::array<std::shared_ptr<aura_t>, 22> auras{};
     std::map<std::int32_t, aura_entry_t> condition_auras;
     float aura_params[2] = {1.0f, 1.0f};
     std::shared_ptr<floating_t> floating;

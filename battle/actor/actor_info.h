@@ -166,7 +166,8 @@ actor_state_motion_t actor_state_motion_name(std::uint32_t state);
 
 // Puts the program-wide state of the actors back (tests): the state-motion table, the facing
 // generator (seeded from `facing_seed` when not 0, else from the random source on first use), the
-// cached hold tuning and the puppet maker.
+// cached hold tuning, the puppet maker, the marker hold flag, the footer holds and input node, the
+// pre-run aura list and the side-show services.
 void reset_actor_state(std::uint64_t facing_seed = 0);
 
 } // namespace tovel::Interface

@@ -1,10 +1,7 @@
 // What an actor carries besides its body: the marker (whether the unit is marked on the radar and
-// by its footer, with the blockers that delay it and the hiders that hide it) and the aura slots;
-// the condition icons are battle/actor/icons.h, the footer battle/actor/footer.h. The actor owns
-// them; the marker is embedded in the actor.
-//
-// The aura effects are not built yet: their least body in decorations_standin.cpp keeps what was
-// asked so the commands can be followed.
+// by its footer, with the blockers that delay it and the hiders that hide it); the condition icons
+// are battle/actor/icons.h, the footer battle/actor/footer.h, the auras battle/actor/auras.h. The
+// actor owns them; the marker is embedded in the actor.
 //
 // Game thread only.
 #pragma once
@@ -53,13 +50,6 @@ public:
     UNIT_ID unit = 0;
     std::weak_ptr<actor_t> self;
     std::weak_ptr<watcher_t> watcher;
-};
-
-// One aura slot's object; the aura effects themselves come with the decorations.
-struct aura_slot_t {
-    std::int32_t kind = 0;
-    float p0 = 0.0f;
-    float p1 = 0.0f;
 };
 
 } // namespace tovel::Interface

@@ -1,6 +1,8 @@
 // After-images, the half-turn swing, death, the warp and the fast-forward of effects.
 #include "battle/actor/effects.h"
 
+#include "battle/actor/auras.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -385,6 +387,7 @@ void fast_forward_effects()
     const std::uint32_t saved = g_effectUpdateMask;
     auto& host = core::effect_host();
     for (int round = 0; round < 30; ++round) {
+        tick_prerun_auras(1.0 / 30.0);
         g_effectUpdateMask = static_cast<std::uint32_t>(-3);
         if (host.begin_draw_context)
             host.begin_draw_context();

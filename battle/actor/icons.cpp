@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "battle/actor/actor.h"
+#include "battle/actor/overlay_place.h"
 #include "battle/hud/view.h"
 #include "engine/core/core.h"
 #include "engine/core/rendered_camera.h"
@@ -22,11 +23,7 @@ namespace {
 constexpr double never = std::numeric_limits<double>::infinity();
 constexpr std::int32_t icon_order = 0x7FFF8000;
 
-// The scale of the logical screen in the back buffer and the letter-box origin.
-struct screen_fit_t {
-    double scale;
-    double left, top;
-};
+} // namespace
 
 screen_fit_t screen_fit()
 {
@@ -44,8 +41,6 @@ void bump_draw_order()
     auto& counter = draw::container_t::change_counter();
     counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
 }
-
-} // namespace
 
 std::vector<std::int32_t> sorted_ids(std::vector<std::int32_t> ids)
 {
@@ -86,6 +81,16 @@ std::int32_t patapata_images_t::following(const std::vector<std::int32_t>& ids, 
         return ids.front();
     auto it = std::upper_bound(ids.begin(), ids.end(), current);
     return it == ids.end() ? ids.front() : *it;
+}
+
+void patapata_images_t::show_following(const std::vector<std::int32_t>& ids, std::int32_t& current)
+{
+    bool single = false;
+    const std::int32_t id = following(ids, current, single);
+    if (ids.empty())
+        return;
+    current = id;
+    set_image(make_icon_box(id), single);
 }
 
 bool patapata_images_t::advance(advancer::state_t& record)
@@ -177,15 +182,7 @@ void conditions_t::icon_offset(float scale, float height, float& x, float& y)
     y = -22.5f * height * scale;
 }
 
-void conditions_t::next_image()
-{
-    bool single = false;
-    const std::int32_t id = following(ids, current_id, single);
-    if (ids.empty())
-        return;
-    current_id = id;
-    set_image(make_icon_box(id), single);
-}
+void conditions_t::next_image() { show_following(ids, current_id); }
 
 void conditions_t::set_ids(std::vector<std::int32_t> list)
 {
@@ -195,6 +192,36 @@ void conditions_t::set_ids(std::vector<std::int32_t> list)
         next_image();
     }
 }
+
+manpu_t::manpu_t(core::core_t* core_, std::weak_ptr<actor_t> owner_, float size)
+    : patapata_images_t(core_, std::move(owner_), false), icon_size(size), size_ratio(size / 80.0f)
+{
+}
+
+std::shared_ptr<manpu_t> manpu_t::make(core::core_t* core, std::weak_ptr<actor_t> owner, std::vector<std::int32_t> ids,
+                                       float icon_size)
+{
+    auto group = std::make_shared<manpu_t>(core, std::move(owner), icon_size);
+    group->ids = sorted_ids(std::move(ids));
+    group->next_image();
+    group->register_in_core(group);
+    return group;
+}
+
+float manpu_t::icon_scale(float width)
+{
+    size_ratio = icon_size / 80.0f;
+    return float(double(size_ratio) * double(width) / (screen_fit().scale * 125.0 / 100.0));
+}
+
+void manpu_t::icon_offset(float scale, float height, float& x, float& y)
+{
+    const float t = scale / (size_ratio * 96.0f);
+    x = -35.0f * t;
+    y = -22.5f * height * t;
+}
+
+void manpu_t::next_image() { show_following(ids, current_id); }
 
 void actor_t::set_conditions(const std::vector<std::int32_t>& ids, const std::vector<aura_entry_t>& entries)
 {

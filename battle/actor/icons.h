@@ -57,6 +57,8 @@ protected:
     void register_in_core(const std::shared_ptr<patapata_images_t>& self);
     // The id after `current` in sorted `ids` (wrapping), or the only id.
     static std::int32_t following(const std::vector<std::int32_t>& ids, std::int32_t current, bool& single);
+    // Shows the icon after `current` in `ids` and makes it the current one.
+    void show_following(const std::vector<std::int32_t>& ids, std::int32_t& current);
 };
 
 class conditions_t final : public patapata_images_t {
@@ -74,6 +76,24 @@ public:
 
     std::vector<std::int32_t> ids;
     std::int32_t current_id = 0;
+};
+
+// The mark icons of the angry aura: the same cycling, to the left of the unit, sized by the
+// aura's first parameter (80 gives the icons their own size).
+class manpu_t final : public patapata_images_t {
+public:
+    static std::shared_ptr<manpu_t> make(core::core_t* core, std::weak_ptr<actor_t> owner,
+                                         std::vector<std::int32_t> ids, float icon_size);
+    manpu_t(core::core_t* core, std::weak_ptr<actor_t> owner, float icon_size);
+
+    float icon_scale(float width) override;
+    void icon_offset(float scale, float height, float& x, float& y) override;
+    void next_image() override;
+
+    std::vector<std::int32_t> ids;
+    std::int32_t current_id = 0;
+    float icon_size = 80.0f;
+    float size_ratio = 1.0f;
 };
 
 // Sorted, without duplicates.

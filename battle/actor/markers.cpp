@@ -136,6 +136,14 @@ void actor_t::set_marker_cell(std::int32_t x, std::int32_t y)
     marker.room = room_of_cell(x, y);
 }
 
+actor_t::radar_point_t actor_t::radar_position() const
+{
+    for (auto it = position_overrides.rbegin(); it != position_overrides.rend(); ++it)
+        if (auto live = it->lock())
+            return {live.get(), live};
+    return {&display_position, nullptr};
+}
+
 void implement_t::refresh_markers_and_radar(bool keep_revealed)
 {
     for (auto& [unit, actor] : actors)

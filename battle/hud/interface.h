@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/actor/creators.h"
+#include "battle/actor/singly.h"
 #include "battle/hud/view.h"
 #include "puppet/definition.h"
 
@@ -60,6 +61,18 @@ public:
     node_ptr play_state_motion(UNIT_ID unit, std::uint32_t state, std::weak_ptr<void> owner, std::shared_ptr<void> keep,
                                bool allow_duplicate);
     node_ptr dead(UNIT_ID unit, bool instant);
+
+    // ---- side-shows (battle/actor/popups.cpp)
+    // The singly record's effect at one unit (its area given), placed by the unit's volume.
+    node_ptr play_singly_effect(std::int32_t singly_id, const grid_rect_t* origin, UNIT_ID unit,
+                                const grid_rect_t* area);
+    // Pop-ups above the centre of the target rectangle, raised by the unit's height.
+    node_ptr pop_levelup(const grid_rect_t& target, UNIT_ID unit, bool sound);
+    node_ptr pop_number(const grid_rect_t& target, UNIT_ID unit, double value, bool negative);
+    node_ptr pop_subject(const grid_rect_t& target, UNIT_ID unit, float height_offset);
+    // The number between the centres of two rectangles, at the unit's height.
+    node_ptr pop_number_between(const grid_rect_t& target, const grid_rect_t& other, UNIT_ID unit, double value,
+                                bool negative);
 
     // ---- queries
     bool is_actor_fading(UNIT_ID unit);

@@ -295,7 +295,7 @@ bool throw_flicked_weapon(act::order_list_t& orders, unit::player_unit_t& player
     std::shared_ptr<unit::unit_t> user;
     action_context_t context;
     const auto& prepare = rules_state().prepare_bag_use;
-    if (!prepare || !prepare(index, user, context) || !user) {
+    if (!prepare || !prepare(player, index, user, context) || !user) {
         player.dir = facing;
         return false;
     }

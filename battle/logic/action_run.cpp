@@ -18,6 +18,9 @@
 #include "battle/logic/direction.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/effect_factory.h"
+#include "battle/logic/grid_geometry.h"
+#include "battle/logic/identify_items.h"
+#include "battle/logic/pipeline_support.h"
 #include "battle/logic/pipeline.h"
 #include "battle/logic/pipeline_geometry.h"
 #include "battle/logic/range_floor.h"
@@ -370,12 +373,17 @@ bool has_kind139_for(const unit::unit_t& u, int32_t action_id)
     return false;
 }
 
+act::unit_t* entry_by_serial(act::action_t& order, uint32_t serial)
+{
+    if (order.user.unit == serial)
+        return &order.user;
+    auto it = order.subjects.find(serial);
+    return it == order.subjects.end() ? nullptr : it->second.get();
+}
+
 act::unit_t* entry_of_unit(act::action_t& order, const unit::unit_t& u)
 {
-    if (order.user.unit == uint32_t(u.serial))
-        return &order.user;
-    auto it = order.subjects.find(uint32_t(u.serial));
-    return it == order.subjects.end() ? nullptr : it->second.get();
+    return entry_by_serial(order, uint32_t(u.serial));
 }
 
 void turn_to_user(act::unit_t& entry, unit_snapshot_t& t, unit::unit_t& user)
@@ -469,6 +477,8 @@ void run_targets(run_t& r)
             emit_condition_change_orders(r.order, *t.unit, before, condition_ids(*t.unit), {}, 0, CL_TIMING(0));
             t.changes.conditions_changed = true;
         }
+        if (const auto& scripted = rules_state().replacement_requests)
+            scripted(t);
         transform_hit_unit(r.order, entry, t);
         divide_hit_unit(r.order, entry, t);
         burst_hit_unit(r.order, entry, t);
@@ -526,6 +536,11 @@ void run_targets(run_t& r)
             if (!entry || entry == &r.order.user)
                 continue;
             handler(r.order, *entry, entry->doa, entry->dead_reason, &r.user, *t->unit, has_source, t->changes.killer);
+            // The units pushed along by this one are tested again, in chain order.
+            if (auto* subject = dynamic_cast<act::subject_t*>(entry))
+                for (const act::pileup_t* node = subject->pileup.get(); node; node = node->pileup.get())
+                    recheck_entry_death(r.defeats, r.context, r.order, &r.user, has_source,
+                                        entry_by_serial(r.order, node->unit));
         }
     }
     if (r.user_snapshot.changes.conditions_changed) {
@@ -534,6 +549,10 @@ void run_targets(run_t& r)
     }
     handler(r.order, r.order.user, r.order.user.doa, r.order.user.dead_reason, r.first_target.get(), r.user, false,
             r.user_snapshot.changes.killer);
+    // The unit held responsible for the user's fall is shown after the action.
+    if (r.order.user.dead_reason == dead_by_killer && r.user_snapshot.changes.killer)
+        if (entry_by_serial(r.order, uint32_t(r.user_snapshot.changes.killer->serial)))
+            r.order.follow_ups.push_back(uint32_t(r.user_snapshot.changes.killer->serial));
     if (r.context.on_done)
         r.context.on_done(r.order.outcome);
     if (r.options.flick_out && r.display && bit(*r.display, 83, 1))
@@ -542,35 +561,93 @@ void run_targets(run_t& r)
         resolve_commander_defeats(r.order, r.user, r.defeats.fallen_commanders, handler);
 }
 
+// A hidden trap on a cell the action passed over is uncovered: it ignites in view and the log
+// names it.
+void reveal_trap(act::action_t& order, unit::object_t& object)
+{
+    auto* trap = dynamic_cast<unit::ltrap_t*>(&object);
+    if (!trap || !trap->ext)
+        return;
+    trap->ext = 0;
+    auto so = std::make_unique<act::ignite_actor_t>();
+    so->unit = uint32_t(trap->serial);
+    so->fade_in = true;
+    so->with_sound = true;
+    order.suborders.push_back(std::move(so));
+    data::battle_message_t m = data::expand_text_tags(128, 0);
+    unit::object_display_name(m, *trap);
+    tovel::shared_wstring line = make_shared_wstring(m.text);
+    if (!line.empty())
+        act::push_show_log<8>(order, line);
+}
+
+// The cells an action passes over: the chosen area, or for an attack that flies along a path to
+// an area more than one cell away, the cells on the way there (the user's own left out).
+std::vector<grid_point_t> attack_path_cells(const run_t& r)
+{
+    const grid_rect_t user = r.user.rect();
+    if (effect_kind(*r.display) != 2 || !(effect_int(*r.display, 32) & (1 << 22)) ||
+        rect_distance(user, r.area.rect) <= 1)
+        return r.area.cells;
+    std::vector<grid_point_t> path;
+    const bool one_cell = r.area.cells.size() == 1;
+    const int32_t dx = one_cell ? r.area.cells[0].x - user.x0 : 0;
+    const int32_t dy = one_cell ? r.area.cells[0].y - user.y0 : 0;
+    if (r.user.data && r.user.data->size == 1 && one_cell && (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy))) {
+        const int steps = std::max(std::abs(dx), std::abs(dy));
+        const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+        for (int i = 1; i <= steps; ++i)
+            path.push_back({user.x0 + sx * i, user.y0 + sy * i});
+    } else {
+        const auto from = stratum::grid_cell_centre(user);
+        for (const grid_point_t& c : r.area.cells) {
+            const double tx = c.x - from.x, ty = c.y - from.y;
+            const double length = std::sqrt(tx * tx + ty * ty);
+            for (int step = 1; step * 0.25 < length; ++step) {
+                const double d = step * 0.25 / length;
+                path.push_back(stratum::float_to_grid_point(float(from.x + tx * d), float(from.y + ty * d)));
+            }
+        }
+    }
+    path.erase(std::remove_if(path.begin(), path.end(),
+                              [&](const grid_point_t& c) {
+                                  return c.x >= user.x0 && c.x < user.x1 && c.y >= user.y0 && c.y < user.y1;
+                              }),
+               path.end());
+    path.insert(path.end(), r.area.cells.begin(), r.area.cells.end());
+    return path;
+}
+
 // Stage 4 steps 2 to 5: revealed cells, appraisal, throw line and flight.
 void reveal_and_fly(run_t& r, bool did_something)
 {
     const bool throw_live = is_throw(r) && !r.context.user.expired();
     if (r.is_player && did_something && bit(*r.display, 86, 4) && r.area.chosen &&
         (!throw_live || (!r.order.subjects.empty() && r.phase == 2))) {
-        std::vector<grid_point_t> cells = r.area.cells;
+        std::vector<grid_point_t> cells = attack_path_cells(r);
         std::sort(cells.begin(), cells.end(), [](const grid_point_t& a, const grid_point_t& b) {
             return a.y != b.y ? a.y < b.y : a.x < b.x;
         });
         cells.erase(std::unique(cells.begin(), cells.end(),
                                 [](const grid_point_t& a, const grid_point_t& b) { return a.x == b.x && a.y == b.y; }),
                     cells.end());
-        for (const grid_point_t& c : cells) {
-            for (const auto& o : r.battle->cell_index.objects_at_cell(uint32_t(stratum::grid_cell_index(c)))) {
-                auto* trap = dynamic_cast<unit::ltrap_t*>(o.get());
-                if (!trap || !trap->ext)
-                    continue;
-                trap->ext = 0;
-                auto so = std::make_unique<act::ignite_actor_t>();
-                so->unit = uint32_t(trap->serial);
-                r.order.suborders.push_back(std::move(so));
-            }
-        }
+        for (const grid_point_t& c : cells)
+            for (const auto& o : r.battle->cell_index.objects_at_cell(uint32_t(stratum::grid_cell_index(c))))
+                reveal_trap(r.order, *o);
         std::vector<int32_t> indices;
         for (const grid_point_t& c : cells)
             indices.push_back(int32_t(stratum::grid_cell_index(c)));
         act::push_touch_ladar(r.order, indices);
     }
+    // An item used or thrown is appraised when it reached something.
+    if (r.context.item_copy && r.context.subject_id != 0 &&
+        ((r.committed && !is_throw(r)) || !r.order.subjects.empty())) {
+        const int32_t id = r.context.subject_id;
+        if (appraise_and_check_kind(id) || bag_holds_item(id))
+            r.shared.appraise_ids.insert(id);
+    }
+    if (!r.shared.appraise_ids.empty())
+        appraise_ids_now(*r.battle, r.order, r.shared.appraise_ids);
     if (!throw_live || !r.context.record)
         return;
     auto item = std::dynamic_pointer_cast<unit::litem_t>(r.context.user.lock());
@@ -805,8 +882,15 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     order->from_source = context.origin != nullptr || context.source_serial != 0;
     order->param = context.order_extra;
     order->motion_id = uint32_t(presentation_id_of(presentation));
-    if (user.has_passive(112))
-        replace_by_passive(user, 112, order->motion_id);
+    if (user.has_passive(112)) {
+        // Matched against the presentation record's own id.
+        uint32_t id = uint32_t(presentation.id);
+        if (replace_by_passive(user, 112, id))
+            order->motion_id = id;
+    }
+    // A unit held by a hug shows the kind-169 form of its presentation.
+    if (!user.hug.second.expired() && user.has_passive(169))
+        replace_by_passive(user, 169, order->motion_id);
     if (r.battle && single_cell(user))
         r.user_in_refuge = cell_holds_refuge(*r.battle, user.rect());
 
@@ -816,6 +900,20 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
 
     seeded_range_t area;
     area.id = effective_area_range_id(*r.display);
+    range_request_t request;
+    bool refine = bit(*r.display, 84, 6);
+    // The player's fixed attack shows its own range: the view replaces the range id and gives
+    // the resolution flag and the request that go with it.
+    if (context.record && bit(*context.record, 84, 7) && (first_flag_byte(user) & 1) && user.has_fixed_attack()) {
+        unit::attack_view_t view;
+        int32_t range_id = int32_t(area.id);
+        user.attack_view(view, range_id);
+        area.id = effective_range_id(uint32_t(range_id));
+        refine = view.flag;
+        request.id = uint32_t(view.skill_id);
+        request.boosts = std::move(view.kind86);
+        request.flag = view.mark;
+    }
     if (area.id == 0)
         area.rng.set_state(0);
     const uint32_t rid = area.id;
@@ -834,9 +932,8 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
         order->target_fixed = true;
     } else if (r.battle) {
         action_targets_t found;
-        resolve_action_targets(found, context.record ? *context.record : *r.display, range_request_t{},
-                               bit(*r.display, 84, 6), user, user.dir, r.committed, m.target_option != 0, false,
-                               area);
+        resolve_action_targets(found, context.record ? *context.record : *r.display, request, refine, user,
+                               user.dir, r.committed, m.target_option != 0, false, area);
         areas = std::move(found.areas);
     }
     if (is_throw(r))

@@ -147,12 +147,18 @@ void push_area_aura_order(act::order_list_t& orders, const unit::unit_t& unit, b
 }
 
 void cell_entry_step(unit::unit_t& unit, int32_t new_cell, int32_t old_cell, int32_t counter,
-                     const std::function<void(bool)>& presence)
+                     int32_t range, bool limited, const std::function<void(bool)>& presence)
 {
     const floor_cells_t* floor = floor_of(unit);
     const int32_t new_room = room_of_index(floor, new_cell);
     log_t& controller = get_controller(unit);
     update_area_presence(unit, controller, presence);
+    if (floor) {
+        if (limited && new_room != -1)
+            floor->reveal_room(new_room);
+        if (new_cell != -1)
+            floor->mark_explored(new_cell, limited ? range : 0);
+    }
     remember_recent(controller, new_cell, old_cell, counter);
     const int32_t old_room = room_of_index(floor, old_cell);
     if (new_room == -1 && new_cell != old_cell && old_room != -1 && is_exit_of(floor, old_room, new_cell))
@@ -214,7 +220,7 @@ void player_step_onto_cell(act::order_list_t& orders, unit::player_unit_t& playe
     if (!battle)
         return;
     const unit::range_limit_t limit = player.range_limit();
-    cell_entry_step(player, new_cell, old_cell, battle->action_count,
+    cell_entry_step(player, new_cell, old_cell, battle->action_count, limit.value, !limit.unlimited,
                     [&](bool inside) { push_area_aura_order(orders, player, inside, immediate); });
     run_watchers(player, &orders);
     cell_entry_sinks_t sinks;
@@ -245,7 +251,7 @@ void player_step_onto_cell_in_action(act::action_t& order, unit::player_unit_t& 
     const unit::range_limit_t limit = player.range_limit();
     bool presence_changed = false;
     const cell_entry_sinks_t sinks = action_sinks(order, *battle, player, &presence_changed);
-    cell_entry_step(player, new_cell, old_cell, battle->action_count, sinks.presence);
+    cell_entry_step(player, new_cell, old_cell, battle->action_count, limit.value, !limit.unlimited, sinks.presence);
     run_watchers(player, nullptr);
     room_entry_check(player, new_cell, limit.value, !limit.unlimited, presence_changed, true, sinks);
 }

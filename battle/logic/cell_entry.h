@@ -57,10 +57,11 @@ bool update_area_presence(unit::unit_t& unit, log_t& controller, const std::func
 // A change_aura_t order of kind 2 with the unit's kind-119 values.
 void push_area_aura_order(act::order_list_t& orders, const unit::unit_t& unit, bool inside, bool immediate);
 
-// The common steps: area presence, the recent cells (against the given counter) and the exit
+// The common steps: area presence, the floor map (a limited range reveals the room entered;
+// the cell is marked explored), the recent cells (against the given counter) and the exit
 // memories.
 void cell_entry_step(unit::unit_t& unit, int32_t new_cell, int32_t old_cell, int32_t counter,
-                     const std::function<void(bool)>& presence);
+                     int32_t range, bool limited, const std::function<void(bool)>& presence);
 // The player's room check: the corridor scope token, the sightings of the room or around the
 // player.
 void room_entry_check(unit::player_unit_t& player, int32_t cell, int32_t range, bool limited, bool immediate,

@@ -13,6 +13,7 @@
 #include "battle/logic/darkness.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/effect.h"
+#include "battle/logic/reserve_walks.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
@@ -185,8 +186,11 @@ void resolve_commander_defeats(act::action_t& order, unit::unit_t& user, const s
     system_t* battle = user.owner;
     if (!battle || fallen.empty())
         return;
-    if (living_commander_remains(*battle))
+    if (living_commander_remains(*battle)) {
+        fire_reserves_of_serials(fallen, order);
         return;
+    }
+    fire_all_reserves(order);
     // The floor objects of kind 4 leave with the last commander.
     std::vector<uint32_t> removed = remove_kind4_objects(*battle);
     if (!removed.empty())
@@ -215,8 +219,13 @@ void resolve_commander_defeats(act::action_t& order, unit::unit_t& user, const s
 void resolve_commander_death_in_turn(act::order_list_t& orders, unit::unit_t& dying, double presentation)
 {
     system_t* battle = dying.owner;
-    if (!battle || living_commander_remains(*battle))
+    if (!battle)
         return;
+    if (living_commander_remains(*battle)) {
+        fire_reserves_of_unit(dying, orders, *battle);
+        return;
+    }
+    fire_all_reserves_to_orders(*battle, orders);
     for (uint32_t serial : remove_kind4_objects(*battle))
         orders.push_back(act::make_del_unit_actor_order(serial));
     std::shared_ptr<unit::unit_t> carrier;

@@ -8,7 +8,9 @@
 #include "battle/logic/attack_effect.h"
 #include "battle/logic/condition_effects.h"
 #include "battle/logic/effect_nothing.h"
+#include "battle/logic/follow_up_effects.h"
 #include "battle/logic/recovery_effects.h"
+#include "battle/logic/reserve_effects.h"
 
 namespace tovel::battle::logic {
 
@@ -50,6 +52,16 @@ builder_t builder_of(int32_t kind)
         return &build<copy_conditions_t>;
     case 80:
         return &build<append_vital_t>;
+    case 84:
+        return &build<handover_t>;
+    case 86:
+        return &build<ensuite_t>;
+    case 87:
+        return &build<reserve_t<1>>;
+    case 88:
+        return &build<reserve_t<2>>;
+    case 89:
+        return &build<reserve_t<3>>;
     case 91:
         return &build<nothing_t>;
     default:

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "battle/floor/grid_types.h"
@@ -41,6 +42,14 @@ public:
         (void)r;
         return {};
     }
+    // The floor map: the room a unit entered is revealed, and the cell it stands on is marked
+    // explored (with the lit radius around it). A floor without a map keeps nothing.
+    virtual void reveal_room(int32_t r) const { (void)r; }
+    virtual void mark_explored(int32_t index, int32_t radius) const
+    {
+        (void)index;
+        (void)radius;
+    }
 
     // The cell at a point; off the grid a wall with no room that is not passable.
     floor_cell_t cell(const grid_point_t& p) const;
@@ -61,8 +70,17 @@ public:
     {
         return r >= 0 && size_t(r) < exits.size() ? exits[size_t(r)] : std::vector<int32_t>{};
     }
+    void reveal_room(int32_t r) const override { revealed_rooms.insert(r); }
+    void mark_explored(int32_t index, int32_t radius) const override
+    {
+        (void)radius;
+        explored_cells.insert(index);
+    }
     // The exit cells of each room, by 0-based room.
     std::vector<std::vector<int32_t>> exits;
+    // What the map was shown: the rooms revealed and the cells marked explored.
+    mutable std::set<int32_t> revealed_rooms;
+    mutable std::set<int32_t> explored_cells;
 
 private:
     int32_t width_;

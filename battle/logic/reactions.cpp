@@ -1,15 +1,23 @@
 #include "battle/logic/reactions.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
 #include "battle/act/targets.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/effect.h"
+#include "battle/logic/permissions.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/system/system.h"
 #include "battle/unit/npc.h"
+#include "battle/unit/player.h"
 #include "battle/unit/unit.h"
+#include "data/info_records.h"
 
 namespace tovel::battle::logic {
 
@@ -25,11 +33,30 @@ bool reactive(const action_context_t& context)
     return !context.item_copy && !context.origin && context.source_serial == 0;
 }
 
+bool counter_allowed(const action_context_t& context)
+{
+    return reactive(context) && !context.running;
+}
+
 bool same_rect(const act::subject_t& entry)
 {
     const auto& a = entry.rect_before;
     const auto& b = entry.rect_after;
     return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+int32_t chebyshev(const unit::unit_t& a, const unit::unit_t& b)
+{
+    return std::max(std::abs(a.x - b.x), std::abs(a.z - b.z));
+}
+
+// The side code of a counter's provoker: 0 the player-controlled unit, 2 a commander, 1 any
+// other unit.
+int32_t side_code(const unit::unit_t& u)
+{
+    if (first_flag_byte(u) & 1)
+        return 0;
+    return (second_flag_byte(u) & 2) ? 2 : 1;
 }
 
 void queue(system_t& battle, unit::unit_t& reactor, unit::unit_t& other, const info::skillinf_t* skill, int32_t code)
@@ -53,7 +80,123 @@ void hear_noise(system_t& battle, unit::unit_t& user, const unit::unit_t& target
     }
 }
 
+// B: a commander struck while standing still may answer with one of its kind-140 skills.
+bool try_counter(system_t& battle, unit::unit_t& user, unit::unit_t& t)
+{
+    // One step of the stored engine per attempt; the shuffle draws from a copy.
+    xorshift32_t engine = load_rule_engine(rule_stream::counter);
+    xorshift32_t stored = engine;
+    xorshift32_discard(stored, 1);
+    store_rule_engine(rule_stream::counter, stored);
+    std::vector<const info::passiveinf_t*> entries = counter_entries(t, side_code(user));
+    for (size_t i = 1; i < entries.size(); ++i) {
+        const uint32_t j = xorshift32_below(engine, uint32_t(i + 1));
+        if (j != i)
+            std::swap(entries[i], entries[j]);
+    }
+    const bool across = any_friendly(user) != any_friendly(t);
+    for (const info::passiveinf_t* entry : entries) {
+        const info::skillinf_t* skill = tables::btSkill.find(entry->param);
+        if (!skill || skill->id != entry->param || !unit_can_use_skill(t, *skill))
+            continue;
+        if ((effect_byte(*skill, 84) & 0x20) && across)
+            queue(battle, t, user, skill, reaction_counter);
+        else if (effect_byte(*skill, 84) & 0x10)
+            queue(battle, t, t, skill, reaction_counter);
+        else
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// C.2: every computer-controlled unit with an alert table that hears the noise may answer once.
+void answer_noise(system_t& battle, unit::unit_t& user)
+{
+    const auto player = battle.get_player();
+    const floor_cells_t* floor = battle.floor_view.cells;
+    std::vector<std::shared_ptr<unit::unit_t>> units;
+    for (const auto& [serial, u] : battle.units)
+        if (u)
+            units.push_back(u);
+    for (const auto& u : units) {
+        auto* n = dynamic_cast<unit::npc_unit_t*>(u.get());
+        if (!n)
+            continue;
+        ai_t& ai = get_ai(*n);
+        if (n == &user) {
+            ai.noise_stamp = {battle.noise_stamp.first, battle.noise_stamp.second};
+            continue;
+        }
+        if (n->hp() < 1.0 || !n->has_passive(126))
+            continue;
+        const alert_table_t table = alert_table_of(*n);
+        int32_t level = 2;
+        if (player && floor) {
+            const int32_t room = room_index_at(*floor, {player->x, player->z});
+            if (room != -1)
+                level = room == room_index_at(*floor, {n->x, n->z}) ? 0 : 1;
+            const unit::range_limit_t limit = player->range_limit();
+            if (level > 0 && (limit.unlimited || chebyshev(*n, *player) <= limit.value))
+                level = 0;
+        }
+        auto it = table.find(level);
+        if (it == table.end())
+            continue;
+        const int32_t distance = chebyshev(*n, user);
+        std::vector<const info::skillinf_t*> candidates;
+        for (const auto& [id, response] : it->second)
+            if (response.second >= distance && unit_can_use_skill(*n, *response.first))
+                candidates.push_back(response.first);
+        if (candidates.empty())
+            continue;
+        if (ai.noise_stamp.turn == battle.noise_stamp.first && ai.noise_stamp.serial == battle.noise_stamp.second)
+            continue;
+        ai.noise_stamp = {battle.noise_stamp.first, battle.noise_stamp.second};
+        const uint32_t pick = uint32_t(ai.rng[2]()) % uint32_t(candidates.size());
+        queue(battle, *n, *n, candidates[pick], reaction_alert);
+    }
+}
+
 } // namespace
+
+std::vector<const info::passiveinf_t*> counter_entries(const unit::unit_t& unit, int32_t side)
+{
+    // The kind-140 records hold no side of their own: every entry with a skill counts for every
+    // side, and the shuffle alone orders them.
+    (void)side;
+    std::vector<const info::passiveinf_t*> out;
+    for (const auto& [entry, times] : unit.collect_passives(140))
+        if (entry && entry->param != 0)
+            out.push_back(entry);
+    return out;
+}
+
+void collect_alert_responses(alert_table_t& table, const info::passiveinf_t& entry)
+{
+    int16_t level = 0, distance = 0;
+    std::memcpy(&level, entry.reserved_28, 2);
+    std::memcpy(&distance, entry.reserved_28 + 2, 2);
+    for (int32_t id : {entry.param, entry.param2, entry.param3}) {
+        if (id == INT32_MIN)
+            break;
+        const info::skillinf_t* skill = tables::btSkill.find(id);
+        if (!skill || skill->id != id)
+            continue;
+        auto [it, added] = table[level].try_emplace(id, skill, int32_t(distance));
+        if (!added)
+            it->second.second = std::max(it->second.second, int32_t(distance));
+    }
+}
+
+alert_table_t alert_table_of(const unit::unit_t& unit)
+{
+    alert_table_t table;
+    for (const auto& [entry, times] : unit.collect_passives(126))
+        if (entry)
+            collect_alert_responses(table, *entry);
+    return table;
+}
 
 void remember_scope_cells(std::deque<int32_t>& memory, const std::deque<int32_t>& user_cells)
 {
@@ -93,12 +236,17 @@ void react_to_hit(act::action_t& order, const action_context_t& context, unit::u
         if (!fire && p > 0.0)
             fire = rule_canonical(rule_stream::counter) < p;
         if (fire) {
-            queue(*battle, *t, user, nullptr, 0);
+            queue(*battle, *t, user, nullptr, reaction_revenge);
             queued = true;
         }
     }
-    if (!queued && reactive(context) && context.record && (effect_byte(*context.record, 84) & 0x02))
+    if (!queued && counter_allowed(context) && stood_still && (second_flag_byte(*t) & 0x02) &&
+        target.changes.damage > 0.0 && t->has_passive(140))
+        queued = try_counter(*battle, user, *t);
+    if (!queued && reactive(context) && context.record && (effect_byte(*context.record, 84) & 0x02)) {
         hear_noise(*battle, user, *t);
+        answer_noise(*battle, user);
+    }
     if (!user_cells.empty())
         if (auto* npc = dynamic_cast<unit::npc_unit_t*>(t))
             remember_scope_cells(get_ai(*npc).scope_cells, user_cells);

@@ -1,6 +1,7 @@
 // What a hit provokes while the pipeline walks the targets: reaction requests queued in the
-// battle (a revenge strike of a unit with kind-90 passives, an alert call of units with kind-126
-// passives that hear a noisy action) for the turn flow to run after the action, and what
+// battle (a revenge strike of a unit with kind-90 passives, a counter skill of a struck
+// commander with kind-140 passives, an alert call of units with kind-126 passives that hear a
+// noisy action) for the turn flow to run after the action, and what
 // computer-controlled units remember of their attackers (the cells of a user on view, the cell
 // and facing where a hidden attacker struck them).
 //
@@ -9,6 +10,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "battle/logic/rules_forward.h"
 
@@ -16,6 +20,23 @@ namespace tovel::battle::logic {
 
 struct action_context_t;
 struct unit_snapshot_t;
+
+// Codes of the queued reactions.
+constexpr int32_t reaction_revenge = 0;
+constexpr int32_t reaction_counter = 123;
+constexpr int32_t reaction_alert = 237;
+
+// A unit's alert table: by alert level (0 the player in the unit's room or within the player's
+// reach, 1 elsewhere in a room, 2 no room or no player), the response skills by id with the
+// farthest distance any entry gives them.
+using alert_table_t = std::map<int32_t, std::map<int32_t, std::pair<const info::skillinf_t*, int32_t>>>;
+// Adds one kind-126 entry: up to three skill ids (INT_MIN ends the list) under the entry's
+// 16-bit level (byte 28), each answering up to its 16-bit distance (byte 30).
+void collect_alert_responses(alert_table_t& table, const info::passiveinf_t& entry);
+alert_table_t alert_table_of(const unit::unit_t& unit);
+// The kind-140 entries that may counter a provoker of the side code (0 the player, 1 others,
+// 2 a commander): those that name a skill.
+std::vector<const info::passiveinf_t*> counter_entries(const unit::unit_t& unit, int32_t side);
 
 // The reactions of one target after its effects ran, and its memory of the user's cells.
 void react_to_hit(act::action_t& order, const action_context_t& context, unit::unit_t& user, unit_snapshot_t& target,

@@ -260,6 +260,8 @@ void burst_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_t& t
     const grid_rect_t H = hit->rect();
     const int32_t T = hit->size;
     const int32_t back = back_direction(*hit);
+    const uint32_t serial = uint32_t(hit->serial);
+    const bool fading = battle.view_hooks.is_actor_fading && battle.view_hooks.is_actor_fading(serial);
     int32_t made_count = 0;
     {
         parked_t parked(*hit);
@@ -311,6 +313,13 @@ void burst_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_t& t
     if (made_count == 0)
         return;
     entry.doa = INT_MIN;
+    // An actor already fading is hidden with the group; any other fades out, held by the group.
+    if (fading) {
+        std::vector<act::shows_entry_t> pairs{{serial, std::weak_ptr<void>(counter)}};
+        act::make_show_hide_so(order, pairs, true, true, -2);
+    } else if (battle.view_hooks.fade_out_actor) {
+        battle.view_hooks.fade_out_actor(serial, counter);
+    }
     erase_old_actor(order, *hit, counter, 0);
     log_named(order, 113, *hit);
     if (T > 1)

@@ -84,7 +84,11 @@ bool skill_aims_freely(const info::skillinf_t& record)
 
 uint32_t effective_area_range_id(const info::skillinf_t& record)
 {
-    const uint32_t id = uint32_t(skill_area_id(record));
+    return effective_range_id(uint32_t(skill_area_id(record)));
+}
+
+uint32_t effective_range_id(uint32_t id)
+{
     if (id == range_random_cell || id == range_random_unit || id == range_object_centre)
         return range_every_cell;
     return id;

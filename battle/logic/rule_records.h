@@ -57,6 +57,7 @@ int skill_relation_type(const info::skillinf_t& record);
 bool skill_aims_freely(const info::skillinf_t& record);
 // The area range id, with the random and object-centre ids folded to the every-cell id.
 uint32_t effective_area_range_id(const info::skillinf_t& record);
+uint32_t effective_range_id(uint32_t id);
 bool skill_has_area_range(const info::skillinf_t& record);
 // The cost of a signed cost byte: b when b >= 0, else the larger of amount and -b.
 int32_t action_mp_cost(const info::skillinf_t& record, int32_t amount);

@@ -3,6 +3,7 @@
 #pragma once
 
 namespace tovel::info {
+struct passiveinf_t;
 struct skillinf_t;
 struct unitinf_t;
 } // namespace tovel::info

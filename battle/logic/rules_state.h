@@ -17,13 +17,15 @@
 
 namespace tovel::battle::unit {
 class unit_t;
-}
+class player_unit_t;
+} // namespace tovel::battle::unit
 
 namespace tovel::battle::logic {
 
 class range_table_t;
 struct action_context_t;
 struct relation_context_t;
+struct unit_snapshot_t;
 
 struct rules_state_t {
     rules_state_t();
@@ -52,10 +54,16 @@ struct rules_state_t {
     std::map<int32_t, std::pair<int32_t, int32_t>> unit_plan_moves;
     // How deep run_action is nested through hand-overs and follow-ups.
     int32_t action_depth = 0;
-    // Prepares the use of a bag entry for the weapon throw (the battle's input installs it):
-    // fills the user and the context and answers whether the entry may be used.
-    std::function<bool(int32_t bag_index, std::shared_ptr<unit::unit_t>& user, action_context_t& context)>
+    // Prepares the throw of the player's knocked-away weapon from its bag entry: fills the user
+    // and the context and answers whether the entry may leave the bag. The default takes the
+    // item out of the bag as a flying item at the player's cell; tests may replace it.
+    std::function<bool(unit::player_unit_t& player, int32_t bag_index, std::shared_ptr<unit::unit_t>& user,
+                       action_context_t& context)>
         prepare_bag_use;
+    // Asked for every target after the effects ran on it, before its replacements are carried
+    // out: a scripted battle (and the simulator) may ask that the hit unit turn into, divide into
+    // or burst into other units. Unset: only the effects ask.
+    std::function<void(unit_snapshot_t& target)> replacement_requests;
     // The cell indices the dungeon run keeps for the stored-cells range; the run record does
     // not hold them yet, so they live here for the battle.
     std::vector<int32_t> stored_cells;

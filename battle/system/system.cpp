@@ -1,6 +1,7 @@
 // The battle system object: construction from the game data, teardown and the scaled amounts.
 #include "battle/system/system.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -136,6 +137,32 @@ int32_t system_t::roll_reward(int32_t entry)
     if (reward_hooks.roll_reward)
         return reward_hooks.roll_reward(entry);
     return config::get_int(uint32_t(entry), 1);
+}
+
+namespace {
+
+bool handover_after(const std::unique_ptr<system_t::handover_entry_t>& a,
+                    const std::unique_ptr<system_t::handover_entry_t>& b)
+{
+    return a->priority > b->priority;
+}
+
+} // namespace
+
+void system_t::push_handover(std::unique_ptr<handover_entry_t> entry)
+{
+    handovers.push_back(std::move(entry));
+    std::push_heap(handovers.begin(), handovers.end(), handover_after);
+}
+
+std::unique_ptr<system_t::handover_entry_t> system_t::pop_handover()
+{
+    if (handovers.empty())
+        return nullptr;
+    std::pop_heap(handovers.begin(), handovers.end(), handover_after);
+    std::unique_ptr<handover_entry_t> top = std::move(handovers.back());
+    handovers.pop_back();
+    return top;
 }
 
 } // namespace tovel::battle

@@ -260,6 +260,14 @@ public:
     std::vector<std::weak_ptr<unit::unit_t>> move_watchers;
     // An object waiting to be discarded with the next action's presentation.
     std::shared_ptr<void> pending_discard;
+    // What the rules ask of the battle's view while an action runs; unset hooks answer as a
+    // battle without a view (no actor is fading, a fade shows nothing).
+    struct view_hooks_t {
+        std::function<bool(uint32_t serial)> is_actor_fading;
+        // A colour fade of the unit's actor that lives as long as the owner.
+        std::function<void(uint32_t serial, const std::shared_ptr<int32_t>& owner)> fade_out_actor;
+    };
+    view_hooks_t view_hooks;
     // Every unit with a kind-79 passive counts as inside a special area.
     bool area_flag = false;
     // Units queued for an extra turn (serials), made on demand.
@@ -283,6 +291,27 @@ public:
     // order.
     std::vector<std::pair<int32_t, int32_t>> capture_results;
     std::vector<int32_t> capture_cells;
+
+    // Skills the player performs after the current action: the follow-up queue (first: it was
+    // empty before the entry came) and the hand-over heap (the smallest priority on top). The
+    // battle's input step empties both.
+    struct follow_up_t {
+        const info::skillinf_t* record = nullptr;
+        uint8_t first = 0;
+    };
+    std::deque<follow_up_t> follow_ups;
+    struct handover_entry_t {
+        const info::skillinf_t* record = nullptr;
+        int32_t reaction_flag = 0;
+        int32_t reaction_value = -1;
+        int32_t priority = 0;
+        uint8_t byte = 0;
+    };
+    std::vector<std::unique_ptr<handover_entry_t>> handovers;
+    // Adds a hand-over and restores the heap order.
+    void push_handover(std::unique_ptr<handover_entry_t> entry);
+    // Takes the top hand-over out (null when there is none).
+    std::unique_ptr<handover_entry_t> pop_handover();
 
     // The battle's answers to the defeat rules. Each hook may be replaced by the battle's owner;
     // the defaults answer as a battle without reward records does.

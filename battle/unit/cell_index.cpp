@@ -62,6 +62,26 @@ int32_t cell_index_t::erase_serial(int32_t serial)
     return int32_t(before - entries_.size());
 }
 
+cell_index_t::objects_t cell_index_t::take_if(const predicate_t& accept)
+{
+    refresh();
+    objects_t taken;
+    std::vector<entry_t> kept;
+    kept.reserve(entries_.size());
+    for (entry_t& e : entries_) {
+        if (!e.object)
+            continue;
+        if (accept(e.object))
+            taken.push_back(std::move(e.object));
+        else
+            kept.push_back(std::move(e));
+    }
+    entries_.swap(kept);
+    if (!taken.empty())
+        bump_version();
+    return taken;
+}
+
 cell_index_t::range_t cell_index_t::equal_range(uint32_t cell) const
 {
     struct less_t {

@@ -31,6 +31,9 @@ public:
     void bump_version();
     bool add(const std::shared_ptr<object_t>& object);
     int32_t erase_serial(int32_t serial);
+    // Takes out every entry without an object and every entry whose object the predicate accepts;
+    // the accepted objects come back in cell order. The version moves on when an object went.
+    objects_t take_if(const predicate_t& accept);
     // The entries of one cell (after refresh).
     range_t equal_range(uint32_t cell) const;
 

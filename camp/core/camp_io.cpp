@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "camp/core/system.h"
+#include "camp/viewers/captions.h"
 #include "data/btConfig.h"
 #include "data/btText.h"
 #include "data/formulas.h"
@@ -175,8 +176,10 @@ unit_status_t camp_io_t::get_unit_status(std::int32_t unit_id, const data::item_
     data::sum_item_stats(worn, base.v, unit_id, bag(), nullptr, false);
     double previewed[4];
     std::copy(worn, worn + 4, previewed);
+    // Flag set: the entry worn (replacing what the unit wears of its kind); clear: the bag's own
+    // entry taken off (the sums skip that entry).
     if (entry)
-        data::sum_item_stats(previewed, base.v, unit_id, bag(), entry, true);
+        data::sum_item_stats(previewed, base.v, unit_id, bag(), entry, flag);
     double difference = 0.0;
     for (int i = 0; i < 4; ++i) {
         out.totals[i] = with_passives[i] + previewed[i];
@@ -207,10 +210,10 @@ std::vector<valet_state_t> camp_io_t::valet_states()
     return out;
 }
 
-bool camp_io_t::show_caption(std::int32_t, const std::shared_ptr<void>&, std::int32_t)
+bool camp_io_t::show_caption(std::int32_t kind, const std::shared_ptr<void>& value, std::int32_t option)
 {
-    // The caption panel belongs to the running camp; none is shown without one.
-    return false;
+    // The captions panel belongs to the running camp; none is shown without one.
+    return show_caption_on_panel(kind, value, option);
 }
 
 std::vector<data::skill_list_element_t> camp_io_t::get_master_ranges()

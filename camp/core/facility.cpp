@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "camp/core/camp_sound.h"
+#include "camp/core/camp_text.h"
 #include "camp/core/openers.h"
 #include "camp/core/system.h"
 #include "data/info_records.h"
@@ -14,31 +15,6 @@ namespace tovel::camp {
 
 namespace {
 
-// Text ids of the command rows (battle text table 0).
-enum command_id : std::int32_t {
-    cmd_belongings = 34,
-    cmd_belongings_shop = 35,
-    cmd_underfoot = 36,
-    cmd_skills = 37,
-    cmd_valet_skills = 38,
-    cmd_load = 40,
-    cmd_save = 41,
-    cmd_title = 42,
-    cmd_back = 43,
-    cmd_refine = 44,
-    cmd_stock = 45,
-    cmd_buy_list = 46,
-    cmd_entrust = 47,
-    cmd_withdraw = 48,
-    cmd_delivery = 49,
-    cmd_trade_stock = 53,
-    cmd_buildup = 54,
-    cmd_youkon = 56,
-    cmd_reposition = 60,
-    cmd_youriki = 61,
-    cmd_config = 69,
-    cmd_records = 75,
-};
 
 void write_result(std::int32_t value) { Script::SetVar("Result", value); }
 

@@ -319,6 +319,7 @@ void menu_node_t::build_menu(const row_filler_t& fill, std::int32_t row_height)
     const position_restorer_t::store_t kept = place;
     place = position_restorer_t::store_t{};
     rows.clear();
+    captions.clear();
     fill(rows, kept);
     const std::int32_t n = std::int32_t(rows.size());
     std::int32_t wanted = kept.row == INT_MIN ? cursor : kept.row;
@@ -332,12 +333,18 @@ void menu_node_t::build_menu(const row_filler_t& fill, std::int32_t row_height)
         menu.reset();
     }
     if (toolkit_menus()) {
-        const float nan = std::numeric_limits<float>::quiet_NaN();
-        menu = widget::menu::menu_t::create(0x7FFFFF81, row_height, false, widget::vector2_t{nan, nan}, -1.0f, -1,
-                                            widget::align_t{});
+        menu = widget::menu::menu_t::create(0x7FFFFF81, row_height, false, widget::vector2_t{layout.x, layout.y},
+                                            layout.width, layout.visible_rows, widget::align_t{});
         if (menu) {
             menu->order = 0x7FFFFF81;
             menu->set_icon_image(make_shared_wstring(L"battle\\bt_icons16"));
+            if (!captions.empty()) {
+                // The grid menu has one caption line: further parts follow the first.
+                std::wstring text;
+                for (const auto& line : captions)
+                    text += (text.empty() ? L"" : L"  ") + line.text;
+                menu->add_caption(make_shared_wstring(text), captions.front().colour);
+            }
             for (const auto& row : rows)
                 menu->add_item(make_shared_wstring(row.label + (row.value_text.empty() ? L"" : L"  " + row.value_text)),
                                row.value, row.enabled ? row.colour : 0xFF808080u);

@@ -102,6 +102,21 @@ struct menu_row_t {
     bool enabled = true;
 };
 
+// Where a menu's grid menu stands: its top-left corner on the logical screen (NaN: centred), its
+// width (negative: as wide as its texts) and the rows it shows at once (negative: all).
+struct menu_layout_t {
+    float x = std::numeric_limits<float>::quiet_NaN();
+    float y = std::numeric_limits<float>::quiet_NaN();
+    float width = -1.0f;
+    std::int32_t visible_rows = -1;
+};
+
+// A caption line above the rows.
+struct menu_caption_t {
+    std::wstring text;
+    std::uint32_t colour = 0xFF00FFFFu;
+};
+
 class menu_node_t : public node_t, public on_switch_player_t, public suicider::has_on_suicide {
 public:
     using rows_t = std::vector<menu_row_t>;
@@ -143,6 +158,9 @@ public:
     rows_t rows;
     std::int32_t cursor = 0;
     std::wstring title;
+    // Read by build_menu; captions are emptied before each fill and filled by the row filler.
+    menu_layout_t layout;
+    std::vector<menu_caption_t> captions;
 
 private:
     void hover_cursor();

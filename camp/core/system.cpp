@@ -106,6 +106,7 @@ system_t::~system_t()
     if (effects_used)
         release_camp_effects();
     switch_listeners.clear();
+    captions.reset();
     balloon_viewer.reset();
     money_viewer.reset();
     status_viewer.reset();

@@ -56,6 +56,8 @@ public:
     std::shared_ptr<status_viewer_t> status_viewer;
     std::shared_ptr<money_viewer_t> money_viewer;
     std::shared_ptr<balloon_viewer_t> balloon_viewer;
+    // The captions panel, made on first use (camp/viewers/captions.h).
+    std::shared_ptr<void> captions;
     std::vector<std::weak_ptr<on_switch_player_t>> switch_listeners;
     // Menus rebuild when they regain focus while this is set.
     std::uint8_t refresh_on_focus = 0;

@@ -27,6 +27,7 @@ void AddSkillHitCases(SpawnCaseTable& table);         // spawn_skill.cpp: 163 to
 void AddTrapAndColourCases(SpawnCaseTable& table);    // spawn_colour.cpp: 473 to 530
 void AddFurtherHitCases(SpawnCaseTable& table);       // spawn_further.cpp: 531 to 707
 void AddPopupAndMarkerCases(SpawnCaseTable& table);   // spawn_marker.cpp: 708 to 737
+void AddPillarCases(SpawnCaseTable& table);           // spawn_pillar.cpp: the rising pillars
 
 // Values the id table's rows leave open, chosen here in one place (sizes are times the
 // request's scale).
@@ -42,6 +43,19 @@ constexpr float kDownHitRingsSize = 6.0f;      // id 640
 constexpr bool kArrowSparkImpact = false;      // the third single shot
 } // namespace chosen
 
+// A recipe of the request's point and scale; null.
+template <void (*Recipe)(const float*, float)> CEffect* PointScaleCase(const EffectSpawnRequest& r)
+{
+    Recipe(r.position, r.scale);
+    return nullptr;
+}
+void MakeUpper(const float* position, float scale, std::uint32_t colour, int kind);
+// One rising pillar of radius scale with its sounds, in a colour and kind; null.
+template <std::uint32_t Colour, int Kind = 5> CEffect* UpperCase(const EffectSpawnRequest& r)
+{
+    MakeUpper(r.position, r.scale, Colour, Kind);
+    return nullptr;
+}
 // The single shots of arrows and bolts: from the position to the target through a middle point
 // param2 above their midpoint, flying param1 seconds; null.
 template <void (*Shot)(const float*, const float*, float, float, double)>

@@ -36,6 +36,7 @@ const SpawnCaseTable& case_table()
         AddTrapAndColourCases(t);
         AddFurtherHitCases(t);
         AddPopupAndMarkerCases(t);
+        AddPillarCases(t);
         for (int id : kDefaultIds)
             t.Set(id, SpawnDefaultSmoke);
         return t;

@@ -92,7 +92,7 @@ CEffectModel* SpawnFlatteningTube(const FlatteningTube& t)
     const float turned = t.angle + 0.15707964f;
     tube->m_tweens[kModelTweenAngle].Set(TweenLerpFloat, EaseLinear, &turned, 1);
     const float rise = 0.2f, fall = 0.6f;
-    tube->m_tweens[kModelTweenAlpha].Set(TweenEnvelope, EaseSquare, &rise, 1, &fall, 1);
+    tube->m_tweens[kModelTweenAlpha].Set(TweenEnvelope, t.alphaEase, &rise, 1, &fall, 1);
     tube->m_cull = false;
     return tube;
 }

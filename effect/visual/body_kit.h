@@ -55,6 +55,7 @@ struct FlatteningTube {
     double lifetime;
     bool keepBare = false;
     EaseFn scaleEase = EaseLinear;
+    EaseFn alphaEase = EaseSquare;
 };
 CEffectModel* SpawnFlatteningTube(const FlatteningTube& tube);
 

@@ -216,6 +216,16 @@ void SpawnBlueAuraParticles(const float* position, float radius, float size)
     ring_of_glow(position, radius, 0.6f, size, 0x643232C8u, 0x32000000u, 2, 0x1E3232C8u, 0, 5, true);
 }
 
+void SpawnSmokeAuraParticles(const float* position, float radius, float size)
+{
+    ring_of_glow(position, radius, 0.6f, size, 0x646464C8u, 0x32000000u, 2, 0x1E6464C8u, 0, 5, true);
+}
+
+void SpawnEvasionAuraParticles(const float* position, float radius, float size)
+{
+    ring_of_glow(position, radius, 0.0f, size, 0x500000FFu, 0x00FFFFFFu, 5, 0, 0, 0, false);
+}
+
 void SpawnPulseAuraParticles(const float* position, int colourIndex, float radius, float size)
 {
     static constexpr std::uint32_t kColours[] = {0x00000000u, 0xB43232C8u, 0x64C86432u, 0x78643296u,

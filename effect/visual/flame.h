@@ -62,6 +62,8 @@ CBillboard* SpawnGlowParticle(const float* position, float size, std::uint32_t s
 void SpawnRedAuraParticles(const float* position, float radius, float size);
 void SpawnWateryAuraParticles(const float* position, float radius, float size);
 void SpawnBlueAuraParticles(const float* position, float radius, float size);
+void SpawnSmokeAuraParticles(const float* position, float radius, float size);
+void SpawnEvasionAuraParticles(const float* position, float radius, float size);
 void SpawnPulseAuraParticles(const float* position, int colourIndex, float radius, float size);
 void SpawnElementAuraParticles(const float* position, int element, float radius, float size);
 // One sprite flickering in while it moves to the target.

@@ -2,15 +2,6 @@
 // already calls. Each class registers like the real class and ends at its first update, drawing
 // nothing; each recipe makes nothing. The real ones replace them one by one.
 #include "effect/visual2/impacts.h"
-#include "effect/visual2/upper.h"
-
-namespace efEffect {
-
-CUpper::CUpper(const float*, float, std::uint32_t, float, bool, int) : CFrameEffect(kEffectUpdateOnlyGroup) {}
-
-bool CUpper::Update(double) { return false; }
-
-} // namespace efEffect
 
 // The impact recipes make nothing yet.
 void SpawnSparkBallBurst(const float*, bool, float, float, float, float, float, bool, int, double) {}

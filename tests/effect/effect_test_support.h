@@ -16,6 +16,7 @@
 #include "effect/engine/effect.h"
 #include "effect/engine/effect_sound.h"
 #include "effect/visual/heal.h"
+#include "effect/visual2/upper.h"
 #include "engine/graphic/device_link.h"
 #include "foundation/files/folders.h"
 #include "foundation/platform/random.h"
@@ -251,6 +252,8 @@ protected:
         SetEffectFallbackCamera(test_camera());
         ResetEffectEngine();
         g_enchantPaletteIndex = 0;
+        g_upperTubePaletteIndex = 0;
+        g_upperStreakPaletteIndex = 0;
         sound::ResetLevels();
         played_sounds().clear();
         SetEffectSoundPlayer(record_sound);

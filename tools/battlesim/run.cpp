@@ -20,6 +20,7 @@
 #include "battle/logic/defeat.h"
 #include "battle/logic/effect_factory.h"
 #include "battle/logic/pipeline.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -214,8 +215,42 @@ void act_decision(const json& d, const std::string& where, const std::map<std::s
     for (const auto& [serial, u] : battle.units)
         if (u)
             before[serial] = u->rect();
+    // "divide" / "burst": the named target gives way to the listed units when the action
+    // reaches it (a burst's units keep half their HP).
+    for (const char* key : {"divide", "burst"}) {
+        if (!d.contains(key))
+            continue;
+        const json& q = d[key];
+        const std::string at = where + "." + key;
+        const unit_ptr hit = unit_named(units, q.contains("target") ? q["target"] : json(), at + ".target");
+        std::vector<const tovel::info::unitinf_t*> into;
+        if (!q.contains("into") || !q["into"].is_array())
+            throw scenario_error(at + ".into: a list of unit ids is expected");
+        for (size_t i = 0; i < q["into"].size(); ++i) {
+            const uint32_t id = id_of(q["into"][i], at + ".into[" + std::to_string(i) + "]");
+            const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(int32_t(id));
+            if (!record || uint32_t(record->id) != id)
+                throw scenario_error(at + ".into[" + std::to_string(i) + "]: no btUnit record " + hex(id));
+            into.push_back(record);
+        }
+        const bool burst = std::string(key) == "burst";
+        logic::rules_state().replacement_requests = [hit, into, burst](logic::unit_snapshot_t& t) {
+            if (t.unit != hit.get())
+                return;
+            if (burst) {
+                logic::burst_request_t q;
+                q.units = into;
+                q.hp_factor = 0.5;
+                t.changes.burst_request = q;
+            } else {
+                t.changes.divide_into = into;
+            }
+        };
+        out << "request " << key << " target=" << q["target"].get<std::string>() << " parts=" << into.size() << "\n";
+    }
     std::set<int32_t> consumed;
     const int32_t result = logic::start_action(orders, *user, context, &consumed, false);
+    logic::rules_state().replacement_requests = nullptr;
     out << "result " << result << "\n";
     for (const auto& [serial, u] : battle.units) {
         if (!u || !before.count(serial))
@@ -380,6 +415,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         logic::rules_state().order_serial = before + 1;
         act::order_list_t orders;
         std::string broken;
+        const auto* map = dynamic_cast<const logic::grid_floor_t*>(battle->floor_view.cells);
+        const std::set<int32_t> revealed = map ? map->revealed_rooms : std::set<int32_t>{};
         if (d.contains("apply"))
             apply_skill(d["apply"], where + ".apply", units, orders, out);
         else if (d.contains("act"))
@@ -394,6 +431,11 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             act::order_printer_t printer(out, 1);
             act::print_orders(printer, orders);
         }
+        // Rooms the floor map revealed in this decision.
+        if (map)
+            for (int32_t room : map->revealed_rooms)
+                if (!revealed.count(room))
+                    out << "map revealed room " << room << "\n";
         out << "serial after=" << logic::order_serial() << "\n";
         // Serials rise: every order carries a serial of this decision.
         for (const auto& o : orders)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # camptool goldens over the demo data: every NAME.script.json of the golden folder is run against
-# NAME.state.json (or state.json), and every NAME.sort.json is sorted; each twice, both outputs
+# NAME.state.json (or the state of its first dash-separated part, or state.json), and every NAME.sort.json is sorted; each twice, both outputs
 # the same and matching NAME.txt. UPDATE_GOLDEN=1 rewrites the goldens instead.
 #   golden_test.sh WINE_RUN CAMPTOOL.exe GOLDEN_DIR DATA_DIR WORK_DIR
 set -u
@@ -23,7 +23,10 @@ check() { # name, camptool arguments...
 }
 for script in "$golden"/*.script.json; do
   name=$(basename "$script" .script.json)
-  state="$golden/$name.state.json"; [ -f "$state" ] || state="$golden/state.json"
+  # NAME.state.json, else the state of the name's first part (bag-paging: bag.state.json), else
+  # state.json.
+  state="$golden/$name.state.json"; [ -f "$state" ] || state="$golden/${name%%-*}.state.json"
+  [ -f "$state" ] || state="$golden/state.json"
   check "$name" run --data "$(win "$data")" "$(win "$state")" "$(win "$script")"
 done
 for state in "$golden"/*.sort.json; do

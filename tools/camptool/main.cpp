@@ -9,12 +9,20 @@
 //       prints the bag in the camp's item order.
 //
 // SCRIPT.json: {"facility": {"kind": K, "argument": A} | {"opener": 1 or 10, "index": N} |
-// {"test": "chain"}, "steps": ["up", "down", "left", "right", "page", "decide", "ctrl+decide",
-// "cancel", {"digit": N}, {"wait": SECONDS}, ...]}. Kinds are those of _DAT_Camp (1-7).
+// {"test": "chain"} | {"test": "commands", "ids": [...], "disabled": [...]}, "steps": ["up", "down", "left", "right", "page", "decide", "ctrl+decide",
+// "cancel", {"digit": N}, {"wait": SECONDS}, ...], "answers": ["yes", "no", ...], "sort_mode": M}.
+// "vars": {"NAME": N, ...} sets script variables and "system_flags": {"INDEX": V, ...} the
+// scripts' system flags before the facility opens; "hold-left" and "hold-right" turn pages as a
+// held key does (stopping at the ends). The test facility "commands" lists "ids" (those in
+// "disabled" grey). Kinds are those of
+// _DAT_Camp (1-7). Questions take the next answer ("no" when none is left);
+// notices are printed and closed; "sort_mode" stands for the setting BtlSortMode (2 unless given).
 // The test facility "chain" opens a command menu whose rows open a second menu, whose rows open a
 // third; each row's value is the result code the row answers (100: opens the next menu).
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +40,13 @@
 #include "camp/core/item_order.h"
 #include "camp/core/node.h"
 #include "camp/core/system.h"
+#include "camp/menus/command_menu.h"
+#include "camp/menus/itemlike.h"
+#include "camp/menus/notices.h"
+#include "camp/viewers/balloon_viewer.h"
+#include "camp/viewers/captions.h"
+#include "camp/viewers/money_viewer.h"
+#include "camp/viewers/status_viewer.h"
 #include "data/dungeon_record.h"
 #include "data/file_loading.h"
 #include "data/game_data_chunk.h"
@@ -40,6 +55,7 @@
 #include "engine/process/mode_process.h"
 #include "input_audio/input/input_state.h"
 #include "script/script_engine.h"
+#include "script/system_flags.h"
 #include "tools/statetool/state_json.h"
 
 namespace {
@@ -152,6 +168,27 @@ public:
     }
 };
 
+// A command facility listing the given commands (disabled ones grey), for the commands no
+// facility lists outside a battle (the title command).
+class commands_facility_t : public camp::command_facilitator_t {
+public:
+    commands_facility_t(std::vector<std::int32_t> ids, std::vector<std::int32_t> disabled)
+        : ids(std::move(ids)), disabled(std::move(disabled))
+    {
+        skip_script = 1;
+        step_battle = 0;
+    }
+    void add_commands(const camp::command_request_t& request) override
+    {
+        for (const std::int32_t id : ids) {
+            const bool on = std::find(disabled.begin(), disabled.end(), id) == disabled.end();
+            if (request.add)
+                request.add(id, on, camp::row_white);
+        }
+    }
+    std::vector<std::int32_t> ids, disabled;
+};
+
 // ---- opening and driving ----
 
 std::vector<std::int32_t> ids_of(const ordered_json& a)
@@ -173,6 +210,9 @@ std::vector<std::int32_t> ids_of(const ordered_json& a)
 
 bool open_facility(const ordered_json& f)
 {
+    if (f.contains("test") && f["test"] == "commands")
+        return camp::run_with_io(std::make_shared<commands_facility_t>(ids_of(f.value("ids", ordered_json::array())),
+                                                                       ids_of(f.value("disabled", ordered_json::array()))));
     if (f.contains("test"))
         return camp::run_with_io(std::make_shared<chain_facility_t>());
     if (f.contains("opener"))
@@ -227,7 +267,26 @@ std::string hex32(std::uint32_t v)
     return s;
 }
 
-void print_chain(std::vector<std::wstring>& sounds)
+std::string value_text(const any::CAny& value)
+{
+    if (const camp::row_value_t* body = camp::row_value(value))
+        return body->data ? "data" : "text " + std::to_string(body->text_id);
+    if (camp::is_row_id(value))
+        return std::to_string(camp::row_id(value));
+    return "-";
+}
+
+void print_viewer(const camp::base_viewer_t* viewer)
+{
+    if (!viewer)
+        return;
+    const auto lines = viewer->lines();
+    std::printf("viewer %s: %s\n", narrow(viewer->name()).c_str(), lines.empty() ? "hidden" : "shown");
+    for (const auto& line : lines)
+        std::printf("  \"%s\" colour %s\n", narrow(line.text).c_str(), hex32(line.colour).c_str());
+}
+
+void print_chain(std::vector<std::wstring>& sounds, std::vector<std::string>& events)
 {
     auto top = camp::focused_menu();
     if (!camp_body()) {
@@ -242,19 +301,32 @@ void print_chain(std::vector<std::wstring>& sounds)
                 continue;
             std::printf("menu \"%s\" cursor %d%s\n", narrow(menu->caption()).c_str(), menu->cursor,
                         menu == top.get() ? " (focus)" : "");
+            if (!std::isnan(menu->layout.x))
+                std::printf("  at %g,%g width %g rows %d\n", double(menu->layout.x), double(menu->layout.y),
+                            double(menu->layout.width), menu->layout.visible_rows);
+            for (const auto& caption : menu->captions)
+                std::printf("  caption \"%s\" colour %s\n", narrow(caption.text).c_str(), hex32(caption.colour).c_str());
+            if (auto* list = dynamic_cast<camp::itemlike_menu_t*>(menu))
+                std::printf("  sort row %s, page buttons %s\n", list->sort_row_shown ? "shown" : "hidden",
+                            list->page_buttons ? "shown" : "hidden");
             for (std::size_t i = 0; i < menu->rows.size(); ++i) {
                 const auto& row = menu->rows[i];
-                std::printf("  %c %zu \"%s\" value \"%s\" colour %s %s\n", std::int32_t(i) == menu->cursor ? '>' : ' ', i,
-                            narrow(row.label).c_str(), narrow(row.value_text).c_str(), hex32(row.colour).c_str(),
+                std::printf("  %c %zu \"%s\" right \"%s\" value %s colour %s %s\n",
+                            std::int32_t(i) == menu->cursor ? '>' : ' ', i, narrow(row.label).c_str(),
+                            narrow(row.value_text).c_str(), value_text(row.value).c_str(), hex32(row.colour).c_str(),
                             row.enabled ? "enabled" : "disabled");
             }
         }
     }
-    std::printf("viewers: %s\n", camp::current_system() && (camp::current_system()->status_viewer ||
-                                                            camp::current_system()->money_viewer ||
-                                                            camp::current_system()->balloon_viewer)
-                                     ? "shown"
-                                     : "none");
+    if (auto system = camp::current_system()) {
+        print_viewer(system->status_viewer.get());
+        print_viewer(system->money_viewer.get());
+        print_viewer(system->balloon_viewer.get());
+        print_viewer(static_cast<camp::base_viewer_t*>(static_cast<camp::captions_panel_t*>(system->captions.get())));
+    }
+    for (const auto& e : events)
+        std::printf("%s\n", e.c_str());
+    events.clear();
     std::string played;
     for (const auto& s : sounds)
         played += (played.empty() ? "" : " ") + narrow(s);
@@ -297,6 +369,8 @@ void play_step(const ordered_json& step)
             top->move_cursor(+1);
         else if (name == "left" || name == "right")
             top->on_input_id(name == "left" ? 3 : 4, false, false);
+        else if (name == "hold-left" || name == "hold-right")
+            top->on_input_id(name == "hold-left" ? 3 : 4, true, false);
         else if (name == "page")
             top->move_cursor(+10);
         else if (name.rfind("digit ", 0) == 0)
@@ -330,15 +404,44 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
     std::vector<std::wstring> sounds;
     camp::set_camp_sound_observer([&sounds](const wchar_t* s) { sounds.push_back(s); });
     camp::set_toolkit_menus(false);
+    std::vector<std::string> events;
+    std::vector<std::string> answers;
+    for (const auto& a : script.value("answers", ordered_json::array()))
+        answers.push_back(a.get<std::string>());
+    std::size_t next_answer = 0;
+    camp::set_notice_observer([&](const camp::notice_t& box, std::int32_t& answer) {
+        if (box.kind == 0) {
+            events.push_back("notice: \"" + narrow(box.text) + "\"");
+            answer = 1;
+            return true;
+        }
+        const std::string given = next_answer < answers.size() ? answers[next_answer++] : "no";
+        events.push_back("question: \"" + narrow(box.text) + "\" \"" + narrow(box.second) + "\" answered " + given);
+        answer = given == "yes" ? 1 : 0;
+        return true;
+    });
+    camp::set_return_title_observer([&events] { events.push_back("call: return_title"); });
+    if (script.contains("system_flags"))
+        for (const auto& [index, value] : script["system_flags"].items())
+            SystemFlag(std::stoi(index)) = value.get<std::int32_t>();
+    if (script.contains("vars"))
+        for (const auto& [name, value] : script["vars"].items())
+            Script::SetVar(name, value.get<std::int32_t>());
+    if (script.contains("sort_mode")) {
+        const std::int32_t mode = script["sort_mode"].get<std::int32_t>();
+        camp::set_sort_setting_reader([mode] { return mode; });
+    } else {
+        camp::set_sort_setting_reader([] { return 2; });
+    }
     const bool started = open_facility(script.value("facility", ordered_json::object()));
     std::printf("== open: %s\n", started ? "started" : "not started");
     run_frame();
-    print_chain(sounds);
+    print_chain(sounds, events);
     int n = 0;
     for (const auto& step : script.value("steps", ordered_json::array())) {
         std::printf("== step %d: %s\n", ++n, step_name(step).c_str());
         play_step(step);
-        print_chain(sounds);
+        print_chain(sounds, events);
     }
     camp::release_camp();
     sounds.clear();
@@ -346,6 +449,9 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
     std::printf("== end\nResult: %s\n", vars.count("Result") ? std::to_string(Script::GetVar("Result")).c_str() : "unset");
     std::printf("%s\n", statetool::print_state_json().dump(1).c_str());
     camp::set_camp_sound_observer(nullptr);
+    camp::set_notice_observer(nullptr);
+    camp::set_return_title_observer(nullptr);
+    camp::set_sort_setting_reader(nullptr);
     return 0;
 }
 

@@ -244,6 +244,7 @@ std::vector<FxEntry> make_catalogue()
     AddStatusWindFireRows(rows);
     AddIceThunderStormRows(rows);
     AddArrowAndHitRows(rows);
+    AddBattleRows(rows);
     return rows;
 }
 

@@ -53,5 +53,8 @@ void AddStatusWindFireRows(std::vector<FxEntry>& rows);
 void AddIceThunderStormRows(std::vector<FxEntry>& rows);
 // The arrows, bolt volleys, rotating hits and directed impacts (catalogue_hits.cpp).
 void AddArrowAndHitRows(std::vector<FxEntry>& rows);
+// The rising pillars, pop-ups, hit flashes, petals, knife slashes and skill hits
+// (catalogue_battle.cpp).
+void AddBattleRows(std::vector<FxEntry>& rows);
 
 } // namespace fxview

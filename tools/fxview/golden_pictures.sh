@@ -59,6 +59,8 @@ stepped=(
   "id:285 2 0.05"
   "id:133 2 0.05"
   "id:80 3 0.2"
+  "id:41 20 0.0166667"
+  "CUpper/black 4 0.05"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
@@ -88,6 +90,7 @@ rows=(
   "CCutIn 29"
   "CCrush/breaking 29"
   "CMolotov 29"
+  "CUpper/pair 9"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/actor/actor.h"
+#include "battle/actor/auras.h"
+#include "battle/actor/effect_tables.h"
+#include "battle/actor/side_services.h"
 #include "battle/actor/creators.h"
 #include "battle/actor/fades.h"
 #include "battle/floor/grid_types.h"
@@ -60,6 +63,32 @@ inline void write_actor_table(const std::wstring& folder, const std::vector<acto
                                                                      std::int32_t(records.size())));
 }
 
+inline singlyinf_t singly(std::int32_t id, std::int32_t effect, float height = std::nanf(""),
+                          float scale = std::nanf(""), float height_rate = std::nanf(""),
+                          float scale_rate = std::nanf(""), std::uint8_t flags = 0)
+{
+    singlyinf_t r{};
+    r.id = id;
+    r.effect = effect;
+    r.height = height;
+    r.scale = scale;
+    r.height_rate = height_rate;
+    r.scale_rate = scale_rate;
+    r.aura_pull = 0.0f;
+    r.flags = flags;
+    return r;
+}
+
+template <class T>
+inline void write_table(const std::wstring& folder, const wchar_t* name, const std::vector<T>& records)
+{
+    data_test::bytes_t bytes;
+    for (const auto& r : records)
+        data_test::put_record(bytes, r);
+    data_test::write_file(folder + L"\\" + name + L".dat",
+                          data_test::fld1(bytes, sizeof(T), std::int32_t(records.size())));
+}
+
 // What the services were asked: sounds and smoke bursts.
 struct service_log_t {
     std::vector<std::wstring> sounds;
@@ -81,6 +110,8 @@ protected:
         records_ = default_records();
         write_actor_table(folder_, records_);
         actorinf_table().reset();
+        singlyinf_table().reset();
+        effectinf_table().reset();
         definitions_ = puppet_test::table_of(R"({"M": {"HERO": {}}, "S": {}})");
         tovel::puppet::prime_definition_cache(definitions_);
         puppet_maker() = [this](tovel::core::has_3d_t* layer3d, char kind, const wide_text_t& name, float scale, int,
@@ -112,6 +143,8 @@ protected:
         tovel::puppet::reset_puppet_state();
         reset_actor_state();
         actorinf_table().reset();
+        singlyinf_table().reset();
+        effectinf_table().reset();
         tovel::data::reset_data_folder();
     }
 

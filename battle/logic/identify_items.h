@@ -1,0 +1,34 @@
+// Identifying items by id: the floor's items whose id a test accepts become identified and show
+// their new names in footers, and so do the items enemies carry. The action pipeline uses it for
+// the ids an action appraised (an item used or thrown, appraisal effects).
+//
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+
+#include "battle/logic/rules_forward.h"
+
+namespace tovel::data {
+struct item_t;
+}
+
+namespace tovel::battle::logic {
+
+using item_id_test_t = std::function<bool(int32_t item_id)>;
+
+// Whether an item still waits for identification: no id, marked unidentified, or unmarked with
+// no record or a record not known by default.
+bool item_unidentified(const data::item_t& item);
+// Every unidentified floor item whose id the test accepts is marked identified (id 0 is offered
+// but keeps its state) and gets a footer sub-order with its new name; then every accepted item
+// the enemies carry is marked identified.
+void identify_floor_items(system_t& battle, act::action_t& order, const item_id_test_t& accept);
+// Whether the bag holds an entry of the id.
+bool bag_holds_item(int32_t item_id);
+// The appraisal of an action: the ids are identified on the floor and on enemies.
+void appraise_ids_now(system_t& battle, act::action_t& order, const std::set<int32_t>& ids);
+
+} // namespace tovel::battle::logic

@@ -1,0 +1,70 @@
+// Camp notices and questions through the top-level message boxes.
+#include "camp/menus/notices.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "data/btText.h"
+#include "menus/toplevel/messagebox.h"
+
+namespace tovel::camp {
+
+namespace {
+notice_observer_t& observer()
+{
+    static notice_observer_t seen;
+    return seen;
+}
+} // namespace
+
+void set_notice_observer(notice_observer_t seen) { observer() = std::move(seen); }
+
+bool show_notice(const std::wstring& text, std::function<void()> done)
+{
+    std::int32_t answer = 1;
+    if (observer() && observer()(notice_t{0, text, L""}, answer)) {
+        if (done)
+            done();
+        return true;
+    }
+    try {
+        push_toplevel_menu(std::make_shared<messagebox_t>(0, text.c_str(), L"", MB_OK, [done](std::int32_t) {
+            if (done)
+                done();
+        }));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool ask_question(const std::wstring& text, const std::wstring& second, std::function<void(bool)> answered)
+{
+    std::int32_t answer = 0;
+    if (observer() && observer()(notice_t{1, text, second}, answer)) {
+        if (answered)
+            answered(answer == 1);
+        return true;
+    }
+    const std::wstring shown = second.empty() ? text : text + L"\r\n" + second;
+    try {
+        push_toplevel_menu(std::make_shared<messagebox_t>(0, shown.c_str(), L"", MB_YESNO, [answered](std::int32_t r) {
+            if (answered)
+                answered(r == IDYES);
+        }));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void show_refusal_notice(std::int32_t text_id)
+{
+    const data::battle_text_entry_t* entry = data::get_battle_text_variant(0, std::uint32_t(text_id), 3);
+    const std::wstring text(data::battle_text_wide(entry).view());
+    if (!text.empty())
+        show_notice(text);
+}
+
+} // namespace tovel::camp

@@ -1,0 +1,45 @@
+// The submenu's id dispatch.
+#include "camp/menus/submenu.h"
+
+#include "camp/menus/notices.h"
+
+namespace tovel::camp {
+
+bool& data_changed_flag()
+{
+    static bool changed = false;
+    return changed;
+}
+
+void itemlike_submenu_ex::decide(const menu_row_t&, const any::CAny& value, inputter::state_t& state, bool from_mouse)
+{
+    const auto keep = weak_from_this().lock();
+    settle_input();
+    const std::int32_t id = row_id(value);
+    const std::shared_ptr<node_t> up = parent(*this);
+    const std::int32_t result = decide_id(id, state, from_mouse);
+    if (result >= 0)
+        data_changed_flag() = true;
+    if (!handle_result(*this, result, state)) {
+        show_refusal_notice(id < 0 ? -id : id);
+        return;
+    }
+    // The list beneath shows the changed data.
+    if (result >= 0 && up && up->owned())
+        if (auto* list = dynamic_cast<menu_node_t*>(up.get())) {
+            list->relayout();
+            // The rebuilt list took the focus; a submenu that stays keeps it.
+            if (owned()) {
+                focus(*this);
+                notify_cursor();
+            }
+        }
+}
+
+void itemlike_submenu_ex::on_hover(const any::CAny* value, attachments_t& attachments)
+{
+    if (value)
+        on_hover_id(row_id(*value), attachments);
+}
+
+} // namespace tovel::camp

@@ -1,0 +1,150 @@
+// The money viewers: amounts by currency, the change count and the previews.
+#include "camp/viewers/money_viewer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "camp/core/facility.h"
+#include "camp/core/system.h"
+#include "data/btText.h"
+#include "data/game_state.h"
+#include "script/script_engine.h"
+
+namespace tovel::camp {
+
+namespace {
+const char* const kotodama_var = "TMP_KOTODAMA";
+}
+
+std::int32_t currency_item_count()
+{
+    std::int64_t total = 0;
+    for (const auto& e : data::bag().get().entries)
+        if (e.id == currency_item_id)
+            total += e.stack_count();
+    return std::int32_t(std::min<std::int64_t>(total, INT32_MAX));
+}
+
+money_viewer_t::money_viewer_t(system_t& system, std::int32_t mode)
+    : base_viewer_t(system, widget::rect_t{800.0f, 60.0f, 1240.0f, 110.0f}, 0x7FFF8012), mode_(mode)
+{
+}
+
+money_viewer_t::~money_viewer_t() = default;
+
+std::shared_ptr<void> money_viewer_t::preview(std::int32_t delta)
+{
+    auto holder = std::make_shared<std::int32_t>(delta);
+    std::erase_if(previews_, [](const std::weak_ptr<std::int32_t>& p) { return p.expired(); });
+    previews_.push_back(holder);
+    return holder;
+}
+
+std::int32_t money_viewer_t::pending() const
+{
+    for (auto i = previews_.size(); i-- > 0;)
+        if (auto live = previews_[i].lock())
+            return *live;
+    return 0;
+}
+
+void money_viewer_t::refresh()
+{
+    from_ = shown_amount();
+    to_ = amount();
+    elapsed_ = from_ == to_ ? count_seconds : 0.0;
+}
+
+std::int32_t money_viewer_t::shown_amount() const
+{
+    if (elapsed_ >= count_seconds)
+        return std::int32_t(to_);
+    const double t = elapsed_ / count_seconds;
+    return std::int32_t(std::lround(from_ + (to_ - from_) * t));
+}
+
+bool money_viewer_t::advance(advancer::state_t& record)
+{
+    if (elapsed_ < count_seconds)
+        elapsed_ = std::min(count_seconds, elapsed_ + std::max(0.0, record.advance_time));
+    return true;
+}
+
+std::vector<viewer_line_t> money_viewer_t::lines() const
+{
+    wchar_t line[128];
+    const std::int32_t change = pending();
+    if (change != 0)
+        std::swprintf(line, 128, L"%ls %d (%+d)", label().c_str(), shown_amount(), change);
+    else
+        std::swprintf(line, 128, L"%ls %d", label().c_str(), shown_amount());
+    return {{line, change < 0 ? 0xFFFF796Au : change > 0 ? 0xFF6AB5FFu : 0xFFFFFF00u}};
+}
+
+dynamic_money_viewer_t::dynamic_money_viewer_t(system_t& system, std::int32_t mode) : money_viewer_t(system, mode)
+{
+    to_ = from_ = amount();
+}
+
+std::int32_t dynamic_money_viewer_t::amount() const
+{
+    switch (mode_) {
+    case 1: return currency_item_count();
+    case 2: return std::max(0, Script::GetVar(kotodama_var));
+    default: return std::max(0, data::signed_value_at(data::money));
+    }
+}
+
+void dynamic_money_viewer_t::set_amount(std::int32_t value)
+{
+    value = std::max(0, value);
+    switch (mode_) {
+    case 1: {
+        // Only ever removes currency items, newest entry first.
+        auto& bag = data::bag().edit();
+        std::int32_t count = currency_item_count();
+        for (auto i = bag.entries.size(); i-- > 0 && count > value;) {
+            data::item_t* e = &bag.entries[i];
+            if (e->id != currency_item_id)
+                continue;
+            while (count > value) {
+                // False: the entry went with its last unit (later entries moved up).
+                const bool still = bag.remove_one(e, false);
+                --count;
+                if (!still)
+                    break;
+            }
+        }
+        break;
+    }
+    case 2: Script::SetVar(kotodama_var, value); break;
+    default: data::set_signed_value(data::money, value); break;
+    }
+    refresh();
+}
+
+std::wstring dynamic_money_viewer_t::label() const
+{
+    if (mode_ == 1) {
+        const auto& name = data::battle_text_wide(data::get_battle_text(1, std::uint32_t(currency_item_id)));
+        if (!name.view().empty())
+            return std::wstring(name.view());
+        return L"Tokens";
+    }
+    return mode_ == 2 ? L"Kotodama" : L"Money";
+}
+
+youkon_pool_viewer_t::youkon_pool_viewer_t(system_t& system) : money_viewer_t(system, 0) { to_ = from_ = amount(); }
+
+std::int32_t youkon_pool_viewer_t::amount() const { return std::max(0, data::signed_value_at(data::youkon_pool)); }
+
+void youkon_pool_viewer_t::set_amount(std::int32_t value)
+{
+    data::set_signed_value(data::youkon_pool, std::max(0, value));
+    refresh();
+}
+
+std::wstring youkon_pool_viewer_t::label() const { return L"Youkon"; }
+
+} // namespace tovel::camp

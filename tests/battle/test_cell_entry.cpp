@@ -1,0 +1,53 @@
+// Cell entry of the player: a limited range reveals the room entered on the floor map and marks
+// the cell explored; an unlimited range (the lit circle everywhere) reveals no room; a corridor
+// cell is marked but reveals nothing.
+#include "tests/battle/rules_test_support.h"
+
+#include "battle/logic/cell_entry.h"
+#include "data/game_state.h"
+
+using namespace rules_test;
+using namespace tovel::battle::logic;
+
+namespace {
+
+class CellEntry : public RulesTest {
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        set_floor({"#########",
+                   "#aaa.bbb#",
+                   "#aaa.bbb#",
+                   "#########"});
+    }
+};
+
+} // namespace
+
+TEST_F(CellEntry, LimitedRangeRevealsTheRoomEntered)
+{
+    auto player = add_player(1, 1);
+    tovel::data::party_condition().edit().range_limit = 2;
+    tovel::battle::act::order_list_t orders;
+    const int32_t from = unit_cell_index(*player);
+    player->move_to(4, 1); // the passage: marked, no room
+    player_step_onto_cell(orders, *player, unit_cell_index(*player), from, false, true);
+    EXPECT_TRUE(floor->revealed_rooms.empty());
+    EXPECT_EQ(floor->explored_cells.count(floor->index_of({4, 1})), 1u);
+    player->move_to(5, 1);
+    player_step_onto_cell(orders, *player, unit_cell_index(*player), floor->index_of({4, 1}), false, true);
+    EXPECT_EQ(floor->revealed_rooms, (std::set<int32_t>{1}));
+    EXPECT_EQ(floor->explored_cells.count(floor->index_of({5, 1})), 1u);
+}
+
+TEST_F(CellEntry, UnlimitedRangeRevealsNoRoom)
+{
+    auto player = add_player(1, 1);
+    // The step itself, with an unlimited range, then with a limited one.
+    cell_entry_step(*player, floor->index_of({2, 2}), floor->index_of({1, 1}), 0, 0, false, {});
+    EXPECT_TRUE(floor->revealed_rooms.empty());
+    EXPECT_EQ(floor->explored_cells.count(floor->index_of({2, 2})), 1u);
+    cell_entry_step(*player, floor->index_of({2, 2}), floor->index_of({1, 1}), 0, 3, true, {});
+    EXPECT_EQ(floor->revealed_rooms, (std::set<int32_t>{0}));
+}
