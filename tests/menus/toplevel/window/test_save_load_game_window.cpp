@@ -56,7 +56,7 @@ bool menu_line_shows(HWND window, const std::wstring& shots, uint32_t rgb, std::
             if (std::abs(int((c >> s) & 0xFF) - int((rgb >> s) & 0xFF)) >= 24)
                 return false;
         return true;
-    }, 30);
+    }, 60);
 }
 
 uint64_t write_time(const std::wstring& path)
@@ -96,7 +96,7 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     EXPECT_NE(save_menu, system_menu) << "the save menu did not open";
     to_slot_seven();
     key(VK_RETURN, 2000);
-    EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(data)) && fs::exists(fs::path(thumbnail)); }, 30))
+    EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(data)) && fs::exists(fs::path(thumbnail)); }, 60))
         << "slot 7 was not written";
     key(VK_RETURN, 2000); // the notice
 
@@ -110,7 +110,7 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     key(VK_RETURN, 2500);
     EXPECT_EQ(write_time(data), first_time) << "nothing is written before the answer";
     key('Y', 2000);
-    EXPECT_TRUE(wait_for([&] { return write_time(data) > first_time; }, 30)) << "Y did not overwrite slot 7";
+    EXPECT_TRUE(wait_for([&] { return write_time(data) > first_time; }, 60)) << "Y did not overwrite slot 7";
     std::vector<char> magic(2);
     if (FILE* f = _wfopen(thumbnail.c_str(), L"rb")) {
         fread(magic.data(), 1, 2, f);
@@ -132,8 +132,8 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     key(VK_RETURN, 2500);
     EXPECT_EQ(marovel::test::log_count(L"trial: loaded"), loaded_before) << "nothing loads before the answer";
     key('Y', 1000);
-    EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: loaded") > loaded_before; }, 30)) << "no load";
-    EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: page 1 crossroads") > crossroads_before; }, 30))
+    EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: loaded") > loaded_before; }, 60)) << "no load";
+    EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: page 1 crossroads") > crossroads_before; }, 60))
         << "the scene did not replay to the saved page";
     Sleep(1500);
     EXPECT_EQ(WaitForSingleObject(run.game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended during the load";

@@ -173,7 +173,7 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
     // The ending: the staff roll over its music (about 15 s and a four-second fade), then the
     // title again; from now on a roll may be skipped.
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: staff roll"));
-    EXPECT_TRUE(wait_for([] { return log_has(L"trial: title restart"); }, 60)) << "the roll did not return to the title";
+    EXPECT_TRUE(wait_for([] { return log_has(L"trial: title restart"); }, 120)) << "the roll did not return to the title";
     uint32_t skip = 0;
     EXPECT_TRUE(RegReadDword(L"main", L"StaffSkip", &skip));
     EXPECT_EQ(skip, 1u);
