@@ -44,7 +44,7 @@ void to_slot_seven()
 // (each channel within 24): the save or load menu is up. Its last picture is left in `shot`.
 bool menu_line_shows(HWND window, const std::wstring& shots, uint32_t rgb, std::vector<uint32_t>& shot)
 {
-    return wait_for([&] {
+    const bool shown = wait_for([&] {
         int width = 0, height = 0;
         shot = screenshot_pixels(window, shots, width, height);
         if (shot.empty())
@@ -57,6 +57,9 @@ bool menu_line_shows(HWND window, const std::wstring& shots, uint32_t rgb, std::
                 return false;
         return true;
     }, 60);
+    if (shown)
+        Sleep(1500);  // the menu takes keys once it has finished opening
+    return shown;
 }
 
 uint64_t write_time(const std::wstring& path)
