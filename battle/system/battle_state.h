@@ -19,7 +19,8 @@ struct battle_state_t {
     };
 
     uint32_t switch_words[5] = {0, 0, 0, 0, 0};
-    std::vector<std::pair<int32_t, uint32_t>> source_switches; // {source id, mask}
+    // The timed floor-wide effects: {turns left, switch mask}; an entry runs out below 0.
+    std::vector<std::pair<int32_t, uint32_t>> source_switches;
     bool debug_used = false;
     std::optional<alert_t> alert;
     std::optional<alert_t> anacoustic;
