@@ -9,6 +9,7 @@
 #include "battle/logic/condition_effects.h"
 #include "battle/logic/effect_nothing.h"
 #include "battle/logic/follow_up_effects.h"
+#include "battle/logic/message_effect.h"
 #include "battle/logic/recovery_effects.h"
 #include "battle/logic/reserve_effects.h"
 
@@ -50,6 +51,8 @@ builder_t builder_of(int32_t kind)
         return &build<add_tp_t>;
     case 61:
         return &build<copy_conditions_t>;
+    case 69:
+        return &build<message_t>;
     case 80:
         return &build<append_vital_t>;
     case 84:
