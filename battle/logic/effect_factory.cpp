@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "battle/logic/alert_effects.h"
 #include "battle/logic/attack_effect.h"
 #include "battle/logic/condition_effects.h"
 #include "battle/logic/effect_nothing.h"
@@ -45,8 +46,12 @@ builder_t builder_of(int32_t kind)
         return &build<down_mtg_t>;
     case 28:
         return &build<inflict_t>;
+    case 31:
+        return &build<alert_t>;
     case 47:
         return &build<greed_t>;
+    case 52:
+        return &build<dealert_t>;
     case 58:
         return &build<add_tp_t>;
     case 61:
@@ -55,6 +60,10 @@ builder_t builder_of(int32_t kind)
         return &build<message_t>;
     case 80:
         return &build<append_vital_t>;
+    case 81:
+        return &build<anacoustic_t>;
+    case 82:
+        return &build<deanacoustic_t>;
     case 84:
         return &build<handover_t>;
     case 86:

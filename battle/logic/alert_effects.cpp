@@ -1,0 +1,136 @@
+#include "battle/logic/alert_effects.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "battle/act/action.h"
+#include "battle/act/log_orders.h"
+#include "battle/act/suborders.h"
+#include "battle/logic/action_context.h"
+#include "battle/logic/condition_changes.h"
+#include "battle/system/system.h"
+#include "battle/unit/unit.h"
+#include "data/battle_message.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+std::optional<battle_state_t::alert_t>& alert_holder(system_t& battle)
+{
+    return battle.battle_state.alert;
+}
+
+std::optional<battle_state_t::alert_t>& anacoustic_holder(system_t& battle)
+{
+    return battle.battle_state.anacoustic;
+}
+
+void show_alert(act::action_t& order, bool on)
+{
+    auto so = std::make_unique<act::show_alert_so>();
+    so->on = on;
+    order.suborders.push_back(std::move(so));
+}
+
+void show_anacoustic(act::action_t& order, bool on)
+{
+    auto so = std::make_unique<act::show_anacoustic_so>();
+    so->on = on;
+    order.suborders.push_back(std::move(so));
+}
+
+tovel::shared_wstring battle_text(uint32_t id)
+{
+    return make_shared_wstring(data::expand_text_tags(id, 0).text);
+}
+
+} // namespace
+
+const alert_like_traits_t& alert_traits()
+{
+    static const alert_like_traits_t traits{31, 52, 148, 147, 149, alert_holder, show_alert};
+    return traits;
+}
+
+const alert_like_traits_t& anacoustic_traits()
+{
+    static const alert_like_traits_t traits{81, 82, 262, 261, 263, anacoustic_holder, show_anacoustic};
+    return traits;
+}
+
+void refresh_all_passives(system_t& battle, act::action_t& order)
+{
+    unit::reset_shared_passive_set();
+    std::vector<std::shared_ptr<unit::unit_t>> units;
+    for (const auto& [serial, u] : battle.units)
+        if (u)
+            units.push_back(u);
+    for (const auto& u : units) {
+        u->invalidate_cache();
+        push_actor_condition_so(order, *u);
+    }
+}
+
+bool alert_like_t::compute(snapshot_list_t&)
+{
+    if (data->origin && !data->resolve_hits)
+        return false;
+    if (!system)
+        return false;
+    tovel::shared_wstring text;
+    const int32_t text_id = effect_int(*effect, 40);
+    if (text_id != INT_MIN)
+        text = battle_text(uint32_t(text_id));
+    std::optional<battle_state_t::alert_t>& holder = traits->state_holder(*system);
+    const int32_t turns = effect_int(*effect, 32);
+    const float value = effect_float(*effect, 52);
+    const int32_t extra = effect_int(*effect, 36);
+    if (holder) {
+        holder->value = std::max(holder->value, turns);
+        holder->level = value;
+        holder->extra = extra;
+        if (text_id == INT_MIN)
+            text = battle_text(traits->renewed_text);
+    } else {
+        holder = battle_state_t::alert_t{turns, value, extra};
+        if (text_id == INT_MIN)
+            text = battle_text(traits->started_text);
+    }
+    traits->push_show(*order, true);
+    if (!text.empty())
+        act::push_show_log_copy<4>(*order, text);
+    return true;
+}
+
+bool dealert_like_t::compute(snapshot_list_t&)
+{
+    if (!system)
+        return false;
+    std::optional<battle_state_t::alert_t>& holder = traits->state_holder(*system);
+    if (!holder)
+        return false;
+    holder.reset();
+    traits->push_show(*order, false);
+    return true;
+}
+
+bool anacoustic_t::compute(snapshot_list_t& targets)
+{
+    const bool acted = alert_like_t::compute(targets);
+    if (system)
+        refresh_all_passives(*system, *order);
+    return acted;
+}
+
+bool deanacoustic_t::compute(snapshot_list_t& targets)
+{
+    const bool acted = dealert_like_t::compute(targets);
+    if (system)
+        refresh_all_passives(*system, *order);
+    return acted;
+}
+
+} // namespace tovel::battle::logic

@@ -1,0 +1,114 @@
+// The alert and anacoustic states: switched on with the started line, renewed to the longer of
+// the two durations with the renewed line, switched off without a line; a source object's action
+// that resolves no hits changes nothing; the anacoustic effects show every unit's passives again.
+#include "tests/battle/effect_test_support.h"
+
+#include <climits>
+
+#include "battle/act/suborders.h"
+#include "battle/logic/alert_effects.h"
+#include "battle/logic/condition_changes.h"
+#include "battle/logic/effect_factory.h"
+
+using namespace effect_test;
+using namespace tovel::battle::logic;
+namespace act = tovel::battle::act;
+
+namespace {
+
+constexpr int32_t hero = 0x10000001;
+constexpr int32_t foe = 0x11000001;
+
+class AlertEffects : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe)});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        write_texts(L"btText", {{2, {{147, {"The alarm goes on."}}, {148, {"An alarm sounds!"}}}}});
+        begin();
+        player_ = place(make_player(hero));
+    }
+    // Runs one record of the kind; whether it acted, with the order it wrote into.
+    bool run(int32_t kind, int32_t turns, act::action_t& order, bool source_without_hits = false)
+    {
+        info::skillinf_t record = effect_record(0x22000300, kind);
+        put_int(record, 32, turns);
+        put_int(record, 36, 7);
+        put_int(record, 40, INT_MIN);
+        put_float(record, 52, 0.5f);
+        unit_snapshot_t user;
+        unit_snapshot_init(user, player_);
+        action_context_t context;
+        info::unitinf_t source{};
+        if (source_without_hits) {
+            context.origin = &source;
+            context.resolve_hits = false;
+        }
+        effect_shared_t shared;
+        effect_ptr e = make_action(order, user, &shared, context, record, nullptr);
+        auto* hook = dynamic_cast<has_global_before_compute_t*>(e.get());
+        snapshot_list_t none;
+        return hook && hook->compute(none);
+    }
+    static std::vector<std::wstring> lines(const act::action_t& order)
+    {
+        std::vector<std::wstring> out;
+        for (const auto& so : order.suborders)
+            if (auto* l = dynamic_cast<act::show_log_t<0>*>(so.get()))
+                out.emplace_back(l->text.c_str());
+        return out;
+    }
+    std::shared_ptr<tovel::battle::unit::player_unit_t> player_;
+};
+
+} // namespace
+
+TEST_F(AlertEffects, OnRenewOff)
+{
+    act::action_t first;
+    EXPECT_TRUE(run(31, 3, first));
+    ASSERT_TRUE(battle_->battle_state.alert);
+    EXPECT_EQ(battle_->battle_state.alert->value, 3);
+    EXPECT_EQ(battle_->battle_state.alert->extra, 7);
+    EXPECT_EQ(lines(first), (std::vector<std::wstring>{L"An alarm sounds!"}));
+    act::action_t second;
+    EXPECT_TRUE(run(31, 2, second)); // the longer duration stays
+    EXPECT_EQ(battle_->battle_state.alert->value, 3);
+    EXPECT_EQ(lines(second), (std::vector<std::wstring>{L"The alarm goes on."}));
+    act::action_t off;
+    EXPECT_TRUE(run(52, 0, off));
+    EXPECT_FALSE(battle_->battle_state.alert);
+    EXPECT_TRUE(lines(off).empty());
+    bool shown_off = false;
+    for (const auto& so : off.suborders)
+        if (auto* s = dynamic_cast<act::show_alert_so*>(so.get()))
+            shown_off = !s->on;
+    EXPECT_TRUE(shown_off);
+    act::action_t again;
+    EXPECT_FALSE(run(52, 0, again)); // nothing to end
+}
+
+TEST_F(AlertEffects, SourceWithoutHitsChangesNothing)
+{
+    act::action_t order;
+    EXPECT_FALSE(run(31, 3, order, true));
+    EXPECT_FALSE(battle_->battle_state.alert);
+    EXPECT_TRUE(order.suborders.empty());
+}
+
+TEST_F(AlertEffects, AnacousticShowsEveryUnitsPassives)
+{
+    place(make_enemy(foe));
+    act::action_t order;
+    EXPECT_TRUE(run(81, 2, order));
+    ASSERT_TRUE(battle_->battle_state.anacoustic);
+    int32_t refreshed = 0;
+    for (const auto& so : order.suborders)
+        refreshed += dynamic_cast<act::actor_condition_so*>(so.get()) != nullptr;
+    EXPECT_EQ(refreshed, 2);
+    act::action_t off;
+    EXPECT_TRUE(run(82, 0, off));
+    EXPECT_FALSE(battle_->battle_state.anacoustic);
+}
