@@ -10,7 +10,10 @@
 #include "battle/act/suborders.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/condition_changes.h"
+#include "battle/logic/effect_memo.h"
+#include "battle/logic/grid_geometry.h"
 #include "battle/system/system.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "data/battle_message.h"
 
@@ -47,7 +50,62 @@ tovel::shared_wstring battle_text(uint32_t id)
     return make_shared_wstring(data::expand_text_tags(id, 0).text);
 }
 
+bool in_refuge(const unit::unit_t& u)
+{
+    const stratum::grid_rect_t r = u.rect();
+    if (!u.owner || r.x1 - r.x0 != 1 || r.y1 - r.y0 != 1)
+        return false;
+    return u.owner->cell_index.any_in_area_if(r, [](const std::shared_ptr<unit::object_t>& o) {
+        return dynamic_cast<unit::ltrap_t*>(o.get()) && o->data && record_int(*o->data, 20) == 5;
+    });
+}
+
+int32_t switch_on_applies(const alert_like_traits_t& traits, unit::unit_t& user, unit::unit_t& candidate)
+{
+    if (user.owner && traits.state_holder(*user.owner))
+        return applies;
+    if (in_refuge(user) != in_refuge(candidate))
+        return applies;
+    return state_effect_reaches(user, candidate) ? applies_marked : applies;
+}
+
+int32_t switch_off_applies(const alert_like_traits_t& traits, unit::unit_t& user)
+{
+    if (user.friendly_side() == 0)
+        return applies;
+    return user.owner && traits.state_holder(*user.owner) ? applies_marked : applies;
+}
+
 } // namespace
+
+bool state_effect_reaches(const unit::unit_t& user, const unit::unit_t& candidate)
+{
+    if (user.friendly_side() != 0 || candidate.foe_exempt() || candidate.hostile_side() != 0)
+        return false;
+    if (user.hostile_side() & 0x02)
+        return true;
+    return rect_adjacent(user.rect(), candidate.rect());
+}
+
+int32_t alert_applies(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t&, int32_t)
+{
+    return switch_on_applies(alert_traits(), user, candidate);
+}
+
+int32_t anacoustic_applies(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t&, int32_t)
+{
+    return switch_on_applies(anacoustic_traits(), user, candidate);
+}
+
+int32_t dealert_applies(unit::unit_t& user, unit::unit_t&, const info::skillinf_t&, int32_t)
+{
+    return switch_off_applies(alert_traits(), user);
+}
+
+int32_t deanacoustic_applies(unit::unit_t& user, unit::unit_t&, const info::skillinf_t&, int32_t)
+{
+    return switch_off_applies(anacoustic_traits(), user);
+}
 
 const alert_like_traits_t& alert_traits()
 {

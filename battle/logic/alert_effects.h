@@ -28,6 +28,20 @@ struct alert_like_traits_t {
 const alert_like_traits_t& alert_traits();
 const alert_like_traits_t& anacoustic_traits();
 
+// Whether the user's effect reaches the candidate as a floor-wide state: never for a friendly user
+// or an inert or hostile candidate; always for a commander; else when the two stand adjacent.
+bool state_effect_reaches(const unit::unit_t& user, const unit::unit_t& candidate);
+// The deciders' tests of the four kinds (0 applies, marked; 2 applies). Switching on: applies
+// while the state runs, or when exactly one of the two stands in a refuge; else marked when the
+// effect reaches the candidate. Switching off: applies for a user of no friendly side; else
+// marked while the state runs.
+int32_t alert_applies(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record, int32_t option);
+int32_t anacoustic_applies(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
+                           int32_t option);
+int32_t dealert_applies(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record, int32_t option);
+int32_t deanacoustic_applies(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record,
+                             int32_t option);
+
 // Drops every unit's passive caches and shows each unit's passives again.
 void refresh_all_passives(system_t& battle, act::action_t& order);
 

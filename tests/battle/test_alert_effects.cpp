@@ -9,6 +9,7 @@
 #include "battle/logic/alert_effects.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/effect_factory.h"
+#include "battle/logic/effect_memo.h"
 
 using namespace effect_test;
 using namespace tovel::battle::logic;
@@ -111,4 +112,30 @@ TEST_F(AlertEffects, AnacousticShowsEveryUnitsPassives)
     act::action_t off;
     EXPECT_TRUE(run(82, 0, off));
     EXPECT_FALSE(battle_->battle_state.anacoustic);
+}
+
+TEST_F(AlertEffects, DecidersTests)
+{
+    auto enemy = place(make_enemy(foe, 1, 0x0100));
+    auto commander = place(make_enemy(foe, 1, 0x0200));
+    enemy->move_to(1, 0);
+    commander->move_to(5, 5);
+    const info::skillinf_t record = effect_record(0x22000300, 31);
+    // Adjacent to the player: the alert reaches it, the candidate is marked.
+    EXPECT_EQ(alert_applies(*enemy, *player_, record, 0), applies_marked);
+    // Far away: only a commander reaches.
+    EXPECT_EQ(alert_applies(*commander, *player_, record, 0), applies_marked);
+    enemy->move_to(4, 0);
+    EXPECT_EQ(alert_applies(*enemy, *player_, record, 0), applies);
+    // A hostile candidate or a friendly user is never reached.
+    EXPECT_EQ(alert_applies(*commander, *enemy, record, 0), applies);
+    EXPECT_EQ(alert_applies(*player_, *enemy, record, 0), applies);
+    // Switching off: marked for a friendly user while the state runs.
+    EXPECT_EQ(dealert_applies(*player_, *enemy, record, 0), applies);
+    act::action_t order;
+    run(31, 2, order);
+    EXPECT_EQ(dealert_applies(*player_, *enemy, record, 0), applies_marked);
+    EXPECT_EQ(dealert_applies(*enemy, *player_, record, 0), applies);
+    EXPECT_EQ(alert_applies(*commander, *player_, record, 0), applies); // already running
+    EXPECT_EQ(anacoustic_applies(*commander, *player_, record, 0), applies_marked);
 }
