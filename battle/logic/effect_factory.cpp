@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "battle/logic/alert_effects.h"
+#include "battle/logic/state_effects.h"
 #include "battle/logic/attack_effect.h"
 #include "battle/logic/condition_effects.h"
 #include "battle/logic/effect_nothing.h"
@@ -52,12 +52,18 @@ builder_t builder_of(int32_t kind)
         return &build<greed_t>;
     case 52:
         return &build<dealert_t>;
+    case 56:
+        return &build<loss_t>;
     case 58:
         return &build<add_tp_t>;
     case 61:
         return &build<copy_conditions_t>;
     case 69:
         return &build<message_t>;
+    case 72:
+        return &build<dark_kfh_t>;
+    case 76:
+        return &build<the_world_t>;
     case 80:
         return &build<append_vital_t>;
     case 81:

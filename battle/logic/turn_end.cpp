@@ -158,7 +158,7 @@ void advance_player_turn(unit::player_unit_t& player, unit::advance_conditions_r
 {
     result.floor_bits = 0;
     system_t* battle = player.owner;
-    const bool stopped = battle && battle->battle_state.loss.has_value();
+    const bool stopped = battle && battle->battle_state.stw.has_value();
     if (battle) {
         ++battle->turn_count;
         if (stopped)

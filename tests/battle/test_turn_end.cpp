@@ -179,7 +179,7 @@ TEST_F(TurnEnd, PlayerTurnMovesTrapsAndFloorEffects)
     EXPECT_EQ(battle_->battle_state.switch_words[0] & 0x20u, 0x20u);
 
     // Time stands still: the traps keep their lifetimes, the stopped turns are counted.
-    battle_->battle_state.loss = 3;
+    battle_->battle_state.stw = 3;
     const int32_t stopped = battle_->stopped_turn_count;
     player->advance_conditions();
     EXPECT_EQ(aging->rem, 2);

@@ -1,4 +1,5 @@
-// The alert and anacoustic states: switched on with the started line, renewed to the longer of
+// Battle-wide states: darkness per side, time stop and loss lasting the longer; the alert and
+// anacoustic states switched on with the started line, renewed to the longer of
 // the two durations with the renewed line, switched off without a line; a source object's action
 // that resolves no hits changes nothing; the anacoustic effects show every unit's passives again.
 #include "tests/battle/effect_test_support.h"
@@ -6,7 +7,7 @@
 #include <climits>
 
 #include "battle/act/suborders.h"
-#include "battle/logic/alert_effects.h"
+#include "battle/logic/state_effects.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/effect_factory.h"
 #include "battle/logic/effect_memo.h"
@@ -27,20 +28,27 @@ protected:
         BattleEffectTest::SetUp();
         write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
-        write_texts(L"btText", {{2, {{147, {"The alarm goes on."}}, {148, {"An alarm sounds!"}}}}});
+        write_texts(L"btText", {{2,
+                                 {{147, {"The alarm goes on."}},
+                                  {148, {"An alarm sounds!"}},
+                                  {200, {"<unit> draws the loss out."}},
+                                  {201, {"<unit> brings loss."}},
+                                  {244, {"<unit> holds time longer."}},
+                                  {245, {"<unit> stops time!"}}}}});
         begin();
         player_ = place(make_player(hero));
     }
     // Runs one record of the kind; whether it acted, with the order it wrote into.
-    bool run(int32_t kind, int32_t turns, act::action_t& order, bool source_without_hits = false)
+    bool run(int32_t kind, int32_t turns, act::action_t& order, bool source_without_hits = false,
+             std::shared_ptr<tovel::battle::unit::unit_t> who = nullptr, float value = 0.5f)
     {
         info::skillinf_t record = effect_record(0x22000300, kind);
         put_int(record, 32, turns);
         put_int(record, 36, 7);
         put_int(record, 40, INT_MIN);
-        put_float(record, 52, 0.5f);
+        put_float(record, 52, value);
         unit_snapshot_t user;
-        unit_snapshot_init(user, player_);
+        unit_snapshot_init(user, who ? who : player_);
         action_context_t context;
         info::unitinf_t source{};
         if (source_without_hits) {
@@ -138,4 +146,43 @@ TEST_F(AlertEffects, DecidersTests)
     EXPECT_EQ(dealert_applies(*enemy, *player_, record, 0), applies);
     EXPECT_EQ(alert_applies(*commander, *player_, record, 0), applies); // already running
     EXPECT_EQ(anacoustic_applies(*commander, *player_, record, 0), applies_marked);
+}
+
+TEST_F(AlertEffects, DarknessKeepsOneLevelPerSideAndShowsTheLarger)
+{
+    auto enemy = place(make_enemy(foe));
+    auto shown = [](const act::action_t& order) {
+        float level = -1.0f;
+        for (const auto& so : order.suborders)
+            if (auto* d = dynamic_cast<act::show_dark_so*>(so.get()))
+                level = d->level;
+        return level;
+    };
+    act::action_t a, b, c;
+    EXPECT_TRUE(run(72, 0, a, false, enemy, 0.5f));
+    EXPECT_TRUE(run(72, 0, b, false, player_, 0.3f));
+    EXPECT_EQ(shown(b), 0.5f);
+    EXPECT_TRUE(run(72, 0, c, false, player_, 0.8f));
+    EXPECT_EQ(shown(c), 0.8f);
+    EXPECT_TRUE(lines(c).empty());
+}
+
+TEST_F(AlertEffects, TimeStopAndLossLastTheLongerAndNameTheUser)
+{
+    act::action_t first;
+    EXPECT_TRUE(run(76, 3, first));
+    ASSERT_TRUE(battle_->battle_state.stw);
+    EXPECT_EQ(*battle_->battle_state.stw, 3);
+    ASSERT_EQ(lines(first).size(), 1u);
+    EXPECT_NE(lines(first)[0].find(L"stops time!"), std::wstring::npos);
+    act::action_t loss_a, loss_b;
+    EXPECT_TRUE(run(56, 4, loss_a));
+    EXPECT_TRUE(run(56, 2, loss_b));
+    EXPECT_EQ(*battle_->battle_state.loss, 4);
+    ASSERT_EQ(lines(loss_b).size(), 1u);
+    EXPECT_NE(lines(loss_b)[0].find(L"draws the loss out."), std::wstring::npos);
+    // A source object's darkness or time stop does nothing.
+    act::action_t quiet;
+    EXPECT_FALSE(run(76, 9, quiet, true));
+    EXPECT_EQ(*battle_->battle_state.stw, 3);
 }

@@ -1,4 +1,5 @@
-// The battle-wide alert and anacoustic states and the effects that switch them: an "on" effect
+// The battle-wide states that effects set: darkness per side (kind 72), time stop (76) and loss
+// (56) in one step each; the alert and anacoustic states and the effects that switch them: an "on" effect
 // starts the state (or lengthens a running one) with its log line, an "off" effect ends it; each
 // change shows the state's sub-order. While the anacoustic state runs every unit receives the
 // shared passives, so its effects rebuild every unit's passive caches afterwards. The turn end
@@ -72,6 +73,27 @@ public:
     bool compute(snapshot_list_t& targets) override;
     const alert_like_traits_t* traits;
 };
+
+// Kind 72: the user's side's darkness level, the larger level shown.
+class dark_kfh_t : public action_t, public has_global_before_compute_t {
+public:
+    using action_t::action_t;
+    bool compute(snapshot_list_t& targets) override;
+};
+// Kind 76: time stops (or stands still longer), the user named.
+class the_world_t : public action_t, public has_global_before_compute_t {
+public:
+    using action_t::action_t;
+    bool compute(snapshot_list_t& targets) override;
+};
+// Kind 56: the loss state starts (or lasts longer), the user named.
+class loss_t : public global_bad_t {
+public:
+    using global_bad_t::global_bad_t;
+    bool compute(snapshot_list_t& targets) override;
+};
+// The deciders' test of kind 56: applies while the loss lasts; else marked when it reaches.
+int32_t loss_applies(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t& record, int32_t option);
 
 // Kinds 31 and 52 (alert), 81 and 82 (anacoustic).
 class alert_t : public alert_like_t {

@@ -1,4 +1,4 @@
-#include "battle/logic/alert_effects.h"
+#include "battle/logic/state_effects.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +14,7 @@
 #include "battle/logic/grid_geometry.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
+#include "battle/unit/names.h"
 #include "battle/unit/unit.h"
 #include "data/battle_message.h"
 
@@ -76,7 +77,79 @@ int32_t switch_off_applies(const alert_like_traits_t& traits, unit::unit_t& user
     return user.owner && traits.state_holder(*user.owner) ? applies_marked : applies;
 }
 
+// A text naming the acting unit.
+tovel::shared_wstring text_naming(uint32_t id, const unit_snapshot_t* user)
+{
+    data::battle_message_t m = data::expand_text_tags(id, 0);
+    if (user && user->unit)
+        unit::tagged_name(m, *user->unit);
+    return make_shared_wstring(m.text);
+}
+
+// A longer state keeps its turns; a new one starts with the effect's.
+bool renew_turns(std::optional<int32_t>& holder, int32_t turns)
+{
+    if (holder) {
+        *holder = std::max(*holder, turns);
+        return true;
+    }
+    holder = turns;
+    return false;
+}
+
 } // namespace
+
+bool dark_kfh_t::compute(snapshot_list_t&)
+{
+    if (data->origin || !system)
+        return false;
+    auto& dark = system->battle_state.dkfh;
+    if (!dark)
+        dark = std::pair<float, float>{0.0f, 0.0f};
+    const float value = effect_float(*effect, 52);
+    const bool friendly = user && user->unit && user->unit->friendly_side() != 0;
+    (friendly ? dark->first : dark->second) = value;
+    auto so = std::make_unique<act::show_dark_so>();
+    so->level = dark->second > dark->first ? dark->second : dark->first;
+    so->key = 1;
+    order->suborders.push_back(std::move(so));
+    return true;
+}
+
+bool the_world_t::compute(snapshot_list_t&)
+{
+    if (data->origin || !system)
+        return false;
+    const bool renewed = renew_turns(system->battle_state.stw, effect_int(*effect, 32));
+    tovel::shared_wstring text = text_naming(renewed ? 244 : 245, user);
+    auto so = std::make_unique<act::the_world_so>();
+    so->system = system;
+    order->suborders.push_back(std::move(so));
+    if (!text.empty())
+        act::push_show_log_copy<4>(*order, text);
+    return true;
+}
+
+bool loss_t::compute(snapshot_list_t&)
+{
+    if ((data->origin && !data->resolve_hits) || !system)
+        return false;
+    const bool renewed = renew_turns(system->battle_state.loss, effect_int(*effect, 32));
+    tovel::shared_wstring text = text_naming(renewed ? 200 : 201, user);
+    auto so = std::make_unique<act::show_loss_so>();
+    so->flag = true;
+    order->suborders.push_back(std::move(so));
+    if (!text.empty())
+        act::push_show_log_copy<4>(*order, text);
+    return true;
+}
+
+int32_t loss_applies(unit::unit_t& user, unit::unit_t& candidate, const info::skillinf_t&, int32_t)
+{
+    if (user.owner && user.owner->battle_state.loss)
+        return applies;
+    return state_effect_reaches(user, candidate) ? applies_marked : applies;
+}
 
 bool state_effect_reaches(const unit::unit_t& user, const unit::unit_t& candidate)
 {
