@@ -2,6 +2,8 @@
 // them. Their saved form is in controller_save.cpp.
 #include "battle/logic/controllers.h"
 
+#include "battle/logic/turn_end.h"
+
 #include <algorithm>
 
 #include "battle/act/order.h"
@@ -218,6 +220,7 @@ void install_controller_hooks()
     hooks.decide = decide;
     hooks.decision_weight = concealment;
     hooks.perform_outcome = perform_outcome;
+    hooks.advance_conditions = advance_conditions_hook;
     // A new run draws the persistent integers 8 to 11 anew: the step generators seeded from them
     // start again on their first use.
     data::set_pair_cache_reset([] { rules_state().step_generators.clear(); });

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "battle/logic/state_effects.h"
 #include "battle/logic/attack_effect.h"
 #include "battle/logic/capture_effects.h"
 #include "battle/logic/condition_effects.h"
@@ -13,6 +14,7 @@
 #include "battle/logic/item_drops.h"
 #include "battle/logic/item_theft.h"
 #include "battle/logic/item_transform.h"
+#include "battle/logic/message_effect.h"
 #include "battle/logic/money_theft.h"
 #include "battle/logic/recovery_effects.h"
 #include "battle/logic/reserve_effects.h"
@@ -55,6 +57,8 @@ builder_t builder_of(int32_t kind)
         return &build<down_mtg_t>;
     case 28:
         return &build<inflict_t>;
+    case 31:
+        return &build<alert_t>;
     case 32:
         return &build<drop_items_t>;
     case 36:
@@ -63,6 +67,10 @@ builder_t builder_of(int32_t kind)
         return &build<steal_t>;
     case 47:
         return &build<greed_t>;
+    case 52:
+        return &build<dealert_t>;
+    case 56:
+        return &build<loss_t>;
     case 58:
         return &build<add_tp_t>;
     case 59:
@@ -75,12 +83,22 @@ builder_t builder_of(int32_t kind)
         return &build<add_trap_ex_t>;
     case 68:
         return &build<drop_equip_t>;
+    case 69:
+        return &build<message_t>;
     case 70:
         return &build<unequip_t>;
+    case 72:
+        return &build<dark_kfh_t>;
+    case 76:
+        return &build<the_world_t>;
     case 78:
         return &build<sweets_t>;
     case 80:
         return &build<append_vital_t>;
+    case 81:
+        return &build<anacoustic_t>;
+    case 82:
+        return &build<deanacoustic_t>;
     case 84:
         return &build<handover_t>;
     case 86:

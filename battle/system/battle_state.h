@@ -19,12 +19,16 @@ struct battle_state_t {
     };
 
     uint32_t switch_words[5] = {0, 0, 0, 0, 0};
-    std::vector<std::pair<int32_t, uint32_t>> source_switches; // {source id, mask}
+    // The timed floor-wide effects: {turns left, switch mask}; an entry runs out below 0.
+    std::vector<std::pair<int32_t, uint32_t>> source_switches;
     bool debug_used = false;
     std::optional<alert_t> alert;
     std::optional<alert_t> anacoustic;
-    std::optional<int32_t> loss; // the time-stop counter: time does not flow while it exists
+    // The loss state's turns left, while it lasts.
+    std::optional<int32_t> loss;
+    // The darkness levels of the friendly side and of the other side.
     std::optional<std::pair<float, float>> dkfh;
+    // The time-stop counter: time does not flow while it exists.
     std::optional<int32_t> stw;
     int32_t state_word_1 = 0;
     int32_t state_word_2 = 0;

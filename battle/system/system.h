@@ -275,6 +275,8 @@ public:
     std::deque<int32_t> spared_serials;
     // The battle's turn counter and action counter (the cell memories compare with them).
     int32_t turn_count = 0;
+    // Turns that passed while time stood still.
+    int32_t stopped_turn_count = 0;
     int32_t action_count = 0;
     // Reactions queued by the running action, oldest first.
     std::deque<reaction_request_t> reaction_queue;

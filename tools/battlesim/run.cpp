@@ -22,6 +22,7 @@
 #include "battle/logic/pipeline.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rules_state.h"
+#include "battle/logic/turn_end.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
@@ -317,6 +318,18 @@ void step_decision(const json& d, const std::string& where, const std::map<std::
     out << "stepped to (" << to.x << "," << to.y << ")\n";
 }
 
+// "end_turn": the unit's turn ends: its standing conditions come back, its conditions count down
+// (the player's turn end also ages traps and floor effects) and what changed is shown.
+void end_turn(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
+              act::order_list_t& orders, std::ostream& out)
+{
+    const unit_ptr unit = unit_named(units, d.contains("unit") ? d["unit"] : json(), where + ".unit");
+    out << "decision end_turn unit=" << d["unit"].get<std::string>() << "\n";
+    logic::finish_unit_turn(*unit, orders, nullptr, false);
+    if (unit->owner)
+        out << "turn count=" << unit->owner->turn_count << " stopped=" << unit->owner->stopped_turn_count << "\n";
+}
+
 // "defeat": the unit leaves the battle through the defeat handler's order form (a fallen player
 // also writes the battle's result record).
 void defeat_unit(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
@@ -484,6 +497,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             act_decision(d["act"], where + ".act", units, *battle, orders, out, broken);
         else if (d.contains("step"))
             step_decision(d["step"], where + ".step", units, *battle, orders, out);
+        else if (d.contains("end_turn"))
+            end_turn(d["end_turn"], where + ".end_turn", units, orders, out);
         else if (d.contains("defeat"))
             defeat_unit(d["defeat"], where + ".defeat", units, *battle, orders, out);
         else
