@@ -119,8 +119,9 @@ TEST_F(InPlaceSpawns, CutInsComeBackToTheirCaller)
         EXPECT_NE(cut->m_names[0].find(c.picture), std::string::npos) << c.id << " " << cut->m_names[0];
         EXPECT_EQ(cut->m_mirrored, c.mirrored) << c.id;
         EXPECT_FLOAT_EQ(cut->m_opacity, 1.0f) << c.id;
-        if (c.id != 561)
+        if (c.id != 561) {
             EXPECT_FLOAT_EQ(cut->m_scaleA[0][0], 1.5f) << c.id;
+        }
     }
 }
 
