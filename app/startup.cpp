@@ -28,6 +28,8 @@
 #include "app/shell_text.h"
 #include "app/sound_cue_hooks.h"
 #include "app/support_mail.h"
+#include "battle/actor/actor_info.h"
+#include "battle/actor/side_services.h"
 #include "battle/system/running_battle.h"
 #include "effect/engine/effect_host_link.h"
 #include "effect/engine/resources.h"
@@ -324,6 +326,9 @@ int RunProgram(HINSTANCE instance)
     set_language_chooser([] { localize_info_instance(); });
     tovel::shell::install_host_functions();
     tovel::battle::install_battle_data_hooks();
+    // Battles keep their shared model loads; footers read the player's "BtlTextVisible".
+    tovel::Interface::install_battle_load_keeper();
+    tovel::Interface::text_visible_setting_word() = &shell::settings().BtlTextVisible;
     shell::set_play_shell_sound(PlayShellSoundFile);
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

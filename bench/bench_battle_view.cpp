@@ -5,19 +5,36 @@
 // A one-frame move asks the core for a boost as it ends; the core keeps one booster and stretches
 // it, so the time goes to making, queueing and starting the commands and to the actors' own walk;
 // the counters show the containers' sizes after the run.
+//
+// The decorations' cost, on a device (skipped without one): 30 actors, each with a footer (frame,
+// gauge and number) and a condition icon, moved every frame, so the footers and icons are placed
+// again and drawn by the core's draw container in the 3D layer's overlay pass, against the same
+// four widgets per actor moved and drawn directly in the same pass over the same actors.
 #include <benchmark/benchmark.h>
+
+#include <windows.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/actor/actor.h"
 #include "battle/actor/creators.h"
+#include "battle/actor/footer.h"
 #include "battle/floor/grid_types.h"
 #include "battle/hud/view.h"
+#include "bench/bench_device.h"
+#include "data/file_loading.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
+#include "engine/graphic/device_link.h"
+#include "engine/graphic/guards.h"
+#include "engine/node/containers.h"
+#include "graphics/image_cache.h"
 #include "puppet/puppet.h"
+#include "ui/widget/font_text.h"
+#include "ui/widget/image_box.h"
 
 namespace {
 
@@ -113,6 +130,164 @@ void BM_ActorMoves_Baseline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_ActorMoves_Baseline);
+
+// The device and the demo data of the decoration benchmarks, made once.
+struct device_t {
+    std::string why;
+    device_t()
+    {
+        why = bench::open_device(L"marovel_actor_bench", 1280, 720, true);
+        if (!why.empty())
+            return;
+        tovel::graphic::set_current_device(D3D_GetDevice());
+        SetImageCacheEnabled(false);
+        bench::use_demo_data();
+        tovel::data::set_data_folder(bench::demo_folder() + L"data");
+        SetCurrentDirectoryW(bench::demo_folder().c_str());
+    }
+};
+
+const std::string& device_problem()
+{
+    static device_t device;
+    return device.why;
+}
+
+// One frame as the battle core draws it: the 3D layer's passes, the overlay range of the draw
+// container (where the decorations sort) and then `direct` in the same 2D state.
+template <class Direct> void draw_frame(field_t& f, Direct&& direct)
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    f.layer.draw(
+        [&] {
+            tovel::draw::context_t context = tovel::draw::make_context();
+            f.core->draw_nodes().prepare_all(context);
+        },
+        [&](tovel::core::has_3d_t::LAYER which) {
+            std::int32_t low, high;
+            tovel::core::layer_order_range(which, low, high);
+            tovel::graphic::draw2d_state_guard_t guard;
+            tovel::draw::context_t context = tovel::draw::make_context();
+            f.core->draw_nodes().draw_range(context, low, high);
+            if (which == tovel::core::has_3d_t::LAYER_OVERLAY)
+                direct(context);
+        });
+    device->EndScene();
+    device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
+}
+
+// Every actor one field unit to the side and back, every other frame.
+void sway(field_t& f, int frame)
+{
+    const float dx = (frame & 1) ? 1.0f : 0.0f;
+    for (int i = 0; i < kCount; ++i) {
+        auto& actor = f.view->actors[i + 1];
+        const vec3 w = cell_to_world(i % 6, i / 6);
+        actor->set_position({w.x + dx, w.y, w.z});
+    }
+}
+
+bool skipped_without_device(benchmark::State& state)
+{
+    if (device_problem().empty())
+        return false;
+    state.SkipWithError(("decoration benchmark skipped: " + device_problem()).c_str());
+    return true;
+}
+
+// Three frames to warm up, then one frame an iteration.
+template <class Frame> void time_frames(benchmark::State& state, Frame&& frame)
+{
+    for (int i = 0; i < 3; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void look_at_the_actors(field_t& f)
+{
+    auto& env = f.layer.implementation().scene.env;
+    const vec3 middle = cell_to_world(2, 2);
+    env.camera.x = middle.x;
+    env.camera.z = middle.z;
+    env.camera.distance = 60.0f;
+}
+
+void BM_ActorFooters(benchmark::State& state)
+{
+    if (skipped_without_device(state))
+        return;
+    field_t f;
+    look_at_the_actors(f);
+    for (int i = 0; i < kCount; ++i) {
+        auto& actor = f.view->actors[i + 1];
+        actor->marker.kind = 8;
+        actor->set_footer_number(0, 10.0 + i, 50.0);
+        actor->set_conditions({1019}, {});
+    }
+    push_footer_text_hold(f.core);
+    int frame = 0;
+    time_frames(state, [&] {
+        sway(f, frame++);
+        f.step();
+        draw_frame(f, [](tovel::draw::context_t&) {});
+    });
+}
+BENCHMARK(BM_ActorFooters)->Unit(benchmark::kMicrosecond);
+
+// The same frame, icon, gauge and number widgets, moved and drawn directly.
+void BM_ActorFooters_Baseline(benchmark::State& state)
+{
+    if (skipped_without_device(state))
+        return;
+    field_t f;
+    look_at_the_actors(f);
+    struct widgets_t {
+        std::shared_ptr<tovel::widget::image_box_t> frame, icon;
+        std::shared_ptr<tovel::widget::image_gauge_t> bar;
+        std::shared_ptr<tovel::widget::font_text_t> number;
+    };
+    std::vector<widgets_t> widgets(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        auto& w = widgets[std::size_t(i)];
+        w.frame = std::make_shared<tovel::widget::image_box_t>(1215, tovel::widget::vector2_t{}, 1.0f, 1.0);
+        w.bar = std::make_shared<tovel::widget::image_gauge_t>(1225, tovel::widget::dir_right,
+                                                                tovel::widget::vector2_t{}, 1.0f, 1.0);
+        w.bar->set_range(0.0, 100.0);
+        w.bar->set_value(double(20 + i));
+        w.number = std::make_shared<tovel::widget::font_text_t>(12u, tovel::widget::vector2_t{}, 0xFFFFFFFFu, 1.0);
+        w.number->set_align(0, -1);
+        w.number->set_text(make_shared_wstring(std::to_wstring(10 + i).c_str()));
+        w.icon = std::make_shared<tovel::widget::image_box_t>(1019, tovel::widget::vector2_t{}, 1.0f, 1.0);
+    }
+    int frame = 0;
+    time_frames(state, [&] {
+        const float dx = (frame & 1) ? 12.0f : 0.0f;
+        sway(f, frame++);
+        f.step();
+        draw_frame(f, [&](tovel::draw::context_t& context) {
+            for (int i = 0; i < kCount; ++i) {
+                auto& w = widgets[std::size_t(i)];
+                const float x = 200.0f + float(i % 6) * 150.0f + dx, y = 150.0f + float(i / 6) * 100.0f;
+                w.frame->set_position(x, y + 10.0f);
+                w.bar->set_position(x, y + 10.0f);
+                w.number->set_position(x, y);
+                w.icon->set_position(x + 50.0f, y - 30.0f);
+                for (tovel::draw::node_t* node : {static_cast<tovel::draw::node_t*>(w.frame.get()),
+                                                  static_cast<tovel::draw::node_t*>(w.bar.get()),
+                                                  static_cast<tovel::draw::node_t*>(w.number.get()),
+                                                  static_cast<tovel::draw::node_t*>(w.icon.get())}) {
+                    node->prepare(context);
+                    node->draw(context);
+                }
+            }
+        });
+    });
+}
+BENCHMARK(BM_ActorFooters_Baseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -11,6 +11,8 @@
 #include <cwctype>
 #include <string>
 
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
 #include "engine/core/has_3d.h"
 #include "foundation/strings/string_cast.h"
 #include "puppet/face_build.h"
@@ -159,6 +161,11 @@ void keep_load_accelerator(std::vector<std::shared_ptr<void>>& keep)
     if (!storage)
         storage = puppet::make_load_accelerator();
     keep.push_back(std::move(storage));
+}
+
+void install_battle_load_keeper()
+{
+    battle::battle_created_hook() = [](battle::system_t& battle) { keep_load_accelerator(battle.kept_for_battle); };
 }
 
 std::shared_ptr<puppet_pair_t> load_actor_puppet(core::has_3d_t* layer3d, std::int32_t info_id)

@@ -152,6 +152,9 @@ std::shared_ptr<puppet_pair_t> load_actor_puppet(core::has_3d_t* layer3d, std::i
 // none), so the puppets loaded while `keep` holds it share one field map. The program itself only
 // watches the live one.
 void keep_load_accelerator(std::vector<std::shared_ptr<void>>& keep);
+// Every battle made from now on keeps a load accelerator for its life (the battle system's
+// creation hook); the shell installs it at start-up.
+void install_battle_load_keeper();
 
 // ---- the state motion table
 

@@ -53,8 +53,8 @@ bool running_battle_unit(UNIT_ID unit, std::int32_t& data_id, std::uint16_t& fla
     if (it == system->units.end() || !it->second)
         return false;
     data_id = it->second->data_id();
-    // The battle units keep no size-class word: every unit counts as of the plain size.
-    flags = 0;
+    // The unit's flag word: its friendly and hostile side bytes.
+    flags = std::uint16_t(it->second->type);
     return true;
 }
 

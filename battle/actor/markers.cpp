@@ -7,6 +7,8 @@
 #include "battle/actor/actor.h"
 #include "battle/actor/decorations.h"
 #include "battle/floor/floor.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
 #include "engine/core/core.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/tlib/value_encoder.h"
@@ -144,6 +146,14 @@ actor_t::radar_point_t actor_t::radar_position() const
     return {&display_position, nullptr};
 }
 
+stratum::implement_t* implement_t::radar_floor() const
+{
+    if (floor)
+        return floor;
+    const battle::system_t* system = battle::running_system();
+    return system ? system->floor_view.floor : nullptr;
+}
+
 void implement_t::refresh_markers_and_radar(bool keep_revealed)
 {
     for (auto& [unit, actor] : actors)
@@ -153,6 +163,7 @@ void implement_t::refresh_markers_and_radar(bool keep_revealed)
     if (revealed == revealed_seen)
         return;
     revealed_seen = revealed;
+    stratum::implement_t* floor = radar_floor();
     if (!floor)
         return;
     if (!revealed && !keep_revealed) {

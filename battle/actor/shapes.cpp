@@ -152,8 +152,10 @@ std::shared_ptr<sprite_shape_t> make_sprite_shape(core::core_t* core, const acto
     return shape;
 }
 
-std::shared_ptr<shape_t> make_unit_shape(core::core_t* core, const actorinf_t& record, std::int32_t)
+std::shared_ptr<shape_t> make_unit_shape(core::core_t* core, const actorinf_t& record, std::int32_t mode)
 {
+    if (record.kind == 'M')
+        return make_model_shape(core, record, mode);
     if (record.kind == 'S')
         return make_sprite_shape(core, record, 0, hud_order);
     return nullptr;

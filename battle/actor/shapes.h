@@ -1,10 +1,13 @@
 // Actor shapes: a unit shown as a picture rather than as a body on the field, for the HUD's panels
 // and the camp's menus. A sprite shape draws the unit's 2D sprite ("unit\chNNN", or the breathing
-// "unit\chNNNs" that pulses slowly); `puppet_ex` places a shape at a screen point and lets
-// floating units bob. The maker's caller owns the shapes; the core's containers hold them weakly.
+// "unit\chNNNs" that pulses slowly); a model shape draws the unit's 3D model at a screen point,
+// facing the camera and tilted by its height on the screen, through the field renderer's passes;
+// `puppet_ex` places a shape at a screen point and lets floating units bob. The maker's caller
+// owns the shapes; the core's containers hold them weakly.
 //
 // A sprite that cannot be loaded leaves the shape without a sprite: it draws nothing and its
-// setters do nothing.
+// setters do nothing. A model that cannot be loaded leaves the shape without a model: it is not
+// registered and shows nothing.
 //
 // Game thread only.
 #pragma once
@@ -15,6 +18,7 @@
 #include "engine/node/nodes.h"
 
 class ISprite;
+class CModel;
 
 namespace tovel::core {
 class core_t;
@@ -57,6 +61,32 @@ private:
     void apply_scale();
 };
 
+class model_shape_t : public render::node_t, public shape_t {
+public:
+    // Mode 1 frames the model closer (factor 1.4 instead of 2.15).
+    model_shape_t(const actorinf_t& record, std::int32_t mode, core::core_t* core);
+    ~model_shape_t() override;
+
+    // Places the model for the frame: sets its world matrix and alpha when they changed and lets
+    // the field renderer draw it from then on.
+    void prepare(const graphic::rendered_camera_t& camera) override;
+    void draw(draw::context_t&) override {}
+    void set_position(float x, float y) override;
+    void set_size(float size) override;
+    void set_alpha(double alpha) override;
+
+    CModel* model = nullptr;
+    float x = 0.0f, y = 0.0f;
+    // Radians: -35 degrees at the top of the picture, -5 degrees at its bottom.
+    float tilt = 0.0f;
+    float size = 1.0f;
+    float base = 0.75f;
+    std::int32_t requested_alpha = 255;
+    std::int32_t applied_alpha = 255;
+    float world[16] = {};
+    std::int32_t mode = 0;
+};
+
 // The Interface's picture holder.
 class puppet_t {
 public:
@@ -77,7 +107,9 @@ public:
 // A sprite shape registered in the core, with its draw order key.
 std::shared_ptr<sprite_shape_t> make_sprite_shape(core::core_t* core, const actorinf_t& record, std::int32_t kind,
                                                   std::int32_t order_key);
-// The HUD's shape of a unit: a sprite for body kind 'S'; other kinds get none here.
+// A model shape registered in the core's 3D layer (only when its model loaded).
+std::shared_ptr<model_shape_t> make_model_shape(core::core_t* core, const actorinf_t& record, std::int32_t mode);
+// The HUD's shape of a unit: a model for body kind 'M', a sprite for 'S', none for other kinds.
 std::shared_ptr<shape_t> make_unit_shape(core::core_t* core, const actorinf_t& record, std::int32_t mode);
 // The camp's unit picture at a point of the logical screen; empty without a record of that id.
 std::shared_ptr<puppet_t> make_unit_picture(core::core_t* core, std::int32_t info_id, float x, float y, float size,

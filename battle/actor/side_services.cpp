@@ -136,12 +136,21 @@ side_services_t defaults()
     // The voice layer already plays each voice at its speaker's volume.
     s.apply_voice_volume = [](const voice_played_t&) {};
     s.clock = [] { return GetClockSeconds(); };
-    s.text_visible_setting = [] { return true; };
+    s.text_visible_setting = [] {
+        const std::uint32_t* word = text_visible_setting_word();
+        return word == nullptr || *word != 0;
+    };
     s.play_sound = [](const wchar_t* name, float volume) { sound::play(name, volume, 0.0f); };
     return s;
 }
 
 } // namespace
+
+const std::uint32_t*& text_visible_setting_word()
+{
+    static const std::uint32_t* word = nullptr;
+    return word;
+}
 
 side_services_t& side_services()
 {

@@ -84,13 +84,17 @@ struct side_services_t {
     std::function<void(const voice_played_t& played)> apply_voice_volume;
     // Monotonic seconds (voices space their lines on it).
     std::function<double()> clock;
-    // The battle setting "BtlTextVisible" (footer texts shown without a hold).
+    // The battle setting "BtlTextVisible" (footer texts shown without a hold): by default the
+    // word `text_visible_setting_word` points to.
     std::function<bool()> text_visible_setting;
     // A sound effect by name at a volume.
     std::function<void(const wchar_t* name, float volume)> play_sound;
 };
 
 side_services_t& side_services();
+// Where the setting "BtlTextVisible" lives: the shell points this at its settings word at start-up
+// (non-zero: footer texts always shown). Null reads as on, the setting's default.
+const std::uint32_t*& text_visible_setting_word();
 // The game's defaults back in the table.
 void reset_side_services();
 

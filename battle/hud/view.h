@@ -104,7 +104,7 @@ public:
     // refresh found it; the radar changes only when the bit differs from it.
     std::uint32_t settings = 0;
     bool revealed_seen = false;
-    // The floor whose radar the marker refresh updates (may be null); set by whoever owns both.
+    // The floor whose radar the marker refresh updates; when null, the running battle's floor.
     stratum::implement_t* floor = nullptr;
     // True while the view or its core tears down (the warp's return warp is skipped then).
     bool tearing_down = false;
@@ -122,6 +122,8 @@ public:
     // Updates every actor's marker; when the reveal bit of `settings` changed, the whole radar is
     // revealed, or (bit off and not `keep_revealed`) its seen marks are cleared, and it redraws.
     void refresh_markers_and_radar(bool keep_revealed);
+    // `floor`, else the loaded floor of the running battle, else null.
+    stratum::implement_t* radar_floor() const;
     // While `owner` lives, the footers of marker kinds 12 and 13 wait with their gauge hidden.
     void hold_gauge_footers(const std::weak_ptr<void>& owner);
     // Clears the ended set, marks exactly the actors of `units` as in the set, updates their

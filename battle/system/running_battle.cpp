@@ -40,7 +40,15 @@ system_t& begin_battle(bool first_flag, bool mp_restored)
     // The old battle goes before the new one reads the game data.
     end_battle();
     g_battle = std::make_unique<system_t>(first_flag, mp_restored);
+    if (const auto& hook = battle_created_hook())
+        hook(*g_battle);
     return *g_battle;
+}
+
+std::function<void(system_t&)>& battle_created_hook()
+{
+    static std::function<void(system_t&)> hook;
+    return hook;
 }
 
 void end_battle()

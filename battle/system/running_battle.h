@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace tovel::battle {
@@ -19,6 +20,9 @@ class system_t;
 system_t* running_system();
 // Makes a new battle the running one (ending an earlier one first) and returns it.
 system_t& begin_battle(bool first_flag, bool mp_restored);
+// What the field side adds to every new battle when it is made (the actors keep their shared model
+// loads in `kept_for_battle`); installed at start-up. Empty: nothing.
+std::function<void(system_t&)>& battle_created_hook();
 // Ends the running battle, when there is one.
 void end_battle();
 // The data id of the running battle's player unit (the id of its unit record); 0 when there is no

@@ -41,6 +41,9 @@ struct deviltry_skills_t;
 namespace tovel::battle::logic {
 class floor_cells_t;
 }
+namespace tovel::stratum {
+class implement_t;
+}
 namespace tovel::battle::act {
 struct action_t;
 }
@@ -48,11 +51,12 @@ struct action_t;
 namespace tovel::battle {
 
 // Where the rules and the unit set-up find the floor and the object counter. cells is the floor
-// as the rules read it (walls, rooms, exits); whoever loads the floor sets it and keeps it alive
-// for the battle. Without it the rules see a floor of walls only.
+// as the rules read it (walls, rooms, exits) and floor the loaded floor itself (its radar); whoever
+// loads the floor sets them and keeps it alive for the battle. Without cells the rules see a floor
+// of walls only.
 struct floor_view_t {
     xorshift128_t* seed = nullptr;
-    void* floor = nullptr;
+    stratum::implement_t* floor = nullptr;
     int32_t* serial_counter = nullptr;
     const logic::floor_cells_t* cells = nullptr;
 };
@@ -286,6 +290,8 @@ public:
     std::vector<std::weak_ptr<unit::unit_t>> move_watchers;
     // An object waiting to be discarded with the next action's presentation.
     std::shared_ptr<void> pending_discard;
+    // Objects that live exactly as long as the battle (the field side's shared model loads).
+    std::vector<std::shared_ptr<void>> kept_for_battle;
     // What the rules ask of the battle's view while an action runs; unset hooks answer as a
     // battle without a view (no actor is fading, a fade shows nothing).
     struct view_hooks_t {

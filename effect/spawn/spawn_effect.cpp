@@ -38,6 +38,7 @@ const SpawnCaseTable& case_table()
         AddPopupAndMarkerCases(t);
         AddPillarCases(t);
         AddBattleHitCases(t);
+        AddInPlaceAndCutInCases(t);
         for (int id : kDefaultIds)
             t.Set(id, SpawnDefaultSmoke);
         return t;

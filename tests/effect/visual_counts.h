@@ -27,6 +27,16 @@ template <class T> T* first_effect()
     return nullptr;
 }
 
+// Every live effect of a class, in slot order.
+template <class T> std::vector<T*> all_effects_of()
+{
+    std::vector<T*> found;
+    for (std::uint32_t i = 0; i < g_effectSlots.count; ++i)
+        if (auto* e = dynamic_cast<T*>(g_effectSlots.entries[i]))
+            found.push_back(e);
+    return found;
+}
+
 // The live billboards of a batch kind, in the order of their entries.
 inline std::vector<CBillboard*> live_billboard_list(int kind)
 {

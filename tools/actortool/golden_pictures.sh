@@ -4,8 +4,9 @@
 # every channel): a run (the sprite mid-run, the model knight turned to face down), a toss (the
 # sprite at the top of its throw), a hug (the sprite lifted and tilted by the knight), a step with
 # a warp (the ghost left behind, the faded knight), the white flash fading in, at full white and
-# fading out, and the side-shows (footer gauges and numbers, a condition icon, the red aura, the
-# thrown item mid-flight).
+# fading out, the side-shows (footer gauges and numbers, a condition icon, the red aura, the
+# thrown item mid-flight), and units drawn as shapes at screen points (the knight's model, full and
+# half transparent, the sprite unit and its breathing camp picture).
 #   golden_pictures.sh WINE_RUN ACTORTOOL REPO_ROOT DEMO_DIR OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -16,7 +17,7 @@ golden=$root/tests/battle/actor/golden/pictures
 mkdir -p "$golden"
 fail=0
 pairs=()
-for name in run toss hug warp flash sideshow; do
+for name in run toss hug warp flash sideshow shapes; do
   script=$root/tests/battle/actor/scripts/$name.json
   mkdir -p "$out/$name"
   "$run" --xvfb "$tool" play "$(win "$script")" --demo "$(win "$demo")" --shot "$(win "$out/$name")" \

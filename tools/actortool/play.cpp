@@ -6,7 +6,12 @@
 //                "opacity": 1.0}],
 //    "commands": [{"frame": 0, "unit": 1, "do": NAME, ...values..., "for": SECONDS,
 //                  "then": [more commands, played after this one]}],
+//    "shapes": [{"actor": 2, "point": [x, y], "size": 1.0, "alpha": 1.0, "mode": 0,
+//                "picture": false}],
 //    "shots": [frames to draw with --shot]}
+// A shape is a unit drawn at a point of the screen as the HUD makes it (a model for 'M' records,
+// a sprite for 'S'), or with "picture" the camp's breathing unit picture at a point of the logical
+// screen.
 // NAME is the creator's name without "make_" and "_command" (run, fly, toss, launch, drop,
 // subside, step, step_back, move2, recipro, hug_by, hug_at_once, end_hug, warp, fade, unfade,
 // time_alpha, fade_in_out, scale, direction, place, place_on_cell, move_to_cell, set_height,
@@ -41,6 +46,7 @@
 #include "battle/actor/effects.h"
 #include "battle/actor/flash.h"
 #include "battle/actor/icons.h"
+#include "battle/actor/shapes.h"
 #include "battle/floor/floor.h"
 #include "battle/floor/scenery_field.h"
 #include "battle/hud/interface.h"
@@ -445,6 +451,32 @@ int play(const play_options_t& options)
             if (!view->add_actor(init))
                 std::printf("actor of unit %d: no btActor record %d\n", init->unit, init->info_id);
         }
+        // Shapes of units at screen points, as the HUD ("shape") and the camp ("picture") make
+        // them; kept for the whole run.
+        std::vector<std::shared_ptr<void>> shapes;
+        for (const json& a : script.value("shapes", json::array())) {
+            const std::int32_t id = a.at("actor").get<std::int32_t>();
+            const float x = at_f(a, "point", 0), y = at_f(a, "point", 1);
+            const float size = a.value("size", 1.0f);
+            const double alpha = a.value("alpha", 1.0);
+            if (a.value("picture", false)) {
+                auto picture = make_unit_picture(core.get(), id, x, y, size, alpha);
+                if (!picture)
+                    std::printf("picture of btActor record %d: none\n", id);
+                shapes.push_back(picture);
+                continue;
+            }
+            const actorinf_t* record = find_actorinf(id);
+            auto shape = record ? make_unit_shape(core.get(), *record, a.value("mode", 0)) : nullptr;
+            if (!shape) {
+                std::printf("shape of btActor record %d: none\n", id);
+                continue;
+            }
+            shape->set_position(x, y);
+            shape->set_size(size);
+            shape->set_alpha(alpha);
+            shapes.push_back(shape);
+        }
         if (drawing && !view->actors.empty()) {
             // The camera looks at the middle of the actors.
             vec3 sum{0, 0, 0};
@@ -514,6 +546,7 @@ int play(const play_options_t& options)
         }
         std::fwrite(out.str().data(), 1, out.str().size(), stdout);
         owners.clear();
+        shapes.clear();
         view.reset();
         core.reset();
     }

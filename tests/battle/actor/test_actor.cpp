@@ -4,6 +4,8 @@
 #include "actor_test_support.h"
 
 #include "battle/actor/hug.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
 #include "puppet/puppet.h"
 
 using namespace actor_test;
@@ -86,6 +88,17 @@ TEST(ActorLoading, KeptLoadAcceleratorIsSharedWhileABattleKeepsIt)
     EXPECT_FALSE(tovel::puppet::current_load_accelerator()) << "the program only watches it";
     keep_load_accelerator(first);
     EXPECT_TRUE(tovel::puppet::current_load_accelerator()) << "a new one becomes the live one";
+}
+
+TEST(ActorLoading, EveryBattleKeepsALoadAcceleratorForItsLife)
+{
+    install_battle_load_keeper();
+    tovel::battle::system_t& battle = tovel::battle::begin_battle(false, false);
+    ASSERT_EQ(battle.kept_for_battle.size(), 1u);
+    EXPECT_EQ(battle.kept_for_battle[0], std::static_pointer_cast<void>(tovel::puppet::current_load_accelerator()));
+    tovel::battle::end_battle();
+    EXPECT_FALSE(tovel::puppet::current_load_accelerator()) << "it ended with the battle";
+    tovel::battle::battle_created_hook() = nullptr;
 }
 
 TEST(ActorStateMotions, TableCoversEveryState)

@@ -1,10 +1,13 @@
 // Footers: numbers and gauges of value out of maximum, gold, text-only records, the footer kind
-// following the marker, and the gauge's animation.
+// following the marker, the gauge's animation, and when footer texts show.
+#include <windows.h>
+
 #include <cmath>
 
 #include "actor_test_support.h"
 
 #include "battle/actor/footer.h"
+#include "input_audio/input/input_state.h"
 
 namespace {
 
@@ -160,6 +163,37 @@ TEST(FooterNumberText, DigitsByHand)
     EXPECT_EQ(std::wstring(footer_number_text(1234).c_str()), L"1234");
     EXPECT_EQ(std::wstring(footer_number_text(-7).c_str()), L"-7");
     EXPECT_EQ(std::wstring(footer_number_text(INT32_MIN).c_str()), L"-2147483648");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ActorTest, FooterTextsFollowTheSettingTheSkipInputAndTheHolds)
+{
+    footer_t::input_t input;
+    tovel::inputter::state_t state{};
+    auto visible = [&] {
+        input.input(state);
+        return input.text_visible;
+    };
+    EXPECT_TRUE(visible()) << "without the shell's word the setting reads as on";
+    std::uint32_t setting = 1;
+    text_visible_setting_word() = &setting;
+    EXPECT_TRUE(visible());
+    setting = 0;
+    EXPECT_FALSE(visible()) << "setting off, no hold, no skip";
+    auto token = std::make_shared<int>(0);
+    push_footer_text_hold(token);
+    EXPECT_TRUE(visible()) << "a live hold";
+    token.reset();
+    EXPECT_FALSE(visible()) << "the hold ended";
+    auto& keys = tovel::input::di_application().keys;
+    keys[VK_LCONTROL] = 0x80;
+    EXPECT_TRUE(visible()) << "the skip input is held";
+    keys[VK_LCONTROL] = 0;
+    EXPECT_FALSE(visible());
+    text_visible_setting_word() = nullptr;
 }
 
 } // namespace

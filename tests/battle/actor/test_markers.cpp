@@ -6,6 +6,8 @@
 
 #include "battle/actor/decorations.h"
 #include "battle/floor/floor.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
 #include "foundation/tlib/value_encoder.h"
 #include "foundation/tlib/value_reader.h"
 
@@ -147,6 +149,7 @@ protected:
     }
     void TearDown() override
     {
+        tovel::battle::end_battle();
         view_->floor = nullptr;
         floor_.reset();
         MarkerTest::TearDown();
@@ -198,6 +201,19 @@ TEST_F(RadarRefreshTest, WithoutAFloorOnlyMarkersAndTheRememberedBitChange)
     view_->refresh_markers_and_radar(false);
     EXPECT_TRUE(view_->revealed_seen);
     EXPECT_EQ(seen_cells(), 0u);
+}
+
+TEST_F(RadarRefreshTest, AViewWithoutItsOwnFloorRevealsTheRunningBattlesFloor)
+{
+    view_->floor = nullptr;
+    tovel::battle::system_t& battle = tovel::battle::begin_battle(false, false);
+    battle.floor_view.floor = floor_.get();
+    EXPECT_EQ(view_->radar_floor(), floor_.get());
+    view_->settings = 1u;
+    view_->refresh_markers_and_radar(false);
+    EXPECT_EQ(seen_cells(), floor_->map().cells.size());
+    tovel::battle::end_battle();
+    EXPECT_EQ(view_->radar_floor(), nullptr);
 }
 
 } // namespace
