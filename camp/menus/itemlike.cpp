@@ -177,6 +177,30 @@ std::int32_t sort_setting()
 
 void set_sort_setting_reader(std::function<std::int32_t()> reader) { sort_reader() = std::move(reader); }
 
+std::wstring fixed_caption(std::int32_t text_id) { return label_of(text_id); }
+
+std::pair<std::int32_t, std::int32_t> row_anchor(const itemlike_menu_t& list, std::int32_t rows_down)
+{
+    if (std::isnan(list.layout.x))
+        return {INT_MIN, INT_MIN};
+    const std::int32_t visible = std::max(0, list.cursor);
+    return {round_half_even(double(list.layout.x) + double(list.layout.width) - 7.0),
+            round_half_even(double(list.layout.y) + double(visible + rows_down) * 20.0)};
+}
+
+bool keep_row_submenu(itemlike_menu_t& list, const std::shared_ptr<menu_node_t>& made, inputter::state_t& state)
+{
+    if (!made || (toolkit_menus() && !made->menu)) {
+        if (made)
+            remove_node(*made);
+        return false;
+    }
+    list.place = position_restorer_t::store_t{};
+    list.place.row = list.cursor;
+    state.accept_input = 0;
+    return true;
+}
+
 std::int32_t active_player_id() { return data::signed_value_at(data::active_player_id); }
 
 std::int32_t round_half_even(double v)

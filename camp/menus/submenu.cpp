@@ -27,11 +27,13 @@ void itemlike_submenu_ex::decide(const menu_row_t&, const any::CAny& value, inpu
     // The list beneath shows the changed data.
     if (result >= 0 && up && up->owned())
         if (auto* list = dynamic_cast<menu_node_t*>(up.get())) {
+            // The rebuilt list takes the focus; the newest menu before it (this submenu when it
+            // stays, or a menu it opened) gets it back.
+            const std::shared_ptr<menu_node_t> newest = focused_menu();
             list->relayout();
-            // The rebuilt list took the focus; a submenu that stays keeps it.
-            if (owned()) {
-                focus(*this);
-                notify_cursor();
+            if (newest && newest.get() != list && newest->owned()) {
+                focus(*newest);
+                newest->notify_cursor();
             }
         }
 }
