@@ -214,18 +214,25 @@ std::int32_t round_half_even(double v)
 
 float list_x(std::int32_t width) { return float(round_half_even((1280.0 - double(width)) * 0.5 - 50.0)); }
 
+namespace {
+bool g_ctrl_at_decision = false;
+bool ctrl_down_now()
+{
+    const auto& keys = input::di_application().keys;
+    return ((keys[0x11] | keys[0xA2] | keys[0xA3]) & 0x80) != 0;
+}
+} // namespace
+
 void settle_input()
 {
+    // The Ctrl that came with the decision counts for it, whatever the resynchronised table says.
+    g_ctrl_at_decision = ctrl_down_now();
     input::di_application().SyncKeyState(input::key_clear_switch != 0);
     flush_key_messages();
     flush_mouse_messages();
 }
 
-bool ctrl_held()
-{
-    const auto& keys = input::di_application().keys;
-    return ((keys[0x11] | keys[0xA2] | keys[0xA3]) & 0x80) != 0;
-}
+bool ctrl_held() { return ctrl_down_now() || g_ctrl_at_decision; }
 
 std::pair<float, float> anchor_position(const node_t* node)
 {

@@ -216,7 +216,7 @@ std::int32_t round_half_even(double v);
 float list_x(std::int32_t width);
 // Resynchronises the key table and drops waiting key and mouse messages before a decision acts.
 void settle_input();
-// Ctrl is held (as many as possible).
+// Ctrl is held, or was when the last decision settled the keys (as many as possible).
 bool ctrl_held();
 
 } // namespace tovel::camp

@@ -105,7 +105,7 @@ TEST_F(SkillTarget, ChoosingAValetStartsTheSummon)
     decide(0);
     EXPECT_EQ(io->calls, std::vector<std::string>{"start_action_toward 268435457"});
     EXPECT_EQ(sounds, std::vector<std::wstring>{L"se001"});
-    EXPECT_EQ(tovel::camp::focused_menu(), nullptr) << "the summon closes every menu";
+    EXPECT_FALSE(menu->owned()) << "the summon closes every menu";
 }
 
 TEST_F(SkillTarget, FoodListOffersTheTwoFoodGroups)
@@ -124,8 +124,8 @@ TEST_F(SkillTarget, FoodListOffersTheTwoFoodGroups)
     std::vector<bool> enabled;
     for (std::int32_t i = 0; i < 4; ++i)
         enabled.push_back(menu->rows[data_row(*menu, i)].enabled);
-    // Kind 11 and equipment are outside kinds 6-10.
-    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, false}));
+    // Kinds 6 to 10 of the two groups: the stone's kind 11 is outside.
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, true}));
     decide(data_row(*menu, 1));
     EXPECT_EQ(io->calls, std::vector<std::string>{"use_item " + std::to_string(tovel::camp::food_to_sweets_skill_id) + " 1"});
 }

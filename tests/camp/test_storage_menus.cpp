@@ -149,7 +149,9 @@ TEST_F(StorageMenus, SwapRowsAreGreyInTheCampAndExchangeOverABattle)
         decide(data_row(*list, 1));
         EXPECT_EQ(io->calls, std::vector<std::string>{"swap_with_underfoot 1"});
         EXPECT_TRUE(sounds.empty()) << "the exchange cleared the stay byte";
-        EXPECT_EQ(tovel::camp::focused_menu(), command) << "result 5 closes down to the command menu";
+        EXPECT_FALSE(list->owned());
+        EXPECT_FALSE(lower->owned()) << "result 5 closes down to the command menu";
+        EXPECT_TRUE(command->owned());
         tovel::camp::release_camp();
     }
 }
