@@ -25,8 +25,8 @@
 // battle action is printed and answers its result (6 unless given; -1 in the camp), and the
 // underfoot item (statetool item JSON) or floor object lies at the feet. The "commands" facility
 // offers what the data interface says lies underfoot.
-// Each run prints the item counts per id of the bag, the storage, the delivery list and the
-// floor at the start and says at the end whether every count is the same.
+// With "count_items": true a run prints the item counts per id of the bag, the storage, the
+// delivery list and the floor at the start and says at the end whether every count is the same.
 #include <windows.h>
 
 #include <algorithm>
@@ -611,8 +611,10 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
         battle_io() = std::make_shared<recording_io_t>(script["battle"], events);
         camp::battle_io_maker() = []() -> camp::io_ptr { return battle_io(); };
     }
+    const bool count_items = script.value("count_items", false);
     const auto counts_before = item_counts();
-    std::printf("items: %s\n", counts_text(counts_before).c_str());
+    if (count_items)
+        std::printf("items: %s\n", counts_text(counts_before).c_str());
     const bool started = open_facility(script.value("facility", ordered_json::object()));
     std::printf("== open: %s\n", started ? "started" : "not started");
     run_frame();
@@ -626,9 +628,9 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
     camp::release_camp();
     sounds.clear();
     const auto counts_after = item_counts();
-    if (counts_after == counts_before)
+    if (count_items && counts_after == counts_before)
         std::printf("items: conserved\n");
-    else
+    else if (count_items)
         std::printf("items changed: %s\n", counts_text(counts_after).c_str());
     camp::battle_io_maker() = nullptr;
     battle_io().reset();

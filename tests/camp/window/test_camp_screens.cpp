@@ -1,14 +1,16 @@
 // The camp's screens drawn on a real device with the demo data (tables, texts, pictures, fonts)
 // and compared with their golden pictures (the shared tolerance; UPDATE_GOLDEN=1 rewrites them):
 // the command menu with the belongings list, the status viewer's equip preview and an item's
-// help card; and the money viewer counting a change at fixed steps. A few pixels are checked as
-// well, so a broken golden cannot hide a broken screen.
+// help card; the money viewer counting a change at fixed steps; and the refinery's step menu with
+// its price previewed in the money viewer, then the white flash of a refine at its peak. A few
+// pixels are checked as well, so a broken golden cannot hide a broken screen.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include "camp/core/camp_io.h"
 #include "camp/core/facility.h"
+#include "camp/core/solid_flash.h"
 #include "camp/core/system.h"
 #include "camp/menus/itemlike.h"
 #include "camp/viewers/balloon_viewer.h"
@@ -147,7 +149,7 @@ protected:
     }
     CProcess* camp_body() { return tovel::process::immediate::camp_owner().body; }
     // One frame: the camp steps and draws over a dark backdrop; the back buffer.
-    std::vector<uint32_t> frame(double dt = 1.0 / 60.0)
+    std::vector<uint32_t> frame(double dt = 1.0 / 60.0, bool toplevel = false)
     {
         ++tovel::input::di_application().pollCount;
         menu2::CAdvancables::GetInstance().AdvanceAll(dt);
@@ -161,6 +163,8 @@ protected:
         }
         menu2::CWidgets::GetInstance().Draw();
         menu2::CWidgets::GetInstance().StepDrawGeneration();
+        if (toplevel)
+            tovel::camp::draw_toplevel_list();
         d->EndScene();
         std::vector<uint32_t> image = marovel::test::read_back_buffer(kWidth, kHeight);
         for (auto& p : image)
@@ -236,4 +240,36 @@ TEST_F(CampScreens, MoneyCountsAChange)
             lit = red(c) > 180 && green(c) > 180 && blue(c) < 100;
         }
     EXPECT_TRUE(lit) << "no yellow amount";
+}
+
+TEST_F(CampScreens, RefineStepsWithTheirPriceThenTheFlash)
+{
+    tovel::data::set_signed_value(tovel::data::money, 5000000);
+    ASSERT_TRUE(tovel::camp::run_with_io(std::make_shared<tovel::camp::refinery_t>()));
+    auto system = tovel::camp::current_system();
+    ASSERT_TRUE(system->money_viewer);
+    frame();
+    decide(); // the refine command
+    auto list = tovel::camp::focused_menu();
+    ASSERT_TRUE(list);
+    list->set_cursor(7); // the sword +2 the player wears (after the sort row)
+    frame();
+    decide();
+    auto steps = tovel::camp::focused_menu();
+    ASSERT_TRUE(steps && steps != list);
+    ASSERT_EQ(steps->rows.size(), 5u) << "+4 to +1 and back";
+    steps->set_cursor(1); // +3
+    EXPECT_EQ(system->money_viewer->pending(), -3028470);
+    std::vector<uint32_t> image;
+    for (int i = 0; i < 3; ++i)
+        image = frame();
+    marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/refine_steps", image, kWidth, kHeight);
+    EXPECT_NE(at(image, 1000, 80), at(image, 1000, 10)) << "nothing drawn where the money viewer stands";
+
+    decide();
+    EXPECT_EQ(tovel::camp::toplevel_draw_count(), 1u);
+    image = frame(0.0, true);
+    marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/refine_flash", image, kWidth, kHeight);
+    EXPECT_EQ(at(image, 640, 360) & 0xFFFFFFu, 0xFFFFFFu) << "the flash starts white";
+    EXPECT_EQ(tovel::data::signed_value_at(tovel::data::money), 5000000 - 3028470);
 }
