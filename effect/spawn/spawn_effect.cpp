@@ -38,6 +38,7 @@ const SpawnCaseTable& case_table()
         AddPopupAndMarkerCases(t);
         AddPillarCases(t);
         AddBattleHitCases(t);
+        AddStatusAndStrikeCases(t);
         for (int id : kDefaultIds)
             t.Set(id, SpawnDefaultSmoke);
         return t;
