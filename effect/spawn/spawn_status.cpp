@@ -1,15 +1,17 @@
 // Cases of the status effects, strikes and projectiles of the second visual family: spark-ball
 // impacts (203 to 205, 252, 256, 272 to 274, 309 to 314, 325 to 327, 438, 472, 617, 618, 681 to
-// 683, 737), drains and rising motes (76, 85 to 87, 96, 159, 315 to 320, 407, 457, 571), the
+// 683, 737), drains and rising motes (76, 85 to 87, 96, 159, 315 to 320, 407, 457, 468, 571), the
 // explosion's blasts (268, 292, 293, 387), poison clouds and bubbles (29 to 34, 364 to 367, 399,
-// 587, 588), revival and fortune (25, 321, 420, 595, 734), the cure sparkle (27, 28, 93, 370),
-// failed item, blindness and downpours (37 to 40, 359 to 361, 368, 369, 395), the wind blades
-// (63 to 68, 403, 592), the thrown projectiles (19, 72, 77), the fireball shot (82, 83, 680),
-// the fire storm (47, 214, 248, 379, 573), the knife thrust and slash flashes (61, 179, 180, 187,
-// 210, 455, 456, 629 to 631), the charged thrust (71, 197, 581), the sword skill pillars (201, 202,
-// 206, 257 to 259), the Houmeizan (552, 638) and the fatal hit (334, 398).
+// 587, 588), revival and fortune (25, 321, 420 to 422, 595, 734), the cure sparkle (27, 28, 93,
+// 370 to 375, 642, 643), failed item, blindness and downpours (37 to 40, 359 to 363, 368, 369,
+// 395), the wind blades (63 to 68, 403, 592, 634), the thrown projectiles (19, 72, 77), the
+// fireball shot (82, 83, 680), the fire storm (47, 214, 248, 379, 573), the knife thrust and slash
+// flashes (61, 179, 180, 187, 210, 455, 456, 629 to 631), the charged thrust (71, 197, 581), the
+// sword skill pillars (201, 202, 206, 257 to 259), the Houmeizan (552, 638) and the fatal hit
+// (334, 398).
 #include "effect/spawn/spawn_cases.h"
 
+#include "effect/engine/effect_random.h"
 #include "effect/engine/effect_sound.h"
 #include "effect/engine/primitive.h"
 #include "effect/engine/thunder.h"
@@ -418,6 +420,35 @@ CEffect* houmeizan_scaled(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// Ids 421 and 422: the bright revival with a fixed ring and more bursts.
+template <int Bursts, int Ring> CEffect* revival_ring(const EffectSpawnRequest& r)
+{
+    new efEffect::CRevival(r.scale, r.position, Bursts, static_cast<float>(Ring), true);
+    return nullptr;
+}
+
+// Id 468: violet motes over a dark layer, then seven rounds of wind smoke 0.1 s apart.
+CEffect* dark_motes(const EffectSpawnRequest& r)
+{
+    SpawnRisingMotes(r.position, 0xC8643296u, r.scale, 5);
+    SpawnRisingMotes(r.position, 0xC8000000u, r.scale, 2);
+    for (int i = 0; i < 7; ++i) {
+        const double life = 0.7 + 0.2 * Random01();
+        const float f = (0.8f + 0.4f * efEffect::DrawUnit()) * 1.6f * r.scale;
+        const struct {
+            std::uint32_t colour;
+            int kind;
+            float from, to;
+        } layers[] = {{0x50643296u, 5, 0.4f, 1.0f}, {0x50000000u, 2, 0.4f, 1.0f},
+                      {0x50643296u, 5, 0.2f, 0.7f}, {0x50000000u, 2, 0.2f, 0.7f}};
+        for (const auto& l : layers)
+            if (CPrimitive* smoke = SpawnWindSmoke(r.position, l.colour, life, l.from * f, l.to * f, l.kind))
+                smoke->m_elapsed = -0.1 * i;
+    }
+    efEffect::kit::PlaySounds({L"ef212", L"ef213"});
+    return nullptr;
+}
+
 } // namespace
 
 void AddStatusAndStrikeCases(SpawnCaseTable& table)
@@ -461,6 +492,7 @@ void AddStatusAndStrikeCases(SpawnCaseTable& table)
     table.Set(457, rising_motes<0xC8C83232u, 1>);
     table.Set(316, rising_motes<0xC83232C8u, 2>);
     table.Set(318, rising_motes_default);
+    table.Set(468, dark_motes);
 
     table.Set(268, PointScaleCase<SpawnExplosionBlast>);
     table.Set(387, PointScaleCase<SpawnExplosionBlast>);
@@ -484,6 +516,8 @@ void AddStatusAndStrikeCases(SpawnCaseTable& table)
     table.Set(25, revival<true, true, -1>);
     table.Set(321, revival<false, false, -1>);
     table.Set(420, revival<false, true, 3>);
+    table.Set(421, revival_ring<4, 2>);
+    table.Set(422, revival_ring<8, 3>);
     table.Set(734, PointScaleCase<SpawnFortuneTrio>);
     table.Set(595, PointScaleCase<SpawnCrossSparkBurst>);
 
@@ -491,12 +525,21 @@ void AddStatusAndStrikeCases(SpawnCaseTable& table)
     table.Set(28, PointScaleCase<SpawnCureShower>);
     table.Set(93, healing_cure);
     table.Set(370, cure<0xA032C832u>);
+    table.Set(371, cure<0xA0C86496u>);
+    table.Set(372, cure<0xA0C86432u>);
+    table.Set(373, cure<0xA0969632u>);
+    table.Set(374, cure<0xA064FA14u>);
+    table.Set(375, cure<0x78FFFFFFu>);
+    table.Set(642, cure<0xA05050FFu>);
+    table.Set(643, cure<0xA0C83232u>);
 
     table.Set(37, fail_item<0xA0B4B4B4u, 0x78B4B4B4u>);
     table.Set(368, fail_item<0xA0C86432u, 0x78C86432u>);
     table.Set(369, blind);
     table.Set(38, downer<0xC8969632u>);
     table.Set(361, downer<0xC8643296u>);
+    table.Set(362, downer<0xC832C832u>);
+    table.Set(363, downer<0xC83232C8u>);
     table.Set(39, PointScaleCase<SpawnDownerRed>);
     table.Set(359, PointScaleCase<SpawnDownerRed>);
     table.Set(40, PointScaleCase<SpawnDownerBlue>);
@@ -504,6 +547,7 @@ void AddStatusAndStrikeCases(SpawnCaseTable& table)
     table.Set(395, PointScaleCase<SpawnCrossSpiralDowner>);
 
     table.Set(63, reppa_strike);
+    table.Set(634, reppa_strike);
     table.Set(64, reppa_blade);
     table.Set(65, reppa_impact);
     table.Set(66, reppa_volley<true>);

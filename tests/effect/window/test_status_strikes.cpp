@@ -577,4 +577,52 @@ TEST_F(StatusStrikeTest, IdTwoFiftyNinesPuffsWaitAHundredthEach)
     EXPECT_DOUBLE_EQ(latest, -0.99);
 }
 
+TEST_F(StatusStrikeTest, ColourIdsOfTheDownpourAndTheCureTakeTheirColours)
+{
+    const struct {
+        int id;
+        std::uint32_t colour;
+        bool downpour;
+    } cases[] = {{38, 0xC8969632u, true},  {362, 0xC832C832u, true},  {363, 0xC83232C8u, true},
+                 {370, 0xA032C832u, false}, {375, 0x78FFFFFFu, false}, {643, 0xA0C83232u, false}};
+    for (const auto& c : cases) {
+        ResetEffectEngine();
+        EXPECT_EQ(SpawnEffectById(request(c.id, 2.0f)), nullptr);
+        if (c.downpour) {
+            ASSERT_NE(first_effect<efEffect::CDowner>(), nullptr) << c.id;
+            EXPECT_EQ(first_effect<efEffect::CDowner>()->m_colour, c.colour) << c.id;
+            EXPECT_FLOAT_EQ(first_effect<efEffect::CDowner>()->m_radius, 3.0f) << c.id;
+        } else {
+            ASSERT_NE(first_effect<efEffect::CCureBadStatus>(), nullptr) << c.id;
+            EXPECT_EQ(first_effect<efEffect::CCureBadStatus>()->m_colour, c.colour) << c.id;
+        }
+    }
+}
+
+TEST_F(StatusStrikeTest, RevivalIdsSetBurstsAndRings)
+{
+    const struct {
+        int id;
+        int bursts;
+        float ring;
+    } cases[] = {{420, 3, 0.0f}, {421, 4, 2.0f}, {422, 8, 3.0f}};
+    for (const auto& c : cases) {
+        ResetEffectEngine();
+        SpawnEffectById(request(c.id, 2.0f));
+        auto* revival = first_effect<efEffect::CRevival>();
+        ASSERT_NE(revival, nullptr) << c.id;
+        EXPECT_EQ(revival->m_bursts, c.bursts) << c.id;
+        EXPECT_FLOAT_EQ(revival->m_ringSize, c.ring) << c.id;
+        EXPECT_TRUE(revival->m_bright) << c.id;
+    }
+}
+
+TEST_F(StatusStrikeTest, TheDarkMotesLayTwoCloudsAndSevenRoundsOfSmoke)
+{
+    SpawnEffectById(request(468, 2.0f));
+    EXPECT_EQ(live_billboards(2), 120u + 14u);
+    EXPECT_EQ(live_billboards(5), 120u + 14u);
+    EXPECT_TRUE(played(L"ef212") && played(L"ef213"));
+}
+
 } // namespace
