@@ -27,9 +27,9 @@ void AddSkillHitCases(SpawnCaseTable& table);         // spawn_skill.cpp: 163 to
 void AddTrapAndColourCases(SpawnCaseTable& table);    // spawn_colour.cpp: 473 to 530
 void AddFurtherHitCases(SpawnCaseTable& table);       // spawn_further.cpp: 531 to 707
 void AddPopupAndMarkerCases(SpawnCaseTable& table);   // spawn_marker.cpp: 708 to 737
+void AddStatusAndStrikeCases(SpawnCaseTable& table);  // spawn_status.cpp: status effects, strikes and shots
 void AddPillarCases(SpawnCaseTable& table);           // spawn_pillar.cpp: the rising pillars
 void AddBattleHitCases(SpawnCaseTable& table);        // spawn_battle.cpp: hit flashes, thrusts, pop-ups and more
-void AddStatusAndStrikeCases(SpawnCaseTable& table);  // spawn_status.cpp: status effects, strikes and shots
 
 // Values the id table's rows leave open, chosen here in one place (sizes are times the
 // request's scale).

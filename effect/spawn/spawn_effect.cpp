@@ -36,9 +36,9 @@ const SpawnCaseTable& case_table()
         AddTrapAndColourCases(t);
         AddFurtherHitCases(t);
         AddPopupAndMarkerCases(t);
+        AddStatusAndStrikeCases(t);
         AddPillarCases(t);
         AddBattleHitCases(t);
-        AddStatusAndStrikeCases(t);
         for (int id : kDefaultIds)
             t.Set(id, SpawnDefaultSmoke);
         return t;

@@ -66,11 +66,12 @@ template <int Variant> void thrown(const FxRequest& r, float height, double flig
     new efEffect::CProjectile(Variant, from, apex, to, r.scale, flight);
 }
 
+// Drains from low on the left to low on the right: they climb out and steer back down.
 void drain_from_left(const FxRequest& r)
 {
-    float from[3], to[3];
-    across(r, from, to);
-    SpawnDrainBlue(from, to, 3.0f * r.scale);
+    const float from[3] = {r.position[0] - 6.0f, r.position[1] - 2.0f, r.position[2]};
+    const float to[3] = {r.position[0] + 6.0f, r.position[1] - 2.0f, r.position[2]};
+    SpawnDrainMagenta(from, to, 2.0f * r.scale);
 }
 
 // The strikes reach 60 units from the foot: seen from three times as far.
