@@ -147,4 +147,20 @@ void youkon_pool_viewer_t::set_amount(std::int32_t value)
 
 std::wstring youkon_pool_viewer_t::label() const { return L"Youkon"; }
 
+std::shared_ptr<void> dynamic_youkon_viewer_t::mark_race(std::int32_t race)
+{
+    auto holder = std::make_shared<std::int32_t>(race);
+    std::erase_if(races_, [](const std::weak_ptr<std::int32_t>& r) { return r.expired(); });
+    races_.push_back(holder);
+    return holder;
+}
+
+std::int32_t dynamic_youkon_viewer_t::marked_race() const
+{
+    for (auto i = races_.size(); i-- > 0;)
+        if (auto live = races_[i].lock())
+            return *live;
+    return 0;
+}
+
 } // namespace tovel::camp
