@@ -195,7 +195,13 @@ void youkon_sub_menu_t::decide(const menu_row_t&, const any::CAny& value, inputt
             return;
         }
         const std::int32_t valet = valet_id;
-        if (ask_and_commit(*this, valet, youkon_text_release_question, [valet] { release_youkon(valet); }, false))
+        system_t* camp = system;
+        auto release = [valet, camp] {
+            release_youkon(valet);
+            if (camp->money_viewer)
+                camp->money_viewer->refresh();
+        };
+        if (ask_and_commit(*this, valet, youkon_text_release_question, release, false))
             state.accept_input = 0;
         return;
     }
