@@ -120,6 +120,8 @@ public:
     bool is_modal() override { return false; }
     std::int32_t on_input_id(std::int32_t input_id, bool repeat, bool from_mouse) override;
     void on_hover(const any::CAny* value, attachments_t& attachments) override;
+    // The window scrolls to its cursor (the count of 1 stands below the most).
+    void on_menu_built() override;
     std::wstring caption() const override { return L"quantity"; }
 
     // Opens the window with count rows (or the error row) at the anchor.

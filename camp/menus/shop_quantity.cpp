@@ -16,6 +16,7 @@
 #include "camp/viewers/money_viewer.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
+#include "ui/widget/menu.h"
 
 namespace tovel::camp {
 
@@ -159,6 +160,12 @@ void trade_menu_t::on_hover(const any::CAny* value, attachments_t& attachments)
     }
     if (system->money_viewer)
         trade_row->describe_quantity(attachments, std::max(1, value->kind() == any::KIND_INT ? value->as_int() : 1));
+}
+
+void trade_menu_t::on_menu_built()
+{
+    if (menu)
+        menu->scroll_mode = 1;
 }
 
 void trade_menu_t::open_quantity(const quantity_t& quantity, std::int32_t format_id)
