@@ -56,11 +56,13 @@ std::int32_t skill_type(std::int32_t id)
     return type;
 }
 
+// Usable from a menu, by the item's use kind (record word 8): 2 an item used at once, 3 a tool
+// whose skill adds an equipment property, 4 a tool whose skill refines or adds a property.
 bool usable_record(const data::item_t& e)
 {
-    if (!e.info)
+    if (!e.info || !e.info->is_plain_item())
         return false;
-    switch (e.info->kind) {
+    switch (e.info->item.use_code) {
     case 2:
         return true;
     case 3:
@@ -304,11 +306,13 @@ io_t::result_id camp_io_t::transfer(data::item_container_t* to, data::item_conta
 {
     if (!can_transfer(to, from, index))
         return refused;
-    const std::int32_t id = from->entries[std::size_t(index)].id;
     const bool worn = from->entries[std::size_t(index)].wearer() != 0;
+    // One article at a time, each one admitted first: a full destination takes no more, and an
+    // entry that left its container is never followed by the one that moved into its place.
+    const std::size_t entries_before = from->size();
     for (std::int32_t moved = 0; moved < std::max(1, count); ++moved) {
         data::item_t* e = entry_at(from, index);
-        if (!e || e->id != id)
+        if (!e || from->size() != entries_before || (moved > 0 && to->check_transfer(*from, e) != 0))
             break;
         data::item_container_t::add_result_t result;
         to->add_entry(result, *from, e, false);

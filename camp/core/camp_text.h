@@ -34,6 +34,9 @@ enum command_id : std::int32_t {
     cmd_youriki = 61,
     cmd_config = 69,
     cmd_records = 75,
+    cmd_appraise_tool = 92,
+    cmd_summon = 93,
+    cmd_transfer_tool = 94,
 };
 
 } // namespace tovel::camp

@@ -246,5 +246,14 @@ inline io_ptr make_battle_io()
     return maker ? maker() : io_ptr{};
 }
 
+// The battle's step after a menu action has acted (installed by the battle system at start-up;
+// nothing runs while none is installed).
+using after_menu_action_t = void (*)(bool, bool, bool);
+inline after_menu_action_t& after_menu_action_step()
+{
+    static after_menu_action_t step = nullptr;
+    return step;
+}
+
 } // namespace camp
 } // namespace tovel

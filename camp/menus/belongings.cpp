@@ -9,6 +9,7 @@
 #include "camp/core/camp_sound.h"
 #include "camp/core/camp_text.h"
 #include "camp/core/system.h"
+#include "camp/menus/tool_target.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/btText.h"
 #include "data/game_state.h"
@@ -59,23 +60,12 @@ std::unique_ptr<itemlike_data_t> belongings_menu_t::plugin_t::make_row(std::int3
 
 std::int32_t belongings_menu_t::data_t::confirm(itemlike_menu_t& menu, inputter::state_t& state) const
 {
-    // The anchor beside the list's cursor row.
-    const std::int32_t visible = std::max(0, menu.cursor);
-    std::int32_t ax = INT_MIN, ay = INT_MIN;
-    if (!std::isnan(menu.layout.x)) {
-        ax = round_half_even(double(menu.layout.x) + double(menu.layout.width) - 7.0);
-        ay = round_half_even(double(menu.layout.y) + double(visible) * 20.0);
-    }
-    auto made = make_node<belongings_menu_t>(*menu.system, &menu, clone(), visible, ax, ay);
-    if (!made || (toolkit_menus() && !made->menu)) {
-        if (made)
-            remove_node(*made);
+    const auto [ax, ay] = row_anchor(menu, 0);
+    auto made = make_node<belongings_menu_t>(*menu.system, &menu, clone(), std::max(0, menu.cursor), ax, ay);
+    if (!keep_row_submenu(menu, made, state)) {
         play_camp_sound(L"se003");
         return io_t::refused;
     }
-    menu.place = position_restorer_t::store_t{};
-    menu.place.row = menu.cursor;
-    state.accept_input = 0;
     play_camp_sound(L"se001");
     return io_t::stay;
 }
@@ -185,11 +175,10 @@ std::int32_t belongings_menu_t::decide_id(std::int32_t id, inputter::state_t& st
     case act_use:
         if (e && e->info && e->info->is_plain_item()) {
             const std::int32_t use = e->info->item.use_code;
-            const bool tool_menu = use == 1 || use == 3 || use == 6 || (use == 4 && !is_battle(*system));
-            if (tool_menu) {
-                // The appraise, extra and transfer menus are not in the camp yet.
-                play_camp_sound(L"se003");
-                return io_t::refused;
+            if (opens_tool_menu(use, is_battle(*system))) {
+                // The target menu plays its own sound.
+                open_tool_menu(*this, state, use, tool_ref_t{e->id, i, nullptr}, false);
+                return io_t::stay;
             }
         }
         result = io->use_in_camp(i, 0, 0, 0);

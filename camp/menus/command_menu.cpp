@@ -8,10 +8,18 @@
 #include "camp/core/camp_sound.h"
 #include "camp/core/camp_text.h"
 #include "camp/core/system.h"
+#include "camp/core/item_order.h"
+#include "camp/core/shared_ops.h"
 #include "camp/menus/belongings.h"
+#include "camp/menus/delivery_menu.h"
 #include "camp/menus/itemlike.h"
+#include "camp/menus/lower_menu.h"
 #include "camp/menus/notices.h"
+#include "camp/menus/refine_menu.h"
 #include "camp/menus/shop.h"
+#include "camp/menus/skill_target.h"
+#include "camp/menus/storage_menus.h"
+#include "camp/menus/tool_target.h"
 #include "camp/menus/youkon.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/btText.h"
@@ -34,6 +42,9 @@ enum title_text : std::int32_t {
     title_notice = 33,
 };
 constexpr std::int32_t restart_command = 41036;
+// The tools the appraise and transfer commands use (found in the bag by id).
+constexpr std::int32_t appraise_tool_id = 0x06200008;
+constexpr std::int32_t transfer_tool_id = 0x0620001F;
 
 std::wstring text_of(std::int32_t id, std::uint32_t index) { return camp_text(id, index); }
 
@@ -149,12 +160,40 @@ void command_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter:
     case cmd_save: save(state); break;
     case cmd_title: ask_title(state); break;
     case cmd_back: cancel(state, from_mouse); break;
+    case cmd_underfoot: open_lower_menu(state); break;
+    case cmd_refine: open_refine_list(*this, state); break;
+    case cmd_entrust: open_submenu(*this, state, std::make_unique<entrust_menu_t::plugin_t>(*system), confirm_row); break;
+    case cmd_withdraw: open_submenu(*this, state, std::make_unique<withdraw_menu_t::plugin_t>(*system), confirm_row); break;
+    case cmd_delivery: open_submenu(*this, state, std::make_unique<delivery_menu_t::plugin_t>(*system), confirm_row); break;
+    case cmd_appraise_tool: open_tool_menu(*this, state, 1, tool_ref_t{appraise_tool_id, 0, nullptr}, false); break;
+    case cmd_summon: open_summon2_menu(*this, state, summon_skill_id); break;
+    case cmd_transfer_tool: open_tool_menu(*this, state, 6, tool_ref_t{transfer_tool_id, 0, nullptr}, false); break;
     case cmd_config:
     case cmd_records:
         // Their screens are not in the camp yet; these commands stay silent when nothing opens.
         break;
     default: play_camp_sound(L"se003"); break;
     }
+}
+
+void command_menu_t::open_lower_menu(inputter::state_t& state)
+{
+    underfoot_lists_t* lists = facility ? facility->underfoot() : nullptr;
+    if (!lists) {
+        play_camp_sound(L"se003");
+        return;
+    }
+    const position_restorer_t::store_t kept = capture_store(*this);
+    auto made = make_lower_menu(*this, *lists);
+    if (!made || (toolkit_menus() && !made->menu)) {
+        if (made)
+            remove_node(*made);
+        play_camp_sound(L"se003");
+        return;
+    }
+    place = kept;
+    state.accept_input = 0;
+    play_camp_sound(L"se001");
 }
 
 bool command_menu_t::end_camp_with(std::int32_t result, inputter::state_t& state)

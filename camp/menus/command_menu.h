@@ -30,6 +30,7 @@ public:
     std::shared_ptr<void> balloon_show;
 
 private:
+    void open_lower_menu(inputter::state_t& state);
     void load(inputter::state_t& state);
     void save(inputter::state_t& state);
     void ask_title(inputter::state_t& state);

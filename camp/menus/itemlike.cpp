@@ -183,6 +183,30 @@ std::int32_t sort_setting()
 
 void set_sort_setting_reader(std::function<std::int32_t()> reader) { sort_reader() = std::move(reader); }
 
+std::wstring fixed_caption(std::int32_t text_id) { return label_of(text_id); }
+
+std::pair<std::int32_t, std::int32_t> row_anchor(const itemlike_menu_t& list, std::int32_t rows_down)
+{
+    if (std::isnan(list.layout.x))
+        return {INT_MIN, INT_MIN};
+    const std::int32_t visible = std::max(0, list.cursor);
+    return {round_half_even(double(list.layout.x) + double(list.layout.width) - 7.0),
+            round_half_even(double(list.layout.y) + double(visible + rows_down) * 20.0)};
+}
+
+bool keep_row_submenu(itemlike_menu_t& list, const std::shared_ptr<menu_node_t>& made, inputter::state_t& state)
+{
+    if (!made || (toolkit_menus() && !made->menu)) {
+        if (made)
+            remove_node(*made);
+        return false;
+    }
+    list.place = position_restorer_t::store_t{};
+    list.place.row = list.cursor;
+    state.accept_input = 0;
+    return true;
+}
+
 std::int32_t active_player_id() { return data::signed_value_at(data::active_player_id); }
 
 std::int32_t round_half_even(double v)
@@ -196,30 +220,25 @@ std::int32_t round_half_even(double v)
 
 float list_x(std::int32_t width) { return float(round_half_even((1280.0 - double(width)) * 0.5 - 50.0)); }
 
+namespace {
+bool g_ctrl_at_decision = false;
+bool ctrl_down_now()
+{
+    const auto& keys = input::di_application().keys;
+    return ((keys[0x11] | keys[0xA2] | keys[0xA3]) & 0x80) != 0;
+}
+} // namespace
+
 void settle_input()
 {
+    // The Ctrl that came with the decision counts for it, whatever the resynchronised table says.
+    g_ctrl_at_decision = ctrl_down_now();
     input::di_application().SyncKeyState(input::key_clear_switch != 0);
     flush_key_messages();
     flush_mouse_messages();
 }
 
-namespace {
-std::function<bool()>& ctrl_reader()
-{
-    static std::function<bool()> reader;
-    return reader;
-}
-} // namespace
-
-void set_ctrl_reader(std::function<bool()> reader) { ctrl_reader() = std::move(reader); }
-
-bool ctrl_held()
-{
-    if (ctrl_reader())
-        return ctrl_reader()();
-    const auto& keys = input::di_application().keys;
-    return ((keys[0x11] | keys[0xA2] | keys[0xA3]) & 0x80) != 0;
-}
+bool ctrl_held() { return ctrl_down_now() || g_ctrl_at_decision; }
 
 std::int32_t opened_beside(itemlike_menu_t& menu, inputter::state_t& state, bool made, const wchar_t* sound)
 {

@@ -207,6 +207,14 @@ std::int32_t opened_beside(itemlike_menu_t& menu, inputter::state_t& state, bool
 // Where a menu opened beside the node stands: {place_x (left, width, -7), 133}; {INT_MIN,
 // INT_MIN} without one.
 std::pair<float, float> anchor_position(const node_t* node);
+// Where a menu opened for the list's cursor row stands: beside the list, `rows_down` rows of 20
+// below the cursor row's top; {INT_MIN, INT_MIN} when the list has no place.
+std::pair<std::int32_t, std::int32_t> row_anchor(const itemlike_menu_t& list, std::int32_t rows_down);
+// Keeps a menu opened for the list's cursor row: false, and the menu removed, when none was made
+// or the toolkit made no grid menu for it; else the list keeps its cursor and the input is taken.
+bool keep_row_submenu(itemlike_menu_t& list, const std::shared_ptr<menu_node_t>& made, inputter::state_t& state);
+// A caption that is one fixed battle text (table 0, id); empty when the text is missing.
+std::wstring fixed_caption(std::int32_t text_id);
 // The active player's unit id (persistent integer 0).
 std::int32_t active_player_id();
 // One data row: its name, right text, colour, enabled flag and the shared data as its value.
@@ -219,10 +227,7 @@ std::int32_t round_half_even(double v);
 float list_x(std::int32_t width);
 // Resynchronises the key table and drops waiting key and mouse messages before a decision acts.
 void settle_input();
-// Ctrl is held (as many as possible).
+// Ctrl is held, or was when the last decision settled the keys (as many as possible).
 bool ctrl_held();
-// Headless drivers and tests hold Ctrl through a reader, since a decision first resynchronises
-// the key table with the keyboard (empty: the key table).
-void set_ctrl_reader(std::function<bool()> reader);
 
 } // namespace tovel::camp

@@ -27,11 +27,19 @@ void itemlike_submenu_ex::decide(const menu_row_t&, const any::CAny& value, inpu
     // The list beneath shows the changed data.
     if (result >= 0 && up && up->owned())
         if (auto* list = dynamic_cast<menu_node_t*>(up.get())) {
+            // The rebuilt list takes the focus; the menus above it (this submenu when it stays,
+            // and a menu it opened) get it back in their order.
+            const std::shared_ptr<menu_node_t> newest = focused_menu();
             list->relayout();
-            // The rebuilt list took the focus; a submenu that stays keeps it.
-            if (owned()) {
-                focus(*this);
-                notify_cursor();
+            if (newest && newest.get() != list && newest->owned()) {
+                bool above = false;
+                for (const auto& weak : newest->path) {
+                    auto node = std::dynamic_pointer_cast<menu_node_t>(weak.lock());
+                    if (node && above && node->owned())
+                        focus(*node);
+                    above = above || node.get() == list;
+                }
+                newest->notify_cursor();
             }
         }
 }

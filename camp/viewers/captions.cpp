@@ -61,7 +61,10 @@ std::wstring format_battle_text(std::int32_t text_id, const wchar_t* english, st
     case 0: return FormatTranslation(used, english, {});
     case 1: return FormatTranslation(used, english, {numbers.begin()[0]});
     case 2: return FormatTranslation(used, english, {numbers.begin()[0], numbers.begin()[1]});
-    default: return FormatTranslation(used, english, {numbers.begin()[0], numbers.begin()[1], numbers.begin()[2]});
+    case 3: return FormatTranslation(used, english, {numbers.begin()[0], numbers.begin()[1], numbers.begin()[2]});
+    default:
+        return FormatTranslation(used, english,
+                                 {numbers.begin()[0], numbers.begin()[1], numbers.begin()[2], numbers.begin()[3]});
     }
 }
 

@@ -22,8 +22,8 @@ std::shared_ptr<caption_part_t> compose_caption(std::int32_t text_id, std::uint3
 std::shared_ptr<caption_part_t> compose_count_caption(std::int32_t text_id, std::uint32_t count, std::uint32_t limit);
 // The page caption: battle text 200 (one page) or 201 with (page + 1, pages).
 std::wstring page_caption_text(std::int32_t page, std::int32_t pages);
-// A battle text (table 0, id) used as a format with integer arguments; the English text is used
-// when the data's conversions differ.
+// A battle text (table 0, id) used as a format with up to four integer arguments; the English
+// text is used when the data's conversions differ.
 std::wstring format_battle_text(std::int32_t text_id, const wchar_t* english, std::initializer_list<long long> numbers);
 
 class captions_panel_t : public base_viewer_t {

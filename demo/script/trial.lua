@@ -104,10 +104,39 @@ scenes.restart = title_then_story
 -- The story without the title (the benchmarks start here).
 scenes.newgame = story
 
+-- The counters of the hill camp, each a camp facility of its own ("_DAT_Camp" kind): the player
+-- visits them in any order until walking on. The label waits beneath an open counter.
+local hill_counters = {
+  {"Visit the refinery", 3},
+  {"Visit the storage", 4},
+  {"Visit the delivery counter", 5},
+}
+
+local function visit_counters()
+  local labels = {}
+  for i, counter in ipairs(hill_counters) do
+    labels[i] = counter[1]
+  end
+  labels[#labels + 1] = "Walk on"
+  while true do
+    _select(1, false, 0, unpack(labels))
+    coroutine.yield()
+    local counter = hill_counters[GetVar("Result") + 1]
+    if not counter then
+      return
+    end
+    print("trial: counter " .. counter[2])
+    if _DAT_Camp(counter[2]) then
+      coroutine.yield()
+      print("trial: counter result " .. GetVar("Result"))
+    end
+  end
+end
+
 -- The hill camp on the left road: a save point, then the camp (kind 1) opens over the scene and
 -- the label waits beneath it. Leaving the camp by its Save or Load command opens the save or load
--- menu ("Result" 1 and 2); the label waits beneath that menu too. Without the camp's script
--- function (a host that has no camp) the road goes on.
+-- menu ("Result" 1 and 2); the label waits beneath that menu too. Then the hill's counters. Without
+-- the camp's script function (a host that has no camp) the road goes on.
 local function hill_camp()
   _save("The hill camp", "", 0)
   print("trial: camp")
@@ -124,6 +153,7 @@ local function hill_camp()
     _LoadMenu()
     coroutine.yield()
   end
+  visit_counters()
 end
 
 scenes.crossroads = function()

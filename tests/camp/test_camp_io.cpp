@@ -221,20 +221,30 @@ TEST_F(CampIo, UsableItemsAndUseInCamp)
     std::int32_t type = 15;
     std::memcpy(reinterpret_cast<unsigned char*>(&heal) + 28, &type, 4);
     write_table(L"btSkill", std::vector<tovel::info::skillinf_t>{heal});
-    auto potion = data_test::unit_record(0x03000001, 3);
-    auto plain = data_test::unit_record(0x02000001, 2);
+    // Usable by the item's use kind: 3 with a property skill (type 15), 2 at once; a use kind
+    // without its skill type, or a record that is no item, is not.
+    auto potion = data_test::plain_item(0x03000001, 9);
+    potion.item.use_code = 3;
+    auto plain = data_test::plain_item(0x02000001, 9);
+    plain.item.use_code = 2;
     auto rock = data_test::plain_item(0x0A000001, 9);
+    auto refiner = data_test::plain_item(0x03000002, 9);
+    refiner.item.use_code = 3;
+    auto monster = data_test::unit_record(0x02000002, 2);
     auto& bag = tovel::data::bag().edit();
-    bag.entries = {stack_of(&potion, 2), stack_of(&plain, 1), stack_of(&rock, 1)};
+    bag.entries = {stack_of(&potion, 2), stack_of(&plain, 1), stack_of(&rock, 1), stack_of(&refiner, 1),
+                   stack_of(&monster, 1)};
     EXPECT_TRUE(io.is_usable_item(0));
     EXPECT_TRUE(io.is_usable_item(1));
     EXPECT_FALSE(io.is_usable_item(2));
+    EXPECT_FALSE(io.is_usable_item(3)) << "use kind 3 needs a skill of type 15";
+    EXPECT_FALSE(io.is_usable_item(4)) << "a unit kind that is no item";
     EXPECT_EQ(io.is_usable_item_now(0), 1);
     EXPECT_EQ(io.is_usable_item_now(2), 0);
     EXPECT_EQ(io.use_in_camp(0, 0, 0, 0), io_t::rebuild);
     EXPECT_EQ(bag.entries[0].count, 1);
     EXPECT_EQ(io.use_in_camp(0, 0, 0, 0), io_t::close_to_above_command);
-    EXPECT_EQ(bag.entries.size(), 2u);
+    EXPECT_EQ(bag.entries.size(), 4u);
     EXPECT_EQ(io.use_in_camp(1, 0, 0, 0), io_t::refused);
     EXPECT_EQ(io.use_in_camp(9, 0, 0, 0), io_t::refused);
 }

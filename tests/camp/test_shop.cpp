@@ -342,9 +342,11 @@ TEST_F(Shop, BuyingThreeWithExactlyEnoughMoney)
     // With Ctrl the cursor starts on the most.
     tovel::inputter::state_t state;
     window->cancel(state, false);
-    tovel::camp::set_ctrl_reader([] { return true; });
+    // The key as the decision finds it.
+    auto& keys = tovel::input::di_application().keys;
+    keys[0x11] = 0x80;
     decide(*list, row_of(*list, potion));
-    tovel::camp::set_ctrl_reader(nullptr);
+    keys[0x11] = 0;
     window = std::dynamic_pointer_cast<tovel::camp::sell_menu_t>(tovel::camp::focused_menu());
     ASSERT_TRUE(window);
     EXPECT_EQ(window->cursor, 0);

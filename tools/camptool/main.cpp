@@ -21,6 +21,14 @@
 // notices are printed and closed; "sort_mode" stands for the setting BtlSortMode (2 unless given).
 // The test facility "chain" opens a command menu whose rows open a second menu, whose rows open a
 // third; each row's value is the result code the row answers (100: opens the next menu).
+// "battle": {"tests": {"NAME": true, ...}, "results": {"NAME": R, ...}, "underfoot": ITEM,
+// "object": ID, "in_battle": B} opens the facility over a recording data interface in battle
+// mode (with "in_battle" false, in the camp's): the named tests answer true (others false), every
+// battle action is printed and answers its result (6 unless given; -1 in the camp), and the
+// underfoot item (statetool item JSON) or floor object lies at the feet. The "commands" facility
+// offers what the data interface says lies underfoot.
+// Each run prints the item counts per id of the bag, the storage, the delivery list and the
+// floor at the start and says at the end whether every count is the same.
 #include <windows.h>
 
 #include <algorithm>
@@ -30,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -188,13 +197,146 @@ public:
     }
     void add_commands(const camp::command_request_t& request) override
     {
+        lists = {};
+        if (request.io) {
+            camp::underfoot_t below = request.io->get_underfoot();
+            if (below.item.id != 0)
+                lists.items.push_back(below.item);
+            lists.objects = std::move(below.objects);
+        }
         for (const std::int32_t id : ids) {
             const bool on = std::find(disabled.begin(), disabled.end(), id) == disabled.end();
             if (request.add)
                 request.add(id, on, camp::row_white);
         }
     }
+    camp::underfoot_lists_t* underfoot() override
+    {
+        return lists.items.empty() && lists.objects.empty() ? nullptr : &lists;
+    }
     std::vector<std::int32_t> ids, disabled;
+    camp::underfoot_lists_t lists;
+};
+
+// ---- the recording data interface of a battle ----
+
+// A number, or a text in C notation ("0x21000101").
+std::int32_t number_of(const ordered_json& v)
+{
+    if (v.is_number())
+        return std::int32_t(v.get<std::int64_t>());
+    if (v.is_string())
+        return std::int32_t(std::stoll(v.get<std::string>(), nullptr, 0));
+    return 0;
+}
+
+// The camp's own answers for everything it can answer; battle tests and actions as the script
+// says, each action printed.
+class recording_io_t : public camp::camp_io_t {
+public:
+    recording_io_t(const ordered_json& spec, std::vector<std::string>& events) : events(events)
+    {
+        in_battle = spec.value("in_battle", true);
+        const ordered_json named_tests = spec.value("tests", ordered_json::object());
+        for (const auto& [name, value] : named_tests.items())
+            tests[name] = value.get<bool>();
+        const ordered_json named_results = spec.value("results", ordered_json::object());
+        for (const auto& [name, value] : named_results.items())
+            results[name] = value.get<std::int32_t>();
+        if (spec.contains("underfoot")) {
+            const ordered_json& j = spec["underfoot"];
+            auto& item = floor.item;
+            item.id = number_of(j.value("id", ordered_json(0)));
+            item.info = tovel::tables::btUnit.find(item.id);
+            item.flags = std::uint32_t(number_of(j.value("flags", ordered_json(0))));
+            item.count = number_of(j.value("count", ordered_json(0)));
+            item.owner = number_of(j.value("owner", ordered_json(0)));
+            item.level = number_of(j.value("level", ordered_json(0)));
+        }
+        if (spec.contains("object"))
+            floor.objects.push_back({1, number_of(spec["object"]), 3});
+    }
+    bool is_battle() const override { return in_battle; }
+    camp::underfoot_t get_underfoot() override { return floor; }
+    bool test(const char* name) const
+    {
+        const auto it = tests.find(name);
+        return it != tests.end() && it->second;
+    }
+    result_id action(const std::string& call, const char* name, bool* stay = nullptr)
+    {
+        // Outside a battle an action is refused unless the script says otherwise.
+        const auto it = results.find(name);
+        const std::int32_t r = it != results.end() ? it->second : in_battle ? close_all : refused;
+        events.push_back("io: " + call + " -> " + std::to_string(r));
+        if (stay && r > refused)
+            *stay = false;
+        return result_id(r);
+    }
+    bool can_use_skill(const tovel::info::skillinf_t*) override { return test("can_use_skill"); }
+    bool is_valet_absent(std::int32_t) override { return test("is_valet_absent"); }
+    bool can_use_skill_record(const tovel::data::item_t*) override { return test("can_use_skill_record"); }
+    bool is_marked_unit(const tovel::data::item_t*) override { return test("is_marked_unit"); }
+    bool can_pick_equip(const tovel::data::item_t*) override { return test("can_pick_equip"); }
+    bool can_pick_up(const tovel::data::item_t*) override { return test("can_pick_up"); }
+    bool is_free_entry(std::int32_t) override { return test("is_free_entry"); }
+    bool is_equippable_kind(const tovel::data::item_t*) override { return test("is_equippable_kind"); }
+    bool has_target_of(const camp::floor_object_t&) override { return test("has_target_of"); }
+    bool is_usable_item(std::int32_t) override { return test("is_usable_item"); }
+    result_id use_in_camp(std::int32_t index, std::int32_t, std::int32_t before, std::int32_t target) override
+    {
+        return action("use_in_camp bag " + std::to_string(index) + " " + std::to_string(before) + " " +
+                          std::to_string(target),
+                      "use_in_camp");
+    }
+    result_id use_underfoot_item(const tovel::data::item_t* entry, const callback_t&, std::int32_t before,
+                                 std::int32_t target) override
+    {
+        return action("use_underfoot_item " + hex_id(entry) + " " + std::to_string(before) + " " + std::to_string(target),
+                      "use_underfoot_item");
+    }
+    result_id use_underfoot_item_as(const camp::underfoot_t& below, bool* stay, const callback_t&,
+                                    std::int32_t mode) override
+    {
+        return action("use_underfoot_item_as " + hex_id(&below.item) + " mode " + std::to_string(mode),
+                      "use_underfoot_item_as", stay);
+    }
+    result_id pick_up_and_equip(tovel::data::item_t entry, bool* stay, const callback_t&) override
+    {
+        return action("pick_up_and_equip " + hex_id(&entry), "pick_up_and_equip", stay);
+    }
+    result_id pick_up_underfoot(const tovel::data::item_t* entry, bool* stay) override
+    {
+        return action("pick_up_underfoot " + hex_id(entry), "pick_up_underfoot", stay);
+    }
+    result_id swap_with_underfoot(const camp::underfoot_t& below, bool* stay, std::int32_t index) override
+    {
+        return action("swap_with_underfoot " + hex_id(&below.item) + " bag " + std::to_string(index),
+                      "swap_with_underfoot", stay);
+    }
+    result_id use_floor_object(const camp::floor_object_t& object) override
+    {
+        return action("use_floor_object " + std::to_string(object.id), "use_floor_object");
+    }
+    result_id start_action_toward(const camp::action_record_t*, std::int32_t argument, const state_t&) override
+    {
+        return action("start_action_toward " + std::to_string(argument), "start_action_toward");
+    }
+    result_id use_item(std::int32_t value, std::int32_t index, const state_t&) override
+    {
+        return action("use_item " + std::to_string(value) + " bag " + std::to_string(index), "use_item");
+    }
+    void show_notice(std::int32_t group, std::int32_t id) override
+    {
+        events.push_back("io: show_notice " + std::to_string(group) + " " + std::to_string(id));
+    }
+    static std::string hex_id(const tovel::data::item_t* entry);
+
+    std::vector<std::string>& events;
+    bool in_battle = true;
+    std::map<std::string, bool> tests;
+    std::map<std::string, std::int32_t> results;
+    camp::underfoot_t floor;
 };
 
 // ---- opening and driving ----
@@ -421,22 +563,50 @@ void play_step(const ordered_json& step)
             top->set_cursor(step["digit"].get<int>());
         else if (name == "decide" || name == "ctrl+decide") {
             const bool ctrl = name == "ctrl+decide";
-            if (ctrl) {
+            if (ctrl)
                 keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
-                camp::set_ctrl_reader([] { return true; });
-            }
             if (const camp::menu_row_t* row = top->cursor_row())
                 top->decide(*row, row->value, state, false);
-            if (ctrl) {
+            if (ctrl)
                 keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
-                camp::set_ctrl_reader(nullptr);
-            }
         } else if (name == "cancel")
             top->cancel(state, false);
         else
             throw std::runtime_error("unknown step " + name);
     }
     run_frame();
+}
+
+std::string recording_io_t::hex_id(const tovel::data::item_t* entry) { return "0x" + hex32(entry ? std::uint32_t(entry->id) : 0u); }
+
+std::shared_ptr<recording_io_t>& battle_io()
+{
+    static std::shared_ptr<recording_io_t> io;
+    return io;
+}
+
+// The articles per item id in the bag, the storage, the delivery list and on the floor.
+std::map<std::int32_t, std::int64_t> item_counts()
+{
+    std::map<std::int32_t, std::int64_t> counts;
+    auto add = [&counts](const tovel::data::item_t& e) {
+        if (e.id != 0)
+            counts[e.id] += e.stack_count();
+    };
+    for (auto* part : {&tovel::data::bag(), &tovel::data::storage(), &tovel::data::delivery_box()})
+        for (const auto& e : part->get().entries)
+            add(e);
+    if (battle_io())
+        add(battle_io()->floor.item);
+    return counts;
+}
+
+std::string counts_text(const std::map<std::int32_t, std::int64_t>& counts)
+{
+    std::string out;
+    for (const auto& [id, n] : counts)
+        out += (out.empty() ? "" : ", ") + ("0x" + hex32(std::uint32_t(id))) + " x" + std::to_string(n);
+    return out.empty() ? "none" : out;
 }
 
 void load_state(const std::wstring& path)
@@ -497,6 +667,12 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
     } else {
         camp::set_sort_setting_reader([] { return 2; });
     }
+    if (script.contains("battle")) {
+        battle_io() = std::make_shared<recording_io_t>(script["battle"], events);
+        camp::battle_io_maker() = []() -> camp::io_ptr { return battle_io(); };
+    }
+    const auto counts_before = item_counts();
+    std::printf("items: %s\n", counts_text(counts_before).c_str());
     const bool started = open_facility(script.value("facility", ordered_json::object()));
     std::printf("== open: %s\n", started ? "started" : "not started");
     run_frame();
@@ -510,6 +686,13 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
     camp::release_camp();
     tovel::data::set_script_state(nullptr);
     sounds.clear();
+    const auto counts_after = item_counts();
+    if (counts_after == counts_before)
+        std::printf("items: conserved\n");
+    else
+        std::printf("items changed: %s\n", counts_text(counts_after).c_str());
+    camp::battle_io_maker() = nullptr;
+    battle_io().reset();
     const auto& vars = Script::Vars();
     std::printf("== end\nResult: %s\n", vars.count("Result") ? std::to_string(Script::GetVar("Result")).c_str() : "unset");
     std::printf("%s\n", statetool::print_state_json().dump(1).c_str());
