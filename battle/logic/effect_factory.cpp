@@ -8,16 +8,23 @@
 #include "battle/logic/state_effects.h"
 #include "battle/logic/attack_effect.h"
 #include "battle/logic/capture_effects.h"
+#include "battle/logic/combine_effect.h"
 #include "battle/logic/condition_effects.h"
 #include "battle/logic/effect_nothing.h"
+#include "battle/logic/floor_effects.h"
 #include "battle/logic/follow_up_effects.h"
 #include "battle/logic/item_drops.h"
+#include "battle/logic/knockback_effect.h"
 #include "battle/logic/item_theft.h"
 #include "battle/logic/item_transform.h"
+#include "battle/logic/memory_effects.h"
 #include "battle/logic/message_effect.h"
 #include "battle/logic/money_theft.h"
+#include "battle/logic/movement_effects.h"
 #include "battle/logic/recovery_effects.h"
+#include "battle/logic/removal_effects.h"
 #include "battle/logic/reserve_effects.h"
+#include "battle/logic/sacrifice_effects.h"
 #include "battle/logic/trap_laying.h"
 #include "battle/logic/warp_effect.h"
 
@@ -53,20 +60,56 @@ builder_t builder_of(int32_t kind)
         return &build<warp_t>;
     case 11:
         return &build<capture_t>;
+    case 14:
+        return &build<refine_t>;
+    case 15:
+        return &build<append_t>;
+    case 16:
+        return &build<detector_t>;
+    case 17:
+        return &build<retreat_t>;
+    case 18:
+        return &build<cremation_t>;
+    case 19:
+        return &build<remove_t>;
+    case 20:
+        return &build<dash_t>;
+    case 21:
+        return &build<knockback_t>;
+    case 22:
+        return &build<combine_t>;
+    case 25:
+        return &build<rev_log_t>;
     case 26:
         return &build<down_mtg_t>;
     case 28:
         return &build<inflict_t>;
+    case 29:
+        return &build<forget_item_t>;
+    case 30:
+        return &build<hit_t>;
     case 31:
         return &build<alert_t>;
     case 32:
         return &build<drop_items_t>;
+    case 34:
+        return &build<sacrifice_t>;
+    case 35:
+        return &build<add_zone_t>;
     case 36:
         return &build<appraise_t>;
     case 37:
         return &build<steal_t>;
+    case 38:
+        return &build<req_step_t>;
+    case 42:
+        return &build<absorb_t>;
     case 47:
         return &build<greed_t>;
+    case 49:
+        return &build<swap_t>;
+    case 51:
+        return &build<walk_t>;
     case 52:
         return &build<dealert_t>;
     case 56:
@@ -81,6 +124,8 @@ builder_t builder_of(int32_t kind)
         return &build<take_t>;
     case 66:
         return &build<add_trap_ex_t>;
+    case 67:
+        return &build<jamming_t>;
     case 68:
         return &build<drop_equip_t>;
     case 69:

@@ -286,6 +286,10 @@ public:
     std::vector<std::weak_ptr<unit::unit_t>> move_watchers;
     // An object waiting to be discarded with the next action's presentation.
     std::shared_ptr<void> pending_discard;
+    // The rectangles units dashed through ({rectangle, flag}), oldest first, for the view.
+    std::vector<std::pair<stratum::grid_rect_t, int32_t>> trail;
+    // Tokens of retreats: the battle ends as a retreat once the presentation dropped one.
+    std::vector<std::weak_ptr<int32_t>> exit_waits;
     // What the rules ask of the battle's view while an action runs; unset hooks answer as a
     // battle without a view (no actor is fading, a fade shows nothing).
     struct view_hooks_t {

@@ -19,6 +19,7 @@
 #include "battle/logic/step_tests.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/effect_factory.h"
+#include "battle/logic/movement_effects.h"
 #include "battle/logic/pipeline.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rules_state.h"
@@ -158,6 +159,17 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
         effects.push_back(logic::make_hug_condition(*order, user_snapshot, &shared, context,
                                                     logic::synthetic_effect_record(64), lead));
     logic::run_effect_protocol(*order, effects, targets);
+    // A walk is only planned here; the plan shows what the battle would walk.
+    if (const std::shared_ptr<logic::move_plan_t>& plan = user_snapshot.move_plan) {
+        out << "move plan steps=" << plan->steps << " origin=(" << plan->origin_x << "," << plan->origin_y
+            << ") displaced=[";
+        bool first = true;
+        for (int32_t serial : plan->displaced) {
+            out << (first ? "" : " ") << hex(uint32_t(serial));
+            first = false;
+        }
+        out << "]\n";
+    }
     orders.push_back(order);
 }
 
