@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <deque>
 
 #include "battle/act/action.h"
 #include "battle/act/log_orders.h"
@@ -18,6 +19,7 @@
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/step_tests.h"
 #include "battle/system/system.h"
+#include "battle/unit/enemy.h"
 #include "battle/unit/names.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/unit.h"
@@ -187,6 +189,15 @@ bool combine_t::apply(act::subject_t& subject, unit_snapshot_t& target)
                         changed = made->add_condition(*e.condition, e.value).changed || changed;
         if (changed)
             push_actor_condition_so(*order, *made);
+        // What the members carried goes on with the merged unit instead of leaving with them.
+        if (auto* heir = dynamic_cast<unit::enemy_unit_t*>(made.get()))
+            for (const auto& m : members)
+                if (auto* carrier = dynamic_cast<unit::enemy_unit_t*>(m.get())) {
+                    std::deque<data::item_t> carried;
+                    carrier->clear_state_ids(carried);
+                    for (const data::item_t& item : carried)
+                        heir->add_item(item);
+                }
     } else {
         placement = std::make_unique<act::combine_placement>();
         placement->unit_cell = {INT_MIN, INT_MIN};

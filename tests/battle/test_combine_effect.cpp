@@ -100,6 +100,21 @@ TEST_F(Combine, TwoEnemiesMergeIntoAThird)
     EXPECT_EQ(get_ai(*a).combine_count, -1) << "the acting enemy does not try again";
 }
 
+TEST_F(Combine, TheMergedUnitCarriesWhatTheMembersCarried)
+{
+    auto a = place(make_enemy(slime));
+    auto b = place(make_enemy(blob));
+    a->add_item(tovel::data::item_t(tovel::tables::btUnit.find(hero), 0));
+    b->add_item(tovel::data::item_t(tovel::tables::btUnit.find(king), 0));
+    ASSERT_TRUE(run(combine_row(1), a, a));
+    auto* made = dynamic_cast<unit::enemy_unit_t*>(unit_of(king).get());
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->state_record().items.size(), 2u);
+    EXPECT_EQ(made->state_record().items[0].id, hero);
+    EXPECT_EQ(made->state_record().items[1].id, king);
+    EXPECT_TRUE(a->state_record().items.empty());
+}
+
 TEST_F(Combine, FractionsOfHPAreDroppedPerMember)
 {
     auto a = place(make_enemy(slime));

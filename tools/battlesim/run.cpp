@@ -367,7 +367,8 @@ void defeat_unit(const json& d, const std::string& where, const std::map<std::st
 
 // What the party and the battle hold: items (stack counts of the bag, the floor and the enemies'
 // held items) and money (the party's and the enemies' set amounts), summed in 64 bits. An effect
-// applied by itself moves both around but makes or loses none.
+// applied by itself moves both around but makes or loses none, apart from the items its orders
+// show burning or swept off the floor.
 struct holdings_t {
     int64_t items = 0;
     int64_t money = 0;
@@ -393,6 +394,66 @@ holdings_t holdings(tovel::battle::system_t& battle)
         }
     h.money += tovel::data::signed_value_at(3);
     return h;
+}
+
+// Item counts by holder and id (the bag under 0, an enemy under its serial) and the floor's items
+// by serial: what an order may report as burnt or swept away.
+struct item_places_t {
+    std::map<std::pair<uint32_t, int32_t>, int64_t> held;
+    std::map<uint32_t, int64_t> floor;
+};
+item_places_t item_places(tovel::battle::system_t& battle)
+{
+    item_places_t p;
+    for (const tovel::data::item_t& e : tovel::data::bag().ensure_decoded().entries)
+        if (e.id != 0)
+            p.held[{0u, e.id}] += e.stack_count();
+    for (const auto& entry : battle.cell_index.entries())
+        if (auto* item = dynamic_cast<const tovel::battle::unit::litem_t*>(entry.object.get()); item && item->item.id != 0)
+            p.floor[uint32_t(item->serial)] += item->item.stack_count();
+    for (const auto& [serial, u] : battle.units)
+        if (auto* enemy = dynamic_cast<tovel::battle::unit::enemy_unit_t*>(u.get()))
+            enemy->any_state_id([&, serial = serial](const tovel::data::item_t& e) {
+                if (e.id != 0)
+                    p.held[{serial, e.id}] += std::max(e.stack_count(), 1);
+                return false;
+            });
+    return p;
+}
+
+// The items the orders report gone: floor items whose actors were erased, and the stacks of the
+// ids shown burning, taken from the victim (the player burns from the bag).
+int64_t items_reported_gone(const act::order_list_t& orders, const item_places_t& before, const item_places_t& after,
+                            uint32_t player_serial)
+{
+    int64_t gone = 0;
+    std::set<std::pair<uint32_t, int32_t>> burnt;
+    for (const auto& o : orders) {
+        auto* a = dynamic_cast<act::action_t*>(o.get());
+        if (!a)
+            continue;
+        for (const auto& so : a->suborders) {
+            if (auto* e = dynamic_cast<act::erase_actors_t*>(so.get()))
+                for (uint32_t serial : e->units)
+                    if (auto it = before.floor.find(serial); it != before.floor.end() && !after.floor.count(serial))
+                        gone += it->second;
+            uint32_t victim = 0;
+            int32_t id = 0;
+            if (auto* b = dynamic_cast<act::burn_item_t<3>*>(so.get()))
+                victim = uint32_t(b->flag), id = int32_t(b->item_kind);
+            else if (auto* b6 = dynamic_cast<act::burn_item_t<6>*>(so.get()))
+                victim = uint32_t(b6->flag), id = int32_t(b6->item_kind);
+            if (id != 0)
+                burnt.insert({victim == player_serial ? 0u : victim, id});
+        }
+    }
+    for (const auto& key : burnt) {
+        const auto had = before.held.find(key);
+        const auto has = after.held.find(key);
+        const int64_t lost = (had != before.held.end() ? had->second : 0) - (has != after.held.end() ? has->second : 0);
+        gone += std::max<int64_t>(lost, 0);
+    }
+    return gone;
 }
 
 // The HP invariant of one unit: empty while it holds, else its name.
@@ -499,9 +560,13 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         const std::set<int32_t> revealed = map ? map->revealed_rooms : std::set<int32_t>{};
         if (d.contains("apply")) {
             const holdings_t had = holdings(*battle);
+            const item_places_t places_before = item_places(*battle);
             apply_skill(d["apply"], where + ".apply", units, orders, out);
             const holdings_t has = holdings(*battle);
-            if (has.items != had.items)
+            const auto player = battle->get_player();
+            const int64_t gone = items_reported_gone(orders, places_before, item_places(*battle),
+                                                     player ? uint32_t(player->serial) : 0u);
+            if (has.items + gone != had.items)
                 broken = "items are conserved";
             else if (has.money != had.money)
                 broken = "money is conserved";
