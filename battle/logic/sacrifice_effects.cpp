@@ -77,6 +77,8 @@ bool sacrifice_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         !(effect_byte(*effect, 81) & 0x20))
         subject.trigger_types.push_back(cue_loss);
     if (t.friendly_side() & 0x01) {
+        if (system)
+            system->battle_state.sacrifice_flag = -1;
         data::set_signed_value(25, 1);
         push_named_line(*order, 101, t, nullptr, nullptr);
     }

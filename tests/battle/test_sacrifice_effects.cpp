@@ -74,6 +74,7 @@ TEST_F(SmallEffects, ASacrificeLeavesJustAboveOneHP)
     ASSERT_NE(last.hp, nullptr);
     EXPECT_DOUBLE_EQ(last.hp->change, -99.0);
     EXPECT_EQ(tovel::data::signed_value_at(25), 0) << "an enemy does not mark the battle";
+    EXPECT_EQ(battle_->battle_state.sacrifice_flag, 0);
     EXPECT_EQ(log_lines(order).size(), 1u);
 }
 
@@ -88,6 +89,7 @@ TEST_F(SmallEffects, ASacrificedPartyMemberMarksTheBattle)
     ASSERT_NE(last.hp, nullptr);
     EXPECT_EQ(last.hp->change, -DBL_MIN) << "nothing left to lose still counts as a loss";
     EXPECT_EQ(tovel::data::signed_value_at(25), 1);
+    EXPECT_EQ(battle_->battle_state.sacrifice_flag, -1);
     EXPECT_EQ(log_lines(order).size(), 2u);
 }
 
