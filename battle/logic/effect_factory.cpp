@@ -17,7 +17,10 @@
 #include "battle/logic/message_effect.h"
 #include "battle/logic/money_theft.h"
 #include "battle/logic/recovery_effects.h"
+#include "battle/logic/reinforcements.h"
 #include "battle/logic/reserve_effects.h"
+#include "battle/logic/scatter_effects.h"
+#include "battle/logic/summon_effects.h"
 #include "battle/logic/trap_laying.h"
 #include "battle/logic/warp_effect.h"
 
@@ -53,6 +56,10 @@ builder_t builder_of(int32_t kind)
         return &build<warp_t>;
     case 11:
         return &build<capture_t>;
+    case 12:
+        return &build<summon_t>;
+    case 13:
+        return &build<call_t>;
     case 26:
         return &build<down_mtg_t>;
     case 28:
@@ -65,6 +72,10 @@ builder_t builder_of(int32_t kind)
         return &build<appraise_t>;
     case 37:
         return &build<steal_t>;
+    case 41:
+        return &build<e_summon_t>;
+    case 45:
+        return &build<take_bomb_t>;
     case 47:
         return &build<greed_t>;
     case 52:
@@ -79,6 +90,8 @@ builder_t builder_of(int32_t kind)
         return &build<copy_conditions_t>;
     case 62:
         return &build<take_t>;
+    case 63:
+        return &build<add_trap_fr_t>;
     case 66:
         return &build<add_trap_ex_t>;
     case 68:
@@ -87,8 +100,16 @@ builder_t builder_of(int32_t kind)
         return &build<message_t>;
     case 70:
         return &build<unequip_t>;
+    case 71:
+        return &build<r_summon_t>;
     case 72:
         return &build<dark_kfh_t>;
+    case 73:
+        return &build<y_summon_t>;
+    case 75:
+        return &build<s_summon_t>;
+    case 77:
+        return &build<z_summon_t>;
     case 76:
         return &build<the_world_t>;
     case 78:
@@ -109,8 +130,12 @@ builder_t builder_of(int32_t kind)
         return &build<reserve_t<2>>;
     case 89:
         return &build<reserve_t<3>>;
+    case 90:
+        return &build<add_trap_eff_t>;
     case 91:
         return &build<nothing_t>;
+    case 93:
+        return &build<scatter_foot_t>;
     default:
         return nullptr;
     }

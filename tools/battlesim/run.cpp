@@ -161,6 +161,19 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
     orders.push_back(order);
 }
 
+// The units an applied effect brought onto the field or took off it.
+void print_arrivals(const std::map<uint32_t, unit_ptr>& before, tovel::battle::system_t& battle, std::ostream& out)
+{
+    for (const auto& [serial, u] : before)
+        if (!battle.units.count(serial))
+            out << "left " << hex(serial) << " id=" << hex(uint32_t(u->data_id())) << "\n";
+    for (const auto& [serial, u] : battle.units)
+        if (u && !before.count(serial))
+            out << "arrived " << hex(serial) << " id=" << hex(uint32_t(u->data_id())) << " side=" << hex(u->type & 0xFFFF)
+                << " rect=(" << u->x << "," << u->z << ")-(" << u->x_end << "," << u->z_end << ") facing=" << u->dir
+                << " level=" << u->level() << " hp=" << real(u->hp()) << "/" << real(u->max_hp()) << "\n";
+}
+
 // The bag's entries as (id, count) pairs, to tell what an action changed.
 std::map<int32_t, int32_t> bag_counts()
 {
@@ -487,7 +500,9 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         const std::set<int32_t> revealed = map ? map->revealed_rooms : std::set<int32_t>{};
         if (d.contains("apply")) {
             const holdings_t had = holdings(*battle);
+            const std::map<uint32_t, unit_ptr> present = battle->units;
             apply_skill(d["apply"], where + ".apply", units, orders, out);
+            print_arrivals(present, *battle, out);
             const holdings_t has = holdings(*battle);
             if (has.items != had.items)
                 broken = "items are conserved";

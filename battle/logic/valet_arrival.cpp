@@ -1,0 +1,231 @@
+#include "battle/logic/valet_arrival.h"
+
+#include "battle/act/action.h"
+#include "battle/act/log_orders.h"
+#include "battle/act/order_makers.h"
+#include "battle/act/suborders.h"
+#include "battle/logic/condition_changes.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/darkness.h"
+#include "battle/logic/defeat.h"
+#include "battle/logic/effect.h"
+#include "battle/logic/rule_records.h"
+#include "battle/system/system.h"
+#include "battle/unit/names.h"
+#include "data/battle_message.h"
+#include "data/btText.h"
+#include "data/formulas.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+constexpr int32_t link_condition = 0x24000007;
+constexpr int32_t kind134_condition = 0x2400002B;
+
+std::shared_ptr<unit::unit_t> shared_of(unit::unit_t& unit)
+{
+    return std::static_pointer_cast<unit::unit_t>(unit.shared_from_this());
+}
+
+void mark_arrived(unit::npc_unit_t& unit)
+{
+    ai_t& ai = get_ai(unit);
+    ai.acted_mark = 1;
+    ai.gave_up_marks[0] = 1;
+    ai.gave_up_marks[1] = 1;
+    ai.held_mark = 1;
+    ai.arrived_mark = 1;
+}
+
+// The cockpit fields of a joining companion: data id, the first word of its companion record,
+// HP, maximum HP, serial, join key and called flag.
+template <typename Cockpit>
+void fill_cockpit(Cockpit& c, system_t& battle, unit::valet_unit_t& unit)
+{
+    c.value = unit.data_id();
+    c.flag = unit::valet_record(unit).level;
+    c.hp = unit.hp();
+    c.max_hp = unit.max_hp();
+    c.join_key = battle.join_key_of(unit);
+    c.called = unit.called;
+}
+
+// Removes the link condition of a linked unit; the removed entries (empty when none was).
+data::condition_edit_t unlink(unit::unit_t& unit)
+{
+    if (!unit_is_linked(unit))
+        return {};
+    return data::remove_keyed_entries(unit.condition_map_mut(), link_condition);
+}
+
+// The steps both units share when they leave between actions: HP 0, out of the unit map, the
+// link released, the log line and the leaving appearance.
+void leave_field(act::order_list_t& orders, uint32_t object, unit::unit_t& unit,
+                 const std::shared_ptr<unit::unit_t>& extra, uint32_t text)
+{
+    unit.set_hp(0.0);
+    if (unit.owner)
+        unit.owner->remove_unit(uint32_t(unit.serial));
+    collect_unit_and_partner_then_step(orders, unit, extra);
+    orders.push_back(act::make_unit_log_order(uint32_t(unit.serial), 0, text_with_unit(text, unit)));
+    orders.push_back(act::make_unit_singly_od(object, 31, unit.serial, unit.rect(), 0.0));
+}
+
+} // namespace
+
+valet_arrival_t add_valet_unit(system_t& battle, int32_t id, int32_t source_id, const stratum::grid_rect_t* centre,
+                               const stratum::grid_point_t* preferred, int32_t e)
+{
+    if (id == 0 || !battle.can_summon(id))
+        return {};
+    auto token = std::make_shared<int32_t>(0);
+    stratum::grid_rect_t tail_rect;
+    if (!centre)
+        if (auto tail = battle.last_live_unit()) {
+            tail_rect = tail->rect();
+            centre = &tail_rect;
+        }
+    auto made = battle.add_valet(id, source_id, token, centre, preferred, e == 1);
+    if (!made)
+        return {};
+    mark_arrived(*made);
+    push_pending_weak(made);
+    return {token, made.get()};
+}
+
+tovel::shared_wstring valet_arrival_text(int32_t type, const unit::unit_t& unit, int32_t id)
+{
+    const bool named = type == 1 && id != 0 && id != 1;
+    data::battle_message_t m = data::expand_text_tags(named ? 243 : type == 2 ? 248 : 93, 0);
+    if (named || type == 2) {
+        const tovel::shared_wstring& name = data::battle_text_wide(data::get_battle_text(1, uint32_t(id)));
+        data::replace_text_tag(m, data::tag_str, name.c_str(), nullptr);
+    }
+    unit::tagged_name(m, unit);
+    return make_shared_wstring(m.text);
+}
+
+unit::valet_unit_t* summon_valet(system_t& battle, act::action_t& order, snapshot_list_t& work, int32_t id,
+                                 int32_t source_id, const stratum::grid_rect_t* centre,
+                                 const stratum::grid_point_t* preferred, int32_t type, int32_t e,
+                                 snapshot_ptr* out)
+{
+    const valet_arrival_t arrival = add_valet_unit(battle, id, source_id, centre, preferred, e);
+    if (!arrival.unit)
+        return nullptr;
+    unit::valet_unit_t& unit = *arrival.unit;
+    snapshot_ptr snapshot = make_unit_snapshot(shared_of(unit));
+    work.push_back(snapshot);
+    if (out)
+        *out = snapshot;
+    auto discard = std::make_unique<act::discard_object_t<3>>();
+    discard->object = arrival.token;
+    order.suborders.push_back(std::move(discard));
+    auto cockpit = std::make_unique<act::add_valet_cockpit_so>();
+    fill_cockpit(*cockpit, battle, unit);
+    cockpit->unit = uint32_t(unit.serial);
+    order.suborders.push_back(std::move(cockpit));
+    tovel::shared_wstring line = valet_arrival_text(type, unit, e);
+    act::push_show_log<3>(order, line);
+    return &unit;
+}
+
+unit::valet_unit_t* add_valet_with_orders(system_t& battle, act::order_list_t& orders, int32_t id, int32_t source_id,
+                                          const stratum::grid_point_t* preferred, int32_t e, uint32_t holder)
+{
+    const valet_arrival_t arrival = add_valet_unit(battle, id, source_id, nullptr, preferred, e);
+    if (!arrival.unit)
+        return nullptr;
+    unit::valet_unit_t& unit = *arrival.unit;
+    orders.push_back(act::make_discard_order(holder, arrival.token));
+    orders.push_back(act::make_unit_singly_od(holder, 35, unit.serial, unit.rect(), 0.0));
+    auto cockpit = std::make_shared<act::add_valet_cockpit_t>();
+    act::set_subjects(*cockpit, holder, 0);
+    fill_cockpit(*cockpit, battle, unit);
+    cockpit->target = uint32_t(unit.serial);
+    orders.push_back(cockpit);
+    const tovel::shared_wstring text = valet_arrival_text(2, unit, e);
+    if (holder)
+        orders.push_back(act::make_unit_log_order(holder, 0, text));
+    else
+        orders.push_back(act::make_act_log_order(text));
+    return &unit;
+}
+
+void drop_kind134_condition(unit::unit_t& unit)
+{
+    if (unit.has_passive(134))
+        data::remove_keyed_entries(unit.condition_map_mut(), kind134_condition);
+}
+
+bool take_valet_off(act::order_list_t& orders, uint32_t object, unit::valet_unit_t& unit,
+                    const std::shared_ptr<unit::unit_t>& extra)
+{
+    const std::shared_ptr<unit::unit_t> keep = shared_of(unit);
+    system_t* battle = unit.owner;
+    drop_kind134_condition(unit);
+    leave_field(orders, object, unit, extra, 238);
+    push_dead_to_hide_order(orders, unit, 0);
+    if (battle)
+        push_show_dark_order(*battle, orders, extra.get(), false);
+    return true;
+}
+
+bool take_enemy_off(act::order_list_t& orders, uint32_t object, unit::unit_t& unit,
+                    const std::shared_ptr<unit::unit_t>& extra)
+{
+    const std::shared_ptr<unit::unit_t> keep = shared_of(unit);
+    system_t* battle = unit.owner;
+    leave_field(orders, object, unit, extra, 239);
+    if (battle) {
+        emit_defeat_orders(orders, *battle, unit, &unit, nullptr, 3, 0);
+        push_show_dark_order(*battle, orders, extra.get(), false);
+    }
+    return true;
+}
+
+void take_units_off(act::order_list_t& orders, uint32_t object, const std::vector<std::shared_ptr<unit::unit_t>>& units,
+                    const std::shared_ptr<unit::unit_t>& extra)
+{
+    for (const std::shared_ptr<unit::unit_t>& u : units) {
+        if (!u)
+            continue;
+        const data::condition_edit_t removed = unlink(*u);
+        if (removed.changed)
+            emit_condition_change_orders_ex(orders, *u, removed.snapshot, condition_ids(*u), {}, extra, 0, 0);
+        if (auto* valet = dynamic_cast<unit::valet_unit_t*>(u.get()))
+            take_valet_off(orders, object, *valet, extra);
+    }
+}
+
+void withdraw_units(system_t& battle, act::action_t& order, std::vector<std::shared_ptr<unit::unit_t>>& units,
+                    bool silent)
+{
+    for (std::shared_ptr<unit::unit_t>& entry : units) {
+        if (!entry)
+            continue;
+        unit::unit_t& u = *entry;
+        act::subject_t& subject = order_subject(order, u);
+        if (subject.hit_state == 1)
+            continue;
+        if (subject.hit_state == 0)
+            subject.hit_state = 2;
+        const data::condition_edit_t removed = unlink(u);
+        if (removed.changed)
+            emit_condition_change_orders(order, u, removed.snapshot, condition_ids(u), {}, 1, 0);
+        u.clear_conditions();
+        subject.withdrawal = 3;
+        battle.remove_unit(uint32_t(u.serial));
+        drop_kind134_condition(u);
+        u.set_hp(0.0);
+        if (!silent) {
+            tovel::shared_wstring line = text_with_unit(238, u);
+            act::push_show_log<3>(order, line);
+        }
+        apply_to_unit_and_partner(order, u);
+        entry.reset();
+    }
+}
+
+} // namespace tovel::battle::logic
