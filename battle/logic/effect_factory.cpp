@@ -169,6 +169,15 @@ effect_ptr make_hug_condition(act::action_t& order, unit_snapshot_t& user, effec
     return build<hug_condition_t>(order, user, shared, context, effect, lead_effect);
 }
 
+effect_ptr make_auto_capture(act::action_t& order, unit_snapshot_t& user, effect_shared_t* shared,
+                             action_context_t& context, const info::skillinf_t& effect,
+                             const info::skillinf_t* lead_effect, uint8_t flag)
+{
+    auto made = std::make_unique<auto_capture_t>(order, user, shared, context, &effect, lead_effect);
+    made->flag = flag;
+    return made;
+}
+
 const info::skillinf_t& synthetic_effect_record(int32_t kind)
 {
     static std::map<int32_t, info::skillinf_t> records;

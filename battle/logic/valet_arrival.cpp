@@ -1,8 +1,11 @@
 #include "battle/logic/valet_arrival.h"
 
+#include <deque>
+
 #include "battle/act/action.h"
 #include "battle/act/log_orders.h"
 #include "battle/act/order_makers.h"
+#include "battle/act/reward_callbacks.h"
 #include "battle/act/suborders.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
@@ -10,11 +13,15 @@
 #include "battle/logic/defeat.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/rule_records.h"
+#include "battle/logic/rules_state.h"
 #include "battle/system/system.h"
+#include "battle/unit/enemy.h"
 #include "battle/unit/names.h"
 #include "data/battle_message.h"
 #include "data/btText.h"
+#include "data/drops.h"
 #include "data/formulas.h"
+#include "data/info_records.h"
 
 namespace tovel::battle::logic {
 
@@ -45,7 +52,7 @@ void fill_cockpit(Cockpit& c, system_t& battle, unit::valet_unit_t& unit)
 {
     c.value = unit.data_id();
     c.flag = unit::valet_record(unit).level;
-    c.hp = unit.hp();
+    c.hp = unit.effective_hp();
     c.max_hp = unit.max_hp();
     c.join_key = battle.join_key_of(unit);
     c.called = unit.called;
@@ -106,6 +113,18 @@ tovel::shared_wstring valet_arrival_text(int32_t type, const unit::unit_t& unit,
     return make_shared_wstring(m.text);
 }
 
+// The token's discard and the cockpit panel of a companion that arrived inside an action.
+void push_arrival_suborders(system_t& battle, act::action_t& order, const valet_arrival_t& arrival)
+{
+    auto discard = std::make_unique<act::discard_object_t<3>>();
+    discard->object = arrival.token;
+    order.suborders.push_back(std::move(discard));
+    auto cockpit = std::make_unique<act::add_valet_cockpit_so>();
+    fill_cockpit(*cockpit, battle, *arrival.unit);
+    cockpit->unit = uint32_t(arrival.unit->serial);
+    order.suborders.push_back(std::move(cockpit));
+}
+
 unit::valet_unit_t* summon_valet(system_t& battle, act::action_t& order, snapshot_list_t& work, int32_t id,
                                  int32_t source_id, const stratum::grid_rect_t* centre,
                                  const stratum::grid_point_t* preferred, int32_t type, int32_t e,
@@ -119,13 +138,7 @@ unit::valet_unit_t* summon_valet(system_t& battle, act::action_t& order, snapsho
     work.push_back(snapshot);
     if (out)
         *out = snapshot;
-    auto discard = std::make_unique<act::discard_object_t<3>>();
-    discard->object = arrival.token;
-    order.suborders.push_back(std::move(discard));
-    auto cockpit = std::make_unique<act::add_valet_cockpit_so>();
-    fill_cockpit(*cockpit, battle, unit);
-    cockpit->unit = uint32_t(unit.serial);
-    order.suborders.push_back(std::move(cockpit));
+    push_arrival_suborders(battle, order, arrival);
     tovel::shared_wstring line = valet_arrival_text(type, unit, e);
     act::push_show_log<3>(order, line);
     return &unit;
@@ -151,6 +164,49 @@ unit::valet_unit_t* add_valet_with_orders(system_t& battle, act::order_list_t& o
     else
         orders.push_back(act::make_act_log_order(text));
     return &unit;
+}
+
+void settle_captures(system_t& battle, act::action_t& order, snapshot_list_t& targets)
+{
+    for (const snapshot_ptr& t : targets) {
+        if (!t || !t->unit || first_flag_byte(*t->unit))
+            continue;
+        unit::unit_t& u = *t->unit;
+        const auto subject = order.subjects.find(uint32_t(u.serial));
+        if (subject == order.subjects.end() || !subject->second)
+            continue;
+        const int32_t outcome = subject->second->capture_outcome;
+        if (outcome != 1 && outcome != 2 && outcome != 4)
+            continue;
+        t->excluded = 1;
+        const std::shared_ptr<unit::unit_t> keep = shared_of(u);
+        const stratum::grid_rect_t rect = u.rect();
+        const stratum::grid_point_t cell{u.x, u.z};
+        if (u.hp() >= 1.0 && battle.units.count(uint32_t(u.serial))) {
+            // What it had taken from the party stays: stolen items land beside it, its money
+            // goes back.
+            if (auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&u)) {
+                const act::reward_callbacks_t callbacks = act::make_reward_suborder_callbacks(order, u, false);
+                std::deque<data::item_t> stolen;
+                enemy->clear_state_ids(stolen);
+                for (const data::item_t& item : stolen)
+                    if (item.id != 0)
+                        drop_item_near(u, item, 5, callbacks);
+                collect_carried_amount(u, callbacks);
+            }
+            u.set_hp(0.0);
+            battle.remove_unit(uint32_t(u.serial));
+            auto erase = std::make_unique<act::erase_actor_t>();
+            erase->unit = uint32_t(u.serial);
+            order.suborders.push_back(std::move(erase));
+        }
+        const info::captureinf_t* c = data::capture_find(u.data_id());
+        if (!c || rules_state().floor_no_summon)
+            continue;
+        const valet_arrival_t arrival = add_valet_unit(battle, c->result_id, 0, &rect, &cell, 0);
+        if (arrival.unit)
+            push_arrival_suborders(battle, order, arrival);
+    }
 }
 
 void drop_kind134_condition(unit::unit_t& unit)

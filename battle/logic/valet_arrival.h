@@ -65,6 +65,12 @@ bool take_enemy_off(act::order_list_t& orders, uint32_t object, unit::unit_t& un
 void take_units_off(act::order_list_t& orders, uint32_t object, const std::vector<std::shared_ptr<unit::unit_t>>& units,
                     const std::shared_ptr<unit::unit_t>& extra);
 
+// After an action's effects: an enemy captured as a companion (capture outcomes 1, 2 and 4)
+// leaves the floor if it still stands there, and its companion joins at its cell unless the floor
+// refuses summons (the capture's own line has told the player). The captured targets' snapshots
+// are excluded from anything that still runs.
+void settle_captures(system_t& battle, act::action_t& order, snapshot_list_t& targets);
+
 // Inside an action: every listed unit whose subject was not passed over leaves the field (its
 // conditions cleared, the withdrawal mark set, out of the unit map, HP 0), with a text-238 line
 // unless silent; its list entry is emptied. Passed-over units stay and keep their entries.

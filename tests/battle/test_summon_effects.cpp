@@ -209,5 +209,5 @@ TEST_F(Summons, ArrivalRefusesAnIdAlreadyOnTheField)
     ASSERT_TRUE(fresh.unit);
     EXPECT_TRUE(fresh.token);
     EXPECT_EQ(fresh.unit->called, 1);
-    EXPECT_EQ(fresh.unit->token, fresh.token);
+    EXPECT_EQ(fresh.unit->token.lock(), fresh.token);
 }
