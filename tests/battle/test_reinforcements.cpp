@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "battle/logic/controllers.h"
 #include "battle/logic/follow_up_effects.h"
 #include "battle/logic/reinforcements.h"
 #include "battle/logic/rule_streams.h"
@@ -34,6 +35,8 @@ protected:
         write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe), unit_record(imp)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
+        // Units the battle makes take serials after the test's own.
+        battle_->serial_counter = 0x100;
     }
     void TearDown() override
     {
@@ -171,7 +174,7 @@ TEST_F(Reinforcements, SmallFloorThrowsNothing)
     EXPECT_TRUE(scatter<take_bomb_t>(bombs(2, 2), order));
     EXPECT_EQ(battle_->units.size(), 2u);
     EXPECT_FALSE(order.throws);
-    xorshift32_t one{stream};
+    tovel::xorshift32_t one{stream};
     one();
     EXPECT_EQ(data::dungeon_record().get().streams[size_t(rule_stream::reinforcement_scatter)], one.s);
 }
@@ -191,7 +194,7 @@ TEST_F(Reinforcements, FartherCellsMoveInward)
         buckets[1] = {};
         for (size_t i = 0; i < c.farthest; ++i)
             buckets[2].push_back({int32_t(i), 0});
-        xorshift32_t engine{12345};
+        tovel::xorshift32_t engine{12345};
         effect.adjust_buckets(buckets, engine);
         EXPECT_EQ(buckets[1].size(), c.moved) << c.farthest;
         EXPECT_EQ(buckets[2].size(), c.farthest - c.moved) << c.farthest;

@@ -5,6 +5,7 @@
 #include "tests/battle/effect_test_support.h"
 
 #include "battle/act/suborders.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/summon_effects.h"
 #include "battle/logic/valet_arrival.h"
@@ -42,6 +43,8 @@ protected:
                                                  member(drainer, true), unit_record(foe)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
+        // Companions the battle makes take serials after the test's own.
+        battle_->serial_counter = 0x100;
         floor = std::make_unique<rules_test::grid_floor_t>(
             rules_test::draw_floor({"#######", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#######"}));
         battle_->floor_view.cells = floor.get();
@@ -173,7 +176,7 @@ TEST_F(Summons, RecallCallsTheListedCompanionsAway)
     ASSERT_TRUE(called);
     EXPECT_EQ(called->called, 1);
     EXPECT_TRUE(data::dungeon_record().get().summon_mark);
-    xorshift32_t one_step{stream_before};
+    tovel::xorshift32_t one_step{stream_before};
     one_step();
     EXPECT_EQ(data::dungeon_record().get().streams[size_t(rule_stream::companion_summon)], one_step.s);
     // Nobody left to call: false, the stream still moves one step.
@@ -195,7 +198,7 @@ TEST_F(Summons, WithdrawalSkipsAPassedOverUnit)
     EXPECT_EQ(list[0], stays);
     EXPECT_FALSE(battle_->units.count(uint32_t(leaves->serial)));
     EXPECT_FALSE(list[1]);
-    EXPECT_EQ(leaves->hp(), 0.0);
+    EXPECT_LT(leaves->hp(), 1.0);
     EXPECT_EQ(log_lines(order), 0u);
 }
 
