@@ -369,7 +369,7 @@ public:
     // the defaults answer as a battle without reward records does.
     struct reward_hooks_t {
         // The amount rolled for a btConfig entry (48-50 defeat DP by unit class, 51 the
-        // pipeline's DP); default: the entry's integer, 1 when absent.
+        // pipeline's DP); default: the entry's scaled amount (scaled_config_amount).
         std::function<int32_t(int32_t entry)> roll_reward;
         // 0 none, 1 normal, 2 special.
         std::function<int32_t(int32_t companion_id, const unit::unit_t& defeated, int32_t flag)> youriki_roll;
