@@ -32,6 +32,9 @@
 #include "battle/unit/unit.h"
 #include "foundation/platform/random.h"
 
+namespace tovel::battle::unit {
+class valet_unit_t;
+}
 namespace tovel::info {
 struct difficultyinf_t;
 }
@@ -41,9 +44,6 @@ struct deviltry_skills_t;
 
 namespace tovel::battle::logic {
 class floor_cells_t;
-}
-namespace tovel::battle::unit {
-class valet_unit_t;
 }
 namespace tovel::battle::act {
 struct action_t;
