@@ -21,8 +21,8 @@ std::shared_ptr<money_viewer_t> make_money_viewer(system_t& system, std::int32_t
 {
     std::shared_ptr<money_viewer_t> viewer;
     switch (kind) {
-    case 0:
-    case 3: viewer = std::make_shared<youkon_pool_viewer_t>(system); break;
+    case 0: viewer = std::make_shared<youkon_pool_viewer_t>(system); break;
+    case 3: viewer = std::make_shared<dynamic_youkon_viewer_t>(system); break;
     case 1: viewer = std::make_shared<dynamic_money_viewer_t>(system, currency < 0 || currency > 2 ? 0 : currency); break;
     default: viewer = std::make_shared<dynamic_money_viewer_t>(system, 0); break;
     }

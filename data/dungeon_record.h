@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "data/part.h"
 
@@ -65,6 +66,10 @@ struct dungeon_run_t {
     int32_t satiety_bonus = 0;
     uint8_t switch_e = 0; // not saved
     uint32_t floor_flags = 0;
+    // Ids the rules met in the current turn and the turn's flag; the player's turn end empties
+    // them (not saved).
+    std::set<int32_t> turn_ids;
+    bool turn_flag = false;
 };
 
 // The defaults of extra_block for values its saved form does not give.

@@ -130,6 +130,34 @@ struct action_t : busiable_t {
     };
     // Made by the first drop of the action that places anything.
     std::unique_ptr<item_drop_list_t> drops;
+    // Data ids of the units that appeared during the action, in order (made on first use).
+    std::shared_ptr<std::vector<int32_t>> appeared_ids;
+    // Objects thrown from the acting unit onto the floor: a unit (a bomb, by serial) or an
+    // appearance (a trap), its landing cell and the area kept free around it (traps), kind 1 a
+    // bomb or 2 a trap, the effect's shared token (weak), the object's own token and the throw
+    // mode.
+    struct throw_look_t {
+        int32_t effect_id = 0;
+        int32_t race_id = 0;
+        uint32_t group = 0;
+    };
+    struct throw_entry_t {
+        uint32_t unit = 0;
+        std::shared_ptr<throw_look_t> look;
+        stratum::grid_point_t cell;
+        grid_rect_t blocked{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+        int32_t kind = 1;
+        std::weak_ptr<int32_t> shared_token;
+        std::shared_ptr<int32_t> own_token;
+        int32_t mode = 0;
+    };
+    struct throw_list_t {
+        grid_rect_t origin_area;
+        float origin[2] = {0.0f, 0.0f};
+        std::vector<throw_entry_t> entries;
+    };
+    // Made by the first throw of the action, from the user's rectangle and its centre.
+    std::unique_ptr<throw_list_t> throws;
 
     explicit action_t(bool speak = false) : always_speak(speak) {}
     void print(order_printer_t& p) const override;

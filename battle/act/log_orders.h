@@ -18,7 +18,11 @@ template <int N>
 show_log_t<N>& push_show_log(action_t& action, shared_wstring& text)
 {
     static_assert(N == 0 || (N >= 3 && N <= 8), "log kinds 1 and 2 have no pusher");
-    auto line = std::make_unique<show_log_t<N>>(std::move(text), std::weak_ptr<void>());
+    std::unique_ptr<show_log_t<N>> line;
+    if constexpr (N == 0)
+        line = std::make_unique<show_log_t<0>>(0, std::move(text), std::weak_ptr<void>());
+    else
+        line = std::make_unique<show_log_t<N>>(std::move(text), std::weak_ptr<void>());
     show_log_t<N>& ref = *line;
     action.suborders.push_back(std::move(line));
     return ref;

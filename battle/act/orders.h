@@ -363,6 +363,12 @@ struct add_valet_cockpit_t : toppable_t {
     int32_t layout[4] = {0, 0, 0, 0};
     uint32_t target = 0;
     std::weak_ptr<void> owner;
+    // A companion joining during the battle: its HP, maximum HP, join key and called flag (the
+    // data id is value, the first word of its companion record flag, its serial target).
+    double hp = 0.0;
+    double max_hp = 0.0;
+    int32_t join_key = 0;
+    uint8_t called = 0;
     void print(order_printer_t& p) const override;
 };
 

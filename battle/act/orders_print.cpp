@@ -166,7 +166,7 @@ TOPPABLE_PRINTER(pop_item_t, item_kind, cell, flag)
 TOPPABLE_PRINTER(dead_to_hide_t, target, kind_id, rect, no_request, result_flag, no_motion, kind)
 TOPPABLE_PRINTER(dead_to_hide_like_t, target, kind_id, byte, no_motion, delay)
 TOPPABLE_PRINTER(imm_move_t, target, cell, direction)
-TOPPABLE_PRINTER(add_valet_cockpit_t, value, flag, layout, target, owner)
+TOPPABLE_PRINTER(add_valet_cockpit_t, value, flag, layout, target, owner, hp, max_hp, join_key, called)
 PLAIN_PRINTER(move_t, target, cell, direction, step_time, leader, second, hold_camera, speed_level, look_unit)
 PLAIN_PRINTER(still_t, target, direction, run)
 
@@ -205,6 +205,20 @@ void action_t::print(order_printer_t& p) const
         p("drop_origin_area", drops->origin_area);
         for (const item_drop_t& d : drops->items)
             p("drop_object", d.object)("drop_cell", d.cell)("drop_result", d.result);
+    }
+    if (appeared_ids)
+        p("appeared_ids", *appeared_ids);
+    if (throws) {
+        p("throw_origin_area", throws->origin_area);
+        for (const throw_entry_t& t : throws->entries) {
+            if (t.look)
+                p("throw_look", std::vector<int32_t>{t.look->effect_id, t.look->race_id, int32_t(t.look->group)});
+            else
+                p("throw_unit", t.unit);
+            p("throw_cell", t.cell)("throw_kind", t.kind)("throw_mode", t.mode);
+            if (t.blocked.x0 != INT32_MIN)
+                p("throw_blocked", t.blocked);
+        }
     }
     p.child("user", &user);
     for (const unit_t& t : targets)
@@ -332,7 +346,7 @@ void show_hp_t::print(order_printer_t& p) const
 PLAIN_PRINTER(show_dp_t, dp)
 PLAIN_PRINTER(show_tp_t, unit, tp, tp_second, flag)
 PLAIN_PRINTER(show_levelup_t, flags, unit, rect, level, hp, hp_max, footer_flag, marks, with_sound)
-PLAIN_PRINTER(add_valet_cockpit_so, value, flag, layout, unit, owner)
+PLAIN_PRINTER(add_valet_cockpit_so, value, flag, layout, unit, owner, hp, max_hp, join_key, called)
 PLAIN_PRINTER(show_alert_so, on)
 PLAIN_PRINTER(show_anacoustic_so, on)
 PLAIN_PRINTER(show_loss_so, flag)

@@ -402,6 +402,11 @@ struct add_valet_cockpit_so : suborder_t {
     int32_t layout[4] = {0, 0, 0, 0};
     uint32_t unit = 0;
     std::weak_ptr<void> owner;
+    // As add_valet_cockpit_t: HP, maximum HP, join key and called flag of the joining companion.
+    double hp = 0.0;
+    double max_hp = 0.0;
+    int32_t join_key = 0;
+    uint8_t called = 0;
     void print(order_printer_t& p) const override;
 };
 

@@ -124,6 +124,8 @@ void subject_t::print(order_printer_t& p) const
             p("panel", std::vector<int32_t>{e.first, e.current, e.maximum, e.fourth});
     if (capture_outcome != 0)
         p("capture_outcome", capture_outcome)("recaptured", recaptured);
+    if (withdrawal != 0)
+        p("withdrawal", withdrawal);
     // Every field before the first child line, so the object stays on one line.
     print_subject_part(p);
     p.child("hp", hp.get());

@@ -155,6 +155,8 @@ struct subject_t : unit_t, pre_subject_t {
     // companion, 4 an automatic capture (0 none); recaptured: a companion captured again.
     int32_t capture_outcome = 0;
     bool recaptured = false;
+    // 3 when an effect took the unit off the field (printed only when set).
+    int32_t withdrawal = 0;
     bool byte_a = false;
     bool byte_b = false;
     bool no_mark = false;

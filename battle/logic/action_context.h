@@ -33,6 +33,8 @@ class litem_t;
 
 namespace tovel::battle::logic {
 
+struct move_plan_t;
+
 struct action_context_t {
     // The acting record, and the item's own record for an item action.
     const info::skillinf_t* record = nullptr;
@@ -187,6 +189,8 @@ struct unit_snapshot_t {
     int32_t marked_count = 0;
     // The pipeline keeps every effect off the unit.
     uint8_t excluded = 0;
+    // The walk a walk effect planned for the unit (a new plan replaces the old one).
+    std::shared_ptr<move_plan_t> move_plan;
 };
 
 using snapshot_ptr = std::shared_ptr<unit_snapshot_t>;

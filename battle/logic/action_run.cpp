@@ -31,6 +31,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/logic/step_tests.h"
 #include "battle/logic/targeting.h"
+#include "battle/logic/valet_arrival.h"
 #include "battle/logic/warping.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
@@ -352,8 +353,8 @@ void build_effects(run_t& r, const std::vector<const info::skillinf_t*>& records
         add(make_hug_condition(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(64),
                                throw_record));
     if (any_friendly(r.user) && !throw_record)
-        add(make_action(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(74), throw_record));
-    (void)attack_seen;
+        add(make_auto_capture(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(74), throw_record,
+                              attack_seen && (first_flag_byte(r.user) & 0x01) ? 1 : 0));
     for (const effect_ptr& e : r.effects) {
         if (effect_kind(*e->effect) == 2 && (effect_int(*e->effect, 32) & (1 << 12))) {
             std::stable_partition(r.targets.begin(), r.targets.end(), [](const snapshot_ptr& t) {
@@ -725,6 +726,8 @@ void reveal_and_fly(run_t& r, bool did_something)
 int32_t finish_run(run_t& r)
 {
     const bool did_something = r.committed || !r.order.subjects.empty();
+    if (r.battle)
+        settle_captures(*r.battle, r.order, r.targets);
     if (r.battle)
         reveal_and_fly(r, did_something);
     if (!did_something)

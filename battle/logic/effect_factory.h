@@ -27,5 +27,10 @@ effect_ptr make_bad_condition(act::action_t& order, unit_snapshot_t& user, effec
 effect_ptr make_hug_condition(act::action_t& order, unit_snapshot_t& user, effect_shared_t* shared,
                               action_context_t& context, const info::skillinf_t& effect,
                               const info::skillinf_t* lead_effect);
+// The automatic capture of the party's actions; flag: a unit killed outright is captured
+// without a roll.
+effect_ptr make_auto_capture(act::action_t& order, unit_snapshot_t& user, effect_shared_t* shared,
+                             action_context_t& context, const info::skillinf_t& effect,
+                             const info::skillinf_t* lead_effect, uint8_t flag);
 
 } // namespace tovel::battle::logic

@@ -46,19 +46,6 @@ cell_search_t place_search(system_t& battle, const info::unitinf_t& e, grid_poin
         [&](const grid_point_t& c) { return cell_enterable(battle, c, e.id, size, 1, false, nullptr); }, 0, nullptr);
 }
 
-std::shared_ptr<unit::unit_t> spawn_at(system_t& battle, const info::unitinf_t& e, grid_point_t at,
-                                       const unit::unit_t& hit)
-{
-    system_t::spawn_request_t r;
-    r.record = &e;
-    r.cell = at;
-    r.direction = hit.dir;
-    r.level_mode = 0;
-    r.level = hit.level();
-    r.strong = (second_flag_byte(hit) & 0x02) != 0;
-    r.mutant = (second_flag_byte(hit) & 0x04) != 0;
-    return battle.spawn_unit(r);
-}
 
 void take_over_conditions(unit::unit_t& made, unit::unit_t& hit)
 {
@@ -81,17 +68,6 @@ void new_entry(act::action_t& order, unit::unit_t& made, const act::unit_t& hit_
     s.hit_state = hit_entry.hit_state;
 }
 
-void show_hp(act::action_t& order, unit::unit_t& made)
-{
-    auto so = std::make_unique<act::show_hp_t>();
-    so->flags_word = made.type;
-    so->unit = uint32_t(made.serial);
-    so->hp = made.effective_hp();
-    so->hp_max = made.max_hp();
-    so->footer_flag = made.is_hp_low() ? 1 : 0;
-    so->at_origin = true;
-    order.suborders.push_back(std::move(so));
-}
 
 void show_conditions(act::action_t& order, unit::unit_t& made)
 {
@@ -152,6 +128,32 @@ int rect_corner_distance(const grid_rect_t& a, const grid_rect_t& b, bool manhat
 }
 
 } // namespace
+
+std::shared_ptr<unit::unit_t> spawn_at(system_t& battle, const info::unitinf_t& e, grid_point_t at,
+                                       const unit::unit_t& hit)
+{
+    system_t::spawn_request_t r;
+    r.record = &e;
+    r.cell = at;
+    r.direction = hit.dir;
+    r.level_mode = 0;
+    r.level = hit.level();
+    r.strong = (second_flag_byte(hit) & 0x02) != 0;
+    r.mutant = (second_flag_byte(hit) & 0x04) != 0;
+    return battle.spawn_unit(r);
+}
+
+void show_hp(act::action_t& order, unit::unit_t& made)
+{
+    auto so = std::make_unique<act::show_hp_t>();
+    so->flags_word = made.type;
+    so->unit = uint32_t(made.serial);
+    so->hp = made.effective_hp();
+    so->hp_max = made.max_hp();
+    so->footer_flag = made.is_hp_low() ? 1 : 0;
+    so->at_origin = true;
+    order.suborders.push_back(std::move(so));
+}
 
 double division_part_hp(double hp)
 {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/floor/grid_types.h"
 #include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
@@ -29,6 +30,13 @@ double burst_unit_hp(double maximum, double factor);
 double replacement_shake(int32_t size);
 // The volume of a burst's sound cue by the hit unit's size: 0.75, 0.875, then 1.0.
 float burst_cue_volume(int32_t size);
+
+// A new unit of the record at the cell, facing, level and side bits (strong, mutant) taken from
+// the unit it replaces; null when none could be made.
+std::shared_ptr<unit::unit_t> spawn_at(system_t& battle, const info::unitinf_t& e, stratum::grid_point_t at,
+                                       const unit::unit_t& hit);
+// Shows the made unit's HP at its origin.
+void show_hp(act::action_t& order, unit::unit_t& made);
 
 void transform_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_t& target);
 void divide_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_t& target);

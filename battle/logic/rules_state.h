@@ -81,6 +81,16 @@ struct rules_state_t {
 rules_state_t& rules_state();
 void reset_rules_state();
 
+// The floor's script set-up sets both flags; the reset of the game state clears them.
+inline void set_floor_set_up(bool on)
+{
+    rules_state().floor_set_up = on;
+}
+inline void set_floor_no_summon(bool on)
+{
+    rules_state().floor_no_summon = on;
+}
+
 // The current order serial.
 inline uint64_t order_serial()
 {

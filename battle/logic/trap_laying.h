@@ -3,7 +3,10 @@
 // each trap drawn from the tuning's trap table (btConfig entries 208 + 2k: id, 209 + 2k: weight);
 // add_trap_ex_t (kind 66) covers a share of the free room cells ("area-ratio", 0.25 without it)
 // with kinds drawn from the skill's btParam "deliverable" list, whose element moves on with each
-// use (the last element once the index is past the end; a negative index counts as past it).
+// use (the last element once the index is past the end; a negative index counts as past it);
+// add_trap_fr_t (kind 63) lays one kind over the room cells, a share as the record says and a
+// share revealed; add_trap_eff_t (kind 90) lays one kind on every cell of the chosen area,
+// revealed inside the acting unit's room.
 //
 // Draws come from copies: the acting unit's controller generator (not advanced) and the battle's
 // trap generator (advanced one step per use). A unit without a computer controller lays nothing.
@@ -24,6 +27,18 @@ public:
 };
 
 class add_trap_ex_t : public action_t, public has_global_before_compute_t {
+public:
+    using action_t::action_t;
+    bool compute(snapshot_list_t& targets) override;
+};
+
+class add_trap_fr_t : public action_t, public has_global_before_compute_t {
+public:
+    using action_t::action_t;
+    bool compute(snapshot_list_t& targets) override;
+};
+
+class add_trap_eff_t : public action_t, public has_global_before_compute_t {
 public:
     using action_t::action_t;
     bool compute(snapshot_list_t& targets) override;

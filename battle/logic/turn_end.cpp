@@ -12,6 +12,7 @@
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/condition_records.h"
 #include "battle/logic/controllers.h"
+#include "battle/logic/floor_effects.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
@@ -165,6 +166,14 @@ void advance_player_turn(unit::player_unit_t& player, unit::advance_conditions_r
             ++battle->stopped_turn_count;
     }
     data::set_signed_value(32, data::signed_value_at(32) + 1);
+    if (data::dungeon_record_t* run = data::dungeon_record_if_exists()) {
+        const data::dungeon_run_t& now = run->get();
+        if (!now.turn_ids.empty() || now.turn_flag) {
+            data::dungeon_run_t& record = run->edit();
+            record.turn_ids.clear();
+            record.turn_flag = false;
+        }
+    }
     pc_t& pc = get_pc(player);
     pc.haste_phase = player.check_kind27() == 0 ? false : !pc.haste_phase;
     if (!battle)
@@ -224,10 +233,20 @@ void finish_unit_turn(unit::unit_t& unit, act::order_list_t& orders, const std::
     const uint32_t viewer_id = viewer ? uint32_t(viewer->serial) : 0u;
     if (auto* ex = dynamic_cast<unit::advance_conditions_result_ex*>(result.get()); ex && battle) {
         if (ex->floor_changed) {
+            // What ran out is named; then the markers show what remains.
+            const uint32_t ended = ex->floor_bits & ~remaining_floor_bits(battle->battle_state);
+            const std::wstring names = floor_effect_names(ended);
+            if (!names.empty()) {
+                data::battle_message_t m = data::expand_text_tags(293, 0);
+                data::replace_text_tag(m, data::tag_str, names.c_str(), nullptr);
+                const tovel::shared_wstring line = make_shared_wstring(m.text);
+                if (!line.empty())
+                    orders.push_back(act::make_unit_log_order(viewer_id, 0, line));
+            }
             auto marker = std::make_shared<act::upd_marker_t>();
             act::set_subjects(*marker, viewer_id, 0);
             marker->set_state = true;
-            marker->state = int32_t(remaining_floor_bits(battle->battle_state) | battle->battle_state.switch_words[1]);
+            marker->state = int32_t(floor_marker_word(battle->battle_state));
             marker->reveal = int32_t(data::dungeon_record().get().floor_flags & 1u);
             orders.push_back(marker);
         }

@@ -38,6 +38,10 @@ public:
     {
         return owner ? owner->previous_unit(unit, uint32_t(key), (flags & 1) != 0) : nullptr;
     }
+    int32_t stage_range(system_t* owner) override
+    {
+        return owner ? owner->battle_state.reach : 0;
+    }
     bool battle_trial(system_t* owner, double p) override
     {
         return owner && logic::bernoulli_xorshift64(*owner->default_generator, p);

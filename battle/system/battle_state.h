@@ -34,6 +34,10 @@ struct battle_state_t {
     int32_t state_word_2 = 0;
     // Set when the other side may no longer spawn or act (the end of the battle is near).
     bool spawn_block = false;
+    // The floor's reach setting that detection effects may change (below 3: the player's own).
+    int32_t reach = 0;
+    // -1 once a party member was sacrificed in this battle.
+    int32_t sacrifice_flag = 0;
 
     // difficulty_switches: bit 0 of the difficulty record's flag byte 192, which starts the
     // battle with switch bits 0 to 6 of word 1.

@@ -136,7 +136,7 @@ int32_t system_t::roll_reward(int32_t entry)
 {
     if (reward_hooks.roll_reward)
         return reward_hooks.roll_reward(entry);
-    return config::get_int(uint32_t(entry), 1);
+    return scaled_config_amount(entry);
 }
 
 namespace {

@@ -25,12 +25,16 @@
 #include "battle/logic/unit_walks.h"
 #include "battle/system/battle_seed.h"
 #include "battle/system/battle_state.h"
+#include "battle/system/race_table.h"
 #include "battle/unit/cell_index.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
 #include "foundation/platform/random.h"
 
+namespace tovel::battle::unit {
+class valet_unit_t;
+}
 namespace tovel::info {
 struct difficultyinf_t;
 }
@@ -181,6 +185,27 @@ public:
     // id is already a unit or no btUnit record, or when it has not joined the party.
     std::shared_ptr<unit::unit_t> add_valet(int32_t id, stratum::grid_point_t cell, bool keep_direction, bool keep_hp,
                                             bool alive);
+    // A companion joining during a turn or an action (a summon or a recall): at the preferred
+    // cell when it may stand there, else at the first free cell around the centre rectangle
+    // (around the player without one), with full HP, the join key after the last, and the called
+    // flag, the source id and the token kept in the unit. Null when can_summon refuses the id or
+    // no cell is free; nothing is changed then.
+    std::shared_ptr<unit::valet_unit_t> add_valet(int32_t id, int32_t source_id, const std::shared_ptr<int32_t>& token,
+                                                  const stratum::grid_rect_t* centre,
+                                                  const stratum::grid_point_t* preferred, bool called);
+    // The join key of a companion in ordered_units; -1 when it is not there.
+    int32_t join_key_of(const unit::unit_t& unit);
+
+    // ---- spawn table and reserves ----
+    // The floor's spawn table, filled from the floor's race slots the first time it is asked
+    // while it is empty and the floor has a row (ids from the default row, weights from the
+    // current one; slots of weight 0 or less left out).
+    race_table_t& floor_spawn_table();
+    // Enemies spawned next to the position (anywhere when it is unset), one attempt per count:
+    // while the floor's population is below its limit (not asked with bypass set), a kind drawn
+    // from the spawn table, a mutant with chance p. The units made, in order.
+    std::vector<unit_ptr> make_reserves(stratum::grid_point_t position, int32_t direction, int32_t count,
+                                        int32_t ignored, bool bypass, float p);
 
     // ---- placement cells ----
     // The floor's candidate cells (cell indices) for new objects: passable cells (only those
@@ -236,6 +261,7 @@ public:
     std::unique_ptr<std::vector<int32_t>> object_cells_cache;
 
     battle_generators_t generators;
+    std::unique_ptr<race_table_t> race_table;
     Xorshift::xorshift_t<64>* default_generator = &generators.rtrap;
 
     bool no_first_flag = false;
@@ -292,6 +318,10 @@ public:
     std::shared_ptr<void> pending_discard;
     // Objects that live exactly as long as the battle (the field side's shared model loads).
     std::vector<std::shared_ptr<void>> kept_for_battle;
+    // The rectangles units dashed through ({rectangle, flag}), oldest first, for the view.
+    std::vector<std::pair<stratum::grid_rect_t, int32_t>> trail;
+    // Tokens of retreats: the battle ends as a retreat once the presentation dropped one.
+    std::vector<std::weak_ptr<int32_t>> exit_waits;
     // What the rules ask of the battle's view while an action runs; unset hooks answer as a
     // battle without a view (no actor is fading, a fade shows nothing).
     struct view_hooks_t {
@@ -349,7 +379,7 @@ public:
     // the defaults answer as a battle without reward records does.
     struct reward_hooks_t {
         // The amount rolled for a btConfig entry (48-50 defeat DP by unit class, 51 the
-        // pipeline's DP); default: the entry's integer, 1 when absent.
+        // pipeline's DP); default: the entry's scaled amount (scaled_config_amount).
         std::function<int32_t(int32_t entry)> roll_reward;
         // 0 none, 1 normal, 2 special.
         std::function<int32_t(int32_t companion_id, const unit::unit_t& defeated, int32_t flag)> youriki_roll;

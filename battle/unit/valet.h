@@ -63,6 +63,11 @@ public:
     uint8_t refresh_pending = 0;
     uint8_t down = 0;
     std::weak_ptr<unit_t> target;
+    // How it joined during the battle: called back by a recall, the id of the effect that brought
+    // it, and the token that ties it to the orders announcing it (expired once they have played).
+    uint8_t called = 0;
+    int32_t source_id = 0;
+    std::weak_ptr<int32_t> token;
 
 private:
     mutable data::passive_map_ptr passive_holder_;

@@ -16,9 +16,11 @@
 #include "camp/menus/lower_menu.h"
 #include "camp/menus/notices.h"
 #include "camp/menus/refine_menu.h"
+#include "camp/menus/shop.h"
 #include "camp/menus/skill_target.h"
 #include "camp/menus/storage_menus.h"
 #include "camp/menus/tool_target.h"
+#include "camp/menus/youkon.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/btText.h"
 #include "data/game_state.h"
@@ -150,6 +152,10 @@ void command_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter:
     switch (v) {
     case cmd_belongings:
     case cmd_belongings_shop: open_belongings(*this, state, v); break;
+    case cmd_stock:
+    case cmd_trade_stock: open_stock_list(*this, state); break;
+    case cmd_buy_list: open_sale_list(*this, state); break;
+    case cmd_youkon: open_youkon_list(*this, state); break;
     case cmd_load: load(state); break;
     case cmd_save: save(state); break;
     case cmd_title: ask_title(state); break;

@@ -82,17 +82,18 @@ packed_itemlike_plugin_t::packed_itemlike_plugin_t(system_t& system, data::item_
     this->system = &system;
 }
 
-std::int32_t packed_itemlike_plugin_t::row_count()
+std::int32_t paged_row_count(itemlike_plugin_t& plugin, const paged_item_plugin_t& paging)
 {
-    if (!paged)
+    if (!paging.paged)
         return 15;
-    return 11 + (is_battle() ? 0 : 1) - (sort_row_shown ? 0 : 1);
+    return 11 + (plugin.is_battle() ? 0 : 1) - (paging.sort_row_shown ? 0 : 1);
 }
 
-bool packed_itemlike_plugin_t::turn_page(std::int32_t step, bool clamp)
+bool turn_paged(paged_item_plugin_t& paging, itemlike_menu_t* menu, std::int32_t step, bool clamp)
 {
     if (step == 0)
         return false;
+    const std::int32_t page = paging.page, pages = paging.pages;
     std::int32_t next = page;
     if (step < 0)
         next = page == 0 ? (clamp ? 0 : pages - 1) : page - 1;
@@ -100,13 +101,26 @@ bool packed_itemlike_plugin_t::turn_page(std::int32_t step, bool clamp)
         next = page + 1 >= pages ? (clamp ? pages - 1 : 0) : page + 1;
     if (next == page)
         return false;
-    page = next;
+    paging.page = next;
     if (menu) {
         menu->page_turned = 1;
         menu->relayout();
     }
     return true;
 }
+
+void sort_container(system_t* system, data::item_container_t* target)
+{
+    if (!target || !system || !system->io_raw)
+        return;
+    const stats_t stats = system->io_raw->get_player_base_stats();
+    organize_items(*target, active_player_id(), stats.v);
+    touch_container(target);
+}
+
+std::int32_t packed_itemlike_plugin_t::row_count() { return paged_row_count(*this, *this); }
+
+bool packed_itemlike_plugin_t::turn_page(std::int32_t step, bool clamp) { return turn_paged(*this, menu, step, clamp); }
 
 std::wstring packed_itemlike_plugin_t::caption()
 {
@@ -153,15 +167,7 @@ data::item_container_t* packed_itemlike_plugin_t::sortable_container()
     return container;
 }
 
-void packed_itemlike_plugin_t::sort()
-{
-    data::item_container_t* target = sortable_container();
-    if (!target || !system || !system->io_raw)
-        return;
-    const stats_t stats = system->io_raw->get_player_base_stats();
-    organize_items(*target, active_player_id(), stats.v);
-    touch_container(target);
-}
+void packed_itemlike_plugin_t::sort() { sort_container(system, sortable_container()); }
 
 // ---- settings and helpers ----
 
@@ -233,6 +239,19 @@ void settle_input()
 }
 
 bool ctrl_held() { return ctrl_down_now() || g_ctrl_at_decision; }
+
+std::int32_t opened_beside(itemlike_menu_t& menu, inputter::state_t& state, bool made, const wchar_t* sound)
+{
+    if (!made) {
+        play_camp_sound(L"se003");
+        return io_t::refused;
+    }
+    menu.place = position_restorer_t::store_t{};
+    menu.place.row = menu.cursor;
+    state.accept_input = 0;
+    play_camp_sound(sound);
+    return io_t::stay;
+}
 
 std::pair<float, float> anchor_position(const node_t* node)
 {

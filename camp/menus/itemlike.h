@@ -148,6 +148,13 @@ public:
     std::int32_t caption_id;
 };
 
+// The shared paging of paged plugins: the rows a page shows (10 articles, the sort row, the back
+// row outside battles) and the turn of a page (wrapping unless clamped; the menu rebuilds).
+std::int32_t paged_row_count(itemlike_plugin_t& plugin, const paged_item_plugin_t& paging);
+bool turn_paged(paged_item_plugin_t& paging, itemlike_menu_t* menu, std::int32_t step, bool clamp);
+// Sorts a container for the active player with the player's base stats and marks it stale.
+void sort_container(system_t* system, data::item_container_t* target);
+
 // The sort setting "BtlSortMode" (0 no sort row, 1 none in battle, 2 shown, 3 sort at once); 2
 // when unset. Tests install their own reader.
 std::int32_t sort_setting();
@@ -193,6 +200,10 @@ public:
 std::shared_ptr<itemlike_menu_t> open_submenu(node_t& node, inputter::state_t& state,
                                               std::unique_ptr<itemlike_plugin_t> plugin,
                                               itemlike_menu_t::confirm_t confirm);
+// What a list row's confirm answers after it tried to open a window beside the list: nothing
+// made plays "se003" and refuses; otherwise the list keeps its cursor row (the window's anchor),
+// the input is consumed, `sound` plays and the list stays.
+std::int32_t opened_beside(itemlike_menu_t& menu, inputter::state_t& state, bool made, const wchar_t* sound);
 // Where a menu opened beside the node stands: {place_x (left, width, -7), 133}; {INT_MIN,
 // INT_MIN} without one.
 std::pair<float, float> anchor_position(const node_t* node);

@@ -15,7 +15,24 @@ namespace tovel::camp {
 
 namespace {
 const char* const kotodama_var = "TMP_KOTODAMA";
+
+// Held values shown while their holders live: the newest live one counts.
+std::shared_ptr<std::int32_t> hold_value(std::vector<std::weak_ptr<std::int32_t>>& held, std::int32_t value)
+{
+    auto holder = std::make_shared<std::int32_t>(value);
+    std::erase_if(held, [](const std::weak_ptr<std::int32_t>& p) { return p.expired(); });
+    held.push_back(holder);
+    return holder;
 }
+
+std::int32_t newest_value(const std::vector<std::weak_ptr<std::int32_t>>& held)
+{
+    for (auto i = held.size(); i-- > 0;)
+        if (auto live = held[i].lock())
+            return *live;
+    return 0;
+}
+} // namespace
 
 std::int32_t currency_item_count()
 {
@@ -33,21 +50,9 @@ money_viewer_t::money_viewer_t(system_t& system, std::int32_t mode)
 
 money_viewer_t::~money_viewer_t() = default;
 
-std::shared_ptr<void> money_viewer_t::preview(std::int32_t delta)
-{
-    auto holder = std::make_shared<std::int32_t>(delta);
-    std::erase_if(previews_, [](const std::weak_ptr<std::int32_t>& p) { return p.expired(); });
-    previews_.push_back(holder);
-    return holder;
-}
+std::shared_ptr<void> money_viewer_t::preview(std::int32_t delta) { return hold_value(previews_, delta); }
 
-std::int32_t money_viewer_t::pending() const
-{
-    for (auto i = previews_.size(); i-- > 0;)
-        if (auto live = previews_[i].lock())
-            return *live;
-    return 0;
-}
+std::int32_t money_viewer_t::pending() const { return newest_value(previews_); }
 
 void money_viewer_t::refresh()
 {
@@ -146,5 +151,9 @@ void youkon_pool_viewer_t::set_amount(std::int32_t value)
 }
 
 std::wstring youkon_pool_viewer_t::label() const { return L"Youkon"; }
+
+std::shared_ptr<void> dynamic_youkon_viewer_t::mark_race(std::int32_t race) { return hold_value(races_, race); }
+
+std::int32_t dynamic_youkon_viewer_t::marked_race() const { return newest_value(races_); }
 
 } // namespace tovel::camp

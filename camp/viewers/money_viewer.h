@@ -75,6 +75,22 @@ protected:
     std::wstring label() const override;
 };
 
+// The barn's youkon pool: it also previews a change of the pool and keeps a race marked while a
+// list of companions asks for it.
+class dynamic_youkon_viewer_t : public youkon_pool_viewer_t {
+public:
+    using youkon_pool_viewer_t::youkon_pool_viewer_t;
+    // Shows the pool's pending gain (negative: a cost) while the holder lives.
+    std::shared_ptr<void> pool_preview(std::int32_t gain) { return preview(gain); }
+    // Keeps the race marked while the holder lives.
+    std::shared_ptr<void> mark_race(std::int32_t race);
+    // The newest live marked race (0 without one).
+    std::int32_t marked_race() const;
+
+private:
+    mutable std::vector<std::weak_ptr<std::int32_t>> races_;
+};
+
 // The count of currency items in the bag.
 std::int32_t currency_item_count();
 

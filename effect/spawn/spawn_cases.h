@@ -27,6 +27,7 @@ void AddSkillHitCases(SpawnCaseTable& table);         // spawn_skill.cpp: 163 to
 void AddTrapAndColourCases(SpawnCaseTable& table);    // spawn_colour.cpp: 473 to 530
 void AddFurtherHitCases(SpawnCaseTable& table);       // spawn_further.cpp: 531 to 707
 void AddPopupAndMarkerCases(SpawnCaseTable& table);   // spawn_marker.cpp: 708 to 737
+void AddStatusAndStrikeCases(SpawnCaseTable& table);  // spawn_status.cpp: status effects, strikes and shots
 void AddPillarCases(SpawnCaseTable& table);           // spawn_pillar.cpp: the rising pillars
 void AddBattleHitCases(SpawnCaseTable& table);        // spawn_battle.cpp: hit flashes, thrusts, pop-ups and more
 void AddInPlaceAndCutInCases(SpawnCaseTable& table);  // spawn_in_place.cpp: 109, 220 to 223 and the cut-ins

@@ -36,6 +36,7 @@ const SpawnCaseTable& case_table()
         AddTrapAndColourCases(t);
         AddFurtherHitCases(t);
         AddPopupAndMarkerCases(t);
+        AddStatusAndStrikeCases(t);
         AddPillarCases(t);
         AddBattleHitCases(t);
         AddInPlaceAndCutInCases(t);

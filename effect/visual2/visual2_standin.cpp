@@ -3,9 +3,6 @@
 // nothing; each recipe makes nothing. The real ones replace them one by one.
 #include "effect/visual2/impacts.h"
 
-// The impact recipes make nothing yet.
-void SpawnSparkBallBurst(const float*, bool, float, float, float, float, float, bool, int, double) {}
-
 void SpawnMapleBurst(const float*, float) {}
 
 void SpawnEruption(const float*, bool, float, float, bool, double, double) {}

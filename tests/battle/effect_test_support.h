@@ -5,10 +5,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "battle/act/action.h"
+#include "battle/act/suborders.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/effect.h"
+#include "battle/logic/effect_factory.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -59,6 +63,28 @@ struct action_parts_t {
         tovel::battle::logic::unit_snapshot_init(user, user_unit);
     }
 };
+
+// The texts of the order's log lines, in order.
+inline std::vector<std::wstring> log_lines(const tovel::battle::act::action_t& order)
+{
+    std::vector<std::wstring> out;
+    for (const auto& so : order.suborders)
+        if (auto* l = dynamic_cast<const tovel::battle::act::show_log_t<0>*>(so.get()))
+            out.emplace_back(l->text.c_str());
+    return out;
+}
+
+// Builds the record's effect object and runs its before-compute hook without targets; false
+// when the class has no such hook.
+inline bool run_before_compute(tovel::battle::act::action_t& order, action_parts_t& parts,
+                               const info::skillinf_t& record)
+{
+    tovel::battle::logic::effect_ptr e =
+        tovel::battle::logic::make_action(order, parts.user, &parts.shared, parts.context, record, nullptr);
+    auto* hook = dynamic_cast<tovel::battle::logic::has_global_before_compute_t*>(e.get());
+    tovel::battle::logic::snapshot_list_t none;
+    return hook && hook->compute(none);
+}
 
 class EffectTest : public unit_test::UnitTest {
 protected:

@@ -80,6 +80,13 @@ protected:
         tovel::battle::unit::controller_hooks() = {};
         GameStateTest::TearDown();
     }
+    // Writes the battle texts, then begins the battle again: writing reloads the game data,
+    // which may end the running battle. Call before placing units and the floor.
+    void write_battle_texts(const texts_t& texts)
+    {
+        write_texts(L"btText", texts);
+        battle = &tovel::battle::begin_battle(false, false);
+    }
     void set_floor(const std::vector<std::string>& rows)
     {
         floor = std::make_unique<grid_floor_t>(draw_floor(rows));

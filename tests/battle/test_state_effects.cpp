@@ -61,14 +61,7 @@ protected:
         snapshot_list_t none;
         return hook && hook->compute(none);
     }
-    static std::vector<std::wstring> lines(const act::action_t& order)
-    {
-        std::vector<std::wstring> out;
-        for (const auto& so : order.suborders)
-            if (auto* l = dynamic_cast<act::show_log_t<0>*>(so.get()))
-                out.emplace_back(l->text.c_str());
-        return out;
-    }
+    static std::vector<std::wstring> lines(const act::action_t& order) { return log_lines(order); }
     std::shared_ptr<tovel::battle::unit::player_unit_t> player_;
 };
 

@@ -1,5 +1,6 @@
 // Trap laying: the ring counts around the acting unit, an empty trap table laying nothing, the
-// share of free room cells and the "deliverable" element moving on with each use.
+// share of free room cells and the "deliverable" element moving on with each use, the hidden and
+// shown shares of the room cells, and the area traps shown inside the user's room.
 #include "tests/battle/effect_test_support.h"
 
 #include "battle/act/action.h"
@@ -18,10 +19,12 @@ constexpr int32_t hero = 0x10000001;
 constexpr int32_t foe = 0x11000001;
 constexpr int32_t pit = 0x01000002;
 
+// A floor trap that starts hidden (byte 71 bit 0).
 info::unitinf_t trap_record(int32_t id)
 {
     info::unitinf_t r = unit_record(id, 4);
     r.kind = 4;
+    reinterpret_cast<uint8_t*>(&r)[71] = 0x01;
     return r;
 }
 
@@ -117,4 +120,70 @@ TEST_F(Traps, RoomCellsLeaveOutThePlayerAndObjects)
     const room_cells_t free = room_cells(*battle_, engine, true);
     EXPECT_EQ(free.total, 35);
     EXPECT_EQ(free.cells.size(), 33u);
+}
+
+namespace {
+
+// The traps laid by kinds 63 and 90.
+class RoomTraps : public Traps {
+protected:
+    // {hidden, shown} traps on the floor.
+    std::pair<size_t, size_t> laid()
+    {
+        std::pair<size_t, size_t> n{0, 0};
+        for (const auto& e : battle_->cell_index.entries())
+            if (const auto* t = dynamic_cast<const tovel::battle::unit::ltrap_t*>(e.object.get()))
+                (t->ext ? n.first : n.second) += 1;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(RoomTraps, SharesOfTheRoomCells)
+{
+    // 35 room cells: a hidden share of 0.1 gives round(3.5) = 4, a shown share of 0.05 round(1.75) = 2.
+    info::skillinf_t row = effect_record(0x22000902, 63);
+    put_int(row, 32, pit);
+    put_int(row, 36, 0);
+    put_float(row, 52, 0.05f);
+    put_float(row, 56, 0.1f);
+    const auto rtrap = battle_->generators.rtrap;
+    action_parts_t parts(enemy);
+    add_trap_fr_t effect(parts.order, parts.user, &parts.shared, parts.context, &row, nullptr);
+    snapshot_list_t targets;
+    EXPECT_TRUE(effect.compute(targets));
+    EXPECT_EQ(laid(), (std::pair<size_t, size_t>{4, 2}));
+    // The battle's trap generator moved one step.
+    auto stepped = rtrap;
+    stepped();
+    EXPECT_EQ(battle_->generators.rtrap, stepped);
+    // Shares above the free cells stop when the cells run out.
+    battle_->cell_index = {};
+    put_float(row, 52, 5.0f);
+    add_trap_fr_t all(parts.order, parts.user, &parts.shared, parts.context, &row, nullptr);
+    EXPECT_TRUE(all.compute(targets));
+    EXPECT_EQ(laid().first + laid().second, 35u);
+}
+
+TEST_F(RoomTraps, AreaTrapsShowInsideTheUsersRoom)
+{
+    info::skillinf_t row = effect_record(0x22000903, 90);
+    put_int(row, 32, pit);
+    put_int(row, 36, 0);
+    struct case_t {
+        const char* name;
+        tovel::stratum::grid_point_t user;
+        std::pair<size_t, size_t> expected;
+    };
+    for (const case_t& c : {case_t{"in the room", {4, 3}, {0, 2}}, case_t{"on a wall", {0, 0}, {2, 0}}}) {
+        battle_->cell_index = {};
+        enemy->move_to(c.user.x, c.user.y);
+        action_parts_t parts(enemy);
+        parts.order.area_cells = {{2, 2}, {3, 2}};
+        add_trap_eff_t effect(parts.order, parts.user, &parts.shared, parts.context, &row, nullptr);
+        snapshot_list_t targets;
+        EXPECT_TRUE(effect.compute(targets)) << c.name;
+        EXPECT_EQ(laid(), c.expected) << c.name;
+    }
 }

@@ -201,3 +201,24 @@ TEST(CampToolTarget, DisabledNamesDarkenTheirColourTags)
     for (const auto& c : cases)
         EXPECT_EQ(tovel::camp::darken_colour_tags(c.in), c.out);
 }
+
+TEST_F(ToolTarget, ClosingATargetMenuGivesTheFocusBackToTheActionMenu)
+{
+    bag_of({stack_entry(lens, 1), stack_entry(herb, 1, tovel::data::item_unidentified)});
+    auto io = std::make_shared<recording_io_t>();
+    auto command = open(std::make_shared<list_facility_t>(std::vector<std::int32_t>{34}), io);
+    ASSERT_TRUE(command);
+    auto list = decide(row_of(*command, 34));
+    ASSERT_TRUE(list);
+    auto actions = decide(data_row(*list, 0));
+    ASSERT_TRUE(actions && actions != list);
+    auto targets = decide(row_of(*actions, 83));
+    ASSERT_TRUE(std::dynamic_pointer_cast<tovel::camp::itemlike_menu_t>(targets));
+    ASSERT_NE(targets, actions);
+    tovel::inputter::state_t state;
+    targets->cancel(state, false);
+    frame(1.0 / 60.0);
+    EXPECT_FALSE(targets->owned());
+    targets.reset();
+    EXPECT_EQ(tovel::camp::focused_menu(), actions);
+}

@@ -11,6 +11,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/order_print.h"
+#include "battle/act/orders.h"
 #include "battle/act/suborders.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/action_context.h"
@@ -19,10 +20,12 @@
 #include "battle/logic/step_tests.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/effect_factory.h"
+#include "battle/logic/movement_effects.h"
 #include "battle/logic/pipeline.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rules_state.h"
 #include "battle/logic/turn_end.h"
+#include "battle/logic/valet_arrival.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
@@ -158,7 +161,52 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
         effects.push_back(logic::make_hug_condition(*order, user_snapshot, &shared, context,
                                                     logic::synthetic_effect_record(64), lead));
     logic::run_effect_protocol(*order, effects, targets);
+    // As the pipeline does after the effects: captured enemies leave and their companions join.
+    if (user->owner)
+        logic::settle_captures(*user->owner, *order, targets);
+    // A walk is only planned here; the plan shows what the battle would walk.
+    if (const std::shared_ptr<logic::move_plan_t>& plan = user_snapshot.move_plan) {
+        out << "move plan steps=" << plan->steps << " origin=(" << plan->origin_x << "," << plan->origin_y
+            << ") displaced=[";
+        bool first = true;
+        for (int32_t serial : plan->displaced) {
+            out << (first ? "" : " ") << hex(uint32_t(serial));
+            first = false;
+        }
+        out << "]\n";
+    }
     orders.push_back(order);
+}
+
+// The floor objects by serial.
+std::set<int32_t> object_serials(tovel::battle::system_t& battle)
+{
+    std::set<int32_t> out;
+    for (const auto& e : battle.cell_index.entries())
+        if (e.object)
+            out.insert(e.object->serial);
+    return out;
+}
+
+// The units an applied effect brought onto the field or took off it, and the traps it laid.
+void print_arrivals(const std::map<uint32_t, unit_ptr>& before, const std::set<int32_t>& objects_before,
+                    tovel::battle::system_t& battle, std::ostream& out)
+{
+    for (const auto& e : battle.cell_index.entries()) {
+        auto* trap = dynamic_cast<const tovel::battle::unit::ltrap_t*>(e.object.get());
+        const tovel::battle::unit::cell_pos_t* p = trap ? trap->position_ref() : nullptr;
+        if (trap && p && !objects_before.count(trap->serial))
+            out << "laid " << hex(uint32_t(trap->serial)) << " id=" << hex(uint32_t(trap->data_id())) << " cell=("
+                << p->x << "," << p->z << ") hidden=" << int(trap->ext) << "\n";
+    }
+    for (const auto& [serial, u] : before)
+        if (!battle.units.count(serial))
+            out << "left " << hex(serial) << " id=" << hex(uint32_t(u->data_id())) << "\n";
+    for (const auto& [serial, u] : battle.units)
+        if (u && !before.count(serial))
+            out << "arrived " << hex(serial) << " id=" << hex(uint32_t(u->data_id())) << " side=" << hex(u->type & 0xFFFF)
+                << " rect=(" << u->x << "," << u->z << ")-(" << u->x_end << "," << u->z_end << ") facing=" << u->dir
+                << " level=" << u->level() << " hp=" << real(u->effective_hp()) << "/" << real(u->max_hp()) << "\n";
 }
 
 // The bag's entries as (id, count) pairs, to tell what an action changed.
@@ -355,7 +403,8 @@ void defeat_unit(const json& d, const std::string& where, const std::map<std::st
 
 // What the party and the battle hold: items (stack counts of the bag, the floor and the enemies'
 // held items) and money (the party's and the enemies' set amounts), summed in 64 bits. An effect
-// applied by itself moves both around but makes or loses none.
+// applied by itself moves both around but makes or loses none, apart from the items its orders
+// show burning or swept off the floor.
 struct holdings_t {
     int64_t items = 0;
     int64_t money = 0;
@@ -381,6 +430,66 @@ holdings_t holdings(tovel::battle::system_t& battle)
         }
     h.money += tovel::data::signed_value_at(3);
     return h;
+}
+
+// Item counts by holder and id (the bag under 0, an enemy under its serial) and the floor's items
+// by serial: what an order may report as burnt or swept away.
+struct item_places_t {
+    std::map<std::pair<uint32_t, int32_t>, int64_t> held;
+    std::map<uint32_t, int64_t> floor;
+};
+item_places_t item_places(tovel::battle::system_t& battle)
+{
+    item_places_t p;
+    for (const tovel::data::item_t& e : tovel::data::bag().ensure_decoded().entries)
+        if (e.id != 0)
+            p.held[{0u, e.id}] += e.stack_count();
+    for (const auto& entry : battle.cell_index.entries())
+        if (auto* item = dynamic_cast<const tovel::battle::unit::litem_t*>(entry.object.get()); item && item->item.id != 0)
+            p.floor[uint32_t(item->serial)] += item->item.stack_count();
+    for (const auto& [serial, u] : battle.units)
+        if (auto* enemy = dynamic_cast<tovel::battle::unit::enemy_unit_t*>(u.get()))
+            enemy->any_state_id([&, serial = serial](const tovel::data::item_t& e) {
+                if (e.id != 0)
+                    p.held[{serial, e.id}] += std::max(e.stack_count(), 1);
+                return false;
+            });
+    return p;
+}
+
+// The items the orders report gone: floor items whose actors were erased, and the stacks of the
+// ids shown burning, taken from the victim (the player burns from the bag).
+int64_t items_reported_gone(const act::order_list_t& orders, const item_places_t& before, const item_places_t& after,
+                            uint32_t player_serial)
+{
+    int64_t gone = 0;
+    std::set<std::pair<uint32_t, int32_t>> burnt;
+    for (const auto& o : orders) {
+        auto* a = dynamic_cast<act::action_t*>(o.get());
+        if (!a)
+            continue;
+        for (const auto& so : a->suborders) {
+            if (auto* e = dynamic_cast<act::erase_actors_t*>(so.get()))
+                for (uint32_t serial : e->units)
+                    if (auto it = before.floor.find(serial); it != before.floor.end() && !after.floor.count(serial))
+                        gone += it->second;
+            uint32_t victim = 0;
+            int32_t id = 0;
+            if (auto* b = dynamic_cast<act::burn_item_t<3>*>(so.get()))
+                victim = uint32_t(b->flag), id = int32_t(b->item_kind);
+            else if (auto* b6 = dynamic_cast<act::burn_item_t<6>*>(so.get()))
+                victim = uint32_t(b6->flag), id = int32_t(b6->item_kind);
+            if (id != 0)
+                burnt.insert({victim == player_serial ? 0u : victim, id});
+        }
+    }
+    for (const auto& key : burnt) {
+        const auto had = before.held.find(key);
+        const auto has = after.held.find(key);
+        const int64_t lost = (had != before.held.end() ? had->second : 0) - (has != after.held.end() ? has->second : 0);
+        gone += std::max<int64_t>(lost, 0);
+    }
+    return gone;
 }
 
 // The HP invariant of one unit: empty while it holds, else its name.
@@ -468,7 +577,7 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
     tovel::battle::system_t* battle = tovel::battle::running_system();
     if (!battle)
         throw scenario_error("the battle did not start");
-    const std::map<std::string, unit_ptr> units = units_by_label(s, *battle);
+    std::map<std::string, unit_ptr> units = units_by_label(s, *battle);
     const json decisions = root.contains("decisions") ? root["decisions"] : json::array();
     if (!decisions.is_array())
         throw scenario_error("decisions: a list is expected");
@@ -487,9 +596,18 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         const std::set<int32_t> revealed = map ? map->revealed_rooms : std::set<int32_t>{};
         if (d.contains("apply")) {
             const holdings_t had = holdings(*battle);
+            const item_places_t places_before = item_places(*battle);
+            const std::map<uint32_t, unit_ptr> present = battle->units;
+            const std::set<int32_t> objects = object_serials(*battle);
             apply_skill(d["apply"], where + ".apply", units, orders, out);
+            print_arrivals(present, objects, *battle, out);
+            // A unit the effect took off the field is let go, as the battle lets it go.
+            std::erase_if(units, [&](const auto& e) { return e.second && !battle->units.count(uint32_t(e.second->serial)); });
             const holdings_t has = holdings(*battle);
-            if (has.items != had.items)
+            const auto player = battle->get_player();
+            const int64_t gone = items_reported_gone(orders, places_before, item_places(*battle),
+                                                     player ? uint32_t(player->serial) : 0u);
+            if (has.items + gone != had.items)
                 broken = "items are conserved";
             else if (has.money != had.money)
                 broken = "money is conserved";
@@ -519,11 +637,31 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
                 broken = "order serials rise";
         // The null presenter: playing the list releases every token its orders hold.
         std::vector<std::weak_ptr<void>> tokens;
-        for (const auto& o : orders)
-            if (auto* a = dynamic_cast<act::action_t*>(o.get()))
-                for (const auto& so : a->suborders)
-                    if (auto* e = dynamic_cast<act::erase_actors_t*>(so.get()); e && e->keep)
-                        tokens.push_back(e->keep);
+        for (const auto& o : orders) {
+            if (auto* discard = dynamic_cast<act::discard_t*>(o.get()))
+                for (const auto& t : discard->entries)
+                    tokens.push_back(t);
+            auto* a = dynamic_cast<act::action_t*>(o.get());
+            if (!a)
+                continue;
+            for (const auto& so : a->suborders) {
+                if (auto* e = dynamic_cast<act::erase_actors_t*>(so.get()); e && e->keep)
+                    tokens.push_back(e->keep);
+                if (auto* d = dynamic_cast<act::discard_object_t<2>*>(so.get()))
+                    tokens.push_back(d->object);
+                if (auto* d = dynamic_cast<act::discard_object_t<3>*>(so.get()))
+                    tokens.push_back(d->object);
+                if (auto* d = dynamic_cast<act::discard_object_t<4>*>(so.get()))
+                    tokens.push_back(d->object);
+                // The first thing an actor order holds is its token (a sighting handle after it
+                // lives as long as the unit stays hidden).
+                if (auto* add = dynamic_cast<act::add_actor_t*>(so.get()); add && !add->held.empty())
+                    tokens.push_back(add->held.front());
+            }
+            if (a->throws)
+                for (const auto& t : a->throws->entries)
+                    tokens.push_back(t.own_token);
+        }
         orders.clear();
         for (const std::weak_ptr<void>& t : tokens)
             if (!t.expired())

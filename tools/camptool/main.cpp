@@ -9,8 +9,10 @@
 //       prints the bag in the camp's item order.
 //
 // SCRIPT.json: {"facility": {"kind": K, "argument": A} | {"opener": 1 or 10, "index": N} |
-// {"test": "chain"} | {"test": "commands", "ids": [...], "disabled": [...]}, "steps": ["up", "down", "left", "right", "page", "decide", "ctrl+decide",
-// "cancel", {"digit": N}, {"wait": SECONDS}, ...], "answers": ["yes", "no", ...], "sort_mode": M}.
+// {"test": "chain"} | {"test": "commands", "ids": [...], "disabled": [...]}, "lua": CHUNK, "steps": ["up", "down", "left", "right", "page", "decide", "ctrl+decide",
+// "cancel", {"digit": N}, {"wait": SECONDS}, {"input": ID}, ...], "answers": ["yes", "no", ...], "sort_mode": M}.
+// "lua" runs a chunk whose globals answer the game's script hooks (DAT_GetStorageSettings).
+// {"input": ID} hands a toolkit input id to the focused menu (13 add all, 14 take back all).
 // "vars": {"NAME": N, ...} sets script variables and "system_flags": {"INDEX": V, ...} the
 // scripts' system flags before the facility opens; "hold-left" and "hold-right" turn pages as a
 // held key does (stopping at the ends). The test facility "commands" lists "ids" (those in
@@ -25,8 +27,8 @@
 // battle action is printed and answers its result (6 unless given; -1 in the camp), and the
 // underfoot item (statetool item JSON) or floor object lies at the feet. The "commands" facility
 // offers what the data interface says lies underfoot.
-// Each run prints the item counts per id of the bag, the storage, the delivery list and the
-// floor at the start and says at the end whether every count is the same.
+// With "count_items": true a run prints the item counts per id of the bag, the storage, the
+// delivery list and the floor at the start and says at the end whether every count is the same.
 #include <windows.h>
 
 #include <algorithm>
@@ -37,12 +39,15 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
 #include <nlohmann/json.hpp>
 
+#include "camp/core/buildup_effect.h"
 #include "camp/core/camp_io.h"
 #include "camp/core/camp_sound.h"
 #include "camp/core/facility.h"
@@ -50,17 +55,20 @@
 #include "camp/core/node.h"
 #include "camp/core/system.h"
 #include "camp/menus/command_menu.h"
+#include "camp/menus/distribute.h"
 #include "camp/menus/itemlike.h"
 #include "camp/menus/notices.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/captions.h"
 #include "camp/viewers/money_viewer.h"
 #include "camp/viewers/status_viewer.h"
+#include "camp/viewers/valet_parts.h"
 #include "data/dungeon_record.h"
 #include "data/file_loading.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
 #include "data/item_names.h"
+#include "data/script_hooks.h"
 #include "engine/process/mode_process.h"
 #include "input_audio/input/input_state.h"
 #include "script/script_engine.h"
@@ -415,6 +423,8 @@ std::string value_text(const any::CAny& value)
         return body->data ? "data" : "text " + std::to_string(body->text_id);
     if (camp::is_row_id(value))
         return std::to_string(camp::row_id(value));
+    if (value.kind() == any::KIND_BOOL)
+        return value.as_int() != 0 ? "true" : "false";
     return "-";
 }
 
@@ -426,6 +436,28 @@ void print_viewer(const camp::base_viewer_t* viewer)
     std::printf("viewer %s: %s\n", narrow(viewer->name()).c_str(), lines.empty() ? "hidden" : "shown");
     for (const auto& line : lines)
         std::printf("  \"%s\" colour %s\n", narrow(line.text).c_str(), hex32(line.colour).c_str());
+}
+
+// The distribute menu's grid: cursor, pending steps, and per row the cells with text or a value
+// (column: text, kind and state).
+void print_grid(const camp::distribute_menu_t& grid)
+{
+    std::printf("  grid cursor %d,%d pending %d %d %d header \"%s\" \"%s\"\n", grid.grid_column, grid.grid_row,
+                grid.pending[1], grid.pending[2], grid.pending[3], narrow(grid.name_header).c_str(),
+                narrow(grid.total_header).c_str());
+    for (std::int32_t r = 0; r < camp::distribute_menu_t::grid_rows; ++r) {
+        std::string line;
+        for (std::int32_t c = 0; c < camp::distribute_menu_t::columns; ++c) {
+            const auto& cell = grid.cell(c, r);
+            if (cell.text.empty() && !cell.has_datum)
+                continue;
+            line += " " + std::to_string(c) + ":\"" + narrow(cell.text) + "\"";
+            if (cell.has_datum)
+                line += " k" + std::to_string(cell.datum.kind) + " s" + std::to_string(cell.datum.state);
+            line += " " + hex32(cell.colour);
+        }
+        std::printf("  grid row %d:%s\n", r, line.c_str());
+    }
 }
 
 void print_chain(std::vector<std::wstring>& sounds, std::vector<std::string>& events)
@@ -451,6 +483,8 @@ void print_chain(std::vector<std::wstring>& sounds, std::vector<std::string>& ev
             if (auto* list = dynamic_cast<camp::itemlike_menu_t*>(menu))
                 std::printf("  sort row %s, page buttons %s\n", list->sort_row_shown ? "shown" : "hidden",
                             list->page_buttons ? "shown" : "hidden");
+            if (auto* grid = dynamic_cast<camp::distribute_menu_t*>(menu))
+                print_grid(*grid);
             for (std::size_t i = 0; i < menu->rows.size(); ++i) {
                 const auto& row = menu->rows[i];
                 std::printf("  %c %zu \"%s\" right \"%s\" value %s colour %s %s\n",
@@ -465,6 +499,12 @@ void print_chain(std::vector<std::wstring>& sounds, std::vector<std::string>& ev
         print_viewer(system->money_viewer.get());
         print_viewer(system->balloon_viewer.get());
         print_viewer(static_cast<camp::base_viewer_t*>(static_cast<camp::captions_panel_t*>(system->captions.get())));
+        print_viewer(camp::shown_youkon_panel().get());
+        if (auto* youkon = dynamic_cast<camp::dynamic_youkon_viewer_t*>(system->money_viewer.get());
+            youkon && youkon->marked_race() != 0)
+            std::printf("  race marked %d\n", youkon->marked_race());
+        if (auto effects = camp::camp_effects())
+            std::printf("effect layer: %.3f s\n", effects->countdown);
     }
     for (const auto& e : events)
         std::printf("%s\n", e.c_str());
@@ -484,6 +524,8 @@ std::string step_name(const ordered_json& step)
         return "digit " + std::to_string(step["digit"].get<int>());
     if (step.contains("wait"))
         return "wait " + step["wait"].dump();
+    if (step.contains("input"))
+        return "input " + std::to_string(step["input"].get<int>());
     return step.dump();
 }
 
@@ -505,10 +547,12 @@ void play_step(const ordered_json& step)
         tovel::inputter::state_t state;
         state.accept_input = 1;
         auto& keys = tovel::input::di_application().keys;
-        if (name == "up")
-            top->move_cursor(-1);
-        else if (name == "down")
-            top->move_cursor(+1);
+        if (name == "up" || name == "down") {
+            // A menu that moves its own cursor answers the arrow itself.
+            if (top->on_input_id(name == "up" ? 1 : 2, false, false) == 0)
+                top->move_cursor(name == "up" ? -1 : +1);
+        } else if (step.is_object() && step.contains("input"))
+            top->on_input_id(step["input"].get<std::int32_t>(), false, false);
         else if (name == "left" || name == "right")
             top->on_input_id(name == "left" ? 3 : 4, false, false);
         else if (name == "hold-left" || name == "hold-right")
@@ -595,9 +639,25 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
         return true;
     });
     camp::set_return_title_observer([&events] { events.push_back("call: return_title"); });
+    camp::set_pillar_observer([&events](const float* at, float size, std::uint32_t colour) {
+        char line[160];
+        std::snprintf(line, sizeof line, "effect: pillar at %.2f,%.2f,%.2f size %.2f colour %s", double(at[0]),
+                      double(at[1]), double(at[2]), double(size), hex32(colour).c_str());
+        events.push_back(line);
+    });
     if (script.contains("system_flags"))
         for (const auto& [index, value] : script["system_flags"].items())
             SystemFlag(std::stoi(index)) = value.get<std::int32_t>();
+    // "lua": a chunk whose globals answer the game's script hooks (the storage settings).
+    std::unique_ptr<lua_State, void (*)(lua_State*)> lua(nullptr, lua_close);
+    if (script.contains("lua")) {
+        lua.reset(luaL_newstate());
+        luaL_openlibs(lua.get());
+        if (luaL_dostring(lua.get(), script["lua"].get<std::string>().c_str()) != 0)
+            throw std::runtime_error(std::string("lua: ") + lua_tostring(lua.get(), -1));
+        tovel::data::set_script_state(lua.get());
+        tovel::data::request_storage_settings_refetch();
+    }
     if (script.contains("vars"))
         for (const auto& [name, value] : script["vars"].items())
             Script::SetVar(name, value.get<std::int32_t>());
@@ -611,8 +671,10 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
         battle_io() = std::make_shared<recording_io_t>(script["battle"], events);
         camp::battle_io_maker() = []() -> camp::io_ptr { return battle_io(); };
     }
+    const bool count_items = script.value("count_items", false);
     const auto counts_before = item_counts();
-    std::printf("items: %s\n", counts_text(counts_before).c_str());
+    if (count_items)
+        std::printf("items: %s\n", counts_text(counts_before).c_str());
     const bool started = open_facility(script.value("facility", ordered_json::object()));
     std::printf("== open: %s\n", started ? "started" : "not started");
     run_frame();
@@ -624,11 +686,12 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
         print_chain(sounds, events);
     }
     camp::release_camp();
+    tovel::data::set_script_state(nullptr);
     sounds.clear();
     const auto counts_after = item_counts();
-    if (counts_after == counts_before)
+    if (count_items && counts_after == counts_before)
         std::printf("items: conserved\n");
-    else
+    else if (count_items)
         std::printf("items changed: %s\n", counts_text(counts_after).c_str());
     camp::battle_io_maker() = nullptr;
     battle_io().reset();
@@ -638,6 +701,7 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
     camp::set_camp_sound_observer(nullptr);
     camp::set_notice_observer(nullptr);
     camp::set_return_title_observer(nullptr);
+    camp::set_pillar_observer(nullptr);
     camp::set_sort_setting_reader(nullptr);
     return 0;
 }

@@ -245,6 +245,7 @@ std::vector<FxEntry> make_catalogue()
     AddIceThunderStormRows(rows);
     AddArrowAndHitRows(rows);
     AddBattleRows(rows);
+    AddStatusStrikeRows(rows);
     return rows;
 }
 

@@ -31,7 +31,8 @@ const T kHealTextures = {L"cross_00", L"cross_01", L"circle_01", L"ball_05", L"b
 
 const T kSlashTextures = {L"hit1",     L"ball_02",   L"ball_03", L"circle_11", L"circle_04", L"circle_30",
                           L"shine_00", L"spark_ball", L"ice_01", L"effect06",  L"explo_00",  L"effect09"};
-const T kSlashSounds = {L"ef061", L"sb006", L"sb002", L"sb000", L"ef704", L"ef933"};
+const T kSlashSounds = {L"ef061", L"sb006", L"sb002", L"sb000", L"ef704", L"ef933",
+                        L"ef909", L"ef060", L"ef063", L"ef064", L"ef082", L"ef703"};
 
 const T kCutInTextures = {L"cutin", L"effect06", L"cut010", L"cut020", L"cutin10a"};
 const T kCutInSounds = {L"ef720", L"ef70z2", L"ef906", L"ef907"};

@@ -56,5 +56,7 @@ void AddArrowAndHitRows(std::vector<FxEntry>& rows);
 // The rising pillars, pop-ups, hit flashes, petals, knife slashes and skill hits
 // (catalogue_battle.cpp).
 void AddBattleRows(std::vector<FxEntry>& rows);
+// The status effects, strikes and shots of the second visual family (catalogue_status.cpp).
+void AddStatusStrikeRows(std::vector<FxEntry>& rows);
 
 } // namespace fxview

@@ -6,7 +6,8 @@
 # channel): a billboard of each batch kind, a sprite sheet, a primitive, a screen plane, a burst,
 # a tube, a sphere band, a bolt, a beam, a screen fade half-way up, a hit flash set, an explosion
 # sprite, the test smoke, a fire ball, a blizzard, the black hole, a thunder beam, a glaciation, an
-# arrow in flight, a cut-in mid-sweep, the crushing rock mid-break and a molotov.
+# arrow in flight, a cut-in mid-sweep, the crushing rock mid-break, a molotov, a kunai mid-flight,
+# the big explosion, a poison cloud, a drain beam and a fire storm.
 #   golden_pictures.sh WINE_RUN FXVIEW REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -84,6 +85,27 @@ stepped=(
   "id:714 2 0.1"
   "id:715 2 0.1"
   "id:716 2 0.1"
+  "SpawnSparkBallBurst/no-streaks 2 0.05"
+  "SpawnSparkBallSmoke/minus-90 1 0.05"
+  "SpawnSparkBallSmoke/minus-90-mirrored 1 0.05"
+  "CProjectile/straight 3 0.25"
+  "CProjectile/zero-time 2 0.1"
+  "CDrain/own-start 2 0.1"
+  "CFortune 6 0.1"
+  "CFireballShot/zero-duration 2 0.1"
+  "CFireballShot/long-step 2 0.1"
+  "CBatPoison 2 0.1"
+  "CExplosion/palette-4 2 0.1"
+  "id:321 3 0.65"
+  "CCureBadStatus/untinted 2 0.05"
+  "CBatBlind 3 0.25"
+  "CDowner 2 1.0"
+  "CFatalHit 2 0.13"
+  "id:64 1 0.1"
+  "id:65 1 0.1"
+  "id:66 1 0.1"
+  "id:67 1 0.1"
+  "id:68 1 0.1"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
@@ -119,6 +141,11 @@ rows=(
   "CSakura 29"
   "SpawnKnifeSlashBurst 6"
   "CPopup/level-up 12"
+  "CProjectile/kunai 29"
+  "CExplosion 19"
+  "CBatPoison 29"
+  "CDrain 19"
+  "CFireStorm 19"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}

@@ -1,16 +1,24 @@
 // The camp's screens drawn on a real device with the demo data (tables, texts, pictures, fonts)
 // and compared with their golden pictures (the shared tolerance; UPDATE_GOLDEN=1 rewrites them):
 // the command menu with the belongings list, the status viewer's equip preview and an item's
-// help card; and the money viewer counting a change at fixed steps. A few pixels are checked as
-// well, so a broken golden cannot hide a broken screen.
+// help card; the money viewer counting a change at fixed steps; the refinery's step menu with
+// its price previewed in the money viewer, then the white flash of a refine at its peak; the
+// shop's quantity window beside its stock list; and the build-up effect at fixed steps, after
+// which the screen is as before. A few pixels are checked as well, so a broken golden cannot
+// hide a broken screen.
 #include <windows.h>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
+#include "camp/core/buildup_effect.h"
 #include "camp/core/camp_io.h"
 #include "camp/core/facility.h"
+#include "camp/core/solid_flash.h"
 #include "camp/core/system.h"
 #include "camp/menus/itemlike.h"
+#include "camp/menus/shop.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
 #include "data/file_loading.h"
@@ -147,7 +155,7 @@ protected:
     }
     CProcess* camp_body() { return tovel::process::immediate::camp_owner().body; }
     // One frame: the camp steps and draws over a dark backdrop; the back buffer.
-    std::vector<uint32_t> frame(double dt = 1.0 / 60.0)
+    std::vector<uint32_t> frame(double dt = 1.0 / 60.0, bool toplevel = false)
     {
         ++tovel::input::di_application().pollCount;
         menu2::CAdvancables::GetInstance().AdvanceAll(dt);
@@ -161,6 +169,8 @@ protected:
         }
         menu2::CWidgets::GetInstance().Draw();
         menu2::CWidgets::GetInstance().StepDrawGeneration();
+        if (toplevel)
+            tovel::camp::draw_toplevel_list();
         d->EndScene();
         std::vector<uint32_t> image = marovel::test::read_back_buffer(kWidth, kHeight);
         for (auto& p : image)
@@ -236,4 +246,94 @@ TEST_F(CampScreens, MoneyCountsAChange)
             lit = red(c) > 180 && green(c) > 180 && blue(c) < 100;
         }
     EXPECT_TRUE(lit) << "no yellow amount";
+}
+
+TEST_F(CampScreens, RefineStepsWithTheirPriceThenTheFlash)
+{
+    tovel::data::set_signed_value(tovel::data::money, 5000000);
+    ASSERT_TRUE(tovel::camp::run_with_io(std::make_shared<tovel::camp::refinery_t>()));
+    auto system = tovel::camp::current_system();
+    ASSERT_TRUE(system->money_viewer);
+    frame();
+    decide(); // the refine command
+    auto list = tovel::camp::focused_menu();
+    ASSERT_TRUE(list);
+    list->set_cursor(7); // the sword +2 the player wears (after the sort row)
+    frame();
+    decide();
+    auto steps = tovel::camp::focused_menu();
+    ASSERT_TRUE(steps && steps != list);
+    ASSERT_EQ(steps->rows.size(), 5u) << "+4 to +1 and back";
+    steps->set_cursor(1); // +3
+    EXPECT_EQ(system->money_viewer->pending(), -3028470);
+    std::vector<uint32_t> image;
+    for (int i = 0; i < 3; ++i)
+        image = frame();
+    marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/refine_steps", image, kWidth, kHeight);
+    EXPECT_NE(at(image, 1000, 80), at(image, 1000, 10)) << "nothing drawn where the money viewer stands";
+
+    decide();
+    EXPECT_EQ(tovel::camp::toplevel_draw_count(), 1u);
+    image = frame(0.0, true);
+    marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/refine_flash", image, kWidth, kHeight);
+    EXPECT_EQ(at(image, 640, 360) & 0xFFFFFFu, 0xFFFFFFu) << "the flash starts white";
+    EXPECT_EQ(tovel::data::signed_value_at(tovel::data::money), 5000000 - 3028470);
+}
+
+TEST_F(CampScreens, QuantityWindowBesideTheStockList)
+{
+    auto shop = std::make_shared<tovel::camp::shop_t>(0);
+    auto stock = tovel::camp::build_shop_stock({1}, 0);
+    shop->stock = stock.stock;
+    ASSERT_TRUE(tovel::camp::run_with_io(shop));
+    frame();
+    decide(); // the stock list (the shop's first command)
+    auto list = std::dynamic_pointer_cast<tovel::camp::itemlike_menu_t>(tovel::camp::focused_menu());
+    ASSERT_TRUE(list);
+    list->set_cursor(1); // the healing potion, 50 a piece
+    frame();
+    decide();
+    auto window = std::dynamic_pointer_cast<tovel::camp::sell_menu_t>(tovel::camp::focused_menu());
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->largest, 30) << "1500 money buys 30 potions; the bag has room for more";
+    frame();
+    const std::vector<uint32_t> image = frame();
+    marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/quantity_window", image, kWidth, kHeight);
+    // The window stands right of the list, at its anchor.
+    EXPECT_NE(at(image, window->anchor.x + 30, window->anchor.y + 12), at(image, window->anchor.x + 30, 700))
+        << "nothing drawn where the quantity window stands";
+}
+
+TEST_F(CampScreens, BuildupEffectRisesAndLeavesTheMenuAsItWas)
+{
+    ASSERT_TRUE(tovel::camp::run_with_io(std::make_shared<tovel::camp::barn_t>(nullptr)));
+    auto system = tovel::camp::current_system();
+    frame();
+    const std::vector<uint32_t> before = frame();
+    tovel::camp::play_buildup_effect(*system);
+    ASSERT_TRUE(tovel::camp::camp_effects());
+    std::vector<uint32_t> image;
+    for (int i = 0; i < 12; ++i)
+        image = frame(1.0 / 60.0);
+    marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/buildup_rising", image, kWidth, kHeight);
+    EXPECT_GT(red(at(image, 1190, 640)), 200) << "no pillar near the lower right corner";
+    for (int i = 0; i < 30; ++i)
+        image = frame(1.0 / 60.0);
+    marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/buildup_glowing", image, kWidth, kHeight);
+    // The layer runs its ten seconds, then leaves once no effect lives.
+    for (int i = 0; i < 400 && tovel::camp::camp_effects(); ++i)
+        image = frame(1.0 / 15.0);
+    EXPECT_FALSE(tovel::camp::camp_effects());
+    image = frame();
+    // Where the pillars rose (the lower right corner) the screen is as before, within the shared
+    // tolerance (the menu's cursor pulses, so only this corner is compared).
+    std::size_t differing = 0;
+    for (int y = 480; y < int(kHeight); ++y)
+        for (int x = 1080; x < int(kWidth); ++x) {
+            const uint32_t a = at(image, x, y), b = at(before, x, y);
+            const bool close = std::abs(red(a) - red(b)) <= 8 && std::abs(green(a) - green(b)) <= 8 &&
+                               std::abs(blue(a) - blue(b)) <= 8;
+            differing += close ? 0 : 1;
+        }
+    EXPECT_EQ(differing, 0u) << "the corner is not drawn as before the effect";
 }

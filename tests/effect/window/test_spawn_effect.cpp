@@ -50,8 +50,21 @@ const std::vector<std::pair<int, int>> kUnwiredIds = {
     {638, 638}, {641, 661}, {663, 663}, {666, 670}, {673, 677}, {680, 707}, {721, 721}, {726, 727}, {729, 730},
     {732, 732}, {734, 737}};
 
+// Ids the status effects, strikes and shots wire (effect/spawn/spawn_status.cpp): they come off
+// the list above.
+const std::vector<std::pair<int, int>> kStatusStrikeIds = {
+    {19, 19}, {25, 25}, {27, 34}, {37, 40}, {47, 47}, {61, 61}, {63, 68}, {71, 72}, {76, 77}, {82, 83}, {85, 87},
+    {93, 93}, {96, 96}, {159, 159}, {179, 180}, {187, 187}, {197, 197}, {201, 206}, {210, 210}, {214, 214},
+    {248, 248}, {252, 252}, {256, 259}, {268, 268}, {272, 274}, {292, 293}, {309, 321}, {325, 327}, {334, 334},
+    {359, 375}, {379, 379}, {387, 387}, {395, 395}, {398, 399}, {403, 403}, {407, 407}, {420, 422}, {438, 438},
+    {455, 457}, {468, 468}, {472, 472}, {552, 552}, {571, 571}, {573, 573}, {581, 581}, {587, 588}, {592, 592},
+    {595, 595}, {617, 618}, {629, 631}, {634, 634}, {638, 638}, {642, 643}, {680, 683}, {734, 734}, {737, 737}};
+
 bool listed_unwired(int id)
 {
+    for (const auto& [first, last] : kStatusStrikeIds)
+        if (id >= first && id <= last)
+            return false;
     for (const auto& [first, last] : kUnwiredIds)
         if (id >= first && id <= last)
             return true;
@@ -60,7 +73,7 @@ bool listed_unwired(int id)
 
 TEST_F(EffectSpawner, IdsWithoutARecipeMakeOneTestSmokeAndReturnNull)
 {
-    for (int id : {0, -1, 738, INT_MIN, INT_MAX, 110, 112, 113, 1, 737}) {
+    for (int id : {0, -1, 738, INT_MIN, INT_MAX, 110, 112, 113, 1, 736}) {
         ResetEffectEngine();
         EffectSpawnRequest r;
         r.id = id;

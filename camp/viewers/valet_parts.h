@@ -1,0 +1,45 @@
+// The camp's companion (valet) displays: the valet description shown in the balloon viewer (the
+// valet's name and level, and with a youkon view its three youkon values with a pending change)
+// and the youkon panel, a chart of one valet's youkon values that stands at (192, 360) on the
+// logical screen while its part lives. Parts are shared holders: the display lasts exactly as
+// long as the holder. Headless drivers read the live panels' lines. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "camp/viewers/base_viewer.h"
+
+namespace tovel::camp {
+
+// Youkon values 1-3 as a change shows them: the values, the index changed (0 none, 4 all) and
+// per-value changes.
+struct youkon_view_t {
+    std::int32_t values[4] = {0, 0, 0, 0};
+    std::int32_t changes[4] = {0, 0, 0, 0};
+    std::int32_t index = 0;
+};
+// The valet's current youkon values without a change.
+youkon_view_t current_youkon(std::int32_t valet_id);
+
+// The valet description in the balloon viewer (empty without one). Style 2 adds the assigned
+// total; a youkon view adds its three values and changes.
+std::shared_ptr<void> valet_description(system_t& system, std::int32_t valet_id, std::int32_t style,
+                                        const youkon_view_t* youkon = nullptr);
+
+// The youkon panel of a valet.
+class youkon_panel_t : public base_viewer_t {
+public:
+    youkon_panel_t(system_t& system, std::int32_t valet_id, const youkon_view_t& view);
+    std::vector<viewer_line_t> lines() const override;
+    std::wstring name() const override { return L"youkon panel"; }
+
+    std::int32_t valet_id;
+    youkon_view_t view;
+};
+std::shared_ptr<void> youkon_panel(system_t& system, std::int32_t valet_id, const youkon_view_t& view);
+// The newest live youkon panel, or null (drivers).
+std::shared_ptr<youkon_panel_t> shown_youkon_panel();
+
+} // namespace tovel::camp

@@ -1,0 +1,239 @@
+// Reinforcements and scattered objects: units called around the party each on a cell of its
+// own, a user without a computer controller calling nobody, the number of thrown objects when the
+// minimum is above the maximum, a floor too small to scatter on, the farther cells moved inward,
+// the floor's spawn table, and the queues of the player's follow-up actions.
+#include "tests/battle/effect_test_support.h"
+
+#include <set>
+
+#include "battle/logic/controllers.h"
+#include "battle/logic/follow_up_effects.h"
+#include "battle/logic/reinforcements.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/logic/scatter_effects.h"
+#include "battle/system/race_table.h"
+#include "data/dungeon_record.h"
+#include "tests/battle/rules_test_support.h"
+
+using namespace effect_test;
+using namespace tovel::battle::logic;
+namespace act = tovel::battle::act;
+namespace data = tovel::data;
+using tovel::stratum::grid_point_t;
+
+namespace {
+
+constexpr int32_t hero = 0x10000001;
+constexpr int32_t foe = 0x11000001;
+constexpr int32_t imp = 0x11000002;
+
+class Reinforcements : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe), unit_record(imp)});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        begin();
+        // Units the battle makes take serials after the test's own.
+        battle_->serial_counter = 0x100;
+    }
+    void TearDown() override
+    {
+        tovel::stratum::set_floor_grid_size(0, 0);
+        BattleEffectTest::TearDown();
+    }
+    void open_floor(const std::vector<std::string>& rows)
+    {
+        floor = std::make_unique<rules_test::grid_floor_t>(rules_test::draw_floor(rows));
+        battle_->floor_view.cells = floor.get();
+        tovel::stratum::set_floor_grid_size(uint32_t(rows.front().size()), uint32_t(rows.size()));
+    }
+    void open_room()
+    {
+        open_floor({"###########", "#aaaaaaaaa#", "#aaaaaaaaa#", "#aaaaaaaaa#", "#aaaaaaaaa#", "#aaaaaaaaa#",
+                    "#aaaaaaaaa#", "###########"});
+        player = place(make_player(hero, 3, 3));
+        caller = place(make_enemy(foe, 1, 0x0100));
+        caller->move_to(7, 3);
+    }
+    // The units the battle holds besides the ones placed by the test.
+    std::vector<std::shared_ptr<tovel::battle::unit::unit_t>> newcomers(size_t placed)
+    {
+        std::vector<std::shared_ptr<tovel::battle::unit::unit_t>> out;
+        size_t i = 0;
+        for (const auto& [serial, u] : battle_->units)
+            if (i++ >= placed)
+                out.push_back(u);
+        return out;
+    }
+    template <typename Effect>
+    bool apply(const std::shared_ptr<tovel::battle::unit::unit_t>& user, const info::skillinf_t& row,
+               act::action_t& order)
+    {
+        action_parts_t parts(user);
+        Effect effect(order, parts.user, &parts.shared, parts.context, &row, nullptr);
+        unit_snapshot_t t;
+        unit_snapshot_init(t, player);
+        act::subject_t subject;
+        subject.hit_state = 2;
+        return effect.apply(subject, t);
+    }
+    template <typename Effect>
+    bool scatter(const info::skillinf_t& row, act::action_t& order)
+    {
+        action_parts_t parts(caller);
+        Effect effect(order, parts.user, &parts.shared, parts.context, &row, nullptr);
+        snapshot_list_t work;
+        return effect.compute(work);
+    }
+    static info::skillinf_t bombs(int32_t lo, int32_t hi)
+    {
+        info::skillinf_t row = effect_record(0x22000B01, 45);
+        put_int(row, 32, imp);
+        put_int(row, 36, lo);
+        put_int(row, 40, hi);
+        put_int(row, 44, 5);
+        put_int(row, 48, 1);
+        return row;
+    }
+    std::unique_ptr<rules_test::grid_floor_t> floor;
+    std::shared_ptr<tovel::battle::unit::player_unit_t> player;
+    std::shared_ptr<tovel::battle::unit::enemy_unit_t> caller;
+};
+
+} // namespace
+
+TEST_F(Reinforcements, CalledUnitsEachTakeACell)
+{
+    open_room();
+    battle_->floor_info.depth = 7;
+    info::skillinf_t row = effect_record(0x22000B00, 41);
+    put_int(row, 32, imp);
+    put_int(row, 36, 0);
+    put_int(row, 40, 3);
+    put_int(row, 44, 0x7FFFFFFF);
+    put_int(row, 48, 2);
+    put_float(row, 52, 1.5f);
+    put_float(row, 56, 0.0f);
+    act::action_t order;
+    EXPECT_TRUE(apply<e_summon_t>(caller, row, order));
+    const auto made = newcomers(2);
+    ASSERT_EQ(made.size(), 3u);
+    std::set<std::pair<int32_t, int32_t>> cells;
+    for (const auto& u : made) {
+        cells.insert({u->x, u->z});
+        EXPECT_EQ(u->data_id(), imp);
+    }
+    EXPECT_EQ(cells.size(), 3u);
+    EXPECT_EQ(get_ai(*caller).summon_count, 1);
+    ASSERT_TRUE(order.appeared_ids);
+    EXPECT_EQ(order.appeared_ids->size(), 3u);
+    // The deciders' test: no limit means always worth it.
+    EXPECT_EQ(ai_test_e_summon(*caller, nullptr, row), 0);
+    put_int(row, 44, 1);
+    EXPECT_EQ(ai_test_e_summon(*caller, nullptr, row), 2);
+}
+
+TEST_F(Reinforcements, PlayerCallsNobody)
+{
+    open_room();
+    info::skillinf_t row = effect_record(0x22000B02, 41);
+    put_int(row, 32, imp);
+    put_int(row, 40, 2);
+    put_int(row, 48, 1);
+    act::action_t order;
+    EXPECT_FALSE(apply<e_summon_t>(player, row, order));
+    EXPECT_TRUE(newcomers(2).empty());
+}
+
+TEST_F(Reinforcements, ThrownCountWhenTheMinimumIsAboveTheMaximum)
+{
+    open_room();
+    struct case_t {
+        int32_t lo, hi;
+    };
+    for (const case_t& c : {case_t{3, 1}, case_t{0, 0}}) {
+        const size_t before = battle_->units.size();
+        act::action_t order;
+        EXPECT_TRUE(scatter<take_bomb_t>(bombs(c.lo, c.hi), order)) << c.lo << " " << c.hi;
+        EXPECT_EQ(battle_->units.size(), before + 1) << c.lo << " " << c.hi;
+        ASSERT_TRUE(order.throws) << c.lo << " " << c.hi;
+        EXPECT_EQ(order.throws->entries.size(), 1u);
+    }
+}
+
+TEST_F(Reinforcements, SmallFloorThrowsNothing)
+{
+    open_floor({"#######", "#aaaaa#", "#aaaa##", "#######"});
+    player = place(make_player(hero, 1, 1));
+    caller = place(make_enemy(foe, 1, 0x0100));
+    caller->move_to(4, 2);
+    const uint32_t stream = data::dungeon_record().get().streams[size_t(rule_stream::reinforcement_scatter)];
+    act::action_t order;
+    EXPECT_TRUE(scatter<take_bomb_t>(bombs(2, 2), order));
+    EXPECT_EQ(battle_->units.size(), 2u);
+    EXPECT_FALSE(order.throws);
+    tovel::xorshift32_t one{stream};
+    one();
+    EXPECT_EQ(data::dungeon_record().get().streams[size_t(rule_stream::reinforcement_scatter)], one.s);
+}
+
+TEST_F(Reinforcements, FartherCellsMoveInward)
+{
+    open_room();
+    info::skillinf_t row = effect_record(0x22000B03, 93);
+    put_int(row, 32, 0x01000002);
+    action_parts_t parts(caller);
+    scatter_foot_t effect(parts.order, parts.user, &parts.shared, parts.context, &row, nullptr);
+    struct case_t {
+        size_t farthest, moved;
+    };
+    for (const case_t& c : {case_t{8, 2}, case_t{2, 0}, case_t{6, 2}}) {
+        scatter_buckets_t buckets;
+        buckets[1] = {};
+        for (size_t i = 0; i < c.farthest; ++i)
+            buckets[2].push_back({int32_t(i), 0});
+        tovel::xorshift32_t engine{12345};
+        effect.adjust_buckets(buckets, engine);
+        EXPECT_EQ(buckets[1].size(), c.moved) << c.farthest;
+        EXPECT_EQ(buckets[2].size(), c.farthest - c.moved) << c.farthest;
+    }
+}
+
+TEST_F(Reinforcements, SpawnTableKeepsTheHeaviestLast)
+{
+    tovel::battle::race_table_t two({1, 2, 3, 4}, 1);
+    two.entries = {{5.0, 10}, {2.0, 20}};
+    two.prepare();
+    EXPECT_EQ(two.entries.back().value, 10);
+    EXPECT_EQ(two.high, 6.0);
+    tovel::battle::race_table_t equal({1, 2, 3, 4}, 1);
+    equal.entries = {{3.0, 10}, {3.0, 20}};
+    equal.prepare();
+    EXPECT_EQ(equal.entries.back().value, 20);
+    // One entry of weight 1: the range is [0, 0] and every draw gives it.
+    tovel::battle::race_table_t one({1, 2, 3, 4}, 1);
+    one.entries = {{1.0, 30}};
+    const auto before = one.generator;
+    one.prepare();
+    EXPECT_EQ(one.generator, before);
+    EXPECT_EQ(tovel::battle::spawn_table_pick(one, -1), 30);
+    // An empty table gives the fallback.
+    tovel::battle::race_table_t none({1, 2, 3, 4}, 1);
+    EXPECT_EQ(tovel::battle::spawn_table_pick(none, -1), -1);
+}
+
+TEST_F(Reinforcements, QueuesEndEmptyWithoutAPlayer)
+{
+    const info::skillinf_t row = effect_record(0x22000B04, 2);
+    battle_->follow_ups.push_back({&row, 1});
+    auto entry = std::make_unique<tovel::battle::system_t::handover_entry_t>();
+    entry->record = &row;
+    battle_->push_handover(std::move(entry));
+    act::order_list_t orders;
+    EXPECT_EQ(run_queued_player_actions(*battle_, orders), 0);
+    EXPECT_TRUE(battle_->follow_ups.empty());
+    EXPECT_TRUE(battle_->handovers.empty());
+    EXPECT_TRUE(orders.empty());
+}
