@@ -9,12 +9,24 @@ rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
 fail=0
 found=0
+# One run of a scenario into a file. A run that ends abnormally is named with its exit code (Wine
+# on a loaded machine has ended a finished program now and then) and tried once more.
+sim() {
+  local code=0 try
+  for try in 1 2; do
+    code=0
+    "$run" "$tool" run --data "$(win "$data")" "$(win "$1")" > "$2.raw" || code=$?
+    if [ "$code" = 0 ]; then tr -d '\r' < "$2.raw" > "$2"; rm -f "$2.raw"; return 0; fi
+    echo "$(basename "$1" .json): battlesim ended with exit code $code (run $try)"
+  done
+  return 1
+}
 for scenario in "$root"/tests/battle/scenarios/run_*.json; do
   [ -e "$scenario" ] || continue
   found=1
   name=$(basename "$scenario" .json)
-  "$run" "$tool" run --data "$(win "$data")" "$(win "$scenario")" | tr -d '\r' > "$out/$name.1.txt"
-  "$run" "$tool" run --data "$(win "$data")" "$(win "$scenario")" | tr -d '\r' > "$out/$name.2.txt"
+  sim "$scenario" "$out/$name.1.txt" || { fail=1; continue; }
+  sim "$scenario" "$out/$name.2.txt" || { fail=1; continue; }
   cmp -s "$out/$name.1.txt" "$out/$name.2.txt" || { echo "$name: two runs differ"; fail=1; }
   golden="$root/tests/battle/golden/$name.txt"
   if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
