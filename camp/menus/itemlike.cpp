@@ -8,6 +8,7 @@
 #include "camp/core/camp_sound.h"
 #include "camp/core/camp_text.h"
 #include "camp/core/item_order.h"
+#include "camp/core/shared_ops.h"
 #include "camp/core/system.h"
 #include "camp/menus/item_data.h"
 #include "camp/menus/row_lists.h"
@@ -249,6 +250,7 @@ std::int32_t opened_beside(itemlike_menu_t& menu, inputter::state_t& state, bool
     menu.place = position_restorer_t::store_t{};
     menu.place.row = menu.cursor;
     state.accept_input = 0;
+    reset_appearance_color(menu);
     play_camp_sound(sound);
     return io_t::stay;
 }

@@ -202,7 +202,8 @@ std::shared_ptr<itemlike_menu_t> open_submenu(node_t& node, inputter::state_t& s
                                               itemlike_menu_t::confirm_t confirm);
 // What a list row's confirm answers after it tried to open a window beside the list: nothing
 // made plays "se003" and refuses; otherwise the list keeps its cursor row (the window's anchor),
-// the input is consumed, `sound` plays and the list stays.
+// the input is consumed, the list's cursor takes the open-submenu colour, `sound` plays and the
+// list stays.
 std::int32_t opened_beside(itemlike_menu_t& menu, inputter::state_t& state, bool made, const wchar_t* sound);
 // Where a menu opened beside the node stands: {place_x (left, width, -7), 133}; {INT_MIN,
 // INT_MIN} without one.

@@ -168,7 +168,7 @@ void trade_menu_t::on_menu_built()
         menu->scroll_mode = 1;
 }
 
-void trade_menu_t::open_quantity(const quantity_t& quantity, std::int32_t format_id)
+void trade_menu_t::open_quantity(const quantity_t& quantity, std::int32_t format_id, std::int32_t row_height)
 {
     largest = quantity.error != 0 ? 0 : quantity.count;
     const bool error = quantity.error != 0;
@@ -209,7 +209,7 @@ void trade_menu_t::open_quantity(const quantity_t& quantity, std::int32_t format
             rows.push_back(std::move(back));
             quantity_ready() = 1;
         },
-        20);
+        row_height);
 }
 
 namespace {
@@ -242,7 +242,7 @@ void sell_menu_t::refresh()
     quantity_ready() = 0;
     const std::int32_t mode = viewer_mode(*system);
     const quantity_t q = purchase_quantity(trade_row->entry, trade_row->price, viewer_amount(*system), mode);
-    open_quantity(q, mode == 0 ? shop_text_buy_count : shop_text_trade_count);
+    open_quantity(q, mode == 0 ? shop_text_buy_count : shop_text_trade_count, 20);
 }
 
 void sell_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter::state_t& state, bool)
@@ -316,7 +316,7 @@ void buy_menu_t::refresh()
     quantity_ready() = 0;
     const auto* row = static_cast<const data_t*>(trade_row);
     const quantity_t q = sale_quantity(data::bag().get(), row->place.index, row->price, viewer_amount(*system));
-    open_quantity(q, shop_text_sell_count);
+    open_quantity(q, shop_text_sell_count, 25);
 }
 
 void buy_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter::state_t& state, bool)

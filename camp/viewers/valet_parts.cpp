@@ -2,14 +2,21 @@
 #include "camp/viewers/valet_parts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 #include "camp/core/camp_text.h"
 #include "camp/core/system.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/btConfig.h"
+#include "data/formulas.h"
+#include "data/info_records.h"
 #include "data/game_state.h"
 #include "data/valets.h"
+#include "foundation/strings/shared_string.h"
+#include "ui/widget/font_text.h"
+#include "ui/widget/image_box.h"
+#include "ui/widget/primitives.h"
 
 namespace tovel::camp {
 
@@ -68,9 +75,101 @@ std::shared_ptr<void> valet_description(system_t& system, std::int32_t valet_id,
     return system.balloon_viewer->show_text(camp_text(valet_id, 0, 1), body, 0, 0);
 }
 
+std::shared_ptr<void> valet_status_card(system_t& system, std::int32_t valet_id)
+{
+    if (!system.balloon_viewer)
+        return {};
+    const data::valet_record_t* valet = data::get_valet(valet_id);
+    const std::int32_t level = valet ? data::valet_level(valet_id) : 1;
+    wchar_t line[128];
+    std::swprintf(line, 128, L"Lv %d", level);
+    std::wstring body = line;
+    if (const info::unitinf_t* record = tables::btUnit.find(valet_id)) {
+        static const wchar_t* const names[4] = {L"HP", L"ATK", L"DEF", L"SPD"};
+        double stats[4] = {0, 0, 0, 0};
+        data::compute_level_stats(level, {}, *record, stats);
+        for (int i = 0; i < 4; ++i) {
+            std::swprintf(line, 128, L"\n%-4ls %4lld", names[i], static_cast<long long>(std::llround(stats[i])));
+            body += line;
+        }
+    }
+    if (valet) {
+        std::swprintf(line, 128, L"\nYoukon %d/%d", data::valet_youkon(valet_id, 4), data::valet_youkon_limit(*valet, 4));
+        body += line;
+    }
+    return system.balloon_viewer->show_text(camp_text(valet_id, 0, 1), body, 0, 0);
+}
+
 youkon_panel_t::youkon_panel_t(system_t& system, std::int32_t valet_id, const youkon_view_t& view)
     : base_viewer_t(system, widget::rect_t{192.0f, 360.0f, 552.0f, 480.0f}, 0x7FFF8014), valet_id(valet_id), view(view)
 {
+}
+
+namespace {
+
+// The chart's geometry (the picture's own): the name at the top, then three tracks 28 apart.
+constexpr float track_left = 110.0f, track_width = 220.0f, track_top = 34.0f, track_step = 28.0f,
+                track_height = 14.0f, text_left = 14.0f, number_right = 350.0f;
+
+} // namespace
+
+youkon_panel_t::bar_t youkon_panel_t::bar(const youkon_view_t& view, std::int32_t i, std::int32_t limit)
+{
+    auto x_of = [limit](std::int64_t value) {
+        const double f = limit > 0 ? std::clamp(double(value) / double(limit), 0.0, 1.0) : 0.0;
+        return track_left + float(std::round(f * double(track_width)));
+    };
+    const std::int64_t value = view.values[i];
+    const std::int64_t after = value + view.changes[i];
+    bar_t b;
+    b.start = track_left;
+    b.value_end = x_of(std::min(value, after));
+    b.change_from = b.value_end;
+    b.change_to = x_of(std::max(value, after));
+    return b;
+}
+
+void youkon_panel_t::make_widgets(const std::vector<viewer_line_t>& shown)
+{
+    line_widgets_.clear();
+    if (shown.empty())
+        return;
+    const float x = place.left, y = place.top;
+    auto add = [this](std::shared_ptr<draw::node_t> widget, std::int32_t order) {
+        widget->order = order;
+        line_widgets_.push_back(widget);
+        widgets_.push(widget);
+    };
+    auto text = [&](const viewer_line_t& line, float left, float top, std::int32_t align) {
+        auto t = std::make_shared<widget::font_text_t>(20, widget::vector2_t{left, top}, line.colour, 1.0);
+        t->set_text(make_shared_wstring(line.text));
+        t->set_align(align, -1);
+        add(t, 2);
+    };
+    add(std::make_shared<widget::image_box_t>(chart_image, widget::vector2_t{x, y}, 1.0f, 1.0), 0);
+    text(shown.front(), x + text_left, y + 6.0f, -1);
+    const data::valet_record_t* valet = data::get_valet(valet_id);
+    const std::int32_t limit = valet ? data::valet_youkon_limit(*valet, 4) : 0;
+    for (std::int32_t i = 1; i <= 3; ++i) {
+        const float top = y + track_top + track_step * float(i - 1);
+        const std::int32_t change = view.changes[i];
+        const bar_t b = bar(view, i, limit);
+        if (b.value_end > b.start)
+            add(std::make_shared<widget::solid_box_t>(widget::rect_t{x + b.start, top, x + b.value_end, top + track_height},
+                                                      0xFF4080FFu, 1.0),
+                1);
+        if (b.change_to > b.change_from)
+            add(std::make_shared<widget::solid_box_t>(
+                    widget::rect_t{x + b.change_from, top, x + b.change_to, top + track_height},
+                    change > 0 ? 0xFFFFFF00u : 0xFFFF4040u, 1.0),
+                1);
+        const bool changed = change != 0 || view.index == i;
+        const std::uint32_t colour = changed ? 0xFFFFFF00u : 0xFFFFFFFFu;
+        text({camp_text(youkon_label_first + i - 1), colour}, x + text_left, top - 4.0f, -1);
+        wchar_t number[32];
+        std::swprintf(number, 32, L"%d", view.values[i] + change);
+        text({number, colour}, x + number_right, top - 4.0f, 1);
+    }
 }
 
 std::vector<viewer_line_t> youkon_panel_t::lines() const

@@ -368,6 +368,7 @@ TEST_F(CampTest, EveryFacilityWritesItsResult)
         {"storage", [] { return std::make_shared<storage_t>(); }, -99},
         {"delivery", [] { return std::make_shared<delivery_t>(); }, -99},
         {"barn", [] { return std::make_shared<barn_t>(L"bg"); }, -99},
+        {"workshop", [] { return std::make_shared<workshop_t>(); }, -99},
         {"shortcut", [] { return std::make_shared<shortcut_t>(0); }, -99},
     };
     for (const auto& c : cases) {
@@ -428,6 +429,8 @@ TEST_F(CampTest, CommandRowsOfEachFacility)
     EXPECT_EQ(rows_of(delivery), (std::vector<row_t>{{49, true, y}, {35, true, w}, {43, true, w}}));
     barn_t barn(nullptr);
     EXPECT_EQ(rows_of(barn), (std::vector<row_t>{{54, true, y}, {56, true, y}, {61, true, y}, {75, true, w}, {43, true, w}}));
+    workshop_t workshop;
+    EXPECT_EQ(rows_of(workshop), (std::vector<row_t>{{92, true, y}, {93, true, y}, {94, true, y}, {35, true, w}, {43, true, w}}));
     SystemFlag(kSaveEnable) = 0;
 }
 

@@ -17,7 +17,7 @@
 // scripts' system flags before the facility opens; "hold-left" and "hold-right" turn pages as a
 // held key does (stopping at the ends). The test facility "commands" lists "ids" (those in
 // "disabled" grey). Kinds are those of
-// _DAT_Camp (1-7). Questions take the next answer ("no" when none is left);
+// _DAT_Camp (1-8). Questions take the next answer ("no" when none is left);
 // notices are printed and closed; "sort_mode" stands for the setting BtlSortMode (2 unless given).
 // The test facility "chain" opens a command menu whose rows open a second menu, whose rows open a
 // third; each row's value is the result code the row answers (100: opens the next menu).
@@ -384,6 +384,7 @@ bool open_facility(const ordered_json& f)
     case 3: return camp::run_with_io(std::make_shared<camp::refinery_t>());
     case 4: return camp::run_with_io(std::make_shared<camp::storage_t>());
     case 5: return camp::run_with_io(std::make_shared<camp::delivery_t>());
+    case 8: return camp::run_with_io(std::make_shared<camp::workshop_t>());
     case 7: {
         std::wstring name;
         if (argument.is_string())
