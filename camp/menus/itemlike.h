@@ -177,6 +177,9 @@ public:
     void on_hover(const any::CAny* value, attachments_t& attachments) override;
     void on_switch_player(std::int32_t value) override;
     void on_menu_built() override;
+    // A shortcut input: registers the cursor row into the slot (plugins that register) or
+    // decides the slot's row (plugins that confirm by number).
+    bool on_shortcut(std::int32_t slot, inputter::state_t& state) override;
     std::wstring caption() const override { return title; }
 
     // Turns the plugin's page (paged plugins); true when the page changed.

@@ -23,10 +23,23 @@ struct youkon_view_t {
 // The valet's current youkon values without a change.
 youkon_view_t current_youkon(std::int32_t valet_id);
 
+// A pending change the valet description shows: levels a build-up adds, ranks a youriki purchase
+// adds (negative: a reset).
+struct valet_growth_t {
+    std::int32_t levels = 0;
+    std::int32_t ranks = 0;
+};
+
 // The valet description in the balloon viewer (empty without one). Style 2 adds the assigned
-// total; a youkon view adds its three values and changes.
+// total, style 3 the youriki value and rank; a youkon view adds its three values and changes. While
+// a build-up list is open outside a battle it also names the price of the next level.
 std::shared_ptr<void> valet_description(system_t& system, std::int32_t valet_id, std::int32_t style,
-                                        const youkon_view_t* youkon = nullptr);
+                                        const youkon_view_t* youkon = nullptr, const valet_growth_t* growth = nullptr);
+
+// The build-up lists' preview flags, newest last: while the newest live flag is set and no battle
+// runs the valet descriptions show build-up values. Expired flags are dropped from the back.
+std::vector<std::weak_ptr<bool>>& buildup_preview_flags();
+bool buildup_preview_shown(const system_t& system);
 
 // The valet's status card in the balloon viewer (empty without one): its name, level, the four
 // stats its unit record gives at that level and its assigned youkon. A missing valet shows level
@@ -61,5 +74,20 @@ protected:
 std::shared_ptr<void> youkon_panel(system_t& system, std::int32_t valet_id, const youkon_view_t& view);
 // The newest live youkon panel, or null (drivers).
 std::shared_ptr<youkon_panel_t> shown_youkon_panel();
+
+// The youriki panel of a valet at (192, 432): its youriki value and rank, with a pending rank
+// change.
+class youriki_panel_t : public base_viewer_t {
+public:
+    youriki_panel_t(system_t& system, std::int32_t valet_id, std::int32_t change);
+    std::vector<viewer_line_t> lines() const override;
+    std::wstring name() const override { return L"youriki panel"; }
+
+    std::int32_t valet_id;
+    std::int32_t change;
+};
+std::shared_ptr<void> youriki_panel(system_t& system, std::int32_t valet_id, std::int32_t change);
+// The newest live youriki panel, or null (drivers).
+std::shared_ptr<youriki_panel_t> shown_youriki_panel();
 
 } // namespace tovel::camp

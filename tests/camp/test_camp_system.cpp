@@ -311,10 +311,17 @@ TEST_F(CampTest, AFacilityWithoutAMenuPlaysRefusal)
     start(std::make_shared<test_facility_t>(false, true, false));
     ASSERT_FALSE(sounds.empty());
     EXPECT_EQ(sounds.back(), L"se003");
-    // The shortcut facility's menu is not there yet either.
-    sounds.clear();
+}
+
+TEST_F(CampTest, TheShortcutFacilityOpensItsSlotsRow)
+{
     tovel::camp::start_camp(std::make_shared<tovel::camp::camp_io_t>(), std::make_shared<tovel::camp::shortcut_t>(3));
-    EXPECT_EQ(sounds, std::vector<std::wstring>{L"se003"});
+    auto menu = tovel::camp::focused_menu();
+    ASSERT_TRUE(menu);
+    // Ten slot rows and back; the cursor on the pressed slot.
+    EXPECT_EQ(menu->rows.size(), 11u);
+    EXPECT_EQ(menu->cursor, 3);
+    EXPECT_TRUE(sounds.empty());
 }
 
 TEST_F(CampTest, UnknownOpenerKindIsRefused)
