@@ -31,6 +31,7 @@ void AddStatusAndStrikeCases(SpawnCaseTable& table);  // spawn_status.cpp: statu
 void AddPillarCases(SpawnCaseTable& table);           // spawn_pillar.cpp: the rising pillars
 void AddBattleHitCases(SpawnCaseTable& table);        // spawn_battle.cpp: hit flashes, thrusts, pop-ups and more
 void AddInPlaceAndCutInCases(SpawnCaseTable& table);  // spawn_in_place.cpp: 109, 220 to 223 and the cut-ins
+void AddHeldAndBombCases(SpawnCaseTable& table);      // spawn_held.cpp: held effects, traps, bombs, spears, talismans
 
 // Values the id table's rows leave open, chosen here in one place (sizes are times the
 // request's scale).

@@ -106,6 +106,18 @@ stepped=(
   "id:66 1 0.1"
   "id:67 1 0.1"
   "id:68 1 0.1"
+  "CSetTrap/second-dismissal 8 0.1"
+  "id:287 1 0.0166667"
+  "CYinyang 2 0.25"
+  "id:476 2 0.25"
+  "CCorrinBomb/one-step 2 0.35"
+  "CVelisseBomb/one-step 3 0.35"
+  "id:349 2 1.0"
+  "CDarkMagic/top-down 2 0.2"
+  "CByako/zero-flight 2 0.1"
+  "CByako/long-step 2 0.5"
+  "CMorningShot 2 0.62"
+  "CEnergyBall/set-0 2 0.05"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(

@@ -60,8 +60,17 @@ const std::vector<std::pair<int, int>> kStatusStrikeIds = {
     {455, 457}, {468, 468}, {472, 472}, {552, 552}, {571, 571}, {573, 573}, {581, 581}, {587, 588}, {592, 592},
     {595, 595}, {617, 618}, {629, 631}, {634, 634}, {638, 638}, {642, 643}, {680, 683}, {734, 734}, {737, 737}};
 
+// Ids the held effects, traps, bombs, spears and talismans wire (effect/spawn/spawn_held.cpp).
+const std::vector<std::pair<int, int>> kHeldBombIds = {
+    {81, 81},   {84, 84},   {97, 99},   {215, 216}, {282, 283}, {286, 287}, {349, 351}, {392, 392}, {400, 401},
+    {404, 406}, {419, 419}, {428, 428}, {433, 436}, {448, 448}, {473, 484}, {572, 572}, {603, 604},
+    {659, 659}, {669, 669}, {673, 673}, {684, 684}, {691, 691}, {693, 693}, {727, 727}, {732, 732}};
+
 bool listed_unwired(int id)
 {
+    for (const auto& [first, last] : kHeldBombIds)
+        if (id >= first && id <= last)
+            return false;
     for (const auto& [first, last] : kStatusStrikeIds)
         if (id >= first && id <= last)
             return false;
