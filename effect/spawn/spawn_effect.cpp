@@ -40,6 +40,7 @@ const SpawnCaseTable& case_table()
         AddPillarCases(t);
         AddBattleHitCases(t);
         AddInPlaceAndCutInCases(t);
+        AddFinalVisualCases(t);
         for (int id : kDefaultIds)
             t.Set(id, SpawnDefaultSmoke);
         return t;

@@ -246,6 +246,7 @@ std::vector<FxEntry> make_catalogue()
     AddArrowAndHitRows(rows);
     AddBattleRows(rows);
     AddStatusStrikeRows(rows);
+    AddFinalVisualRows(rows);
     return rows;
 }
 

@@ -106,6 +106,10 @@ stepped=(
   "id:66 1 0.1"
   "id:67 1 0.1"
   "id:68 1 0.1"
+  "SpawnSmokeFountain/short 2 0.05"
+  "SpawnEruptionDiamond/0 2 0.05"
+  "SpawnEruptionDiamond/1 2 0.05"
+  "SpawnCrushGrid 2 0.35"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(

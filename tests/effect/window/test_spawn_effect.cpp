@@ -60,8 +60,18 @@ const std::vector<std::pair<int, int>> kStatusStrikeIds = {
     {455, 457}, {468, 468}, {472, 472}, {552, 552}, {571, 571}, {573, 573}, {581, 581}, {587, 588}, {592, 592},
     {595, 595}, {617, 618}, {629, 631}, {634, 634}, {638, 638}, {642, 643}, {680, 683}, {734, 734}, {737, 737}};
 
+// Ids the last recipes of the second family wire (effect/spawn/spawn_final.cpp): they come off
+// the list above too.
+const std::vector<std::pair<int, int>> kFinalVisualIds = {
+    {4, 4},     {35, 35},   {55, 56},   {62, 62},   {92, 92},   {192, 192}, {196, 196}, {262, 262}, {284, 284},
+    {288, 288}, {291, 291}, {384, 385}, {413, 415}, {549, 549}, {586, 586}, {593, 593}, {597, 597}, {599, 599},
+    {601, 602}, {730, 730}};
+
 bool listed_unwired(int id)
 {
+    for (const auto& [first, last] : kFinalVisualIds)
+        if (id >= first && id <= last)
+            return false;
     for (const auto& [first, last] : kStatusStrikeIds)
         if (id >= first && id <= last)
             return false;
