@@ -10,6 +10,7 @@
 #include "effect/visual/builders.h"
 #include "effect/visual/flame.h"
 #include "effect/visual/smoke.h"
+#include "effect/visual2/elemental.h"
 #include "effect/visual2/impacts.h"
 #include "effect/visual2/knife.h"
 #include "effect/visual2/petal.h"
@@ -95,6 +96,40 @@ void SpawnMapleBurst(const float* point, float size)
     SpawnShineHitBurst(point, 0.7f * size);
     SpawnRingFlash(point, 0xF0C85032u, 0.7f * size, 1, 1.0f, 0.0);
     SpawnMapleSwirl(point, size, 0.0);
+}
+
+void SpawnMapleStorm(const float* point)
+{
+    SpawnFireVortex(point, 6.0f);
+    for (int i = 0; i < 5; ++i) {
+        const float at[3] = {point[0], point[1] + 1.2f * static_cast<float>(i), point[2]};
+        SpawnMapleSwirl(at, 6.0f, 0.6 + 0.15 * i);
+    }
+    for (int i = 0; i < 100; ++i) {
+        const double life = 0.7 * uniform_real_double({0.9, 1.1});
+        const float a = kTwoPi * DrawTurn();
+        const float k = rand_range_float(0.9f, 1.1f);
+        const float v = rand_range_float(-0.2f, 0.2f);
+        const float w = rand_range_float(0.075f, 0.125f);
+        const float angle = kTwoPi * DrawTurn();
+        const float o[3] = {18.0f * k * Cos(a), 6.0f * v, 18.0f * k * Sin(a)};
+        const float z = 6.0f * w;
+        const float at[3] = {point[0] + o[0], point[1] + o[1], point[2] + o[2]};
+        const BillboardParams params = Params(at, z, z, (i % 2) ? 0xFFC83232u : 0xC8FFFFFFu, angle);
+        CBillboard* leaf = efEffect::AdoptChild(new CPrimitive(&params, 3, false, nullptr, 0, life), L"maple");
+        if (!leaf)
+            continue;
+        const float end[3] = {point[0], point[1] + 12.0f, point[2]};
+        const float bulge[3] = {point[0] - o[0], point[1] - o[1] - 12.0f, point[2] - o[2]};
+        leaf->m_tweens[kTweenPosition].Set(TweenCurveVec3, EaseSqrt, end, 3, bulge, 3);
+        const float turn = (16.0f * DrawUnit() - 8.0f) * kPi;
+        const float phase = (0.6f * DrawUnit() - 0.3f) * kPi;
+        const float target[2] = {0.0f, z};
+        const float flutter[2] = {phase, turn};
+        leaf->m_tweens[kTweenSize].Set(TweenSwingVec2, EaseLinear, target, 2, flutter, 2);
+        Fade(leaf, 0.03f, 0.9f);
+        leaf->m_elapsed = -0.005 * i;
+    }
 }
 
 void SpawnEvasionSparks(const float* point, float radius, float size)

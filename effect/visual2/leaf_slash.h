@@ -12,6 +12,9 @@ void SpawnKnifeFlurryRed(const float* point);
 void SpawnSakuraBlossom(const float* point);
 // Four falls of maple leaves (white and red, in two kinds each), `delay` seconds late.
 void SpawnMapleSwirl(const float* point, float size, double delay);
+// A fire vortex, five maple swirls from 0.6 s on and a hundred leaves fluttering up around the
+// point within the first half second.
+void SpawnMapleStorm(const float* point);
 // Ten drifting sparks on a circle of the radius, each of the size.
 void SpawnEvasionSparks(const float* point, float radius, float size);
 // One slash streak through the point at a screen angle in degrees (mirrored when mirror < 0),

@@ -34,6 +34,23 @@ bool SpawnWindRibbon(float radius, float azimuth, double lifetime, double delay,
     return true;
 }
 
+CBillboard* SpawnSpinningWindRing(const float* point, float size, std::uint32_t colour, int kind, double lifetime,
+                                  double delay, float growth)
+{
+    static const float kUp[3] = {0.0f, 1.0f, 0.0f};
+    const BillboardParams params = Params(point, size, size, colour, kTwoPi * efEffect::DrawUnit());
+    CBillboard* ring = efEffect::AdoptChild(new CPrimitive(&params, kind, true, kUp, 0, lifetime), L"wind_00");
+    if (!ring)
+        return nullptr;
+    const float magnitude = 0.5f + 0.5f * efEffect::DrawUnit();
+    const float rate = (xorshift128_next() & 1u) ? magnitude : -magnitude;
+    Grow(ring, EaseSqrt, growth * size, growth * size);
+    ring->m_tweens[kTweenAngle].Set(TweenVelocityFloat, EaseLinear, &rate, 1);
+    Fade(ring, 0.2f, 0.6f);
+    ring->m_elapsed = -delay;
+    return ring;
+}
+
 void SpawnWindTwister(const float* point, float size, float height, double delay)
 {
     for (int i = 0; i < 60; ++i) {
