@@ -158,7 +158,8 @@ void SpawnMusicalNoteNear(const EffectSpawnRequest& request)
     const float rr = 2.0f * scale * std::sqrt(efEffect::DrawUnit());
     const float at[3] = {request.position[0] + c * rr, request.position[1] + scale * (1.0f + efEffect::DrawUnit()),
                          request.position[2] + w * rr};
-    const int note = request.param1 < 0.0f ? rand_range_int(0, 2147483647) % 12
-                                           : RequestCount(request.param1, 0, kMusicalNoteLastCell);
+    // A value that truncates to a negative number asks for a random note.
+    const int note = request.param1 <= -1.0f ? rand_range_int(0, 2147483647) % 12
+                                             : RequestCount(request.param1, 0, kMusicalNoteLastCell);
     SpawnMusicalNote(at, note, scale);
 }

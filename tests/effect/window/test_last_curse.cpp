@@ -120,7 +120,7 @@ TEST_F(LastCurseTest, TheRequestedNoteStaysOnTheSheetAndOnTheNearSide)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const case_t c : {case_t{5.0f, 5, 5}, case_t{-1.0f, 0, 11}, case_t{1e30f, 15, 15}, case_t{nan, 0, 0},
-                           case_t{15.9f, 15, 15}}) {
+                           case_t{15.9f, 15, 15}, case_t{-0.5f, 0, 0}}) {
         for (int repeat = 0; repeat < 8; ++repeat) {
             ResetEffectEngine();
             EffectSpawnRequest r;
