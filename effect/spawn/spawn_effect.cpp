@@ -41,6 +41,7 @@ const SpawnCaseTable& case_table()
         AddBattleHitCases(t);
         AddInPlaceAndCutInCases(t);
         AddHeldAndBombCases(t);
+        AddFinalVisualCases(t);
         for (int id : kDefaultIds)
             t.Set(id, SpawnDefaultSmoke);
         return t;

@@ -247,6 +247,7 @@ std::vector<FxEntry> make_catalogue()
     AddBattleRows(rows);
     AddStatusStrikeRows(rows);
     AddHeldBombRows(rows);
+    AddFinalVisualRows(rows);
     return rows;
 }
 

@@ -60,5 +60,8 @@ void AddBattleRows(std::vector<FxEntry>& rows);
 void AddStatusStrikeRows(std::vector<FxEntry>& rows);
 // The held effects, traps, bombs, spears and talismans of the second family (catalogue_held.cpp).
 void AddHeldBombRows(std::vector<FxEntry>& rows);
+// The last recipes of the second visual family: eruptions, rock fields, the crush grid, the wind
+// twister, strike and bubble bursts, leaves and slashes (catalogue_final.cpp).
+void AddFinalVisualRows(std::vector<FxEntry>& rows);
 
 } // namespace fxview

@@ -7,7 +7,8 @@
 # a tube, a sphere band, a bolt, a beam, a screen fade half-way up, a hit flash set, an explosion
 # sprite, the test smoke, a fire ball, a blizzard, the black hole, a thunder beam, a glaciation, an
 # arrow in flight, a cut-in mid-sweep, the crushing rock mid-break, a molotov, a kunai mid-flight,
-# the big explosion, a poison cloud, a drain beam and a fire storm.
+# the big explosion, a poison cloud, a drain beam, a fire storm, the curse rain, a whirlwind and
+# a capture circle.
 #   golden_pictures.sh WINE_RUN FXVIEW REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -118,6 +119,30 @@ stepped=(
   "CByako/long-step 2 0.5"
   "CMorningShot 2 0.62"
   "CEnergyBall/set-0 2 0.05"
+  "SpawnSmokeFountain/short 2 0.05"
+  "SpawnEruptionDiamond/0 2 0.05"
+  "SpawnEruptionDiamond/1 2 0.05"
+  "SpawnCrushGrid 2 0.35"
+  "id:225 9 0.45"
+  "CQuilStrike/no-model 2 0.0166667"
+  "CLaser/short-step 2 0.12"
+  "CMerrithSkill7/scale-0 2 0.05"
+  "SpawnThunderGrid/n-0 1 0.05"
+  "SpawnThunderGrid/n-1 1 0.05"
+  "SpawnThunderGrid/n-6 1 0.05"
+  "SpawnThunderGrid/n-7 1 0.05"
+  "SpawnThunderGrid/n-nan 1 0.05"
+  "SpawnGreatSlash/doubled 2 0.05"
+  "CCurseRain 3 0.02"
+  "SpawnShardBurst/refused 1 0.05"
+  "CIceberg/no-model 2 0.05"
+  "CTempest/no-model 2 0.05"
+  "CWorldEnd 9 0.45"
+  "id:650 1 0.05"
+  "CHokaku/variant-0 2 0.1"
+  "CResonance 2 0.7"
+  "SpawnWhirlwind/scale-0 1 0.05"
+  "SpawnWindVortex/n-0 1 0.05"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
@@ -158,6 +183,9 @@ rows=(
   "CBatPoison 29"
   "CDrain 19"
   "CFireStorm 19"
+  "CCurseRain 39"
+  "SpawnWhirlwind 29"
+  "CHokaku 19"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}
