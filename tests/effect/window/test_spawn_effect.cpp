@@ -14,6 +14,7 @@
 #include "effect/visual/markers.h"
 #include "effect/visual/rotate_hit.h"
 #include "effect/visual/smoke.h"
+#include "effect/visual/status.h"
 #include "effect/visual2/smoke_test.h"
 
 #include <climits>
@@ -35,14 +36,22 @@ protected:
 
     template <class T> std::vector<T*> live_of() const { return effect_test::all_effects_of<T>(); }
     static std::uint32_t billboards(int kind) { return g_vertexMgrs[kind] ? g_vertexMgrs[kind]->LiveCount() : 0; }
+    // The id at the origin at scale 2 on a fresh engine with no sounds played yet; what it returned.
+    static CEffect* spawn_fresh(int id)
+    {
+        ResetEffectEngine();
+        effect_test::played_sounds().clear();
+        const float at[3] = {0, 0, 0};
+        return SpawnEffectByIdScaled(id, at, 2.0f, nullptr);
+    }
 };
 
 // Ids that have no recipe yet, as inclusive ranges. A recipe that lands takes its id out of here.
 const std::vector<std::pair<int, int>> kUnwiredIds = {
-    {1, 1}, {4, 4}, {6, 12}, {18, 18}, {21, 22}, {35, 36}, {46, 46}, {48, 60}, {62, 62}, {73, 75}, {81, 81},
+    {4, 4}, {6, 6}, {11, 12}, {18, 18}, {21, 22}, {35, 36}, {46, 46}, {48, 60}, {62, 62}, {73, 75}, {81, 81},
     {84, 84}, {91, 92}, {95, 95}, {97, 108}, {111, 111}, {114, 132}, {134, 141}, {143, 144}, {146, 151}, {153, 158},
     {160, 160}, {162, 162}, {164, 178}, {192, 192}, {196, 196}, {212, 212}, {215, 219}, {224, 225}, {241, 243},
-    {246, 246}, {262, 262}, {276, 280}, {282, 284}, {286, 291}, {294, 306}, {324, 324}, {331, 333}, {337, 347},
+    {246, 246}, {262, 262}, {276, 280}, {282, 284}, {286, 288}, {291, 291}, {294, 306}, {324, 324}, {331, 333}, {337, 347},
     {349, 351}, {377, 377}, {384, 386}, {388, 388}, {391, 392}, {400, 401}, {404, 406}, {408, 409}, {413, 419},
     {423, 426}, {428, 436}, {440, 454}, {458, 461}, {463, 463}, {465, 466}, {470, 470}, {473, 511}, {514, 517},
     {519, 544}, {548, 549}, {560, 560}, {569, 570}, {572, 572}, {574, 580}, {584, 586}, {589, 591}, {593, 593},
@@ -60,7 +69,7 @@ bool listed_unwired(int id)
 
 TEST_F(EffectSpawner, IdsWithoutARecipeMakeOneTestSmokeAndReturnNull)
 {
-    for (int id : {0, -1, 738, INT_MIN, INT_MAX, 110, 112, 113, 1, 736}) {
+    for (int id : {0, -1, 738, INT_MIN, INT_MAX, 110, 112, 113, 4, 736}) {
         ResetEffectEngine();
         EffectSpawnRequest r;
         r.id = id;
@@ -196,6 +205,74 @@ TEST_F(EffectSpawner, LastingHealsAndAriasAreReturned)
         EXPECT_NE(aria->m_flags & EFFECT_REGISTERED, 0u);
         EXPECT_EQ(aria->m_colour1, 0x64F064u);
         EXPECT_DOUBLE_EQ(aria->m_duration, 1.2);
+    }
+}
+
+TEST_F(EffectSpawner, IdOneRingsExplosionPuffsOutToTheScale)
+{
+    const float at[3] = {0, 0, 0};
+    EXPECT_EQ(SpawnEffectByIdScaled(1, at, 10.0f, nullptr), nullptr);
+    const auto explosions = live_of<efEffect::CExplode>();
+    ASSERT_EQ(explosions.size(), 1u);
+    EXPECT_EQ(explosions[0]->m_colour, 0x8CC85032u);
+    EXPECT_FLOAT_EQ(explosions[0]->m_endRadius, 10.0f);
+    EXPECT_FLOAT_EQ(explosions[0]->m_puffSize, 6.5f);  // 0.7 x 10 held at the top of its range
+    EXPECT_FALSE(explosions[0]->m_threeD);
+    EXPECT_DOUBLE_EQ(explosions[0]->m_duration, 0.800000011920929);
+}
+
+TEST_F(EffectSpawner, ComboStreamIdsMakeTwoBurstsAStreamAndTheirSounds)
+{
+    const struct {
+        int id;
+        std::uint32_t first[2], second[2];
+    } cases[] = {
+        {7, {0x64C85050u, 0x78C83232u}, {0x64000000u, 0x78000000u}},
+        {8, {0x643232C8u, 0x783232C8u}, {0x32FFFFFFu, 0x3CFFFFFFu}},
+        {10, {0x64C85050u, 0x78C83232u}, {0x64C86432u, 0x78502814u}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(spawn_fresh(c.id), nullptr);
+        const auto combos = live_of<efEffect::CCombo>();
+        ASSERT_EQ(combos.size(), 2u) << c.id;
+        EXPECT_EQ(combos[0]->m_colour1, c.first[0]) << c.id;
+        EXPECT_EQ(combos[0]->m_colour2, c.first[1]) << c.id;
+        EXPECT_EQ(combos[1]->m_colour1, c.second[0]) << c.id;
+        EXPECT_EQ(combos[1]->m_colour2, c.second[1]) << c.id;
+        EXPECT_EQ(billboards(5), 30u) << c.id;  // one stream of thirty balls
+        EXPECT_TRUE(effect_test::played(L"ef082")) << c.id;
+        EXPECT_TRUE(effect_test::played(L"ef109")) << c.id;
+    }
+}
+
+TEST_F(EffectSpawner, IdNineTurnsTwoMagicSquaresApartOverThreeStreams)
+{
+    EXPECT_EQ(spawn_fresh(9), nullptr);
+    const auto squares = live_of<efEffect::CMagicSquare>();
+    ASSERT_EQ(squares.size(), 2u);
+    EXPECT_EQ(squares[0]->m_colour, 0x286464C8u);
+    EXPECT_EQ(squares[0]->m_spin, -1.0f);
+    EXPECT_EQ(squares[1]->m_colour, 0x506464C8u);
+    EXPECT_EQ(squares[1]->m_spin, 1.0f);
+    EXPECT_FLOAT_EQ(squares[0]->m_size, 2.6f);
+    EXPECT_DOUBLE_EQ(squares[0]->m_duration, 1.0);
+    EXPECT_EQ(billboards(5), 90u);
+    EXPECT_TRUE(effect_test::played(L"ef805"));
+}
+
+TEST_F(EffectSpawner, FirePuffBurstsPlayTheirOwnSoundsAndStreaksOnlyWithThem)
+{
+    const struct {
+        int id;
+        bool streaks;
+    } cases[] = {{289, false}, {290, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(spawn_fresh(c.id), nullptr);
+        for (const wchar_t* sound : {L"sb002", L"sb005", L"ef064"})
+            EXPECT_TRUE(effect_test::played(sound)) << c.id;
+        EXPECT_EQ(effect_test::played(L"ef060"), c.streaks) << c.id;
+        EXPECT_FALSE(effect_test::played(L"ef061")) << "the fire burst's own sound, id " << c.id;
+        EXPECT_GT(billboards(5), 20u) << c.id;
     }
 }
 
