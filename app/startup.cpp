@@ -33,6 +33,8 @@
 #include "battle/system/running_battle.h"
 #include "effect/engine/effect_host_link.h"
 #include "effect/engine/resources.h"
+#include "effect/engine/scene_mgr.h"
+#include "effect/visual2/projectile.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/pak.h"
 #include "foundation/files/safe_save.h"
@@ -264,6 +266,7 @@ bool CreateGameDevice()
     // Effects load their textures at the field's texture reduction and are hosted from now on.
     SetEffectTextureQuality(static_cast<int>(ReadScreenSettings().FieldReduce));
     InstallEffectHost();
+    InstallEffectSceneBindings();
     D3D_GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     ComputeLetterBox();
     return true;
@@ -483,7 +486,10 @@ int RunProgram(HINSTANCE instance)
         };
         tovel::title::SetTitleSystem(title);
     }
-    brasca::scene_options().CharReduce = static_cast<int>(ReadScreenSettings().CharReduce);
+    // Sprites of scene objects and the thrown pictures of effects load at the character reduction.
+    const int charReduce = static_cast<int>(ReadScreenSettings().CharReduce);
+    brasca::scene_options().CharReduce = charReduce;
+    SetThrowSheetReduction(charReduce);
     brasca::InstallEffectTest();
     InitScriptVars(true, false);
     shell::StartFirstScript();

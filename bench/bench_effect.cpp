@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_device.h"
+#include "bench/bench_effect_view.h"
 #include "effect/engine/billboard.h"
 #include "effect/engine/draw_context.h"
 #include "effect/engine/effect.h"
@@ -49,7 +49,6 @@
 
 namespace {
 
-constexpr UINT kWidth = 1280, kHeight = 720;
 constexpr int kEffects = 64, kBillboardsEach = 8, kTextures = 4;
 
 // An effect that keeps its eight billboards moving for as long as the benchmark runs.
@@ -75,28 +74,22 @@ public:
 };
 
 struct Scene {
-    bool ok = false;
-    std::string why;
+    bench::EffectView view;
     std::vector<D3DTexture*> textures;
 
-    Scene()
+    Scene() : view(bench::open_effect_view(L"marovel_effect_bench"))
     {
-        why = bench::open_device(L"marovel_effect_bench", kWidth, kHeight, true);
-        if (!why.empty())
+        if (!view.ok)
             return;
         for (int i = 0; i < kTextures; ++i) {
             D3DTexture* t = nullptr;
             if (FAILED(D3D_CreateTexture(64, 64, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t))) {
-                why = "no texture";
+                view = {false, "no texture"};
                 return;
             }
             t->ColorFill(nullptr, 0x80FF4020u + 0x3000u * static_cast<unsigned>(i));
             textures.push_back(t);
         }
-        D3D_SetViewport({0, 0, kWidth, kHeight, 0.0f, 1.0f});
-        D3D_SetLookAt(D3DXVECTOR3(0, 6, -18), D3DXVECTOR3(0, 1, 4), D3DXVECTOR3(0, 1, 0));
-        D3D_SetPerspective(0.7853982f, float(kWidth) / float(kHeight), 0.5f, 500.0f);
-        ok = true;
     }
 };
 
@@ -106,14 +99,7 @@ Scene& scene()
     return s;
 }
 
-// False, with the benchmark skipped and the reason given, when there is no device.
-bool device_ready(benchmark::State& state)
-{
-    const Scene& s = scene();
-    if (!s.ok)
-        state.SkipWithError(("effect benchmark skipped: " + s.why).c_str());
-    return s.ok;
-}
+bool device_ready(benchmark::State& state) { return bench::effect_view_ready(state, scene().view, "effect benchmark"); }
 
 void set_states(IDirect3DDevice9* d)
 {

@@ -7,7 +7,10 @@
 // Where the time goes: both sides pay the mesh's draw calls; the volley adds, a missile a frame,
 // its path point and direction, two quaternion turns, the world matrix and the frame hierarchy's
 // update before each draw, plus the state guards around it (lighting, depth, two blend states and
-// the world transform read and put back).
+// the world transform read and put back). One run under Wine on a loaded machine (load about 30 on
+// eight cores) gave 12.1 ms a frame against the baseline's 16.4 ms wall time and 3.6 ms against
+// 3.5 ms CPU time: the flight's own work is a few percent of the CPU time of the meshes' draws,
+// and the wall times of both swing with the machine's load more than they differ.
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -16,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_device.h"
+#include "bench/bench_effect_view.h"
 #include "effect/engine/draw_context.h"
 #include "effect/engine/effect.h"
 #include "effect/engine/resources.h"
@@ -26,39 +29,20 @@
 
 namespace {
 
-constexpr UINT kWidth = 1280, kHeight = 720;
 constexpr int kMissiles = 24;
 
-struct Scene {
-    bool ok = false;
-    std::string why;
-
-    Scene()
-    {
-        why = bench::open_device(L"marovel_effect_status_bench", kWidth, kHeight, true);
-        if (!why.empty())
-            return;
-        bench::use_demo_data();
-        D3D_SetViewport({0, 0, kWidth, kHeight, 0.0f, 1.0f});
-        D3D_SetLookAt(D3DXVECTOR3(0, 6, -18), D3DXVECTOR3(0, 1, 4), D3DXVECTOR3(0, 1, 0));
-        D3D_SetPerspective(0.7853982f, float(kWidth) / float(kHeight), 0.5f, 500.0f);
-        ok = true;
-    }
-};
-
-Scene& scene()
+bench::EffectView& view()
 {
-    static Scene s;
-    return s;
+    static bench::EffectView v = [] {
+        bench::EffectView opened = bench::open_effect_view(L"marovel_effect_status_bench");
+        if (opened.ok)
+            bench::use_demo_data();
+        return opened;
+    }();
+    return v;
 }
 
-bool device_ready(benchmark::State& state)
-{
-    const Scene& s = scene();
-    if (!s.ok)
-        state.SkipWithError(("effect status benchmark skipped: " + s.why).c_str());
-    return s.ok;
-}
+bool device_ready(benchmark::State& state) { return bench::effect_view_ready(state, view(), "effect status benchmark"); }
 
 // Missile i flies across the view on its own lane, over an arc, in a second and a half.
 void throw_missile(int i, double startTime)

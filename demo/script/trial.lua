@@ -1,9 +1,9 @@
 -- The demo scenario "trial": the title screen (New Game, Load and a two-page gallery), then the
 -- story: a background, music, pages with a speaker and her standing picture, one voiced page, a
 -- save point, a new background wiped in through a rule picture, a two-way choice leading to
--- different pages (the left road to a hill camp with a save point, where the camp opens) and a
--- closing page; the ending plays the staff roll over its music and returns
--- to the title.
+-- different pages (the left road to a hill camp with a save point, where the camp opens), a
+-- dusk and a closing page with fireflies rising; the ending plays the staff roll over its
+-- music and returns to the title.
 --
 -- Each label runs as a coroutine of its own: a page ends with _page and yields, so the loop
 -- function answers "wait" and the script process holds the script until the player reads on; a
@@ -194,13 +194,23 @@ scenes.crossroads = function()
   end
   _stand("", 1, 0.5)
   _layer("trial_dusk", "GATE")
-  page(nil, "The trial ends here. Thank you for playing.")
+  page(nil, "Dusk settles over the road.")
+  -- Fireflies rise over the dusk (a host without the scene commands shows the page alone); the
+  -- ending releases them.
+  if _SceneExec then
+    _SceneSetInfo(1, 2.0, 1.0, 1.0, "")
+    _SceneExec(true)
+  end
+  page(nil, "Fireflies rise from the grass.", "The trial ends here. Thank you for playing.")
   return "j", "", "ending"
 end
 
 -- The ending: the staff roll over music 2; the label waits beneath the roll, then the title
 -- comes back.
 scenes.ending = function()
+  if _SceneRelease then
+    _SceneRelease()
+  end
   print("trial: staff roll")
   _playmusic(2, 0, 100)
   _BeginStaffroll("staffroll.dat", true)

@@ -9,12 +9,6 @@ namespace {
 
 void (*g_lightApplier)() = nullptr;
 
-void begin()
-{
-    EffectDrawContext().Begin();
-    if (g_lightApplier)
-        g_lightApplier();
-}
 void end() { EffectDrawContext().End(); }
 
 void update(double dt, std::uint32_t mask, bool mask2_spawn)
@@ -34,10 +28,17 @@ void draw(int group, std::int32_t mask) { DrawEffects(group, mask); }
 
 void SetEffectLightApplier(void (*apply)()) { g_lightApplier = apply; }
 
+void BeginEffectFrame()
+{
+    EffectDrawContext().Begin();
+    if (g_lightApplier)
+        g_lightApplier();
+}
+
 void InstallEffectHost()
 {
     EffectHostOps ops;
-    ops.begin = begin;
+    ops.begin = BeginEffectFrame;
     ops.end = end;
     ops.update = update;
     ops.draw = draw;

@@ -10,3 +10,5 @@ void RemoveEffectHost();
 // The function the hosts' begin runs after the draw context's Begin to hand the effect lights to
 // the device; the effect lights install it when the first light is made. Null runs nothing.
 void SetEffectLightApplier(void (*apply)());
+// What the hosts' begin runs: the draw context's Begin, then the effect lights.
+void BeginEffectFrame();

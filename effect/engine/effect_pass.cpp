@@ -5,6 +5,7 @@
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_local.h"
 #include "effect/engine/resources.h"
+#include "effect/engine/scene_mgr.h"
 #include "engine/graphic/device_link.h"
 
 using namespace effect_internal;
@@ -196,6 +197,7 @@ void ReleaseAllEffects()
 void ResetEffectEngine()
 {
     ReleaseAllEffects();
+    ResetSceneManager();
     ResetBatching();
     for (std::int32_t& count : g_effectGroupCount)
         count = 0;

@@ -98,6 +98,19 @@ bool TweenLerpVec4(float* out, const float* start, double e, double d, const Twe
     return lerp_n(out, start, e, d, slot, 4);
 }
 
+bool TweenLerpSway(float* out, const float* start, double elapsed, double duration, const TweenSlot& slot)
+{
+    const float g = ease_of(slot, normalised(elapsed, duration));
+    const double w = slot.p2[0] * elapsed;
+    const double yaw = slot.p2[2];
+    const float radius = slot.p2[1];
+    const float circle[3] = {static_cast<float>(std::cos(yaw) * std::cos(w)), static_cast<float>(std::sin(w)),
+                             static_cast<float>(std::sin(yaw) * std::cos(w))};
+    for (int i = 0; i < 3; ++i)
+        out[i] = start[i] + (slot.p1[i] - start[i]) * g + radius * circle[i];
+    return true;
+}
+
 bool TweenEnvelope(float* out, const float* start, double elapsed, double duration, const TweenSlot& slot)
 {
     const double t = normalised(elapsed, duration);

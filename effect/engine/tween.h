@@ -54,6 +54,9 @@ bool TweenLerpVec2(float* out, const float* start, double elapsed, double durati
 bool TweenLerpVec3(float* out, const float* start, double elapsed, double duration, const TweenSlot& slot);
 bool TweenLerpColor(float* out, const float* start, double elapsed, double duration, const TweenSlot& slot);
 bool TweenLerpVec4(float* out, const float* start, double elapsed, double duration, const TweenSlot& slot);
+// The straight line from start to p1 by f(elapsed / duration), plus a circle of radius p2.y in
+// the vertical plane turned by the yaw p2.z, at angular speed p2.x over raw seconds.
+bool TweenLerpSway(float* out, const float* start, double elapsed, double duration, const TweenSlot& slot);
 // Rise to p1, hold to p2, fall to 0 at the end, times the start value.
 bool TweenEnvelope(float* out, const float* start, double elapsed, double duration, const TweenSlot& slot);
 // Raw: start + p1 x f(elapsed).

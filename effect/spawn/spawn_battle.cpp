@@ -448,116 +448,127 @@ template <std::uint32_t Colour> CEffect* bubble_poison(const EffectSpawnRequest&
     return nullptr;
 }
 
+const SpawnRow kBattleHitRows[] = {
+    {5, combo_aura},
+    {13, angled_flash<SpawnBlueHitFlash>},
+    {14, angled_flash<SpawnBlueHitRings>},
+    {15, angled_flash<SpawnOrangeHitFlash>},
+    {16, angled_flash<SpawnOrangeHitRings>},
+    {17, spear_flash},
+    {88, rotate_blue_flashes},
+    {615, flash_down_hit<SpawnOrangeHitFlash>},
+    {616, flash_down_hit<SpawnOrangeHitRings>},
+
+    {94, thrust_at_angle<SpawnHitThrust3AtAngle>},
+    {193, thrust_at_angle<SpawnHitThrust3AtAngle>},
+    {235, thrust_at_angle<SpawnHitThrust3AtAngle>},
+    {263, thrust_at_angle<SpawnHitThrust3AtAngle>},
+    {195, thrust_at_angle<SpawnHitThrust3BlueAtAngle>},
+    {236, thrust_at_angle<SpawnHitThrust3BlueAtAngle>},
+    {264, thrust_at_angle<SpawnHitThrust3BlueAtAngle>},
+    {237, thrust_at_angle<SpawnThunderThrust>},
+    {265, thrust_at_angle<SpawnThunderThrust>},
+    {253, thrust_flurry},
+    {389, red_thrust_swirls},
+    {671, blue_thrust_plain},
+    {672, blue_thrust_along},
+
+    {20, column<SpawnHealingColumnBlue>},
+    {23, column<SpawnAreaHealing>},
+    {24, column<SpawnHealingColumnViolet>},
+    {626, column<SpawnHealingColumnViolet>},
+    {394, column<SpawnHealingRain>},
+    {396, leaf_column},
+    {397, leaf_healing},
+    {722, petal_fall<kSakura>},
+    {723, petal_fall<kMaple>},
+    {724, petal_fall<kGinkgo>},
+    {725, petal_fall<kPlume>},
+
+    {161, knife_slash<0xC8643296u>},
+    {207, PointScaleCase<SpawnKnifeSlashDefault>},
+    {254, PointScaleCase<SpawnKnifeSlashDefault>},
+    {307, PointScaleCase<SpawnKnifeSlashDefault>},
+    {232, knife_combo},
+    {70, knife_flurry<false>},
+    {393, knife_flurry<true>},
+    {594, sakura_flurry},
+    {69, ring_slash_fixed},
+    {208, slash_at_angle<SpawnKnifeSlashAtAngle>},
+    {255, slash_at_angle<SpawnKnifeSlashAtAngle>},
+    {308, slash_at_angle<SpawnKnifeSlashAtAngle>},
+    {728, slash_at_angle<SpawnKnifeSlashAtAngleRed>},
+    {163, PointScaleCase<SpawnDoubleKnifeSlash>},
+    {247, PointScaleCase<SpawnDoubleKnifeSlash>},
+    {380, PointScaleCase<SpawnDoubleKnifeSlash>},
+    {731, PointScaleCase<SpawnRingScatterBurst>},
+    {402, double_slash_dark},
+    {439, double_burst_wide},
+    {662, spark_burst_rounds},
+    {238, PointScaleCase<SpawnRingColumn>},
+    {239, PointScaleCase<SpawnRingColumnDouble>},
+    {251, PointScaleCase<SpawnRingColumnDouble>},
+    {266, PointScaleCase<SpawnRingColumnDouble>},
+    {240, PointScaleCase<SpawnRingPentacle>},
+    {267, PointScaleCase<SpawnRingPentacle>},
+    {381, PointScaleCase<SpawnRingPentacle>},
+    {211, PointScaleCase<SpawnKnifeFlurry16>},
+    {233, knife_flurry_preset<SpawnKnifeFlurryShort>},
+    {250, knife_flurry_preset<SpawnKnifeFlurryShort>},
+    {234, knife_flurry_preset<SpawnKnifeFlurryLong>},
+    {382, knife_flurry_preset<SpawnKnifeFlurryLong>},
+
+    {184, skill_hit_pillar<false>},
+    {226, skill_hit_pillar<true>},
+    {185, skill_hit_10<false>},
+    {227, skill_hit_10<true>},
+    {188, skill_hit_10_circle},
+    {189, skill_hit_flash},
+    {228, PointScaleCase<SpawnSkillHit10Ring>},
+    {378, PointScaleCase<SpawnSkillHit10Ring>},
+    {437, PointScaleCase<SpawnSkillHit10Row>},
+
+    {213, machine_gun_shot},
+    {194, ice_needle_row},
+
+    {209, PointScaleCase<SpawnRotateBlow>},
+    {260, PointScaleCase<SpawnRotateBlow>},
+    {261, PointScaleCase<SpawnRotateBlow>},
+    {190, PointScaleCase<SpawnShearHit>},
+    {469, PointScaleCase<SpawnShearHitGreen>},
+    {191, heavy_hit<false>},
+    {281, heavy_hit<false>},
+    {390, heavy_hit<true>},
+
+    {186, PointScaleCase<SpawnRotateAttack>},
+    {244, PointScaleCase<SpawnRotateAttack>},
+    {245, PointScaleCase<SpawnRotateAttackDouble>},
+    {198, sword_skill<false>},
+    {199, sword_skill<true>},
+    {200, nadrel_blue},
+    {348, nadrel_delayed},
+    {467, nadrel_circle},
+    {639, nadrel_ring},
+
+    {555, thrust_cones_rotate},
+    {557, dir_impact},
+    {582, bubble_poison<0xC832C832u>},
+    {583, bubble_poison<0xC8C86432u>},
+
+    {708, popup_word<efEffect::kPopupMiss>},
+    {709, popup_word<efEffect::kPopupLevelUp>},
+    {710, popup_number_case<0>},
+    {711, popup_number_case<3>},
+    {712, popup_number_case<0>},
+    {713, popup_number_case<1>},
+    {714, popup_number_case<2>},
+    {715, popup_number_case<3>},
+    {716, popup_number_case<4>},
+};
+static_assert(sizeof(kBattleHitRows) / sizeof(kBattleHitRows[0]) == 106);
+
 } // namespace
 
-void AddBattleHitCases(SpawnCaseTable& table)
-{
-    table.Set(5, combo_aura);
-    table.Set(13, angled_flash<SpawnBlueHitFlash>);
-    table.Set(14, angled_flash<SpawnBlueHitRings>);
-    table.Set(15, angled_flash<SpawnOrangeHitFlash>);
-    table.Set(16, angled_flash<SpawnOrangeHitRings>);
-    table.Set(17, spear_flash);
-    table.Set(88, rotate_blue_flashes);
-    table.Set(615, flash_down_hit<SpawnOrangeHitFlash>);
-    table.Set(616, flash_down_hit<SpawnOrangeHitRings>);
-
-    for (int id : {94, 193, 235, 263})
-        table.Set(id, thrust_at_angle<SpawnHitThrust3AtAngle>);
-    for (int id : {195, 236, 264})
-        table.Set(id, thrust_at_angle<SpawnHitThrust3BlueAtAngle>);
-    for (int id : {237, 265})
-        table.Set(id, thrust_at_angle<SpawnThunderThrust>);
-    table.Set(253, thrust_flurry);
-    table.Set(389, red_thrust_swirls);
-    table.Set(671, blue_thrust_plain);
-    table.Set(672, blue_thrust_along);
-
-    table.Set(20, column<SpawnHealingColumnBlue>);
-    table.Set(23, column<SpawnAreaHealing>);
-    table.Set(24, column<SpawnHealingColumnViolet>);
-    table.Set(626, column<SpawnHealingColumnViolet>);
-    table.Set(394, column<SpawnHealingRain>);
-    table.Set(396, leaf_column);
-    table.Set(397, leaf_healing);
-    table.Set(722, petal_fall<kSakura>);
-    table.Set(723, petal_fall<kMaple>);
-    table.Set(724, petal_fall<kGinkgo>);
-    table.Set(725, petal_fall<kPlume>);
-
-    table.Set(161, knife_slash<0xC8643296u>);
-    for (int id : {207, 254, 307})
-        table.Set(id, PointScaleCase<SpawnKnifeSlashDefault>);
-    table.Set(232, knife_combo);
-    table.Set(70, knife_flurry<false>);
-    table.Set(393, knife_flurry<true>);
-    table.Set(594, sakura_flurry);
-    table.Set(69, ring_slash_fixed);
-    for (int id : {208, 255, 308})
-        table.Set(id, slash_at_angle<SpawnKnifeSlashAtAngle>);
-    table.Set(728, slash_at_angle<SpawnKnifeSlashAtAngleRed>);
-    for (int id : {163, 247, 380})
-        table.Set(id, PointScaleCase<SpawnDoubleKnifeSlash>);
-    table.Set(731, PointScaleCase<SpawnRingScatterBurst>);
-    table.Set(402, double_slash_dark);
-    table.Set(439, double_burst_wide);
-    table.Set(662, spark_burst_rounds);
-    table.Set(238, PointScaleCase<SpawnRingColumn>);
-    for (int id : {239, 251, 266})
-        table.Set(id, PointScaleCase<SpawnRingColumnDouble>);
-    for (int id : {240, 267, 381})
-        table.Set(id, PointScaleCase<SpawnRingPentacle>);
-    table.Set(211, PointScaleCase<SpawnKnifeFlurry16>);
-    for (int id : {233, 250})
-        table.Set(id, knife_flurry_preset<SpawnKnifeFlurryShort>);
-    for (int id : {234, 382})
-        table.Set(id, knife_flurry_preset<SpawnKnifeFlurryLong>);
-
-    table.Set(184, skill_hit_pillar<false>);
-    table.Set(226, skill_hit_pillar<true>);
-    table.Set(185, skill_hit_10<false>);
-    table.Set(227, skill_hit_10<true>);
-    table.Set(188, skill_hit_10_circle);
-    table.Set(189, skill_hit_flash);
-    table.Set(228, PointScaleCase<SpawnSkillHit10Ring>);
-    table.Set(378, PointScaleCase<SpawnSkillHit10Ring>);
-    table.Set(437, PointScaleCase<SpawnSkillHit10Row>);
-
-    table.Set(213, machine_gun_shot);
-    table.Set(194, ice_needle_row);
-
-    for (int id : {209, 260, 261})
-        table.Set(id, PointScaleCase<SpawnRotateBlow>);
-    table.Set(190, PointScaleCase<SpawnShearHit>);
-    table.Set(469, PointScaleCase<SpawnShearHitGreen>);
-    table.Set(191, heavy_hit<false>);
-    table.Set(281, heavy_hit<false>);
-    table.Set(390, heavy_hit<true>);
-
-    table.Set(186, PointScaleCase<SpawnRotateAttack>);
-    table.Set(244, PointScaleCase<SpawnRotateAttack>);
-    table.Set(245, PointScaleCase<SpawnRotateAttackDouble>);
-    table.Set(198, sword_skill<false>);
-    table.Set(199, sword_skill<true>);
-    table.Set(200, nadrel_blue);
-    table.Set(348, nadrel_delayed);
-    table.Set(467, nadrel_circle);
-    table.Set(639, nadrel_ring);
-
-    table.Set(555, thrust_cones_rotate);
-    table.Set(557, dir_impact);
-    table.Set(582, bubble_poison<0xC832C832u>);
-    table.Set(583, bubble_poison<0xC8C86432u>);
-
-    table.Set(708, popup_word<efEffect::kPopupMiss>);
-    table.Set(709, popup_word<efEffect::kPopupLevelUp>);
-    table.Set(710, popup_number_case<0>);
-    table.Set(711, popup_number_case<3>);
-    table.Set(712, popup_number_case<0>);
-    table.Set(713, popup_number_case<1>);
-    table.Set(714, popup_number_case<2>);
-    table.Set(715, popup_number_case<3>);
-    table.Set(716, popup_number_case<4>);
-}
+void AddBattleHitCases(SpawnCaseTable& table) { table.SetRows(kBattleHitRows); }
 
 } // namespace effect_spawn

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "effect/engine/effect.h"
 #include "effect/engine/spawn_request.h"
@@ -12,11 +13,23 @@ namespace effect_spawn {
 
 using SpawnCase = CEffect* (*)(const EffectSpawnRequest& request);
 
+// One row of a family's list: an id and its recipe.
+struct SpawnRow {
+    std::int32_t id;
+    SpawnCase recipe;
+};
+
 struct SpawnCaseTable {
     SpawnCase cases[kEffectIdCount] = {};
 
     // Ids 1..737.
     void Set(int id, SpawnCase recipe) { cases[id - 1] = recipe; }
+    // A family's rows in their order (a later row of the same id wins).
+    void SetRows(std::span<const SpawnRow> rows)
+    {
+        for (const SpawnRow& row : rows)
+            Set(row.id, row.recipe);
+    }
 };
 
 // The families, in id order (the files of the same names).
@@ -38,7 +51,9 @@ void AddFinalVisualCases(SpawnCaseTable& table);      // spawn_final.cpp: the la
 // request's scale).
 namespace chosen {
 constexpr float kCrossShineSize = 8.0f;        // ids 181, 564 to 568
-constexpr std::int32_t kComboPieceGroup = 5;   // ids 182, 183, 335
+constexpr std::int32_t kComboPieceGroup = 5;   // ids 7, 8, 10, 182, 183, 335
+// Id 1's puffs take the explosion recipe's settings: a flat ring out to the scale, puff size 0.7
+// times the scale within [3.8, 6.5], no depth test, min(0.8, 0.1 scale) seconds.
 constexpr bool kComboSound = false;            // the same ids: the spawner plays "ef109" itself
 constexpr float kRotateHitSize = 9.0f;         // ids 550, 554, as the rotate hit recipe
 constexpr double kRotateHitLife = 0.3;         // the same ids
@@ -59,6 +74,9 @@ constexpr float kDarkGatherLength = 8.0f;      // the same (times the scale)
 constexpr float kDarkGatherWidth = 0.2f;       // the same
 // Id 586's ring of rotating hits: its id row names no variant; the plain (blue) one.
 constexpr bool kEruptionSquareRedRing = false;
+// Ids 289 and 290 give their flash, balls, streaks and double ring no sizes: they take the fire
+// burst's (the same parts in the same colours), whose two rings are this double ring's 1.5 x 0.8.
+constexpr float kFireBurstRingSize = 0.8f;
 } // namespace chosen
 
 // A recipe of the request's point and scale; null.

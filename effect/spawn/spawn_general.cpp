@@ -2,6 +2,13 @@
 // and ring flashes).
 #include "effect/spawn/spawn_cases.h"
 
+#include <algorithm>
+
+#include "effect/engine/effect_sound.h"
+#include "effect/visual/combo.h"
+#include "effect/visual/smoke.h"
+#include "effect/visual/status.h"
+#include "effect/visual2/ball_stream.h"
 #include "effect/visual2/smoke_test.h"
 
 namespace effect_spawn {
@@ -20,12 +27,52 @@ CEffect* smoke_cloud(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// Id 1: explosion puffs in a ring as wide as the scale, in the explosion recipe's settings.
+CEffect* explode(const EffectSpawnRequest& r)
+{
+    const float s = r.scale;
+    new efEffect::CExplode(r.position, std::clamp(0.7f * s, 3.8f, 6.5f), 0.0f, s, false, 0x8CC85032u, -1, false,
+                           std::min(0.800000011920929, 0.1 * static_cast<double>(s)));
+    return nullptr;
+}
+
+// Ids 7, 8 and 10: two combo bursts in two colour pairs, a ball stream and the combo sounds.
+template <std::uint32_t A1, std::uint32_t A2, std::uint32_t B1, std::uint32_t B2, std::uint32_t Balls>
+CEffect* combo_stream(const EffectSpawnRequest& r)
+{
+    new efEffect::CCombo(r.position, r.scale, A1, A2, chosen::kComboSound, chosen::kComboPieceGroup);
+    new efEffect::CCombo(r.position, r.scale, B1, B2, chosen::kComboSound, chosen::kComboPieceGroup);
+    SpawnBallStream(r.position, Balls, r.scale, 5, 0.0);
+    PlayEffectSound(L"ef082", 100, 0.0);
+    PlayEffectSound(L"ef109", 100, 0.0);
+    return nullptr;
+}
+
+// Id 9: the magic square's two circles turning apart, and three blue ball streams 0.3 s apart.
+CEffect* magic_square_streams(const EffectSpawnRequest& r)
+{
+    new efEffect::CMagicSquare(r.position, 1.3f * r.scale, 0x286464C8u, -1.0f, 0, 1.0);
+    new efEffect::CMagicSquare(r.position, 1.3f * r.scale, 0x506464C8u, 1.0f, 0, 1.0);
+    SpawnBallStream(r.position, 0xC83232C8u, r.scale, 5, 0.0);
+    SpawnBallStream(r.position, 0xC86464C8u, r.scale, 5, 0.3);
+    SpawnBallStream(r.position, 0xC86464C8u, r.scale, 5, 0.6);
+    PlayEffectSound(L"ef805", 100, 0.0);
+    return nullptr;
+}
+
+const SpawnRow kGeneralHitRows[] = {
+    {1, explode},
+    {2, smoke_burst},
+    {3, smoke_cloud},
+    {7, combo_stream<0x64C85050u, 0x78C83232u, 0x64000000u, 0x78000000u, 0xC8C83232u>},
+    {8, combo_stream<0x643232C8u, 0x783232C8u, 0x32FFFFFFu, 0x3CFFFFFFu, 0xC83232C8u>},
+    {9, magic_square_streams},
+    {10, combo_stream<0x64C85050u, 0x78C83232u, 0x64C86432u, 0x78502814u, 0xC8C86432u>},
+};
+static_assert(sizeof(kGeneralHitRows) / sizeof(kGeneralHitRows[0]) == 7);
+
 } // namespace
 
-void AddGeneralHitCases(SpawnCaseTable& table)
-{
-    table.Set(2, smoke_burst);
-    table.Set(3, smoke_cloud);
-}
+void AddGeneralHitCases(SpawnCaseTable& table) { table.SetRows(kGeneralHitRows); }
 
 } // namespace effect_spawn

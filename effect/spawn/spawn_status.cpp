@@ -1,7 +1,7 @@
 // Cases of the status effects, strikes and projectiles of the second visual family: spark-ball
 // impacts (203 to 205, 252, 256, 272 to 274, 309 to 314, 325 to 327, 438, 472, 617, 618, 681 to
 // 683, 737), drains and rising motes (76, 85 to 87, 96, 159, 315 to 320, 407, 457, 468, 571), the
-// explosion's blasts (268, 292, 293, 387), poison clouds and bubbles (29 to 34, 364 to 367, 399,
+// explosion's blasts and fire bursts (268, 289, 290, 292, 293, 387), poison clouds and bubbles (29 to 34, 364 to 367, 399,
 // 587, 588), revival and fortune (25, 321, 420 to 422, 595, 734), the cure sparkle (27, 28, 93,
 // 370 to 375, 642, 643), failed item, blindness and downpours (37 to 40, 359 to 363, 368, 369,
 // 395), the wind blades (63 to 68, 403, 592, 634), the thrown projectiles (19, 72, 77), the
@@ -449,151 +449,178 @@ CEffect* dark_motes(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// Ids 289 and 290: the fire burst's flash, balls, (streaks) and rings, then the smoke puff cluster
+// and the embers with their sounds. The parts the rows leave open take the fire burst's values
+// (the same parts in the same colours): see chosen::kFireBurstRingSize.
+template <bool Streaks> CEffect* fire_puff_burst(const EffectSpawnRequest& r)
+{
+    const float s = r.scale;
+    SpawnBallHitFlash(r.position, 0xDCC83232u, s, 0.0);
+    SpawnBallBurst(r.position, 0x8CC85032u, 0.15f, 1.1f * s, 8, 0.6, 0.0);
+    if (Streaks)
+        SpawnHitStreaks(r.position, 0xF0C83232u, 1.2f * s, 12, 0.5f, 0.8, 0.0);
+    SpawnDoubleRing(r.position, 0xC8C85032u, chosen::kFireBurstRingSize * s, 0.0);
+    const float lowered[3] = {r.position[0], r.position[1] - 0.15f * s, r.position[2]};
+    SpawnSmokePuffCluster(lowered, 0.3f * s, 0.5, 0.3);
+    SpawnEmberBurst(r.position, 0.6f * s);
+    efEffect::kit::PlaySounds({L"sb002", L"sb005", L"ef064"});
+    if (Streaks)
+        PlayEffectSound(L"ef060", 100, 0.0);
+    return nullptr;
+}
+
+const SpawnRow kStatusAndStrikeRows[] = {
+    {203, spark_preset<SpawnSparkBallSmokeSmall>},
+    {309, spark_preset<SpawnSparkBallSmokeSmall>},
+    {204, spark_preset<SpawnSparkBallSmokeMedium>},
+    {310, spark_preset<SpawnSparkBallSmokeMedium>},
+    {205, spark_preset<SpawnSparkBallSmokeLarge>},
+    {311, spark_preset<SpawnSparkBallSmokeLarge>},
+    {252, spark_large_level},
+    {272, spark_large_level},
+    {273, spark_large_level},
+    {274, spark_large_level},
+    {256, spark_plain},
+    {438, spark_blue_rings},
+    {312, spark_ice<0>},
+    {313, spark_ice<1>},
+    {314, spark_ice<2>},
+    {325, spark_burst<0>},
+    {326, spark_burst<1>},
+    {327, spark_burst<2>},
+    {472, spark_burst_still<true, 4>},
+    {617, spark_burst_still<false, 4>},
+    {618, spark_burst_still<false, 3>},
+    {737, PointScaleCase<SpawnSparkBallBlast>},
+    {681, burst_smoke_spiral},
+    {682, burst_ice_shards},
+    {683, burst_lightning},
+
+    {319, drain<SpawnDrainBlue, 3>},
+    {76, drain<SpawnDrainMagenta, 1>},
+    {320, drain<SpawnDrainMagenta, 3>},
+    {85, drain_delayed<SpawnDrainBlueDelayed, 1>},
+    {315, drain_delayed<SpawnDrainBlueDelayed, 3>},
+    {86, drain_delayed<SpawnDrainMagentaDelayed, 1>},
+    {317, drain_delayed<SpawnDrainMagentaDelayed, 3>},
+    {571, drain_delayed<SpawnDrainGreenDelayed, 1>},
+    {96, poison_drain},
+    {159, drain_to_caster},
+    {87, rising_motes<0xC8643296u, 1>},
+    {407, rising_motes<0xC8969632u, 1>},
+    {457, rising_motes<0xC8C83232u, 1>},
+    {316, rising_motes<0xC83232C8u, 2>},
+    {318, rising_motes_default},
+    {468, dark_motes},
+
+    {268, PointScaleCase<SpawnExplosionBlast>},
+    {387, PointScaleCase<SpawnExplosionBlast>},
+    {289, fire_puff_burst<false>},
+    {290, fire_puff_burst<true>},
+    {292, PointScaleCase<SpawnFireBurst>},
+    {293, PointScaleCase<SpawnFireBurstStreaks>},
+
+    {34, violet_poison},
+    {587, quick_poison},
+    {588, shadow_poison},
+    {29, PointScaleCase<SpawnPoisonCloud>},
+    {364, PointScaleCase<SpawnPoisonCloud>},
+    {30, PointScaleCase<SpawnPoisonCloudStream>},
+    {365, PointScaleCase<SpawnPoisonCloudStream>},
+    {32, PointScaleCase<SpawnPoisonCloudLarge>},
+    {33, PointScaleCase<SpawnPoisonCloudLarge>},
+    {399, PointScaleCase<SpawnPoisonStrike>},
+    {367, violet_bubbles},
+    {31, PointScaleCase<SpawnPoisonBubbles>},
+    {366, PointScaleCase<SpawnPoisonBubbles>},
+
+    {25, revival<true, true, -1>},
+    {321, revival<false, false, -1>},
+    {420, revival<false, true, 3>},
+    {421, revival_ring<4, 2>},
+    {422, revival_ring<8, 3>},
+    {734, PointScaleCase<SpawnFortuneTrio>},
+    {595, PointScaleCase<SpawnCrossSparkBurst>},
+
+    {27, PointScaleCase<SpawnCureBadStatus>},
+    {28, PointScaleCase<SpawnCureShower>},
+    {93, healing_cure},
+    {370, cure<0xA032C832u>},
+    {371, cure<0xA0C86496u>},
+    {372, cure<0xA0C86432u>},
+    {373, cure<0xA0969632u>},
+    {374, cure<0xA064FA14u>},
+    {375, cure<0x78FFFFFFu>},
+    {642, cure<0xA05050FFu>},
+    {643, cure<0xA0C83232u>},
+
+    {37, fail_item<0xA0B4B4B4u, 0x78B4B4B4u>},
+    {368, fail_item<0xA0C86432u, 0x78C86432u>},
+    {369, blind},
+    {38, downer<0xC8969632u>},
+    {361, downer<0xC8643296u>},
+    {362, downer<0xC832C832u>},
+    {363, downer<0xC83232C8u>},
+    {39, PointScaleCase<SpawnDownerRed>},
+    {359, PointScaleCase<SpawnDownerRed>},
+    {40, PointScaleCase<SpawnDownerBlue>},
+    {360, PointScaleCase<SpawnDownerBlue>},
+    {395, PointScaleCase<SpawnCrossSpiralDowner>},
+
+    {63, reppa_strike},
+    {634, reppa_strike},
+    {64, reppa_blade},
+    {65, reppa_impact},
+    {66, reppa_volley<true>},
+    {67, reppa_volley<false>},
+    {68, reppa_burst},
+    {403, reppa_pink<true>},
+    {592, reppa_pink<false>},
+
+    {680, fireball_shot},
+    {82, fireball_preset<SpawnFireballShotRed>},
+    {83, fireball_preset<SpawnFireballShotBlue>},
+
+    {19, thrown<0>},
+    {72, glow_arrow},
+    {77, thrown<2>},
+
+    {214, fire_storm<true>},
+    {248, fire_storm<false>},
+    {379, fire_storm<false>},
+    {573, fire_storm<false>},
+    {47, fire_burst_storm},
+
+    {210, knife_skill},
+    {179, triple_flash_small},
+    {180, triple_flash<0x8CDC4669u, 0xC8DC4669u, 0x8CC86432u, 0xF0C83232u>},
+    {630, triple_flash<0x8CC85032u, 0xC8C85032u, 0x8CC86432u, 0xF0C83232u>},
+    {455, triple_flash<0x8C32C832u, 0xC832C832u, 0x8C64FA14u, 0xF0145014u>},
+    {456, triple_flash<0x8C969632u, 0xC8969632u, 0x8CC86432u, 0xF03C3C14u>},
+    {629, triple_flash<0x8C6464C8u, 0xC86464C8u, 0x8C87CDEBu, 0xF03232C8u>},
+    {631, slash_smoke_spiral},
+    {61, skill_hit_smoke_large},
+    {187, PointScaleCase<SpawnSkillHitSmoke>},
+
+    {71, god_power_up},
+    {197, god_power_level},
+    {581, god_power_level},
+    {201, PointScaleCase<SpawnSwordSkill04>},
+    {202, sword_skill_05_sounding},
+    {257, PointScaleCase<SpawnSwordSkill05>},
+    {258, PointScaleCase<SpawnSwordSkill05>},
+    {259, PointScaleCase<SpawnSwordSkill05Smoky>},
+    {206, PointScaleCase<SpawnSwordSkill05Thunder>},
+    {552, houmeizan},
+    {638, houmeizan_scaled},
+
+    {334, fatal_hit<0xC8C83232u>},
+    {398, fatal_thunder},
+};
+static_assert(sizeof(kStatusAndStrikeRows) / sizeof(kStatusAndStrikeRows[0]) == 133);
+
 } // namespace
 
-void AddStatusAndStrikeCases(SpawnCaseTable& table)
-{
-    table.Set(203, spark_preset<SpawnSparkBallSmokeSmall>);
-    table.Set(309, spark_preset<SpawnSparkBallSmokeSmall>);
-    table.Set(204, spark_preset<SpawnSparkBallSmokeMedium>);
-    table.Set(310, spark_preset<SpawnSparkBallSmokeMedium>);
-    table.Set(205, spark_preset<SpawnSparkBallSmokeLarge>);
-    table.Set(311, spark_preset<SpawnSparkBallSmokeLarge>);
-    for (int id : {252, 272, 273, 274})
-        table.Set(id, spark_large_level);
-    table.Set(256, spark_plain);
-    table.Set(438, spark_blue_rings);
-    table.Set(312, spark_ice<0>);
-    table.Set(313, spark_ice<1>);
-    table.Set(314, spark_ice<2>);
-    table.Set(325, spark_burst<0>);
-    table.Set(326, spark_burst<1>);
-    table.Set(327, spark_burst<2>);
-    table.Set(472, spark_burst_still<true, 4>);
-    table.Set(617, spark_burst_still<false, 4>);
-    table.Set(618, spark_burst_still<false, 3>);
-    table.Set(737, PointScaleCase<SpawnSparkBallBlast>);
-    table.Set(681, burst_smoke_spiral);
-    table.Set(682, burst_ice_shards);
-    table.Set(683, burst_lightning);
-
-    table.Set(319, drain<SpawnDrainBlue, 3>);
-    table.Set(76, drain<SpawnDrainMagenta, 1>);
-    table.Set(320, drain<SpawnDrainMagenta, 3>);
-    table.Set(85, drain_delayed<SpawnDrainBlueDelayed, 1>);
-    table.Set(315, drain_delayed<SpawnDrainBlueDelayed, 3>);
-    table.Set(86, drain_delayed<SpawnDrainMagentaDelayed, 1>);
-    table.Set(317, drain_delayed<SpawnDrainMagentaDelayed, 3>);
-    table.Set(571, drain_delayed<SpawnDrainGreenDelayed, 1>);
-    table.Set(96, poison_drain);
-    table.Set(159, drain_to_caster);
-    table.Set(87, rising_motes<0xC8643296u, 1>);
-    table.Set(407, rising_motes<0xC8969632u, 1>);
-    table.Set(457, rising_motes<0xC8C83232u, 1>);
-    table.Set(316, rising_motes<0xC83232C8u, 2>);
-    table.Set(318, rising_motes_default);
-    table.Set(468, dark_motes);
-
-    table.Set(268, PointScaleCase<SpawnExplosionBlast>);
-    table.Set(387, PointScaleCase<SpawnExplosionBlast>);
-    table.Set(292, PointScaleCase<SpawnFireBurst>);
-    table.Set(293, PointScaleCase<SpawnFireBurstStreaks>);
-
-    table.Set(34, violet_poison);
-    table.Set(587, quick_poison);
-    table.Set(588, shadow_poison);
-    table.Set(29, PointScaleCase<SpawnPoisonCloud>);
-    table.Set(364, PointScaleCase<SpawnPoisonCloud>);
-    table.Set(30, PointScaleCase<SpawnPoisonCloudStream>);
-    table.Set(365, PointScaleCase<SpawnPoisonCloudStream>);
-    table.Set(32, PointScaleCase<SpawnPoisonCloudLarge>);
-    table.Set(33, PointScaleCase<SpawnPoisonCloudLarge>);
-    table.Set(399, PointScaleCase<SpawnPoisonStrike>);
-    table.Set(367, violet_bubbles);
-    table.Set(31, PointScaleCase<SpawnPoisonBubbles>);
-    table.Set(366, PointScaleCase<SpawnPoisonBubbles>);
-
-    table.Set(25, revival<true, true, -1>);
-    table.Set(321, revival<false, false, -1>);
-    table.Set(420, revival<false, true, 3>);
-    table.Set(421, revival_ring<4, 2>);
-    table.Set(422, revival_ring<8, 3>);
-    table.Set(734, PointScaleCase<SpawnFortuneTrio>);
-    table.Set(595, PointScaleCase<SpawnCrossSparkBurst>);
-
-    table.Set(27, PointScaleCase<SpawnCureBadStatus>);
-    table.Set(28, PointScaleCase<SpawnCureShower>);
-    table.Set(93, healing_cure);
-    table.Set(370, cure<0xA032C832u>);
-    table.Set(371, cure<0xA0C86496u>);
-    table.Set(372, cure<0xA0C86432u>);
-    table.Set(373, cure<0xA0969632u>);
-    table.Set(374, cure<0xA064FA14u>);
-    table.Set(375, cure<0x78FFFFFFu>);
-    table.Set(642, cure<0xA05050FFu>);
-    table.Set(643, cure<0xA0C83232u>);
-
-    table.Set(37, fail_item<0xA0B4B4B4u, 0x78B4B4B4u>);
-    table.Set(368, fail_item<0xA0C86432u, 0x78C86432u>);
-    table.Set(369, blind);
-    table.Set(38, downer<0xC8969632u>);
-    table.Set(361, downer<0xC8643296u>);
-    table.Set(362, downer<0xC832C832u>);
-    table.Set(363, downer<0xC83232C8u>);
-    table.Set(39, PointScaleCase<SpawnDownerRed>);
-    table.Set(359, PointScaleCase<SpawnDownerRed>);
-    table.Set(40, PointScaleCase<SpawnDownerBlue>);
-    table.Set(360, PointScaleCase<SpawnDownerBlue>);
-    table.Set(395, PointScaleCase<SpawnCrossSpiralDowner>);
-
-    table.Set(63, reppa_strike);
-    table.Set(634, reppa_strike);
-    table.Set(64, reppa_blade);
-    table.Set(65, reppa_impact);
-    table.Set(66, reppa_volley<true>);
-    table.Set(67, reppa_volley<false>);
-    table.Set(68, reppa_burst);
-    table.Set(403, reppa_pink<true>);
-    table.Set(592, reppa_pink<false>);
-
-    table.Set(680, fireball_shot);
-    table.Set(82, fireball_preset<SpawnFireballShotRed>);
-    table.Set(83, fireball_preset<SpawnFireballShotBlue>);
-
-    table.Set(19, thrown<0>);
-    table.Set(72, glow_arrow);
-    table.Set(77, thrown<2>);
-
-    table.Set(214, fire_storm<true>);
-    for (int id : {248, 379, 573})
-        table.Set(id, fire_storm<false>);
-    table.Set(47, fire_burst_storm);
-
-    table.Set(210, knife_skill);
-    table.Set(179, triple_flash_small);
-    table.Set(180, triple_flash<0x8CDC4669u, 0xC8DC4669u, 0x8CC86432u, 0xF0C83232u>);
-    table.Set(630, triple_flash<0x8CC85032u, 0xC8C85032u, 0x8CC86432u, 0xF0C83232u>);
-    table.Set(455, triple_flash<0x8C32C832u, 0xC832C832u, 0x8C64FA14u, 0xF0145014u>);
-    table.Set(456, triple_flash<0x8C969632u, 0xC8969632u, 0x8CC86432u, 0xF03C3C14u>);
-    table.Set(629, triple_flash<0x8C6464C8u, 0xC86464C8u, 0x8C87CDEBu, 0xF03232C8u>);
-    table.Set(631, slash_smoke_spiral);
-    table.Set(61, skill_hit_smoke_large);
-    table.Set(187, PointScaleCase<SpawnSkillHitSmoke>);
-
-    table.Set(71, god_power_up);
-    table.Set(197, god_power_level);
-    table.Set(581, god_power_level);
-    table.Set(201, PointScaleCase<SpawnSwordSkill04>);
-    table.Set(202, sword_skill_05_sounding);
-    table.Set(257, PointScaleCase<SpawnSwordSkill05>);
-    table.Set(258, PointScaleCase<SpawnSwordSkill05>);
-    table.Set(259, PointScaleCase<SpawnSwordSkill05Smoky>);
-    table.Set(206, PointScaleCase<SpawnSwordSkill05Thunder>);
-    table.Set(552, houmeizan);
-    table.Set(638, houmeizan_scaled);
-
-    table.Set(334, fatal_hit<0xC8C83232u>);
-    table.Set(398, fatal_thunder);
-}
+void AddStatusAndStrikeCases(SpawnCaseTable& table) { table.SetRows(kStatusAndStrikeRows); }
 
 } // namespace effect_spawn

@@ -192,10 +192,7 @@ CHoumeizan::CHoumeizan(const float* position, float width) : CFrameEffect(kEffec
         auto* bolt = new ::CLightningVolt(foot, mid, top, 0.175f * W, 0, 0.0f, 0, 1.0);
         bolt->m_taperEnds = true;
     }
-    for (int i = 0; i < 2; ++i)
-        if (CBillboard* b = SpawnBillboard(L"circle_11", P, 0.4, 30.0f, 0x646464C8u, 5))
-            b->m_elapsed = -0.05 * i;
-    SpawnBillboard(L"circle_04", P, 0.4, 60.0f, 0x64FFFFFFu, 5);
+    ground_rings(P, 30.0f, 0x646464C8u, 0.05);
     PlaySounds({L"ef077", L"ef078b", L"ef153", L"ef933", L"ef931", L"ef930", L"ef803"});
 }
 
@@ -331,10 +328,7 @@ bool CGodPower::Update(double dt)
 
 void SpawnSwordSkill04(const float* position, float scale)
 {
-    for (int i = 0; i < 2; ++i)
-        if (CBillboard* b = SpawnBillboard(L"circle_11", position, 0.4, 2.0f * scale, 0x64C85032u, 5))
-            b->m_elapsed = -0.08 * i;
-    SpawnBillboard(L"circle_04", position, 0.4, 4.0f * scale, 0x64FFFFFFu, 5);
+    ground_rings(position, 2.0f * scale, 0x64C85032u, 0.08);
     new efEffect::CSwordSkill04(position, scale);
 }
 

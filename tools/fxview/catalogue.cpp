@@ -192,6 +192,7 @@ void add_smoke_rows(std::vector<FxEntry>& rows)
     rows.push_back({"smoke/burst", "SpawnSmokeBurst", "CBillboard", 0, build_smoke_burst, {}, smoke, {}, {}});
     rows.push_back({"smoke/triple", "SpawnSmokeTriple", "CBillboard", 0, build_smoke_triple, {}, smoke00, {}, {}});
     rows.push_back(quiet({"smoke/cloud", "SpawnSmokeCloud", "efEffect::CSmoke", 0, build_smoke_cloud, {}, smoke, {}, {}}));
+    rows.push_back(quiet({"id:1", "CExplode", "efEffect::CExplode", 1, build_id<1>, {}, {L"explo_00"}, {}, {}}));
     rows.push_back({"id:2", "SpawnSmokeBurstDefault", "CBillboard", 2, build_id<2>, {}, smoke, {}, {}});
     rows.push_back(quiet({"id:3", "SpawnSmokeCloud", "efEffect::CSmoke", 3, build_id<3>, {}, smoke, {}, {}}));
     rows.push_back(quiet({"id:110", "SpawnSmokeTest", "efEffect::CSmokeTest", 110, build_id<110>, {}, smoke00, {}, {}}));

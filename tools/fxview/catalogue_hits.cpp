@@ -1,6 +1,7 @@
 // Catalogue rows of the arrows and bolt volleys, the rotating hits and the directed impacts.
 #include "tools/fxview/catalogue_rows.h"
 
+#include "effect/spawn/spawn_effect.h"
 #include "effect/visual/arrow.h"
 #include "effect/visual/combo.h"
 #include "effect/visual/crush.h"
@@ -290,6 +291,10 @@ void AddArrowAndHitRows(std::vector<FxEntry>& rows)
         // Cut-ins draw in screen space on the application's device.
         {"CCutIn", "CreateCutIn", "efEffect::CCutIn", [](const FxRequest& r) { CreateCutIn(10, -1, r.scale, 1, false); },
          kCutInTextures, kCutInSounds, false, {}},
+        // Id 561 hands its still cut-in back; the row registers it.
+        {"id:561", "SpawnEffectById", "efEffect::CCutIn",
+         [](const FxRequest& r) { TakeEffect(SpawnEffectById(SpawnRequestOf(r, 561))); }, kCutInTextures,
+         kCutInSounds, false, {}},
         {"CCutIn/still", "CCutIn", "efEffect::CCutIn",
          [](const FxRequest& r) {
              const float at[3] = {-300.0f, 0.0f, 0.0f};

@@ -3,6 +3,7 @@
 
 #include "effect/engine/spawn_request.h"
 #include "effect/spawn/spawn_builders.h"
+#include "effect/spawn/spawn_effect.h"
 #include "effect/visual/black_hole.h"
 #include "effect/visual/crystal.h"
 #include "effect/visual/fire_storm.h"
@@ -203,6 +204,11 @@ void AddIceThunderStormRows(std::vector<FxEntry>& rows)
          {L"effect06", L"thunder_04", L"ball_02"}, {}, true, {}, 50.0f},
         {"CPlanetThunderSpark", "CPlanetThunderSpark", "efEffect::CPlanetThunderSpark",
          [](const FxRequest& r) { new efEffect::CPlanetThunderSpark(0.0, r.position, 1); },
+         {L"beam_02", L"shine_00", L"ball_02", L"thunder_04", L"effect06", L"explo_00"},
+         {L"ef075", L"ef077b", L"ef940", L"ef146b", L"ef153", L"ef931", L"ef803"}, false, {}, 50.0f},
+        // Id 109 builds the spark in place over the camera's target and hands it back unregistered.
+        {"id:109", "SpawnEffectById", "efEffect::CPlanetThunderSpark",
+         [](const FxRequest& r) { TakeEffect(SpawnEffectById(SpawnRequestOf(r, 109))); },
          {L"beam_02", L"shine_00", L"ball_02", L"thunder_04", L"effect06", L"explo_00"},
          {L"ef075", L"ef077b", L"ef940", L"ef146b", L"ef153", L"ef931", L"ef803"}, false, {}, 50.0f},
         {"CGlaciation", "SpawnGlaciation", "efEffect::CGlaciation",

@@ -7,8 +7,9 @@
 # a tube, a sphere band, a bolt, a beam, a screen fade half-way up, a hit flash set, an explosion
 # sprite, the test smoke, a fire ball, a blizzard, the black hole, a thunder beam, a glaciation, an
 # arrow in flight, a cut-in mid-sweep, the crushing rock mid-break, a molotov, a kunai mid-flight,
-# the big explosion, a poison cloud, a drain beam, a fire storm, the curse rain, a whirlwind and
-# a capture circle.
+# the big explosion, a poison cloud, a drain beam, a fire storm, the curse rain, a whirlwind, a
+# capture circle, the explosion puffs of id 1, the planet spark id 109 builds in place and the
+# still cut-in of id 561.
 #   golden_pictures.sh WINE_RUN FXVIEW REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -186,6 +187,9 @@ rows=(
   "CCurseRain 39"
   "SpawnWhirlwind 29"
   "CHokaku 19"
+  "id:1 9"
+  "id:109 29"
+  "id:561 29"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}
@@ -215,7 +219,7 @@ for entry in "${rows[@]}"; do names+=("${entry%% *}"); done
 pairs=()
 for entry in "${rows[@]}"; do
   name=${entry%% *}
-  stem=${name//\//_}
+  stem=${name//[\/:]/_}
   for frame in ${entry#* }; do
     picture=$(printf '%s_%03d.png' "$stem" "$frame")
     if [ "$update" = 1 ]; then

@@ -13,7 +13,7 @@
 // trace prints, frame by frame and without a device, every live effect and billboard and every
 // sound (steps of 1/60 s unless --step gives another, up to 10 s); play draws under a window at
 // 320 x 180 with steps of 1/60 s and writes one PNG a frame
-// ("DIR/NAME_000.png", "/" in the name becoming "_"); compare passes when 99% of the pixels lie
+// ("DIR/NAME_000.png", "/" and ":" in the name becoming "_"); compare passes when 99% of the pixels lie
 // within 8 in every channel, else it writes FRAME.diff.png and exits 1. Exit 2: bad arguments.
 #include <windows.h>
 #include <d3d9.h>
@@ -367,7 +367,7 @@ int play_row(const fxview::FxEntry& row, const options_t& o, IDirect3DDevice9* d
     row.build(request_of(row, o));
     std::string stem = row.name;
     for (char& c : stem)
-        if (c == '/')
+        if (c == '/' || c == ':')
             c = '_';
     int rc = 0;
     for (int frame = 0; frame < o.frames && rc == 0; ++frame) {

@@ -14,6 +14,7 @@
 #include "effect/visual/markers.h"
 #include "effect/visual/rotate_hit.h"
 #include "effect/visual/smoke.h"
+#include "effect/visual/status.h"
 #include "effect/visual2/smoke_test.h"
 
 #include <climits>
@@ -35,30 +36,28 @@ protected:
 
     template <class T> std::vector<T*> live_of() const { return effect_test::all_effects_of<T>(); }
     static std::uint32_t billboards(int kind) { return g_vertexMgrs[kind] ? g_vertexMgrs[kind]->LiveCount() : 0; }
+    // The id at the origin at scale 2 on a fresh engine with no sounds played yet; what it returned.
+    static CEffect* spawn_fresh(int id)
+    {
+        ResetEffectEngine();
+        effect_test::played_sounds().clear();
+        const float at[3] = {0, 0, 0};
+        return SpawnEffectByIdScaled(id, at, 2.0f, nullptr);
+    }
 };
 
 // Ids that have no recipe yet, as inclusive ranges. A recipe that lands takes its id out of here.
 const std::vector<std::pair<int, int>> kUnwiredIds = {
-    {1, 1}, {4, 4}, {6, 12}, {18, 19}, {21, 22}, {25, 25}, {27, 40}, {46, 68}, {71, 77}, {81, 87}, {91, 93}, {95, 108},
-    {111, 111}, {114, 132}, {134, 141}, {143, 144}, {146, 151}, {153, 160}, {162, 162}, {164, 180}, {187, 187},
-    {192, 192}, {196, 197}, {201, 206}, {210, 210}, {212, 212}, {214, 219}, {224, 225}, {241, 243}, {246, 246},
-    {248, 248}, {252, 252}, {256, 259}, {262, 262}, {268, 268}, {272, 274}, {276, 280}, {282, 284}, {286, 306},
-    {309, 321}, {324, 327}, {331, 334}, {337, 347}, {349, 351}, {359, 375}, {377, 377}, {379, 379}, {384, 388},
-    {391, 392}, {395, 395}, {398, 401}, {403, 409}, {413, 426}, {428, 436}, {438, 438}, {440, 461}, {463, 463},
-    {465, 466}, {468, 468}, {470, 470}, {472, 511}, {514, 517}, {519, 544}, {548, 549}, {552, 552}, {560, 560},
-    {569, 581}, {584, 593}, {595, 607}, {609, 609}, {611, 611}, {613, 614}, {617, 623}, {625, 625}, {627, 635},
-    {638, 638}, {641, 661}, {663, 663}, {666, 670}, {673, 677}, {680, 707}, {721, 721}, {726, 727}, {729, 730},
-    {732, 732}, {734, 737}};
-
-// Ids the status effects, strikes and shots wire (effect/spawn/spawn_status.cpp): they come off
-// the list above.
-const std::vector<std::pair<int, int>> kStatusStrikeIds = {
-    {19, 19}, {25, 25}, {27, 34}, {37, 40}, {47, 47}, {61, 61}, {63, 68}, {71, 72}, {76, 77}, {82, 83}, {85, 87},
-    {93, 93}, {96, 96}, {159, 159}, {179, 180}, {187, 187}, {197, 197}, {201, 206}, {210, 210}, {214, 214},
-    {248, 248}, {252, 252}, {256, 259}, {268, 268}, {272, 274}, {292, 293}, {309, 321}, {325, 327}, {334, 334},
-    {359, 375}, {379, 379}, {387, 387}, {395, 395}, {398, 399}, {403, 403}, {407, 407}, {420, 422}, {438, 438},
-    {455, 457}, {468, 468}, {472, 472}, {552, 552}, {571, 571}, {573, 573}, {581, 581}, {587, 588}, {592, 592},
-    {595, 595}, {617, 618}, {629, 631}, {634, 634}, {638, 638}, {642, 643}, {680, 683}, {734, 734}, {737, 737}};
+    {4, 4}, {6, 6}, {11, 12}, {18, 18}, {21, 22}, {35, 36}, {46, 46}, {48, 60}, {62, 62}, {73, 75}, {81, 81},
+    {84, 84}, {91, 92}, {95, 95}, {97, 108}, {111, 111}, {114, 132}, {134, 141}, {143, 144}, {146, 151}, {153, 158},
+    {160, 160}, {162, 162}, {164, 178}, {192, 192}, {196, 196}, {212, 212}, {215, 219}, {224, 225}, {241, 243},
+    {246, 246}, {262, 262}, {276, 280}, {282, 284}, {286, 288}, {291, 291}, {294, 306}, {324, 324}, {331, 333}, {337, 347},
+    {349, 351}, {377, 377}, {384, 386}, {388, 388}, {391, 392}, {400, 401}, {404, 406}, {408, 409}, {413, 419},
+    {423, 426}, {428, 436}, {440, 454}, {458, 461}, {463, 463}, {465, 466}, {470, 470}, {473, 511}, {514, 517},
+    {519, 544}, {548, 549}, {560, 560}, {569, 570}, {572, 572}, {574, 580}, {584, 586}, {589, 591}, {593, 593},
+    {596, 607}, {609, 609}, {611, 611}, {613, 614}, {619, 623}, {625, 625}, {627, 628}, {632, 633}, {635, 635},
+    {641, 641}, {644, 661}, {663, 663}, {666, 670}, {673, 677}, {684, 707}, {721, 721}, {726, 727}, {729, 730},
+    {732, 732}, {735, 736}};
 
 // Ids the held effects, traps, bombs, spears and talismans wire (effect/spawn/spawn_held.cpp).
 const std::vector<std::pair<int, int>> kHeldBombIds = {
@@ -83,9 +82,6 @@ bool listed_unwired(int id)
     for (const auto& [first, last] : kFinalVisualIds)
         if (id >= first && id <= last)
             return false;
-    for (const auto& [first, last] : kStatusStrikeIds)
-        if (id >= first && id <= last)
-            return false;
     for (const auto& [first, last] : kUnwiredIds)
         if (id >= first && id <= last)
             return true;
@@ -94,7 +90,7 @@ bool listed_unwired(int id)
 
 TEST_F(EffectSpawner, IdsWithoutARecipeMakeOneTestSmokeAndReturnNull)
 {
-    for (int id : {0, -1, 738, INT_MIN, INT_MAX, 110, 112, 113, 1, 6}) {
+    for (int id : {0, -1, 738, INT_MIN, INT_MAX, 110, 112, 113, 11, 18}) {
         ResetEffectEngine();
         EffectSpawnRequest r;
         r.id = id;
@@ -230,6 +226,74 @@ TEST_F(EffectSpawner, LastingHealsAndAriasAreReturned)
         EXPECT_NE(aria->m_flags & EFFECT_REGISTERED, 0u);
         EXPECT_EQ(aria->m_colour1, 0x64F064u);
         EXPECT_DOUBLE_EQ(aria->m_duration, 1.2);
+    }
+}
+
+TEST_F(EffectSpawner, IdOneRingsExplosionPuffsOutToTheScale)
+{
+    const float at[3] = {0, 0, 0};
+    EXPECT_EQ(SpawnEffectByIdScaled(1, at, 10.0f, nullptr), nullptr);
+    const auto explosions = live_of<efEffect::CExplode>();
+    ASSERT_EQ(explosions.size(), 1u);
+    EXPECT_EQ(explosions[0]->m_colour, 0x8CC85032u);
+    EXPECT_FLOAT_EQ(explosions[0]->m_endRadius, 10.0f);
+    EXPECT_FLOAT_EQ(explosions[0]->m_puffSize, 6.5f);  // 0.7 x 10 held at the top of its range
+    EXPECT_FALSE(explosions[0]->m_threeD);
+    EXPECT_DOUBLE_EQ(explosions[0]->m_duration, 0.800000011920929);
+}
+
+TEST_F(EffectSpawner, ComboStreamIdsMakeTwoBurstsAStreamAndTheirSounds)
+{
+    const struct {
+        int id;
+        std::uint32_t first[2], second[2];
+    } cases[] = {
+        {7, {0x64C85050u, 0x78C83232u}, {0x64000000u, 0x78000000u}},
+        {8, {0x643232C8u, 0x783232C8u}, {0x32FFFFFFu, 0x3CFFFFFFu}},
+        {10, {0x64C85050u, 0x78C83232u}, {0x64C86432u, 0x78502814u}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(spawn_fresh(c.id), nullptr);
+        const auto combos = live_of<efEffect::CCombo>();
+        ASSERT_EQ(combos.size(), 2u) << c.id;
+        EXPECT_EQ(combos[0]->m_colour1, c.first[0]) << c.id;
+        EXPECT_EQ(combos[0]->m_colour2, c.first[1]) << c.id;
+        EXPECT_EQ(combos[1]->m_colour1, c.second[0]) << c.id;
+        EXPECT_EQ(combos[1]->m_colour2, c.second[1]) << c.id;
+        EXPECT_EQ(billboards(5), 30u) << c.id;  // one stream of thirty balls
+        EXPECT_TRUE(effect_test::played(L"ef082")) << c.id;
+        EXPECT_TRUE(effect_test::played(L"ef109")) << c.id;
+    }
+}
+
+TEST_F(EffectSpawner, IdNineTurnsTwoMagicSquaresApartOverThreeStreams)
+{
+    EXPECT_EQ(spawn_fresh(9), nullptr);
+    const auto squares = live_of<efEffect::CMagicSquare>();
+    ASSERT_EQ(squares.size(), 2u);
+    EXPECT_EQ(squares[0]->m_colour, 0x286464C8u);
+    EXPECT_EQ(squares[0]->m_spin, -1.0f);
+    EXPECT_EQ(squares[1]->m_colour, 0x506464C8u);
+    EXPECT_EQ(squares[1]->m_spin, 1.0f);
+    EXPECT_FLOAT_EQ(squares[0]->m_size, 2.6f);
+    EXPECT_DOUBLE_EQ(squares[0]->m_duration, 1.0);
+    EXPECT_EQ(billboards(5), 90u);
+    EXPECT_TRUE(effect_test::played(L"ef805"));
+}
+
+TEST_F(EffectSpawner, FirePuffBurstsPlayTheirOwnSoundsAndStreaksOnlyWithThem)
+{
+    const struct {
+        int id;
+        bool streaks;
+    } cases[] = {{289, false}, {290, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(spawn_fresh(c.id), nullptr);
+        for (const wchar_t* sound : {L"sb002", L"sb005", L"ef064"})
+            EXPECT_TRUE(effect_test::played(sound)) << c.id;
+        EXPECT_EQ(effect_test::played(L"ef060"), c.streaks) << c.id;
+        EXPECT_FALSE(effect_test::played(L"ef061")) << "the fire burst's own sound, id " << c.id;
+        EXPECT_GT(billboards(5), 20u) << c.id;
     }
 }
 

@@ -373,6 +373,9 @@ TEST_F(TrialHeadless, TheEndingPlaysTheStaffRollAndReturnsToTheTitle)
     ReadOn();
     ASSERT_TRUE(LogHas(L"trial: page 6 crossroads")) << Log();
     ReadOn();
+    // The closing page (fireflies where the host has the scene commands), then the ending.
+    ASSERT_TRUE(LogHas(L"trial: page 7 crossroads")) << Log();
+    ReadOn();
     ASSERT_TRUE(LogHas(L"trial: staff roll")) << Log();
     ASSERT_TRUE(IsTopProcess("Staffroll"));
     EXPECT_FALSE(tovel::title::StaffRollSkipAllowed()) << "the first roll could be skipped";

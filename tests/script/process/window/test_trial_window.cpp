@@ -169,6 +169,21 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
         send_key(VK_DOWN);
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: chose 1"));
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 crossroads"));
+    // The closing page fills the dusk with fireflies: once the dusk stands still, the stage above
+    // the message window changes and keeps moving.
+    std::vector<uint32_t> dusk;
+    EXPECT_TRUE(wait_for([&] {
+        const std::vector<uint32_t> first = screenshot_pixels(window, shots, width, height);
+        dusk = screenshot_pixels(window, shots, width, height);
+        return differing_pixels(first, dusk, width, 0, height * 2 / 3) == 0;
+    }, 30)) << "the dusk does not settle";
+    ASSERT_TRUE(marovel::test::press_once_until(VK_RETURN, L"trial: page 7 crossroads"));
+    EXPECT_TRUE(wait_for([&] {
+        const std::vector<uint32_t> first = screenshot_pixels(window, shots, width, height);
+        const std::vector<uint32_t> next = screenshot_pixels(window, shots, width, height);
+        return differing_pixels(dusk, first, width, 0, height * 2 / 3) > 50 &&
+               differing_pixels(first, next, width, 0, height * 2 / 3) > 0;
+    }, 30)) << "no fireflies over the dusk";
     // The ending: the staff roll over its music (about 15 s and a four-second fade), then the
     // title again; from now on a roll may be skipped.
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: staff roll"));
