@@ -101,10 +101,11 @@ TEST_F(Capture, TheNewCompanionJoinsTheBattlesCaptureList)
     const std::vector<std::pair<int32_t, int32_t>> expected{{valet, tovel::battle::system_t::cell_number(3, 2)}};
     EXPECT_EQ(battle_->captured_valets, expected) << "the cell under the player";
 
+    auto companion = place(make_valet(valet));
     act::subject_t again;
-    EXPECT_TRUE(capture(player, enemy, again));
-    EXPECT_EQ(again.capture_outcome, 2);
-    EXPECT_EQ(battle_->captured_valets, expected) << "a companion already known is not listed again";
+    EXPECT_TRUE(capture(player, companion, again));
+    EXPECT_EQ(again.capture_outcome, 3);
+    EXPECT_EQ(battle_->captured_valets, expected) << "a companion taken back is not listed again";
     tovel::stratum::set_floor_grid_size(0, 0);
 }
 

@@ -230,16 +230,16 @@ TEST_F(Memory, TheDecidersTestsThroughTheMemo)
 TEST_F(Memory, TheFloorIsForgotten)
 {
     auto& state = battle_->battle_state;
-    state.switch_words[1] = 0x1C1u; // revealed, traps, and a bit beyond the six
+    state.switch_words[1] = 0x1C9u; // revealed, traps, and bits beyond the six
     state.source_switches = {{3, 0x20u}};
     state.recompute_switches();
     state.reach = 5;
     data::party_condition().edit().range_limit = 4;
     data::dungeon_record().edit().floor_flags = 0x1F03u;
     ASSERT_TRUE(forget_map());
-    EXPECT_EQ(state.switch_words[1], 0x100u);
+    EXPECT_EQ(state.switch_words[1], 0x1C0u) << "only the six low bits go";
     EXPECT_TRUE(state.source_switches.empty());
-    EXPECT_EQ(state.switch_words[0], 0x100u);
+    EXPECT_EQ(state.switch_words[0], 0x1C0u);
     EXPECT_EQ(state.reach, 0);
     EXPECT_EQ(data::party_condition().get().range_limit, 0);
     EXPECT_EQ(data::dungeon_record().get().floor_flags, 0x1003u) << "bits 8 to 11 go";
@@ -250,7 +250,7 @@ TEST_F(Memory, TheFloorIsForgotten)
         if (auto* d = dynamic_cast<act::update_detect_so*>(so.get()))
             detect = d;
     ASSERT_NE(detect, nullptr) << "nothing on the floor to mark";
-    EXPECT_EQ(detect->state, 0x100);
+    EXPECT_EQ(detect->state, 0x1C0);
 }
 
 TEST_F(Memory, TheTrapThatSetItOffStaysShown)
