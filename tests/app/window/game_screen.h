@@ -76,6 +76,18 @@ inline void send_key(WORD vk)
     wait_frames(2, 30);
 }
 
+// Whether the file's first bytes are the text (false while it is missing or shorter).
+inline bool file_starts_with(const std::wstring& path, const std::string& start)
+{
+    std::string head(start.size(), '\0');
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f)
+        return false;
+    const size_t got = fread(head.data(), 1, head.size(), f);
+    fclose(f);
+    return got == head.size() && head == start;
+}
+
 inline std::wstring game_log() { return read_utf16_file(GetLogFilePath()); }
 
 inline bool log_has(const wchar_t* text) { return game_log().find(text) != std::wstring::npos; }

@@ -54,12 +54,9 @@ TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
     PostMessageW(window, WM_COMMAND, 41001, 0);
     EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(quick)) && fs::exists(fs::path(thumbnail)); }, 30))
         << "no quick save with its thumbnail";
-    std::vector<char> bmp(2);
-    if (FILE* f = _wfopen(thumbnail.c_str(), L"rb")) {
-        fread(bmp.data(), 1, 2, f);
-        fclose(f);
-    }
-    EXPECT_EQ(std::string(bmp.begin(), bmp.end()), "BM");
+    // The file shows before its bytes are all in: its start is looked at until it is a BMP's.
+    EXPECT_TRUE(wait_for([&] { return marovel::test::file_starts_with(thumbnail, "BM"); }, 30))
+        << "the thumbnail is not a BMP";
 
     // Quick Load asks; Y loads the slot, load_init runs and the scene replays from the save point.
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));

@@ -125,12 +125,9 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     EXPECT_EQ(write_time(data), first_time) << "nothing is written before the answer";
     EXPECT_TRUE(open_with('Y')) << "no notice after the overwrite";
     EXPECT_TRUE(wait_for([&] { return write_time(data) > first_time; }, 60)) << "Y did not overwrite slot 7";
-    std::vector<char> magic(2);
-    if (FILE* f = _wfopen(thumbnail.c_str(), L"rb")) {
-        fread(magic.data(), 1, 2, f);
-        fclose(f);
-    }
-    EXPECT_EQ(std::string(magic.begin(), magic.end()), "BM") << "the thumbnail is a BMP";
+    // The file shows before its bytes are all in: its start is looked at until it is a BMP's.
+    EXPECT_TRUE(wait_for([&] { return marovel::test::file_starts_with(thumbnail, "BM"); }, 30))
+        << "the thumbnail is not a BMP";
     send_key(VK_RETURN); // the notice; the system layer closes with it
 
     // On to the next page, then F6, Load, slot 7, Y: the scene replays to the saved page.
