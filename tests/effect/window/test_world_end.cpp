@@ -8,6 +8,7 @@
 #include "effect/spawn/spawn_effect.h"
 #include "effect/visual/light_fade.h"
 #include "effect/visual2/iceberg.h"
+#include "effect/visual2/stone_storm.h"
 #include "effect/visual2/world_end.h"
 
 namespace {
@@ -97,6 +98,35 @@ TEST_F(WorldEndTest, ReleasingEverythingRegistersNoFadeAndKeepsTheHoldersAtNough
     ReleaseAllEffects();
     EXPECT_EQ(LiveEffectCount(), 0u);
     EXPECT_EQ(GetEffectCamera().m_holders, 0);
+}
+
+TEST_F(WorldEndTest, ATempestWithoutItsModelEndsSilentlyButStillBrightensTheField)
+{
+    const int holders = GetEffectCamera().m_holders;
+    EXPECT_EQ(SpawnEffectByIdScaled(431, kAt, 2.0f, nullptr), nullptr);
+    auto* storm = first_effect<efEffect::CTempest>();
+    ASSERT_NE(storm, nullptr);
+    EXPECT_TRUE(played_sounds().empty());
+    const std::int32_t slot = storm->m_slot;
+    UpdateEffects(0.0);
+    EXPECT_FALSE(still_registered(storm, slot));
+    EXPECT_EQ(GetEffectCamera().m_holders, holders);
+    EXPECT_EQ(count_effects<efEffect::CFieldFade>(), 1);
+}
+
+TEST_F(WorldEndTest, TheCatastropheSoundsOnceForAStepOverTwoAndFourAndAlternatesItsEruptions)
+{
+    auto* storm = new efEffect::CCatastrophe(kAt, 1.0f);
+    UpdateEffects(0.0);
+    UpdateEffects(1.9);
+    played_sounds().clear();
+    UpdateEffects(2.2);  // 1.9 to 4.1
+    int sounds = 0;
+    for (const played_sound_t& s : played_sounds())
+        sounds += s.path.find(L"\\ef147.") != std::wstring::npos;
+    EXPECT_EQ(sounds, 1);
+    EXPECT_GT(storm->m_eruptions, 1);
+    EXPECT_GE(GetEffectCamera().m_holders, 1);
 }
 
 } // namespace
