@@ -13,6 +13,8 @@
 #include "battle/logic/effect.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/permissions.h"
+#include "battle/logic/range_floor.h"
+#include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/logic/unit_walks.h"
@@ -84,6 +86,26 @@ bool reach_gate(unit::npc_unit_t& unit, unit::unit_t& focus, const warpable_t& l
     return false;
 }
 
+// The player, or a companion, not hidden and in sight or in the unit's room.
+bool perceives_party(unit::npc_unit_t& unit)
+{
+    system_t* battle = unit.owner;
+    if (!battle)
+        return false;
+    const int32_t room = room_index_at(unit_floor(unit), {unit.x, unit.z});
+    const unit::range_limit_t limit = unit.range_limit();
+    const room_range_t sight{limit.value, limit.unlimited};
+    auto seen = [&](const unit::unit_t& u) { return !unit_is_hidden(u) && in_range_or_same_room(unit, u, room, sight); };
+    if (const auto player = battle->get_player(); player && seen(*player))
+        return true;
+    bool any = false;
+    walk_units(battle->ordered_units, battle->walk_depth, [&](uint32_t, unit::unit_t& u) {
+        any = any || seen(u);
+        return any;
+    });
+    return any;
+}
+
 // The usage roll of a skill (p from its rate), drawn on the copy of rng[3].
 bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element_t& e, xorshift64_t& copy3)
 {
@@ -136,6 +158,12 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
     // Step B: somebody within reach.
     if (!(unit_byte(unit, 69) & 0x40) && reach < 0x7FFFFFFF &&
         !reach_gate(unit, focus_unit, link, fixed_mode, reach, list))
+        return 0;
+
+    // Step C: an ordinary enemy with a skill that needs a target acts only while it perceives the
+    // party.
+    if (unit.hostile_side() != 0 && !(unit.hostile_side() & 0x02) && !(unit_byte(unit, 69) & 0x40) &&
+        find_first_non_neutral(list, unit) != list.end() && !perceives_party(unit))
         return 0;
 
     // Step D: the draws, the order and the directions.

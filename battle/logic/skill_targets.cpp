@@ -8,6 +8,7 @@
 #include "battle/logic/effect.h"
 #include "battle/logic/effect_applies.h"
 #include "battle/logic/grid_geometry.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/pipeline.h"
 #include "battle/logic/pipeline_support.h"
 #include "battle/logic/range_floor.h"
@@ -17,6 +18,7 @@
 #include "battle/logic/unit_walks.h"
 #include "battle/logic/warp_link.h"
 #include "battle/system/system.h"
+#include "battle/unit/hug.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/unit.h"
 
@@ -47,6 +49,26 @@ void drop_from_area(target_area_t& area, const unit::unit_t& u)
     const stratum::grid_rect_t r = u.rect();
     std::erase_if(area.units, [&](const auto& x) { return x.get() == &u; });
     std::erase_if(area.cells, [&](const stratum::grid_point_t& c) { return rect_has_cell(r, c); });
+}
+
+// The unit at the other end of the link the unit holds as its first end.
+std::shared_ptr<unit::unit_t> linked_partner(const unit::unit_t& u)
+{
+    const unit::hug_t* hug = u.hug.owned.get();
+    return hug ? std::dynamic_pointer_cast<unit::unit_t>(hug->second.lock()) : nullptr;
+}
+
+// The unit that holds u through its link.
+std::shared_ptr<unit::unit_t> link_owner(const unit::unit_t& u)
+{
+    const std::shared_ptr<unit::hug_t> hug = u.hug.second.lock();
+    return hug ? std::dynamic_pointer_cast<unit::unit_t>(hug->first.lock()) : nullptr;
+}
+
+// Neither holding a link nor held by a live one.
+bool unit_free(const unit::unit_t& u)
+{
+    return !u.hug.owned && !u.hug.second.lock();
 }
 
 class evaluator_t {
@@ -85,6 +107,7 @@ private:
     std::vector<const info::skillinf_t*> records_;
     bool applies_ = false;
     bool direction_free_stop_ = false;
+    std::shared_ptr<int32_t> reveal_;
     std::set<int32_t> facing_set_;
     skill_evaluation_t result_;
 };
@@ -172,6 +195,24 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
         action_targets_t targets;
         ai_target_cells(targets, skill_, seeded_range_init(range_id), unit_, d, committed, in_.has26);
         std::vector<target_area_t>& areas = targets.areas;
+        if (skill_bit(skill_, 81, 6) && (unit_.friendly_side() & 0x02) && in_.focus_unit)
+            for (target_area_t& a : areas)
+                drop_from_area(a, *in_.focus_unit);
+        if (skill_bit(skill_, 81, 7)) {
+            const bool others = std::any_of(areas.begin(), areas.end(), [&](const target_area_t& a) {
+                return std::any_of(a.units.begin(), a.units.end(),
+                                   [&](const auto& u) { return u && u->serial != unit_.serial; });
+            });
+            if (others)
+                for (target_area_t& a : areas)
+                    drop_from_area(a, unit_);
+        }
+        if (skill_bit(skill_, 87, 2))
+            for (target_area_t& a : areas)
+                if (std::none_of(a.units.begin(), a.units.end(), [](const auto& u) { return u && unit_free(*u); })) {
+                    a.units.clear();
+                    a.cells.clear();
+                }
         if (!(unit_record_byte_of(unit_, 69) & 0x40)) {
             if (heal_only)
                 for (target_area_t& a : areas) {
@@ -290,7 +331,10 @@ std::vector<skill_candidate_t> evaluator_t::select_by_unit(const std::vector<ski
 std::vector<skill_candidate_t> evaluator_t::cascade(const std::vector<skill_candidate_t>& candidates)
 {
     system_t* battle = unit_.owner;
-    auto linked = [&]() -> std::vector<skill_candidate_t> { return {}; };
+    auto linked = [&]() {
+        std::vector<skill_candidate_t> r = select_by_unit(candidates, linked_partner(unit_));
+        return r.empty() ? select_by_unit(candidates, link_owner(unit_)) : r;
+    };
     auto player = [&]() { return select_by_unit(candidates, battle ? battle->get_player() : nullptr); };
     auto companions = [&]() -> std::vector<skill_candidate_t> {
         bool living = false;
@@ -383,12 +427,38 @@ std::vector<skill_candidate_t> evaluator_t::cascade(const std::vector<skill_cand
 
 skill_evaluation_t evaluator_t::run()
 {
+    if (skill_bit(skill_, 84, 4) && unit_.hide_test())
+        reveal_ = unit_.acquire_reveal_token();
+    const int32_t id = skill_.id;
+    result_.p116 = unit_.has_passive(116) &&
+                   unit_.any_passive(116, [id](const info::passiveinf_t& r) { return passive_p20(r) == id; });
+    result_.p130 = unit_.has_passive(130) &&
+                   unit_.any_passive(130, [id](const info::passiveinf_t& r) { return passive_p20(r) == id; });
+    if (!in_.has26 && skill_aims_freely(skill_)) {
+        const std::shared_ptr<unit::unit_t> partner = linked_partner(unit_);
+        if (partner && target_ok(*partner) &&
+            ((unit_.friendly_side() != 0 && partner->hostile_side() != 0) ||
+             (unit_.hostile_side() != 0 && partner->friendly_side() != 0)))
+            result_.fixed_target = partner;
+    }
     if (in_.fixed_mode) {
+        if (result_.fixed_target) {
+            result_.direction = -1;
+            return result_;
+        }
         result_.direction = in_.direction_given ? in_.direction : unit_.dir;
         return result_;
     }
     records_ = effect_records_of(skill_);
-    std::vector<skill_candidate_t> candidates = search_directions();
+    std::vector<skill_candidate_t> candidates;
+    if (result_.fixed_target) {
+        const stratum::grid_float_t a = stratum::grid_cell_centre(unit_.rect());
+        const stratum::grid_float_t b = stratum::grid_cell_centre(result_.fixed_target->rect());
+        const int d = dir8_from_vector(b.x - a.x, b.y - a.y);
+        candidates.push_back({d < 0 ? unit_.dir : d, 0, {result_.fixed_target}});
+    } else {
+        candidates = search_directions();
+    }
     if (in_.link && is_warp_follow(*in_.link))
         std::erase_if(candidates, [&](const skill_candidate_t& c) { return c.direction != in_.link->second.facing; });
     if (skill_bit(skill_, 78, 1)) {
