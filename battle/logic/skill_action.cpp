@@ -1,6 +1,7 @@
 #include "battle/logic/skill_action.h"
 
 #include <algorithm>
+#include <deque>
 #include <climits>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "battle/logic/effect.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/permissions.h"
+#include "battle/logic/pipeline.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
@@ -109,7 +111,45 @@ bool perceives_party(unit::npc_unit_t& unit)
 // The usage roll of a skill (p from its rate), drawn on the copy of rng[3].
 bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element_t& e, xorshift64_t& copy3)
 {
-    const double p = e.entry ? e.entry->weight / 100.0 : 0.0;
+    const info::skillinf_t* s = entry_skill_row(e);
+    double p = e.entry ? e.entry->weight / 100.0 : 0.0;
+    for (const auto& [record, count] : unit.collect_passives(103))
+        if (passive_p16(*record) == entry_skill_id(e))
+            p += double(float(count) * passive_float(*record, 0));
+    if ((unit.hostile_side() & 0x02) && unit.owner && unit.owner->turn_count <= 2 && unit.check_kind28() != 0 &&
+        ai.rest_phase != 0)
+        p = std::min(p + 0.25, std::max(0.75, p));
+    if (s && unit.has_passive(93) && !undirected(*s)) {
+        bool mark_a = false, mark_b = false;
+        for (const info::skillinf_t* r : effect_records_of(*s)) {
+            if (mark_a && mark_b)
+                break;
+            if (effect_kind(*r) == 2)
+                ((effect_int(*r, 32) & 2) ? mark_a : mark_b) = true;
+            else if (effect_kind(*r) == 3 && effect_int(*r, 40) == 2)
+                mark_b = true;
+            else if (effect_kind(*r) == 3 && effect_int(*r, 40) == 4)
+                mark_a = true;
+        }
+        uint32_t percent = 100;
+        bool first = true;
+        for (const auto& [record, count] : unit.collect_passives(93)) {
+            const int32_t needs = passive_p16(*record);
+            if (needs != 0 && !unit.has_passive_id(needs))
+                continue;
+            if (first) {
+                percent = 0;
+                first = false;
+            }
+            if (mark_b)
+                percent = std::max(percent, uint32_t(passive_p20(*record)));
+            if (mark_a)
+                percent = std::max(percent, uint32_t(passive_p24(*record)));
+            if (!mark_a && !mark_b)
+                percent = std::max(percent, uint32_t(passive_p28(*record)));
+        }
+        p = double(percent) * p / 100.0;
+    }
     if (!(unit.hostile_side() & 0x02) || p <= 0.0 || p >= 1.0)
         return bernoulli_xorshift64(copy3, p);
     if (!ai.pick_memory)
@@ -142,6 +182,55 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
             const info::skillinf_t* s = entry_skill_row(e);
             return !s || !undirected(*s);
         });
+    // Kind-123 rules: skills swapped in and out; the added records keep their addresses while
+    // more are added.
+    std::deque<info::master_entry_t> added;
+    std::vector<bool> added_enabled;
+    unit.any_passive(123, [&](const info::passiveinf_t& r) {
+        auto set = [](int32_t id) { return id != 0 && id != INT_MIN; };
+        const int32_t subject = passive_p16(r), remove_id = passive_p20(r), add_id = passive_p24(r);
+        const int c = int(passive_float(r, 1) + 0.1f);
+        bool applies = c == 0;
+        if (c == 2 || c == 3) {
+            bool living = false;
+            if (battle)
+                for (const auto& [serial, u] : battle->units)
+                    living = living || (u && u->hp() >= 1.0 && u->data_id() == subject);
+            applies = c == 2 ? living : !living;
+        }
+        if (!applies)
+            return false;
+        if (set(add_id)) {
+            bool enabled = true;
+            if (set(remove_id)) {
+                enabled = false;
+                for (const data::skill_list_element_t& e : list)
+                    if (entry_skill_id(e) == remove_id)
+                        enabled = enabled || e.enabled;
+                drop_skill_id(list, remove_id);
+            }
+            const int32_t levels = passive_p28(r);
+            added.push_back({add_id, int16_t(levels & 0xFFFF), int16_t(uint32_t(levels) >> 16), passive_float(r, 0)});
+            added_enabled.push_back(enabled);
+        } else if (set(remove_id)) {
+            drop_skill_id(list, remove_id);
+        }
+        return false;
+    });
+    for (size_t i = 0; i < added.size(); ++i)
+        list.push_back({&added[i], 0, bool(added_enabled[i])});
+    // Kind 98: on the first turns a skill may be forced.
+    int32_t forced_skill = 0;
+    if (battle && battle->turn_count <= 1 && unit.has_passive(98)) {
+        xorshift64_t draws = ai.rng[3];
+        for (const auto& [record, count] : unit.collect_passives(98)) {
+            const int32_t id = passive_p16(*record);
+            if (id != 0 && find_skill_id(list, id) != list.end() && bernoulli_xorshift64(draws, passive_float(*record, 0))) {
+                forced_skill = id;
+                break;
+            }
+        }
+    }
     if ((unit.friendly_side() & 0x02) && unit.has_passive(141)) {
         std::set<int32_t> ids;
         for (const auto& [record, count] : unit.collect_passives(141))
@@ -156,14 +245,14 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
         });
 
     // Step B: somebody within reach.
-    if (!(unit_byte(unit, 69) & 0x40) && reach < 0x7FFFFFFF &&
+    if (!(unit_byte(unit, 69) & 0x40) && reach < 0x7FFFFFFF && forced_skill == 0 &&
         !reach_gate(unit, focus_unit, link, fixed_mode, reach, list))
         return 0;
 
     // Step C: an ordinary enemy with a skill that needs a target acts only while it perceives the
     // party.
     if (unit.hostile_side() != 0 && !(unit.hostile_side() & 0x02) && !(unit_byte(unit, 69) & 0x40) &&
-        find_first_non_neutral(list, unit) != list.end() && !perceives_party(unit))
+        forced_skill == 0 && find_first_non_neutral(list, unit) != list.end() && !perceives_party(unit))
         return 0;
 
     // Step D: the draws, the order and the directions.
@@ -245,7 +334,7 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
         }
         if (first != list.end()) {
             const info::skillinf_t* s = entry_skill_row(*first);
-            const bool sure = (unit.hostile_side() & 0x02) && skill_bit(*s, 78, 0);
+            const bool sure = entry_skill_id(*first) == forced_skill || ((unit.hostile_side() & 0x02) && skill_bit(*s, 78, 0));
             if (!sure && !usage_roll(unit, ai, *first, copy3)) {
                 list.erase(first);
                 continue;

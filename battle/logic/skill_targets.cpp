@@ -1,6 +1,7 @@
 #include "battle/logic/skill_targets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "battle/logic/controllers.h"
@@ -78,12 +79,14 @@ public:
         const unit::range_limit_t limit = unit_.range_limit();
         sight_ = {limit.value, limit.unlimited};
         room_ = room_index_at(unit_floor(unit_), {unit_.x, unit_.z});
+        kind121_active_ = !in.has26 && !sight_.no_room && unit_.has_passive(121);
     }
 
     skill_evaluation_t run();
 
 private:
     bool target_ok(const unit::unit_t& t) const;
+    bool kind121_names_target(const unit::unit_t& t) const;
     bool target_in_reach(const unit::unit_t& t) const;
     bool passes_applicability(const std::shared_ptr<unit::unit_t>& t);
     std::shared_ptr<unit::unit_t> pick_main_target(int32_t d, const unit_list_t& units);
@@ -107,6 +110,7 @@ private:
     std::vector<const info::skillinf_t*> records_;
     bool applies_ = false;
     bool direction_free_stop_ = false;
+    bool kind121_active_ = false;
     std::shared_ptr<int32_t> reveal_;
     std::set<int32_t> facing_set_;
     skill_evaluation_t result_;
@@ -127,7 +131,14 @@ bool evaluator_t::target_ok(const unit::unit_t& t) const
                 return false;
         }
     }
-    return true;
+    return !(kind121_active_ && kind121_names_target(t));
+}
+
+bool evaluator_t::kind121_names_target(const unit::unit_t& t) const
+{
+    bool matched = false;
+    unit_.any_passive(121, compare_params_visitor(skill_.id, t.data_id(), matched));
+    return matched;
 }
 
 bool evaluator_t::target_in_reach(const unit::unit_t& t) const
@@ -198,6 +209,28 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
         if (skill_bit(skill_, 81, 6) && (unit_.friendly_side() & 0x02) && in_.focus_unit)
             for (target_area_t& a : areas)
                 drop_from_area(a, *in_.focus_unit);
+        if (kind121_active_)
+            for (target_area_t& a : areas) {
+                const unit_list_t units = a.units;
+                for (const auto& u : units)
+                    if (u && kind121_names_target(*u))
+                        drop_from_area(a, *u);
+            }
+        if (!skill_bit(skill_, 81, 7) && skill_bit(skill_, 82, 4)) {
+            // Kind 99: by chance the skill is kept for the user alone.
+            float q = NAN;
+            for (const auto& [record, count] : unit_.collect_passives(99))
+                if (passive_p16(*record) == skill_.id && (std::isnan(q) || passive_float(*record, 0) < q))
+                    q = passive_float(*record, 0);
+            const bool self_in = std::any_of(areas.begin(), areas.end(),
+                                             [&](const target_area_t& a) { return has_unit(a.units, &unit_); });
+            if (!std::isnan(q) && bernoulli_xorshift64(*in_.copy2, q) && self_in)
+                for (target_area_t& a : areas) {
+                    const stratum::grid_rect_t r = unit_.rect();
+                    std::erase_if(a.units, [&](const auto& u) { return u.get() != &unit_; });
+                    std::erase_if(a.cells, [&](const stratum::grid_point_t& c) { return !rect_has_cell(r, c); });
+                }
+        }
         if (skill_bit(skill_, 81, 7)) {
             const bool others = std::any_of(areas.begin(), areas.end(), [&](const target_area_t& a) {
                 return std::any_of(a.units.begin(), a.units.end(),
