@@ -1,6 +1,7 @@
 #include "battle/logic/skill_targets.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "battle/logic/pipeline.h"
 #include "battle/logic/pipeline_support.h"
 #include "battle/logic/range_floor.h"
+#include "battle/logic/range_table.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/targeting.h"
@@ -80,6 +82,11 @@ public:
         sight_ = {limit.value, limit.unlimited};
         room_ = room_index_at(unit_floor(unit_), {unit_.x, unit_.z});
         kind121_active_ = !in.has26 && !sight_.no_room && unit_.has_passive(121);
+        range_request_t request;
+        request.id = uint32_t(skill_word(skill_, 12));
+        const int32_t width = unit_.rect().x1 - unit_.rect().x0;
+        const rangeinf_t* range = find_range_offsets(request, width);
+        nearest_only_ = range && int64_t(range->volume) == width && (range->flags & 0x100);
     }
 
     skill_evaluation_t run();
@@ -87,6 +94,7 @@ public:
 private:
     bool target_ok(const unit::unit_t& t) const;
     bool kind121_names_target(const unit::unit_t& t) const;
+    bool prefers_other_groups();
     bool target_in_reach(const unit::unit_t& t) const;
     bool passes_applicability(const std::shared_ptr<unit::unit_t>& t);
     std::shared_ptr<unit::unit_t> pick_main_target(int32_t d, const unit_list_t& units);
@@ -111,6 +119,8 @@ private:
     bool applies_ = false;
     bool direction_free_stop_ = false;
     bool kind121_active_ = false;
+    bool nearest_only_ = false;
+    int32_t group_preference_ = -1; // not yet known
     std::shared_ptr<int32_t> reveal_;
     std::set<int32_t> facing_set_;
     skill_evaluation_t result_;
@@ -162,7 +172,7 @@ bool evaluator_t::passes_applicability(const std::shared_ptr<unit::unit_t>& t)
 
 std::shared_ptr<unit::unit_t> evaluator_t::pick_best_or_random(int32_t d, const unit_list_t& units)
 {
-    if ((unit_.friendly_side() & 0x02)) {
+    if ((unit_.friendly_side() & 0x02) || nearest_only_) {
         const stratum::grid_float_t c = stratum::grid_cell_centre(unit_.rect());
         candidate_criteria_t criteria;
         criteria.verdict = [this](const std::shared_ptr<unit::unit_t>& u) { return passes_applicability(u); };
@@ -181,12 +191,50 @@ std::shared_ptr<unit::unit_t> evaluator_t::pick_best_or_random(int32_t d, const 
     return units[g() % units.size()];
 }
 
+// The unit's group: (data id - 200 above 299, else the data id) / 10.
+int32_t unit_group(const unit::unit_t& u)
+{
+    const int32_t id = u.data_id();
+    return (id > 299 ? id - 200 : id) / 10;
+}
+
+bool evaluator_t::prefers_other_groups()
+{
+    if (group_preference_ < 0) {
+        // A skill that lays a condition whose record marks it (byte 50 bit 7) is kept from the
+        // acting unit's own group when others stand by.
+        group_preference_ = 0;
+        const auto [first, last] = tables::btSkill.equal_range(skill_.id);
+        for (const info::skillinf_t* r = first; r != last && group_preference_ == 0; ++r) {
+            if (skill_effect_kind(*r) != 4)
+                continue;
+            const info::conditioninf_t* c = tables::btCondition.find(skill_word(skill_, 32));
+            if (c && (reinterpret_cast<const uint8_t*>(c)[50] & 0x80))
+                group_preference_ = 1;
+        }
+    }
+    return group_preference_ == 1;
+}
+
 std::shared_ptr<unit::unit_t> evaluator_t::pick_main_target(int32_t d, const unit_list_t& units)
 {
     if (units.empty())
         return nullptr;
     if (units.size() == 1)
         return units.front();
+    if (!in_.has26 && !sight_.no_room) {
+        const int32_t own = unit_group(unit_);
+        unit_list_t others;
+        bool same = false;
+        for (const auto& u : units) {
+            if (unit_group(*u) == own)
+                same = true;
+            else
+                others.push_back(u);
+        }
+        if (same && !others.empty() && prefers_other_groups())
+            return others.size() == 1 ? others.front() : pick_best_or_random(d, others);
+    }
     return pick_best_or_random(d, units);
 }
 
@@ -202,10 +250,35 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
     const uint32_t range_id =
         skill_word(skill_, 16) == 0 ? uint32_t(range_every_cell) : effective_area_range_id(skill_);
     const bool committed = skill_bit(skill_, 87, 6);
-    for (int32_t d : in_.directions) {
+    std::vector<int32_t> order = in_.directions;
+    if (in_.facing_first && skill_bit(skill_, 84, 4)) {
+        // The facing goes first when its own areas are free of direction or reach the unit.
+        action_targets_t facing;
+        ai_target_cells(facing, skill_, seeded_range_init(range_id), unit_, unit_.dir, committed, in_.has26);
+        const bool first = facing.fixed || std::any_of(facing.areas.begin(), facing.areas.end(), [&](const target_area_t& a) {
+                               return rects_overlap(a.rect, unit_.rect());
+                           });
+        const auto it = std::find(order.begin(), order.end(), unit_.dir);
+        if (first && it != order.end() && it != order.begin())
+            std::iter_swap(order.begin(), it);
+    }
+    for (int32_t d : order) {
         action_targets_t targets;
         ai_target_cells(targets, skill_, seeded_range_init(range_id), unit_, d, committed, in_.has26);
         std::vector<target_area_t>& areas = targets.areas;
+        if (nearest_only_)
+            for (target_area_t& a : areas) {
+                if (a.units.size() < 2)
+                    continue;
+                int least = INT_MAX;
+                for (const auto& u : a.units)
+                    if (u)
+                        least = std::min(least, rect_distance(unit_.rect(), u->rect()));
+                const unit_list_t units = a.units;
+                for (const auto& u : units)
+                    if (u && rect_distance(unit_.rect(), u->rect()) > least)
+                        drop_from_area(a, *u);
+            }
         if (skill_bit(skill_, 81, 6) && (unit_.friendly_side() & 0x02) && in_.focus_unit)
             for (target_area_t& a : areas)
                 drop_from_area(a, *in_.focus_unit);
@@ -541,8 +614,12 @@ skill_evaluation_t evaluator_t::run()
     }
     if (!in_.has26 && !skill_bit(skill_, 80, 0) && chosen.units.size() > 1) {
         bool keep = false;
-        if (unit_.hostile_side() != 0 && has_unit(chosen.units, in_.focus_unit))
-            keep = true;
+        if (unit_.hostile_side() != 0 && has_unit(chosen.units, in_.focus_unit)) {
+            if (nearest_only_)
+                result_.main_targets.erase(d);
+            else
+                keep = true;
+        }
         if (!keep) {
             const auto it = result_.main_targets.find(d);
             const std::shared_ptr<unit::unit_t> t = it != result_.main_targets.end() ? it->second.lock() : nullptr;
