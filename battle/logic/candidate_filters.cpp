@@ -205,6 +205,44 @@ void filter_candidates_by_unit_ids(std::vector<unit_candidate_t>& candidates, un
     filter_candidates_by_unit_ids(candidates, ids, mode, &view);
 }
 
+bool area_unit_live(const std::shared_ptr<unit::unit_t>& u)
+{
+    return u && !unit_record_marked(*u);
+}
+
+namespace {
+
+bool has_live_unit(const target_area_t& a)
+{
+    return std::any_of(a.units.begin(), a.units.end(), area_unit_live);
+}
+
+} // namespace
+
+std::vector<target_area_t>::const_iterator largest_target_area(const std::vector<target_area_t>& areas)
+{
+    auto best = areas.begin();
+    for (auto it = areas.begin(); it != areas.end(); ++it)
+        if (it->units.size() > best->units.size())
+            best = it;
+    return best;
+}
+
+std::vector<target_area_t>::const_iterator first_area_without_live_unit(const std::vector<target_area_t>& areas)
+{
+    return std::find_if(areas.begin(), areas.end(), [](const target_area_t& a) { return !has_live_unit(a); });
+}
+
+std::vector<target_area_t>::const_iterator first_area_with_live_unit(const std::vector<target_area_t>& areas)
+{
+    return std::find_if(areas.begin(), areas.end(), has_live_unit);
+}
+
+void keep_areas_with_live_unit(std::vector<target_area_t>& areas)
+{
+    std::erase_if(areas, [](const target_area_t& a) { return !has_live_unit(a); });
+}
+
 void collect_other_units(system_t& battle, const unit::unit_t& unit, std::vector<std::shared_ptr<unit::unit_t>>& out)
 {
     for (const auto& [serial, u] : battle.units)

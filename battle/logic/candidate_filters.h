@@ -14,6 +14,7 @@
 
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/rules_forward.h"
+#include "battle/logic/targeting.h"
 #include "data/level.h"
 
 namespace tovel::battle::logic {
@@ -69,6 +70,16 @@ void filter_candidates_by_unit_ids(std::vector<unit_candidate_t>& candidates, un
 void collect_other_units(system_t& battle, const unit::unit_t& unit, std::vector<std::shared_ptr<unit::unit_t>>& out);
 // The data id of every unit with at least 1 HP.
 void collect_living_unit_ids(system_t& battle, std::vector<int32_t>& out);
+
+// ---- searches over the pipeline's target areas ----
+// A listed unit counts as live when it is there and its record does not mark it inert
+// (byte 70 bit 1).
+bool area_unit_live(const std::shared_ptr<unit::unit_t>& u);
+// The first area whose unit list is longest; end when there is none.
+std::vector<target_area_t>::const_iterator largest_target_area(const std::vector<target_area_t>& areas);
+std::vector<target_area_t>::const_iterator first_area_without_live_unit(const std::vector<target_area_t>& areas);
+std::vector<target_area_t>::const_iterator first_area_with_live_unit(const std::vector<target_area_t>& areas);
+void keep_areas_with_live_unit(std::vector<target_area_t>& areas);
 
 // Removes from the list the first unit that passes the test and every later one that passes,
 // inserting for each every cell (x, y) with x0 <= x <= x1 and y0 <= y <= y1 of its area: the

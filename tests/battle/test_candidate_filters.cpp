@@ -161,3 +161,28 @@ TEST_F(Filters, CellsOfMatchingUnitsReachPastTheArea)
     ASSERT_EQ(units.size(), 1u);
     EXPECT_EQ(units.front(), other);
 }
+
+TEST_F(Filters, TargetAreaSearches)
+{
+    auto one = place(make_enemy(foe, 1, 0x0100));
+    auto two = place(make_enemy(foe, 1, 0x0100));
+    // A unit whose record marks it inert does not count as live.
+    info::unitinf_t inert_record = unit_record(foe);
+    inert_record.unit_flags = 0x02;
+    auto inert = place(make_enemy(foe, 1, 0x0100));
+    inert->data = &inert_record;
+    std::vector<target_area_t> areas(4);
+    areas[0].units = {inert};
+    areas[1].units = {one, two};
+    areas[2].units = {two, inert};
+    areas[3].units = {};
+    EXPECT_EQ(largest_target_area(areas) - areas.begin(), 1) << "a later area of the same size does not win";
+    EXPECT_EQ(first_area_without_live_unit(areas) - areas.begin(), 0);
+    EXPECT_EQ(first_area_with_live_unit(areas) - areas.begin(), 1);
+    keep_areas_with_live_unit(areas);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0].units.size(), 2u);
+    EXPECT_EQ(areas[1].units.front(), two);
+    const std::vector<target_area_t> none;
+    EXPECT_TRUE(largest_target_area(none) == none.end());
+}

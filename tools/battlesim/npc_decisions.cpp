@@ -1,9 +1,13 @@
 #include "tools/battlesim/npc_decisions.h"
 
+#include "battle/act/action.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
+#include "battle/logic/skill_action.h"
 #include "battle/logic/step_routines.h"
+#include "battle/logic/warp_link.h"
+#include "battle/system/system.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/unit.h"
 
@@ -50,6 +54,36 @@ void npc_step_decision(const nlohmann::json& d, const std::string& where, const 
     }
     out << "result " << (result ? 1 : 0) << " ";
     print_unit_place(*unit, out);
+}
+
+// {"unit": label} runs the unit's skill action now, keeping "focus" (default: the player) in view;
+// "mode" (0 to 2) and "min_skills" (default 2) as the deciders pass them.
+void npc_skill_decision(const nlohmann::json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
+                        tovel::battle::act::order_list_t& orders, std::ostream& out)
+{
+    const unit_ptr unit = unit_named(units, d.contains("unit") ? d["unit"] : nlohmann::json(), where + ".unit");
+    auto* npc = dynamic_cast<tovel::battle::unit::npc_unit_t*>(unit.get());
+    if (!npc)
+        throw scenario_error(where + ".unit: not a computer-controlled unit");
+    unit_ptr focus;
+    if (d.contains("focus"))
+        focus = unit_named(units, d["focus"], where + ".focus");
+    else if (unit->owner)
+        focus = unit->owner->get_player();
+    if (!focus)
+        throw scenario_error(where + ".focus: no unit to keep in view");
+    const int32_t mode = optional_int(d, "mode", 0, where);
+    if (mode < 0 || mode > 2)
+        throw scenario_error(where + ".mode: 0 to 2 expected");
+    const int32_t min_skills = optional_int(d, "min_skills", 2, where);
+    out << "decision npc_skill unit=" << d["unit"].get<std::string>() << "\n";
+    logic::warpable_t link;
+    std::shared_ptr<tovel::battle::act::action_t> action;
+    const int32_t result =
+        logic::try_skill_action(orders, action, *npc, *focus, mode, link, false, nullptr, min_skills, {});
+    const logic::ai_t& ai = logic::get_ai(*npc);
+    out << "result " << result << " skill=" << hex(action && result ? uint32_t(action->record.id) : 0u)
+        << " facing=" << unit->dir << " last_skill=" << hex(uint32_t(ai.last_skill_id)) << "\n";
 }
 
 uint32_t heap_noise_t::next()

@@ -20,6 +20,9 @@ namespace battlesim {
 void npc_step_decision(const nlohmann::json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
                        tovel::battle::act::order_list_t& orders, std::ostream& out);
 
+void npc_skill_decision(const nlohmann::json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
+                        tovel::battle::act::order_list_t& orders, std::ostream& out);
+
 // Blocks of varied sizes allocated, and some of them freed, before a decision: later objects land
 // at other addresses, which no result may depend on. The blocks live as long as the noise.
 class heap_noise_t {

@@ -631,6 +631,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             act_decision(d["act"], where + ".act", units, *battle, orders, out, broken);
         else if (d.contains("step"))
             step_decision(d["step"], where + ".step", units, *battle, orders, out);
+        else if (d.contains("npc_skill"))
+            npc_skill_decision(d["npc_skill"], where + ".npc_skill", units, orders, out);
         else if (d.contains("npc_step"))
             npc_step_decision(d["npc_step"], where + ".npc_step", units, orders, out);
         else if (d.contains("end_turn"))

@@ -1,0 +1,448 @@
+#include "battle/logic/skill_action.h"
+
+#include <algorithm>
+#include <deque>
+#include <climits>
+#include <set>
+
+#include "battle/act/action.h"
+#include "battle/logic/action_context.h"
+#include "battle/logic/action_entry.h"
+#include "battle/logic/action_run.h"
+#include "battle/logic/candidate_filters.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/effect.h"
+#include "battle/logic/passive_visitors.h"
+#include "battle/logic/permissions.h"
+#include "battle/logic/pipeline.h"
+#include "battle/logic/range_floor.h"
+#include "battle/logic/relations.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/skill_targets.h"
+#include "battle/logic/unit_walks.h"
+#include "battle/logic/warp_link.h"
+#include "battle/logic/weighted_choice.h"
+#include "battle/system/system.h"
+#include "battle/unit/npc.h"
+#include "battle/unit/unit.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+using list_t = skill_entry_list_t;
+
+bool undirected(const info::skillinf_t& s)
+{
+    return skill_bit(s, 84, 7) || skill_bit(s, 80, 6);
+}
+
+uint8_t unit_byte(const unit::unit_t& u, size_t offset)
+{
+    return u.data ? unit_record_byte(*u.data, offset) : 0;
+}
+
+// Rectangle a meets rectangle b grown by r.
+bool meets_grown(const stratum::grid_rect_t& a, const stratum::grid_rect_t& b, int64_t r)
+{
+    return a.x0 < b.x1 + r && b.x0 - r < a.x1 && a.y0 < b.y1 + r && b.y0 - r < a.y1;
+}
+
+// The reach gate: somebody to act on is within the unit's strike reach.
+bool reach_gate(unit::npc_unit_t& unit, unit::unit_t& focus, const warpable_t& link, bool fixed_mode, int32_t reach,
+                list_t& list)
+{
+    const stratum::grid_rect_t me = unit.rect();
+    system_t* battle = unit.owner;
+    if (unit.hostile_side() != 0) {
+        if (!unit_is_hidden(focus) && meets_grown(focus.rect(), me, reach))
+            return true;
+        bool near = false;
+        if (battle) {
+            if (const auto player = battle->get_player())
+                near = !unit_is_hidden(*player) && meets_grown(player->rect(), me, reach);
+            walk_units(battle->ordered_units, battle->walk_depth, [&](uint32_t, unit::unit_t& u) {
+                near = near || (!unit_is_hidden(u) && meets_grown(u.rect(), me, reach));
+                return near;
+            });
+        }
+        if (near)
+            return true;
+        if (unit.hostile_side() & 0x02) {
+            std::erase_if(list, [](const data::skill_list_element_t& e) {
+                const info::skillinf_t* s = entry_skill_row(e);
+                return !s || !skill_bit(*s, 78, 0);
+            });
+            return !list.empty();
+        }
+        return false;
+    }
+    if (is_warp_follow(link) || !(unit.friendly_side() & 0x02))
+        return true;
+    if (!battle)
+        return false;
+    for (const auto& [serial, u] : battle->units)
+        if (u && u->hostile_side() != 0 && u->hp() >= 1.0 && !u->friend_exempt() &&
+            (fixed_mode || !unit_is_hidden(*u)) && meets_grown(u->rect(), me, reach))
+            return true;
+    return false;
+}
+
+// The player, or a companion, not hidden and in sight or in the unit's room.
+bool perceives_party(unit::npc_unit_t& unit)
+{
+    system_t* battle = unit.owner;
+    if (!battle)
+        return false;
+    const int32_t room = room_index_at(unit_floor(unit), {unit.x, unit.z});
+    const unit::range_limit_t limit = unit.range_limit();
+    const room_range_t sight{limit.value, limit.unlimited};
+    auto seen = [&](const unit::unit_t& u) { return !unit_is_hidden(u) && in_range_or_same_room(unit, u, room, sight); };
+    if (const auto player = battle->get_player(); player && seen(*player))
+        return true;
+    bool any = false;
+    walk_units(battle->ordered_units, battle->walk_depth, [&](uint32_t, unit::unit_t& u) {
+        any = any || seen(u);
+        return any;
+    });
+    return any;
+}
+
+// The usage roll of a skill (p from its rate), drawn on the copy of rng[3].
+bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element_t& e, xorshift64_t& copy3)
+{
+    const info::skillinf_t* s = entry_skill_row(e);
+    double p = e.entry ? e.entry->weight / 100.0 : 0.0;
+    for (const auto& [record, count] : unit.collect_passives(103))
+        if (passive_p16(*record) == entry_skill_id(e))
+            p += double(float(count) * passive_float(*record, 0));
+    if ((unit.hostile_side() & 0x02) && unit.owner && unit.owner->turn_count <= 2 && unit.check_kind28() != 0 &&
+        ai.rest_phase != 0)
+        p = std::min(p + 0.25, std::max(0.75, p));
+    if (s && unit.has_passive(93) && !undirected(*s)) {
+        bool mark_a = false, mark_b = false;
+        for (const info::skillinf_t* r : effect_records_of(*s)) {
+            if (mark_a && mark_b)
+                break;
+            if (effect_kind(*r) == 2)
+                ((effect_int(*r, 32) & 2) ? mark_a : mark_b) = true;
+            else if (effect_kind(*r) == 3 && effect_int(*r, 40) == 2)
+                mark_b = true;
+            else if (effect_kind(*r) == 3 && effect_int(*r, 40) == 4)
+                mark_a = true;
+        }
+        uint32_t percent = 100;
+        bool first = true;
+        for (const auto& [record, count] : unit.collect_passives(93)) {
+            const int32_t needs = passive_p16(*record);
+            if (needs != 0 && !unit.has_passive_id(needs))
+                continue;
+            if (first) {
+                percent = 0;
+                first = false;
+            }
+            if (mark_b)
+                percent = std::max(percent, uint32_t(passive_p20(*record)));
+            if (mark_a)
+                percent = std::max(percent, uint32_t(passive_p24(*record)));
+            if (!mark_a && !mark_b)
+                percent = std::max(percent, uint32_t(passive_p28(*record)));
+        }
+        p = double(percent) * p / 100.0;
+    }
+    if (!(unit.hostile_side() & 0x02) || p <= 0.0 || p >= 1.0)
+        return bernoulli_xorshift64(copy3, p);
+    if (!ai.pick_memory)
+        ai.pick_memory = std::make_shared<choice_memory_t>();
+    return choose_weighted({{p, 1}, {1.0 - p, 0}}, 0, *ai.pick_memory, copy3) == 1;
+}
+
+} // namespace
+
+int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& action_order,
+                         unit::npc_unit_t& unit, unit::unit_t& focus_unit, int32_t mode, warpable_t& link, bool fixed,
+                         std::shared_ptr<void>* pending_reset, int32_t min_skills, evaluation_options_t options)
+{
+    // Step A: the link, the list and its filters.
+    if (!link.any_skill && !link_allows_action(link, unit))
+        return 0;
+    const std::shared_ptr<warping_t> warp = warp_object(link);
+    ai_t& ai = get_ai(unit);
+    system_t* battle = unit.owner;
+    const bool has26 = unit.has_passive(26);
+    const bool direction_given = options.direction != -1;
+    const bool fixed_mode = fixed || direction_given;
+    const unit::skill_list_t& own = unit.skill_list();
+    list_t list = own.entries;
+    const int32_t reach = own.reach;
+    if (is_warp_follow(link))
+        filter_link_skills(list);
+    if (fixed || (direction_given && options.undirected_only))
+        std::erase_if(list, [](const data::skill_list_element_t& e) {
+            const info::skillinf_t* s = entry_skill_row(e);
+            return !s || !undirected(*s);
+        });
+    // Kind-123 rules: skills swapped in and out; the added records keep their addresses while
+    // more are added.
+    std::deque<info::master_entry_t> added;
+    std::vector<bool> added_enabled;
+    unit.any_passive(123, [&](const info::passiveinf_t& r) {
+        auto set = [](int32_t id) { return id != 0 && id != INT_MIN; };
+        const int32_t subject = passive_p16(r), remove_id = passive_p20(r), add_id = passive_p24(r);
+        const int c = int(passive_float(r, 1) + 0.1f);
+        bool applies = c == 0;
+        if (c == 2 || c == 3) {
+            bool living = false;
+            if (battle)
+                for (const auto& [serial, u] : battle->units)
+                    living = living || (u && u->hp() >= 1.0 && u->data_id() == subject);
+            applies = c == 2 ? living : !living;
+        }
+        if (!applies)
+            return false;
+        if (set(add_id)) {
+            bool enabled = true;
+            if (set(remove_id)) {
+                enabled = false;
+                for (const data::skill_list_element_t& e : list)
+                    if (entry_skill_id(e) == remove_id)
+                        enabled = enabled || e.enabled;
+                drop_skill_id(list, remove_id);
+            }
+            const int32_t levels = passive_p28(r);
+            added.push_back({add_id, int16_t(levels & 0xFFFF), int16_t(uint32_t(levels) >> 16), passive_float(r, 0)});
+            added_enabled.push_back(enabled);
+        } else if (set(remove_id)) {
+            drop_skill_id(list, remove_id);
+        }
+        return false;
+    });
+    for (size_t i = 0; i < added.size(); ++i)
+        list.push_back({&added[i], 0, bool(added_enabled[i])});
+    // Kind 98: on the first turns a skill may be forced.
+    int32_t forced_skill = 0;
+    if (battle && battle->turn_count <= 1 && unit.has_passive(98)) {
+        xorshift64_t draws = ai.rng[3];
+        for (const auto& [record, count] : unit.collect_passives(98)) {
+            const int32_t id = passive_p16(*record);
+            if (id != 0 && find_skill_id(list, id) != list.end() && bernoulli_xorshift64(draws, passive_float(*record, 0))) {
+                forced_skill = id;
+                break;
+            }
+        }
+    }
+    if ((unit.friendly_side() & 0x02) && unit.has_passive(141)) {
+        std::set<int32_t> ids;
+        for (const auto& [record, count] : unit.collect_passives(141))
+            ids.insert(passive_p16(*record));
+        remove_listed_skills(list, ids);
+    }
+    filter_candidates_by_passives(unit, list);
+    if (mode != 0)
+        std::erase_if(list, [&](const data::skill_list_element_t& e) {
+            const info::skillinf_t* s = entry_skill_row(e);
+            return s && ((skill_bit(*s, 77, 6) && mode != 1) || (skill_bit(*s, 77, 7) && mode != 2));
+        });
+
+    // Step B: somebody within reach.
+    if (!(unit_byte(unit, 69) & 0x40) && reach < 0x7FFFFFFF && forced_skill == 0 &&
+        !reach_gate(unit, focus_unit, link, fixed_mode, reach, list))
+        return 0;
+
+    // Step C: an ordinary enemy with a skill that needs a target acts only while it perceives the
+    // party.
+    if (unit.hostile_side() != 0 && !(unit.hostile_side() & 0x02) && !(unit_byte(unit, 69) & 0x40) &&
+        forced_skill == 0 && find_first_non_neutral(list, unit) != list.end() && !perceives_party(unit))
+        return 0;
+
+    // Step D: the draws, the order and the directions.
+    xorshift64_t copy2 = ai.rng[2];
+    xorshift64_t copy3 = ai.rng[3];
+    keep_known_skills(list);
+    if (is_warp_follow(link))
+        filter_link_skills(list);
+    const uint32_t order = copy2.hi & 3u;
+    if (order == 2) {
+        std::reverse(list.begin(), list.end());
+    } else if (order == 1 || order == 3) {
+        for (uint32_t i = 1; i < list.size(); ++i) {
+            const uint32_t j = xorshift64_below(copy2, i + 1);
+            if (j != i)
+                std::swap(list[i], list[j]);
+        }
+    }
+    bool no_forget_roll = true;
+    if (unit.has_passive(93)) {
+        no_forget_roll = false;
+        std::stable_partition(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
+            return !skill_bit(*entry_skill_row(e), 84, 7);
+        });
+    }
+    if (unit.hostile_side() & 0x02) {
+        no_forget_roll = true;
+        partition_usable(list);
+    }
+    if (min_skills != 2)
+        std::erase_if(list, [](const data::skill_list_element_t& e) {
+            return e.entry->weight <= 0.0f && !skill_bit(*entry_skill_row(e), 84, 7);
+        });
+    if (int32_t(list.size()) >= min_skills && ai.last_skill_id != 0) {
+        drop_skill_id(list, ai.last_skill_id);
+        if (!no_forget_roll && bernoulli_xorshift64(copy2, 0.2))
+            ai.last_skill_id = 0;
+    }
+    std::vector<int32_t> directions;
+    bool facing_first = false;
+    if (is_warp_follow(link)) {
+        directions = {link.second.facing};
+    } else if (direction_given) {
+        directions = {options.direction};
+    } else if (fixed) {
+        directions = {unit.dir};
+    } else {
+        directions = {0, 1, 2, 3, 4, 5, 6, 7};
+        std::vector<int> shuffled(directions.begin(), directions.end());
+        shuffle_ints_xorshift64(copy2, shuffled);
+        directions.assign(shuffled.begin(), shuffled.end());
+        if (unit.friendly_side() != 0) {
+            const auto it = std::find(directions.begin(), directions.end(), unit.dir);
+            if (it != directions.end() && it != directions.begin())
+                std::iter_swap(directions.begin(), it);
+        } else {
+            facing_first = !has26;
+        }
+    }
+
+    // Step E: the skills in turn.
+    effect_memos_t memos;
+    while (!list.empty()) {
+        entry_iterator first = list.end();
+        if (unit.hostile_side() & 0x02)
+            first = find_first_row_bit0_78(list);
+        if (first == list.end()) {
+            if (fixed_mode) {
+                first = std::find_if(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
+                    const info::skillinf_t* s = entry_skill_row(e);
+                    return entry_skill_id(e) != 0 && s && skill_bit(*s, 84, 5) && !undirected(*s) &&
+                           skill_effect_kind(*s) == 2;
+                });
+            } else {
+                first = find_first_flag4(list);
+                if (first == list.end())
+                    first = find_first_flag5(list);
+            }
+        }
+        if (first != list.end()) {
+            const info::skillinf_t* s = entry_skill_row(*first);
+            const bool sure = entry_skill_id(*first) == forced_skill || ((unit.hostile_side() & 0x02) && skill_bit(*s, 78, 0));
+            if (!sure && !usage_roll(unit, ai, *first, copy3)) {
+                list.erase(first);
+                continue;
+            }
+        } else {
+            first = find_first_flag5_special(list);
+            if (first == list.end()) {
+                list.clear();
+                return 0;
+            }
+        }
+        const data::skill_list_element_t chosen = *first;
+        const info::skillinf_t* skill = entry_skill_row(chosen);
+        const bool accepted_outright =
+            (unit_byte(unit, 69) & 0x40) || ((unit.hostile_side() & 0x02) && skill && skill_bit(*skill, 78, 0));
+        if (!skill || (!accepted_outright && (!link_allows_skill(link, *skill) || !unit_can_use_skill(unit, *skill) ||
+                                              (fixed_mode && skill_effect_kind(*skill) != 2)))) {
+            list.erase(first);
+            continue;
+        }
+        skill_evaluation_input_t in;
+        in.unit = &unit;
+        in.skill = skill;
+        in.focus_unit = &focus_unit;
+        in.link = &link;
+        in.has26 = has26;
+        in.fixed_mode = fixed_mode;
+        in.direction_given = direction_given;
+        in.direction = options.direction;
+        in.facing_first = facing_first;
+        in.directions = directions;
+        in.copy2 = &copy2;
+        in.memos = &memos;
+        const skill_evaluation_t found = evaluate_skill_targets(in);
+        if (found.direction == -1) {
+            list.erase(first);
+            continue;
+        }
+
+        // Step F: the action.
+        if (pending_reset)
+            pending_reset->reset();
+        const bool turned = unit.dir != found.direction;
+        unit.dir = found.direction;
+        const auto target_it = found.main_targets.find(found.direction);
+        const std::shared_ptr<unit::unit_t> main_target =
+            target_it != found.main_targets.end() ? target_it->second.lock() : nullptr;
+        action_context_t context = action_context_init(skill, 0, main_target, 0);
+        const info::skillinf_t* follow = skill_bit(*skill, 80, 1) ? next_follow_up_skill(unit, *skill) : nullptr;
+        uint8_t flags = announce | (follow ? 0 : final_run);
+        run_options_t run;
+        run.commit_empty = (skill_bit(*skill, 87, 6) || fixed_mode) ? 1 : 0;
+        run.user_mark = mode == 2 ? 1 : 0;
+        run.fixed_target = found.fixed_target;
+        run.warping = warp;
+        run.require_mode = found.p116 ? 1 : -1;
+        run.exclude_mode = found.p130 ? 1 : -1;
+        const bool track = direction_given && options.track_target && !options.clear_target_memory && ai.pending_aim.is_set();
+        if (track || fixed) {
+            run.on_entries = [&unit, &ai, battle, track, fixed](std::vector<act::subject_t*>& subjects) {
+                if (track) {
+                    const stratum::grid_point_t p = planned_cell_point(unit, ai.pending_aim.cell);
+                    bool inside = false;
+                    for (const act::subject_t* s : subjects) {
+                        const auto it = battle ? battle->units.find(s->unit) : decltype(battle->units.end()){};
+                        if (battle && it != battle->units.end() && it->second) {
+                            const stratum::grid_rect_t r = it->second->rect();
+                            inside = inside || (p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1);
+                        }
+                    }
+                    if (!inside)
+                        ai.pending_aim.reset();
+                }
+                if (fixed && std::all_of(subjects.begin(), subjects.end(), [&](const act::subject_t* s) {
+                        return s->unit == uint32_t(unit.serial);
+                    }))
+                    ai.self_action_turn = battle ? battle->turn_count : 0;
+            };
+        }
+        const int32_t result = run_action(orders, action_order, unit, turned, context, nullptr, flags, run);
+        if (result == 0) {
+            list.erase(std::find_if(list.begin(), list.end(), [&](const data::skill_list_element_t& e) {
+                return e.entry == chosen.entry;
+            }));
+            continue;
+        }
+        if (options.clear_target_memory)
+            ai.pending_aim.reset();
+        const bool forget = undirected(*skill) || skill_bit(*skill, 76, 0) ||
+                            (!(unit.hostile_side() & 0x02) && skill_bit(*skill, 84, 5));
+        ai.last_skill_id = forget ? 0 : skill->id;
+        while (follow && unit.hp() >= 1.0) {
+            const info::skillinf_t* current = follow;
+            follow = next_follow_up_skill(unit, *current);
+            action_context_t next = action_context_init(current, 0, nullptr, 0);
+            const action_modifiers_t modifiers = pre_roll(unit, next);
+            const uint8_t next_flags = follow ? 0 : final_run;
+            run_options_t again;
+            again.commit_empty = skill_bit(*current, 87, 6) ? 1 : 0;
+            again.fixed_target = found.fixed_target;
+            std::shared_ptr<act::action_t> next_order;
+            run_action(orders, next_order, unit, false, next, &modifiers, next_flags, again);
+        }
+        ai.rng[2].discard(1);
+        ai.rng[3].discard(1);
+        return result;
+    }
+    return 0;
+}
+
+} // namespace tovel::battle::logic

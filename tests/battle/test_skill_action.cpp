@@ -1,0 +1,104 @@
+// The skill action of computer-controlled units: the follow-up of a skill (none when it names
+// itself, a draw only when both named skills exist), and a unit without skills that does nothing
+// and leaves its controller's generators alone.
+#include "tests/battle/effect_test_support.h"
+
+#include "battle/logic/controllers.h"
+#include "battle/logic/skill_action.h"
+#include "battle/logic/skill_targets.h"
+#include "battle/logic/warp_link.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/player.h"
+
+using namespace effect_test;
+using namespace tovel::battle::logic;
+namespace act = tovel::battle::act;
+
+namespace {
+
+constexpr int32_t hero = 0x10000001;
+constexpr int32_t foe = 0x11000001;
+
+constexpr int32_t self_named = 0x22000401;
+constexpr int32_t both = 0x22000402;
+constexpr int32_t only_b = 0x22000403;
+constexpr int32_t only_a = 0x22000404;
+constexpr int32_t a_skill = 0x22000410;
+constexpr int32_t b_skill = 0x22000411;
+constexpr int32_t missing = 0x22000499;
+
+// A sub-effect row of kind 50 naming the follow-ups a and b.
+info::skillinf_t follow_row(int32_t skill, int32_t a, int32_t b)
+{
+    info::skillinf_t r = effect_record(skill | 0x800000, 50);
+    put_int(r, 32, a);
+    put_int(r, 36, b);
+    return r;
+}
+
+class SkillAction : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::skillinf_t>(
+            L"btSkill", {effect_record(self_named, 2), effect_record(both, 2), effect_record(only_b, 2),
+                         effect_record(only_a, 2), effect_record(a_skill, 2), effect_record(b_skill, 2),
+                         follow_row(self_named, self_named, b_skill), follow_row(both, a_skill, b_skill),
+                         follow_row(only_b, missing, b_skill), follow_row(only_a, a_skill, 0)});
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe)});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        begin();
+        user = place(make_enemy(foe, 1, 0x0100));
+        player = place(make_player(hero, 3, 0));
+    }
+    const info::skillinf_t& skill(int32_t id) { return *tovel::tables::btSkill.find(id); }
+    int32_t follow_up(int32_t id)
+    {
+        const info::skillinf_t* s = next_follow_up_skill(*user, skill(id));
+        return s ? s->id : 0;
+    }
+
+    std::shared_ptr<tovel::battle::unit::enemy_unit_t> user;
+    std::shared_ptr<tovel::battle::unit::player_unit_t> player;
+};
+
+} // namespace
+
+TEST_F(SkillAction, FollowUps)
+{
+    ai_t& ai = get_ai(*user);
+    const xorshift64_t before = ai.rng[2];
+    EXPECT_EQ(follow_up(self_named), 0) << "a skill never follows itself";
+    EXPECT_EQ(follow_up(only_b), b_skill);
+    EXPECT_EQ(follow_up(only_a), a_skill);
+    EXPECT_EQ(follow_up(a_skill), 0) << "no kind-50 record";
+    EXPECT_EQ(ai.rng[2], before) << "one named skill needs no draw";
+    const int32_t picked = follow_up(both);
+    EXPECT_TRUE(picked == a_skill || picked == b_skill);
+    EXPECT_NE(ai.rng[2], before) << "two named skills draw from rng[2]";
+}
+
+TEST_F(SkillAction, NoSkillsDoesNothing)
+{
+    ai_t& ai = get_ai(*user);
+    ai.last_skill_id = 0x22000777;
+    const auto generators = ai.rng;
+    act::order_list_t orders;
+    std::shared_ptr<act::action_t> action;
+    warpable_t link;
+    EXPECT_EQ(try_skill_action(orders, action, *user, *player, 0, link, false, nullptr, 2, {}), 0);
+    EXPECT_TRUE(orders.empty());
+    EXPECT_EQ(ai.rng, generators);
+    EXPECT_EQ(ai.last_skill_id, 0x22000777);
+}
+
+TEST_F(SkillAction, FollowLinkRefusesAnotherMover)
+{
+    auto other = place(make_enemy(foe, 1, 0x0100));
+    warpable_t link(player, other);
+    act::order_list_t orders;
+    std::shared_ptr<act::action_t> action;
+    EXPECT_EQ(try_skill_action(orders, action, *user, *player, 0, link, false, nullptr, 2, {}), 0);
+    EXPECT_EQ(other->x, 0) << "a refused link makes no warping";
+}
