@@ -70,7 +70,15 @@ std::int32_t money() { return data::signed_value_at(data::money); }
 youriki_plan_t youriki_rank_plan(std::int32_t valet_id, std::int32_t from, std::int32_t to)
 {
     const data::rank_check_t check = data::youriki_rank_check(valet_id, from, to);
-    return {check.state, check.cost, check.requirement, check.target};
+    youriki_plan_t plan;
+    plan.target = check.target;
+    plan.cost = check.cost;
+    // Only ranks 1 and up need youriki: the table's requirement of a rank in range, else 0.
+    plan.required = data::youriki_rank_skill(check.target);
+    plan.sign = from == plan.target ? 0 : to == plan.target ? 1 : -1;
+    if (plan.sign != 0 && (money() < plan.cost || data::valet_youriki(valet_id) < plan.required))
+        plan.sign = 0;
+    return plan;
 }
 
 bool buy_youriki_rank(std::int32_t valet_id, std::int32_t gain)

@@ -4,7 +4,8 @@
 // help card; the money viewer counting a change at fixed steps; the refinery's step menu with
 // its price previewed in the money viewer, then the white flash of a refine at its peak; the
 // shop's quantity window beside its stock list; and the build-up effect at fixed steps, after
-// which the screen is as before. A few pixels are checked as well, so a broken golden cannot
+// which the screen is as before; the shortcut registration menu with the shortcut panel beside
+// it. A few pixels are checked as well, so a broken golden cannot
 // hide a broken screen.
 #include <windows.h>
 
@@ -19,6 +20,7 @@
 #include "camp/core/system.h"
 #include "camp/menus/itemlike.h"
 #include "camp/menus/shop.h"
+#include "camp/menus/shortcuts.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
 #include "data/file_loading.h"
@@ -336,4 +338,36 @@ TEST_F(CampScreens, BuildupEffectRisesAndLeavesTheMenuAsItWas)
             differing += close ? 0 : 1;
         }
     EXPECT_EQ(differing, 0u) << "the corner is not drawn as before the effect";
+}
+
+TEST_F(CampScreens, RegistrationMenuWithTheShortcutPanel)
+{
+    tovel::camp::set_shortcut(1, {0x1000002C, 0});
+    tovel::camp::set_shortcut(4, {0x21000201, 2});
+    ASSERT_TRUE(tovel::camp::run_with_io(std::make_shared<tovel::camp::storage_t>()));
+    frame();
+    decide(); // the entrust list (the storage's first command)
+    auto list = std::dynamic_pointer_cast<tovel::camp::itemlike_menu_t>(tovel::camp::focused_menu());
+    ASSERT_TRUE(list);
+    std::int32_t potion = -1;
+    for (std::size_t i = 0; i < list->rows.size() && potion < 0; ++i)
+        if (const auto* body = tovel::camp::row_value(list->rows[i].value); body && body->data)
+            if (body->data->key().first == 0x21000101)
+                potion = std::int32_t(i);
+    ASSERT_GE(potion, 0) << "no potion row";
+    list->set_cursor(potion);
+    frame();
+    // The shortcut input of slot index 2 (shown as 3) on the potion's row.
+    tovel::inputter::state_t state;
+    state.accept_input = 1;
+    ASSERT_TRUE(list->on_shortcut(2, state));
+    auto menu = std::dynamic_pointer_cast<tovel::camp::register_shortcut_menu_t>(tovel::camp::focused_menu());
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->panel);
+    frame();
+    const std::vector<uint32_t> image = frame();
+    marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/shortcut_registration", image, kWidth, kHeight);
+    // The panel's box stands at (611, 360), 260 wide and high; the menu at (243, 158).
+    EXPECT_NE(at(image, 611 + 130, 360 + 200), at(image, 611 + 130, 710)) << "nothing drawn where the panel stands";
+    EXPECT_NE(at(image, 243 + 20, 158 + 40), at(image, 243 + 20, 710)) << "nothing drawn where the menu stands";
 }
