@@ -118,6 +118,9 @@ stepped=(
   "CByako/long-step 2 0.5"
   "CMorningShot 2 0.62"
   "CEnergyBall/set-0 2 0.05"
+  "CFireSpear/masked 3 0.1"
+  "CFireSpear/burning 3 0.1"
+  "id:451 2 0.1"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
@@ -158,6 +161,10 @@ rows=(
   "CBatPoison 29"
   "CDrain 19"
   "CFireStorm 19"
+  "CTrap 29"
+  "CFireSpear 19"
+  "CDovraneGourai 29"
+  "SpawnGalaxyBall 29"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}
