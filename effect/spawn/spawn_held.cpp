@@ -3,8 +3,8 @@
 // 727), the trap markers (473 to 484), the ring bombs (215, 216), dark magic (349 to 351, 684),
 // webs, dark spirals and stacked rings (97, 98, 392, 400, 401, 659, 669, 732), the morning shot
 // and small impacts (84, 99, 405, 434 to 436, 572), the galaxy ball, energy ball and magma (428,
-// 673, 691, 693), the magic circle and concentration rings (419, 448) and the byako strikes (81,
-// 404, 433).
+// 673, 691, 693), the magic circle and concentration rings (419, 448), the byako strikes (81,
+// 404, 433), the fire spears (440, 442 to 444, 452, 453) and the talismans (449 to 451, 454).
 #include "effect/spawn/spawn_cases.h"
 
 #include "effect/engine/billboard.h"
@@ -13,6 +13,7 @@
 #include "effect/visual/smoke.h"
 #include "effect/visual2/byako.h"
 #include "effect/visual2/dark_magic.h"
+#include "effect/visual2/fire_spear.h"
 #include "effect/visual2/galaxy.h"
 #include "effect/visual2/held_field.h"
 #include "effect/visual2/magic_circle.h"
@@ -20,6 +21,7 @@
 #include "effect/visual2/ring_bombs.h"
 #include "effect/visual2/rotate_blow.h"
 #include "effect/visual2/sigils.h"
+#include "effect/visual2/talismans.h"
 #include "effect/visual2/trap_marker.h"
 #include "effect/visual2/webs.h"
 
@@ -182,6 +184,25 @@ CEffect* blast_rings(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// The recipes from the spawn point to the target, with or without the scale; null.
+template <void (*Recipe)(const float*, const float*)> CEffect* aimed(const EffectSpawnRequest& r)
+{
+    Recipe(r.position, r.target);
+    return nullptr;
+}
+template <void (*Recipe)(const float*, const float*, float)> CEffect* aimed_scaled(const EffectSpawnRequest& r)
+{
+    Recipe(r.position, r.target, r.scale);
+    return nullptr;
+}
+
+// Ids 452 and 453: one quick spear or sword, kept by nobody.
+template <bool Sword> CEffect* thrown_spear(const EffectSpawnRequest& r)
+{
+    SpawnThrownSpear(Sword ? L"sword_n" : L"spear_n", r.position, r.target);
+    return nullptr;
+}
+
 } // namespace
 
 void AddHeldAndBombCases(SpawnCaseTable& table)
@@ -236,6 +257,16 @@ void AddHeldAndBombCases(SpawnCaseTable& table)
     table.Set(433, PointScaleCase<SpawnByako>);
     table.Set(404, byako_strike);
     table.Set(81, blast_rings);
+    table.Set(440, aimed<SpawnPlainSpear>);
+    table.Set(442, PointScaleCase<SpawnSpearRain>);
+    table.Set(443, aimed_scaled<SpawnFireSpearFan>);
+    table.Set(444, aimed_scaled<SpawnSpearBarrage>);
+    table.Set(452, thrown_spear<false>);
+    table.Set(453, thrown_spear<true>);
+    table.Set(451, aimed_scaled<SpawnTalismanThunder>);
+    table.Set(454, aimed<SpawnTalismanAttack>);
+    table.Set(449, aimed_scaled<SpawnTalismanHold>);
+    table.Set(450, PointScaleCase<SpawnDovraneCharm>);
 }
 
 } // namespace effect_spawn

@@ -7,9 +7,11 @@
 #include "effect/spawn/spawn_effect.h"
 #include "effect/visual2/byako.h"
 #include "effect/visual2/dark_magic.h"
+#include "effect/visual2/fire_spear.h"
 #include "effect/visual2/galaxy.h"
 #include "effect/visual2/held_field.h"
 #include "effect/visual2/ring_bombs.h"
+#include "effect/visual2/talismans.h"
 #include "effect/visual2/sigils.h"
 #include "effect/visual2/trap_marker.h"
 
@@ -104,6 +106,48 @@ FxRequest far_away()
     return r;
 }
 
+const T kSpearTextures = {L"spear_p", L"spear_n", L"spear_f", L"sword_n", L"circle_04", L"wind_00", L"smoke_00",
+                          L"circle_11", L"ball_03", L"circle_18", L"effect09", L"hit1", L"hit2", L"ball_02"};
+const T kSpearSounds = {L"ef075", L"ef075b", L"ef109b", L"ef063", L"ef064", L"ef044", L"ef037", L"ef704",
+                        L"ef703", L"sb020", L"ef060", L"ef061", L"ef803", L"sb022"};
+const T kTalismanTextures = {L"fuda", L"ball_02", L"ball_05", L"circle_11", L"circle_02", L"thunder_00",
+                             L"heart_01", L"shine_00", L"ball_03", L"smoke_00", L"smoke"};
+const T kTalismanSounds = {L"ef933", L"ef104", L"ef153", L"ef146b", L"ef931", L"ef930b", L"ef037", L"ef044",
+                           L"ef075", L"ef064", L"ef098", L"ef071", L"ef108", L"ef112", L"ef70z2"};
+
+// The ball hangs 12 units over its spawn point: the spawn point lies below the view.
+FxRequest below_the_view()
+{
+    FxRequest r;
+    r.position[1] = -11.0f;
+    r.position[2] = 10.0f;
+    return r;
+}
+
+// Spears hover far behind and above their caster: seen from further away.
+FxRequest further_away()
+{
+    FxRequest r;
+    r.position[2] = 20.0f;
+    return r;
+}
+
+// To 8 units right of the row's point.
+FxRequest from_the_east()
+{
+    FxRequest r;
+    r.target[0] = 8.0f;
+    return r;
+}
+
+// A burning spear already in flight: it smokes every 0.025 s from its start.
+void burning_spear(const FxRequest& r)
+{
+    const float from[3] = {r.position[0] - 8.0f, r.position[1] + 2.0f, r.position[2]};
+    const float hover[3] = {r.position[0] - 7.0f, r.position[1] + 3.0f, r.position[2]};
+    new efEffect::CFireSpear(L"spear_f", from, hover, r.position, 3.0f * r.scale, r.scale, 1, 0.05, 0.05, 1.0, 0.0);
+}
+
 template <int Id> void spawn_id(const FxRequest& r) { TakeEffect(SpawnEffectById(SpawnRequestOf(r, Id))); }
 
 } // namespace
@@ -184,7 +228,7 @@ void AddHeldBombRows(std::vector<FxEntry>& rows)
         {"SpawnStarburstHits", "SpawnStarburstHits", "CBillboard", spawn_id<405>, kImpactTextures, kImpactSounds,
          true},
         {"SpawnGalaxyBall", "SpawnGalaxyBall", "efEffect::CGalaxyBall", spawn_id<428>, kGalaxyTextures,
-         kGalaxySounds, false, {}, 60.0f},
+         kGalaxySounds, false, below_the_view(), 60.0f},
         {"SpawnGalaxyBall/gold", "SpawnGalaxyBall", "efEffect::CGalaxyBall", spawn_id<673>, kGalaxyTextures,
          kGalaxySounds, false, {}, 60.0f},
         {"CEnergyBall", "efEffect::CEnergyBall", "efEffect::CEnergyBall",
@@ -215,8 +259,47 @@ void AddHeldBombRows(std::vector<FxEntry>& rows)
          true},
         {"SpawnBlastRings", "SpawnBlastRings", "CPrimitive", spawn_id<81>, kByakoTextures, kByakoSounds, true},
     };
+    const FamilyRow spears[] = {
+        {"CFireSpear", "SpawnThrownSpear", "efEffect::CFireSpear",
+         [](const FxRequest& r) {
+             const float from[3] = {r.position[0] - 6.0f, r.position[1], r.position[2]};
+             SpawnThrownSpear(L"spear_n", from, r.position);
+         },
+         kSpearTextures, kSpearSounds, true, further_away()},
+        {"CFireSpear/burning", "efEffect::CFireSpear", "efEffect::CFireSpear", burning_spear, kSpearTextures,
+         kSpearSounds, true},
+        // Masked out of every update: the spear and its sprite stand still.
+        {"CFireSpear/masked", "efEffect::CFireSpear", "efEffect::CFireSpear",
+         [](const FxRequest& r) {
+             burning_spear(r);
+             for (std::uint32_t i = 0; i < g_effectSlots.count; ++i)
+                 if (auto* spear = dynamic_cast<efEffect::CFireSpear*>(g_effectSlots.entries[i]))
+                     spear->m_updateMask = 0;
+         },
+         kSpearTextures, kSpearSounds, false},
+        {"SpawnPlainSpear", "SpawnPlainSpear", "efEffect::CFireSpear", spawn_id<440>, kSpearTextures, kSpearSounds,
+         true, from_the_east()},
+        {"SpawnSpearRain", "SpawnSpearRain", "efEffect::CFireSpear", spawn_id<442>, kSpearTextures, kSpearSounds,
+         true, {}, 60.0f},
+        {"SpawnFireSpearFan", "SpawnFireSpearFan", "efEffect::CFireSpear", spawn_id<443>, kSpearTextures,
+         kSpearSounds, true, from_the_east()},
+        {"SpawnSpearBarrage", "SpawnSpearBarrage", "efEffect::CFireSpear", spawn_id<444>, kSpearTextures,
+         kSpearSounds, true, from_the_east(), 60.0f},
+        {"CDovraneGourai", "SpawnTalismanThunder", "efEffect::CDovraneGourai", spawn_id<451>, kTalismanTextures,
+         kTalismanSounds, true, from_the_east()},
+        // The target due east of the spawn point: the talismans face pi / 2.
+        {"id:451", "SpawnTalismanThunder", "efEffect::CDovraneGourai", spawn_id<451>, kTalismanTextures,
+         kTalismanSounds, true, from_the_east()},
+        {"CDovraneAttack", "SpawnTalismanAttack", "efEffect::CDovraneAttack", spawn_id<454>, kTalismanTextures,
+         kTalismanSounds, true, from_the_east()},
+        {"CDovraneHold", "SpawnTalismanHold", "efEffect::CDovraneHold", spawn_id<449>, kTalismanTextures,
+         kTalismanSounds, true, from_the_east()},
+        {"CDovraneSexy", "SpawnDovraneCharm", "efEffect::CDovraneSexy", spawn_id<450>, kTalismanTextures,
+         kTalismanSounds, true},
+    };
     AppendFamilyRows(rows, table);
     AppendFamilyRows(rows, more);
+    AppendFamilyRows(rows, spears);
 }
 
 } // namespace fxview

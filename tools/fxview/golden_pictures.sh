@@ -144,6 +144,9 @@ stepped=(
   "CResonance 2 0.7"
   "SpawnWhirlwind/scale-0 1 0.05"
   "SpawnWindVortex/n-0 1 0.05"
+  "CFireSpear/masked 3 0.1"
+  "CFireSpear/burning 3 0.1"
+  "id:451 2 0.1"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
@@ -190,6 +193,10 @@ rows=(
   "id:1 9"
   "id:109 29"
   "id:561 29"
+  "CTrap 29"
+  "CFireSpear 19"
+  "CDovraneGourai 29"
+  "SpawnGalaxyBall 29"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}

@@ -40,7 +40,9 @@
 #include "effect/engine/vertex_mgr.h"
 #include "effect/spawn/spawn_effect.h"
 #include "effect/visual/cut_in.h"
+#include "effect/visual2/fire_spear.h"
 #include "effect/visual2/held_field.h"
+#include "effect/visual2/talismans.h"
 #include "engine/graphic/device_link.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
@@ -214,6 +216,17 @@ void print_frame(int frame)
             for (const CPrimitive* part : trap->m_parts)
                 std::printf(" %08x %.3f", part->m_current.color, part->m_current.size[0]);
             std::printf("\n");
+        }
+        const CBillboard* owned = nullptr;
+        if (const auto* spear = dynamic_cast<const efEffect::CFireSpear*>(e))
+            owned = spear->m_sprite;
+        if (const auto* talisman = dynamic_cast<const efEffect::CTalismanEffect*>(e))
+            owned = talisman->m_talisman;
+        if (owned) {
+            const BillboardParams& c = owned->m_current;
+            std::printf("    owns time %.4f pos %.3f,%.3f,%.3f angle %.3f colour %08x uv %.3f,%.3f,%.3f,%.3f\n",
+                        owned->m_elapsed, c.position[0], c.position[1], c.position[2], c.angle, c.color, c.uv[0],
+                        c.uv[1], c.uv[2], c.uv[3]);
         }
         const auto* manager = dynamic_cast<const CVertexMgr*>(e);
         if (!manager)

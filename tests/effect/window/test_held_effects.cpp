@@ -1,6 +1,7 @@
 // Effects their callers hold: laid traps and ground fires, the ground sigils and the trap
 // markers; and the owner's round of every id that hands an effect back.
 #include "tests/effect/effect_test_support.h"
+#include "tests/effect/draw_state_check.h"
 #include "tests/effect/visual_counts.h"
 
 #include "effect/engine/effect_model.h"
@@ -153,20 +154,7 @@ TEST_F(HeldEffectTest, TheTrapDrawsItsDarkRingWithItsOwnBlendAndLeavesEveryState
     auto* trap = new efEffect::CSetTrap(kAt, 2.0f);
     UpdateEffects(0.0);
     UpdateEffects(0.5);
-    device.render[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
-    device.render[D3DRS_DESTBLEND] = D3DBLEND_ONE;
-    device.render[D3DRS_LIGHTING] = TRUE;
-    device.render[D3DRS_ZENABLE] = D3DZB_TRUE;
-    D3DMATRIX world{};
-    world._11 = world._22 = world._33 = 2.0f;
-    world._41 = 5.0f;
-    world._44 = 1.0f;
-    device.transforms[0] = world;
-    const std::map<DWORD, DWORD> before = device.render;
-    device.journal.clear();
-    EXPECT_TRUE(trap->Draw());
-    EXPECT_EQ(device.render, before);
-    EXPECT_EQ(std::memcmp(&device.transforms[0], &world, sizeof world), 0);
+    EXPECT_EQ(ExpectDrawLeavesStatesAsFound(device, *trap), 3u);
     // The first draw (the ring of kind 6) happens under zero / inverse source colour.
     DWORD source = 0, destination = 0;
     for (const auto& call : device.journal) {
@@ -179,7 +167,6 @@ TEST_F(HeldEffectTest, TheTrapDrawsItsDarkRingWithItsOwnBlendAndLeavesEveryState
     }
     EXPECT_EQ(source, DWORD(D3DBLEND_ZERO));
     EXPECT_EQ(destination, DWORD(D3DBLEND_INVSRCCOLOR));
-    EXPECT_EQ(device.draws.size(), 3u);
 }
 
 TEST_F(HeldEffectTest, TheTrapSpringOpensSixWebsOneAfterAnother)

@@ -62,7 +62,7 @@ const std::vector<std::pair<int, int>> kUnwiredIds = {
 // Ids the held effects, traps, bombs, spears and talismans wire (effect/spawn/spawn_held.cpp).
 const std::vector<std::pair<int, int>> kHeldBombIds = {
     {81, 81},   {84, 84},   {97, 99},   {215, 216}, {282, 283}, {286, 287}, {349, 351}, {392, 392}, {400, 401},
-    {404, 406}, {419, 419}, {428, 428}, {433, 436}, {448, 448}, {473, 484}, {572, 572}, {603, 604},
+    {404, 406}, {419, 419}, {428, 428}, {433, 436}, {440, 440}, {442, 444}, {448, 454}, {473, 484}, {572, 572}, {603, 604},
     {659, 659}, {669, 669}, {673, 673}, {684, 684}, {691, 691}, {693, 693}, {727, 727}, {732, 732}};
 
 // Ids the last recipes of the second family wire (effect/spawn/spawn_final.cpp): they come off
