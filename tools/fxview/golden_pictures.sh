@@ -8,7 +8,8 @@
 # sprite, the test smoke, a fire ball, a blizzard, the black hole, a thunder beam, a glaciation, an
 # arrow in flight, a cut-in mid-sweep, the crushing rock mid-break, a molotov, a kunai mid-flight,
 # the big explosion, a poison cloud, a drain beam, a fire storm, the explosion puffs of id 1, the
-# planet spark id 109 builds in place and the still cut-in of id 561.
+# charge pulses of id 6, the planet spark id 109 builds in place, the still cut-in of id 561 and a
+# scene of fireflies under its own camera.
 #   golden_pictures.sh WINE_RUN FXVIEW REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -148,8 +149,10 @@ rows=(
   "CDrain 19"
   "CFireStorm 19"
   "id:1 9"
+  "id:6 9"
   "id:109 29"
   "id:561 29"
+  "scene/firefly 29"
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}
