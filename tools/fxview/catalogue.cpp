@@ -200,7 +200,9 @@ void add_smoke_rows(std::vector<FxEntry>& rows)
     rows.push_back({"smoke/burst", "SpawnSmokeBurst", "CBillboard", 0, build_smoke_burst, {}, smoke, {}, {}});
     rows.push_back({"smoke/triple", "SpawnSmokeTriple", "CBillboard", 0, build_smoke_triple, {}, smoke00, {}, {}});
     rows.push_back(quiet({"smoke/cloud", "SpawnSmokeCloud", "efEffect::CSmoke", 0, build_smoke_cloud, {}, smoke, {}, {}}));
-    rows.push_back(quiet({"id:1", "CExplode", "efEffect::CExplode", 1, build_id<1>, {}, {L"explo_00"}, {}, {}}));
+    FxRequest wide;  // id 1's ring reaches out to the scale
+    wide.scale = 8.0f;
+    rows.push_back(quiet({"id:1", "CExplode", "efEffect::CExplode", 1, build_id<1>, wide, {L"explo_00"}, {}, {}}));
     rows.push_back({"id:6", "SpawnBillboard", "CBillboard", 6, build_id<6>, {},
                     {L"circle_11", L"circle_04", L"ball_03", L"ball_05"}, {}, {}});
     rows.push_back({"id:2", "SpawnSmokeBurstDefault", "CBillboard", 2, build_id<2>, {}, smoke, {}, {}});

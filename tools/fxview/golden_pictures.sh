@@ -148,7 +148,7 @@ rows=(
   "CBatPoison 29"
   "CDrain 19"
   "CFireStorm 19"
-  "id:1 9"
+  "id:1 19"
   "id:6 9"
   "id:109 29"
   "id:561 29"
