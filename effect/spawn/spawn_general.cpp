@@ -93,8 +93,9 @@ const SpawnRow kGeneralHitRows[] = {
     {8, combo_stream<0x643232C8u, 0x783232C8u, 0x32FFFFFFu, 0x3CFFFFFFu, 0xC83232C8u>},
     {9, magic_square_streams},
     {10, combo_stream<0x64C85050u, 0x78C83232u, 0x64C86432u, 0x78502814u, 0xC8C86432u>},
+    {12, PointScaleCase<SpawnScatterHit>},
 };
-static_assert(sizeof(kGeneralHitRows) / sizeof(kGeneralHitRows[0]) == 8);
+static_assert(sizeof(kGeneralHitRows) / sizeof(kGeneralHitRows[0]) == 9);
 
 } // namespace
 

@@ -48,9 +48,9 @@ protected:
 
 // Ids that have no recipe yet, as inclusive ranges. A recipe that lands takes its id out of here.
 const std::vector<std::pair<int, int>> kUnwiredIds = {
-    {4, 4}, {11, 12}, {18, 18}, {21, 22}, {35, 36}, {46, 46}, {48, 60}, {62, 62}, {73, 75}, {81, 81},
+    {4, 4}, {11, 11}, {18, 18}, {21, 22}, {35, 36}, {46, 46}, {48, 60}, {62, 62}, {73, 75}, {81, 81},
     {84, 84}, {91, 92}, {95, 95}, {97, 108}, {111, 111}, {114, 132}, {134, 141}, {143, 144}, {146, 151}, {153, 158},
-    {160, 160}, {162, 162}, {164, 178}, {192, 192}, {196, 196}, {212, 212}, {215, 219}, {224, 225}, {241, 243},
+    {160, 160}, {162, 162}, {168, 169}, {172, 172}, {176, 176}, {192, 192}, {196, 196}, {212, 212}, {215, 219}, {224, 225}, {241, 243},
     {246, 246}, {262, 262}, {276, 280}, {282, 284}, {286, 288}, {291, 291}, {294, 306}, {324, 324}, {331, 333}, {337, 347},
     {349, 351}, {377, 377}, {384, 386}, {388, 388}, {391, 392}, {400, 401}, {404, 406}, {408, 409}, {413, 419},
     {423, 426}, {428, 436}, {440, 454}, {458, 461}, {463, 463}, {465, 466}, {470, 470}, {473, 511}, {514, 517},
@@ -318,6 +318,18 @@ TEST_F(EffectSpawner, FirePuffBurstsPlayTheirOwnSoundsAndStreaksOnlyWithThem)
         EXPECT_EQ(effect_test::played(L"ef060"), c.streaks) << c.id;
         EXPECT_FALSE(effect_test::played(L"ef061")) << "the fire burst's own sound, id " << c.id;
         EXPECT_GT(billboards(5), 20u) << c.id;
+    }
+}
+
+TEST_F(EffectSpawner, HitBuilderIdsMakeTheirPiecesInsteadOfTheSmoke)
+{
+    for (int id : {12, 164, 165, 166, 167, 170, 171, 173, 174, 175, 177, 178}) {
+        EXPECT_EQ(spawn_fresh(id), nullptr) << id;
+        EXPECT_TRUE(live_of<efEffect::CSmokeTest>().empty()) << id;
+        std::uint32_t pieces = LiveEffectCount();
+        for (CVertexMgr* manager : g_vertexMgrs)
+            pieces += manager ? manager->LiveCount() : 0;
+        EXPECT_GT(pieces, 0u) << id;
     }
 }
 
