@@ -4,7 +4,9 @@
 #include "effect/engine/spawn_request.h"
 #include "effect/visual/arrow.h"
 #include "effect/visual/combo.h"
+#include "effect/visual/fire_burst.h"
 #include "effect/visual/slash.h"
+#include "effect/visual/wind.h"
 
 namespace effect_spawn {
 
@@ -24,11 +26,21 @@ CEffect* blood_burst_third(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// Ids 57 and 58: the sonic wind and its trail (the spawner keeps nothing of them).
+template <efEffect::CWindSonic* (*Sonic)(const float*, float)> CEffect* wind_sonic(const EffectSpawnRequest& r)
+{
+    Sonic(r.position, r.scale);
+    return nullptr;
+}
+
 } // namespace
 
 void AddProjectileAndHealCases(SpawnCaseTable& table)
 {
     table.Set(26, blood_burst_third);
+    table.Set(46, PointScaleCase<SpawnFireBurstMedium>);
+    table.Set(57, wind_sonic<SpawnWindSonic>);
+    table.Set(58, wind_sonic<SpawnWindSonicTrail>);
     table.Set(78, ArrowShotCase<SpawnArrowA>);
     table.Set(79, ArrowShotCase<SpawnArrowB>);
     table.Set(80, ArrowShotCCase);

@@ -3,6 +3,7 @@
 
 #include "effect/visual/slash.h"
 #include "effect/visual/upper_hit.h"
+#include "effect/visual2/smoke_test.h"
 
 namespace effect_spawn {
 
@@ -22,6 +23,8 @@ void AddSpellCases(SpawnCaseTable& table)
 {
     table.Set(133, AriaCase);
     table.Set(142, ice_chip_thrust);
+    // Id 143's smoke burst names only its colour: the rest as id 2's, in the same colour.
+    table.Set(143, PointScaleCase<SpawnSmokeBurstDefault>);
     table.Set(145, flare_fan);
 }
 

@@ -48,8 +48,8 @@ protected:
 
 // Ids that have no recipe yet, as inclusive ranges. A recipe that lands takes its id out of here.
 const std::vector<std::pair<int, int>> kUnwiredIds = {
-    {4, 4}, {11, 11}, {18, 18}, {21, 22}, {35, 36}, {46, 46}, {48, 60}, {62, 62}, {73, 75}, {81, 81},
-    {84, 84}, {91, 92}, {95, 95}, {97, 108}, {111, 111}, {114, 132}, {134, 141}, {143, 144}, {146, 151}, {153, 158},
+    {4, 4}, {11, 11}, {18, 18}, {21, 22}, {35, 36}, {48, 56}, {59, 60}, {62, 62}, {73, 75}, {81, 81},
+    {84, 84}, {91, 92}, {95, 95}, {97, 108}, {111, 111}, {114, 132}, {134, 141}, {144, 144}, {146, 151}, {153, 158},
     {160, 160}, {162, 162}, {168, 169}, {172, 172}, {176, 176}, {192, 192}, {196, 196}, {212, 212}, {215, 219}, {224, 225}, {241, 243},
     {246, 246}, {262, 262}, {276, 280}, {282, 284}, {286, 288}, {291, 291}, {294, 306}, {324, 324}, {331, 333}, {337, 347},
     {349, 351}, {377, 377}, {384, 386}, {388, 388}, {391, 392}, {400, 401}, {404, 406}, {408, 409}, {413, 419},
@@ -321,9 +321,9 @@ TEST_F(EffectSpawner, FirePuffBurstsPlayTheirOwnSoundsAndStreaksOnlyWithThem)
     }
 }
 
-TEST_F(EffectSpawner, HitBuilderIdsMakeTheirPiecesInsteadOfTheSmoke)
+TEST_F(EffectSpawner, OneBuilderIdsMakeTheirPiecesInsteadOfTheSmoke)
 {
-    for (int id : {12, 164, 165, 166, 167, 170, 171, 173, 174, 175, 177, 178}) {
+    for (int id : {12, 46, 57, 58, 143, 164, 165, 166, 167, 170, 171, 173, 174, 175, 177, 178}) {
         EXPECT_EQ(spawn_fresh(id), nullptr) << id;
         EXPECT_TRUE(live_of<efEffect::CSmokeTest>().empty()) << id;
         std::uint32_t pieces = LiveEffectCount();
