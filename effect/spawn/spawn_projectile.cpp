@@ -4,6 +4,7 @@
 #include "effect/engine/spawn_request.h"
 #include "effect/visual/arrow.h"
 #include "effect/visual/combo.h"
+#include "effect/visual/crush.h"
 #include "effect/visual/fire_burst.h"
 #include "effect/visual/slash.h"
 #include "effect/visual/wind.h"
@@ -26,6 +27,13 @@ CEffect* blood_burst_third(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// Id 92: the crushing rock (the spawner keeps nothing of it).
+CEffect* crush(const EffectSpawnRequest& r)
+{
+    SpawnCrush(r.position, r.scale);
+    return nullptr;
+}
+
 // Ids 57 and 58: the sonic wind and its trail (the spawner keeps nothing of them).
 template <efEffect::CWindSonic* (*Sonic)(const float*, float)> CEffect* wind_sonic(const EffectSpawnRequest& r)
 {
@@ -41,6 +49,7 @@ void AddProjectileAndHealCases(SpawnCaseTable& table)
     table.Set(46, PointScaleCase<SpawnFireBurstMedium>);
     table.Set(57, wind_sonic<SpawnWindSonic>);
     table.Set(58, wind_sonic<SpawnWindSonicTrail>);
+    table.Set(92, crush);
     table.Set(78, ArrowShotCase<SpawnArrowA>);
     table.Set(79, ArrowShotCase<SpawnArrowB>);
     table.Set(80, ArrowShotCCase);
