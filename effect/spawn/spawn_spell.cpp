@@ -1,6 +1,7 @@
 // Recipes of ids 100 to 162: spells with a lasting controller (fire shots, ground flames, fire balls and breaths, fire bursts, blizzard, glaciation, thunder volts, the black hole, upper hits and thrusts); 110, 112 and 113 are the default. The builders of the whole request that make pieces only return null.
 #include "effect/spawn/spawn_cases.h"
 
+#include "effect/spawn/spawn_builders.h"
 #include "effect/visual/black_hole.h"
 #include "effect/visual/crystal.h"
 #include "effect/visual/fire.h"
@@ -40,6 +41,9 @@ template <void (*Builder)(const EffectSpawnRequest&)> CEffect* request_pieces(co
 // Ids 125 to 129: the fire burst in a colour; returns it.
 template <std::uint32_t Colour> CEffect* fire_burst(const EffectSpawnRequest& r) { return SpawnFireBurst(r, Colour); }
 
+// Id 107: the thunder run's volt is left to the caller.
+CEffect* thunder_run(const EffectSpawnRequest& r) { return SpawnThunderRun(r, 0); }
+
 CEffect* energy_sphere(const EffectSpawnRequest& r)
 {
     SpawnEnergySphere(r.position, r.variant, r.scale);
@@ -50,6 +54,7 @@ const SpawnRow kSpellRows[] = {
     {100, request_made<efEffect::CFireShoot, SpawnFireShootFlash>},
     {102, request_made<efEffect::CSpecialFire, SpawnSpecialFire>},
     {103, request_made<efEffect::CIceNeedle, SpawnIceNeedle>},
+    {107, thunder_run},
     {108, request_made<efEffect::CRailgun, SpawnRailgun>},
     {125, fire_burst<0xC832C832u>},
     {126, fire_burst<0xC8C85032u>},
@@ -72,7 +77,7 @@ const SpawnRow kSpellRows[] = {
     {156, request_pieces<SpawnSmokeRowStreaks>},
     {157, request_made<efEffect::CLightningVolt, SpawnThunderSlash>},
 };
-static_assert(sizeof(kSpellRows) / sizeof(kSpellRows[0]) == 24);
+static_assert(sizeof(kSpellRows) / sizeof(kSpellRows[0]) == 25);
 
 } // namespace
 

@@ -49,7 +49,7 @@ protected:
 // Ids that have no recipe yet, as inclusive ranges. A recipe that lands takes its id out of here.
 const std::vector<std::pair<int, int>> kUnwiredIds = {
     {4, 4}, {11, 11}, {18, 18}, {21, 22}, {35, 36}, {48, 56}, {59, 60}, {62, 62}, {73, 75}, {81, 81}, {84, 84},
-    {91, 91}, {95, 95}, {97, 99}, {101, 101}, {104, 107}, {111, 111}, {114, 124}, {130, 131}, {135, 135},
+    {91, 91}, {95, 95}, {97, 99}, {101, 101}, {104, 106}, {111, 111}, {114, 124}, {130, 131}, {135, 135},
     {137, 137}, {141, 141}, {144, 144}, {147, 148}, {158, 158}, {160, 160}, {162, 162}, {168, 169}, {172, 172},
     {176, 176}, {192, 192}, {196, 196}, {212, 212}, {215, 219}, {224, 225}, {241, 243}, {246, 246}, {262, 262},
     {276, 280}, {282, 284}, {286, 288}, {291, 291}, {294, 306}, {324, 324}, {331, 333}, {337, 347}, {349, 351},
@@ -336,7 +336,7 @@ TEST_F(EffectSpawner, OneBuilderIdsMakeTheirPiecesInsteadOfTheSmoke)
 
 TEST_F(EffectSpawner, RequestBuilderIdsHandBackWhatTheirBuilderMade)
 {
-    const int returning[] = {100, 102, 103, 108, 125, 126, 127, 128, 129, 140, 146, 149, 150, 151, 153, 157};
+    const int returning[] = {100, 102, 103, 107, 108, 125, 126, 127, 128, 129, 140, 146, 149, 150, 151, 153, 157};
     for (int id : returning) {
         CEffect* made = spawn_fresh(id);
         ASSERT_NE(made, nullptr) << id;
