@@ -88,6 +88,12 @@ template <void (*Recipe)(const float*, float)> CEffect* PointScaleCase(const Eff
     Recipe(r.position, r.scale);
     return nullptr;
 }
+// A recipe of the request's point and scale whose result the spawner drops; null.
+template <class Made, Made* (*Recipe)(const float*, float)> CEffect* PointScaleDropCase(const EffectSpawnRequest& r)
+{
+    Recipe(r.position, r.scale);
+    return nullptr;
+}
 void MakeUpper(const float* position, float scale, std::uint32_t colour, int kind);
 // One rising pillar of radius scale with its sounds, in a colour and kind; null.
 template <std::uint32_t Colour, int Kind = 5> CEffect* UpperCase(const EffectSpawnRequest& r)

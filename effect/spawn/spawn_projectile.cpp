@@ -34,12 +34,6 @@ CEffect* crush(const EffectSpawnRequest& r)
     return nullptr;
 }
 
-// Ids 57 and 58: the sonic wind and its trail (the spawner keeps nothing of them).
-template <efEffect::CWindSonic* (*Sonic)(const float*, float)> CEffect* wind_sonic(const EffectSpawnRequest& r)
-{
-    Sonic(r.position, r.scale);
-    return nullptr;
-}
 
 } // namespace
 
@@ -47,8 +41,8 @@ void AddProjectileAndHealCases(SpawnCaseTable& table)
 {
     table.Set(26, blood_burst_third);
     table.Set(46, PointScaleCase<SpawnFireBurstMedium>);
-    table.Set(57, wind_sonic<SpawnWindSonic>);
-    table.Set(58, wind_sonic<SpawnWindSonicTrail>);
+    table.Set(57, PointScaleDropCase<efEffect::CWindSonic, SpawnWindSonic>);
+    table.Set(58, PointScaleDropCase<efEffect::CWindSonic, SpawnWindSonicTrail>);
     table.Set(92, crush);
     table.Set(78, ArrowShotCase<SpawnArrowA>);
     table.Set(79, ArrowShotCase<SpawnArrowB>);

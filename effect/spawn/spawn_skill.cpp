@@ -5,8 +5,10 @@
 #include "effect/visual/arrow.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/combo.h"
+#include "effect/visual/fire_burst.h"
 #include "effect/visual/heal.h"
 #include "effect/visual/slash.h"
+#include "effect/visual/wind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +111,11 @@ void AddSkillHitCases(SpawnCaseTable& table)
     table.Set(330, ArrowShotCCase);
     table.Set(335, combo<0x646464C8u, 0x786464C8u>);
     table.Set(336, AriaCase);
+    table.Set(337, PointScaleCase<SpawnFireBurstSmall>);
+    table.Set(338, PointScaleCase<SpawnFireBurstMedium>);
+    table.Set(339, PointScaleCase<SpawnFireBurstLarge>);
+    table.Set(343, PointScaleDropCase<efEffect::CWindSonic, SpawnWindSonic>);
+    table.Set(344, PointScaleDropCase<efEffect::CWindSonic, SpawnWindSonicTrail>);
     table.Set(352, cross_heal<0xC85050F0u>);
     table.Set(353, cross_heal<0xC89664F0u>);
     table.Set(383, ArrowShotCCase);
