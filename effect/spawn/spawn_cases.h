@@ -52,8 +52,15 @@ void AddFinalVisualCases(SpawnCaseTable& table);      // spawn_final.cpp: the la
 namespace chosen {
 constexpr float kCrossShineSize = 8.0f;        // ids 181, 564 to 568
 constexpr std::int32_t kComboPieceGroup = 5;   // ids 7, 8, 10, 182, 183, 335
-// Id 1's puffs take the explosion recipe's settings: a flat ring out to the scale, puff size 0.7
-// times the scale within [3.8, 6.5], no depth test, min(0.8, 0.1 scale) seconds.
+// Id 1's puffs (size max(1.3, 0.3 scale)) take the explosion recipe's other settings: a flat ring
+// out to the scale, no depth test, min(0.8, 0.1 scale) seconds.
+// Id 6: its "circle_04" flashes live as long as its rings; its gathering streaks are the critical
+// hit's at the rings' size (the row ignores the scale).
+constexpr double kChargeRingLife = 0.4;
+constexpr double kChargeGatherTime = static_cast<double>(0.15f);
+constexpr double kChargeGatherPeriod = static_cast<double>(0.005f);
+constexpr float kChargeGatherLength = 40.0f;
+constexpr float kChargeGatherWidth = 0.2f;
 constexpr bool kComboSound = false;            // the same ids: the spawner plays "ef109" itself
 constexpr float kRotateHitSize = 9.0f;         // ids 550, 554, as the rotate hit recipe
 constexpr double kRotateHitLife = 0.3;         // the same ids
@@ -81,6 +88,12 @@ constexpr float kFireBurstRingSize = 0.8f;
 
 // A recipe of the request's point and scale; null.
 template <void (*Recipe)(const float*, float)> CEffect* PointScaleCase(const EffectSpawnRequest& r)
+{
+    Recipe(r.position, r.scale);
+    return nullptr;
+}
+// A recipe of the request's point and scale whose result the spawner drops; null.
+template <class Made, Made* (*Recipe)(const float*, float)> CEffect* PointScaleDropCase(const EffectSpawnRequest& r)
 {
     Recipe(r.position, r.scale);
     return nullptr;

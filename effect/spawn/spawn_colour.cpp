@@ -2,8 +2,11 @@
 #include "effect/spawn/spawn_cases.h"
 
 #include "effect/engine/effect_sound.h"
+#include "effect/visual/black_hole.h"
 #include "effect/visual/crush.h"
+#include "effect/visual/healing.h"
 #include "effect/visual/slash.h"
+#include "effect/visual/status.h"
 
 namespace effect_spawn {
 
@@ -35,9 +38,15 @@ CEffect* blood_burst(const EffectSpawnRequest& r)
 
 void AddTrapAndColourCases(SpawnCaseTable& table)
 {
+    table.Set(493, PointScaleCase<SpawnThunderBallAt>);
+    table.Set(504, PointScaleCase<SpawnStatusCloudBlack>);
+    table.Set(505, PointScaleCase<SpawnStatusCloudOlive>);
+    table.Set(508, PointScaleCase<SpawnStatusCloudRainbow>);
     table.Set(512, critical_blue);
     table.Set(513, critical_red);
+    table.Set(514, PointScaleCase<SpawnThunderBallAt>);
     table.Set(518, blood_burst);
+    table.Set(527, PointScaleDropCase<efEffect::CHealing, SpawnHealingSpiral>);
 }
 
 } // namespace effect_spawn

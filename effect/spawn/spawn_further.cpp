@@ -1,9 +1,13 @@
 // Recipes of ids 531 to 707: further hits and skills, cut-ins, element burst rows, point cures and heals.
 #include "effect/spawn/spawn_cases.h"
 
-#include "effect/visual/arrow.h"
 #include "effect/engine/effect_sound.h"
+#include "effect/visual/arrow.h"
+#include "effect/visual/builders.h"
+#include "effect/visual/crystal.h"
+#include "effect/visual/fire_burst.h"
 #include "effect/visual/heal.h"
+#include "effect/visual/ice.h"
 #include "effect/visual/rotate_hit.h"
 #include "effect/visual/slash.h"
 
@@ -85,6 +89,9 @@ CEffect* down_hit_rings(const EffectSpawnRequest& r)
 
 void AddFurtherHitCases(SpawnCaseTable& table)
 {
+    table.Set(533, PointScaleCase<SpawnFireBurstSmall>);
+    table.Set(534, PointScaleCase<SpawnFireBurstMedium>);
+    table.Set(535, PointScaleCase<SpawnFireBurstLarge>);
     table.Set(545, slash_flash<0>);
     table.Set(546, slash_flash<1>);
     table.Set(547, slash_hit_small<false>);
@@ -105,6 +112,12 @@ void AddFurtherHitCases(SpawnCaseTable& table)
     table.Set(636, slash_hit_small<true>);
     table.Set(637, slash_hit_large<true>);
     table.Set(640, down_hit_rings);
+    table.Set(596, PointScaleCase<SpawnCrossShrink>);
+    table.Set(686, PointScaleCase<SpawnFrostVortex>);
+    table.Set(689, PointScaleCase<SpawnBlizzard>);
+    table.Set(690, PointScaleCase<SpawnBlizzardPair>);
+    table.Set(694, PointScaleCase<SpawnIceSprout>);
+    table.Set(706, PointScaleCase<SpawnBlizzardQuiet>);
 }
 
 } // namespace effect_spawn

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "effect/engine/billboard.h"
 #include "effect/engine/effect_sound.h"
+#include "effect/spawn/spawn_colours.h"
+#include "effect/visual/builders.h"
 #include "effect/visual/combo.h"
 #include "effect/visual/smoke.h"
 #include "effect/visual/status.h"
@@ -27,12 +30,33 @@ CEffect* smoke_cloud(const EffectSpawnRequest& r)
     return nullptr;
 }
 
-// Id 1: explosion puffs in a ring as wide as the scale, in the explosion recipe's settings.
+// Id 1: explosion puffs of at least 1.3 in a ring as wide as the scale.
 CEffect* explode(const EffectSpawnRequest& r)
 {
     const float s = r.scale;
-    new efEffect::CExplode(r.position, std::clamp(0.7f * s, 3.8f, 6.5f), 0.0f, s, false, 0x8CC85032u, -1, false,
+    new efEffect::CExplode(r.position, std::max(1.3f, 0.3f * s), 0.0f, s, false, 0x8CC85032u, -1, false,
                            std::min(0.800000011920929, 0.1 * static_cast<double>(s)));
+    return nullptr;
+}
+
+// Id 6, whatever the scale: two pulses 0.1 s apart of two "circle_11" rings in the variant's colour
+// (0.08 s apart), then the two pulses' "circle_04" flashes and their gathering streaks.
+CEffect* charge_pulses(const EffectSpawnRequest& r)
+{
+    const std::uint32_t ring = VariantColor(r.variant, 0x64FFFFFFu);
+    for (int pulse = 0; pulse < 2; ++pulse)
+        for (int i = 0; i < 2; ++i)
+            if (CBillboard* b = SpawnBillboard(L"circle_11", r.position, chosen::kChargeRingLife, 40.0f, ring, 5))
+                b->m_elapsed = -(0.1 * pulse + 0.08 * i);
+    for (int pulse = 0; pulse < 2; ++pulse)
+        if (CBillboard* b = SpawnBillboard(L"circle_04", r.position, chosen::kChargeRingLife, 80.0f, 0x64FFFFFFu, 5))
+            b->m_elapsed = -0.1 * pulse;
+    for (int pulse = 0; pulse < 2; ++pulse) {
+        auto* gather = new efEffect::CConcentrate(r.position, 0x786464C8u, 0, 5, chosen::kChargeGatherTime,
+                                                  chosen::kChargeGatherPeriod, chosen::kChargeGatherLength,
+                                                  chosen::kChargeGatherWidth);
+        gather->m_elapsed = -0.1 * pulse;
+    }
     return nullptr;
 }
 
@@ -64,12 +88,14 @@ const SpawnRow kGeneralHitRows[] = {
     {1, explode},
     {2, smoke_burst},
     {3, smoke_cloud},
+    {6, charge_pulses},
     {7, combo_stream<0x64C85050u, 0x78C83232u, 0x64000000u, 0x78000000u, 0xC8C83232u>},
     {8, combo_stream<0x643232C8u, 0x783232C8u, 0x32FFFFFFu, 0x3CFFFFFFu, 0xC83232C8u>},
     {9, magic_square_streams},
     {10, combo_stream<0x64C85050u, 0x78C83232u, 0x64C86432u, 0x78502814u, 0xC8C86432u>},
+    {12, PointScaleCase<SpawnScatterHit>},
 };
-static_assert(sizeof(kGeneralHitRows) / sizeof(kGeneralHitRows[0]) == 7);
+static_assert(sizeof(kGeneralHitRows) / sizeof(kGeneralHitRows[0]) == 9);
 
 } // namespace
 

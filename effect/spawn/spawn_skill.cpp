@@ -1,11 +1,14 @@
 // Recipes of ids 163 to 472: skill hits (circle strikes, spark balls, sword and knife skills, arrows, drains, magic rings, element-coloured hits, heals and cures, status effects, traps, crushes, ground fires and the large skills).
 #include "effect/spawn/spawn_cases.h"
 
-#include "effect/visual/arrow.h"
 #include "effect/engine/effect_sound.h"
+#include "effect/visual/arrow.h"
+#include "effect/visual/builders.h"
 #include "effect/visual/combo.h"
+#include "effect/visual/fire_burst.h"
 #include "effect/visual/heal.h"
 #include "effect/visual/slash.h"
+#include "effect/visual/wind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,10 +64,34 @@ CEffect* blood_blot(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// Ids 170 and 173 to 175: a hit preset turned by param1.
+template <void (*Preset)(const float*, float, float)> CEffect* hit_preset(const EffectSpawnRequest& r)
+{
+    Preset(r.position, r.scale, r.param1);
+    return nullptr;
+}
+
+CEffect* hit_preset_orange_streaks(const EffectSpawnRequest& r)
+{
+    SpawnHitPresetOrangeStreaks(r.position, r.scale, r.param1, 0.0);
+    return nullptr;
+}
+
 } // namespace
 
 void AddSkillHitCases(SpawnCaseTable& table)
 {
+    table.Set(164, PointScaleCase<SpawnScatterRing>);
+    table.Set(165, PointScaleCase<SpawnScatterHit>);
+    table.Set(166, PointScaleCase<SpawnShineHitBurst>);
+    table.Set(167, PointScaleCase<SpawnBurstHit>);
+    table.Set(170, hit_preset<SpawnHitPresetOrange>);
+    table.Set(171, hit_preset_orange_streaks);
+    table.Set(173, hit_preset<SpawnHitPresetPink>);
+    table.Set(174, hit_preset<SpawnHitPresetBlueSmall>);
+    table.Set(175, hit_preset<SpawnHitPresetBlue>);
+    table.Set(177, PointScaleCase<SpawnBloodSpray>);
+    table.Set(178, PointScaleCase<SpawnBloodSplash>);
     table.Set(181, cross_shine_white);
     table.Set(182, combo<0x64C86432u, 0x78C83232u>);
     table.Set(183, combo<0x646464C8u, 0x783232C8u>);
@@ -84,6 +111,11 @@ void AddSkillHitCases(SpawnCaseTable& table)
     table.Set(330, ArrowShotCCase);
     table.Set(335, combo<0x646464C8u, 0x786464C8u>);
     table.Set(336, AriaCase);
+    table.Set(337, PointScaleCase<SpawnFireBurstSmall>);
+    table.Set(338, PointScaleCase<SpawnFireBurstMedium>);
+    table.Set(339, PointScaleCase<SpawnFireBurstLarge>);
+    table.Set(343, PointScaleDropCase<efEffect::CWindSonic, SpawnWindSonic>);
+    table.Set(344, PointScaleDropCase<efEffect::CWindSonic, SpawnWindSonicTrail>);
     table.Set(352, cross_heal<0xC85050F0u>);
     table.Set(353, cross_heal<0xC89664F0u>);
     table.Set(383, ArrowShotCCase);

@@ -7,6 +7,7 @@
 #include "effect/engine/draw_context.h"
 #include "effect/engine/effect_sound.h"
 #include "effect/engine/primitive.h"
+#include "effect/engine/scene_mgr.h"
 #include "effect/engine/tween.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/spawn/spawn_effect.h"
@@ -179,6 +180,13 @@ void build_smoke_triple(const FxRequest& r)
 }
 void build_smoke_cloud(const FxRequest& r) { SpawnSmokeCloud(r.position, r.scale); }
 
+// Fireflies at the request's size, pre-run as a script starts them, under the scene's own camera.
+void build_firefly_scene(const FxRequest& r)
+{
+    SceneSetInfo(1, 2.0f, r.scale, 1.0, "");
+    SceneExec(true);
+}
+
 // Rows of the smoke family and the wired ids.
 void add_smoke_rows(std::vector<FxEntry>& rows)
 {
@@ -192,7 +200,11 @@ void add_smoke_rows(std::vector<FxEntry>& rows)
     rows.push_back({"smoke/burst", "SpawnSmokeBurst", "CBillboard", 0, build_smoke_burst, {}, smoke, {}, {}});
     rows.push_back({"smoke/triple", "SpawnSmokeTriple", "CBillboard", 0, build_smoke_triple, {}, smoke00, {}, {}});
     rows.push_back(quiet({"smoke/cloud", "SpawnSmokeCloud", "efEffect::CSmoke", 0, build_smoke_cloud, {}, smoke, {}, {}}));
-    rows.push_back(quiet({"id:1", "CExplode", "efEffect::CExplode", 1, build_id<1>, {}, {L"explo_00"}, {}, {}}));
+    FxRequest wide;  // id 1's ring reaches out to the scale
+    wide.scale = 8.0f;
+    rows.push_back(quiet({"id:1", "CExplode", "efEffect::CExplode", 1, build_id<1>, wide, {L"explo_00"}, {}, {}}));
+    rows.push_back({"id:6", "SpawnBillboard", "CBillboard", 6, build_id<6>, {},
+                    {L"circle_11", L"circle_04", L"ball_03", L"ball_05"}, {}, {}});
     rows.push_back({"id:2", "SpawnSmokeBurstDefault", "CBillboard", 2, build_id<2>, {}, smoke, {}, {}});
     rows.push_back(quiet({"id:3", "SpawnSmokeCloud", "efEffect::CSmoke", 3, build_id<3>, {}, smoke, {}, {}}));
     rows.push_back(quiet({"id:110", "SpawnSmokeTest", "efEffect::CSmokeTest", 110, build_id<110>, {}, smoke00, {}, {}}));
@@ -240,6 +252,10 @@ std::vector<FxEntry> make_catalogue()
     rows.push_back(nan);
     rows.push_back(behind);
     add_smoke_rows(rows);
+    FxEntry scene{"scene/firefly", "SceneExec", "CSceneMgr", 0, build_firefly_scene, {}, {L"firefly"}, {}, {}};
+    scene.own_camera = true;
+    scene.request.scale = 6.0f;  // flies large enough to fill a share of the small frame
+    rows.push_back(scene);
     AddEngineRows(rows);
     AddBuilderRows(rows);
     AddStatusWindFireRows(rows);

@@ -32,6 +32,9 @@ struct FxEntry {
     bool draws_at_once = true;
     // How far from the row's point its world-space pieces may reach (storms reach further).
     float reach = 50.0f;
+    // The row draws under a camera of its own (the particle scene): its pieces are not held to the
+    // row's point on the screen.
+    bool own_camera = false;
 };
 
 // The spawner's request of an id from a row's request.

@@ -67,7 +67,7 @@ TEST_F(EffectCatalogue, EveryRowBuildsStepsAndDrawsWithinBounds)
                     const auto* v = reinterpret_cast<const BillboardVertex*>(at);
                     ASSERT_TRUE(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z) &&
                                 std::isfinite(v->rhw));
-                    if (anchor_seen && v->rhw != 1.0f) {
+                    if (anchor_seen && v->rhw != 1.0f && !row.own_camera) {
                         EXPECT_LT(std::fabs(v->x - anchor.x), 2000.0f);
                         EXPECT_LT(std::fabs(v->y - anchor.y), 2000.0f);
                     }

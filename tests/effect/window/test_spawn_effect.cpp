@@ -48,15 +48,17 @@ protected:
 
 // Ids that have no recipe yet, as inclusive ranges. A recipe that lands takes its id out of here.
 const std::vector<std::pair<int, int>> kUnwiredIds = {
-    {4, 4}, {6, 6}, {11, 12}, {18, 18}, {21, 22}, {35, 36}, {46, 46}, {48, 60}, {62, 62}, {73, 75}, {81, 81},
-    {84, 84}, {91, 92}, {95, 95}, {97, 108}, {111, 111}, {114, 132}, {134, 141}, {143, 144}, {146, 151}, {153, 158},
-    {160, 160}, {162, 162}, {164, 178}, {192, 192}, {196, 196}, {212, 212}, {215, 219}, {224, 225}, {241, 243},
-    {246, 246}, {262, 262}, {276, 280}, {282, 284}, {286, 288}, {291, 291}, {294, 306}, {324, 324}, {331, 333}, {337, 347},
+    {4, 4}, {11, 11}, {18, 18}, {21, 22}, {35, 36}, {48, 56}, {59, 60}, {62, 62}, {73, 75}, {81, 81}, {84, 84},
+    {91, 91}, {95, 95}, {97, 99}, {101, 101}, {104, 106}, {111, 111}, {114, 124}, {130, 131}, {135, 135},
+    {137, 137}, {141, 141}, {144, 144}, {147, 148}, {158, 158}, {160, 160}, {162, 162}, {168, 169}, {172, 172},
+    {176, 176}, {192, 192}, {196, 196}, {212, 212}, {215, 219}, {224, 225}, {241, 243}, {246, 246}, {262, 262},
+    {276, 280}, {282, 284}, {286, 288}, {291, 291}, {294, 306}, {324, 324}, {331, 333}, {340, 342}, {345, 347},
     {349, 351}, {377, 377}, {384, 386}, {388, 388}, {391, 392}, {400, 401}, {404, 406}, {408, 409}, {413, 419},
-    {423, 426}, {428, 436}, {440, 454}, {458, 461}, {463, 463}, {465, 466}, {470, 470}, {473, 511}, {514, 517},
-    {519, 544}, {548, 549}, {560, 560}, {569, 570}, {572, 572}, {574, 580}, {584, 586}, {589, 591}, {593, 593},
-    {596, 607}, {609, 609}, {611, 611}, {613, 614}, {619, 623}, {625, 625}, {627, 628}, {632, 633}, {635, 635},
-    {641, 641}, {644, 661}, {663, 663}, {666, 670}, {673, 677}, {684, 707}, {721, 721}, {726, 727}, {729, 730},
+    {423, 426}, {428, 436}, {440, 454}, {458, 461}, {463, 463}, {465, 466}, {470, 470}, {473, 492}, {494, 503},
+    {506, 507}, {509, 511}, {515, 517}, {519, 526}, {528, 532}, {536, 544}, {548, 549}, {560, 560}, {569, 570},
+    {572, 572}, {574, 580}, {584, 586}, {589, 591}, {593, 593}, {597, 607}, {609, 609}, {611, 611}, {613, 614},
+    {619, 623}, {625, 625}, {627, 628}, {632, 633}, {635, 635}, {641, 641}, {644, 661}, {663, 663}, {666, 670},
+    {673, 677}, {684, 685}, {687, 688}, {691, 693}, {695, 705}, {707, 707}, {721, 721}, {726, 727}, {729, 730},
     {732, 732}, {735, 736}};
 
 // Ids the held effects, traps, bombs, spears and talismans wire (effect/spawn/spawn_held.cpp).
@@ -237,9 +239,54 @@ TEST_F(EffectSpawner, IdOneRingsExplosionPuffsOutToTheScale)
     ASSERT_EQ(explosions.size(), 1u);
     EXPECT_EQ(explosions[0]->m_colour, 0x8CC85032u);
     EXPECT_FLOAT_EQ(explosions[0]->m_endRadius, 10.0f);
-    EXPECT_FLOAT_EQ(explosions[0]->m_puffSize, 6.5f);  // 0.7 x 10 held at the top of its range
+    EXPECT_FLOAT_EQ(explosions[0]->m_puffSize, 3.0f);
     EXPECT_FALSE(explosions[0]->m_threeD);
     EXPECT_DOUBLE_EQ(explosions[0]->m_duration, 0.800000011920929);
+    // A small explosion keeps its puffs at 1.3.
+    ResetEffectEngine();
+    EXPECT_EQ(SpawnEffectByIdScaled(1, at, 1.0f, nullptr), nullptr);
+    ASSERT_EQ(live_of<efEffect::CExplode>().size(), 1u);
+    EXPECT_FLOAT_EQ(live_of<efEffect::CExplode>()[0]->m_puffSize, 1.3f);
+}
+
+TEST_F(EffectSpawner, IdSixPulsesTwiceInTheVariantsColourWhateverTheScale)
+{
+    const struct {
+        int variant;
+        std::uint32_t ring;
+    } cases[] = {{0, 0x64FFFFFFu}, {3, 0x64C86432u}, {7, 0x64FFFFFFu}};
+    float first_size = -1.0f;
+    for (const auto& c : cases) {
+        ResetEffectEngine();
+        EffectSpawnRequest r;
+        r.id = 6;
+        r.scale = c.variant == 3 ? 9.0f : 1.0f;
+        r.variant = c.variant;
+        EXPECT_EQ(SpawnEffectById(r), nullptr);
+        ASSERT_NE(g_vertexMgrs[5], nullptr);
+        std::vector<const CBillboard*> made;
+        for (const CBillboard* b : g_vertexMgrs[5]->m_billboards)
+            if (b)
+                made.push_back(b);
+        ASSERT_EQ(made.size(), 6u) << c.variant;
+        // Rings in the pulses' order, 0.08 s apart within a pulse and 0.1 s between pulses.
+        const double ring_delays[4] = {0.0, -0.08, -0.1, -0.18};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(made[size_t(i)]->m_params.color, c.ring) << c.variant << " ring " << i;
+            EXPECT_NEAR(made[size_t(i)]->m_elapsed, ring_delays[i], 1e-12) << c.variant << " ring " << i;
+        }
+        EXPECT_EQ(made[4]->m_params.color, 0x64FFFFFFu);
+        EXPECT_NEAR(made[5]->m_elapsed, -0.1, 1e-12);
+        // The scale (9 with variant 3, else 1) changes nothing.
+        if (first_size < 0)
+            first_size = made[0]->m_params.size[0];
+        EXPECT_EQ(made[0]->m_params.size[0], first_size) << c.variant;
+        const auto gathers = live_of<efEffect::CConcentrate>();
+        ASSERT_EQ(gathers.size(), 2u);
+        EXPECT_EQ(gathers[0]->m_colour, 0x786464C8u);
+        EXPECT_FLOAT_EQ(gathers[0]->m_length, 40.0f);
+        EXPECT_DOUBLE_EQ(gathers[1]->m_elapsed, -0.1);
+    }
 }
 
 TEST_F(EffectSpawner, ComboStreamIdsMakeTwoBurstsAStreamAndTheirSounds)
@@ -294,6 +341,35 @@ TEST_F(EffectSpawner, FirePuffBurstsPlayTheirOwnSoundsAndStreaksOnlyWithThem)
         EXPECT_EQ(effect_test::played(L"ef060"), c.streaks) << c.id;
         EXPECT_FALSE(effect_test::played(L"ef061")) << "the fire burst's own sound, id " << c.id;
         EXPECT_GT(billboards(5), 20u) << c.id;
+    }
+}
+
+TEST_F(EffectSpawner, OneBuilderIdsMakeTheirPiecesInsteadOfTheSmoke)
+{
+    for (int id : {12, 46, 57, 58, 143, 164, 165, 166, 167, 170, 171, 173, 174, 175, 177, 178, 337, 338, 339,
+                   343, 344, 493, 504, 505, 508, 514, 527, 533, 534, 535, 596, 686, 689, 690, 694, 706}) {
+        EXPECT_EQ(spawn_fresh(id), nullptr) << id;
+        EXPECT_TRUE(live_of<efEffect::CSmokeTest>().empty()) << id;
+        std::uint32_t pieces = LiveEffectCount();
+        for (CVertexMgr* manager : g_vertexMgrs)
+            pieces += manager ? manager->LiveCount() : 0;
+        EXPECT_GT(pieces, 0u) << id;
+    }
+}
+
+TEST_F(EffectSpawner, RequestBuilderIdsHandBackWhatTheirBuilderMade)
+{
+    const int returning[] = {100, 102, 103, 107, 108, 125, 126, 127, 128, 129, 140, 146, 149, 150, 151, 153, 157};
+    for (int id : returning) {
+        CEffect* made = spawn_fresh(id);
+        ASSERT_NE(made, nullptr) << id;
+        if (!(made->m_flags & EFFECT_REGISTERED))
+            made->Register(1);
+        EXPECT_TRUE(live_of<efEffect::CSmokeTest>().empty()) << id;
+    }
+    for (int id : {92, 132, 134, 136, 138, 139, 154, 155, 156}) {
+        EXPECT_EQ(spawn_fresh(id), nullptr) << id;
+        EXPECT_TRUE(live_of<efEffect::CSmokeTest>().empty()) << id;
     }
 }
 
