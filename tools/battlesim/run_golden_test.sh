@@ -10,8 +10,8 @@ win() { echo "Z:${1//\//\\}"; }
 fail=0
 found=0
 source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
-# One run of a scenario into a file.
-sim() { golden_run "$(basename "$1" .json): battlesim" "$2" - "$run" "$tool" run --data "$(win "$data")" "$(win "$1")"; }
+# One run of a scenario into a file; further arguments go to battlesim.
+sim() { golden_run "$(basename "$1" .json): battlesim" "$2" - "$run" "$tool" run --data "$(win "$data")" "${@:3}" "$(win "$1")"; }
 for scenario in "$root"/tests/battle/scenarios/run_*.json; do
   [ -e "$scenario" ] || continue
   found=1
