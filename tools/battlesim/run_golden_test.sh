@@ -9,18 +9,9 @@ rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
 fail=0
 found=0
-# One run of a scenario into a file. A run that ends abnormally is named with its exit code (Wine
-# on a loaded machine has ended a finished program now and then) and tried once more.
-sim() {
-  local code=0 try
-  for try in 1 2; do
-    code=0
-    "$run" "$tool" run --data "$(win "$data")" "$(win "$1")" > "$2.raw" || code=$?
-    if [ "$code" = 0 ]; then tr -d '\r' < "$2.raw" > "$2"; rm -f "$2.raw"; return 0; fi
-    echo "$(basename "$1" .json): battlesim ended with exit code $code (run $try)"
-  done
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
+# One run of a scenario into a file; further arguments go to battlesim.
+sim() { golden_run "$(basename "$1" .json): battlesim" "$2" - "$run" "$tool" run --data "$(win "$data")" "${@:3}" "$(win "$1")"; }
 for scenario in "$root"/tests/battle/scenarios/run_*.json; do
   [ -e "$scenario" ] || continue
   found=1
