@@ -16,6 +16,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "tests/battle/rules_test_support.h"
 #include "tests/battle/unit_test_support.h"
 
 namespace effect_test {
@@ -105,11 +106,20 @@ class BattleEffectTest : public EffectTest {
 protected:
     void TearDown() override
     {
+        tovel::stratum::set_floor_grid_size(0, 0);
         tovel::battle::end_battle();
         EffectTest::TearDown();
     }
     // Starts the battle; call after the fixture's tables are written.
     void begin() { battle_ = &tovel::battle::begin_battle(false, false); }
+    // Lays a floor drawn from text rows (rules_test::draw_floor) under the running battle; the
+    // floor's grid size is published until the test ends.
+    void lay_floor(const std::vector<std::string>& rows)
+    {
+        floor = std::make_unique<rules_test::grid_floor_t>(rules_test::draw_floor(rows));
+        battle_->floor_view.cells = floor.get();
+        tovel::stratum::set_floor_grid_size(uint32_t(rows.front().size()), uint32_t(rows.size()));
+    }
     template <typename U>
     std::shared_ptr<U> place(std::shared_ptr<U> u)
     {
@@ -119,6 +129,7 @@ protected:
     }
 
     tovel::battle::system_t* battle_ = nullptr;
+    std::unique_ptr<rules_test::grid_floor_t> floor;
 };
 
 } // namespace effect_test

@@ -42,16 +42,8 @@ protected:
                                      {unit_record(hero, 1), unit_record(aide, 1), unit_record(helper, 1), unit_record(foe)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
-        floor = std::make_unique<rules_test::grid_floor_t>(rules_test::draw_floor(
-            {"#########", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#########"}));
-        battle_->floor_view.cells = floor.get();
-        tovel::stratum::set_floor_grid_size(9, 7);
+        lay_floor({"#########", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#########"});
         player = place(make_player(hero, 4, 3));
-    }
-    void TearDown() override
-    {
-        tovel::stratum::set_floor_grid_size(0, 0);
-        BattleEffectTest::TearDown();
     }
     std::shared_ptr<unit::valet_unit_t> companion(int32_t id, int32_t x, int32_t z, int32_t facing = 0)
     {
@@ -71,7 +63,6 @@ protected:
         put_int(row, 32, formation_return_id);
         return row;
     }
-    std::unique_ptr<rules_test::grid_floor_t> floor;
     std::shared_ptr<unit::player_unit_t> player;
     uint32_t next_key = 0;
 };
@@ -195,9 +186,7 @@ TEST_F(Formation, TheRingSearchTakesTheFreeCellNearestTheGoal)
 TEST_F(Formation, TheRingSearchFailsWhenEverythingIsTaken)
 {
     auto v = companion(aide, 4, 3);
-    floor = std::make_unique<rules_test::grid_floor_t>(rules_test::draw_floor({"###", "#a#", "###"}));
-    battle_->floor_view.cells = floor.get();
-    tovel::stratum::set_floor_grid_size(3, 3);
+    lay_floor({"###", "#a#", "###"});
     player->move_to(1, 1);
     EXPECT_FALSE(nearest_free_cell({1, 1}, {1, 1}, *battle_, *v, 6));
     EXPECT_EQ(v->x, 4) << "nothing moved";

@@ -55,17 +55,9 @@ protected:
         enemy = place(make_enemy(foe, 1, 0x0100));
         data::bag().edit().limit = 20;
     }
-    void TearDown() override
-    {
-        tovel::stratum::set_floor_grid_size(0, 0);
-        BattleEffectTest::TearDown();
-    }
     void open_floor()
     {
-        floor = std::make_unique<rules_test::grid_floor_t>(
-            rules_test::draw_floor({"#######", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#######"}));
-        battle_->floor_view.cells = floor.get();
-        tovel::stratum::set_floor_grid_size(7, 7);
+        lay_floor({"#######", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#######"});
     }
     std::unique_ptr<act::action_t> knock(int32_t lo, int32_t hi, bool& result)
     {
@@ -92,7 +84,6 @@ protected:
     }
     std::shared_ptr<tovel::battle::unit::player_unit_t> player;
     std::shared_ptr<tovel::battle::unit::enemy_unit_t> enemy;
-    std::unique_ptr<rules_test::grid_floor_t> floor;
 };
 
 } // namespace

@@ -38,16 +38,9 @@ protected:
         // Units the battle makes take serials after the test's own.
         battle_->serial_counter = 0x100;
     }
-    void TearDown() override
-    {
-        tovel::stratum::set_floor_grid_size(0, 0);
-        BattleEffectTest::TearDown();
-    }
     void open_floor(const std::vector<std::string>& rows)
     {
-        floor = std::make_unique<rules_test::grid_floor_t>(rules_test::draw_floor(rows));
-        battle_->floor_view.cells = floor.get();
-        tovel::stratum::set_floor_grid_size(uint32_t(rows.front().size()), uint32_t(rows.size()));
+        lay_floor(rows);
     }
     void open_room()
     {
@@ -97,7 +90,6 @@ protected:
         put_int(row, 48, 1);
         return row;
     }
-    std::unique_ptr<rules_test::grid_floor_t> floor;
     std::shared_ptr<tovel::battle::unit::player_unit_t> player;
     std::shared_ptr<tovel::battle::unit::enemy_unit_t> caller;
 };

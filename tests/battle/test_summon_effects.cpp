@@ -45,16 +45,8 @@ protected:
         begin();
         // Companions the battle makes take serials after the test's own.
         battle_->serial_counter = 0x100;
-        floor = std::make_unique<rules_test::grid_floor_t>(
-            rules_test::draw_floor({"#######", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#######"}));
-        battle_->floor_view.cells = floor.get();
-        tovel::stratum::set_floor_grid_size(7, 7);
+        lay_floor({"#######", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#aaaaa#", "#######"});
         player = place(make_player(hero, 2, 2));
-    }
-    void TearDown() override
-    {
-        tovel::stratum::set_floor_grid_size(0, 0);
-        BattleEffectTest::TearDown();
     }
     std::shared_ptr<tovel::battle::unit::valet_unit_t> companion(int32_t id, int32_t x, int32_t z)
     {
@@ -88,7 +80,6 @@ protected:
             n += dynamic_cast<const act::show_log_t<3>*>(so.get()) || dynamic_cast<const act::show_log_t<5>*>(so.get());
         return n;
     }
-    std::unique_ptr<rules_test::grid_floor_t> floor;
     std::shared_ptr<tovel::battle::unit::player_unit_t> player;
     uint32_t next_key = 0;
 };

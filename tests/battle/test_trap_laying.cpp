@@ -36,17 +36,9 @@ protected:
         write_table<info::unitinf_t>(L"btUnit", {trap_record(pit), unit_record(hero, 1), unit_record(foe)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
-        floor = std::make_unique<rules_test::grid_floor_t>(rules_test::draw_floor(
-            {"#########", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#########"}));
-        battle_->floor_view.cells = floor.get();
-        tovel::stratum::set_floor_grid_size(9, 7);
+        lay_floor({"#########", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#aaaaaaa#", "#########"});
         enemy = place(make_enemy(foe, 1, 0x0100));
         enemy->move_to(4, 3);
-    }
-    void TearDown() override
-    {
-        tovel::stratum::set_floor_grid_size(0, 0);
-        BattleEffectTest::TearDown();
     }
     std::vector<tovel::stratum::grid_point_t> traps()
     {
@@ -69,7 +61,6 @@ protected:
         EXPECT_TRUE(effect.compute(targets));
         return parts.order.suborders.size();
     }
-    std::unique_ptr<rules_test::grid_floor_t> floor;
     std::shared_ptr<tovel::battle::unit::enemy_unit_t> enemy;
 };
 
