@@ -9,6 +9,7 @@
 #include "battle/logic/floor_effects.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/item_theft.h"
+#include "battle/logic/knockback_effect.h"
 #include "battle/logic/memory_effects.h"
 #include "battle/logic/money_theft.h"
 #include "battle/logic/movement_effects.h"
@@ -53,8 +54,8 @@ int32_t always_marked(unit::unit_t&, unit::unit_t&, const record_t&, int32_t)
 
 using test_ptr = int32_t (*)(unit::unit_t&, unit::unit_t&, const record_t&, int32_t);
 
-// Kinds 9 (curse), 21 (knockback) and 23 (oust) have no test of their own yet: like every kind
-// without one they answer false.
+// Kinds 9 (curse) and 23 (oust) have no test of their own yet: like every kind without one they
+// answer false.
 test_ptr test_of(int32_t kind)
 {
     switch (kind) {
@@ -70,6 +71,8 @@ test_ptr test_of(int32_t kind)
         return &units_only<ai_test_warp>;
     case 16:
         return &detector_test;
+    case 21:
+        return &with_record<knockback_ai_test>;
     case 22:
         return &combine_applies;
     case 29:
