@@ -13,7 +13,7 @@ add_custom_command(OUTPUT ${MAROVEL_RELEASE_DATA_DIR}/data.pak
                    COMMAND ${CMAKE_COMMAND} -DDEMO=${MAROVEL_DEMO_DIR} -DOUT=${MAROVEL_RELEASE_DATA_DIR}
                            -DSTAGE=${stage} -P ${CMAKE_CURRENT_SOURCE_DIR}/release_data_layout.cmake
                    COMMAND ${CMAKE_COMMAND} -E env MAROVEL_BUILD_DIR=${CMAKE_BINARY_DIR}
-                           ${MAROVEL_WINE_RUN} $<TARGET_FILE:paktool> pack ${win_stage} ${win_pak}
+                           ${MAROVEL_WINE_RUN} --retry $<TARGET_FILE:paktool> pack ${win_stage} ${win_pak}
                    DEPENDS ${outputs} paktool ${CMAKE_CURRENT_SOURCE_DIR}/release_data_layout.cmake
                    VERBATIM)
 add_custom_target(release_data ALL DEPENDS ${MAROVEL_RELEASE_DATA_DIR}/data.pak)

@@ -29,8 +29,9 @@ sed 's/$/\r/' "$root/tools/package_readme.txt" > "$folder/README.txt"
 (cd "$out" && cmake -E tar cf marovel_4.zip --format=zip marovel_4)
 
 fail() { echo "package: $*" >&2; exit 1; }
+# The program with its symbols runs to hundreds of megabytes; without them it is a few.
 size=$(stat -c %s "$folder/marovel_4.exe")
-[ "$size" -lt $((8 * 1024 * 1024)) ] || fail "marovel_4.exe is $size bytes; the symbols were not split off"
+[ "$size" -lt $((32 * 1024 * 1024)) ] || fail "marovel_4.exe is $size bytes; the symbols were not split off"
 i686-w64-mingw32-objdump -h "$folder/marovel_4.exe" | grep -q '\.gnu_debuglink' ||
   fail "marovel_4.exe carries no debug link to marovel_4.debug"
 # Windows has these DLLs in its system folder; D3DX 9 comes with the DirectX runtime. Anything

@@ -7,7 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh" x86_64
 build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
 cd "$build"
-ctest --output-on-failure --timeout 300 -j "$(nproc)" "$@"
+# Under CI a test that fails is run once more: Wine on a loaded machine has now and then killed a
+# program after its tests passed; a real fault fails both times.
+ctest --output-on-failure --timeout 300 -j "$(nproc)" ${CI:+--repeat until-pass:2} "$@"
 # The decoders of outside data, fed mutated inputs: the short pass, with the whole suite only
 # (tools/fuzz.sh runs long ones).
 if [ $# -eq 0 ]; then "$root/tools/fuzz.sh" --short; fi

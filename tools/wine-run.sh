@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Runs a Windows test or benchmark program under wine64 in the build folder's own Wine prefix.
-#   wine-run.sh [--xvfb|--display] PROGRAM.exe [ARGS...]
+#   wine-run.sh [--retry] [--xvfb|--display] PROGRAM.exe [ARGS...]
 # --xvfb starts a private X server for the program (window and Direct3D tests) and stops it after;
-# --display shows the program on the user's own display, with the user's own home (playing).
+# --display shows the program on the user's own display, with the user's own home (playing);
+# --retry runs a headless program once more when it fails (build steps: their tools are
+# deterministic, and Wine on a loaded machine has now and then ended one early without a word).
 # The prefix is created on first use; a persistent wineserver keeps later starts fast.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 mode=headless
+retry=
+if [ "${1:-}" = --retry ]; then retry=1; shift; fi
 case "${1:-}" in
   --xvfb) mode=xvfb; shift ;;
   --display) mode=display; MAROVEL_KEEP_HOME=1; shift ;;
@@ -106,6 +110,13 @@ elif [ $mode = xvfb ]; then
   "$wineserver" -k 2>/dev/null
   kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
   exit $rc
+elif [ -n "$retry" ]; then
+  "$loader" "$exe" "$@"
+  rc=$?
+  [ $rc -eq 0 ] && exit 0
+  echo "wine-run: $(basename "$exe") exited with $rc; running it once more" >&2
+  "$loader" "$exe" "$@"
+  exit $?
 else
   exec "$loader" "$exe" "$@"
 fi
