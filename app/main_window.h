@@ -8,6 +8,14 @@
 #include <vector>
 
 constexpr wchar_t kMainWindowClass[] = L"marovel_4";
+// The registered message that asks the main window how many frames it has presented (the answer
+// is the count): whatever drives the game from outside (the window tests, a play script) waits
+// for frames with it instead of for a time, so a key is held until a frame has read it.
+constexpr wchar_t kPresentedFramesMessage[] = L"marovel_4 presented frames";
+// The registered message that asks how many times a newly opened menu has started taking the keys
+// (the answer is the count; a menu given the keys back does not count): a driver reads it before
+// the key that opens a menu, and waits for it to grow before it presses keys there.
+constexpr wchar_t kMenuFrontMessage[] = L"marovel_4 menu front";
 
 // Display modes: 0 windowed, 1 exclusive full screen, 2 full-screen window.
 SIZE DefaultClientSize();

@@ -2,6 +2,8 @@
 // pause state in step with activation, moving and menus, the full-screen window's guard against
 // system commands, and the program's own messages.
 #include "app/toolkit_link.h"
+#include "ui/legacy/menu_keys.h"
+#include "ui/menu2/widgets.h"
 #include "app/main_window.h"
 #include "locale/resource_ids.h"
 
@@ -415,6 +417,12 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
+    static const UINT frames_message = RegisterWindowMessageW(kPresentedFramesMessage);
+    static const UINT front_message = RegisterWindowMessageW(kMenuFrontMessage);
+    if (message == frames_message && frames_message != 0)
+        return LRESULT(PresentedFrameCount());
+    if (message == front_message && front_message != 0)
+        return LRESULT(menu2::CWidgets::GetInstance().fresh_front_count + ListMenusGivenKeys());
     if (TDISGUISE* d = CurrentDisguise())
         if (d->MsgProc(window, message, wparam, lparam) == 0)
             return 0;

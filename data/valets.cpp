@@ -491,7 +491,8 @@ rank_check_t youriki_rank_check(int32_t id, int32_t current, int32_t wanted)
 {
     rank_check_t c;
     c.target = std::clamp(wanted, 0, std::max(0, youriki_rank_limit(id)));
-    c.requirement = config::get_int(uint32_t(2 * c.target + 199), 0);
+    // Rank 0 needs nothing; the table holds the requirements of ranks 1 and up.
+    c.requirement = c.target >= 1 && c.target <= rank_count() ? config::get_int(uint32_t(2 * c.target + 199), 0) : 0;
     c.state = current == c.target ? 0 : wanted == c.target ? 1 : -1;
     if (current + 1 <= c.target) {
         int64_t cost = 0;

@@ -51,29 +51,34 @@ void push_se_speak(order_list_t& orders, const unit::unit_t& unit, const unit::u
     orders.push_back(o);
 }
 
-void push_change_hp(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked, const hp_ex& values,
-                    bool pop, double delay)
+// An HP order of the unit: its values, where it stands and when it shows.
+template <typename O>
+std::shared_ptr<O> make_hp_order(const unit::unit_t& unit, const unit::unit_t* linked, const hp_ex& values,
+                                 double delay)
 {
-    auto o = make_for<change_hp_t>(unit, linked);
+    auto o = make_for<O>(unit, linked);
     o->target = uint32_t(unit.serial);
     o->values = values;
     o->rect = unit.rect();
+    o->delay = delay;
+    return o;
+}
+
+void push_change_hp(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked, const hp_ex& values,
+                    bool pop, double delay)
+{
+    auto o = make_hp_order<change_hp_t>(unit, linked, values, delay);
     o->player = (unit.friendly_side() & 1) != 0;
     o->valet = (unit.friendly_side() & 2) != 0;
     o->pop = pop;
-    o->delay = delay;
     orders.push_back(o);
 }
 
 void push_pop_hp(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked, const hp_ex& values,
                  bool shown, double delay)
 {
-    auto o = make_for<pop_hp_t>(unit, linked);
-    o->target = uint32_t(unit.serial);
-    o->values = values;
-    o->rect = unit.rect();
+    auto o = make_hp_order<pop_hp_t>(unit, linked, values, delay);
     o->shown = shown;
-    o->delay = delay;
     orders.push_back(o);
 }
 

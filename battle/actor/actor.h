@@ -21,11 +21,7 @@
 #include "battle/actor/decorations.h"
 #include "battle/actor/footer.h"
 #include "foundation/memory/pre_shared.h"
-
-namespace tovel::puppet {
-class puppet_t;
-struct passive_t;
-} // namespace tovel::puppet
+#include "puppet/forward.h"
 
 namespace tovel::Interface {
 

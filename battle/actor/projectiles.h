@@ -24,11 +24,7 @@
 #include "effect/engine/spawn_request.h"
 #include "engine/driver/driver.h"
 #include "engine/node/nodes.h"
-
-namespace tovel::puppet {
-class puppet_t;
-struct passive_t;
-} // namespace tovel::puppet
+#include "puppet/forward.h"
 
 namespace tovel::Interface {
 

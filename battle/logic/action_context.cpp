@@ -118,6 +118,19 @@ std::vector<int32_t> condition_ids(const unit::unit_t& unit)
     return ids;
 }
 
+bool carries_flagged_condition(const unit::unit_t& unit, size_t byte, int b)
+{
+    const data::condition_map_t* map = unit.condition_map();
+    if (!map)
+        return false;
+    for (const auto& [key, entry] : *map) {
+        const info::conditioninf_t* c = entry.condition ? entry.condition : tables::btCondition.find(entry.id);
+        if (c && (reinterpret_cast<const uint8_t*>(c)[byte] >> b) & 1)
+            return true;
+    }
+    return false;
+}
+
 bool carries_condition_id(const unit::unit_t& unit, int32_t id)
 {
     return unit.has_passive_id(id);

@@ -215,6 +215,8 @@ std::vector<int32_t> unit_id_list(const unit::unit_t& unit);
 std::vector<int32_t> condition_ids(const unit::unit_t& unit);
 // Whether the unit carries the condition id.
 bool carries_condition_id(const unit::unit_t& unit, int32_t id);
+// Whether the unit carries a condition whose btCondition record has bit b of the byte.
+bool carries_flagged_condition(const unit::unit_t& unit, size_t byte, int b);
 
 // The units of a btParam entry (id with bit 23 cleared) without those of unit id exclude_id.
 std::vector<data::weighted_unit_t> bt_param_units(int32_t param_id, int32_t exclude_id);

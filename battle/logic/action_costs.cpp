@@ -40,20 +40,30 @@ int32_t satiety_event(int32_t before, int32_t after)
     return 0;
 }
 
-bool charge_companion_satiety(act::action_t& order, unit::valet_unit_t& companion, const info::skillinf_t& record)
+namespace {
+
+// Takes the cost from the party's satiety and shows the new value with the unit's hunger voices.
+void take_satiety(act::show_consumed_t& shown, const unit::unit_t& unit, int32_t cost)
 {
     const int32_t max = unit::party_satiety_max();
-    const int32_t now = unit::party_satiety();
-    const int32_t cost = action_satiety_cost(record, now);
+    const int32_t before = unit::party_satiety();
+    const int32_t after = before - cost;
+    unit::set_party_satiety(after);
+    shown.tp = after;
+    shown.tp_second = max;
+    add_event_voices(shown, unit, satiety_event(before, after));
+}
+
+} // namespace
+
+bool charge_companion_satiety(act::action_t& order, unit::valet_unit_t& companion, const info::skillinf_t& record)
+{
+    const int32_t cost = action_satiety_cost(record, unit::party_satiety());
     if (cost < 1)
         return false;
     auto shown = std::make_unique<act::show_consumed_t>();
     shown->unit = uint32_t(companion.serial);
-    const int32_t after = now - cost;
-    unit::set_party_satiety(after);
-    shown->tp = after;
-    shown->tp_second = max;
-    add_event_voices(*shown, companion, satiety_event(now, after));
+    take_satiety(*shown, companion, cost);
     order.suborders.push_back(std::move(shown));
     return true;
 }
@@ -84,15 +94,8 @@ bool charge_player_costs(act::action_t& order, unit::player_unit_t& player, cons
         unit::set_party_gauge(after);
         shown->dp = after;
     }
-    if (charge_satiety && !player.has_passive(68)) {
-        const int32_t max = unit::party_satiety_max();
-        const int32_t before = unit::party_satiety();
-        const int32_t after = before - satiety_cost;
-        unit::set_party_satiety(after);
-        shown->tp = after;
-        shown->tp_second = max;
-        add_event_voices(*shown, player, satiety_event(before, after));
-    }
+    if (charge_satiety && !player.has_passive(68))
+        take_satiety(*shown, player, satiety_cost);
     order.suborders.push_back(std::move(shown));
     return true;
 }

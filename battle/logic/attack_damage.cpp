@@ -133,20 +133,6 @@ void discard_on(rule_stream stream)
     store_rule_engine(stream, engine);
 }
 
-// Whether the unit carries a condition whose btCondition record has the bit of the byte.
-bool carries_flagged_condition(const unit::unit_t& unit, size_t byte, int b)
-{
-    const data::condition_map_t* map = unit.condition_map();
-    if (!map)
-        return false;
-    for (const auto& [key, entry] : *map) {
-        const info::conditioninf_t* c = entry.condition ? entry.condition : tables::btCondition.find(entry.id);
-        if (c && bit(reinterpret_cast<const uint8_t*>(c)[byte], b))
-            return true;
-    }
-    return false;
-}
-
 bool own_list_empty(const unit::unit_t& unit)
 {
     const data::condition_map_t* map = unit.condition_map();

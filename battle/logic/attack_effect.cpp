@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 
 #include "battle/act/action.h"
 #include "battle/act/log_orders.h"
@@ -14,6 +15,7 @@
 #include "battle/logic/pipeline.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
+#include "battle/logic/unit_passive_visitors.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/names.h"
@@ -381,65 +383,65 @@ void attack_t::drain_hp(const hit_t& hit)
 
 void attack_t::cure_by_damage(const hit_t& hit)
 {
-    unit_snapshot_t& v = *hit.victim;
-    cure_conditions_by_damage(v);
-    release_hug_by_damage(v);
+    logic::cure_by_damage(*order, *hit.victim->unit, hit.victim, bit(params[2], 4), 0);
 }
 
-void attack_t::cure_conditions_by_damage(unit_snapshot_t& v)
+bool cure_by_damage(act::action_t& order, unit::unit_t& victim, unit_snapshot_t* snapshot, bool keep_sleep,
+                    int32_t default_timing)
 {
-    unit::unit_t& vu = *v.unit;
-    const data::condition_map_t* map = vu.condition_map();
-    if (!map || map->empty())
-        return;
+    const int side = snapshot ? snapshot->side : unit_side(victim);
+    bool changed = false;
+    const data::condition_map_t* map = victim.condition_map();
     std::map<int32_t, std::vector<std::pair<double, int32_t>>> chances;
-    for (const auto& [record, count] : vu.collect_passives(55)) {
-        const int32_t id = passive_int(*record, 16);
-        if (id == 0x24000002 && bit(params[2], 4))
-            continue;
-        chances[id].emplace_back(passive_float(*record, size_t(32 + 4 * v.side)), count);
-    }
-    if (chances.empty())
-        return;
-    for (const int32_t id : condition_ids(vu)) {
+    if (map && !map->empty())
+        for (const auto& [record, count] : victim.collect_passives(55)) {
+            const int32_t id = passive_int(*record, 16);
+            if (id == 0x24000002 && keep_sleep)
+                continue;
+            chances[id].emplace_back(passive_float(*record, size_t(32 + 4 * side)), count);
+        }
+    for (const int32_t id : chances.empty() ? condition_list_t{} : condition_ids(victim)) {
         auto it = chances.find(id);
         if (it == chances.end())
             continue;
         bool cured = false;
         for (const auto& [p, count] : it->second)
             for (int32_t i = 0; i < count && !cured; ++i)
-                cured = rule_roll_pair(rule_stream::cure, p, v.side != 0);
+                cured = rule_roll_pair(rule_stream::cure, p, side != 0);
         if (!cured)
             continue;
-        const condition_list_t before = condition_ids(vu);
-        vu.remove_conditions_of(id);
-        const condition_list_t after = condition_ids(vu);
-        if (before != after)
-            emit_target_condition_change_orders(*order, v, before, after, {}, 0);
+        const condition_list_t before = condition_ids(victim);
+        victim.remove_conditions_of(id);
+        const condition_list_t after = condition_ids(victim);
+        if (before == after)
+            continue;
+        changed = true;
+        if (snapshot)
+            emit_target_condition_change_orders(order, *snapshot, before, after, {}, default_timing);
+        else
+            emit_condition_change_orders(order, victim, before, after, {}, 0, default_timing);
     }
-}
 
-void attack_t::release_hug_by_damage(unit_snapshot_t& v)
-{
-    unit::unit_t& vu = *v.unit;
+    // A hug that the damaged unit is in ends when the partner's kind-73 passives allow it.
     std::shared_ptr<unit::object_t> other;
-    if (vu.hug.owned)
-        other = unit::lock_end(vu.hug.owned->second);
-    else if (std::shared_ptr<unit::hug_t> link = unit::lock_link(vu))
+    if (victim.hug.owned)
+        other = unit::lock_end(victim.hug.owned->second);
+    else if (std::shared_ptr<unit::hug_t> link = unit::lock_link(victim))
         other = unit::lock_end(link->first);
     auto* partner = dynamic_cast<unit::unit_t*>(other.get());
     if (!partner || !partner->has_passive(73))
-        return;
+        return changed;
     bool released = false;
     for (const auto& [record, count] : partner->collect_passives(73)) {
-        const double p = passive_float(*record, size_t(32 + 4 * v.side));
+        const double p = passive_float(*record, size_t(32 + 4 * side));
         for (int32_t i = 0; i < count && !released; ++i)
-            released = rule_roll_pair(rule_stream::cure, p, v.side != 0);
+            released = rule_roll_pair(rule_stream::cure, p, side != 0);
         if (released)
             break;
     }
     if (released)
-        apply_to_unit_and_partner(*order, vu);
+        apply_to_unit_and_partner(order, victim);
+    return changed || released;
 }
 
 void attack_t::counter_strike(const hit_t& hit)

@@ -15,8 +15,9 @@
 #include "battle/logic/effect.h"
 
 namespace tovel::battle::act {
+struct action_t;
 struct unit_t;
-}
+} // namespace tovel::battle::act
 
 namespace tovel::battle::logic {
 
@@ -56,14 +57,18 @@ private:
     void drain_satiety(const hit_t& hit);
     void drain_hp(const hit_t& hit);
     void cure_by_damage(const hit_t& hit);
-    void cure_conditions_by_damage(unit_snapshot_t& victim);
-    // A hug that the damaged unit is in ends when the partner's kind-73 passives allow it.
-    void release_hug_by_damage(unit_snapshot_t& victim);
     void counter_strike(const hit_t& hit);
     void low_hp_conditions(const hit_t& hit);
     void repeated_damage_conditions(const hit_t& hit);
     void log_line(const tovel::shared_wstring& text);
 };
+
+// Damage cures of a damaged unit: its kind-55 passives may end the conditions it carries (the
+// sleep condition 0x24000002 stays with keep_sleep), and its hug partner's kind-73 passives may
+// release the hug. The condition lines take default_timing; with a snapshot its conditions are
+// marked changed. True when something changed.
+bool cure_by_damage(act::action_t& order, unit::unit_t& victim, unit_snapshot_t* snapshot, bool keep_sleep,
+                    int32_t default_timing);
 
 // The deciders' test of attack rows: 1 when the attack is to be marked for the target, else 0.
 int32_t ai_test_attack(unit::unit_t& a, unit::unit_t& b, const info::skillinf_t& effect);

@@ -35,20 +35,6 @@ namespace {
 constexpr int32_t link_condition = 0x24000007;
 constexpr int32_t dark_condition = 0x24000028;
 
-int32_t record_int_at(const info::captureinf_t& r, size_t offset)
-{
-    int32_t v = 0;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + offset, sizeof v);
-    return v;
-}
-
-float record_float_at(const info::captureinf_t& r, size_t offset)
-{
-    float v = 0.0f;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + offset, sizeof v);
-    return v;
-}
-
 template <int N>
 void log_unit(act::action_t& order, uint32_t text, const unit::unit_t& unit)
 {
@@ -107,6 +93,13 @@ void announce_new_skills(act::action_t& order, system_t* battle, const std::set<
     }
 }
 
+// A companion that a capture made joins the battle's capture list.
+void note_captured_valet(system_t* battle, const data::valet_record_t& valet, const unit::unit_t& target)
+{
+    if (battle)
+        battle->captured_valets.emplace_back(valet.id, party_centre_cell_number(battle, target));
+}
+
 int32_t join_level(system_t* battle)
 {
     return battle && battle->get_player() ? data::player_level().level : INT32_MAX;
@@ -138,11 +131,11 @@ capture_target_t capture_target_info(const unit_snapshot_t& target)
 double capture_chance(const info::captureinf_t& record, int32_t count, bool already_companion, double hp,
                       double max_hp)
 {
-    const int32_t n = record_int_at(record, 8);
-    const double b = record_float_at(record, 12);
-    const double a = record_float_at(record, 16);
-    const double x0 = record_float_at(record, 20);
-    const double x1 = record_float_at(record, 24);
+    const int32_t n = record_at<int32_t>(record, 8);
+    const double b = record_at<float>(record, 12);
+    const double a = record_at<float>(record, 16);
+    const double x0 = record_at<float>(record, 20);
+    const double x1 = record_at<float>(record, 24);
     double p = a;
     if (!already_companion && n != 1) {
         p = b + (a - b) * double(count - 1) / double(n - 1);
@@ -175,7 +168,7 @@ int32_t capture_miss_code(action_t& effect, has_is_hit_t& memo, unit_snapshot_t&
     } else {
         auto& attempts = data::capture_attempts().edit();
         const int32_t count = ++attempts[info.unit_id];
-        if (count < record_int_at(*info.record, 8)) {
+        if (count < record_at<int32_t>(*info.record, 8)) {
             const double p = capture_chance(*info.record, count, data::is_valet(info.unit_id), t.hp(), t.max_hp());
             bool hit = p >= 1.0;
             if (!hit) {
@@ -236,6 +229,7 @@ bool capture_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     const bool companion = (first_flag_byte(t) & 0x02) != 0;
     if (join.created) {
         rules_state().companion_changes += 1;
+        note_captured_valet(system, *join.record, t);
         announce_new_skills(*order, system, before);
     } else if (companion) {
         subject.recaptured = true;
@@ -271,6 +265,8 @@ bool auto_capture_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     const data::valet_join_t join = data::add_captured_valet(c->result_id, join_level(system));
     if (!join.record)
         return false;
+    if (join.created)
+        note_captured_valet(system, *join.record, t);
     rules_state().companion_changes += 1;
     announce_new_skills(*order, system, before);
     t.clear_conditions();

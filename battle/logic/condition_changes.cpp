@@ -328,10 +328,11 @@ std::vector<act::aura_entry_t> aura_entries(const unit::unit_t& unit)
     return out;
 }
 
-void push_actor_condition_so(act::action_t& order, const unit::unit_t& unit)
+void push_actor_condition_so(act::action_t& order, const unit::unit_t& unit, bool flag)
 {
     auto c = std::make_unique<act::actor_condition_so>();
     c->unit = uint32_t(unit.serial);
+    c->at_end = flag;
     c->conditions = unit.sorted_kind32_values();
     c->auras = aura_entries(unit);
     order.suborders.push_back(std::move(c));

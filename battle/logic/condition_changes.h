@@ -145,7 +145,8 @@ void apply_to_unit_and_partner(act::action_t& order, unit::unit_t& unit);
 
 // The unit's kind-95 values as aura entries of a condition display.
 std::vector<act::aura_entry_t> aura_entries(const unit::unit_t& unit);
-// A condition display sub-order of the unit: its sorted condition values and its auras.
-void push_actor_condition_so(act::action_t& order, const unit::unit_t& unit);
+// A condition display sub-order of the unit: its sorted condition values and its auras, with the
+// order's flag byte.
+void push_actor_condition_so(act::action_t& order, const unit::unit_t& unit, bool flag = false);
 
 } // namespace tovel::battle::logic

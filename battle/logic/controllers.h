@@ -39,6 +39,7 @@ class player_unit_t;
 namespace tovel::battle::logic {
 
 class floor_cells_t;
+struct choice_memory_t;
 
 // A remembered aim: a cell, the direction turned to and the battle turn.
 struct target_record_t {
@@ -157,7 +158,7 @@ public:
     std::set<int32_t> used_skills;
     uint32_t hit_by_sides = 0;
     noise_stamp_t noise_stamp;
-    std::shared_ptr<void> pick_memory;
+    std::shared_ptr<choice_memory_t> pick_memory;
     side_step_t side_step;
     back_step_t back_step;
     int32_t last_back_step_turn = 0;

@@ -72,18 +72,6 @@ bool allied_kind(const unit::unit_t& u)
     return bit(second_flag_byte(u), 2) || (first_flag_byte(u) & 0x0C) != 0;
 }
 
-stratum::grid_point_t centre_cell(const unit::unit_t& u)
-{
-    return {(u.x + u.x_end - 1) / 2, (u.z + u.z_end - 1) / 2};
-}
-
-float difficulty_float(const info::difficultyinf_t& d, size_t offset)
-{
-    float v = 0.0f;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&d) + offset, sizeof v);
-    return v;
-}
-
 const info::difficultyinf_t& difficulty_of(const system_t& battle)
 {
     return battle.difficulty ? *battle.difficulty : data::current_difficulty();
@@ -106,7 +94,7 @@ double bonus_drop_chance(const system_t& battle)
         index = 2;
     else if (dungeon == 0x2510000A)
         index = 3;
-    return difficulty_float(difficulty_of(battle), 100 + 4 * index);
+    return record_at<float>(difficulty_of(battle), 100 + 4 * index);
 }
 
 unit::unit_t* player_of(system_t& battle)
@@ -321,7 +309,7 @@ void on_unit_defeated(system_t& battle, unit::unit_t& defeated, unit::unit_t* ki
 
     const uint32_t floor_kind = (battle.floor_info.number_and_type >> 16) & 0xFF;
     if ((bit(second_flag_byte(defeated), 1) && !record_bit(defeated, 75, 2)) || floor_kind == 5) {
-        const stratum::grid_point_t c = centre_cell(defeated);
+        const stratum::grid_point_t c = unit_centre_cell(defeated);
         data::set_signed_value(19, c.x - 2);
         data::set_signed_value(20, c.y - 2);
         data::set_signed_value(21, defeated.dir);
@@ -355,7 +343,7 @@ void on_unit_defeated(system_t& battle, unit::unit_t& defeated, unit::unit_t* ki
             int32_t unit_class = 0;
             if (allied_kind(defeated))
                 unit_class = 1;
-            else if (battle.reward_hooks.is_special_unit && battle.reward_hooks.is_special_unit(defeated))
+            else if (battle.is_special_unit(defeated))
                 unit_class = 2;
             const int32_t amount = battle.roll_reward(48 + unit_class);
             if (amount != 0 && cb.points)
@@ -368,9 +356,7 @@ void on_unit_defeated(system_t& battle, unit::unit_t& defeated, unit::unit_t* ki
         if (!keep) {
             if (bit(second_flag_byte(defeated), 0) || allied_kind(defeated)) {
                 const bool f = allied_kind(defeated);
-                unit::unit_t* player = player_of(battle);
-                const stratum::grid_point_t c = centre_cell(player ? *player : defeated);
-                const int32_t cell = system_t::cell_number(c.x, c.y);
+                const int32_t cell = party_centre_cell_number(&battle, defeated);
                 const int32_t first =
                     battle.reward_hooks.capture_first ? battle.reward_hooks.capture_first(record_id(defeated), f) : 0;
                 if (first != 0) {
@@ -447,9 +433,7 @@ void grant_defeat_rewards(act::action_t& host, unit::unit_t* killer, int32_t kin
     }
     if (killer && first_flag_byte(*killer) != 0) {
         const bool f = allied_kind(defeated);
-        unit::unit_t* player = player_of(*battle);
-        const stratum::grid_point_t c = centre_cell(player ? *player : defeated);
-        const int32_t cell = system_t::cell_number(c.x, c.y);
+        const int32_t cell = party_centre_cell_number(battle, defeated);
         queue_capture_cells(*battle, f, true, cell);
         grant_youriki(*battle, defeated, 1, cb);
         collect_carried_amount(defeated, cb);

@@ -23,6 +23,7 @@
 #include "battle/logic/movement_effects.h"
 #include "battle/logic/recovery_effects.h"
 #include "battle/logic/reinforcements.h"
+#include "battle/logic/relocation_effect.h"
 #include "battle/logic/removal_effects.h"
 #include "battle/logic/reserve_effects.h"
 #include "battle/logic/sacrifice_effects.h"
@@ -89,6 +90,8 @@ builder_t builder_of(int32_t kind)
         return &build<rev_log_t>;
     case 26:
         return &build<down_mtg_t>;
+    case 27:
+        return &build<forget_map_t>;
     case 28:
         return &build<inflict_t>;
     case 29:
@@ -123,6 +126,8 @@ builder_t builder_of(int32_t kind)
         return &build<walk_t>;
     case 52:
         return &build<dealert_t>;
+    case 55:
+        return &build<repos_valet_t>;
     case 56:
         return &build<loss_t>;
     case 58:

@@ -34,27 +34,6 @@ const info::difficultyinf_t& difficulty_of(const system_t* battle)
     return battle && battle->difficulty ? *battle->difficulty : data::current_difficulty();
 }
 
-float difficulty_float(const info::difficultyinf_t& d, size_t offset)
-{
-    float v = 0.0f;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&d) + offset, sizeof v);
-    return v;
-}
-
-int16_t difficulty_short(const info::difficultyinf_t& d, size_t offset)
-{
-    int16_t v = 0;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&d) + offset, sizeof v);
-    return v;
-}
-
-float record_float(const info::unitinf_t& r, size_t offset)
-{
-    float v = 0.0f;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + offset, sizeof v);
-    return v;
-}
-
 // The dungeon serial of the battle's floor record (0 without one).
 int32_t battle_dungeon(const system_t* battle)
 {
@@ -124,17 +103,17 @@ double enemy_exp_value(const unit::unit_t& unit)
     const size_t table = (second_flag_byte(unit) & 0x02) != 0 ? 52 : 28;
     int32_t offset = 0;
     for (size_t i = 0; i < 6; ++i) {
-        const int16_t bound = difficulty_short(d, table + 4 * i);
+        const int16_t bound = record_at<int16_t>(d, table + 4 * i);
         if (bound == 0)
             break;
         if (int32_t(bound) >= int32_t(floor_number)) {
-            offset = difficulty_short(d, table + 4 * i + 2);
+            offset = record_at<int16_t>(d, table + 4 * i + 2);
             break;
         }
     }
     const int64_t diff = int64_t(level) - offset;
     const info::unitinf_t* record = construction_record(unit);
-    double h = record ? record_float(*record, 60) : 0.0;
+    double h = record ? record_at<float>(*record, 60) : 0.0;
     if (std::isnan(h))
         h = 0.0;
     double v;
@@ -200,7 +179,7 @@ void companion_gain_exp(gain_context_t& context, unit::unit_t& companion, int32_
 void distribute_exp(system_t& battle, unit::unit_t* killer, unit::unit_t& defeated, const exp_callback_t& exp_cb,
                     const level_callback_t& level_cb, double exp)
 {
-    const double base = exp * difficulty_float(difficulty_of(&battle), 20);
+    const double base = exp * record_at<float>(difficulty_of(&battle), 20);
     if (!(base > 0.0))
         return;
     gain_context_t context;

@@ -10,14 +10,19 @@
 #include "battle/act/suborders.h"
 #include "battle/act/targets.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/attack_effect.h"
+#include "battle/logic/condition_changes.h"
 #include "battle/logic/direction.h"
 #include "battle/logic/movement_effects.h"
 #include "battle/logic/random.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
+#include "battle/logic/relations.h"
 #include "battle/logic/step_tests.h"
+#include "battle/logic/summon_effects.h"
 #include "battle/system/system.h"
 #include "battle/unit/names.h"
+#include "battle/unit/player.h"
 #include "battle/unit/unit.h"
 #include "data/battle_message.h"
 #include "data/btConfig.h"
@@ -75,6 +80,19 @@ bool in_pileup_chain(const std::shared_ptr<act::pileup_t>& first, uint32_t seria
 {
     for (const act::pileup_t* p = first.get(); p; p = p->pileup.get())
         if (p->unit == serial)
+            return true;
+    return false;
+}
+
+// A knockback by a companion could carry a unit out of the player's reach when the player relies
+// on reaching it: a condition that asks for it, a darkening companion or a DP-consuming one.
+bool knockback_needs_reach_check(system_t& battle)
+{
+    if (const std::shared_ptr<unit::player_unit_t> player = battle.get_player())
+        if (carries_flagged_condition(*player, 51, 7))
+            return true;
+    for (const auto& [serial, u] : battle.units)
+        if (u && ((u->has_passive(131) && (u->friendly_side() & 0x02)) || is_live_dp_consumer(*u)))
             return true;
     return false;
 }
@@ -201,6 +219,37 @@ int32_t knockback_push(unit::unit_t& pusher, unit::unit_t& pushed, const info::s
     return direction;
 }
 
+int32_t knockback_ai_test(unit::unit_t& user, unit::unit_t& target, const info::skillinf_t& record)
+{
+    if (!(user.friendly_side() & 0x02) || !user.owner)
+        return 0;
+    system_t& battle = *user.owner;
+    unit_positions_t before;
+    for (const auto& [serial, u] : battle.units)
+        if (u)
+            before.emplace(u, grid_point_t{u->x, u->z});
+    push_record_t push;
+    knockback_push(user, target, record, push, {});
+    int32_t answer = 0;
+    if (push.moved_any && knockback_needs_reach_check(battle)) {
+        const std::shared_ptr<unit::player_unit_t> player = battle.get_player();
+        const info::skillinf_t* skill = player ? player->attack_record().skill : nullptr;
+        for (size_t i = 0; skill && answer == 0 && i < push.moved.size(); ++i) {
+            auto it = battle.units.find(uint32_t(push.moved[i]));
+            if (it == battle.units.end() || !it->second)
+                continue;
+            unit::unit_t& u = *it->second;
+            auto was = before.find(it->second);
+            if (was != before.end() && was->second == grid_point_t{u.x, u.z})
+                continue;
+            if (!can_target_unit(*player, u, *skill))
+                answer = 1;
+        }
+    }
+    restore_unit_positions(before);
+    return answer;
+}
+
 int32_t collision_damage_amount(const unit::unit_t& x)
 {
     int32_t entry = 67;
@@ -266,6 +315,9 @@ std::unique_ptr<act::displacement_t> knockback_t::collision_damage(unit::unit_t&
     record->rect_before = rect;
     record->rect_after = x.rect();
     record->values = act::hp_ex(before, after, max_hp, -double(damage), false, defeated ? 1 : 0);
+    // The blow may wake or free the unit as any damage does; its lines wait for the collision.
+    if (cure_by_damage(*order, x, nullptr, false, 2))
+        push_actor_condition_so(*order, x, true);
     return record;
 }
 

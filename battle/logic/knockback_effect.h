@@ -54,6 +54,10 @@ private:
 int32_t knockback_push(unit::unit_t& pusher, unit::unit_t& pushed, const info::skillinf_t& record,
                        push_record_t& push, const revive_set_t& revive);
 
+// The deciders' test of kind 21: 1 when a companion's knockback would carry a unit out of the
+// player's reach while the player needs it there, else 0. The trial push is undone.
+int32_t knockback_ai_test(unit::unit_t& user, unit::unit_t& target, const info::skillinf_t& record);
+
 // The collision damage of a unit by its side: max HP times the battle's ratio (kind-7 passives
 // scale it), rounded half to even, at least 1.
 int32_t collision_damage_amount(const unit::unit_t& unit);

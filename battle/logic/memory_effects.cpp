@@ -1,21 +1,30 @@
 #include "battle/logic/memory_effects.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "battle/act/action.h"
 #include "battle/act/log_orders.h"
+#include "battle/act/suborders.h"
+#include "battle/floor/floor.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers.h"
+#include "battle/logic/floor_effects.h"
 #include "battle/logic/effect_memo.h"
 #include "battle/logic/random.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
+#include "battle/system/battle_state.h"
 #include "battle/system/system.h"
+#include "battle/unit/cell_index.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/unit.h"
 #include "data/battle_message.h"
+#include "data/dungeon_record.h"
+#include "data/info_records.h"
 #include "data/game_state.h"
 #include "data/item.h"
 
@@ -24,6 +33,7 @@ namespace tovel::battle::logic {
 namespace {
 
 constexpr int32_t cue_announce = 13;
+constexpr int32_t cue_refused = 14;
 
 // The common gate of the per-target memory effects.
 bool memory_target(const act::subject_t& subject, const unit_snapshot_t& target)
@@ -99,6 +109,94 @@ bool rev_log_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         return false;
     if (auto* npc = dynamic_cast<unit::npc_unit_t*>(target.unit))
         get_ai(*npc).reverse_memory(rules_floor(npc->owner), {npc->x, npc->z});
+    return true;
+}
+
+bool forget_map_t::compute(snapshot_list_t&)
+{
+    if (!system || (data->origin && !data->resolve_hits))
+        return false;
+    const bool player_source = data->origin && user && user->unit && (user->unit->friendly_side() & 0x01);
+    if (system->difficulty && (system->difficulty->difficulty_flags & 0x01)) {
+        if (player_source)
+            order->user.trigger_types.push_back(cue_refused);
+        return false;
+    }
+    data::dungeon_record().edit().floor_flags &= ~0x0F00u;
+
+    battle_state_t& state = system->battle_state;
+    const bool revealed = (state.switch_words[0] & 0x01u) != 0;
+    floor_effect_word(state) &= ~0x3Fu;
+    state.source_switches.clear();
+    state.recompute_switches();
+    const bool still_revealed = (state.switch_words[0] & 0x01u) != 0;
+    if (state.reach != 0) {
+        state.reach = 0;
+        data::party_condition().edit().range_limit = 0;
+    }
+    if (stratum::implement_t* radar = system->floor_view.floor) {
+        radar->clear_marks();
+        if (still_revealed)
+            radar->reveal_all();
+    }
+
+    std::set<uint32_t> markers;
+    std::vector<uint32_t> hidden;
+    for (const unit::cell_index_t::entry_t& e : system->cell_index.entries()) {
+        if (!e.object)
+            continue;
+        markers.insert(uint32_t(e.object->serial));
+        auto* trap = dynamic_cast<unit::ltrap_t*>(e.object.get());
+        if (!trap || !trap->data || !(unit_record_byte(*trap->data, 71) & 0x01))
+            continue;
+        bool stays;
+        if (data->source_serial != 0) {
+            stays = trap->serial == data->source_serial;
+        } else {
+            const unit::cell_pos_t* at = trap->position_ref();
+            const stratum::grid_rect_t r = user && user->unit ? user->unit->rect() : stratum::grid_rect_t{};
+            stays = at && trap->data == data->origin && at->x >= r.x0 && at->x < r.x1 && at->z >= r.y0 &&
+                    at->z < r.y1;
+        }
+        if (stays)
+            continue;
+        trap->ext = 1;
+        hidden.push_back(uint32_t(trap->serial));
+    }
+    for (const auto& [serial, u] : system->units)
+        if (u && unit_record_marked(*u))
+            markers.insert(uint32_t(u->serial));
+
+    const int32_t word = int32_t(state.switch_words[0]);
+    if (!markers.empty()) {
+        auto so = std::make_unique<act::reset_marker_t>();
+        so->set_state = true;
+        so->state = word;
+        so->units = std::move(markers);
+        order->suborders.push_back(std::move(so));
+    } else {
+        auto so = std::make_unique<act::update_detect_so>();
+        so->state = word;
+        order->suborders.push_back(std::move(so));
+    }
+    for (uint32_t serial : hidden) {
+        auto so = std::make_unique<act::ignite_actor_t>();
+        so->unit = serial;
+        order->suborders.push_back(std::move(so));
+    }
+
+    auto log = [this](uint32_t text) {
+        tovel::shared_wstring line = make_shared_wstring(data::expand_text_tags(text, 0).text);
+        if (!line.empty())
+            act::push_show_log_copy<4>(*order, line);
+    };
+    log(117);
+    if (revealed && !still_revealed)
+        log(118);
+    if (user && user->unit_ref)
+        push_pending_weak(user->unit_ref);
+    if (player_source)
+        order->user.trigger_types.push_back(cue_announce);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Effects that make units or the party forget, and the plain hit: a hit enemy's movement memory
-// is turned inside out (kind 25); the party forgets what it knew of some appraised items in the
-// bag (29); the plain hit (30) always hits and changes nothing itself. Also the deciders' tests
+// is turned inside out (kind 25); the party forgets the floor, once per action: the radar, what
+// detection had shown and the traps it had revealed (27); the party forgets what it knew of some
+// appraised items in the bag (29); the plain hit (30) always hits and changes nothing itself. Also the deciders' tests
 // of the item-forgetting kind and of the item-dropping kind (32).
 //
 // Game thread only.
@@ -31,6 +32,14 @@ class rev_log_t : public action_t {
 public:
     using action_t::action_t;
     bool apply(act::subject_t& subject, unit_snapshot_t& target) override;
+};
+
+// Kind 27. A floor whose difficulty record keeps the map known cannot be forgotten. A trap that
+// sets the effect off stays revealed itself.
+class forget_map_t : public action_t, public has_global_before_compute_t {
+public:
+    using action_t::action_t;
+    bool compute(snapshot_list_t& targets) override;
 };
 
 // Kind 29.

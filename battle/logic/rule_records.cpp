@@ -7,6 +7,7 @@
 #include "battle/logic/range_floor.h"
 #include "battle/logic/trig.h"
 #include "battle/system/system.h"
+#include "battle/unit/player.h"
 #include "battle/unit/unit.h"
 #include "data/info_records.h"
 #include "data/item.h"
@@ -127,6 +128,18 @@ bool unit_is_hidden(const unit::unit_t& u)
 bool unit_is_linked(const unit::unit_t& u)
 {
     return u.hug.owned != nullptr || !u.hug.second.expired();
+}
+
+stratum::grid_point_t unit_centre_cell(const unit::unit_t& u)
+{
+    return {(u.x + u.x_end - 1) / 2, (u.z + u.z_end - 1) / 2};
+}
+
+int32_t party_centre_cell_number(system_t* battle, const unit::unit_t& fallback)
+{
+    const std::shared_ptr<unit::player_unit_t> player = battle ? battle->get_player() : nullptr;
+    const stratum::grid_point_t c = unit_centre_cell(player ? *player : fallback);
+    return system_t::cell_number(c.x, c.y);
 }
 
 stratum::grid_rect_t unit_rect(const unit::unit_t& u)

@@ -3,8 +3,11 @@
 // the floor the rules read, and a few numeric helpers. Pure functions; game thread only.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "battle/floor/grid_types.h"
@@ -13,6 +16,18 @@
 class packed_value_t;
 
 namespace tovel::battle::logic {
+
+// The value of type T at a byte offset of a table record, read in place; the value lies inside
+// the record.
+template <typename T, typename R>
+T record_at(const R& record, size_t offset)
+{
+    static_assert(std::is_trivially_copyable_v<R> && std::is_trivially_copyable_v<T>);
+    assert(offset + sizeof(T) <= sizeof(R));
+    T v{};
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&record) + offset, sizeof v);
+    return v;
+}
 
 class floor_cells_t;
 
@@ -74,6 +89,11 @@ bool unit_hidden_flag(const unit::unit_t& u);
 bool unit_is_linked(const unit::unit_t& u);
 // The unit's rectangle (its size, at least 1, from its top-left cell).
 stratum::grid_rect_t unit_rect(const unit::unit_t& u);
+// The cell at the centre of the unit's rectangle (the upper-left one of the middle cells).
+stratum::grid_point_t unit_centre_cell(const unit::unit_t& u);
+// The cell number of the centre of the battle's player, or of the fallback unit when the battle
+// has no player: where the battle shows what a defeat or a capture brought.
+int32_t party_centre_cell_number(system_t* battle, const unit::unit_t& fallback);
 // The marked bit of the unit's record (byte 70 bit 1).
 bool unit_record_marked(const unit::unit_t& u);
 // The unit's protection test (its record marks it, or an enemy carries 0x24000019).

@@ -76,6 +76,8 @@ struct rules_state_t {
     // captures need the first, and the second changes their texts and stops the automatic one.
     bool floor_set_up = true;
     bool floor_no_summon = false;
+    // The stamp of the deciders' choice memories (weighted_choice.h).
+    int32_t choice_stamp = 0;
 };
 
 rules_state_t& rules_state();

@@ -21,6 +21,12 @@
 
 namespace tovel::battle::logic {
 
+bool is_live_dp_consumer(const unit::unit_t& u)
+{
+    const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&u);
+    return u.hp() >= 1.0 && ((valet && valet->shared_flag) || u.has_passive(134));
+}
+
 namespace {
 
 using unit_list_t = std::vector<std::shared_ptr<unit::unit_t>>;
@@ -33,12 +39,6 @@ xorshift32_t companion_draws()
     stored();
     store_rule_engine(rule_stream::companion_summon, stored);
     return copy;
-}
-
-bool is_live_dp_consumer(const unit::unit_t& u)
-{
-    const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&u);
-    return u.hp() >= 1.0 && ((valet && valet->shared_flag) || u.has_passive(134));
 }
 
 const info::unitinf_t* unit_record(int32_t id)

@@ -365,12 +365,7 @@ bool warp_wanted(unit::unit_t& user, unit::unit_t& target)
         const std::shared_ptr<unit::player_unit_t> player = battle ? battle->get_player() : nullptr;
         if (!player || player->is_hp_low())
             return true;
-        for (int32_t id : condition_ids(*player)) {
-            const info::conditioninf_t* c = tables::btCondition.find(id);
-            if (c && c->id == id && (reinterpret_cast<const uint8_t*>(c)[51] & 0x80))
-                return false;
-        }
-        return true;
+        return !carries_flagged_condition(*player, 51, 7);
     }
     if (target.is_hp_low())
         return true;

@@ -139,6 +139,13 @@ int32_t system_t::roll_reward(int32_t entry)
     return scaled_config_amount(entry);
 }
 
+bool system_t::is_special_unit(const unit::unit_t& unit) const
+{
+    if (reward_hooks.is_special_unit)
+        return reward_hooks.is_special_unit(unit);
+    return (unit.hostile_side() & 0x06) != 0 || (unit.friendly_side() & 0x0C) != 0;
+}
+
 namespace {
 
 bool handover_after(const std::unique_ptr<system_t::handover_entry_t>& a,

@@ -353,6 +353,9 @@ public:
     // order.
     std::vector<std::pair<int32_t, int32_t>> capture_results;
     std::vector<int32_t> capture_cells;
+    // The companions that captures of this battle made: {companion unit id, cell number of the
+    // centre of the player (of the captured unit without a player)}, in order.
+    std::vector<std::pair<int32_t, int32_t>> captured_valets;
 
     // Skills the player performs after the current action: the follow-up queue (first: it was
     // empty before the entry came) and the hand-over heap (the smallest priority on top). The
@@ -388,10 +391,15 @@ public:
         std::function<int32_t(int32_t record_id, bool flag)> capture_first;
         std::function<int32_t(bool flag, bool second)> capture_second;
         std::function<int32_t(int32_t answer)> capture_amount;
+        // Default: the marks a spawn gives a special unit (is_special_unit below).
         std::function<bool(const unit::unit_t& unit)> is_special_unit;
     };
     reward_hooks_t reward_hooks;
     int32_t roll_reward(int32_t entry);
+    // Whether a defeated unit rewards as a special one (the third defeat DP class): the hook's
+    // answer, else whether its spawn marked it special (bit 1 or 2 of its second flag byte, bit 2
+    // or 3 of its first).
+    bool is_special_unit(const unit::unit_t& unit) const;
 
 private:
     // Floor-object walk shared by the cached cell lists.

@@ -24,6 +24,7 @@ namespace tovel::battle::logic {
 class log_t;
 class ai_t;
 class pc_t;
+class warping_t;
 } // namespace tovel::battle::logic
 
 namespace tovel::battle::unit {
@@ -326,6 +327,8 @@ public:
     uint8_t kind134_flag = 0;
     int32_t linked_skill_id = 0;
     std::weak_ptr<int32_t> reveal_token;
+    // The warpings made for this unit by the warp links it followed with, oldest first.
+    std::vector<std::weak_ptr<logic::warping_t>> warpings;
 
 protected:
     // Drops the cached skill lists, attack record and shared passive set (invalidate_cache).

@@ -1,6 +1,7 @@
 // The camp's script function: _DAT_Camp(kind, argument) opens a camp facility.
 //   1 the camp, 2 a shop (an id or a table of ids), 3 the refinery, 4 the storage, 5 the delivery
-//   counter, 6 a trade shop (ids as for 2), 7 the barn (an optional background name).
+//   counter, 6 a trade shop (ids as for 2), 7 the barn (an optional background name), 8 the
+//   workshop (the tool and summoning commands).
 // Answers whether the camp started; an unknown kind starts nothing and is logged once.
 #include <lua.hpp>
 
@@ -63,6 +64,7 @@ int bind__DAT_Camp(lua_State* L)
     case 3: started = run_with_io(std::make_shared<refinery_t>()); break;
     case 4: started = run_with_io(std::make_shared<storage_t>()); break;
     case 5: started = run_with_io(std::make_shared<delivery_t>()); break;
+    case 8: started = run_with_io(std::make_shared<workshop_t>()); break;
     case 7: {
         std::wstring name;
         if (lua_type(L, 2) == LUA_TSTRING) {

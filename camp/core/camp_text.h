@@ -27,6 +27,7 @@ enum command_id : std::int32_t {
     cmd_entrust = 47,
     cmd_withdraw = 48,
     cmd_delivery = 49,
+    cmd_shortcuts = 50,
     cmd_trade_stock = 53,
     cmd_buildup = 54,
     cmd_youkon = 56,

@@ -2,6 +2,7 @@
 #include "camp/core/facility.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "camp/core/camp_sound.h"
 #include "camp/core/camp_text.h"
@@ -108,7 +109,22 @@ void camp_t::add_commands(const command_request_t& request)
     add(cmd_back, true, row_white);
 }
 
-// ---- shop, refinery, storage, delivery, barn ----
+// ---- shop, refinery, storage, delivery, workshop, barn ----
+
+namespace {
+
+// A counter's rows: its own commands in yellow, then the belongings and back in white.
+void add_counter_commands(const command_request_t& r, std::initializer_list<std::int32_t> own)
+{
+    if (!r.add)
+        return;
+    for (const std::int32_t id : own)
+        r.add(id, true, row_yellow);
+    r.add(cmd_belongings_shop, true, row_white);
+    r.add(cmd_back, true, row_white);
+}
+
+} // namespace
 
 shop_t::shop_t(std::int32_t mode) : mode(mode)
 {
@@ -121,16 +137,10 @@ shop_t::~shop_t() { write_result((sold ? 2 : 0) + (bought ? 1 : 0)); }
 
 void shop_t::add_commands(const command_request_t& r)
 {
-    if (!r.add)
-        return;
-    if (mode == 0) {
-        r.add(cmd_stock, true, row_yellow);
-        r.add(cmd_buy_list, true, row_yellow);
-    } else {
-        r.add(cmd_trade_stock, true, row_yellow);
-    }
-    r.add(cmd_belongings_shop, true, row_white);
-    r.add(cmd_back, true, row_white);
+    if (mode == 0)
+        add_counter_commands(r, {cmd_stock, cmd_buy_list});
+    else
+        add_counter_commands(r, {cmd_trade_stock});
 }
 
 refinery_t::refinery_t()
@@ -141,15 +151,7 @@ refinery_t::refinery_t()
 
 refinery_t::~refinery_t() { write_result(refined ? 1 : 0); }
 
-void refinery_t::add_commands(const command_request_t& r)
-{
-    if (!r.add)
-        return;
-    r.add(cmd_refine, true, row_yellow);
-    r.add(cmd_buy_list, true, row_yellow);
-    r.add(cmd_belongings_shop, true, row_white);
-    r.add(cmd_back, true, row_white);
-}
+void refinery_t::add_commands(const command_request_t& r) { add_counter_commands(r, {cmd_refine, cmd_buy_list}); }
 
 storage_t::storage_t()
 {
@@ -157,15 +159,7 @@ storage_t::storage_t()
     step_battle = 0;
 }
 
-void storage_t::add_commands(const command_request_t& r)
-{
-    if (!r.add)
-        return;
-    r.add(cmd_entrust, true, row_yellow);
-    r.add(cmd_withdraw, true, row_yellow);
-    r.add(cmd_belongings_shop, true, row_white);
-    r.add(cmd_back, true, row_white);
-}
+void storage_t::add_commands(const command_request_t& r) { add_counter_commands(r, {cmd_entrust, cmd_withdraw}); }
 
 delivery_t::delivery_t()
 {
@@ -173,13 +167,17 @@ delivery_t::delivery_t()
     step_battle = 0;
 }
 
-void delivery_t::add_commands(const command_request_t& r)
+void delivery_t::add_commands(const command_request_t& r) { add_counter_commands(r, {cmd_delivery}); }
+
+workshop_t::workshop_t()
 {
-    if (!r.add)
-        return;
-    r.add(cmd_delivery, true, row_yellow);
-    r.add(cmd_belongings_shop, true, row_white);
-    r.add(cmd_back, true, row_white);
+    skip_script = 1;
+    step_battle = 0;
+}
+
+void workshop_t::add_commands(const command_request_t& r)
+{
+    add_counter_commands(r, {cmd_appraise_tool, cmd_summon, cmd_transfer_tool});
 }
 
 barn_t::barn_t(const wchar_t* background) : has_bg_name_t(background)

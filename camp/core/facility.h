@@ -1,5 +1,5 @@
 // The facilities a camp is opened for: the camp itself, a shop, the refinery, the storage, the
-// delivery counter, the barn and a single shortcut. A facility decides the viewers beside the
+// delivery counter, the barn, the workshop and a single shortcut. A facility decides the viewers beside the
 // menus, which menu opens first, the command rows of the first (command) menu and what the script
 // learns when the camp ends: the facilities that report back write the script variable "Result"
 // from their destructor, which runs when the camp system releases them.
@@ -144,6 +144,15 @@ public:
 class barn_t : public dynamic_youkon_facilitator_t, public has_bg_name_t, public command_facilitator_t {
 public:
     explicit barn_t(const wchar_t* background);
+    void add_commands(const command_request_t& request) override;
+};
+
+// The workshop (the game's own facility kind 8): the commands that open the tool-target and
+// summoning lists for the tools and the skill they name (appraise 92, summon 93, transfer 94),
+// then the belongings and back. Reports nothing.
+class workshop_t : public static_money_facilitator_t, public command_facilitator_t {
+public:
+    workshop_t();
     void add_commands(const command_request_t& request) override;
 };
 

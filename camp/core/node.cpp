@@ -1,6 +1,7 @@
 // Camp nodes: the live count and its input guard, paths, the focus stack, the result table and
 // the menu node's rows, cursor and grid menu.
 #include "camp/core/node.h"
+#include "camp/core/shortcut_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,7 @@ void menu_node_t::on_suicide(bool)
         menu->cancel_hook = nullptr;
         menu->cursor_hook = nullptr;
         menu->input_hook = nullptr;
+        menu->frame_hook = nullptr;
     }
     menu.reset();
 }
@@ -297,6 +299,13 @@ void menu_node_t::install_hooks()
             self->hover_cursor();
         }
     };
+    menu->frame_hook = [lock](inputter::state_t& state) {
+        auto self = lock();
+        if (!self || !self->owned())
+            return false;
+        const std::int32_t slot = shortcut_slot_pressed();
+        return slot >= 0 && self->on_shortcut(slot, state);
+    };
     menu->input_hook = [lock](inputter::state_t&, menu2::CMenu2&, menu2::Input_ID& id, bool& repeat, bool& from_mouse) {
         auto self = lock();
         if (!self || !self->owned())
@@ -330,6 +339,7 @@ void menu_node_t::build_menu(const row_filler_t& fill, std::int32_t row_height)
         menu->cancel_hook = nullptr;
         menu->cursor_hook = nullptr;
         menu->input_hook = nullptr;
+        menu->frame_hook = nullptr;
         menu.reset();
     }
     if (toolkit_menus()) {

@@ -141,6 +141,8 @@ public:
     virtual void cancel(inputter::state_t& state, bool from_mouse);
     virtual void on_hover(const any::CAny* value, std::vector<std::shared_ptr<void>>& attachments);
     virtual void on_menu_built() {}
+    // A shortcut input (slot 0-9) pressed while the menu has the focus; true when it was used.
+    virtual bool on_shortcut(std::int32_t, inputter::state_t&) { return false; }
 
     // Builds the rows (and, with the toolkit, the grid menu) at the remembered cursor.
     void build_menu(const row_filler_t& fill, std::int32_t row_height = 25);

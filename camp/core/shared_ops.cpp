@@ -9,6 +9,8 @@
 #include "data/valets.h"
 #include "foundation/platform/current_language.h"
 #include "ui/menu2/appearance.h"
+#include "ui/menu2/menu2.h"
+#include "ui/widget/menu.h"
 
 namespace tovel::camp {
 
@@ -79,6 +81,14 @@ void set_appearance_color(menu2::CStandardCursorAppearance& appearance, std::uin
 void reset_appearance_color(menu2::CStandardCursorAppearance& appearance)
 {
     set_colours(appearance, {0xFF40FF80u, 0xFF40FF80u, 0xFF40FF80u});
+}
+
+void reset_appearance_color(menu_node_t& node)
+{
+    if (!node.menu)
+        return;
+    if (auto* cursor = dynamic_cast<menu2::CStandardCursorAppearance*>(node.menu->grid().cursor_appearance.get()))
+        reset_appearance_color(*cursor);
 }
 
 valet_info_t get_valet_info(std::int32_t valet_id)

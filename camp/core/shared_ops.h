@@ -35,6 +35,9 @@ position_restorer_t::store_t capture_store(const menu_node_t& node);
 // reset gives all three 0xFF40FF80 (the row whose submenu is open).
 void set_appearance_color(menu2::CStandardCursorAppearance& appearance, std::uint32_t colour);
 void reset_appearance_color(menu2::CStandardCursorAppearance& appearance);
+// The reset on the cursor of a menu's grid menu (nothing without one or with another cursor): a
+// row that opened a submenu shows it so.
+void reset_appearance_color(menu_node_t& node);
 
 // A companion as the build-up and youriki menus see it.
 struct valet_info_t {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -246,13 +247,48 @@ inline io_ptr make_battle_io()
     return maker ? maker() : io_ptr{};
 }
 
-// The battle's step after a menu action has acted (installed by the battle system at start-up;
-// nothing runs while none is installed).
-using after_menu_action_t = void (*)(bool, bool, bool);
-inline after_menu_action_t& after_menu_action_step()
+// The battle's step after an action chosen in a camp menu was accepted (the lower menu calls it
+// with (true, false, false) after every io action that did not refuse): when the battle state
+// allows it, the battle takes its automatic save; with the first flag false it only marks a
+// pending state. The battle system installs it at start-up (set_after_menu_action) and removes it
+// at shutdown (an empty function); nothing runs while none is installed. The step may close or
+// destroy camp menus, so callers keep themselves alive across the call.
+using after_menu_action_t = std::function<void(bool accepted, bool second, bool third)>;
+inline after_menu_action_t& after_menu_action_slot()
 {
-    static after_menu_action_t step = nullptr;
+    static after_menu_action_t step;
     return step;
+}
+inline void set_after_menu_action(after_menu_action_t step) { after_menu_action_slot() = std::move(step); }
+// Runs the installed step (a copy, so the step may replace itself); false when none is installed.
+inline bool run_after_menu_action(bool accepted, bool second, bool third)
+{
+    const after_menu_action_t step = after_menu_action_slot();
+    if (!step)
+        return false;
+    step(accepted, second, third);
+    return true;
+}
+
+// The battle's store of the item tag a tool's battle messages show: (unit id, tool id, the
+// display name coloured "[ffff40]"). The transfer menu registers the moved entry's name for the
+// active player before the tool acts over a battle. The battle system installs it at start-up
+// (set_tool_item_tag) and removes it at shutdown; nothing is stored while none is installed.
+using tool_item_tag_t = std::function<void(std::int32_t unit_id, std::int32_t tool_id, const std::wstring& name)>;
+inline tool_item_tag_t& tool_item_tag_slot()
+{
+    static tool_item_tag_t store;
+    return store;
+}
+inline void set_tool_item_tag(tool_item_tag_t store) { tool_item_tag_slot() = std::move(store); }
+// Hands the tag to the installed store (a copy runs); false when none is installed.
+inline bool store_tool_item_tag(std::int32_t unit_id, std::int32_t tool_id, const std::wstring& name)
+{
+    const tool_item_tag_t store = tool_item_tag_slot();
+    if (!store)
+        return false;
+    store(unit_id, tool_id, name);
+    return true;
 }
 
 } // namespace camp

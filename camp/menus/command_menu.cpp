@@ -11,16 +11,21 @@
 #include "camp/core/item_order.h"
 #include "camp/core/shared_ops.h"
 #include "camp/menus/belongings.h"
+#include "camp/menus/buildup_menu.h"
 #include "camp/menus/delivery_menu.h"
 #include "camp/menus/itemlike.h"
 #include "camp/menus/lower_menu.h"
 #include "camp/menus/notices.h"
+#include "camp/menus/record_menu.h"
 #include "camp/menus/refine_menu.h"
 #include "camp/menus/shop.h"
+#include "camp/menus/shortcuts_menu.h"
+#include "camp/menus/skill_menus.h"
 #include "camp/menus/skill_target.h"
 #include "camp/menus/storage_menus.h"
 #include "camp/menus/tool_target.h"
 #include "camp/menus/youkon.h"
+#include "camp/menus/youriki.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/btText.h"
 #include "data/game_state.h"
@@ -168,9 +173,19 @@ void command_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter:
     case cmd_appraise_tool: open_tool_menu(*this, state, 1, tool_ref_t{appraise_tool_id, 0, nullptr}, false); break;
     case cmd_summon: open_summon2_menu(*this, state, summon_skill_id); break;
     case cmd_transfer_tool: open_tool_menu(*this, state, 6, tool_ref_t{transfer_tool_id, 0, nullptr}, false); break;
-    case cmd_config:
+    case cmd_buildup: open_buildup_list(*this, state); break;
+    case cmd_shortcuts: open_shortcuts_menu(*this, state); break;
+    case cmd_skills:
+    case cmd_valet_skills:
+    case cmd_reposition: open_skill_list(*this, state, v); break;
+    case cmd_youriki: open_youriki_list(*this, state); break;
     case cmd_records:
-        // Their screens are not in the camp yet; these commands stay silent when nothing opens.
+        // Silent when nothing opens.
+        if (open_record_menu(*this, state))
+            play_camp_sound(L"se001");
+        break;
+    case cmd_config:
+        // Its screen is not in the camp yet; the command stays silent when nothing opens.
         break;
     default: play_camp_sound(L"se003"); break;
     }

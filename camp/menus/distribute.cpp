@@ -14,8 +14,12 @@
 #include "camp/viewers/money_viewer.h"
 #include "camp/viewers/valet_parts.h"
 #include "data/game_state.h"
+#include "data/numeric.h"
 #include "data/valets.h"
 #include "foundation/strings/checked_format.h"
+#include "ui/menu2/menu2.h"
+#include "ui/ui_host.h"
+#include "ui/widget/menu.h"
 
 namespace tovel::camp {
 
@@ -42,10 +46,64 @@ constexpr std::uint32_t dim = 0xFF7F7F7Fu;
 std::int32_t stock() { return data::signed_value_at(data::youkon_pool); }
 std::int32_t money() { return data::signed_value_at(data::money); }
 
+// The grid item of a cell: its flags, text and colour; a cell with a datum carries its index in
+// the grid (row x 9 + column) as its value.
+menu2::CMenu2Item grid_item(const distribute_menu_t::cell_t& c, std::int32_t column, std::int32_t row)
+{
+    any::CAny value;
+    if (c.has_datum)
+        value = any::CAny(std::int32_t(row * distribute_menu_t::columns + column));
+    menu2::CMenu2Item item(c.flags, c.text, c.colour, std::move(value));
+    item.glow = 0xFF000000u;
+    return item;
+}
+
 } // namespace
 
-distribute_menu_t::distribute_menu_t(const std::shared_ptr<node_t>& self, system_t& system,
-                                     const std::vector<std::weak_ptr<node_t>>& path, std::int32_t valet_id)
+// The standard pulsing bar, laid out again for every new cursor cell: on the value rows two cells
+// wide, centred on the add button (columns 3-5) or the take-back button (columns 6-8); on the
+// confirm and back rows (plain) the cell itself.
+class distribute_menu_t::CCursorAppearance : public menu2::CStandardCursorAppearance {
+public:
+    CCursorAppearance() : menu2::CStandardCursorAppearance(0.0f, 0.0f) {}
+    void Build() override
+    {
+        menu2::CStandardCursorAppearance::Build();
+        if (plain)
+            return;
+        const auto [left, right] = cursor_span(column, std::trunc(width + 0.5f));
+        corners[0].x = corners[3].x = left;
+        corners[1].x = corners[2].x = right;
+    }
+    void Draw(menu2::AppearancePlacement& placement) override
+    {
+        if (column != laid_column || row != laid_row) {
+            laid_column = column;
+            laid_row = row;
+            Build();
+        }
+        menu2::CStandardCursorAppearance::Draw(placement);
+    }
+
+    bool plain = false;
+    std::int32_t laid_column = 0, laid_row = 0;
+};
+
+float distribute_menu_t::grid_width(double scale)
+{
+    return float(columns) * data::round_half_even(30.000002f * float(scale));
+}
+
+std::pair<float, float> distribute_menu_t::cursor_span(std::int32_t column, float w)
+{
+    if (column < 3 || column > 8)
+        return {-0.5f, w - 0.5f};
+    const float k = float((column <= 5 ? 4 : 7) - column);
+    return {data::round_half_even(k * w - 0.5f - w / 2.0f), data::round_half_even((w - 0.5f) + k * w + w / 2.0f)};
+}
+
+distribute_menu_t::distribute_menu_t(const std::shared_ptr<camp::node_t>& self, system_t& system,
+                                     const std::vector<std::weak_ptr<camp::node_t>>& path, std::int32_t valet_id)
     : menu_node_t(self, system, path), valet_id(valet_id)
 {
     build_rows();
@@ -155,44 +213,151 @@ void distribute_menu_t::refresh_values(bool show_preview)
         on_cursor_moved();
 }
 
-// The grid as rows of the menu model (one row a grid row) for the toolkit list and drivers.
+// The grid as rows of the menu model (one row a grid row) for headless drivers.
+void distribute_menu_t::fill_rows(rows_t& out)
+{
+    captions.push_back({name_header, 0xFF00FFFFu});
+    captions.push_back({total_header, 0xFF00FFFFu});
+    for (std::int32_t r = 0; r < grid_rows; ++r) {
+        const auto& row = cells[std::size_t(r)];
+        menu_row_t one;
+        if (r < 3) {
+            one.label = row[1].text;
+            one.value_text = row[6].text + row[4].text + L" / " + row[7].text;
+        } else {
+            one.label = row[4].text;
+            one.enabled = row[4].datum.state == -1;
+        }
+        one.colour = row[4].colour;
+        one.value = any::CAny(std::int32_t(r));
+        out.push_back(std::move(one));
+    }
+}
+
 void distribute_menu_t::show_rows()
 {
+    if (menu && !rows.empty()) {
+        // The grid stands: its cells change in place.
+        rows.clear();
+        captions.clear();
+        fill_rows(rows);
+        update_grid();
+        sync_grid_cursor();
+        return;
+    }
     layout.x = std::numeric_limits<float>::quiet_NaN();
     layout.y = std::numeric_limits<float>::quiet_NaN();
     layout.width = -1.0f;
     layout.visible_rows = -1;
     place = position_restorer_t::store_t{};
     place.row = grid_row;
-    build_menu(
-        [this](rows_t& rows, const position_restorer_t::store_t&) {
-            captions.push_back({name_header, 0xFF00FFFFu});
-            captions.push_back({total_header, 0xFF00FFFFu});
-            for (std::int32_t r = 0; r < grid_rows; ++r) {
-                const auto& row = cells[std::size_t(r)];
-                menu_row_t out;
-                if (r < 3) {
-                    out.label = row[1].text;
-                    out.value_text = row[6].text + row[4].text + L" / " + row[7].text;
-                    out.colour = row[4].colour;
-                    out.value = any::CAny(std::int32_t(r));
-                } else {
-                    out.label = row[4].text;
-                    out.colour = row[4].colour;
-                    out.value = any::CAny(std::int32_t(r));
-                    out.enabled = row[4].datum.state == -1;
-                }
-                rows.push_back(std::move(out));
+    build_menu([this](rows_t& out, const position_restorer_t::store_t&) { fill_rows(out); }, 25);
+}
+
+// The widget menu's grid becomes the nine columns of cells, with the menu's own cursor and hooks.
+void distribute_menu_t::build_grid()
+{
+    menu2::CMenu2& grid = menu->grid();
+    grid.Clear();
+    grid.SetColumnCount(columns);
+    for (std::int32_t c = 0; c < columns; ++c) {
+        grid.SetInsertionColumn(c);
+        for (std::int32_t r = 0; r < grid_rows; ++r)
+            grid.AppendItem(grid_item(cell(c, r), c, r));
+    }
+    grid.SetInsertionColumn(0);
+    grid.SetWrap(false, true);
+    grid.SetCursorAppearance(std::make_shared<CCursorAppearance>());
+    update_grid();
+
+    std::weak_ptr<camp::node_t> weak = weak_from_this();
+    auto lock = [weak] { return std::static_pointer_cast<distribute_menu_t>(weak.lock()); };
+    menu->layout_hook = [](menu2::CMenu2& g) {
+        const float width = grid_width(::ui::host().render_scale > 0 ? ::ui::host().render_scale : 1.0);
+        if (g.width() != width) {
+            g.SetFixedCellSize(width / float(columns), g.fixed_cell_h);
+            g.SetSize(width, g.height());
+            g.state_flags |= menu2::STATE_ITEMS;
+        }
+    };
+    menu->cursor_hook = [lock](menu2::CMenu2& g, std::int32_t&, std::int32_t&) {
+        if (auto self = lock(); self && self->owned()) {
+            focus(*self);
+            g.SetCursor(menu2::GridT{self->grid_column, self->grid_row}, true);
+        }
+    };
+    // The pointer moves the grid's cursor: the menu's cursor follows.
+    grid.CursorChangedHook = [lock](menu2::CMenu2&, menu2::GridT at) {
+        auto self = lock();
+        if (!self || !self->owned() || (at.column == self->grid_column && at.row == self->grid_row))
+            return;
+        if (at.column < 0 || at.column >= columns || at.row < 0 || at.row >= grid_rows)
+            return;
+        self->grid_column = at.column;
+        self->grid_row = at.row;
+        self->cursor = at.row;
+        self->on_cursor_moved();
+    };
+    menu->decide_hook = [lock](inputter::state_t&, menu2::CMenu2Item*&, any::CAny*&, bool& from_mouse) {
+        auto self = lock();
+        if (!self || !self->owned())
+            return;
+        const menu2::GridT at = self->menu->grid().GetCursor();
+        if (at.column >= 0 && at.column < columns && at.row >= 0 && at.row < grid_rows) {
+            self->grid_column = at.column;
+            self->grid_row = at.row;
+        }
+        self->on_decide(true, &self->cell(self->grid_column, self->grid_row), from_mouse);
+    };
+    menu->cancel_hook = [lock](inputter::state_t&, menu2::CMenu2Item*&, any::CAny*&, bool& from_mouse) {
+        if (auto self = lock(); self && self->owned())
+            self->on_decide(false, nullptr, from_mouse);
+    };
+    sync_grid_cursor();
+}
+
+// The cells' texts, colours and headers into the grid menu.
+void distribute_menu_t::update_grid()
+{
+    if (!menu)
+        return;
+    menu2::CMenu2& grid = menu->grid();
+    if (grid.GetColumnCount() != columns)
+        return;
+    for (std::int32_t c = 0; c < columns; ++c)
+        for (std::int32_t r = 0; r < grid_rows; ++r)
+            if (menu2::CMenu2Item* item = grid.GetItem(menu2::GridT{c, r})) {
+                const cell_t& one = cell(c, r);
+                if (item->text != one.text || item->colours[0] != one.colour || item->flags != one.flags)
+                    *item = grid_item(one, c, r);
             }
-        },
-        25);
+    menu2::CMenu2Item name(0x1Au, name_header, 0xFF00FFFFu, any::CAny());
+    name.glow = 0xFF000000u;
+    grid.SetColumnHeader(std::move(name), 0);
+    menu2::CMenu2Item total(0x2001Au, total_header, 0xFF00FFFFu, any::CAny());
+    total.glow = 0xFF000000u;
+    grid.SetColumnHeader(std::move(total), 8);
+    grid.state_flags |= menu2::STATE_ITEMS;
+}
+
+void distribute_menu_t::sync_grid_cursor()
+{
+    cursor = grid_row;
+    if (menu && menu->grid().GetColumnCount() == columns)
+        menu->grid().SetCursor(menu2::GridT{grid_column, grid_row}, true);
+}
+
+void distribute_menu_t::on_menu_built()
+{
+    if (menu)
+        build_grid();
 }
 
 void distribute_menu_t::set_grid_cursor(std::int32_t column, std::int32_t row)
 {
     grid_column = std::clamp(column, 0, columns - 1);
     grid_row = std::clamp(row, 0, grid_rows - 1);
-    cursor = grid_row;
+    sync_grid_cursor();
     on_cursor_moved();
 }
 
@@ -313,35 +478,31 @@ std::int32_t distribute_menu_t::on_input_id(std::int32_t input_id, bool repeat, 
     if (id == 0)
         id = input_id;
     const bool own = id == -1 || (id >= 1 && id <= 4) || (id >= 13 && id <= 16) || id == 19;
-    if (!own) {
-        // Anything else (cancel among them) is the toolkit's, as that id.
-        drain();
+    // Anything else (cancel among them) is the toolkit's, as that id.
+    if (!own)
         return id == input_id ? 0 : id;
-    }
     if (id > 0 && owned())
         apply_input(id, from_mouse, repeat);
-    drain();
-    // The menu moves its own cursor over the grid; the list shows the grid's row.
+    // The menu moves its own cursor over the grid; queued steps wait for the frame's drain.
     if (owned())
-        set_cursor(grid_row);
+        sync_grid_cursor();
     return -1;
 }
 
-void distribute_menu_t::decide(const menu_row_t&, const any::CAny&, inputter::state_t& state, bool from_mouse)
+void distribute_menu_t::decide(const menu_row_t&, const any::CAny&, inputter::state_t&, bool from_mouse)
 {
-    const auto keep = weak_from_this().lock();
     settle_input();
-    const std::int32_t id = filter_input(19, from_mouse, false);
-    if (id == 0)
+    if (filter_input(19, from_mouse, false) == 0)
         on_decide(true, &cell(grid_column, grid_row), true);
-    process_events(state);
 }
 
-void distribute_menu_t::cancel(inputter::state_t& state, bool)
+void distribute_menu_t::cancel(inputter::state_t&, bool from_mouse) { on_decide(false, nullptr, from_mouse); }
+
+bool distribute_menu_t::input(inputter::state_t& state)
 {
-    const auto keep = weak_from_this().lock();
-    on_decide(false, nullptr, true);
+    const bool had = state.accept_input && !events.empty();
     process_events(state);
+    return had;
 }
 
 void distribute_menu_t::on_decide(bool accepted, const cell_t* c, bool flag)
@@ -355,13 +516,6 @@ void distribute_menu_t::on_decide(bool accepted, const cell_t* c, bool flag)
         return;
     }
     play_camp_sound(L"se003");
-}
-
-void distribute_menu_t::drain()
-{
-    inputter::state_t state;
-    state.accept_input = 1;
-    process_events(state);
 }
 
 void distribute_menu_t::process_events(inputter::state_t& state)
@@ -392,7 +546,7 @@ void distribute_menu_t::process_events(inputter::state_t& state)
                 play_camp_sound(L"se003");
                 show_notice(camp_text(text_no_money));
             } else {
-                std::weak_ptr<node_t> weak = weak_from_this();
+                std::weak_ptr<camp::node_t> weak = weak_from_this();
                 ask_and_commit(*this, valet_id, text_question,
                                [weak, cost, funds] {
                                    if (auto self = std::static_pointer_cast<distribute_menu_t>(weak.lock()))
@@ -458,6 +612,19 @@ void distribute_menu_t::on_cursor_moved()
             update_previews(0, {0, 0, 0, 0}, 0, 0, back_row_id);
         }
     }
+    const bool plain = c.has_datum && (c.datum.kind == confirm_kind || c.datum.kind == back_kind);
+    if (plain != plain_cursor) {
+        plain_cursor = plain;
+        if (menu) {
+            menu2::CMenu2& grid = menu->grid();
+            if (auto* look = dynamic_cast<CCursorAppearance*>(grid.cursor_appearance.get())) {
+                look->plain = plain;
+                look->dirty = true;
+            }
+            grid.state_flags |= menu2::STATE_ITEM_READ;
+            grid.RunUpdateSteps();
+        }
+    }
     old.clear();
 }
 
@@ -517,6 +684,7 @@ bool open_distribution(menu_node_t& node, std::int32_t valet_id)
         remove_node(*made);
         return false;
     }
+    node.system->input_nodes().push(std::static_pointer_cast<inputter::node_t>(made));
     return true;
 }
 

@@ -7,8 +7,13 @@
 //
 // The menu is a grid of nine columns: per value row its label, the add button (columns 3-5,
 // centred on 4) and the take-back button (columns 6-8, centred on 7, with the value in column 6);
-// then the confirm and back rows. Decisions are queued as events and drained in order; a refused
-// step names its reason (1-5) in a notice. Main thread only.
+// then the confirm and back rows. With the toolkit the grid menu shows the nine columns, and its
+// cursor is two cells wide, centred on the button of the three columns it stands in. The menu
+// keeps the same cells as a row model (one row a grid row) for headless drivers.
+//
+// Inputs and decisions only queue events; the menu's input node drains the queue once a frame
+// (while the frame's input is not yet taken), so a step acts once however the input arrived. A
+// refused step names its reason (1-5) in a notice. Main thread only.
 #pragma once
 
 #include <array>
@@ -22,8 +27,11 @@
 
 namespace tovel::camp {
 
-class distribute_menu_t : public menu_node_t {
+class distribute_menu_t : public menu_node_t, public inputter::node_t {
 public:
+    // The grid menu's cursor: two cells wide over the button columns (defined with the menu).
+    class CCursorAppearance;
+
     // What a selectable cell holds.
     struct datum_t {
         std::int32_t kind = 0; // 1 take back 5, 2 add 5, 3 confirm, 4 back
@@ -45,18 +53,22 @@ public:
     static constexpr std::int32_t grid_rows = 5;
     static constexpr std::int32_t step = 5;
 
-    distribute_menu_t(const std::shared_ptr<node_t>& self, system_t& system,
-                      const std::vector<std::weak_ptr<node_t>>& path, std::int32_t valet_id);
+    distribute_menu_t(const std::shared_ptr<camp::node_t>& self, system_t& system,
+                      const std::vector<std::weak_ptr<camp::node_t>>& path, std::int32_t valet_id);
     ~distribute_menu_t() override;
 
     void refresh() override;
-    // Confirming the cell under the cursor (the grid's decide).
+    // Confirming the cell under the cursor queues it (the grid's decide).
     void decide(const menu_row_t& row, const any::CAny& value, inputter::state_t& state, bool from_mouse) override;
+    // Cancel queues the back event.
     void cancel(inputter::state_t& state, bool from_mouse) override;
     // Every input goes through the filter; the menu moves its own cursor.
     std::int32_t on_input_id(std::int32_t input_id, bool repeat, bool from_mouse) override;
     void on_hover(const any::CAny* value, std::vector<std::shared_ptr<void>>& attachments) override;
+    void on_menu_built() override;
     std::wstring caption() const override { return L"distribute"; }
+    // The input node: drains the queued events (process_events) once a frame.
+    bool input(inputter::state_t& state) override;
 
     // The grid's hooks (first_flag: from the mouse; second_flag: a held key's repeat).
     std::int32_t filter_input(std::int32_t id, bool first_flag, bool second_flag);
@@ -68,6 +80,11 @@ public:
 
     const cell_t& cell(std::int32_t column, std::int32_t row) const { return cells[std::size_t(row)][std::size_t(column)]; }
     void set_grid_cursor(std::int32_t column, std::int32_t row);
+    // The width of the grid menu at a screen scale: nine cells of round(30 x scale).
+    static float grid_width(double scale);
+    // The quad of the two-cell cursor for a cursor column: its left and right ends relative to
+    // the cursor cell, for a cell width W (whole-cell for columns outside 3-8).
+    static std::pair<float, float> cursor_span(std::int32_t column, float cell_width);
 
     std::deque<event_t> events;
     std::array<std::int32_t, 4> pending{0, 0, 0, 0};
@@ -81,6 +98,8 @@ public:
     std::wstring total_header;
     std::int32_t grid_column = 4;
     std::int32_t grid_row = 0;
+    // Set while the cursor stands on the confirm or back row.
+    bool plain_cursor = false;
 
 private:
     void build_rows();
@@ -93,7 +112,10 @@ private:
     bool allowed(std::int32_t column, std::int32_t row) const;
     void commit(std::int64_t cost, std::int64_t money);
     void show_rows();
-    void drain();
+    void fill_rows(rows_t& rows);
+    void build_grid();
+    void update_grid();
+    void sync_grid_cursor();
 };
 
 // Opens the distribute menu for the valet beside the node; true when it opened.

@@ -8,9 +8,11 @@
 #include "camp/core/camp_sound.h"
 #include "camp/core/camp_text.h"
 #include "camp/core/item_order.h"
+#include "camp/core/shared_ops.h"
 #include "camp/core/system.h"
 #include "camp/menus/item_data.h"
 #include "camp/menus/row_lists.h"
+#include "camp/menus/shortcuts.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/captions.h"
 #include "data/btText.h"
@@ -249,6 +251,7 @@ std::int32_t opened_beside(itemlike_menu_t& menu, inputter::state_t& state, bool
     menu.place = position_restorer_t::store_t{};
     menu.place.row = menu.cursor;
     state.accept_input = 0;
+    reset_appearance_color(menu);
     play_camp_sound(sound);
     return io_t::stay;
 }
@@ -425,6 +428,34 @@ std::int32_t itemlike_menu_t::on_input_id(std::int32_t input_id, bool repeat, bo
     if (input_id != 3 && input_id != 4)
         return 0;
     return turn_page(input_id == 3 ? -1 : +1, repeat) ? -1 : 0;
+}
+
+bool itemlike_menu_t::on_shortcut(std::int32_t slot, inputter::state_t& state)
+{
+    const bool registers = plugin->digit_register();
+    if (!registers && !plugin->digit_confirm())
+        return false;
+    const auto keep = weak_from_this().lock();
+    state.accept_input = 0;
+    if (registers) {
+        const any::CAny* value = cursor_value();
+        const row_value_t* body = value ? row_value(*value) : nullptr;
+        const itemlike_data_t* data = body ? body->data.get() : nullptr;
+        if (!data || data->key().first == 0 || !data->is_registrable()) {
+            play_camp_sound(L"se003");
+            return true;
+        }
+        const auto [id, sub] = data->key();
+        const bool opened = open_register_shortcut_menu(*this, state, slot, shortcut_entry_t{id, sub}, attachments);
+        play_camp_sound(opened ? L"se001" : L"se003");
+        return true;
+    }
+    if (slot < 0 || slot >= std::int32_t(rows.size()))
+        return true;
+    set_cursor(slot);
+    const menu_row_t row = rows[std::size_t(slot)];
+    decide(row, row.value, state, false);
+    return true;
 }
 
 void itemlike_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter::state_t& state, bool from_mouse)

@@ -177,6 +177,9 @@ public:
     void on_hover(const any::CAny* value, attachments_t& attachments) override;
     void on_switch_player(std::int32_t value) override;
     void on_menu_built() override;
+    // A shortcut input: registers the cursor row into the slot (plugins that register) or
+    // decides the slot's row (plugins that confirm by number).
+    bool on_shortcut(std::int32_t slot, inputter::state_t& state) override;
     std::wstring caption() const override { return title; }
 
     // Turns the plugin's page (paged plugins); true when the page changed.
@@ -202,7 +205,8 @@ std::shared_ptr<itemlike_menu_t> open_submenu(node_t& node, inputter::state_t& s
                                               itemlike_menu_t::confirm_t confirm);
 // What a list row's confirm answers after it tried to open a window beside the list: nothing
 // made plays "se003" and refuses; otherwise the list keeps its cursor row (the window's anchor),
-// the input is consumed, `sound` plays and the list stays.
+// the input is consumed, the list's cursor takes the open-submenu colour, `sound` plays and the
+// list stays.
 std::int32_t opened_beside(itemlike_menu_t& menu, inputter::state_t& state, bool made, const wchar_t* sound);
 // Where a menu opened beside the node stands: {place_x (left, width, -7), 133}; {INT_MIN,
 // INT_MIN} without one.

@@ -222,8 +222,7 @@ std::int32_t lower_menu_t::act(std::int32_t id, inputter::state_t& state, bool& 
     if (*consumed)
         state.accept_input = 0;
     if (r > io_t::refused)
-        if (after_menu_action_t step = after_menu_action_step())
-            step(true, false, false);
+        run_after_menu_action(true, false, false);
     if (stay)
         play_camp_sound(r != io_t::refused ? L"se001" : L"se003");
     return r;

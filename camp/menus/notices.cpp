@@ -3,10 +3,13 @@
 
 #include <windows.h>
 
+#include <cmath>
 #include <memory>
 
 #include "data/btText.h"
 #include "menus/toplevel/messagebox.h"
+#include "ui/menu2/menu2.h"
+#include "ui/ui_host.h"
 
 namespace tovel::camp {
 
@@ -20,19 +23,26 @@ notice_observer_t& observer()
 
 void set_notice_observer(notice_observer_t seen) { observer() = std::move(seen); }
 
-bool show_notice(const std::wstring& text, std::function<void()> done)
+bool show_notice(const std::wstring& text, std::function<void()> done, float offset)
 {
     std::int32_t answer = 1;
-    if (observer() && observer()(notice_t{0, text, L""}, answer)) {
+    if (observer() && observer()(notice_t{0, text, L"", offset}, answer)) {
         if (done)
             done();
         return true;
     }
     try {
-        push_toplevel_menu(std::make_shared<messagebox_t>(0, text.c_str(), L"", MB_OK, [done](std::int32_t) {
+        auto box = std::make_shared<messagebox_t>(0, text.c_str(), L"", MB_OK, [done](std::int32_t) {
             if (done)
                 done();
-        }));
+        });
+        // The box stands centred; a shift moves it from there by a share of half the screen.
+        if (menu2::CMenu2* grid = box->grid(); grid && offset != 0.0f && !box->native()) {
+            grid->AutoSize();
+            const float shift = std::round(offset * float(::ui::host().screen_width) * 0.5f);
+            grid->SetPosition(grid->x() + shift, grid->y());
+        }
+        push_toplevel_menu(std::move(box));
     } catch (...) {
         return false;
     }

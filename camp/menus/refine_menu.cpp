@@ -18,6 +18,7 @@
 #include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
+#include "data/info_records.h"
 #include "data/item_names.h"
 
 namespace tovel::camp {
@@ -154,9 +155,22 @@ std::int32_t refine_menu_t::data_t::confirm(itemlike_menu_t& menu, inputter::sta
     return io_t::stay;
 }
 
+std::shared_ptr<void> refine_player_status(system_t& system)
+{
+    if (!system.status_viewer || data::signed_values().empty())
+        return {};
+    const std::int32_t player = data::signed_value_at(data::active_player_id);
+    const info::unitinf_t* record = tables::btUnit.find(player);
+    if (!record)
+        return {};
+    return system.status_viewer->entry_view(data::item_t{}, (record->share_flags & 0x40) ? 3 : 1, player);
+}
+
 std::shared_ptr<itemlike_menu_t> open_refine_list(node_t& node, inputter::state_t& state)
 {
-    return open_submenu(node, state, std::make_unique<refine_menu_t::plugin_t>(*node.system),
+    auto plugin = std::make_unique<refine_menu_t::plugin_t>(*node.system);
+    plugin->player_status = refine_player_status(*node.system);
+    return open_submenu(node, state, std::move(plugin),
                         [](itemlike_menu_t& menu, const itemlike_data_t& data, inputter::state_t& input, bool) {
                             return data.confirm(menu, input);
                         });
@@ -320,9 +334,12 @@ void refine_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter::
     }
     const std::shared_ptr<node_t> up = parent(*this);
     handle_result(*this, r.result, state);
-    // The list beneath shows the new value.
+    // The list beneath shows the new value, and the player's status entry it keeps the new stats.
     if (r.result >= 0 && up && up->owned())
         if (auto* list = dynamic_cast<menu_node_t*>(up.get())) {
+            if (auto* items = dynamic_cast<itemlike_menu_t*>(list))
+                if (auto* refinery_list = dynamic_cast<plugin_t*>(items->plugin.get()))
+                    refinery_list->player_status = refine_player_status(*system);
             list->relayout();
             if (owned()) {
                 focus(*this);

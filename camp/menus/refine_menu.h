@@ -48,6 +48,10 @@ public:
         explicit plugin_t(system_t& system);
         bool has_back_row() override { return true; }
         std::unique_ptr<itemlike_data_t> make_row(std::int32_t index) override;
+
+        // The active player's record in the status viewer, kept while the list is open (empty
+        // without a status viewer, persistent integers or a unit record of the player).
+        std::shared_ptr<void> player_status;
     };
 
     // row: the confirmed list row (a refine data_t; anything else throws). x, y: beside the list's
@@ -75,6 +79,11 @@ public:
 
 // False while a refine menu builds its rows, true after it built step rows.
 bool& refine_options_shown();
+
+// The active player's status entry the refinery's list keeps: mode 3 (as the player stands) for
+// a player whose record carries bit 6 at its share flags, else mode 1. Empty without a status
+// viewer, persistent integers or a unit record of the player.
+std::shared_ptr<void> refine_player_status(system_t& system);
 
 // Opens the refinery's list beside the node.
 std::shared_ptr<itemlike_menu_t> open_refine_list(node_t& node, inputter::state_t& state);

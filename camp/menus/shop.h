@@ -125,7 +125,8 @@ public:
     std::wstring caption() const override { return L"quantity"; }
 
     // Opens the window with count rows (or the error row) at the anchor.
-    void open_quantity(const quantity_t& quantity, std::int32_t format_id);
+    // The purchase window's rows stand 20 apart, the sale window's 25.
+    void open_quantity(const quantity_t& quantity, std::int32_t format_id, std::int32_t row_height);
 
     const data_t* trade_row;
     struct {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 #include "camp/core/camp_sound.h"
 #include "camp/core/camp_text.h"
@@ -133,31 +134,19 @@ trade_menu_t::trade_menu_t(const std::shared_ptr<node_t>& self, system_t& system
 {
     if (!trade_row)
         throw std::invalid_argument("a quantity window needs a trade row");
-    anchor = {INT_MIN, INT_MIN};
-    const auto up = std::dynamic_pointer_cast<menu_node_t>(parent(*this));
-    if (up && !std::isnan(up->layout.x)) {
-        anchor.x = round_half_even(double(up->layout.x) + double(up->layout.width) - 7.0);
-        anchor.y = round_half_even(double(up->layout.y) + 20.0 * double(up->cursor + 1));
-    }
+    std::tie(anchor.x, anchor.y) = anchor_below_cursor(*this);
 }
 
 std::int32_t trade_menu_t::on_input_id(std::int32_t input_id, bool, bool)
 {
     // Left and right page through the counts.
-    return input_id == 3 ? 10 : input_id == 4 ? 9 : 0;
+    return amount_page_keys(input_id);
 }
 
 void trade_menu_t::on_hover(const any::CAny* value, attachments_t& attachments)
 {
-    if (!value)
+    if (!value || hover_amount_back(*system, *value, attachments))
         return;
-    if (value->kind() == any::KIND_BOOL) {
-        if (system->money_viewer)
-            attachments.push_back(system->money_viewer->preview(0));
-        if (value->as_int() != 0 && system->balloon_viewer)
-            attachments.push_back(system->balloon_viewer->show_battle_text_help(back_row_id));
-        return;
-    }
     if (system->money_viewer)
         trade_row->describe_quantity(attachments, std::max(1, value->kind() == any::KIND_INT ? value->as_int() : 1));
 }
@@ -168,7 +157,7 @@ void trade_menu_t::on_menu_built()
         menu->scroll_mode = 1;
 }
 
-void trade_menu_t::open_quantity(const quantity_t& quantity, std::int32_t format_id)
+void trade_menu_t::open_quantity(const quantity_t& quantity, std::int32_t format_id, std::int32_t row_height)
 {
     largest = quantity.error != 0 ? 0 : quantity.count;
     const bool error = quantity.error != 0;
@@ -209,7 +198,7 @@ void trade_menu_t::open_quantity(const quantity_t& quantity, std::int32_t format
             rows.push_back(std::move(back));
             quantity_ready() = 1;
         },
-        20);
+        row_height);
 }
 
 namespace {
@@ -242,7 +231,7 @@ void sell_menu_t::refresh()
     quantity_ready() = 0;
     const std::int32_t mode = viewer_mode(*system);
     const quantity_t q = purchase_quantity(trade_row->entry, trade_row->price, viewer_amount(*system), mode);
-    open_quantity(q, mode == 0 ? shop_text_buy_count : shop_text_trade_count);
+    open_quantity(q, mode == 0 ? shop_text_buy_count : shop_text_trade_count, 20);
 }
 
 void sell_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter::state_t& state, bool)
@@ -316,7 +305,7 @@ void buy_menu_t::refresh()
     quantity_ready() = 0;
     const auto* row = static_cast<const data_t*>(trade_row);
     const quantity_t q = sale_quantity(data::bag().get(), row->place.index, row->price, viewer_amount(*system));
-    open_quantity(q, shop_text_sell_count);
+    open_quantity(q, shop_text_sell_count, 25);
 }
 
 void buy_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter::state_t& state, bool)

@@ -8,6 +8,7 @@
 #include "camp/menus/storage_menus.h"
 #include "camp/menus/submenu.h"
 #include "camp/viewers/captions.h"
+#include "camp/viewers/valet_parts.h"
 #include "data/game_state.h"
 #include "ui/menu2/widget.h"
 
@@ -62,8 +63,8 @@ std::uint32_t summon2_menu_t::data_t::color(bool enabled) const
 
 void summon2_menu_t::data_t::balloon_text(attachments_t& out) const
 {
-    if (system->balloon_viewer)
-        out.push_back(system->balloon_viewer->show_text(name(), right_text()));
+    if (auto card = valet_status_card(*system, valet_id))
+        out.push_back(std::move(card));
 }
 
 std::int32_t summon2_menu_t::data_t::confirm(itemlike_menu_t&, inputter::state_t& state) const

@@ -54,25 +54,32 @@ std::int32_t move_row_entry(const item_data_t& row, data::item_container_t* to)
     return r;
 }
 
-// ---- entrust ----
+// ---- entrust and withdraw ----
+
+move_list_plugin_t::move_list_plugin_t(system_t& system, data::item_container_t* from, data::item_container_t* to,
+                                       std::int32_t caption_id, std::int32_t count_id)
+    : packed_itemlike_plugin_t(system, from, caption_id), destination(to), count_id(count_id)
+{
+}
+
+std::wstring move_list_plugin_t::caption() { return fixed_caption(caption_id); }
+
+std::wstring move_list_plugin_t::header_left() { return count_text(count_id, *destination); }
 
 std::int32_t entrust_menu_t::data_t::confirm(itemlike_menu_t&, inputter::state_t&) const
 {
     return move_row_entry(*this, &storage());
 }
 
-entrust_menu_t::plugin_t::plugin_t(system_t& system) : packed_itemlike_plugin_t(system, &bag(), text_entrust) {}
-
-std::wstring entrust_menu_t::plugin_t::caption() { return fixed_caption(text_entrust); }
-
-std::wstring entrust_menu_t::plugin_t::header_left() { return count_text(text_storage_count, storage()); }
+entrust_menu_t::plugin_t::plugin_t(system_t& system)
+    : move_list_plugin_t(system, &bag(), &storage(), text_entrust, text_storage_count)
+{
+}
 
 std::unique_ptr<itemlike_data_t> entrust_menu_t::plugin_t::make_row(std::int32_t index)
 {
     return std::make_unique<data_t>(*system, index);
 }
-
-// ---- withdraw ----
 
 withdraw_menu_t::data_t::data_t(system_t& system, data::item_container_t* container, std::int32_t index)
     : packed_items_item_data_t(system, container->entries.at(std::size_t(index)), container, index)
@@ -84,11 +91,10 @@ std::int32_t withdraw_menu_t::data_t::confirm(itemlike_menu_t&, inputter::state_
     return move_row_entry(*this, &bag());
 }
 
-withdraw_menu_t::plugin_t::plugin_t(system_t& system) : packed_itemlike_plugin_t(system, &storage(), text_withdraw) {}
-
-std::wstring withdraw_menu_t::plugin_t::caption() { return fixed_caption(text_withdraw); }
-
-std::wstring withdraw_menu_t::plugin_t::header_left() { return count_text(text_bag_count, bag()); }
+withdraw_menu_t::plugin_t::plugin_t(system_t& system)
+    : move_list_plugin_t(system, &storage(), &bag(), text_withdraw, text_bag_count)
+{
+}
 
 std::unique_ptr<itemlike_data_t> withdraw_menu_t::plugin_t::make_row(std::int32_t index)
 {

@@ -19,6 +19,24 @@ namespace tovel::camp {
 // container into `to`: "se001" and the data interface's answer, or "se003" and -1.
 std::int32_t move_row_entry(const item_data_t& row, data::item_container_t* to);
 
+// The entrust and withdraw lists share their plugin: the source container listed under a fixed
+// caption, the destination's "count/limit" as the left header, a back row and the alternate
+// cursor.
+class move_list_plugin_t : public packed_itemlike_plugin_t {
+public:
+    // from: the listed container; to: where a confirmed entry goes; caption_id and count_id:
+    // battle texts of the caption and of the destination's count header.
+    move_list_plugin_t(system_t& system, data::item_container_t* from, data::item_container_t* to,
+                       std::int32_t caption_id, std::int32_t count_id);
+    std::wstring caption() override;
+    std::wstring header_left() override;
+    bool has_back_row() override { return true; }
+    bool alt_cursor_style() override { return true; }
+
+    data::item_container_t* destination;
+    std::int32_t count_id;
+};
+
 class entrust_menu_t {
 public:
     class data_t : public belongings_item_data_t {
@@ -29,13 +47,10 @@ public:
         std::int32_t confirm(itemlike_menu_t& menu, inputter::state_t& state) const override;
         std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
     };
-    class plugin_t : public packed_itemlike_plugin_t {
+    // The bag, into the storage.
+    class plugin_t : public move_list_plugin_t {
     public:
         explicit plugin_t(system_t& system);
-        std::wstring caption() override;
-        std::wstring header_left() override;
-        bool has_back_row() override { return true; }
-        bool alt_cursor_style() override { return true; }
         bool digit_register() override { return true; }
         std::unique_ptr<itemlike_data_t> make_row(std::int32_t index) override;
     };
@@ -51,13 +66,10 @@ public:
         std::int32_t confirm(itemlike_menu_t& menu, inputter::state_t& state) const override;
         std::unique_ptr<itemlike_data_t> clone() const override { return std::make_unique<data_t>(*this); }
     };
-    class plugin_t : public packed_itemlike_plugin_t {
+    // The storage, into the bag.
+    class plugin_t : public move_list_plugin_t {
     public:
         explicit plugin_t(system_t& system);
-        std::wstring caption() override;
-        std::wstring header_left() override;
-        bool has_back_row() override { return true; }
-        bool alt_cursor_style() override { return true; }
         std::unique_ptr<itemlike_data_t> make_row(std::int32_t index) override;
     };
 };

@@ -1,7 +1,13 @@
 // The submenu's id dispatch.
 #include "camp/menus/submenu.h"
 
+#include <climits>
+#include <cmath>
+
+#include "camp/core/system.h"
 #include "camp/menus/notices.h"
+#include "camp/viewers/balloon_viewer.h"
+#include "camp/viewers/money_viewer.h"
 
 namespace tovel::camp {
 
@@ -48,6 +54,28 @@ void itemlike_submenu_ex::on_hover(const any::CAny* value, attachments_t& attach
 {
     if (value)
         on_hover_id(row_id(*value), attachments);
+}
+
+std::pair<std::int32_t, std::int32_t> anchor_below_cursor(const node_t& node)
+{
+    const auto up = std::dynamic_pointer_cast<menu_node_t>(parent(node));
+    if (!up || std::isnan(up->layout.x))
+        return {INT_MIN, INT_MIN};
+    return {round_half_even(double(up->layout.x) + double(up->layout.width) - 7.0),
+            round_half_even(double(up->layout.y) + 20.0 * double(up->cursor + 1))};
+}
+
+std::int32_t amount_page_keys(std::int32_t input_id) { return input_id == 3 ? 10 : input_id == 4 ? 9 : 0; }
+
+bool hover_amount_back(system_t& system, const any::CAny& value, attachments_t& attachments)
+{
+    if (value.kind() != any::KIND_BOOL)
+        return false;
+    if (system.money_viewer)
+        attachments.push_back(system.money_viewer->preview(0));
+    if (value.as_int() != 0 && system.balloon_viewer)
+        attachments.push_back(system.balloon_viewer->show_battle_text_help(back_row_id));
+    return true;
 }
 
 } // namespace tovel::camp

@@ -30,6 +30,16 @@ public:
     virtual void on_hover_id(std::int32_t, attachments_t&) {}
 };
 
+// Where a menu opened for the parent's cursor row stands: beside the parent (its right edge less
+// 7), one row of 20 below the cursor row, rounded half to even; {INT_MIN, INT_MIN} without a
+// placed parent menu.
+std::pair<std::int32_t, std::int32_t> anchor_below_cursor(const node_t& node);
+// Left and right as the amount menus take them: steps of the page (10 and 9), else 0.
+std::int32_t amount_page_keys(std::int32_t input_id);
+// The hover of an amount menu's back row (a bool value): the money viewer without a change and,
+// on the back row itself, its help. False for other values.
+bool hover_amount_back(system_t& system, const any::CAny& value, attachments_t& attachments);
+
 // Raised by every submenu decision that answered 0 or more; the battle reads and clears it.
 bool& data_changed_flag();
 

@@ -12,6 +12,7 @@
 #include "camp/menus/submenu.h"
 #include "data/btConfig.h"
 #include "data/game_state.h"
+#include "data/item_names.h"
 #include "data/item_rolls.h"
 #include "ui/menu2/widget.h"
 
@@ -292,6 +293,12 @@ std::int32_t transfer_menu_t::data_t::act(std::int32_t tool_index) const
     case 5: io->show_notice(0, text_storage_full); return io_t::close_all;
     case 9: io->show_notice(0, text_not_storable); return io_t::refused;
     default: return io_t::refused;
+    }
+    // Over a battle the tool's messages name the entry that goes, in the item colour.
+    if (io->is_battle()) {
+        const std::int32_t tool_id = tool.tool_item ? tool.tool_item->id : tool.tool_id;
+        const std::wstring shown(data::compose_text(*e, 0, 3, 8, 3, 8, true, true, false).view());
+        store_tool_item_tag(data::signed_value_at(data::active_player_id), tool_id, L"[ffff40]" + shown + L"[]");
     }
     data::storage().touch();
     data::bag().touch();

@@ -103,7 +103,7 @@ std::wstring valet_change_notice(std::int32_t valet, const valet_change_text_t& 
 }
 
 void show_valet_change_report(valet_change_t input, std::shared_ptr<void>& out, system_t&,
-                              std::function<void()> on_close, float)
+                              std::function<void()> on_close, float offset)
 {
     out.reset();
     const valet_change_text_t change = compare_valet(input.valet, input.before, get_valet_info(input.valet));
@@ -120,7 +120,7 @@ void show_valet_change_report(valet_change_t input, std::shared_ptr<void>& out, 
         if (on_close)
             on_close();
     };
-    show_notice(valet_change_notice(input.valet, change), closed);
+    show_notice(valet_change_notice(input.valet, change), closed, offset);
     out = held;
 }
 

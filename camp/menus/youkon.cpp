@@ -7,6 +7,7 @@
 
 #include "camp/core/camp_sound.h"
 #include "camp/core/camp_text.h"
+#include "camp/core/shared_ops.h"
 #include "camp/core/system.h"
 #include "camp/menus/distribute.h"
 #include "camp/menus/notices.h"
@@ -196,6 +197,7 @@ void youkon_sub_menu_t::decide(const menu_row_t&, const any::CAny& value, inputt
         }
         const std::int32_t valet = valet_id;
         system_t* camp = system;
+        reset_appearance_color(*this);
         auto release = [valet, camp] {
             release_youkon(valet);
             if (camp->money_viewer)
@@ -207,6 +209,7 @@ void youkon_sub_menu_t::decide(const menu_row_t&, const any::CAny& value, inputt
     }
     case youkon_text_assign:
         if (open_distribution(*this, valet_id)) {
+            reset_appearance_color(*this);
             play_camp_sound(L"se001");
             state.accept_input = 0;
         } else {

@@ -107,10 +107,21 @@ scenes.newgame = story
 -- The counters of the hill camp, each a camp facility of its own ("_DAT_Camp" kind): the player
 -- visits them in any order until walking on. The label waits beneath an open counter.
 local hill_counters = {
+  {"Visit the shop", 2, {1, 0xFF000002}},
   {"Visit the refinery", 3},
   {"Visit the storage", 4},
   {"Visit the delivery counter", 5},
+  {"Visit the barn", 7},
+  {"Visit the workshop", 8},
 }
+
+-- Opens a counter's facility with its argument when it has one.
+local function open_counter(counter)
+  if counter[3] ~= nil then
+    return _DAT_Camp(counter[2], counter[3])
+  end
+  return _DAT_Camp(counter[2])
+end
 
 local function visit_counters()
   local labels = {}
@@ -126,7 +137,7 @@ local function visit_counters()
       return
     end
     print("trial: counter " .. counter[2])
-    if _DAT_Camp(counter[2]) then
+    if open_counter(counter) then
       coroutine.yield()
       print("trial: counter result " .. GetVar("Result"))
     end

@@ -44,6 +44,8 @@ void AddStatusAndStrikeCases(SpawnCaseTable& table);  // spawn_status.cpp: statu
 void AddPillarCases(SpawnCaseTable& table);           // spawn_pillar.cpp: the rising pillars
 void AddBattleHitCases(SpawnCaseTable& table);        // spawn_battle.cpp: hit flashes, thrusts, pop-ups and more
 void AddInPlaceAndCutInCases(SpawnCaseTable& table);  // spawn_in_place.cpp: 109, 220 to 223 and the cut-ins
+void AddHeldAndBombCases(SpawnCaseTable& table);      // spawn_held.cpp: held effects, traps, bombs, spears, talismans
+void AddFinalVisualCases(SpawnCaseTable& table);      // spawn_final.cpp: the last recipes of the second family
 
 // Values the id table's rows leave open, chosen here in one place (sizes are times the
 // request's scale).
@@ -77,6 +79,8 @@ constexpr double kDarkGatherTime = 0.15;       // id 402's gathering lines, as t
 constexpr double kDarkGatherPeriod = 0.005;    // the same
 constexpr float kDarkGatherLength = 8.0f;      // the same (times the scale)
 constexpr float kDarkGatherWidth = 0.2f;       // the same
+// Id 586's ring of rotating hits: its id row names no variant; the plain (blue) one.
+constexpr bool kEruptionSquareRedRing = false;
 // Ids 289 and 290 give their flash, balls, streaks and double ring no sizes: they take the fire
 // burst's (the same parts in the same colours), whose two rings are this double ring's 1.5 x 0.8.
 constexpr float kFireBurstRingSize = 0.8f;

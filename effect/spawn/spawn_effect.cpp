@@ -40,6 +40,8 @@ const SpawnCaseTable& case_table()
         AddPillarCases(t);
         AddBattleHitCases(t);
         AddInPlaceAndCutInCases(t);
+        AddHeldAndBombCases(t);
+        AddFinalVisualCases(t);
         for (int id : kDefaultIds)
             t.Set(id, SpawnDefaultSmoke);
         return t;

@@ -13,6 +13,7 @@
 #include "effect/visual/fire_burst.h"
 #include "effect/visual/flame.h"
 #include "effect/visual/upper_hit.h"
+#include "effect/visual2/camera_turn.h"
 #include "effect/visual2/fire_column.h"
 #include "effect/visual2/rotate_attack.h"
 #include "effect/visual2/sword_skill.h"
@@ -237,21 +238,10 @@ bool CHoumeizan::Update(double dt)
     const std::uint64_t strikes = Every(0.02, dt);
     if (strikes == 0)
         return true;
-    // The strike circle faces the view: up turned onto the view axis (no turn when they are
-    // parallel).
-    const CEffectDrawContext& c = EffectDrawContext();
-    const effect_math::Vec3 v{c.viewDir.x, c.viewDir.y, c.viewDir.z};
-    const effect_math::Vec3 axis = effect_math::Cross({0.0f, 1.0f, 0.0f}, v);
-    const float length = effect_math::Length(axis);
-    D3DMATRIX m = effect_math::Identity();
-    if (length >= 0.000001f) {
-        float angle = static_cast<float>(std::asin(static_cast<double>(length < 1.0f ? length : 1.0f)));
-        if (v.y < 0.0f)
-            angle = kPi - angle;
-        m = effect_math::RotationAxis(axis, angle);
-    }
-    // Rows of the turn: x' = (cos a, 0, sin a) r through rows 1 and 3.
-    const float turn[9] = {m._11, m._12, m._13, m._21, m._22, m._23, m._31, m._32, m._33};
+    // The strike circle faces the view (rows of the turn: x' = (cos a, 0, sin a) r through rows
+    // 1 and 3).
+    float turn[9];
+    CameraFacingTurn(turn);
     for (std::uint64_t n = strikes; n > 0; --n) {
         Strike(turn);
         if (++m_strikes >= 20)

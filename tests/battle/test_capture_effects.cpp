@@ -1,7 +1,9 @@
 // Captures: the chance growing with the attempts, the wounds scaling, a companion always taken
-// back, a floor that is not set up counting no attempt, and the new companion joining the list.
+// back, a floor that is not set up counting no attempt, and the new companion joining the list and
+// the battle's capture list.
 #include "tests/battle/effect_test_support.h"
 
+#include "battle/floor/grid_types.h"
 #include "battle/logic/capture_effects.h"
 #include "battle/logic/rules_state.h"
 #include "data/game_state.h"
@@ -84,6 +86,27 @@ TEST_F(Capture, ThirdAttemptAlwaysJoins)
     EXPECT_TRUE(data::is_valet(valet));
     EXPECT_EQ(data::capture_attempts().get().count(valet), 0u);
     EXPECT_EQ(rules_state().companion_changes, 1);
+}
+
+TEST_F(Capture, TheNewCompanionJoinsTheBattlesCaptureList)
+{
+    tovel::stratum::set_floor_grid_size(10, 10);
+    auto player = place(make_player(hero, 3, 2));
+    auto enemy = place(make_enemy(foe, 1, 0x0100));
+    enemy->move_to(6, 6);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        act::subject_t s;
+        capture(player, enemy, s);
+    }
+    const std::vector<std::pair<int32_t, int32_t>> expected{{valet, tovel::battle::system_t::cell_number(3, 2)}};
+    EXPECT_EQ(battle_->captured_valets, expected) << "the cell under the player";
+
+    auto companion = place(make_valet(valet));
+    act::subject_t again;
+    EXPECT_TRUE(capture(player, companion, again));
+    EXPECT_EQ(again.capture_outcome, 3);
+    EXPECT_EQ(battle_->captured_valets, expected) << "a companion taken back is not listed again";
+    tovel::stratum::set_floor_grid_size(0, 0);
 }
 
 TEST_F(Capture, CompanionIsTakenBack)

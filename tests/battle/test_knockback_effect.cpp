@@ -1,6 +1,7 @@
-// The knockback: a target handing its steps to the unit in its way, the pile-up into a wall with
-// collision damage for each contact and for the stop, units that are never knocked back, a
-// defeated target pushed as a body, and the collision damage by maximum HP.
+// The knockback: pushes along a corridor (a target handing its steps to the unit in its way, hard
+// blockers, units never knocked back, a defeated target pushed as a body), the pile-up into a
+// wall with collision damage for each contact and for the stop, the cures a collision brings,
+// the deciders' test, and the collision damage by maximum HP.
 #include "tests/battle/rules_test_support.h"
 
 #include "battle/act/action.h"
@@ -76,7 +77,69 @@ protected:
 
 } // namespace
 
-TEST_F(Knockback, TheUnitInTheWayTakesTheRemainingSteps)
+// Pushes along a corridor. Cells 1 to 8 of the row: 'p' the player (the pusher), 't' the
+// target, 'd' a target already defeated, 'e' another enemy, 'r' an enemy that is never knocked
+// back. The expected row shows where everyone stands afterwards; HP are those of the target and
+// then of the others from left to right.
+struct corridor_case_t {
+    const char* name;
+    const char* before;
+    int32_t steps;
+    const char* after;
+    std::vector<double> hp;
+};
+
+const corridor_case_t corridor_cases[] = {
+    {"the unit in the way takes the remaining steps", "pte.....", 3, "p.t..e..", {49.0, 49.0}},
+    {"a hard blocker stops the push", "pt.r....", 3, "p.tr....", {49.0, 50.0}},
+    {"a defeated target is still pushed and keeps its HP", "pd......", 2, "p..d....", {0.0}},
+    {"a unit that is never knocked back stays", "pr......", 2, "pr......", {50.0}},
+    {"a free push moves the whole way without damage", "pt......", 4, "p....t..", {50.0}},
+};
+
+TEST_F(Knockback, PushesAlongACorridor)
+{
+    for (const corridor_case_t& c : corridor_cases) {
+        SCOPED_TRACE(c.name);
+        set_floor({
+            "##########",
+            "#aaaaaaaa#",
+            "##########",
+        });
+        std::shared_ptr<unit::unit_t> player;
+        std::shared_ptr<tovel::battle::unit::unit_t> target;
+        std::vector<std::pair<char, std::shared_ptr<plain_unit_t>>> placed;
+        for (int32_t i = 0; c.before[i]; ++i) {
+            const char k = c.before[i];
+            if (k == 'p') {
+                player = add_player(i + 1, 1);
+            } else if (k != '.') {
+                auto u = add(i + 1, 1, enemy, 1, k == 'r' ? 0x02 : 0);
+                if (k == 'd')
+                    u->hp_value = 0.0;
+                if (k == 't' || k == 'd')
+                    placed.insert(placed.begin(), {k, u});
+                else
+                    placed.emplace_back(k, u);
+            }
+        }
+        target = placed.front().second;
+        knock(player, target, c.steps);
+        std::string row(std::strlen(c.before), '.');
+        row[size_t(player->x - 1)] = 'p';
+        for (const auto& [k, u] : placed)
+            if (u->x >= 1 && u->x <= int32_t(row.size()))
+                row[size_t(u->x - 1)] = k;
+        EXPECT_EQ(row, c.after);
+        ASSERT_EQ(placed.size(), c.hp.size());
+        for (size_t i = 0; i < placed.size(); ++i)
+            EXPECT_DOUBLE_EQ(placed[i].second->hp_value, c.hp[i]) << "unit " << i;
+        tovel::battle::end_battle();
+        battle = &tovel::battle::begin_battle(false, false);
+    }
+}
+
+TEST_F(Knockback, TheChainIsRecordedForThePresentation)
 {
     set_floor({
         "##########",
@@ -87,16 +150,12 @@ TEST_F(Knockback, TheUnitInTheWayTakesTheRemainingSteps)
     auto target = add(2, 1, enemy);
     auto next = add(3, 1, enemy);
     act::subject_t& subject = knock(player, target, 3);
-    EXPECT_EQ(next->x, 6);
-    EXPECT_EQ(target->x, 3) << "the target keeps its blocked step";
     EXPECT_EQ(subject.rect_after, target->rect());
     EXPECT_EQ(subject.facing, 6);
     ASSERT_NE(subject.pileup, nullptr);
     EXPECT_EQ(subject.pileup->unit, uint32_t(next->serial));
     EXPECT_EQ(subject.pileup->pileup, nullptr);
     EXPECT_EQ(next->dir, 6);
-    EXPECT_LT(target->hp_value, 50.0) << "both units of the contact are hurt";
-    EXPECT_LT(next->hp_value, 50.0);
 }
 
 TEST_F(Knockback, APileUpIntoAWall)
@@ -125,7 +184,7 @@ TEST_F(Knockback, APileUpIntoAWall)
     ASSERT_NE(subject.pileup->displacement, nullptr) << "the stop's damage";
 }
 
-TEST_F(Knockback, SomeUnitsAreNeverKnockedBack)
+TEST_F(Knockback, AnAnchoredUnitStays)
 {
     set_floor({
         "##########",
@@ -133,9 +192,6 @@ TEST_F(Knockback, SomeUnitsAreNeverKnockedBack)
         "##########",
     });
     auto player = add_player(1, 1);
-    auto heavy = add(2, 1, enemy, 1, 0x02);
-    knock(player, heavy, 2);
-    EXPECT_EQ(heavy->x, 2);
     auto holder = add(5, 1, enemy);
     auto held = add(6, 1, enemy);
     unit::make_hug(*held, *holder);
@@ -144,36 +200,58 @@ TEST_F(Knockback, SomeUnitsAreNeverKnockedBack)
     EXPECT_TRUE(order->suborders.empty());
 }
 
-TEST_F(Knockback, AHardBlockerStopsThePush)
+TEST_F(Knockback, TheBlowOfACollisionCuresLikeDamage)
 {
     set_floor({
-        "##########",
-        "#aaaaaaaa#",
-        "##########",
+        "#####",
+        "#aa##",
+        "#####",
     });
     auto player = add_player(1, 1);
     auto target = add(2, 1, enemy);
-    auto rock = add(4, 1, enemy, 1, 0x02);
-    knock(player, target, 3);
-    EXPECT_EQ(target->x, 3);
-    EXPECT_EQ(rock->x, 4);
-    EXPECT_DOUBLE_EQ(target->hp_value, 49.0) << "the stop at the rock";
-    EXPECT_DOUBLE_EQ(rock->hp_value, 50.0);
+    constexpr int32_t asleep = 0x24000002;
+    target->conditions.emplace(0, tovel::data::condition_entry_t{asleep, 1, nullptr, nullptr, 1.0});
+    tovel::info::passiveinf_t wake = data_test::passive(0x23000055, 55);
+    wake.param = asleep;
+    wake.value2 = 1.0f; // the chance of the enemies' side
+    target->passives = std::make_shared<tovel::data::passive_map_t>();
+    target->passives->emplace(55, std::make_pair(tovel::data::passive_t{wake.id, 1, &wake}, 1u));
+    knock(player, target, 1);
+    EXPECT_TRUE(target->conditions.empty()) << "the stop at the wall woke it";
+    const act::actor_condition_so* shown = nullptr;
+    for (const auto& so : order->suborders)
+        if (auto* c = dynamic_cast<const act::actor_condition_so*>(so.get()))
+            shown = c;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->unit, uint32_t(target->serial));
+    EXPECT_TRUE(shown->at_end);
 }
 
-TEST_F(Knockback, ADefeatedTargetIsStillPushed)
+TEST_F(Knockback, TheDecidersTestOnlyWeighsCompanionsAndPutsEveryoneBack)
 {
     set_floor({
         "##########",
         "#aaaaaaaa#",
         "##########",
     });
-    auto player = add_player(1, 1);
-    auto target = add(2, 1, enemy);
-    target->hp_value = 0.0;
-    knock(player, target, 2);
-    EXPECT_EQ(target->x, 4);
-    EXPECT_DOUBLE_EQ(target->hp_value, 0.0) << "its HP is back after the push";
+    add_player(8, 1);
+    auto companion = add(1, 1, 0x02);
+    auto foe = add(2, 1, enemy);
+    auto rival = add(4, 1, enemy);
+    row = skill_bytes({}, 21, 0x22000650);
+    const int32_t steps = 3;
+    std::memcpy(reinterpret_cast<uint8_t*>(&row) + 36, &steps, 4);
+    EXPECT_EQ(knockback_ai_test(*rival, *foe, row), 0) << "an enemy user";
+    EXPECT_EQ(knockback_ai_test(*companion, *foe, row), 0) << "nothing asks for the player's reach";
+
+    // A DP-consuming unit makes the reach count; a player without a default skill still answers 0.
+    tovel::info::passiveinf_t consumer = data_test::passive(0x23000134, 134);
+    companion->passives = std::make_shared<tovel::data::passive_map_t>();
+    companion->passives->emplace(134, std::make_pair(tovel::data::passive_t{consumer.id, 1, &consumer}, 1u));
+    EXPECT_EQ(knockback_ai_test(*companion, *foe, row), 0);
+    EXPECT_EQ(foe->x, 2) << "the trial push is undone";
+    EXPECT_EQ(rival->x, 4);
+    EXPECT_DOUBLE_EQ(foe->hp_value, 50.0);
 }
 
 TEST_F(Knockback, CollisionDamageByMaximumHP)

@@ -1,5 +1,6 @@
 // The battle system object: what it takes from the game data when it is made, its unit registry
-// and walks, the cached cell lists, special traps, scaled amounts and the running battle.
+// and walks, the cached cell lists, special traps, scaled amounts, special units and the running
+// battle.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -230,6 +231,22 @@ TEST_F(BattleSystem, TurnOrderKeys)
     EXPECT_EQ(s.turn_order_key(*player), std::make_pair(-1, 0));
     EXPECT_EQ(s.turn_order_key(*valet), std::make_pair(5, 6));
     EXPECT_EQ(s.turn_order_key(*enemy), std::make_pair(INT_MAX, 0)) << "no side byte: no stored key";
+}
+
+TEST_F(BattleSystem, SpecialUnitsByTheMarksOfTheirSpawn)
+{
+    system_t& s = begin_battle(false, false);
+    struct case_t {
+        uint32_t type;
+        bool special;
+    } cases[] = {
+        {0x0100, false}, {0x0200, true}, {0x0400, true}, {0x0800, false},
+        {0x0004, true},  {0x0008, true}, {0x0002, false}, {0x0001, false},
+    };
+    for (const case_t& c : cases)
+        EXPECT_EQ(s.is_special_unit(*make(s, 0, c.type)), c.special) << std::hex << c.type;
+    s.reward_hooks.is_special_unit = [](const unit_t&) { return true; };
+    EXPECT_TRUE(s.is_special_unit(*make(s, 0, 0x0100))) << "the battle's owner may answer instead";
 }
 
 TEST_F(BattleSystem, TopUnitsArePoppedWhenTheyFall)

@@ -56,6 +56,7 @@ TEST_F(CampBinding, EveryKindStartsItsFacility)
         {"return _DAT_Camp(6, 1)", 0},
         {"return _DAT_Camp(7)", -99},
         {"return _DAT_Camp(7, 'barn_bg')", -99},
+        {"return _DAT_Camp(8)", -99},
     };
     for (const auto& c : cases) {
         Script::SetVar("Result", -99);

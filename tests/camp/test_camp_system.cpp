@@ -311,10 +311,17 @@ TEST_F(CampTest, AFacilityWithoutAMenuPlaysRefusal)
     start(std::make_shared<test_facility_t>(false, true, false));
     ASSERT_FALSE(sounds.empty());
     EXPECT_EQ(sounds.back(), L"se003");
-    // The shortcut facility's menu is not there yet either.
-    sounds.clear();
+}
+
+TEST_F(CampTest, TheShortcutFacilityOpensItsSlotsRow)
+{
     tovel::camp::start_camp(std::make_shared<tovel::camp::camp_io_t>(), std::make_shared<tovel::camp::shortcut_t>(3));
-    EXPECT_EQ(sounds, std::vector<std::wstring>{L"se003"});
+    auto menu = tovel::camp::focused_menu();
+    ASSERT_TRUE(menu);
+    // Ten slot rows and back; the cursor on the pressed slot.
+    EXPECT_EQ(menu->rows.size(), 11u);
+    EXPECT_EQ(menu->cursor, 3);
+    EXPECT_TRUE(sounds.empty());
 }
 
 TEST_F(CampTest, UnknownOpenerKindIsRefused)
@@ -368,6 +375,7 @@ TEST_F(CampTest, EveryFacilityWritesItsResult)
         {"storage", [] { return std::make_shared<storage_t>(); }, -99},
         {"delivery", [] { return std::make_shared<delivery_t>(); }, -99},
         {"barn", [] { return std::make_shared<barn_t>(L"bg"); }, -99},
+        {"workshop", [] { return std::make_shared<workshop_t>(); }, -99},
         {"shortcut", [] { return std::make_shared<shortcut_t>(0); }, -99},
     };
     for (const auto& c : cases) {
@@ -428,6 +436,8 @@ TEST_F(CampTest, CommandRowsOfEachFacility)
     EXPECT_EQ(rows_of(delivery), (std::vector<row_t>{{49, true, y}, {35, true, w}, {43, true, w}}));
     barn_t barn(nullptr);
     EXPECT_EQ(rows_of(barn), (std::vector<row_t>{{54, true, y}, {56, true, y}, {61, true, y}, {75, true, w}, {43, true, w}}));
+    workshop_t workshop;
+    EXPECT_EQ(rows_of(workshop), (std::vector<row_t>{{92, true, y}, {93, true, y}, {94, true, y}, {35, true, w}, {43, true, w}}));
     SystemFlag(kSaveEnable) = 0;
 }
 

@@ -139,6 +139,44 @@ TEST_F(LowerMenu, ARefusedActionBuzzesAndShowsItsNotice)
     EXPECT_TRUE(menu->owned());
 }
 
+// The battle's step after an accepted action runs once per action that did not refuse, with
+// (true, false, false), before the chain closes; a refusal does not run it, and nothing runs
+// once the battle has taken its step away.
+TEST_F(LowerMenu, TheBattlesStepFollowsEveryAcceptedAction)
+{
+    struct case_t {
+        const char* name;
+        io_t::result_id answer;
+        bool installed;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"an accepted action", io_t::close_all, true, {"step 1 0 0 menus open"}},
+        {"an action that stays", io_t::stay, true, {"step 1 0 0 menus open"}},
+        {"a refused action", io_t::refused, true, {}},
+        {"no step installed", io_t::close_all, false, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> steps;
+        std::weak_ptr<tovel::camp::menu_node_t> seen;
+        if (c.installed)
+            tovel::camp::set_after_menu_action([&steps, &seen](bool a, bool b, bool d) {
+                steps.push_back(std::string("step ") + (a ? "1" : "0") + (b ? " 1" : " 0") + (d ? " 1" : " 0") +
+                                (seen.lock() && seen.lock()->owned() ? " menus open" : " menus closed"));
+            });
+        auto io = std::make_shared<recording_io_t>();
+        io->answer = c.answer;
+        io->floor.item = stack_entry(scroll, 1);
+        auto menu = lower(io);
+        ASSERT_TRUE(menu) << c.name;
+        seen = menu;
+        decide(row_of(*menu, 90));
+        EXPECT_EQ(steps, c.steps) << c.name;
+        tovel::camp::set_after_menu_action(nullptr);
+        EXPECT_FALSE(tovel::camp::run_after_menu_action(true, false, false)) << c.name;
+        tovel::camp::release_camp();
+    }
+}
+
 TEST_F(LowerMenu, ATargetToolOpensItsMenuAndUsesTheCopy)
 {
     auto io = std::make_shared<recording_io_t>();

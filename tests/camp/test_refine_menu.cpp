@@ -5,6 +5,7 @@
 #include "camp/core/solid_flash.h"
 #include "camp/menus/refine_menu.h"
 #include "camp/viewers/money_viewer.h"
+#include "camp/viewers/status_viewer.h"
 #include "item_menu_support.h"
 
 using namespace camp_test;
@@ -200,4 +201,47 @@ TEST_F(RefineMenu, ListRowsAreWhiteOnlyForWeaponsThatCanRise)
     EXPECT_EQ(list->rows[data_row(*list, 1)].colour, 0xFF808080u);
     EXPECT_EQ(list->rows[data_row(*list, 2)].colour, 0xFF808080u);
     EXPECT_TRUE(list->rows[data_row(*list, 2)].enabled) << "every row can be confirmed";
+}
+
+// The refinery's list keeps the active player's record in the status viewer while it is open:
+// mode 1, or mode 3 for a player whose record carries bit 6 of its share flags; none for a player
+// without a unit record.
+TEST_F(RefineMenu, TheListKeepsThePlayersStatusEntry)
+{
+    constexpr std::int32_t hero_id = 0x01000010;
+    constexpr std::int32_t marked_id = 0x01000011;
+    tovel::info::unitinf_t hero = data_test::unit_record(hero_id, 2);
+    tovel::info::unitinf_t marked = data_test::unit_record(marked_id, 2);
+    marked.share_flags = 0x40;
+    write_table(L"btUnit", std::vector<tovel::info::unitinf_t>{data_test::equipment(sword_id, 7), hero, marked});
+    sword = tovel::tables::btUnit.find(sword_id);
+    struct case_t {
+        const char* name;
+        std::int32_t player;
+        std::int32_t mode; // 0: no record shown
+    } cases[] = {
+        {"a player", hero_id, 1},
+        {"a player with bit 6", marked_id, 3},
+        {"a player without a record", 0x01000099, 0},
+    };
+    for (const auto& c : cases) {
+        bag_of({gear_entry(sword, 0)}, 600);
+        tovel::data::set_signed_value(tovel::data::active_player_id, c.player);
+        auto command = open(std::make_shared<tovel::camp::refinery_t>());
+        ASSERT_TRUE(command) << c.name;
+        decide(row_of(*command, 44));
+        auto system = tovel::camp::current_system();
+        ASSERT_TRUE(system && system->status_viewer) << c.name;
+        auto shown = system->status_viewer->current();
+        EXPECT_EQ(shown ? shown->mode : 0, c.mode) << c.name;
+        shown.reset();
+        // Closing the list lets the record go.
+        auto list = tovel::camp::focused_menu();
+        tovel::inputter::state_t state;
+        state.accept_input = 1;
+        list->cancel(state, false);
+        list.reset();
+        EXPECT_FALSE(system->status_viewer->current()) << c.name;
+        tovel::camp::release_camp();
+    }
 }

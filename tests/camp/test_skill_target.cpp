@@ -1,6 +1,7 @@
 // The skill-target lists: the summoning list's companions (grey in the camp, yellow when already
 // in the battle, hidden when flagged), its summon action, and the food list's food rows.
 #include "camp/menus/skill_target.h"
+#include "camp/viewers/balloon_viewer.h"
 #include "item_menu_support.h"
 
 using namespace camp_test;
@@ -27,7 +28,8 @@ protected:
         stone.base_id = 0x21000060;
         auto sword = data_test::equipment(sword_id, 7);
         sword.base_id = 0x21000060;
-        write_table(L"btUnit", std::vector<tovel::info::unitinf_t>{food, sweets, stone, sword});
+        write_table(L"btUnit", std::vector<tovel::info::unitinf_t>{food, sweets, stone, sword,
+                                                                   data_test::unit_record(0x10000001, 1)});
         write_table(L"btSkill", std::vector<tovel::info::skillinf_t>{effect_skill(tovel::camp::summon_skill_id, 0, 0, 0),
                                                                      effect_skill(tovel::camp::food_to_sweets_skill_id, 0, 0, 0)});
         write_texts(L"btTextSystem", {{0, {{131, {"Lv %d"}}}}});
@@ -93,6 +95,33 @@ TEST_F(SkillTarget, SummonRowsFollowTheBattle)
         EXPECT_EQ(rows[1]->right_text(), L"Lv 2") << c.name;
         EXPECT_EQ(menu->plugin->second_caption(), L"") << "text 130 is missing here";
         tovel::camp::release_camp();
+    }
+}
+
+// The balloon of a summoning row is the valet's status card: name, level, the stats of its unit
+// record (none without one) and its youkon.
+TEST_F(SkillTarget, SummonRowsShowTheValetsStatusCard)
+{
+    auto menu = summon(std::make_shared<recording_io_t>());
+    ASSERT_TRUE(menu);
+    auto system = tovel::camp::current_system();
+    ASSERT_TRUE(system && system->balloon_viewer);
+    const auto rows = valet_rows(*menu);
+    ASSERT_EQ(rows.size(), 2u);
+    struct case_t {
+        std::size_t row;
+        const wchar_t* starts;
+        bool stats;
+    } cases[] = {{0, L"Lv 1\nHP", true}, {1, L"Lv 2\nYoukon 0/", false}};
+    for (const auto& c : cases) {
+        std::vector<std::shared_ptr<void>> out;
+        rows[c.row]->balloon_text(out);
+        ASSERT_EQ(out.size(), 1u) << c.row;
+        auto shown = system->balloon_viewer->current();
+        ASSERT_TRUE(shown) << c.row;
+        EXPECT_EQ(shown->body.rfind(c.starts, 0), 0u) << c.row;
+        EXPECT_EQ(shown->body.find(L"SPD") != std::wstring::npos, c.stats) << c.row;
+        EXPECT_NE(shown->body.find(L"Youkon"), std::wstring::npos) << c.row;
     }
 }
 

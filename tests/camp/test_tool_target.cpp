@@ -3,7 +3,10 @@
 // over a battle, and refusals that change nothing.
 #include "camp/core/facility.h"
 #include "camp/menus/tool_target.h"
+#include "data/item_names.h"
 #include "item_menu_support.h"
+
+#include <tuple>
 
 using namespace camp_test;
 using tovel::camp::io_t;
@@ -165,10 +168,22 @@ TEST_F(ToolTarget, TransferOverABattleMovesOneAndUsesTheToolAtItsNewIndex)
     bag_of({stack_entry(herb, 1), stack_entry(charm, 1)});
     auto io = std::make_shared<recording_io_t>();
     io->answer = io_t::close_all;
+    tovel::data::set_signed_value(tovel::data::active_player_id, 0x01000007);
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::wstring>> tags;
+    tovel::camp::set_tool_item_tag([&tags](std::int32_t unit, std::int32_t tool, const std::wstring& name) {
+        tags.emplace_back(unit, tool, name);
+    });
     auto menu = tool_menu(6, charm_id, 1, io);
     ASSERT_TRUE(menu);
+    const std::wstring herb_name(tovel::data::compose_text(bag()[0], 0, 3, 8, 3, 8, true, true, false).view());
     decide(data_row(*menu, 0));
+    tovel::camp::set_tool_item_tag(nullptr);
     EXPECT_EQ(io->calls, std::vector<std::string>{"use_in_camp 0 -1 0"});
+    // The tool's battle messages of the player name the herb that went, in the item colour.
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(std::get<0>(tags[0]), 0x01000007);
+    EXPECT_EQ(std::get<1>(tags[0]), charm_id);
+    EXPECT_EQ(std::get<2>(tags[0]), L"[ffff40]" + herb_name + L"[]");
     ASSERT_EQ(tovel::data::storage().get().entries.size(), 1u);
     EXPECT_EQ(tovel::data::storage().get().entries[0].id, herb_id);
     ASSERT_EQ(bag().size(), 1u);

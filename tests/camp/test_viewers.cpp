@@ -7,6 +7,7 @@
 #include "camp/viewers/captions.h"
 #include "camp/viewers/money_viewer.h"
 #include "camp/viewers/status_viewer.h"
+#include "camp/viewers/valet_parts.h"
 #include "camp_test_support.h"
 #include "data/game_state.h"
 
@@ -235,4 +236,32 @@ TEST_F(Viewers, CaptionsPanelShowsOnlyItsOwnParts)
     EXPECT_FALSE(panel->is_shown());
     auto counted = tovel::camp::compose_count_caption(34, 3, 20);
     EXPECT_TRUE(counted->text.ends_with(L" 3/20"));
+}
+
+// The youkon chart's bars: a value over the valet's limit fills its share of the 220-pixel track
+// (at most all of it); a gain shows beyond the bar, a loss at its end.
+TEST(YoukonChart, BarsFollowTheValuesAndTheChange)
+{
+    struct case_t {
+        const char* name;
+        std::int32_t value, change, limit;
+        float value_end, change_from, change_to;
+    } cases[] = {
+        {"nothing", 0, 0, 50, 110.0f, 110.0f, 110.0f},
+        {"half the limit", 25, 0, 50, 220.0f, 220.0f, 220.0f},
+        {"a gain", 10, 5, 50, 154.0f, 154.0f, 176.0f},
+        {"a loss", 20, -5, 50, 176.0f, 176.0f, 198.0f},
+        {"beyond the limit stops at the end", 40, 20, 50, 286.0f, 286.0f, 330.0f},
+        {"no limit draws nothing", 10, 5, 0, 110.0f, 110.0f, 110.0f},
+    };
+    for (const auto& c : cases) {
+        tovel::camp::youkon_view_t view;
+        view.values[2] = c.value;
+        view.changes[2] = c.change;
+        const auto bar = tovel::camp::youkon_panel_t::bar(view, 2, c.limit);
+        EXPECT_FLOAT_EQ(bar.start, 110.0f) << c.name;
+        EXPECT_FLOAT_EQ(bar.value_end, c.value_end) << c.name;
+        EXPECT_FLOAT_EQ(bar.change_from, c.change_from) << c.name;
+        EXPECT_FLOAT_EQ(bar.change_to, c.change_to) << c.name;
+    }
 }

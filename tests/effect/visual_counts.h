@@ -47,6 +47,15 @@ inline std::vector<CBillboard*> live_billboard_list(int kind)
                 out.push_back(b);
     return out;
 }
+// The live billboards of every batch kind, in kind order.
+inline std::vector<CBillboard*> live_billboard_list_all()
+{
+    std::vector<CBillboard*> out;
+    for (int kind = 0; kind < kBillboardKindCount; ++kind)
+        for (CBillboard* b : live_billboard_list(kind))
+            out.push_back(b);
+    return out;
+}
 inline std::uint32_t live_billboards(int kind) { return g_vertexMgrs[kind] ? g_vertexMgrs[kind]->LiveCount() : 0; }
 
 // True while the effect is still in the slot table at its slot.

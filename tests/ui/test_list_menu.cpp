@@ -8,6 +8,7 @@
 
 #include "tests/ui/ui_test_support.h"
 #include "ui/legacy/menu.h"
+#include "ui/legacy/menu_keys.h"
 
 using namespace ui_test;
 
@@ -200,6 +201,26 @@ TEST_F(ListMenuTest, DestroyingTheActiveMenuActivatesTheNewestEligibleOne)
     EXPECT_EQ(CMenu::GetActive(), older);
     delete older;
     EXPECT_EQ(CMenu::GetActive(), nullptr);
+}
+
+// The count outside drivers wait on: a menu counts the first frame it takes the keys as the
+// active menu, not again when the keys come back to it.
+TEST_F(ListMenuTest, AMenuCountsOnceWhenItFirstTakesTheKeys)
+{
+    recorder_t a, b;
+    const std::uint32_t start = ListMenusGivenKeys();
+    CMenu* first = make_menu(a, 2);
+    EXPECT_EQ(ListMenusGivenKeys(), start) << "not before a frame";
+    step();
+    step();
+    EXPECT_EQ(ListMenusGivenKeys(), start + 1);
+    CMenu* second = make_menu(b, 2);
+    step();
+    EXPECT_EQ(ListMenusGivenKeys(), start + 2);
+    delete second;
+    EXPECT_EQ(CMenu::GetActive(), first);
+    step();
+    EXPECT_EQ(ListMenusGivenKeys(), start + 2) << "the keys back to the first menu";
 }
 
 TEST_F(ListMenuTest, AllHiddenOnAnEmptyListAndWhenEveryMenuIsHidden)

@@ -272,4 +272,40 @@ TEST_F(WidgetInputTest, LongCancelHoldsBackTapsAndFiresHoldsOnce)
     EXPECT_EQ(menu2::CWidget::GetLongCancel(), nullptr);
 }
 
+// The count outside drivers wait on: a newly made widget taking the keys counts once; the keys
+// going back to an older widget, a widget that takes no input, or nothing at all do not count.
+TEST_F(WidgetInputTest, OnlyANewlyMadeWidgetTakingTheKeysCounts)
+{
+    auto& r = CWidgets::GetInstance();
+    frame({});
+    const std::uint32_t start = r.fresh_front_count;
+    frame({});
+    EXPECT_EQ(r.fresh_front_count, start) << "the same widget again";
+
+    auto shown = std::make_shared<input_widget_t>();
+    r.BringToFront(shown.get());
+    frame({});
+    EXPECT_EQ(r.fresh_front_count, start) << "not drawn yet: no keys reach it";
+    frame({});
+    EXPECT_EQ(r.fresh_front_count, start + 1) << "a new menu in front";
+
+    auto silent = std::make_shared<input_widget_t>();
+    silent->SetInputEnabled(false);
+    r.BringToFront(silent.get());
+    frame({});
+    EXPECT_EQ(r.fresh_front_count, start + 1) << "a front widget that takes no keys";
+
+    silent.reset();
+    shown.reset();
+    frame({});
+    EXPECT_EQ(r.fresh_front_count, start + 1) << "the keys back to the older widget";
+
+    auto next = std::make_shared<input_widget_t>();
+    r.BringToFront(next.get());
+    frame({});
+    frame({});
+    frame({});
+    EXPECT_EQ(r.fresh_front_count, start + 2) << "one count however long it stays in front";
+}
+
 } // namespace

@@ -9,11 +9,14 @@ run=$1 tool=$2 root=$3 data=$4 out=$5
 rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
 fail=0
+source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
+# One probe of a scenario into a file (a failed run is named and tried once more).
+probe() { golden_run "$(basename "$1" .json): battlesim" "$2" - "$run" "$tool" probe "${@:3}" --data "$(win "$data")" "$(win "$1")"; }
 for scenario in "$root"/demo/battle/*.json; do
   name=$(basename "$scenario" .json)
   [ "$name" = btRange ] && continue
-  "$run" "$tool" probe --data "$(win "$data")" "$(win "$scenario")" | tr -d '\r' > "$out/$name.1.txt"
-  "$run" "$tool" probe --data "$(win "$data")" "$(win "$scenario")" | tr -d '\r' > "$out/$name.2.txt"
+  probe "$scenario" "$out/$name.1.txt" || { fail=1; continue; }
+  probe "$scenario" "$out/$name.2.txt" || { fail=1; continue; }
   cmp -s "$out/$name.1.txt" "$out/$name.2.txt" || { echo "$name: two runs differ"; fail=1; }
   golden="$root/tests/battle/golden/$name.txt"
   if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
@@ -24,8 +27,7 @@ for scenario in "$root"/demo/battle/*.json; do
 done
 
 # Every unit saved and restored with its controllers at clock 0 comes back with the same digest.
-"$run" "$tool" probe --roundtrip --data "$(win "$data")" "$(win "$root/demo/battle/drawn_floor.json")" \
-  | tr -d '\r' > "$out/roundtrip.txt"
+probe "$root/demo/battle/drawn_floor.json" "$out/roundtrip.txt" --roundtrip || fail=1
 sed -n '/^== before save$/,/^== after load$/p' "$out/roundtrip.txt" | sed '1d;$d' > "$out/before.txt"
 sed -n '/^== after load$/,/^invariant/p' "$out/roundtrip.txt" | sed '1d;$d' > "$out/after.txt"
 [ -s "$out/before.txt" ] && cmp -s "$out/before.txt" "$out/after.txt" ||

@@ -82,6 +82,22 @@ grid_floor_t draw(const scenario_t& s)
                 cell = {0, c - 'a' + 1, true};
             f.set(x, y, cell);
         }
+    // The exits of each room: its cells next to a passage (up, down, left or right), in cell order.
+    auto passage = [&](int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < f.width() && y < f.height() && s.rows[size_t(y)][size_t(x)] == '.';
+    };
+    for (int32_t y = 0; y < f.height(); ++y)
+        for (int32_t x = 0; x < f.width(); ++x) {
+            const char c = s.rows[size_t(y)][size_t(x)];
+            if (c < 'a' || c > 'z')
+                continue;
+            if (!passage(x, y - 1) && !passage(x, y + 1) && !passage(x - 1, y) && !passage(x + 1, y))
+                continue;
+            const size_t room = size_t(c - 'a');
+            if (f.exits.size() <= room)
+                f.exits.resize(room + 1);
+            f.exits[room].push_back(x + y * f.width());
+        }
     return f;
 }
 

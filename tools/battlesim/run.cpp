@@ -35,14 +35,13 @@
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/valets.h"
+#include "tools/battlesim/decision_support.h"
+#include "tools/battlesim/npc_decisions.h"
 #include "tools/battlesim/probe.h"
 
 namespace battlesim {
 
-namespace {
-
 using json = nlohmann::json;
-using unit_ptr = std::shared_ptr<tovel::battle::unit::unit_t>;
 namespace logic = tovel::battle::logic;
 namespace act = tovel::battle::act;
 
@@ -53,12 +52,16 @@ std::string hex(uint32_t v)
     return b;
 }
 
+namespace {
+
 std::string real(double v)
 {
     char b[40];
     std::snprintf(b, sizeof b, "%.17g", v);
     return b;
 }
+
+} // namespace
 
 uint32_t id_of(const json& v, const std::string& where)
 {
@@ -77,6 +80,8 @@ uint32_t id_of(const json& v, const std::string& where)
     throw scenario_error(where + ": not an id");
 }
 
+namespace {
+
 // The scenario's units by label: the battle made them first, in scenario order, so the first
 // units of the serial map are theirs.
 std::map<std::string, unit_ptr> units_by_label(const scenario_t& s, tovel::battle::system_t& battle)
@@ -92,6 +97,8 @@ std::map<std::string, unit_ptr> units_by_label(const scenario_t& s, tovel::battl
     return out;
 }
 
+} // namespace
+
 unit_ptr unit_named(const std::map<std::string, unit_ptr>& units, const json& v, const std::string& where)
 {
     if (!v.is_string())
@@ -101,6 +108,8 @@ unit_ptr unit_named(const std::map<std::string, unit_ptr>& units, const json& v,
         throw scenario_error(where + ": no unit \"" + v.get<std::string>() + "\"");
     return it->second;
 }
+
+namespace {
 
 // "apply": the skill's effect objects built through the factory and run through the protocol.
 void apply_skill(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
@@ -219,6 +228,8 @@ std::map<int32_t, int32_t> bag_counts()
     return out;
 }
 
+} // namespace
+
 int32_t optional_int(const json& d, const char* key, int32_t fallback, const std::string& where)
 {
     if (!d.contains(key))
@@ -227,6 +238,8 @@ int32_t optional_int(const json& d, const char* key, int32_t fallback, const std
         throw scenario_error(where + "." + key + ": an integer is expected");
     return d[key].get<int32_t>();
 }
+
+namespace {
 
 // "act": a unit's action through the action entry point: a skill (in a direction, aimed at a
 // preferred target), or a bag item used or thrown with its use record.
@@ -568,8 +581,9 @@ std::string digest(const std::map<std::string, unit_ptr>& labels, tovel::battle:
 
 } // namespace
 
-std::string run(const scenario_t& s, const std::string& json_text, std::ostream& out)
+std::string run(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed)
 {
+    std::unique_ptr<heap_noise_t> noise = heap_noise_seed ? std::make_unique<heap_noise_t>(heap_noise_seed) : nullptr;
     const std::string probed = probe(s, out);
     if (!probed.empty())
         return probed;
@@ -587,6 +601,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         if (!d.is_object() || d.size() != 1)
             throw scenario_error(where + ": one decision kind is expected");
         out << "-- decision " << (i + 1) << "\n";
+        if (noise)
+            noise->stir();
         const uint64_t before = logic::order_serial();
         out << "serial before=" << before << "\n";
         logic::rules_state().order_serial = before + 1;
@@ -615,6 +631,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             act_decision(d["act"], where + ".act", units, *battle, orders, out, broken);
         else if (d.contains("step"))
             step_decision(d["step"], where + ".step", units, *battle, orders, out);
+        else if (d.contains("npc_step"))
+            npc_step_decision(d["npc_step"], where + ".npc_step", units, orders, out);
         else if (d.contains("end_turn"))
             end_turn(d["end_turn"], where + ".end_turn", units, orders, out);
         else if (d.contains("defeat"))

@@ -2,6 +2,7 @@
 // in order, each written to the turn log with the orders it made.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -11,7 +12,9 @@ namespace battlesim {
 
 // Prints the probe, then per decision the decision, the order serial before and after and every
 // order (sub-orders indented under it), then the state digest and the invariants. Returns the
-// name of the first broken invariant, or empty. A bad decision throws scenario_error.
-std::string run(const scenario_t& scenario, const std::string& json_text, std::ostream& out);
+// name of the first broken invariant, or empty. A bad decision throws scenario_error. A heap noise
+// seed other than 0 stirs the heap before every decision (npc_decisions.h); the log stays the same.
+std::string run(const scenario_t& scenario, const std::string& json_text, std::ostream& out,
+                uint32_t heap_noise_seed = 0);
 
 } // namespace battlesim

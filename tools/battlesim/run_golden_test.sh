@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# battlesim run goldens: every tests/battle/scenarios/run_*.json writes the same turn log twice and
-# matches tests/battle/golden/run_*.txt; a decision naming a missing unit exits 2 naming it.
+# battlesim run goldens: every tests/battle/scenarios/run_*.json writes the same turn log twice (the
+# second time with the heap stirred before every decision, so that no result may depend on where
+# objects lie) and matches tests/battle/golden/run_*.txt; a decision naming a missing unit exits 2
+# naming it.
 #   run_golden_test.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead.
 set -euo pipefail
@@ -9,25 +11,17 @@ rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
 fail=0
 found=0
-# One run of a scenario into a file. A run that ends abnormally is named with its exit code (Wine
-# on a loaded machine has ended a finished program now and then) and tried once more.
-sim() {
-  local code=0 try
-  for try in 1 2; do
-    code=0
-    "$run" "$tool" run --data "$(win "$data")" "$(win "$1")" > "$2.raw" || code=$?
-    if [ "$code" = 0 ]; then tr -d '\r' < "$2.raw" > "$2"; rm -f "$2.raw"; return 0; fi
-    echo "$(basename "$1" .json): battlesim ended with exit code $code (run $try)"
-  done
-  return 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
+# One run of a scenario into a file; arguments after the two go to battlesim before the scenario.
+sim() { golden_run "$(basename "$1" .json): battlesim" "$2" - "$run" "$tool" run --data "$(win "$data")" "${@:3}" "$(win "$1")"; }
 for scenario in "$root"/tests/battle/scenarios/run_*.json; do
   [ -e "$scenario" ] || continue
   found=1
   name=$(basename "$scenario" .json)
   sim "$scenario" "$out/$name.1.txt" || { fail=1; continue; }
-  sim "$scenario" "$out/$name.2.txt" || { fail=1; continue; }
-  cmp -s "$out/$name.1.txt" "$out/$name.2.txt" || { echo "$name: two runs differ"; fail=1; }
+  sim "$scenario" "$out/$name.2.txt" --heap-noise 7919 || { fail=1; continue; }
+  cmp -s "$out/$name.1.txt" "$out/$name.2.txt" ||
+    { echo "$name: the run with the heap stirred differs"; diff "$out/$name.1.txt" "$out/$name.2.txt" | head -20; fail=1; }
   golden="$root/tests/battle/golden/$name.txt"
   if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
     cp "$out/$name.1.txt" "$golden"

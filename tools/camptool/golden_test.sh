@@ -8,11 +8,12 @@ run=$1; tool=$2; golden=$3; data=$4; work=$5
 rm -rf "$work"; mkdir -p "$work"
 win() { local p=$1; echo "Z:${p//\//\\}"; }
 status=0
+source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
 check() { # name, camptool arguments...
   local name=$1; shift
   for pass in 1 2; do
-    "$run" "$tool" "$@" 2>"$work/$name.err" | tr -d '\r' > "$work/$name.$pass.txt" \
-      || { echo "FAIL: $name exited non-zero"; cat "$work/$name.err"; status=1; }
+    golden_run "FAIL: $name: camptool" "$work/$name.$pass.txt" "$work/$name.err" "$run" "$tool" "$@" \
+      || { cat "$work/$name.err"; status=1; }
   done
   cmp -s "$work/$name.1.txt" "$work/$name.2.txt" || { echo "FAIL: $name prints differently twice"; status=1; }
   if [ "${UPDATE_GOLDEN:-}" = 1 ]; then

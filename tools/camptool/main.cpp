@@ -12,17 +12,18 @@
 // {"test": "chain"} | {"test": "commands", "ids": [...], "disabled": [...]}, "lua": CHUNK, "steps": ["up", "down", "left", "right", "page", "decide", "ctrl+decide",
 // "cancel", {"digit": N}, {"wait": SECONDS}, {"input": ID}, ...], "answers": ["yes", "no", ...], "sort_mode": M}.
 // "lua" runs a chunk whose globals answer the game's script hooks (DAT_GetStorageSettings).
-// {"input": ID} hands a toolkit input id to the focused menu (13 add all, 14 take back all).
+// {"input": ID} hands a toolkit input id to the focused menu (13 add all, 14 take back all);
+// {"shortcut": SLOT} presses the shortcut input of slot 0-9 on it.
 // "vars": {"NAME": N, ...} sets script variables and "system_flags": {"INDEX": V, ...} the
 // scripts' system flags before the facility opens; "hold-left" and "hold-right" turn pages as a
 // held key does (stopping at the ends). The test facility "commands" lists "ids" (those in
 // "disabled" grey). Kinds are those of
-// _DAT_Camp (1-7). Questions take the next answer ("no" when none is left);
+// _DAT_Camp (1-8). Questions take the next answer ("no" when none is left);
 // notices are printed and closed; "sort_mode" stands for the setting BtlSortMode (2 unless given).
 // The test facility "chain" opens a command menu whose rows open a second menu, whose rows open a
 // third; each row's value is the result code the row answers (100: opens the next menu).
 // "battle": {"tests": {"NAME": true, ...}, "results": {"NAME": R, ...}, "underfoot": ITEM,
-// "object": ID, "in_battle": B} opens the facility over a recording data interface in battle
+// "object": ID, "in_battle": B, "valet_skills": [[SKILL, USABLE], ...]} opens the facility over a recording data interface in battle
 // mode (with "in_battle" false, in the camp's): the named tests answer true (others false), every
 // battle action is printed and answers its result (6 unless given; -1 in the camp), and the
 // underfoot item (statetool item JSON) or floor object lies at the feet. The "commands" facility
@@ -58,6 +59,8 @@
 #include "camp/menus/distribute.h"
 #include "camp/menus/itemlike.h"
 #include "camp/menus/notices.h"
+#include "camp/menus/shortcuts.h"
+#include "camp/menus/youriki.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/captions.h"
 #include "camp/viewers/money_viewer.h"
@@ -255,6 +258,30 @@ public:
         }
         if (spec.contains("object"))
             floor.objects.push_back({1, number_of(spec["object"]), 3});
+        // "valet_skills": [[ID, USABLE], ...] lent by the companions.
+        for (const auto& pair : spec.value("valet_skills", ordered_json::array())) {
+            tovel::info::master_entry_t entry{};
+            entry.skill_id = number_of(pair.at(0));
+            lent_entries.push_back(entry);
+            lent_usable.push_back(pair.size() > 1 && pair.at(1).get<bool>());
+        }
+    }
+    std::vector<tovel::data::skill_list_element_t> get_valet_skills() override
+    {
+        std::vector<tovel::data::skill_list_element_t> out;
+        for (std::size_t i = 0; i < lent_entries.size(); ++i)
+            out.push_back({&lent_entries[i], 0, lent_usable[i]});
+        return out;
+    }
+    bool valet_skill_flag(std::int32_t) override { return test("valet_skill_flag"); }
+    result_id use_skill(const tovel::info::skillinf_t* skill, const state_t&) override
+    {
+        return action("use_skill " + hex_id_of(skill ? skill->id : 0), "use_skill");
+    }
+    result_id start_action(const camp::action_record_t* record, const state_t&) override
+    {
+        const auto* skill = reinterpret_cast<const tovel::info::skillinf_t*>(record);
+        return action("start_action " + hex_id_of(skill ? skill->id : 0), "start_action");
     }
     bool is_battle() const override { return in_battle; }
     camp::underfoot_t get_underfoot() override { return floor; }
@@ -332,7 +359,11 @@ public:
     }
     static std::string hex_id(const tovel::data::item_t* entry);
 
+    static std::string hex_id_of(std::int32_t id);
+
     std::vector<std::string>& events;
+    std::vector<tovel::info::master_entry_t> lent_entries;
+    std::vector<bool> lent_usable;
     bool in_battle = true;
     std::map<std::string, bool> tests;
     std::map<std::string, std::int32_t> results;
@@ -384,6 +415,7 @@ bool open_facility(const ordered_json& f)
     case 3: return camp::run_with_io(std::make_shared<camp::refinery_t>());
     case 4: return camp::run_with_io(std::make_shared<camp::storage_t>());
     case 5: return camp::run_with_io(std::make_shared<camp::delivery_t>());
+    case 8: return camp::run_with_io(std::make_shared<camp::workshop_t>());
     case 7: {
         std::wstring name;
         if (argument.is_string())
@@ -421,6 +453,14 @@ std::string value_text(const any::CAny& value)
 {
     if (const camp::row_value_t* body = camp::row_value(value))
         return body->data ? "data" : "text " + std::to_string(body->text_id);
+    if (const auto* rank = dynamic_cast<const camp::youriki_rank_value_t*>(value.body())) {
+        const auto& s = rank->skill;
+        return "rank " + std::to_string(s.target) + " (+" + std::to_string(s.gain) + ") state " +
+               std::to_string(s.state) + " needs " + std::to_string(s.required) + " costs " + std::to_string(s.cost) +
+               " skill 0x" + hex32(std::uint32_t(s.skill_id));
+    }
+    if (const auto* request = dynamic_cast<const camp::shortcut_request_t*>(value.body()))
+        return "request " + std::to_string(request->text_id) + " for " + std::to_string(request->unit);
     if (camp::is_row_id(value))
         return std::to_string(camp::row_id(value));
     if (value.kind() == any::KIND_BOOL)
@@ -500,6 +540,8 @@ void print_chain(std::vector<std::wstring>& sounds, std::vector<std::string>& ev
         print_viewer(system->balloon_viewer.get());
         print_viewer(static_cast<camp::base_viewer_t*>(static_cast<camp::captions_panel_t*>(system->captions.get())));
         print_viewer(camp::shown_youkon_panel().get());
+        print_viewer(camp::shown_youriki_panel().get());
+        print_viewer(camp::shown_shortcut_panel().get());
         if (auto* youkon = dynamic_cast<camp::dynamic_youkon_viewer_t*>(system->money_viewer.get());
             youkon && youkon->marked_race() != 0)
             std::printf("  race marked %d\n", youkon->marked_race());
@@ -526,6 +568,8 @@ std::string step_name(const ordered_json& step)
         return "wait " + step["wait"].dump();
     if (step.contains("input"))
         return "input " + std::to_string(step["input"].get<int>());
+    if (step.contains("shortcut"))
+        return "shortcut " + std::to_string(step["shortcut"].get<int>());
     return step.dump();
 }
 
@@ -551,8 +595,12 @@ void play_step(const ordered_json& step)
             // A menu that moves its own cursor answers the arrow itself.
             if (top->on_input_id(name == "up" ? 1 : 2, false, false) == 0)
                 top->move_cursor(name == "up" ? -1 : +1);
-        } else if (step.is_object() && step.contains("input"))
+        } else if (step.is_object() && step.contains("input")) {
             top->on_input_id(step["input"].get<std::int32_t>(), false, false);
+        } else if (step.is_object() && step.contains("shortcut")) {
+            if (!top->on_shortcut(step["shortcut"].get<std::int32_t>(), state))
+                std::printf("shortcut not taken\n");
+        }
         else if (name == "left" || name == "right")
             top->on_input_id(name == "left" ? 3 : 4, false, false);
         else if (name == "hold-left" || name == "hold-right")
@@ -576,6 +624,8 @@ void play_step(const ordered_json& step)
     }
     run_frame();
 }
+
+std::string recording_io_t::hex_id_of(std::int32_t id) { return "0x" + hex32(std::uint32_t(id)); }
 
 std::string recording_io_t::hex_id(const tovel::data::item_t* entry) { return "0x" + hex32(entry ? std::uint32_t(entry->id) : 0u); }
 

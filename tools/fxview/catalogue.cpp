@@ -263,6 +263,8 @@ std::vector<FxEntry> make_catalogue()
     AddArrowAndHitRows(rows);
     AddBattleRows(rows);
     AddStatusStrikeRows(rows);
+    AddHeldBombRows(rows);
+    AddFinalVisualRows(rows);
     return rows;
 }
 

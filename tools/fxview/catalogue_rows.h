@@ -58,5 +58,10 @@ void AddArrowAndHitRows(std::vector<FxEntry>& rows);
 void AddBattleRows(std::vector<FxEntry>& rows);
 // The status effects, strikes and shots of the second visual family (catalogue_status.cpp).
 void AddStatusStrikeRows(std::vector<FxEntry>& rows);
+// The held effects, traps, bombs, spears and talismans of the second family (catalogue_held.cpp).
+void AddHeldBombRows(std::vector<FxEntry>& rows);
+// The last recipes of the second visual family: eruptions, rock fields, the crush grid, the wind
+// twister, strike and bubble bursts, leaves and slashes (catalogue_final.cpp).
+void AddFinalVisualRows(std::vector<FxEntry>& rows);
 
 } // namespace fxview

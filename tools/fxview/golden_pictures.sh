@@ -7,9 +7,9 @@
 # a tube, a sphere band, a bolt, a beam, a screen fade half-way up, a hit flash set, an explosion
 # sprite, the test smoke, a fire ball, a blizzard, the black hole, a thunder beam, a glaciation, an
 # arrow in flight, a cut-in mid-sweep, the crushing rock mid-break, a molotov, a kunai mid-flight,
-# the big explosion, a poison cloud, a drain beam, a fire storm, the explosion puffs of id 1, the
-# charge pulses of id 6, the planet spark id 109 builds in place, the still cut-in of id 561 and a
-# scene of fireflies under its own camera.
+# the big explosion, a poison cloud, a drain beam, a fire storm, the curse rain, a whirlwind, a
+# capture circle, the explosion puffs of id 1, the charge pulses of id 6, the planet spark id 109
+# builds in place, the still cut-in of id 561 and a scene of fireflies under its own camera.
 #   golden_pictures.sh WINE_RUN FXVIEW REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -108,6 +108,42 @@ stepped=(
   "id:66 1 0.1"
   "id:67 1 0.1"
   "id:68 1 0.1"
+  "CSetTrap/second-dismissal 8 0.1"
+  "id:287 1 0.0166667"
+  "CYinyang 2 0.25"
+  "id:476 2 0.25"
+  "CCorrinBomb/one-step 2 0.35"
+  "CVelisseBomb/one-step 3 0.35"
+  "id:349 2 1.0"
+  "CDarkMagic/top-down 2 0.2"
+  "CByako/zero-flight 2 0.1"
+  "CByako/long-step 2 0.5"
+  "CMorningShot 2 0.62"
+  "CEnergyBall/set-0 2 0.05"
+  "SpawnSmokeFountain/short 2 0.05"
+  "SpawnEruptionDiamond/0 2 0.05"
+  "SpawnEruptionDiamond/1 2 0.05"
+  "SpawnCrushGrid 2 0.35"
+  "id:225 9 0.45"
+  "CQuilStrike/no-model 2 0.0166667"
+  "CLaser/short-step 2 0.12"
+  "CMerrithSkill7/scale-0 2 0.05"
+  "SpawnThunderGrid/n-0 1 0.05"
+  "SpawnThunderGrid/n-1 1 0.05"
+  "SpawnThunderGrid/n-6 1 0.05"
+  "SpawnThunderGrid/n-7 1 0.05"
+  "SpawnThunderGrid/n-nan 1 0.05"
+  "SpawnGreatSlash/doubled 2 0.05"
+  "CCurseRain 3 0.02"
+  "SpawnShardBurst/refused 1 0.05"
+  "CIceberg/no-model 2 0.05"
+  "CTempest/no-model 2 0.05"
+  "CWorldEnd 9 0.45"
+  "id:650 1 0.05"
+  "CHokaku/variant-0 2 0.1"
+  "CResonance 2 0.7"
+  "SpawnWhirlwind/scale-0 1 0.05"
+  "SpawnWindVortex/n-0 1 0.05"
 )
 # The rows drawn (40 frames each, in one run of the viewer) and the frames compared.
 rows=(
@@ -148,6 +184,9 @@ rows=(
   "CBatPoison 29"
   "CDrain 19"
   "CFireStorm 19"
+  "CCurseRain 39"
+  "SpawnWhirlwind 29"
+  "CHokaku 19"
   "id:1 19"
   "id:6 9"
   "id:109 29"

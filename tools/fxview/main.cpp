@@ -36,9 +36,11 @@
 #include "effect/engine/draw_context.h"
 #include "effect/engine/effect.h"
 #include "effect/engine/effect_sound.h"
+#include "effect/engine/primitive.h"
 #include "effect/engine/vertex_mgr.h"
 #include "effect/spawn/spawn_effect.h"
 #include "effect/visual/cut_in.h"
+#include "effect/visual2/held_field.h"
 #include "engine/graphic/device_link.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
@@ -205,6 +207,12 @@ void print_frame(int frame)
                         cut->m_names[1].empty() ? "-" : cut->m_names[1].c_str(), cut->m_fade);
             for (int k = 0; k < 4; ++k)
                 std::printf(" %.1f,%.1f", cut->m_posA[k][0], cut->m_posA[k][1]);
+            std::printf("\n");
+        }
+        if (const auto* trap = dynamic_cast<const efEffect::CSetTrap*>(e)) {
+            std::printf("    fade %.4f/%.4f parts", trap->m_fadeElapsed, trap->m_fadeTime);
+            for (const CPrimitive* part : trap->m_parts)
+                std::printf(" %08x %.3f", part->m_current.color, part->m_current.size[0]);
             std::printf("\n");
         }
         const auto* manager = dynamic_cast<const CVertexMgr*>(e);

@@ -69,6 +69,7 @@ CMenu::~CMenu()
     auto it = std::remove(g.list.begin(), g.list.end(), this);
     bool listed = it != g.list.end();
     g.list.erase(it, g.list.end());
+    g.keyed.erase(std::remove(g.keyed.begin(), g.keyed.end(), this), g.keyed.end());
     if (listed) {
         CallCallback(MENUCB_DESTROY, 0);
         for (auto& f : frame)

@@ -6,6 +6,7 @@
 
 #include "input_audio/input/device_tables.h"
 #include "ui/legacy/balloon.h"
+#include "ui/legacy/menu_keys.h"
 #include "ui/legacy/menu_local.h"
 #include "ui/ui_host.h"
 
@@ -52,6 +53,8 @@ std::int32_t clamp_scroll(const CMenu& m, std::int32_t scroll)
 }
 
 } // namespace
+
+std::uint32_t ListMenusGivenKeys() { return globals().keyed_count; }
 
 void CMenu::UpdateAll(double dt)
 {
@@ -123,6 +126,10 @@ void CMenu::UpdateAll(double dt)
         g.input_guard = false;
     else if (g.input_guard)
         return;
+    if (std::find(g.keyed.begin(), g.keyed.end(), a) == g.keyed.end()) {
+        g.keyed.push_back(a);
+        g.keyed_count += 1;
+    }
     int shape = nav ? 0 : 1;
 
     // 5-7. Pointer, wheel, the scroll part under the pointer.

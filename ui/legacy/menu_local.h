@@ -23,6 +23,9 @@ struct menu_globals_t {
     int prev_nav_key = 0;
     double repeat_timer = 0;
     bool input_guard = false;
+    // The live menus that have taken the keys as the active menu, and how many ever did.
+    std::vector<const CMenu*> keyed;
+    std::uint32_t keyed_count = 0;
     std::array<ui::texture_ref, 5> default_frame;
     D3DFontDesc default_font{};
     MainFrameMetrics metrics{};

@@ -51,6 +51,8 @@ void CWidgets::ResetForTests()
     draw_generation = 2;
     previous_draw_generation = 1;
     new_widget_countdown = 0;
+    fresh_front_count = 0;
+    newest_front_serial = 0;
     if (entries.empty()) {
         z_counter = 1;
         revision = 1;

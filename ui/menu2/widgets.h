@@ -124,6 +124,12 @@ public:
     bool pointer_over = false;
     bool reevaluate_pointer = false;
     std::int32_t new_widget_countdown = 0;
+    // How many times a widget newer than every one before it came among the widgets that take the
+    // keys (the front group's input-enabled widgets drawn last frame), counted by the input half:
+    // a newly opened menu counts, a menu given the keys back does not. Outside drivers of the
+    // game wait on it.
+    std::uint32_t fresh_front_count = 0;
+    std::int32_t newest_front_serial = 0;
 
     // Drawing.
     std::int32_t stencil_state = 0; // 0 not probed, 1 usable, -1 none
@@ -144,6 +150,7 @@ private:
     void move_to_very_front(std::size_t index);
     void bump_revision() { revision = next_nonzero(revision); }
     void input_half(double seconds);
+    void note_input_front();
     void balloon_step(double seconds);
     void draw_shown_balloon();
     friend class CWidget;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -180,8 +181,35 @@ void CWidgets::PointerLeft()
     ui::set_cursor_type(1);
 }
 
+// Counts a newly made widget taking the keys (see fresh_front_count): the newest of the widgets
+// the next events would reach, those of the front group that take input and were drawn last frame.
+void CWidgets::note_input_front()
+{
+    if (entries.empty()) {
+        newest_front_serial = 0;  // serials start again once nothing holds one
+        return;
+    }
+    RestoreOrder();
+    const std::uint32_t front_z = entries.front().widget->z_;
+    std::int32_t newest = 0;
+    for (const entry_t& e : entries) {
+        if (e.widget->z_ != front_z)
+            break;
+        if (e.widget->IsInputEnabled() && e.widget->pass_stamp == previous_draw_generation)
+            newest = std::max(newest, e.widget->serial());
+    }
+    if (newest > newest_front_serial) {
+        newest_front_serial = newest;
+        fresh_front_count = next_nonzero(fresh_front_count);
+    }
+}
+
 void CWidgets::input_half(double)
 {
+    {
+        widgets_lock_t lock;
+        note_input_front();
+    }
     if (entries.empty()) {
         ResetInput();
         return;

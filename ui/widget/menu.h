@@ -263,7 +263,9 @@ public:
     std::int32_t text_font_role = 8, value_font_role = 1;
     bool font_flag_switch = false;
 
-    // Owner hooks, each empty until set.
+    // Owner hooks, each empty until set. The frame hook runs once a frame while the menu takes
+    // input, before its queued inputs; answering true consumes the frame's input.
+    std::function<bool(inputter::state_t&)> frame_hook;
     std::function<bool(inputter::state_t&, menu2::CMenu2&, menu2::Input_ID&, bool&, bool&)> input_hook;
     std::function<void(menu2::CMenu2&)> layout_hook;
     std::function<void(menu2::CMenu2&, std::int32_t&, std::int32_t&)> cursor_hook;

@@ -100,6 +100,12 @@ bool menu_t::input(inputter::state_t& state)
         results_.clear();
         return false;
     }
+    if (frame_hook && frame_hook(state)) {
+        inputs_.clear();
+        results_.clear();
+        state.accept_input = 0;
+        return true;
+    }
     if (!inputs_.empty()) {
         reset_buttons();
         bool consumed = dispatch_results(state);

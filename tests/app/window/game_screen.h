@@ -17,6 +17,50 @@
 
 namespace marovel::test {
 
+// Asks the game's main window one of its registered questions (the answer is a count); false
+// when there is no window or it does not answer in time.
+inline bool ask_game(const wchar_t* question, unsigned long& answer)
+{
+    const HWND window = game_window();
+    const UINT message = RegisterWindowMessageW(question);
+    DWORD_PTR result = 0;
+    if (!window || !message || !SendMessageTimeoutW(window, message, 0, 0, SMTO_ABORTIFHUNG, 10000, &result))
+        return false;
+    answer = static_cast<unsigned long>(result);
+    return true;
+}
+
+// Waits until the game has presented `count` more frames: whatever it was sent before has gone
+// through a whole frame's input and step by then.
+inline bool wait_frames(unsigned long count = 2, int seconds = 60)
+{
+    unsigned long start = 0;
+    if (!ask_game(kPresentedFramesMessage, start))
+        return false;
+    return wait_for([&] {
+        unsigned long now = 0;
+        return ask_game(kPresentedFramesMessage, now) && now - start >= count;
+    }, seconds);
+}
+
+// How many times a newly opened menu has started taking the keys: read it before the key that
+// opens a menu, then wait_menu_after() that count.
+inline unsigned long menu_fronts()
+{
+    unsigned long count = 0;
+    ask_game(kMenuFrontMessage, count);
+    return count;
+}
+
+// Waits until a menu newer than the count `before` takes the keys, then two frames more so that
+// it has seen every key up before the next press.
+inline bool wait_menu_after(unsigned long before, int seconds = 60)
+{
+    return wait_for([&] { return menu_fronts() != before; }, seconds) && wait_frames(2);
+}
+
+// A key press the game cannot miss: down until the game has read it in a frame, then up until a
+// frame has read that too, so the next press is a press of its own.
 inline void send_key(WORD vk)
 {
     INPUT in[2]{};
@@ -27,8 +71,21 @@ inline void send_key(WORD vk)
         in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
     }
     SendInput(1, &in[0], sizeof(INPUT));
-    Sleep(80);  // the key-down gets a frame of its own as soon as the game takes it
+    wait_frames(2, 30);
     SendInput(1, &in[1], sizeof(INPUT));
+    wait_frames(2, 30);
+}
+
+// Whether the file's first bytes are the text (false while it is missing or shorter).
+inline bool file_starts_with(const std::wstring& path, const std::string& start)
+{
+    std::string head(start.size(), '\0');
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f)
+        return false;
+    const size_t got = fread(head.data(), 1, head.size(), f);
+    fclose(f);
+    return got == head.size() && head == start;
 }
 
 inline std::wstring game_log() { return read_utf16_file(GetLogFilePath()); }
@@ -52,8 +109,9 @@ inline bool press_until(WORD vk, const wchar_t* text, int seconds = 30)
         if (log_has(text))
             return true;
         send_key(vk);
-        Sleep(300);
-        return log_has(text);
+        // A page's end may take a moment to reach the log (a fade, the script's step): a look
+        // before the next press, so that a press never lands beyond the text.
+        return wait_for([&] { return log_has(text); }, 1);
     }, seconds);
 }
 
@@ -77,12 +135,11 @@ inline bool choose_new_game()
 {
     if (!wait_for([] { return log_has(L"trial: title top"); }))
         return false;
-    Sleep(1500);  // the buttons have scaled in
+    // A click while the buttons still scale in may go nowhere: the keys come again until the
+    // title has taken one.
     const bool chosen = wait_for([&] {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 4; ++i)
             send_key(VK_UP);
-            Sleep(150);
-        }
         send_key(VK_RETURN);
         return wait_for([] { return log_has(L"trial: title item"); }, 3);
     }, 40);

@@ -127,6 +127,14 @@ inline std::wstring game_folder_with(const std::wstring& scratch, const std::wst
 // A first start with fresh settings: answers the network question with "no", presses the
 // start-up dialog's start button once the archives are indexed, and returns the main window;
 // null when a step did not come within a minute, with the step's name in `failed`.
+// The started game's main window: keys go to it and its frames are counted (set when the start
+// passes it).
+inline HWND& game_window()
+{
+    static HWND window = nullptr;
+    return window;
+}
+
 inline HWND pass_first_start(DWORD pid, const char** failed)
 {
     HWND question = find_dialog_with(pid, IDNO);
@@ -142,6 +150,7 @@ inline HWND pass_first_start(DWORD pid, const char** failed)
     HWND window = nullptr;
     if (!wait_for([&] { return (window = find_process_window(pid, kMainWindowClass)) != nullptr; }))
         *failed = "main window";
+    game_window() = window;
     return window;
 }
 

@@ -20,26 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using marovel::test::game_log;
 using marovel::test::log_has;
+using marovel::test::menu_fronts;
 using marovel::test::press_until;
 using marovel::test::send_key;
 using marovel::test::wait_for;
-
-// The camp's menus read the keys once a frame: a key is held long enough for a slow frame to see
-// it down, then released for a pause.
-void key(WORD vk, DWORD pause = 1000)
-{
-    INPUT in[2]{};
-    for (int i = 0; i < 2; ++i) {
-        in[i].type = INPUT_KEYBOARD;
-        in[i].ki.wVk = vk;
-        in[i].ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
-    }
-    SendInput(1, &in[0], sizeof(INPUT));
-    Sleep(300);
-    SendInput(1, &in[1], sizeof(INPUT));
-    Sleep(pause);
-}
+using marovel::test::wait_frames;
+using marovel::test::wait_menu_after;
 
 // Return, one press at a time with a long look at the log after each, until the text shows: no
 // press may reach the screen that follows (a page shown in full takes one press).
@@ -48,9 +34,8 @@ bool return_until(const wchar_t* text, int presses = 12)
     for (int i = 0; i < presses; ++i) {
         if (log_has(text))
             return true;
-        key(VK_RETURN, 0);
-        for (int t = 0; t < 60 && !log_has(text); ++t)
-            Sleep(100);
+        send_key(VK_RETURN);
+        wait_for([&] { return log_has(text); }, 6);
     }
     return log_has(text);
 }
@@ -84,31 +69,31 @@ TEST(CampGameWindow, HillCampSavesIntoSlotTwo)
     ASSERT_TRUE(trial_test::reach_first_page()) << "the scenario did not start";
     // The choice's first row is the left road.
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
-    Sleep(1500);
     ASSERT_TRUE(return_until(L"trial: chose 0")) << "the left road was not taken";
-    // The left road's page in full before the one press that leads on to the camp.
+    // The left road's page, then the press that leads on to the camp.
     ASSERT_TRUE(wait_for([] { return log_has(L"trial: page 5 crossroads"); }, 30));
-    Sleep(4000);
+    const unsigned long before_camp = menu_fronts();
     ASSERT_TRUE(return_until(L"trial: camp")) << "the hill camp did not open";
-    Sleep(3000);
+    ASSERT_TRUE(wait_menu_after(before_camp)) << "the camp's commands take no keys; the log ends:\n" << tail_of_log();
 
     // The camp's commands: Belongings, Configuration, Save, Load, Back.
-    key(VK_DOWN, 1500);
-    key(VK_DOWN, 1500);
-    key(VK_RETURN, 2000);
+    send_key(VK_DOWN);
+    send_key(VK_DOWN);
+    const unsigned long before_save_menu = menu_fronts();
+    send_key(VK_RETURN);
     ASSERT_TRUE(wait_for([] { return log_has(L"trial: camp result 1"); }, 30))
         << "Save did not end the camp; the log ends:\n" << tail_of_log();
-    Sleep(4000);
-    // The save menu (its keys come as window messages, so a short press): slot 2 is the third
-    // card of the left column.
-    for (WORD vk : {VK_DOWN, VK_DOWN, VK_RETURN}) {
-        send_key(vk);
-        Sleep(2500);
-    }
+    ASSERT_TRUE(wait_menu_after(before_save_menu)) << "no save menu after the camp; the log ends:\n" << tail_of_log();
+    // The save menu: slot 2 is the third card of the left column.
+    send_key(VK_DOWN);
+    send_key(VK_DOWN);
+    const unsigned long before_notice = menu_fronts();
+    send_key(VK_RETURN);
     EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(data)); }, 30))
         << "slot 2 was not written; the log ends:\n" << tail_of_log();
+    EXPECT_TRUE(wait_menu_after(before_notice)) << "no notice after the save";
     send_key(VK_RETURN); // the notice
-    Sleep(2000);
+    EXPECT_TRUE(wait_frames(10)) << "the game stopped presenting frames";
     EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended";
     const std::wstring log = game_log();
     EXPECT_EQ(log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";

@@ -61,8 +61,29 @@ const std::vector<std::pair<int, int>> kUnwiredIds = {
     {673, 677}, {684, 685}, {687, 688}, {691, 693}, {695, 705}, {707, 707}, {721, 721}, {726, 727}, {729, 730},
     {732, 732}, {735, 736}};
 
+// Ids the held effects, traps, bombs, spears and talismans wire (effect/spawn/spawn_held.cpp).
+const std::vector<std::pair<int, int>> kHeldBombIds = {
+    {81, 81},   {84, 84},   {97, 99},   {215, 216}, {282, 283}, {286, 287}, {349, 351}, {392, 392}, {400, 401},
+    {404, 406}, {419, 419}, {428, 428}, {433, 436}, {448, 448}, {473, 484}, {572, 572}, {603, 604},
+    {659, 659}, {669, 669}, {673, 673}, {684, 684}, {691, 691}, {693, 693}, {727, 727}, {732, 732}};
+
+// Ids the last recipes of the second family wire (effect/spawn/spawn_final.cpp): they come off
+// the list above too.
+const std::vector<std::pair<int, int>> kFinalVisualIds = {
+    {4, 4}, {35, 35}, {48, 48}, {50, 56}, {62, 62}, {91, 92}, {192, 192}, {196, 196}, {212, 212}, {224, 225},
+    {262, 262}, {284, 284}, {288, 288}, {291, 291}, {384, 385}, {391, 391}, {408, 409}, {413, 418}, {423, 426},
+    {429, 432}, {445, 447}, {460, 461}, {470, 470}, {496, 496}, {549, 549}, {560, 560}, {570, 570}, {585, 586},
+    {590, 591}, {593, 593}, {597, 597}, {599, 602}, {606, 607}, {611, 611}, {613, 613}, {619, 621}, {625, 625},
+    {635, 635}, {641, 641}, {644, 658}, {666, 668}, {687, 688}, {721, 721}, {726, 726}, {729, 730}, {735, 736}};
+
 bool listed_unwired(int id)
 {
+    for (const auto& [first, last] : kHeldBombIds)
+        if (id >= first && id <= last)
+            return false;
+    for (const auto& [first, last] : kFinalVisualIds)
+        if (id >= first && id <= last)
+            return false;
     for (const auto& [first, last] : kUnwiredIds)
         if (id >= first && id <= last)
             return true;
@@ -71,7 +92,7 @@ bool listed_unwired(int id)
 
 TEST_F(EffectSpawner, IdsWithoutARecipeMakeOneTestSmokeAndReturnNull)
 {
-    for (int id : {0, -1, 738, INT_MIN, INT_MAX, 110, 112, 113, 4, 736}) {
+    for (int id : {0, -1, 738, INT_MIN, INT_MAX, 110, 112, 113, 11, 18}) {
         ResetEffectEngine();
         EffectSpawnRequest r;
         r.id = id;

@@ -24,7 +24,10 @@ using marovel::test::wait_for;
 using marovel::test::game_log;
 using marovel::test::press_until;
 using marovel::test::screenshot_pixels;
+using marovel::test::menu_fronts;
 using marovel::test::send_key;
+using marovel::test::wait_frames;
+using marovel::test::wait_menu_after;
 
 TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
 {
@@ -42,7 +45,7 @@ TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
 
     // Read on to the save point's page and let it settle.
     ASSERT_TRUE(press_until(VK_RETURN, L"crossroads"));
-    Sleep(3000);
+    ASSERT_TRUE(wait_frames(2));
     int width = 0, height = 0;
     const std::vector<uint32_t> saved_page = screenshot_pixels(window, shots, width, height);
     ASSERT_FALSE(saved_page.empty());
@@ -51,29 +54,28 @@ TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
     PostMessageW(window, WM_COMMAND, 41001, 0);
     EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(quick)) && fs::exists(fs::path(thumbnail)); }, 30))
         << "no quick save with its thumbnail";
-    std::vector<char> bmp(2);
-    if (FILE* f = _wfopen(thumbnail.c_str(), L"rb")) {
-        fread(bmp.data(), 1, 2, f);
-        fclose(f);
-    }
-    EXPECT_EQ(std::string(bmp.begin(), bmp.end()), "BM");
+    // The file shows before its bytes are all in: its start is looked at until it is a BMP's.
+    EXPECT_TRUE(wait_for([&] { return marovel::test::file_starts_with(thumbnail, "BM"); }, 30))
+        << "the thumbnail is not a BMP";
 
     // Quick Load asks; Y loads the slot, load_init runs and the scene replays from the save point.
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
     const size_t loaded_before = marovel::test::log_count(L"trial: loaded");
+    const unsigned long before_question = menu_fronts();
     PostMessageW(window, WM_COMMAND, 41000, 0);
-    Sleep(1500);
+    EXPECT_TRUE(wait_menu_after(before_question)) << "Quick Load asked nothing";
     EXPECT_EQ(marovel::test::log_count(L"trial: loaded"), loaded_before) << "nothing loads before the answer";
     send_key('Y');
     EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: loaded") > loaded_before; }, 30)) << "no load";
     EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: page 1 crossroads") > 0; }, 30))
         << "the scene did not replay from the save point";
-    Sleep(2000);
+    EXPECT_TRUE(wait_frames(10)) << "the game stopped presenting frames after the load";
     EXPECT_EQ(WaitForSingleObject(run.game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended during the load";
 
     // The quit question over the darkened, blurred scene: N keeps the game, Y ends it.
+    const unsigned long before_quit = menu_fronts();
     PostMessageW(window, WM_CLOSE, 0, 0);
-    Sleep(1500);
+    EXPECT_TRUE(wait_menu_after(before_quit)) << "no quit question";
     // The question may come a moment later (the quit step lets a system voice play first): the
     // picture is taken again until it shows. Away from the box in the middle the scene is darker
     // than it was; the box has light letters.
@@ -104,10 +106,11 @@ TEST(QuickSaveWindow, QuickSaveQuickLoadAndTheQuitQuestion)
     EXPECT_TRUE(darkened) << "the scene beneath is not darkened";
     EXPECT_TRUE(lettered) << "no lettering in the middle of the screen";
     send_key('N');
-    Sleep(2000);
+    EXPECT_TRUE(wait_frames(10)) << "the game stopped presenting frames after N";
     EXPECT_EQ(WaitForSingleObject(run.game.pi.hProcess, 0), WAIT_TIMEOUT) << "N ended the game";
+    const unsigned long before_second_quit = menu_fronts();
     PostMessageW(window, WM_CLOSE, 0, 0);
-    Sleep(1500);
+    EXPECT_TRUE(wait_menu_after(before_second_quit)) << "no second quit question";
     // Y again while the game runs on: a loaded machine can show the question late.
     EXPECT_TRUE(wait_for([&] {
         send_key('Y');

@@ -19,32 +19,48 @@ namespace {
 
 namespace fs = std::filesystem;
 using marovel::test::game_log;
+using marovel::test::menu_fronts;
 using marovel::test::press_until;
 using marovel::test::screenshot_pixels;
 using marovel::test::send_key;
+using marovel::test::wait_frames;
 using marovel::test::wait_for;
+using marovel::test::wait_menu_after;
 
-// A key and a pause for the menus to take it on their next frames (generous: the suite runs
-// several games at once).
-void key(WORD vk, DWORD pause = 1000)
+// A key that opens a menu or a box, and the wait until it takes the keys.
+bool open_with(WORD vk)
 {
+    const unsigned long before = menu_fronts();
     send_key(vk);
-    Sleep(pause);
+    return wait_menu_after(before);
+}
+
+// F6 until the system menu takes the keys: a press that lands while the layer before still
+// closes goes with that layer's keys.
+bool open_system_menu()
+{
+    for (int i = 0; i < 3; ++i) {
+        const unsigned long before = menu_fronts();
+        send_key(VK_F6);
+        if (wait_menu_after(before, 10))
+            return true;
+    }
+    return false;
 }
 
 // From the save or load menu's first card (slot 0) to slot 7: right column, third row.
 void to_slot_seven()
 {
-    key(VK_RIGHT);
-    key(VK_DOWN);
-    key(VK_DOWN);
+    send_key(VK_RIGHT);
+    send_key(VK_DOWN);
+    send_key(VK_DOWN);
 }
 
 // Takes pictures until the page frame's middle line at x 705 (scale 1) shows in the menu's colour
 // (each channel within 24): the save or load menu is up. Its last picture is left in `shot`.
 bool menu_line_shows(HWND window, const std::wstring& shots, uint32_t rgb, std::vector<uint32_t>& shot)
 {
-    const bool shown = wait_for([&] {
+    return wait_for([&] {
         int width = 0, height = 0;
         shot = screenshot_pixels(window, shots, width, height);
         if (shot.empty())
@@ -57,9 +73,6 @@ bool menu_line_shows(HWND window, const std::wstring& shots, uint32_t rgb, std::
                 return false;
         return true;
     }, 60);
-    if (shown)
-        Sleep(1500);  // the menu takes keys once it has finished opening
-    return shown;
 }
 
 uint64_t write_time(const std::wstring& path)
@@ -86,59 +99,54 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     ASSERT_TRUE(trial_test::reach_first_page(run, L"save_load_game_window"));
     const HWND window = run.window;
     ASSERT_TRUE(press_until(VK_RETURN, L"crossroads"));
-    Sleep(2500);
 
     // F6, Save, slot 7 (empty): saved without a question; the notice closes with Return.
-    key(VK_F6, 2000);
+    ASSERT_TRUE(open_system_menu()) << "F6 opened no system menu";
     int width = 0, height = 0;
     const std::vector<uint32_t> system_menu = screenshot_pixels(window, shots, width, height);
     ASSERT_FALSE(system_menu.empty());
-    send_key(VK_RETURN);
+    EXPECT_TRUE(open_with(VK_RETURN)) << "Save opened no menu";
     std::vector<uint32_t> save_menu;
     EXPECT_TRUE(menu_line_shows(window, shots, 0x72869E, save_menu)) << "no save menu grid line";
     EXPECT_NE(save_menu, system_menu) << "the save menu did not open";
     to_slot_seven();
-    key(VK_RETURN, 2000);
+    EXPECT_TRUE(open_with(VK_RETURN)) << "no notice after the save";
     EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(data)) && fs::exists(fs::path(thumbnail)); }, 60))
         << "slot 7 was not written";
-    key(VK_RETURN, 2000); // the notice
+    send_key(VK_RETURN); // the notice
 
     // Again: slot 7 holds data now, so the question comes; Y overwrites it.
     const uint64_t first_time = write_time(data);
-    Sleep(1500);
-    key(VK_F6, 2000);
-    send_key(VK_RETURN);
+    ASSERT_TRUE(open_system_menu()) << "F6 opened no system menu the second time";
+    EXPECT_TRUE(open_with(VK_RETURN)) << "Save opened no menu the second time";
     EXPECT_TRUE(menu_line_shows(window, shots, 0x72869E, save_menu)) << "the save menu did not open again";
     to_slot_seven();
-    key(VK_RETURN, 2500);
+    EXPECT_TRUE(open_with(VK_RETURN)) << "no question over a slot that holds data";
     EXPECT_EQ(write_time(data), first_time) << "nothing is written before the answer";
-    key('Y', 2000);
+    EXPECT_TRUE(open_with('Y')) << "no notice after the overwrite";
     EXPECT_TRUE(wait_for([&] { return write_time(data) > first_time; }, 60)) << "Y did not overwrite slot 7";
-    std::vector<char> magic(2);
-    if (FILE* f = _wfopen(thumbnail.c_str(), L"rb")) {
-        fread(magic.data(), 1, 2, f);
-        fclose(f);
-    }
-    EXPECT_EQ(std::string(magic.begin(), magic.end()), "BM") << "the thumbnail is a BMP";
-    key(VK_RETURN, 2000); // the notice; the system layer is closed by now
+    // The file shows before its bytes are all in: its start is looked at until it is a BMP's.
+    EXPECT_TRUE(wait_for([&] { return marovel::test::file_starts_with(thumbnail, "BM"); }, 30))
+        << "the thumbnail is not a BMP";
+    send_key(VK_RETURN); // the notice; the system layer closes with it
 
     // On to the next page, then F6, Load, slot 7, Y: the scene replays to the saved page.
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
     const size_t loaded_before = marovel::test::log_count(L"trial: loaded");
     const size_t crossroads_before = marovel::test::log_count(L"trial: page 1 crossroads");
-    key(VK_F6, 2000);
-    key(VK_DOWN);
-    send_key(VK_RETURN);
+    ASSERT_TRUE(open_system_menu()) << "F6 opened no system menu for the load";
+    send_key(VK_DOWN);
+    EXPECT_TRUE(open_with(VK_RETURN)) << "Load opened no menu";
     std::vector<uint32_t> load_menu;
     EXPECT_TRUE(menu_line_shows(window, shots, 0x9B7979, load_menu)) << "the load menu did not open";
     to_slot_seven();
-    key(VK_RETURN, 2500);
+    EXPECT_TRUE(open_with(VK_RETURN)) << "no question before the load";
     EXPECT_EQ(marovel::test::log_count(L"trial: loaded"), loaded_before) << "nothing loads before the answer";
-    key('Y', 1000);
+    send_key('Y');
     EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: loaded") > loaded_before; }, 60)) << "no load";
     EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: page 1 crossroads") > crossroads_before; }, 60))
         << "the scene did not replay to the saved page";
-    Sleep(1500);
+    EXPECT_TRUE(wait_frames(10)) << "the game stopped presenting frames after the load";
     EXPECT_EQ(WaitForSingleObject(run.game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended during the load";
     const std::wstring log = game_log();
     EXPECT_EQ(log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";

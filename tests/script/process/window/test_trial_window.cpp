@@ -153,21 +153,20 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
     }, 60);
     EXPECT_TRUE(gate_shown) << "no gate";
     EXPECT_TRUE(stepped_aside) << "Orilan did not step aside";
-    // The choice: down to the second row, then Return decides it. The menu takes keys only once
-    // it is shown and sees a key only when a frame polls it, so Down is pressed again and again
-    // for a while; the menu does not wrap, so the cursor stays on the last row.
+    // The choice: down to the second row, then Return decides it. The menu takes keys once it is
+    // shown and has the keys; Down comes a few times, and the menu does not wrap, so the cursor
+    // stays on the last row.
     const std::vector<uint32_t> crossroads = screenshot_pixels(window, shots, width, height);
+    const unsigned long before_choice = marovel::test::menu_fronts();
     ASSERT_TRUE(marovel::test::press_once_until(VK_RETURN, L"trial: choice"));
     // The rows show over the stage before the menu takes keys.
     EXPECT_TRUE(wait_for([&] {
         const std::vector<uint32_t> now = screenshot_pixels(window, shots, width, height);
         return differing_pixels(crossroads, now, width, 0, height * 2 / 3) > 0;
     }, 30)) << "no choice rows on screen";
-    const auto down_until = GetTickCount64() + 4000;
-    while (GetTickCount64() < down_until) {
+    EXPECT_TRUE(marovel::test::wait_menu_after(before_choice)) << "the choice takes no keys";
+    for (int i = 0; i < 3; ++i)
         send_key(VK_DOWN);
-        Sleep(200);
-    }
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: chose 1"));
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 crossroads"));
     // The closing page fills the dusk with fireflies: once the dusk stands still, the stage above

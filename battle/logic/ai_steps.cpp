@@ -1,0 +1,245 @@
+#include "battle/logic/ai_steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "battle/act/orders.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/grid_geometry.h"
+#include "battle/logic/range_floor.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/logic/step_tests.h"
+#include "battle/logic/unit_walks.h"
+#include "battle/system/system.h"
+#include "battle/unit/lower.h"
+#include "battle/unit/npc.h"
+#include "battle/unit/player.h"
+#include "battle/unit/unit.h"
+#include "data/btConfig.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+bool stream_chance(rule_stream stream, double p)
+{
+    return rule_roll_pair(stream, p, false);
+}
+
+// The confusion rolls draw on the record's first stream, their second draws (and the sidestep's
+// turn) on the next one.
+constexpr rule_stream first_step_stream = rule_stream::confusion;
+constexpr rule_stream second_step_stream = rule_stream::cremation;
+
+stratum::grid_rect_t moved(const stratum::grid_rect_t& r, int d)
+{
+    const stratum::grid_point_t o = dir_step(d);
+    return {r.x0 + o.x, r.y0 + o.y, r.x1 + o.x, r.y1 + o.y};
+}
+
+// Confusion, once the step is confused: the direction the unit goes, -1 when it stays.
+int confused_direction(unit::unit_t& unit, int dir)
+{
+    if (stream_chance(second_step_stream, config::get_float(33, 0.5)))
+        return -1;
+    const int d0 = rule_uniform_int(second_step_stream, 0, 7);
+    for (int i = 0; i < 8; ++i) {
+        const int d = (d0 + i) & 7;
+        if (d != unit.dir && unit_can_step(unit, d, 0))
+            return d;
+    }
+    return dir;
+}
+
+int sidestep_direction(unit::unit_t& unit, int32_t mode, int32_t avoid_marked, int dir)
+{
+    if (mode != 1 && !stream_chance(first_step_stream, 0.5))
+        return dir;
+    const int s = stream_chance(second_step_stream, 0.5) ? -1 : 1;
+    system_t* battle = unit.owner;
+    const std::shared_ptr<unit::player_unit_t> player = battle ? battle->get_player() : nullptr;
+    for (int turn : {s, -s}) {
+        const int d = (dir + turn) & 7;
+        if (!unit_can_step(unit, d, 0))
+            continue;
+        const stratum::grid_rect_t r = moved(unit.rect(), d);
+        if ((unit.friendly_side() & 0x02) && player && !rect_adjacent(r, player->rect()))
+            continue;
+        if (avoid_marked == 1 && battle && !battle->special_object_cells().empty() && battle->rect_hits_cell_set(r))
+            continue;
+        return d;
+    }
+    return dir;
+}
+
+// A floor object (other than id 1014 and hidden traps) or a unit within one cell of the
+// player's new place.
+bool player_meets_something(unit::unit_t& player)
+{
+    system_t* battle = player.owner;
+    if (!battle)
+        return false;
+    const stratum::grid_rect_t r = player.rect();
+    const stratum::grid_rect_t near{r.x0 - 1, r.y0 - 1, r.x1 + 1, r.y1 + 1};
+    for (const auto& e : battle->cell_index.entries()) {
+        const unit::object_t* o = e.object.get();
+        const unit::cell_pos_t* p = o ? o->position_ref() : nullptr;
+        if (!p || (o->data && o->data->id == 1014))
+            continue;
+        if (auto* trap = dynamic_cast<const unit::ltrap_t*>(o); trap && trap->ext != 0)
+            continue;
+        if (p->x >= near.x0 && p->x < near.x1 && p->z >= near.y0 && p->z < near.y1)
+            return true;
+    }
+    for (const auto& [serial, u] : battle->units) {
+        if (!u || u.get() == &player || u->hostile_side() == 0 || u->hp() < 1.0 || unit_is_hidden(*u))
+            continue;
+        if (rects_overlap(u->rect(), near) && rect_distance(u->rect(), r) <= 1)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+xorshift64_t& step_generator(unit::unit_t& unit)
+{
+    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit))
+        return get_ai(*npc).rng[0];
+    return unit.seeds;
+}
+
+step_target_t::step_target_t(const stratum::grid_point_t& from, int32_t d) : direction(d)
+{
+    const stratum::grid_point_t o = d >= 0 && d < 8 ? dir_step(d) : stratum::grid_point_t{0, 0};
+    x = from.x + o.x;
+    y = from.y + o.y;
+    cell = int32_t(stratum::grid_cell_index(uint32_t(x), uint32_t(y)));
+}
+
+bool step_unit(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int32_t avoid_marked, int32_t direction,
+               bool forced)
+{
+    int dir = direction;
+    const bool confused =
+        !forced && unit.has_passive(26) && stream_chance(first_step_stream, config::get_float(32, 0.5));
+    if (confused) {
+        dir = confused_direction(unit, dir);
+        if (dir < 0)
+            return true;
+    } else if (mode != 2 && unit.has_passive(43)) {
+        dir = sidestep_direction(unit, mode, avoid_marked, dir);
+    }
+    unit.dir = dir;
+    const stratum::grid_point_t o = dir_step(dir);
+    unit.move_to(unit.x + o.x, unit.z + o.y);
+
+    auto order = std::make_shared<act::move_t>();
+    order->target = uint32_t(unit.serial);
+    order->cell = {unit.x, unit.z};
+    order->direction = unit.dir;
+    const int32_t frames = unit.data ? record_int(*unit.data, 24) : 0;
+    order->step_time = frames != 0 ? frames / 30.0 : NAN;
+    const bool is_player = (unit.friendly_side() & 0x01) != 0;
+    order->leader = is_player;
+    order->second = (unit.friendly_side() & 0x02) != 0;
+    if (is_player) {
+        order->hold_camera = player_meets_something(unit);
+        order->speed_level = 0;
+        order->look_unit = uint32_t(unit.serial);
+    } else {
+        order->speed_level = mode != 0 ? 1 : 0;
+    }
+    orders.push_back(order);
+    return true;
+}
+
+std::vector<step_target_t> shuffled_step_targets(unit::unit_t& unit)
+{
+    std::vector<step_target_t> out;
+    for (int d = 0; d < 8; ++d)
+        out.emplace_back(stratum::grid_point_t{unit.x, unit.z}, d);
+    xorshift64_t& g = step_generator(unit);
+    for (uint32_t i = 1; i < out.size(); ++i) {
+        const uint32_t j = xorshift64_below(g, i + 1);
+        if (j != i)
+            std::swap(out[i], out[j]);
+    }
+    return out;
+}
+
+int32_t try_steps(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int32_t avoid_marked,
+                  const std::vector<step_target_t>& list, int32_t occupancy)
+{
+    for (const step_target_t& t : list) {
+        if (t.direction == -1)
+            return -1;
+        if (unit_can_step(unit, t.direction, occupancy)) {
+            step_unit(orders, unit, mode, avoid_marked, t.direction, false);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool try_steps_default(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int32_t avoid_marked,
+                       const std::vector<step_target_t>& list)
+{
+    return try_steps(orders, unit, mode, avoid_marked, list, mode == 2 ? 3 : 0) != 0;
+}
+
+bool flee_from_points(act::order_list_t& orders, unit::unit_t& unit, int32_t mode,
+                      const std::vector<stratum::grid_float_t>& threats)
+{
+    if (threats.empty())
+        return false;
+    const stratum::grid_float_t c = stratum::grid_cell_centre(unit.rect());
+    const bool corridor = room_index_at(unit_floor(unit), {unit.x, unit.z}) == -1;
+    struct ranked_t {
+        int direction;
+        float distance;
+    };
+    std::vector<ranked_t> ranked;
+    for (int d = 0; d < 8; ++d) {
+        const stratum::grid_point_t o = dir_step(d);
+        float best = -INFINITY;
+        for (const stratum::grid_float_t& t : threats) {
+            const float vx = c.x + float(o.x) - t.x, vy = c.y + float(o.y) - t.y;
+            const float dist = corridor ? std::fabs(vx) + std::fabs(vy) : std::max(std::fabs(vx), std::fabs(vy));
+            best = std::max(best, dist);
+        }
+        ranked.push_back({d, best});
+    }
+    xorshift64_t& g = step_generator(unit);
+    for (uint32_t i = 1; i < ranked.size(); ++i) {
+        const uint32_t j = xorshift64_below(g, i + 1);
+        if (j != i)
+            std::swap(ranked[i], ranked[j]);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const ranked_t& a, const ranked_t& b) { return a.distance > b.distance; });
+    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit))
+        get_ai(*npc).roam_goal = -1;
+    std::vector<step_target_t> list;
+    for (const ranked_t& r : ranked)
+        list.emplace_back(stratum::grid_point_t{unit.x, unit.z}, r.direction);
+    return try_steps_default(orders, unit, mode, 0, list);
+}
+
+bool flee_from(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, const unit::unit_t& threat)
+{
+    std::vector<stratum::grid_float_t> points{stratum::grid_cell_centre(threat.rect())};
+    if (system_t* battle = unit.owner) {
+        if (const auto player = battle->get_player())
+            points.push_back(stratum::grid_cell_centre(player->rect()));
+        walk_units(battle->ordered_units, battle->walk_depth, [&](uint32_t, unit::unit_t& u) {
+            points.push_back(stratum::grid_cell_centre(u.rect()));
+            return false;
+        });
+    }
+    return flee_from_points(orders, unit, mode, points);
+}
+
+} // namespace tovel::battle::logic

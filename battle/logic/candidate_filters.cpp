@@ -1,0 +1,222 @@
+#include "battle/logic/candidate_filters.h"
+
+#include <algorithm>
+
+#include "battle/logic/controllers.h"
+#include "battle/logic/passive_visitors.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/rules_state.h"
+#include "battle/logic/unit_passive_visitors.h"
+#include "battle/logic/unit_walks.h"
+#include "battle/logic/view_cells.h"
+#include "battle/system/system.h"
+#include "battle/unit/npc.h"
+#include "battle/unit/unit.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+// The row of an entry with a non-zero id.
+const info::skillinf_t* named_row(const data::skill_list_element_t& e)
+{
+    return entry_skill_id(e) != 0 ? entry_skill_row(e) : nullptr;
+}
+
+bool undirected_row(const info::skillinf_t& s)
+{
+    return skill_bit(s, 84, 7) || skill_bit(s, 80, 6);
+}
+
+template <typename Test>
+entry_iterator find_row(skill_entry_list_t& list, Test test)
+{
+    return std::find_if(list.begin(), list.end(), [&](const data::skill_list_element_t& e) {
+        const info::skillinf_t* s = named_row(e);
+        return s && test(*s);
+    });
+}
+
+template <typename Test>
+void keep_rows(skill_entry_list_t& list, Test test)
+{
+    std::erase_if(list, [&](const data::skill_list_element_t& e) {
+        const info::skillinf_t* s = entry_skill_row(e);
+        return !s || !test(*s);
+    });
+}
+
+} // namespace
+
+int32_t entry_skill_id(const data::skill_list_element_t& e)
+{
+    return e.entry ? e.entry->skill_id : 0;
+}
+
+const info::skillinf_t* entry_skill_row(const data::skill_list_element_t& e)
+{
+    return e.entry ? tables::btSkill.find(e.entry->skill_id) : nullptr;
+}
+
+bool skill_has_row_of_kind(int32_t skill_id, int32_t kind)
+{
+    const auto [first, last] = tables::btSkill.equal_range(skill_id);
+    for (const info::skillinf_t* s = first; s != last; ++s)
+        if (skill_effect_kind(*s) == kind)
+            return true;
+    return false;
+}
+
+void keep_rows_with_flags(skill_entry_list_t& list)
+{
+    keep_rows(list, [](const info::skillinf_t& s) { return undirected_row(s); });
+}
+
+void keep_non_attacks(skill_entry_list_t& list)
+{
+    std::erase_if(list, [](const data::skill_list_element_t& e) {
+        return !e.entry || skill_has_row_of_kind(e.entry->skill_id, 2);
+    });
+}
+
+void keep_known_skills(skill_entry_list_t& list)
+{
+    keep_rows(list, [](const info::skillinf_t&) { return true; });
+}
+
+void partition_usable(skill_entry_list_t& list)
+{
+    auto usable = [](const data::skill_list_element_t& e) {
+        const info::skillinf_t* s = entry_skill_row(e);
+        return e.entry && e.entry->weight >= 100.0f && !(s && skill_bit(*s, 84, 7));
+    };
+    std::partition(list.begin(), list.end(), usable);
+}
+
+void drop_skill_id(skill_entry_list_t& list, int32_t skill_id)
+{
+    std::erase_if(list, [&](const data::skill_list_element_t& e) { return entry_skill_id(e) == skill_id; });
+}
+
+void remove_listed_skills(skill_entry_list_t& list, const std::set<int32_t>& ids)
+{
+    if (!ids.empty())
+        std::erase_if(list, [&](const data::skill_list_element_t& e) { return ids.count(entry_skill_id(e)) != 0; });
+}
+
+entry_iterator find_first_row_bit0_78(skill_entry_list_t& list)
+{
+    return std::find_if(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
+        const info::skillinf_t* s = entry_skill_row(e);
+        return s && skill_bit(*s, 78, 0);
+    });
+}
+
+entry_iterator find_first_plain_attack(skill_entry_list_t& list)
+{
+    return find_row(list, [](const info::skillinf_t& s) {
+        return skill_bit(s, 84, 5) && !undirected_row(s) && skill_effect_kind(s) == 2;
+    });
+}
+
+entry_iterator find_first_flag4(skill_entry_list_t& list)
+{
+    return find_row(list, [](const info::skillinf_t& s) { return skill_bit(s, 84, 4) && !undirected_row(s); });
+}
+
+entry_iterator find_first_flag5(skill_entry_list_t& list)
+{
+    return find_row(list, [](const info::skillinf_t& s) { return skill_bit(s, 84, 5) && !undirected_row(s); });
+}
+
+entry_iterator find_first_flag5_special(skill_entry_list_t& list)
+{
+    return find_row(list, [](const info::skillinf_t& s) { return skill_bit(s, 84, 5) && undirected_row(s); });
+}
+
+entry_iterator find_first_non_neutral(skill_entry_list_t& list, const unit::unit_t& unit)
+{
+    return std::find_if(list.begin(), list.end(), [&](const data::skill_list_element_t& e) {
+        const info::skillinf_t* s = entry_skill_row(e);
+        if (!s)
+            return false;
+        uint32_t id = uint32_t(skill_word(*s, 12));
+        if (id == range_view_request)
+            id = unit_view_request(unit).id;
+        return id != 0x22000001u;
+    });
+}
+
+entry_iterator find_skill_id(skill_entry_list_t& list, int32_t skill_id)
+{
+    return std::find_if(list.begin(), list.end(),
+                        [&](const data::skill_list_element_t& e) { return entry_skill_id(e) == skill_id; });
+}
+
+passive_bans_t gather_passive_bans(unit::unit_t& unit)
+{
+    passive_bans_t bans;
+    const passive_visitor_t kind87 = kind87_set_visitor(unit, bans.always, bans.used);
+    unit.any_passive(87, kind87);
+    if (unit.hostile_side() & 0x02) {
+        const double ratio = unit.hp() / unit.max_hp();
+        const passive_visitor_t kind117 = ratio_visitor(ratio, bans.always);
+        unit.any_passive(117, kind117);
+        const std::map<int32_t, std::pair<int32_t, int32_t>>& plans = rules_state().unit_plan_moves;
+        unit.any_passive(162, [&](const info::passiveinf_t& r) {
+            const bool found = plans.count(passive_p20(r)) != 0;
+            if (passive_p24(r) != 0 ? !found : found)
+                bans.always.insert(passive_p16(r));
+            return false;
+        });
+        const passive_visitor_t kind165 = kind165_set_visitor(unit, bans.always);
+        unit.any_passive(165, kind165);
+    }
+    return bans;
+}
+
+void filter_candidates_by_passives(unit::unit_t& unit, skill_entry_list_t& list)
+{
+    const passive_bans_t bans = gather_passive_bans(unit);
+    remove_listed_skills(list, bans.always);
+    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit)) {
+        ai_t& ai = get_ai(*npc);
+        ai.used_skills_tracked = true;
+        if (!bans.used.empty())
+            std::erase_if(list, [&](const data::skill_list_element_t& e) {
+                const int32_t id = entry_skill_id(e);
+                return bans.used.count(id) && ai.used_skills.count(id);
+            });
+    } else {
+        remove_listed_skills(list, bans.used);
+    }
+}
+
+void filter_candidates_by_unit_ids(std::vector<unit_candidate_t>& candidates, unit::unit_t& acting,
+                                   const std::set<int32_t>& ids, int mode)
+{
+    auto* npc = dynamic_cast<unit::npc_unit_t*>(&acting);
+    if (mode == 0 || !npc) {
+        filter_candidates_by_unit_ids(candidates, ids, 0, nullptr);
+        return;
+    }
+    ai_t& ai = get_ai(*npc);
+    const candidate_filter_controller_t view{&ai.used_skills_tracked, &ai.used_skills};
+    filter_candidates_by_unit_ids(candidates, ids, mode, &view);
+}
+
+void collect_other_units(system_t& battle, const unit::unit_t& unit, std::vector<std::shared_ptr<unit::unit_t>>& out)
+{
+    for (const auto& [serial, u] : battle.units)
+        if (u && u.get() != &unit)
+            out.push_back(u);
+}
+
+void collect_living_unit_ids(system_t& battle, std::vector<int32_t>& out)
+{
+    for (const auto& [serial, u] : battle.units)
+        if (u && u->hp() >= 1.0)
+            out.push_back(u->data_id());
+}
+
+} // namespace tovel::battle::logic

@@ -1,0 +1,200 @@
+// The warp link: the plain link allows every skill and moves nobody; the follow links take their
+// goal from the planned moves (or where the followed unit stands), refuse a mover that is not
+// theirs, a plan already answered or not pending and a follower too far away; their warping is
+// made once while it is held and placed the mover at the goal.
+#include "tests/battle/effect_test_support.h"
+
+#include <climits>
+
+#include "battle/logic/controllers.h"
+#include "battle/logic/rules_state.h"
+#include "battle/logic/warp_link.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/player.h"
+#include "battle/unit/valet.h"
+#include "tests/battle/rules_test_support.h"
+
+using namespace effect_test;
+using namespace tovel::battle::logic;
+
+namespace {
+
+constexpr int32_t hero = 0x10000001;
+constexpr int32_t buddy = 0x10000002;
+constexpr int32_t pal = 0x10000003;
+
+class WarpLink : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(buddy, 1), unit_record(pal, 1)});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        begin();
+        floor = std::make_unique<rules_test::grid_floor_t>(
+            rules_test::draw_floor({"##########", "#aaaaaaaa#", "#aaaaaaaa#", "#aaaaaaaa#", "##########"}));
+        battle_->floor_view.cells = floor.get();
+        tovel::stratum::set_floor_grid_size(10, 5);
+        player = place(make_player(hero, 1, 1));
+        follower = place(make_valet(buddy, 3, 1));
+        other = place(make_valet(pal, 2, 2));
+        battle_->register_unit(follower, 1);
+        battle_->register_unit(other, 2);
+    }
+    void TearDown() override
+    {
+        tovel::stratum::set_floor_grid_size(0, 0);
+        BattleEffectTest::TearDown();
+    }
+    void plan_player(int32_t cell, int32_t facing)
+    {
+        rules_state_t& s = rules_state();
+        ++s.player_plan;
+        s.player_plan_cell = cell;
+        s.player_plan_facing = facing;
+        s.player_plan_pending = true;
+    }
+
+    std::unique_ptr<rules_test::grid_floor_t> floor;
+    std::shared_ptr<tovel::battle::unit::player_unit_t> player;
+    std::shared_ptr<tovel::battle::unit::valet_unit_t> follower;
+    std::shared_ptr<tovel::battle::unit::valet_unit_t> other;
+};
+
+} // namespace
+
+TEST_F(WarpLink, PlainLinkAllowsEverySkillAndMovesNobody)
+{
+    warpable_t link;
+    EXPECT_TRUE(link.any_skill);
+    EXPECT_FALSE(is_warp_follow(link));
+    EXPECT_EQ(link.first.x, INT_MIN);
+    EXPECT_EQ(link.second.y, INT_MIN);
+    EXPECT_EQ(link.second.facing, -1);
+    const info::skillinf_t plain = rules_test::skill_bytes({});
+    EXPECT_TRUE(link_allows_skill(link, plain));
+    EXPECT_EQ(warp_object(link), nullptr);
+    EXPECT_EQ(follower->x, 3);
+}
+
+TEST_F(WarpLink, GoalEdgeOfTheFollowLinks)
+{
+    // Without a plan the followed unit's own place and facing.
+    other->dir = 6;
+    warpable_t unplanned(other, follower);
+    EXPECT_FALSE(unplanned.any_skill);
+    EXPECT_TRUE(is_warp_follow(unplanned));
+    EXPECT_EQ(unplanned.first.x, 3);
+    EXPECT_EQ(unplanned.first.y, 1);
+    EXPECT_EQ(unplanned.second.x, 2);
+    EXPECT_EQ(unplanned.second.y, 2);
+    EXPECT_EQ(unplanned.second.facing, 6);
+    // A planned cell (x + y * 10) and its facing.
+    rules_state().unit_plan_moves[pal] = {3 * 10 + 5, 2};
+    warpable_t planned(other, follower);
+    EXPECT_EQ(planned.second.x, 5);
+    EXPECT_EQ(planned.second.y, 3);
+    EXPECT_EQ(planned.second.facing, 2);
+    // A cell beyond the floor is unset.
+    rules_state().unit_plan_moves[pal] = {50, 2};
+    warpable_t beyond(other, follower);
+    EXPECT_EQ(beyond.second.x, INT_MIN);
+    EXPECT_EQ(beyond.second.y, INT_MIN);
+    // The player's plan.
+    plan_player(2 * 10 + 4, 3);
+    warpable_t by_player(warpable_t::player_plan_tag{}, player, follower);
+    EXPECT_EQ(by_player.second.x, 4);
+    EXPECT_EQ(by_player.second.y, 2);
+    EXPECT_EQ(by_player.second.facing, 3);
+}
+
+TEST_F(WarpLink, ActionAllowedOnlyForANewNearPlanOfItsOwnMover)
+{
+    plan_player(1 * 10 + 2, 2);
+    warpable_t link(warpable_t::player_plan_tag{}, player, follower);
+    EXPECT_TRUE(link_allows_action(link, *follower));
+    EXPECT_EQ(link_mover_is(link, *follower), follower.get());
+    // Another unit than the mover.
+    EXPECT_EQ(link_mover_is(link, *other), nullptr);
+    EXPECT_FALSE(link_allows_action(link, *other));
+    // A plan the follower answered already.
+    ai_t& ai = get_ai(*follower);
+    ai.session_stamp_a = rules_state().player_plan;
+    EXPECT_FALSE(link_allows_action(link, *follower));
+    ai.session_stamp_a = rules_state().player_plan - 1;
+    // A plan that is not pending.
+    rules_state().player_plan_pending = false;
+    EXPECT_FALSE(link_allows_action(link, *follower));
+    rules_state().player_plan_pending = true;
+    // Two living companions: three cells away is too far, two is near enough.
+    struct case_t {
+        int32_t x;
+        bool allowed;
+    } cases[] = {{4, false}, {3, true}};
+    for (const case_t& c : cases) {
+        follower->move_to(c.x, 1);
+        EXPECT_EQ(link_allows_action(link, *follower), c.allowed) << c.x;
+    }
+    // A followed unit that went away.
+    warpable_t gone(warpable_t::player_plan_tag{}, player, follower);
+    battle_->remove_unit(uint32_t(player->serial));
+    player.reset();
+    EXPECT_FALSE(link_allows_action(gone, *follower));
+}
+
+TEST_F(WarpLink, OtherUnitsPlanMustBeEnteredAndNew)
+{
+    warpable_t link(other, follower);
+    EXPECT_FALSE(link_allows_action(link, *follower)); // no entry for the followed unit
+    rules_state().unit_plan_moves[pal] = {2 * 10 + 3, 4};
+    ++rules_state().unit_plans;
+    EXPECT_TRUE(link_allows_action(link, *follower));
+    get_ai(*follower).session_stamp_b = rules_state().unit_plans;
+    EXPECT_FALSE(link_allows_action(link, *follower));
+}
+
+TEST_F(WarpLink, FollowLinkSkills)
+{
+    struct case_t {
+        const char* name;
+        uint8_t byte81, byte84;
+        bool allowed;
+    } cases[] = {
+        {"aimed at others", 0x00, 0x20, true},
+        {"aimed at others from the own cell", 0x02, 0x20, false},
+        {"not aimed at others", 0x00, 0x10, false},
+    };
+    warpable_t follow(other, follower);
+    warpable_t plain;
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const info::skillinf_t s = rules_test::skill_bytes({{81, c.byte81}, {84, c.byte84}});
+        EXPECT_EQ(link_allows_skill(follow, s), c.allowed);
+        EXPECT_TRUE(link_allows_skill(plain, s));
+    }
+}
+
+TEST_F(WarpLink, WarpingIsMadeOnceWhileHeld)
+{
+    rules_state().unit_plan_moves[pal] = {3 * 10 + 6, 1};
+    warpable_t link(other, follower);
+    std::shared_ptr<warping_t> first = warp_object(link);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(follower->x, 6);
+    EXPECT_EQ(follower->z, 3);
+    EXPECT_EQ(follower->dir, 1);
+    // Moved away meanwhile: the held warping is handed out again and places nobody.
+    follower->move_to(5, 3);
+    EXPECT_EQ(warp_object(link), first);
+    EXPECT_EQ(follower->x, 5);
+    ASSERT_EQ(follower->warpings.size(), 1u);
+    first.reset();
+    // The last holder let go: the mover is back and a new request makes a new warping.
+    EXPECT_EQ(follower->x, 3);
+    EXPECT_EQ(follower->z, 1);
+    std::shared_ptr<warping_t> second = warp_object(link);
+    EXPECT_EQ(follower->x, 6);
+    // The expired entry at the end of the mover's list gave way to the new one.
+    ASSERT_EQ(follower->warpings.size(), 1u);
+    EXPECT_EQ(follower->warpings.back().lock(), second);
+}
