@@ -4,7 +4,6 @@
 #include "effect/engine/spawn_request.h"
 #include "effect/visual/arrow.h"
 #include "effect/visual/combo.h"
-#include "effect/visual/crush.h"
 #include "effect/visual/fire_burst.h"
 #include "effect/visual/slash.h"
 #include "effect/visual/wind.h"
@@ -27,13 +26,6 @@ CEffect* blood_burst_third(const EffectSpawnRequest& r)
     return nullptr;
 }
 
-// Id 92: the crushing rock (the spawner keeps nothing of it).
-CEffect* crush(const EffectSpawnRequest& r)
-{
-    SpawnCrush(r.position, r.scale);
-    return nullptr;
-}
-
 
 } // namespace
 
@@ -43,7 +35,6 @@ void AddProjectileAndHealCases(SpawnCaseTable& table)
     table.Set(46, PointScaleCase<SpawnFireBurstMedium>);
     table.Set(57, PointScaleDropCase<efEffect::CWindSonic, SpawnWindSonic>);
     table.Set(58, PointScaleDropCase<efEffect::CWindSonic, SpawnWindSonicTrail>);
-    table.Set(92, crush);
     table.Set(78, ArrowShotCase<SpawnArrowA>);
     table.Set(79, ArrowShotCase<SpawnArrowB>);
     table.Set(80, ArrowShotCCase);
