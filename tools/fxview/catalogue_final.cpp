@@ -299,8 +299,10 @@ void AddFinalVisualRows(std::vector<FxEntry>& rows)
              SpawnShardBurst(r.position, 1.0, 0.0, 0.6f, 3.0f * r.scale, 3.0f * r.scale);
          },
          kShardTextures, {}, false},
-        {"id:409", "SpawnShardBurst", "efEffect::CUpper", spawn_id<409>, kShardTextures, kShardSounds, true},
-        {"id:408", "SpawnShardBurst", "efEffect::CUpper", spawn_id<408>, kShardTextures, kShardSounds, true},
+        // The shards and streaks wait a random 0 to 0.6 s and the column's streaks fade in from
+        // nothing, so whether anything shows in the first frame is down to the draws.
+        {"id:409", "SpawnShardBurst", "efEffect::CUpper", spawn_id<409>, kShardTextures, kShardSounds, false},
+        {"id:408", "SpawnShardBurst", "efEffect::CUpper", spawn_id<408>, kShardTextures, kShardSounds, false},
         {"SpawnShardTornado", "SpawnShardTornado", "CPrimitive", spawn_id<470>, kShardTextures, kShardSounds, false,
          {}, 80.0f},
         {"id:650", "SpawnImpactRow", "CLightningVolt", spawn_id<650>, kThunderTextures, kImpactSounds, true,
