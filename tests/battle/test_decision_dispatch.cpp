@@ -24,24 +24,28 @@ protected:
         write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
-        lay_floor({"##########",
-                   "#aaaaaaaa#",
-                   "#aaaaaaaa#",
-                   "#aaaaaaaa#",
-                   "##########"});
+        // The player stands in another room, out of the enemy's sight: the enemy patrols.
+        lay_floor({"##############",
+                   "#aaaaaa#bbbbb#",
+                   "#aaaaaa#bbbbb#",
+                   "#aaaaaa#bbbbb#",
+                   "##############"});
         enemy = place(make_enemy(foe, 1, 0x0100));
-        enemy->move_to(6, 2);
-        player = place(make_player(hero, 2, 2));
+        enemy->move_to(3, 2);
+        player = place(make_player(hero, 10, 2));
     }
     int32_t run(tovel::battle::unit::unit_t& u, int32_t pass, bool may_move)
     {
         return decide(orders, context, u, 0, *player, pass, true, may_move, false);
     }
-    // Gives the back step a trigger (the player), pending or not.
-    void trigger_back_step(bool pending)
+    // Gives the side step a trigger (the player), pending or not; the behaviours keep their data.
+    void trigger_side_step(bool pending)
     {
-        bs_step_t& b = get_ai(*enemy).back_step;
-        b.data = std::make_unique<back_step_t::data_t>();
+        ai_t& ai = get_ai(*enemy);
+        ai.side_step.refresh_pending = false;
+        ai.back_step.refresh_pending = false;
+        bs_step_t& b = ai.side_step;
+        b.data = std::make_unique<side_step_t::data_t>();
         b.data->target = player;
         b.data->pending = pending;
     }
@@ -71,18 +75,18 @@ TEST_F(DecisionDispatch, TheSerialCarriesFromTheLowWordIntoTheHighWord)
 
 TEST_F(DecisionDispatch, AnEnemyThatDecidesNothingKeepsItsTriggers)
 {
-    trigger_back_step(true);
+    trigger_side_step(true);
     EXPECT_EQ(run(*enemy, 1, false), 0);
-    const bs_step_t& b = get_ai(*enemy).back_step;
+    const bs_step_t& b = get_ai(*enemy).side_step;
     EXPECT_TRUE(b.data->pending);
     EXPECT_FALSE(b.data->target.expired());
 }
 
 TEST_F(DecisionDispatch, AStepExpiresAPendingTriggerFirstAndDropsItOnTheNextDecision)
 {
-    trigger_back_step(true);
+    trigger_side_step(true);
     EXPECT_EQ(run(*enemy, 2, true), -1);
-    const bs_step_t& b = get_ai(*enemy).back_step;
+    const bs_step_t& b = get_ai(*enemy).side_step;
     EXPECT_FALSE(b.data->pending);
     EXPECT_FALSE(b.data->target.expired()) << "a pending trigger stays for one more decision";
     EXPECT_FALSE(orders.empty());
