@@ -94,6 +94,8 @@ void round_decision(const nlohmann::json& d, const std::string& where, const std
             out << "unit " << label_of(units, *u) << " pass=" << pass << " result=" << result << " at (" << u->x << ","
                 << u->z << ") facing=" << u->dir << "\n";
         }
+    // The player's next turn begins: its step of this turn is no news any more.
+    logic::get_controller(*player).moved = false;
 }
 
 } // namespace battlesim
