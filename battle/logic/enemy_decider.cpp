@@ -251,7 +251,7 @@ bool enemy_call_t::patrol_step()
     }
     if (ai.wander == 0)
         return false;
-    const stratum::grid_rect_t box = room_box(f, room, int32_t(turn_count));
+    const stratum::grid_rect_t box = room_rect_of(f, room, int32_t(turn_count));
     if (ai.roam_goal != -1) {
         const stratum::grid_point_t p = stratum::cell_index_to_point(uint32_t(ai.roam_goal));
         const bool inside = unit.x <= p.x && p.x < unit.x_end && unit.z <= p.y && p.y < unit.z_end;

@@ -8,7 +8,7 @@ namespace tovel::battle::logic {
 
 namespace {
 
-struct room_boxes_t {
+struct room_rects_t {
     const floor_cells_t* floor = nullptr;
     int32_t width = 0;
     int32_t height = 0;
@@ -16,9 +16,9 @@ struct room_boxes_t {
     std::vector<stratum::grid_rect_t> boxes;
 };
 
-room_boxes_t& kept()
+room_rects_t& kept()
 {
-    static room_boxes_t boxes;
+    static room_rects_t boxes;
     return boxes;
 }
 
@@ -40,11 +40,11 @@ std::vector<int32_t> sorted_room_exits(const floor_cells_t& floor, int32_t room)
     return exits;
 }
 
-stratum::grid_rect_t room_box(const floor_cells_t& floor, int32_t room, int32_t turn)
+stratum::grid_rect_t room_rect_of(const floor_cells_t& floor, int32_t room, int32_t turn)
 {
-    room_boxes_t& k = kept();
+    room_rects_t& k = kept();
     if (k.floor != &floor || k.width != floor.width() || k.height != floor.height() || k.turn != turn) {
-        k = room_boxes_t{&floor, floor.width(), floor.height(), turn, {}};
+        k = room_rects_t{&floor, floor.width(), floor.height(), turn, {}};
         for (int32_t y = 0; y < k.height; ++y)
             for (int32_t x = 0; x < k.width; ++x) {
                 const int32_t r = room_index_at(floor, {x, y});
@@ -63,9 +63,9 @@ stratum::grid_rect_t room_box(const floor_cells_t& floor, int32_t room, int32_t 
     return k.boxes[size_t(room)];
 }
 
-void forget_room_boxes()
+void forget_room_rects()
 {
-    kept() = room_boxes_t{};
+    kept() = room_rects_t{};
 }
 
 } // namespace tovel::battle::logic

@@ -20,8 +20,8 @@ int32_t room_of_cell(const floor_cells_t& floor, int32_t cell);
 std::vector<int32_t> sorted_room_exits(const floor_cells_t& floor, int32_t room);
 // The smallest rectangle (exclusive upper edges) holding every cell of the room; empty ({0, 0,
 // 0, 0}) when the room has no cell.
-stratum::grid_rect_t room_box(const floor_cells_t& floor, int32_t room, int32_t turn);
+stratum::grid_rect_t room_rect_of(const floor_cells_t& floor, int32_t room, int32_t turn);
 // Forgets the kept rectangles (the reset of the rules' state calls it).
-void forget_room_boxes();
+void forget_room_rects();
 
 } // namespace tovel::battle::logic

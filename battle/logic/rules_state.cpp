@@ -41,7 +41,7 @@ rules_state_t& rules_state()
 void reset_rules_state()
 {
     rules_state() = rules_state_t();
-    forget_room_boxes();
+    forget_room_rects();
 }
 
 } // namespace tovel::battle::logic

@@ -115,9 +115,9 @@ TEST_F(Deciders, ARoomOneCellWideStillGivesAGoalInside)
                "#a###",
                "#a###",
                "#####"});
-    EXPECT_EQ(room_box(*floor, 0, 0).x0, 1);
-    EXPECT_EQ(room_box(*floor, 0, 0).x1, 2);
-    forget_room_boxes();
+    EXPECT_EQ(room_rect_of(*floor, 0, 0).x0, 1);
+    EXPECT_EQ(room_rect_of(*floor, 0, 0).x1, 2);
+    forget_room_rects();
     auto e = enemy_at(1, 3);
     player->move_to(3, 1);
     get_controller(*e).trail = {floor->index_of({1, 3}), floor->index_of({2, 1})};
