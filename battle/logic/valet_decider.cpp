@@ -331,12 +331,12 @@ int32_t decide_valet(act::order_list_t& orders, std::shared_ptr<act::action_t>& 
         leader.z_end != unit.z_end)
         close = false;
     std::vector<unit_ptr> stacked;
-    for (unit_ptr p = c.before(unit); p && p.get() != static_cast<unit::unit_t*>(&player); p = c.before(*p)) {
+    // The party order only descends toward the player; the bound guards a broken list.
+    int32_t walked = 0;
+    for (unit_ptr p = c.before(unit); p && p.get() != static_cast<unit::unit_t*>(&player) && walked++ < 256;
+         p = c.before(*p))
         if (same(corner(*p), corner(unit)))
             stacked.push_back(p);
-        if (stacked.size() > 64)
-            break;
-    }
     if (same(corner(player), corner(unit)))
         stacked.push_back(std::static_pointer_cast<unit::unit_t>(player.shared_from_this()));
     c.free = roaming;
@@ -404,7 +404,8 @@ int32_t decide_valet(act::order_list_t& orders, std::shared_ptr<act::action_t>& 
                 std::map<int32_t, std::vector<grid_point_t>> players, others;
                 std::set<int32_t> taken;
                 const int32_t cells = c.floor().width() * c.floor().height();
-                for (unit_ptr u = c.leader; u;) {
+                int32_t members = 0;
+                for (unit_ptr u = c.leader; u && members++ < 256;) {
                     const log_t& log = get_controller(*u);
                     for (size_t i = 0; i < log.trail.size() && i < 6; ++i) {
                         const int32_t cell = log.trail[i];
