@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_demo_data.h"
 #include "camp/core/camp_io.h"
 #include "camp/core/facility.h"
 #include "camp/core/system.h"
@@ -21,16 +22,6 @@
 namespace {
 
 namespace camp = tovel::camp;
-
-std::wstring demo_data_folder()
-{
-    wchar_t exe[MAX_PATH]{};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring folder = exe;
-    for (int up = 0; up < 2; ++up)
-        folder.resize(folder.find_last_of(L"\\/") == std::wstring::npos ? 0 : folder.find_last_of(L"\\/"));
-    return folder + L"\\demo\\data";
-}
 
 // A facility that opens nothing; the benchmark opens the list itself.
 class quiet_facility_t : public camp::facilitator_t {

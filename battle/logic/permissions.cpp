@@ -87,6 +87,15 @@ bool unit_free_to_act(const unit::unit_t& u)
     return !u.any_passive(25, [](const info::passiveinf_t& p) { return (uint32_t(p.param) & seal_total) != 0; });
 }
 
+bool unit_passive56_allows(const unit::unit_t& u)
+{
+    if (unit_inaction_reason(u) != 0)
+        return false;
+    if (!u.any_passive(25, [](const info::passiveinf_t&) { return true; }))
+        return true;
+    return u.any_passive(25, [](const info::passiveinf_t& p) { return (uint32_t(p.param) & 56u) == 0; });
+}
+
 bool skill_allowed_by_mask(const info::skillinf_t& record, uint32_t mask)
 {
     if ((mask & seal_aim_free) && skill_bit(record, 84, 7))

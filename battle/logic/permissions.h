@@ -38,6 +38,9 @@ int unit_inaction_reason(const unit::unit_t& u);
 int unit_action_block_reason(const unit::unit_t& u);
 bool unit_has_unsealed_actions(const unit::unit_t& u);
 bool unit_free_to_act(const unit::unit_t& u);
+// The deciders' gate of their skill stages: no inaction reason and, under seals, some action
+// left unsealed.
+bool unit_passive56_allows(const unit::unit_t& u);
 // The mask's verdict on one record; a zero mask allows everything.
 bool skill_allowed_by_mask(const info::skillinf_t& record, uint32_t mask);
 // The union of the unit's seal masks.

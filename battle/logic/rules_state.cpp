@@ -2,6 +2,7 @@
 
 #include "battle/logic/action_context.h"
 #include "battle/logic/range_table.h"
+#include "battle/logic/room_shapes.h"
 #include "battle/system/bag_throw.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
@@ -40,6 +41,7 @@ rules_state_t& rules_state()
 void reset_rules_state()
 {
     rules_state() = rules_state_t();
+    forget_room_rects();
 }
 
 } // namespace tovel::battle::logic

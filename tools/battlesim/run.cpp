@@ -37,6 +37,7 @@
 #include "data/valets.h"
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/npc_decisions.h"
+#include "tools/battlesim/rounds.h"
 #include "tools/battlesim/probe.h"
 
 namespace battlesim {
@@ -581,7 +582,8 @@ std::string digest(const std::map<std::string, unit_ptr>& labels, tovel::battle:
 
 } // namespace
 
-std::string run(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed)
+std::string run(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed,
+                int32_t extra_rounds)
 {
     std::unique_ptr<heap_noise_t> noise = heap_noise_seed ? std::make_unique<heap_noise_t>(heap_noise_seed) : nullptr;
     const std::string probed = probe(s, out);
@@ -592,9 +594,11 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
     if (!battle)
         throw scenario_error("the battle did not start");
     std::map<std::string, unit_ptr> units = units_by_label(s, *battle);
-    const json decisions = root.contains("decisions") ? root["decisions"] : json::array();
+    json decisions = root.contains("decisions") ? root["decisions"] : json::array();
     if (!decisions.is_array())
         throw scenario_error("decisions: a list is expected");
+    for (int32_t i = 0; i < extra_rounds; ++i)
+        decisions.push_back(json{{"round", json::object()}});
     for (size_t i = 0; i < decisions.size(); ++i) {
         const std::string where = "decisions[" + std::to_string(i) + "]";
         const json& d = decisions[i];
@@ -635,6 +639,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             npc_skill_decision(d["npc_skill"], where + ".npc_skill", units, orders, out);
         else if (d.contains("npc_step"))
             npc_step_decision(d["npc_step"], where + ".npc_step", units, orders, out);
+        else if (d.contains("round"))
+            round_decision(d["round"], where + ".round", units, *battle, orders, out);
         else if (d.contains("end_turn"))
             end_turn(d["end_turn"], where + ".end_turn", units, orders, out);
         else if (d.contains("defeat"))

@@ -1,0 +1,154 @@
+#include "battle/logic/approach.h"
+
+#include <algorithm>
+
+#include "battle/logic/ai_steps.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/grid_geometry.h"
+#include "battle/logic/random.h"
+#include "battle/logic/range_floor.h"
+#include "battle/logic/relations.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/step_routines.h"
+#include "battle/logic/step_tests.h"
+#include "battle/logic/view_cells.h"
+#include "battle/system/system.h"
+#include "battle/unit/npc.h"
+#include "battle/unit/unit.h"
+#include "data/info_records.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+struct candidate_t {
+    int32_t threat = 0;
+    int32_t manhattan = 0;
+    int32_t chebyshev = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t dir = -1;
+};
+
+stratum::grid_rect_t moved_to(const unit::unit_t& u, int32_t x, int32_t y)
+{
+    return {x, y, x + (u.x_end - u.x), y + (u.z_end - u.z)};
+}
+
+// The move test of one candidate, reporting a blocker under the direction.
+bool can_enter(unit::unit_t& unit, int32_t occupancy, const stratum::grid_rect_t& r, int32_t d, blockers_t* blockers)
+{
+    if (!blockers)
+        return rect_enterable(unit, occupancy, r, nullptr);
+    blockers->dir = d;
+    blocker_t b{d, &blockers->by_dir};
+    return rect_enterable(unit, occupancy, r, &b);
+}
+
+// Adds one to a candidate's threat for every other unit that could aim its skill at the unit
+// standing there.
+void count_threats(unit::unit_t& unit, std::vector<candidate_t>& list)
+{
+    system_t* battle = unit.owner;
+    if (!battle)
+        return;
+    for (const auto& [serial, w] : battle->units) {
+        if (!w || w.get() == &unit || !unit_alive(*w))
+            continue;
+        const info::skillinf_t* e = w->attack_record().skill;
+        if (!e || !target_relation_ok(*w, unit, skill_relation_type(*e)))
+            continue;
+        offset_list_t view;
+        unit_view_cells(view, *w);
+        for (candidate_t& c : list)
+            if (rect_in_view(*w, moved_to(unit, c.x, c.y), skill_bit(*e, 84, 6), view))
+                ++c.threat;
+    }
+}
+
+// A corridor blocker the unit could aim at from where it stands, facing d.
+bool aimable_toward(unit::unit_t& unit, const info::skillinf_t& e, const stratum::grid_rect_t& r, int32_t d)
+{
+    if (!rect_passable(unit_floor(unit), r) || !unit.owner)
+        return false;
+    for (const auto& [serial, w] : unit.owner->units)
+        if (w && w.get() != &unit && w->x <= r.x0 && r.x0 < w->x_end && w->z <= r.y0 && r.y0 < w->z_end)
+            return can_target_unit_toward(unit, *w, e, d);
+    return false;
+}
+
+} // namespace
+
+int32_t approach_rect(act::order_list_t& orders, unit::unit_t& unit, const approach_request_t& q,
+                      const stratum::grid_rect_t& target)
+{
+    if (q.aimable_out)
+        *q.aimable_out = false;
+    const int32_t occupancy = q.mode == 2 ? 3 : 0;
+    if (q.local) {
+        const stratum::grid_rect_t here = unit.rect();
+        const bool in_room = q.room != -1;
+        std::vector<candidate_t> list;
+        if (q.no_stay == 0) {
+            const int32_t m = rect_manhattan_distance(target, here);
+            list.push_back({0, m, in_room ? rect_distance(target, here) : m, unit.x, unit.z, -1});
+        }
+        const size_t first = list.size();
+        const info::skillinf_t* aim = unit.attack_record().skill;
+        const bool aiming = !in_room && q.no_stay == 1 && q.aim_mode == 1 && aim;
+        bool any_aimable = false;
+        for (int32_t d = 0; d < 8; d += in_room ? 1 : 2) {
+            const stratum::grid_point_t s = dir_step(d);
+            const stratum::grid_rect_t r = moved_to(unit, unit.x + s.x, unit.z + s.y);
+            if (!can_enter(unit, occupancy, r, d, q.blockers)) {
+                if (aiming && aimable_toward(unit, *aim, r, d))
+                    any_aimable = true;
+                continue;
+            }
+            const int32_t m = rect_manhattan_distance(target, r);
+            list.push_back({0, m, in_room ? rect_distance(target, r) : m, r.x0, r.y0, d});
+        }
+        if (any_aimable) {
+            const int32_t d0 = rect_manhattan_distance(target, here);
+            std::erase_if(list, [&](const candidate_t& c) { return c.chebyshev >= d0; });
+            if (q.aimable_out)
+                *q.aimable_out = true;
+        }
+        if (list.size() >= 2) {
+            count_threats(unit, list);
+            xorshift64_t& g = step_generator(unit);
+            for (size_t i = first + 1; i < list.size(); ++i) {
+                const size_t j = first + xorshift64_below(g, uint32_t(i - first + 1));
+                if (j != i)
+                    std::swap(list[i], list[j]);
+            }
+            const bool friendly = unit.friendly_side() != 0;
+            std::stable_sort(list.begin(), list.end(), [&](const candidate_t& a, const candidate_t& b) {
+                if (a.chebyshev != b.chebyshev)
+                    return a.chebyshev < b.chebyshev;
+                if (friendly)
+                    return a.threat != b.threat ? a.threat < b.threat : a.manhattan < b.manhattan;
+                return a.manhattan != b.manhattan ? a.manhattan < b.manhattan : a.threat < b.threat;
+            });
+        }
+        if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit))
+            get_ai(*npc).roam_goal = -1;
+        for (const candidate_t& c : list) {
+            if (c.dir == -1)
+                return -1;
+            if (unit_can_step(unit, c.dir, occupancy) && step_unit(orders, unit, q.mode, 0, c.dir, false))
+                return 1;
+        }
+    }
+    if (q.aim_mode == 0)
+        return step_toward_rect(orders, unit, q.mode, q.no_stay, 0, target) ? 1 : 0;
+    return 0;
+}
+
+int32_t approach_unit(act::order_list_t& orders, unit::unit_t& unit, const approach_request_t& request,
+                      const unit::unit_t& target)
+{
+    return approach_rect(orders, unit, request, target.rect());
+}
+
+} // namespace tovel::battle::logic

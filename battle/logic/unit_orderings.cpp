@@ -1,0 +1,182 @@
+#include "battle/logic/unit_orderings.h"
+
+#include <climits>
+
+#include "battle/logic/grid_geometry.h"
+#include "battle/logic/range_floor.h"
+#include "battle/logic/rule_records.h"
+#include "battle/system/system.h"
+#include "battle/unit/unit.h"
+#include "data/info_records.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+stratum::grid_point_t origin(const unit::unit_t& u)
+{
+    return {u.x, u.z};
+}
+
+bool same_cell(const stratum::grid_point_t& a, const stratum::grid_point_t& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+int64_t squared(const stratum::grid_point_t& a, const stratum::grid_point_t& b)
+{
+    const int64_t dx = int64_t(a.x) - b.x;
+    const int64_t dy = int64_t(a.y) - b.y;
+    return dx * dx + dy * dy;
+}
+
+// Both live: 0 and the comparison goes on; else 1 (a first) or -1 (not less).
+int expired_order(const std::shared_ptr<unit::unit_t>& a, const std::shared_ptr<unit::unit_t>& b)
+{
+    if (a && b)
+        return 0;
+    return a && !b ? 1 : -1;
+}
+
+bool is_displaced(unit::unit_t& u, companion_order_t& c)
+{
+    auto [it, fresh] = c.displaced.try_emplace(&u, false);
+    if (!fresh)
+        return it->second;
+    const stratum::grid_point_t at = origin(u);
+    bool displaced = same_cell(at, c.reference_cell) && &u != c.reference_unit;
+    if (!displaced && c.battle)
+        for (const auto& [serial, other] : c.battle->units)
+            if (other && other.get() != &u && unit_alive(*other) && same_cell(origin(*other), at)) {
+                displaced = true;
+                break;
+            }
+    it->second = displaced;
+    return displaced;
+}
+
+int32_t category(const unit::unit_t& u)
+{
+    return u.data ? u.data->kind : 0;
+}
+
+int32_t hostile_score(unit::unit_t& u, hostile_order_t& c)
+{
+    auto it = c.scores.find(&u);
+    if (it != c.scores.end())
+        return it->second;
+    const int32_t s = c.score_source ? c.score_source(u) : 0;
+    c.scores.emplace(&u, s);
+    return s;
+}
+
+// The smallest squared distance from u's origin to another live unit's origin, skipping a and b.
+int64_t nearest_other(const unit::unit_t& u, const unit::unit_t& a, const unit::unit_t& b, system_t* battle)
+{
+    int64_t best = INT_MAX;
+    if (!battle)
+        return best;
+    for (const auto& [serial, other] : battle->units)
+        if (other && other.get() != &a && other.get() != &b && unit_alive(*other))
+            best = std::min(best, squared(origin(u), origin(*other)));
+    return best;
+}
+
+// Facing 0 up, 2 right, 4 down, 6 left: the unit further ahead first; 0 no answer.
+int corridor_order(const unit::unit_t& a, const unit::unit_t& b)
+{
+    if (a.dir != b.dir)
+        return 0;
+    int32_t ka = 0, kb = 0;
+    switch (a.dir) {
+    case 0: ka = -a.z; kb = -b.z; break;
+    case 2: ka = a.x; kb = b.x; break;
+    case 4: ka = a.z; kb = b.z; break;
+    case 6: ka = -a.x; kb = -b.x; break;
+    default: return 0;
+    }
+    if (ka == kb)
+        return -1;
+    return ka > kb ? 1 : -1;
+}
+
+} // namespace
+
+bool turn_key_less(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b)
+{
+    if ((a.second == 0) == (b.second == 0))
+        return a.first < b.first;
+    return a.second == 0;
+}
+
+bool companion_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb,
+                    companion_order_t& c)
+{
+    const auto a = wa.lock();
+    const auto b = wb.lock();
+    if (int e = expired_order(a, b); e != 0 || !a)
+        return e > 0;
+    if (!(a->friendly_side() & 2) || !(b->friendly_side() & 2))
+        return false;
+    const bool da = is_displaced(*a, c);
+    const bool db = is_displaced(*b, c);
+    if (da != db)
+        return da;
+    if (!c.battle)
+        return false;
+    return turn_key_less(c.battle->turn_order_key(*a), c.battle->turn_order_key(*b));
+}
+
+void sort_companions(unit_ref_list_t& list, companion_order_t& context)
+{
+    stable_insertion_sort(list, [&](const auto& a, const auto& b) { return companion_less(a, b, context); });
+}
+
+bool hostile_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb, hostile_order_t& c)
+{
+    const auto a = wa.lock();
+    const auto b = wb.lock();
+    if (int e = expired_order(a, b); e != 0 || !a)
+        return e > 0;
+    const uint8_t sa = a->hostile_side();
+    const uint8_t sb = b->hostile_side();
+    if (sa && sb && (sa & 1) != (sb & 1))
+        return (sa & 1) != 0;
+    if (category(*a) != category(*b))
+        return category(*a) < category(*b);
+    if (rect_adjacent(a->rect(), b->rect())) {
+        const floor_cells_t& floor = unit_floor(*a);
+        const int32_t ra = room_index_at(floor, origin(*a));
+        const int32_t rb = room_index_at(floor, origin(*b));
+        if (c.reference_room != -1 && ra == c.reference_room && rb == c.reference_room) {
+            const int32_t ka = hostile_score(*a, c);
+            const int32_t kb = hostile_score(*b, c);
+            if (ka != 0 || kb != 0)
+                return ka > kb;
+        } else if (ra == -1 && rb == -1) {
+            if (int o = corridor_order(*a, *b); o != 0)
+                return o > 0;
+        }
+    }
+    if (category(*a) != 1)
+        return false;
+    const int64_t qa = squared(origin(*a), c.reference_point);
+    const int64_t qb = squared(origin(*b), c.reference_point);
+    if (qa != qb)
+        return qa < qb;
+    return nearest_other(*a, *a, *b, c.battle) < nearest_other(*b, *a, *b, c.battle);
+}
+
+void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
+{
+    stable_insertion_sort(list, [&](const auto& a, const auto& b) { return hostile_less(a, b, context); });
+}
+
+void stable_partition_by_side(std::vector<std::shared_ptr<unit::unit_t>>& units)
+{
+    stable_insertion_sort(units, [](const auto& a, const auto& b) {
+        return a && b && (a->friendly_side() & 2) && !(b->friendly_side() & 2);
+    });
+}
+
+} // namespace tovel::battle::logic

@@ -1,0 +1,70 @@
+// The orders in which the turn flow takes lists of units: companions (displaced ones first, then
+// by their turn keys) and hostile units (the second side first, then by category, then by who
+// watches whom or who stands ahead in a corridor, then by distance). The comparisons are not
+// strict weak orders for every pair, so the lists are sorted by a stable insertion sort that
+// stays inside the list for any comparison and always gives the same order for the same input.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "battle/floor/grid_types.h"
+#include "battle/logic/rules_forward.h"
+
+namespace tovel::battle::logic {
+
+using unit_ref_list_t = std::vector<std::weak_ptr<unit::unit_t>>;
+
+// Sorts in place, keeping equal elements in their order; any comparison is safe.
+template <typename T, typename Less>
+void stable_insertion_sort(std::vector<T>& list, Less less)
+{
+    for (size_t i = 1; i < list.size(); ++i) {
+        size_t j = i;
+        while (j > 0 && less(list[i], list[j - 1]))
+            --j;
+        if (j == i)
+            continue;
+        T moving = std::move(list[i]);
+        for (size_t k = i; k > j; --k)
+            list[k] = std::move(list[k - 1]);
+        list[j] = std::move(moving);
+    }
+}
+
+// {order, deferred}: the not-deferred unit first, else the smaller order.
+bool turn_key_less(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b);
+
+struct companion_order_t {
+    system_t* battle = nullptr;
+    stratum::grid_point_t reference_cell{-1, -1};
+    const unit::unit_t* reference_unit = nullptr;
+    // Whether a unit is displaced, worked out once per unit.
+    std::map<const unit::unit_t*, bool> displaced;
+};
+bool companion_less(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b,
+                    companion_order_t& context);
+void sort_companions(unit_ref_list_t& list, companion_order_t& context);
+
+struct hostile_order_t {
+    system_t* battle = nullptr;
+    // 0-based room, -1 none.
+    int32_t reference_room = -1;
+    // Whether a unit watches the reference unit or sees units (1) or not (0); unset: 0.
+    std::function<int32_t(unit::unit_t&)> score_source;
+    stratum::grid_point_t reference_point{0, 0};
+    std::map<const unit::unit_t*, int32_t> scores;
+};
+bool hostile_less(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b,
+                  hostile_order_t& context);
+void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context);
+
+// Stable: the units with the companion bit first.
+void stable_partition_by_side(std::vector<std::shared_ptr<unit::unit_t>>& units);
+
+} // namespace tovel::battle::logic

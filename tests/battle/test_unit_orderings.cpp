@@ -1,0 +1,175 @@
+// The orders of companions and hostile units for their turns: expired references last, displaced
+// companions first, turn keys, the second side first, categories, facings in a corridor and
+// distances; and a sort that stays in bounds and repeats itself for comparisons with ties.
+#include "tests/battle/effect_test_support.h"
+
+#include "battle/logic/unit_orderings.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/player.h"
+#include "battle/unit/valet.h"
+
+using namespace effect_test;
+using namespace tovel::battle::logic;
+using tovel::battle::unit::unit_t;
+
+namespace {
+
+constexpr int32_t hero = 0x10000001;
+constexpr int32_t friend_a = 0x10000002;
+constexpr int32_t friend_b = 0x10000003;
+constexpr int32_t foe = 0x11000001;
+constexpr int32_t near_foe = 0x11000002; // category 1
+
+class UnitOrderings : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(friend_a, 1), unit_record(friend_b, 1),
+                                                 unit_record(foe), unit_record(near_foe, 1)});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        begin();
+        lay_floor({"############",
+                   "#aaaa.......",
+                   "#aaaa######.",
+                   "#aaaa######.",
+                   "############"});
+    }
+    std::shared_ptr<unit_t> enemy(int32_t id, int32_t x, int32_t y, uint32_t side = 0x0200, int32_t dir = 4)
+    {
+        auto u = place(make_enemy(id, 1, side));
+        u->move_to(x, y);
+        u->dir = dir;
+        return u;
+    }
+    std::shared_ptr<unit_t> valet(int32_t id, int32_t x, int32_t y, int32_t order)
+    {
+        auto u = place(make_valet(id, x, y));
+        battle_->turn_keys[uint32_t(u->serial)] = {order, 0};
+        return u;
+    }
+    static std::vector<unit_t*> order_of(const unit_ref_list_t& list)
+    {
+        std::vector<unit_t*> out;
+        for (const auto& w : list)
+            out.push_back(w.lock().get());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(UnitOrderings, TurnKeysPutTheDeferredLast)
+{
+    struct row {
+        std::pair<int32_t, int32_t> a, b;
+        bool less;
+    };
+    for (const row& r : {row{{1, 0}, {2, 0}, true}, row{{2, 0}, {1, 0}, false}, row{{5, 1}, {1, 0}, false},
+                         row{{5, 0}, {1, 1}, true}, row{{1, 1}, {2, 1}, true}, row{{-1, 0}, {0, 0}, true}})
+        EXPECT_EQ(turn_key_less(r.a, r.b), r.less) << r.a.first << "," << r.a.second << " < " << r.b.first << ","
+                                                   << r.b.second;
+}
+
+TEST_F(UnitOrderings, CompanionsDisplacedFirstThenByTurnKeyExpiredLast)
+{
+    auto player = place(make_player(hero, 1, 1));
+    auto a = valet(friend_a, 2, 1, 1);
+    auto b = valet(friend_b, 3, 2, 2);
+    std::shared_ptr<unit_t> gone = place(make_valet(friend_a, 1, 3));
+    unit_ref_list_t list{gone, b, a};
+    gone.reset();
+    battle_->units.erase(battle_->units.rbegin()->first);
+    companion_order_t c;
+    c.battle = battle_;
+    c.reference_cell = {3, 2};
+    sort_companions(list, c);
+    EXPECT_EQ(order_of(list), (std::vector<unit_t*>{b.get(), a.get(), nullptr})) << "b stands on the reference cell";
+
+    companion_order_t plain;
+    plain.battle = battle_;
+    plain.reference_cell = {3, 2};
+    plain.reference_unit = b.get();
+    list = {b, a};
+    sort_companions(list, plain);
+    EXPECT_EQ(order_of(list), (std::vector<unit_t*>{a.get(), b.get()})) << "the reference unit is never displaced";
+
+    // A unit without the companion bit is equal to every unit: the order stays as given.
+    list = {b, player, a};
+    sort_companions(list, plain);
+    EXPECT_EQ(order_of(list), (std::vector<unit_t*>{b.get(), player.get(), a.get()}));
+}
+
+TEST_F(UnitOrderings, HostilesSecondSideCategoryCorridorFacingsAndDistance)
+{
+    hostile_order_t c;
+    c.battle = battle_;
+    c.reference_point = {1, 1};
+    // The second side's bit 0 first.
+    auto first_side = enemy(foe, 2, 1, 0x0200);
+    auto second_side = enemy(foe, 4, 3, 0x0100);
+    unit_ref_list_t list{first_side, second_side};
+    sort_hostiles(list, c);
+    EXPECT_EQ(order_of(list), (std::vector<unit_t*>{second_side.get(), first_side.get()}));
+
+    // The smaller category first.
+    auto cat1 = enemy(near_foe, 3, 1);
+    list = {first_side, cat1};
+    sort_hostiles(list, c);
+    EXPECT_EQ(order_of(list), (std::vector<unit_t*>{cat1.get(), first_side.get()}));
+
+    // Category 1: the nearer to the reference point; at equal distances the one nearer another unit.
+    auto far1 = enemy(near_foe, 3, 3);
+    auto near1 = enemy(near_foe, 2, 2);
+    list = {far1, near1};
+    sort_hostiles(list, c);
+    EXPECT_EQ(order_of(list), (std::vector<unit_t*>{near1.get(), far1.get()}));
+}
+
+TEST_F(UnitOrderings, AdjacentHostilesInACorridorGoByTheirFacing)
+{
+    struct row {
+        int32_t dir;
+        int32_t ax, ay, bx, by;
+        bool a_first;
+    };
+    hostile_order_t c;
+    c.battle = battle_;
+    for (const row& r : {row{6, 6, 1, 7, 1, true}, row{2, 6, 1, 7, 1, false}, row{0, 11, 2, 11, 3, true},
+                         row{4, 11, 2, 11, 3, false}}) {
+        auto a = enemy(foe, r.ax, r.ay, 0x0200, r.dir);
+        auto b = enemy(foe, r.bx, r.by, 0x0200, r.dir);
+        EXPECT_EQ(hostile_less(a, b, c), r.a_first) << "facing " << r.dir;
+        EXPECT_EQ(hostile_less(b, a, c), !r.a_first) << "facing " << r.dir;
+        battle_->remove_unit(uint32_t(a->serial));
+        battle_->remove_unit(uint32_t(b->serial));
+    }
+}
+
+TEST_F(UnitOrderings, CategoryOneTiesWithNoOtherUnitAreEqual)
+{
+    hostile_order_t c;
+    c.battle = battle_;
+    c.reference_point = {2, 2};
+    auto a = enemy(near_foe, 1, 1);
+    auto b = enemy(near_foe, 3, 3);
+    EXPECT_FALSE(hostile_less(a, b, c));
+    EXPECT_FALSE(hostile_less(b, a, c));
+}
+
+TEST_F(UnitOrderings, TheSortRepeatsItselfForAComparisonThatIsNoOrderAtAll)
+{
+    // "Less" whenever the values differ: no strict weak order, yet the sort stays in bounds and
+    // gives the same answer every time.
+    std::vector<int> first{5, 3, 5, 1, 4, 3, 2, 5};
+    std::vector<int> again = first;
+    auto crazy = [](int a, int b) { return a != b; };
+    stable_insertion_sort(first, crazy);
+    stable_insertion_sort(again, crazy);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first.size(), 8u);
+    // A true order keeps equal elements in their given order.
+    std::vector<std::pair<int, int>> tagged{{2, 0}, {1, 1}, {2, 2}, {1, 3}};
+    stable_insertion_sort(tagged, [](const auto& a, const auto& b) { return a.first < b.first; });
+    EXPECT_EQ(tagged, (std::vector<std::pair<int, int>>{{1, 1}, {1, 3}, {2, 0}, {2, 2}}));
+}

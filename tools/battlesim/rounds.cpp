@@ -1,0 +1,101 @@
+#include "tools/battlesim/rounds.h"
+
+#include "battle/logic/cell_entry.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/decision_dispatch.h"
+#include "battle/logic/range_floor.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/unit_orderings.h"
+#include "battle/logic/unit_walks.h"
+#include "battle/system/system.h"
+#include "battle/unit/npc.h"
+#include "battle/unit/player.h"
+#include "battle/unit/unit.h"
+
+namespace battlesim {
+
+namespace logic = tovel::battle::logic;
+using tovel::battle::unit::npc_unit_t;
+
+namespace {
+
+std::string label_of(const std::map<std::string, unit_ptr>& units, const tovel::battle::unit::unit_t& u)
+{
+    for (const auto& [label, v] : units)
+        if (v.get() == &u)
+            return label;
+    return "#" + std::to_string(u.serial);
+}
+
+} // namespace
+
+void round_decision(const nlohmann::json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
+                    tovel::battle::system_t& battle, tovel::battle::act::order_list_t& orders, std::ostream& out)
+{
+    if (!d.is_object())
+        throw scenario_error(where + ": an object is expected");
+    const int32_t mode = optional_int(d, "mode", 0, where);
+    if (mode < 0 || mode > 2)
+        throw scenario_error(where + ".mode: 0 to 2 expected");
+    const auto player = battle.get_player();
+    if (!player)
+        throw scenario_error(where + ": the round needs a player");
+    ++battle.turn_count;
+    out << "decision round turn=" << battle.turn_count << "\n";
+
+    logic::unit_ref_list_t companions, hostiles;
+    for (const auto& [serial, u] : battle.units) {
+        auto* npc = dynamic_cast<npc_unit_t*>(u.get());
+        if (!npc || !logic::unit_alive(*u))
+            continue;
+        if (u->friendly_side() & 2)
+            companions.push_back(u);
+        else if (u->hostile_side() != 0)
+            hostiles.push_back(u);
+    }
+    logic::companion_order_t first;
+    first.battle = &battle;
+    first.reference_cell = {player->x, player->z};
+    first.reference_unit = player.get();
+    logic::sort_companions(companions, first);
+    logic::hostile_order_t second;
+    second.battle = &battle;
+    second.reference_room = logic::room_index_at(logic::unit_floor(*player), {player->x, player->z});
+    second.reference_point = {player->x, player->z};
+    logic::sort_hostiles(hostiles, second);
+
+    bool nobody_decided = true;
+    for (const logic::unit_ref_list_t* list : {&companions, &hostiles})
+        for (const auto& w : *list) {
+            const auto u = w.lock();
+            auto* npc = dynamic_cast<npc_unit_t*>(u.get());
+            if (!npc || !logic::unit_alive(*u))
+                continue;
+            logic::ai_t& ai = logic::get_ai(*npc);
+            ai.reset_turn();
+            const int32_t old_cell = logic::unit_cell_index(*u);
+            std::shared_ptr<tovel::battle::act::action_t> context;
+            int32_t pass = 1;
+            int32_t result = logic::decide(orders, context, *u, mode, *player, pass, true, false, nobody_decided);
+            if (result == 0) {
+                pass = 2;
+                result = logic::decide(orders, context, *u, mode, *player, pass, true, true, nobody_decided);
+            }
+            if (result > 0)
+                ai.acted = true;
+            if (result < 0)
+                ai.stepped = ai.moved_this_turn = true;
+            if (result != 0) {
+                ai.hit_by_sides = 0;
+                nobody_decided = false;
+            }
+            if (result < 0 && logic::unit_cell_index(*u) != old_cell)
+                logic::npc_step_onto_cell(orders, *npc, old_cell, true);
+            out << "unit " << label_of(units, *u) << " pass=" << pass << " result=" << result << " at (" << u->x << ","
+                << u->z << ") facing=" << u->dir << "\n";
+        }
+    // The player's next turn begins: its step of this turn is no news any more.
+    logic::get_controller(*player).moved = false;
+}
+
+} // namespace battlesim

@@ -1,0 +1,27 @@
+// The simulator's "round": every computer-controlled unit decides once through the game's
+// decision entry, the companions first and then the hostile units, each list in the game's turn
+// order. A unit that does not act on the first pass (no movement) decides again on the second.
+// The round counts as one battle turn. `battlesim run --turns N` appends N rounds to the
+// scenario's decisions.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/act/order.h"
+#include "tools/battlesim/decision_support.h"
+
+namespace tovel::battle {
+class system_t;
+}
+
+namespace battlesim {
+
+// {"mode": 0 to 2} (default 0).
+void round_decision(const nlohmann::json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
+                    tovel::battle::system_t& battle, tovel::battle::act::order_list_t& orders, std::ostream& out);
+
+} // namespace battlesim
