@@ -18,6 +18,7 @@
 #include "battle/hud/counter_panels.h"
 #include "battle/hud/dark_overlay.h"
 #include "battle/hud/overlays.h"
+#include "battle/hud/popups.h"
 #include "battle/hud/unit_panels.h"
 
 namespace tovel::Interface {
@@ -78,6 +79,14 @@ public:
     };
     dark_light_t dark_light_state() const;
     void set_miasma(std::uint32_t level, bool immediate);
+
+    // ---- pop-ups over cells
+    // The unit kind's icon along curve kind (0-4, others 1); nothing without a unit record. With
+    // an effect, it fires 0.3 s before the pop-up ends (the facade's singly effect 83 at the
+    // unit and cell).
+    void pop_unit_icon(std::int32_t unit_info_id, std::int32_t x, std::int32_t y, std::int32_t kind,
+                       std::function<void()> effect);
+    void pop_exclamation(std::int32_t x, std::int32_t y);
 
     core::core_t* core;
     std::shared_ptr<pc_drawer_t> pc;

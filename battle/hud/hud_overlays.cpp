@@ -58,4 +58,23 @@ void hud_t::set_miasma(std::uint32_t level, bool immediate)
     fog->set_level(level, immediate);
 }
 
+void hud_t::pop_unit_icon(std::int32_t unit_info_id, std::int32_t x, std::int32_t y, std::int32_t kind,
+                          std::function<void()> effect)
+{
+    std::int32_t image = 0;
+    if (!POP_ANY::unit_icon_image(unit_info_id, image))
+        return;
+    std::unique_ptr<POP_ANY::pending_effect_t> pending;
+    if (effect)
+        pending.reset(new POP_ANY::pending_effect_t{std::move(effect), -0.3});
+    POP_ANY::make_pop_any(core, x, y, &POP_ANY::pop_curve(kind), std::move(pending),
+                          std::make_shared<POP_ANY::image_shape_t>(core, image));
+}
+
+void hud_t::pop_exclamation(std::int32_t x, std::int32_t y)
+{
+    auto pop = std::make_shared<pop_exclamation_t>(core, x, y);
+    register_panel(core, nullptr, pop, pop);
+}
+
 } // namespace tovel::Interface
