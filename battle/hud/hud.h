@@ -19,6 +19,7 @@
 #include "battle/hud/dark_overlay.h"
 #include "battle/hud/overlays.h"
 #include "battle/hud/popups.h"
+#include "battle/hud/scope.h"
 #include "battle/hud/unit_panels.h"
 
 namespace tovel::Interface {
@@ -80,6 +81,10 @@ public:
     dark_light_t dark_light_state() const;
     void set_miasma(std::uint32_t level, bool immediate);
 
+    // The scope of kind for the owner: the same kind gains the owner, another kind replaces it
+    // (the old one fades out).
+    void show_scope(std::int32_t kind, const std::weak_ptr<void>& owner, bool show_at_once);
+
     // ---- pop-ups over cells
     // The unit kind's icon along curve kind (0-4, others 1); nothing without a unit record. With
     // an effect, it fires 0.3 s before the pop-up ends (the facade's singly effect 83 at the
@@ -106,6 +111,9 @@ public:
     std::unordered_map<std::int32_t, float> dark_levels;
     dark_field_t dark_field;
     std::weak_ptr<miasma_t> miasma;
+    std::weak_ptr<scope_t> scope;
+    // What the scope asks of the view (the view fills it).
+    std::shared_ptr<scope_target_t> scope_target = std::make_shared<scope_target_t>();
     // Keeps the gauge footers (marker kinds 12 and 13) hidden while the token lives; the view sets
     // it to its `hold_gauge_footers`.
     std::function<void(const std::weak_ptr<void>&)> hold_footers;

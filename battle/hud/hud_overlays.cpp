@@ -58,6 +58,21 @@ void hud_t::set_miasma(std::uint32_t level, bool immediate)
     fog->set_level(level, immediate);
 }
 
+void hud_t::show_scope(std::int32_t kind, const std::weak_ptr<void>& owner, bool show_at_once)
+{
+    auto current = scope.lock();
+    if (current && current->kind == kind) {
+        current->owners.push_back(owner);
+        return;
+    }
+    if (current)
+        current->owners.clear();
+    auto fresh = std::make_shared<scope_t>(scope_target, kind, show_at_once);
+    register_panel(core, fresh, fresh, fresh);
+    scope = fresh;
+    fresh->owners.push_back(owner);
+}
+
 void hud_t::pop_unit_icon(std::int32_t unit_info_id, std::int32_t x, std::int32_t y, std::int32_t kind,
                           std::function<void()> effect)
 {
