@@ -192,4 +192,15 @@ TEST_F(OverlayTest, FactorZeroReleasesTheLightAndRestoresTheColour)
     EXPECT_FALSE(hud->dark_light_state().active);
 }
 
+TEST_F(OverlayTest, OverlaysOutliveTheHudHolderQuietly)
+{
+    hud->add_valet(5, 1, false, 10, 10);
+    hud->set_dark(0.5f, 1);
+    hud->show_loss(true, false);
+    steps(5);
+    hud.reset();
+    steps(200);
+    SUCCEED() << "the relocater, the dark and the loss no longer reach the holder";
+}
+
 } // namespace
