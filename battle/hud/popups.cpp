@@ -67,7 +67,7 @@ image_shape_t::image_shape_t(core::core_t* core, std::int32_t value)
 }
 
 void image_shape_t::set_position(float x, float y) { image->set_position(x, y); }
-void image_shape_t::set_scale(float scale) { image->set_scale(scale); }
+void image_shape_t::set_size(float scale) { image->set_scale(scale); }
 void image_shape_t::set_alpha(double alpha) { image->set_alpha(alpha); }
 
 point2_t project_to_logical(float x, float y, float z)
@@ -87,7 +87,7 @@ pop_any_t::pop_any_t(core::core_t* core, std::int32_t cell_x, std::int32_t cell_
       curve(curve_), shape(std::move(shape_)), effect(std::move(effect_))
 {
     if (curve->start_scale == curve->end_scale)
-        shape->set_scale(curve->end_scale);
+        shape->set_size(curve->end_scale);
 }
 
 void pop_any_t::update(double t)
@@ -99,7 +99,7 @@ void pop_any_t::update(double t)
     } else {
         shape->set_position(at.x, at.y + pose.y);
         if (!std::isnan(pose.scale))
-            shape->set_scale(pose.scale);
+            shape->set_size(pose.scale);
         shape->set_alpha(pose.alpha);
     }
     if (effect && t >= curve->end + effect->offset) {

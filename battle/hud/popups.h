@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "battle/actor/shapes.h"
 #include "battle/hud/panel_base.h"
 
 namespace tovel::widget {
@@ -17,14 +18,6 @@ class image_box_t;
 }
 
 namespace tovel::Interface {
-
-class shape_t {
-public:
-    virtual ~shape_t() = default;
-    virtual void set_position(float x, float y) = 0;
-    virtual void set_scale(float scale) = 0;
-    virtual void set_alpha(double alpha) = 0;
-};
 
 namespace POP_ANY {
 
@@ -51,7 +44,7 @@ class image_shape_t : public shape_t {
 public:
     image_shape_t(core::core_t* core, std::int32_t image);
     void set_position(float x, float y) override;
-    void set_scale(float scale) override;
+    void set_size(float scale) override;
     void set_alpha(double alpha) override;
     std::shared_ptr<widget::image_box_t> image;
 };

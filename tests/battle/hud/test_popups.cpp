@@ -13,7 +13,7 @@ using namespace tovel::Interface::POP_ANY;
 class recording_shape_t : public shape_t {
 public:
     void set_position(float x_, float y_) override { x = x_, y = y_; }
-    void set_scale(float s) override { scale = s, scales++; }
+    void set_size(float s) override { scale = s, scales++; }
     void set_alpha(double a) override { alpha = a; }
     float x = 0, y = 0, scale = 0;
     int scales = 0;
