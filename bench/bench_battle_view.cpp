@@ -10,6 +10,10 @@
 // gauge and number) and a condition icon, moved every frame, so the footers and icons are placed
 // again and drawn by the core's draw container in the 3D layer's overlay pass, against the same
 // four widgets per actor moved and drawn directly in the same pass over the same actors.
+//
+// The HUD's cost, on a device: a four-member party (the player and three valets with the DP
+// panel), MP, satiety, floor, a wide caption, a scope and darkness, advanced and drawn each frame
+// with the HP rolling, against the same kinds of widgets drawn directly.
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -23,6 +27,7 @@
 #include "battle/actor/creators.h"
 #include "battle/actor/footer.h"
 #include "battle/floor/grid_types.h"
+#include "battle/hud/hud.h"
 #include "battle/hud/view.h"
 #include "bench/bench_device.h"
 #include "data/file_loading.h"
@@ -35,6 +40,8 @@
 #include "puppet/puppet.h"
 #include "ui/widget/font_text.h"
 #include "ui/widget/image_box.h"
+#include "ui/widget/image_text.h"
+#include "ui/widget/primitives.h"
 
 namespace {
 
@@ -288,6 +295,74 @@ void BM_ActorFooters_Baseline(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ActorFooters_Baseline)->Unit(benchmark::kMicrosecond);
+
+void BM_HudPanels(benchmark::State& state)
+{
+    if (skipped_without_device(state))
+        return;
+    field_t f;
+    hud_t hud(f.core.get());
+    hud.dp_maximum = 300;
+    hud.setup_panels(2, 12, {80, 3, 40, 0}, {120, 8, 100, 0}, 4);
+    for (std::int32_t c = 1; c <= 3; ++c)
+        hud.add_valet(c, 10 + c, true, 30.0 * c, 100.0);
+    hud.set_dp(150, true);
+    auto owner = std::make_shared<int>(0);
+    hud.show_caption(tovel::shared_wstring(L"Storm"), tovel::shared_wstring(L"of blades"), owner, true);
+    hud.show_scope(1, owner, true);
+    hud.set_dark(0.5f, 1);
+    hud.dark_field.layer = &f.layer.implementation();
+    int frame = 0;
+    time_frames(state, [&] {
+        hud.pc->set_hp((frame++ & 64) ? 20.0 : 110.0, 120.0, false);
+        f.step();
+        draw_frame(f, [](tovel::draw::context_t&) {});
+    });
+}
+BENCHMARK(BM_HudPanels)->Unit(benchmark::kMicrosecond);
+
+void BM_HudPanels_Baseline(benchmark::State& state)
+{
+    if (skipped_without_device(state))
+        return;
+    field_t f;
+    using namespace tovel::widget;
+    std::vector<std::shared_ptr<tovel::draw::node_t>> widgets;
+    for (int i = 0; i < 4; ++i) {
+        const float y = 10.0f + 26.0f * float(i);
+        widgets.push_back(std::make_shared<image_box_t>(1100, vector2_t{0, y}, 1.0f, 1.0));
+        widgets.push_back(std::make_shared<image_box_t>(1000, vector2_t{40, y + 27}, 1.0f, 1.0));
+        auto level = std::make_shared<image_text_t>(2, vector2_t{40, y + 27}, 1.0, 1.0f);
+        level->set_number(12);
+        widgets.push_back(level);
+        widgets.push_back(std::make_shared<solid_box_t>(rect_t{135, y + 22, 253, y + 28}, 0xFF000000u, 1.0));
+        auto gauge = std::make_shared<solid_gauge_t>(rect_t{136, y + 23, 252, y + 27}, dir_right, 0xFF36C100u, 1.0);
+        gauge->set_range(0.0, 120.0).set_value(80.0);
+        widgets.push_back(gauge);
+        for (std::int32_t font : {3, 4}) {
+            auto number = std::make_shared<image_text_t>(font, vector2_t{193, y + 22}, 1.0, 1.0f);
+            number->set_number(80);
+            widgets.push_back(number);
+        }
+    }
+    widgets.push_back(std::make_shared<gradation_box_t>(rect_t{0, 42, 640, 79}, dir_left, 0xC8001040u, 0x00001040u,
+                                                        1.0, 448.0f));
+    widgets.push_back(std::make_shared<gradation_box_t>(rect_t{640, 42, 1280, 79}, dir_right, 0xC8001040u,
+                                                        0x00001040u, 1.0, 448.0f));
+    int frame = 0;
+    time_frames(state, [&] {
+        auto* gauge = dynamic_cast<solid_gauge_t*>(widgets[4].get());
+        gauge->set_value((frame++ & 64) ? 20.0 : 110.0);
+        f.step();
+        draw_frame(f, [&](tovel::draw::context_t& context) {
+            for (const auto& w : widgets) {
+                w->prepare(context);
+                w->draw(context);
+            }
+        });
+    });
+}
+BENCHMARK(BM_HudPanels_Baseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

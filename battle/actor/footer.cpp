@@ -115,6 +115,18 @@ bool rolling_number_t::step(double seconds)
     return std::trunc(shown) != before;
 }
 
+bool rolling_number_t::roll(double seconds)
+{
+    if (!moving)
+        return false;
+    if (std::fabs(double(target) - shown) < 1.0) {
+        shown = target;
+        moving = false;
+        return true;
+    }
+    return step(seconds);
+}
+
 footer_icons_t footer_gauge_icons(std::int32_t kind, bool gold)
 {
     std::int32_t frame = 1214, bar = 1224;

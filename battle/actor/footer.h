@@ -12,6 +12,7 @@
 // Game thread only.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +45,11 @@ struct rolling_number_t {
     bool set(std::int32_t value, bool immediate);
     // Moves the shown value; true when its integer part changed.
     bool step(double seconds);
+    // The HUD read-outs' law: nothing while not moving; a difference below 1 snaps and reports a
+    // change (so an immediate set shows once more); otherwise as `step`.
+    bool roll(double seconds);
+    // A read-out that shows nothing yet: its first set shows the value at once.
+    static rolling_number_t unset() { return {INT32_MIN, std::nan(""), false}; }
 };
 
 // The frame and bar icons of a gauge footer kind (gold for mode 1).

@@ -22,16 +22,7 @@ figure_maker_t& figure_maker()
 }
 } // namespace
 
-graphic::matrix_holder_t translation_matrix(float x, float y)
-{
-    if (x == 0.0f && y == 0.0f)
-        return graphic::identity_matrix();
-    auto m = std::make_shared<graphic::matrix_t>(*graphic::identity_matrix());
-    m->m[3][0] = x;
-    m->m[3][1] = y;
-    m->m[3][2] = 0.0f;
-    return m;
-}
+graphic::matrix_holder_t translation_matrix(float x, float y) { return graphic::translation_matrix(x, y); }
 
 void set_sort_key(draw::node_t& node, std::int32_t order, float sub_order)
 {

@@ -264,6 +264,27 @@ void translate_matrix(matrix_holder_t& holder, float x, float y)
     multiply(*holder, *holder, t);
 }
 
+matrix_holder_t translation_matrix(float x, float y)
+{
+    if (x == 0.0f && y == 0.0f)
+        return identity_matrix();
+    auto m = std::make_shared<matrix_t>(*identity_matrix());
+    m->m[3][0] = x;
+    m->m[3][1] = y;
+    return m;
+}
+
+matrix_holder_t combined_matrix(const matrix_holder_t& first, const matrix_holder_t& then)
+{
+    if (!then || then.get() == identity_matrix().get())
+        return first ? first : identity_matrix();
+    if (!first || first.get() == identity_matrix().get())
+        return then;
+    auto m = std::make_shared<matrix_t>();
+    multiply(*m, *first, *then);
+    return m;
+}
+
 void scale_matrix(matrix_holder_t& holder, float x, float y)
 {
     if (x == 1.0f && y == 1.0f)

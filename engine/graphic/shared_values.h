@@ -74,6 +74,11 @@ void copy_strided(void* destination, const void* source, std::size_t count, std:
 // In-place matrix operations of draw nodes; each makes the holder private first and does nothing
 // for a neutral argument.
 void translate_matrix(matrix_holder_t& holder, float x, float y);
+// A shared matrix translating by (x, y, 0); the shared identity for (0, 0).
+matrix_holder_t translation_matrix(float x, float y);
+// first x then (row vectors: a point goes through `first`, then through `then`); an identity or
+// empty side hands the other holder back.
+matrix_holder_t combined_matrix(const matrix_holder_t& first, const matrix_holder_t& then);
 void scale_matrix(matrix_holder_t& holder, float x, float y);
 // Scale, rotation quaternion (x, y, z, w) and translation; the shared identity answers without
 // computing.

@@ -20,6 +20,27 @@
 
 namespace data_test {
 
+// The bytes of a btConfig holding only the given entries (others missing); integers and floats
+// apart.
+inline bytes_t config_bytes(const std::map<int, int32_t>& ints, const std::map<int, float>& floats)
+{
+    int last = -1;
+    for (const auto& [i, v] : ints)
+        last = std::max(last, i);
+    for (const auto& [i, v] : floats)
+        last = std::max(last, i);
+    encoder_t root = encoder_create_array(true);
+    for (int i = 0; i <= last; ++i) {
+        if (auto it = ints.find(i); it != ints.end())
+            pack_int(root, it->second);
+        else if (auto f = floats.find(i); f != floats.end())
+            pack_float(root, f->second);
+        else
+            pack_put_null(root);
+    }
+    return encoder_finish(root);
+}
+
 inline tovel::info::unitinf_t unit_record(int32_t id, int32_t kind)
 {
     tovel::info::unitinf_t u{};
@@ -111,21 +132,7 @@ protected:
     // A btConfig holding only the given entries (others missing); integers and floats apart.
     void write_config(const std::map<int, int32_t>& ints, const std::map<int, float>& floats = {})
     {
-        int last = -1;
-        for (const auto& [i, v] : ints)
-            last = std::max(last, i);
-        for (const auto& [i, v] : floats)
-            last = std::max(last, i);
-        encoder_t root = encoder_create_array(true);
-        for (int i = 0; i <= last; ++i) {
-            if (auto it = ints.find(i); it != ints.end())
-                pack_int(root, it->second);
-            else if (auto f = floats.find(i); f != floats.end())
-                pack_float(root, f->second);
-            else
-                pack_put_null(root);
-        }
-        write_file(folder + L"\\btConfig.dat", encoder_finish(root));
+        write_file(folder + L"\\btConfig.dat", config_bytes(ints, floats));
         tovel::data::reset_game_data();
     }
 

@@ -43,6 +43,8 @@ public:
     void draw(draw::context_t& context) override;
 
     const std::vector<std::int32_t>& codes() const { return codes_; }
+    // The number record, or null while no number, prefix or suffix was set.
+    const number_t* number_value() const { return number_.get(); }
     const std::vector<glyph_box_t>& glyph_boxes() const { return boxes_; }
     float pen_width() const { return pen_width_; }
 
