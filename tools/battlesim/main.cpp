@@ -1,8 +1,9 @@
 // battlesim: the battle without a window, for modders and tests.
 //   battlesim probe [--data FOLDER] [--roundtrip] SCENARIO.json
-//   battlesim run [--data FOLDER] [--heap-noise SEED] SCENARIO.json
+//   battlesim run [--data FOLDER] [--heap-noise SEED] [--turns N] SCENARIO.json
 // run prints the probe, then carries out the scenario's "decisions" and writes the turn log; with
-// --heap-noise it stirs the heap before every decision, and the log must not change.
+// --heap-noise it stirs the heap before every decision, and the log must not change. With --turns
+// N it runs N real turns of the scenario's "script" instead, each headed "== turn N".
 // probe prints the battle built from the scenario: the floor, the seeds and generators, every unit in
 // serial order with what it sees, its relations, step tests, skill permissions and default skill
 // targets (with --roundtrip also its controllers saved and restored), and whether the battle's
@@ -41,7 +42,7 @@ std::string utf8(const std::wstring& text)
 
 int usage()
 {
-    std::fputs("usage: battlesim probe|run [--data FOLDER] [--roundtrip] [--heap-noise SEED] SCENARIO.json\n", stderr);
+    std::fputs("usage: battlesim probe|run [--data FOLDER] [--roundtrip] [--heap-noise SEED] [--turns N] SCENARIO.json\n", stderr);
     return 2;
 }
 
@@ -55,6 +56,7 @@ int wmain(int argc, wchar_t** argv)
     std::wstring data_folder, scenario_path;
     bool roundtrip = false;
     uint32_t heap_noise = 0;
+    int32_t turns = 0;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == L"--roundtrip") {
             roundtrip = true;
@@ -64,6 +66,12 @@ int wmain(int argc, wchar_t** argv)
             if (!end || *end || v == 0 || v > 0xFFFFFFFFul)
                 return usage();
             heap_noise = uint32_t(v);
+        } else if (args[i] == L"--turns" && i + 1 < args.size()) {
+            wchar_t* end = nullptr;
+            const unsigned long v = std::wcstoul(args[++i].c_str(), &end, 10);
+            if (!end || *end || v == 0 || v > 100000ul)
+                return usage();
+            turns = int32_t(v);
         } else if (args[i] == L"--data" && i + 1 < args.size()) {
             data_folder = args[++i];
         } else if (scenario_path.empty()) {
@@ -87,7 +95,7 @@ int wmain(int argc, wchar_t** argv)
     try {
         const battlesim::scenario_t scenario = battlesim::read_scenario(text);
         std::ostringstream out;
-        const std::string broken = args[0] == L"run" ? battlesim::run(scenario, text, out, heap_noise)
+        const std::string broken = args[0] == L"run" ? battlesim::run(scenario, text, out, heap_noise, turns)
                                                      : battlesim::probe(scenario, out, roundtrip);
         const std::string printed = out.str();
         std::fwrite(printed.data(), 1, printed.size(), stdout);

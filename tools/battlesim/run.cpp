@@ -38,6 +38,7 @@
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/npc_decisions.h"
 #include "tools/battlesim/probe.h"
+#include "tools/battlesim/turns.h"
 
 namespace battlesim {
 
@@ -581,7 +582,8 @@ std::string digest(const std::map<std::string, unit_ptr>& labels, tovel::battle:
 
 } // namespace
 
-std::string run(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed)
+std::string run(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed,
+                int32_t turns)
 {
     std::unique_ptr<heap_noise_t> noise = heap_noise_seed ? std::make_unique<heap_noise_t>(heap_noise_seed) : nullptr;
     const std::string probed = probe(s, out);
@@ -592,6 +594,22 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
     if (!battle)
         throw scenario_error("the battle did not start");
     std::map<std::string, unit_ptr> units = units_by_label(s, *battle);
+    if (turns <= 0 && root.contains("turns")) {
+        if (!root["turns"].is_number_integer() || root["turns"].get<int64_t>() < 1 || root["turns"].get<int64_t>() > 100000)
+            throw scenario_error("turns: a count from 1 to 100000 is expected");
+        turns = root["turns"].get<int32_t>();
+    }
+    if (turns > 0) {
+        const std::string broken = run_turns(root, turns, units, *battle, out);
+        if (!broken.empty()) {
+            out << "invariant broken: " << broken << "\n";
+            return broken;
+        }
+        out << "-- digest\n";
+        const std::string last = digest(units, *battle, out);
+        out << (last.empty() ? "invariants hold\n" : "invariant broken: " + last + "\n");
+        return last;
+    }
     const json decisions = root.contains("decisions") ? root["decisions"] : json::array();
     if (!decisions.is_array())
         throw scenario_error("decisions: a list is expected");
