@@ -12,6 +12,7 @@
 #include "battle/logic/defeat.h"
 #include "battle/logic/rules_state.h"
 #include "battle/logic/turn_end.h"
+#include "battle/logic/turn_passives.h"
 #include "battle/system/system.h"
 #include "battle/unit/names.h"
 #include "battle/unit/player.h"
@@ -214,6 +215,7 @@ void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
             push_change_dp_order(orders, drained.dp, &player);
     }
     step_hp_record_t record = new_step_hp_record();
+    apply_turn_passive_values(player, orders, viewer, record, 3, false);
     bool skip_drift = false;
     if (battle && battle->regeneration_block < 0) {
         battle->regeneration_block = 1;

@@ -8,6 +8,7 @@
 #include "battle/logic/defeat.h"
 #include "battle/logic/player_step.h"
 #include "battle/logic/turn_end.h"
+#include "battle/logic/turn_passives.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/npc.h"
@@ -39,6 +40,7 @@ void companion_turn_step(unit::valet_unit_t& unit, act::order_list_t& orders,
         unit::run_decision(unit, nullptr, 0, &orders);
         finish_unit_turn(unit, orders, viewer, false);
     }
+    apply_turn_passive_values(unit, orders, viewer, record, 3, false);
     if (stepped && !unit.has_passive(24) && unit.hp() >= 1.0) {
         if (std::isnan(record.hp_base))
             record.hp_base = unit.max_hp();
@@ -76,6 +78,11 @@ void enemy_turn_step(unit::enemy_unit_t& unit, act::order_list_t& orders, const 
         unit::run_decision(unit, nullptr, 0, &orders);
     }
     finish_unit_turn(unit, orders, viewer, stopped);
+    step_hp_record_t record = new_step_hp_record();
+    apply_turn_passive_values(unit, orders, viewer, record, 3, stopped);
+    if ((record.change != 0 || !record.extra_values.empty()) && apply_step_hp_change(orders, unit, record, viewer) &&
+        unit.owner)
+        emit_defeat_orders(orders, *unit.owner, unit, nullptr, nullptr, record.change_kind, 0);
 }
 
 } // namespace tovel::battle::logic

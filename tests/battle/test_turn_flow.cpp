@@ -5,6 +5,7 @@
 #include "tests/battle/effect_test_support.h"
 
 #include <climits>
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "battle/logic/npc_act.h"
 #include "battle/logic/player_step.h"
 #include "battle/logic/turn_flow.h"
+#include "battle/logic/turn_passives.h"
 #include "battle/logic/turn_support.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
@@ -243,4 +245,94 @@ TEST_F(TurnFlow, PlayerStepKeepsFractionsBetweenSteps)
     EXPECT_EQ(get_controller(*player).hp_accumulator, 0);
     run_player_step(*battle_);
     EXPECT_NE(get_controller(*player).hp_accumulator, 0);
+}
+
+namespace {
+
+constexpr int32_t poisoned = 0x24000001;
+constexpr int32_t venom = 0x24000060;   // kind 23: -0.1 of the maximum HP under poison
+constexpr int32_t sting_a = 0x24000061; // kind 22, always: -5
+constexpr int32_t sting_b = 0x24000062; // kind 22, always: -8
+constexpr int32_t mend_a = 0x24000063;  // kind 22, always: +5
+constexpr int32_t mend_b = 0x24000064;  // kind 22, always: +8
+constexpr int32_t antidote = 0x24000065; // kind 124: poison heals
+
+class TurnPassives : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1)});
+        write_table<info::passiveinf_t>(
+            L"btPassive", {passive(poisoned, 3), passive(venom, 23, poisoned, 0, -0.1f),
+                           passive(sting_a, 22, -3, 0, -5.0f), passive(sting_b, 22, -3, 0, -8.0f),
+                           passive(mend_a, 22, -3, 0, 5.0f), passive(mend_b, 22, -3, 0, 8.0f),
+                           passive(antidote, 124)});
+        std::vector<info::conditioninf_t> conditions;
+        for (int32_t id : {poisoned, venom, sting_a, sting_b, mend_a, mend_b, antidote}) {
+            info::conditioninf_t c{};
+            c.id = id;
+            conditions.push_back(c);
+        }
+        write_table<info::conditioninf_t>(L"btCondition", conditions);
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        begin();
+        install_controller_hooks();
+        player = place(make_player(hero));
+    }
+    void carry(int32_t id)
+    {
+        int32_t key = 0;
+        player->condition_map_mut().insert({key, tovel::data::make_condition_entry(id, 0, 5.0, &key)});
+        player->invalidate_cache();
+    }
+    step_hp_record_t values()
+    {
+        step_hp_record_t record = new_step_hp_record();
+        act::order_list_t orders;
+        apply_turn_passive_values(*player, orders, nullptr, record, 3, false);
+        return record;
+    }
+
+    std::shared_ptr<unit::player_unit_t> player;
+};
+
+} // namespace
+
+TEST_F(TurnPassives, PoisonTakesItsShareOfTheMaximumHp)
+{
+    carry(venom);
+    EXPECT_EQ(values().change, 0); // not poisoned: nothing
+    carry(poisoned);
+    const step_hp_record_t r = values();
+    EXPECT_EQ(r.change, std::min(-1, int32_t(std::lround(-0.1 * player->max_hp()))));
+    EXPECT_EQ(r.change_kind, 1);
+    EXPECT_EQ(r.extra_values, std::vector<int32_t>{r.change});
+}
+
+TEST_F(TurnPassives, AlwaysActiveAmountsKeepOnlyTheStrongest)
+{
+    carry(sting_a);
+    carry(sting_b);
+    EXPECT_EQ(values().change, 0); // the unit is not active
+    get_controller(*player).activity_count = 1;
+    EXPECT_EQ(values().change, -8);
+    carry(mend_a);
+    carry(mend_b);
+    const step_hp_record_t r = values();
+    EXPECT_EQ(r.change, 0); // +8 and -8
+    EXPECT_EQ(r.extra_values, (std::vector<int32_t>{8, -8}));
+}
+
+TEST_F(TurnPassives, AnAntidoteTurnsPoisonIntoHealingAndStoppedTimeDoesNothing)
+{
+    carry(poisoned);
+    carry(venom);
+    carry(antidote);
+    EXPECT_GT(values().change, 0);
+    step_hp_record_t record = new_step_hp_record();
+    act::order_list_t orders;
+    apply_turn_passive_values(*player, orders, nullptr, record, 3, true);
+    EXPECT_EQ(record.change, 0);
+    EXPECT_TRUE(orders.empty());
 }
