@@ -222,7 +222,7 @@ std::vector<std::weak_ptr<unit::unit_t>> phase_candidates(turn_captures_t& c, in
             if (ai->held_mark && u->hostile_side() != 0)
                 continue;
         }
-        if (!(u->friendly_side() & 2) && ai && ai->wait_counter < 0)
+        if (!(u->friendly_side() & 2) && unit_wait_counter(*u) < 0)
             continue;
         out.push_back(u);
     }

@@ -4,6 +4,7 @@
 #include "battle/act/order_makers.h"
 #include "battle/act/orders.h"
 #include "battle/logic/cell_entry.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
@@ -73,6 +74,14 @@ facing_search_t find_facing_for_action(const unit::unit_t& unit, const unit::uni
             if (can_target_unit_toward(unit, target, *record, d))
                 return {record, d};
     return none;
+}
+
+int32_t unit_wait_counter(unit::unit_t& unit)
+{
+    log_t& controller = get_controller(unit);
+    if (controller.wait_counter != 0 && !unit.has_passive(28))
+        controller.wait_counter = 0;
+    return controller.wait_counter;
 }
 
 namespace {

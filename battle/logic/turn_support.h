@@ -51,6 +51,10 @@ struct facing_search_t {
 facing_search_t find_facing_for_action(const unit::unit_t& unit, const unit::unit_t& target,
                                        const info::skillinf_t* record, bool skip_check);
 
+// The unit controller's wait counter; a unit without a kind-28 passive keeps none (a non-zero
+// counter reads 0 from then on).
+int32_t unit_wait_counter(unit::unit_t& unit);
+
 // One turn end of a floor modifier: true when it ran out now (its slot is emptied and the end is
 // shown for the acting unit, or for no unit when it has gone).
 bool expire_alert_modifier(const std::shared_ptr<unit::unit_t>& acting, act::order_list_t& orders,

@@ -150,6 +150,17 @@ TEST_F(TurnFlow, UnitsThatWaitAreNotAskedAgain)
     EXPECT_GE(times_asked()[uint32_t(enemy->serial)], 1);
 }
 
+TEST_F(TurnFlow, AWaitCounterLastsOnlyWithItsPassive)
+{
+    auto enemy = place(make_enemy(foe));
+    get_controller(*enemy).wait_counter = -3;
+    decide_with(-1);
+    turn();
+    // Without a kind-28 passive the counter reads 0: the enemy is offered its turn.
+    EXPECT_EQ(unit_wait_counter(*enemy), 0);
+    EXPECT_EQ(times_asked()[uint32_t(enemy->serial)], 1);
+}
+
 TEST_F(TurnFlow, AKeptTurnRunsTheTerminalRowOnly)
 {
     auto companion = place(make_valet(friend_id));
