@@ -21,7 +21,6 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
-#include "data/btConfig.h"
 
 using namespace effect_test;
 using namespace tovel::battle::logic;
