@@ -334,6 +334,33 @@ public:
     bool area_flag = false;
     // Units queued for an extra turn (serials), made on demand.
     std::unique_ptr<std::deque<int32_t>> extra_turns;
+    // What the turn flow reads of the floor: the spawn record (period in turns, 0 or less: no
+    // spawning; the wanted count, drawn from [low, high] when high is larger) and the floor's
+    // step rules (no hunger, the hunger-rate flag with its minimum step and factor, at most one
+    // HP lost a step, no death of friendly units).
+    struct turn_floor_t {
+        bool has_spawn_record = false;
+        int16_t spawn_period = 0;
+        int8_t spawn_low = 0;
+        int8_t spawn_high = 0;
+        bool no_hunger = false;
+        bool hunger_rate = false;
+        int32_t min_hunger_step = 0;
+        double hunger_factor = 0.0;
+        bool one_hp_loss = false;
+        bool no_death = false;
+    };
+    turn_floor_t turn_floor;
+    // Whether new enemies spawn at the turn's end; the battle's HP drain switch and mode (mode 2
+    // never drains); the step counter of the party's satiety; the regeneration block (negative:
+    // starts at the next step); the cell of the last pickup; the two flags of a finished step.
+    bool spawning = true;
+    bool drain_switch = false;
+    int32_t battle_mode = 0;
+    int32_t satiety_steps = 0;
+    int32_t regeneration_block = 0;
+    int32_t last_pickup_cell = -1;
+    bool step_flags[2] = {false, false};
     // What the markers show: a mode (0 none, 1 blind) and the ids of the marked objects.
     struct marker_state_t {
         int32_t mode = 0;

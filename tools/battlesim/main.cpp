@@ -2,8 +2,9 @@
 //   battlesim probe [--data FOLDER] [--roundtrip] SCENARIO.json
 //   battlesim run [--data FOLDER] [--heap-noise SEED] [--turns N] SCENARIO.json
 // run prints the probe, then carries out the scenario's "decisions" and writes the turn log; with
-// --heap-noise it stirs the heap before every decision, and the log must not change; --turns N
-// adds N rounds (every computer-controlled unit decides once) after the decisions.
+// --heap-noise it stirs the heap before every decision, and the log must not change. With --turns
+// N it runs N real turns of the scenario's "script" instead, each headed "== turn N"; a "round"
+// decision lets every computer-controlled unit decide once.
 // probe prints the battle built from the scenario: the floor, the seeds and generators, every unit in
 // serial order with what it sees, its relations, step tests, skill permissions and default skill
 // targets (with --roundtrip also its controllers saved and restored), and whether the battle's
@@ -69,7 +70,7 @@ int wmain(int argc, wchar_t** argv)
         } else if (args[i] == L"--turns" && i + 1 < args.size()) {
             wchar_t* end = nullptr;
             const unsigned long v = std::wcstoul(args[++i].c_str(), &end, 10);
-            if (!end || *end || args[i].empty() || v > 10000ul)
+            if (!end || *end || v == 0 || v > 100000ul)
                 return usage();
             turns = int32_t(v);
         } else if (args[i] == L"--data" && i + 1 < args.size()) {

@@ -39,6 +39,7 @@
 #include "tools/battlesim/npc_decisions.h"
 #include "tools/battlesim/rounds.h"
 #include "tools/battlesim/probe.h"
+#include "tools/battlesim/turns.h"
 
 namespace battlesim {
 
@@ -583,7 +584,7 @@ std::string digest(const std::map<std::string, unit_ptr>& labels, tovel::battle:
 } // namespace
 
 std::string run(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed,
-                int32_t extra_rounds)
+                int32_t turns)
 {
     std::unique_ptr<heap_noise_t> noise = heap_noise_seed ? std::make_unique<heap_noise_t>(heap_noise_seed) : nullptr;
     const std::string probed = probe(s, out);
@@ -594,11 +595,25 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
     if (!battle)
         throw scenario_error("the battle did not start");
     std::map<std::string, unit_ptr> units = units_by_label(s, *battle);
-    json decisions = root.contains("decisions") ? root["decisions"] : json::array();
+    if (turns <= 0 && root.contains("turns")) {
+        if (!root["turns"].is_number_integer() || root["turns"].get<int64_t>() < 1 || root["turns"].get<int64_t>() > 100000)
+            throw scenario_error("turns: a count from 1 to 100000 is expected");
+        turns = root["turns"].get<int32_t>();
+    }
+    if (turns > 0) {
+        const std::string broken = run_turns(root, turns, units, *battle, out);
+        if (!broken.empty()) {
+            out << "invariant broken: " << broken << "\n";
+            return broken;
+        }
+        out << "-- digest\n";
+        const std::string last = digest(units, *battle, out);
+        out << (last.empty() ? "invariants hold\n" : "invariant broken: " + last + "\n");
+        return last;
+    }
+    const json decisions = root.contains("decisions") ? root["decisions"] : json::array();
     if (!decisions.is_array())
         throw scenario_error("decisions: a list is expected");
-    for (int32_t i = 0; i < extra_rounds; ++i)
-        decisions.push_back(json{{"round", json::object()}});
     for (size_t i = 0; i < decisions.size(); ++i) {
         const std::string where = "decisions[" + std::to_string(i) + "]";
         const json& d = decisions[i];

@@ -14,8 +14,9 @@ namespace battlesim {
 // order (sub-orders indented under it), then the state digest and the invariants. Returns the
 // name of the first broken invariant, or empty. A bad decision throws scenario_error. A heap noise
 // seed other than 0 stirs the heap before every decision (npc_decisions.h); the log stays the same.
-// extra_rounds rounds (rounds.h) follow the scenario's decisions.
+// turns > 0 (or a scenario's "turns") runs that many real turns of the scenario's "script"
+// instead of its decisions (turns.h).
 std::string run(const scenario_t& scenario, const std::string& json_text, std::ostream& out,
-                uint32_t heap_noise_seed = 0, int32_t extra_rounds = 0);
+                uint32_t heap_noise_seed = 0, int32_t turns = 0);
 
 } // namespace battlesim

@@ -1,0 +1,82 @@
+// The act step of the computer-controlled units inside a turn: each unit offered a chance goes to
+// the decider, what its decision did is recorded (it acted, or gave up its turn; either way it is
+// not offered again this turn), and a player pushed onto a trap stops the turn's phases. Two small
+// filters feed it, and two comparators fix the order in which a phase offers its companions and
+// enemies the chance.
+//
+// The decider is reached through npc_decider(): the game's deciders (decide) unless a test or
+// tool installs its own; emptied, every unit waits (gives up its turn). Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "battle/act/order.h"
+#include "battle/floor/grid_types.h"
+#include "battle/logic/rules_forward.h"
+#include "battle/logic/turn_support.h"
+
+namespace tovel::battle::unit {
+class npc_unit_t;
+}
+
+namespace tovel::battle::logic {
+
+// One decision: positive the unit acted, negative it gave up its turn, 0 nothing happened. The
+// reacted flag is set when an enemy's reaction just ran and the unit is a companion.
+struct npc_decision_t {
+    act::order_list_t& orders;
+    std::shared_ptr<act::action_t>& latest_action;
+    unit::npc_unit_t& unit;
+    int32_t mode = 0;
+    std::shared_ptr<unit::unit_t> acting;
+    int32_t operation = 0;
+    bool primary = true;
+    bool in_phase = true;
+    bool reacted = false;
+};
+using npc_decider_t = std::function<int32_t(const npc_decision_t&)>;
+// The decider the turn asks (decide by default); empty: the unit waits (-1).
+npc_decider_t& npc_decider();
+
+// What one turn shares with its act steps.
+struct turn_captures_t {
+    std::shared_ptr<unit::unit_t> actor;
+    system_t* battle = nullptr;
+    act::order_list_t* orders = nullptr;
+    unit_position_snapshot_t snapshot;
+    std::shared_ptr<act::action_t> latest_action;
+    std::shared_ptr<unit::unit_t> acting;
+    bool reacted = false;
+    std::shared_ptr<unit::unit_t> last_actor;
+    bool acted = false;
+    std::set<uint32_t> acted_set;
+    int32_t room_check = 0; // -1: the player's room is checked at the end
+    bool stop = false;
+};
+
+int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit_t>& unit, int32_t mode,
+                     int32_t operation, bool primary, bool in_phase);
+
+// A candidate of a phase row: mode 2 on the hasty rows (sides 1 and 3), else 1 for a hasty unit,
+// else 0. added: the order list grew past count_before.
+struct candidate_result_t {
+    int32_t result = 0;
+    bool added = false;
+};
+candidate_result_t act_candidate(turn_captures_t& captures, int32_t side, size_t count_before,
+                                 const std::shared_ptr<unit::unit_t>& unit, int32_t operation, bool primary);
+
+// Hasty units pass; slowed ones go to the held-back list; the others fail.
+bool haste_filter(std::vector<std::shared_ptr<unit::unit_t>>& held_back, const std::shared_ptr<unit::unit_t>& unit);
+
+// Sorts a phase's candidates (companions or enemies) for the acting unit at its current place.
+void sort_valet_candidates(std::vector<std::weak_ptr<unit::unit_t>>& candidates, system_t& battle,
+                           const std::shared_ptr<unit::unit_t>& acting);
+void sort_enemy_candidates(std::vector<std::weak_ptr<unit::unit_t>>& candidates, system_t& battle,
+                           const std::shared_ptr<unit::unit_t>& acting);
+
+} // namespace tovel::battle::logic

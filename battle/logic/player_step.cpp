@@ -1,0 +1,293 @@
+#include "battle/logic/player_step.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "battle/act/log_orders.h"
+#include "battle/act/order_makers.h"
+#include "battle/act/orders.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/experience.h"
+#include "battle/logic/defeat.h"
+#include "battle/logic/rules_state.h"
+#include "battle/logic/turn_end.h"
+#include "battle/logic/turn_passives.h"
+#include "battle/system/system.h"
+#include "battle/unit/names.h"
+#include "battle/unit/player.h"
+#include "data/battle_message.h"
+#include "data/battle_record.h"
+#include "data/btConfig.h"
+#include "data/game_state.h"
+
+namespace tovel::battle::logic {
+
+step_hp_record_t new_step_hp_record()
+{
+    return step_hp_record_t{};
+}
+
+int32_t accumulator_units()
+{
+    return std::max(1, config::get_int(117, 10000));
+}
+
+int32_t take_whole_hp(log_t& controller)
+{
+    const int32_t n = accumulator_units();
+    const int32_t a = controller.hp_accumulator;
+    if (a > -n && a < n)
+        return 0;
+    controller.hp_accumulator = a % n;
+    return a / n;
+}
+
+int32_t accumulate_hp_drain(unit::unit_t& unit, double hp_base, double factor)
+{
+    const int32_t amount = int32_t(std::trunc(config::get_float(109, 0.05) * hp_base * -1000.0 * factor));
+    signed_accumulate(get_controller(unit).hp_accumulator, amount);
+    return amount;
+}
+
+void accumulate_regeneration(unit::unit_t& unit, double hp_base)
+{
+    const double base = (double(config::get_int(114, 200)) - double(unit.level()) * config::get_float(115, 1.0)) *
+                        config::get_float(116, 0.5);
+    double bonus = 1.0;
+    for (const auto& [passive, count] : unit.collect_passives(92))
+        if (passive && passive->value > 0.0f)
+            bonus += double(passive->value);
+    signed_accumulate(get_controller(unit).hp_accumulator, int32_t(std::trunc(std::max(0.0, base) * hp_base * bonus)));
+}
+
+namespace {
+
+void push_line(act::order_list_t& orders, const unit::unit_t& unit, uint32_t text)
+{
+    data::battle_message_t m = data::expand_text_tags(text, 0);
+    unit::tagged_name(m, unit);
+    if (m.text.empty())
+        return;
+    auto line = act::make_unit_log_order(uint32_t(unit.serial), 0, make_shared_wstring(m.text));
+    line->serial = order_serial();
+    orders.push_back(line);
+}
+
+bool battle_decided()
+{
+    return data::latest_result().ensure_decoded().result != -1;
+}
+
+} // namespace
+
+bool apply_step_hp_change(act::order_list_t& orders, unit::unit_t& unit, step_hp_record_t& record,
+                          const std::shared_ptr<unit::unit_t>& viewer)
+{
+    (void)viewer;
+    if (std::isnan(record.hp_base))
+        record.hp_base = unit.max_hp();
+    const double current = std::min(unit.clamp_to_hp(unit.hp()), record.hp_base);
+    double next = current + double(record.change);
+    system_t* battle = unit.owner;
+    if (battle && battle->turn_floor.no_death && unit.friendly_side() != 0 && next < 1.0) {
+        next = 1.0;
+        record.change = 1 - int32_t(current);
+    }
+    const uint32_t id = uint32_t(unit.serial);
+    if (record.change != 0) {
+        unit.set_hp_raw(next, true, record.hp_base);
+    }
+    // A gain at full HP changes nothing to show.
+    if (record.change != 0 && unit.effective_hp() != current) {
+        auto hp = std::make_shared<act::change_hp_t>();
+        act::set_subjects(*hp, id, 0);
+        hp->target = id;
+        hp->values = act::hp_ex(current, unit.effective_hp(), unit.max_hp(), unit.effective_hp() - current,
+                                unit.is_hp_low(), 0);
+        hp->rect = unit.rect();
+        hp->player = (unit.friendly_side() & 1) != 0;
+        hp->valet = (unit.friendly_side() & 2) != 0;
+        orders.push_back(hp);
+    }
+    double delay = record.time_terms[0] + record.time_terms[1];
+    for (const int32_t v : record.extra_values) {
+        auto pop = std::make_shared<act::pop_hp_t>();
+        act::set_subjects(*pop, id, 0);
+        pop->target = id;
+        pop->values = act::hp_ex(current, unit.effective_hp(), unit.max_hp(), double(v), v <= 0, 0);
+        pop->rect = unit.rect();
+        pop->delay = delay;
+        orders.push_back(pop);
+        delay += 0.25;
+    }
+    if (unit.hp() >= 1.0)
+        return false;
+    if (battle)
+        battle->remove_unit(id);
+    if (!unit.data || !(unit.data->wear_flags & 0x40))
+        push_line(orders, unit,
+                  unit.friendly_side() != 0 ? 110u : (unit.data && (unit.data->unit_flags & 0x02)) ? 146u : 111u);
+    auto dead = std::make_shared<act::dead_anime_t>();
+    act::set_subjects(*dead, id, 0);
+    dead->target = id;
+    dead->delay = record.time_terms[0];
+    orders.push_back(dead);
+    return true;
+}
+
+namespace {
+
+// One step of a timed floor state; at its end the state goes and the end is shown.
+template <class Show>
+void count_down_state(unit::player_unit_t& player, act::order_list_t& orders, std::optional<int32_t>& count,
+                      uint32_t text)
+{
+    if (!count || --*count > 0)
+        return;
+    count.reset();
+    push_line(orders, player, text);
+    auto show = std::make_shared<Show>();
+    act::set_subjects(*show, uint32_t(player.serial), 0);
+    orders.push_back(show);
+}
+
+} // namespace
+
+void count_down_time_stop(unit::player_unit_t& player, act::order_list_t& orders)
+{
+    if (player.owner)
+        count_down_state<act::restore_the_world_t>(player, orders, player.owner->battle_state.stw, 246);
+}
+
+void count_down_loss(unit::player_unit_t& player, act::order_list_t& orders)
+{
+    if (player.owner)
+        count_down_state<act::show_loss_t>(player, orders, player.owner->battle_state.loss, 202);
+}
+
+namespace {
+
+// The satiety step of one player step, and the fall of the party's satiety it adds up to.
+void hunger_step(unit::player_unit_t& player, act::order_list_t& orders, system_t& battle)
+{
+    const system_t::turn_floor_t& floor = battle.turn_floor;
+    int32_t step = config::get_int(110, 20);
+    for (const auto& [passive, count] : player.collect_passives(10))
+        if (passive)
+            step = std::max(passive->param, step + int32_t(passive->value * float(count)));
+    if (floor.hunger_rate)
+        step = std::max(floor.min_hunger_step, int32_t(std::trunc(double(step) * (1.0 + config::get_float(112, 0.0)))));
+    if (floor.hunger_factor != 0.0)
+        step = std::max(floor.min_hunger_step, int32_t(std::trunc((floor.hunger_factor + 1.0) * double(step))));
+    battle.satiety_steps += step;
+    if (battle.satiety_steps < config::get_int(113, 200))
+        return;
+    battle.satiety_steps = 0;
+    const int32_t before = unit::party_satiety();
+    unit::set_party_satiety(before - 1);
+    const int32_t after = unit::party_satiety();
+    auto tp = std::make_shared<act::change_tp_t>();
+    act::set_subjects(*tp, uint32_t(player.serial), 0);
+    tp->target = uint32_t(player.serial);
+    tp->first = after;
+    tp->second = unit::party_satiety_max();
+    orders.push_back(tp);
+}
+
+} // namespace
+
+void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
+                        const std::shared_ptr<unit::unit_t>& viewer)
+{
+    if (battle_decided())
+        return;
+    system_t* battle = player.owner;
+    log_t& controller = get_controller(player);
+    const bool stepped = controller.upkeep_stepped;
+    controller.upkeep_stepped = true;
+    finish_unit_turn(player, orders, viewer, false);
+    count_down_time_stop(player, orders);
+    count_down_loss(player, orders);
+    if (battle) {
+        const dp_drain_t drained = drain_dp(*battle);
+        if (drained.changed)
+            push_change_dp_order(orders, drained.dp, &player);
+    }
+    step_hp_record_t record = new_step_hp_record();
+    apply_turn_passive_values(player, orders, viewer, record, 3, false);
+    bool skip_drift = false;
+    if (battle && battle->regeneration_block < 0) {
+        battle->regeneration_block = 1;
+        data::set_signed_value(25, 1);
+        battle->satiety_steps = 0;
+        skip_drift = true;
+    }
+    if (!skip_drift && battle && stepped && !player.has_passive(24) && player.hp() >= 1.0) {
+        if (std::isnan(record.hp_base))
+            record.hp_base = player.max_hp();
+        const int32_t count = unit::party_satiety();
+        data::battle_record_t& session = data::battle_record();
+        const bool grew = session.last_satiety != 0x7FFFFFFF && count > session.last_satiety;
+        const bool draining = battle->drain_switch && battle->battle_mode != 2;
+        double factor = draining ? 2.0 : 0.0;
+        if (count <= 0) {
+            if (!grew) {
+                battle->satiety_steps = 0;
+                factor += 1.0;
+            }
+        } else if (grew) {
+            battle->satiety_steps = 0;
+        } else if (!battle->turn_floor.no_hunger && !(battle->cost_waivers & 0x20)) {
+            hunger_step(player, orders, *battle);
+        }
+        session.last_satiety = unit::party_satiety();
+        if (unit::party_satiety() > 0 && !draining)
+            accumulate_regeneration(player, record.hp_base);
+        if (factor > 0.0)
+            accumulate_hp_drain(player, record.hp_base, factor);
+        const int32_t n = take_whole_hp(controller);
+        if (n != 0) {
+            if (battle->turn_floor.one_hp_loss && n < -1)
+                record.change -= 1;
+            else
+                record.change += n;
+            if (n < 0) {
+                if (record.change_kind == -1)
+                    record.change_kind = 4;
+                record.extra_values.push_back(n);
+            }
+        }
+    }
+    if (record.change == 0 && record.extra_values.empty())
+        return;
+    if (record.change > 0 && ((battle && battle->regeneration_block != 0) || player.has_passive(82)))
+        record.change = 0;
+    if (record.change == 0 && record.extra_values.empty())
+        return;
+    if (apply_step_hp_change(orders, player, record, viewer) && battle)
+        record_battle_result(*battle, nullptr, player, record.change_kind, nullptr);
+}
+
+act::order_list_t run_player_step(system_t& battle)
+{
+    act::order_list_t orders;
+    ++rules_state().order_serial;
+    for (const auto& [serial, u] : battle.units)
+        if (u)
+            get_controller(*u).reset_turn();
+    // A new round: the companions' and the enemies' turn steps are due again.
+    battle.turn_flag_1 = true;
+    battle.turn_flag_2 = true;
+    if (const auto player = battle.get_player()) {
+        log_t& controller = get_controller(*player);
+        if (controller.rest_phase == 0)
+            player_step_upkeep(*player, orders, nullptr);
+        else if (player->check_kind28() != 0)
+            controller.rest_phase = 0;
+    }
+    battle.step_flags[0] = battle.step_flags[1] = true;
+    return orders;
+}
+
+} // namespace tovel::battle::logic

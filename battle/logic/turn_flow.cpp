@@ -1,0 +1,496 @@
+#include "battle/logic/turn_flow.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "battle/act/action.h"
+#include "battle/act/order_makers.h"
+#include "battle/act/orders.h"
+#include "battle/logic/action_context.h"
+#include "battle/logic/action_entry.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/npc_act.h"
+#include "battle/logic/relations.h"
+#include "battle/logic/reserve_walks.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/logic/rules_state.h"
+#include "battle/logic/turn_support.h"
+#include "battle/logic/unit_turn_steps.h"
+#include "battle/system/system.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/npc.h"
+#include "battle/unit/valet.h"
+#include "data/game_state.h"
+#include "foundation/log/debug_log.h"
+
+namespace tovel::battle::logic {
+
+const phase_row_t phase_rows[phase_row_count] = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {2, 1}, {3, 1},
+                                                 {1, 2}, {2, 2}, {4, 3}, {1, 3}, {2, 3}, {0, 0}};
+
+turn_scope_t::~turn_scope_t()
+{
+    finish();
+}
+
+void turn_scope_t::finish()
+{
+    if (finished)
+        return;
+    finished = true;
+    // The turn count itself moves on with the player's turn end (its step upkeep), once a turn;
+    // count_turn only says whether this turn counts as one.
+    if (count_action)
+        ++battle.action_count;
+    if (count_turn)
+        if (const auto player = battle.get_player()) {
+            pc_t& pc = get_pc(*player);
+            pc.last_action_record = nullptr;
+            pc.last_action_id = 0;
+        }
+    auto end = std::make_shared<act::turnend_t>();
+    end->first_flag = count_action;
+    end->reset_step = count_turn;
+    orders.push_back(end);
+}
+
+namespace {
+
+bool battle_decided()
+{
+    return data::latest_result().ensure_decoded().result != -1;
+}
+
+bool is_valet(const unit::unit_t& u)
+{
+    return dynamic_cast<const unit::valet_unit_t*>(&u) != nullptr;
+}
+
+bool is_enemy(const unit::unit_t& u)
+{
+    return dynamic_cast<const unit::enemy_unit_t*>(&u) != nullptr;
+}
+
+bool of_side(const unit::unit_t& u, int32_t side)
+{
+    return side <= 1 ? is_valet(u) : is_enemy(u);
+}
+
+uint8_t unit_flags(const unit::unit_t& u)
+{
+    return u.data ? u.data->unit_flags : 0;
+}
+
+ai_t* ai_of(unit::unit_t& u)
+{
+    auto* npc = dynamic_cast<unit::npc_unit_t*>(&u);
+    return npc ? &get_ai(*npc) : nullptr;
+}
+
+// The latest action order a callback or a decision left in the list.
+void note_latest_action(const act::order_list_t& orders, size_t from, std::shared_ptr<act::action_t>& latest)
+{
+    for (size_t i = orders.size(); i > from; --i)
+        if (auto a = std::dynamic_pointer_cast<act::action_t>(orders[i - 1])) {
+            latest = a;
+            return;
+        }
+}
+
+// A reaction carried out: the reactor turns to a facing from which its action reaches the
+// target and acts. False when no facing was found.
+bool carry_out_reaction(act::order_list_t& orders, const reaction_request_t& entry,
+                        const std::shared_ptr<unit::unit_t>& reactor, const std::shared_ptr<unit::unit_t>& target)
+{
+    const info::skillinf_t* record = entry.skill ? entry.skill : reactor->attack_record().skill;
+    const facing_search_t found = find_facing_for_action(*reactor, *target, record, entry.zero != 0);
+    if (!found.record)
+        return false;
+    const bool turned = found.direction != reactor->dir;
+    action_context_t context = action_context_init(found.record, 0, target, 1);
+    context.reaction_flag = entry.zero;
+    context.reaction_value = entry.code;
+    reactor->dir = found.direction;
+    const action_modifiers_t modifiers = pre_roll(*reactor, context);
+    execute_action(orders, *reactor, context, &modifiers, nullptr, turned);
+    return true;
+}
+
+// The player's action and the first reaction it provoked.
+void player_step(turn_captures_t& c, const act_callback_t& act)
+{
+    system_t& battle = *c.battle;
+    act::order_list_t& orders = *c.orders;
+    battle.reaction_queue.clear();
+    const auto relation = push_relation_context_any();
+    c.actor = c.acting;
+    int32_t flick = 0;
+    const size_t before = orders.size();
+    if (act(orders, c.latest_action, flick))
+        c.last_actor = c.acting;
+    note_latest_action(orders, before, c.latest_action);
+    if (flick == 1)
+        if (auto* player = dynamic_cast<unit::player_unit_t*>(c.acting.get()))
+            throw_flicked_weapon(orders, *player);
+    collect_moved_units(c.snapshot);
+    for (auto it = battle.reaction_queue.begin(); it != battle.reaction_queue.end(); ++it) {
+        const auto reactor = it->reactor.lock();
+        const auto target = it->other.lock();
+        if (!reactor || !target)
+            continue;
+        if (!is_enemy(*reactor) && !(it->skill && (uint32_t(skill_word(*it->skill, 0)) >> 24) == 0x13))
+            continue;
+        const reaction_request_t entry = *it;
+        battle.reaction_queue.erase(it);
+        if (carry_out_reaction(orders, entry, reactor, target))
+            c.reacted = true;
+        if (ai_t* ai = is_enemy(*reactor) ? ai_of(*reactor) : nullptr)
+            ai->reaction_mark = 0;
+        break;
+    }
+}
+
+// Operation 4: prepares the hasty units of the side; false when none was.
+bool prepare_hasty(turn_captures_t& c, int32_t side)
+{
+    system_t& battle = *c.battle;
+    bool any = false;
+    for (const auto& [serial, u] : battle.units) {
+        if (!u || !of_side(*u, side))
+            continue;
+        ai_t* ai = ai_of(*u);
+        const int32_t check = u->check_kind27();
+        if (!ai || check == 0 || ai->reaction_mark || (check < 0 && ai->acted_mark))
+            continue;
+        ++rules_state().order_serial;
+        const uint8_t kept = ai->gave_up_marks[1];
+        ai->reset_turn();
+        ai->gave_up_marks[1] = kept;
+        c.acted_set.insert(serial);
+        any = true;
+    }
+    if (any)
+        (side == 1 ? battle.turn_flag_1 : battle.turn_flag_2) = true;
+    return any;
+}
+
+// The unit turn steps of a side when its turn-start flag is up.
+void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped)
+{
+    system_t& battle = *c.battle;
+    bool& flag = row.side <= 1 ? battle.turn_flag_1 : battle.turn_flag_2;
+    if (!flag)
+        return;
+    flag = false;
+    std::vector<std::shared_ptr<unit::unit_t>> collected, held_back;
+    for (const auto& [serial, u] : battle.units) {
+        if (!u || !of_side(*u, row.side))
+            continue;
+        ai_t* ai = ai_of(*u);
+        if ((ai && ai->held_mark) || (row.side >= 2 && (unit_flags(*u) & 0x02)))
+            continue;
+        if ((row.side == 1 || row.side == 3) && !haste_filter(held_back, u))
+            continue;
+        collected.push_back(u);
+    }
+    const std::shared_ptr<unit::unit_t> viewer = c.last_actor;
+    const bool terminal = row.operation == 0 && row.side == 0;
+    for (const auto& u : collected) {
+        if (!battle.units.count(uint32_t(u->serial)))
+            continue;
+        if (auto* valet = dynamic_cast<unit::valet_unit_t*>(u.get()))
+            companion_turn_step(*valet, *c.orders, viewer, !terminal);
+        else if (auto* enemy = dynamic_cast<unit::enemy_unit_t*>(u.get()))
+            enemy_turn_step(*enemy, *c.orders, viewer);
+    }
+    // The units held back (slowed) by the haste filter get no step of their own here.
+    (void)time_stopped;
+}
+
+std::vector<std::weak_ptr<unit::unit_t>> phase_candidates(turn_captures_t& c, int32_t side, bool resume)
+{
+    std::vector<std::weak_ptr<unit::unit_t>> out;
+    for (const auto& [serial, u] : c.battle->units) {
+        if (!u || !of_side(*u, side) || (unit_flags(*u) & 0x02) || c.acted_set.count(serial))
+            continue;
+        ai_t* ai = ai_of(*u);
+        if (!(u->friendly_side() & 1) && ai) {
+            if (resume && (ai->acted_mark || ai->gave_up_marks[0]))
+                continue;
+            if (ai->held_mark && u->hostile_side() != 0)
+                continue;
+        }
+        if (!(u->friendly_side() & 2) && unit_wait_counter(*u) < 0)
+            continue;
+        out.push_back(u);
+    }
+    return out;
+}
+
+// The reactions queued by a pass, each carried out in its phase form.
+void phase_reactions(turn_captures_t& c, const phase_row_t& row)
+{
+    system_t& battle = *c.battle;
+    while (!battle.reaction_queue.empty()) {
+        const reaction_request_t entry = battle.reaction_queue.front();
+        battle.reaction_queue.pop_front();
+        const auto reactor = entry.reactor.lock();
+        const auto target = entry.other.lock();
+        if (!reactor || !target)
+            continue;
+        if (reactor->friendly_side() & 1) {
+            const info::skillinf_t* record = entry.skill ? entry.skill : reactor->attack_record().skill;
+            const facing_search_t found = find_facing_for_action(*reactor, *target, record, entry.zero != 0);
+            if (!found.record)
+                continue;
+            action_context_t context = action_context_init(found.record, 0, target, 1);
+            context.reaction_flag = entry.zero;
+            context.reaction_value = entry.code;
+            const bool turned = found.direction != reactor->dir;
+            reactor->dir = found.direction;
+            start_action(*c.orders, *reactor, context, nullptr, turned);
+        } else if (is_valet(*reactor)) {
+            carry_out_reaction(*c.orders, entry, reactor, target);
+            if (row.side >= 2)
+                if (ai_t* ai = ai_of(*reactor))
+                    ai->reaction_mark = 0;
+        } else if (is_enemy(*reactor)) {
+            carry_out_reaction(*c.orders, entry, reactor, target);
+            if (row.side <= 1) {
+                if (ai_t* ai = ai_of(*reactor))
+                    ai->reaction_mark = 0;
+                c.reacted = true;
+            }
+        }
+    }
+}
+
+// New enemies when the turn count meets the floor's spawn period.
+void spawn_step(turn_captures_t& c)
+{
+    system_t& battle = *c.battle;
+    const system_t::turn_floor_t& floor = battle.turn_floor;
+    if (!battle.spawning || !floor.has_spawn_record || floor.spawn_period <= 0)
+        return;
+    const battle_state_t& state = battle.battle_state;
+    double factor = 1.0;
+    if (state.alert)
+        factor += double(state.alert->level);
+    if (state.anacoustic)
+        factor += double(state.anacoustic->level);
+    int32_t period = std::max(1, int32_t(double(floor.spawn_period) * factor));
+    uint32_t t = uint32_t(battle.turn_count);
+    if (const auto player = battle.get_player(); player && player->check_kind27() != 0) {
+        t >>= 1;
+        period = std::max(1, period / 2);
+    }
+    if (t % uint32_t(period) != 0)
+        return;
+    int32_t wanted = floor.spawn_low;
+    if (floor.spawn_high > floor.spawn_low)
+        wanted = rule_uniform_int(rule_stream::turn_roll, floor.spawn_low, floor.spawn_high);
+    if (wanted < 0)
+        return;
+    if (state.alert)
+        wanted += state.alert->extra;
+    if (state.anacoustic)
+        wanted += state.anacoustic->extra;
+    wanted = std::max(0, wanted);
+    int32_t hostile = 0;
+    for (const auto& [serial, u] : battle.units)
+        if (u && u->hostile_side() != 0 && !(unit_flags(*u) & 0x02) && u->hp() >= 1.0)
+            ++hostile;
+    if (hostile > wanted)
+        return;
+    const auto made = battle.make_reserves({INT_MIN, INT_MIN}, 4, 1, 0, false, 0.0f);
+    for (const auto& u : made) {
+        if (!u)
+            continue;
+        auto add = std::make_shared<act::add_unit_actor_t>();
+        act::set_subjects(*add, c.acting ? uint32_t(c.acting->serial) : 0u, 0);
+        add->unit_ref = u;
+        add->cell_x = u->x;
+        add->cell_y = u->z;
+        add->direction = u->dir;
+        add->entrance = 1;
+        c.orders->push_back(add);
+        c.room_check = -1;
+    }
+}
+
+void turn_end_block(turn_captures_t& c)
+{
+    system_t& battle = *c.battle;
+    spawn_step(c);
+    const std::shared_ptr<unit::unit_t> acting = battle.units.count(uint32_t(c.acting->serial)) ? c.acting : nullptr;
+    if (expire_alert_modifier(acting, *c.orders, battle.battle_state.alert))
+        for (const auto& [serial, u] : battle.units)
+            if (u && is_enemy(*u))
+                if (ai_t* ai = ai_of(*u))
+                    ai->recent_exits.clear();
+    if (expire_anacoustic_modifier(acting, *c.orders, battle.battle_state.anacoustic)) {
+        unit::reset_shared_passive_set();
+        for (const auto& [serial, u] : battle.units)
+            if (u)
+                u->invalidate_cache();
+    }
+    count_down_reserved_entries(battle, *c.orders);
+}
+
+} // namespace
+
+act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<unit::unit_t>& acting,
+                            const act_callback_t& act, bool keep_turn, bool resume)
+{
+    system_t& battle = *acting->owner;
+    act::order_list_t local;
+    {
+        turn_scope_t scope(battle, local);
+        turn_captures_t c;
+        c.battle = &battle;
+        c.orders = &local;
+        c.acting = acting;
+        c.snapshot = take_position_snapshot(battle);
+        if (act && !resume)
+            player_step(c, act);
+        c.acted_set.insert(uint32_t(acting->serial));
+        if (resume)
+            scope.count_action = false;
+        int32_t first = 0;
+        if (keep_turn)
+            first = phase_row_count - 1;
+        const bool time_stopped = battle.battle_state.stw.has_value();
+        bool reduced = keep_turn;
+        int32_t passes = 0;
+        for (int32_t i = first; i < phase_row_count;) {
+            const phase_row_t& row = phase_rows[i];
+            if (c.reacted && row.side >= 2)
+                c.reacted = false;
+            if (battle.extra_turns) {
+                std::unique_ptr<std::deque<int32_t>> queue = std::move(battle.extra_turns);
+                for (const int32_t serial : *queue) {
+                    auto it = battle.units.find(uint32_t(serial));
+                    if (it == battle.units.end() || !it->second)
+                        continue;
+                    const std::shared_ptr<unit::unit_t> u = it->second;
+                    if (dynamic_cast<unit::npc_unit_t*>(u.get()) && u->data && (u->data->wear_flags & 0x40))
+                        npc_act_step(c, u, 0, 1, true, false);
+                }
+            }
+            if (battle_decided())
+                break;
+            if (c.stop) {
+                scope.count_turn = false;
+                reduced = true;
+                break;
+            }
+            if (row.operation == 4) {
+                if (prepare_hasty(c, row.side)) {
+                    ++i;
+                } else if (row.side == 1) {
+                    while (i < phase_row_count && phase_rows[i].side == 1)
+                        ++i;
+                } else {
+                    break;
+                }
+                continue;
+            }
+            side_start(c, row, time_stopped);
+            std::vector<std::weak_ptr<unit::unit_t>> candidates = phase_candidates(c, row.side, resume);
+            if (candidates.size() >= 2) {
+                if (row.side <= 1)
+                    sort_valet_candidates(candidates, battle, acting);
+                else
+                    sort_enemy_candidates(candidates, battle, acting);
+            }
+            const size_t acted_before = c.acted_set.size();
+            const size_t count_before = local.size();
+            battle.reaction_queue.clear();
+            for (const auto& w : candidates) {
+                const std::shared_ptr<unit::unit_t> u = w.lock();
+                if (!u || !battle.units.count(uint32_t(u->serial)))
+                    continue;
+                const size_t decided_from = local.size();
+                const candidate_result_t r = act_candidate(c, row.side, count_before, u, row.operation, true);
+                note_latest_action(local, decided_from, c.latest_action);
+                if (r.result == 2 && u->hp() >= 1.0)
+                    act_candidate(c, row.side, count_before, u, 2, false);
+                if (local.size() > count_before || c.stop)
+                    break;
+            }
+            phase_reactions(c, row);
+            if (c.stop) {
+                scope.count_turn = false;
+                reduced = true;
+                break;
+            }
+            const bool stay = battle.extra_turns || local.size() > count_before || c.acted_set.size() > acted_before;
+            if (++passes >= max_phase_passes) {
+                // A turn always ends: the cap is logged once a run.
+                static bool logged = false;
+                if (!logged)
+                    debug_printf("turn: %d phase passes in one turn; the turn ends here", passes);
+                logged = true;
+                break;
+            }
+            if (!stay)
+                ++i;
+        }
+        if (!reduced && !time_stopped)
+            turn_end_block(c);
+        c.room_check = 0;
+        scope.finish();
+    }
+    orders.insert(orders.end(), local.begin(), local.end());
+    return orders;
+}
+
+namespace {
+
+// The player's action: remembered as the controller's last command, then run through the
+// pipeline (a split action runs its two halves there).
+bool player_act(const std::shared_ptr<unit::unit_t>& player, action_context_t& context, act::order_list_t& orders)
+{
+    const info::skillinf_t* record = context.second_record ? context.second_record : context.record;
+    if (auto* p = dynamic_cast<unit::player_unit_t*>(player.get())) {
+        pc_t& pc = get_pc(*p);
+        pc.last_action_record = record;
+        pc.last_action_id = record ? skill_word(*record, 0) : 0x10000080;
+    }
+    return start_action(orders, *player, context, nullptr, false) != 0;
+}
+
+} // namespace
+
+act::order_list_t& run_turn_with_context(act::order_list_t& orders, const std::shared_ptr<unit::unit_t>& player,
+                                         bool keep_turn, action_context_t& context)
+{
+    ++rules_state().order_serial;
+    act_callback_t act;
+    if (context.record || context.second_record) {
+        ++rules_state().order_serial;
+        act = [&player, &context](act::order_list_t& list, std::shared_ptr<act::action_t>&, int32_t&) {
+            return player_act(player, context, list);
+        };
+    } else {
+        act = [](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) { return false; };
+    }
+    return run_turn(orders, player, act, keep_turn, false);
+}
+
+act::order_list_t& run_turn_with_default_skill(act::order_list_t& orders, const std::shared_ptr<unit::unit_t>& player,
+                                               bool keep_turn)
+{
+    ++rules_state().order_serial;
+    if (const info::skillinf_t* record = player->attack_record().skill) {
+        action_context_t context = action_context_init(record, 0, nullptr, 0);
+        return run_turn_with_context(orders, player, keep_turn, context);
+    }
+    return run_turn(orders, player,
+                    [](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) { return false; }, keep_turn,
+                    false);
+}
+
+} // namespace tovel::battle::logic

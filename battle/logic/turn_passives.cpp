@@ -1,0 +1,213 @@
+#include "battle/logic/turn_passives.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "battle/act/log_orders.h"
+#include "battle/logic/action_context.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/player_step.h"
+#include "battle/logic/rules_state.h"
+#include "battle/system/system.h"
+#include "battle/unit/names.h"
+#include "battle/unit/unit.h"
+#include "data/battle_message.h"
+#include "data/numeric.h"
+
+namespace tovel::battle::logic {
+
+namespace {
+
+using amount_map_t = std::map<int32_t, double>;
+
+constexpr int32_t poison = 0x24000001;
+constexpr int32_t key_always = -3;
+
+// The float of a passive record at a byte offset (32, 36 and 40: the values by side).
+float passive_float(const info::passiveinf_t& p, size_t offset)
+{
+    float v = 0.0f;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&p) + offset, sizeof v);
+    return v;
+}
+
+int32_t side_of(const unit::unit_t& u)
+{
+    const uint8_t second = u.hostile_side();
+    return (second & 0x02) ? 2 : second ? 1 : 0;
+}
+
+int32_t large_side_of(const unit::unit_t& u)
+{
+    return ((u.hostile_side() & 0x04) || (u.friendly_side() & 0x0C)) ? 2 : side_of(u);
+}
+
+// A passive's amount for the unit: its side's value, or the large side's when that is positive.
+double passive_amount(const unit::unit_t& u, const info::passiveinf_t& p, int32_t count)
+{
+    float v = passive_float(p, 32 + size_t(side_of(u)) * 4);
+    if (v > 0.0f)
+        v = passive_float(p, 32 + size_t(large_side_of(u)) * 4);
+    return double(count) * double(v);
+}
+
+void add_amount(amount_map_t& gains, amount_map_t& losses, int32_t key, double amount)
+{
+    if (amount == 0.0)
+        return;
+    amount_map_t& map = amount > 0.0 ? gains : losses;
+    auto [it, fresh] = map.try_emplace(key, amount);
+    if (fresh)
+        return;
+    if (key == key_always)
+        it->second = amount > 0.0 ? std::max(it->second, amount) : std::min(it->second, amount);
+    else
+        it->second += amount;
+}
+
+void sum_kind(const unit::unit_t& u, int32_t kind, int32_t activity, amount_map_t& gains, amount_map_t& losses)
+{
+    for (const auto& [p, count] : u.collect_passives(kind)) {
+        if (!p)
+            continue;
+        const bool applies = (p->param == key_always && activity > 0) || carries_condition_id(u, p->param);
+        if (!applies)
+            continue;
+        double amount = passive_amount(u, *p, count);
+        if (kind == 22)
+            amount = double(float(amount));
+        add_amount(gains, losses, p->param, amount);
+    }
+}
+
+void write_text(act::order_list_t& orders, const unit::unit_t& u, uint32_t text, int32_t n, double delay)
+{
+    for (uint32_t variant = 0; variant < 8; ++variant) {
+        data::battle_message_t m = data::expand_text_tags(text, variant);
+        if (m.text.empty())
+            break;
+        unit::tagged_name(m, u);
+        data::replace_num_tag(m, n);
+        auto line = act::make_unit_log_order(uint32_t(u.serial), 0, make_shared_wstring(m.text));
+        line->serial = order_serial();
+        line->delay = delay;
+        orders.push_back(line);
+    }
+}
+
+void show_gain(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_t& record, uint32_t text,
+               double amount)
+{
+    if (amount <= 0.0)
+        return;
+    const int32_t n = std::max(1, int32_t(data::round_half_even_generic(amount)));
+    record.change += n;
+    record.extra_values.push_back(n);
+    if (text != 0)
+        write_text(orders, u, text, n, record.time_terms[0]);
+}
+
+void show_loss(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_t& record, uint32_t text,
+               int32_t kind, double amount)
+{
+    if (amount >= 0.0)
+        return;
+    if (text == 15)
+        record.time_terms[1] = std::max(record.time_terms[1], 0.05);
+    if (record.change_kind == -1)
+        record.change_kind = kind;
+    const int32_t n = std::min(-1, int32_t(data::round_half_even_generic(amount)));
+    record.change += n;
+    record.extra_values.push_back(n);
+    write_text(orders, u, text, n, record.time_terms[0]);
+}
+
+} // namespace
+
+void apply_turn_passive_values(unit::unit_t& unit, act::order_list_t& orders,
+                               const std::shared_ptr<unit::unit_t>& viewer, step_hp_record_t& record, int parts,
+                               bool time_stopped)
+{
+    (void)viewer;
+    if (time_stopped || !(parts & 1))
+        return;
+    const int32_t activity = get_controller(unit).activity_count;
+    const data::condition_map_t* own = unit.condition_map();
+    if (activity <= 0 && (!own || own->empty()))
+        return;
+    amount_map_t gains, losses;
+    sum_kind(unit, 23, activity, gains, losses);
+    if (!gains.empty() || !losses.empty()) {
+        if (std::isnan(record.hp_base))
+            record.hp_base = unit.max_hp();
+        for (auto* map : {&gains, &losses})
+            for (auto& [key, v] : *map)
+                v *= record.hp_base;
+    }
+    amount_map_t absolute_gains, absolute_losses;
+    sum_kind(unit, 22, activity, absolute_gains, absolute_losses);
+    for (const auto& [key, v] : absolute_gains)
+        add_amount(gains, losses, key, v);
+    for (const auto& [key, v] : absolute_losses)
+        add_amount(gains, losses, key, v);
+    if (auto it = losses.find(poison); it != losses.end()) {
+        if (unit.has_passive(124)) {
+            gains[poison] += -it->second;
+            losses.erase(it);
+        } else if (unit.has_passive(76)) {
+            losses.erase(it);
+        }
+    }
+    if (gains.empty() && losses.empty())
+        return;
+    if (unit.owner && unit.owner->turn_floor.one_hp_loss && unit.friendly_side() != 0)
+        for (auto& [key, v] : losses)
+            v = std::max(v, -1.0);
+    std::map<int32_t, double> multipliers;
+    for (const auto& [p, count] : unit.collect_passives(44))
+        if (p && p->param2 != INT_MIN)
+            multipliers[p->param2] += double(count) * double(p->value);
+    for (const auto& [key, m] : multipliers) {
+        auto it = losses.find(key);
+        if (it == losses.end())
+            continue;
+        it->second *= m;
+        if (m < 0.0) {
+            gains[key] += it->second;
+            losses.erase(it);
+        }
+    }
+    auto take = [](amount_map_t& map, int32_t key) {
+        auto it = map.find(key);
+        if (it == map.end())
+            return 0.0;
+        const double v = it->second;
+        map.erase(it);
+        return v;
+    };
+    const double gain_poison = take(gains, poison), gain_4 = take(gains, 0x24000004),
+                 gain_always = take(gains, key_always);
+    double gain_other = 0.0;
+    for (const auto& [key, v] : gains)
+        gain_other += v;
+    const double loss_poison = take(losses, poison), loss_7 = take(losses, 0x24000007), loss_2 = take(losses, -2),
+                 loss_4 = take(losses, -4), loss_5 = take(losses, -5);
+    double loss_other = 0.0;
+    for (const auto& [key, v] : losses)
+        loss_other += v;
+    show_loss(orders, unit, record, 165, 5, loss_2);
+    show_gain(orders, unit, record, 16, gain_other);
+    show_gain(orders, unit, record, 164, gain_poison);
+    show_gain(orders, unit, record, 138, gain_4);
+    show_gain(orders, unit, record, 0, gain_always);
+    show_loss(orders, unit, record, 14, 3, loss_other);
+    show_loss(orders, unit, record, 15, 1, loss_poison);
+    show_loss(orders, unit, record, 156, 1, loss_7);
+    show_loss(orders, unit, record, 166, 5, loss_4);
+    show_loss(orders, unit, record, 287, 5, loss_5);
+}
+
+} // namespace tovel::battle::logic

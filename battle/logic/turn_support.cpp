@@ -1,0 +1,124 @@
+#include "battle/logic/turn_support.h"
+
+#include "battle/act/log_orders.h"
+#include "battle/act/order_makers.h"
+#include "battle/act/orders.h"
+#include "battle/logic/cell_entry.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/permissions.h"
+#include "battle/logic/relations.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/rules_state.h"
+#include "battle/system/system.h"
+#include "battle/unit/unit.h"
+#include "data/battle_message.h"
+
+namespace tovel::battle::logic {
+
+unit_position_snapshot_t take_position_snapshot(const system_t& battle)
+{
+    unit_position_snapshot_t snapshot;
+    refresh_position_snapshot(snapshot, battle);
+    return snapshot;
+}
+
+void refresh_position_snapshot(unit_position_snapshot_t& snapshot, const system_t& battle)
+{
+    rules_state().pending_units.clear();
+    snapshot.entries.clear();
+    snapshot.entries.reserve(battle.units.size());
+    for (const auto& [serial, u] : battle.units)
+        if (u)
+            snapshot.entries.push_back({u, serial, unit_cell_index(*u)});
+}
+
+moved_units_t collect_moved_units(unit_position_snapshot_t& snapshot)
+{
+    moved_units_t moved;
+    for (auto& e : snapshot.entries) {
+        const std::shared_ptr<unit::unit_t> u = e.unit.lock();
+        if (!u)
+            continue;
+        const int32_t now = unit_cell_index(*u);
+        if (now != e.cell) {
+            moved.units[e.serial] = {u, e.cell};
+            e.cell = now;
+        }
+    }
+    std::vector<std::weak_ptr<unit::unit_t>> pending;
+    pending.swap(rules_state().pending_units);
+    for (const auto& w : pending) {
+        const std::shared_ptr<unit::unit_t> u = w.lock();
+        if (!u)
+            continue;
+        moved.units.try_emplace(uint32_t(u->serial), u, unit_cell_index(*u));
+        moved.new_units = true;
+    }
+    return moved;
+}
+
+facing_search_t find_facing_for_action(const unit::unit_t& unit, const unit::unit_t& target,
+                                       const info::skillinf_t* record, bool skip_check)
+{
+    const facing_search_t none{nullptr, unit.dir};
+    if (!record || unit.hp() < 1.0 || target.hp() < 1.0)
+        return none;
+    if (!skip_check && (unit.is_blocked() || !unit_can_use_skill(unit, *record)))
+        return none;
+    if (((skill_byte(*record, 84) & 0x10) && &target == &unit) || can_target_unit_toward(unit, target, *record, unit.dir))
+        return {record, unit.dir};
+    if (unit.range_limit().unlimited)
+        return none;
+    for (int32_t i = 1; i <= 3; ++i)
+        for (const int32_t d : {(unit.dir + i) & 7, (unit.dir - i + 8) & 7})
+            if (can_target_unit_toward(unit, target, *record, d))
+                return {record, d};
+    return none;
+}
+
+int32_t unit_wait_counter(unit::unit_t& unit)
+{
+    log_t& controller = get_controller(unit);
+    if (controller.wait_counter != 0 && !unit.has_passive(28))
+        controller.wait_counter = 0;
+    return controller.wait_counter;
+}
+
+namespace {
+
+template <class Show>
+bool expire_modifier(const std::shared_ptr<unit::unit_t>& acting, act::order_list_t& orders,
+                     std::optional<battle_state_t::alert_t>& slot, uint32_t text)
+{
+    if (!slot)
+        return false;
+    if (--slot->value > 0)
+        return false;
+    slot.reset();
+    const uint32_t id = acting ? uint32_t(acting->serial) : 0u;
+    auto show = std::make_shared<Show>();
+    act::set_subjects(*show, id, 0);
+    show->on = false;
+    orders.push_back(show);
+    const data::battle_message_t m = data::expand_text_tags(text, 0);
+    auto line = act::make_unit_log_order(id, 0, make_shared_wstring(m.text));
+    line->serial = order_serial();
+    orders.push_back(line);
+    return true;
+}
+
+} // namespace
+
+bool expire_alert_modifier(const std::shared_ptr<unit::unit_t>& acting, act::order_list_t& orders,
+                           std::optional<battle_state_t::alert_t>& slot)
+{
+    return expire_modifier<act::show_alert_t>(acting, orders, slot, 149);
+}
+
+bool expire_anacoustic_modifier(const std::shared_ptr<unit::unit_t>& acting, act::order_list_t& orders,
+                                std::optional<battle_state_t::alert_t>& slot)
+{
+    return expire_modifier<act::show_anacoustic_t>(acting, orders, slot, 263);
+}
+
+} // namespace tovel::battle::logic

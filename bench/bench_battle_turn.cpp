@@ -1,0 +1,146 @@
+// One whole turn of a battle with the player waiting, over 10, 20, 30 and 60 units on one wide
+// room of the demo data's floor (the enemies wait too, so every turn does the same work): the
+// turn flow's phases, the enemies' turn steps and the player's step upkeep. Its baseline ends the
+// same units' turns directly, without the phases. The growth over the unit counts is fitted.
+// Needs MAROVEL_BUILD_DIR (tools/bench.sh sets it) for the demo data.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "battle/act/order.h"
+#include "battle/logic/npc_act.h"
+#include "battle/logic/player_step.h"
+#include "battle/logic/range_floor.h"
+#include "battle/logic/rules_state.h"
+#include "battle/logic/turn_end.h"
+#include "battle/logic/turn_flow.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/player.h"
+#include "data/file_loading.h"
+#include "data/game_state.h"
+#include "data/info_records.h"
+#include "data/level.h"
+
+namespace {
+
+namespace logic = tovel::battle::logic;
+namespace unit = tovel::battle::unit;
+
+constexpr int32_t width = 64, height = 20;
+
+// A battle of the player and n - 1 waiting enemies on one room; ended when it goes.
+struct turn_battle_t {
+    std::unique_ptr<logic::grid_floor_t> floor;
+    tovel::battle::system_t* battle = nullptr;
+    std::shared_ptr<unit::unit_t> player;
+
+    explicit turn_battle_t(int32_t n)
+    {
+        const char* build = std::getenv("MAROVEL_BUILD_DIR");
+        std::wstring folder = L"Z:";
+        for (const char* p = build ? build : ""; *p; ++p)
+            folder += *p == '/' ? L'\\' : wchar_t(static_cast<unsigned char>(*p));
+        tovel::data::set_data_folder(folder + L"\\demo\\data");
+        tovel::battle::install_battle_data_hooks();
+        floor = std::make_unique<logic::grid_floor_t>(width, height);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const bool wall = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+                floor->set(x, y, wall ? logic::floor_cell_t{1, 0, false} : logic::floor_cell_t{0, 1, true});
+            }
+        tovel::stratum::set_floor_grid_size(uint32_t(width), uint32_t(height));
+        battle = &tovel::battle::begin_battle(false, false);
+        battle->floor_view.cells = floor.get();
+        // The party never hungers: every turn does the same work however many run.
+        battle->cost_waivers |= 0x20;
+        logic::npc_decider() = [](const logic::npc_decision_t&) { return -1; };
+        for (int32_t i = 0; i < n; ++i) {
+            const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(i == 0 ? 0x10000001 : 0x11000001);
+            if (!record)
+                return;
+            unit::unit_init_t init;
+            init.owner = battle;
+            init.serial = int32_t(tovel::battle::take_serial(battle->serial_counter));
+            init.data = record;
+            init.x = 2 + (i * 3) % (width - 6);
+            init.z = 2 + ((i * 3) / (width - 6)) * 3;
+            std::shared_ptr<unit::unit_t> u;
+            if (i == 0) {
+                // The player's level is the party's, set before the unit is made.
+                tovel::data::set_capped_level(tovel::data::player_level_for_write(), 0x7FFF, 30, 1);
+                init.type = 0x01;
+                u = std::make_shared<unit::player_unit_t>(init);
+                player = u;
+            } else {
+                init.type = 0x0100;
+                unit::enemy_init_t enemy;
+                enemy.start_level = 2;
+                u = std::make_shared<unit::enemy_unit_t>(init, enemy);
+            }
+            u->set_hp(u->max_hp());
+            battle->add_unit(u);
+        }
+    }
+    ~turn_battle_t()
+    {
+        logic::npc_decider() = nullptr;
+        tovel::battle::end_battle();
+        logic::reset_rules_state();
+        tovel::stratum::set_floor_grid_size(0, 0);
+    }
+};
+
+void BM_WholeTurn(benchmark::State& state)
+{
+    turn_battle_t t(int32_t(state.range(0)));
+    if (!t.player) {
+        state.SkipWithError("no demo data (MAROVEL_BUILD_DIR)");
+        return;
+    }
+    size_t made = 0;
+    for (auto _ : state) {
+        tovel::battle::act::order_list_t orders;
+        logic::run_turn(orders, t.player, {}, false, false);
+        tovel::battle::act::order_list_t step = logic::run_player_step(*t.battle);
+        made = orders.size() + step.size();
+        benchmark::DoNotOptimize(made);
+    }
+    state.counters["orders"] = double(made);
+    state.counters["units"] = double(t.battle->units.size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WholeTurn)->Arg(10)->Arg(20)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+// The units' turn ends and the player's step upkeep alone.
+void BM_WholeTurn_Baseline(benchmark::State& state)
+{
+    turn_battle_t t(int32_t(state.range(0)));
+    if (!t.player) {
+        state.SkipWithError("no demo data (MAROVEL_BUILD_DIR)");
+        return;
+    }
+    for (auto _ : state) {
+        tovel::battle::act::order_list_t orders;
+        for (const auto& [serial, u] : t.battle->units)
+            if (u && u != t.player)
+                logic::finish_unit_turn(*u, orders, nullptr, false);
+        tovel::battle::act::order_list_t step = logic::run_player_step(*t.battle);
+        benchmark::DoNotOptimize(orders.size() + step.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WholeTurn_Baseline)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(30)
+    ->Arg(60)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace
+
+BENCHMARK_MAIN();

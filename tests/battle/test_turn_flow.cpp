@@ -1,0 +1,348 @@
+// The whole turn: the phase rows (repeats while units act, the hasty rows skipped without hasty
+// units, the terminal row alone when the turn is kept), each unit acting once a turn, the extra
+// turns and their cap, the counters and the turn-end order; the player step's HP accumulator,
+// regeneration and drain; the floor modifiers' countdown.
+#include "tests/battle/effect_test_support.h"
+
+#include <climits>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "battle/act/orders.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/npc_act.h"
+#include "battle/logic/player_step.h"
+#include "battle/logic/turn_flow.h"
+#include "battle/logic/turn_passives.h"
+#include "battle/logic/turn_support.h"
+#include "battle/system/system.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/player.h"
+#include "battle/unit/valet.h"
+
+using namespace effect_test;
+using namespace tovel::battle::logic;
+namespace act = tovel::battle::act;
+namespace unit = tovel::battle::unit;
+
+namespace {
+
+constexpr int32_t hero = 0x10000001;
+constexpr int32_t friend_id = 0x10000002;
+constexpr int32_t foe = 0x11000001;
+constexpr int32_t restless = 0x11000002; // byte 69 bit 6: takes extra turns
+
+// What the decider was asked: {unit serial, operation, mode}.
+struct asked_t {
+    uint32_t serial;
+    int32_t operation;
+    int32_t mode;
+};
+
+class TurnFlow : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        info::unitinf_t restless_record = unit_record(restless);
+        restless_record.wear_flags = 0x40;
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(friend_id, 1), unit_record(foe),
+                                                 restless_record});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        begin();
+        install_controller_hooks();
+        player = place(make_player(hero));
+    }
+    void TearDown() override
+    {
+        npc_decider() = nullptr;
+        BattleEffectTest::TearDown();
+    }
+    // A decider that records every question and answers with result (an acting unit adds an order).
+    void decide_with(int32_t result)
+    {
+        npc_decider() = [this, result](const npc_decision_t& d) {
+            asked.push_back({uint32_t(d.unit.serial), d.operation, d.mode});
+            if (result > 0)
+                d.orders.push_back(std::make_shared<act::on_enemy_t>());
+            return result;
+        };
+    }
+    act::order_list_t turn(bool keep_turn = false)
+    {
+        act::order_list_t orders;
+        run_turn(orders, player, {}, keep_turn, false);
+        return orders;
+    }
+    std::map<uint32_t, int32_t> times_asked() const
+    {
+        std::map<uint32_t, int32_t> n;
+        for (const asked_t& a : asked)
+            ++n[a.serial];
+        return n;
+    }
+
+    std::shared_ptr<unit::player_unit_t> player;
+    std::vector<asked_t> asked;
+};
+
+} // namespace
+
+TEST_F(TurnFlow, PhaseTableEndsOnTheTerminalRow)
+{
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{1, 0}, {2, 0}, {3, 0}, {4, 1}, {2, 1}, {3, 1},
+                                                               {1, 2}, {2, 2}, {4, 3}, {1, 3}, {2, 3}, {0, 0}};
+    ASSERT_EQ(phase_row_count, int32_t(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(phase_rows[i].operation, expected[i].first) << i;
+        EXPECT_EQ(phase_rows[i].side, expected[i].second) << i;
+    }
+}
+
+TEST_F(TurnFlow, ATurnCountsAndEndsWithATurnEndOrder)
+{
+    const int32_t actions = battle_->action_count, turns = battle_->turn_count;
+    const act::order_list_t orders = turn();
+    EXPECT_EQ(battle_->action_count, actions + 1);
+    // The turn count moves on with the player's step, once a turn.
+    EXPECT_EQ(battle_->turn_count, turns);
+    run_player_step(*battle_);
+    EXPECT_EQ(battle_->turn_count, turns + 1);
+    ASSERT_FALSE(orders.empty());
+    auto* end = dynamic_cast<act::turnend_t*>(orders.back().get());
+    ASSERT_NE(end, nullptr);
+    EXPECT_TRUE(end->first_flag);
+    EXPECT_TRUE(end->reset_step);
+}
+
+TEST_F(TurnFlow, EveryUnitActsOnceAlthoughRowsRepeat)
+{
+    std::vector<std::shared_ptr<unit::unit_t>> units;
+    for (int i = 0; i < 3; ++i)
+        units.push_back(place(make_enemy(foe)));
+    units.push_back(place(make_valet(friend_id)));
+    decide_with(1);
+    turn();
+    const std::map<uint32_t, int32_t> n = times_asked();
+    ASSERT_EQ(n.size(), units.size());
+    for (const auto& u : units)
+        EXPECT_EQ(n.at(uint32_t(u->serial)), 1) << u->serial;
+    // Companions come before enemies; nobody is hasty, so no question of mode 2.
+    EXPECT_EQ(asked.front().serial, uint32_t(units.back()->serial));
+    for (const asked_t& a : asked)
+        EXPECT_NE(a.mode, 2);
+}
+
+TEST_F(TurnFlow, UnitsThatWaitAreNotAskedAgain)
+{
+    auto enemy = place(make_enemy(foe));
+    decide_with(-1);
+    turn();
+    EXPECT_EQ(times_asked()[uint32_t(enemy->serial)], 1);
+    EXPECT_EQ(get_ai(*enemy).gave_up_marks[0], 1);
+    // Nothing answered: the unit may be asked on each row of its side, but the turn still ends.
+    asked.clear();
+    decide_with(0);
+    turn();
+    EXPECT_GE(times_asked()[uint32_t(enemy->serial)], 1);
+}
+
+TEST_F(TurnFlow, AWaitCounterLastsOnlyWithItsPassive)
+{
+    auto enemy = place(make_enemy(foe));
+    get_controller(*enemy).wait_counter = -3;
+    decide_with(-1);
+    turn();
+    // Without a kind-28 passive the counter reads 0: the enemy is offered its turn.
+    EXPECT_EQ(unit_wait_counter(*enemy), 0);
+    EXPECT_EQ(times_asked()[uint32_t(enemy->serial)], 1);
+}
+
+TEST_F(TurnFlow, AKeptTurnRunsTheTerminalRowOnly)
+{
+    auto companion = place(make_valet(friend_id));
+    auto enemy = place(make_enemy(foe));
+    decide_with(1);
+    turn(true);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].serial, uint32_t(companion->serial));
+    EXPECT_EQ(asked[0].operation, 0);
+}
+
+TEST_F(TurnFlow, ExtraTurnsRunFirstAndAreCapped)
+{
+    auto enemy = place(make_enemy(restless));
+    // Every decision asks for another extra turn: only the cap ends the turn.
+    npc_decider() = [this](const npc_decision_t& d) {
+        asked.push_back({uint32_t(d.unit.serial), d.operation, d.mode});
+        if (!battle_->extra_turns)
+            battle_->extra_turns = std::make_unique<std::deque<int32_t>>();
+        battle_->extra_turns->push_back(d.unit.serial);
+        return 0;
+    };
+    battle_->extra_turns = std::make_unique<std::deque<int32_t>>(1, enemy->serial);
+    const int32_t actions = battle_->action_count;
+    const act::order_list_t orders = turn();
+    EXPECT_EQ(battle_->action_count, actions + 1);
+    ASSERT_FALSE(orders.empty());
+    EXPECT_NE(dynamic_cast<act::turnend_t*>(orders.back().get()), nullptr);
+    EXPECT_GE(asked.size(), size_t(max_phase_passes));
+    EXPECT_EQ(asked.front().operation, 1);
+}
+
+TEST_F(TurnFlow, ExtraTurnsOfOrdinaryUnitsAreDropped)
+{
+    auto enemy = place(make_enemy(foe));
+    decide_with(-1);
+    battle_->extra_turns = std::make_unique<std::deque<int32_t>>(1, enemy->serial);
+    turn();
+    EXPECT_FALSE(battle_->extra_turns);
+    EXPECT_EQ(times_asked()[uint32_t(enemy->serial)], 1);
+}
+
+TEST_F(TurnFlow, WholeHpLeavesTheRemainderWithItsSign)
+{
+    struct row_t {
+        int32_t accumulator, whole, left;
+    };
+    const row_t rows[] = {{9950, 0, 9950}, {19900, 1, 9900}, {-5000, 0, -5000}, {-10000, -1, 0},
+                          {-25000, -2, -5000}, {30000, 3, 0}};
+    for (const row_t& r : rows) {
+        log_t& c = get_controller(*player);
+        c.hp_accumulator = r.accumulator;
+        EXPECT_EQ(take_whole_hp(c), r.whole) << r.accumulator;
+        EXPECT_EQ(c.hp_accumulator, r.left) << r.accumulator;
+    }
+}
+
+TEST_F(TurnFlow, RegenerationAndDrainFillTheAccumulator)
+{
+    log_t& c = get_controller(*player);
+    c.hp_accumulator = 0;
+    accumulate_regeneration(*player, 100.0);
+    const int32_t per_step = int32_t((200.0 - player->level()) * 0.5 * 100.0);
+    EXPECT_EQ(c.hp_accumulator, per_step);
+    // A loss restarts the accumulator: half an HP per step while starving.
+    EXPECT_EQ(accumulate_hp_drain(*player, 100.0, 1.0), -5000);
+    EXPECT_EQ(c.hp_accumulator, -5000);
+    accumulate_hp_drain(*player, 100.0, 1.0);
+    EXPECT_EQ(take_whole_hp(c), -1);
+}
+
+TEST_F(TurnFlow, FloorModifiersRunOutAtTheirLastTurn)
+{
+    std::optional<tovel::battle::battle_state_t::alert_t> slot;
+    act::order_list_t orders;
+    EXPECT_FALSE(expire_alert_modifier(player, orders, slot));
+    slot = tovel::battle::battle_state_t::alert_t{2, 0.5f, 1};
+    EXPECT_FALSE(expire_alert_modifier(player, orders, slot));
+    EXPECT_TRUE(orders.empty());
+    EXPECT_TRUE(expire_alert_modifier(player, orders, slot));
+    EXPECT_FALSE(slot.has_value());
+    ASSERT_FALSE(orders.empty());
+    EXPECT_NE(dynamic_cast<act::show_alert_t*>(orders.front().get()), nullptr);
+    slot = tovel::battle::battle_state_t::alert_t{0, 0.0f, 0};
+    EXPECT_TRUE(expire_anacoustic_modifier(nullptr, orders, slot));
+}
+
+TEST_F(TurnFlow, PlayerStepKeepsFractionsBetweenSteps)
+{
+    // The first step only marks the player stepped; the drift starts from the second.
+    player->set_hp(50.0);
+    run_player_step(*battle_);
+    EXPECT_EQ(get_controller(*player).hp_accumulator, 0);
+    run_player_step(*battle_);
+    EXPECT_NE(get_controller(*player).hp_accumulator, 0);
+}
+
+namespace {
+
+constexpr int32_t poisoned = 0x24000001;
+constexpr int32_t venom = 0x24000060;   // kind 23: -0.1 of the maximum HP under poison
+constexpr int32_t sting_a = 0x24000061; // kind 22, always: -5
+constexpr int32_t sting_b = 0x24000062; // kind 22, always: -8
+constexpr int32_t mend_a = 0x24000063;  // kind 22, always: +5
+constexpr int32_t mend_b = 0x24000064;  // kind 22, always: +8
+constexpr int32_t antidote = 0x24000065; // kind 124: poison heals
+
+class TurnPassives : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1)});
+        write_table<info::passiveinf_t>(
+            L"btPassive", {passive(poisoned, 3), passive(venom, 23, poisoned, 0, -0.1f),
+                           passive(sting_a, 22, -3, 0, -5.0f), passive(sting_b, 22, -3, 0, -8.0f),
+                           passive(mend_a, 22, -3, 0, 5.0f), passive(mend_b, 22, -3, 0, 8.0f),
+                           passive(antidote, 124)});
+        std::vector<info::conditioninf_t> conditions;
+        for (int32_t id : {poisoned, venom, sting_a, sting_b, mend_a, mend_b, antidote}) {
+            info::conditioninf_t c{};
+            c.id = id;
+            conditions.push_back(c);
+        }
+        write_table<info::conditioninf_t>(L"btCondition", conditions);
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        begin();
+        install_controller_hooks();
+        player = place(make_player(hero));
+    }
+    void carry(int32_t id)
+    {
+        int32_t key = 0;
+        player->condition_map_mut().insert({key, tovel::data::make_condition_entry(id, 0, 5.0, &key)});
+        player->invalidate_cache();
+    }
+    step_hp_record_t values()
+    {
+        step_hp_record_t record = new_step_hp_record();
+        act::order_list_t orders;
+        apply_turn_passive_values(*player, orders, nullptr, record, 3, false);
+        return record;
+    }
+
+    std::shared_ptr<unit::player_unit_t> player;
+};
+
+} // namespace
+
+TEST_F(TurnPassives, PoisonTakesItsShareOfTheMaximumHp)
+{
+    carry(venom);
+    EXPECT_EQ(values().change, 0); // not poisoned: nothing
+    carry(poisoned);
+    const step_hp_record_t r = values();
+    EXPECT_EQ(r.change, std::min(-1, int32_t(std::lround(-0.1 * player->max_hp()))));
+    EXPECT_EQ(r.change_kind, 1);
+    EXPECT_EQ(r.extra_values, std::vector<int32_t>{r.change});
+}
+
+TEST_F(TurnPassives, AlwaysActiveAmountsKeepOnlyTheStrongest)
+{
+    carry(sting_a);
+    carry(sting_b);
+    EXPECT_EQ(values().change, 0); // the unit is not active
+    get_controller(*player).activity_count = 1;
+    EXPECT_EQ(values().change, -8);
+    carry(mend_a);
+    carry(mend_b);
+    const step_hp_record_t r = values();
+    EXPECT_EQ(r.change, 0); // +8 and -8
+    EXPECT_EQ(r.extra_values, (std::vector<int32_t>{8, -8}));
+}
+
+TEST_F(TurnPassives, AnAntidoteTurnsPoisonIntoHealingAndStoppedTimeDoesNothing)
+{
+    carry(poisoned);
+    carry(venom);
+    carry(antidote);
+    EXPECT_GT(values().change, 0);
+    step_hp_record_t record = new_step_hp_record();
+    act::order_list_t orders;
+    apply_turn_passive_values(*player, orders, nullptr, record, 3, true);
+    EXPECT_EQ(record.change, 0);
+    EXPECT_TRUE(orders.empty());
+}
