@@ -8,7 +8,7 @@
 // fireball shot (82, 83, 680), the fire storm (47, 214, 248, 379, 573), the knife thrust and slash
 // flashes (61, 179, 180, 187, 210, 455, 456, 629 to 631), the charged thrust (71, 197, 581), the
 // sword skill pillars (201, 202, 206, 257 to 259), the Houmeizan (552, 638) and the fatal hit
-// (334, 398).
+// (334, 398), and the thrusts after radial streaks (141, 148).
 #include "effect/spawn/spawn_cases.h"
 
 #include "effect/engine/effect_random.h"
@@ -20,6 +20,8 @@
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/fire_burst.h"
+#include "effect/visual/slash.h"
+#include "effect/visual/upper_hit.h"
 #include "effect/visual2/cure.h"
 #include "effect/visual2/drain.h"
 #include "effect/visual2/explosion.h"
@@ -369,6 +371,27 @@ CEffect* triple_flash(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+// Ids 141 and 148: a ring of white streaks and a thrust turned by the request's facing (the
+// facing goes in as the thrust's direction, the way the ice-chip thrust passes it). Id 148 opens
+// with the charged spark-ball impact and ends with the flare body, which it hands to the caller:
+// the flare is not registered, so whoever asked for it steps and deletes it.
+efEffect::CHitThrust2* facing_thrust(const EffectSpawnRequest& r)
+{
+    SpawnRadialStreaks(r);
+    const float direction[3] = {r.rotation[0], 0.0f, 0.0f};
+    return new efEffect::CHitThrust2(r.position, direction, false, r.scale);
+}
+
+CEffect* streak_thrust(const EffectSpawnRequest& r) { return facing_thrust(r); }
+
+CEffect* spark_streak_flare(const EffectSpawnRequest& r)
+{
+    SpawnSparkBallSmoke(r.position, true, r.scale, r.rotation[0] * efEffect::kit::kPi / 2.0f, 1.0f, 1.4f, 1.5f * r.scale, false,
+                        false);
+    facing_thrust(r);
+    return new efEffect::CFlareBurst(r.position, r.rotation[0], r.scale, 0.6, r.start_time);
+}
+
 CEffect* slash_smoke_spiral(const EffectSpawnRequest& r)
 {
     SpawnSlashSmokeSpiral(r.position, r.scale, r.param1);
@@ -599,6 +622,8 @@ const SpawnRow kStatusAndStrikeRows[] = {
     {456, triple_flash<0x8C969632u, 0xC8969632u, 0x8CC86432u, 0xF03C3C14u>},
     {629, triple_flash<0x8C6464C8u, 0xC86464C8u, 0x8C87CDEBu, 0xF03232C8u>},
     {631, slash_smoke_spiral},
+    {141, streak_thrust},
+    {148, spark_streak_flare},
     {61, skill_hit_smoke_large},
     {187, PointScaleCase<SpawnSkillHitSmoke>},
 
@@ -617,7 +642,7 @@ const SpawnRow kStatusAndStrikeRows[] = {
     {334, fatal_hit<0xC8C83232u>},
     {398, fatal_thunder},
 };
-static_assert(sizeof(kStatusAndStrikeRows) / sizeof(kStatusAndStrikeRows[0]) == 133);
+static_assert(sizeof(kStatusAndStrikeRows) / sizeof(kStatusAndStrikeRows[0]) == 135);
 
 } // namespace
 

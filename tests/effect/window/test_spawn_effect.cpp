@@ -13,8 +13,10 @@
 #include "effect/visual/heal.h"
 #include "effect/visual/markers.h"
 #include "effect/visual/rotate_hit.h"
+#include "effect/visual/slash.h"
 #include "effect/visual/smoke.h"
 #include "effect/visual/status.h"
+#include "effect/visual/upper_hit.h"
 #include "effect/visual2/smoke_test.h"
 
 #include <climits>
@@ -49,7 +51,7 @@ protected:
 // Ids that have no recipe yet, as inclusive ranges. A recipe that lands takes its id out of here.
 const std::vector<std::pair<int, int>> kUnwiredIds = {
     {11, 11}, {18, 18}, {21, 22}, {36, 36}, {49, 49}, {59, 60}, {73, 75}, {95, 95}, {101, 101}, {104, 106},
-    {111, 111}, {114, 124}, {130, 131}, {135, 135}, {137, 137}, {141, 141}, {144, 144}, {147, 148}, {158, 158},
+    {111, 111}, {114, 124}, {130, 131}, {135, 135}, {137, 137}, {144, 144}, {147, 147}, {158, 158},
     {160, 160}, {162, 162}, {168, 169}, {172, 172}, {176, 176}, {217, 219}, {241, 243}, {246, 246}, {276, 280},
     {294, 306}, {324, 324}, {331, 333}, {340, 342}, {345, 347}, {377, 377}, {386, 386}, {388, 388}, {441, 441},
     {458, 459}, {463, 463}, {465, 466}, {485, 492}, {494, 495}, {497, 503}, {506, 507}, {509, 511},
@@ -399,6 +401,31 @@ TEST_F(EffectSpawner, HealsTakeTheirColoursAndCrossHealsCountParamOneFlashes)
     auto* none = dynamic_cast<efEffect::CHeal*>(SpawnEffectById(r));
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->m_flashCount, 0);
+}
+
+TEST_F(EffectSpawner, FacingThrustsReturnTheirLastPart)
+{
+    EffectSpawnRequest r;
+    r.id = 141;
+    r.scale = 2.0f;
+    r.rotation[0] = 0.5f;
+    auto* thrust = dynamic_cast<efEffect::CHitThrust2*>(SpawnEffectById(r));
+    ASSERT_NE(thrust, nullptr);
+    EXPECT_NE(thrust->m_flags & EFFECT_REGISTERED, 0u);
+    EXPECT_FLOAT_EQ(thrust->m_direction[0], 0.5f);
+    EXPECT_FLOAT_EQ(thrust->m_size, 2.0f);
+
+    // The flare is the caller's to step and delete; the thrust before it lives on its own.
+    ResetEffectEngine();
+    r.id = 148;
+    r.start_time = -0.25;
+    CEffect* made = SpawnEffectById(r);
+    auto* flare = dynamic_cast<efEffect::CFlareBurst*>(made);
+    ASSERT_NE(flare, nullptr);
+    EXPECT_EQ(flare->m_flags & EFFECT_REGISTERED, 0u);
+    EXPECT_DOUBLE_EQ(flare->m_elapsed, -0.25);
+    EXPECT_EQ(live_of<efEffect::CHitThrust2>().size(), 1u);
+    delete made;
 }
 
 TEST_F(EffectSpawner, MarkersAreReturnedForTheirCallersToRegister)
