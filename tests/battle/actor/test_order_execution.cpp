@@ -561,3 +561,27 @@ TEST_F(ExecuteTest, RadarTouchSkipsCellsOffTheFloor)
     view_->get_shared_state()->push(view_->touch_radar({0, 1}));
     EXPECT_TRUE(marked.empty());
 }
+
+TEST_F(ExecuteTest, OrdersOfDifferentUnitsWaitOnlyForTheirOwnUnits)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    auto held = std::make_shared<int>(0);
+    // Unit 10 is busy in the shared sequence (where orders of container kind 0 look) until `held`
+    // goes.
+    view_->get_shared_state()->push(facade_->unit_wait(10, held));
+    auto first = std::make_shared<act::change_dp_t>();
+    first->unit = 10;
+    first->dp = 1;
+    auto second = std::make_shared<act::change_dp_t>();
+    second->unit = 20;
+    second->dp = 2;
+    act::execute_orders(*facade_, {first, second});
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_FALSE(traced("dp 1"));
+    EXPECT_TRUE(traced("dp 2"));
+    held.reset();
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_TRUE(traced("dp 1"));
+}
