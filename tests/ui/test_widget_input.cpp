@@ -308,4 +308,28 @@ TEST_F(WidgetInputTest, OnlyANewlyMadeWidgetTakingTheKeysCounts)
     EXPECT_EQ(r.fresh_front_count, start + 2) << "one count however long it stays in front";
 }
 
+// Serials start again from 1 once nothing holds one. A menu that replaces the last one between
+// two frames gets serials below the old front's and still counts.
+TEST_F(WidgetInputTest, AMenuReplacingTheLastOneBetweenFramesCounts)
+{
+    auto& r = CWidgets::GetInstance();
+    std::vector<std::shared_ptr<input_widget_t>> old;
+    for (int i = 0; i < 5; ++i)
+        old.push_back(std::make_shared<input_widget_t>());
+    r.BringToFront(old.back().get());
+    frame({});
+    frame({});
+    const std::uint32_t start = r.fresh_front_count;
+    const std::int32_t old_front = old.back()->serial();
+
+    old.clear();
+    widget.reset();
+    auto next = std::make_shared<input_widget_t>();
+    r.BringToFront(next.get());
+    ASSERT_LT(next->serial(), old_front) << "the serials started again";
+    frame({});
+    frame({});
+    EXPECT_EQ(r.fresh_front_count, start + 1);
+}
+
 } // namespace

@@ -14,6 +14,7 @@ namespace {
 
 std::int32_t g_serial_counter = 0;
 std::int32_t g_serial_live = 0;
+std::uint32_t g_serial_restarts = 0;
 
 std::weak_ptr<CWidget::CLongCancel>& long_cancel_slot()
 {
@@ -34,8 +35,11 @@ void ReleaseObjectSerial()
     if (--g_serial_live <= 0) {
         g_serial_live = 0;
         g_serial_counter = 0;
+        ++g_serial_restarts;
     }
 }
+
+std::uint32_t ObjectSerialRestarts() { return g_serial_restarts; }
 
 CWidget::CWidget(float x, float y) : serial_(TakeObjectSerial()), x_(x), y_(y)
 {

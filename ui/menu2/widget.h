@@ -130,6 +130,8 @@ protected:
 // that took one is alive.
 std::int32_t TakeObjectSerial();
 void ReleaseObjectSerial();
+// How many times the serials have started again from 1 (each time the last holder let go).
+std::uint32_t ObjectSerialRestarts();
 
 class CAdvancable {
 public:

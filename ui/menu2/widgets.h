@@ -130,6 +130,7 @@ public:
     // game wait on it.
     std::uint32_t fresh_front_count = 0;
     std::int32_t newest_front_serial = 0;
+    std::uint32_t front_serial_restarts = 0;  // ObjectSerialRestarts() when newest_front_serial was set
 
     // Drawing.
     std::int32_t stencil_state = 0; // 0 not probed, 1 usable, -1 none

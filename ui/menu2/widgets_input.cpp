@@ -185,9 +185,13 @@ void CWidgets::PointerLeft()
 // the next events would reach, those of the front group that take input and were drawn last frame.
 void CWidgets::note_input_front()
 {
-    if (entries.empty()) {
-        newest_front_serial = 0;  // serials start again once nothing holds one
-        return;
+    // Serials start again once nothing holds one, also between two frames: a menu that replaces
+    // the last one in the same frame gets small serials of its own.
+    if (entries.empty() || front_serial_restarts != ObjectSerialRestarts()) {
+        newest_front_serial = 0;
+        front_serial_restarts = ObjectSerialRestarts();
+        if (entries.empty())
+            return;
     }
     RestoreOrder();
     const std::uint32_t front_z = entries.front().widget->z_;
