@@ -106,6 +106,11 @@ struct show_valet_turn_t : suborder_t {
     void print(order_printer_t& p) const override;
 };
 
+// What executing an order does: the presentation installs its bodies here when it executes a list
+// (battle/act/play); until then an order queues nothing.
+using order_body_t = void (*)(order_t& order, execute_context_t& context);
+order_body_t& order_body_hook();
+
 using order_ptr = std::shared_ptr<order_t>;
 using order_list_t = std::vector<order_ptr>;
 

@@ -1,6 +1,7 @@
 // The command node bases: moment commands act when reached, sustained commands register for
 // advancing with their actor; and the predicates that find the commands of given units.
 #include "battle/actor/commands.h"
+#include "battle/hud/waits.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 // The creators of the actor commands, and the routines beside them (the dust burst, the toss
 // parabola).
 #include "battle/actor/creators.h"
+#include "battle/hud/waits.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -235,7 +236,7 @@ node_ptr make_warp_command(implement_t* view, UNIT_ID unit, std::shared_ptr<warp
         auto executor = warp->execute(actor);
         if (!executor || !view->drivers[1])
             return;
-        auto waiting = view->drivers[1]->push(view->wait_watch(wait_for));
+        auto waiting = view->drivers[1]->push(std::make_shared<wait_finish_t>(view, wait_for));
         waiting->push(view->callback(std::shared_ptr<void>(executor)));
     });
 }

@@ -6,25 +6,92 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "battle/actor/creators.h"
 #include "battle/actor/projectiles.h"
 #include "battle/actor/singly.h"
+#include "battle/floor/grid_types.h"
+#include "battle/hud/cockpit.h"
 #include "battle/hud/view.h"
 #include "puppet/definition.h"
 
 namespace tovel::Interface {
 
+// A field light as a light command asks for it: a point light (type 1), a spot light (2) or a
+// directional light (3). NaN in a point light's position stands for 0.
+struct light_spec_t {
+    std::int32_t type = 1;
+    float diffuse[4] = {0, 0, 0, 0};
+    float specular[4] = {0, 0, 0, 0};
+    float ambient[4] = {0, 0, 0, 0};
+    float position[3] = {0, 0, 0};
+    float direction[3] = {0, 0, 0};
+    float range = 0.0f;
+    float falloff = 0.0f;
+    float attenuation[3] = {0, 0, 0};
+    float theta = 0.0f;
+    float phi = 0.0f;
+};
+
 class interface_t : public noncopyable {
 public:
-    interface_t(implement_t* view_, core::core_t* core_) : view(view_), core(core_) {}
+    // The facade of a view: the view learns its facade here.
+    interface_t(implement_t* view_, core::core_t* core_);
+    ~interface_t();
 
     implement_t* view;
     core::core_t* core;
+
+    // ---- sequences (battle/hud/facade_commands.cpp)
+    driver::container_t* get_unit_sequences() const { return view->get_unit_sequences(); }
+    driver::container_t* get_shared_state() const { return view->get_shared_state(); }
+    // Calls `function` once, as soon as the unit sequences have nothing left to run; already
+    // registered with the core. An empty function only removes the node then.
+    std::shared_ptr<void> wait_drive(std::function<void()> function);
+    node_ptr wait_watch(const std::shared_ptr<void>& watched);
+    node_ptr odd(const std::shared_ptr<void>& watched);
+    // A command that calls the function when it runs.
+    node_ptr invoke(std::function<void()> function);
+
+    // ---- HUD commands: each acts on the cockpit when it runs
+    node_ptr log(std::uint64_t serial, basic_string_t<wchar_t> text);
+    // Logs nothing when `skip` exists and is set when the command runs.
+    node_ptr log_unless(std::shared_ptr<bool> skip, std::uint64_t serial, basic_string_t<wchar_t> text,
+                        std::weak_ptr<void> owner);
+    node_ptr set_pc_hp(double current, double maximum, bool immediate);
+    node_ptr set_pc_level(std::int32_t level);
+    // TP value q when q < p, else max(p, 0); the actor's low-TP state follows p.
+    node_ptr set_tp(UNIT_ID unit, std::int32_t p, std::int32_t q, bool flag);
+    node_ptr add_valet_cockpit(valet_spec_t spec, std::weak_ptr<void> owner);
+    node_ptr set_valet_hp(UNIT_ID unit, double current, double maximum, bool immediate);
+    node_ptr set_valet_hp_by_character(std::int32_t character, double current, double maximum, bool immediate);
+    node_ptr show_caption(basic_string_t<wchar_t> text, std::weak_ptr<void> owner, bool wide);
+    node_ptr show_scope(std::int32_t kind, std::weak_ptr<void> owner, bool at_once);
+    node_ptr show_loss(bool show, bool immediate);
+    node_ptr relayout_valets(bool request, bool immediate);
+    // Hands the field-wide actor state to a new actor at once (not a command).
+    void apply_field_state(actor_t& actor);
+
+    // ---- camera, light, sound and scene commands (battle/hud/camera_light.cpp, scene_commands.cpp)
+    node_ptr set_camera_subject(UNIT_ID unit);
+    node_ptr look_at_unit(UNIT_ID unit);
+    // A grid point (NaN stays NaN: nothing) at a height (NaN: 0).
+    node_ptr look_at_grid_point(float x, float y, float height);
+    // The world centre of the rectangle, raised by the offset when it is a number.
+    node_ptr look_at_cell(const stratum::grid_rect_t& rect, float height_offset);
+    // A light that lives while `target` does, fading in and out over the given seconds.
+    node_ptr light(std::shared_ptr<void> target, const light_spec_t& light, double fade_in, double fade_out);
+    node_ptr play_se(basic_string_t<char> name, float volume);
+    // Queues the scene `label` with its hooks on the scene host.
+    node_ptr request_scene(std::string label, std::function<void()> before, std::function<void()> after);
+    // Pushes the node onto the core's weak node stack unless "BtlSkipEnable" is set.
+    node_ptr stack_on_core(std::weak_ptr<void> node);
 
     // ---- actor commands
     node_ptr add_actor(std::shared_ptr<actor_init_t> init);

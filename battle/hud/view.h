@@ -31,6 +31,7 @@ class packed_value_t;
 namespace tovel::core {
 class core_t;
 class has_3d_t;
+class has_adv_t;
 } // namespace tovel::core
 
 namespace tovel::puppet {
@@ -47,6 +48,10 @@ class actor_t;
 class action_informer_t;
 class residuum_t;
 class callback_t;
+class cockpit_t;
+class interface_t;
+class odd_t;
+class wait_watch_t;
 struct actor_init_t;
 
 using UNIT_ID = std::int32_t;
@@ -61,18 +66,6 @@ struct light_state_t {
     bool on = false;
     std::int32_t index = -1;
     std::uint32_t ambient = 0;
-};
-
-// The wait node class of the implementation: the predicates of the command facade treat it as
-// concerning every unit.
-class odd_t : public driver::node_t, public driver::has_on_drive_t {
-public:
-    bool on_drive() override;
-    // Finishes once this time has passed (NaN: never by time).
-    double remaining = 0.0;
-    // Finishes once the watched node has finished (empty: not watching).
-    std::weak_ptr<driver::node_t> watched;
-    bool watching = false;
 };
 
 // What markers read of the view: the units whose marker ended (kept with battle snapshots under
@@ -109,12 +102,77 @@ public:
     // True while the view or its core tears down (the warp's return warp is skipped then).
     bool tearing_down = false;
 
-    // ---- HUD services the actors use (hud_standin.cpp)
-    std::shared_ptr<callback_t> callback(std::shared_ptr<void> object);
-    std::shared_ptr<callback_t> callback(std::function<void()> action);
+    // ---- sequences (battle/hud/implement.cpp)
+    // The container of the commands that belong to single units (gathered by unit), and the
+    // battle-wide one. Pushing into either starts a node at once.
+    driver::container_t* get_unit_sequences() const { return drivers[0].get(); }
+    driver::container_t* get_shared_state() const { return drivers[1].get(); }
+
+    // ---- waits and keepers (battle/hud/waits.cpp)
+    // A wait of `seconds` counted on running frames; 0 or less finishes at its first such frame.
     std::shared_ptr<driver::node_t> wait_time(double seconds);
-    std::shared_ptr<odd_t> wait_watch(const std::shared_ptr<driver::node_t>& watched);
-    std::shared_ptr<driver::node_t> get_shared_state() const { return shared_state; }
+    // Finishes on a running frame once the object is gone (an empty reference: at once).
+    std::shared_ptr<wait_watch_t> wait_watch(const std::shared_ptr<void>& watched);
+    std::shared_ptr<wait_watch_t> wait_watch(std::weak_ptr<void> watched);
+    // The same wait, of the class the unit gathers take for every unit.
+    std::shared_ptr<odd_t> odd(const std::shared_ptr<void>& watched);
+    std::shared_ptr<driver::node_t> waits_watch(std::vector<std::weak_ptr<const void>> watched);
+    // Finishes on a frame with input enabled once the scene host has no request left.
+    std::shared_ptr<driver::node_t> wait_adv();
+    // Commands that hold objects until they run, then drop them.
+    std::shared_ptr<callback_t> callback(std::shared_ptr<void> object);
+    std::shared_ptr<callback_t> callback(std::vector<std::shared_ptr<void>> objects);
+    std::shared_ptr<callback_t> callback(std::function<void()> action);
+
+    // ---- HUD commands on the cockpit (battle/hud/facade_commands.cpp); each acts when it runs
+    // MP: maximum' = max(maximum, 0), current' = min(max(current, 0), maximum').
+    std::shared_ptr<driver::node_t> set_mp(std::int32_t current, std::int32_t maximum, bool immediate);
+    std::shared_ptr<driver::node_t> set_pc_face(std::int32_t info_id);
+    std::shared_ptr<driver::node_t> set_valet_state(std::int32_t character, std::int32_t level);
+    std::shared_ptr<driver::node_t> set_valet_level(UNIT_ID unit, std::int32_t level);
+    std::shared_ptr<driver::node_t> update_dp_values(std::int32_t value, bool immediate);
+    std::shared_ptr<driver::node_t> show_caption(basic_string_t<wchar_t> first, basic_string_t<wchar_t> second,
+                                                 std::weak_ptr<void> owner);
+    std::shared_ptr<driver::node_t> set_darkness(std::int32_t key, float level);
+    std::shared_ptr<driver::node_t> show_miasma(std::int32_t level, bool immediate);
+    std::shared_ptr<driver::node_t> show_alert(bool on);
+    std::shared_ptr<driver::node_t> show_anacoustic(bool on);
+    std::shared_ptr<driver::node_t> clear_radar_switch(std::int32_t index);
+    // Marks the radar cells of the indices; an index off the floor is skipped.
+    std::shared_ptr<driver::node_t> touch_radar(std::vector<std::int32_t> cells);
+    std::shared_ptr<driver::node_t> set_marker_state(std::int32_t value);
+    // x = 109 + 22 (index / 2) + 11 r, y = 9 + 12 r with r = index % 2.
+    std::shared_ptr<driver::node_t> flash_mp(std::int32_t index);
+    // 0: keep "MusicNo" in the dungeon record and fade the music out; 1: stop it; 2: stop it and
+    // play the stored number again.
+    std::shared_ptr<driver::node_t> music_command(std::int32_t mode);
+    std::shared_ptr<driver::node_t> pop_exclamation(float x);
+    std::shared_ptr<driver::node_t> pop_image(std::int32_t info_id, std::int32_t x, std::int32_t y,
+                                              std::int32_t curve, UNIT_ID effect_unit);
+    std::shared_ptr<driver::node_t> attach_to_actor(UNIT_ID unit, std::shared_ptr<void> object);
+
+    // ---- camera and lights (battle/hud/camera_light.cpp)
+    std::shared_ptr<driver::node_t> release_look_target();
+    std::shared_ptr<driver::node_t> snap_camera();
+    // Nothing when a coordinate is NaN; a NaN speed takes the default speeds.
+    std::shared_ptr<driver::node_t> look_at(float x, float y, float z, float speed);
+    std::shared_ptr<driver::node_t> shake_camera(float value, double time);
+    // The immediate setters: a value sets the channel's override; NaN after an override restores
+    // the default once, NaN without one changes nothing.
+    void set_axis(float value, float speed);
+    void set_angle(float value, float speed);
+    void set_distance(float value, float speed);
+    void set_fov(float value, float speed);
+    void set_aspect(float value, float speed);
+    // Looks at the unit's actor (clears the look target without one).
+    void look_at_unit(UNIT_ID unit);
+    // The look point at once or at the default speeds.
+    void move_look_point(const vec3& point, float speed);
+
+    // ---- sound and the core's stack (battle/hud/scene_commands.cpp)
+    std::shared_ptr<driver::node_t> play_se(std::wstring name, float volume);
+    std::shared_ptr<driver::node_t> stack_on_core_unless(bool flag, std::weak_ptr<void> node);
+    std::shared_ptr<driver::node_t> mark_core_stack();
     void register_prerun_actor(const std::shared_ptr<actor_t>& actor);
     // The companion panel relocater learns that a unit is gone.
     void remove_valet(UNIT_ID unit, std::int32_t);
@@ -164,8 +222,18 @@ public:
     vec3 last_target_position{0, 0, 0};
     // The actors whose auras take part in the fast-forward of effects.
     std::vector<std::weak_ptr<actor_t>> prerun_actors;
-    // The tail of the view's own command sequence; a return warp queues its wait here.
-    std::shared_ptr<driver::node_t> shared_state;
+    // The battle's scene host (the core's), the HUD holder and the facade (set by the facade).
+    core::has_adv_t* scene_host = nullptr;
+    std::shared_ptr<cockpit_t> cockpit;
+    interface_t* facade = nullptr;
+    // The value the marker orders set (read by the marker code).
+    std::int32_t marker_state = 0;
+    // The actor the camera snaps to when it has no look target.
+    std::weak_ptr<actor_t> camera_subject;
+    // Axis, angle, distance, field of view, aspect hold a value a command set.
+    bool camera_overrides[5] = {false, false, false, false, false};
+    // The field-wide actor state every actor made later takes along.
+    std::shared_ptr<void> field_state;
     // Alive while the view is; the warp executor looks at it before its return warp.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 

@@ -4,6 +4,7 @@
 #include "actor_test_support.h"
 
 #include "battle/actor/effects.h"
+#include "battle/hud/waits.h"
 #include "puppet/puppet.h"
 
 using namespace actor_test;
@@ -65,7 +66,7 @@ TEST_F(ActorTest, PredicatesFindTheCommandsOfUnits)
 {
     auto a = std::make_shared<probe_t>(view_.get(), 10, false);
     auto b = std::make_shared<probe_t>(view_.get(), 20, false);
-    auto wait = std::make_shared<odd_t>();
+    auto wait = std::make_shared<odd_t>(view_.get(), std::weak_ptr<void>());
     auto plain = std::make_shared<tovel::driver::dummy_t>();
     const is_actor_t ten{10};
     EXPECT_TRUE(ten(*a));

@@ -182,9 +182,9 @@ TEST_F(ActorTest, ReturnWarpWaitsOnlyForAFadingActor)
     }
     EXPECT_FLOAT_EQ(a->field_position.x, -15.0f);
     // The return warp delays the view's shared sequence by 0.3 s.
-    EXPECT_FALSE(view_->drivers[0]->empty());
+    EXPECT_FALSE(view_->get_shared_state()->empty());
     steps(20, tick);
-    EXPECT_TRUE(view_->drivers[0]->empty());
+    EXPECT_TRUE(view_->get_shared_state()->empty());
 }
 
 TEST_F(ActorTest, WarpCommandKeepsTheExecutorUntilItsWaitEnds)

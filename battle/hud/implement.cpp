@@ -1,11 +1,11 @@
-// The least body of the battle HUD and view implementation until the HUD is built: the view's
-// core, 3D layer and driver containers, its wait and callback nodes, the shared sequence, the
-// pre-run list, and the services the actors ask of the HUD (the relocater, the field light) as
-// quiet answers.
+// The view implementation: its core, 3D layer, scene host and cockpit, the two driver containers
+// (the unit sequences and the shared sequence), the camera follow of every frame, the pre-run
+// list, and the services the actors ask of the HUD (the relocater, the field light).
 #include <cmath>
 
 #include "battle/actor/actor.h"
 #include "battle/actor/commands.h"
+#include "battle/hud/cockpit.h"
 #include "battle/hud/view.h"
 #include "engine/core/core.h"
 
@@ -22,47 +22,6 @@ public:
     implement_t* view;
 };
 
-namespace {
-
-// A wait by time: counts the core's advance time once the sequence reaches it.
-class timed_wait_t : public odd_t, public advancer::node_t {
-public:
-    timed_wait_t(core::core_t* core_, double seconds) : core(core_) { remaining = seconds; }
-    void on_attach() override
-    {
-        if (!(remaining > 0.0)) {
-            finish();
-            return;
-        }
-        if (core)
-            core->advance_nodes().push(std::dynamic_pointer_cast<advancer::node_t>(shared_from_this()));
-    }
-    bool advance(advancer::state_t& record) override
-    {
-        if (is_finished() || !record.running)
-            return true;
-        remaining -= record.advance_time;
-        if (!(remaining > 0.0))
-            finish();
-        return true;
-    }
-    core::core_t* core;
-};
-
-} // namespace
-
-bool odd_t::on_drive()
-{
-    if (!watching || is_finished())
-        return true;
-    auto live = watched.lock();
-    if (!live || live->is_finished()) {
-        const auto keep = shared_from_this();
-        finish();
-    }
-    return true;
-}
-
 implement_t::implement_t(core::core_t& core_, core::has_3d_t* layer3d_)
     : core(&core_), layer3d(layer3d_), residue(std::make_shared<std::map<UNIT_ID, residuum_t>>())
 {
@@ -71,43 +30,24 @@ implement_t::implement_t(core::core_t& core_, core::has_3d_t* layer3d_)
         drivers[i] = std::make_unique<driver::container_t>(core_.advance_nodes());
         drivers[i]->implementation()->priority = keys[i];
     }
+    scene_host = core_.adv();
+    cockpit = std::make_shared<cockpit_t>(this, &core_);
     advance_ = std::make_shared<advance_t>(*this);
     core_.advance_nodes().push(std::shared_ptr<advancer::node_t>(advance_));
-    shared_state = drivers[0]->push(std::make_shared<driver::dummy_t>());
 }
 
 implement_t::~implement_t()
 {
     tearing_down = true;
-    shared_state.reset();
-    for (auto& d : drivers)
-        d.reset();
+    field_state.reset();
+    look_holds.clear();
+    look_target.reset();
+    camera_subject.reset();
+    cockpit.reset();
+    drivers[1].reset();
+    drivers[0].reset();
     actors.clear();
     preload.reset();
-}
-
-std::shared_ptr<callback_t> implement_t::callback(std::shared_ptr<void> object)
-{
-    // The node holds the object until it is destroyed.
-    return std::make_shared<callback_t>(this, [held = std::move(object)]() {});
-}
-
-std::shared_ptr<callback_t> implement_t::callback(std::function<void()> action)
-{
-    return std::make_shared<callback_t>(this, std::move(action));
-}
-
-std::shared_ptr<driver::node_t> implement_t::wait_time(double seconds)
-{
-    return std::make_shared<timed_wait_t>(core, seconds);
-}
-
-std::shared_ptr<odd_t> implement_t::wait_watch(const std::shared_ptr<driver::node_t>& watched)
-{
-    auto node = std::make_shared<odd_t>();
-    node->watched = watched;
-    node->watching = true;
-    return node;
 }
 
 void implement_t::register_prerun_actor(const std::shared_ptr<actor_t>& actor)

@@ -1,0 +1,308 @@
+// The camera commands (look targets, look points, the orbit channels, shakes) and the field
+// lights that live while their owners do, fading in and out in the 3D layer's light slots.
+#include <cmath>
+#include <limits>
+
+#include "battle/actor/actor.h"
+#include "battle/floor/grid_types.h"
+#include "battle/hud/interface.h"
+#include "engine/core/core.h"
+#include "engine/core/has_3d.h"
+
+namespace tovel::Interface {
+
+namespace {
+
+constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
+
+// A light in one slot of the 3D layer: fades in while its target lives, fades out once the
+// target is gone, then frees the slot.
+class light_node_t : public advancer::node_t, public suicider::node_t {
+public:
+    ~light_node_t() override { free_slot(); }
+
+    void free_slot()
+    {
+        if (layer && slot >= 0) {
+            layer->scene.env.lightEnable[slot] = 0;
+            slot = -1;
+        }
+    }
+
+    static void scale(D3DCOLORVALUE& out, const D3DCOLORVALUE& from, float f)
+    {
+        if (from.r == 0 && from.g == 0 && from.b == 0 && from.a == 0)
+            return;
+        out = {from.r * f, from.g * f, from.b * f, from.a * f};
+    }
+
+    void write()
+    {
+        D3DLIGHT9 shown = current;
+        if (requested.Type == D3DLIGHT_POINT) {
+            if (std::isnan(requested.Position.x))
+                shown.Position.x = 0;
+            if (std::isnan(requested.Position.y))
+                shown.Position.y = 0;
+            if (std::isnan(requested.Position.z))
+                shown.Position.z = 0;
+        }
+        layer->set_light(slot, shown);
+    }
+
+    bool advance(advancer::state_t& record) override
+    {
+        if (!record.running || slot < 0)
+            return true;
+        const bool live = !target.expired();
+        if (live) {
+            if (phase == -1) {
+                elapsed += record.advance_time;
+                if (elapsed < fade_in) {
+                    const float f = float(elapsed / fade_in);
+                    scale(current.Diffuse, requested.Diffuse, f);
+                    scale(current.Specular, requested.Specular, f);
+                    scale(current.Ambient, requested.Ambient, f);
+                } else {
+                    phase = 0;
+                    current = requested;
+                }
+            }
+        } else {
+            if (phase != 1) {
+                requested = current;
+                elapsed = 0.0;
+                phase = 1;
+            }
+            elapsed += record.advance_time;
+            if (elapsed >= fade_out) {
+                free_slot();
+                suicide();
+                return true;
+            }
+            const float f = float(1.0 - elapsed / fade_out);
+            scale(current.Diffuse, requested.Diffuse, f);
+            scale(current.Specular, requested.Specular, f);
+            scale(current.Ambient, requested.Ambient, f);
+        }
+        write();
+        return true;
+    }
+
+    core::has_3d_t::implement_t* layer = nullptr;
+    std::int32_t slot = -1;
+    std::weak_ptr<void> target;
+    D3DLIGHT9 requested{};
+    D3DLIGHT9 current{};
+    double fade_in = 0.0;
+    double fade_out = 0.0;
+    double elapsed = 0.0;
+    std::int32_t phase = -1;
+};
+
+D3DLIGHT9 to_light(const light_spec_t& s)
+{
+    D3DLIGHT9 l{};
+    l.Type = static_cast<D3DLIGHTTYPE>(s.type);
+    l.Diffuse = {s.diffuse[0], s.diffuse[1], s.diffuse[2], s.diffuse[3]};
+    l.Specular = {s.specular[0], s.specular[1], s.specular[2], s.specular[3]};
+    l.Ambient = {s.ambient[0], s.ambient[1], s.ambient[2], s.ambient[3]};
+    l.Position = {s.position[0], s.position[1], s.position[2]};
+    l.Direction = {s.direction[0], s.direction[1], s.direction[2]};
+    l.Range = s.range;
+    l.Falloff = s.falloff;
+    l.Attenuation0 = s.attenuation[0];
+    l.Attenuation1 = s.attenuation[1];
+    l.Attenuation2 = s.attenuation[2];
+    l.Theta = s.theta;
+    l.Phi = s.phi;
+    return l;
+}
+
+} // namespace
+
+node_ptr interface_t::light(std::shared_ptr<void> target, const light_spec_t& spec, double fade_in, double fade_out)
+{
+    implement_t* v = view;
+    return std::make_shared<callback_t>(v, [v, target = std::move(target), spec, fade_in, fade_out]() {
+        if (!target || !v->layer3d || !v->core)
+            return;
+        auto& layer = v->layer3d->implementation();
+        const int slot = layer.find_free_light();
+        if (slot < 0)
+            return; // every slot in use: the light is dropped
+        auto node = std::make_shared<light_node_t>();
+        node->layer = &layer;
+        node->slot = slot;
+        node->target = target;
+        node->requested = to_light(spec);
+        node->current = node->requested;
+        node->fade_in = fade_in;
+        node->fade_out = fade_out;
+        if (fade_in > 0.0) {
+            node->current.Diffuse = {0, 0, 0, 0};
+            node->current.Specular = {0, 0, 0, 0};
+            node->current.Ambient = {0, 0, 0, 0};
+        } else {
+            node->phase = 0;
+        }
+        node->write();
+        layer.scene.env.lightEnable[slot] = 1;
+        v->core->advance_nodes().push(std::shared_ptr<advancer::node_t>(node));
+        suicider::add_to_owner(v->core->owned(), std::shared_ptr<suicider::node_t>(node));
+    });
+}
+
+node_ptr interface_t::set_camera_subject(UNIT_ID unit)
+{
+    implement_t* v = view;
+    return std::make_shared<callback_t>(v, [v, unit]() {
+        if (auto actor = find_actor_by_unit(v, unit))
+            v->camera_subject = actor;
+    });
+}
+
+node_ptr interface_t::look_at_unit(UNIT_ID unit)
+{
+    implement_t* v = view;
+    return std::make_shared<callback_t>(v, [v, unit]() { v->look_at_unit(unit); });
+}
+
+node_ptr interface_t::look_at_grid_point(float x, float y, float height)
+{
+    const float w = float(stratum::floor_grid_width), h = float(stratum::floor_grid_height);
+    const float wx = (x - w / 2.0f) * 5.0f;
+    const float wz = (h - 1.0f - y - h / 2.0f) * 5.0f;
+    return view->look_at(wx, std::isnan(height) ? 0.0f : height, wz, nan_f);
+}
+
+node_ptr interface_t::look_at_cell(const stratum::grid_rect_t& rect, float height_offset)
+{
+    const auto centre = stratum::grid_cell_centre(rect);
+    const float w = float(stratum::floor_grid_width), h = float(stratum::floor_grid_height);
+    const float wx = (centre.x - w / 2.0f) * 5.0f;
+    const float wz = (h - 1.0f - centre.y - h / 2.0f) * 5.0f;
+    return view->look_at(wx, std::isnan(height_offset) ? 0.0f : height_offset, wz, nan_f);
+}
+
+void implement_t::look_at_unit(UNIT_ID unit)
+{
+    if (!find_actor_by_unit(this, unit)) {
+        look_target.reset();
+        look_state = 0;
+        return;
+    }
+    set_look_target(unit);
+}
+
+void implement_t::move_look_point(const vec3& point, float speed)
+{
+    if (!layer3d)
+        return;
+    auto& layer = layer3d->implementation();
+    const float p[3] = {point.x, point.y, point.z};
+    if (std::isnan(speed))
+        layer.set_camera_target_default(p);
+    else
+        layer.set_camera_target_all(p, speed);
+}
+
+std::shared_ptr<driver::node_t> implement_t::release_look_target()
+{
+    return std::make_shared<callback_t>(this, [this]() {
+        look_target.reset();
+        look_state = 0;
+    });
+}
+
+std::shared_ptr<driver::node_t> implement_t::snap_camera()
+{
+    return std::make_shared<callback_t>(this, [this]() {
+        if (!look_target.expired() && look_target_free()) {
+            follow_look_target();
+            return;
+        }
+        if (auto subject = camera_subject.lock())
+            move_look_point(subject->display_position, 0.0f);
+    });
+}
+
+std::shared_ptr<driver::node_t> implement_t::look_at(float x, float y, float z, float speed)
+{
+    return std::make_shared<callback_t>(this, [this, x, y, z, speed]() {
+        if (std::isnan(x) || std::isnan(y) || std::isnan(z))
+            return;
+        move_look_point(vec3{x, y, z}, speed);
+    });
+}
+
+std::shared_ptr<driver::node_t> implement_t::shake_camera(float value, double time)
+{
+    return std::make_shared<callback_t>(this, [this, value, time]() {
+        if (layer3d)
+            layer3d->implementation().add_fade(value, time);
+    });
+}
+
+namespace {
+
+// One orbit or lens channel: 0 axis, 1 angle, 2 distance, 3 field of view, 4 aspect.
+void set_channel(implement_t& view, int channel, float value, float speed)
+{
+    bool& overridden = view.camera_overrides[channel];
+    if (!std::isnan(value)) {
+        overridden = true;
+    } else if (overridden) {
+        overridden = false;
+    } else {
+        return;
+    }
+    if (!view.layer3d)
+        return;
+    auto& scene = view.layer3d->implementation().scene;
+    const auto& defaults = scene.env_loaded;
+    float* target = nullptr;
+    float* lag = nullptr;
+    switch (channel) {
+    case 0:
+        graphic::cow_camera(scene.target_camera);
+        target = &scene.target_camera->yaw;
+        lag = &scene.lag_record->yaw;
+        if (std::isnan(value))
+            value = defaults.camera.yaw;
+        break;
+    case 1:
+        graphic::cow_camera(scene.target_camera);
+        target = &scene.target_camera->pitch;
+        lag = &scene.lag_record->pitch;
+        if (std::isnan(value))
+            value = defaults.camera.pitch;
+        break;
+    case 2:
+        graphic::cow_camera(scene.target_camera);
+        target = &scene.target_camera->distance;
+        lag = &scene.lag_record->distance;
+        if (std::isnan(value))
+            value = defaults.camera.distance;
+        break;
+    default:
+        // The lens channels keep the field's perspective until the 3D layer steers them.
+        return;
+    }
+    *target = value;
+    if (!std::isnan(speed)) {
+        graphic::cow_camera(scene.lag_record);
+        lag = channel == 0 ? &scene.lag_record->yaw : channel == 1 ? &scene.lag_record->pitch : &scene.lag_record->distance;
+        *lag = speed;
+    }
+}
+
+} // namespace
+
+void implement_t::set_axis(float value, float speed) { set_channel(*this, 0, value, speed); }
+void implement_t::set_angle(float value, float speed) { set_channel(*this, 1, value, speed); }
+void implement_t::set_distance(float value, float speed) { set_channel(*this, 2, value, speed); }
+void implement_t::set_fov(float value, float speed) { set_channel(*this, 3, value, speed); }
+void implement_t::set_aspect(float value, float speed) { set_channel(*this, 4, value, speed); }
+
+} // namespace tovel::Interface

@@ -1,0 +1,77 @@
+// The cockpit: the holder of the battle's 2D overlays (log, player, MP, TP, DP and valet panels,
+// floor and caption panels, scope, loss, dark, alert and miasma overlays, radar, pop-up images).
+// The view's HUD commands reach the overlays only through these operations, when they run; an
+// operation whose overlay does not exist does nothing.
+//
+// Made empty by the view; filled by the battle's HUD set-up and by the operations on first use.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "battle/floor/grid_types.h"
+#include "battle/hud/view.h"
+#include "foundation/strings/shared_string.h"
+
+namespace tovel::Interface {
+
+// What a valet panel is made from: the companion's data id, its flag, its layout words and its
+// unit.
+struct valet_spec_t {
+    std::int32_t value = 0;
+    std::int32_t flag = 0;
+    std::int32_t layout[4] = {0, 0, 0, 0};
+    UNIT_ID unit = 0;
+    double hp = 0.0;
+    double max_hp = 0.0;
+};
+
+class cockpit_t : public noncopyable, public std::enable_shared_from_this<cockpit_t> {
+public:
+    cockpit_t(implement_t* view_, core::core_t* core_) : view(view_), core(core_) {}
+    ~cockpit_t();
+
+    // The battle log.
+    void push_log(std::uint64_t serial, const basic_string_t<wchar_t>& text, std::weak_ptr<void> owner);
+    // The player panel.
+    void set_pc_hp(double current, double maximum, bool immediate);
+    void set_pc_level(std::int32_t level);
+    void set_pc_face(std::int32_t info_id);
+    // The MP panel: the values as the command clamped them.
+    void set_mp(std::int32_t current, std::int32_t maximum, bool immediate);
+    void flash_mp(float x, float y);
+    // The TP panel.
+    void set_tp(std::int32_t value);
+    // Valet panels.
+    void add_valet(const valet_spec_t& spec);
+    void assign_valet_unit(const valet_spec_t& spec, std::weak_ptr<void> owner);
+    void set_valet_hp_by_unit(UNIT_ID unit, double current, double maximum, bool immediate);
+    void set_valet_hp_by_character(std::int32_t character, double current, double maximum, bool immediate);
+    void set_valet_level_by_unit(UNIT_ID unit, std::int32_t level);
+    void set_valet_level_by_character(std::int32_t character, std::int32_t level);
+    void request_relocation(bool immediate);
+    // Removes a pending valet relocation at once.
+    void drop_relocation();
+    // The DP value.
+    void set_dp(std::int32_t value, bool immediate);
+    // Captions, overlays.
+    void show_caption(const basic_string_t<wchar_t>& first, const basic_string_t<wchar_t>& second,
+                      std::weak_ptr<void> owner, bool wide);
+    void show_scope(std::int32_t kind, std::weak_ptr<void> owner, bool at_once);
+    void show_loss(bool show, bool immediate);
+    void set_dark(std::int32_t key, float level);
+    void set_miasma(std::int32_t level, bool immediate);
+    void show_alert(bool on);
+    void show_anacoustic(bool on);
+    // The radar.
+    void clear_radar_switch(std::int32_t index);
+    // Pop-up images.
+    void pop_unit_icon(std::int32_t info_id, const stratum::grid_point_t& cell, std::int32_t curve, UNIT_ID effect_unit);
+    void pop_exclamation(float x);
+
+    implement_t* view;
+    core::core_t* core;
+};
+
+} // namespace tovel::Interface

@@ -1,0 +1,385 @@
+// The facade's one-shot commands: HUD values that reach the cockpit when a sequence gets to them,
+// the keepers, the runner of a function once the unit sequences are idle, and the music command.
+// Each captures its values when made and reads nothing of the battle before it runs.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "battle/actor/actor.h"
+#include "battle/floor/grid_types.h"
+#include "battle/hud/cockpit.h"
+#include "battle/hud/interface.h"
+#include "battle/hud/view_services.h"
+#include "battle/hud/waits.h"
+#include "engine/core/core.h"
+
+namespace tovel::Interface {
+
+namespace {
+
+void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void trace(const char* format, ...)
+{
+    const auto& sink = view_services().trace;
+    if (!sink)
+        return;
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    sink(line);
+}
+
+std::string narrow(const basic_string_t<wchar_t>& text)
+{
+    std::string out;
+    for (std::int32_t i = 0; i < text.length(); ++i) {
+        const wchar_t c = text.c_str()[i];
+        out += (c >= 32 && c < 127) ? char(c) : '?';
+    }
+    return out;
+}
+
+// A command acting on the cockpit, when there is one.
+template <class F> std::shared_ptr<callback_t> on_cockpit(implement_t* view, F action)
+{
+    return std::make_shared<callback_t>(view, [view, action = std::move(action)]() {
+        if (view->cockpit)
+            action(*view->cockpit);
+    });
+}
+
+// The node of wait_drive: calls the function once the unit sequences are idle, then removes
+// itself from the core's owned nodes.
+class wait_drive_t : public suicider::node_t, public advancer::node_t {
+public:
+    wait_drive_t(interface_t* facade_, std::function<void()> function_)
+        : facade(facade_), function(std::move(function_))
+    {
+        priority = static_cast<std::int32_t>(0x80000004u);
+    }
+    bool advance(advancer::state_t&) override
+    {
+        auto* sequences = facade->get_unit_sequences();
+        if (!sequences || !sequences->empty())
+            return true;
+        if (function) {
+            auto run = std::move(function);
+            function = nullptr;
+            run();
+        }
+        suicide();
+        return true;
+    }
+    interface_t* facade;
+    std::function<void()> function;
+};
+
+} // namespace
+
+interface_t::interface_t(implement_t* view_, core::core_t* core_) : view(view_), core(core_)
+{
+    if (view)
+        view->facade = this;
+}
+
+interface_t::~interface_t()
+{
+    if (view && view->facade == this)
+        view->facade = nullptr;
+}
+
+std::shared_ptr<void> interface_t::wait_drive(std::function<void()> function)
+{
+    auto node = std::make_shared<wait_drive_t>(this, std::move(function));
+    if (core) {
+        suicider::add_to_owner(core->owned(), std::shared_ptr<suicider::node_t>(node));
+        core->advance_nodes().push(std::shared_ptr<advancer::node_t>(node));
+    }
+    return node;
+}
+
+node_ptr interface_t::wait_watch(const std::shared_ptr<void>& watched) { return view->wait_watch(watched); }
+
+node_ptr interface_t::odd(const std::shared_ptr<void>& watched) { return view->odd(watched); }
+
+node_ptr interface_t::invoke(std::function<void()> function) { return view->callback(std::move(function)); }
+
+node_ptr interface_t::log(std::uint64_t serial, basic_string_t<wchar_t> text)
+{
+    return on_cockpit(view, [serial, text](cockpit_t& c) {
+        trace("log %llu \"%s\"", static_cast<unsigned long long>(serial), narrow(text).c_str());
+        c.push_log(serial, text, std::weak_ptr<void>());
+    });
+}
+
+node_ptr interface_t::log_unless(std::shared_ptr<bool> skip, std::uint64_t serial, basic_string_t<wchar_t> text,
+                                 std::weak_ptr<void> owner)
+{
+    return on_cockpit(view, [skip = std::move(skip), serial, text, owner](cockpit_t& c) {
+        if (skip && *skip)
+            return;
+        trace("log %llu \"%s\"", static_cast<unsigned long long>(serial), narrow(text).c_str());
+        c.push_log(serial, text, owner);
+    });
+}
+
+node_ptr interface_t::set_pc_hp(double current, double maximum, bool immediate)
+{
+    return on_cockpit(view, [=](cockpit_t& c) {
+        trace("pc_hp %.6f %.6f %d", current, maximum, int(immediate));
+        c.set_pc_hp(current, maximum, immediate);
+    });
+}
+
+node_ptr interface_t::set_pc_level(std::int32_t level)
+{
+    return on_cockpit(view, [=](cockpit_t& c) {
+        trace("pc_level %d", level);
+        c.set_pc_level(level);
+    });
+}
+
+node_ptr interface_t::set_tp(UNIT_ID unit, std::int32_t p, std::int32_t q, bool flag)
+{
+    implement_t* v = view;
+    return std::make_shared<callback_t>(v, [v, unit, p, q, flag]() {
+        const std::int32_t value = q < p ? q : std::max(p, 0);
+        trace("tp %d", value);
+        if (v->cockpit)
+            v->cockpit->set_tp(value);
+        // The actor layer has no keyed low-TP state yet; the unit and flag wait for it.
+        (void)flag;
+        (void)unit;
+    });
+}
+
+node_ptr interface_t::add_valet_cockpit(valet_spec_t spec, std::weak_ptr<void> owner)
+{
+    return on_cockpit(view, [spec, owner](cockpit_t& c) {
+        trace("add_valet %d unit %d", spec.value, spec.unit);
+        c.add_valet(spec);
+        c.assign_valet_unit(spec, owner);
+    });
+}
+
+node_ptr interface_t::set_valet_hp(UNIT_ID unit, double current, double maximum, bool immediate)
+{
+    return on_cockpit(view, [=](cockpit_t& c) {
+        trace("valet_hp %d %.6f %.6f", unit, current, maximum);
+        c.set_valet_hp_by_unit(unit, current, std::max(maximum, 1.0), immediate);
+    });
+}
+
+node_ptr interface_t::set_valet_hp_by_character(std::int32_t character, double current, double maximum,
+                                                bool immediate)
+{
+    return on_cockpit(view, [=](cockpit_t& c) {
+        c.set_valet_hp_by_character(character, current, std::max(maximum, 1.0), immediate);
+    });
+}
+
+node_ptr interface_t::show_caption(basic_string_t<wchar_t> text, std::weak_ptr<void> owner, bool wide)
+{
+    return on_cockpit(view, [text, owner, wide](cockpit_t& c) {
+        c.show_caption(text, basic_string_t<wchar_t>(), owner, wide);
+    });
+}
+
+node_ptr interface_t::show_scope(std::int32_t kind, std::weak_ptr<void> owner, bool at_once)
+{
+    return on_cockpit(view, [=](cockpit_t& c) {
+        trace("scope %d", kind);
+        c.show_scope(kind, owner, at_once);
+    });
+}
+
+node_ptr interface_t::show_loss(bool show, bool immediate)
+{
+    return on_cockpit(view, [=](cockpit_t& c) {
+        trace("loss %d", int(show));
+        c.show_loss(show, immediate);
+    });
+}
+
+node_ptr interface_t::relayout_valets(bool request, bool immediate)
+{
+    return on_cockpit(view, [=](cockpit_t& c) {
+        if (request)
+            c.request_relocation(immediate);
+        c.drop_relocation();
+    });
+}
+
+void interface_t::apply_field_state(actor_t& actor)
+{
+    if (view && view->field_state)
+        actor.attachments.push_back(view->field_state);
+}
+
+std::shared_ptr<driver::node_t> implement_t::set_mp(std::int32_t current, std::int32_t maximum, bool immediate)
+{
+    const std::int32_t top = std::max(maximum, 0);
+    const std::int32_t value = std::min(std::max(current, 0), top);
+    return on_cockpit(this, [=](cockpit_t& c) {
+        trace("mp %d %d", value, top);
+        c.set_mp(value, top, immediate);
+    });
+}
+
+std::shared_ptr<driver::node_t> implement_t::set_pc_face(std::int32_t info_id)
+{
+    return on_cockpit(this, [=](cockpit_t& c) { c.set_pc_face(info_id); });
+}
+
+std::shared_ptr<driver::node_t> implement_t::set_valet_state(std::int32_t character, std::int32_t level)
+{
+    return on_cockpit(this, [=](cockpit_t& c) { c.set_valet_level_by_character(character, level); });
+}
+
+std::shared_ptr<driver::node_t> implement_t::set_valet_level(UNIT_ID unit, std::int32_t level)
+{
+    return on_cockpit(this, [=](cockpit_t& c) {
+        trace("valet_level %d %d", unit, level);
+        c.set_valet_level_by_unit(unit, level);
+    });
+}
+
+std::shared_ptr<driver::node_t> implement_t::update_dp_values(std::int32_t value, bool immediate)
+{
+    return on_cockpit(this, [=](cockpit_t& c) {
+        trace("dp %d", value);
+        c.set_dp(value, immediate);
+    });
+}
+
+std::shared_ptr<driver::node_t> implement_t::show_caption(basic_string_t<wchar_t> first, basic_string_t<wchar_t> second,
+                                                          std::weak_ptr<void> owner)
+{
+    return on_cockpit(this, [first, second, owner](cockpit_t& c) { c.show_caption(first, second, owner, true); });
+}
+
+std::shared_ptr<driver::node_t> implement_t::set_darkness(std::int32_t key, float level)
+{
+    return on_cockpit(this, [=](cockpit_t& c) {
+        trace("dark %d %.6f", key, double(level));
+        c.set_dark(key, level);
+    });
+}
+
+std::shared_ptr<driver::node_t> implement_t::show_miasma(std::int32_t level, bool immediate)
+{
+    return on_cockpit(this, [=](cockpit_t& c) { c.set_miasma(level, immediate); });
+}
+
+std::shared_ptr<driver::node_t> implement_t::show_alert(bool on)
+{
+    return on_cockpit(this, [=](cockpit_t& c) {
+        trace("alert %d", int(on));
+        c.show_alert(on);
+    });
+}
+
+std::shared_ptr<driver::node_t> implement_t::show_anacoustic(bool on)
+{
+    return on_cockpit(this, [=](cockpit_t& c) {
+        trace("anacoustic %d", int(on));
+        c.show_anacoustic(on);
+    });
+}
+
+std::shared_ptr<driver::node_t> implement_t::clear_radar_switch(std::int32_t index)
+{
+    return on_cockpit(this, [=](cockpit_t& c) { c.clear_radar_switch(index); });
+}
+
+std::shared_ptr<driver::node_t> implement_t::touch_radar(std::vector<std::int32_t> cells)
+{
+    return std::make_shared<callback_t>(this, [cells = std::move(cells)]() {
+        const auto width = static_cast<std::int64_t>(stratum::floor_grid_width);
+        const auto height = static_cast<std::int64_t>(stratum::floor_grid_height);
+        const auto& mark = view_services().mark_radar_cell;
+        // An index off the floor (a floor of width 0 included) marks nothing.
+        if (!mark || width <= 0)
+            return;
+        for (const std::int32_t index : cells) {
+            if (index < 0 || index >= width * height)
+                continue;
+            mark(static_cast<std::int32_t>(index % width), static_cast<std::int32_t>(index / width));
+        }
+    });
+}
+
+std::shared_ptr<driver::node_t> implement_t::set_marker_state(std::int32_t value)
+{
+    return std::make_shared<callback_t>(this, [this, value]() { marker_state = value; });
+}
+
+std::shared_ptr<driver::node_t> implement_t::flash_mp(std::int32_t index)
+{
+    const std::int32_t r = index % 2;
+    const float x = float(109 + 22 * (index / 2) + 11 * r);
+    const float y = float(9 + 12 * r);
+    return on_cockpit(this, [=](cockpit_t& c) { c.flash_mp(x, y); });
+}
+
+std::shared_ptr<driver::node_t> implement_t::music_command(std::int32_t mode)
+{
+    return std::make_shared<callback_t>(this, [mode]() {
+        const auto& s = view_services();
+        trace("music %d", mode);
+        switch (mode) {
+        case 0: {
+            const std::int32_t number = s.get_var ? s.get_var("MusicNo") : 0;
+            if (number != 0 && s.store_music)
+                s.store_music(number);
+            if (s.fade_music)
+                s.fade_music(0, 0.3);
+            break;
+        }
+        case 1:
+            if (s.stop_music)
+                s.stop_music();
+            break;
+        case 2: {
+            if (s.stop_music)
+                s.stop_music();
+            std::int32_t number = 0;
+            if (s.stored_music && s.stored_music(number) && number != 0 && s.play_music)
+                s.play_music(number, 2, 100);
+            break;
+        }
+        default:
+            break;
+        }
+    });
+}
+
+std::shared_ptr<driver::node_t> implement_t::pop_exclamation(float x)
+{
+    return on_cockpit(this, [=](cockpit_t& c) { c.pop_exclamation(x); });
+}
+
+std::shared_ptr<driver::node_t> implement_t::pop_image(std::int32_t info_id, std::int32_t x, std::int32_t y,
+                                                       std::int32_t curve, UNIT_ID effect_unit)
+{
+    return on_cockpit(this, [=](cockpit_t& c) {
+        trace("pop_image %d %d %d %d", info_id, x, y, curve);
+        c.pop_unit_icon(info_id, stratum::grid_point_t{x, y}, curve, effect_unit);
+    });
+}
+
+std::shared_ptr<driver::node_t> implement_t::attach_to_actor(UNIT_ID unit, std::shared_ptr<void> object)
+{
+    return std::make_shared<callback_t>(this, [this, unit, object]() {
+        if (!object)
+            return;
+        if (auto actor = find_actor_by_unit(this, unit))
+            actor->attachments.push_back(object);
+    });
+}
+
+} // namespace tovel::Interface

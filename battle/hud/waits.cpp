@@ -1,0 +1,135 @@
+// The view's waiting nodes and the action timeline.
+#include "battle/hud/waits.h"
+
+#include "battle/hud/interface.h"
+#include "battle/hud/tokens.h"
+#include "battle/hud/view.h"
+#include "engine/core/adv_host.h"
+#include "engine/core/core.h"
+
+namespace tovel::Interface {
+
+void waiting_command_t::on_attach()
+{
+    const auto keep = shared_from_this();
+    if (view && view->core)
+        view->core->advance_nodes().push(std::dynamic_pointer_cast<advancer::node_t>(keep));
+}
+
+bool waiting_command_t::advance(advancer::state_t& record)
+{
+    if (is_finished() || !is_attached())
+        return true;
+    const auto keep = shared_from_this();
+    if (over(record))
+        finish();
+    return true;
+}
+
+bool wait_time_t::over(advancer::state_t& record)
+{
+    if (!record.running)
+        return false;
+    remaining -= record.advance_time;
+    return !(remaining > 0.0);
+}
+
+bool wait_watch_t::over(advancer::state_t& record)
+{
+    return record.running && watched.expired();
+}
+
+bool wait_finish_t::over(advancer::state_t& record)
+{
+    if (!record.running)
+        return false;
+    auto live = node.lock();
+    return !live || live->is_finished();
+}
+
+bool waits_watch_t::over(advancer::state_t& record)
+{
+    if (!record.running)
+        return false;
+    while (!watched.empty() && watched.back().expired())
+        watched.pop_back();
+    return watched.empty();
+}
+
+bool wait_adv_t::over(advancer::state_t& record)
+{
+    if (!record.input_enabled)
+        return false;
+    return !view || !view->scene_host || !view->scene_host->pending();
+}
+
+std::shared_ptr<driver::node_t> implement_t::wait_time(double seconds)
+{
+    return std::make_shared<wait_time_t>(this, seconds);
+}
+
+std::shared_ptr<wait_watch_t> implement_t::wait_watch(const std::shared_ptr<void>& watched)
+{
+    return std::make_shared<wait_watch_t>(this, std::weak_ptr<void>(watched));
+}
+
+std::shared_ptr<wait_watch_t> implement_t::wait_watch(std::weak_ptr<void> watched)
+{
+    return std::make_shared<wait_watch_t>(this, std::move(watched));
+}
+
+std::shared_ptr<odd_t> implement_t::odd(const std::shared_ptr<void>& watched)
+{
+    return std::make_shared<odd_t>(this, std::weak_ptr<void>(watched));
+}
+
+std::shared_ptr<driver::node_t> implement_t::waits_watch(std::vector<std::weak_ptr<const void>> watched)
+{
+    return std::make_shared<waits_watch_t>(this, std::move(watched));
+}
+
+std::shared_ptr<driver::node_t> implement_t::wait_adv() { return std::make_shared<wait_adv_t>(this); }
+
+std::shared_ptr<callback_t> implement_t::callback(std::shared_ptr<void> object)
+{
+    return std::make_shared<callback_t>(this, [held = std::move(object)]() mutable { held.reset(); });
+}
+
+std::shared_ptr<callback_t> implement_t::callback(std::vector<std::shared_ptr<void>> objects)
+{
+    return std::make_shared<callback_t>(this, [held = std::move(objects)]() mutable { held.clear(); });
+}
+
+std::shared_ptr<callback_t> implement_t::callback(std::function<void()> action)
+{
+    return std::make_shared<callback_t>(this, std::move(action));
+}
+
+std::shared_ptr<driver::node_t> timeline_t::node_at(double time)
+{
+    auto found = first.find(time);
+    if (found != first.end())
+        return found->second;
+    auto pushed = first_start->push(facade->view->wait_time(time));
+    first.emplace(time, pushed);
+    return pushed;
+}
+
+void timeline_t::advance(double time)
+{
+    if (second_start)
+        second_start = second_start->push(facade->view->wait_time(time));
+    if (first_start)
+        first_start = first_start->push(facade->view->wait_time(time));
+    first.clear();
+    second.clear();
+}
+
+std::shared_ptr<driver::node_t> timeline_t::join_shared(const std::shared_ptr<driver::node_t>& node)
+{
+    auto token = make_token();
+    node->push(facade->view->callback(std::shared_ptr<void>(token)));
+    return facade->view->get_shared_state()->push(facade->view->wait_watch(std::shared_ptr<void>(token)));
+}
+
+} // namespace tovel::Interface

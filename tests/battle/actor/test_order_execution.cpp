@@ -1,0 +1,587 @@
+// Order execution on the view: every order class alone on a fresh view until idle, and the edge
+// cases of the waits, the timeline, the lights, the camera channels, the scene requests, the
+// chaining of toppable orders, the movement timing and the defeat kinds.
+#include "actor_test_support.h"
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <typeindex>
+#include <utility>
+
+#include "battle/act/action.h"
+#include "battle/act/orders.h"
+#include "battle/act/play/execute.h"
+#include "battle/act/play/movement.h"
+#include "battle/hud/tokens.h"
+#include "battle/hud/view_services.h"
+#include "battle/hud/waits.h"
+#include "engine/core/adv_host.h"
+
+using namespace actor_test;
+namespace act = tovel::battle::act;
+
+namespace {
+
+class ExecuteTest : public ActorTest {
+protected:
+    void SetUp() override
+    {
+        ActorTest::SetUp();
+        act::leader_step_kind() = 0;
+        tokens_before_ = live_tokens();
+        view_->scene_host = &adv_;
+        view_services().trace = [this](const std::string& line) { trace_.push_back(line); };
+        view_services().set_var = [this](const char* name, std::uint32_t value) { vars_[name] = value; };
+    }
+    void TearDown() override
+    {
+        reset_view_services();
+        ActorTest::TearDown();
+    }
+    // A frame with the run and input flags.
+    void frame(double dt = 1.0 / 60.0)
+    {
+        tovel::core::frame_record_t record;
+        record.time = dt;
+        record.advance_time = dt;
+        record.running = 1;
+        record.input_enabled = 1;
+        record.top = 1;
+        core_->advance_nodes().advance_all(record);
+        // The scene host runs its requests in order.
+        while (serve_scenes_ && !adv_.requests.empty()) {
+            auto request = std::move(adv_.requests.front());
+            adv_.requests.pop_front();
+            if (request.start)
+                request.start();
+            if (request.completion)
+                request.completion();
+        }
+    }
+    bool idle() const { return view_->get_unit_sequences()->empty() && view_->get_shared_state()->empty(); }
+    // Frames until both sequences are idle; the count, or -1 after `limit`.
+    int run_until_idle(int limit = 600)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (idle())
+                return i;
+            frame();
+        }
+        return idle() ? limit : -1;
+    }
+    bool traced(const std::string& prefix) const
+    {
+        for (const auto& l : trace_)
+            if (l.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+
+    tovel::core::has_adv_t adv_;
+    bool serve_scenes_ = true;
+    std::int64_t tokens_before_ = 0;
+    std::vector<std::string> trace_;
+    std::map<std::string, std::uint32_t> vars_;
+};
+
+template <class O> act::order_ptr make(std::function<void(O&)> fill = {})
+{
+    auto o = std::make_shared<O>();
+    if (fill)
+        fill(*o);
+    return o;
+}
+
+struct row_t {
+    const char* name;
+    std::type_index type;
+    std::function<act::order_ptr()> make;
+};
+
+template <class O> row_t row(const char* name, std::function<void(O&)> fill = {})
+{
+    return {name, std::type_index(typeid(O)), [fill] { return make<O>(fill); }};
+}
+
+row_t log_row()
+{
+    return {"log_t", std::type_index(typeid(act::log_t)),
+            [] { return act::order_ptr(std::make_shared<act::log_t>(make_shared_wstring(L"line"))); }};
+}
+
+tovel::stratum::grid_rect_t cell_rect(int x, int y) { return {x, y, x + 1, y + 1}; }
+
+std::vector<row_t> order_rows()
+{
+    return {
+        row<act::turnend_t>("turnend_t", [](auto& o) { o.reset_step = true; }),
+        row<act::on_enemy_t>("on_enemy_t", [](auto& o) { o.unit = 10; }),
+        row<act::discard_t>("discard_t", [](auto& o) { o.entries.push_back(std::make_shared<int>(1)); }),
+        row<act::waited_discard_t>("waited_discard_t", [](auto& o) {
+            o.entries.push_back(std::make_shared<int>(1));
+            o.delay = 0.2;
+        }),
+        row<act::scope_t>("scope_t"),
+        row<act::show_t>("show_t", [](auto& o) { o.target = 10; }),
+        row<act::hide_t>("hide_t", [](auto& o) {
+            o.target = 10;
+            o.fade_time = 0.2;
+        }),
+        row<act::hides_t>("hides_t"),
+        row<act::marker_t>("marker_t", [](auto& o) { o.detected = {10}; }),
+        row<act::marker_blind_t>("marker_blind_t"),
+        row<act::upd_marker_t>("upd_marker_t", [](auto& o) { o.set_state = true; }),
+        row<act::show_alert_t>("show_alert_t", [](auto& o) { o.on = true; }),
+        row<act::show_anacoustic_t>("show_anacoustic_t"),
+        row<act::restore_the_world_t>("restore_the_world_t"),
+        row<act::show_loss_t>("show_loss_t"),
+        row<act::show_dark_t>("show_dark_t", [](auto& o) { o.level = 0.5f; }),
+        row<act::pop_hp_t>("pop_hp_t", [](auto& o) {
+            o.target = 10;
+            o.rect = cell_rect(2, 3);
+            o.values = act::hp_ex(10, 5, 10, -5, false, 0);
+        }),
+        row<act::change_hp_t>("change_hp_t", [](auto& o) {
+            o.unit = 10;
+            o.target = 10;
+            o.player = true;
+            o.pop = true;
+            o.values = act::hp_ex(10, 5, 10, -5, false, 0);
+        }),
+        row<act::change_tp_t>("change_tp_t", [](auto& o) { o.target = 10; }),
+        row<act::change_dp_t>("change_dp_t"),
+        row<act::change_valet_turn_t>("change_valet_turn_t"),
+        row<act::change_lv_t>("change_lv_t", [](auto& o) {
+            o.target = 10;
+            o.look_unit = -1;
+            o.rect = cell_rect(2, 3);
+            o.held = std::make_shared<int>(2);
+        }),
+        row<act::add_unit_actor_t>("add_unit_actor_t"),
+        row<act::del_unit_actor_t>("del_unit_actor_t", [](auto& o) {
+            o.target = 10;
+            o.fade_time = 0.25;
+        }),
+        row<act::end_hug_t>("end_hug_t", [](auto& o) { o.target = 10; }),
+        row<act::flash_unit_t>("flash_unit_t", [](auto& o) { o.target = 10; }),
+        row<act::set_passive_t>("set_passive_t", [](auto& o) { o.target = 10; }),
+        row<act::dead_anime_t>("dead_anime_t", [](auto& o) {
+            o.target = 10;
+            o.delay = 0.1;
+        }),
+        row<act::modify_actor_t>("modify_actor_t", [](auto& o) {
+            o.target = 10;
+            o.rect = cell_rect(2, 3);
+        }),
+        row<act::actor_condition_t>("actor_condition_t", [](auto& o) { o.target = 10; }),
+        row<act::change_aura_t>("change_aura_t", [](auto& o) { o.target = 10; }),
+        row<act::change_face_t>("change_face_t", [](auto& o) { o.target = 10; }),
+        row<act::mirror_t>("mirror_t", [](auto& o) { o.target = 10; }),
+        row<act::footer_t>("footer_t", [](auto& o) { o.target = 10; }),
+        log_row(),
+        row<act::speak_t>("speak_t"),
+        row<act::se_speak_t>("se_speak_t", [](auto& o) { o.sound = tovel::shared_string("se001"); }),
+        row<act::singly_od>("singly_od", [](auto& o) { o.target = 10; }),
+        row<act::pop_item_t>("pop_item_t"),
+        row<act::dead_to_hide_t>("dead_to_hide_t", [](auto& o) {
+            o.unit = 10;
+            o.target = 10;
+        }),
+        row<act::dead_to_hide_like_t>("dead_to_hide_like_t", [](auto& o) { o.target = 10; }),
+        row<act::imm_move_t>("imm_move_t", [](auto& o) { o.target = 10; }),
+        row<act::add_valet_cockpit_t>("add_valet_cockpit_t"),
+        row<act::move_t>("move_t", [](auto& o) {
+            o.target = 10;
+            o.cell = {3, 3};
+            o.direction = 2;
+        }),
+        row<act::still_t>("still_t", [](auto& o) { o.target = 10; }),
+    };
+}
+
+// Order classes whose presentation is not built yet.
+const std::vector<std::type_index>& not_built()
+{
+    static const std::vector<std::type_index> list{std::type_index(typeid(act::action_t))};
+    return list;
+}
+
+} // namespace
+
+TEST_F(ExecuteTest, EveryOrderClassPlaysAloneUntilIdle)
+{
+    for (const auto& r : order_rows()) {
+        SCOPED_TRACE(r.name);
+        TearDown();
+        SetUp();
+        add(10, 1, 2, 3);
+        const bool built = act::has_order_body(r.type);
+        const bool listed = std::find(not_built().begin(), not_built().end(), r.type) != not_built().end();
+        EXPECT_NE(built, listed) << "a built class is still listed, or a class without a body is not listed";
+        act::order_list_t list{r.make()};
+        EXPECT_NO_THROW(act::execute_orders(*facade_, list));
+        list.clear();
+        EXPECT_GE(run_until_idle(), 0) << "not idle within 600 frames";
+        frame();
+        EXPECT_EQ(live_tokens(), tokens_before_) << "a token was kept";
+    }
+}
+
+TEST_F(ExecuteTest, NotBuiltClassesHaveNoBody)
+{
+    for (const auto& type : not_built())
+        EXPECT_FALSE(act::has_order_body(type));
+    // Every class with a body has a row of the table.
+    const auto rows = order_rows();
+    for (const auto& type : act::order_body_types())
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const row_t& r) { return r.type == type; }))
+            << type.name();
+}
+
+TEST_F(ExecuteTest, EmptyListQueuesNothing)
+{
+    act::execute_orders(*facade_, {});
+    act::execute_orders(*facade_, {nullptr});
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(ExecuteTest, WaitTimeZeroFinishesAtItsFirstRunningFrame)
+{
+    auto wait = view_->wait_time(0.0);
+    bool after = false;
+    wait->push(view_->callback([&] { after = true; }));
+    view_->get_shared_state()->push(wait);
+    EXPECT_FALSE(wait->is_finished());
+    step(1.0 / 60, false); // a frame that does not run
+    EXPECT_FALSE(wait->is_finished());
+    frame();
+    EXPECT_TRUE(wait->is_finished());
+    EXPECT_TRUE(after);
+}
+
+TEST_F(ExecuteTest, WaitsWatchOverAnEmptyListFinishesAtOnce)
+{
+    auto wait = view_->waits_watch({});
+    view_->get_shared_state()->push(wait);
+    frame();
+    EXPECT_TRUE(wait->is_finished());
+}
+
+TEST_F(ExecuteTest, WaitDriveRunsOnceWhenTheUnitSequencesAreIdle)
+{
+    int calls = 0;
+    auto held = std::make_shared<int>(0);
+    view_->get_unit_sequences()->push(view_->wait_watch(std::shared_ptr<void>(held)));
+    auto node = facade_->wait_drive([&] { ++calls; });
+    node.reset();
+    frame();
+    EXPECT_EQ(calls, 0);
+    held.reset();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_EQ(calls, 1);
+    // An empty function only removes the node.
+    facade_->wait_drive({});
+    frame();
+}
+
+TEST_F(ExecuteTest, TimelineReusesTheNodeOfATimeUntilItAdvances)
+{
+    timeline_t line;
+    line.facade = facade_.get();
+    line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+    line.second_start = line.first_start;
+    auto a = line.node_at(0.5);
+    EXPECT_EQ(line.node_at(0.5), a);
+    EXPECT_NE(line.node_at(0.25), a);
+    line.advance(1.0);
+    EXPECT_NE(line.node_at(0.5), a);
+}
+
+TEST_F(ExecuteTest, LogUnlessSetLateLogsNothing)
+{
+    auto skip = std::make_shared<bool>(false);
+    auto node = facade_->log_unless(skip, 7, make_shared_wstring(L"hit"), {});
+    *skip = true;
+    view_->get_shared_state()->push(node);
+    EXPECT_FALSE(traced("log"));
+    view_->get_shared_state()->push(facade_->log(8, make_shared_wstring(L"hit")));
+    EXPECT_TRUE(traced("log 8"));
+}
+
+TEST_F(ExecuteTest, MpIsClampedAndFlashPositionsFollowTheIndex)
+{
+    view_->get_shared_state()->push(view_->set_mp(12, 10, false));
+    view_->get_shared_state()->push(view_->set_mp(5, -3, false));
+    ASSERT_EQ(trace_.size(), 2u);
+    EXPECT_EQ(trace_[0], "mp 10 10");
+    EXPECT_EQ(trace_[1], "mp 0 0");
+}
+
+TEST_F(ExecuteTest, TwoSceneRequestsHoldTheSceneWaitUntilBothLeft)
+{
+    serve_scenes_ = false;
+    auto shared = view_->get_shared_state();
+    shared->push(facade_->request_scene("kill", {}, {}));
+    shared->push(facade_->request_scene("seize", {}, {}));
+    auto wait = shared->push(view_->wait_adv());
+    ASSERT_EQ(adv_.requests.size(), 2u);
+    EXPECT_EQ(adv_.requests[0].argument, "kill");
+    EXPECT_EQ(adv_.requests[1].argument, "seize");
+    frame();
+    EXPECT_FALSE(wait->is_finished());
+    adv_.requests.pop_front();
+    frame();
+    EXPECT_FALSE(wait->is_finished());
+    adv_.requests.pop_front();
+    frame();
+    EXPECT_TRUE(wait->is_finished());
+}
+
+TEST_F(ExecuteTest, StackOnCoreFollowsTheSkipSetting)
+{
+    auto token = std::make_shared<int>(0);
+    bool skip = true;
+    view_services().skip_enabled = [&] { return skip; };
+    view_->get_shared_state()->push(facade_->stack_on_core(token));
+    EXPECT_TRUE(core_->shared_state().skip_blockers.empty());
+    skip = false;
+    view_->get_shared_state()->push(facade_->stack_on_core(token));
+    EXPECT_EQ(core_->shared_state().skip_blockers.size(), 1u);
+}
+
+TEST_F(ExecuteTest, LightsFadeInAndOutAndANinthGetsNoSlot)
+{
+    auto& layer = layer_.implementation();
+    for (auto& e : layer.scene.env.lightEnable)
+        e = 0;
+    light_spec_t spec;
+    spec.diffuse[0] = 1.0f;
+    auto target = std::make_shared<int>(0);
+    view_->get_shared_state()->push(facade_->light(target, spec, 1.0, 0.5));
+    ASSERT_EQ(layer.scene.env.lightEnable[0], 1);
+    EXPECT_FLOAT_EQ(layer.scene.env.lights[0].Diffuse.r, 0.0f);
+    const float expected[] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (const float e : expected) {
+        frame(0.25);
+        EXPECT_FLOAT_EQ(layer.scene.env.lights[0].Diffuse.r, e);
+    }
+    target.reset();
+    frame(0.25);
+    EXPECT_FLOAT_EQ(layer.scene.env.lights[0].Diffuse.r, 0.5f);
+    frame(0.25);
+    EXPECT_EQ(layer.scene.env.lightEnable[0], 0);
+
+    std::vector<std::shared_ptr<int>> owners;
+    for (int i = 0; i < 9; ++i) {
+        owners.push_back(std::make_shared<int>(i));
+        view_->get_shared_state()->push(facade_->light(owners.back(), spec, 0.0, 0.0));
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(layer.scene.env.lightEnable[i], 1);
+    EXPECT_FLOAT_EQ(layer.scene.env.lights[0].Diffuse.r, 1.0f); // no fade-in: full at once
+}
+
+TEST_F(ExecuteTest, AxisNaNRestoresTheDefaultOnce)
+{
+    auto& scene = layer_.implementation().scene;
+    scene.env_loaded.camera.yaw = 0.5f;
+    view_->set_axis(2.0f, std::nanf(""));
+    EXPECT_TRUE(view_->camera_overrides[0]);
+    EXPECT_FLOAT_EQ(scene.target_camera->yaw, 2.0f);
+    view_->set_axis(std::nanf(""), std::nanf(""));
+    EXPECT_FALSE(view_->camera_overrides[0]);
+    EXPECT_FLOAT_EQ(scene.target_camera->yaw, 0.5f);
+    tovel::graphic::cow_camera(scene.target_camera);
+    scene.target_camera->yaw = 3.0f;
+    view_->set_axis(std::nanf(""), std::nanf(""));
+    EXPECT_FLOAT_EQ(scene.target_camera->yaw, 3.0f);
+}
+
+TEST_F(ExecuteTest, ALookBlockerKeepsTheCamera)
+{
+    auto a = add(10, 2, 2, 5);
+    auto& layer = layer_.implementation();
+    layer.scene.env.camera.x = 50.0f;
+    auto blocker = std::make_shared<int>(0);
+    view_->look_holds.push_back(blocker);
+    view_->get_shared_state()->push(facade_->look_at_unit(10));
+    const float before = layer.scene.target_camera->x;
+    frame();
+    frame();
+    EXPECT_FLOAT_EQ(layer.scene.target_camera->x, before);
+}
+
+TEST_F(ExecuteTest, PiledOrdersChainAndUnitSetsRecordUnderEveryUnit)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    act::install_order_bodies();
+    act::execute_context_t context(facade_.get());
+    auto first = std::make_shared<act::marker_t>();
+    first->unit = 10;
+    first->more_units = {20};
+    first->pile = true;
+    first->wait = false;
+    first->execute(context);
+    ASSERT_TRUE(context.nodes.count(10));
+    ASSERT_TRUE(context.nodes.count(20));
+    EXPECT_EQ(context.nodes[10], context.nodes[20]);
+    auto second = std::make_shared<act::marker_t>();
+    second->unit = 20;
+    second->pile = true;
+    second->wait = false;
+    const auto before = context.nodes[20];
+    second->execute(context);
+    EXPECT_NE(context.nodes[20], before);
+    EXPECT_FALSE(second->first_run);
+    // An empty discard takes no part.
+    auto empty = std::make_shared<act::discard_t>();
+    empty->unit = 30;
+    empty->pile = true;
+    empty->execute(context);
+    EXPECT_FALSE(context.nodes.count(30));
+}
+
+TEST_F(ExecuteTest, StepTimes)
+{
+    const double root2 = std::sqrt(2.0);
+    act::leader_step_kind() = 0;
+    EXPECT_EQ(act::step_time(NAN, false, true, 0), 0.25);
+    EXPECT_EQ(act::step_time(NAN, true, true, 0), 0.25);
+    // After a diagonal leader step.
+    EXPECT_EQ(act::step_time(NAN, false, false, 0), 0.25 * root2 * 0.9999);
+    EXPECT_EQ(act::step_time(NAN, true, false, 0), 0.25 * 0.9999);
+    act::leader_step_kind() = 0;
+    EXPECT_EQ(act::step_time(NAN, false, false, 0), 0.25 * 0.9999);
+    EXPECT_EQ(act::step_time(NAN, false, true, 2), 0.25 * 0.3233333333333333);
+    EXPECT_EQ(act::step_time(NAN, false, true, 1), 0.25 * 0.49);
+    EXPECT_EQ(act::step_time(0.5, true, true, 2), 0.5 / root2);
+    EXPECT_DOUBLE_EQ(act::still_hold(0.6), 0.375);
+    EXPECT_DOUBLE_EQ(act::still_hold(1.0), 0.5);
+    EXPECT_DOUBLE_EQ(act::still_hold(0.3), 0.3);
+    // The end-of-turn order with its reset flag resets the leader's step.
+    act::leader_step_kind() = 1;
+    auto end = std::make_shared<act::turnend_t>();
+    act::execute_orders(*facade_, {end});
+    EXPECT_EQ(act::leader_step_kind(), 1);
+    end->reset_step = true;
+    act::execute_orders(*facade_, {end});
+    EXPECT_EQ(act::leader_step_kind(), 0);
+}
+
+TEST_F(ExecuteTest, StillHoldsTheSharedSequenceForHalfItsRun)
+{
+    lengths_["RUN2"] = 1.0;
+    add(10, 1, 2, 3);
+    auto still = std::make_shared<act::still_t>();
+    still->target = 10;
+    still->run = true;
+    act::execute_orders(*facade_, {still});
+    const int frames = run_until_idle();
+    EXPECT_GE(frames, 29);
+    EXPECT_LE(frames, 34);
+}
+
+TEST_F(ExecuteTest, DefeatKindsSetTheSceneAndItsResult)
+{
+    struct case_t {
+        std::int32_t kind;
+        bool result_flag;
+        const char* label;
+        std::uint32_t result;
+    };
+    const case_t cases[] = {{0, true, "kill", 1}, {0, false, "kill", 0}, {1, false, "seize", 1},
+                            {2, true, "seize", 0}, {3, false, "seize", 0}, {4, false, "seize", 1},
+                            {5, false, "seize", 0}, {6, true, "seize", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TearDown();
+        SetUp();
+        serve_scenes_ = false;
+        add(10, 1, 2, 3);
+        auto order = std::make_shared<act::dead_to_hide_t>();
+        order->unit = 10;
+        order->target = 10;
+        order->kind_id = 77;
+        order->kind = c.kind;
+        order->result_flag = c.result_flag;
+        act::execute_orders(*facade_, {order});
+        for (int i = 0; i < 3 && adv_.requests.empty(); ++i)
+            frame();
+        ASSERT_EQ(adv_.requests.size(), 1u);
+        EXPECT_EQ(adv_.requests[0].argument, c.label);
+        adv_.requests[0].start();
+        EXPECT_EQ(vars_["BtlParam"], 77u);
+        EXPECT_EQ(vars_["BtlResult"], c.result);
+        serve_scenes_ = true;
+        EXPECT_GE(run_until_idle(), 0);
+        EXPECT_EQ(live_tokens(), tokens_before_);
+    }
+}
+
+TEST_F(ExecuteTest, DefeatWithoutRequestOrMotionQueuesNoScene)
+{
+    add(10, 1, 2, 3);
+    auto order = std::make_shared<act::dead_to_hide_t>();
+    order->unit = 10;
+    order->target = 10;
+    order->no_request = true;
+    act::execute_orders(*facade_, {order});
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_TRUE(adv_.requests.empty());
+    auto bare = std::make_shared<act::dead_to_hide_t>();
+    bare->target = 10;
+    bare->no_motion = true;
+    act::execute_orders(*facade_, {bare});
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_TRUE(adv_.requests.empty());
+}
+
+TEST_F(ExecuteTest, ALongListOfLogOrdersPlays)
+{
+    act::order_list_t list;
+    for (int i = 0; i < 2000; ++i)
+        list.push_back(std::make_shared<act::log_t>(make_shared_wstring(L"line")));
+    act::execute_orders(*facade_, list);
+    // Lines without units follow everything the unit sequences run: one a frame.
+    EXPECT_GE(run_until_idle(2100), 0);
+    EXPECT_EQ(trace_.size(), 2000u);
+}
+
+TEST_F(ExecuteTest, RadarTouchSkipsCellsOffTheFloor)
+{
+    std::vector<std::pair<int, int>> marked;
+    view_services().mark_radar_cell = [&](std::int32_t x, std::int32_t y) { marked.push_back({x, y}); };
+    view_->get_shared_state()->push(view_->touch_radar({0, 13, -1, 100, 99}));
+    EXPECT_EQ(marked, (std::vector<std::pair<int, int>>{{0, 0}, {3, 1}, {9, 9}}));
+    marked.clear();
+    tovel::stratum::set_floor_grid_size(0, 0);
+    view_->get_shared_state()->push(view_->touch_radar({0, 1}));
+    EXPECT_TRUE(marked.empty());
+}
+
+TEST_F(ExecuteTest, OrdersOfDifferentUnitsWaitOnlyForTheirOwnUnits)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    auto held = std::make_shared<int>(0);
+    // Unit 10 is busy in the shared sequence (where orders of container kind 0 look) until `held`
+    // goes.
+    view_->get_shared_state()->push(facade_->unit_wait(10, held));
+    auto first = std::make_shared<act::change_dp_t>();
+    first->unit = 10;
+    first->dp = 1;
+    auto second = std::make_shared<act::change_dp_t>();
+    second->unit = 20;
+    second->dp = 2;
+    act::execute_orders(*facade_, {first, second});
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_FALSE(traced("dp 1"));
+    EXPECT_TRUE(traced("dp 2"));
+    held.reset();
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_TRUE(traced("dp 1"));
+}
