@@ -48,9 +48,21 @@ HMODULE program_resources()
     return module;
 }
 
+// The test program's own name: programs that ctest runs side by side must not share a scratch
+// folder (two of them once rewrote each other's tables there).
+static std::wstring program_stem()
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return L"program";
+    return std::filesystem::path(path).stem().wstring();
+}
+
 std::wstring scratch_folder(const std::wstring& name)
 {
-    std::filesystem::path folder = join(from_env("MAROVEL_BUILD_DIR") + L"\\test-scratch\\", name);
+    std::filesystem::path folder =
+        join(from_env("MAROVEL_BUILD_DIR") + L"\\test-scratch\\" + program_stem() + L"\\", name);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);
