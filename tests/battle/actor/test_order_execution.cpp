@@ -3,6 +3,7 @@
 // chaining of toppable orders, the movement timing and the defeat kinds.
 #include "actor_test_support.h"
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
+#include "battle/act/motion.h"
 #include "battle/act/suborders.h"
 #include "battle/act/play/execute.h"
 #include "battle/act/play/movement.h"
@@ -754,4 +756,139 @@ TEST_F(ExecuteTest, OrdersOfDifferentUnitsWaitOnlyForTheirOwnUnits)
     held.reset();
     EXPECT_GE(run_until_idle(), 0);
     EXPECT_TRUE(traced("dp 1"));
+}
+
+// ---- the action sequence
+
+// The index of the first trace line starting with the prefix, or -1.
+int trace_index(const std::vector<std::string>& trace, const std::string& prefix)
+{
+    for (std::size_t i = 0; i < trace.size(); ++i)
+        if (trace[i].rfind(prefix, 0) == 0)
+            return int(i);
+    return -1;
+}
+
+// Costs go at t0 and the new HP at t8 (both the origin for a motion without timing).
+TEST_F(ExecuteTest, AnItemOnACompanionShowsItsCostsAndTheNewHp)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    auto a = action_of(10);
+    a->serial = 42;
+    auto cost = std::make_unique<act::show_consumed_t>();
+    cost->unit = 10;
+    cost->mp = 4;
+    cost->mp_max = 10;
+    a->suborders.push_back(std::move(cost));
+    auto hp = std::make_unique<act::show_hp_t>();
+    hp->unit = 20;
+    hp->flags_word = 2; // a valet
+    hp->hp = 30;
+    hp->hp_max = 40;
+    a->suborders.push_back(std::move(hp));
+    a->suborders.push_back(nullptr); // skipped
+    act::execute_orders(*facade_, {a});
+    EXPECT_GE(run_until_idle(), 0);
+    const int mp = trace_index(trace_, "mp 4 10");
+    const int valet = trace_index(trace_, "valet_hp 20 30.000000 40.000000");
+    EXPECT_GE(mp, 0);
+    EXPECT_GE(valet, 0);
+    EXPECT_EQ(live_tokens(), tokens_before_);
+}
+
+TEST_F(ExecuteTest, ADefeatedTargetGetsItsLogLineAndTheTokensAreReleased)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    auto a = action_of(10);
+    a->serial = 77;
+    a->hit_count = 2;
+    act::unit_t target;
+    target.unit = 20;
+    target.rect_before = target.rect_after = cell_rect(4, 3);
+    target.hits = 2;
+    target.doa = 1;
+    act::add_hit(target, -30, 0, 30, 0, 30);
+    act::add_hit(target, -5, 0, 0, 0, 30);
+    a->targets.push_back(target);
+    act::execute_orders(*facade_, {a});
+    EXPECT_EQ(a->multi_hit_targets.size(), 1u);
+    ASSERT_EQ(a->defeats.size(), 1u);
+    EXPECT_FALSE(a->defeats[0].late);
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_TRUE(traced("log 77"));
+    frame();
+    EXPECT_EQ(live_tokens(), tokens_before_);
+}
+
+TEST_F(ExecuteTest, ThePlayerFallingPlaysItsDeathOnItsOwnTrack)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    auto a = action_of(20);
+    a->serial = 5;
+    act::unit_t player;
+    player.unit = 10;
+    player.flags = 1;
+    player.rect_before = player.rect_after = cell_rect(2, 3);
+    player.doa = 1;
+    player.hp = std::make_shared<act::hp_ex>(10, 0, 20, -10, false, 0);
+    a->targets.push_back(player);
+    act::execute_orders(*facade_, {a});
+    ASSERT_EQ(a->defeats.size(), 1u);
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_TRUE(traced("log 5"));
+    EXPECT_TRUE(traced("pc_hp 0.000000 20.000000"));
+}
+
+TEST_F(ExecuteTest, TwoActionsOfOneGroupShareTheirSegment)
+{
+    add(10, 1, 2, 3);
+    act::execute_context_t context(facade_.get());
+    const auto first = context.begin_action(10, {}, 5, false);
+    const auto second = context.begin_action(10, {}, 5, false);
+    EXPECT_EQ(first, second);
+    const auto other = context.begin_action(10, {}, 6, false);
+    EXPECT_NE(other, second);
+    const auto ungrouped = context.begin_action(10, {}, 0, false);
+    EXPECT_NE(ungrouped, other);
+    context.finish();
+    EXPECT_GE(run_until_idle(), 0);
+}
+
+TEST_F(ExecuteTest, SubordersOfOneMomentShareItsNodeAndTimingPointsPlaceThem)
+{
+    timeline_t line;
+    line.facade = facade_.get();
+    line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+    line.second_start = line.first_start;
+    act::install_order_bodies();
+    act::timing_t timing;
+    timing.t1 = 0.25;
+    timing.t2 = 0.5;
+    timing.t8 = 1.0;
+    act::show_log_t<7> a(make_shared_wstring(L"a"), {});
+    act::show_log_t<7> b(make_shared_wstring(L"b"), {});
+    a.execute(*facade_, line, timing);
+    b.execute(*facade_, line, timing);
+    EXPECT_EQ(line.first.size(), 1u);
+    act::show_log_t<8> late(make_shared_wstring(L"c"), {});
+    late.execute(*facade_, line, timing);
+    EXPECT_EQ(line.first.count(1.0 + 1.0 / 30.0), 1u);
+    // The next-after moments sit just below their anchors, on nodes of their own.
+    act::touch_ladar_so radar;
+    radar.execute(*facade_, line, timing);
+    EXPECT_EQ(line.first.count(std::nextafter(0.5, 0.0)), 1u);
+    act::update_detect_so detect;
+    detect.execute(*facade_, line, timing);
+    EXPECT_EQ(line.first.count(std::nextafter(0.25, 0.0)), 1u);
+    act::hide_marker_t gone; // its object is gone: nothing
+    gone.execute(*facade_, line, timing);
+    EXPECT_EQ(line.first.size(), 4u);
+    EXPECT_GE(run_until_idle(), 0);
+    const int first = trace_index(trace_, "log 0 \"a\"");
+    const int second = trace_index(trace_, "log 0 \"b\"");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(second, first + 1);
 }
