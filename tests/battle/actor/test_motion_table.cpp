@@ -551,3 +551,54 @@ TEST(ActionVoices, ExclusionsAndTheRandomPick)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ActionPresentation, ATargetReactsWhenItHasSomethingToShow)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    timeline_t line;
+    line.facade = facade_.get();
+    line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+    line.second_start = view_->get_unit_sequences()->push(view_->callback(std::function<void()>{}));
+    act::action_t a;
+    a.user.unit = 10;
+    a.user.flags = 1;
+    const act::timing_t t = anchors();
+    // A plain target without a hit record or second amount shows nothing.
+    act::unit_t plain;
+    plain.unit = 20;
+    EXPECT_FALSE(act::present_hit(plain, *facade_, line, t, a));
+    plain.second_amount = 3.0;
+    EXPECT_TRUE(act::present_hit(plain, *facade_, line, t, a));
+    // A subject that missed: the mark and the miss voice, and false.
+    act::subject_t missed;
+    missed.unit = 20;
+    missed.rect_before = missed.rect_after = {4, 3, 5, 4};
+    missed.facing = 2;
+    EXPECT_FALSE(act::present_hit(missed, *facade_, line, t, a));
+    EXPECT_EQ(line.second.count(t.t1), 1u); // the voice waits for the first hit on track A
+    // A set MP entry of its panel record clears the miss.
+    missed.panel = std::make_unique<std::array<act::panel_entry_t, 3>>();
+    (*missed.panel)[0] = {1, 3, 10, 0};
+    EXPECT_TRUE(act::present_hit(missed, *facade_, line, t, a));
+    // A hit subject pushed another one that was blocked: both show their values.
+    act::subject_t pushed;
+    pushed.unit = 20;
+    pushed.hp = std::make_shared<act::hp_ex>(30, 20, 30, -10, false, 0);
+    pushed.pileup = std::make_shared<act::pileup_t>();
+    pushed.pileup->unit = 30;
+    pushed.pileup->displacement = std::make_unique<act::displacement_t>();
+    pushed.pileup->displacement->unit = 30;
+    pushed.pileup->displacement->rect_before = pushed.pileup->displacement->rect_after = {5, 3, 6, 4};
+    pushed.pileup->displacement->direction = 2;
+    pushed.pileup->displacement->start_offset = -1.0; // never before the subject's own moment
+    EXPECT_TRUE(act::present_hit(pushed, *facade_, line, t, a));
+    // The lead flags move the reaction before t6.
+    a.block_flags = act::lead_half;
+    EXPECT_TRUE(act::present_hit(plain, *facade_, line, t, a));
+    EXPECT_EQ(line.first.count(t.t6 - (t.t6 - t.t0) * 0.5), 1u);
+}
+
+} // namespace
