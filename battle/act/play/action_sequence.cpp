@@ -184,8 +184,12 @@ puppet::played_timing_t read_motion_timing(bool skip, const shared_u8string& nam
     if (skip || name.empty())
         return {};
     const UNIT_ID unit = UNIT_ID(action.user.unit);
-    if (!Interface::find_actor_by_unit(facade.view, unit) && action.user.kind_record)
-        return facade.puppet_motion_timing(static_cast<const info::unitinf_t*>(action.user.kind_record)->id, name);
+    if (!Interface::find_actor_by_unit(facade.view, unit) && action.user.kind_record) {
+        // The kind's puppet: its image key, or the kind itself when the record names none.
+        const auto* kind = static_cast<const info::unitinf_t*>(action.user.kind_record);
+        const bool none = kind->base_id == 0 || kind->base_id == 0x21ffffff;
+        return facade.puppet_motion_timing(none ? kind->id : kind->base_id, name);
+    }
     return facade.motion_timing(unit, name);
 }
 

@@ -892,3 +892,134 @@ TEST_F(ExecuteTest, SubordersOfOneMomentShareItsNodeAndTimingPointsPlaceThem)
     ASSERT_GE(first, 0);
     EXPECT_EQ(second, first + 1);
 }
+
+TEST_F(ExecuteTest, EachSuborderTakesTheNodeOfItsMoment)
+{
+    act::install_order_bodies();
+    act::timing_t timing;
+    timing.t0 = 0.1;
+    timing.t1 = 0.3;
+    timing.t2 = 0.5;
+    timing.t3 = 0.7;
+    timing.t5 = 0.05;
+    timing.t6 = 0.6;
+    timing.t8 = 0.9;
+    auto held = std::make_shared<int>(0);
+    struct case_t {
+        const char* name;
+        std::function<std::unique_ptr<act::suborder_t>()> make;
+        double moment;
+    };
+    auto made = [](auto fill) {
+        return [fill]() -> std::unique_ptr<act::suborder_t> { return fill(); };
+    };
+    const std::vector<case_t> cases{
+        {"shake lead 0.5", made([] {
+             auto so = std::make_unique<act::shake_so>();
+             so->duration = 0.4;
+             so->lead = 0.5;
+             return so;
+         }),
+         0.3 - 0.2},
+        {"shake at reaction", made([] {
+             auto so = std::make_unique<act::shake_so>();
+             so->at_reaction = true;
+             return so;
+         }),
+         0.6},
+        {"singly at finish", made([] {
+             auto so = std::make_unique<act::singly_so>();
+             so->at_finish = true;
+             so->offset = 0.25;
+             return so;
+         }),
+         0.9 + 0.25},
+        {"effect", made([] { return std::make_unique<act::effect_so>(); }), 0.3},
+        {"sound at first hit", made([] { return std::make_unique<act::sound_so>(); }), 0.3},
+        {"footer", made([] { return std::make_unique<act::footer_so>(); }), 0.9},
+        {"erase at reaction", made([] {
+             auto so = std::make_unique<act::erase_actor_t>();
+             so->at_reaction = true;
+             return so;
+         }),
+         0.6},
+        {"condition at finish", made([] {
+             auto so = std::make_unique<act::actor_condition_so>();
+             so->at_finish = true;
+             return so;
+         }),
+         0.9},
+        {"condition at end", made([] {
+             auto so = std::make_unique<act::actor_condition_so>();
+             so->at_end = true;
+             return so;
+         }),
+         0.7},
+        {"face", made([] { return std::make_unique<act::change_face_so>(); }), 0.7},
+        {"aura", made([] { return std::make_unique<act::change_aura_so>(); }), 0.6},
+        {"modify at origin", made([] {
+             auto so = std::make_unique<act::modify_actor_s>();
+             so->at_origin = true;
+             return so;
+         }),
+         0.0},
+        {"scope", made([] { return std::make_unique<act::scope_so>(); }), 0.6},
+        {"marker at first hit", made([] {
+             auto so = std::make_unique<act::marker_so>();
+             so->at_first_hit = true;
+             return so;
+         }),
+         0.3},
+        {"reset marker", made([] { return std::make_unique<act::reset_marker_t>(); }), 0.3},
+        {"update marker now", made([] { return std::make_unique<act::update_marker_t>(); }), 0.3},
+        {"update marker late", made([] {
+             auto so = std::make_unique<act::update_marker_t>();
+             so->delay = 0.5;
+             return so;
+         }),
+         0.9},
+        {"hide marker", made([held] {
+             auto so = std::make_unique<act::hide_marker_t>();
+             so->object = held;
+             return so;
+         }),
+         0.3 - 0.1},
+        {"consumed", made([] { return std::make_unique<act::show_consumed_t>(); }), 0.1},
+        {"hp at origin", made([] {
+             auto so = std::make_unique<act::show_hp_t>();
+             so->at_origin = true;
+             return so;
+         }),
+         0.0},
+        {"hp at finish", made([] { return std::make_unique<act::show_hp_t>(); }), 0.9},
+        {"dp", made([] { return std::make_unique<act::show_dp_t>(); }), 0.9},
+        {"levelup", made([] { return std::make_unique<act::show_levelup_t>(); }), 0.9},
+        {"valet panel", made([] { return std::make_unique<act::add_valet_cockpit_so>(); }), 0.6},
+        {"alert", made([] { return std::make_unique<act::show_alert_so>(); }), 0.3},
+        {"dark", made([] { return std::make_unique<act::show_dark_so>(); }), 0.3},
+        {"the world", made([] { return std::make_unique<act::the_world_so>(); }), 0.7},
+        {"log 2", made([] { return std::make_unique<act::show_log_t<2>>(make_shared_wstring(L"x"), std::weak_ptr<void>()); }),
+         0.05},
+        {"hides 5", made([] { return std::make_unique<act::hides_so<5>>(); }), 0.5}, // at t2, with nothing to fade
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        timeline_t line;
+        line.facade = facade_.get();
+        line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+        line.second_start = line.first_start;
+        auto so = c.make();
+        so->execute(*facade_, line, timing);
+        ASSERT_FALSE(line.first.empty());
+        EXPECT_DOUBLE_EQ(line.first.begin()->first, c.moment);
+    }
+    // A hug with a negative first hit acts at the origin.
+    timing.t1 = -0.2;
+    timeline_t line;
+    line.facade = facade_.get();
+    line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+    act::begin_hug_so hug;
+    hug.execute(*facade_, line, timing);
+    EXPECT_EQ(line.first.count(0.0), 1u);
+    EXPECT_GE(run_until_idle(), 0);
+}
