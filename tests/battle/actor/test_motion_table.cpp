@@ -602,3 +602,49 @@ TEST_F(ActionPresentation, ATargetReactsWhenItHasSomethingToShow)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ActionDefeats, MovedUnitsWaitForTheFinishAndTheActorComesLast)
+{
+    act::action_t a;
+    a.user.unit = 1;
+    a.user.doa = 1;
+    act::unit_t still;
+    still.unit = 2;
+    still.doa = 1;
+    a.targets.push_back(still);
+    act::unit_t alive; // neither defeated nor gone: no entry
+    alive.unit = 3;
+    a.targets.push_back(alive);
+    act::unit_t seized;
+    seized.unit = 4;
+    seized.defeat_value = 2;
+    a.targets.push_back(seized);
+    auto pushed = std::make_shared<act::subject_t>();
+    pushed->unit = 5;
+    pushed->doa = 1;
+    pushed->displacement = std::make_unique<act::displacement_t>();
+    pushed->displacement->unit = 5;
+    pushed->pileup = std::make_shared<act::pileup_t>();
+    pushed->pileup->unit = 6;
+    pushed->pileup->words[0] = 1; // fell too
+    pushed->pileup->displacement = std::make_unique<act::displacement_t>();
+    pushed->pileup->displacement->unit = 6;
+    a.subjects[5] = pushed;
+    const auto defeats = act::collect_defeats(a);
+    ASSERT_EQ(defeats.size(), 5u);
+    EXPECT_EQ(defeats[0].unit, 2u);
+    EXPECT_FALSE(defeats[0].late);
+    EXPECT_EQ(defeats[1].unit, 4u);
+    EXPECT_EQ(defeats[1].outcome, 2);
+    EXPECT_EQ(defeats[2].unit, 5u);
+    EXPECT_TRUE(defeats[2].late);
+    EXPECT_EQ(defeats[3].unit, 6u);
+    EXPECT_TRUE(defeats[3].late);
+    EXPECT_EQ(defeats[3].target, nullptr);
+    EXPECT_EQ(defeats[4].unit, 1u);
+    EXPECT_EQ(defeats[4].defeater, &a.user);
+}
+
+} // namespace
