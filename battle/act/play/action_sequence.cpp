@@ -579,7 +579,7 @@ node_ptr queue_value_display(interface_t& facade, const node_ptr& node, uint32_t
         if (std::fabs(remaining) < 0.5)
             show = false;
     }
-    if (show && remaining != 0.0)
+    if (show)
         last = last->push(facade.pop_number_between(first, second, UNIT_ID(unit), remaining, shown));
     if (second_amount > 0.0) {
         last = last->push(facade.view->wait_time(0.4));
