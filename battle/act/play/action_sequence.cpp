@@ -427,6 +427,12 @@ node_ptr node_at_a(timeline_t& line, double time)
     return pushed;
 }
 
+timing_observer_t& timing_observer()
+{
+    static timing_observer_t observer;
+    return observer;
+}
+
 uint32_t& presentation_counter()
 {
     static uint32_t counter = 0;
@@ -799,6 +805,8 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     // 13. Timing.
     fill_timing(b, motion, special, name);
     const timing_t& t = b.timing;
+    if (const auto& observer = timing_observer())
+        observer(action, t);
     // 14. Area effect.
     if (!action.area_units.empty()) {
         std::vector<UNIT_ID> units;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "battle/act/action.h"
@@ -41,6 +42,10 @@ float miss_mark_height(int32_t direction);
 std::vector<int32_t> unit_voice_situations(const unit_t& unit);
 // The defeat entries of an action's targets, pushed-along units and actor.
 std::vector<defeat_entry> collect_defeats(const action_t& action);
+
+// Called with every action's timing record once the builder has filled it (the simulator's log).
+using timing_observer_t = std::function<void(const action_t&, const timing_t&)>;
+timing_observer_t& timing_observer();
 
 // Program-wide counters of the presentation (tests reset them).
 uint32_t& presentation_counter();
