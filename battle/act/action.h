@@ -44,6 +44,22 @@ enum action_block_flag : uint32_t {
     result_at_before = 1u << 18,
 };
 
+// One unit that an action defeats or that needs a defeat line (filled by the presentation's
+// sequence builder).
+struct defeat_entry {
+    const unit_t* target = nullptr; // null for a unit pushed along
+    uint32_t unit = 0;
+    uint32_t kind_id = 0;
+    const void* kind_record = nullptr;
+    grid_rect_t rect;
+    uint32_t flags = 0; // bit 0 the player's unit, bit 10 the result flag
+    int32_t mode = 0;   // 1 plain, INT_MIN leaves without a death motion
+    int32_t cause = 0;  // 2 defeated by another unit
+    int32_t outcome = 0; // 0 kill, else seize and the other kinds
+    bool late = false;  // moved by the action or pushed along: its line waits for the finish
+    const unit_t* defeater = nullptr;
+};
+
 struct action_t : busiable_t {
     // The battle, taken from the acting unit (not owned, not printed).
     const system_t* system = nullptr;
@@ -55,6 +71,11 @@ struct action_t : busiable_t {
     uint8_t voice_flags = 0;
     user_t user;
     std::vector<unit_t> targets;
+    // Filled by the presentation's sequence builder: targets hit twice or more, and the other
+    // targets with a second hit (not printed).
+    std::vector<const unit_t*> multi_hit_targets;
+    std::vector<const unit_t*> other_hit_targets;
+    std::vector<defeat_entry> defeats;
     // Units of the companion flash part.
     std::vector<uint32_t> companions;
     std::map<uint32_t, std::shared_ptr<subject_t>> subjects;

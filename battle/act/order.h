@@ -21,12 +21,18 @@ namespace tovel::battle::unit {
 class unit_t;
 }
 
+namespace tovel::Interface {
+class interface_t;
+struct timeline_t;
+} // namespace tovel::Interface
+
 namespace tovel::battle::act {
 
 // A unit's id as the view knows it (the unit's serial).
 using unit_id_t = uint32_t;
 
 struct execute_context_t;
+struct timing_t;
 
 // Root of everything the rules hand over.
 struct order_t : printable_t {
@@ -85,7 +91,9 @@ protected:
 // Root of the sub-orders.
 struct suborder_t : printable_t {
     ~suborder_t() override = default;
-    virtual void execute();
+    // Queues the sub-order's commands at its moment of the action: the node of that moment on the
+    // action's shared track (through the bodies the presentation installs; nothing before).
+    void execute(Interface::interface_t& facade, Interface::timeline_t& line, const timing_t& timing);
 };
 
 using suborder_list_t = std::vector<std::unique_ptr<suborder_t>>;
@@ -110,6 +118,9 @@ struct show_valet_turn_t : suborder_t {
 // (battle/act/play); until then an order queues nothing.
 using order_body_t = void (*)(order_t& order, execute_context_t& context);
 order_body_t& order_body_hook();
+using suborder_body_t = void (*)(suborder_t& suborder, Interface::interface_t& facade, Interface::timeline_t& line,
+                                 const timing_t& timing);
+suborder_body_t& suborder_body_hook();
 
 using order_ptr = std::shared_ptr<order_t>;
 using order_list_t = std::vector<order_ptr>;

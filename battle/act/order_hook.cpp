@@ -22,6 +22,16 @@ void toppable_t::execute(execute_context_t& context)
     first_run = false;
 }
 
-void suborder_t::execute() {}
+suborder_body_t& suborder_body_hook()
+{
+    static suborder_body_t hook = nullptr;
+    return hook;
+}
+
+void suborder_t::execute(Interface::interface_t& facade, Interface::timeline_t& line, const timing_t& timing)
+{
+    if (auto hook = suborder_body_hook())
+        hook(*this, facade, line, timing);
+}
 
 } // namespace tovel::battle::act

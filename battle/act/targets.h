@@ -112,6 +112,19 @@ struct unit_t : pre_unit_t {
     // Trigger codes of the conditions it received, and the trigger types drawn from them.
     std::vector<int32_t> condition_triggers;
     std::vector<int32_t> trigger_types;
+    // What the action presentation reads of the unit (not printed): left out of the target
+    // lists, its hit count and second-hit count, dead, its conditions changed (with the new
+    // condition ids), it turned before acting, the voice situations it speaks and those of which
+    // one is picked at random.
+    bool excluded = false;
+    int32_t hits = 0;
+    int32_t second_hits = 0;
+    bool dead = false;
+    bool conditions_changed = false;
+    std::vector<int32_t> condition_ids;
+    bool turned = false;
+    std::vector<int32_t> voice_situations;
+    std::vector<int32_t> voice_candidates;
 
     void print(order_printer_t& p) const override;
 

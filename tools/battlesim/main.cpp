@@ -1,6 +1,6 @@
 // battlesim: the battle without a window, for modders and tests.
 //   battlesim probe [--data FOLDER] [--roundtrip] SCENARIO.json
-//   battlesim run [--data FOLDER] [--heap-noise SEED] [--turns N] SCENARIO.json
+//   battlesim run [--data FOLDER] [--heap-noise SEED] [--turns N] [--present] SCENARIO.json
 // run prints the probe, then carries out the scenario's "decisions" and writes the turn log; with
 // --heap-noise it stirs the heap before every decision, and the log must not change. With --turns
 // N it runs N real turns of the scenario's "script" instead, each headed "== turn N"; a "round"
@@ -25,6 +25,7 @@
 #include "battle/system/running_battle.h"
 #include "data/file_loading.h"
 #include "tools/battlesim/probe.h"
+#include "tools/battlesim/present.h"
 #include "tools/battlesim/run.h"
 #include "tools/battlesim/scenario.h"
 
@@ -43,7 +44,7 @@ std::string utf8(const std::wstring& text)
 
 int usage()
 {
-    std::fputs("usage: battlesim probe|run [--data FOLDER] [--roundtrip] [--heap-noise SEED] [--turns N] SCENARIO.json\n", stderr);
+    std::fputs("usage: battlesim probe|run [--data FOLDER] [--roundtrip] [--heap-noise SEED] [--turns N] [--present] SCENARIO.json\n", stderr);
     return 2;
 }
 
@@ -56,11 +57,14 @@ int wmain(int argc, wchar_t** argv)
         return usage();
     std::wstring data_folder, scenario_path;
     bool roundtrip = false;
+    bool present = false;
     uint32_t heap_noise = 0;
     int32_t turns = 0;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == L"--roundtrip") {
             roundtrip = true;
+        } else if (args[i] == L"--present") {
+            present = true;
         } else if (args[i] == L"--heap-noise" && i + 1 < args.size()) {
             wchar_t* end = nullptr;
             const unsigned long v = std::wcstoul(args[++i].c_str(), &end, 10);
@@ -96,8 +100,12 @@ int wmain(int argc, wchar_t** argv)
     try {
         const battlesim::scenario_t scenario = battlesim::read_scenario(text);
         std::ostringstream out;
-        const std::string broken = args[0] == L"run" ? battlesim::run(scenario, text, out, heap_noise, turns)
-                                                     : battlesim::probe(scenario, out, roundtrip);
+        std::unique_ptr<battlesim::presenter_t> presenter =
+            present && args[0] == L"run" ? std::make_unique<battlesim::presenter_t>() : nullptr;
+        const std::string broken = args[0] == L"run"
+                                       ? battlesim::run(scenario, text, out, heap_noise, turns, presenter.get())
+                                       : battlesim::probe(scenario, out, roundtrip);
+        presenter.reset();
         const std::string printed = out.str();
         std::fwrite(printed.data(), 1, printed.size(), stdout);
         std::fflush(stdout);

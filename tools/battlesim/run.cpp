@@ -1,5 +1,7 @@
 #include "tools/battlesim/run.h"
 
+#include "tools/battlesim/present.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -584,7 +586,7 @@ std::string digest(const std::map<std::string, unit_ptr>& labels, tovel::battle:
 } // namespace
 
 std::string run(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed,
-                int32_t turns)
+                int32_t turns, presenter_t* presenter)
 {
     std::unique_ptr<heap_noise_t> noise = heap_noise_seed ? std::make_unique<heap_noise_t>(heap_noise_seed) : nullptr;
     const std::string probed = probe(s, out);
@@ -676,6 +678,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         for (const auto& o : orders)
             if (auto* a = dynamic_cast<act::action_t*>(o.get()); a && (a->serial <= before || a->serial > logic::order_serial()))
                 broken = "order serials rise";
+        if (presenter)
+            presenter->play(orders, out);
         // The null presenter: playing the list releases every token its orders hold.
         std::vector<std::weak_ptr<void>> tokens;
         for (const auto& o : orders) {

@@ -16,7 +16,9 @@ namespace battlesim {
 // seed other than 0 stirs the heap before every decision (npc_decisions.h); the log stays the same.
 // turns > 0 (or a scenario's "turns") runs that many real turns of the scenario's "script"
 // instead of its decisions (turns.h).
+// With a presenter every decision's order list also plays on it (present.h).
+class presenter_t;
 std::string run(const scenario_t& scenario, const std::string& json_text, std::ostream& out,
-                uint32_t heap_noise_seed = 0, int32_t turns = 0);
+                uint32_t heap_noise_seed = 0, int32_t turns = 0, presenter_t* presenter = nullptr);
 
 } // namespace battlesim

@@ -31,6 +31,16 @@ for scenario in "$root"/tests/battle/scenarios/run_*.json; do
 done
 [ "$found" = 1 ] || { echo "no run scenarios"; fail=1; }
 
+# The presenting run: every decision's orders also play on a view without a window; the log shows
+# each action's anchor times and the view's commands frame by frame.
+present_scenario="$root/tests/battle/scenarios/run_attacks.json"
+sim "$present_scenario" "$out/present_attacks.txt" --present || fail=1
+if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
+  cp "$out/present_attacks.txt" "$root/tests/battle/golden/present_attacks.txt"
+elif ! diff -u "$root/tests/battle/golden/present_attacks.txt" "$out/present_attacks.txt"; then
+  echo "present_attacks: differs from its golden"; fail=1
+fi
+
 # A decision that names a unit the scenario lacks is a bad scenario: exit 2, the place named.
 set +e
 "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_decision.json")" \

@@ -17,40 +17,15 @@ namespace {
 using Interface::interface_t;
 using Interface::UNIT_ID;
 
-// Puts a unit's place and direction back when it goes, also when the presentation throws.
-struct unit_place_guard_t {
-    unit::unit_t& unit;
-    std::int32_t x, z, x_end, z_end, dir;
-    explicit unit_place_guard_t(unit::unit_t& u)
-        : unit(u), x(u.x), z(u.z), x_end(u.x_end), z_end(u.z_end), dir(u.dir)
-    {
-    }
-    ~unit_place_guard_t()
-    {
-        unit.x = x;
-        unit.z = z;
-        unit.x_end = x_end;
-        unit.z_end = z_end;
-        unit.dir = dir;
-    }
-};
-
 node_ptr add_unit_actor(add_unit_actor_t& order, interface_t& facade, const node_ptr& pred)
 {
     if (!order.unit_ref)
         return pred;
     unit::unit_t& unit = *order.unit_ref;
-    const unit_place_guard_t guard(unit);
-    unit.x_end = order.cell_x + (unit.x_end - unit.x);
-    unit.z_end = order.cell_y + (unit.z_end - unit.z);
-    unit.x = order.cell_x;
-    unit.z = order.cell_y;
-    unit.dir = order.direction;
-    const auto& maker = add_actor_maker();
-    node_ptr made = maker ? maker(facade, pred, unit) : pred;
+    node_ptr made = set_up_actor_as_ordered(order, facade, pred);
     if (order.entrance == 1 && made) {
         const UNIT_ID id = UNIT_ID(unit.serial);
-        const auto rect = unit.rect();
+        const auto rect = ordered_rect(order);
         made->push(Interface::make_set_height_command(facade.view, id, 10.0f))
             ->push(Interface::make_subside_command(facade.view, id, 1.0))
             ->push(facade.play_singly_effect(41, nullptr, id, &rect));
@@ -133,15 +108,6 @@ node_ptr modify_actor(modify_actor_t& order, interface_t& facade, const node_ptr
     return pred;
 }
 
-Interface::aura_entry_t aura_of(const aura_entry_t& a)
-{
-    Interface::aura_entry_t out;
-    out.kind = a.a;
-    out.p0 = float(a.b);
-    out.p1 = float(a.c);
-    return out;
-}
-
 node_ptr actor_condition(actor_condition_t& order, interface_t& facade, const node_ptr& pred)
 {
     std::vector<Interface::aura_entry_t> auras;
@@ -192,14 +158,6 @@ node_ptr log(log_t& order, interface_t& facade, const node_ptr& pred)
     return pred;
 }
 
-std::vector<Interface::voice_line_t> lines_of(const std::vector<voice_entry_t>& voices)
-{
-    std::vector<Interface::voice_line_t> lines;
-    for (const auto& v : voices)
-        lines.push_back({std::int32_t(v.unit), v.group, v.situation});
-    return lines;
-}
-
 node_ptr speak(speak_t& order, interface_t& facade, const node_ptr& pred)
 {
     if (order.voices)
@@ -233,19 +191,73 @@ node_ptr pop_item(pop_item_t& order, interface_t& facade, const node_ptr& pred)
 
 node_ptr add_valet_cockpit(add_valet_cockpit_t& order, interface_t& facade, const node_ptr& pred)
 {
-    Interface::valet_spec_t spec;
-    spec.value = order.value;
-    spec.flag = order.flag;
-    for (int i = 0; i < 4; ++i)
-        spec.layout[i] = order.layout[i];
-    spec.unit = UNIT_ID(order.target);
-    spec.hp = order.hp;
-    spec.max_hp = order.max_hp;
-    pred->push(facade.add_valet_cockpit(spec, order.owner));
+    pred->push(facade.add_valet_cockpit(valet_spec_of(order, order.target), order.owner));
     return pred;
 }
 
 } // namespace
+
+Interface::aura_entry_t aura_of(const aura_entry_t& a)
+{
+    Interface::aura_entry_t out;
+    out.kind = a.a;
+    out.p0 = float(a.b);
+    out.p1 = float(a.c);
+    return out;
+}
+
+std::vector<Interface::voice_line_t> lines_of(const std::vector<voice_entry_t>& voices)
+{
+    std::vector<Interface::voice_line_t> lines;
+    for (const auto& v : voices)
+        lines.push_back({std::int32_t(v.unit), v.group, v.situation});
+    return lines;
+}
+
+namespace {
+
+// Puts a unit's place and direction back when it goes, also when the presentation throws.
+struct unit_place_guard_t {
+    unit::unit_t& unit;
+    std::int32_t x, z, x_end, z_end, dir;
+    explicit unit_place_guard_t(unit::unit_t& u)
+        : unit(u), x(u.x), z(u.z), x_end(u.x_end), z_end(u.z_end), dir(u.dir)
+    {
+    }
+    ~unit_place_guard_t()
+    {
+        unit.x = x;
+        unit.z = z;
+        unit.x_end = x_end;
+        unit.z_end = z_end;
+        unit.dir = dir;
+    }
+};
+
+} // namespace
+
+stratum::grid_rect_t ordered_rect(const base_add_unit_actor_t& order)
+{
+    if (!order.unit_ref)
+        return {};
+    const unit::unit_t& unit = *order.unit_ref;
+    return {order.cell_x, order.cell_y, order.cell_x + (unit.x_end - unit.x), order.cell_y + (unit.z_end - unit.z)};
+}
+
+node_ptr set_up_actor_as_ordered(base_add_unit_actor_t& order, interface_t& facade, const node_ptr& node)
+{
+    if (!order.unit_ref)
+        return node;
+    unit::unit_t& unit = *order.unit_ref;
+    const unit_place_guard_t guard(unit);
+    unit.x_end = order.cell_x + (unit.x_end - unit.x);
+    unit.z_end = order.cell_y + (unit.z_end - unit.z);
+    unit.x = order.cell_x;
+    unit.z = order.cell_y;
+    unit.dir = order.direction;
+    const auto& maker = add_actor_maker();
+    return maker ? maker(facade, node, unit) : node;
+}
 
 void add_actor_bodies(body_table_t& table)
 {

@@ -22,6 +22,7 @@ body_table_t& bodies()
         add_actor_bodies(t);
         add_defeat_bodies(t);
         add_movement_bodies(t);
+        add_action_bodies(t);
         return t;
     }();
     return table;
@@ -203,6 +204,41 @@ node_ptr execute_context_t::begin_move(unit_id_t unit)
     return close_segment(node, unit, false, false);
 }
 
+node_ptr execute_context_t::begin_action(unit_id_t actor, const std::vector<unit_id_t>& targets, std::int32_t group,
+                                         bool no_wait)
+{
+    const std::int32_t previous_kind = last_kind;
+    last_kind = 2;
+    node_ptr start;
+    if (group != 0 && group == segment_group && segment_kind == 2)
+        start = segment_last.lock();
+    if (!start) {
+        const std::int32_t segment_before = segment_kind;
+        const auto [previous, already] = begin_segment(2, actor, group);
+        (void)already;
+        std::vector<Interface::UNIT_ID> units{Interface::UNIT_ID(actor)};
+        if (!no_wait) {
+            if (previous != 0)
+                units.push_back(Interface::UNIT_ID(previous));
+            for (const unit_id_t t : targets)
+                units.push_back(Interface::UNIT_ID(t));
+        }
+        if (no_wait) {
+            start = facade->gather_actor_commands(1, units);
+        } else if (no_hold != 0) {
+            start = facade->gather_actor_commands(0, units);
+        } else {
+            auto gathered = facade->gather_actor_commands(1, units);
+            start = facade->get_unit_sequences()->push(std::make_shared<Interface::wait_finish_t>(facade->view, gathered));
+        }
+        if (segment_before == 1 || previous_kind == 1)
+            start = start->push(facade->view->wait_time(0.25));
+    }
+    no_hold = 0;
+    segment_last = start;
+    return close_segment(start, actor, false, false);
+}
+
 std::int32_t& leader_step_kind()
 {
     static std::int32_t kind = 0;
@@ -230,7 +266,11 @@ std::vector<std::type_index> order_body_types()
     return out;
 }
 
-void install_order_bodies() { order_body_hook() = &run_order; }
+void install_order_bodies()
+{
+    order_body_hook() = &run_order;
+    install_suborder_bodies();
+}
 
 void execute_orders(Interface::interface_t& facade, const order_list_t& orders)
 {

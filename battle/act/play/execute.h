@@ -54,6 +54,8 @@ struct execute_context_t : noncopyable {
     node_ptr close_segment(node_ptr node, unit_id_t unit, bool skip_lead, bool second_lead);
     // The node after which a unit's movement starts.
     node_ptr begin_move(unit_id_t unit);
+    // The node after which an action starts: two actions of one group share a segment.
+    node_ptr begin_action(unit_id_t actor, const std::vector<unit_id_t>& targets, std::int32_t group, bool no_wait);
 
 private:
     bool finished_ = false;
@@ -72,6 +74,8 @@ using run_t = std::function<void(order_t& order, execute_context_t& context)>;
 bool has_order_body(const std::type_index& type);
 // Every order class with a body.
 std::vector<std::type_index> order_body_types();
+// Whether a sub-order class has a body.
+bool has_suborder_body(const std::type_index& type);
 // Puts the presentation's bodies into the order hook (execute_orders does it on its own).
 void install_order_bodies();
 

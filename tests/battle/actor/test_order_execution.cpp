@@ -3,6 +3,7 @@
 // chaining of toppable orders, the movement timing and the defeat kinds.
 #include "actor_test_support.h"
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
+#include "battle/act/motion.h"
+#include "battle/act/suborders.h"
 #include "battle/act/play/execute.h"
 #include "battle/act/play/movement.h"
 #include "battle/hud/tokens.h"
@@ -97,6 +100,8 @@ struct row_t {
     const char* name;
     std::type_index type;
     std::function<act::order_ptr()> make;
+    // A sub-order class, played inside an otherwise empty action of unit 10.
+    bool suborder = false;
 };
 
 template <class O> row_t row(const char* name, std::function<void(O&)> fill = {})
@@ -111,6 +116,169 @@ row_t log_row()
 }
 
 tovel::stratum::grid_rect_t cell_rect(int x, int y) { return {x, y, x + 1, y + 1}; }
+
+std::shared_ptr<act::action_t> action_of(std::uint32_t unit)
+{
+    auto a = std::make_shared<act::action_t>();
+    a->user.unit = unit;
+    a->user.rect_before = a->user.rect_after = a->actor_rect = cell_rect(1, 2);
+    return a;
+}
+
+template <class S> row_t suborder_row(const char* name, std::function<std::unique_ptr<S>()> make_so)
+{
+    return {name, std::type_index(typeid(S)),
+            [make_so] {
+                auto a = action_of(10);
+                a->suborders.push_back(make_so());
+                return act::order_ptr(a);
+            },
+            true};
+}
+
+template <class S> row_t suborder_row(const char* name, std::function<void(S&)> fill = {})
+{
+    return suborder_row<S>(name, std::function<std::unique_ptr<S>()>([fill] {
+                               auto so = std::make_unique<S>();
+                               if (fill)
+                                   fill(*so);
+                               return so;
+                           }));
+}
+
+template <int N> row_t log_suborder_row(const char* name)
+{
+    return suborder_row<act::show_log_t<N>>(name, std::function<std::unique_ptr<act::show_log_t<N>>()>([] {
+        if constexpr (N == 0)
+            return std::make_unique<act::show_log_t<0>>(0, make_shared_wstring(L"line"), std::weak_ptr<void>());
+        else
+            return std::make_unique<act::show_log_t<N>>(make_shared_wstring(L"line"), std::weak_ptr<void>());
+    }));
+}
+
+// The sub-orders of an action, one row a class.
+std::vector<row_t> suborder_rows()
+{
+    auto held = [] { return std::make_shared<int>(3); };
+    return {
+        log_suborder_row<0>("show_log_t<0>"), log_suborder_row<1>("show_log_t<1>"),
+        log_suborder_row<2>("show_log_t<2>"), log_suborder_row<3>("show_log_t<3>"),
+        log_suborder_row<4>("show_log_t<4>"), log_suborder_row<5>("show_log_t<5>"),
+        log_suborder_row<6>("show_log_t<6>"), log_suborder_row<7>("show_log_t<7>"),
+        log_suborder_row<8>("show_log_t<8>"),
+        suborder_row<act::shows_so<0>>("shows_so<0>", [](auto& so) { so.entries.push_back({10, {}}); }),
+        suborder_row<act::shows_so<3>>("shows_so<3>"),
+        suborder_row<act::hides_so<0>>("hides_so<0>", [](auto& so) { so.entries.push_back({10, 0.5, {}}); }),
+        suborder_row<act::hides_so<5>>("hides_so<5>"),
+        suborder_row<act::hides_so<7>>("hides_so<7>"),
+        suborder_row<act::discard_object_t<0>>("discard_object_t<0>", [held](auto& so) { so.object = held(); }),
+        suborder_row<act::discard_object_t<2>>("discard_object_t<2>", [held](auto& so) { so.object = held(); }),
+        suborder_row<act::discard_object_t<3>>("discard_object_t<3>", [held](auto& so) { so.object = held(); }),
+        suborder_row<act::discard_object_t<4>>("discard_object_t<4>", [held](auto& so) { so.object = held(); }),
+        suborder_row<act::discard_object_t<6>>("discard_object_t<6>"),
+        suborder_row<act::discard_object_t<7>>("discard_object_t<7>", [held](auto& so) { so.object = held(); }),
+        suborder_row<act::discard_objects_t<0>>("discard_objects_t<0>",
+                                                [held](auto& so) { so.objects = {held(), held()}; }),
+        suborder_row<act::discard_objects_t<4>>("discard_objects_t<4>", [held](auto& so) { so.objects = {held()}; }),
+        suborder_row<act::shake_so>("shake_so", [](auto& so) {
+            so.amplitude = 0.2;
+            so.duration = 0.4;
+            so.lead = 0.5;
+        }),
+        suborder_row<act::singly_so>("singly_so", [](auto& so) {
+            so.effect = 25;
+            so.second_unit = 10;
+            so.first_rect = so.second_rect = cell_rect(1, 2);
+            so.offset = -0.1;
+        }),
+        suborder_row<act::flash_unit_so>("flash_unit_so", [](auto& so) {
+            so.effect = 25;
+            so.first_unit = so.second_unit = 10;
+            so.first_rect = so.second_rect = cell_rect(1, 2);
+        }),
+        suborder_row<act::effect_so>("effect_so", [](auto& so) {
+            so.effect = 1;
+            so.first_unit = so.second_unit = 10;
+            so.first_rect = so.second_rect = cell_rect(1, 2);
+        }),
+        suborder_row<act::sound_so>("sound_so", [](auto& so) { so.name = make_shared_u8string("se001"); }),
+        suborder_row<act::footer_so>("footer_so", [](auto& so) {
+            so.unit = 10;
+            so.text = make_shared_wstring(L"text");
+        }),
+        suborder_row<act::add_actor_t>("add_actor_t", [held](auto& so) {
+            so.a = 20;
+            so.d = 2;
+            so.held.push_back(held());
+        }),
+        suborder_row<act::erase_actor_t>("erase_actor_t", [](auto& so) {
+            so.unit = 10;
+            so.fade_time = 0.25;
+        }),
+        suborder_row<act::erase_actors_t>("erase_actors_t", [held](auto& so) {
+            so.units = {10};
+            so.keep = held();
+            so.smoke = 1;
+        }),
+        // With keep set the actor itself holds the token: that one is not a kept token.
+        suborder_row<act::hide_actor_t>("hide_actor_t", [held](auto& so) {
+            so.unit = 10;
+            so.token = held();
+            so.channel_a = true;
+        }),
+        suborder_row<act::modify_actor_s>("modify_actor_s", [](auto& so) { so.unit = 10; }),
+        suborder_row<act::ignite_actor_t>("ignite_actor_t", [](auto& so) {
+            so.unit = 10;
+            so.fade_in = true;
+            so.with_sound = true;
+        }),
+        suborder_row<act::set_pasive_so>("set_pasive_so", [](auto& so) { so.unit = 10; }),
+        suborder_row<act::actor_condition_so>("actor_condition_so", [](auto& so) { so.unit = 10; }),
+        suborder_row<act::change_aura_so>("change_aura_so", [](auto& so) { so.unit = 10; }),
+        suborder_row<act::change_face_so>("change_face_so", [](auto& so) { so.unit = 10; }),
+        suborder_row<act::begin_hug_so>("begin_hug_so", [](auto& so) { so.unit = 10; }),
+        suborder_row<act::end_hug_so>("end_hug_so", [](auto& so) {
+            so.unit = 10;
+            so.cell = {1, 2};
+        }),
+        suborder_row<act::scope_so>("scope_so"),
+        suborder_row<act::marker_so>("marker_so", [](auto& so) { so.units = {10}; }),
+        suborder_row<act::marker_blind_so>("marker_blind_so"),
+        suborder_row<act::reset_marker_t>("reset_marker_t", [](auto& so) { so.set_state = true; }),
+        suborder_row<act::update_marker_t>("update_marker_t", [](auto& so) { so.delay = 0.1; }),
+        suborder_row<act::update_detect_so>("update_detect_so"),
+        suborder_row<act::touch_ladar_so>("touch_ladar_so", [](auto& so) { so.cells = {0, 5}; }),
+        suborder_row<act::hide_marker_t>("hide_marker_t", [](auto& so) { so.unit = 10; }),
+        suborder_row<act::show_consumed_t>("show_consumed_t", [](auto& so) {
+            so.unit = 10;
+            so.mp = 3;
+            so.mp_max = 10;
+            so.dp = 7.9f;
+        }),
+        suborder_row<act::show_hp_t>("show_hp_t", [](auto& so) {
+            so.unit = 10;
+            so.flags_word = 1;
+            so.hp = 5;
+            so.hp_max = 10;
+        }),
+        suborder_row<act::show_dp_t>("show_dp_t"),
+        suborder_row<act::show_tp_t>("show_tp_t", [](auto& so) { so.unit = 10; }),
+        suborder_row<act::show_levelup_t>("show_levelup_t", [](auto& so) {
+            so.unit = 10;
+            so.flags = 1;
+            so.marks = 1;
+        }),
+        suborder_row<act::add_valet_cockpit_so>("add_valet_cockpit_so", [](auto& so) { so.unit = 10; }),
+        suborder_row<act::show_alert_so>("show_alert_so"),
+        suborder_row<act::show_anacoustic_so>("show_anacoustic_so"),
+        suborder_row<act::show_loss_so>("show_loss_so", [](auto& so) { so.flag = true; }),
+        suborder_row<act::show_dark_so>("show_dark_so", [](auto& so) {
+            so.level = 0.5f;
+            so.key = 1;
+        }),
+        suborder_row<act::the_world_so>("the_world_so"),
+    };
+}
 
 std::vector<row_t> order_rows()
 {
@@ -197,13 +365,14 @@ std::vector<row_t> order_rows()
             o.direction = 2;
         }),
         row<act::still_t>("still_t", [](auto& o) { o.target = 10; }),
+        {"action_t", std::type_index(typeid(act::action_t)), [] { return act::order_ptr(action_of(10)); }},
     };
 }
 
 // Order classes whose presentation is not built yet.
 const std::vector<std::type_index>& not_built()
 {
-    static const std::vector<std::type_index> list{std::type_index(typeid(act::action_t))};
+    static const std::vector<std::type_index> list{};
     return list;
 }
 
@@ -211,12 +380,15 @@ const std::vector<std::type_index>& not_built()
 
 TEST_F(ExecuteTest, EveryOrderClassPlaysAloneUntilIdle)
 {
-    for (const auto& r : order_rows()) {
+    auto rows = order_rows();
+    for (auto& r : suborder_rows())
+        rows.push_back(std::move(r));
+    for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         TearDown();
         SetUp();
         add(10, 1, 2, 3);
-        const bool built = act::has_order_body(r.type);
+        const bool built = r.suborder ? act::has_suborder_body(r.type) : act::has_order_body(r.type);
         const bool listed = std::find(not_built().begin(), not_built().end(), r.type) != not_built().end();
         EXPECT_NE(built, listed) << "a built class is still listed, or a class without a body is not listed";
         act::order_list_t list{r.make()};
@@ -584,4 +756,270 @@ TEST_F(ExecuteTest, OrdersOfDifferentUnitsWaitOnlyForTheirOwnUnits)
     held.reset();
     EXPECT_GE(run_until_idle(), 0);
     EXPECT_TRUE(traced("dp 1"));
+}
+
+// ---- the action sequence
+
+// The index of the first trace line starting with the prefix, or -1.
+int trace_index(const std::vector<std::string>& trace, const std::string& prefix)
+{
+    for (std::size_t i = 0; i < trace.size(); ++i)
+        if (trace[i].rfind(prefix, 0) == 0)
+            return int(i);
+    return -1;
+}
+
+// Costs go at t0 and the new HP at t8 (both the origin for a motion without timing).
+TEST_F(ExecuteTest, AnItemOnACompanionShowsItsCostsAndTheNewHp)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    auto a = action_of(10);
+    a->serial = 42;
+    auto cost = std::make_unique<act::show_consumed_t>();
+    cost->unit = 10;
+    cost->mp = 4;
+    cost->mp_max = 10;
+    a->suborders.push_back(std::move(cost));
+    auto hp = std::make_unique<act::show_hp_t>();
+    hp->unit = 20;
+    hp->flags_word = 2; // a valet
+    hp->hp = 30;
+    hp->hp_max = 40;
+    a->suborders.push_back(std::move(hp));
+    a->suborders.push_back(nullptr); // skipped
+    act::execute_orders(*facade_, {a});
+    EXPECT_GE(run_until_idle(), 0);
+    const int mp = trace_index(trace_, "mp 4 10");
+    const int valet = trace_index(trace_, "valet_hp 20 30.000000 40.000000");
+    EXPECT_GE(mp, 0);
+    EXPECT_GE(valet, 0);
+    EXPECT_EQ(live_tokens(), tokens_before_);
+}
+
+TEST_F(ExecuteTest, ADefeatedTargetGetsItsLogLineAndTheTokensAreReleased)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    auto a = action_of(10);
+    a->serial = 77;
+    a->hit_count = 2;
+    act::unit_t target;
+    target.unit = 20;
+    target.rect_before = target.rect_after = cell_rect(4, 3);
+    target.hits = 2;
+    target.doa = 1;
+    act::add_hit(target, -30, 0, 30, 0, 30);
+    act::add_hit(target, -5, 0, 0, 0, 30);
+    a->targets.push_back(target);
+    act::execute_orders(*facade_, {a});
+    EXPECT_EQ(a->multi_hit_targets.size(), 1u);
+    ASSERT_EQ(a->defeats.size(), 1u);
+    EXPECT_FALSE(a->defeats[0].late);
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_TRUE(traced("log 77"));
+    frame();
+    EXPECT_EQ(live_tokens(), tokens_before_);
+}
+
+TEST_F(ExecuteTest, ThePlayerFallingPlaysItsDeathOnItsOwnTrack)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    auto a = action_of(20);
+    a->serial = 5;
+    act::unit_t player;
+    player.unit = 10;
+    player.flags = 1;
+    player.rect_before = player.rect_after = cell_rect(2, 3);
+    player.doa = 1;
+    player.hp = std::make_shared<act::hp_ex>(10, 0, 20, -10, false, 0);
+    a->targets.push_back(player);
+    act::execute_orders(*facade_, {a});
+    ASSERT_EQ(a->defeats.size(), 1u);
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_TRUE(traced("log 5"));
+    EXPECT_TRUE(traced("pc_hp 0.000000 20.000000"));
+}
+
+TEST_F(ExecuteTest, TwoActionsOfOneGroupShareTheirSegment)
+{
+    add(10, 1, 2, 3);
+    act::execute_context_t context(facade_.get());
+    const auto first = context.begin_action(10, {}, 5, false);
+    const auto second = context.begin_action(10, {}, 5, false);
+    EXPECT_EQ(first, second);
+    const auto other = context.begin_action(10, {}, 6, false);
+    EXPECT_NE(other, second);
+    const auto ungrouped = context.begin_action(10, {}, 0, false);
+    EXPECT_NE(ungrouped, other);
+    context.finish();
+    EXPECT_GE(run_until_idle(), 0);
+}
+
+TEST_F(ExecuteTest, SubordersOfOneMomentShareItsNodeAndTimingPointsPlaceThem)
+{
+    timeline_t line;
+    line.facade = facade_.get();
+    line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+    line.second_start = line.first_start;
+    act::install_order_bodies();
+    act::timing_t timing;
+    timing.t1 = 0.25;
+    timing.t2 = 0.5;
+    timing.t8 = 1.0;
+    act::show_log_t<7> a(make_shared_wstring(L"a"), {});
+    act::show_log_t<7> b(make_shared_wstring(L"b"), {});
+    a.execute(*facade_, line, timing);
+    b.execute(*facade_, line, timing);
+    EXPECT_EQ(line.first.size(), 1u);
+    act::show_log_t<8> late(make_shared_wstring(L"c"), {});
+    late.execute(*facade_, line, timing);
+    EXPECT_EQ(line.first.count(1.0 + 1.0 / 30.0), 1u);
+    // The next-after moments sit just below their anchors, on nodes of their own.
+    act::touch_ladar_so radar;
+    radar.execute(*facade_, line, timing);
+    EXPECT_EQ(line.first.count(std::nextafter(0.5, 0.0)), 1u);
+    act::update_detect_so detect;
+    detect.execute(*facade_, line, timing);
+    EXPECT_EQ(line.first.count(std::nextafter(0.25, 0.0)), 1u);
+    act::hide_marker_t gone; // its object is gone: nothing
+    gone.execute(*facade_, line, timing);
+    EXPECT_EQ(line.first.size(), 4u);
+    EXPECT_GE(run_until_idle(), 0);
+    const int first = trace_index(trace_, "log 0 \"a\"");
+    const int second = trace_index(trace_, "log 0 \"b\"");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(second, first + 1);
+}
+
+TEST_F(ExecuteTest, EachSuborderTakesTheNodeOfItsMoment)
+{
+    act::install_order_bodies();
+    act::timing_t timing;
+    timing.t0 = 0.1;
+    timing.t1 = 0.3;
+    timing.t2 = 0.5;
+    timing.t3 = 0.7;
+    timing.t5 = 0.05;
+    timing.t6 = 0.6;
+    timing.t8 = 0.9;
+    auto held = std::make_shared<int>(0);
+    struct case_t {
+        const char* name;
+        std::function<std::unique_ptr<act::suborder_t>()> make;
+        double moment;
+    };
+    auto made = [](auto fill) {
+        return [fill]() -> std::unique_ptr<act::suborder_t> { return fill(); };
+    };
+    const std::vector<case_t> cases{
+        {"shake lead 0.5", made([] {
+             auto so = std::make_unique<act::shake_so>();
+             so->duration = 0.4;
+             so->lead = 0.5;
+             return so;
+         }),
+         0.3 - 0.2},
+        {"shake at reaction", made([] {
+             auto so = std::make_unique<act::shake_so>();
+             so->at_reaction = true;
+             return so;
+         }),
+         0.6},
+        {"singly at finish", made([] {
+             auto so = std::make_unique<act::singly_so>();
+             so->at_finish = true;
+             so->offset = 0.25;
+             return so;
+         }),
+         0.9 + 0.25},
+        {"effect", made([] { return std::make_unique<act::effect_so>(); }), 0.3},
+        {"sound at first hit", made([] { return std::make_unique<act::sound_so>(); }), 0.3},
+        {"footer", made([] { return std::make_unique<act::footer_so>(); }), 0.9},
+        {"erase at reaction", made([] {
+             auto so = std::make_unique<act::erase_actor_t>();
+             so->at_reaction = true;
+             return so;
+         }),
+         0.6},
+        {"condition at finish", made([] {
+             auto so = std::make_unique<act::actor_condition_so>();
+             so->at_finish = true;
+             return so;
+         }),
+         0.9},
+        {"condition at end", made([] {
+             auto so = std::make_unique<act::actor_condition_so>();
+             so->at_end = true;
+             return so;
+         }),
+         0.7},
+        {"face", made([] { return std::make_unique<act::change_face_so>(); }), 0.7},
+        {"aura", made([] { return std::make_unique<act::change_aura_so>(); }), 0.6},
+        {"modify at origin", made([] {
+             auto so = std::make_unique<act::modify_actor_s>();
+             so->at_origin = true;
+             return so;
+         }),
+         0.0},
+        {"scope", made([] { return std::make_unique<act::scope_so>(); }), 0.6},
+        {"marker at first hit", made([] {
+             auto so = std::make_unique<act::marker_so>();
+             so->at_first_hit = true;
+             return so;
+         }),
+         0.3},
+        {"reset marker", made([] { return std::make_unique<act::reset_marker_t>(); }), 0.3},
+        {"update marker now", made([] { return std::make_unique<act::update_marker_t>(); }), 0.3},
+        {"update marker late", made([] {
+             auto so = std::make_unique<act::update_marker_t>();
+             so->delay = 0.5;
+             return so;
+         }),
+         0.9},
+        {"hide marker", made([held] {
+             auto so = std::make_unique<act::hide_marker_t>();
+             so->object = held;
+             return so;
+         }),
+         0.3 - 0.1},
+        {"consumed", made([] { return std::make_unique<act::show_consumed_t>(); }), 0.1},
+        {"hp at origin", made([] {
+             auto so = std::make_unique<act::show_hp_t>();
+             so->at_origin = true;
+             return so;
+         }),
+         0.0},
+        {"hp at finish", made([] { return std::make_unique<act::show_hp_t>(); }), 0.9},
+        {"dp", made([] { return std::make_unique<act::show_dp_t>(); }), 0.9},
+        {"levelup", made([] { return std::make_unique<act::show_levelup_t>(); }), 0.9},
+        {"valet panel", made([] { return std::make_unique<act::add_valet_cockpit_so>(); }), 0.6},
+        {"alert", made([] { return std::make_unique<act::show_alert_so>(); }), 0.3},
+        {"dark", made([] { return std::make_unique<act::show_dark_so>(); }), 0.3},
+        {"the world", made([] { return std::make_unique<act::the_world_so>(); }), 0.7},
+        {"log 2", made([] { return std::make_unique<act::show_log_t<2>>(make_shared_wstring(L"x"), std::weak_ptr<void>()); }),
+         0.05},
+        {"hides 5", made([] { return std::make_unique<act::hides_so<5>>(); }), 0.5}, // at t2, with nothing to fade
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        timeline_t line;
+        line.facade = facade_.get();
+        line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+        line.second_start = line.first_start;
+        auto so = c.make();
+        so->execute(*facade_, line, timing);
+        ASSERT_FALSE(line.first.empty());
+        EXPECT_DOUBLE_EQ(line.first.begin()->first, c.moment);
+    }
+    // A hug with a negative first hit acts at the origin.
+    timing.t1 = -0.2;
+    timeline_t line;
+    line.facade = facade_.get();
+    line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+    act::begin_hug_so hug;
+    hug.execute(*facade_, line, timing);
+    EXPECT_EQ(line.first.count(0.0), 1u);
+    EXPECT_GE(run_until_idle(), 0);
 }

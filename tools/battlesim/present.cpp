@@ -1,0 +1,90 @@
+#include "tools/battlesim/present.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "battle/act/motion_table.h"
+#include "battle/act/play/action_sequence.h"
+#include "battle/act/play/execute.h"
+#include "battle/hud/interface.h"
+#include "battle/hud/view.h"
+#include "battle/hud/view_services.h"
+#include "engine/core/core.h"
+#include "engine/core/has_3d.h"
+#include "foundation/memory/pre_shared.h"
+
+namespace battlesim {
+
+namespace act = tovel::battle::act;
+
+struct presenter_t::parts_t {
+    tovel::core::has_3d_t layer;
+    std::shared_ptr<tovel::core::core_t> core;
+    std::unique_ptr<tovel::Interface::implement_t> view;
+    std::unique_ptr<tovel::Interface::interface_t> facade;
+    std::vector<std::string> lines;
+};
+
+presenter_t::presenter_t() : parts_(std::make_unique<parts_t>())
+{
+    auto& p = *parts_;
+    p.core = tovel::pre_shared::make<tovel::core::core_t>(&p.layer, nullptr);
+    p.layer.attach(*p.core);
+    p.view = std::make_unique<tovel::Interface::implement_t>(*p.core, &p.layer);
+    p.facade = std::make_unique<tovel::Interface::interface_t>(p.view.get(), p.core.get());
+    act::reset_motion_table();
+    act::presentation_counter() = 0;
+    act::warp_counter() = 0;
+}
+
+presenter_t::~presenter_t()
+{
+    tovel::Interface::reset_view_services();
+    act::timing_observer() = nullptr;
+    auto& p = *parts_;
+    p.facade.reset();
+    p.view.reset();
+    p.core.reset();
+}
+
+void presenter_t::play(const act::order_list_t& orders, std::ostream& out)
+{
+    auto& p = *parts_;
+    p.lines.clear();
+    tovel::Interface::view_services().trace = [&p](const std::string& line) { p.lines.push_back(line); };
+    act::timing_observer() = [&out](const act::action_t& a, const act::timing_t& t) {
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "  present action %llu: t0=%.6f t1=%.6f t2=%.6f t3=%.6f t4=%.6f t5=%.6f t6=%.6f t7=%.6f "
+                      "t8=%.6f t9=%.6f t10=%.6f stepped=%d delay=%s presentation_serial=%u\n",
+                      static_cast<unsigned long long>(a.serial), t.t0, t.t1, t.t2, t.t3, t.t4, t.t5, t.t6, t.t7,
+                      t.t8, t.t9, t.t10, int(t.stepped), t.delay ? "set" : "none", a.presentation_serial);
+        out << line;
+    };
+    act::execute_orders(*p.facade, orders);
+    auto idle = [&p] { return p.view->get_unit_sequences()->empty() && p.view->get_shared_state()->empty(); };
+    int frame = 0;
+    auto flush = [&] {
+        for (const auto& l : p.lines)
+            out << "  present f" << frame << ": " << l << "\n";
+        p.lines.clear();
+    };
+    flush();
+    while (!idle() && frame < 3000) {
+        ++frame;
+        tovel::core::frame_record_t record;
+        record.time = 1.0 / 60.0;
+        record.advance_time = 1.0 / 60.0;
+        record.running = 1;
+        record.input_enabled = 1;
+        record.top = 1;
+        p.core->advance_nodes().advance_all(record);
+        flush();
+    }
+    out << "  present " << (idle() ? "idle" : "not idle") << " after " << frame << " frames\n";
+    tovel::Interface::view_services().trace = nullptr;
+    act::timing_observer() = nullptr;
+}
+
+} // namespace battlesim
