@@ -3,8 +3,9 @@
 // The view's HUD commands reach the overlays only through these operations, when they run; an
 // operation whose overlay does not exist does nothing.
 //
-// Made empty by the view; filled by the battle's HUD set-up and by the operations on first use.
-// Game thread only.
+// Made with the view; its panels are made by the battle's HUD set-up (`setup_panels`) and its
+// overlays by the operations on first use. The panels and overlays live in the core's lists; the
+// cockpit reaches them through its `hud_t`. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,11 @@
 
 namespace tovel::Interface {
 
-// What a valet panel is made from: the companion's data id, its flag, its layout words and its
-// unit.
+// What a valet panel is made from: the companion's data id (the panel's character id), its flag,
+// its layout words (level, row order, late flag, unused) and its unit.
+class hud_t;
+struct party_status_t;
+
 struct valet_spec_t {
     std::int32_t value = 0;
     std::int32_t flag = 0;
@@ -29,8 +33,12 @@ struct valet_spec_t {
 
 class cockpit_t : public noncopyable, public std::enable_shared_from_this<cockpit_t> {
 public:
-    cockpit_t(implement_t* view_, core::core_t* core_) : view(view_), core(core_) {}
+    cockpit_t(implement_t* view, core::core_t* core);
     ~cockpit_t();
+
+    // The player, MP, TP and floor panels and the caption bands, each replacing the previous one.
+    void setup_panels(std::int32_t face_id, std::int32_t level, const party_status_t& current,
+                      const party_status_t& maximum, std::int32_t floor);
 
     // The battle log.
     void push_log(std::uint64_t serial, const basic_string_t<wchar_t>& text, std::weak_ptr<void> owner);
@@ -40,7 +48,8 @@ public:
     void set_pc_face(std::int32_t info_id);
     // The MP panel: the values as the command clamped them.
     void set_mp(std::int32_t current, std::int32_t maximum, bool immediate);
-    void flash_mp(float x, float y);
+    // The pip place of the index flashes (any index, pips shown or not).
+    void flash_mp(std::int32_t index);
     // The TP panel.
     void set_tp(std::int32_t value);
     // Valet panels.
@@ -50,6 +59,7 @@ public:
     void set_valet_hp_by_character(std::int32_t character, double current, double maximum, bool immediate);
     void set_valet_level_by_unit(UNIT_ID unit, std::int32_t level);
     void set_valet_level_by_character(std::int32_t character, std::int32_t level);
+    void remove_valet(UNIT_ID unit, bool immediate);
     void request_relocation(bool immediate);
     // Removes a pending valet relocation at once.
     void drop_relocation();
@@ -68,10 +78,14 @@ public:
     void clear_radar_switch(std::int32_t index);
     // Pop-up images.
     void pop_unit_icon(std::int32_t info_id, const stratum::grid_point_t& cell, std::int32_t curve, UNIT_ID effect_unit);
-    void pop_exclamation(float x);
+    void pop_result_image(const stratum::grid_point_t& cell, std::int32_t image);
+    void pop_exclamation(const stratum::grid_point_t& cell);
+    // The field light of the live dark overlay, for the model actors.
+    light_state_t dark_light_state() const;
 
     implement_t* view;
     core::core_t* core;
+    std::unique_ptr<hud_t> hud;
 };
 
 } // namespace tovel::Interface
