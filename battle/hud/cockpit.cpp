@@ -3,6 +3,7 @@
 #include "battle/hud/cockpit.h"
 
 #include "battle/actor/actor.h"
+#include "battle/hud/battle_log.h"
 #include "battle/hud/hud.h"
 #include "battle/hud/interface.h"
 #include "engine/core/core.h"
@@ -31,7 +32,7 @@ point2_t subject_offset(const implement_t* view)
 } // namespace
 
 cockpit_t::cockpit_t(implement_t* view_, core::core_t* core_)
-    : view(view_), core(core_), hud(std::make_unique<hud_t>(core_))
+    : view(view_), core(core_), hud(std::make_unique<hud_t>(core_)), log(std::make_unique<battle_log_t>(core_))
 {
     if (view) {
         implement_t* v = view;
@@ -186,7 +187,15 @@ void cockpit_t::pop_result_image(const stratum::grid_point_t& cell, std::int32_t
 
 void cockpit_t::pop_exclamation(const stratum::grid_point_t& cell) { hud->pop_exclamation(cell.x, cell.y); }
 
-void cockpit_t::push_log(std::uint64_t, const basic_string_t<wchar_t>&, std::weak_ptr<void>) {}
+void cockpit_t::push_log(std::uint64_t serial, const basic_string_t<wchar_t>& text, std::weak_ptr<void> owner)
+{
+    log->push_log(serial, text, std::move(owner));
+}
+
+std::shared_ptr<void> cockpit_t::squeeze_log() { return log->squeeze_log(); }
+
+void cockpit_t::dump_log(std::wostream& out) { log->dump_log(out); }
+
 void cockpit_t::show_alert(bool) {}
 void cockpit_t::show_anacoustic(bool) {}
 void cockpit_t::clear_radar_switch(std::int32_t) {}

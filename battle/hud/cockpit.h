@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 
 #include "battle/floor/grid_types.h"
@@ -20,6 +21,7 @@ namespace tovel::Interface {
 // What a valet panel is made from: the companion's data id (the panel's character id), its flag,
 // its layout words (level, row order, late flag, unused) and its unit.
 class hud_t;
+class battle_log_t;
 struct party_status_t;
 
 struct valet_spec_t {
@@ -40,8 +42,10 @@ public:
     void setup_panels(std::int32_t face_id, std::int32_t level, const party_status_t& current,
                       const party_status_t& maximum, std::int32_t floor);
 
-    // The battle log.
+    // The battle log (battle_log.h): a line, the narrowing token, the sorted history as text.
     void push_log(std::uint64_t serial, const basic_string_t<wchar_t>& text, std::weak_ptr<void> owner);
+    std::shared_ptr<void> squeeze_log();
+    void dump_log(std::wostream& out);
     // The player panel.
     void set_pc_hp(double current, double maximum, bool immediate);
     void set_pc_level(std::int32_t level);
@@ -86,6 +90,7 @@ public:
     implement_t* view;
     core::core_t* core;
     std::unique_ptr<hud_t> hud;
+    std::unique_ptr<battle_log_t> log;
 };
 
 } // namespace tovel::Interface

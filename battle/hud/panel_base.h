@@ -28,9 +28,13 @@ namespace hud_order {
 constexpr std::int32_t scope = 0x7FFF8004;
 constexpr std::int32_t exclamation = 0x7FFF8005;
 constexpr std::int32_t popups = 0x7FFF8006;
+constexpr std::int32_t log_ticker = 0x7FFF8008;
+constexpr std::int32_t radar = 0x7FFF8009;
 constexpr std::int32_t captions = 0x7FFF800A;
 constexpr std::int32_t mp_panel = 0x7FFF800D;
 constexpr std::int32_t panels = 0x7FFF800E;
+constexpr std::int32_t windows = 0x7FFF800F;
+constexpr std::int32_t message_boxes = 0x7FFFFF83;
 } // namespace hud_order
 
 struct point2_t {
