@@ -205,12 +205,7 @@ void dynamic_log_t::draw(draw::context_t& context)
         graphic::fvf_guard_t format{DWORD(D3DFVF_XYZRHW | D3DFVF_DIFFUSE)};
         graphic::texture_guard_t texture(0);
         graphic::blend_ex_guard_t blend;
-        if (blend.armed()) {
-            graphic::blend_ex_holder_t defaults;
-            graphic::default_raw_blend_ex(defaults);
-            if (defaults)
-                graphic::apply_blend_ex(*defaults);
-        }
+        apply_default_blend(blend);
         device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 8, drawn, sizeof(vertex_t));
     }
     widgets_drawer_t::draw(context);

@@ -3,6 +3,7 @@
 #include "battle/hud/cockpit.h"
 
 #include "battle/actor/actor.h"
+#include "battle/hud/alerts.h"
 #include "battle/hud/battle_log.h"
 #include "battle/hud/hud.h"
 #include "battle/hud/interface.h"
@@ -196,8 +197,21 @@ std::shared_ptr<void> cockpit_t::squeeze_log() { return log->squeeze_log(); }
 
 void cockpit_t::dump_log(std::wostream& out) { log->dump_log(out); }
 
-void cockpit_t::show_alert(bool) {}
-void cockpit_t::show_anacoustic(bool) {}
+void cockpit_t::show_alert(bool on)
+{
+    if (on)
+        start_alert(alert, core);
+    else
+        stop_override(alert);
+}
+
+void cockpit_t::show_anacoustic(bool on)
+{
+    if (on)
+        start_anacoustic(anacoustic, core);
+    else
+        stop_override(anacoustic);
+}
 void cockpit_t::clear_radar_switch(std::int32_t) {}
 
 light_state_t cockpit_t::dark_light_state() const

@@ -22,6 +22,8 @@ namespace tovel::Interface {
 // its layout words (level, row order, late flag, unused) and its unit.
 class hud_t;
 class battle_log_t;
+class alert_t;
+class anacoustic_t;
 struct party_status_t;
 
 struct valet_spec_t {
@@ -91,6 +93,8 @@ public:
     core::core_t* core;
     std::unique_ptr<hud_t> hud;
     std::unique_ptr<battle_log_t> log;
+    std::weak_ptr<alert_t> alert;
+    std::weak_ptr<anacoustic_t> anacoustic;
 };
 
 } // namespace tovel::Interface

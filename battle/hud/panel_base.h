@@ -20,6 +20,9 @@
 namespace tovel::core {
 class core_t;
 }
+namespace tovel::graphic {
+class blend_ex_guard_t;
+}
 
 namespace tovel::Interface {
 
@@ -45,6 +48,10 @@ struct point2_t {
 // The colour with its alpha byte scaled by factor x owner_alpha (truncated, within 0..255); the
 // colour itself when that product is exactly 1.
 std::uint32_t modulate_alpha(std::uint32_t colour, double factor, double owner_alpha = 1.0);
+
+// Applies the default blend state inside the guard's scope (nothing when the guard could not read
+// the state to restore).
+void apply_default_blend(graphic::blend_ex_guard_t& guard);
 
 // One logical pixel's share of a back-buffer pixel: 1 / picture scale, as a float raised to the
 // next float above it.
