@@ -6,6 +6,7 @@
 #include "battle/hud/alerts.h"
 #include "battle/hud/battle_log.h"
 #include "battle/hud/hud.h"
+#include "battle/hud/radar.h"
 #include "battle/hud/interface.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
@@ -212,7 +213,23 @@ void cockpit_t::show_anacoustic(bool on)
     else
         stop_override(anacoustic);
 }
-void cockpit_t::clear_radar_switch(std::int32_t) {}
+void cockpit_t::set_radar_mode(std::int32_t mode)
+{
+    if (!radar) {
+        radar = std::make_shared<radar_t>(view);
+        if (core) {
+            core->advance_nodes().push(std::shared_ptr<advancer::node_t>(radar));
+            core->draw_nodes().push(std::shared_ptr<draw::node_t>(radar));
+        }
+    }
+    radar->set_mode(mode);
+}
+
+void cockpit_t::clear_radar_switch(std::int32_t index)
+{
+    if (radar)
+        radar->reset_ping(index);
+}
 
 light_state_t cockpit_t::dark_light_state() const
 {

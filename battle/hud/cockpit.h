@@ -23,6 +23,7 @@ namespace tovel::Interface {
 class hud_t;
 class battle_log_t;
 class alert_t;
+class radar_t;
 class anacoustic_t;
 struct party_status_t;
 
@@ -80,7 +81,9 @@ public:
     void set_miasma(std::int32_t level, bool immediate);
     void show_alert(bool on);
     void show_anacoustic(bool on);
-    // The radar.
+    // The radar (made on the first mode setting): mode 0 and modes outside 1-3 are 2.
+    void set_radar_mode(std::int32_t mode);
+    // The kind's ping counter back to 0 (a kind outside 0-13 is ignored).
     void clear_radar_switch(std::int32_t index);
     // Pop-up images.
     void pop_unit_icon(std::int32_t info_id, const stratum::grid_point_t& cell, std::int32_t curve, UNIT_ID effect_unit);
@@ -93,6 +96,7 @@ public:
     core::core_t* core;
     std::unique_ptr<hud_t> hud;
     std::unique_ptr<battle_log_t> log;
+    std::shared_ptr<radar_t> radar;
     std::weak_ptr<alert_t> alert;
     std::weak_ptr<anacoustic_t> anacoustic;
 };
