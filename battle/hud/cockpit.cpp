@@ -6,6 +6,7 @@
 #include "battle/hud/alerts.h"
 #include "battle/hud/battle_log.h"
 #include "battle/hud/hud.h"
+#include "battle/hud/msgbox.h"
 #include "battle/hud/radar.h"
 #include "battle/hud/interface.h"
 #include "engine/core/core.h"
@@ -197,6 +198,14 @@ void cockpit_t::push_log(std::uint64_t serial, const basic_string_t<wchar_t>& te
 std::shared_ptr<void> cockpit_t::squeeze_log() { return log->squeeze_log(); }
 
 void cockpit_t::dump_log(std::wostream& out) { log->dump_log(out); }
+
+std::weak_ptr<stable_log_t> cockpit_t::open_log_history(std::int32_t start, std::function<void()> on_close)
+{
+    const auto& history = log->sorted_history();
+    if (history.empty())
+        return {};
+    return make_stable_log(core, history, start, std::move(on_close));
+}
 
 void cockpit_t::show_alert(bool on)
 {

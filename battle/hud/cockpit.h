@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 
@@ -24,6 +25,7 @@ class hud_t;
 class battle_log_t;
 class alert_t;
 class radar_t;
+class stable_log_t;
 class anacoustic_t;
 struct party_status_t;
 
@@ -48,6 +50,8 @@ public:
     // The battle log (battle_log.h): a line, the narrowing token, the sorted history as text.
     void push_log(std::uint64_t serial, const basic_string_t<wchar_t>& text, std::weak_ptr<void> owner);
     std::shared_ptr<void> squeeze_log();
+    // The history window (empty when nothing was logged); on_close runs when it is cancelled.
+    std::weak_ptr<stable_log_t> open_log_history(std::int32_t start, std::function<void()> on_close);
     void dump_log(std::wostream& out);
     // The player panel.
     void set_pc_hp(double current, double maximum, bool immediate);
