@@ -228,6 +228,11 @@ void radar_t::draw(draw::context_t&)
     at.y0 = ((picture.bottom - picture.top) - map.radar_drawn_height) / k + picture.top;
     at.cell = float(map.radar_cell_size) * map.radar_scale;
     build_batch(at);
+    draw_batch();
+}
+
+void radar_t::draw_batch()
+{
     IDirect3DDevice9* device = graphic::current_device();
     if (!device || indices.empty())
         return;

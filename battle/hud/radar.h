@@ -60,6 +60,8 @@ public:
     // The icons and rings of this frame into the vertex and index lists (a tick when due).
     void build_batch(const placement_t& at);
     void rebuild_entries();
+    // The batch in one indexed draw under the radar's device states.
+    void draw_batch();
 
     implement_t* owner;
     bool frozen = false;
