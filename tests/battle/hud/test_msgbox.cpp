@@ -22,6 +22,7 @@ protected:
     void TearDown() override
     {
         hud_sound_player() = nullptr;
+        tovel::widget::menu::set_default_glow_colour(0);
         HudTest::TearDown();
     }
     template <class Hook> void fire(Hook& hook, any::CAny* value = nullptr)
@@ -65,6 +66,7 @@ TEST_F(MsgboxTest, ANoticeConfirmedPlaysSe001AndClosesOnce)
     ASSERT_TRUE(box->menu);
     EXPECT_TRUE(box->owned());
     EXPECT_EQ(box->menu->order, 0x7FFFFF83);
+    EXPECT_EQ(tovel::widget::menu::default_glow_colour(), 0xFF000000u);
     fire(box->menu->decide_hook);
     EXPECT_FALSE(box->owned());
     EXPECT_EQ(closed, 1);
