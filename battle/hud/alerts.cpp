@@ -30,6 +30,16 @@ void play_hud_sound(const wchar_t* name, std::vector<DSSound*>* list)
         sound::play(name, 1.0f, 0.0f, list);
 }
 
+namespace {
+// The device destroys every sound it still lists when it goes: a handle it no longer lists is
+// gone and must not be released again.
+void release_sound(DSSound* sound)
+{
+    if (IsSoundAlive(sound, false))
+        sound->Release();
+}
+} // namespace
+
 // ---- override images
 
 override_image_t::override_image_t(core::core_t* core, std::int32_t image_id, std::int32_t draw_key)
@@ -121,7 +131,7 @@ bool alert_t::advance(advancer::state_t& record)
         play_hud_sound(L"sc700", &started);
         // The previous siren is held only here: releasing it stops it.
         for (DSSound* s : sirens)
-            s->Release();
+            release_sound(s);
         sirens = std::move(started);
     }
     return true;
@@ -304,7 +314,7 @@ void fade_out_sounds(std::vector<DSSound*>& sounds)
     auto& list = fade_list();
     if (!GetDirectSound()) {
         for (DSSound* s : sounds)
-            s->Release();
+            release_sound(s);
         sounds.clear();
         return;
     }
@@ -345,7 +355,7 @@ void fade_out_step()
                 ++it;
             } else {
                 it = group->erase(it);
-                s->Release();
+                release_sound(s);
             }
         }
         group = group->empty() ? list.groups.erase(group) : std::next(group);
@@ -362,7 +372,7 @@ void flush_faded_sounds()
     stop_timer();
     for (auto& group : groups)
         for (DSSound* s : group)
-            s->Release();
+            release_sound(s);
 }
 
 std::size_t faded_sound_count()

@@ -162,10 +162,14 @@ TEST(AlertFade, AFullSirenIsSilentAfterTenSteps)
 TEST(AlertFade, WithoutASoundDeviceHandedOverSoundsGoAtOnce)
 {
     ASSERT_EQ(GetDirectSound(), nullptr);
-    std::vector<DSSound*> sounds{new DSSound, new DSSound};
+    // Without a device every sound it made is already destroyed: the handles are only dropped
+    // (releasing these would delete objects on the stack).
+    DSSound gone[2];
+    std::vector<DSSound*> sounds{&gone[0], &gone[1]};
     fade_out_sounds(sounds);
     EXPECT_TRUE(sounds.empty());
     EXPECT_EQ(faded_sound_count(), 0u);
+    EXPECT_EQ(gone[0].refs, 1);
 }
 
 } // namespace
