@@ -232,5 +232,9 @@ void InstallSoundLevelHooks()
 {
     ::sound::Levels& levels = ::sound::levels();
     levels.duck = DuckVolume;
+    levels.addDuck = [](double level, bool music, bool others) { return AddVolumeDuck(level, music, others).value_or(0); };
+    levels.eraseDuck = EraseVolumeDuck;
+    levels.setDuckLevel = SetVolumeDuckLevel;
+    levels.duckedMusicVolume = GetDuckedMusicVolume;
     ApplyChannelLevels();
 }

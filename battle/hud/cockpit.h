@@ -3,11 +3,14 @@
 // The view's HUD commands reach the overlays only through these operations, when they run; an
 // operation whose overlay does not exist does nothing.
 //
-// Made empty by the view; filled by the battle's HUD set-up and by the operations on first use.
-// Game thread only.
+// Made with the view; its panels are made by the battle's HUD set-up (`setup_panels`) and its
+// overlays by the operations on first use. The panels and overlays live in the core's lists; the
+// cockpit reaches them through its `hud_t`. Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <memory>
 
 #include "battle/floor/grid_types.h"
@@ -16,8 +19,16 @@
 
 namespace tovel::Interface {
 
-// What a valet panel is made from: the companion's data id, its flag, its layout words and its
-// unit.
+// What a valet panel is made from: the companion's data id (the panel's character id), its flag,
+// its layout words (level, row order, late flag, unused) and its unit.
+class hud_t;
+class battle_log_t;
+class alert_t;
+class radar_t;
+class stable_log_t;
+class anacoustic_t;
+struct party_status_t;
+
 struct valet_spec_t {
     std::int32_t value = 0;
     std::int32_t flag = 0;
@@ -29,18 +40,27 @@ struct valet_spec_t {
 
 class cockpit_t : public noncopyable, public std::enable_shared_from_this<cockpit_t> {
 public:
-    cockpit_t(implement_t* view_, core::core_t* core_) : view(view_), core(core_) {}
+    cockpit_t(implement_t* view, core::core_t* core);
     ~cockpit_t();
 
-    // The battle log.
+    // The player, MP, TP and floor panels and the caption bands, each replacing the previous one.
+    void setup_panels(std::int32_t face_id, std::int32_t level, const party_status_t& current,
+                      const party_status_t& maximum, std::int32_t floor);
+
+    // The battle log (battle_log.h): a line, the narrowing token, the sorted history as text.
     void push_log(std::uint64_t serial, const basic_string_t<wchar_t>& text, std::weak_ptr<void> owner);
+    std::shared_ptr<void> squeeze_log();
+    // The history window (empty when nothing was logged); on_close runs when it is cancelled.
+    std::weak_ptr<stable_log_t> open_log_history(std::int32_t start, std::function<void()> on_close);
+    void dump_log(std::wostream& out);
     // The player panel.
     void set_pc_hp(double current, double maximum, bool immediate);
     void set_pc_level(std::int32_t level);
     void set_pc_face(std::int32_t info_id);
     // The MP panel: the values as the command clamped them.
     void set_mp(std::int32_t current, std::int32_t maximum, bool immediate);
-    void flash_mp(float x, float y);
+    // The pip place of the index flashes (any index, pips shown or not).
+    void flash_mp(std::int32_t index);
     // The TP panel.
     void set_tp(std::int32_t value);
     // Valet panels.
@@ -50,6 +70,7 @@ public:
     void set_valet_hp_by_character(std::int32_t character, double current, double maximum, bool immediate);
     void set_valet_level_by_unit(UNIT_ID unit, std::int32_t level);
     void set_valet_level_by_character(std::int32_t character, std::int32_t level);
+    void remove_valet(UNIT_ID unit, bool immediate);
     void request_relocation(bool immediate);
     // Removes a pending valet relocation at once.
     void drop_relocation();
@@ -64,14 +85,24 @@ public:
     void set_miasma(std::int32_t level, bool immediate);
     void show_alert(bool on);
     void show_anacoustic(bool on);
-    // The radar.
+    // The radar (made on the first mode setting): mode 0 and modes outside 1-3 are 2.
+    void set_radar_mode(std::int32_t mode);
+    // The kind's ping counter back to 0 (a kind outside 0-13 is ignored).
     void clear_radar_switch(std::int32_t index);
     // Pop-up images.
     void pop_unit_icon(std::int32_t info_id, const stratum::grid_point_t& cell, std::int32_t curve, UNIT_ID effect_unit);
-    void pop_exclamation(float x);
+    void pop_result_image(const stratum::grid_point_t& cell, std::int32_t image);
+    void pop_exclamation(const stratum::grid_point_t& cell);
+    // The field light of the live dark overlay, for the model actors.
+    light_state_t dark_light_state() const;
 
     implement_t* view;
     core::core_t* core;
+    std::unique_ptr<hud_t> hud;
+    std::unique_ptr<battle_log_t> log;
+    std::shared_ptr<radar_t> radar;
+    std::weak_ptr<alert_t> alert;
+    std::weak_ptr<anacoustic_t> anacoustic;
 };
 
 } // namespace tovel::Interface

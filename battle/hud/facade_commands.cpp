@@ -10,6 +10,7 @@
 #include "battle/floor/grid_types.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/interface.h"
+#include "battle/hud/popups.h"
 #include "battle/hud/view_services.h"
 #include "battle/hud/waits.h"
 #include "engine/core/core.h"
@@ -320,10 +321,7 @@ std::shared_ptr<driver::node_t> implement_t::set_marker_state(std::int32_t value
 
 std::shared_ptr<driver::node_t> implement_t::flash_mp(std::int32_t index)
 {
-    const std::int32_t r = index % 2;
-    const float x = float(109 + 22 * (index / 2) + 11 * r);
-    const float y = float(9 + 12 * r);
-    return on_cockpit(this, [=](cockpit_t& c) { c.flash_mp(x, y); });
+    return on_cockpit(this, [=](cockpit_t& c) { c.flash_mp(index); });
 }
 
 std::shared_ptr<driver::node_t> implement_t::music_command(std::int32_t mode)
@@ -358,9 +356,21 @@ std::shared_ptr<driver::node_t> implement_t::music_command(std::int32_t mode)
     });
 }
 
-std::shared_ptr<driver::node_t> implement_t::pop_exclamation(float x)
+std::shared_ptr<driver::node_t> implement_t::pop_exclamation(std::int32_t x, std::int32_t y)
 {
-    return on_cockpit(this, [=](cockpit_t& c) { c.pop_exclamation(x); });
+    return on_cockpit(this, [=](cockpit_t& c) { c.pop_exclamation(stratum::grid_point_t{x, y}); });
+}
+
+std::shared_ptr<driver::node_t> implement_t::pop_result_image(std::int32_t x, std::int32_t y)
+{
+    return on_cockpit(this, [=](cockpit_t& c) { c.pop_result_image(stratum::grid_point_t{x, y}, 1014); });
+}
+
+std::shared_ptr<driver::node_t> implement_t::pop_result_kind(std::uint32_t value, std::int32_t x, std::int32_t y)
+{
+    return on_cockpit(this, [=](cockpit_t& c) {
+        c.pop_result_image(stratum::grid_point_t{x, y}, POP_ANY::element_icon(value));
+    });
 }
 
 std::shared_ptr<driver::node_t> implement_t::pop_image(std::int32_t info_id, std::int32_t x, std::int32_t y,

@@ -56,9 +56,13 @@ void implement_t::register_prerun_actor(const std::shared_ptr<actor_t>& actor)
         prerun_actors.push_back(actor);
 }
 
-void implement_t::remove_valet(UNIT_ID, std::int32_t) {}
+void implement_t::remove_valet(UNIT_ID unit, std::int32_t immediate)
+{
+    if (cockpit)
+        cockpit->remove_valet(unit, immediate != 0);
+}
 
-light_state_t implement_t::dark_light_state() const { return {false, -1, 0}; }
+light_state_t implement_t::dark_light_state() const { return cockpit ? cockpit->dark_light_state() : light_state_t{}; }
 
 float parabola_t::at(double x) const
 {

@@ -5,6 +5,8 @@
 
 #include "battle/actor/overlay_place.h"
 #include "engine/core/core.h"
+#include "engine/graphic/blend.h"
+#include "engine/graphic/guards.h"
 #include "engine/graphic/shared_values.h"
 #include "engine/node/draw_scope.h"
 #include "ui/widget/base.h"
@@ -14,6 +16,16 @@ namespace tovel::Interface {
 std::uint32_t modulate_alpha(std::uint32_t colour, double factor, double owner_alpha)
 {
     return widget::apply_context_alpha(owner_alpha, colour, factor);
+}
+
+void apply_default_blend(graphic::blend_ex_guard_t& guard)
+{
+    if (!guard.armed())
+        return;
+    graphic::blend_ex_holder_t defaults;
+    graphic::default_raw_blend_ex(defaults);
+    if (defaults)
+        graphic::apply_blend_ex(*defaults);
 }
 
 float back_buffer_pixel()

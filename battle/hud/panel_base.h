@@ -20,6 +20,9 @@
 namespace tovel::core {
 class core_t;
 }
+namespace tovel::graphic {
+class blend_ex_guard_t;
+}
 
 namespace tovel::Interface {
 
@@ -28,9 +31,13 @@ namespace hud_order {
 constexpr std::int32_t scope = 0x7FFF8004;
 constexpr std::int32_t exclamation = 0x7FFF8005;
 constexpr std::int32_t popups = 0x7FFF8006;
+constexpr std::int32_t log_ticker = 0x7FFF8008;
+constexpr std::int32_t radar = 0x7FFF8009;
 constexpr std::int32_t captions = 0x7FFF800A;
 constexpr std::int32_t mp_panel = 0x7FFF800D;
 constexpr std::int32_t panels = 0x7FFF800E;
+constexpr std::int32_t windows = 0x7FFF800F;
+constexpr std::int32_t message_boxes = 0x7FFFFF83;
 } // namespace hud_order
 
 struct point2_t {
@@ -41,6 +48,10 @@ struct point2_t {
 // The colour with its alpha byte scaled by factor x owner_alpha (truncated, within 0..255); the
 // colour itself when that product is exactly 1.
 std::uint32_t modulate_alpha(std::uint32_t colour, double factor, double owner_alpha = 1.0);
+
+// Applies the default blend state inside the guard's scope (nothing when the guard could not read
+// the state to restore).
+void apply_default_blend(graphic::blend_ex_guard_t& guard);
 
 // One logical pixel's share of a back-buffer pixel: 1 / picture scale, as a float raised to the
 // next float above it.

@@ -139,12 +139,7 @@ void scope_t::draw(draw::context_t& context)
     graphic::sampler_state_guard_t min_filter(0, D3DSAMP_MINFILTER, DWORD(D3DTEXF_LINEAR));
     graphic::sampler_state_guard_t mag_filter(0, D3DSAMP_MAGFILTER, DWORD(D3DTEXF_LINEAR));
     graphic::blend_ex_guard_t blend;
-    if (blend.armed()) {
-        graphic::blend_ex_holder_t defaults;
-        graphic::default_raw_blend_ex(defaults);
-        if (defaults)
-            graphic::apply_blend_ex(*defaults);
-    }
+    apply_default_blend(blend);
     graphic::fvf_guard_t format{DWORD(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1)};
     graphic::texture_guard_t texture(0);
     if (hole && !hole->texture)

@@ -5,8 +5,7 @@
 // presentation talk to: every actor method returns a driver node and pushes nothing (see
 // battle/actor/commands.h).
 //
-// The HUD's own overlays (log, panels, radar, message boxes) are not built yet: what the actors
-// need of them has its least body in hud_standin.cpp.
+// The HUD's own overlays (log, panels, radar, message boxes) are the cockpit's (cockpit.h).
 //
 // Lifetime: one implementation per battle view, made with the battle core and its 3D layer and
 // destroyed before them. Everything runs on the game thread.
@@ -146,7 +145,11 @@ public:
     // 0: keep "MusicNo" in the dungeon record and fade the music out; 1: stop it; 2: stop it and
     // play the stored number again.
     std::shared_ptr<driver::node_t> music_command(std::int32_t mode);
-    std::shared_ptr<driver::node_t> pop_exclamation(float x);
+    // The exclamation over a cell.
+    std::shared_ptr<driver::node_t> pop_exclamation(std::int32_t x, std::int32_t y);
+    // Image 1014 over a cell; the element icon of a value (1015 + ((value >> 20) & 15)) over a cell.
+    std::shared_ptr<driver::node_t> pop_result_image(std::int32_t x, std::int32_t y);
+    std::shared_ptr<driver::node_t> pop_result_kind(std::uint32_t value, std::int32_t x, std::int32_t y);
     std::shared_ptr<driver::node_t> pop_image(std::int32_t info_id, std::int32_t x, std::int32_t y,
                                               std::int32_t curve, UNIT_ID effect_unit);
     std::shared_ptr<driver::node_t> attach_to_actor(UNIT_ID unit, std::shared_ptr<void> object);
@@ -174,8 +177,8 @@ public:
     std::shared_ptr<driver::node_t> stack_on_core_unless(bool flag, std::weak_ptr<void> node);
     std::shared_ptr<driver::node_t> mark_core_stack();
     void register_prerun_actor(const std::shared_ptr<actor_t>& actor);
-    // The companion panel relocater learns that a unit is gone.
-    void remove_valet(UNIT_ID unit, std::int32_t);
+    // The unit's valet panel slides out (immediate when not 0) and the others close up.
+    void remove_valet(UNIT_ID unit, std::int32_t immediate);
     light_state_t dark_light_state() const;
     // Updates every actor's marker; when the reveal bit of `settings` changed, the whole radar is
     // revealed, or (bit off and not `keep_revealed`) its seen marks are cleared, and it redraws.

@@ -284,8 +284,16 @@ HRESULT DirectSound::Initialize(HWND window)
     return hr;
 }
 
+namespace {
+void (*g_before_finalize)() = nullptr;
+}
+
+void SetBeforeSoundFinalize(void (*hook)()) { g_before_finalize = hook; }
+
 void DirectSound::Finalize()
 {
+    if (g_device && g_before_finalize)
+        g_before_finalize();
     scoped_critical_section lock(GetSoundLock());
     DirectSound* device = g_device;
     if (!device)

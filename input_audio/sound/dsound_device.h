@@ -84,6 +84,10 @@ public:
     static HRESULT CreateWaveBuffer(const wchar_t* path, DSSound** out, uint32_t flags, uint32_t sizeCap, float gain);
 };
 
+// A function run at the start of DirectSound::Finalize, before the device's sounds go (layers
+// above that hold sounds release theirs there); null for none.
+void SetBeforeSoundFinalize(void (*hook)());
+
 // The current device, null when none could be opened.
 DirectSound* GetDirectSound();
 critical_section_t& GetSoundLock();

@@ -22,6 +22,13 @@ struct Levels {
     int (*duck)(int level) = nullptr;
     // Per-character voice volume 0..100 of a voice file; 100 when null.
     int (*voiceVolume)(const wchar_t* name, uint8_t flag) = nullptr;
+    // The shell's duck table, for layers above that lower the music or the other sounds: add
+    // answers a handle (0 for none), erase true when it removed one. Null: no ducks are kept.
+    int (*addDuck)(double level, bool music, bool others) = nullptr;
+    bool (*eraseDuck)(int handle) = nullptr;
+    void (*setDuckLevel)(int handle, double level) = nullptr;
+    // The music volume with the ducks applied; null: the full 10000.
+    int (*duckedMusicVolume)() = nullptr;
 };
 Levels& levels();
 void ResetLevels();

@@ -1,0 +1,109 @@
+// The click wait: confirm beating cancel, pads only in device mode 0, consumed input, refusal and
+// the timeout.
+#include "hud_test_support.h"
+
+#include "battle/hud/alerts.h"
+#include "battle/hud/click_wait.h"
+
+namespace {
+
+using namespace hud_test;
+
+class ClickWaitTest : public HudTest {
+protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        hud_sound_player() = [this](const wchar_t* name, std::vector<DSSound*>*) { played.push_back(name); };
+        click_press_reader() = [this] { return presses; };
+    }
+    void TearDown() override
+    {
+        click_press_reader() = nullptr;
+        hud_sound_player() = nullptr;
+        HudTest::TearDown();
+    }
+    bool feed(click_wait_t& wait, bool unconsumed = true)
+    {
+        tovel::core::frame_record_t state;
+        state.accept_input = unconsumed ? 1 : 0;
+        wait.input(state);
+        return state.accept_input == 0;
+    }
+    click_presses_t presses;
+    std::vector<std::wstring> played;
+};
+
+TEST_F(ClickWaitTest, PressesDecideByTheTable)
+{
+    struct case_t {
+        const char* name;
+        click_presses_t presses;
+        const wchar_t* sound; // null: keeps waiting
+    };
+    auto with = [](auto set) {
+        click_presses_t p;
+        set(p);
+        return p;
+    };
+    const case_t cases[] = {
+        {"nothing", {}, nullptr},
+        {"enter", with([](auto& p) { p.enter = true; }), L"se001"},
+        {"left button", with([](auto& p) { p.mouse_left = true; }), L"se001"},
+        {"escape", with([](auto& p) { p.escape = true; }), L"se002"},
+        {"space", with([](auto& p) { p.space = true; }), L"se002"},
+        {"confirm beats cancel", with([](auto& p) { p.enter = p.escape = true; }), L"se001"},
+        {"pad 4 in mode 0", with([](auto& p) { p.pad[3] = true; }), L"se001"},
+        {"pad 2 in mode 0", with([](auto& p) { p.pad[1] = true; }), L"se002"},
+        {"pad 1 in mode 1", with([](auto& p) { p.pad[0] = true; p.device_mode = 1; }), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        played.clear();
+        int done = 0;
+        auto wait = make_click_wait(core(), [&] { ++done; });
+        presses = c.presses;
+        const bool consumed = feed(*wait);
+        EXPECT_EQ(consumed, c.sound != nullptr);
+        EXPECT_EQ(wait->owned(), c.sound == nullptr);
+        EXPECT_EQ(done, c.sound ? 1 : 0);
+        if (c.sound)
+            EXPECT_EQ(played, (std::vector<std::wstring>{c.sound}));
+        else
+            EXPECT_TRUE(played.empty());
+        wait->suicide();
+    }
+}
+
+TEST_F(ClickWaitTest, InputAlreadyConsumedChangesNothing)
+{
+    auto wait = make_click_wait(core(), nullptr);
+    presses.enter = true;
+    feed(*wait, false);
+    EXPECT_TRUE(wait->owned());
+    EXPECT_TRUE(played.empty());
+}
+
+TEST_F(ClickWaitTest, ARefusalEndsSilentlyWithoutTheCompletion)
+{
+    bool done = false;
+    auto wait = make_click_wait(core(), [&] { done = true; }, [](tovel::inputter::state_t&) { return false; });
+    presses.enter = true;
+    feed(*wait);
+    EXPECT_FALSE(wait->owned());
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(played.empty());
+}
+
+TEST_F(ClickWaitTest, TheTimeoutRunsTheCompletion)
+{
+    bool done = false;
+    auto wait = make_click_wait(core(), [&] { done = true; }, nullptr, 0.5);
+    steps(2, 0.2);
+    EXPECT_TRUE(wait->owned());
+    step(0.2);
+    EXPECT_FALSE(wait->owned());
+    EXPECT_TRUE(done);
+}
+
+} // namespace

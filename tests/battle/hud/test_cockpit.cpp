@@ -1,0 +1,155 @@
+// The view's HUD commands reaching the cockpit's panels and overlays when they run, and every
+// command creator run once with its HUD object present and once with it absent.
+#include <functional>
+#include <string>
+
+#include "hud_test_support.h"
+
+#include "battle/hud/cockpit.h"
+
+namespace {
+
+using namespace hud_test;
+
+class CockpitTest : public HudTest {
+protected:
+    cockpit_t& cockpit() { return *view_->cockpit; }
+    hud_t& hud() { return *cockpit().hud; }
+    void set_up_panels() { cockpit().setup_panels(1, 5, {80, 3, 40, 0}, {120, 8, 100, 0}, 4); }
+    void run_all(node_ptr node)
+    {
+        run(std::move(node));
+        step();
+    }
+};
+
+TEST_F(CockpitTest, PanelCommandsReachThePanelsWhenTheyRun)
+{
+    set_up_panels();
+    auto hp = facade_->set_pc_hp(30, 120, true);
+    EXPECT_EQ(hud().pc->hp.target, 80) << "nothing happens before the command runs";
+    run_all(hp);
+    EXPECT_EQ(hud().pc->hp.target, 30);
+    run_all(facade_->set_pc_level(9));
+    EXPECT_EQ(hud().pc->level, 9);
+    run_all(view_->set_mp(12, 6, true));
+    EXPECT_EQ(hud().mp->current, 6);
+    EXPECT_EQ(hud().mp->maximum, 6);
+    run_all(view_->update_dp_values(17, true));
+    EXPECT_EQ(hud().dp_value, 17);
+}
+
+TEST_F(CockpitTest, ValetsJoinThroughTheFacadeAndLeaveWithTheirUnit)
+{
+    set_up_panels();
+    valet_spec_t spec;
+    spec.value = 2;
+    spec.layout[0] = 7; // level
+    spec.layout[1] = 1; // row order
+    spec.unit = 40;
+    spec.hp = 10;
+    spec.max_hp = 20;
+    run_all(facade_->add_valet_cockpit(spec, {}));
+    auto panel = hud().find_valet_by_unit(40);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->character_id, 2);
+    EXPECT_EQ(panel->level, 7);
+    EXPECT_EQ(panel->order.order, 1);
+    run_all(facade_->set_valet_hp(40, 5, 20, true));
+    EXPECT_EQ(panel->hp.target, 5);
+    run_all(view_->set_valet_level(40, 8));
+    EXPECT_EQ(panel->level, 8);
+    view_->remove_valet(40, 1);
+    EXPECT_FALSE(hud().find_valet_by_unit(40));
+    EXPECT_FALSE(panel->visible);
+}
+
+TEST_F(CockpitTest, OverlaysAskTheViewForFootersSubjectAndLight)
+{
+    // The loss overlay hides the gauge footers through the view while it is shown.
+    run_all(facade_->show_loss(true, true));
+    ASSERT_TRUE(hud().loss.lock());
+    ASSERT_TRUE(hud().scope_target->follows_look_target);
+    EXPECT_FALSE(hud().scope_target->follows_look_target()) << "no look target";
+    const point2_t offset = hud().scope_target->subject_offset();
+    EXPECT_EQ(offset, (point2_t{0, 0})) << "no camera subject";
+    EXPECT_EQ(hud().dark_field.layer, &layer_.implementation());
+    EXPECT_FALSE(view_->dark_light_state().on);
+}
+
+TEST_F(CockpitTest, ResultPopUpsShowTheirImages)
+{
+    const std::size_t before = core_->draw_nodes().size();
+    run_all(view_->pop_result_image(2, 3));
+    run_all(view_->pop_result_kind(0x300000u, 2, 3));
+    EXPECT_EQ(core_->draw_nodes().size(), before + 2);
+}
+
+// Every HUD command of the view, run without its HUD object and then with it.
+TEST_F(CockpitTest, EveryCreatorRunsWithAndWithoutItsHudObject)
+{
+    struct row_t {
+        const char* name;
+        std::function<node_ptr(implement_t&, interface_t&)> make;
+    };
+    const std::shared_ptr<int> owner = std::make_shared<int>(0);
+    const std::vector<row_t> rows = {
+        {"log", [](implement_t&, interface_t& f) { return f.log(1, L"a line"); }},
+        {"log_unless", [&](implement_t&, interface_t& f) { return f.log_unless(nullptr, 2, L"held", owner); }},
+        {"set_pc_hp", [](implement_t&, interface_t& f) { return f.set_pc_hp(5, 10, false); }},
+        {"set_pc_level", [](implement_t&, interface_t& f) { return f.set_pc_level(3); }},
+        {"set_tp", [](implement_t&, interface_t& f) { return f.set_tp(1, 50, 100, false); }},
+        {"add_valet_cockpit",
+         [](implement_t&, interface_t& f) {
+             valet_spec_t s;
+             s.value = 3;
+             s.unit = 9;
+             return f.add_valet_cockpit(s, {});
+         }},
+        {"set_valet_hp", [](implement_t&, interface_t& f) { return f.set_valet_hp(9, 1, 2, true); }},
+        {"set_valet_hp_by_character",
+         [](implement_t&, interface_t& f) { return f.set_valet_hp_by_character(3, 1, 2, true); }},
+        {"show_caption", [&](implement_t&, interface_t& f) { return f.show_caption(L"cap", owner, false); }},
+        {"show_scope", [&](implement_t&, interface_t& f) { return f.show_scope(1, owner, true); }},
+        {"show_loss", [](implement_t&, interface_t& f) { return f.show_loss(true, true); }},
+        {"relayout_valets", [](implement_t&, interface_t& f) { return f.relayout_valets(true, true); }},
+        {"set_mp", [](implement_t& v, interface_t&) { return v.set_mp(2, 4, false); }},
+        {"set_pc_face", [](implement_t& v, interface_t&) { return v.set_pc_face(2); }},
+        {"set_valet_state", [](implement_t& v, interface_t&) { return v.set_valet_state(3, 4); }},
+        {"set_valet_level", [](implement_t& v, interface_t&) { return v.set_valet_level(9, 4); }},
+        {"update_dp_values", [](implement_t& v, interface_t&) { return v.update_dp_values(4, true); }},
+        {"show_caption2", [&](implement_t& v, interface_t&) { return v.show_caption(L"a", L"b", owner); }},
+        {"set_darkness", [](implement_t& v, interface_t&) { return v.set_darkness(1, 0.5f); }},
+        {"show_miasma", [](implement_t& v, interface_t&) { return v.show_miasma(2, true); }},
+        {"show_alert", [](implement_t& v, interface_t&) { return v.show_alert(true); }},
+        {"show_anacoustic", [](implement_t& v, interface_t&) { return v.show_anacoustic(true); }},
+        {"clear_radar_switch", [](implement_t& v, interface_t&) { return v.clear_radar_switch(1); }},
+        {"touch_radar", [](implement_t& v, interface_t&) { return v.touch_radar({0, 1, 99999}); }},
+        {"set_marker_state", [](implement_t& v, interface_t&) { return v.set_marker_state(2); }},
+        {"flash_mp", [](implement_t& v, interface_t&) { return v.flash_mp(3); }},
+        {"pop_exclamation", [](implement_t& v, interface_t&) { return v.pop_exclamation(2, 2); }},
+        {"pop_image", [](implement_t& v, interface_t&) { return v.pop_image(1, 2, 2, 0, 0); }},
+        {"pop_result_image", [](implement_t& v, interface_t&) { return v.pop_result_image(2, 2); }},
+        {"pop_result_kind", [](implement_t& v, interface_t&) { return v.pop_result_kind(0x100000u, 2, 2); }},
+        {"attach_to_actor", [&](implement_t& v, interface_t&) { return v.attach_to_actor(77, owner); }},
+    };
+    for (const bool present : {false, true}) {
+        if (present)
+            set_up_panels();
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (present ? " present" : " absent"));
+            auto node = row.make(*view_, *facade_);
+            ASSERT_TRUE(node);
+            run_all(node);
+            steps(3);
+        }
+    }
+    // Without a cockpit at all, a command does nothing.
+    view_->cockpit.reset();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " without cockpit");
+        run_all(row.make(*view_, *facade_));
+    }
+}
+
+} // namespace
