@@ -24,7 +24,7 @@ const info::floorinf_t* floor_row_after(int32_t id)
 
 } // namespace
 
-bool system_t::next_floor(bool first, bool second, bool third)
+bool advance_floor(bool first, bool second, bool third, int32_t maze)
 {
     const int32_t current = data::signed_value_at(floor_id_index);
     uint32_t word = uint32_t(data::signed_value_at(floor_word_index));
@@ -72,16 +72,16 @@ bool system_t::next_floor(bool first, bool second, bool third)
     if (!row)
         return false;
     data::set_signed_value(branch_index, 0);
-    return enter_floor_row(*row);
+    return enter_floor_row(*row, maze);
 }
 
-bool system_t::enter_floor_row(const info::floorinf_t& row)
+bool enter_floor_row(const info::floorinf_t& row, int32_t maze)
 {
     const floor_row_fields_t f = floor_row_fields(row);
     uint32_t high = f.high;
     if ((high & 0xFF) == 3 && (high & 0x400) == 0)
         high = (high & ~0xFFu) | 2 | 0x200;
-    if ((high & 0xFF) == 2 && debug_maze > 0)
+    if ((high & 0xFF) == 2 && maze > 0)
         high = ((high & ~0xFFu) | 3) & ~0x200u;
     data::set_signed_value(second_word_index, row.floor_level);
     data::set_signed_value(floor_id_index, row.id);
@@ -89,6 +89,16 @@ bool system_t::enter_floor_row(const info::floorinf_t& row)
     if ((high & 0xFF) != 1)
         data::set_signed_value(branch_index, 0);
     return true;
+}
+
+bool system_t::next_floor(bool first, bool second, bool third)
+{
+    return advance_floor(first, second, third, debug_maze);
+}
+
+bool system_t::enter_floor_row(const info::floorinf_t& row)
+{
+    return battle::enter_floor_row(row, debug_maze);
 }
 
 } // namespace tovel::battle

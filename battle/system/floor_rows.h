@@ -27,6 +27,14 @@ struct floor_row_fields_t {
 
 floor_row_fields_t floor_row_fields(const info::floorinf_t& row);
 
+// _BTL_NextFloor over the persistent floor integers (6 the floor word, 7 the floor id, 18 the
+// row's second word, 22 the branch mark, 33 where the next search starts): a branch floor (the
+// second argument), back from one, or the next floor row; false when nothing changed. A maze
+// value above 0 enters kept floors of type 2 as type 3.
+bool advance_floor(bool first, bool second, bool third, int32_t maze);
+// Makes the row the current floor in the persistent integers.
+bool enter_floor_row(const info::floorinf_t& row, int32_t maze);
+
 // Bits 16-23 of a floor word (persistent integer 6 or a row's flag word).
 inline int32_t floor_row_type(uint32_t word)
 {

@@ -510,11 +510,43 @@ public:
     };
     warning_hooks_t warning_hooks;
 
+    // ---- units and objects the scripts add ----
+    // Chooses the direction (8 or more: drawn) and, unless both coordinates are set, a cell in a
+    // room away from the player by the margin; false when no cell fits.
+    bool place_unit_anywhere(const info::unitinf_t& record, stratum::grid_point_t& position, int32_t& direction,
+                             int32_t margin, bool exclude_player_room, double balance_chance);
+    // _BTL_AddAnyUnit: an enemy (kind 1) or a trap or fixed object of any other kind but 0 and 2,
+    // at (x, y) (each INT_MIN: chosen), with the margin lowered until a cell fits. The serial of
+    // what was made, 0 when nothing was.
+    int32_t add_any_unit(int32_t id, int32_t x, int32_t y, int32_t direction, int32_t level, int32_t flags);
+
     // ---- player placement ----
     // The cell a player placed without (x, y) takes: the middle of a room chosen by the next
     // output of gen_a (not advanced), the floor's centre cell on a floor without rooms; a given
     // coordinate is kept.
     stratum::grid_point_t player_start_cell(stratum::grid_point_t cell);
+    // Makes the player unit of a unit id at the cell (mode 5 placing, 1 switching the active
+    // player): the party HP carries over when it was lower, every other player unit is taken out
+    // of the battle and persistent integer 0 becomes the id. Null without a btUnit row.
+    std::shared_ptr<unit::player_unit_t> make_player_unit(int32_t id, stratum::grid_point_t cell, int32_t direction,
+                                                          int32_t mode);
+    // _BTL_SetPlayer's placement: the player (at the start cell when the cell is unset, direction
+    // -1 as 4) and every active companion, each next to the one made before it.
+    struct placement_result_t {
+        bool ok = false;
+        std::shared_ptr<unit::player_unit_t> player;
+        std::vector<unit_ptr> companions;
+    };
+    placement_result_t set_player(int32_t id, stratum::grid_point_t cell, int32_t direction, bool keep_hp);
+    // What the view learns of a placement: the new player with the mode and the player units it
+    // replaced, and the companions that came along. Unset hooks show nothing.
+    struct placement_hooks_t {
+        std::function<void(const std::shared_ptr<unit::player_unit_t>& player, int32_t mode,
+                           const std::vector<unit_ptr>& retired)>
+            player_made;
+        std::function<void(const std::shared_ptr<unit::player_unit_t>& player)> first_placement;
+    };
+    placement_hooks_t placement_hooks;
 
 private:
     // Floor-object walk shared by the cached cell lists.
