@@ -545,6 +545,8 @@ public:
                            const std::vector<unit_ptr>& retired)>
             player_made;
         std::function<void(const std::shared_ptr<unit::player_unit_t>& player)> first_placement;
+        // A trap, fixed object or item was put on the floor (its actor is queued).
+        std::function<void(const std::shared_ptr<unit::object_t>& object)> object_added;
     };
     placement_hooks_t placement_hooks;
 

@@ -8,6 +8,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
+#include "battle/unit/unit_host.h"
 #include "foundation/strings/shared_string.h"
 
 namespace tovel::battle {
@@ -62,9 +63,34 @@ node_ptr make_object_actor_command(Interface::interface_t& facade, const unit::o
     return actor_command(facade, make_object_actor_record(object), object.display_name());
 }
 
+void relocate_unit(Interface::interface_t& facade, const node_ptr& node, const unit::object_t& object,
+                   const node_ptr& watched, double delay)
+{
+    if (!node)
+        return;
+    Interface::implement_t* view = facade.view;
+    node_ptr lift = node->push(Interface::make_set_height_command(view, object.serial, 2.0f));
+    node_ptr last = facade.get_shared_state()->push(view->wait_watch(std::weak_ptr<void>(lift)));
+    last = last->push(view->wait_watch(std::weak_ptr<void>(watched)));
+    last = last->push(view->wait_time(delay));
+    last->push(Interface::make_subside_command(view, object.serial, 1.0));
+}
+
 void connect_view(system_t& battle, Interface::interface_t& facade)
 {
     Interface::interface_t* f = &facade;
+    std::weak_ptr<bool> alive = facade.view->alive;
+    Interface::implement_t* view = facade.view;
+    unit::actor_attacher() = [alive, view](int32_t serial, const std::shared_ptr<void>& item) {
+        const auto live = alive.lock();
+        if (!live || !*live)
+            return;
+        if (auto actor = Interface::find_actor_by_unit(view, serial))
+            actor->attachments.push_back(item);
+    };
+    battle.placement_hooks.object_added = [f](const std::shared_ptr<unit::object_t>& object) {
+        f->get_unit_sequences()->push(make_object_actor_command(*f, *object, 0));
+    };
     battle.warning_hooks.log = [f](const std::wstring& line) {
         f->get_shared_state()->push(f->log(0, make_shared_wstring(line)));
     };

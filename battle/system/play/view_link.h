@@ -30,7 +30,14 @@ std::shared_ptr<driver::node_t> make_unit_actor_command(Interface::interface_t& 
 std::shared_ptr<driver::node_t> make_object_actor_command(Interface::interface_t& facade,
                                                           const unit::object_t& object, int32_t mode);
 
-// Installs the battle's placement and warning hooks on the facade. A new player's actor follows
+// The drop of a placed object's actor: behind `node` (nothing without one) the actor is lifted to
+// 2.0 at once; on the battle-wide sequence it then falls with gravity once the lift, the watched
+// node (may be null) and the delay are over. The object's grid position is not changed.
+void relocate_unit(Interface::interface_t& facade, const std::shared_ptr<driver::node_t>& node,
+                   const unit::object_t& object, const std::shared_ptr<driver::node_t>& watched, double delay);
+
+// Installs the battle's placement and warning hooks on the facade, and lets objects attach
+// presentation objects to their actors while the view lives. A new player's actor follows
 // the unit sequences; in mode 1 (the active player switched) the old player swaps out and its
 // actor goes once the swap has played and 1/6 s more, in mode 5 at once.
 void connect_view(system_t& battle, Interface::interface_t& facade);

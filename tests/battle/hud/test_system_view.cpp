@@ -8,6 +8,8 @@
 #include "battle/system/play/view_link.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
+#include "battle/unit/unit_host.h"
+#include "battle/actor/actor.h"
 #include "data/game_data_chunk.h"
 #include "tests/data/game_state_support.h"
 
@@ -67,6 +69,48 @@ TEST_F(SystemView, ASwitchedPlayerSwapsTheOldActorOut)
     EXPECT_FALSE(has_actor(first.player->serial));
     EXPECT_TRUE(has_actor(next->serial));
     EXPECT_EQ(s.units.count(std::uint32_t(first.player->serial)), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SystemView, PlacedObjectsGetActorsThatKeepAttachedObjects)
+{
+    auto trap = data_test::unit_record(0x01000001, 3);
+    trap.base_id = 2;
+    system_t s(true, false);
+    tovel::battle::connect_view(s, *facade_);
+    auto object = s.add_trap(trap, {2, 3}, 0, 0);
+    ASSERT_TRUE(object);
+    // Before its actor exists nothing is attached, and nothing fails.
+    object->attach_to_actor(std::make_shared<int>(1));
+    steps(3);
+    ASSERT_TRUE(has_actor(object->serial));
+    auto actor = view_->actors.at(object->serial);
+    const std::size_t before = actor->attachments.size();
+    auto item = std::make_shared<int>(2);
+    object->attach_to_actor(item);
+    object->attach_to_actor(nullptr);
+    ASSERT_EQ(actor->attachments.size(), before + 1);
+    EXPECT_EQ(actor->attachments.back(), item);
+    tovel::battle::unit::actor_attacher() = nullptr;
+}
+
+TEST_F(SystemView, RelocatedObjectsDropOntoTheirCell)
+{
+    auto trap = data_test::unit_record(0x01000001, 3);
+    trap.base_id = 2;
+    system_t s(true, false);
+    auto object = s.add_trap(trap, {2, 3}, 0, 0);
+    auto node = facade_->get_unit_sequences()->push(tovel::battle::make_object_actor_command(*facade_, *object, 2));
+    tovel::battle::relocate_unit(*facade_, node, *object, nullptr, 0.0);
+    tovel::battle::relocate_unit(*facade_, nullptr, *object, nullptr, 0.0); // nothing queued
+    steps(2);
+    ASSERT_TRUE(has_actor(object->serial));
+    steps(120);
+    EXPECT_TRUE(has_actor(object->serial));
+    EXPECT_EQ(object->position_ref()->x, 2);
 }
 
 } // namespace
