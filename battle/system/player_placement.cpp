@@ -150,4 +150,14 @@ system_t::placement_result_t system_t::set_player(int32_t id, stratum::grid_poin
     return result;
 }
 
+std::shared_ptr<unit::player_unit_t> system_t::place_active_player(int32_t id)
+{
+    const std::shared_ptr<unit::player_unit_t> current = get_player();
+    if (!current) {
+        const placement_result_t placed = set_player(id, {INT_MIN, INT_MIN}, -1, false);
+        return placed.ok ? placed.player : nullptr;
+    }
+    return make_player_unit(id, {current->x, current->z}, current->dir, 1);
+}
+
 } // namespace tovel::battle

@@ -538,6 +538,11 @@ public:
         std::vector<unit_ptr> companions;
     };
     placement_result_t set_player(int32_t id, stratum::grid_point_t cell, int32_t direction, bool keep_hp);
+    // The placement side of switching the active party member: without a player the member is
+    // placed as _BTL_SetPlayer places it with no cell given (a room's middle, not (-1, -1));
+    // with one the member takes over the player's cell and direction in mode 1. Null when no
+    // unit was made.
+    std::shared_ptr<unit::player_unit_t> place_active_player(int32_t id);
     // What the view learns of a placement: the new player with the mode and the player units it
     // replaced, and the companions that came along. Unset hooks show nothing.
     struct placement_hooks_t {

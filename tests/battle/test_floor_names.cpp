@@ -286,3 +286,27 @@ TEST_F(PlayerPlacement, SetPlayerScriptFunction)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlayerPlacement, SwitchingWithoutAPlayerPlacesInARoom)
+{
+    system_t& s = begin_battle(true, false);
+    s.floor_view.cells = &floor;
+    std::vector<int32_t> modes;
+    s.placement_hooks.player_made = [&](const std::shared_ptr<unit::player_unit_t>&, int32_t mode,
+                                        const std::vector<system_t::unit_ptr>&) { modes.push_back(mode); };
+    const auto placed = s.place_active_player(0x10000001);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->x, 5); // the room's middle, never (-1, -1)
+    EXPECT_EQ(placed->z, 5);
+    placed->dir = 6;
+    const auto switched = s.place_active_player(0x10000001);
+    ASSERT_TRUE(switched);
+    EXPECT_EQ(switched->x, 5);
+    EXPECT_EQ(switched->dir, 6);
+    EXPECT_EQ(modes, (std::vector<int32_t>{5, 1}));
+    EXPECT_FALSE(s.place_active_player(0x55555555));
+}
+
+} // namespace
