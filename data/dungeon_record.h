@@ -66,6 +66,8 @@ struct dungeon_run_t {
     int32_t satiety_bonus = 0;
     uint8_t switch_e = 0; // not saved
     uint32_t floor_flags = 0;
+    // The floor a branch floor returns to (not saved).
+    int32_t return_floor = 0;
     // Ids the rules met in the current turn and the turn's flag; the player's turn end empties
     // them (not saved).
     std::set<int32_t> turn_ids;

@@ -18,7 +18,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,7 @@ class valet_unit_t;
 }
 namespace tovel::info {
 struct difficultyinf_t;
+struct floorinf_t;
 }
 namespace tovel::data {
 struct deviltry_skills_t;
@@ -47,6 +50,7 @@ class floor_cells_t;
 }
 namespace tovel::stratum {
 class implement_t;
+class holder_t;
 }
 namespace tovel::battle::act {
 struct action_t;
@@ -427,6 +431,129 @@ public:
     // answer, else whether its spawn marked it special (bit 1 or 2 of its second flag byte, bit 2
     // or 3 of its first).
     bool is_special_unit(const unit::unit_t& unit) const;
+
+    // ==== floors, placement, unit order and turn warnings ====
+    // (battle/system/floor_loading.cpp, floor_progression.cpp, unit_order.cpp, turn_warnings.cpp,
+    // player_placement.cpp)
+
+    // ---- floor loading ----
+    // What the battle knows of the floor it loaded, so that a restored battle loads it again:
+    // kind 1 generated from a rank, kind 2 built at a map position.
+    struct floor_descriptor_t {
+        int32_t kind = 0;
+        int32_t version = 0;
+        int32_t rank = 0;
+        int16_t x = 0;
+        int16_t z = 0;
+        std::string name;
+    };
+    std::optional<floor_descriptor_t> floor_descriptor;
+    // How floors are made. generate: a floor of the generation style and rank, reporting its map
+    // position; build_at: the floor of a map position; finish: the floor's environment and the
+    // field renderer. Unset members: generate and build_at use the battle's own floor holder
+    // (no field), finish does nothing.
+    struct floor_loader_t {
+        std::function<bool(int32_t style, int32_t rank, int32_t& x, int32_t& z)> generate;
+        std::function<bool(int32_t x, int32_t z)> build_at;
+        std::function<void(const std::string& name, int32_t version, bool environment)> finish;
+    };
+    floor_loader_t floor_loader;
+    // Loads the floor the persistent integers name (6 floor word, 7 floor id, 18 its second word)
+    // by the floor's type; false without a floor row or when the floor cannot be made.
+    bool load_stratum(bool environment);
+    bool load_stratum_by_rank(int32_t style, int32_t rank, const std::string& name, int32_t version,
+                              bool environment);
+    bool load_stratum_at(int32_t x, int32_t z, const std::string& name, int32_t version, bool environment);
+    bool finish_floor_load(const std::string& name, int32_t version, bool environment);
+    // The weather word of a floor: bits 0-7 the weather (1 rain, 2 snow), bit 8 first time in the
+    // game, 0x200 rain (or the preset's wet flag), 0x400 snow.
+    uint32_t compute_floor_weather();
+    void reset_floor_caches();
+    // The current floor row (persistent integer 7 as loaded), null when the table has none.
+    const info::floorinf_t* current_floor_row() const;
+    // _BTL_NextFloor: moves the persistent floor integers on (a branch floor, back from one, or
+    // the next floor row); false when nothing changed.
+    bool next_floor(bool first, bool second, bool third);
+    // Makes the row the current floor in the persistent integers.
+    bool enter_floor_row(const info::floorinf_t& row);
+    // The debug console's maze value: above 0 a kept floor of type 2 is entered as type 3.
+    int32_t debug_maze = 0;
+    // The floor made by the battle's own holder and the rules' view of it.
+    std::shared_ptr<stratum::holder_t> floor_holder;
+    std::shared_ptr<logic::floor_cells_t> floor_holder_cells;
+
+    // ---- unit order ----
+    // The order key of a registered unit: {number, flag}; keys with the flag clear come first.
+    std::pair<uint32_t, bool> order_key_of(const unit::unit_t& unit) const;
+    // Enters a companion under its key; a key already taken gives the one after the greatest.
+    void register_unit_keyed(const unit_ptr& unit, uint32_t number, bool flag);
+    // Puts the live units in key order with strictly increasing keys.
+    void normalize_unit_order();
+    // Enters restored companions after every other unit, then normalises.
+    void reorder_valets(std::vector<unit_ptr> companions);
+    uint32_t player_serial_or_zero();
+
+    // ---- turn warnings ----
+    // Announces a long stay on the floor when the ex-turns since `tw_turns` pass the next
+    // configured threshold (btConfig 53 levels, 54 + 3i thresholds); quiet shows no log line.
+    void check_turn_warnings(bool quiet);
+    void announce_turn_warning(int32_t level, bool quiet);
+    int32_t warning_announced = 0;
+    int32_t warning_threshold = 0;
+    int32_t warning_level = 0;
+    int32_t warning_seen_turns = 0;
+    // Where announcements go: a log line (the battle text's message) and the miasma overlay.
+    // Unset hooks show nothing.
+    struct warning_hooks_t {
+        std::function<void(const std::wstring& line)> log;
+        std::function<void(int32_t level, bool quiet)> miasma;
+    };
+    warning_hooks_t warning_hooks;
+
+    // ---- units and objects the scripts add ----
+    // Chooses the direction (8 or more: drawn) and, unless both coordinates are set, a cell in a
+    // room away from the player by the margin; false when no cell fits.
+    bool place_unit_anywhere(const info::unitinf_t& record, stratum::grid_point_t& position, int32_t& direction,
+                             int32_t margin, bool exclude_player_room, double balance_chance);
+    // _BTL_AddAnyUnit: an enemy (kind 1) or a trap or fixed object of any other kind but 0 and 2,
+    // at (x, y) (each INT_MIN: chosen), with the margin lowered until a cell fits. The serial of
+    // what was made, 0 when nothing was.
+    int32_t add_any_unit(int32_t id, int32_t x, int32_t y, int32_t direction, int32_t level, int32_t flags);
+
+    // ---- player placement ----
+    // The cell a player placed without (x, y) takes: the middle of a room chosen by the next
+    // output of gen_a (not advanced), the floor's centre cell on a floor without rooms; a given
+    // coordinate is kept.
+    stratum::grid_point_t player_start_cell(stratum::grid_point_t cell);
+    // Makes the player unit of a unit id at the cell (mode 5 placing, 1 switching the active
+    // player): the party HP carries over when it was lower, every other player unit is taken out
+    // of the battle and persistent integer 0 becomes the id. Null without a btUnit row.
+    std::shared_ptr<unit::player_unit_t> make_player_unit(int32_t id, stratum::grid_point_t cell, int32_t direction,
+                                                          int32_t mode);
+    // _BTL_SetPlayer's placement: the player (at the start cell when the cell is unset, direction
+    // -1 as 4) and every active companion, each next to the one made before it.
+    struct placement_result_t {
+        bool ok = false;
+        std::shared_ptr<unit::player_unit_t> player;
+        std::vector<unit_ptr> companions;
+    };
+    placement_result_t set_player(int32_t id, stratum::grid_point_t cell, int32_t direction, bool keep_hp);
+    // The placement side of switching the active party member: without a player the member is
+    // placed as _BTL_SetPlayer places it with no cell given (a room's middle, not (-1, -1));
+    // with one the member takes over the player's cell and direction in mode 1. Null when no
+    // unit was made.
+    std::shared_ptr<unit::player_unit_t> place_active_player(int32_t id);
+    // What the view learns of a placement: the new player with the mode and the player units it
+    // replaced, and the companions that came along. Unset hooks show nothing.
+    struct placement_hooks_t {
+        std::function<void(const std::shared_ptr<unit::player_unit_t>& player, int32_t mode,
+                           const std::vector<unit_ptr>& retired)>
+            player_made;
+        std::function<void(const std::shared_ptr<unit::player_unit_t>& player)> first_placement;
+        // A trap, fixed object or item was put on the floor (its actor is queued).
+        std::function<void(const std::shared_ptr<unit::object_t>& object)> object_added;
+    };
+    placement_hooks_t placement_hooks;
 
 private:
     // Floor-object walk shared by the cached cell lists.

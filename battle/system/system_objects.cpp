@@ -64,6 +64,8 @@ std::shared_ptr<unit::lower_t> system_t::add_trap(const info::unitinf_t& record,
     cell_index.add(object);
     if (record.id == 1015 || record.id == 1016)
         drop_object_cells();
+    if (placement_hooks.object_added)
+        placement_hooks.object_added(object);
     return object;
 }
 
@@ -92,6 +94,8 @@ std::shared_ptr<unit::litem_t> system_t::add_item(const info::unitinf_t& record,
     cell_index.add(item);
     if (record.id == 1015 || record.id == 1016)
         drop_object_cells();
+    if (placement_hooks.object_added)
+        placement_hooks.object_added(item);
     return item;
 }
 

@@ -86,6 +86,12 @@ unit_host_t& unit_host()
     return host ? *host : fallback;
 }
 
+actor_attacher_t& actor_attacher()
+{
+    static actor_attacher_t attacher;
+    return attacher;
+}
+
 unit_host_t* set_unit_host(unit_host_t* host)
 {
     unit_host_t* previous = installed_host();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,11 @@ public:
     // Whether a unit of the record may stand on the cell (drop cells).
     virtual bool cell_enterable(system_t* owner, stratum::grid_point_t cell, const info::unitinf_t* record);
 };
+
+// How an object reaches its actor on the field: the battle's view installs it; unset, nothing is
+// attached.
+using actor_attacher_t = std::function<void(int32_t serial, const std::shared_ptr<void>& item)>;
+actor_attacher_t& actor_attacher();
 
 // The installed host, or the default one.
 unit_host_t& unit_host();

@@ -5,6 +5,7 @@
 
 #include "app/scene_host_link.h"
 #include "battle/system/btl_lua_ext.h"
+#include "battle/system/floor_bindings.h"
 #include "data/game_data_chunk.h"
 #include "menus/save/save_slots.h"
 #include "menus/title/bind_title.h"
@@ -50,6 +51,7 @@ void InstallScriptScene()
     AddScriptFunctionRegistrar(OpenTitleBindings);
     SetLayerPageHandler(ApplyAnimePage);
     AddScriptFunctionRegistrar(tovel::battle::register_btl_lua_ext);
+    AddScriptFunctionRegistrar(tovel::battle::open_floor_bindings);
     SaveReplayHooks hooks;
     hooks.build_replay = BuildReplayBlock;
     hooks.restore_replay = RestoreReplayBlock;

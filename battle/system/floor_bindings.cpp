@@ -1,0 +1,164 @@
+// The floor script functions over the running battle.
+#include "battle/system/floor_bindings.h"
+
+#include <climits>
+#include <cmath>
+
+#include <lua.hpp>
+
+#include "battle/system/floor_names.h"
+#include "battle/system/floor_rows.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "data/game_state.h"
+#include "foundation/strings/string_cast.h"
+#include "script/bind/binding_package.h"
+
+namespace tovel::battle {
+
+namespace {
+
+// A script number as a 32-bit integer: truncated, NaN and out-of-range values saturated (NaN
+// and values at or below INT_MIN read as INT_MIN, "not given").
+int32_t int_arg(lua_State* L, int index, int32_t missing)
+{
+    if (lua_isnoneornil(L, index))
+        return missing;
+    const double v = lua_tonumber(L, index);
+    if (std::isnan(v) || v <= double(INT_MIN))
+        return INT_MIN;
+    if (v >= double(INT_MAX))
+        return INT_MAX;
+    return int32_t(v);
+}
+
+void push_wide(lua_State* L, const std::wstring& text)
+{
+    const auto utf8 = to_u8string(text);
+    lua_pushlstring(L, reinterpret_cast<const char*>(utf8.c_str()), size_t(utf8.length()));
+}
+
+int next_floor(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_NextFloor",
+                    {ScriptArg::OptionalBoolean, ScriptArg::OptionalBoolean, ScriptArg::OptionalBoolean,
+                     ScriptArg::OptionalBoolean});
+    const bool first = lua_toboolean(L, 1) != 0, second = lua_toboolean(L, 2) != 0, third = lua_toboolean(L, 3) != 0;
+    system_t* battle = running_system();
+    const bool moved = battle ? battle->next_floor(first, second, third) : advance_floor(first, second, third, 0);
+    lua_pushboolean(L, moved ? 1 : 0);
+    return 1;
+}
+
+int load_stratum(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_LoadStratum", {ScriptArg::OptionalBoolean});
+    system_t* battle = running_system();
+    lua_pushboolean(L, battle && battle->load_stratum(lua_toboolean(L, 1) != 0) ? 1 : 0);
+    return 1;
+}
+
+int load_raw_stratum(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_LoadRawStratum", {ScriptArg::Number, ScriptArg::String, ScriptArg::OptionalBoolean});
+    system_t* battle = running_system();
+    size_t length = 0;
+    const char* name = lua_tolstring(L, 2, &length);
+    const std::string environment = name ? std::string(name, length) : std::string();
+    const bool loaded = battle && battle->load_stratum_by_rank(0, int_arg(L, 1, 0), environment, 2, lua_toboolean(L, 3) != 0);
+    lua_pushboolean(L, loaded ? 1 : 0);
+    return 1;
+}
+
+template <int Which>
+int weather_query(lua_State* L)
+{
+    static constexpr const char* names[] = {"BTL_IsRainFloor", "BTL_IsSnowFloor", "BTL_IsAccelHungry"};
+    CheckScriptArgs(L, names[Which], {});
+    system_t* battle = running_system();
+    bool answer = false;
+    if (battle) {
+        const uint32_t w = battle->floor_weather;
+        answer = Which == 0 ? (w & 0xFF) == 1 : Which == 1 ? (w & 0xFF) == 2 : (w & 0x400) != 0;
+    }
+    lua_pushboolean(L, answer ? 1 : 0);
+    return 1;
+}
+
+int get_floor_name(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_GetFloorName", {ScriptArg::Number});
+    push_wide(L, floor_name(int_arg(L, 1, 0)));
+    return 1;
+}
+
+int get_floor_name_ex(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_GetFloorNameEx", {ScriptArg::Number});
+    push_wide(L, floor_name_ex(int_arg(L, 1, 0)));
+    return 1;
+}
+
+// (id, x, y, direction = 8 chosen, level = the floor's depth, flags = 0) -> serial or 0.
+int add_any_unit(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_AddAnyUnit",
+                    {ScriptArg::Number, ScriptArg::OptionalNumber, ScriptArg::OptionalNumber, ScriptArg::OptionalNumber,
+                     ScriptArg::OptionalNumber, ScriptArg::OptionalNumber});
+    system_t* battle = running_system();
+    int32_t serial = 0;
+    if (battle)
+        serial = battle->add_any_unit(int_arg(L, 1, 0), int_arg(L, 2, INT_MIN), int_arg(L, 3, INT_MIN),
+                                      int_arg(L, 4, 8), int_arg(L, 5, INT_MIN), int_arg(L, 6, 0));
+    lua_pushnumber(L, serial);
+    return 1;
+}
+
+// (x, y, direction) -> boolean: places the active party member (the smallest member when the
+// active id is not one) with its companions.
+int set_player(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_SetPlayer", {ScriptArg::Number, ScriptArg::Number, ScriptArg::Number});
+    int32_t id = data::signed_value_at(0);
+    const std::set<int32_t>& members = data::party_members().get();
+    if (!members.count(id)) {
+        if (members.empty()) {
+            data::set_signed_value(0, 0);
+            lua_pushboolean(L, 0);
+            return 1;
+        }
+        id = *members.begin();
+        data::set_signed_value(0, id);
+    }
+    system_t* battle = running_system();
+    if (!battle) {
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    const int32_t x = int_arg(L, 1, INT_MIN), y = int_arg(L, 2, INT_MIN);
+    const stratum::grid_point_t cell{x == INT_MIN ? INT_MIN : x + 2, y == INT_MIN ? INT_MIN : y + 2};
+    lua_pushboolean(L, battle->set_player(id, cell, int_arg(L, 3, -1), true).ok ? 1 : 0);
+    return 1;
+}
+
+const ScriptFunction floor_functions[] = {
+    {"_BTL_SetPlayer", set_player},
+    {"_BTL_NextFloor", next_floor},
+    {"_BTL_LoadStratum", load_stratum},
+    {"_BTL_LoadRawStratum", load_raw_stratum},
+    {"BTL_IsRainFloor", weather_query<0>},
+    {"BTL_IsSnowFloor", weather_query<1>},
+    {"BTL_IsAccelHungry", weather_query<2>},
+    {"_BTL_GetFloorName", get_floor_name},
+    {"_BTL_GetFloorNameEx", get_floor_name_ex},
+    {"_BTL_AddAnyUnit", add_any_unit},
+};
+
+} // namespace
+
+void open_floor_bindings(lua_State* state)
+{
+    RegisterBindingFunctions(state, floor_functions);
+}
+
+} // namespace tovel::battle

@@ -1,0 +1,104 @@
+// Floor progression: _BTL_NextFloor moves the persistent floor integers (6 the floor word, 7 the
+// floor id, 18 the row's second word, 22 the branch mark, 33 where the next search starts) to
+// the next floor; the battle loads it with _BTL_LoadStratum.
+#include "battle/system/floor_rows.h"
+#include "battle/system/system.h"
+#include "data/btConfig.h"
+#include "data/dungeon_record.h"
+#include "data/game_state.h"
+#include "data/info_records.h"
+
+namespace tovel::battle {
+
+namespace {
+
+constexpr int32_t floor_word_index = 6, floor_id_index = 7, second_word_index = 18, branch_index = 22,
+                  search_index = 33;
+
+// The first floor row whose id is above the given one.
+const info::floorinf_t* floor_row_after(int32_t id)
+{
+    const info::floorinf_t* it = tables::btFloorMarovel.upper_bound(id);
+    return it != tables::btFloorMarovel.end() ? it : nullptr;
+}
+
+} // namespace
+
+bool advance_floor(bool first, bool second, bool third, int32_t maze)
+{
+    const int32_t current = data::signed_value_at(floor_id_index);
+    uint32_t word = uint32_t(data::signed_value_at(floor_word_index));
+    const int32_t search = data::signed_value_at(search_index);
+    data::set_signed_value(search_index, 0);
+    if (word == 0)
+        return false;
+    const int32_t type = floor_row_type(word);
+    auto store = [&](int32_t new_type) {
+        word = with_floor_type(word, new_type);
+        data::set_signed_value(floor_word_index, int32_t(word));
+    };
+    if (third) {
+        store(4);
+        return true;
+    }
+    if (second) {
+        if (type == 0) {
+            const double p = config::get_float(87, 0.5);
+            bool branch = data::signed_value_at(branch_index) != 0 || p >= 1.0;
+            if (!branch && p > 0.0)
+                branch = data::run_stream_canonical(data::dungeon_record().edit().streams[0]) < p;
+            if (branch) {
+                store(1);
+                data::dungeon_record().edit().return_floor = current;
+                return true;
+            }
+        } else if (type == 3) {
+            data::set_signed_value(branch_index, 0);
+            return true;
+        }
+    }
+    if (type == 2 && !first) {
+        word &= ~(1u << 25);
+        store(3);
+        data::set_signed_value(branch_index, 0);
+        return true;
+    }
+    if (type == 4) {
+        store(0);
+        data::set_signed_value(branch_index, 0);
+        return true;
+    }
+    const info::floorinf_t* row = floor_row_after(search != 0 ? search - 1 : current);
+    if (!row)
+        return false;
+    data::set_signed_value(branch_index, 0);
+    return enter_floor_row(*row, maze);
+}
+
+bool enter_floor_row(const info::floorinf_t& row, int32_t maze)
+{
+    const floor_row_fields_t f = floor_row_fields(row);
+    uint32_t high = f.high;
+    if ((high & 0xFF) == 3 && (high & 0x400) == 0)
+        high = (high & ~0xFFu) | 2 | 0x200;
+    if ((high & 0xFF) == 2 && maze > 0)
+        high = ((high & ~0xFFu) | 3) & ~0x200u;
+    data::set_signed_value(second_word_index, row.floor_level);
+    data::set_signed_value(floor_id_index, row.id);
+    data::set_signed_value(floor_word_index, int32_t((f.flag_word & 0xFFFF) | (high << 16)));
+    if ((high & 0xFF) != 1)
+        data::set_signed_value(branch_index, 0);
+    return true;
+}
+
+bool system_t::next_floor(bool first, bool second, bool third)
+{
+    return advance_floor(first, second, third, debug_maze);
+}
+
+bool system_t::enter_floor_row(const info::floorinf_t& row)
+{
+    return battle::enter_floor_row(row, debug_maze);
+}
+
+} // namespace tovel::battle

@@ -1,0 +1,122 @@
+// The battle system's actor commands and view hooks.
+#include "battle/system/play/view_link.h"
+
+#include "battle/floor/grid_types.h"
+#include "battle/hud/interface.h"
+#include "battle/hud/waits.h"
+#include "battle/system/actor_records.h"
+#include "battle/system/system.h"
+#include "battle/unit/object.h"
+#include "battle/unit/player.h"
+#include "battle/unit/unit_host.h"
+#include "foundation/strings/shared_string.h"
+
+namespace tovel::battle {
+
+namespace {
+
+using Interface::node_ptr;
+
+// The command of a record; a footer with the name follows.
+node_ptr actor_command(Interface::interface_t& facade, const actor_record_t& r, const std::wstring& name)
+{
+    auto init = std::make_shared<Interface::unit_actor_init_t>();
+    init->unit = r.serial;
+    init->info_id = r.model_id;
+    init->marker_kind = r.actor_kind;
+    init->size_cells = r.row_word > 0 ? r.row_word : 1;
+    init->scale = r.first_scale * r.second_scale;
+    init->aura = {r.aura_kind, r.aura_values[0], r.aura_values[1]};
+    init->cell[0] = r.x;
+    init->cell[1] = r.y;
+    init->facing_index = uint32_t(r.direction);
+    node_ptr node = facade.add_actor(init);
+    if (!node)
+        return facade.view->wait_time(0.0);
+    if (!name.empty())
+        node->push(Interface::make_footer_text_command(facade.view, r.serial, make_shared_wstring(name)));
+    return node;
+}
+
+// The centre of a unit's cell.
+void cell_centre(const unit::unit_t& unit, float out[2])
+{
+    out[0] = float(unit.x) + 0.5f;
+    out[1] = float(unit.z) + 0.5f;
+}
+
+} // namespace
+
+node_ptr make_unit_actor_command(Interface::interface_t& facade, const unit::unit_t& unit, int32_t mode)
+{
+    (void)mode;
+    node_ptr node = actor_command(facade, make_unit_actor_record(unit), unit.display_name());
+    node_ptr last = node;
+    for (const auto& [slot, id] : actor_record_ids(unit))
+        last = last->push(facade.set_actor_accessory(unit.serial, uint32_t(slot), id));
+    return node;
+}
+
+node_ptr make_object_actor_command(Interface::interface_t& facade, const unit::object_t& object, int32_t mode)
+{
+    (void)mode;
+    return actor_command(facade, make_object_actor_record(object), object.display_name());
+}
+
+void relocate_unit(Interface::interface_t& facade, const node_ptr& node, const unit::object_t& object,
+                   const node_ptr& watched, double delay)
+{
+    if (!node)
+        return;
+    Interface::implement_t* view = facade.view;
+    node_ptr lift = node->push(Interface::make_set_height_command(view, object.serial, 2.0f));
+    node_ptr last = facade.get_shared_state()->push(view->wait_watch(std::weak_ptr<void>(lift)));
+    last = last->push(view->wait_watch(std::weak_ptr<void>(watched)));
+    last = last->push(view->wait_time(delay));
+    last->push(Interface::make_subside_command(view, object.serial, 1.0));
+}
+
+void connect_view(system_t& battle, Interface::interface_t& facade)
+{
+    Interface::interface_t* f = &facade;
+    std::weak_ptr<bool> alive = facade.view->alive;
+    Interface::implement_t* view = facade.view;
+    unit::actor_attacher() = [alive, view](int32_t serial, const std::shared_ptr<void>& item) {
+        const auto live = alive.lock();
+        if (!live || !*live)
+            return;
+        if (auto actor = Interface::find_actor_by_unit(view, serial))
+            actor->attachments.push_back(item);
+    };
+    battle.placement_hooks.object_added = [f](const std::shared_ptr<unit::object_t>& object) {
+        f->get_unit_sequences()->push(make_object_actor_command(*f, *object, 0));
+    };
+    battle.warning_hooks.log = [f](const std::wstring& line) {
+        f->get_shared_state()->push(f->log(0, make_shared_wstring(line)));
+    };
+    battle.warning_hooks.miasma = [f](int32_t level, bool quiet) {
+        f->get_shared_state()->push(f->view->show_miasma(level, quiet));
+    };
+    battle.placement_hooks.player_made = [f](const std::shared_ptr<unit::player_unit_t>& player, int32_t mode,
+                                             const std::vector<system_t::unit_ptr>& retired) {
+        node_ptr a = f->get_unit_sequences()->push(make_unit_actor_command(*f, *player, mode == 1 ? 2 : 0));
+        float centre[2];
+        cell_centre(*player, centre);
+        if (mode != 1) {
+            for (const auto& old : retired)
+                a->push(f->remove_actor(old->serial));
+            return;
+        }
+        // The switch: both actors swap while the hold token lives; the old one goes 1/6 s after.
+        auto hold = std::make_shared<int32_t>(1);
+        node_ptr w = f->get_shared_state()->push(f->view->wait_watch(std::shared_ptr<void>(hold)));
+        a->push(f->swap(player->serial, true, centre, w, 1.0 / 6.0));
+        for (const auto& old : retired) {
+            w->push(f->view->wait_time(1.0 / 6.0))->push(f->remove_actor(old->serial));
+            a->push(f->swap(old->serial, false, centre, w, 1.0 / 6.0 + 0.05));
+        }
+        a->push(f->view->callback(std::shared_ptr<void>(hold)));
+    };
+}
+
+} // namespace tovel::battle

@@ -1,0 +1,45 @@
+// The battle system on its view: the actor-creation commands of units and floor objects with
+// their follow-ups, and the hooks through which a battle shows its placements and turn warnings
+// on the view facade.
+//
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace tovel::driver {
+class node_t;
+}
+namespace tovel::Interface {
+class interface_t;
+}
+namespace tovel::battle::unit {
+class object_t;
+class unit_t;
+} // namespace tovel::battle::unit
+
+namespace tovel::battle {
+
+class system_t;
+
+// The actor-creation command of a unit (mode 0 while the battle is set up, 1 restoring, 2 in
+// play), its footer and its actor records following it.
+std::shared_ptr<driver::node_t> make_unit_actor_command(Interface::interface_t& facade, const unit::unit_t& unit,
+                                                        int32_t mode);
+std::shared_ptr<driver::node_t> make_object_actor_command(Interface::interface_t& facade,
+                                                          const unit::object_t& object, int32_t mode);
+
+// The drop of a placed object's actor: behind `node` (nothing without one) the actor is lifted to
+// 2.0 at once; on the battle-wide sequence it then falls with gravity once the lift, the watched
+// node (may be null) and the delay are over. The object's grid position is not changed.
+void relocate_unit(Interface::interface_t& facade, const std::shared_ptr<driver::node_t>& node,
+                   const unit::object_t& object, const std::shared_ptr<driver::node_t>& watched, double delay);
+
+// Installs the battle's placement and warning hooks on the facade, and lets objects attach
+// presentation objects to their actors while the view lives. A new player's actor follows
+// the unit sequences; in mode 1 (the active player switched) the old player swaps out and its
+// actor goes once the swap has played and 1/6 s more, in mode 5 at once.
+void connect_view(system_t& battle, Interface::interface_t& facade);
+
+} // namespace tovel::battle

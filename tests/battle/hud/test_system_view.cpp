@@ -1,0 +1,116 @@
+// The battle system on the view facade: the player's actor when placed (mode 5) and when the
+// active player switches (mode 1, the old actor swapping out).
+#include <climits>
+
+#include "hud_test_support.h"
+
+#include "battle/logic/range_floor.h"
+#include "battle/system/play/view_link.h"
+#include "battle/system/system.h"
+#include "battle/unit/player.h"
+#include "battle/unit/unit_host.h"
+#include "battle/actor/actor.h"
+#include "data/game_data_chunk.h"
+#include "tests/data/game_state_support.h"
+
+namespace {
+
+using namespace hud_test;
+using tovel::battle::system_t;
+
+class SystemView : public HudTest {
+protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        auto hero = data_test::unit_record(0x10000001, 0);
+        hero.base_id = 1; // the hero's body
+        hero.size = 1;
+        actor_test::write_table(folder_, L"btUnit", std::vector<tovel::info::unitinf_t>{hero});
+        tovel::data::reset_game_data();
+        for (int32_t y = 1; y < 9; ++y)
+            for (int32_t x = 1; x < 9; ++x)
+                floor.set(x, y, {0, 1, true});
+        floor.exits = {{}};
+    }
+    bool has_actor(std::int32_t serial) { return view_->actors.count(serial) != 0; }
+    tovel::battle::logic::grid_floor_t floor{10, 10};
+};
+
+TEST_F(SystemView, PlacedPlayersReplaceTheirActorAtOnce)
+{
+    system_t s(true, false);
+    s.floor_view.cells = &floor;
+    tovel::battle::connect_view(s, *facade_);
+    const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
+    ASSERT_TRUE(first.ok);
+    steps(3);
+    ASSERT_TRUE(has_actor(first.player->serial));
+    const auto second = s.set_player(0x10000001, {3, 3}, 0, true);
+    ASSERT_TRUE(second.ok);
+    steps(3);
+    EXPECT_TRUE(has_actor(second.player->serial));
+    EXPECT_FALSE(has_actor(first.player->serial));
+}
+
+TEST_F(SystemView, ASwitchedPlayerSwapsTheOldActorOut)
+{
+    system_t s(true, false);
+    s.floor_view.cells = &floor;
+    tovel::battle::connect_view(s, *facade_);
+    const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
+    steps(3);
+    const auto next = s.make_player_unit(0x10000001, {2, 2}, 0, 1);
+    ASSERT_TRUE(next);
+    steps(2);
+    EXPECT_TRUE(has_actor(next->serial));
+    EXPECT_TRUE(has_actor(first.player->serial)); // still swapping out
+    steps(60);
+    EXPECT_FALSE(has_actor(first.player->serial));
+    EXPECT_TRUE(has_actor(next->serial));
+    EXPECT_EQ(s.units.count(std::uint32_t(first.player->serial)), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SystemView, PlacedObjectsGetActorsThatKeepAttachedObjects)
+{
+    auto trap = data_test::unit_record(0x01000001, 3);
+    trap.base_id = 2;
+    system_t s(true, false);
+    tovel::battle::connect_view(s, *facade_);
+    auto object = s.add_trap(trap, {2, 3}, 0, 0);
+    ASSERT_TRUE(object);
+    // Before its actor exists nothing is attached, and nothing fails.
+    object->attach_to_actor(std::make_shared<int>(1));
+    steps(3);
+    ASSERT_TRUE(has_actor(object->serial));
+    auto actor = view_->actors.at(object->serial);
+    const std::size_t before = actor->attachments.size();
+    auto item = std::make_shared<int>(2);
+    object->attach_to_actor(item);
+    object->attach_to_actor(nullptr);
+    ASSERT_EQ(actor->attachments.size(), before + 1);
+    EXPECT_EQ(actor->attachments.back(), item);
+    tovel::battle::unit::actor_attacher() = nullptr;
+}
+
+TEST_F(SystemView, RelocatedObjectsDropOntoTheirCell)
+{
+    auto trap = data_test::unit_record(0x01000001, 3);
+    trap.base_id = 2;
+    system_t s(true, false);
+    auto object = s.add_trap(trap, {2, 3}, 0, 0);
+    auto node = facade_->get_unit_sequences()->push(tovel::battle::make_object_actor_command(*facade_, *object, 2));
+    tovel::battle::relocate_unit(*facade_, node, *object, nullptr, 0.0);
+    tovel::battle::relocate_unit(*facade_, nullptr, *object, nullptr, 0.0); // nothing queued
+    steps(2);
+    ASSERT_TRUE(has_actor(object->serial));
+    steps(120);
+    EXPECT_TRUE(has_actor(object->serial));
+    EXPECT_EQ(object->position_ref()->x, 2);
+}
+
+} // namespace

@@ -1,0 +1,312 @@
+// Floor names with the data's patterns (hostile ones included), the units and traps scripts add
+// anywhere, and the floor script functions on a plain Lua state.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "battle/logic/range_floor.h"
+#include "battle/system/floor_bindings.h"
+#include "battle/system/floor_names.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "data/game_state.h"
+#include "data/info_records.h"
+#include "tests/data/game_state_support.h"
+
+using namespace tovel::battle;
+
+namespace {
+
+tovel::info::floorinf_t named_row(int32_t id, int32_t serial, uint16_t high, int32_t rank = 0)
+{
+    tovel::info::floorinf_t row{};
+    row.id = id;
+    row.serial = serial;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&row);
+    const uint32_t word = 3u | (uint32_t(high) << 16);
+    std::memcpy(bytes + 12, &word, 4);
+    std::memcpy(bytes + 16, &rank, 4);
+    return row;
+}
+
+TEST(BattlePattern, OnlyPercentSDAndPercentPercentAreHonoured)
+{
+    const std::wstring long_name(1030, L'n');
+    struct case_t {
+        std::wstring pattern;
+        std::wstring expected;
+    } cases[] = {
+        {L"%s B%dF", L"Cave B7F"},
+        {L"100%% %s", L"100% Cave"},
+        {L"plain", L"plain"},
+        {L"%s %s", L"%s %s"},           // a second text that is not there
+        {L"%d %s", L"%d %s"},           // kinds out of order
+        {L"%n%s", L"%n%s"},             // a writing conversion
+        {L"%x %s", L"%x %s"},           // another conversion
+        {L"%5s", L"%5s"},               // widths are not honoured
+        {L"%ls", L"%ls"},
+        {L"end %", L"end %"},           // a lone percent at the end
+        {L"%s%s%s%s%s%s%s%s", L"%s%s%s%s%s%s%s%s"},
+    };
+    for (const case_t& c : cases)
+        EXPECT_EQ(format_battle_pattern(c.pattern, {std::wstring(L"Cave"), int32_t(7)}), c.expected) << c.pattern;
+    // A result that does not fit leaves the pattern.
+    EXPECT_EQ(format_battle_pattern(L"<%s>", {long_name}), L"<%s>");
+}
+
+class FloorNames : public data_test::GameStateTest {
+protected:
+    std::wstring scratch_name() const override { return L"floor_names"; }
+    void SetUp() override
+    {
+        GameStateTest::SetUp();
+        write_table(L"btFloorMarovel", std::vector<tovel::info::floorinf_t>{
+                                           named_row(100, 0x25000001, 0),
+                                           named_row(101, 0x25000002, 0x0100),
+                                           named_row(102, 0x25000003, 0x0100 | 0x4000),
+                                           named_row(103, 0x25000009, 0x0100),
+                                       });
+    }
+    void texts(const std::string& p128, const std::string& p124)
+    {
+        texts_t t;
+        t[1][0x25000001] = {"Cave"};
+        t[1][0x25000002] = {"Tower"};
+        t[1][0x25000003] = {"Gate"};
+        if (!p128.empty())
+            t[0][128] = {p128};
+        if (!p124.empty())
+            t[0][124] = {p124};
+        write_texts(L"btText", t);
+    }
+};
+
+TEST_F(FloorNames, NamedFloorsTakePattern128)
+{
+    texts("[%s]", "%s %dF");
+    EXPECT_EQ(floor_name(100), L"Cave");
+    EXPECT_EQ(floor_name(101), L"[Tower]");
+    EXPECT_EQ(floor_name(102), L"Gate"); // 0x4000 keeps the plain name
+    EXPECT_EQ(floor_name(103), L"");     // no name
+    EXPECT_EQ(floor_name(999), L"");     // no row
+    tovel::data::set_signed_value(6, 12);
+    EXPECT_EQ(floor_name_ex(100), L"Cave 12F");
+    tovel::data::set_signed_value(6, 12 | (1 << 16)); // type 1: pattern 125 is missing
+    EXPECT_EQ(floor_name_ex(100), L"Cave");
+}
+
+TEST_F(FloorNames, HostilePatternsShowAsTheyAre)
+{
+    texts("%s%n%s", "%d%s%x");
+    EXPECT_EQ(floor_name(101), L"%s%n%s");
+    EXPECT_EQ(floor_name_ex(100), L"%d%s%x");
+}
+
+TEST_F(FloorNames, MissingPatternsLeaveThePlainName)
+{
+    texts("", "");
+    EXPECT_EQ(floor_name(101), L"Tower");
+    EXPECT_EQ(floor_name_ex(101), L"Tower");
+}
+
+// ---- units added anywhere ----
+
+class AddAnyUnit : public data_test::GameStateTest {
+protected:
+    std::wstring scratch_name() const override { return L"add_any_unit"; }
+    void SetUp() override
+    {
+        GameStateTest::SetUp();
+        auto enemy = data_test::unit_record(0x12000001, 1);
+        enemy.size = 1;
+        auto trap = data_test::unit_record(0x13000001, 3);
+        auto player = data_test::unit_record(0x10000001, 0);
+        auto item = data_test::plain_item(0x14000001, 1);
+        write_table(L"btUnit", std::vector<tovel::info::unitinf_t>{player, enemy, trap, item});
+        for (int32_t y = 1; y < 9; ++y)
+            for (int32_t x = 1; x < 9; ++x)
+                floor.set(x, y, {0, 1, true});
+        floor.exits = {{}};
+    }
+    void TearDown() override
+    {
+        end_battle();
+        GameStateTest::TearDown();
+    }
+    tovel::battle::logic::grid_floor_t floor{10, 10};
+};
+
+TEST_F(AddAnyUnit, KindsAndPositions)
+{
+    tovel::stratum::set_floor_grid_size(10, 10);
+    system_t& s = begin_battle(true, false);
+    s.floor_view.cells = &floor;
+    // Both coordinates given: kept (plus 2), only the direction is chosen.
+    const int32_t enemy = s.add_any_unit(0x12000001, 1, 2, 8, 3, 0);
+    ASSERT_NE(enemy, 0);
+    const auto& unit = s.units.at(uint32_t(enemy));
+    EXPECT_EQ(unit->x, 3);
+    EXPECT_EQ(unit->z, 4);
+    EXPECT_GE(unit->dir, 0);
+    EXPECT_LT(unit->dir, 8);
+    // A trap at a chosen cell.
+    const int32_t trap = s.add_any_unit(0x13000001, INT_MIN, INT_MIN, 2, 0, 0);
+    EXPECT_NE(trap, 0);
+    EXPECT_EQ(s.cell_index.entries().size(), 1u);
+    // The player's and the item kinds, and unknown ids, make nothing.
+    EXPECT_EQ(s.add_any_unit(0x10000001, 1, 1, 0, 0, 0), 0);
+    EXPECT_EQ(s.add_any_unit(0x55555555, 1, 1, 0, 0, 0), 0);
+    tovel::stratum::set_floor_grid_size(0, 0);
+}
+
+TEST_F(AddAnyUnit, NoCellEvenWithoutMarginGivesZero)
+{
+    system_t& s = begin_battle(true, false);
+    tovel::battle::logic::grid_floor_t walls(4, 4);
+    s.floor_view.cells = &walls;
+    EXPECT_EQ(s.add_any_unit(0x13000001, INT_MIN, INT_MIN, 0, 0, 0), 0);
+    EXPECT_TRUE(s.cell_index.entries().empty());
+}
+
+// ---- the script functions ----
+
+TEST_F(FloorNames, ScriptFunctionsWithAndWithoutABattle)
+{
+    texts("[%s]", "");
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    open_floor_bindings(L);
+    tovel::data::set_signed_value(7, 100);
+    tovel::data::set_signed_value(6, 3 | (4 << 16));
+    const char* without =
+        "assert(BTL_IsRainFloor() == false and BTL_IsSnowFloor() == false and BTL_IsAccelHungry() == false) "
+        "assert(_BTL_LoadStratum(true) == false) "
+        "assert(_BTL_LoadRawStratum(1, 'x', false) == false) "
+        "assert(_BTL_AddAnyUnit(1, 2, 3) == 0) "
+        "assert(_BTL_GetFloorName(101) == '[Tower]') "
+        "assert(_BTL_GetFloorName(999) == '') "
+        "assert(_BTL_NextFloor(false, false, false) == true) "
+        "assert(not pcall(_BTL_GetFloorName, 'x')) "
+        "assert(not pcall(_BTL_NextFloor, 1)) ";
+    EXPECT_EQ(luaL_dostring(L, without), 0) << lua_tostring(L, -1);
+    // Type 4 went back to type 0 without a battle.
+    EXPECT_EQ(tovel::data::signed_value_at(6), 3);
+
+    system_t& s = begin_battle(true, false);
+    s.floor_weather = 0x400 | 2;
+    const char* with = "assert(BTL_IsSnowFloor() and BTL_IsAccelHungry() and not BTL_IsRainFloor())";
+    EXPECT_EQ(luaL_dostring(L, with), 0) << lua_tostring(L, -1);
+    const char* bad = "_BTL_AddAnyUnit('x')";
+    EXPECT_NE(luaL_dostring(L, bad), 0);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("_BTL_AddAnyUnit"), std::string::npos);
+    lua_close(L);
+    end_battle();
+}
+
+} // namespace
+
+// ---- the player's placement ----
+
+namespace {
+
+class PlayerPlacement : public AddAnyUnit {};
+
+TEST_F(PlayerPlacement, PlacesThePlayerAndRetiresThePrevious)
+{
+    system_t& s = begin_battle(true, false);
+    s.floor_view.cells = &floor;
+    std::vector<std::pair<int32_t, size_t>> made;
+    s.placement_hooks.player_made = [&](const std::shared_ptr<unit::player_unit_t>&, int32_t mode,
+                                        const std::vector<system_t::unit_ptr>& retired) {
+        made.push_back({mode, retired.size()});
+    };
+    int firsts = 0;
+    s.placement_hooks.first_placement = [&](const std::shared_ptr<unit::player_unit_t>&) { ++firsts; };
+    EXPECT_FALSE(s.set_player(0x55555555, {2, 2}, -1, true).ok);
+    const auto first = s.set_player(0x10000001, {INT_MIN, INT_MIN}, -1, true);
+    ASSERT_TRUE(first.ok);
+    // The only room is (1, 1)-(9, 9): its middle.
+    EXPECT_EQ(first.player->x, 5);
+    EXPECT_EQ(first.player->z, 5);
+    EXPECT_EQ(first.player->dir, 4);
+    EXPECT_EQ(s.last_player_cell, 55);
+    EXPECT_EQ(tovel::data::signed_value_at(0), 0x10000001);
+    EXPECT_GE(first.player->hp(), 1.0);
+    EXPECT_EQ(s.get_player(), first.player);
+    // The previous player's lower HP carries over; it leaves the battle.
+    first.player->set_hp(1.0);
+    const auto second = s.set_player(0x10000001, {3, 7}, 2, true);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(second.player->hp(), 1.0);
+    EXPECT_EQ(s.units.count(uint32_t(first.player->serial)), 0u);
+    EXPECT_EQ(s.get_player(), second.player);
+    EXPECT_EQ(s.last_player_cell, 3 + 7 * 10);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1], std::make_pair(5, size_t(1)));
+    EXPECT_EQ(firsts, 0); // a first battle finishes no first placement
+}
+
+TEST_F(PlayerPlacement, OffTheFloorTheCellIndexIsMinusOne)
+{
+    system_t& s = begin_battle(false, false);
+    s.floor_view.cells = &floor;
+    int firsts = 0;
+    s.placement_hooks.first_placement = [&](const std::shared_ptr<unit::player_unit_t>&) { ++firsts; };
+    ASSERT_TRUE(s.set_player(0x10000001, {-1, -1}, 0, true).ok);
+    EXPECT_EQ(s.last_player_cell, -1);
+    ASSERT_TRUE(s.set_player(0x10000001, {1, 1}, 0, true).ok);
+    EXPECT_EQ(firsts, 1);
+}
+
+TEST_F(PlayerPlacement, SetPlayerScriptFunction)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    open_floor_bindings(L);
+    tovel::data::set_signed_value(0, 0x10000001);
+    // No party member: integer 0 is cleared.
+    EXPECT_EQ(luaL_dostring(L, "assert(_BTL_SetPlayer(1, 1, 0) == false)"), 0) << lua_tostring(L, -1);
+    EXPECT_EQ(tovel::data::signed_value_at(0), 0);
+    tovel::data::party_members().edit().insert(0x10000001);
+    EXPECT_EQ(luaL_dostring(L, "assert(_BTL_SetPlayer(1, 1, 0) == false)"), 0) << lua_tostring(L, -1);
+    EXPECT_EQ(tovel::data::signed_value_at(0), 0x10000001);
+    system_t& s = begin_battle(true, false);
+    s.floor_view.cells = &floor;
+    EXPECT_EQ(luaL_dostring(L, "assert(_BTL_SetPlayer(1, 2, 3) == true)"), 0) << lua_tostring(L, -1);
+    ASSERT_TRUE(s.get_player());
+    EXPECT_EQ(s.get_player()->x, 3);
+    EXPECT_EQ(s.get_player()->z, 4);
+    EXPECT_NE(luaL_dostring(L, "_BTL_SetPlayer('a', 1, 1)"), 0);
+    lua_close(L);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerPlacement, SwitchingWithoutAPlayerPlacesInARoom)
+{
+    system_t& s = begin_battle(true, false);
+    s.floor_view.cells = &floor;
+    std::vector<int32_t> modes;
+    s.placement_hooks.player_made = [&](const std::shared_ptr<unit::player_unit_t>&, int32_t mode,
+                                        const std::vector<system_t::unit_ptr>&) { modes.push_back(mode); };
+    const auto placed = s.place_active_player(0x10000001);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->x, 5); // the room's middle, never (-1, -1)
+    EXPECT_EQ(placed->z, 5);
+    placed->dir = 6;
+    const auto switched = s.place_active_player(0x10000001);
+    ASSERT_TRUE(switched);
+    EXPECT_EQ(switched->x, 5);
+    EXPECT_EQ(switched->dir, 6);
+    EXPECT_EQ(modes, (std::vector<int32_t>{5, 1}));
+    EXPECT_FALSE(s.place_active_player(0x55555555));
+}
+
+} // namespace
