@@ -1,0 +1,593 @@
+// The battle as a game-mode core with its view: made through the battle process, its process-list
+// moves, the lifecycle switches, the resource backup in the script state, the escape input of the
+// main object and the battle script functions through the binding package.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <lua.hpp>
+
+#include "battle/system/play/battle_play.h"
+#include "battle/system/play/main_object.h"
+#include "battle/system/race_table.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/script_services.h"
+#include "battle/system/system.h"
+#include "battle/system/system_backup.h"
+#include "battle/system/system_view.h"
+#include "data/dungeon.h"
+#include "data/game_data_chunk.h"
+#include "data/game_state.h"
+#include "engine/core/registry.h"
+#include "engine/host/host.h"
+#include "engine/process/mode_process.h"
+#include "engine/process/process.h"
+#include "input_audio/input/device_tables.h"
+#include "script/bind/binding_package.h"
+#include "tests/data/game_state_support.h"
+
+using namespace tovel::battle;
+
+namespace {
+
+class BattleLifecycle : public data_test::GameStateTest {
+protected:
+    std::wstring scratch_name() const override { return L"lifecycle"; }
+    void SetUp() override
+    {
+        GameStateTest::SetUp();
+        ResetProcessList();
+        tovel::host::reset();
+        tovel::core::core_registry_reset();
+        ::input::ResetInputState();
+        install_battle_data_hooks();
+        install_battle_play();
+        saved_collect = view_maker().collect_resources;
+    }
+    void TearDown() override
+    {
+        end_battle();
+        view_maker().collect_resources = saved_collect;
+        for (CProcess* p : owned)
+            p->Release();
+        owned.clear();
+        if (L)
+            lua_close(L);
+        ResetProcessList();
+        GameStateTest::TearDown();
+    }
+    CProcess* add_process(const char* name)
+    {
+        auto* p = new CProcess(name);
+        owned.push_back(p);
+        return p;
+    }
+    static std::vector<std::string> names()
+    {
+        std::vector<std::string> out;
+        for (CProcess* p : process_list())
+            out.push_back(p ? p->name() : "-");
+        return out;
+    }
+    static tovel::process::stepping::process_t::body_t* body()
+    {
+        return static_cast<tovel::process::stepping::process_t::body_t*>(
+            tovel::process::stepping::battle_owner().body);
+    }
+    lua_State* open_lua()
+    {
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        OpenBindingPackage(L);
+        return L;
+    }
+    // Runs a chunk; the error text, empty when it ran.
+    std::string run_lua(const char* chunk)
+    {
+        if (luaL_dostring(L, chunk) == 0)
+            return {};
+        std::string error = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return error;
+    }
+    double lua_number(const char* global)
+    {
+        lua_getglobal(L, global);
+        const double v = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return v;
+    }
+
+    std::vector<CProcess*> owned;
+    lua_State* L = nullptr;
+    std::function<void(system_t&, std::vector<std::shared_ptr<const void>>&)> saved_collect;
+};
+
+TEST_F(BattleLifecycle, TheBattleIsMadeWithItsViewAndParkedBelowTheScript)
+{
+    add_process("Title");
+    add_process("Script");
+    ASSERT_TRUE(initialize(true, false));
+    system_t* battle = running_system();
+    ASSERT_NE(battle, nullptr);
+    EXPECT_NE(battle->view_ref, nullptr) << "the view is always the facade";
+    EXPECT_NE(battle->view_implementation, nullptr);
+    EXPECT_NE(battle->layer3d(), nullptr);
+    EXPECT_TRUE(battle->first_flag);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Title", "Battle", "Script"}));
+    EXPECT_EQ(body()->active, 0);
+    EXPECT_EQ(body()->visible, 0);
+    EXPECT_EQ(body()->step_mode, 0);
+
+    ASSERT_TRUE(run());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Title", "Script", "Battle"}));
+    EXPECT_EQ(body()->active, 1);
+    EXPECT_EQ(body()->step_mode, 1);
+    EXPECT_TRUE(tovel::process::stepping::battle_owner().running);
+    EXPECT_TRUE(battle->begun_flag);
+    EXPECT_FALSE(battle->setup_token) << "the first step runs the initialised step";
+    EXPECT_FALSE(battle->run_token);
+    EXPECT_TRUE(battle->aux_byte);
+
+    clear_backup();
+    EXPECT_EQ(running_system(), nullptr);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Title", "Script"}));
+}
+
+TEST_F(BattleLifecycle, RunWithoutABattleIsFalseAndRunningTwiceOnlyRaises)
+{
+    EXPECT_FALSE(run());
+    add_process("Script");
+    ASSERT_TRUE(initialize(false, false));
+    ASSERT_TRUE(run());
+    add_process("Other");
+    body()->step_mode = 7; // a second run does not start the battle again
+    ASSERT_TRUE(run());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Script", "Other", "Battle"}));
+    EXPECT_EQ(body()->step_mode, 7);
+}
+
+TEST_F(BattleLifecycle, InitializeWhileTheBodyIsHeldElsewhereKeepsIt)
+{
+    ASSERT_TRUE(initialize(false, false));
+    system_t* first = running_system();
+    body()->AddRef();
+    ASSERT_TRUE(initialize(true, false)) << "a body exists afterwards";
+    EXPECT_EQ(running_system(), first) << "no new process is made";
+    EXPECT_FALSE(first->first_flag);
+    body()->Release();
+    EXPECT_EQ(running_system(), nullptr);
+}
+
+TEST_F(BattleLifecycle, InitializeReplacesABattleThatIsNotHeld)
+{
+    ASSERT_TRUE(initialize(false, false));
+    std::weak_ptr<tovel::core::core_t> first = running_system()->weak_from_this();
+    ASSERT_TRUE(initialize(true, false));
+    EXPECT_TRUE(first.expired()) << "the old battle was torn down";
+    ASSERT_NE(running_system(), nullptr);
+    EXPECT_TRUE(running_system()->first_flag);
+    EXPECT_EQ(process_list().size(), 1u);
+}
+
+TEST_F(BattleLifecycle, TheStartGivesBackOnePointOfMp)
+{
+    struct case_t {
+        int32_t cap, mp, mp_after;
+        bool restored;
+    };
+    const case_t cases[] = {
+        {5, 2, 3, true},   // below the cap: one point back
+        {5, 5, 5, false},  // at the cap: nothing
+        {5, 9, 9, false},  // above the cap counts as the cap
+        {0, 0, 1, false},  // a cap of 0: the MP becomes 1 but nothing is restored
+        {5, -4, 1, true},  // a negative MP counts as 0
+    };
+    for (const case_t& c : cases) {
+        tovel::data::set_signed_value(14, c.cap);
+        tovel::data::party_condition().edit().mp = c.mp;
+        ASSERT_TRUE(initialize(false, true));
+        EXPECT_EQ(tovel::data::party_condition().get().mp, c.mp_after) << c.cap << " " << c.mp;
+        EXPECT_EQ(running_system()->mp_restored_flag, c.restored) << c.cap << " " << c.mp;
+        clear_backup();
+    }
+}
+
+TEST_F(BattleLifecycle, VisibleAndActiveSwitches)
+{
+    set_visible(true); // no battle: nothing happens
+    set_active(false, false);
+    ASSERT_TRUE(initialize(false, false));
+    set_visible(true);
+    EXPECT_EQ(body()->visible, 1);
+    set_visible(false);
+    EXPECT_EQ(body()->visible, 0);
+    struct case_t {
+        bool active, keep;
+        int32_t mode;
+        uint8_t flag, active_byte;
+    };
+    const case_t cases[] = {
+        {true, false, 1, 0, 1},
+        {false, true, 0, 0, 0},
+        {false, false, -1, 1, 1}, // suspended: still active, with the step flag
+        {true, true, 1, 0, 1},
+    };
+    for (const case_t& c : cases) {
+        set_active(c.active, c.keep);
+        EXPECT_EQ(body()->step_mode, c.mode);
+        EXPECT_EQ(body()->step_flag, c.flag);
+        EXPECT_EQ(body()->active, c.active_byte);
+    }
+}
+
+TEST_F(BattleLifecycle, ReleaseWithoutLuaStillReleasesAndResetsTheDungeonSettings)
+{
+    tovel::data::set_dungeon_globals(2, 3, 7, true);
+    ASSERT_TRUE(initialize(false, false));
+    clear_backup();
+    EXPECT_EQ(running_system(), nullptr);
+    const auto& g = tovel::data::dungeon_globals();
+    EXPECT_EQ(g.dungeon_kind, 0);
+    EXPECT_EQ(g.maze_rank, 0);
+    EXPECT_EQ(g.floor_argument, 0);
+    EXPECT_EQ(g.maze_flag, 0);
+    EXPECT_EQ(g.dungeon_globals_valid, 1);
+}
+
+TEST_F(BattleLifecycle, TheBackupIsReplacedInTheScriptStateAndDroppedWithout)
+{
+    auto first = std::make_shared<int>(1);
+    std::weak_ptr<int> first_weak = first;
+    std::shared_ptr<const void> next = first;
+    view_maker().collect_resources = [&next](system_t&, std::vector<std::shared_ptr<const void>>& out) {
+        out.push_back(next);
+    };
+    // Without a script state the resources go at once.
+    ASSERT_TRUE(initialize(false, false));
+    next = first;
+    first.reset();
+    end_battle();
+    next.reset();
+    EXPECT_TRUE(first_weak.expired());
+
+    // With one, the global keeps them until a later backup replaces them and the state collects.
+    lua_State* state = luaL_newstate();
+    auto kept = std::make_shared<int>(2);
+    std::weak_ptr<int> kept_weak = kept;
+    store_resource_backup(state, {kept});
+    kept.reset();
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    EXPECT_FALSE(kept_weak.expired());
+    lua_getglobal(state, "btl_backuped_resource");
+    EXPECT_EQ(lua_type(state, -1), LUA_TUSERDATA);
+    lua_pop(state, 1);
+    auto later = std::make_shared<int>(3);
+    std::weak_ptr<int> later_weak = later;
+    store_resource_backup(state, {later});
+    later.reset();
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    EXPECT_TRUE(kept_weak.expired()) << "the earlier backup is replaced";
+    EXPECT_FALSE(later_weak.expired());
+    clear_resource_backup(state);
+    EXPECT_TRUE(later_weak.expired()) << "the release clears the backup";
+    lua_getglobal(state, "btl_backuped_resource");
+    EXPECT_TRUE(lua_isnil(state, -1));
+    lua_close(state);
+    clear_resource_backup(nullptr); // nothing to do without a state
+}
+
+TEST_F(BattleLifecycle, TeardownLetsTheViewGoBeforeTheCore)
+{
+    ASSERT_TRUE(initialize(false, false));
+    system_t* battle = running_system();
+    std::weak_ptr<tovel::core::core_t> core = battle->weak_from_this();
+    bool saw_view = false;
+    view_maker().collect_resources = [&saw_view](system_t& b, std::vector<std::shared_ptr<const void>>&) {
+        // The backup is made while the view still stands.
+        saw_view = b.view_ref != nullptr && b.view_implementation != nullptr;
+    };
+    clear_backup();
+    EXPECT_TRUE(saw_view);
+    EXPECT_TRUE(core.expired());
+}
+
+// The escape input as the main object reads it: one frame record with input.
+class EscapeInput : public BattleLifecycle {
+protected:
+    bool frame(system_t& battle, const std::shared_ptr<main_t>& main)
+    {
+        (void)battle;
+        tovel::core::frame_record_t record;
+        record.input_enabled = 1;
+        return main->input(record);
+    }
+};
+
+TEST_F(EscapeInput, EscapeEndsAnEscapableBattleWithResultOne)
+{
+    ASSERT_TRUE(initialize(true, false));
+    system_t& battle = *running_system();
+    battle.setup_token.reset();
+    battle.run_token.reset();
+    auto main = main_t::make(battle);
+    battle.main_ref = main;
+    EXPECT_TRUE(battle.is_input_ready());
+    EXPECT_FALSE(frame(battle, main)) << "no cancel input yet";
+    auto& s = ::input::GetInputState();
+    s.keys[0x1B] = 0x80;
+    std::weak_ptr<main_t> weak = main;
+    EXPECT_TRUE(frame(battle, main));
+    EXPECT_EQ(tovel::data::latest_result().get().result, 1);
+    main.reset();
+    EXPECT_TRUE(weak.expired()) << "the main object removed itself";
+    EXPECT_FALSE(battle.is_input_ready());
+    bool any_token = false;
+    for (const auto& t : battle.busy_tokens().tokens)
+        any_token = any_token || !t.expired();
+    EXPECT_FALSE(any_token) << "the ended battle lets its body park";
+}
+
+TEST_F(EscapeInput, CancelInputsAndWhatTheyNeed)
+{
+    struct case_t {
+        const char* name;
+        bool first_flag;
+        int key, mouse, pad;
+        bool ends;
+    };
+    const case_t cases[] = {
+        {"escape", true, 0x80, 0, 0, true},
+        {"right button", true, 0, 0x80, 0, true},
+        {"pad button 2", true, 0, 0, 0x80, true},
+        {"not escapable", false, 0x80, 0x80, 0x80, false},
+        {"nothing", true, 0, 0, 0, false},
+    };
+    for (const case_t& c : cases) {
+        tovel::data::reset_latest_result();
+        ::input::ResetInputState();
+        ASSERT_TRUE(initialize(c.first_flag, false));
+        system_t& battle = *running_system();
+        auto main = main_t::make(battle);
+        auto& s = ::input::GetInputState();
+        s.keys[0x1B] = uint8_t(c.key);
+        s.mouseNow.buttons[1] = uint8_t(c.mouse);
+        s.pad.rgbButtons[1] = uint8_t(c.pad);
+        EXPECT_EQ(frame(battle, main), c.ends) << c.name;
+        EXPECT_EQ(tovel::data::latest_result().get().result, c.ends ? 1 : -1) << c.name;
+        clear_backup();
+    }
+}
+
+TEST_F(EscapeInput, AHeldKeyDoesNotCount)
+{
+    ASSERT_TRUE(initialize(true, false));
+    auto main = main_t::make(*running_system());
+    auto& s = ::input::GetInputState();
+    s.keys[0x1B] = 0x80;
+    s.prevKeys[0x1B] = 0x80;
+    EXPECT_FALSE(frame(*running_system(), main));
+    EXPECT_EQ(tovel::data::latest_result().get().result, -1);
+}
+
+TEST_F(BattleLifecycle, ScriptFunctionsDriveTheBattle)
+{
+    open_lua();
+    ASSERT_EQ(run_lua("made = _BTL_Initialize(true)\n"
+                      "BTL_DisableSave()\n"
+                      "BTL_ReserveMutant()\n"
+                      "BTL_FinishAsSoonAsPossible()\n"
+                      "rain = BTL_IsRainFloor() and 1 or 0\n"
+                      "BTL_SetVisible(true)\n"
+                      "BTL_Initialized()\n"
+                      "ran = _BTL_Run()\n"
+                      "result = BTL_GetLatestResult()\n"),
+              "");
+    EXPECT_EQ(lua_number("result"), -1.0);
+    lua_getglobal(L, "made");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_pop(L, 1);
+    system_t* battle = running_system();
+    ASSERT_NE(battle, nullptr);
+    EXPECT_TRUE(battle->first_flag);
+    EXPECT_TRUE(battle->save_disabled);
+    EXPECT_EQ(battle->general_flag_1, 1);
+    EXPECT_TRUE(battle->finish_asap);
+    EXPECT_EQ(body()->visible, 1);
+    battle->floor_weather = 0x402;
+    ASSERT_EQ(run_lua("snow = BTL_IsSnowFloor() and 1 or 0\n"
+                      "hungry = BTL_IsAccelHungry() and 1 or 0\n"
+                      "rain = BTL_IsRainFloor() and 1 or 0\n"
+                      "_BTL_Release()\n"
+                      "after = BTL_IsSnowFloor() and 1 or 0\n"),
+              "");
+    EXPECT_EQ(lua_number("snow"), 1.0);
+    EXPECT_EQ(lua_number("hungry"), 1.0);
+    EXPECT_EQ(lua_number("rain"), 0.0);
+    EXPECT_EQ(lua_number("after"), 0.0) << "no battle answers neutrally";
+    EXPECT_EQ(running_system(), nullptr);
+}
+
+TEST_F(BattleLifecycle, ScriptFunctionsCheckTheirArguments)
+{
+    open_lua();
+    const std::string error = run_lua("_BTL_SetActive('yes')");
+    EXPECT_NE(error.find("error in function '_BTL_SetActive'."), std::string::npos) << error;
+    EXPECT_NE(run_lua("_BTL_Initialize(1)").find("'_BTL_Initialize'"), std::string::npos);
+    EXPECT_NE(run_lua("_BTL_Run(1)").find("'_BTL_Run'"), std::string::npos);
+    EXPECT_EQ(running_system(), nullptr) << "a refused call makes nothing";
+    EXPECT_EQ(run_lua("name = _BTL_GetFloorName(12345)"), "");
+    lua_getglobal(L, "name");
+    EXPECT_TRUE(lua_isnil(L, -1)) << "an unknown floor has no name";
+    lua_pop(L, 1);
+}
+
+TEST_F(BattleLifecycle, LatestResultQueries)
+{
+    auto& r = tovel::data::latest_result().edit();
+    r.result = 2;
+    r.value = -7;
+    r.flags = 0x80000001u;
+    r.boss_alive = true;
+    open_lua();
+    ASSERT_EQ(run_lua("a = BTL_GetLatestResult() b = BTL_GetLatestValue() c = BTL_GetLatestFlags()\n"
+                      "d = BTL_IsBossAlive() and 1 or 0"),
+              "");
+    EXPECT_EQ(lua_number("a"), 2.0);
+    EXPECT_EQ(lua_number("b"), -7.0);
+    EXPECT_EQ(lua_number("c"), double(0x80000001u));
+    EXPECT_EQ(lua_number("d"), 1.0);
+}
+
+TEST_F(BattleLifecycle, TheAutosaveAndTheChangedMark)
+{
+    int saves = 0;
+    bool allowed = false;
+    std::wstring caption;
+    battle_save_hooks().saving_allowed = [&allowed] { return allowed; };
+    battle_save_hooks().save = [&](const tovel::shared_wstring& c, const tovel::shared_wstring&, bool write,
+                                   int buffer) {
+        ++saves;
+        caption = std::wstring(c.view());
+        EXPECT_FALSE(write);
+        EXPECT_EQ(buffer, 0);
+    };
+    mark_battle_dirty(false, false, false);
+    EXPECT_TRUE(battle_changed());
+    mark_battle_dirty(true, false, true); // no battle, saving not allowed
+    EXPECT_EQ(saves, 0);
+    EXPECT_FALSE(battle_changed());
+    allowed = true;
+    mark_battle_dirty(true, false, true);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(caption, L"") << "without a battle the save has no caption";
+    ASSERT_TRUE(initialize(false, false));
+    mark_battle_dirty(true, false, true);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(caption, L"*");
+    running_system()->save_disabled = true;
+    mark_battle_changed();
+    mark_battle_dirty(true, false, true);
+    EXPECT_EQ(saves, 2) << "saving disabled writes nothing";
+    EXPECT_FALSE(battle_changed()) << "and still clears the mark";
+    mark_battle_changed();
+    tovel::data::reset_game_data();
+    EXPECT_FALSE(battle_changed()) << "the reset of the game data puts the mark back";
+    EXPECT_EQ(running_system(), nullptr);
+    battle_save_hooks() = {};
+}
+
+TEST(BattleTexts, TheCheckedFormatterTakesOnlyItsOwnConversions)
+{
+    struct case_t {
+        const wchar_t* pattern;
+        const wchar_t* out;
+    };
+    const case_t cases[] = {
+        {L"%s B%dF", L"Cave B3F"},
+        {L"100%% %s", L"100% Cave"},
+        {L"plain", L"plain"},
+        {L"%x %s", L"%x %s"},     // another conversion: the text as it is
+        {L"%s %s", L"%s %s"},     // more conversions than arguments
+        {L"%d", L"3"},
+        {L"tail %", L"tail %"},   // a lone percent sign at the end
+        {L"%n", L"%n"},
+    };
+    for (const case_t& c : cases)
+        EXPECT_EQ(format_checked(c.pattern, L"Cave", 3), c.out) << std::wstring(c.pattern).size();
+}
+
+TEST(BattleDirections, AnglesToDirections)
+{
+    constexpr float pi = 3.14159265f;
+    struct case_t {
+        float angle;
+        int32_t direction;
+    };
+    const case_t cases[] = {
+        {0.0f, 0},        {pi / 2, 2},       {pi, 4},          {-pi / 2, 6},
+        {pi / 16, 0},     {3 * pi / 16, 1},  {-pi / 16, 0},
+        {2 * pi - 0.01f, 0},
+    };
+    for (const case_t& c : cases)
+        EXPECT_EQ(angle_to_direction(c.angle), c.direction) << c.angle;
+    EXPECT_EQ(angle_to_direction(std::nanf("")), -1);
+}
+
+TEST_F(BattleLifecycle, QueriesWithoutABattleOrPlayerAnswerNeutrally)
+{
+    EXPECT_EQ(opposite_direction(1, 1, 0), 4);
+    EXPECT_EQ(add_any_unit(0x11000001, 1, 1, 0, 1, 0), 0);
+    EXPECT_EQ(add_select_item(1, 1), 0);
+    EXPECT_EQ(player_unit_id(), 0);
+    ASSERT_TRUE(initialize(false, false));
+    EXPECT_EQ(opposite_direction(1, 1, 0), 4) << "no player";
+    EXPECT_EQ(add_any_unit(12345, 1, 1, 0, 1, 0), 0) << "no such unit";
+    open_lua();
+    EXPECT_EQ(run_lua("d = _Btl_GetOppositeDir(1, 2) s = _BTL_AddAnyUnit(12345, 1, 1)"), "");
+    EXPECT_EQ(lua_number("d"), 4.0);
+    EXPECT_EQ(lua_number("s"), 0.0);
+}
+
+TEST_F(BattleLifecycle, MpChangesStayWithinTheCap)
+{
+    tovel::data::set_signed_value(14, 5);
+    tovel::data::party_condition().edit().mp = 3;
+    open_lua();
+    EXPECT_EQ(run_lua("BTL_OnChangeMP(4)"), "");
+    EXPECT_EQ(tovel::data::party_condition().get().mp, 5);
+    EXPECT_EQ(run_lua("BTL_OnChangeMP(-9)"), "");
+    EXPECT_EQ(tovel::data::party_condition().get().mp, 0);
+}
+
+// The race chooser's edge cases.
+TEST(Distributer, TwoEntriesAreNotShuffledButTheHeavierGoesLast)
+{
+    const xorshift128_t seed{1, 2, 3, 4};
+    race_table_t t(seed, 1);
+    t.entries = {{5.0, 10}, {2.0, 20}};
+    t.prepare();
+    ASSERT_EQ(t.entries.size(), 2u);
+    EXPECT_EQ(t.entries[0].value, 20);
+    EXPECT_EQ(t.entries[1].value, 10);
+    race_table_t equal(seed, 1);
+    equal.entries = {{1.0, 10}, {1.0, 20}};
+    equal.prepare();
+    EXPECT_EQ(equal.entries[1].value, 20) << "equal weights: the second stays last";
+}
+
+TEST(Distributer, PrepareLeavesTheGeneratorAndOneEntryAlwaysWins)
+{
+    const xorshift128_t seed{9, 8, 7, 6};
+    race_table_t t(seed, 1);
+    t.entries = {{1.0, 42}};
+    const auto before = t.generator;
+    t.prepare();
+    EXPECT_EQ(t.generator.hi, before.hi);
+    EXPECT_EQ(t.generator.lo, before.lo);
+    EXPECT_EQ(t.low, 0.0);
+    EXPECT_EQ(t.high, 0.0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(spawn_table_pick(t, -1), 42);
+    race_table_t empty(seed, 1);
+    EXPECT_EQ(spawn_table_pick(empty, -1), -1) << "an empty chooser answers the fallback";
+}
+
+TEST(Distributer, ResetWithoutATotalKeepsTheRange)
+{
+    race_table_t t(xorshift128_t{1, 1, 1, 1}, 1);
+    t.reset(4.0);
+    EXPECT_EQ(t.high, 3.0);
+    EXPECT_EQ(t.hit_chance, 0.1);
+    t.reset(0.0);
+    EXPECT_EQ(t.low, 0.0);
+    EXPECT_EQ(t.high, 3.0);
+    EXPECT_EQ(t.hit_chance, 0.0);
+    t.reset(-2.0);
+    EXPECT_EQ(t.high, 3.0);
+}
+
+} // namespace
