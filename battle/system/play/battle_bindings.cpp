@@ -7,6 +7,7 @@
 
 #include <lua.hpp>
 
+#include "battle/system/active_player.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/script_services.h"
@@ -149,6 +150,26 @@ int bind_on_change_mp(lua_State* L)
     return 0;
 }
 
+int bind_set_active_player(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_SetActivePlayer", {A::Number});
+    return push_boolean(L, set_active_player(to_int(L, 1)).done);
+}
+
+int bind_next_active_player(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_NextActivePlayer", {});
+    lua_pushnumber(L, next_active_player().id);
+    return 1;
+}
+
+int bind_prev_active_player(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_PrevActivePlayer", {});
+    lua_pushnumber(L, previous_active_player().id);
+    return 1;
+}
+
 int bind_disable_save(lua_State* L)
 {
     CheckScriptArgs(L, "BTL_DisableSave", {});
@@ -252,6 +273,9 @@ const ScriptFunction battle_functions[] = {
     {"_BTL_AddAnyUnit", bind_add_any_unit},
     {"_BTL_AddSelectItem", bind_add_select_item},
     {"BTL_OnChangeMP", bind_on_change_mp},
+    {"_BTL_SetActivePlayer", bind_set_active_player},
+    {"BTL_NextActivePlayer", bind_next_active_player},
+    {"BTL_PrevActivePlayer", bind_prev_active_player},
     {"BTL_DisableSave", bind_disable_save},
     {"BTL_FinishAsSoonAsPossible", bind_finish_asap},
     {"BTL_IsFinishAsSoonAsPossible", bind_finish_asap_query},

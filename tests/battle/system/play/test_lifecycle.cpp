@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include "battle/system/active_player.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/race_table.h"
@@ -541,6 +542,52 @@ TEST_F(BattleLifecycle, MpChangesStayWithinTheCap)
     EXPECT_EQ(tovel::data::party_condition().get().mp, 5);
     EXPECT_EQ(run_lua("BTL_OnChangeMP(-9)"), "");
     EXPECT_EQ(tovel::data::party_condition().get().mp, 0);
+}
+
+TEST_F(BattleLifecycle, ActivePlayerOutsideABattle)
+{
+    EXPECT_FALSE(set_active_player(0).done) << "id 0 is refused";
+    EXPECT_TRUE(set_active_player(5).done);
+    EXPECT_EQ(tovel::data::signed_value_at(0), 5);
+    EXPECT_EQ(next_active_player().id, 0) << "no members";
+
+    tovel::data::party_members().edit() = {3, 5, 9};
+    struct case_t {
+        int32_t current;
+        bool next;
+        int32_t id;
+    };
+    const case_t cases[] = {
+        {5, true, 9}, {9, true, 3}, {4, true, 3},   // after, wrapping; a non-member takes the first
+        {5, false, 3}, {3, false, 9}, {4, false, 9}, // before, wrapping; a non-member takes the last
+    };
+    for (const case_t& c : cases) {
+        tovel::data::set_signed_value(0, c.current);
+        const active_player_change_t change = c.next ? next_active_player() : previous_active_player();
+        EXPECT_TRUE(change.done) << c.current;
+        EXPECT_EQ(change.id, c.id) << c.current << (c.next ? " next" : " previous");
+        EXPECT_EQ(tovel::data::signed_value_at(0), c.id);
+    }
+    tovel::data::party_members().edit() = {7};
+    tovel::data::set_signed_value(0, 7);
+    EXPECT_EQ(next_active_player().id, 0) << "the only member is active already";
+    EXPECT_EQ(tovel::data::signed_value_at(0), 7);
+}
+
+TEST_F(BattleLifecycle, ActivePlayerInABattleWaitsForTheCommandOrForce)
+{
+    ASSERT_TRUE(initialize(false, false));
+    tovel::data::set_signed_value(0, 2);
+    EXPECT_FALSE(set_active_player(5).done) << "the battle is not ready for a command";
+    EXPECT_EQ(tovel::data::signed_value_at(0), 2);
+    int placed = 0;
+    player_placement_hooks().place = [&placed](system_t&, int32_t) {
+        ++placed;
+        return std::shared_ptr<tovel::battle::unit::unit_t>();
+    };
+    EXPECT_FALSE(activate_player({1, true}, 5).done) << "forced, but the placement made nothing";
+    EXPECT_EQ(placed, 1);
+    player_placement_hooks() = {};
 }
 
 // The race chooser's edge cases.
