@@ -4,7 +4,11 @@
 #include <climits>
 #include <memory>
 
+#include "battle/act/order.h"
+#include "battle/act/play/execute.h"
 #include "battle/hud/interface.h"
+#include "battle/logic/cell_entry.h"
+#include "battle/logic/rules_state.h"
 #include "battle/hud/view.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/main_object.h"
@@ -175,9 +179,17 @@ void system_t::on_initialized()
 {
     if (setup_token) {
         setup_token.reset();
-        if (view_ref)
-            if (auto player = get_player())
-                view_ref->get_shared_state()->push(view_ref->set_camera_subject(Interface::UNIT_ID(player->serial)));
+        auto player = get_player();
+        if (player && view_ref)
+            view_ref->get_shared_state()->push(view_ref->set_camera_subject(Interface::UNIT_ID(player->serial)));
+        if (player) {
+            // The player steps onto its own cell (no cell before it); what that shows plays at once.
+            ++logic::rules_state().order_serial;
+            act::order_list_t orders;
+            logic::player_step_onto_cell(orders, *player, cell_number(player->x, player->z), -1, false, true);
+            if (!orders.empty() && view_ref)
+                act::execute_orders(*view_ref, orders);
+        }
     }
     aux_byte = true;
 }

@@ -28,6 +28,8 @@
 #include "engine/process/process.h"
 #include "input_audio/input/device_tables.h"
 #include "script/bind/binding_package.h"
+#include "battle/unit/player.h"
+#include "battle/system/battle_state.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
@@ -294,6 +296,49 @@ TEST_F(BattleLifecycle, TeardownLetsTheViewGoBeforeTheCore)
     clear_backup();
     EXPECT_TRUE(saw_view);
     EXPECT_TRUE(core.expired());
+}
+
+// A whole escapable battle on the battle core: run, the main object made by the first step,
+// Escape, and the body parked below the script again.
+TEST_F(BattleLifecycle, AnEscapableBattleEndsOnEscapeAndTheScriptComesBack)
+{
+    add_process("Script");
+    ASSERT_TRUE(initialize(true, false));
+    system_t& battle = *running_system();
+    tovel::info::unitinf_t record = data_test::unit_record(0x10000001, 1);
+    record.size = 1;
+    tovel::battle::unit::unit_init_t init;
+    init.owner = &battle;
+    init.serial = int32_t(take_serial(battle.serial_counter));
+    init.data = &record;
+    init.type = 0x0001;
+    auto player = std::make_shared<tovel::battle::unit::player_unit_t>(init);
+    player->set_hp(50.0);
+    battle.add_unit(player);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Script", "Battle"}));
+    auto* b = body();
+    for (int i = 0; i < 600 && battle.main_ref.expired(); ++i)
+        b->Update(1.0 / 60.0);
+    ASSERT_FALSE(battle.main_ref.expired()) << "the first step makes the main object";
+    EXPECT_TRUE(battle_changed());
+    auto main = battle.main_ref.lock();
+    ::input::GetInputState().keys[0x1B] = 0x80;
+    tovel::core::frame_record_t record_in;
+    record_in.input_enabled = 1;
+    main->input(record_in);
+    main.reset();
+    EXPECT_EQ(tovel::data::latest_result().get().result, 1);
+    EXPECT_TRUE(battle.main_ref.expired());
+    // The ended battle's draw lets the body park: the script is on top again.
+    tovel::process::stepping::battle_owner().on_finished();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Battle", "Script"}));
+    EXPECT_EQ(b->active, 0);
+    open_lua();
+    ASSERT_EQ(run_lua("result = BTL_GetLatestResult() _BTL_Release()"), "");
+    EXPECT_EQ(lua_number("result"), 1.0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Script"}));
+    player.reset();
 }
 
 // The escape input as the main object reads it: one frame record with input.
