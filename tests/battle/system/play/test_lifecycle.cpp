@@ -27,6 +27,7 @@
 #include "engine/process/mode_process.h"
 #include "engine/process/process.h"
 #include "input_audio/input/device_tables.h"
+#include "script/LuaScript.h"
 #include "script/bind/binding_package.h"
 #include "battle/unit/player.h"
 #include "battle/system/battle_state.h"
@@ -281,6 +282,34 @@ TEST_F(BattleLifecycle, TheBackupIsReplacedInTheScriptStateAndDroppedWithout)
     EXPECT_TRUE(lua_isnil(state, -1));
     lua_close(state);
     clear_resource_backup(nullptr); // nothing to do without a state
+}
+
+TEST_F(BattleLifecycle, EachDestroyedBattleLeavesItsBackupInTheScriptState)
+{
+    ScriptContext context;
+    context.state = luaL_newstate();
+    SetScriptContext(&context);
+    std::vector<std::weak_ptr<int>> made;
+    view_maker().collect_resources = [&made](system_t&, std::vector<std::shared_ptr<const void>>& out) {
+        auto r = std::make_shared<int>(int(made.size()));
+        made.push_back(r);
+        out.push_back(r);
+    };
+    ASSERT_TRUE(initialize(false, false));
+    ASSERT_TRUE(initialize(false, false)); // the first battle goes: its backup is stored
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_FALSE(made[0].expired());
+    lua_getglobal(context.state, "btl_backuped_resource");
+    EXPECT_EQ(lua_type(context.state, -1), LUA_TUSERDATA);
+    lua_pop(context.state, 1);
+    end_battle(); // the second replaces it
+    lua_gc(context.state, LUA_GCCOLLECT, 0);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_TRUE(made[0].expired());
+    EXPECT_FALSE(made[1].expired());
+    clear_backup(); // the release clears it
+    EXPECT_TRUE(made[1].expired());
+    SetScriptContext(nullptr);
 }
 
 TEST_F(BattleLifecycle, TeardownLetsTheViewGoBeforeTheCore)
