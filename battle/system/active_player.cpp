@@ -1,6 +1,7 @@
 // Switching the active party member.
 #include "battle/system/active_player.h"
 
+#include <climits>
 #include <iterator>
 #include <set>
 
@@ -55,7 +56,7 @@ active_player_result_t activate_player(const activate_context_t& context, int32_
         return {};
     const player_placement_hooks_t& hooks = player_placement_hooks();
     if (!battle->get_player()) {
-        auto placed = hooks.place ? hooks.place(*battle, id) : nullptr;
+        auto placed = hooks.place ? hooks.place(*battle, id, INT_MIN, INT_MIN) : nullptr;
         return placed ? active_player_result_t{placed, true} : active_player_result_t{};
     }
     auto swapped = hooks.swap ? hooks.swap(*battle, id, context.placement) : nullptr;

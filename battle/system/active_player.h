@@ -32,8 +32,10 @@ struct activate_context_t {
 
 // What the switch asks of the player placement (installed by it; unset: a battle refuses).
 struct player_placement_hooks_t {
-    // Places the member as the player where there is none (the cell (-1, -1), placement mode 4).
-    std::function<std::shared_ptr<unit::unit_t>(system_t& battle, int32_t id)> place;
+    // Places the member as the player where there is none, at the cell asked (placement mode 4,
+    // flag 0). The switch asks for the unset cell (INT_MIN, INT_MIN): the placement chooses it,
+    // so the new player never stands outside the floor.
+    std::function<std::shared_ptr<unit::unit_t>(system_t& battle, int32_t id, int32_t x, int32_t y)> place;
     // Swaps the player for the member in the player's area and direction.
     std::function<std::shared_ptr<unit::unit_t>(system_t& battle, int32_t id, int32_t placement)> swap;
 };

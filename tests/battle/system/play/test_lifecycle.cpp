@@ -655,12 +655,41 @@ TEST_F(BattleLifecycle, ActivePlayerInABattleWaitsForTheCommandOrForce)
     EXPECT_FALSE(set_active_player(5).done) << "the battle is not ready for a command";
     EXPECT_EQ(tovel::data::signed_value_at(0), 2);
     int placed = 0;
-    player_placement_hooks().place = [&placed](system_t&, int32_t) {
+    player_placement_hooks().place = [&placed](system_t&, int32_t id, int32_t x, int32_t y) {
         ++placed;
+        EXPECT_EQ(id, 5);
+        EXPECT_EQ(x, INT_MIN) << "the placement chooses the cell";
+        EXPECT_EQ(y, INT_MIN);
         return std::shared_ptr<tovel::battle::unit::unit_t>();
     };
     EXPECT_FALSE(activate_player({1, true}, 5).done) << "forced, but the placement made nothing";
     EXPECT_EQ(placed, 1);
+
+    // With a player and the battle ready for a command, the member swaps in.
+    system_t& battle = *running_system();
+    tovel::info::unitinf_t record = data_test::unit_record(0x10000001, 1);
+    tovel::battle::unit::unit_init_t init;
+    init.owner = &battle;
+    init.serial = int32_t(take_serial(battle.serial_counter));
+    init.data = &record;
+    init.type = 0x0001;
+    auto player = std::make_shared<tovel::battle::unit::player_unit_t>(init);
+    player->set_hp(50.0);
+    battle.add_unit(player);
+    auto main = main_t::make(battle);
+    battle.main_ref = main;
+    int32_t swap_placement = 0;
+    player_placement_hooks().swap = [&](system_t&, int32_t id, int32_t placement) {
+        EXPECT_EQ(id, 5);
+        swap_placement = placement;
+        return std::static_pointer_cast<tovel::battle::unit::unit_t>(player);
+    };
+    mark_battle_dirty(true, false, false);
+    const active_player_result_t r = set_active_player(5);
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(r.unit, player);
+    EXPECT_EQ(swap_placement, 1);
+    EXPECT_TRUE(battle_changed()) << "the swap marks the battle changed";
     player_placement_hooks() = {};
 }
 
