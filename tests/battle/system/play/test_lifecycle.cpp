@@ -693,6 +693,56 @@ TEST_F(BattleLifecycle, ActivePlayerInABattleWaitsForTheCommandOrForce)
     player_placement_hooks() = {};
 }
 
+tovel::info::floorinf_t floor_row(int32_t id, int32_t serial, uint8_t terrain = 0)
+{
+    tovel::info::floorinf_t f{};
+    f.id = id;
+    f.serial = serial;
+    f.terrain = terrain; // the high byte of the flag word at byte 14
+    return f;
+}
+
+TEST_F(BattleLifecycle, FloorNamesTakeOnlyWellFormedPatterns)
+{
+    write_table<tovel::info::floorinf_t>(L"btFloorMarovel",
+                                         {floor_row(0x10, 0x25100008), floor_row(0x20, 0x25100008, 0x01),
+                                          floor_row(0x30, 0x25100009, 0x41), floor_row(0x40, 0x11)});
+    struct case_t {
+        const char* pattern_128;
+        const char* pattern_126;
+        int32_t id;
+        const wchar_t* name;
+        const wchar_t* name_ex;
+    };
+    const case_t cases[] = {
+        {"<%s>", "%s B%dF", 0x10, L"Cave", L"Cave B3F"},      // unflagged: the plain name
+        {"<%s>", "%s B%dF", 0x20, L"<Cave>", L"Cave B3F"},    // flag 0x0100: through text 128
+        {"<%s>", "%s B%dF", 0x30, L"Lake", L"Lake B3F"},      // 0x0100 with 0x4000: plain
+        {"%n%s", "%s %p", 0x20, L"%n%s", L"%s %p"},           // other conversions: the text as it is
+        {"%s%s", "%d%d%s", 0x20, L"%s%s", L"%d%d%s"},         // more conversions than arguments
+        {"100%% %s", "%s", 0x20, L"100% Cave", L"Cave"},
+        {"", "", 0x20, L"Cave", L"Cave"},                     // no pattern: the plain name
+    };
+    tovel::data::set_signed_value(6, (2 << 16) | 3);
+    for (const case_t& c : cases) {
+        texts_t texts{{1, {{0x25100008, {"Cave"}}, {0x25100009, {"Lake"}}}}};
+        if (*c.pattern_128)
+            texts[0][128] = {c.pattern_128};
+        if (*c.pattern_126)
+            texts[0][126] = {c.pattern_126};
+        write_texts(L"btText", texts);
+        tovel::data::set_signed_value(6, (2 << 16) | 3);
+        EXPECT_EQ(std::wstring(floor_name(c.id).view()), c.name) << c.pattern_128;
+        EXPECT_EQ(std::wstring(floor_name_ex(c.id).view()), c.name_ex) << c.pattern_126;
+    }
+    EXPECT_TRUE(floor_name(0x40).empty()) << "no name text";
+    EXPECT_TRUE(floor_name(0x99).empty()) << "no floor";
+    EXPECT_EQ(find_entry_floor_id(0x25100008), 0x10);
+    EXPECT_EQ(find_entry_floor_id(0x20), 0x10) << "a floor id leads through its serial";
+    EXPECT_EQ(find_entry_floor_id(0x40), 0) << "a floor whose serial is none";
+    EXPECT_EQ(find_entry_floor_id(0x2510FFFF), 0);
+}
+
 // The race chooser's edge cases.
 TEST(Distributer, TwoEntriesAreNotShuffledButTheHeavierGoesLast)
 {
