@@ -105,6 +105,23 @@ protected:
         return v;
     }
 
+    // A player unit of 50 HP on the battle.
+    std::shared_ptr<tovel::battle::unit::player_unit_t> add_player(system_t& battle)
+    {
+        player_record = data_test::unit_record(0x10000001, 1);
+        player_record.size = 1;
+        tovel::battle::unit::unit_init_t init;
+        init.owner = &battle;
+        init.serial = int32_t(take_serial(battle.serial_counter));
+        init.data = &player_record;
+        init.type = 0x0001;
+        auto player = std::make_shared<tovel::battle::unit::player_unit_t>(init);
+        player->set_hp(50.0);
+        battle.add_unit(player);
+        return player;
+    }
+
+    tovel::info::unitinf_t player_record{};
     std::vector<CProcess*> owned;
     lua_State* L = nullptr;
     std::function<void(system_t&, std::vector<std::shared_ptr<const void>>&)> saved_collect;
@@ -334,16 +351,7 @@ TEST_F(BattleLifecycle, AnEscapableBattleEndsOnEscapeAndTheScriptComesBack)
     add_process("Script");
     ASSERT_TRUE(initialize(true, false));
     system_t& battle = *running_system();
-    tovel::info::unitinf_t record = data_test::unit_record(0x10000001, 1);
-    record.size = 1;
-    tovel::battle::unit::unit_init_t init;
-    init.owner = &battle;
-    init.serial = int32_t(take_serial(battle.serial_counter));
-    init.data = &record;
-    init.type = 0x0001;
-    auto player = std::make_shared<tovel::battle::unit::player_unit_t>(init);
-    player->set_hp(50.0);
-    battle.add_unit(player);
+    auto player = add_player(battle);
     ASSERT_TRUE(run());
     EXPECT_EQ(names(), (std::vector<std::string>{"Script", "Battle"}));
     auto* b = body();
@@ -667,15 +675,7 @@ TEST_F(BattleLifecycle, ActivePlayerInABattleWaitsForTheCommandOrForce)
 
     // With a player and the battle ready for a command, the member swaps in.
     system_t& battle = *running_system();
-    tovel::info::unitinf_t record = data_test::unit_record(0x10000001, 1);
-    tovel::battle::unit::unit_init_t init;
-    init.owner = &battle;
-    init.serial = int32_t(take_serial(battle.serial_counter));
-    init.data = &record;
-    init.type = 0x0001;
-    auto player = std::make_shared<tovel::battle::unit::player_unit_t>(init);
-    player->set_hp(50.0);
-    battle.add_unit(player);
+    auto player = add_player(battle);
     auto main = main_t::make(battle);
     battle.main_ref = main;
     int32_t swap_placement = 0;
