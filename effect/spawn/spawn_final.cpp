@@ -443,122 +443,123 @@ CEffect* tempest(const EffectSpawnRequest& r)
     return nullptr;
 }
 
-} // namespace
+const SpawnRow kFinalVisualRows[] = {
+    {413, eruption_and_rock},
+    {549, eruption_pair},
+    {586, eruption_square},
+    {55, PointScaleCase<SpawnEruptionStrike>},
+    {385, PointScaleCase<SpawnEruptionStrike>},
+    {414, crush_field},
+    {415, PointScaleCase<SpawnCrushFieldWide>},
+    {56, PointScaleCase<SpawnCrushFieldHuge>},
+    {384, PointScaleCase<SpawnCrushFieldHuge>},
 
-void AddFinalVisualCases(SpawnCaseTable& table)
-{
-    table.Set(413, eruption_and_rock);
-    table.Set(549, eruption_pair);
-    table.Set(586, eruption_square);
-    table.Set(55, PointScaleCase<SpawnEruptionStrike>);
-    table.Set(385, PointScaleCase<SpawnEruptionStrike>);
-    table.Set(414, crush_field);
-    table.Set(415, PointScaleCase<SpawnCrushFieldWide>);
-    table.Set(56, PointScaleCase<SpawnCrushFieldHuge>);
-    table.Set(384, PointScaleCase<SpawnCrushFieldHuge>);
+    {92, point_case<SpawnCrushGrid>},
+    {35, wind_twister},
 
-    table.Set(92, point_case<SpawnCrushGrid>);
-    table.Set(35, wind_twister);
+    {192, PointScaleCase<SpawnRotateBlowBurst>},
+    {262, PointScaleCase<SpawnRotateBlowBurst>},
+    {62, stone_thrust<true>},
+    {196, stone_thrust<false>},
+    {284, smoke_fountain},
+    {288, bubble},
+    {291, bubble_splash},
 
-    table.Set(192, PointScaleCase<SpawnRotateBlowBurst>);
-    table.Set(262, PointScaleCase<SpawnRotateBlowBurst>);
-    table.Set(62, stone_thrust<true>);
-    table.Set(196, stone_thrust<false>);
-    table.Set(284, smoke_fountain);
-    table.Set(288, bubble);
-    table.Set(291, bubble_splash);
+    {4, point_case<SpawnSmokeDisc>},
+    {730, point_case<SpawnKnifeFlurryRed>},
+    {593, point_case<SpawnSakuraBlossom>},
+    {599, maple_falls},
+    {597, maple_burst},
+    {601, evasion_sparks},
+    {602, slash_streaks},
+    {600, point_case<SpawnMapleStorm>},
 
-    table.Set(4, point_case<SpawnSmokeDisc>);
-    table.Set(730, point_case<SpawnKnifeFlurryRed>);
-    table.Set(593, point_case<SpawnSakuraBlossom>);
-    table.Set(599, maple_falls);
-    table.Set(597, maple_burst);
-    table.Set(601, evasion_sparks);
-    table.Set(602, slash_streaks);
-    table.Set(600, point_case<SpawnMapleStorm>);
+    {225, last_curse},
+    {625, musical_note},
+    {224, laser},
+    {726, PointScaleCase<SpawnShikigami>},
+    {560, merrith_thrust<false>},
+    {635, merrith_thrust<true>},
 
-    table.Set(225, last_curse);
-    table.Set(625, musical_note);
-    table.Set(224, laser);
-    table.Set(726, PointScaleCase<SpawnShikigami>);
-    table.Set(560, merrith_thrust<false>);
-    table.Set(635, merrith_thrust<true>);
+    {48, ice_crystals},
+    {418, ice_crystal_ring},
+    {50, ice_tower},
+    {611, ice_tower},
+    {51, thunder_grid_fixed<SpawnThunderGridA>},
+    {52, thunder_grid_asked<SpawnThunderGridA>},
+    {53, thunder_grid_fixed<SpawnThunderGridB>},
+    {54, thunder_grid_asked<SpawnThunderGridB>},
+    {416, thunder_diamond<2>},
+    {417, thunder_diamond<4>},
+    {735, fire_vortex},
+    {606, fire_vortex_pillar},
+    {736, point_case<SpawnBlueFireBurst>},
 
-    table.Set(48, ice_crystals);
-    table.Set(418, ice_crystal_ring);
-    table.Set(50, ice_tower);
-    table.Set(611, ice_tower);
-    table.Set(51, thunder_grid_fixed<SpawnThunderGridA>);
-    table.Set(52, thunder_grid_asked<SpawnThunderGridA>);
-    table.Set(53, thunder_grid_fixed<SpawnThunderGridB>);
-    table.Set(54, thunder_grid_asked<SpawnThunderGridB>);
-    table.Set(416, thunder_diamond<2>);
-    table.Set(417, thunder_diamond<4>);
-    table.Set(735, fire_vortex);
-    table.Set(606, fire_vortex_pillar);
-    table.Set(736, point_case<SpawnBlueFireBurst>);
-
-    table.Set(91, PointScaleCase<SpawnGreatSlashSingle>);
-    table.Set(391, [](const EffectSpawnRequest& r) -> CEffect* {
+    {91, PointScaleCase<SpawnGreatSlashSingle>},
+    {391, [](const EffectSpawnRequest& r) -> CEffect* {
         SpawnGreatSlashDouble(r.position, r.scale);
         return nullptr;
-    });
-    table.Set(460, slash_eruption);
-    table.Set(461, double_slash_eruption);
-    table.Set(641, standing_double_slash);
-    table.Set(607, dark_double_slash);
-    table.Set(496, burst_waves<false>);
-    table.Set(570, burst_waves<true>);
-    table.Set(729, PointScaleCase<SpawnSlashEruptionSquare>);
+    }},
+    {460, slash_eruption},
+    {461, double_slash_eruption},
+    {641, standing_double_slash},
+    {607, dark_double_slash},
+    {496, burst_waves<false>},
+    {570, burst_waves<true>},
+    {729, PointScaleCase<SpawnSlashEruptionSquare>},
 
-    table.Set(212, quil_strike);
-    table.Set(721, tube_burst);
-    table.Set(426, curse_rain);
-    table.Set(408, shard_burst_column);
-    table.Set(409, shard_burst_stack);
-    table.Set(470, PointScaleCase<SpawnShardTornado>);
+    {212, quil_strike},
+    {721, tube_burst},
+    {426, curse_rain},
+    {408, shard_burst_column},
+    {409, shard_burst_stack},
+    {470, PointScaleCase<SpawnShardTornado>},
 
-    table.Set(644, impact_row<1, 1>);
-    table.Set(645, impact_row<1, 2>);
-    table.Set(646, impact_row<1, 3>);
-    table.Set(619, impact_row<2, 1>);
-    table.Set(620, impact_row<2, 2>);
-    table.Set(621, impact_row<2, 3>);
-    table.Set(656, impact_row<3, 1>);
-    table.Set(657, impact_row<3, 2>);
-    table.Set(658, impact_row<3, 3>);
-    table.Set(650, impact_row<4, 1>);
-    table.Set(651, impact_row<4, 2>);
-    table.Set(652, impact_row<4, 3>);
-    table.Set(653, impact_row<6, 1>);
-    table.Set(654, impact_row<6, 2>);
-    table.Set(655, impact_row<6, 3>);
-    table.Set(647, impact_row<7, 1>);
-    table.Set(648, impact_row<7, 2>);
-    table.Set(649, impact_row<7, 3>);
+    {644, impact_row<1, 1>},
+    {645, impact_row<1, 2>},
+    {646, impact_row<1, 3>},
+    {619, impact_row<2, 1>},
+    {620, impact_row<2, 2>},
+    {621, impact_row<2, 3>},
+    {656, impact_row<3, 1>},
+    {657, impact_row<3, 2>},
+    {658, impact_row<3, 3>},
+    {650, impact_row<4, 1>},
+    {651, impact_row<4, 2>},
+    {652, impact_row<4, 3>},
+    {653, impact_row<6, 1>},
+    {654, impact_row<6, 2>},
+    {655, impact_row<6, 3>},
+    {647, impact_row<7, 1>},
+    {648, impact_row<7, 2>},
+    {649, impact_row<7, 3>},
 
-    table.Set(613, request_case<SpawnCapture>);
-    table.Set(590, request_case<SpawnResonance>);
-    table.Set(585, PointScaleCase<SpawnRingFlicker>);
-    table.Set(591, burst_flash_pair);
+    {613, request_case<SpawnCapture>},
+    {590, request_case<SpawnResonance>},
+    {585, PointScaleCase<SpawnRingFlicker>},
+    {591, burst_flash_pair},
 
-    table.Set(425, PointScaleCase<SpawnWhirlwind>);
-    table.Set(432, fire_spiral<1>);
-    table.Set(687, fire_spiral<2>);
-    table.Set(688, PointScaleCase<SpawnFireSpiralRings>);
+    {425, PointScaleCase<SpawnWhirlwind>},
+    {432, fire_spiral<1>},
+    {687, fire_spiral<2>},
+    {688, PointScaleCase<SpawnFireSpiralRings>},
 
-    table.Set(445, wind_vortex);
-    table.Set(446, wind_vortex_flare);
-    table.Set(447, wind_vortex_flat);
-    table.Set(666, talisman_seals<1>);
-    table.Set(667, talisman_seals<2>);
-    table.Set(668, talisman_seals<3>);
+    {445, wind_vortex},
+    {446, wind_vortex_flare},
+    {447, wind_vortex_flat},
+    {666, talisman_seals<1>},
+    {667, talisman_seals<2>},
+    {668, talisman_seals<3>},
 
-    table.Set(429, iceberg);
-    table.Set(423, world_end<0x00A0D2F0u, 0x00FFFFFFu>);
-    table.Set(424, world_end<0x00141450u, 0x00000000u>);
-    table.Set(430, catastrophe);
-    table.Set(431, tempest);
-}
+    {429, iceberg},
+    {423, world_end<0x00A0D2F0u, 0x00FFFFFFu>},
+    {424, world_end<0x00141450u, 0x00000000u>},
+    {430, catastrophe},
+    {431, tempest},
+};
+
+} // namespace
+
+void AddFinalVisualCases(SpawnCaseTable& table) { table.SetRows(kFinalVisualRows); }
 
 } // namespace effect_spawn

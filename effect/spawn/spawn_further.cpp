@@ -85,39 +85,40 @@ CEffect* down_hit_rings(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+const SpawnRow kFurtherHitRows[] = {
+    {533, PointScaleCase<SpawnFireBurstSmall>},
+    {534, PointScaleCase<SpawnFireBurstMedium>},
+    {535, PointScaleCase<SpawnFireBurstLarge>},
+    {545, slash_flash<0>},
+    {546, slash_flash<1>},
+    {547, slash_hit_small<false>},
+    {550, rotate_hit_blue},
+    {551, slash_hit_large<false>},
+    {553, rotate_hit},
+    {554, rotate_hit_red},
+    {556, wave_impact},
+    {558, fan_thrust},
+    {559, hit_spark},
+    {564, cross_shine<0xC8FF4646u>},
+    {565, cross_shine<0xC8DCDC28u>},
+    {566, cross_shine<0xC8648CFFu>},
+    {567, cross_shine<0xC8A028FFu>},
+    {568, cross_shine<0xC8C8C8C8u>},
+    {610, ArrowShotCase<SpawnArrowD>},
+    {624, ArrowShotCCase},
+    {636, slash_hit_small<true>},
+    {637, slash_hit_large<true>},
+    {640, down_hit_rings},
+    {596, PointScaleCase<SpawnCrossShrink>},
+    {686, PointScaleCase<SpawnFrostVortex>},
+    {689, PointScaleCase<SpawnBlizzard>},
+    {690, PointScaleCase<SpawnBlizzardPair>},
+    {694, PointScaleCase<SpawnIceSprout>},
+    {706, PointScaleCase<SpawnBlizzardQuiet>},
+};
+
 } // namespace
 
-void AddFurtherHitCases(SpawnCaseTable& table)
-{
-    table.Set(533, PointScaleCase<SpawnFireBurstSmall>);
-    table.Set(534, PointScaleCase<SpawnFireBurstMedium>);
-    table.Set(535, PointScaleCase<SpawnFireBurstLarge>);
-    table.Set(545, slash_flash<0>);
-    table.Set(546, slash_flash<1>);
-    table.Set(547, slash_hit_small<false>);
-    table.Set(550, rotate_hit_blue);
-    table.Set(551, slash_hit_large<false>);
-    table.Set(553, rotate_hit);
-    table.Set(554, rotate_hit_red);
-    table.Set(556, wave_impact);
-    table.Set(558, fan_thrust);
-    table.Set(559, hit_spark);
-    table.Set(564, cross_shine<0xC8FF4646u>);
-    table.Set(565, cross_shine<0xC8DCDC28u>);
-    table.Set(566, cross_shine<0xC8648CFFu>);
-    table.Set(567, cross_shine<0xC8A028FFu>);
-    table.Set(568, cross_shine<0xC8C8C8C8u>);
-    table.Set(610, ArrowShotCase<SpawnArrowD>);
-    table.Set(624, ArrowShotCCase);
-    table.Set(636, slash_hit_small<true>);
-    table.Set(637, slash_hit_large<true>);
-    table.Set(640, down_hit_rings);
-    table.Set(596, PointScaleCase<SpawnCrossShrink>);
-    table.Set(686, PointScaleCase<SpawnFrostVortex>);
-    table.Set(689, PointScaleCase<SpawnBlizzard>);
-    table.Set(690, PointScaleCase<SpawnBlizzardPair>);
-    table.Set(694, PointScaleCase<SpawnIceSprout>);
-    table.Set(706, PointScaleCase<SpawnBlizzardQuiet>);
-}
+void AddFurtherHitCases(SpawnCaseTable& table) { table.SetRows(kFurtherHitRows); }
 
 } // namespace effect_spawn

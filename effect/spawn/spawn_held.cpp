@@ -203,70 +203,71 @@ template <bool Sword> CEffect* thrown_spear(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+const SpawnRow kHeldAndBombRows[] = {
+    {282, set_trap},
+    {283, trap_spring},
+    {286, small_fire},
+    {287, smoke_fire},
+    {406, flower_light},
+    {603, square_trap<0xC832C832u>},
+    {604, square_trap<0xC83232C8u>},
+    {727, yinyang},
+    {473, trap_marker<0xB4F01414u, false>},
+    {474, trap_marker<0x6400FF00u, false>},
+    {475, trap_marker<0x64FFFF00u, false>},
+    {476, trap_marker<0x78000000u, false>},
+    {477, trap_marker<0xF02828FFu, true>},
+    {478, trap_marker<0xF01E30FFu, true>},
+    {479, trap_marker<0xF02A1EFFu, true>},
+    {480, trap_marker<0xF03C14F0u, true>},
+    {481, trap_marker<0xF01450F0u, true>},
+    {482, trap_marker<0x64FFFFFFu, false>},
+    {483, trap_marker<0x64FFFFFFu, false, true>},
+    {484, trap_marker<0xAA3CC8F0u, true, false, true>},
+    {215, point_case<SpawnFireRingBomb>},
+    {216, point_case<SpawnIceRingBomb>},
+    {349, dark_magic<false, 0, false>},
+    {350, dark_magic<true, 16, false>},
+    {351, dark_magic<true, 20, true>},
+    {684, PointScaleCase<SpawnDarkBurst>},
+    {97, PointScaleCase<SpawnSpiderWeb>},
+    {400, web_snare},
+    {98, dark_spiral},
+    {401, dark_spiral_wide},
+    {732, PointScaleCase<SpawnDoublePoison>},
+    {392, PointScaleCase<SpawnSpiralRings>},
+    {659, PointScaleCase<SpawnShrinkingRings>},
+    {669, PointScaleCase<SpawnPulsingRings>},
+    {99, morning_shot},
+    {84, PointScaleCase<SpawnHeartPop>},
+    {434, blue_hit_row},
+    {435, PointScaleCase<SpawnBlueSparkHit>},
+    {436, PointScaleCase<SpawnBlueRotateHit>},
+    {572, blue_spin_blow},
+    {405, PointScaleCase<SpawnStarburstHits>},
+    {428, galaxy_ball<true, 30>},
+    {673, galaxy_ball<false, 20>},
+    {691, energy_ball},
+    {693, magma},
+    {419, PointScaleCase<SpawnMagicCircle>},
+    {448, concentration_rings},
+    {433, PointScaleCase<SpawnByako>},
+    {404, byako_strike},
+    {81, blast_rings},
+    {440, aimed<SpawnPlainSpear>},
+    {442, PointScaleCase<SpawnSpearRain>},
+    {443, aimed_scaled<SpawnFireSpearFan>},
+    {444, aimed_scaled<SpawnSpearBarrage>},
+    {452, thrown_spear<false>},
+    {453, thrown_spear<true>},
+    {451, aimed_scaled<SpawnTalismanThunder>},
+    {454, aimed<SpawnTalismanAttack>},
+    {449, aimed_scaled<SpawnTalismanHold>},
+    {450, PointScaleCase<SpawnDovraneCharm>},
+};
+
 } // namespace
 
-void AddHeldAndBombCases(SpawnCaseTable& table)
-{
-    table.Set(282, set_trap);
-    table.Set(283, trap_spring);
-    table.Set(286, small_fire);
-    table.Set(287, smoke_fire);
-    table.Set(406, flower_light);
-    table.Set(603, square_trap<0xC832C832u>);
-    table.Set(604, square_trap<0xC83232C8u>);
-    table.Set(727, yinyang);
-    table.Set(473, trap_marker<0xB4F01414u, false>);
-    table.Set(474, trap_marker<0x6400FF00u, false>);
-    table.Set(475, trap_marker<0x64FFFF00u, false>);
-    table.Set(476, trap_marker<0x78000000u, false>);
-    table.Set(477, trap_marker<0xF02828FFu, true>);
-    table.Set(478, trap_marker<0xF01E30FFu, true>);
-    table.Set(479, trap_marker<0xF02A1EFFu, true>);
-    table.Set(480, trap_marker<0xF03C14F0u, true>);
-    table.Set(481, trap_marker<0xF01450F0u, true>);
-    table.Set(482, trap_marker<0x64FFFFFFu, false>);
-    table.Set(483, trap_marker<0x64FFFFFFu, false, true>);
-    table.Set(484, trap_marker<0xAA3CC8F0u, true, false, true>);
-    table.Set(215, point_case<SpawnFireRingBomb>);
-    table.Set(216, point_case<SpawnIceRingBomb>);
-    table.Set(349, dark_magic<false, 0, false>);
-    table.Set(350, dark_magic<true, 16, false>);
-    table.Set(351, dark_magic<true, 20, true>);
-    table.Set(684, PointScaleCase<SpawnDarkBurst>);
-    table.Set(97, PointScaleCase<SpawnSpiderWeb>);
-    table.Set(400, web_snare);
-    table.Set(98, dark_spiral);
-    table.Set(401, dark_spiral_wide);
-    table.Set(732, PointScaleCase<SpawnDoublePoison>);
-    table.Set(392, PointScaleCase<SpawnSpiralRings>);
-    table.Set(659, PointScaleCase<SpawnShrinkingRings>);
-    table.Set(669, PointScaleCase<SpawnPulsingRings>);
-    table.Set(99, morning_shot);
-    table.Set(84, PointScaleCase<SpawnHeartPop>);
-    table.Set(434, blue_hit_row);
-    table.Set(435, PointScaleCase<SpawnBlueSparkHit>);
-    table.Set(436, PointScaleCase<SpawnBlueRotateHit>);
-    table.Set(572, blue_spin_blow);
-    table.Set(405, PointScaleCase<SpawnStarburstHits>);
-    table.Set(428, galaxy_ball<true, 30>);
-    table.Set(673, galaxy_ball<false, 20>);
-    table.Set(691, energy_ball);
-    table.Set(693, magma);
-    table.Set(419, PointScaleCase<SpawnMagicCircle>);
-    table.Set(448, concentration_rings);
-    table.Set(433, PointScaleCase<SpawnByako>);
-    table.Set(404, byako_strike);
-    table.Set(81, blast_rings);
-    table.Set(440, aimed<SpawnPlainSpear>);
-    table.Set(442, PointScaleCase<SpawnSpearRain>);
-    table.Set(443, aimed_scaled<SpawnFireSpearFan>);
-    table.Set(444, aimed_scaled<SpawnSpearBarrage>);
-    table.Set(452, thrown_spear<false>);
-    table.Set(453, thrown_spear<true>);
-    table.Set(451, aimed_scaled<SpawnTalismanThunder>);
-    table.Set(454, aimed<SpawnTalismanAttack>);
-    table.Set(449, aimed_scaled<SpawnTalismanHold>);
-    table.Set(450, PointScaleCase<SpawnDovraneCharm>);
-}
+void AddHeldAndBombCases(SpawnCaseTable& table) { table.SetRows(kHeldAndBombRows); }
 
 } // namespace effect_spawn

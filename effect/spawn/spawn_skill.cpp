@@ -77,51 +77,52 @@ CEffect* hit_preset_orange_streaks(const EffectSpawnRequest& r)
     return nullptr;
 }
 
+const SpawnRow kSkillHitRows[] = {
+    {164, PointScaleCase<SpawnScatterRing>},
+    {165, PointScaleCase<SpawnScatterHit>},
+    {166, PointScaleCase<SpawnShineHitBurst>},
+    {167, PointScaleCase<SpawnBurstHit>},
+    {170, hit_preset<SpawnHitPresetOrange>},
+    {171, hit_preset_orange_streaks},
+    {173, hit_preset<SpawnHitPresetPink>},
+    {174, hit_preset<SpawnHitPresetBlueSmall>},
+    {175, hit_preset<SpawnHitPresetBlue>},
+    {177, PointScaleCase<SpawnBloodSpray>},
+    {178, PointScaleCase<SpawnBloodSplash>},
+    {181, cross_shine_white},
+    {182, combo<0x64C86432u, 0x78C83232u>},
+    {183, combo<0x646464C8u, 0x783232C8u>},
+    {229, ArrowShotCase<SpawnArrowA>},
+    {230, ArrowShotCase<SpawnArrowB>},
+    {231, ArrowShotCCase},
+    {249, ArrowShotCase<SpawnArrowB>},
+    {269, ArrowShotCase<SpawnArrowA>},
+    {270, ArrowShotCase<SpawnArrowB>},
+    {271, ArrowShotCCase},
+    {275, ArrowShotCase<SpawnArrowD>},
+    {285, simple_heal},
+    {328, ArrowShotCase<SpawnArrowA>},
+    {329, ArrowShotCase<SpawnArrowB>},
+    {322, heal<0xC828C828u>},
+    {323, heal<0xC85014F0u>},
+    {330, ArrowShotCCase},
+    {335, combo<0x646464C8u, 0x786464C8u>},
+    {336, AriaCase},
+    {337, PointScaleCase<SpawnFireBurstSmall>},
+    {338, PointScaleCase<SpawnFireBurstMedium>},
+    {339, PointScaleCase<SpawnFireBurstLarge>},
+    {343, PointScaleDropCase<efEffect::CWindSonic, SpawnWindSonic>},
+    {344, PointScaleDropCase<efEffect::CWindSonic, SpawnWindSonicTrail>},
+    {352, cross_heal<0xC85050F0u>},
+    {353, cross_heal<0xC89664F0u>},
+    {383, ArrowShotCCase},
+    {411, concentrate_ring},
+    {412, concentrate_ring},
+    {471, blood_blot},
+};
+
 } // namespace
 
-void AddSkillHitCases(SpawnCaseTable& table)
-{
-    table.Set(164, PointScaleCase<SpawnScatterRing>);
-    table.Set(165, PointScaleCase<SpawnScatterHit>);
-    table.Set(166, PointScaleCase<SpawnShineHitBurst>);
-    table.Set(167, PointScaleCase<SpawnBurstHit>);
-    table.Set(170, hit_preset<SpawnHitPresetOrange>);
-    table.Set(171, hit_preset_orange_streaks);
-    table.Set(173, hit_preset<SpawnHitPresetPink>);
-    table.Set(174, hit_preset<SpawnHitPresetBlueSmall>);
-    table.Set(175, hit_preset<SpawnHitPresetBlue>);
-    table.Set(177, PointScaleCase<SpawnBloodSpray>);
-    table.Set(178, PointScaleCase<SpawnBloodSplash>);
-    table.Set(181, cross_shine_white);
-    table.Set(182, combo<0x64C86432u, 0x78C83232u>);
-    table.Set(183, combo<0x646464C8u, 0x783232C8u>);
-    table.Set(229, ArrowShotCase<SpawnArrowA>);
-    table.Set(230, ArrowShotCase<SpawnArrowB>);
-    table.Set(231, ArrowShotCCase);
-    table.Set(249, ArrowShotCase<SpawnArrowB>);
-    table.Set(269, ArrowShotCase<SpawnArrowA>);
-    table.Set(270, ArrowShotCase<SpawnArrowB>);
-    table.Set(271, ArrowShotCCase);
-    table.Set(275, ArrowShotCase<SpawnArrowD>);
-    table.Set(285, simple_heal);
-    table.Set(328, ArrowShotCase<SpawnArrowA>);
-    table.Set(329, ArrowShotCase<SpawnArrowB>);
-    table.Set(322, heal<0xC828C828u>);
-    table.Set(323, heal<0xC85014F0u>);
-    table.Set(330, ArrowShotCCase);
-    table.Set(335, combo<0x646464C8u, 0x786464C8u>);
-    table.Set(336, AriaCase);
-    table.Set(337, PointScaleCase<SpawnFireBurstSmall>);
-    table.Set(338, PointScaleCase<SpawnFireBurstMedium>);
-    table.Set(339, PointScaleCase<SpawnFireBurstLarge>);
-    table.Set(343, PointScaleDropCase<efEffect::CWindSonic, SpawnWindSonic>);
-    table.Set(344, PointScaleDropCase<efEffect::CWindSonic, SpawnWindSonicTrail>);
-    table.Set(352, cross_heal<0xC85050F0u>);
-    table.Set(353, cross_heal<0xC89664F0u>);
-    table.Set(383, ArrowShotCCase);
-    table.Set(411, concentrate_ring);
-    table.Set(412, concentrate_ring);
-    table.Set(471, blood_blot);
-}
+void AddSkillHitCases(SpawnCaseTable& table) { table.SetRows(kSkillHitRows); }
 
 } // namespace effect_spawn

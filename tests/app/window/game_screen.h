@@ -52,11 +52,18 @@ inline unsigned long menu_fronts()
     return count;
 }
 
-// Waits until a menu newer than the count `before` takes the keys, then two frames more so that
-// it has seen every key up before the next press.
+// Waits until a menu newer than the count `before` takes the keys and no newer one follows for
+// four frames: a screen that opens in steps (a tab row, then its cards) counts once a step, and a
+// key sent after the first step would reach the wrong widget. By then the menu has seen every key
+// up before the next press.
 inline bool wait_menu_after(unsigned long before, int seconds = 60)
 {
-    return wait_for([&] { return menu_fronts() != before; }, seconds) && wait_frames(2);
+    if (!wait_for([&] { return menu_fronts() != before; }, seconds))
+        return false;
+    return wait_for([&] {
+        const unsigned long seen = menu_fronts();
+        return wait_frames(4) && menu_fronts() == seen;
+    }, seconds);
 }
 
 // A key press the game cannot miss: down until the game has read it in a frame, then up until a
