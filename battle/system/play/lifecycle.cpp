@@ -82,8 +82,6 @@ void begin(system_t* battle)
     battle->on_initialized();
     battle->run_token.reset();
 
-    auto& state = battle->shared_state();
-    (void)state;
     std::shared_ptr<unit::unit_t> player;
     for (const auto& [serial, unit] : battle->units)
         if (unit && (first_flag_byte(*unit) & 1) != 0) {
