@@ -329,6 +329,37 @@ TEST_F(BattleLifecycle, EachDestroyedBattleLeavesItsBackupInTheScriptState)
     SetScriptContext(nullptr);
 }
 
+// A player that notes, when it goes, whether its battle still had its view.
+struct watching_player_t : tovel::battle::unit::player_unit_t {
+    using player_unit_t::player_unit_t;
+    ~watching_player_t() override
+    {
+        if (saw_view)
+            *saw_view = owner && owner->view_ref != nullptr;
+    }
+    bool* saw_view = nullptr;
+};
+
+TEST_F(BattleLifecycle, TheUnitsGoBeforeTheView)
+{
+    ASSERT_TRUE(initialize(false, false));
+    system_t& battle = *running_system();
+    player_record = data_test::unit_record(0x10000001, 1);
+    tovel::battle::unit::unit_init_t init;
+    init.owner = &battle;
+    init.serial = int32_t(take_serial(battle.serial_counter));
+    init.data = &player_record;
+    init.type = 0x0001;
+    bool saw_view = false;
+    {
+        auto player = std::make_shared<watching_player_t>(init);
+        player->saw_view = &saw_view;
+        battle.add_unit(player);
+    }
+    clear_backup();
+    EXPECT_TRUE(saw_view);
+}
+
 TEST_F(BattleLifecycle, TeardownLetsTheViewGoBeforeTheCore)
 {
     ASSERT_TRUE(initialize(false, false));
