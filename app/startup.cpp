@@ -134,10 +134,14 @@ void StartInput()
     log_wline(L"");
 }
 
-// The shutdown order: scripts, fonts and cursor, GDI+, input, Direct3D, sound, COM.
+// The shutdown order: a battle still running, scripts, fonts and cursor, GDI+, input, Direct3D,
+// sound, COM.
 void shutdown(bool gdiplus_started)
 {
     auto& st = shell::state();
+    // The battle goes while the script state and the device still stand: its teardown keeps its
+    // resources in the script state, which then lets them go with everything else.
+    tovel::battle::end_battle();
     shell::ResetSceneAndCloseScripts();
     st.shutting_down = true;
     EndDisguise();
