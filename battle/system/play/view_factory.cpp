@@ -57,8 +57,14 @@ void install_view_maker()
     maker.make_layer = [] { return std::make_shared<core::has_3d_t>(); };
     maker.make_view = make_battle_view;
     maker.attach_layer = [](system_t& battle) {
-        if (battle.layer3d())
-            battle.layer3d()->attach(battle);
+        core::has_3d_t* layer = battle.layer3d();
+        if (!layer)
+            return;
+        // The battle's camera and perspective approach their targets at 11 per second.
+        auto& scene = layer->implementation().scene;
+        scene.lag_record = std::make_shared<graphic::raw_camera_t>(graphic::raw_camera_t{11, 11, 11, 11, 11, 11});
+        scene.perspective_lag = std::make_shared<_FLDPERS>(_FLDPERS{11, 11, 11, 11});
+        layer->attach(battle);
     };
     maker.collect_resources = collect_battle_resources;
 }

@@ -22,6 +22,7 @@
 #include "data/dungeon.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
+#include "engine/core/has_3d.h"
 #include "engine/core/registry.h"
 #include "engine/host/host.h"
 #include "engine/process/mode_process.h"
@@ -136,7 +137,10 @@ TEST_F(BattleLifecycle, TheBattleIsMadeWithItsViewAndParkedBelowTheScript)
     ASSERT_NE(battle, nullptr);
     EXPECT_NE(battle->view_ref, nullptr) << "the view is always the facade";
     EXPECT_NE(battle->view_implementation, nullptr);
-    EXPECT_NE(battle->layer3d(), nullptr);
+    ASSERT_NE(battle->layer3d(), nullptr);
+    const auto& scene = battle->layer3d()->implementation().scene;
+    EXPECT_EQ(scene.lag_record->yaw, 11.0f) << "the battle's camera approach";
+    EXPECT_EQ(scene.perspective_lag->z_far, 11.0f);
     EXPECT_TRUE(battle->first_flag);
     EXPECT_EQ(names(), (std::vector<std::string>{"Title", "Battle", "Script"}));
     EXPECT_EQ(body()->active, 0);
