@@ -30,6 +30,7 @@
 #include "app/support_mail.h"
 #include "battle/actor/actor_info.h"
 #include "battle/actor/side_services.h"
+#include "battle/system/play/battle_play.h"
 #include "battle/system/running_battle.h"
 #include "effect/engine/effect_host_link.h"
 #include "effect/engine/resources.h"
@@ -133,10 +134,14 @@ void StartInput()
     log_wline(L"");
 }
 
-// The shutdown order: scripts, fonts and cursor, GDI+, input, Direct3D, sound, COM.
+// The shutdown order: a battle still running, scripts, fonts and cursor, GDI+, input, Direct3D,
+// sound, COM.
 void shutdown(bool gdiplus_started)
 {
     auto& st = shell::state();
+    // The battle goes while the script state and the device still stand: its teardown keeps its
+    // resources in the script state, which then lets them go with everything else.
+    tovel::battle::end_battle();
     shell::ResetSceneAndCloseScripts();
     st.shutting_down = true;
     EndDisguise();
@@ -329,6 +334,8 @@ int RunProgram(HINSTANCE instance)
     set_language_chooser([] { localize_info_instance(); });
     tovel::shell::install_host_functions();
     tovel::battle::install_battle_data_hooks();
+    // Battles are made with their view, and the scripts reach them.
+    tovel::battle::install_battle_play();
     // Battles keep their shared model loads; footers read the player's "BtlTextVisible".
     tovel::Interface::install_battle_load_keeper();
     tovel::Interface::text_visible_setting_word() = &shell::settings().BtlTextVisible;

@@ -3,18 +3,20 @@
 #include "battle/logic/controllers.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/battle_host.h"
+#include "battle/system/script_services.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
 #include "data/item_rolls.h"
+#include "engine/process/mode_process.h"
+
+#include <stdexcept>
 
 namespace tovel::battle {
 
 namespace {
-
-std::unique_ptr<system_t> g_battle;
 
 int32_t active_companions()
 {
@@ -24,6 +26,7 @@ int32_t active_companions()
 void reset_battle_data()
 {
     drop_valet_skill_cache();
+    reset_script_services();
     logic::reset_rules_state();
     logic::rules_state().active_companion_count = active_companions;
 }
@@ -32,17 +35,38 @@ void reset_battle_data()
 
 system_t* running_system()
 {
-    return g_battle.get();
+    auto* body = process::stepping::battle_owner().body;
+    return body ? dynamic_cast<system_t*>(body->core_ptr) : nullptr;
+}
+
+bool create_battle(bool first_flag, bool mp_restored)
+{
+    auto& owner = process::stepping::battle_owner();
+    if (owner.body)
+        return true;
+    const int made = owner.create([first_flag, mp_restored]() -> std::shared_ptr<core::stepping::core_t> {
+        return make_system(first_flag, mp_restored);
+    });
+    if (made != 1)
+        return owner.body != nullptr;
+    if (system_t* battle = running_system(); battle && battle_created_hook())
+        battle_created_hook()(*battle);
+    return true;
+}
+
+void release_battle()
+{
+    if (auto* body = process::stepping::battle_owner().body)
+        body->Release();
 }
 
 system_t& begin_battle(bool first_flag, bool mp_restored)
 {
     // The old battle goes before the new one reads the game data.
     end_battle();
-    g_battle = std::make_unique<system_t>(first_flag, mp_restored);
-    if (const auto& hook = battle_created_hook())
-        hook(*g_battle);
-    return *g_battle;
+    if (!create_battle(first_flag, mp_restored) || !running_system())
+        throw std::runtime_error("the battle could not be made");
+    return *running_system();
 }
 
 std::function<void(system_t&)>& battle_created_hook()
@@ -53,16 +77,17 @@ std::function<void(system_t&)>& battle_created_hook()
 
 void end_battle()
 {
-    // Moved out first: a unit's destructor that asks for the running battle finds none.
-    std::unique_ptr<system_t> ending = std::move(g_battle);
-    ending.reset();
+    // The body forgets itself before it lets the battle go: a unit's destructor that asks for
+    // the running battle finds none.
+    release_battle();
 }
 
 std::int32_t player_unit_data_id()
 {
-    if (!g_battle)
+    system_t* battle = running_system();
+    if (!battle)
         return 0;
-    auto player = g_battle->get_player();
+    auto player = battle->get_player();
     return player && player->data ? player->data->id : 0;
 }
 
@@ -70,7 +95,7 @@ void install_battle_data_hooks()
 {
     data::add_game_data_release_hook(end_battle);
     data::add_game_data_reset_hook(reset_battle_data);
-    data::set_battle_running_test([] { return g_battle != nullptr; });
+    data::set_battle_running_test([] { return running_system() != nullptr; });
     logic::rules_state().active_companion_count = active_companions;
     unit::set_unit_host(&battle_unit_host());
     logic::install_controller_hooks();

@@ -16,9 +16,16 @@ namespace tovel::battle {
 
 class system_t;
 
-// The running battle, or null.
+// The running battle: the core of the "Battle" process body, or null.
 system_t* running_system();
-// Makes a new battle the running one (ending an earlier one first) and returns it.
+// Makes the battle process with a new battle unless a body exists already: true when a body
+// exists afterwards (false when making it failed).
+bool create_battle(bool first_flag, bool mp_restored);
+// Drops one reference of the battle process body; at the last one the body leaves the process
+// list and lets the battle go.
+void release_battle();
+// Makes a new battle the running one (ending an earlier one first) and returns it; throws when
+// it cannot be made.
 system_t& begin_battle(bool first_flag, bool mp_restored);
 // What the field side adds to every new battle when it is made (the actors keep their shared model
 // loads in `kept_for_battle`); installed at start-up. Empty: nothing.

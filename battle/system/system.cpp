@@ -14,18 +14,31 @@
 #include "data/game_state.h"
 #include "data/numeric.h"
 #include "data/passives.h"
+#include "battle/system/system_backup.h"
+#include "battle/system/system_view.h"
+#include "input_audio/input/input_state.h"
+#include "script/LuaScript.h"
+
+#include <lua.hpp>
 
 namespace tovel::battle {
 
 namespace {
 
 // Persistent integers the battle writes when it begins.
-constexpr int32_t placement_x_index = 19, placement_y_index = 20, placement_dir_index = 21;
+constexpr int32_t placement_x_index = 19, placement_dir_index = 21;
 
 // The companions' skill set: one for every battle of the run, rebuilt when the number of regular
 // companions changes; the reset of the game data drops it.
 data::deviltry_holder g_valet_skills;
 int32_t g_valet_skills_count = -1;
+
+// A new battle starts from a collected script state.
+void collect_script_garbage()
+{
+    if (ScriptContext* context = GetScriptContext(); context && context->state)
+        lua_gc(context->state, LUA_GCCOLLECT, 0);
+}
 
 bool difficulty_switches(const info::difficultyinf_t* d)
 {
@@ -34,27 +47,55 @@ bool difficulty_switches(const info::difficultyinf_t* d)
 
 } // namespace
 
-system_t::system_t(bool first, bool mp_restored)
-    : difficulty(&data::current_difficulty()),
+system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::has_3d_t> layer3d, bool first,
+                   bool mp_restored)
+    : core::stepping::core_t(self, layer3d.get(), &adv_part_),
+      difficulty((collect_script_garbage(), &data::current_difficulty())),
       seed(battle_seed_from(data::signed_values())),
       battle_state(difficulty_switches(difficulty)),
       no_first_flag(!first),
       mp_restored_flag(mp_restored),
-      first_flag(first)
+      first_flag(first),
+      layer3d_part_(std::move(layer3d)),
+      adv_part_(this)
 {
+    busy_tokens().tokens.push_back(stepping_token_);
     // Persistent integer 25 mirrors the state word the battle starts with.
     data::set_signed_value(25, battle_state.state_word_1 != 0 ? 1 : 0);
     floor_info.mode = floor_mode_from(data::signed_values());
     floor_view = {&seed, nullptr, &serial_counter, nullptr};
+    if (const auto& make_view = view_maker().make_view) {
+        view_parts_t parts = make_view(*this);
+        view_owner_ = std::move(parts.owner);
+        view_ref = parts.facade;
+        view_implementation = parts.implementation;
+    }
     generators = battle_generators_from(seed);
     valet_skill_stamp = -1;
+    busy_tokens().tokens.push_back(setup_token);
+    busy_tokens().tokens.push_back(run_token);
 
     // A new battle has no result yet; the dungeon record is written again at the next save.
     data::reset_latest_result();
     data::dungeon_record().touch();
     data::set_signed_value(placement_x_index, INT_MIN);
-    data::set_signed_value(placement_y_index, INT_MIN);
+    data::set_signed_value(placement_dir_index - 1, INT_MIN);
     data::set_signed_value(placement_dir_index, 4);
+    finish_core();
+}
+
+void system_t::finish_core()
+{
+    if (layer3d_part_ && view_maker().attach_layer)
+        view_maker().attach_layer(*this);
+    input::di_application().SyncKeyState(input::key_clear_switch != 0);
+}
+
+void system_t::release_view()
+{
+    view_ref = nullptr;
+    view_implementation = nullptr;
+    view_owner_.reset();
 }
 
 system_t::~system_t()
@@ -66,11 +107,21 @@ system_t::~system_t()
             active.erase(u.data->id);
         return false;
     });
-    // Units first: a unit's destructor may still ask the battle about its neighbours.
+    // What the scene loaded stays loaded for the next battle.
+    store_resource_backup(collect_scene_resources());
+    // Units first: a unit's destructor may still ask the battle about its neighbours. The view
+    // goes after them and before the 3D layer and the core.
     ordered_units.clear();
     top_units.clear();
     units_by_id.clear();
     units.clear();
+    main_ref.reset();
+    run_token.reset();
+    setup_token.reset();
+    aux_id_set.reset();
+    release_view();
+    adv_part_.teardown();
+    layer3d_part_.reset();
 }
 
 int32_t system_t::spawn_level(int32_t level, int32_t level_mode, bool strong) const
@@ -120,6 +171,20 @@ const data::deviltry_skills_t* system_t::refresh_valet_skills()
     valet_skills = g_valet_skills.get();
     valet_skill_stamp = count;
     return valet_skills;
+}
+
+std::shared_ptr<system_t> make_system(bool first_flag, bool mp_restored)
+{
+    std::shared_ptr<core::has_3d_t> layer;
+    if (const auto& make_layer = view_maker().make_layer)
+        layer = make_layer();
+    return pre_shared::make<system_t>(std::move(layer), first_flag, mp_restored);
+}
+
+view_maker_t& view_maker()
+{
+    static view_maker_t maker;
+    return maker;
 }
 
 void drop_valet_skill_cache()

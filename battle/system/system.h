@@ -7,9 +7,12 @@
 // `units_by_id` units by id, `top_units` the spawned top units). Walks of `ordered_units` follow
 // the protocol of battle/logic/unit_walks.h: only the outermost walk erases expired entries.
 //
-// This is the rule side of the battle: it is built without a window, and view commands go
-// nowhere until a view is attached by the battle's presentation. At most one battle runs at a
-// time (battle/system/running_battle.h). Game thread only; no locks.
+// The battle is a game-mode core (engine/core): its process body steps it each frame and its view
+// facade and 3D layer are made with it by the view maker that the battle's view installs at
+// start-up (battle/system/system_view.h); a program without the view (the rules' own tests)
+// makes battles without a view or 3D layer. It is made only through `make_system` (or the
+// running battle's creation, battle/system/running_battle.h). At most one battle runs at a time.
+// Game thread only; no locks.
 #pragma once
 
 #include <climits>
@@ -32,6 +35,8 @@
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
+#include "engine/core/adv_host.h"
+#include "engine/core/core.h"
 #include "foundation/platform/random.h"
 
 namespace tovel::battle::unit {
@@ -55,6 +60,10 @@ class holder_t;
 namespace tovel::battle::act {
 struct action_t;
 }
+namespace tovel::Interface {
+class interface_t;
+class implement_t;
+} // namespace tovel::Interface
 
 namespace tovel::battle {
 
@@ -92,17 +101,45 @@ struct reaction_request_t {
     int32_t code = 0;
 };
 
-class system_t {
+class main_t;
+
+class system_t : public core::stepping::core_t {
 public:
     using unit_ptr = std::shared_ptr<unit::unit_t>;
 
     // Reads the difficulty, the persistent integers and the dungeon record of the game data.
     // first_flag: while set the escape input ends the battle; mp_restored: the start of the
-    // battle restored one point of the party's MP.
-    system_t(bool first_flag, bool mp_restored);
-    ~system_t();
+    // battle restored one point of the party's MP. Made through make_system.
+    // layer3d: the battle's 3D layer (may be null), attached once the battle is made.
+    system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::has_3d_t> layer3d, bool first_flag,
+             bool mp_restored);
+    ~system_t() override;
     system_t(const system_t&) = delete;
     system_t& operator=(const system_t&) = delete;
+
+    // ---- the battle as a core (system.cpp, system_backup.cpp)
+    // The view facade (null in a program without the battle's view) and its implementation.
+    Interface::interface_t* view_ref = nullptr;
+    Interface::implement_t* view_implementation = nullptr;
+    // Held while the battle is set up (actor commands go to the set-up container) and until it
+    // begins; both are in the core's token list, as is the stepping token.
+    std::shared_ptr<int32_t> setup_token = std::make_shared<int32_t>(0);
+    std::shared_ptr<int32_t> run_token = std::make_shared<int32_t>(0);
+    // The battle's main object while it lives (made by the first battle step).
+    std::weak_ptr<main_t> main_ref;
+    // Set by the initialised step.
+    bool aux_byte = false;
+    // The unit serials a restored snapshot marked (made by the restore).
+    std::unique_ptr<std::set<int32_t>> aux_id_set;
+    // The resources this battle's scene loaded: the 3D layer's and every actor's puppet parts.
+    std::vector<std::shared_ptr<const void>> collect_scene_resources();
+    // The first presentation of a set-up battle; acts only while setup_token is held, and sets
+    // aux_byte in every case (battle/system/play).
+    void on_initialized();
+    // Whether the main object is ready for the player's command; false without one.
+    bool is_input_ready();
+    // Lets the battle's process body park itself at its next draw (the battle has ended).
+    void release_stepping_token() { stepping_token_.reset(); }
 
     // ---- the registry ----
     // Enters a unit into `units` under its serial and into `units_by_id` under its record's id.
@@ -556,11 +593,23 @@ public:
     placement_hooks_t placement_hooks;
 
 private:
+    // Construction steps 11 and 12 and the teardown of the view (system.cpp).
+    void finish_core();
+    void release_view();
+    std::shared_ptr<core::has_3d_t> layer3d_part_;
+    core::has_adv_t adv_part_;
+    std::shared_ptr<int32_t> stepping_token_ = std::make_shared<int32_t>(1);
+    std::shared_ptr<void> view_owner_;
+
     // Floor-object walk shared by the cached cell lists.
     std::vector<int32_t> sorted_cells(bool objects);
     // The ordered_units entry of a unit: by its key, else by a search from the first entry.
     logic::unit_map_t<unit::unit_t>::iterator find_ordered(const unit::unit_t& unit, uint32_t order_key);
 };
+
+// A new battle system: first_flag makes it escapable, mp_restored tells that its start restored
+// one point of the party's MP.
+std::shared_ptr<system_t> make_system(bool first_flag, bool mp_restored);
 
 // Raw fields of a btUnit row by byte offset (the meaning of a few bytes depends on the kind).
 uint8_t record_byte(const info::unitinf_t& record, size_t offset);

@@ -1,0 +1,40 @@
+// The battle system's side that drives the view: the view maker of every battle, the battle's
+// lifecycle (make, begin, release, show and step it), its main object and the battle script
+// functions of the binding package. The shell installs it once at start-up, after the battle's
+// game-data hooks.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace tovel::battle {
+
+class system_t;
+
+// Installs the view maker (battle/system/system_view.h) and adds the battle's binding domain.
+void install_battle_play();
+
+// ---- the lifecycle (lifecycle.cpp); every operation treats a missing battle as none
+// `_BTL_Initialize` (first, restore-MP) and BTL_RestoreData (false, false): drops the old body's
+// reference, makes the battle process; true when a battle process exists afterwards.
+bool initialize(bool first_flag, bool restore_mp);
+// `_BTL_Run`: raises the battle, starts it the first time and runs its first step; false
+// without a battle.
+bool run();
+// The first battle step: the initialised step, the opening on the view, the main object's maker.
+void begin(system_t* battle);
+// `_BTL_Release`: drops the body's reference, clears the resource backup and the dungeon
+// settings.
+void clear_backup();
+// BTL_SetVisible: the body's visible byte.
+void set_visible(bool visible);
+// `_BTL_SetActive`: active runs the battle; otherwise it stops (keep) or suspends it.
+void set_active(bool active, bool keep);
+
+// Adds the amount to the party's MP, kept within 0 and the cap (persistent integer 14).
+void change_party_mp(int32_t amount);
+// The MP gauge shows the party's MP (at most the cap, 0 when negative) after the view's running
+// commands.
+void refresh_mp_gauge(system_t& battle);
+
+} // namespace tovel::battle

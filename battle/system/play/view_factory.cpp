@@ -1,0 +1,72 @@
+// The view of every battle: the 3D layer, the view implementation over the battle core and the
+// facade, made when the battle is made and dropped by its teardown (the facade first).
+#include <memory>
+#include <vector>
+
+#include "battle/actor/actor.h"
+#include "battle/hud/interface.h"
+#include "battle/hud/view.h"
+#include "battle/system/play/battle_play.h"
+#include "battle/system/system.h"
+#include "battle/system/system_view.h"
+#include "engine/core/has_3d.h"
+
+namespace tovel::battle {
+
+namespace {
+
+struct view_holder_t {
+    std::unique_ptr<Interface::implement_t> implementation;
+    std::unique_ptr<Interface::interface_t> facade;
+    ~view_holder_t()
+    {
+        facade.reset();
+        implementation.reset();
+    }
+};
+
+view_parts_t make_battle_view(system_t& battle)
+{
+    auto holder = std::make_shared<view_holder_t>();
+    holder->implementation = std::make_unique<Interface::implement_t>(battle, battle.layer3d());
+    holder->facade = std::make_unique<Interface::interface_t>(holder->implementation.get(), &battle);
+    view_parts_t parts;
+    parts.facade = holder->facade.get();
+    parts.implementation = holder->implementation.get();
+    parts.owner = std::move(holder);
+    return parts;
+}
+
+// Every actor's body (its puppet with its parts) stays loaded for the next battle.
+void collect_battle_resources(system_t& battle, std::vector<std::shared_ptr<const void>>& out)
+{
+    Interface::implement_t* view = battle.view_implementation;
+    if (!view)
+        return;
+    out.reserve(out.size() + view->actors.size());
+    for (const auto& [unit, actor] : view->actors)
+        if (actor && actor->body)
+            out.push_back(actor->body);
+}
+
+} // namespace
+
+void install_view_maker()
+{
+    view_maker_t& maker = view_maker();
+    maker.make_layer = [] { return std::make_shared<core::has_3d_t>(); };
+    maker.make_view = make_battle_view;
+    maker.attach_layer = [](system_t& battle) {
+        core::has_3d_t* layer = battle.layer3d();
+        if (!layer)
+            return;
+        // The battle's camera and perspective approach their targets at 11 per second.
+        auto& scene = layer->implementation().scene;
+        scene.lag_record = std::make_shared<graphic::raw_camera_t>(graphic::raw_camera_t{11, 11, 11, 11, 11, 11});
+        scene.perspective_lag = std::make_shared<_FLDPERS>(_FLDPERS{11, 11, 11, 11});
+        layer->attach(battle);
+    };
+    maker.collect_resources = collect_battle_resources;
+}
+
+} // namespace tovel::battle
