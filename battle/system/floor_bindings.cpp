@@ -32,12 +32,6 @@ int32_t int_arg(lua_State* L, int index, int32_t missing)
     return int32_t(v);
 }
 
-void push_wide(lua_State* L, const std::wstring& text)
-{
-    const auto utf8 = to_u8string(text);
-    lua_pushlstring(L, reinterpret_cast<const char*>(utf8.c_str()), size_t(utf8.length()));
-}
-
 int next_floor(lua_State* L)
 {
     CheckScriptArgs(L, "_BTL_NextFloor",
@@ -67,50 +61,6 @@ int load_raw_stratum(lua_State* L)
     const std::string environment = name ? std::string(name, length) : std::string();
     const bool loaded = battle && battle->load_stratum_by_rank(0, int_arg(L, 1, 0), environment, 2, lua_toboolean(L, 3) != 0);
     lua_pushboolean(L, loaded ? 1 : 0);
-    return 1;
-}
-
-template <int Which>
-int weather_query(lua_State* L)
-{
-    static constexpr const char* names[] = {"BTL_IsRainFloor", "BTL_IsSnowFloor", "BTL_IsAccelHungry"};
-    CheckScriptArgs(L, names[Which], {});
-    system_t* battle = running_system();
-    bool answer = false;
-    if (battle) {
-        const uint32_t w = battle->floor_weather;
-        answer = Which == 0 ? (w & 0xFF) == 1 : Which == 1 ? (w & 0xFF) == 2 : (w & 0x400) != 0;
-    }
-    lua_pushboolean(L, answer ? 1 : 0);
-    return 1;
-}
-
-int get_floor_name(lua_State* L)
-{
-    CheckScriptArgs(L, "_BTL_GetFloorName", {ScriptArg::Number});
-    push_wide(L, floor_name(int_arg(L, 1, 0)));
-    return 1;
-}
-
-int get_floor_name_ex(lua_State* L)
-{
-    CheckScriptArgs(L, "_BTL_GetFloorNameEx", {ScriptArg::Number});
-    push_wide(L, floor_name_ex(int_arg(L, 1, 0)));
-    return 1;
-}
-
-// (id, x, y, direction = 8 chosen, level = the floor's depth, flags = 0) -> serial or 0.
-int add_any_unit(lua_State* L)
-{
-    CheckScriptArgs(L, "_BTL_AddAnyUnit",
-                    {ScriptArg::Number, ScriptArg::OptionalNumber, ScriptArg::OptionalNumber, ScriptArg::OptionalNumber,
-                     ScriptArg::OptionalNumber, ScriptArg::OptionalNumber});
-    system_t* battle = running_system();
-    int32_t serial = 0;
-    if (battle)
-        serial = battle->add_any_unit(int_arg(L, 1, 0), int_arg(L, 2, INT_MIN), int_arg(L, 3, INT_MIN),
-                                      int_arg(L, 4, 8), int_arg(L, 5, INT_MIN), int_arg(L, 6, 0));
-    lua_pushnumber(L, serial);
     return 1;
 }
 
@@ -146,12 +96,6 @@ const ScriptFunction floor_functions[] = {
     {"_BTL_NextFloor", next_floor},
     {"_BTL_LoadStratum", load_stratum},
     {"_BTL_LoadRawStratum", load_raw_stratum},
-    {"BTL_IsRainFloor", weather_query<0>},
-    {"BTL_IsSnowFloor", weather_query<1>},
-    {"BTL_IsAccelHungry", weather_query<2>},
-    {"_BTL_GetFloorName", get_floor_name},
-    {"_BTL_GetFloorNameEx", get_floor_name_ex},
-    {"_BTL_AddAnyUnit", add_any_unit},
 };
 
 } // namespace

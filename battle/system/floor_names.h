@@ -18,10 +18,4 @@ using pattern_arg_t = std::variant<std::wstring, int32_t>;
 // more.
 std::wstring format_battle_pattern(const std::wstring& pattern, std::initializer_list<pattern_arg_t> args);
 
-// The floor row's name (empty when the row or its name is missing), with pattern 128 for rows
-// whose flag word has 0x100 set and 0x4000 clear.
-std::wstring floor_name(int32_t floor_id);
-// The name with pattern 124 + the current floor type (persistent integer 6) and the floor number.
-std::wstring floor_name_ex(int32_t floor_id);
-
 } // namespace tovel::battle

@@ -250,49 +250,7 @@ int32_t opposite_direction(int32_t x, int32_t y, int32_t unit_id)
 int32_t add_any_unit(int32_t id, int32_t x, int32_t y, int32_t direction, int32_t level, int32_t flags)
 {
     system_t* battle = running_system();
-    const info::unitinf_t* row = battle ? tables::btUnit.find(id) : nullptr;
-    if (!row)
-        return 0;
-    stratum::grid_point_t position{script_coordinate(x), script_coordinate(y)};
-    int32_t margin = 0;
-    bool exclude = false;
-    if (row->kind == 3 || row->kind == 4 || row->kind == 5 || row->kind == 12) {
-        const int32_t subkind = record_int(*row, 20);
-        if (subkind == 2 || subkind == 3 || subkind == 4) {
-            exclude = true;
-            margin = ((battle->floor_info.number_and_type >> 16) & 0xFF) == 1 ? 6 : 0;
-        } else {
-            margin = 6;
-        }
-    }
-    for (;; --margin) {
-        if (margin < 0)
-            return 0;
-        if (position.x != INT_MIN && position.y != INT_MIN) {
-            if (battle->choose_placement_cell(*row, position, direction, {}, 0.0))
-                break;
-            continue;
-        }
-        const std::vector<int32_t> list = battle->make_placement_filter(margin, exclude, false, true, nullptr);
-        if (battle->choose_placement_cell(*row, position, direction, list, 0.0))
-            break;
-    }
-    if (row->kind == 0 || row->kind == 2)
-        return 0;
-    if (row->kind == 1) {
-        system_t::spawn_request_t request;
-        request.record = row;
-        request.cell = position;
-        request.direction = direction;
-        request.level_mode = 1;
-        request.level = level;
-        request.strong = (flags & 1) != 0;
-        request.mutant = (flags & 2) != 0;
-        auto unit = battle->spawn_unit(request);
-        return unit ? unit->serial : 0;
-    }
-    auto trap = battle->add_trap(*row, position, level, flags);
-    return trap ? trap->serial : 0;
+    return battle ? battle->add_any_unit(id, x, y, direction, level, flags) : 0;
 }
 
 int32_t add_select_item(int32_t x, int32_t y)

@@ -38,7 +38,8 @@ protected:
 TEST_F(ActorRecords, UnitActorKinds)
 {
     write_config({}, {{119, 1.5f}, {120, 2.5f}});
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
     auto row = data_test::unit_record(0x12000005, 1);
     row.base_id = 0x07000001;
     row.size = 2;
@@ -84,7 +85,8 @@ TEST_F(ActorRecords, UnitActorKinds)
 
 TEST_F(ActorRecords, FloorObjects)
 {
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
     auto trap = data_test::unit_record(0x13000001, 3);
     trap.base_id = 0x21FFFFFF;
     trap.appraisal_sign = 0x01;
@@ -123,7 +125,8 @@ TEST_F(ActorRecords, FloorObjects)
 
 TEST_F(ActorRecords, ActorRecordIds)
 {
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
     auto hero = data_test::unit_record(0x10000001, 0);
     hero.base_id = 0x07000045;
     auto unset = data_test::unit_record(0x10000002, 0);

@@ -76,9 +76,9 @@ protected:
         std::string call;
         int32_t a = 0, b = 0;
     };
-    std::unique_ptr<system_t> recording_battle(recorded_t& out)
+    std::shared_ptr<system_t> recording_battle(recorded_t& out)
     {
-        auto s = std::make_unique<system_t>(true, false);
+        auto s = make_system(true, false);
         s->floor_loader.generate = [&out](int32_t style, int32_t rank, int32_t& x, int32_t& z) {
             out = {"rank", style, rank};
             x = 3;
@@ -166,7 +166,8 @@ TEST_F(FloorLoading, AFailedGenerationReportsFalseAndKeepsTheDescriptor)
 {
     write_table(L"btFloorMarovel", std::vector<tovel::info::floorinf_t>{floor_row(100, 0, 77, "CAVE")});
     enter(100, 0);
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
     s.floor_loader.generate = [](int32_t, int32_t, int32_t&, int32_t&) { return false; };
     EXPECT_FALSE(s.load_stratum(false));
     ASSERT_TRUE(s.floor_descriptor.has_value());
@@ -178,7 +179,8 @@ TEST_F(FloorLoading, TheBattlesOwnFloorIsGeneratedWithoutALoader)
 {
     write_table(L"btFloorMarovel", std::vector<tovel::info::floorinf_t>{floor_row(100, 0, 1)});
     enter(100, 0);
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
     ASSERT_TRUE(s.load_stratum(true));
     ASSERT_NE(s.floor_view.cells, nullptr);
     EXPECT_GT(s.floor_view.cells->width(), 0);
@@ -271,7 +273,8 @@ TEST_F(FloorLoading, NextFloorSwitches)
     write_table(L"btFloorMarovel", std::vector<tovel::info::floorinf_t>{floor_row(100, 0), floor_row(110, 3, 0, "", 7, 2),
                                                                          floor_row(120, 3 | 0x400)});
     write_config({}, {{87, 1.0f}});
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
 
     // Nothing without a floor word.
     set_signed_value(6, 0);
@@ -316,7 +319,8 @@ TEST_F(FloorLoading, NextFloorSearchStartAndMaze)
 {
     write_table(L"btFloorMarovel", std::vector<tovel::info::floorinf_t>{floor_row(100, 0), floor_row(110, 0),
                                                                          floor_row(120, 3)});
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
     enter(100, 0);
     set_signed_value(33, 116);
     EXPECT_TRUE(s.next_floor(false, false, false));

@@ -53,7 +53,8 @@ protected:
 
 TEST_F(UnitOrder, ATakenKeyGivesTheKeyAfterTheGreatest)
 {
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
     auto a = make(s, 0), b = make(s, 1), c = make(s, 2);
     s.register_unit_keyed(a, 4, false);
     s.register_unit_keyed(b, 9, false);
@@ -81,7 +82,8 @@ TEST_F(UnitOrder, NormalisingKeepsFlagOrderAndMakesKeysIncrease)
         {{{1, true}, {1, true}, {0, false}}, {{0, false}, {1, true}, {2, true}}, {2, 0, 1}},
     };
     for (const case_t& c : cases) {
-        system_t s(true, false);
+        const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
         std::vector<std::shared_ptr<plain_unit_t>> units;
         for (size_t i = 0; i < c.given.size(); ++i) {
             units.push_back(make(s, i));
@@ -99,7 +101,8 @@ TEST_F(UnitOrder, NormalisingKeepsFlagOrderAndMakesKeysIncrease)
 
 TEST_F(UnitOrder, RestoredCompanionsComeAfterEveryOtherUnit)
 {
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
     auto a = make(s, 0), b = make(s, 1), c = make(s, 2);
     s.register_unit_keyed(a, 7, false);
     s.turn_keys[uint32_t(b->serial)] = {2, 0};
@@ -134,7 +137,8 @@ protected:
 
 TEST_F(TurnWarnings, APassedLastThresholdAnnouncesItsLevelOnce)
 {
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
     hook(s);
     s.ex_turns = 25;
     s.check_turn_warnings(false);
@@ -151,7 +155,8 @@ TEST_F(TurnWarnings, APassedLastThresholdAnnouncesItsLevelOnce)
 
 TEST_F(TurnWarnings, AQuietCheckAnnouncesWithoutALogLineAndTheNextLevelFollows)
 {
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
     hook(s);
     s.ex_turns = 15;
     s.check_turn_warnings(true);
@@ -172,14 +177,16 @@ TEST_F(TurnWarnings, AQuietCheckAnnouncesWithoutALogLineAndTheNextLevelFollows)
 
 TEST_F(TurnWarnings, NoWarningOnAFloorOfType2OrWithoutLevels)
 {
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
     hook(s);
     s.floor_info.number_and_type = 2u << 16;
     s.ex_turns = 100;
     s.check_turn_warnings(false);
     EXPECT_TRUE(miasma.empty());
     write_config({});
-    system_t t(true, false);
+    const auto t_owner = make_system(true, false);
+    system_t& t = *t_owner;
     hook(t);
     t.ex_turns = 100;
     t.check_turn_warnings(false);
@@ -201,7 +208,8 @@ TEST_F(UnitOrder, PlayerStartCell)
     room(1, 1, 1, 6, 4);
     room(2, 10, 2, 17, 9);
     floor.exits = {{}, {}};
-    system_t s(true, false);
+    const auto s_owner = make_system(true, false);
+    system_t& s = *s_owner;
     s.floor_view.cells = &floor;
     const auto before = s.generators.rlocate;
     const tovel::stratum::grid_point_t a = s.player_start_cell({INT_MIN, INT_MIN});

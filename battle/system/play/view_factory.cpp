@@ -6,7 +6,9 @@
 #include "battle/actor/actor.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/view.h"
+#include "battle/system/active_player.h"
 #include "battle/system/play/battle_play.h"
+#include "battle/system/play/view_link.h"
 #include "battle/system/system.h"
 #include "battle/system/system_view.h"
 #include "engine/core/has_3d.h"
@@ -31,6 +33,9 @@ view_parts_t make_battle_view(system_t& battle)
     holder->implementation = std::make_unique<Interface::implement_t>(battle, battle.layer3d());
     holder->facade = std::make_unique<Interface::interface_t>(holder->implementation.get(), &battle);
     view_parts_t parts;
+    // The battle's own commands (placed objects, the player's actor and swap, warnings) reach
+    // this view.
+    connect_view(battle, *holder->facade);
     parts.facade = holder->facade.get();
     parts.implementation = holder->implementation.get();
     parts.owner = std::move(holder);
@@ -67,6 +72,20 @@ void install_view_maker()
         layer->attach(battle);
     };
     maker.collect_resources = collect_battle_resources;
+    // Switching the active player: where there is no player the member is placed as one (the
+    // placement chooses the cell the switch leaves unset); else it takes the player's cell and
+    // direction.
+    player_placement_hooks_t& placement = player_placement_hooks();
+    placement.place = [](system_t& battle, int32_t id, int32_t x, int32_t y) -> std::shared_ptr<unit::unit_t> {
+        const system_t::placement_result_t placed = battle.set_player(id, {x, y}, -1, false);
+        return placed.ok ? placed.player : nullptr;
+    };
+    placement.swap = [](system_t& battle, int32_t id, int32_t mode) -> std::shared_ptr<unit::unit_t> {
+        const std::shared_ptr<unit::player_unit_t> current = battle.get_player();
+        if (!current)
+            return nullptr;
+        return battle.make_player_unit(id, {current->x, current->z}, current->dir, mode);
+    };
 }
 
 } // namespace tovel::battle

@@ -39,7 +39,8 @@ protected:
 
 TEST_F(SystemView, PlacedPlayersReplaceTheirActorAtOnce)
 {
-    system_t s(true, false);
+    const auto s_owner = tovel::battle::make_system(true, false);
+    system_t& s = *s_owner;
     s.floor_view.cells = &floor;
     tovel::battle::connect_view(s, *facade_);
     const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
@@ -55,7 +56,8 @@ TEST_F(SystemView, PlacedPlayersReplaceTheirActorAtOnce)
 
 TEST_F(SystemView, ASwitchedPlayerSwapsTheOldActorOut)
 {
-    system_t s(true, false);
+    const auto s_owner = tovel::battle::make_system(true, false);
+    system_t& s = *s_owner;
     s.floor_view.cells = &floor;
     tovel::battle::connect_view(s, *facade_);
     const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
@@ -79,7 +81,8 @@ TEST_F(SystemView, PlacedObjectsGetActorsThatKeepAttachedObjects)
 {
     auto trap = data_test::unit_record(0x01000001, 3);
     trap.base_id = 2;
-    system_t s(true, false);
+    const auto s_owner = tovel::battle::make_system(true, false);
+    system_t& s = *s_owner;
     tovel::battle::connect_view(s, *facade_);
     auto object = s.add_trap(trap, {2, 3}, 0, 0);
     ASSERT_TRUE(object);
@@ -101,7 +104,8 @@ TEST_F(SystemView, RelocatedObjectsDropOntoTheirCell)
 {
     auto trap = data_test::unit_record(0x01000001, 3);
     trap.base_id = 2;
-    system_t s(true, false);
+    const auto s_owner = tovel::battle::make_system(true, false);
+    system_t& s = *s_owner;
     auto object = s.add_trap(trap, {2, 3}, 0, 0);
     auto node = facade_->get_unit_sequences()->push(tovel::battle::make_object_actor_command(*facade_, *object, 2));
     tovel::battle::relocate_unit(*facade_, node, *object, nullptr, 0.0);
