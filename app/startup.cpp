@@ -30,6 +30,7 @@
 #include "app/support_mail.h"
 #include "battle/actor/actor_info.h"
 #include "battle/actor/side_services.h"
+#include "battle/hud/guide.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/running_battle.h"
 #include "effect/engine/effect_host_link.h"
@@ -143,6 +144,8 @@ void shutdown(bool gdiplus_started)
     // resources in the script state, which then lets them go with everything else.
     tovel::battle::end_battle();
     shell::ResetSceneAndCloseScripts();
+    // The scene guides hold device lines and fonts: they go before the device.
+    OperationGuides().clear();
     st.shutting_down = true;
     EndDisguise();
     ReleaseCursor();
@@ -336,6 +339,8 @@ int RunProgram(HINSTANCE instance)
     tovel::battle::install_battle_data_hooks();
     // Battles are made with their view, and the scripts reach them.
     tovel::battle::install_battle_play();
+    // Scripts show the operation guide over their scenes.
+    tovel::Interface::install_guide_bindings();
     // Battles keep their shared model loads; footers read the player's "BtlTextVisible".
     tovel::Interface::install_battle_load_keeper();
     tovel::Interface::text_visible_setting_word() = &shell::settings().BtlTextVisible;

@@ -43,6 +43,9 @@ click_presses_t read_click_presses()
     out.escape = fresh(0x1B);
     out.backspace = fresh(0x08);
     out.space = fresh(0x20);
+    out.f2 = fresh(0x71);
+    out.yes_key = fresh(0x59);
+    out.no_key = fresh(0x4E);
     out.mouse_left = input->mouse->buttons[0] != 0 && before.buttons[0] == 0;
     out.mouse_right = input->mouse->buttons[1] != 0 && before.buttons[1] == 0;
     out.device_mode = input::input_device_mode();

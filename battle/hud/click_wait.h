@@ -22,6 +22,8 @@ struct click_presses_t {
     bool enter = false, key_c3 = false, mouse_left = false;
     bool escape = false, backspace = false, space = false, mouse_right = false;
     bool pad[4] = {false, false, false, false}; // buttons 1 to 4
+    // F2: closes the guide window too; Y and N answer a query box.
+    bool f2 = false, yes_key = false, no_key = false;
     // The reader's pad mode: pads count only in mode 0.
     std::int32_t device_mode = 0;
 };

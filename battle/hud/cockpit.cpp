@@ -5,6 +5,7 @@
 #include "battle/actor/actor.h"
 #include "battle/hud/alerts.h"
 #include "battle/hud/battle_log.h"
+#include "battle/hud/guide.h"
 #include "battle/hud/hud.h"
 #include "battle/hud/msgbox.h"
 #include "battle/hud/radar.h"
@@ -205,6 +206,11 @@ std::weak_ptr<stable_log_t> cockpit_t::open_log_history(std::int32_t start, std:
     if (history.empty())
         return {};
     return make_stable_log(core, history, start, std::move(on_close));
+}
+
+std::weak_ptr<manual_t> cockpit_t::open_guide(std::function<void()> on_done)
+{
+    return make_manual(core, std::move(on_done));
 }
 
 void cockpit_t::show_alert(bool on)

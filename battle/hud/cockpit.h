@@ -27,6 +27,7 @@ class alert_t;
 class radar_t;
 class stable_log_t;
 class anacoustic_t;
+class manual_t;
 struct party_status_t;
 
 struct valet_spec_t {
@@ -53,6 +54,9 @@ public:
     // The history window (empty when nothing was logged); on_close runs when it is cancelled.
     std::weak_ptr<stable_log_t> open_log_history(std::int32_t start, std::function<void()> on_close);
     void dump_log(std::wostream& out);
+    // The guide window of the controls, shown at once until confirm, cancel or F2; on_done runs
+    // when it closes.
+    std::weak_ptr<manual_t> open_guide(std::function<void()> on_done);
     // The player panel.
     void set_pc_hp(double current, double maximum, bool immediate);
     void set_pc_level(std::int32_t level);

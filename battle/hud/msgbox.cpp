@@ -7,9 +7,11 @@
 
 #include "battle/hud/alerts.h"
 #include "battle/hud/battle_log.h"
+#include "battle/hud/click_wait.h"
 #include "camp/any/any.h"
 #include "data/btText.h"
 #include "engine/core/core.h"
+#include "input_audio/input/input_state.h"
 #include "ui/menu2/menu2.h"
 #include "ui/widget/menu.h"
 
@@ -146,6 +148,20 @@ query_msgbox_t::query_msgbox_t(core::core_t* core_, const shared_wstring& questi
                 answer = true;
         }
         close_box(this);
+    };
+    // Y answers yes and N no, as if the row were chosen.
+    std::weak_ptr<widget::menu::menu_t> weak_menu = menu;
+    menu->grid().AdvanceHook = [weak_menu](menu2::CMenu2& grid, double) {
+        const click_presses_t presses = read_click_presses();
+        if (!presses.yes_key && !presses.no_key)
+            return;
+        if (auto m = weak_menu.lock(); m && grid.IsRegistered()) {
+            if (presses.yes_key)
+                m->post_decide();
+            else
+                m->post_cancel();
+        }
+        DIApplication::SyncKeyState(input::key_clear_switch != 0);
     };
 }
 

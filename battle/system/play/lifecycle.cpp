@@ -6,6 +6,7 @@
 
 #include "battle/act/order.h"
 #include "battle/act/play/execute.h"
+#include "battle/hud/guide.h"
 #include "battle/hud/interface.h"
 #include "battle/logic/cell_entry.h"
 #include "battle/logic/rules_state.h"
@@ -60,6 +61,8 @@ bool restore_one_mp()
 bool initialize(bool first_flag, bool restore_mp)
 {
     release_battle();
+    // A guide a scene left on screen does not stay over the battle.
+    Interface::reset_operation_guide();
     const bool mp_flag = restore_mp && restore_one_mp();
     return create_battle(first_flag, mp_flag);
 }
@@ -128,6 +131,7 @@ void begin(system_t* battle)
 void clear_backup()
 {
     release_battle();
+    Interface::reset_operation_guide();
     clear_resource_backup(script_state());
     data::set_dungeon_globals(0, 0, 0, false);
 }

@@ -6,6 +6,8 @@
 
 #include "tests/battle/actor/actor_test_support.h"
 
+#include "battle/hud/alerts.h"
+#include "battle/hud/click_wait.h"
 #include "battle/hud/hud.h"
 #include "data/btConfig.h"
 #include "tests/data/game_state_support.h"
@@ -41,6 +43,25 @@ protected:
     }
 
     tovel::core::core_t* core() { return core_.get(); }
+};
+
+// The HUD fixture with the frame's presses and the HUD's sounds in the test's hands.
+class PressTest : public HudTest {
+protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        hud_sound_player() = [this](const wchar_t* name, std::vector<DSSound*>*) { played.push_back(name); };
+        click_press_reader() = [this] { return presses; };
+    }
+    void TearDown() override
+    {
+        click_press_reader() = nullptr;
+        hud_sound_player() = nullptr;
+        HudTest::TearDown();
+    }
+    click_presses_t presses;
+    std::vector<std::wstring> played;
 };
 
 // The number an image text shows; -1 when none is set.

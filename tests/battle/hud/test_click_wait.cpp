@@ -9,20 +9,8 @@ namespace {
 
 using namespace hud_test;
 
-class ClickWaitTest : public HudTest {
+class ClickWaitTest : public PressTest {
 protected:
-    void SetUp() override
-    {
-        HudTest::SetUp();
-        hud_sound_player() = [this](const wchar_t* name, std::vector<DSSound*>*) { played.push_back(name); };
-        click_press_reader() = [this] { return presses; };
-    }
-    void TearDown() override
-    {
-        click_press_reader() = nullptr;
-        hud_sound_player() = nullptr;
-        HudTest::TearDown();
-    }
     bool feed(click_wait_t& wait, bool unconsumed = true)
     {
         tovel::core::frame_record_t state;
@@ -30,8 +18,6 @@ protected:
         wait.input(state);
         return state.accept_input == 0;
     }
-    click_presses_t presses;
-    std::vector<std::wstring> played;
 };
 
 TEST_F(ClickWaitTest, PressesDecideByTheTable)

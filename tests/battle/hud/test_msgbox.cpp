@@ -3,6 +3,7 @@
 #include "hud_test_support.h"
 
 #include "battle/hud/alerts.h"
+#include "battle/hud/click_wait.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/msgbox.h"
 #include "camp/any/any.h"
@@ -114,6 +115,43 @@ TEST_F(MsgboxTest, QueryAnswersByTheChosenValue)
     }
     auto no_first = make_query_msgbox_default(core(), L"q", nullptr, false);
     EXPECT_EQ(no_first->menu->tracked_row, 1);
+}
+
+TEST_F(MsgboxTest, YAndNKeysQueueTheMenusDecideAndCancel)
+{
+    struct case_t {
+        const char* name;
+        bool yes, no;
+        std::int32_t queued; // 0 nothing, else the input id
+        std::int32_t row;
+    } cases[] = {
+        {"nothing", false, false, 0, 0},
+        {"Y", true, false, menu2::INPUT_DECIDE, 0},
+        {"N", false, true, menu2::INPUT_CANCEL, INT_MIN},
+        {"Y before N", true, true, menu2::INPUT_DECIDE, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        click_presses_t presses;
+        presses.yes_key = c.yes;
+        presses.no_key = c.no;
+        click_press_reader() = [presses] { return presses; };
+        auto box = make_query_msgbox_default(core(), L"sure?", nullptr, false);
+        ASSERT_TRUE(box->menu);
+        auto& grid = box->menu->grid();
+        ASSERT_TRUE(grid.AdvanceHook);
+        grid.AdvanceHook(grid, 1.0 / 60.0);
+        const auto& queue = box->menu->command_queue();
+        if (c.queued == 0) {
+            EXPECT_TRUE(queue.empty());
+        } else {
+            ASSERT_EQ(queue.size(), 1u);
+            EXPECT_EQ(std::int32_t(queue.front().id), c.queued);
+            EXPECT_EQ(queue.front().row, c.row);
+        }
+        box->suicide();
+    }
+    click_press_reader() = nullptr;
 }
 
 TEST_F(MsgboxTest, TheHistoryWindowNeedsLinesAndClosesOnCancel)
