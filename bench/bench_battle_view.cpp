@@ -14,6 +14,10 @@
 // The HUD's cost, on a device: a four-member party (the player and three valets with the DP
 // panel), MP, satiety, floor, a wide caption, a scope and darkness, advanced and drawn each frame
 // with the HP rolling, against the same kinds of widgets drawn directly.
+//
+// The radar's cost, on a device: sixty actors on the radar in every kind (so the pinging kinds
+// ring once a second), the icon and ring batch built and drawn each frame under the radar's device
+// states, against one indexed draw of the same quads with the same texture issued directly.
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -27,7 +31,9 @@
 #include "battle/actor/creators.h"
 #include "battle/actor/footer.h"
 #include "battle/floor/grid_types.h"
+#include "battle/hud/cockpit.h"
 #include "battle/hud/hud.h"
+#include "battle/hud/radar.h"
 #include "battle/hud/view.h"
 #include "bench/bench_device.h"
 #include "data/file_loading.h"
@@ -36,6 +42,8 @@
 #include "engine/graphic/device_link.h"
 #include "engine/graphic/guards.h"
 #include "engine/node/containers.h"
+#include "graphics/texture.h"
+#include "engine/graphic/file_texture.h"
 #include "graphics/image_cache.h"
 #include "puppet/puppet.h"
 #include "ui/widget/font_text.h"
@@ -363,6 +371,106 @@ void BM_HudPanels_Baseline(benchmark::State& state)
     });
 }
 BENCHMARK(BM_HudPanels_Baseline)->Unit(benchmark::kMicrosecond);
+
+// Sixty actors on the radar: the field's thirty and thirty more, kinds 1 to 13 in turn, spread
+// over the floor.
+struct radar_field_t {
+    field_t f;
+    std::vector<std::shared_ptr<actor_t>> extra;
+    radar_t::placement_t at{900.0f, 420.0f, 5.0f, false};
+
+    radar_field_t()
+    {
+        for (int i = 0; i < kCount; ++i) {
+            unit_actor_init_t init;
+            init.unit = kCount + i + 1;
+            init.info_id = 1;
+            actor_placement_t placement;
+            placement.view = f.view.get();
+            placement.record = &f.record;
+            placement.cell_x = 20 + i % 6;
+            placement.cell_y = 20 + i / 6;
+            placement.position = cell_to_world(placement.cell_x, placement.cell_y);
+            f.view->actors[init.unit] = make_actor(init, placement);
+        }
+        int n = 0;
+        for (auto& [unit, actor] : f.view->actors) {
+            actor->marker.kind = 1 + n++ % 13;
+            actor->marker.shown = true;
+        }
+        ++f.view->actors_changed;
+        f.view->cockpit->set_radar_mode(2);
+    }
+    radar_t& radar() { return *f.view->cockpit->radar; }
+};
+
+void BM_Radar(benchmark::State& state)
+{
+    if (skipped_without_device(state))
+        return;
+    radar_field_t r;
+    radar_t& radar = r.radar();
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    // The icon sheet loads before the timing, as the first frame of a battle loads it.
+    radar.icons->load();
+    tovel::advancer::state_t frame;
+    frame.running = 1;
+    frame.time = frame.advance_time = 1.0 / 60.0;
+    auto step = [&] {
+        radar.advance(frame);
+        radar.build_batch(r.at);
+    };
+    for (int i = 0; i < 3; ++i)
+        step();
+    for (auto _ : state) {
+        device->BeginScene();
+        {
+            tovel::graphic::draw2d_state_guard_t guard;
+            step();
+            radar.draw_batch();
+        }
+        device->EndScene();
+    }
+    state.counters["quads"] = double(radar.indices.size() / 6);
+    state.SetItemsProcessed(state.iterations() * 2 * kCount);
+}
+BENCHMARK(BM_Radar)->Unit(benchmark::kMicrosecond);
+
+void BM_Radar_Baseline(benchmark::State& state)
+{
+    if (skipped_without_device(state))
+        return;
+    radar_field_t r;
+    radar_t& radar = r.radar();
+    // The same quads: the icons and the rings of a second's pings.
+    radar.icons->load();
+    tovel::advancer::state_t frame;
+    frame.running = 1;
+    frame.time = frame.advance_time = 0.5;
+    for (int i = 0; i < 4; ++i) {
+        radar.advance(frame);
+        radar.build_batch(r.at);
+    }
+    const auto vertices = radar.vertices;
+    const auto indices = radar.indices;
+    IDirect3DTexture9* texture = radar.icons->texture ? radar.icons->texture->texture2d() : nullptr;
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    for (auto _ : state) {
+        device->BeginScene();
+        {
+            tovel::graphic::draw2d_state_guard_t guard;
+            device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+            device->SetTexture(0, texture);
+            device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, UINT(vertices.size()), UINT(indices.size() / 3),
+                                           indices.data(), D3DFMT_INDEX16, vertices.data(), sizeof(radar_t::vertex_t));
+            device->SetTexture(0, nullptr);
+        }
+        device->EndScene();
+    }
+    state.counters["quads"] = double(indices.size() / 6);
+    state.SetItemsProcessed(state.iterations() * 2 * kCount);
+}
+BENCHMARK(BM_Radar_Baseline)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
