@@ -122,6 +122,7 @@ arrow_geometry_t build_arrow_geometry(std::uint32_t colour, const vec3& a, const
 arrow_t::arrow_t(std::uint32_t colour, const vec3& start, const vec3& end, float height)
     : outline_colour(((colour >> 1) & 0x7F7F7Fu) | 0xFF000000u)
 {
+    render_layer = 7;
     const float display = float(host::record.display_scale);
     const std::uint32_t fill = (colour & 0xFFFFFFu) | ((colour >> 1) & 0x7F000000u);
     geometry = build_arrow_geometry(fill, start, end, height, graphic::rendered_camera(), display);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/hud/view.h"
+#include "engine/core/has_3d.h"
 #include "engine/node/nodes.h"
 #include "ui/widget/primitives.h"
 
@@ -39,8 +40,9 @@ struct arrow_geometry_t {
 arrow_geometry_t build_arrow_geometry(std::uint32_t colour, const vec3& start, const vec3& end, float height,
                                       const graphic::rendered_camera_t& camera, float display_scale);
 
-// The outline's antialiased line (it follows device resets).
-class arrow_t : public render::node_t, private widget::aa_line_drawer_t {
+// The outline's antialiased line (it follows device resets). The arrow draws in the 3D layer's
+// last render layer only, over the field and its effects.
+class arrow_t : public core::render_layer_node_t, private widget::aa_line_drawer_t {
 public:
     arrow_t(std::uint32_t colour, const vec3& start, const vec3& end, float height);
     void draw(render::context_t& context) override;
