@@ -126,7 +126,8 @@ void emit_effect(const effect_t& part, track_cursors& cursors, execute_context_t
     const uint32_t direction = uint32_t(action.user.facing);
     const effect_points_t where = effect_points(part, action);
     Interface::adjust_t follow;
-    if (part.follow_user())
+    // An effect without points plays at once at the user's area, not following it.
+    if (part.follow_user() && !where.at_once)
         if (auto actor = Interface::find_actor_by_unit(facade.view, UNIT_ID(action.user.unit))) {
             std::weak_ptr<Interface::actor_t> body = actor;
             follow = [body](Interface::vec3& end) {
