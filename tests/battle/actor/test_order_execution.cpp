@@ -1252,3 +1252,39 @@ TEST_F(ExecuteTest, AnEffectMovesTheAnchorsOnlyWhenItSetsTheTiming)
         EXPECT_DOUBLE_EQ(t.t8, 1.2);
     }
 }
+
+TEST_F(ExecuteTest, ACombinationWithAKeptObjectRemovesThePairASixtiethLater)
+{
+    int frames[2] = {0, 0};
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept);
+        TearDown();
+        SetUp();
+        add(10, 1, 1, 2);
+        add(11, 1, 3, 2);
+        auto a = action_of(10);
+        auto so = std::make_unique<act::combine_t>();
+        so->unit = 10;
+        so->partner = 11;
+        auto keep = std::make_shared<int>(5);
+        std::weak_ptr<int> watched = keep;
+        if (kept)
+            so->keep = std::move(keep);
+        keep.reset();
+        a->suborders.push_back(std::move(so));
+        act::execute_orders(*facade_, {a});
+        a.reset();
+        int n = 0;
+        // Frames of 1/240 s: the removal with a kept object comes about four frames later.
+        while (tovel::Interface::find_actor_by_unit(view_.get(), 10) && n < 600) {
+            frame(1.0 / 240.0);
+            ++n;
+        }
+        EXPECT_FALSE(tovel::Interface::find_actor_by_unit(view_.get(), 11));
+        EXPECT_TRUE(watched.expired()); // given up at the join
+        frames[kept] = n;
+        EXPECT_GE(run_until_idle(), 0);
+    }
+    EXPECT_GE(frames[1], frames[0] + 3);
+    EXPECT_LE(frames[1], frames[0] + 5);
+}
