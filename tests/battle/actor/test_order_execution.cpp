@@ -1288,3 +1288,32 @@ TEST_F(ExecuteTest, ACombinationWithAKeptObjectRemovesThePairASixtiethLater)
     EXPECT_GE(frames[1], frames[0] + 3);
     EXPECT_LE(frames[1], frames[0] + 5);
 }
+
+TEST_F(ExecuteTest, ADamagePartWithoutReactionsOnlyFadesTheDead)
+{
+    act::install_order_bodies();
+    add(11, 1, 3, 2);
+    for (const bool dead : {false, true}) {
+        SCOPED_TRACE(dead);
+        auto a = struck_action();
+        a->targets[0].dead = dead;
+        act::damage_t part;
+        part.reactions = 0;
+        act::motion_t m;
+        act::timing_t t;
+        t.t1 = 0.5;
+        t.t2 = 0.6;
+        t.t3 = 1.0;
+        auto node = view_->get_shared_state()->push(view_->wait_time(0.1));
+        act::track_cursors cursors{node, node};
+        {
+            act::execute_context_t context(facade_.get());
+            part.emit(cursors, context, *a, 0.0, t, m, false);
+        }
+        // The dead unit's fade and the release of its fade token.
+        EXPECT_EQ(node->follow_ups.size(), dead ? 2u : 0u);
+        EXPECT_GE(run_until_idle(), 0);
+        frame();
+        EXPECT_EQ(live_tokens(), tokens_before_);
+    }
+}
