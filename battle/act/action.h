@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/act/flights.h"
 #include "battle/act/order.h"
 #include "battle/act/targets.h"
 #include "data/info_records.h"
@@ -179,6 +180,14 @@ struct action_t : busiable_t {
     };
     // Made by the first throw of the action, from the user's rectangle and its centre.
     std::unique_ptr<throw_list_t> throws;
+
+    // The actor's travel to another cell before it strikes, and what the action sends flying
+    // (shared with the rules' data; null = none; not printed).
+    std::shared_ptr<const travel_t> travel;
+    std::shared_ptr<const projectile_t> projectile;
+    // The puppets the motion parts preload: the first preload part moves the list out (the action
+    // keeps an empty one); null = none (not printed).
+    mutable std::unique_ptr<std::vector<int32_t>> preloads;
 
     explicit action_t(bool speak = false) : always_speak(speak) {}
     void print(order_printer_t& p) const override;

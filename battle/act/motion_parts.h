@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "battle/act/motion.h"
+#include "battle/act/part_hooks.h"
 
 namespace tovel::battle::act {
 
@@ -33,31 +34,44 @@ struct step_t : silent_part_t {
     bool needs_prepare() const override { return true; }
 };
 
-// Kind 2: the damage moment of the targets.
+// Kind 2: the struck units react: they turn, play their damage motions, flinch, and fade out when
+// they died. `reactions`: bit 0 damage motions, bit 1 turning, bit 3 no extra reaction of a unit
+// defeated plainly; 0 only fades the dead.
 struct damage_t : silent_part_t {
-    int32_t reaction_bits = 3;
+    int32_t reactions = 3;
     int32_t motion_offset = 0;
     bool is_damage() const override { return true; }
+    TOVEL_HOOKED_EMIT(damage_t)
 };
 
-// Kind 3: a sound effect.
+// Kind 3: a sound effect; with the heavy check a heavily hit target plays the heavy-hit sound
+// instead.
 struct se_t : silent_part_t {
     tovel::shared_u8string sound;
     float volume = 1.0f;
-    bool heavy_hit_check = false;
+    bool heavy_check = false;
+    TOVEL_HOOKED_EMIT(se_t)
 };
 
-// Kind 4: a hit mark effect over the targets.
+// Kind 4: a hit mark effect over the struck units (or the user's side).
 struct hitmark_t : silent_part_t {
     int32_t singly_id = 0;
+    bool at_user() const { return (conditions & (1u << 21)) != 0; }
+    TOVEL_HOOKED_EMIT(hitmark_t)
 };
 
-// Kind 5: an effect; it may set the hit anchors.
+// Kind 5: an effect placed by shape; it may move the hit anchors to where the effect hits.
 struct effect_t : silent_part_t {
     int32_t effect_id = 0;
     int32_t shape = 0x220000f1;
     bool sets_timing = true;
+    // Centred on the action's actor rectangle instead of the user's area.
+    bool on_second_area() const { return (conditions & (1u << 18)) != 0; }
+    // The effect follows the user's body.
+    bool follow_user() const { return (conditions & (1u << 24)) != 0; }
     bool needs_prepare() const override { return sets_timing; }
+    TOVEL_HOOKED_PREPARE(effect_t)
+    TOVEL_HOOKED_EMIT(effect_t)
 };
 
 // Kind 9: a camera shake.
@@ -80,10 +94,11 @@ struct user_move_t : silent_part_t {
     bool needs_prepare() const override { return true; }
 };
 
-// Kind 15: a voice line.
+// Kind 15: a voice line of the user or of a target of a unit kind.
 struct voice_t : silent_part_t {
     int32_t voice = 0;
-    int32_t speaker_kind = 0;
+    int32_t speaker = 0; // a unit kind id; 0 the user's kind
+    TOVEL_HOOKED_EMIT(voice_t)
 };
 
 // Kind 16: targets blown away from the user.
@@ -95,9 +110,10 @@ struct blow_t : silent_part_t {
     double settle = 0.15;
 };
 
-// Kind 17: a singly effect.
+// Kind 17: a singly effect on the user.
 struct singly_t : silent_part_t {
     int32_t singly_id = 0;
+    TOVEL_HOOKED_EMIT(singly_t)
 };
 
 // Kind 18: an opacity ramp.
@@ -126,12 +142,15 @@ struct scale_t : silent_part_t {
     double times[3] = {0.0, 0.0, 0.0};
 };
 
-// Kind 22: the end of the targets' regard.
-struct end_regard_t : silent_part_t {};
+// Kind 22: the camera returns to the player when the player was among the targets.
+struct end_regard_t : silent_part_t {
+    TOVEL_HOOKED_EMIT(end_regard_t)
+};
 
-// Kind 23: resumes the music.
+// Kind 23: the battle music: 1 fades it out (the music number is kept), 2 stops it.
 struct resume_music_t : silent_part_t {
     int32_t music_mode = 0;
+    TOVEL_HOOKED_EMIT(resume_music_t)
 };
 
 // Kind 24: a darkening.
@@ -176,7 +195,9 @@ struct toss_t : silent_part_t {
     float offset_y = 0.0f;
 };
 
-// Kind 31: preloads the record's effects.
-struct preload_t : silent_part_t {};
+// Kind 31: preloads the puppets of the action's preload list (the first such part takes it).
+struct preload_t : silent_part_t {
+    TOVEL_HOOKED_EMIT(preload_t)
+};
 
 } // namespace tovel::battle::act

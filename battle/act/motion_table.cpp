@@ -189,7 +189,7 @@ std::shared_ptr<part_t> build_part(int32_t kind, parameter_range& r)
     }
     case 2: {
         auto p = made<damage_t>(r);
-        p->reaction_bits = r.read_int(3);
+        p->reactions = r.read_int(3);
         p->motion_offset = r.read_int(0);
         return p;
     }
@@ -197,7 +197,7 @@ std::shared_ptr<part_t> build_part(int32_t kind, parameter_range& r)
         auto p = made<se_t>(r);
         p->sound = r.read_text();
         p->volume = r.read_float(1.0f);
-        p->heavy_hit_check = r.read_bool(false);
+        p->heavy_check = r.read_bool(false);
         return p;
     }
     case 4: {
@@ -234,7 +234,7 @@ std::shared_ptr<part_t> build_part(int32_t kind, parameter_range& r)
     case 15: {
         auto p = made<voice_t>(r);
         p->voice = r.read_int(0);
-        p->speaker_kind = r.read_int(0);
+        p->speaker = r.read_int(0);
         return p;
     }
     case 16: {

@@ -10,6 +10,7 @@
 
 #include "battle/act/play/bodies.h"
 #include "battle/act/play/defeat.h"
+#include "battle/act/play/flight_bodies.h"
 #include "battle/actor/creators.h"
 #include "battle/logic/targeting.h"
 #include "data/battle_message.h"
@@ -28,6 +29,8 @@ using Interface::UNIT_ID;
 
 constexpr uint32_t special_motion = 0x23000005;
 constexpr uint32_t first_motion = 0x23000001;
+constexpr uint32_t travel_motion_id = 0x23000003;
+constexpr uint32_t jump_travel_motion = 0x23000008;
 
 // A byte of the unit kind record (0 without one).
 uint8_t kind_byte(const void* record, int offset)
@@ -193,7 +196,20 @@ puppet::played_timing_t read_motion_timing(bool skip, const shared_u8string& nam
     return facade.motion_timing(unit, name);
 }
 
-void fill_timing(builder_t& b, const motion_t* motion, bool special, const shared_u8string& name)
+// The strike waits for the actor's travel: pow(max(0, d - 1), 2/3) x f + 0.17 seconds.
+double travel_delay(const travel_t& travel)
+{
+    return std::pow(std::max(0.0, double(travel.distance) - 1.0), 2.0 / 3.0) * double(travel.time_factor) + 0.17;
+}
+
+// Whether the motion record's parts play: not for a travel that lands and stays.
+bool plays_parts(const motion_t* motion, const motion_t* travel_motion, const action_t& action)
+{
+    return motion && (!travel_motion || action.travel->effect != 0);
+}
+
+void fill_timing(builder_t& b, const motion_t* motion, const motion_t* travel_motion, bool special,
+                 const shared_u8string& name)
 {
     timing_t& t = b.timing;
     const puppet::played_timing_t played = read_motion_timing(special, name, b.facade, b.action);
@@ -208,26 +224,34 @@ void fill_timing(builder_t& b, const motion_t* motion, bool special, const share
     t.t8 = t.t3;
     t.t9 = t.t6 - t.t1;
     t.t10 = 0.0;
-    if (motion) {
+    if (motion || travel_motion) {
         uint32_t& counter = presentation_counter();
         if (++counter == 0)
             counter = 1;
         b.action.presentation_serial = counter;
     }
+    if (travel_motion) {
+        const double delay = travel_delay(*b.action.travel);
+        t.t10 = delay;
+        t.t5 = t.t0;
+        t.t0 = t.t1 = t.t2 = t.t6 = t.t7 = t.t0 + delay;
+        t.t3 = std::max(t.t3, t.t0 + 2.220446049250313e-16);
+        t.t8 = std::max(t.t8, t.t3);
+    }
     if (!(b.action.voice_flags & 2))
         t.t2 = std::min(t.t2, t.t3);
-    if (motion)
+    if (plays_parts(motion, travel_motion, b.action))
         prepare_motion(*motion, b.context, b.action, t);
     t.t2 = std::max(t.t2, std::nextafter(t.t1, std::numeric_limits<double>::infinity()));
     t.t6 = std::max(t.t2, t.t1);
-    t.t7 = t.t2;
+    t.t7 = travel_motion ? t.t5 + (t.t2 - t.t1) : t.t2;
 }
 
 void preparation_effect(builder_t& b, const motion_t* motion)
 {
     const action_t& a = b.action;
     const uint32_t f = a.block_flags;
-    if ((motion && motion->has_valets_flash) || (f & no_prepare_effect) || b.context.pending)
+    if (a.travel || (motion && motion->has_valets_flash) || (f & no_prepare_effect) || b.context.pending)
         return;
     int32_t effect = 0;
     if (f & prepare_effect_10) {
@@ -798,12 +822,20 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     }
     // 11. Preparation effect.
     preparation_effect(b, motion);
-    // 12. Motion choice.
-    shared_u8string name = motion && !motion->name.empty() ? motion->name : make_shared_u8string("ATTACK0");
+    // 12. Motion choice: a travel plays its own motion record.
+    const motion_t* travel_motion = nullptr;
+    if (action.travel)
+        travel_motion = find_motion(int32_t(special                 ? special_motion
+                                            : action.travel->jump ? jump_travel_motion
+                                                                  : travel_motion_id),
+                                    int32_t(action.user.kind_id));
+    shared_u8string name = travel_motion && !travel_motion->name.empty() ? travel_motion->name
+                           : motion && !motion->name.empty()             ? motion->name
+                                                                         : make_shared_u8string("ATTACK0");
     const int32_t kind = motion && motion->motion_kind != -1 ? motion->motion_kind
                                                               : ((f & alternate_motion_kind) ? 4 : 3);
     // 13. Timing.
-    fill_timing(b, motion, special, name);
+    fill_timing(b, motion, travel_motion, special, name);
     const timing_t& t = b.timing;
     if (const auto& observer = timing_observer())
         observer(action, t);
@@ -838,17 +870,24 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
         b.on_a()->push(b.facade.play_motion(b.actor(), name, several, nullptr, kind, false, t.stepped ? 0.0 : t.t8));
     }
     // 17. Parts.
-    if (motion)
-        emit_motion(*motion, b.line, context, action, b.timing, false);
+    if (plays_parts(motion, travel_motion, action))
+        emit_motion(*motion, b.line, context, action, b.timing, travel_motion != nullptr);
     // 18. Hit camera.
     hit_camera_step(b, block_counts, return_rect, return_unit);
     // 19. Opening voice.
-    if (!action.user.carries_passive && action.motion_id == first_motion)
+    if (!action.user.carries_passive && (travel_motion || action.motion_id == first_motion))
         b.at_b(t.t5)->push(Interface::make_speak_command(&b.view, int32_t(action.user.kind_id), 5, {}));
     // 20. Voices.
     for (const auto& target : action.targets)
         queue_unit_voices(b, target, 0.0);
     queue_unit_voices(b, action.user, 0.0);
+    // 21. The travel, what flies and the pop-ups.
+    if (action.travel)
+        present_travel(*action.travel, b.facade, b.line, t, action.serial);
+    if (action.projectile)
+        present_projectile(*action.projectile, b.facade, b.line, t, action.serial);
+    if (action.popup_kinds)
+        present_popups(*action.popup_kinds, b.facade, b.line, action.user.rect_before, (f & late_popups) != 0);
     // 22. Reactions.
     int shown = 0;
     int not_shown = 0;

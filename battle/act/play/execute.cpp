@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "battle/act/play/bodies.h"
+#include "battle/act/play/hit_parts.h"
 #include "foundation/log/debug_log.h"
 
 namespace tovel::battle::act {
@@ -270,6 +271,8 @@ void install_order_bodies()
 {
     order_body_hook() = &run_order;
     install_suborder_bodies();
+    // The motion parts' bodies.
+    install_hit_and_effect_parts();
 }
 
 void execute_orders(Interface::interface_t& facade, const order_list_t& orders)

@@ -9,6 +9,7 @@
 
 #include "battle/act/motion.h"
 #include "battle/act/play/bodies.h"
+#include "battle/act/play/flight_bodies.h"
 #include "battle/act/suborders.h"
 #include "battle/actor/creators.h"
 #include "battle/hud/waits.h"
@@ -538,6 +539,8 @@ void fill_table()
     add(&show_loss);
     add(&show_dark);
     add(&the_world);
+    // The combination of two units.
+    add(&present_combine);
 }
 
 const std::unordered_map<std::type_index, suborder_run_t>& filled()

@@ -110,7 +110,7 @@ TEST(MotionTable, LeadingNumberNameMarkerAndPart)
     ASSERT_NE(se, nullptr);
     EXPECT_EQ(text_of(se->sound), "se010");
     EXPECT_FLOAT_EQ(se->volume, 1.0f);
-    EXPECT_FALSE(se->heavy_hit_check);
+    EXPECT_FALSE(se->heavy_check);
     EXPECT_EQ(count_parts(m.parts_always), 1u);
 }
 
@@ -156,7 +156,7 @@ TEST(MotionTable, MarkersHeaderAndMapsOfTheFlagsWord)
     const act::motion_t& m = table.at(act::motion_key(100, 0));
     const auto* damage = first_part<act::damage_t>(m.parts_always, 0x400, 0.0);
     ASSERT_NE(damage, nullptr);
-    EXPECT_EQ(damage->reaction_bits, 3);
+    EXPECT_EQ(damage->reactions, 3);
     EXPECT_EQ(damage->motion_offset, 0);
     EXPECT_TRUE(m.has_damage);
     EXPECT_FALSE(m.has_prepare);

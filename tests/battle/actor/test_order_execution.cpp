@@ -13,8 +13,12 @@
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
 #include "battle/act/motion.h"
+#include "battle/act/motion_parts.h"
 #include "battle/act/suborders.h"
+#include "battle/act/motion_table.h"
+#include "battle/act/play/action_sequence.h"
 #include "battle/act/play/execute.h"
+#include "battle/act/play/flight_random.h"
 #include "battle/act/play/movement.h"
 #include "battle/hud/tokens.h"
 #include "battle/hud/view_services.h"
@@ -277,6 +281,22 @@ std::vector<row_t> suborder_rows()
             so.key = 1;
         }),
         suborder_row<act::the_world_so>("the_world_so"),
+        // The combination: the pair leaves the field, or is set down with a placement.
+        suborder_row<act::combine_t>("combine_t", [held](auto& so) {
+            so.unit = 10;
+            so.partner = 11;
+            so.facing = 2;
+            so.final_facing = 3;
+            so.keep = held();
+        }),
+        suborder_row<act::combine_t>("combine_t placed", [](auto& so) {
+            so.unit = 10;
+            so.partner = 11;
+            so.placement = std::make_unique<act::combine_placement>();
+            so.placement->unit_cell = {1, 2};
+            so.placement->partner_cell = {3, 2};
+            so.placement->partner_direction = 6;
+        }),
     };
 }
 
@@ -1022,4 +1042,278 @@ TEST_F(ExecuteTest, EachSuborderTakesTheNodeOfItsMoment)
     hug.execute(*facade_, line, timing);
     EXPECT_EQ(line.first.count(0.0), 1u);
     EXPECT_GE(run_until_idle(), 0);
+}
+
+// ---- motion parts, travel, flights and pop-ups inside an action
+
+namespace {
+
+// An action of unit 10 on unit 11 (hit twice and dead, with a subject part that pushed unit 13
+// along) and unit 12 (the player, hit by the second list).
+std::shared_ptr<act::action_t> struck_action()
+{
+    auto a = action_of(10);
+    a->hit_count = 2;
+    act::unit_t first;
+    first.unit = 11;
+    first.rect_before = cell_rect(3, 2);
+    first.rect_after = cell_rect(4, 2);
+    first.hits = 2;
+    first.dead = true;
+    first.doa = 1;
+    a->targets.push_back(first);
+    act::unit_t second;
+    second.unit = 12;
+    second.rect_before = second.rect_after = cell_rect(3, 4);
+    second.second_hits = 1;
+    second.flags = 1; // the player: the camera returns to it
+    a->targets.push_back(second);
+    auto subject = std::make_shared<act::subject_t>();
+    subject->unit = 11;
+    subject->index = 2;
+    subject->pileup = std::make_shared<act::pileup_t>();
+    subject->pileup->unit = 13;
+    subject->pileup->index = 2;
+    subject->pileup->displacement = std::make_unique<act::displacement_t>();
+    subject->pileup->displacement->unit = 13;
+    subject->pileup->displacement->start_offset = 0.4;
+    a->subjects[11] = subject;
+    a->preloads = std::make_unique<std::vector<int32_t>>(std::vector<int32_t>{1});
+    return a;
+}
+
+} // namespace
+
+TEST_F(ExecuteTest, EveryPartKindPlaysAloneInAnAction)
+{
+    act::reset_motion_table();
+    int played = 0;
+    for (int32_t kind = 1; kind <= 31; ++kind) {
+        act::motion_t m;
+        if (!act::make_part(m.parts_always, kind, 0x100, act::parameter_range{}, m, 0.1))
+            continue;
+        const int32_t id = 0x23000100 + kind;
+        act::load_bt_motion()[act::motion_key(id, 0)] = std::move(m);
+        SCOPED_TRACE(kind);
+        TearDown();
+        SetUp();
+        for (uint32_t unit : {10u, 11u, 12u, 13u})
+            add(unit, 1, 1 + int(unit) % 4, 2);
+        auto a = struck_action();
+        a->motion_id = uint32_t(id);
+        EXPECT_NO_THROW(act::execute_orders(*facade_, {a}));
+        a.reset();
+        EXPECT_GE(run_until_idle(), 0) << "not idle within 600 frames";
+        frame();
+        EXPECT_EQ(live_tokens(), tokens_before_) << "a token was kept";
+        ++played;
+    }
+    EXPECT_EQ(played, 25); // every kind the factory makes
+    act::reset_motion_table();
+}
+
+TEST_F(ExecuteTest, ATravelDelaysTheStrikeAndLandsOrLeaves)
+{
+    act::reset_motion_table();
+    act::motion_t travel_record;
+    travel_record.name = make_shared_u8string("RUN");
+    act::load_bt_motion()[act::motion_key(0x23000003, 0)] = travel_record;
+    act::load_bt_motion()[act::motion_key(0x23000008, 0)] = travel_record;
+    std::vector<act::timing_t> seen;
+    act::timing_observer() = [&](const act::action_t&, const act::timing_t& t) { seen.push_back(t); };
+    struct row_t {
+        const char* name;
+        float distance;
+        float height;
+        double arc;
+        int32_t effect;
+        bool jump;
+        tovel::stratum::grid_point_t to;
+        double delay;
+    } rows[] = {
+        {"a jump of one cell along a row that stays without settling", 1.0f, 2.0f, 1.0, 0, true, {3, 2}, 0.17},
+        {"carried along a column, landing with a sound", 9.0f, 0.0f, 0.0, 3, false, {1, 6}, 4.0 * 0.25 + 0.17},
+        {"a leap that leaves", 2.0f, 2.0f, 0.5, 5, false, {4, 5}, 0.25 + 0.17},
+    };
+    for (const row_t& r : rows) {
+        SCOPED_TRACE(r.name);
+        TearDown();
+        SetUp();
+        seen.clear();
+        add(10, 1, 1, 2);
+        auto a = action_of(10);
+        auto travel = std::make_shared<act::travel_t>();
+        travel->unit = 10;
+        travel->distance = r.distance;
+        travel->from = {1, 2};
+        travel->to = r.to;
+        travel->final = r.to;
+        travel->keep = std::make_shared<int>(1);
+        travel->height = r.height;
+        travel->time_factor = 0.25f;
+        travel->arc = r.arc;
+        travel->effect = r.effect;
+        travel->jump = r.jump;
+        travel->log_text = make_shared_wstring(L"flew");
+        a->travel = travel;
+        a->serial = 31;
+        act::execute_orders(*facade_, {a});
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_NEAR(seen[0].t10, r.delay, 1e-6);
+        EXPECT_DOUBLE_EQ(seen[0].t0, seen[0].t5 + seen[0].t10);
+        EXPECT_DOUBLE_EQ(seen[0].t1, seen[0].t0);
+        a.reset();
+        travel.reset();
+        EXPECT_GE(run_until_idle(), 0);
+        EXPECT_TRUE(traced("log 31"));
+        frame();
+        EXPECT_EQ(live_tokens(), tokens_before_);
+    }
+    act::timing_observer() = nullptr;
+    act::reset_motion_table();
+}
+
+TEST_F(ExecuteTest, FlightsOfEveryOutcomeAndPopUpsPlayUntilIdle)
+{
+    act::seed_flight_random(7);
+    for (uint32_t unit : {10u, 20u, 21u, 22u, 23u, 24u, 25u})
+        add(unit, 1, 2, 2);
+    auto a = action_of(10);
+    a->serial = 41;
+    auto flights = std::make_shared<act::projectile_t>();
+    flights->origin_x = 2.5f;
+    flights->origin_y = 2.5f;
+    flights->origin_area = cell_rect(2, 2);
+    const int32_t outcomes[] = {0, 1, 2, 3, 5};
+    for (size_t i = 0; i < 5; ++i) {
+        act::projectile_entry e;
+        e.unit = uint32_t(20 + i);
+        e.start = int32_t(i % 3);
+        e.high_arc = int32_t(i % 2);
+        e.keep = std::make_shared<int>(2);
+        e.target = {int32_t(i), 5};
+        e.outcome = outcomes[i];
+        e.log_text = make_shared_wstring(L"landed");
+        flights->entries.push_back(e);
+    }
+    // A unit without a target, whose watched object is already gone.
+    act::projectile_entry lifted;
+    lifted.unit = 25;
+    lifted.watched = std::make_shared<int>(3);
+    flights->entries.push_back(lifted);
+    // Effects shot at a cell and at the origin's centre, and an effect entry without a record.
+    for (tovel::stratum::grid_point_t target : {tovel::stratum::grid_point_t{4, 4}, tovel::stratum::grid_point_t{2, 2}}) {
+        act::projectile_entry shot;
+        shot.payload_kind = 1;
+        shot.effect = std::make_shared<act::projectile_effect>(act::projectile_effect{0, 1, 1});
+        shot.target = target;
+        shot.outcome = 3;
+        flights->entries.push_back(shot);
+    }
+    act::projectile_entry empty;
+    empty.payload_kind = 1;
+    flights->entries.push_back(empty);
+    a->projectile = flights;
+    a->popup_kinds = std::make_shared<std::vector<uint32_t>>(std::vector<uint32_t>{1, 999999});
+    act::execute_orders(*facade_, {a});
+    a.reset();
+    flights.reset();
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_TRUE(traced("log 41"));
+    EXPECT_TRUE(traced("pop_image 1 1 2 1"));
+    EXPECT_TRUE(traced("pop_image 999999 1 2 1"));
+    frame();
+    EXPECT_EQ(live_tokens(), tokens_before_);
+}
+
+TEST_F(ExecuteTest, AnEffectMovesTheAnchorsOnlyWhenItSetsTheTiming)
+{
+    act::install_order_bodies();
+    act::execute_context_t context(facade_.get());
+    auto a = action_of(10);
+    act::timing_t start;
+    start.t1 = 0.3;
+    start.t2 = 0.6;
+    start.t3 = 1.0;
+    start.t8 = 1.2;
+    for (const bool sets : {false, true}) {
+        SCOPED_TRACE(sets);
+        act::motion_t m;
+        auto effect = std::make_shared<act::effect_t>();
+        effect->sets_timing = sets;
+        effect->effect_id = 999999; // no record: all its times are 0
+        m.parts_always[0x100][0.25].push_back(effect);
+        m.has_prepare = effect->needs_prepare();
+        act::timing_t t = start;
+        act::prepare_motion(m, context, *a, t);
+        EXPECT_DOUBLE_EQ(t.t1, sets ? 0.25 : 0.3);
+        EXPECT_DOUBLE_EQ(t.t2, sets ? 0.75 : 0.6);
+        EXPECT_DOUBLE_EQ(t.t3, 1.0);
+        EXPECT_DOUBLE_EQ(t.t8, 1.2);
+    }
+}
+
+TEST_F(ExecuteTest, ACombinationWithAKeptObjectRemovesThePairASixtiethLater)
+{
+    int frames[2] = {0, 0};
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept);
+        TearDown();
+        SetUp();
+        add(10, 1, 1, 2);
+        add(11, 1, 3, 2);
+        auto a = action_of(10);
+        auto so = std::make_unique<act::combine_t>();
+        so->unit = 10;
+        so->partner = 11;
+        auto keep = std::make_shared<int>(5);
+        std::weak_ptr<int> watched = keep;
+        if (kept)
+            so->keep = std::move(keep);
+        keep.reset();
+        a->suborders.push_back(std::move(so));
+        act::execute_orders(*facade_, {a});
+        a.reset();
+        int n = 0;
+        // Frames of 1/240 s: the removal with a kept object comes about four frames later.
+        while (tovel::Interface::find_actor_by_unit(view_.get(), 10) && n < 600) {
+            frame(1.0 / 240.0);
+            ++n;
+        }
+        EXPECT_FALSE(tovel::Interface::find_actor_by_unit(view_.get(), 11));
+        EXPECT_TRUE(watched.expired()); // given up at the join
+        frames[kept] = n;
+        EXPECT_GE(run_until_idle(), 0);
+    }
+    EXPECT_GE(frames[1], frames[0] + 3);
+    EXPECT_LE(frames[1], frames[0] + 5);
+}
+
+TEST_F(ExecuteTest, ADamagePartWithoutReactionsOnlyFadesTheDead)
+{
+    act::install_order_bodies();
+    add(11, 1, 3, 2);
+    for (const bool dead : {false, true}) {
+        SCOPED_TRACE(dead);
+        auto a = struck_action();
+        a->targets[0].dead = dead;
+        act::damage_t part;
+        part.reactions = 0;
+        act::motion_t m;
+        act::timing_t t;
+        t.t1 = 0.5;
+        t.t2 = 0.6;
+        t.t3 = 1.0;
+        auto node = view_->get_shared_state()->push(view_->wait_time(0.1));
+        act::track_cursors cursors{node, node};
+        {
+            act::execute_context_t context(facade_.get());
+            part.emit(cursors, context, *a, 0.0, t, m, false);
+        }
+        // The dead unit's fade and the release of its fade token.
+        EXPECT_EQ(node->follow_ups.size(), dead ? 2u : 0u);
+        EXPECT_GE(run_until_idle(), 0);
+        frame();
+        EXPECT_EQ(live_tokens(), tokens_before_);
+    }
 }
