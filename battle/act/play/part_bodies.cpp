@@ -1,5 +1,7 @@
 #include "battle/act/play/part_bodies.h"
 
+#include <set>
+
 #include "battle/act/part_hook.h"
 #include "data/info_records.h"
 
@@ -51,12 +53,26 @@ void install_part_bodies()
 
 std::vector<part_target_t> part_targets(const action_t& action)
 {
+    // A unit listed in both takes its place in the target list with its displacement part.
     std::vector<part_target_t> out;
     out.reserve(action.targets.size() + action.subjects.size());
-    for (const auto& t : action.targets)
-        out.push_back({&t, nullptr});
+    std::set<const subject_t*> used;
+    for (const auto& t : action.targets) {
+        const subject_t* found = nullptr;
+        for (const auto& [id, subject] : action.subjects)
+            if (subject && subject->unit == t.unit && !used.count(subject.get())) {
+                found = subject.get();
+                break;
+            }
+        if (found) {
+            used.insert(found);
+            out.push_back({found, found});
+        } else {
+            out.push_back({&t, nullptr});
+        }
+    }
     for (const auto& [id, subject] : action.subjects)
-        if (subject)
+        if (subject && !used.count(subject.get()))
             out.push_back({subject.get(), subject.get()});
     return out;
 }

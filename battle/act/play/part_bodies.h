@@ -59,7 +59,8 @@ struct part_target_t {
     const unit_t* unit = nullptr;
     const pre_subject_t* subject = nullptr;
 };
-// The targets in order: the action's target list, then the further targets of its map.
+// The targets in order: the action's target list, then the further targets of its map; a unit
+// in both appears once, at its place in the list, with its displacement part.
 std::vector<part_target_t> part_targets(const action_t& action);
 
 // The class of a target: 1 hit twice or more (and not left out), 3 with a second hit, else 2.

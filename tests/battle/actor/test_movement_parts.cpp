@@ -111,6 +111,25 @@ TEST_F(MovementParts, WhoStepsFollowsTheChoiceBits)
     }
 }
 
+TEST_F(MovementParts, AUnitListedAsTargetAndSubjectStepsOnce)
+{
+    target(20, 1, 0);
+    auto s = std::make_shared<act::subject_t>();
+    s->unit = 20;
+    action_.subjects[20] = s;
+    auto other = std::make_shared<act::subject_t>();
+    other->unit = 30;
+    action_.subjects[30] = other;
+    const auto targets = act::part_targets(action_);
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].subject, s.get());
+    EXPECT_EQ(targets[1].subject, other.get());
+    act::step_t step;
+    step.conditions = 1u << 22;
+    emit(step);
+    EXPECT_EQ(pushed<tovel::Interface::step_t>(cursors_.a).size(), 2u);
+}
+
 TEST(StepLateral, SizeSpreadAndDiagonals)
 {
     act::step_t plain;
