@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "battle/act/play/action_sequence.h"
@@ -119,6 +120,8 @@ TEST_F(PartKinds, EachKindPlaysAloneOnAFreshView)
         const auto tokens = tovel::Interface::live_tokens();
         auto part = part_of_kind(kind);
         ASSERT_NE(part, nullptr);
+        const act::part_t& body = *part;
+        EXPECT_TRUE(act::has_part_body(typeid(body)));
         act::motion_t m;
         m.parts_always[0x100][0.1].push_back(part);
         m.has_prepare = part->needs_prepare() || kind == 16;
