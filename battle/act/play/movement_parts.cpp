@@ -58,6 +58,14 @@ float cell_axis(int32_t v)
 
 // ---- step_t
 
+// A step without a direction has no way to go: it hops on its own cell instead of heading for an
+// undefined point.
+void stay_without_direction(Interface::step_args_t& args, const grid_float_t& centre)
+{
+    if (args.facing >= 8 && !args.target)
+        args.target = std::make_pair(centre.x, centre.y);
+}
+
 struct step_target_t {
     const unit_t* unit = nullptr;
     int32_t direction = -1;
@@ -95,6 +103,7 @@ node_ptr unit_step(const step_t& part, interface_t& facade, const unit_t& unit, 
                                      centre.y + part.spread * (point->y - centre.y));
     } else {
         args.distance = step_lateral(part, size, user_direction, direction);
+        stay_without_direction(args, centre);
     }
     return facade.step(UNIT_ID(unit.unit), args, nullptr);
 }
@@ -485,6 +494,7 @@ node_ptr blow_knockback_step(const blow_t& part, interface_t& facade, UNIT_ID un
     args.stay = duration + part.settle;
     args.back_time = 0.1;
     args.distance = part.bump;
+    stay_without_direction(args, stratum::grid_cell_centre(after));
     return facade.step(unit, args, nullptr);
 }
 

@@ -130,6 +130,26 @@ TEST_F(MovementParts, AUnitListedAsTargetAndSubjectStepsOnce)
     EXPECT_EQ(pushed<tovel::Interface::step_t>(cursors_.a).size(), 2u);
 }
 
+TEST_F(MovementParts, AStepWithoutADirectionHopsOnItsCell)
+{
+    action_.user.facing = -1;
+    act::step_t step;
+    emit(step);
+    act::blow_t blow;
+    auto s = std::make_shared<act::subject_t>();
+    s->unit = 20;
+    s->rect_before = s->rect_after = {3, 3, 4, 4};
+    s->displacement = std::make_unique<act::displacement_t>();
+    action_.subjects[20] = s;
+    emit(blow);
+    const auto steps = pushed<tovel::Interface::step_t>(cursors_.a);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0]->target.x, cell_to_world(2.0f, 3.0f).x);
+    EXPECT_EQ(steps[0]->target.z, cell_to_world(2.0f, 3.0f).z);
+    EXPECT_EQ(steps[1]->target.x, cell_to_world(3.0f, 3.0f).x);
+    EXPECT_EQ(steps[1]->target.z, cell_to_world(3.0f, 3.0f).z);
+}
+
 TEST(StepLateral, SizeSpreadAndDiagonals)
 {
     act::step_t plain;
