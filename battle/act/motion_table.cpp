@@ -214,8 +214,8 @@ std::shared_ptr<part_t> build_part(int32_t kind, parameter_range& r)
     }
     case 9: {
         auto p = made<shake_t>(r);
-        p->amplitude = r.read_float(0.5f);
-        p->duration = r.read_double(0.5);
+        p->amount = r.read_float(0.5f);
+        p->time = r.read_double(0.5);
         return p;
     }
     case 12: {
@@ -251,8 +251,10 @@ std::shared_ptr<part_t> build_part(int32_t kind, parameter_range& r)
     }
     case 18: {
         auto p = made<alpha_t>(r);
-        for (double& v : p->values)
-            v = r.read_double_from_float(0.0f);
+        p->level = r.read_double_from_float(0.0f);
+        p->duration = r.read_double_from_float(0.0f);
+        p->fade_in = r.read_double_from_float(0.0f);
+        p->fade_out = r.read_double_from_float(0.0f);
         return p;
     }
     case 19: return made<valets_flash_t>(r);
@@ -269,8 +271,9 @@ std::shared_ptr<part_t> build_part(int32_t kind, parameter_range& r)
     case 21: {
         auto p = made<scale_t>(r);
         p->scale = r.read_float(0.0f);
-        for (double& v : p->times)
-            v = r.read_double_from_float(0.0f);
+        p->duration = r.read_double_from_float(0.0f);
+        p->ramp_in = r.read_double_from_float(0.0f);
+        p->ramp_out = r.read_double_from_float(0.0f);
         return p;
     }
     case 22: return made<end_regard_t>(r);
@@ -304,19 +307,19 @@ std::shared_ptr<part_t> build_part(int32_t kind, parameter_range& r)
     }
     case 29: {
         auto p = made<fall_t>(r);
-        p->time = r.read_double(1.0);
-        p->delay = r.read_double(0.0);
-        p->settle = r.read_double(0.5);
-        p->height = r.read_float(1.0f);
+        p->sink_time = r.read_double(1.0);
+        p->pause = r.read_double(0.0);
+        p->back_time = r.read_double(0.5);
+        p->back_value = r.read_float(1.0f);
         return p;
     }
     case 30: {
         auto p = made<toss_t>(r);
-        p->height = r.read_float(1.0f);
-        p->stretch = r.read_double(1.0);
-        p->duration = r.read_double(1.0);
-        p->offset_x = r.read_float(0.0f);
-        p->offset_y = r.read_float(0.0f);
+        p->arc1 = r.read_float(1.0f);
+        p->arc2 = r.read_double(1.0);
+        p->arc3 = r.read_double(1.0);
+        p->arc4 = r.read_float(0.0f);
+        p->arc5 = r.read_float(0.0f);
         return p;
     }
     case 31: return made<preload_t>(r);

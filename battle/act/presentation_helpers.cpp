@@ -16,10 +16,4 @@ void upper_case_copy(basic_string_t<char8_t>& text)
     text = make_shared_u8string(copy.c_str(), int(copy.size()));
 }
 
-float rand_range_single(const single_range_t& range, xorshift32_t& engine)
-{
-    const std::uint32_t output = engine();
-    return range.lo + (range.hi - range.lo) * (float(output) / 2147483648.0f);
-}
-
 } // namespace tovel::battle::act

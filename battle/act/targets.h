@@ -67,7 +67,9 @@ protected:
 struct displacement_t : printable_t {
     hp_ex values;
     int32_t footer_number = 0;
-    double start_offset = 0.0; // read from the hit's timing object
+    // Read from the hit's timing object; a knock-back's prepare step writes it for the units it
+    // pushes along (the order is otherwise read-only to the presentation).
+    mutable double start_offset = 0.0;
     uint32_t unit = 0;
     uint32_t flags = 0;
     grid_rect_t rect_before;
@@ -184,6 +186,13 @@ struct subject_t : unit_t, pre_subject_t {
 
 struct crash_timing_t {
     std::unique_ptr<displacement_t> crash;
+    // When the unit is pushed along, in seconds from the action's start, filled by the
+    // knock-back's prepare step: the pusher's travel time, the share of it before the crash, the
+    // moment the unit starts moving and the moment of the crash sound (0: none).
+    mutable double travel = 0.0;
+    mutable double share = 0.0;
+    mutable double start = 0.0;
+    mutable double end = 0.0;
 };
 
 // One unit of a pile-up chain.

@@ -7,6 +7,7 @@
 #include "battle/act/motion_table.h"
 #include "battle/act/play/action_sequence.h"
 #include "battle/act/play/execute.h"
+#include "battle/act/presentation_random.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/view.h"
 #include "battle/hud/view_services.h"
@@ -36,6 +37,7 @@ presenter_t::presenter_t() : parts_(std::make_unique<parts_t>())
     act::reset_motion_table();
     act::presentation_counter() = 0;
     act::warp_counter() = 0;
+    act::seed_presentation_random(1);
 }
 
 presenter_t::~presenter_t()

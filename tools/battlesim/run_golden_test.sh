@@ -33,13 +33,16 @@ done
 
 # The presenting run: every decision's orders also play on a view without a window; the log shows
 # each action's anchor times and the view's commands frame by frame.
-present_scenario="$root/tests/battle/scenarios/run_attacks.json"
-sim "$present_scenario" "$out/present_attacks.txt" --present || fail=1
-if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
-  cp "$out/present_attacks.txt" "$root/tests/battle/golden/present_attacks.txt"
-elif ! diff -u "$root/tests/battle/golden/present_attacks.txt" "$out/present_attacks.txt"; then
-  echo "present_attacks: differs from its golden"; fail=1
-fi
+# Each entry: scenario, golden.
+for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts; do
+  scenario=${entry%%:*} name=${entry##*:}
+  sim "$root/tests/battle/scenarios/$scenario.json" "$out/$name.txt" --present || { fail=1; continue; }
+  if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
+    cp "$out/$name.txt" "$root/tests/battle/golden/$name.txt"
+  elif ! diff -u "$root/tests/battle/golden/$name.txt" "$out/$name.txt"; then
+    echo "$name: differs from its golden"; fail=1
+  fi
+done
 
 # A decision that names a unit the scenario lacks is a bad scenario: exit 2, the place named.
 set +e

@@ -7,6 +7,7 @@
 
 #include "battle/act/play/execute.h"
 #include "battle/act/play/hit_parts.h"
+#include "battle/act/play/part_bodies.h"
 #include "battle/hud/tokens.h"
 
 namespace tovel::battle::act {
@@ -281,11 +282,11 @@ const unit_t* regard_target(const action_t& action)
     return nullptr;
 }
 
-void install_damage_parts()
+void add_damage_part_bodies(part_body_table_t& table)
 {
-    part_hooks<damage_t>::emit = &emit_damage;
-    part_hooks<hitmark_t>::emit = &emit_hitmark;
-    part_hooks<end_regard_t>::emit = &emit_end_regard;
+    table.emit<damage_t>(&emit_damage);
+    table.emit<hitmark_t>(&emit_hitmark);
+    table.emit<end_regard_t>(&emit_end_regard);
 }
 
 } // namespace tovel::battle::act

@@ -6,6 +6,7 @@
 
 #include "battle/act/play/execute.h"
 #include "battle/act/play/hit_parts.h"
+#include "battle/act/play/part_bodies.h"
 #include "battle/actor/actor.h"
 #include "battle/hud/interface.h"
 
@@ -184,16 +185,15 @@ void emit_music(const resume_music_t& part, track_cursors& cursors, execute_cont
 
 } // namespace
 
-void install_hit_and_effect_parts()
+void add_effect_part_bodies(part_body_table_t& table)
 {
-    install_damage_parts();
-    part_hooks<effect_t>::prepare = &prepare_effect;
-    part_hooks<effect_t>::emit = &emit_effect;
-    part_hooks<singly_t>::emit = &emit_singly;
-    part_hooks<se_t>::emit = &emit_se;
-    part_hooks<voice_t>::emit = &emit_voice;
-    part_hooks<preload_t>::emit = &emit_preload;
-    part_hooks<resume_music_t>::emit = &emit_music;
+    table.prepare<effect_t>(&prepare_effect);
+    table.emit<effect_t>(&emit_effect);
+    table.emit<singly_t>(&emit_singly);
+    table.emit<se_t>(&emit_se);
+    table.emit<voice_t>(&emit_voice);
+    table.emit<preload_t>(&emit_preload);
+    table.emit<resume_music_t>(&emit_music);
 }
 
 } // namespace tovel::battle::act

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "battle/act/play/bodies.h"
-#include "battle/act/play/hit_parts.h"
+#include "battle/act/play/part_bodies.h"
 #include "foundation/log/debug_log.h"
 
 namespace tovel::battle::act {
@@ -272,7 +272,7 @@ void install_order_bodies()
     order_body_hook() = &run_order;
     install_suborder_bodies();
     // The motion parts' bodies.
-    install_hit_and_effect_parts();
+    install_part_bodies();
 }
 
 void execute_orders(Interface::interface_t& facade, const order_list_t& orders)

@@ -14,11 +14,6 @@
 
 namespace tovel::battle::act {
 
-// Installs the bodies of the damage, hit, effect and sound parts (execute_orders does it); the
-// first installs those of the damage and hit parts.
-void install_hit_and_effect_parts();
-void install_damage_parts();
-
 // The indexed damage motion: 11 + offset, limited to 11..111 (no overflow at the ends).
 int32_t damage_motion_index(int32_t motion_offset);
 // How long a struck unit keeps its damage motion: max(t2 - the part's time, 0.5).

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "battle/act/play/flight_bodies.h"
-#include "battle/act/play/flight_random.h"
+#include "battle/act/presentation_random.h"
 #include "battle/logic/trig.h"
 
 namespace tovel::battle::act {
@@ -13,11 +13,6 @@ using Interface::UNIT_ID;
 using stratum::grid_float_t;
 
 namespace {
-
-float pow_float(float base, double exponent)
-{
-    return float(std::pow(double(base), exponent));
-}
 
 grid_float_t target_point(const stratum::grid_point_t& cell)
 {
@@ -37,14 +32,14 @@ toss_values_t toss_values(float origin_x, float origin_y, const grid_float_t& ta
 {
     const float d = toss_distance(origin_x, origin_y, target);
     toss_values_t out;
-    const double base = flight_rand_double(0.1, 0.3) * double(pow_float(d, 0.8));
+    const double base = rand_range_double(0.1, 0.3) * double(pow_float(d, 0.8));
     const float lift = 2.0f * pow_float(d, double(0.8f));
     if (high_arc) {
-        out.duration = flight_rand_double(0.0, 0.2) + 0.25 + base;
-        out.height = lift + (flight_rand_single(0.0f, 3.0f) + 7.0f);
+        out.duration = rand_range_double(0.0, 0.2) + 0.25 + base;
+        out.height = lift + (rand_range_single(0.0f, 3.0f) + 7.0f);
     } else {
-        out.duration = flight_rand_double(0.0, 0.2) + base;
-        out.height = lift + flight_rand_single(1.0f, 5.0f);
+        out.duration = rand_range_double(0.0, 0.2) + base;
+        out.height = lift + rand_range_single(1.0f, 5.0f);
     }
     out.factor = flight_scale_factor(target.x - origin_x, target.y - origin_y);
     return out;

@@ -11,7 +11,7 @@
 #include "battle/act/action.h"
 #include "battle/act/motion_parts.h"
 #include "battle/act/play/flight_bodies.h"
-#include "battle/act/play/flight_random.h"
+#include "battle/act/presentation_random.h"
 #include "battle/act/play/hit_parts.h"
 
 namespace act = tovel::battle::act;
@@ -284,9 +284,9 @@ TEST(Flights, TossValuesFromTheDraws)
     EXPECT_FLOAT_EQ(act::toss_distance(2.0f, 2.0f, {2.0f, 6.0f}), 4.0f);
     EXPECT_TRUE(std::isnan(act::toss_distance(2.0f, 2.0f, {NAN, NAN})));
     const float lift = 2.0f * float(std::pow(1.5, double(0.8f)));
-    act::seed_flight_random(12345);
+    act::seed_presentation_random(12345);
     const act::toss_values_t low = act::toss_values(2.0f, 2.0f, {3.0f, 2.0f}, false);
-    act::seed_flight_random(12345);
+    act::seed_presentation_random(12345);
     const act::toss_values_t high = act::toss_values(2.0f, 2.0f, {3.0f, 2.0f}, true);
     // The same draws: the high arc flies 0.25 s longer and starts its height at 7.
     EXPECT_NEAR(high.duration - low.duration, 0.25, 1e-12);
@@ -302,15 +302,15 @@ TEST(Flights, TossValuesFromTheDraws)
 
 TEST(Flights, RandomDoubleSwapsBoundsAndDrawsNothingForEqualOnes)
 {
-    act::seed_flight_random(99);
-    const double equal = act::flight_rand_double(0.4, 0.4);
-    const double first = act::flight_rand_double(0.3, 0.1);
-    act::seed_flight_random(99);
-    EXPECT_DOUBLE_EQ(act::flight_rand_double(0.1, 0.3), first);
+    act::seed_presentation_random(99);
+    const double equal = act::rand_range_double(0.4, 0.4);
+    const double first = act::rand_range_double(0.3, 0.1);
+    act::seed_presentation_random(99);
+    EXPECT_DOUBLE_EQ(act::rand_range_double(0.1, 0.3), first);
     EXPECT_DOUBLE_EQ(equal, 0.4);
     EXPECT_GE(first, 0.1);
     EXPECT_LT(first, 0.3);
     // A zero seed still draws.
-    act::seed_flight_random(0);
-    EXPECT_NE(act::flight_rand_double(0.0, 1.0), act::flight_rand_double(0.0, 1.0));
+    act::seed_presentation_random(0);
+    EXPECT_NE(act::rand_range_double(0.0, 1.0), act::rand_range_double(0.0, 1.0));
 }

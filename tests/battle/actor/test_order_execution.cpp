@@ -18,7 +18,7 @@
 #include "battle/act/motion_table.h"
 #include "battle/act/play/action_sequence.h"
 #include "battle/act/play/execute.h"
-#include "battle/act/play/flight_random.h"
+#include "battle/act/presentation_random.h"
 #include "battle/act/play/movement.h"
 #include "battle/hud/tokens.h"
 #include "battle/hud/view_services.h"
@@ -1175,7 +1175,7 @@ TEST_F(ExecuteTest, ATravelDelaysTheStrikeAndLandsOrLeaves)
 
 TEST_F(ExecuteTest, FlightsOfEveryOutcomeAndPopUpsPlayUntilIdle)
 {
-    act::seed_flight_random(7);
+    act::seed_presentation_random(7);
     for (uint32_t unit : {10u, 20u, 21u, 22u, 23u, 24u, 25u})
         add(unit, 1, 2, 2);
     auto a = action_of(10);
