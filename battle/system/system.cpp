@@ -64,6 +64,10 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
     data::set_signed_value(25, battle_state.state_word_1 != 0 ? 1 : 0);
     floor_info.mode = floor_mode_from(data::signed_values());
     floor_view = {&seed, nullptr, &serial_counter, nullptr};
+    // The youriki a defeat gives follows the floor's capture row and the reward switches.
+    reward_hooks.youriki_roll = [this](int32_t id, const unit::unit_t& defeated, int32_t variant) {
+        return youriki_chance(id, defeated, variant);
+    };
     if (const auto& make_view = view_maker().make_view) {
         view_parts_t parts = make_view(*this);
         view_owner_ = std::move(parts.owner);
