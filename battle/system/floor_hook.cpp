@@ -7,6 +7,7 @@
 
 #include "battle/logic/random.h"
 #include "battle/logic/rules_state.h"
+#include "battle/system/floor_hook.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
@@ -72,6 +73,60 @@ void system_t::added_summons()
     }
 }
 
+bool mature_items(const std::vector<const info::passiveinf_t*>& growths, std::vector<data::item_t>& bag,
+                  logic::xorshift64_t& generator, const std::function<void(system_t::fill_command_t)>& push)
+{
+    bool first_sound = true;
+    bool changed = false;
+    auto growth_of = [](const data::item_t& item) { return item.is_equipment() ? 0.0f : item.rot; };
+    // Transformations first: an item transforms with the chance it reached before this floor.
+    for (const info::passiveinf_t* p : growths) {
+        if (p->param == 0)
+            continue;
+        for (data::item_t& item : bag) {
+            if (item.id != p->param)
+                continue;
+            if (!logic::bernoulli_xorshift64(generator, double(growth_of(item)) / 100.0))
+                continue;
+            const info::unitinf_t* result = tables::btUnit.find(p->param2);
+            if (!result)
+                continue;
+            const uint32_t state = (item.flags & data::item_appraisal_mask) >> 3;
+            const bool known = item.id != 0 && ((state == 0 && item.info && (item.info->item_flags & 0x01)) ||
+                                                state == 2 || state == 3);
+            if (known) {
+                data::battle_message_t message = data::expand_text_tags(214, 0);
+                data::replace_item_tag(message, item);
+                push(log_line(message.text, 1));
+                if (first_sound) {
+                    first_sound = false;
+                    system_t::fill_command_t sound;
+                    sound.name = "play_se";
+                    sound.text = L"ef098";
+                    sound.values = {1.0};
+                    sound.container = 1;
+                    push(sound);
+                }
+            }
+            item.id = result->id;
+            item.info = result;
+            item.rot = 0.0f;
+            changed = true;
+        }
+    }
+    for (const info::passiveinf_t* p : growths) {
+        if (p->param == 0)
+            continue;
+        for (data::item_t& item : bag) {
+            if (item.id != p->param || item.is_equipment())
+                continue;
+            const float s = growth_of(item) + p->value;
+            item.rot = s > p->value2 ? p->value2 : std::max(s, 1.0f);
+        }
+    }
+    return changed;
+}
+
 bool system_t::mature_bag_items()
 {
     if (floor_weather & 0x400)
@@ -84,57 +139,9 @@ bool system_t::mature_bag_items()
         growths.push_back(&p);
         return false;
     });
-    if (growths.empty())
-        return false;
     data::item_container_t& bag = data::bag().edit();
-    bool first_sound = true;
-    bool changed = false;
-    auto growth_of = [](const data::item_t& item) { return item.is_equipment() ? 0.0f : item.rot; };
-    for (const info::passiveinf_t* p : growths) {
-        if (p->param == 0)
-            continue;
-        for (data::item_t& item : bag.entries) {
-            if (item.id != p->param)
-                continue;
-            if (!logic::bernoulli_xorshift64(generators.ritem, double(growth_of(item)) / 100.0))
-                continue;
-            const info::unitinf_t* result = tables::btUnit.find(p->param2);
-            if (!result)
-                continue;
-            const uint32_t state = (item.flags & data::item_appraisal_mask) >> 3;
-            const bool known = item.id != 0 && ((state == 0 && item.info && (item.info->item_flags & 0x01)) ||
-                                                state == 2 || state == 3);
-            if (known) {
-                data::battle_message_t message = data::expand_text_tags(214, 0);
-                data::replace_item_tag(message, item);
-                push_fill_command(log_line(message.text, 1));
-                if (first_sound) {
-                    first_sound = false;
-                    fill_command_t sound;
-                    sound.name = "play_se";
-                    sound.text = L"ef098";
-                    sound.values = {1.0};
-                    sound.container = 1;
-                    push_fill_command(sound);
-                }
-            }
-            item.id = result->id;
-            item.info = result;
-            item.rot = 0.0f;
-            changed = true;
-        }
-    }
-    for (const info::passiveinf_t* p : growths) {
-        if (p->param == 0)
-            continue;
-        for (data::item_t& item : bag.entries) {
-            if (item.id != p->param || item.is_equipment())
-                continue;
-            const float s = growth_of(item) + p->value;
-            item.rot = s > p->value2 ? p->value2 : std::max(s, 1.0f);
-        }
-    }
-    return changed;
+    return mature_items(growths, bag.entries, generators.ritem,
+                        [this](system_t::fill_command_t c) { push_fill_command(std::move(c)); });
 }
 
 void system_t::apply_floor_radar(uint32_t reveal_flags)

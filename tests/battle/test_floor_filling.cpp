@@ -19,6 +19,7 @@
 #include "battle/logic/range_floor.h"
 #include "battle/system/env_presets.h"
 #include "battle/system/fill_bindings.h"
+#include "battle/system/floor_hook.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
@@ -1108,6 +1109,97 @@ TEST_F(CameraLooks, FieldOfViewWidensOnlyOnWideDisplays)
         commands.clear();
         end_battle();
     }
+}
+
+
+// ---- the floor hook's bag items ----
+
+class BagGrowth : public FloorFilling {
+protected:
+    void SetUp() override
+    {
+        FloorFilling::SetUp();
+        units.push_back(data_test::plain_item(0x06000010, 1));        // known source
+        units.push_back(data_test::plain_item(0x06000011, 1, 0x00));  // unknown source
+        units.push_back(data_test::plain_item(0x06000020, 1));        // result
+        write_units();
+        write_texts(L"btText", {{2, {{214, {"<item> changed"}}}}});
+    }
+    tovel::info::passiveinf_t growth(int32_t source, int32_t result, float rate, float cap)
+    {
+        auto p = data_test::passive(1, 110, rate);
+        p.param = source;
+        p.param2 = result;
+        p.value2 = cap;
+        return p;
+    }
+    tovel::data::item_t item(int32_t id, float grown)
+    {
+        tovel::data::item_t i(tovel::tables::btUnit.find(id), 0);
+        i.rot = grown;
+        return i;
+    }
+    bool mature(const std::vector<tovel::info::passiveinf_t>& passives, std::vector<tovel::data::item_t>& bag)
+    {
+        std::vector<const tovel::info::passiveinf_t*> list;
+        for (const auto& p : passives)
+            list.push_back(&p);
+        return mature_items(list, bag, generator, [this](system_t::fill_command_t c) { commands.push_back(c); });
+    }
+    logic::xorshift64_t generator;
+    std::vector<system_t::fill_command_t> commands;
+};
+
+TEST_F(BagGrowth, KnownItemsAnnounceOnceWithSoundUnknownSilently)
+{
+    std::vector<tovel::data::item_t> bag = {item(0x06000010, 100.0f), item(0x06000011, 100.0f),
+                                            item(0x06000010, 100.0f)};
+    EXPECT_TRUE(mature({growth(0x06000010, 0x06000020, 0.0f, 50.0f), growth(0x06000011, 0x06000020, 0.0f, 50.0f)},
+                       bag));
+    for (const auto& i : bag) {
+        EXPECT_EQ(i.id, 0x06000020);
+        EXPECT_EQ(i.rot, 0.0f);
+    }
+    std::vector<std::string> names;
+    for (const auto& c : commands)
+        names.push_back(c.name);
+    // Two known items: two lines, one sound; the unknown one says nothing.
+    EXPECT_EQ(names, (std::vector<std::string>{"log_line", "play_se", "log_line"}));
+    EXPECT_EQ(commands[1].text, L"ef098");
+    EXPECT_EQ(commands[1].container, 1);
+}
+
+TEST_F(BagGrowth, GrowthRisesToOneAndStopsAtTheCap)
+{
+    struct case_t {
+        float before;
+        float rate;
+        float cap;
+        float after;
+    } cases[] = {
+        {0.0f, 0.0f, 50.0f, 1.0f},   // growth 0 never transforms, and rises to 1.0
+        {10.0f, 5.0f, 50.0f, 15.0f},
+        {60.0f, 0.0f, 50.0f, 50.0f}, // above the cap before: cut down
+        {48.0f, 5.0f, 50.0f, 50.0f},
+    };
+    for (const case_t& c : cases) {
+        std::vector<tovel::data::item_t> bag = {item(0x06000010, c.before)};
+        generator = logic::xorshift64_t{};
+        // A result that does not exist: nothing transforms, the growth pass still runs.
+        EXPECT_FALSE(mature({growth(0x06000010, 0x55555555, c.rate, c.cap)}, bag));
+        EXPECT_EQ(bag[0].id, 0x06000010);
+        EXPECT_FLOAT_EQ(bag[0].rot, c.after) << c.before;
+    }
+}
+
+TEST_F(BagGrowth, SourceZeroChangesNothing)
+{
+    std::vector<tovel::data::item_t> bag = {item(0x06000010, 100.0f)};
+    const auto before = generator;
+    EXPECT_FALSE(mature({growth(0, 0x06000020, 5.0f, 50.0f)}, bag));
+    EXPECT_EQ(bag[0].rot, 100.0f);
+    EXPECT_EQ(generator, before);
+    EXPECT_TRUE(commands.empty());
 }
 
 } // namespace
