@@ -1202,4 +1202,52 @@ TEST_F(BagGrowth, SourceZeroChangesNothing)
     EXPECT_TRUE(commands.empty());
 }
 
+
+// ---- the floor's reveal flags ----
+
+TEST_F(FloorFilling, RevealFlagsMarkTrapsItemsAndEnemies)
+{
+    units.push_back(data_test::plain_item(0x06000001, 1));
+    for (auto& u : units)
+        u.size = 1;
+    write_units();
+    system_t& s = start();
+    std::vector<system_t::fill_command_t> commands;
+    s.fill_view = [&](const system_t::fill_command_t& c) { commands.push_back(c); };
+    const auto trap = s.add_trap(*tovel::tables::btUnit.find(trap_plain), {2, 2}, 0, 0);
+    const auto pit = s.add_trap(*tovel::tables::btUnit.find(trap_pit), {3, 2}, 0, 0);
+    tovel::data::item_t entry(tovel::tables::btUnit.find(0x06000001), 0);
+    const auto item = s.add_item(*tovel::tables::btUnit.find(0x06000001), {4, 2}, 0, entry);
+    system_t::spawn_request_t request;
+    request.record = tovel::tables::btUnit.find(enemy_a);
+    request.cell = {5, 2};
+    const auto enemy = s.spawn_unit(request);
+    ASSERT_TRUE(trap && pit && item && enemy);
+    struct case_t {
+        uint32_t flags;
+        std::vector<std::string> names;
+        std::set<double> marked;
+    } cases[] = {
+        {0x000, {}, {}},
+        {0x100, {"reveal_radar"}, {}},
+        {0x400, {"update_markers"}, {double(trap->serial)}},
+        {0x800, {"update_markers"}, {double(item->serial)}},
+        {0x200, {"update_markers"}, {double(enemy->serial)}},
+        {0xF00, {"reveal_radar", "update_markers"}, {double(trap->serial), double(item->serial), double(enemy->serial)}},
+    };
+    for (const case_t& c : cases) {
+        commands.clear();
+        s.apply_floor_radar(c.flags);
+        std::vector<std::string> names;
+        std::set<double> marked;
+        for (const auto& command : commands) {
+            names.push_back(command.name);
+            if (command.name == "update_markers")
+                marked.insert(command.values.begin(), command.values.end());
+        }
+        EXPECT_EQ(names, c.names) << c.flags;
+        EXPECT_EQ(marked, c.marked) << c.flags;
+    }
+}
+
 } // namespace
