@@ -68,6 +68,10 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
     reward_hooks.youriki_roll = [this](int32_t id, const unit::unit_t& defeated, int32_t variant) {
         return youriki_chance(id, defeated, variant);
     };
+    // The capture hooks: the kotodama a defeat grants, else the youkon chance and its amount.
+    reward_hooks.capture_first = [this](int32_t id, bool boss) { return int32_t(kotodama_reward(id, boss)); };
+    reward_hooks.capture_second = [this](bool boss, bool second) { return youkon_chance(boss, second ? 1 : 0); };
+    reward_hooks.capture_amount = [this](int32_t answer) { return youkon_amount(answer); };
     if (const auto& make_view = view_maker().make_view) {
         view_parts_t parts = make_view(*this);
         view_owner_ = std::move(parts.owner);

@@ -1250,4 +1250,19 @@ TEST_F(FloorFilling, RevealFlagsMarkTrapsItemsAndEnemies)
     }
 }
 
+
+TEST_F(FloorRewards, CaptureHooksFollowTheRewardRow)
+{
+    system_t& s = start();
+    // No kotodama word from the script; the boss youkon always, its amount from byte 85.
+    EXPECT_EQ(s.reward_hooks.capture_first(0x120001, true), 0);
+    EXPECT_EQ(s.reward_hooks.capture_second(true, false), 2);
+    EXPECT_EQ(s.reward_hooks.capture_amount(2), 7);
+    EXPECT_EQ(s.reward_hooks.capture_amount(0), 0);
+    // Ordinary enemies: the row's chance at byte 76 is 0.
+    EXPECT_EQ(s.reward_hooks.capture_second(false, false), 0);
+    s.reward_switches[3] = false;
+    EXPECT_EQ(s.reward_hooks.capture_second(true, false), 0);
+}
+
 } // namespace
