@@ -9,6 +9,7 @@
 #include "battle/system/floor_names.h"
 #include "battle/system/floor_rows.h"
 #include "battle/system/running_battle.h"
+#include "battle/system/script_numbers.h"
 #include "battle/system/system.h"
 #include "data/game_state.h"
 #include "foundation/strings/string_cast.h"
@@ -18,19 +19,7 @@ namespace tovel::battle {
 
 namespace {
 
-// A script number as a 32-bit integer: truncated, NaN and out-of-range values saturated (NaN
-// and values at or below INT_MIN read as INT_MIN, "not given").
-int32_t int_arg(lua_State* L, int index, int32_t missing)
-{
-    if (lua_isnoneornil(L, index))
-        return missing;
-    const double v = lua_tonumber(L, index);
-    if (std::isnan(v) || v <= double(INT_MIN))
-        return INT_MIN;
-    if (v >= double(INT_MAX))
-        return INT_MAX;
-    return int32_t(v);
-}
+int32_t int_arg(lua_State* L, int index, int32_t missing) { return script_int_arg(L, index, missing); }
 
 int next_floor(lua_State* L)
 {

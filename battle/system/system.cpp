@@ -64,6 +64,14 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
     data::set_signed_value(25, battle_state.state_word_1 != 0 ? 1 : 0);
     floor_info.mode = floor_mode_from(data::signed_values());
     floor_view = {&seed, nullptr, &serial_counter, nullptr};
+    // The youriki a defeat gives follows the floor's capture row and the reward switches.
+    reward_hooks.youriki_roll = [this](int32_t id, const unit::unit_t& defeated, int32_t variant) {
+        return youriki_chance(id, defeated, variant);
+    };
+    // The capture hooks: the kotodama a defeat grants, else the youkon chance and its amount.
+    reward_hooks.capture_first = [this](int32_t id, bool boss) { return int32_t(kotodama_reward(id, boss)); };
+    reward_hooks.capture_second = [this](bool boss, bool second) { return youkon_chance(boss, second ? 1 : 0); };
+    reward_hooks.capture_amount = [this](int32_t answer) { return youkon_amount(answer); };
     if (const auto& make_view = view_maker().make_view) {
         view_parts_t parts = make_view(*this);
         view_owner_ = std::move(parts.owner);

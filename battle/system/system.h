@@ -592,6 +592,131 @@ public:
     };
     placement_hooks_t placement_hooks;
 
+    // ==== filling a floor ====
+    // (battle/system/floor_records.cpp, initial_stops.cpp, initial_traps.cpp, initial_items.cpp,
+    // initial_enemies.cpp, reward_items.cpp, floor_hook.cpp, camera_looks.cpp)
+
+    // ---- floor rows relative to the current floor ----
+    // The floor row offset rows away (positive: the deepest row up to offset ids on whose depth
+    // is not beyond the current one; negative: the same the other way); the current row when none
+    // qualifies or the offset is 0.
+    const info::floorinf_t* floor_record_at(int32_t offset) const;
+    // The rows the difficulty names for the floor's items, stops, rewards and captures, each
+    // worked out once per battle.
+    const info::floorinf_t* item_floor_record();
+    const info::floorinf_t* stop_floor_record();
+    const info::floorinf_t* reward_floor_record();
+    const info::floorinf_t* capture_floor_record();
+    struct floor_record_cache_t {
+        bool computed = false;
+        const info::floorinf_t* row = nullptr;
+    };
+    floor_record_cache_t floor_record_cache[4];
+
+    // ---- initial stops, traps, items ----
+    // BTL_AddInitialStop: the floor's stops (units and fixed objects) in two passes; true when
+    // one was placed.
+    bool add_initial_stop_set();
+    // One pass of stop placement: the count from the range, the stop tables of the difficulty
+    // (the fixed ones when forced), units outside rooms only with the unit flag, the special
+    // stops 1013-1016 only with the special flag.
+    bool add_initial_stops(int8_t min, int8_t max, bool unit_flag, bool special_flag, bool force);
+    // The weight factor of stop 1014 (NaN until first asked): grows with the floor's races whose
+    // btUnit byte 72 has its top bit set.
+    double stop_1014_factor();
+    double stop_1014_factor_cache = __builtin_nan("");
+    // _BTL_AddInitialTrap (use maximum: the debug console's count): true when a trap was placed.
+    bool add_initial_traps(bool use_maximum, bool exclude);
+    // The traps of the difficulty drawn by weight (unique traps at most once by draw), after the
+    // fixed traps when asked. The number placed.
+    int32_t scatter_traps(const info::floorinf_t* row, int32_t count, bool exclude, bool restricted, bool fixed);
+    // BTL_AddInitialItem (use maximum: every range at its maximum): true when an item was placed.
+    bool add_initial_items(bool use_maximum);
+    // The quotas of the item categories (index 0 the total) for the item floor row; empty when
+    // the row gives no item. Exposed for the tests of the balancing.
+    std::vector<int32_t> item_quotas(const info::floorinf_t& row, bool use_maximum);
+    // A new item of the record put on a cell chosen from the list; the placed object or null.
+    std::shared_ptr<unit::litem_t> place_new_item(const info::unitinf_t& record, const std::vector<int32_t>& list);
+
+    // ---- initial enemies ----
+    // _BTL_AddInitialEnemy (kind 1: the first is a mutant, 2: mutants by chance) and
+    // _BTL_AddInitialRescueEnemy (kind 0, count 1): count INT_MIN takes the floor's range.
+    bool add_initial_enemies(int32_t kind, int32_t count);
+
+    // ---- rewards ----
+    // The reward switches: ordinary kotodama, boss kotodama, ordinary youkon, boss youkon,
+    // ordinary youriki, boss youriki. The cancellers clear them.
+    bool reward_switches[6] = {true, true, true, true, true, true};
+    // _BTL_AddRewardItem: equipment, armour, accessories and tools around the cell, bonus items
+    // by chance, then the kotodama (1) or the boss youkon (minus its amount), else 0. The item
+    // generators are left as they were found.
+    int32_t add_reward_items(int32_t x, int32_t y, int32_t direction, int32_t kotodama, bool exclude, float bonus);
+    // The kotodama text id a defeat grants (0: none); the youkon chance (0, 1 ordinary, 2 boss)
+    // and amount; the youriki chance of a defeated unit (0, 1, 2).
+    uint32_t kotodama_reward(int32_t value, bool boss);
+    int32_t youkon_chance(bool boss, int32_t variant);
+    int32_t youkon_amount(int32_t kind);
+    int32_t youriki_chance(int32_t id, const unit::unit_t& unit, int32_t variant);
+    bool capture_group_check(const unit::unit_t& unit);
+    std::set<int32_t> captured_groups;
+    // The script's answers: BTL_GetOpenedKotodama(group) and BTL_GetStageRank(rank). Unset (no
+    // script): the defaults, -1 and none.
+    struct script_queries_t {
+        std::function<std::optional<int32_t>(int32_t group)> opened_kotodama;
+        std::function<std::optional<int32_t>(int32_t rank)> stage_rank;
+    };
+    script_queries_t script_queries;
+    std::optional<int32_t> get_stage_rank(int32_t rank);
+
+    // ---- summons, floor hook, popups, dead time ----
+    // The longest death motion of the spawned units (NaN before the first).
+    double dead_time = __builtin_nan("");
+    // Asks the view for the death motion's length of a spawned unit (unset: none).
+    std::function<double(const unit::unit_t& unit)> death_motion_length;
+    void note_dead_time(const unit::unit_t& unit);
+    // Announces each companion skill that became available since the last look.
+    void added_summons();
+    // Bag items with a growth passive transform by chance and grow; true when one transformed.
+    bool mature_bag_items();
+    // The floor's reveal flags on the radar and the unit markers.
+    void apply_floor_radar(uint32_t reveal_flags);
+    void popup_kotodama(uint32_t text_id, bool flag, stratum::grid_point_t cell);
+    void popup_youkon(int32_t n, bool flag, stratum::grid_point_t cell);
+    // What the floor hook, the popups and the camera looks ask of the view: plain commands in the
+    // order the view is to run them. Unset hooks show nothing.
+    struct fill_command_t {
+        std::string name;
+        std::vector<double> values;
+        std::wstring text;
+        std::shared_ptr<int32_t> owner;
+        int32_t container = 2;
+    };
+    std::function<void(const fill_command_t& command)> fill_view;
+    void push_fill_command(fill_command_t command);
+
+    // ---- camera looks ----
+    struct look_request_t {
+        int32_t framing = 0;
+        double x = 0, y = 0, z = 0;
+        double yaw = __builtin_nan(""), pitch = __builtin_nan(""), distance = __builtin_nan("");
+        double fov = __builtin_nan(""), intensity = __builtin_nan(""), time = __builtin_nan("");
+    };
+    bool look_boss(const look_request_t& request);
+    bool look_player(double time);
+    std::shared_ptr<int32_t> boss_light_owner;
+    bool orbit_changed = false;
+    // What the camera looks read of the view: skipping, the camera's orbit, eye-to-target
+    // distance, saved orbit, default distance transition and the aspect ratios.
+    struct camera_state_t {
+        bool skipping = false;
+        double yaw = 0.0, pitch = 0.0, distance = 0.0;
+        double eye_distance = 0.0;
+        double saved_yaw = 0.0, saved_pitch = 0.0, saved_distance = 0.0;
+        double default_time = 1.0;
+        double display_aspect = 16.0 / 9.0, screen_aspect = 16.0 / 9.0;
+    };
+    std::function<camera_state_t()> camera_state;
+
 private:
     // Construction steps 11 and 12 and the teardown of the view (system.cpp).
     void finish_core();

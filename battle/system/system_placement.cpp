@@ -57,9 +57,17 @@ std::vector<int32_t> system_t::make_placement_filter(int32_t margin, bool exclud
             if (floor->cell_at_index(i).room == room)
                 out_cells.push_back(i);
     }
+    // Nothing is put next to a room's special cells (its doorways): the 3 x 3 block around each.
+    for (int32_t room = 0; room < floor->room_count(); ++room)
+        for (int32_t special : floor->room_exits(room))
+            if (special >= 0 && special < w * h)
+                rect_cells({special % w - 1, special / w - 1, special % w + 2, special / w + 2}, w, h, out_cells);
     std::vector<int32_t> r = minus(candidates, out_cells);
-    if (r.size() < placement_minimum)
+    // The placing generator moves on by one output for every list, whatever its length.
+    if (r.size() < placement_minimum) {
+        generators.rlocate.discard(1);
         return {};
+    }
     if (margin != 0 && player) {
         bool found = false;
         for (int32_t k = margin; k >= 0 && !found; --k) {
@@ -72,8 +80,10 @@ std::vector<int32_t> system_t::make_placement_filter(int32_t margin, bool exclud
                 found = true;
             }
         }
-        if (!found)
+        if (!found) {
+            generators.rlocate.discard(1);
             return {};
+        }
     }
     std::vector<int32_t> occupied;
     for (const auto& [serial, u] : units)

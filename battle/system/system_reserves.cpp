@@ -8,6 +8,7 @@
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/step_tests.h"
+#include "battle/system/enemy_placement.h"
 #include "battle/system/system.h"
 #include "data/btConfig.h"
 #include "data/info_records.h"
@@ -58,9 +59,7 @@ std::vector<system_t::unit_ptr> system_t::make_reserves(stratum::grid_point_t po
 {
     std::vector<unit_ptr> made;
     int32_t state = 0;
-    std::vector<int32_t> filter;
-    bool filter_made = false;
-    const bool at_position = position.x != INT_MIN && position.y != INT_MIN;
+    enemy_filter_t filter;
     for (int32_t attempt = 0; attempt < count; ++attempt) {
         race_table_t& table = floor_spawn_table();
         floor_loaded_flag = false;
@@ -84,50 +83,10 @@ std::vector<system_t::unit_ptr> system_t::make_reserves(stratum::grid_point_t po
         const info::unitinf_t* record = id != 0 ? tables::btUnit.find(id) : nullptr;
         if (!record || record->id != id)
             continue;
-        const int32_t size = std::max(1, record->size);
-        auto enterable = [&](stratum::grid_point_t c) {
-            return logic::cell_enterable(*this, c, record->id, size, record->kind, false, nullptr);
-        };
-        spawn_request_t request;
-        request.record = record;
-        request.level_mode = 1;
-        request.level = INT_MIN;
-        bool placed = false;
-        if (at_position) {
-            const logic::cell_search_t found =
-                logic::nearest_passable_neighbour(position, direction, logic::spiral_offset, enterable, 0, nullptr);
-            if (found.found) {
-                request.cell = found.point;
-                request.direction = logic::dir8_from_vector(float(position.x - found.point.x),
-                                                            float(position.y - found.point.y));
-                placed = true;
-            }
-        }
-        bool from_filter = false;
-        if (!placed) {
-            if (!filter_made) {
-                filter = at_position ? make_placement_filter(0, false, false, false, nullptr)
-                                     : make_placement_filter(6, false, false, true, nullptr);
-                filter_made = true;
-            }
-            stratum::grid_point_t cell{INT_MIN, INT_MIN};
-            int32_t facing = 4;
-            if (!choose_placement_cell(*record, cell, facing, filter, 0.75))
-                continue;
-            request.cell = cell;
-            request.direction = facing;
-            from_filter = true;
-        }
-        request.mutant = reserve_chance(p);
-        unit_ptr unit = spawn_unit(request);
+        unit_ptr unit = place_drawn_enemy(*this, *record, position, direction, filter, 0.75,
+                                          [p] { return reserve_chance(p); });
         if (!unit)
             continue;
-        if (from_filter && floor_view.cells) {
-            const int32_t cell = unit->x + unit->z * floor_view.cells->width();
-            auto it = std::find(filter.rbegin(), filter.rend(), cell);
-            if (it != filter.rend())
-                filter.erase(std::next(it).base());
-        }
         made.push_back(unit);
     }
     return made;

@@ -42,6 +42,7 @@ std::shared_ptr<unit::unit_t> system_t::spawn_unit(const spawn_request_t& reques
     add_unit(made);
     if (second_flag_byte(*made) & 0x02)
         add_top_unit(made);
+    note_dead_time(*made);
     return made;
 }
 

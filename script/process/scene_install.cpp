@@ -5,6 +5,7 @@
 
 #include "app/scene_host_link.h"
 #include "battle/system/btl_lua_ext.h"
+#include "battle/system/fill_bindings.h"
 #include "battle/system/floor_bindings.h"
 #include "data/game_data_chunk.h"
 #include "menus/save/save_slots.h"
@@ -52,6 +53,7 @@ void InstallScriptScene()
     SetLayerPageHandler(ApplyAnimePage);
     AddScriptFunctionRegistrar(tovel::battle::register_btl_lua_ext);
     AddScriptFunctionRegistrar(tovel::battle::open_floor_bindings);
+    AddScriptFunctionRegistrar(tovel::battle::open_fill_bindings);
     SaveReplayHooks hooks;
     hooks.build_replay = BuildReplayBlock;
     hooks.restore_replay = RestoreReplayBlock;

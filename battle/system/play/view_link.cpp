@@ -5,6 +5,7 @@
 #include "battle/hud/interface.h"
 #include "battle/hud/waits.h"
 #include "battle/system/actor_records.h"
+#include "battle/system/play/fill_view.h"
 #include "battle/system/system.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
@@ -88,6 +89,7 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
         if (auto actor = Interface::find_actor_by_unit(view, serial))
             actor->attachments.push_back(item);
     };
+    connect_fill_view(battle, facade);
     battle.placement_hooks.object_added = [f](const std::shared_ptr<unit::object_t>& object) {
         f->get_unit_sequences()->push(make_object_actor_command(*f, *object, 0));
     };

@@ -1,0 +1,25 @@
+// New floor items of a battle: the item-property generators of the battle as the item rolls'
+// word sources, a new item entry made for a record and a floor row, and the compiled-in bonus
+// item ids (bonus A eight, bonus B two).
+#pragma once
+
+#include <cstdint>
+
+#include "data/item_rolls.h"
+
+namespace tovel::info {
+struct floorinf_t;
+struct unitinf_t;
+} // namespace tovel::info
+
+namespace tovel::battle {
+
+class system_t;
+
+extern const int32_t bonus_a_ids[8];
+extern const int32_t bonus_b_ids[2];
+
+data::item_generators_t battle_item_generators(system_t& battle);
+data::item_t new_floor_item(system_t& battle, const info::unitinf_t& record, const info::floorinf_t* floor);
+
+} // namespace tovel::battle

@@ -1,0 +1,103 @@
+// Plain commands of the battle turned into the facade's commands.
+#include "battle/system/play/fill_view.h"
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "battle/actor/creators.h"
+#include "battle/hud/interface.h"
+#include "battle/system/system.h"
+#include "battle/unit/unit.h"
+#include "foundation/strings/shared_string.h"
+
+namespace tovel::battle {
+
+namespace {
+
+using Interface::node_ptr;
+
+float value_at(const system_t::fill_command_t& c, size_t i)
+{
+    return i < c.values.size() ? float(c.values[i]) : std::nanf("");
+}
+
+// The orbit's three channels as one command; the first time is the channels' speed.
+node_ptr orbit_command(Interface::interface_t& f, const system_t::fill_command_t& c)
+{
+    Interface::implement_t* view = f.view;
+    const float yaw = value_at(c, 0), pitch = value_at(c, 1), distance = value_at(c, 2), time = value_at(c, 3);
+    return f.invoke([view, yaw, pitch, distance, time] {
+        view->set_axis(yaw, time);
+        view->set_angle(pitch, time);
+        view->set_distance(distance, time);
+    });
+}
+
+node_ptr make_command(Interface::interface_t& f, const system_t::fill_command_t& c)
+{
+    Interface::implement_t* view = f.view;
+    const std::string& n = c.name;
+    if (n == "release_look_target")
+        return view->release_look_target();
+    if (n == "light") {
+        Interface::light_spec_t spec;
+        spec.type = int32_t(value_at(c, 0));
+        for (size_t i = 0; i < 4; ++i)
+            spec.diffuse[i] = value_at(c, 1 + i);
+        for (size_t i = 0; i < 3; ++i)
+            spec.position[i] = value_at(c, 5 + i);
+        spec.range = value_at(c, 8);
+        for (size_t i = 0; i < 3; ++i)
+            spec.attenuation[i] = value_at(c, 9 + i);
+        return f.light(std::shared_ptr<void>(c.owner), spec, value_at(c, 12), value_at(c, 13));
+    }
+    if (n == "callback")
+        return view->callback(std::shared_ptr<void>(c.owner));
+    if (n == "look_at" || n == "look_at_timed")
+        return view->look_at(value_at(c, 0), value_at(c, 1), value_at(c, 2), value_at(c, 4));
+    if (n == "set_field_of_view" || n == "set_projection") {
+        const float fov = value_at(c, 0), time = value_at(c, n == "set_projection" ? 2 : 1);
+        return f.invoke([view, fov, time] { view->set_fov(fov, time); });
+    }
+    if (n == "set_orbit" || n == "set_orbit_timed" || n == "tween_orbit" || n == "tween_orbit_timed")
+        return orbit_command(f, c);
+    if (n == "log_line")
+        return f.log(uint64_t(value_at(c, 0)), make_shared_wstring(c.text));
+    if (n == "wait_time")
+        return view->wait_time(value_at(c, 0));
+    if (n == "play_se")
+        return f.play_se(shared_string(std::string(c.text.begin(), c.text.end()).c_str()), value_at(c, 0));
+    if (n == "show_kotodama_popup")
+        return view->pop_result_kind(uint32_t(c.values.empty() ? 0 : c.values[0]), int32_t(value_at(c, 1)),
+                                     int32_t(value_at(c, 2)));
+    if (n == "show_youkon_popup")
+        return view->pop_result_image(int32_t(value_at(c, 1)), int32_t(value_at(c, 2)));
+    if (n == "update_markers") {
+        auto units = std::make_shared<std::set<Interface::UNIT_ID>>();
+        for (double v : c.values)
+            units->insert(Interface::UNIT_ID(v));
+        return Interface::make_update_markers_command(view, units);
+    }
+    if (n == "reveal_radar")
+        return Interface::make_radar_update_command(view, true);
+    return nullptr;
+}
+
+} // namespace
+
+void connect_fill_view(system_t& battle, Interface::interface_t& facade)
+{
+    Interface::interface_t* f = &facade;
+    battle.fill_view = [f](const system_t::fill_command_t& command) {
+        node_ptr node = make_command(*f, command);
+        if (!node)
+            return;
+        driver::container_t* container = command.container == 1 ? f->get_unit_sequences() : f->get_shared_state();
+        container->push(node);
+    };
+    battle.death_motion_length = [f](const unit::unit_t& unit) { return f->state_motion_length(unit.serial, 7); };
+}
+
+} // namespace tovel::battle
