@@ -424,6 +424,9 @@ public:
     // The companions that captures of this battle made: {companion unit id, cell number of the
     // centre of the player (of the captured unit without a player)}, in order.
     std::vector<std::pair<int32_t, int32_t>> captured_valets;
+    // Kotodama gained in this battle: {kotodama id, cell number}, in order; the main object
+    // announces and empties them.
+    std::vector<std::pair<int32_t, int32_t>> kotodama_results;
 
     // Skills the player performs after the current action: the follow-up queue (first: it was
     // empty before the entry came) and the hand-over heap (the smallest priority on top). The

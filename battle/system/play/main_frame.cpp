@@ -148,6 +148,15 @@ bool main_t::input(inputter::state_t& record)
     latch_inputs(record);
     follow_ups(record);
 
+    // The gains of the last turn, each kind while the battle can still take a command.
+    if (record.input_enabled && is_ready()) {
+        bool go = true;
+        for (bool (*step)(system_t&) : {present_captures, present_youkon, present_kotodama}) {
+            if (!go)
+                break;
+            go = !step(*system) || can_command(record);
+        }
+    }
     refresh(record);
     if (command_phase && system->warning_seen_turns != system->ex_turns)
         system->check_turn_warnings(false);

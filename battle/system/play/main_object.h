@@ -272,6 +272,15 @@ private:
     void victory();
 };
 
+// The battle's gains announced to the scripts, each step once the battle is ready: captures
+// (`capture_results`, "BtlArg0" the captured id), youkon (`capture_cells`, equal cells counted,
+// "BtlArg1" the count) and kotodama (`kotodama_results`, "BtlArg0" the low 16 bits of the id and
+// "BtlArg1" bits 20-23). Each empties its list; false when the list was empty. Equal entries are
+// announced once, in the order of their first appearance.
+bool present_captures(system_t& battle);
+bool present_youkon(system_t& battle);
+bool present_kotodama(system_t& battle);
+
 // The player's step toward the direction (0-7) when the player may step there; the cell entry's
 // orders are appended. Facing the direction in any case.
 bool player_walk(act::order_list_t& orders, unit::player_unit_t& player, int32_t direction);

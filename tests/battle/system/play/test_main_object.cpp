@@ -19,6 +19,7 @@
 #include "engine/process/process.h"
 #include "input_audio/input/device_tables.h"
 #include "input_audio/input/key_config.h"
+#include "script/script_engine.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
@@ -272,6 +273,33 @@ TEST_F(MainObject, AFloorExitRecordsResultFourOnlyOnce)
     make_main();
     main->finish_floor_exit(1);
     EXPECT_EQ(tovel::data::latest_result().get().result, 3) << "a recorded result stays";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainObject, GainsAreToldToTheScriptsOncePerDistinctEntry)
+{
+    battle->capture_cells = {5, 7, 5, 5};
+    EXPECT_TRUE(present_youkon(*battle));
+    EXPECT_TRUE(battle->capture_cells.empty());
+    EXPECT_EQ(Script::GetVar("BtlArg1"), 1) << "cell 5 (three) first, then cell 7 (one)";
+    EXPECT_FALSE(present_youkon(*battle)) << "an empty list does nothing";
+
+    battle->kotodama_results = {{(10 << 20) | 18, 3}};
+    EXPECT_TRUE(present_kotodama(*battle));
+    EXPECT_EQ(Script::GetVar("BtlArg0"), 18);
+    EXPECT_EQ(Script::GetVar("BtlArg1"), 10);
+    battle->kotodama_results = {{0, 3}};
+    EXPECT_TRUE(present_kotodama(*battle));
+    EXPECT_EQ(Script::GetVar("BtlArg0"), 0);
+    EXPECT_EQ(Script::GetVar("BtlArg1"), 0);
+
+    battle->capture_results = {{0x11000001, 4}, {0x11000001, 4}, {0x11000002, 6}};
+    EXPECT_TRUE(present_captures(*battle));
+    EXPECT_TRUE(battle->capture_results.empty());
+    EXPECT_EQ(Script::GetVar("BtlArg0"), 0x11000002);
 }
 
 } // namespace
