@@ -10,6 +10,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
 #include "data/game_state.h"
+#include "data/info_records.h"
 #include "input_audio/input/device_tables.h"
 #include "input_audio/input/key_config.h"
 #include "tools/battlesim/decision_support.h"
@@ -52,6 +53,42 @@ std::vector<int> buttons(const json& frame, const char* key, int limit, const st
         out.push_back(list[i].get<int>());
     }
     return out;
+}
+
+// Follow-up skills the rules would queue after an action: {"follow_ups": [SKILL...],
+// "handovers": [{"skill": SKILL, "priority": P}...]}.
+void queue_follow_ups(tovel::battle::system_t& battle, const json& q, const std::string& where)
+{
+    if (!q.is_object())
+        throw scenario_error(where + ": an object is expected");
+    auto skill = [&](const json& v, const std::string& place) {
+        const tovel::info::skillinf_t* record = tovel::tables::btSkill.find(int32_t(id_of(v, place)));
+        if (!record)
+            throw scenario_error(place + ": no btSkill record");
+        return record;
+    };
+    if (q.contains("follow_ups")) {
+        const json& list = q["follow_ups"];
+        if (!list.is_array())
+            throw scenario_error(where + ".follow_ups: a list is expected");
+        for (size_t i = 0; i < list.size(); ++i)
+            battle.follow_ups.push_back(
+                {skill(list[i], where + ".follow_ups[" + std::to_string(i) + "]"), uint8_t(i == 0 ? 1 : 0)});
+    }
+    if (q.contains("handovers")) {
+        const json& list = q["handovers"];
+        if (!list.is_array())
+            throw scenario_error(where + ".handovers: a list is expected");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string place = where + ".handovers[" + std::to_string(i) + "]";
+            if (!list[i].is_object() || !list[i].contains("skill"))
+                throw scenario_error(place + ": {\"skill\", \"priority\"} expected");
+            auto entry = std::make_unique<tovel::battle::system_t::handover_entry_t>();
+            entry->record = skill(list[i]["skill"], place + ".skill");
+            entry->priority = optional_int(list[i], "priority", 0, place);
+            battle.push_handover(std::move(entry));
+        }
+    }
 }
 
 struct watch_t {
@@ -136,6 +173,8 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             for (char c : f["type"].get<std::string>())
                 tovel::data::record_typed_character(c);
         }
+        if (f.contains("queue"))
+            queue_follow_ups(*battle, f["queue"], where + ".queue");
         for (int32_t n = 0; n < count && !weak.expired(); ++n) {
             ++frame_number;
             std::copy(std::begin(state.keys), std::end(state.keys), std::begin(state.prevKeys));

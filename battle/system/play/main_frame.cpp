@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/logic/action_context.h"
+#include "battle/logic/rule_records.h"
 #include "battle/system/play/console_hook.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/script_services.h"
@@ -96,6 +97,8 @@ bool main_t::follow_ups(inputter::state_t& record)
         std::unique_ptr<system_t::handover_entry_t> entry = system->pop_handover();
         auto player = system->get_player();
         if (entry && entry->record && player) {
+            note("handover " + id_text(logic::skill_word(*entry->record, 0)) + " priority " +
+                 std::to_string(entry->priority));
             logic::action_context_t context = logic::action_context_init(entry->record, 0, nullptr, 0);
             context.reaction_flag = entry->reaction_flag;
             context.reaction_value = entry->reaction_value;

@@ -5,6 +5,7 @@
 // The turn flow runs the whole turn at once (the player, the companions, the enemies); a turn that
 // ran raises both turn counters, so that the battle is not ready until the phase steps settled it.
 #include <memory>
+#include <string>
 
 #include "battle/act/play/execute.h"
 #include "battle/hud/interface.h"
@@ -178,6 +179,8 @@ void main_t::run_player_action(inputter::state_t& record)
         const system_t::follow_up_t entry = system->follow_ups.front();
         system->follow_ups.pop_front();
         batch = batch || entry.first != 0;
+        note("follow-up " + id_text(entry.record ? logic::skill_word(*entry.record, 0) : 0) +
+             (system->follow_ups.empty() ? " with the turn" : ""));
         logic::action_context_t context = logic::action_context_init(entry.record, 0, nullptr, 1);
         if (system->follow_ups.empty()) {
             // The last of the batch is the player's step: the turn follows.
