@@ -442,11 +442,15 @@ public:
         int32_t reaction_value = -1;
         int32_t priority = 0;
         uint8_t byte = 0;
+        // The order of arrival: equal priorities run in it.
+        uint64_t arrival = 0;
     };
     std::vector<std::unique_ptr<handover_entry_t>> handovers;
+    uint64_t handover_arrivals = 0;
     // Adds a hand-over and restores the heap order.
     void push_handover(std::unique_ptr<handover_entry_t> entry);
-    // Takes the top hand-over out (null when there is none).
+    // Takes the top hand-over out (null when there is none): the smallest priority, equal
+    // priorities in arrival order.
     std::unique_ptr<handover_entry_t> pop_handover();
 
     // The battle's answers to the defeat rules. Each hook may be replaced by the battle's owner;

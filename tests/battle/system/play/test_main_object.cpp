@@ -303,3 +303,25 @@ TEST_F(MainObject, GainsAreToldToTheScriptsOncePerDistinctEntry)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainObject, HandoversRunByPriorityAndEqualOnesInArrivalOrder)
+{
+    const int32_t priorities[] = {5, 1, 3, 3, 1, 3, 0, 3};
+    for (int32_t i = 0; i < int32_t(std::size(priorities)); ++i) {
+        auto entry = std::make_unique<system_t::handover_entry_t>();
+        entry->priority = priorities[i];
+        entry->reaction_value = i;
+        battle->push_handover(std::move(entry));
+    }
+    const int32_t expected[] = {6, 1, 4, 2, 3, 5, 7, 0};
+    for (int32_t index : expected) {
+        auto entry = battle->pop_handover();
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->reaction_value, index);
+    }
+    EXPECT_FALSE(battle->pop_handover());
+}
+
+} // namespace
