@@ -173,6 +173,12 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             for (char c : f["type"].get<std::string>())
                 tovel::data::record_typed_character(c);
         }
+        if (f.contains("hold")) {
+            if (!f["hold"].is_number() || f["hold"].get<double>() < 0.0 || f["hold"].get<double>() > 60.0)
+                throw scenario_error(where + ".hold: 0 to 60 seconds expected");
+            if (auto m = weak.lock())
+                m->hold_input(f["hold"].get<double>());
+        }
         if (f.contains("queue"))
             queue_follow_ups(*battle, f["queue"], where + ".queue");
         for (int32_t n = 0; n < count && !weak.expired(); ++n) {
