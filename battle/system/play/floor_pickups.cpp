@@ -67,8 +67,10 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
     step_result_t result;
     const info::unitinf_t& row = *trap->data;
     int32_t sub = record_byte(row, 20);
-    if (sub == 5 || sub == 7)
+    if (sub == 5 || sub == 7) {
+        note("trap " + id_text(trap->data_id()) + " is inert");
         return result;
+    }
     if (system->battle_state.spawn_block && row.kind != 3) {
         play_se(*system, L"se001");
         batch.add_text(247, trap->display_name(), false);
@@ -143,7 +145,10 @@ std::shared_ptr<void> main_t::ask_at_stop(const std::shared_ptr<driver::node_t>&
     };
     if (is_pit) {
         const std::wstring question = format_checked(battle_text_of(0, 29), trap->lookup_name(), 0);
-        return make_two_choice_query(question, battle_text_of(0, 30), leave, {});
+        if (auto box = make_two_choice_query(question, battle_text_of(0, 30), leave, {}))
+            return box;
+        finish_floor_exit(value);
+        return nullptr;
     }
     const bool leaving = code == INT_MIN + 3 || code == INT_MIN + 7;
     const bool rescue = code == INT_MIN + 8;

@@ -221,7 +221,8 @@ void main_t::read_commands(inputter::state_t& record)
         auto player = system->get_player();
         if (player && player->dir != facing && !cancel_key && menu_key_held)
             keycfg->slot(5).consume_held_both(data::KEYCFG::make_enables(true));
-        note("command face " + std::to_string(facing));
+        if (!player || player->dir != facing)
+            note("command face " + std::to_string(facing));
         face_direction(facing);
     }
 }
