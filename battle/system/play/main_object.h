@@ -208,6 +208,9 @@ public:
     // ---- movement and facing (move_input.cpp)
     move_command_t read_move_command(inputter::state_t& record);
     int32_t read_facing_key(inputter::state_t& record);
+    // The cancel press with the hold binding: the direction of the first unit the player can
+    // target, clockwise from its facing (the nearest when there is one in every direction); -1.
+    int32_t cancel_facing();
     void face_direction(int32_t direction);
     // ---- command keys (command_keys.cpp)
     key_read_t read_menu_key(inputter::state_t& record, bool sample);

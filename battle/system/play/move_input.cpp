@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "battle/hud/interface.h"
+#include "battle/logic/relations.h"
 #include "battle/logic/step_tests.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/system.h"
@@ -185,7 +186,46 @@ int32_t main_t::read_facing_key(inputter::state_t& record)
         step_record.reset();
         return d;
     }
-    (void)cancel;
+    if (cancel)
+        return cancel_facing();
+    return -1;
+}
+
+int32_t main_t::cancel_facing()
+{
+    auto player = system->get_player();
+    if (!player || player->has_passive_id(0x24000006))
+        return -1;
+    const int32_t facing = player->dir >= 0 && player->dir <= 7 ? player->dir : 0;
+    for (const int type : {8, 7, 1}) {
+        int32_t first = -1;
+        int32_t found = 0;
+        int32_t nearest = -1;
+        double nearest_distance = 0.0;
+        for (int32_t i = 1; i <= 8; ++i) {
+            const int32_t d = (facing + i) % 8;
+            const auto unit = logic::find_first_target_toward(*player, type, d);
+            if (!unit)
+                continue;
+            ++found;
+            if (first < 0)
+                first = d;
+            // Distance from the cell one step away to the unit's centre.
+            const stratum::grid_point_t step = stratum::dir_offset(uint32_t(d));
+            const auto r = unit->rect();
+            const double dx = (r.x0 + r.x1) / 2.0 - (player->x + step.x + 0.5);
+            const double dy = (r.y0 + r.y1) / 2.0 - (player->z + step.y + 0.5);
+            const double distance = std::hypot(dx, dy);
+            if (nearest < 0 || distance < nearest_distance) {
+                nearest = d;
+                nearest_distance = distance;
+            }
+        }
+        if (first >= 0) {
+            // Units all around: the nearest; otherwise the first clockwise from the facing.
+            return found == 8 ? nearest : first;
+        }
+    }
     return -1;
 }
 
