@@ -221,16 +221,23 @@ bool system_t::is_special_unit(const unit::unit_t& unit) const
 
 namespace {
 
+// The smallest priority on top; equal priorities in arrival order. A null entry counts as
+// priority 0.
 bool handover_after(const std::unique_ptr<system_t::handover_entry_t>& a,
                     const std::unique_ptr<system_t::handover_entry_t>& b)
 {
-    return a->priority > b->priority;
+    const int32_t pa = a ? a->priority : 0, pb = b ? b->priority : 0;
+    if (pa != pb)
+        return pa > pb;
+    return (a ? a->arrival : 0) > (b ? b->arrival : 0);
 }
 
 } // namespace
 
 void system_t::push_handover(std::unique_ptr<handover_entry_t> entry)
 {
+    if (entry)
+        entry->arrival = ++handover_arrivals;
     handovers.push_back(std::move(entry));
     std::push_heap(handovers.begin(), handovers.end(), handover_after);
 }

@@ -424,6 +424,9 @@ public:
     // The companions that captures of this battle made: {companion unit id, cell number of the
     // centre of the player (of the captured unit without a player)}, in order.
     std::vector<std::pair<int32_t, int32_t>> captured_valets;
+    // Kotodama gained in this battle: {kotodama id, cell number}, in order; the main object
+    // announces and empties them.
+    std::vector<std::pair<int32_t, int32_t>> kotodama_results;
 
     // Skills the player performs after the current action: the follow-up queue (first: it was
     // empty before the entry came) and the hand-over heap (the smallest priority on top). The
@@ -439,11 +442,15 @@ public:
         int32_t reaction_value = -1;
         int32_t priority = 0;
         uint8_t byte = 0;
+        // The order of arrival: equal priorities run in it.
+        uint64_t arrival = 0;
     };
     std::vector<std::unique_ptr<handover_entry_t>> handovers;
+    uint64_t handover_arrivals = 0;
     // Adds a hand-over and restores the heap order.
     void push_handover(std::unique_ptr<handover_entry_t> entry);
-    // Takes the top hand-over out (null when there is none).
+    // Takes the top hand-over out (null when there is none): the smallest priority, equal
+    // priorities in arrival order.
     std::unique_ptr<handover_entry_t> pop_handover();
 
     // The battle's answers to the defeat rules. Each hook may be replaced by the battle's owner;

@@ -1,10 +1,13 @@
 // battlesim: the battle without a window, for modders and tests.
 //   battlesim probe [--data FOLDER] [--roundtrip] SCENARIO.json
 //   battlesim run [--data FOLDER] [--heap-noise SEED] [--turns N] [--present] SCENARIO.json
+//   battlesim drive [--data FOLDER] SCENARIO.json
 // run prints the probe, then carries out the scenario's "decisions" and writes the turn log; with
 // --heap-noise it stirs the heap before every decision, and the log must not change. With --turns
 // N it runs N real turns of the scenario's "script" instead, each headed "== turn N"; a "round"
 // decision lets every computer-controlled unit decide once.
+// drive feeds the scenario's "frames" (keys, pad and mouse buttons per 1/60 s frame) to the
+// battle's main object and prints what it read and did frame by frame (drive.h).
 // probe prints the battle built from the scenario: the floor, the seeds and generators, every unit in
 // serial order with what it sees, its relations, step tests, skill permissions and default skill
 // targets (with --roundtrip also its controllers saved and restored), and whether the battle's
@@ -24,6 +27,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
 #include "data/file_loading.h"
+#include "tools/battlesim/drive.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/present.h"
 #include "tools/battlesim/run.h"
@@ -44,7 +48,7 @@ std::string utf8(const std::wstring& text)
 
 int usage()
 {
-    std::fputs("usage: battlesim probe|run [--data FOLDER] [--roundtrip] [--heap-noise SEED] [--turns N] [--present] SCENARIO.json\n", stderr);
+    std::fputs("usage: battlesim probe|run|drive [--data FOLDER] [--roundtrip] [--heap-noise SEED] [--turns N] [--present] SCENARIO.json\n", stderr);
     return 2;
 }
 
@@ -53,7 +57,7 @@ int usage()
 int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::wstring> args(argv + 1, argv + argc);
-    if (args.empty() || (args[0] != L"probe" && args[0] != L"run"))
+    if (args.empty() || (args[0] != L"probe" && args[0] != L"run" && args[0] != L"drive"))
         return usage();
     std::wstring data_folder, scenario_path;
     bool roundtrip = false;
@@ -102,9 +106,9 @@ int wmain(int argc, wchar_t** argv)
         std::ostringstream out;
         std::unique_ptr<battlesim::presenter_t> presenter =
             present && args[0] == L"run" ? std::make_unique<battlesim::presenter_t>() : nullptr;
-        const std::string broken = args[0] == L"run"
-                                       ? battlesim::run(scenario, text, out, heap_noise, turns, presenter.get())
-                                       : battlesim::probe(scenario, out, roundtrip);
+        const std::string broken = args[0] == L"run"     ? battlesim::run(scenario, text, out, heap_noise, turns, presenter.get())
+                                   : args[0] == L"drive" ? battlesim::drive(scenario, text, out)
+                                                         : battlesim::probe(scenario, out, roundtrip);
         presenter.reset();
         const std::string printed = out.str();
         std::fwrite(printed.data(), 1, printed.size(), stdout);

@@ -1,37 +1,306 @@
-// The battle's main object: made by the first battle step while the player exists, it reads the
-// player's input each frame from the battle core's input walk. This is its least body: the
-// escape input of an escapable battle ends the battle with result 1 ("se002"); the main object
-// then removes itself and the battle lets its process park below the script, which resumes.
-// Game thread only.
+// The battle's main object: the battle's input and step node. Made by the battle's first step while
+// the player exists, it is called once per frame from the battle core's input walk. It tells
+// whether the battle waits for the player's command or is still busy playing something, drains the
+// follow-up actions the rules queued, runs the phase machine that settles a command (items and
+// traps underfoot, the end of the player's turn, the other units' turns), latches command inputs
+// while the battle is busy, reads the player's keys, pad and mouse into commands, and removes
+// itself once a battle result is recorded. Every change of the battle goes through the rules and
+// every change of the screen through the battle's view.
+//
+// Ownership: the battle core's owned list keeps it alive; the battle holds only a weak reference
+// (`main_ref`). Times come from the battle input clock (`main_clock`), which tests and the
+// simulator replace. Game thread only.
 #pragma once
 
+#include <cfloat>
+#include <climits>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "battle/act/order.h"
 #include "engine/core/frame_record.h"
 #include "engine/node/nodes.h"
+
+namespace tovel::data {
+class KEYCFG;
+}
+namespace tovel::battle::unit {
+class player_unit_t;
+class unit_t;
+class lower_t;
+class litem_t;
+class ltrap_t;
+} // namespace tovel::battle::unit
+namespace tovel::battle::logic {
+struct action_context_t;
+}
+namespace tovel::driver {
+class node_t;
+}
 
 namespace tovel::battle {
 
 class system_t;
 
-class main_t : public inputter::node_t, public suicider::node_t {
-public:
-    explicit main_t(system_t& battle);
-    bool input(inputter::state_t& record) override;
-    // Ready for the player's command (the least body: while it lives).
-    bool is_ready() const { return true; }
-    // Leaves the battle core; the battle ends its stepping.
-    void remove_self();
+// The battle input clock in seconds: the program clock unless a provider is set.
+double main_clock();
+void set_main_clock(std::function<double()> provider);
+// The setting "BtlSkipEnable" as the main object reads it (default: off).
+std::function<bool()>& skip_setting_hook();
+// Puts the main object's program-wide input state back: the clock provider, the skip setting, the
+// walk timers and the typed text (tests).
+void reset_main_input_state();
 
-    // Makes the main object and enters it into the battle core's input walk.
-    static std::shared_ptr<main_t> make(system_t& battle);
+// The next representable double above x: NaN and +infinity unchanged, ±0 the smallest positive
+// denormal.
+double next_double_up(double x);
+// The radar mode after one step: forward 1→2→3→1, backward 1→3→2→1; a mode outside 1-3 stays.
+int32_t next_radar_mode(int32_t mode, int32_t amount);
+// The stored radar mode (persistent integer 5): 2 when it is missing or 0.
+int32_t stored_radar_mode();
 
-private:
-    system_t* battle_;
+// An input latch: the time it was written (the lowest finite double while empty), a value and a
+// flag.
+template <class T> struct timed_value_t {
+    double time = -DBL_MAX;
+    T value{};
+    bool flag = false;
+    void set(T v, double now)
+    {
+        value = v;
+        flag = false;
+        time = now;
+    }
+    void clear(T empty)
+    {
+        value = empty;
+        flag = false;
+        time = -DBL_MAX;
+    }
 };
 
-// Whether one of the cancel inputs went down since the previous poll: Escape, the right mouse
-// button, or pad button 2 while the pad mode is 0.
-bool cancel_input_went_down();
+// A multi-step move: the steps still to walk, a flag, the player's last cell.
+struct auto_walk_state_t {
+    int32_t remaining = 0;
+    uint8_t flag = 0;
+    int32_t last_x = INT_MIN, last_y = INT_MIN;
+};
+
+// The player's rectangle at one step of a walk; stepped is 1 for the step the phase machine adds.
+struct trail_point_t {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    uint8_t stepped = 0;
+    bool operator==(const trail_point_t&) const = default;
+};
+
+// A command read from the movement keys: kind 0 none, 1 a step toward value, 2 wait facing value
+// (-1 keeps the facing), 3 the player's special action (the attack).
+struct move_command_t {
+    int32_t kind = 0;
+    int32_t value = -1;
+    bool flag = false;
+};
+
+// A key reader's answer: a value (0 none) and whether it repeats a held key.
+struct key_read_t {
+    int32_t value = 0;
+    bool repeat = false;
+};
+
+class main_t : public suicider::node_t, public suicider::has_on_suicide, public inputter::node_t {
+public:
+    // The floor objects still to treat after a command, largest btUnit kind first.
+    struct lowers_t {
+        struct entry_t {
+            std::weak_ptr<unit::lower_t> object;
+            uint8_t stepped = 0;
+        };
+        std::vector<entry_t> entries;
+        explicit lowers_t(const std::vector<std::pair<std::shared_ptr<unit::lower_t>, uint8_t>>& list);
+    };
+    // The log lines of the floor object being treated.
+    struct message_batch_t {
+        struct line_t {
+            std::wstring text;
+            bool first = false;
+        };
+        std::vector<line_t> lines;
+        system_t* battle = nullptr;
+        bool wait_pending = false;
+        uint64_t serial = 0;
+        explicit message_batch_t(system_t& battle);
+        void add_object_lines(const unit::lower_t& object);
+        void add_text(uint32_t id, const std::wstring& name, bool first);
+        // Queues the lines on the view after the node (the view's main sequence when null).
+        std::shared_ptr<driver::node_t> flush(std::shared_ptr<driver::node_t> after);
+        void close_with_wait(const std::shared_ptr<driver::node_t>& after);
+    };
+    // What treating one floor object left.
+    struct step_result_t {
+        bool suppressed = false;
+        bool stop_all = false;
+        int32_t index = -1;
+        std::shared_ptr<void> guard;
+        std::shared_ptr<driver::node_t> sequence;
+    };
+
+    main_t(system_t& battle, int32_t* acknowledged);
+    ~main_t() override;
+    void on_suicide(bool by_owner) override {}
+    // The frame.
+    bool input(inputter::state_t& record) override;
+
+    // ---- states (main_object.cpp)
+    bool is_busy();
+    bool needs_step();
+    bool is_ready();
+    bool is_idle();
+    bool can_command(const inputter::state_t& record);
+    // Holds the battle for the seconds (NaN: nothing); a later hold is kept.
+    void hold_input(double seconds);
+    void update_phase_flags(inputter::state_t& record);
+    void refresh(inputter::state_t& record);
+    void consume_click(inputter::state_t& record, bool sound);
+    // Leaves the battle core; the battle ends its stepping.
+    void remove_self();
+    // A box or menu opened from the battle: kept in open_menus (the battle is busy while it lives).
+    bool open_modal(const std::shared_ptr<void>& node, bool sound);
+
+    // ---- player actions (player_actions.cpp)
+    void run_player_action(inputter::state_t& record);
+    void start_player_action(const std::shared_ptr<unit::player_unit_t>& player, inputter::state_t& record,
+                             logic::action_context_t& context);
+    void run_action(act::order_list_t& out, const std::shared_ptr<unit::player_unit_t>& player, bool keep,
+                    inputter::state_t& record, logic::action_context_t& context);
+    void run_special_action(act::order_list_t& out, const std::shared_ptr<unit::player_unit_t>& player, bool keep,
+                            inputter::state_t& record);
+    void use_special_skill(const std::shared_ptr<unit::player_unit_t>& player, bool keep, inputter::state_t& record);
+    void advance_turn(act::order_list_t& out, const std::shared_ptr<unit::player_unit_t>& player, bool keep,
+                      inputter::state_t& record, int32_t direction);
+    void run_turn_with_target(act::order_list_t& out, const std::shared_ptr<unit::player_unit_t>& player, bool keep,
+                              inputter::state_t& record, int32_t direction);
+    void open_battle_menu(inputter::state_t& record);
+
+    // ---- phase steps (phase_steps.cpp)
+    void run_phase();
+    void finish_player_turn();
+    void run_turn_step(const std::shared_ptr<unit::player_unit_t>& player, bool keep, bool first);
+
+    // ---- floor objects (floor_pickups.cpp)
+    step_result_t pick_up_item(const std::shared_ptr<unit::litem_t>& item, unit::player_unit_t& player,
+                               message_batch_t& batch);
+    step_result_t trigger_trap(const std::shared_ptr<unit::ltrap_t>& trap,
+                               const std::shared_ptr<unit::player_unit_t>& player, message_batch_t& batch,
+                               bool passive);
+    std::shared_ptr<void> ask_at_stop(const std::shared_ptr<driver::node_t>& sequence,
+                                      const std::shared_ptr<unit::ltrap_t>& trap, unit::player_unit_t& player,
+                                      message_batch_t& batch);
+    // The two-choice question (stops at pits and the defeat): on_leave runs on no, and on yes after
+    // the click wait; on_stay runs when the box opens.
+    std::shared_ptr<void> make_two_choice_query(const std::wstring& question, const std::wstring& caption,
+                                                std::function<void()> on_leave, std::function<void()> on_stay);
+    // The floor-exit ending: result 4 with the value unless a result is recorded; the input ends.
+    void finish_floor_exit(int32_t value);
+
+    // ---- movement and facing (move_input.cpp)
+    move_command_t read_move_command(inputter::state_t& record);
+    int32_t read_facing_key(inputter::state_t& record);
+    // The cancel press with the hold binding: the direction of the first unit the player can
+    // target, clockwise from its facing (the nearest when there is one in every direction); -1.
+    int32_t cancel_facing();
+    void face_direction(int32_t direction);
+    // ---- command keys (command_keys.cpp)
+    key_read_t read_menu_key(inputter::state_t& record, bool sample);
+    key_read_t read_shortcut_key(inputter::state_t& record, bool sample);
+    key_read_t read_skill_key(inputter::state_t& record, bool sample);
+    bool use_skill_by_key(inputter::state_t& record, int32_t skill_id);
+    bool run_move_command(inputter::state_t& record, const move_command_t& command);
+
+    // Makes the main object and enters it into the battle core's owned list and input walk.
+    static std::shared_ptr<main_t> make(system_t& battle);
+
+    // ---- fields
+    std::weak_ptr<main_t> self;
+    data::KEYCFG* keycfg = nullptr;
+    system_t* system = nullptr;
+    // The console's text listeners (made by the console hook).
+    std::vector<std::shared_ptr<void>> console_listeners;
+    std::vector<std::weak_ptr<void>> open_menus;
+    double last_walk_time = 0.0;
+    int32_t* turn_ack = nullptr;
+    // The last direction the player asked for that was not walked.
+    std::unique_ptr<int32_t> step_record;
+    bool command_ready = false;
+    bool command_phase = false;
+    bool quiet = false;
+    bool undecided = true;
+    bool defeat_armed = true;
+    int32_t phase_mode = 0;
+    int32_t step_phase = 0;
+    std::shared_ptr<lowers_t> pending_step;
+    bool repeat_latch = false;
+    bool menu_key_held = false;
+    bool cancel_key = false;
+    bool view_key_held = false;
+    std::vector<trail_point_t> trail;
+    bool latched = false;
+    bool latch_suppressed = false;
+    timed_value_t<int32_t> cell_latch{-DBL_MAX, -1, false};
+    timed_value_t<int16_t> move_latch;
+    timed_value_t<int16_t> menu_latch;
+    timed_value_t<int32_t> shortcut_latch;
+    timed_value_t<int32_t> command_latch;
+    double hold_until = 0.0;
+    std::unique_ptr<auto_walk_state_t> auto_walk;
+    // Frames the menu and shortcut keys were read without a menu to open (logged once).
+    bool menu_missing_logged = false;
+    // Told what the frame did (commands read, phase changes); the simulator prints it.
+    std::function<void(const std::string& event)> trace;
+    void note(const std::string& event)
+    {
+        if (trace)
+            trace(event);
+    }
+
+private:
+    void latch_inputs(inputter::state_t& record);
+    void clear_latches();
+    bool follow_ups(inputter::state_t& record);
+    void read_commands(inputter::state_t& record);
+    void radar_step(inputter::state_t& record);
+    void defeat(inputter::state_t& record);
+    void victory();
+};
+
+// The battle's gains announced to the scripts, each step once the battle is ready: captures
+// (`capture_results`, "BtlArg0" the captured id), youkon (`capture_cells`, equal cells counted,
+// "BtlArg1" the count) and kotodama (`kotodama_results`, "BtlArg0" the low 16 bits of the id and
+// "BtlArg1" bits 20-23). Each empties its list; false when the list was empty. Equal entries are
+// announced once, in the order of their first appearance.
+bool present_captures(system_t& battle);
+bool present_youkon(system_t& battle);
+bool present_kotodama(system_t& battle);
+
+// The player's step toward the direction (0-7) when the player may step there; the cell entry's
+// orders are appended. Facing the direction in any case.
+bool player_walk(act::order_list_t& orders, unit::player_unit_t& player, int32_t direction);
+// An id as the traces write it: 0x and eight hex digits.
+std::string id_text(int32_t id);
+// The main text of a battle text (category, id), empty when there is none.
+std::wstring battle_text_of(uint32_t category, uint32_t id);
+// The number of variants of battle log text id (0 when it is missing).
+int32_t battle_text_variant_count(uint32_t id);
+
+// Reads a latch: empty when written more than 0.3 s ago; the latch is cleared either way.
+template <class T> T take_latch(timed_value_t<T>& latch, T empty)
+{
+    const bool fresh = main_clock() - latch.time <= 0.3;
+    const T value = fresh ? latch.value : empty;
+    latch.clear(empty);
+    return value;
+}
 
 } // namespace tovel::battle

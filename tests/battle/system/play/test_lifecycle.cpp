@@ -431,10 +431,11 @@ TEST_F(EscapeInput, EscapeEndsAnEscapableBattleWithResultOne)
     system_t& battle = *running_system();
     battle.setup_token.reset();
     battle.run_token.reset();
+    auto player = add_player(battle);
     auto main = main_t::make(battle);
     battle.main_ref = main;
-    EXPECT_TRUE(battle.is_input_ready());
     EXPECT_FALSE(frame(battle, main)) << "no cancel input yet";
+    EXPECT_TRUE(battle.is_input_ready()) << "the first frame settles the opening turn";
     auto& s = ::input::GetInputState();
     s.keys[0x1B] = 0x80;
     std::weak_ptr<main_t> weak = main;
@@ -713,6 +714,9 @@ TEST_F(BattleLifecycle, ActivePlayerInABattleWaitsForTheCommandOrForce)
     auto player = add_player(battle);
     auto main = main_t::make(battle);
     battle.main_ref = main;
+    tovel::core::frame_record_t record;
+    record.input_enabled = 1;
+    main->input(record);
     int32_t swap_placement = 0;
     player_placement_hooks().swap = [&](system_t&, int32_t id, int32_t placement) {
         EXPECT_EQ(id, 5);

@@ -1,0 +1,211 @@
+// What the floor objects under the player do: an item is picked up into the bag, a trap fires
+// its skill, and a stop (stairs, exits, pits) asks whether to leave the floor; leaving records
+// battle result 4 and ends the battle's input.
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "battle/act/play/execute.h"
+#include "battle/hud/interface.h"
+#include "battle/hud/msgbox.h"
+#include "battle/hud/view.h"
+#include "battle/logic/action_entry.h"
+#include "battle/logic/random.h"
+#include "battle/logic/rules_state.h"
+#include "battle/system/play/main_object.h"
+#include "battle/system/script_services.h"
+#include "battle/system/system.h"
+#include "battle/unit/lower.h"
+#include "battle/unit/player.h"
+#include "data/btConfig.h"
+#include "data/battle_message.h"
+#include "data/btText.h"
+#include "data/game_state.h"
+#include "data/item_container.h"
+#include "input_audio/sound/sound_play.h"
+
+namespace tovel::battle {
+
+namespace {
+
+void play_se(system_t& battle, const wchar_t* name)
+{
+    if (battle.view_ref)
+        battle.view_ref->get_shared_state()->push(battle.view_ref->view->play_se(name, 1.0f));
+}
+
+} // namespace
+
+main_t::step_result_t main_t::pick_up_item(const std::shared_ptr<unit::litem_t>& item, unit::player_unit_t&,
+                                           message_batch_t& batch)
+{
+    step_result_t result;
+    data::item_container_t& bag = data::bag().ensure_decoded();
+    const bool worn = (item->item.flags & 1) != 0 && item->item.owner != 0;
+    if (worn || bag.can_add(item->item) != 0)
+        return result;
+    data::item_t* added = data::bag().edit().add_or_stack(item->item);
+    if (added)
+        result.index = int32_t(added - data::bag().edit().begin());
+    if (system->view_ref)
+        system->view_ref->get_shared_state()->push(system->view_ref->remove_actor(Interface::UNIT_ID(item->serial)));
+    system->cell_index.erase_serial(item->serial);
+    system->drop_object_cells();
+    play_se(*system, L"sb050");
+    note("picked up " + id_text(item->item.id) + " at " + std::to_string(result.index));
+    batch.lines.clear();
+    batch.add_text(9, item->display_name(), false);
+    for (auto& line : batch.lines)
+        line.first = false;
+    return result;
+}
+
+main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>& trap,
+                                           const std::shared_ptr<unit::player_unit_t>& player, message_batch_t& batch,
+                                           bool passive)
+{
+    step_result_t result;
+    const info::unitinf_t& row = *trap->data;
+    int32_t sub = record_byte(row, 20);
+    if (sub == 5 || sub == 7) {
+        note("trap " + id_text(trap->data_id()) + " is inert");
+        return result;
+    }
+    if (system->battle_state.spawn_block && row.kind != 3) {
+        play_se(*system, L"se001");
+        batch.add_text(247, trap->display_name(), false);
+        result.suppressed = true;
+        return result;
+    }
+    bool works = true;
+    int32_t action = record_int(row, 24);
+    const uint8_t trap_flags = record_byte(row, 71);
+    if (row.kind == 4) {
+        if (passive) {
+            // Standing on it without a step: its generic line gives way to text 128.
+            works = false;
+            sub = action = 0;
+            while (!batch.lines.empty()) {
+                const bool first = batch.lines.back().first;
+                batch.lines.pop_back();
+                if (first)
+                    break;
+            }
+            batch.add_text(128, trap->display_name(), false);
+        } else if (logic::bernoulli_xorshift64(system->generators.rtrap, config::get_float(30, 0.0))) {
+            works = false;
+            sub = action = 0;
+            note("trap dud");
+            batch.add_text(120, trap->display_name(), false);
+        }
+    }
+    note("trap " + id_text(trap->data_id()) + (works ? " works" : " does nothing"));
+    if (action != 0 && works) {
+        const info::skillinf_t* skill = tables::btSkill.find(action);
+        if (skill) {
+            act::order_list_t orders;
+            logic::start_record_action(orders, *player, trap->serial, &row, skill, true);
+            if (system->view_ref && !orders.empty())
+                act::execute_orders(*system->view_ref, orders);
+        }
+    }
+    // A trap that vanishes when it acts.
+    if ((trap_flags & 0x02) != 0) {
+        if (system->view_ref)
+            system->view_ref->get_shared_state()->push(system->view_ref->remove_actor(Interface::UNIT_ID(trap->serial)));
+        system->cell_index.erase_serial(trap->serial);
+        system->drop_object_cells();
+    }
+    if (!works)
+        return result;
+    if (sub == 3 || sub == 4) {
+        if (system->view_ref)
+            system->view_ref->get_shared_state()->push(system->view_ref->view->release_look_target());
+        play_se(*system, L"sc183");
+    }
+    if (sub == 2 || sub == 3 || sub == 4)
+        result.guard = ask_at_stop(nullptr, trap, *player, batch);
+    return result;
+}
+
+std::shared_ptr<void> main_t::ask_at_stop(const std::shared_ptr<driver::node_t>&, const std::shared_ptr<unit::ltrap_t>& trap,
+                                          unit::player_unit_t&, message_batch_t& batch)
+{
+    const int32_t code = trap->no;
+    const int32_t sub = record_byte(*trap->data, 20);
+    const bool is_pit = sub == 3 || sub == 4;
+    data::set_signed_value(22, sub == 4 ? 1 : 0);
+    // The result's value names the stop: 1 next, 2 skip, 3 exit, 5 exit2, 7 retreat, 8 rescue.
+    const int32_t value = code > INT_MIN && code < INT_MIN + 64 ? code - INT_MIN : 0;
+    note("stop " + std::to_string(value) + (is_pit ? " pit" : ""));
+    std::weak_ptr<main_t> weak = self;
+    auto leave = [weak, value] {
+        if (auto main = weak.lock())
+            main->finish_floor_exit(value);
+    };
+    if (is_pit) {
+        const std::wstring question = format_checked(battle_text_of(0, 29), trap->lookup_name(), 0);
+        if (auto box = make_two_choice_query(question, battle_text_of(0, 30), leave, {}))
+            return box;
+        finish_floor_exit(value);
+        return nullptr;
+    }
+    const bool leaving = code == INT_MIN + 3 || code == INT_MIN + 7;
+    const bool rescue = code == INT_MIN + 8;
+    const int32_t variant = leaving ? 1 : 0;
+    const std::wstring question = battle_text_of(0, uint32_t(rescue ? 25 : 21 + 2 * variant));
+    std::wstring caption = battle_text_of(0, uint32_t(rescue ? 26 : 22 + 2 * variant));
+    if (caption.empty())
+        caption = battle_text_of(0, 1);
+    std::shared_ptr<Interface::query_msgbox_t> box;
+    if (system->view_ref)
+        box = Interface::make_query_msgbox(system, data::to_basic_wstring(question), data::to_basic_wstring(caption),
+                                           [leave](bool yes) {
+                                               if (yes)
+                                                   leave();
+                                           },
+                                           true);
+    if (!box || !box->menu) {
+        finish_floor_exit(value);
+        return nullptr;
+    }
+    batch.add_text(rescue ? 171 : leaving ? 140 : 139, trap->display_name(), false);
+    open_modal(box, !quiet);
+    return box;
+}
+
+std::shared_ptr<void> main_t::make_two_choice_query(const std::wstring& question, const std::wstring& caption,
+                                                    std::function<void()> on_leave, std::function<void()> on_stay)
+{
+    if (!system->view_ref)
+        return nullptr;
+    auto box = Interface::make_query_msgbox(system, data::to_basic_wstring(question), data::to_basic_wstring(caption),
+                                            [on_leave](bool) {
+                                                if (on_leave)
+                                                    on_leave();
+                                            },
+                                            true);
+    if (!box || !box->menu)
+        return nullptr;
+    open_modal(box, true);
+    if (on_stay)
+        on_stay();
+    return box;
+}
+
+void main_t::finish_floor_exit(int32_t value)
+{
+    auto& latest = data::latest_result();
+    latest.ensure_decoded();
+    note("floor exit " + std::to_string(value));
+    if (latest.get().result == -1) {
+        data::latest_result_t& r = latest.edit();
+        r.result = 4;
+        r.value = value;
+    } else {
+        latest.edit();
+    }
+    remove_self();
+}
+
+} // namespace tovel::battle

@@ -1,0 +1,267 @@
+// The battle main object's states: busy, ready, holding and the command phase; the defeat and
+// victory checks of its refresh; the battle input clock; the system queries that ask it.
+#include "battle/system/play/main_object.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "battle/hud/interface.h"
+#include "battle/hud/msgbox.h"
+#include "battle/hud/view.h"
+#include "battle/system/play/console_hook.h"
+#include "battle/system/script_services.h"
+#include "battle/system/system.h"
+#include "data/btText.h"
+#include "data/game_state.h"
+#include "engine/core/core.h"
+#include "foundation/platform/clock.h"
+#include "input_audio/input/key_config.h"
+#include "input_audio/sound/sound_play.h"
+
+namespace tovel::battle {
+
+namespace {
+
+std::function<double()>& clock_provider()
+{
+    static std::function<double()> provider;
+    return provider;
+}
+
+} // namespace
+
+double main_clock()
+{
+    const auto& provider = clock_provider();
+    return provider ? provider() : GetClockSeconds();
+}
+
+void set_main_clock(std::function<double()> provider)
+{
+    clock_provider() = std::move(provider);
+}
+
+std::function<bool()>& skip_setting_hook()
+{
+    static std::function<bool()> hook;
+    return hook;
+}
+
+void reset_walk_timers();
+
+void reset_main_input_state()
+{
+    clock_provider() = nullptr;
+    skip_setting_hook() = nullptr;
+    reset_walk_timers();
+    data::typed_characters().clear();
+}
+
+double next_double_up(double x)
+{
+    if (std::isnan(x) || x == std::numeric_limits<double>::infinity())
+        return x;
+    if (x == 0.0)
+        return std::numeric_limits<double>::denorm_min();
+    uint64_t bits = std::bit_cast<uint64_t>(x);
+    bits = x > 0.0 ? bits + 1 : bits - 1;
+    return std::bit_cast<double>(bits);
+}
+
+int32_t next_radar_mode(int32_t mode, int32_t amount)
+{
+    if (mode < 1 || mode > 3 || amount == 0)
+        return mode;
+    return amount > 0 ? mode % 3 + 1 : (mode + 1) % 3 + 1;
+}
+
+std::string id_text(int32_t id)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", unsigned(id));
+    return text;
+}
+
+std::wstring battle_text_of(uint32_t category, uint32_t id)
+{
+    return std::wstring(data::battle_text_wide(data::get_battle_text(category, id)).view());
+}
+
+int32_t stored_radar_mode()
+{
+    const auto& values = data::signed_values();
+    const int32_t mode = values.size() > 5 ? values[5] : 0;
+    return mode == 0 ? 2 : mode;
+}
+
+main_t::main_t(system_t& battle, int32_t* acknowledged)
+    : keycfg(&data::KEYCFG::instance()), system(&battle), turn_ack(acknowledged)
+{
+}
+
+main_t::~main_t() = default;
+
+std::shared_ptr<main_t> main_t::make(system_t& battle)
+{
+    auto made = std::make_shared<main_t>(battle, battle.acknowledged_turns);
+    made->self = made;
+    core::own(battle.owned(), made);
+    battle.input_nodes().push(std::static_pointer_cast<inputter::node_t>(made));
+    make_console_listeners(*made);
+    // A floor with a notice tells it at once (battle text 6).
+    if (battle.current_floor_row() && battle.floor_info.mode == 1 && battle.view_ref) {
+        const shared_wstring& text = data::battle_text_wide(data::get_battle_text(0, 6));
+        if (!text.empty()) {
+            battle.view_ref->get_shared_state()->push(battle.view_ref->log(0, text));
+            made->open_modal(Interface::make_notice_msgbox(&battle, 0.0f, text, {}), false);
+        }
+    }
+    return made;
+}
+
+bool main_t::is_busy()
+{
+    while (!open_menus.empty() && open_menus.back().expired())
+        open_menus.pop_back();
+    for (const auto& m : open_menus)
+        if (!m.expired())
+            return true;
+    if (Interface::interface_t* view = system->view_ref) {
+        if (!view->view->get_shared_state()->empty() || !view->view->get_unit_sequences()->empty())
+            return true;
+    }
+    return false;
+}
+
+bool main_t::needs_step()
+{
+    if (pending_step)
+        return true;
+    return (system->pc_turns != turn_ack[0] || system->en_turns != turn_ack[1]) && !is_busy();
+}
+
+bool main_t::is_ready()
+{
+    return system->pc_turns == turn_ack[0] && system->en_turns == turn_ack[1] && !is_busy() &&
+           main_clock() > hold_until;
+}
+
+bool main_t::is_idle()
+{
+    return command_phase || is_ready();
+}
+
+bool main_t::can_command(const inputter::state_t& record)
+{
+    return record.input_enabled != 0 && is_ready();
+}
+
+void main_t::hold_input(double seconds)
+{
+    if (std::isnan(seconds))
+        return;
+    const double until = main_clock() + seconds;
+    if (std::isnan(hold_until) || until > hold_until)
+        hold_until = until;
+}
+
+void main_t::consume_click(inputter::state_t& record, bool sound)
+{
+    if (sound)
+        sound::play(L"se001", 1.0f, 0.0f);
+    record.accept_input = 0;
+    refresh(record);
+}
+
+bool main_t::open_modal(const std::shared_ptr<void>& node, bool sound)
+{
+    if (!node)
+        return false;
+    open_menus.push_back(node);
+    if (sound)
+        sound::play(L"se001", 1.0f, 0.0f);
+    return true;
+}
+
+void main_t::update_phase_flags(inputter::state_t& record)
+{
+    const bool ready = can_command(record);
+    const bool phase = ready && system->get_player() != nullptr;
+    command_ready = ready;
+    if (phase && !command_phase) {
+        last_walk_time = 0.0;
+        cancel_key = false;
+        step_record.reset();
+        // Keys held as the command phase begins stop firing until they are let go.
+        for (int i = 0; i < data::KEYCFG::kSlotCount; ++i)
+            keycfg->slot(i).consume_held_both(data::KEYCFG::make_enables(true));
+        if (!(::input::GetInputState().mouseNow.buttons[0] & 0x80))
+            phase_mode = 0;
+        system->stage_entry_flag = false;
+    }
+    command_phase = phase;
+    undecided = data::latest_result().get().result == -1;
+}
+
+void main_t::refresh(inputter::state_t& record)
+{
+    const bool was_phase = command_phase;
+    update_phase_flags(record);
+    if (defeat_armed && command_ready && !command_phase && !system->get_player())
+        defeat(record);
+    if (system->victory_wait != 0 && command_phase && (!was_phase || system->victory_wait > 1))
+        victory();
+}
+
+void main_t::defeat(inputter::state_t& record)
+{
+    defeat_armed = false;
+    if (system->finish_asap) {
+        remove_self();
+        return;
+    }
+    // The defeat query: the fallen member's name in text 27; either answer ends the battle.
+    const auto& values = data::signed_values();
+    const std::wstring name = battle_text_of(1, uint32_t(values.empty() ? 0 : values[0]));
+    const std::wstring question = format_checked(battle_text_of(0, 27), name, 0);
+    const std::wstring caption = battle_text_of(0, 28);
+    std::weak_ptr<main_t> weak = self;
+    auto leave = [weak] {
+        if (auto self = weak.lock())
+            self->remove_self();
+    };
+    if (!make_two_choice_query(question, caption, leave, {}))
+        remove_self();
+    update_phase_flags(record);
+}
+
+void main_t::victory()
+{
+    for (const auto& [serial, unit] : system->units)
+        if (unit && (first_flag_byte(*unit) & 0x03) == 0 && unit->hostile_side() != 0) {
+            system->victory_wait = 1;
+            return;
+        }
+    system->victory_wait = 0;
+    if (system->finish_asap)
+        remove_self();
+}
+
+void main_t::remove_self()
+{
+    system_t* battle = system;
+    battle->release_stepping_token();
+    // May destroy this object: nothing is touched afterwards.
+    suicide();
+}
+
+bool system_t::is_input_ready()
+{
+    auto main = main_ref.lock();
+    return main && main->is_ready();
+}
+
+} // namespace tovel::battle

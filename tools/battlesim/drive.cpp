@@ -1,0 +1,232 @@
+#include "tools/battlesim/drive.h"
+
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/system/play/main_object.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "battle/unit/player.h"
+#include "data/game_state.h"
+#include "data/info_records.h"
+#include "input_audio/input/device_tables.h"
+#include "input_audio/input/key_config.h"
+#include "tools/battlesim/decision_support.h"
+#include "tools/battlesim/probe.h"
+#include "tools/battlesim/turns.h"
+
+namespace battlesim {
+
+namespace {
+
+using json = nlohmann::json;
+
+int key_code(const std::string& name)
+{
+    static const std::map<std::string, int> names = {
+        {"Left", 37},   {"Up", 38},     {"Right", 39},  {"Down", 40},  {"Return", 13}, {"Space", 32},
+        {"Ctrl", 162},  {"Shift", 160}, {"Tab", 9},     {"Insert", 45}, {"Delete", 46}, {"Escape", 27},
+        {"Apps", 93},   {"F2", 0x71},   {"Home", 36},   {"End", 35},   {"PageUp", 33}, {"PageDown", 34},
+    };
+    if (const auto it = names.find(name); it != names.end())
+        return it->second;
+    if (name.size() == 1 && ((name[0] >= '0' && name[0] <= '9') || (name[0] >= 'A' && name[0] <= 'Z')))
+        return name[0];
+    return -1;
+}
+
+// The held buttons of one list (indices from 0 to limit - 1).
+std::vector<int> buttons(const json& frame, const char* key, int limit, const std::string& where)
+{
+    std::vector<int> out;
+    if (!frame.contains(key))
+        return out;
+    const json& list = frame[key];
+    if (!list.is_array())
+        throw scenario_error(where + "." + key + ": a list is expected");
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].is_number_integer() || list[i].get<int64_t>() < 0 || list[i].get<int64_t>() >= limit)
+            throw scenario_error(where + "." + key + "[" + std::to_string(i) + "]: 0 to " + std::to_string(limit - 1) +
+                                 " expected");
+        out.push_back(list[i].get<int>());
+    }
+    return out;
+}
+
+// Follow-up skills the rules would queue after an action: {"follow_ups": [SKILL...],
+// "handovers": [{"skill": SKILL, "priority": P}...]}.
+void queue_follow_ups(tovel::battle::system_t& battle, const json& q, const std::string& where)
+{
+    if (!q.is_object())
+        throw scenario_error(where + ": an object is expected");
+    auto skill = [&](const json& v, const std::string& place) {
+        const tovel::info::skillinf_t* record = tovel::tables::btSkill.find(int32_t(id_of(v, place)));
+        if (!record)
+            throw scenario_error(place + ": no btSkill record");
+        return record;
+    };
+    if (q.contains("follow_ups")) {
+        const json& list = q["follow_ups"];
+        if (!list.is_array())
+            throw scenario_error(where + ".follow_ups: a list is expected");
+        for (size_t i = 0; i < list.size(); ++i)
+            battle.follow_ups.push_back(
+                {skill(list[i], where + ".follow_ups[" + std::to_string(i) + "]"), uint8_t(i == 0 ? 1 : 0)});
+    }
+    if (q.contains("handovers")) {
+        const json& list = q["handovers"];
+        if (!list.is_array())
+            throw scenario_error(where + ".handovers: a list is expected");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string place = where + ".handovers[" + std::to_string(i) + "]";
+            if (!list[i].is_object() || !list[i].contains("skill"))
+                throw scenario_error(place + ": {\"skill\", \"priority\"} expected");
+            auto entry = std::make_unique<tovel::battle::system_t::handover_entry_t>();
+            entry->record = skill(list[i]["skill"], place + ".skill");
+            entry->priority = optional_int(list[i], "priority", 0, place);
+            battle.push_handover(std::move(entry));
+        }
+    }
+}
+
+struct watch_t {
+    int32_t pc = 0, en = 0, ack0 = 0, ack1 = 0;
+    int32_t x = 0, y = 0, dir = -1;
+    int32_t result = -1;
+    bool player = false;
+};
+
+watch_t watch(tovel::battle::system_t& battle)
+{
+    watch_t w;
+    w.pc = battle.pc_turns;
+    w.en = battle.en_turns;
+    w.ack0 = battle.acknowledged_turns[0];
+    w.ack1 = battle.acknowledged_turns[1];
+    if (auto p = battle.get_player()) {
+        w.player = true;
+        w.x = p->x;
+        w.y = p->z;
+        w.dir = p->dir;
+    }
+    w.result = tovel::data::latest_result().get().result;
+    return w;
+}
+
+} // namespace
+
+std::string drive(const scenario_t& s, const std::string& json_text, std::ostream& out)
+{
+    const std::string probed = probe(s, out);
+    if (!probed.empty())
+        return probed;
+    const json root = json::parse(json_text);
+    tovel::battle::system_t* battle = tovel::battle::running_system();
+    if (!battle)
+        throw scenario_error("the battle did not start");
+    const json frames = root.contains("frames") ? root["frames"] : json::array();
+    if (!frames.is_array())
+        throw scenario_error("frames: a list is expected");
+    install_simple_decider();
+
+    double now = 0.0;
+    tovel::battle::set_main_clock([&now] { return now; });
+    battle->setup_token.reset();
+    battle->run_token.reset();
+    std::shared_ptr<tovel::battle::main_t> main = tovel::battle::main_t::make(*battle);
+    battle->main_ref = main;
+    int64_t frame_number = 0;
+    main->trace = [&](const std::string& event) { out << "f" << frame_number << " " << event << "\n"; };
+    std::weak_ptr<tovel::battle::main_t> weak = main;
+    main.reset();
+
+    out << "-- drive\n";
+    ::input::InputState& state = ::input::GetInputState();
+    watch_t seen = watch(*battle);
+    for (size_t i = 0; i < frames.size() && !weak.expired(); ++i) {
+        const std::string where = "frames[" + std::to_string(i) + "]";
+        const json& f = frames[i];
+        if (!f.is_object())
+            throw scenario_error(where + ": an object is expected");
+        const int32_t count = optional_int(f, "count", 1, where);
+        if (count < 1 || count > 100000)
+            throw scenario_error(where + ".count: 1 to 100000 expected");
+        std::vector<int> keys;
+        if (f.contains("keys")) {
+            if (!f["keys"].is_array())
+                throw scenario_error(where + ".keys: a list of key names is expected");
+            for (size_t k = 0; k < f["keys"].size(); ++k) {
+                const json& name = f["keys"][k];
+                const int code = name.is_string() ? key_code(name.get<std::string>()) : -1;
+                if (code < 0)
+                    throw scenario_error(where + ".keys[" + std::to_string(k) + "]: unknown key");
+                keys.push_back(code);
+            }
+        }
+        const std::vector<int> pad = buttons(f, "pad", 6, where);
+        const std::vector<int> mouse = buttons(f, "mouse", 4, where);
+        if (f.contains("type")) {
+            if (!f["type"].is_string())
+                throw scenario_error(where + ".type: a text is expected");
+            for (char c : f["type"].get<std::string>())
+                tovel::data::record_typed_character(c);
+        }
+        if (f.contains("hold")) {
+            if (!f["hold"].is_number() || f["hold"].get<double>() < 0.0 || f["hold"].get<double>() > 60.0)
+                throw scenario_error(where + ".hold: 0 to 60 seconds expected");
+            if (auto m = weak.lock())
+                m->hold_input(f["hold"].get<double>());
+        }
+        if (f.contains("queue"))
+            queue_follow_ups(*battle, f["queue"], where + ".queue");
+        for (int32_t n = 0; n < count && !weak.expired(); ++n) {
+            ++frame_number;
+            std::copy(std::begin(state.keys), std::end(state.keys), std::begin(state.prevKeys));
+            std::fill(std::begin(state.keys), std::end(state.keys), uint8_t(0));
+            for (int code : keys)
+                state.keys[code] = 0x80;
+            state.mousePrev = state.mouseNow;
+            std::fill(std::begin(state.mouseNow.buttons), std::end(state.mouseNow.buttons), uint8_t(0));
+            for (int b : mouse)
+                state.mouseNow.buttons[b] = 0x80;
+            state.padPrev = state.pad;
+            std::fill(std::begin(state.pad.rgbButtons), std::end(state.pad.rgbButtons), uint8_t(0));
+            for (int b : pad)
+                state.pad.rgbButtons[b] = 0x80;
+
+            tovel::core::frame_record_t record;
+            record.input_enabled = 1;
+            record.accept_input = 1;
+            record.time = 1.0 / 60.0;
+            if (auto m = weak.lock())
+                m->input(record);
+            now += 1.0 / 60.0;
+
+            const watch_t w = watch(*battle);
+            if (w.pc != seen.pc || w.en != seen.en || w.ack0 != seen.ack0 || w.ack1 != seen.ack1)
+                out << "f" << frame_number << " turns player=" << w.pc << " enemy=" << w.en << " acknowledged=" << w.ack0
+                    << "," << w.ack1 << "\n";
+            if (w.player != seen.player || w.x != seen.x || w.y != seen.y || w.dir != seen.dir) {
+                if (w.player)
+                    out << "f" << frame_number << " player at " << w.x << "," << w.y << " facing " << w.dir << "\n";
+                else
+                    out << "f" << frame_number << " no player\n";
+            }
+            if (w.result != seen.result)
+                out << "f" << frame_number << " result " << w.result << " value "
+                    << tovel::data::latest_result().get().value << "\n";
+            seen = w;
+        }
+    }
+    if (weak.expired())
+        out << "f" << frame_number << " the main object is gone\n";
+    out << "frames " << frame_number << " result " << tovel::data::latest_result().get().result << "\n";
+    if (auto m = weak.lock())
+        m->trace = nullptr;
+    tovel::battle::set_main_clock(nullptr);
+    return {};
+}
+
+} // namespace battlesim

@@ -1,0 +1,21 @@
+// The driven battle: the battle built as the probe builds it, its main object made, and the
+// scenario's "frames" fed to it one 1/60 s frame at a time on the battle input clock. Each frame's
+// keys, pad buttons and mouse buttons are the held ones; a key held in the frame before is not new.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "tools/battlesim/scenario.h"
+
+namespace battlesim {
+
+// "frames": a list of {"keys": [NAME...], "pad": [BUTTON...], "mouse": [BUTTON...], "type": TEXT,
+// "count": N, "hold": SECONDS, "queue": FOLLOW-UPS} (all optional; count repeats the frame, default
+// 1; hold keeps the battle from taking a command for the seconds; queue adds follow-up actions).
+// Per frame prints what the main object read and did, the turn counters when they change, the
+// player's cell when it changes and the battle result when it is recorded. A bad frame throws scenario_error naming the place.
+// Returns the name of a broken invariant, or empty.
+std::string drive(const scenario_t& scenario, const std::string& json_text, std::ostream& out);
+
+} // namespace battlesim

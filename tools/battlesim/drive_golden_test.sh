@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# battlesim drive goldens: every tests/battle/scenarios/drive_*.json fed frame by frame to the
+# battle's main object prints the same text twice and matches tests/battle/golden/drive_*.txt.
+#   drive_golden_test.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DATA OUT_DIR
+# With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead.
+set -euo pipefail
+run=$1 tool=$2 root=$3 data=$4 out=$5
+rm -rf "$out" && mkdir -p "$out"
+win() { echo "Z:${1//\//\\}"; }
+fail=0
+found=0
+source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
+sim() { golden_run "$(basename "$1" .json): battlesim" "$2" - "$run" "$tool" drive --data "$(win "$data")" "$(win "$1")"; }
+for scenario in "$root"/tests/battle/scenarios/drive_*.json; do
+  [ -e "$scenario" ] || continue
+  found=1
+  name=$(basename "$scenario" .json)
+  sim "$scenario" "$out/$name.1.txt" || { fail=1; continue; }
+  sim "$scenario" "$out/$name.2.txt" || { fail=1; continue; }
+  cmp -s "$out/$name.1.txt" "$out/$name.2.txt" || { echo "$name: two runs differ"; fail=1; }
+  golden="$root/tests/battle/golden/$name.txt"
+  if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
+    cp "$out/$name.1.txt" "$golden"
+  elif ! diff -u "$golden" "$out/$name.1.txt"; then
+    echo "$name: differs from its golden"; fail=1
+  fi
+done
+[ "$found" = 1 ] || { echo "no drive scenarios"; fail=1; }
+exit $fail
