@@ -23,3 +23,15 @@ golden_run() {
   done
   return 1
 }
+
+# golden_check NAME PRODUCED GOLDEN: compares a produced text with its golden and names the
+# difference; with UPDATE_GOLDEN=1 the golden is rewritten from the produced text instead.
+# Returns 1 when they differ.
+golden_check() {
+  if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
+    cp "$2" "$3"
+  elif ! diff -u "$3" "$2"; then
+    echo "$1: differs from its golden"
+    return 1
+  fi
+}

@@ -18,12 +18,7 @@ for scenario in "$root"/demo/battle/*.json; do
   probe "$scenario" "$out/$name.1.txt" || { fail=1; continue; }
   probe "$scenario" "$out/$name.2.txt" || { fail=1; continue; }
   cmp -s "$out/$name.1.txt" "$out/$name.2.txt" || { echo "$name: two runs differ"; fail=1; }
-  golden="$root/tests/battle/golden/$name.txt"
-  if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
-    cp "$out/$name.1.txt" "$golden"
-  elif ! diff -u "$golden" "$out/$name.1.txt"; then
-    echo "$name: differs from its golden"; fail=1
-  fi
+  golden_check "$name" "$out/$name.1.txt" "$root/tests/battle/golden/$name.txt" || fail=1
 done
 
 # Every unit saved and restored with its controllers at clock 0 comes back with the same digest.

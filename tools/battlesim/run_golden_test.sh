@@ -22,12 +22,7 @@ for scenario in "$root"/tests/battle/scenarios/run_*.json; do
   sim "$scenario" "$out/$name.2.txt" --heap-noise 7919 || { fail=1; continue; }
   cmp -s "$out/$name.1.txt" "$out/$name.2.txt" ||
     { echo "$name: the run with the heap stirred differs"; diff "$out/$name.1.txt" "$out/$name.2.txt" | head -20; fail=1; }
-  golden="$root/tests/battle/golden/$name.txt"
-  if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
-    cp "$out/$name.1.txt" "$golden"
-  elif ! diff -u "$golden" "$out/$name.1.txt"; then
-    echo "$name: differs from its golden"; fail=1
-  fi
+  golden_check "$name" "$out/$name.1.txt" "$root/tests/battle/golden/$name.txt" || fail=1
 done
 [ "$found" = 1 ] || { echo "no run scenarios"; fail=1; }
 
@@ -37,11 +32,7 @@ done
 for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts; do
   scenario=${entry%%:*} name=${entry##*:}
   sim "$root/tests/battle/scenarios/$scenario.json" "$out/$name.txt" --present || { fail=1; continue; }
-  if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
-    cp "$out/$name.txt" "$root/tests/battle/golden/$name.txt"
-  elif ! diff -u "$root/tests/battle/golden/$name.txt" "$out/$name.txt"; then
-    echo "$name: differs from its golden"; fail=1
-  fi
+  golden_check "$name" "$out/$name.txt" "$root/tests/battle/golden/$name.txt" || fail=1
 done
 
 # A decision that names a unit the scenario lacks is a bad scenario: exit 2, the place named.
