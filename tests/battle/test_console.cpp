@@ -11,6 +11,8 @@
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/valets.h"
+#include "foundation/log/debug_log.h"
+#include "tests/input_audio/log_text.h"
 #include "tests/battle/unit_test_support.h"
 
 using namespace console_test;
@@ -438,4 +440,94 @@ TEST_F(Console, FullBringsACompanionAbove99DownAndShowsIt)
     EXPECT_NE(std::find_if(view->commands.begin(), view->commands.end(),
                            [&](const std::string& line) { return line.rfind(shown, 0) == 0; }),
               view->commands.end());
+}
+
+TEST_F(Console, WinTakesTheResultOfTheExitOnTheFloor)
+{
+    add_player();
+    info::unitinf_t exit_row = unit_test::unit_record(0x05000001, 3);
+    exit_row.unit.weapon_types = 2; // byte 20: a special object
+    ASSERT_TRUE(battle_->add_trap(exit_row, {4, 3}, INT32_MIN + 3, 0));
+    type("win");
+    bool claimed = false;
+    EXPECT_TRUE(frame(&claimed));
+    EXPECT_TRUE(claimed);
+    EXPECT_EQ(result().result, 4);
+    EXPECT_EQ(result().value, INT32_MIN + 3);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(view->sounds, std::vector<std::wstring>{L"se001"});
+}
+
+TEST_F(Console, WinWithoutExitDefeatsTheEnemies)
+{
+    add_player();
+    auto enemy = place(make_enemy(aide));
+    enemy->move_to(4, 3);
+    type("win");
+    bool claimed = true;
+    EXPECT_FALSE(frame(&claimed));
+    EXPECT_FALSE(claimed) << "the massacre leaves the input to the battle";
+    EXPECT_EQ(result().result, -1);
+    EXPECT_EQ(removed, 0);
+    ASSERT_FALSE(view->commands.empty());
+    EXPECT_EQ(view->commands.front().rfind("run_orders ", 0), 0u);
+    EXPECT_EQ(view->sounds, std::vector<std::wstring>{L"se001"});
+}
+
+TEST_F(Console, FloorJumpWritesItsLinesToTheLog)
+{
+    const std::wstring path = folder + L"\\console.log";
+    ResetDebugLog(path.c_str());
+    type("12f");
+    EXPECT_TRUE(frame());
+    const std::string log = marovel::test::ascii_log_text(path);
+    ResetDebugLog();
+    const size_t jump = log.find("@12F\r\n");
+    const size_t before = log.find("before\tserial:0 floor:0 level:0 type:normal style:Normal");
+    const size_t after = log.find("after \tserial:13 floor:13 level:14 type:normal\r\n\r\n");
+    ASSERT_NE(jump, std::string::npos) << log;
+    ASSERT_NE(before, std::string::npos) << log;
+    ASSERT_NE(after, std::string::npos) << log;
+    EXPECT_LT(jump, before);
+    EXPECT_LT(before, after);
+}
+
+TEST_F(Console, PartyWordsEmptyTheirGauge)
+{
+    auto player = add_player();
+    tovel::battle::unit::set_party_gauge(5.0f);
+    struct case_t {
+        const char* word;
+        const char* shown;
+    } cases[] = {{"dying", "footer "}, {"flabby", "mp 0/"}, {"denied", "dp 0"}, {"hungry", "tp 0/"}};
+    for (const case_t& c : cases) {
+        view->commands.clear();
+        type(c.word);
+        bool claimed = false;
+        EXPECT_FALSE(frame(&claimed)) << c.word;
+        EXPECT_TRUE(claimed) << c.word;
+        ASSERT_FALSE(view->commands.empty()) << c.word;
+        EXPECT_EQ(view->commands.front().rfind(c.shown, 0), 0u) << c.word << ": " << view->commands.front();
+    }
+    EXPECT_EQ(player->hp(), 1.0);
+    EXPECT_EQ(tovel::battle::unit::party_mp_raw(), 0);
+    EXPECT_EQ(tovel::battle::unit::party_gauge_raw(), 0.0f);
+    EXPECT_EQ(tovel::battle::unit::party_satiety_raw(), 0);
+}
+
+TEST_F(Console, ItemAndTrapWordsRunTheirPlacementOnce)
+{
+    int items = 0, traps = 0;
+    tovel::battle::console_hooks_t hooks;
+    hooks.command_phase = [] { return true; };
+    hooks.place_items_once = [&] { ++items; };
+    hooks.place_traps_once = [&] { ++traps; };
+    console = std::make_unique<tovel::battle::battle_console_t>(*battle_, view, hooks);
+    type("itm");
+    EXPECT_FALSE(frame());
+    type("trp");
+    EXPECT_FALSE(frame());
+    EXPECT_EQ(items, 1);
+    EXPECT_EQ(traps, 1);
+    EXPECT_EQ(view->commands, (std::vector<std::string>{"markers 0", "markers 0"}));
 }
