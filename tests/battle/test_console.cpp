@@ -531,3 +531,17 @@ TEST_F(Console, ItemAndTrapWordsRunTheirPlacementOnce)
     EXPECT_EQ(traps, 1);
     EXPECT_EQ(view->commands, (std::vector<std::string>{"markers 0", "markers 0"}));
 }
+
+TEST_F(Console, RefreshDropsExpiredConditionsAndShowsThem)
+{
+    auto player = add_player();
+    tovel::data::condition_entry_t gone;
+    gone.id = 0x24000001; // no passive record any more: expired
+    player->condition_map_mut().insert({gone.id, gone});
+    type("refresh");
+    EXPECT_FALSE(frame());
+    EXPECT_TRUE(player->condition_map()->empty());
+    ASSERT_EQ(view->commands.size(), 1u);
+    EXPECT_EQ(view->commands[0].rfind("run_orders ", 0), 0u);
+    EXPECT_NE(view->commands[0], "run_orders 0");
+}
