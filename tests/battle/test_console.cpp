@@ -24,6 +24,7 @@ namespace {
 constexpr int32_t hero = 0x10000001;
 constexpr int32_t aide = 0x10000002;
 constexpr int32_t mark = int32_t(0x80000001u);
+constexpr int32_t sweet_fruit = 0x6000004;
 
 info::floorinf_t floor_row(int32_t id)
 {
@@ -39,7 +40,8 @@ protected:
     void SetUp() override
     {
         ConsoleTest::SetUp();
-        write_table<info::unitinf_t>(L"btUnit", {unit_test::unit_record(hero, 1), unit_test::unit_record(aide, 1)});
+        write_table<info::unitinf_t>(L"btUnit", {unit_test::unit_record(hero, 1), unit_test::unit_record(aide, 1),
+                                                 unit_test::unit_record(sweet_fruit, 6)});
         write_table<info::levelinf_t>(L"btLevel", unit_test::level_table());
         write_table<info::floorinf_t>(L"btFloorMarovel", {floor_row(5), floor_row(13), floor_row(40), floor_row(1002)});
         start();
@@ -544,4 +546,25 @@ TEST_F(Console, RefreshDropsExpiredConditionsAndShowsThem)
     ASSERT_EQ(view->commands.size(), 1u);
     EXPECT_EQ(view->commands[0].rfind("run_orders ", 0), 0u);
     EXPECT_NE(view->commands[0], "run_orders 0");
+}
+
+TEST_F(Console, SweetFruitIsPlacedUnderThePlayer)
+{
+    type("sweetfruit");
+    EXPECT_FALSE(frame());
+    EXPECT_EQ(view->sounds, std::vector<std::wstring>{L"se003"}) << "no player, nothing placed";
+
+    auto player = add_player();
+    view->sounds.clear();
+    type("sweetfruit");
+    bool claimed = false;
+    EXPECT_FALSE(frame(&claimed));
+    EXPECT_TRUE(claimed);
+    EXPECT_EQ(view->sounds, std::vector<std::wstring>{L"se001"});
+    EXPECT_EQ(view->commands, std::vector<std::string>{"markers 0"});
+    bool found = false;
+    for (const auto& e : battle_->cell_index.entries())
+        found |= e.object && e.object->data_id() == sweet_fruit && e.object->position_ref() &&
+                 e.object->position_ref()->x == player->x && e.object->position_ref()->z == player->z;
+    EXPECT_TRUE(found);
 }
