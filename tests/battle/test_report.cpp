@@ -10,6 +10,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "data/item.h"
+#include "data/valets.h"
 #include "tests/battle/unit_test_support.h"
 
 using namespace console_test;
@@ -220,4 +221,41 @@ TEST_F(Report, CursorTextsWithoutAPickedCell)
     cursor.ground[1] = 3.0f;
     const std::wstring point = tovel::battle::cursor_point_text(*battle_, cursor);
     EXPECT_EQ(point.rfind(L"grid(nan,1) internal(nan,3:-1)", 0), 0u) << point;
+}
+
+TEST_F(Report, DumpNamesTrapCodesAndHexForTheOthers)
+{
+    info::unitinf_t trap_row = unit_test::unit_record(0x05000001, 3);
+    struct case_t {
+        int32_t code;
+        const wchar_t* written;
+    } cases[] = {{INT32_MIN + 1, L" next"},         {INT32_MIN + 2, L" skip"},   {INT32_MIN + 3, L" exit"},
+                 {INT32_MIN + 4, L" no:80000004"},  {INT32_MIN + 5, L" exit2"},  {INT32_MIN + 6, L" no:80000006"},
+                 {INT32_MIN + 7, L" retreat"},      {INT32_MIN + 8, L" rescue"}, {77, L" no:4d"}};
+    int32_t x = 1;
+    for (const case_t& c : cases)
+        ASSERT_TRUE(battle_->add_trap(trap_row, {x++ % 5 + 1, 1}, c.code, 0));
+    std::wstring written;
+    tovel::battle::write_battle_dump(*battle_, nullptr, [&](const std::wstring& block) { written += block; });
+    for (const case_t& c : cases)
+        EXPECT_NE(written.find(std::wstring(c.written) + L"\r\n"), std::wstring::npos) << c.written;
+}
+
+TEST_F(Report, DumpTellsWhetherACompanionHasJoined)
+{
+    place(make_player(hero, 2, 2));
+    auto companion = place(make_valet(aide, 3, 2));
+    battle_->register_unit_keyed(companion, 3, false);
+    auto dump = [&] {
+        std::wstring written;
+        tovel::battle::write_battle_dump(*battle_, nullptr, [&](const std::wstring& block) { written += block; });
+        return written;
+    };
+    const bool active = tovel::data::active_valets().get().count(aide) != 0;
+    EXPECT_NE(dump().find(active ? L" order:3 active\r\n" : L" order:3 ungained\r\n"), std::wstring::npos);
+    tovel::data::active_valets().edit().erase(aide);
+    EXPECT_NE(dump().find(L" order:3 ungained\r\n"), std::wstring::npos) << "not in the party's list";
+    tovel::data::add_valet(aide, 1);
+    tovel::data::active_valets().edit().erase(aide);
+    EXPECT_NE(dump().find(L" order:3 inactive\r\n"), std::wstring::npos);
 }
