@@ -568,3 +568,21 @@ TEST_F(Console, SweetFruitIsPlacedUnderThePlayer)
                  e.object->position_ref()->x == player->x && e.object->position_ref()->z == player->z;
     EXPECT_TRUE(found);
 }
+
+TEST_F(Console, HeldKeysStopFiringWhenTheBindingsAreConsumed)
+{
+    data::KEYCFG::reset_instance();
+    data::KEYCFG& config = data::KEYCFG::instance();
+    int linked = -1;
+    for (int i = 0; i < data::KEYCFG::kSlotCount && linked < 0; ++i)
+        if (!config.slot(i).key_overlaps.empty())
+            linked = i;
+    ASSERT_GE(linked, 0) << "the default configuration shares a key";
+    auto& overlap = *config.slot(linked).key_overlaps.front();
+    ::input::GetInputState().keys[overlap.code] = 0x80;
+    EXPECT_FALSE(tovel::battle::consume_all_bindings(false));
+    EXPECT_EQ(overlap.state, 0) << "the keyboard flag is off";
+    EXPECT_FALSE(tovel::battle::consume_all_bindings(true));
+    EXPECT_EQ(overlap.state, 2);
+    data::KEYCFG::reset_instance();
+}
