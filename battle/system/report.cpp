@@ -203,7 +203,7 @@ std::wstring cursor_screen_text(const cursor_report_t& c)
     return out.str();
 }
 
-std::wstring cursor_point_text(system_t& battle, const cursor_report_t& c)
+std::wstring cursor_point_text(const cursor_report_t& c)
 {
     std::wostringstream out;
     out.imbue(report_stream_locale());
@@ -215,7 +215,6 @@ std::wstring cursor_point_text(system_t& battle, const cursor_report_t& c)
     out << L" internal(" << c.ground[0] << L"," << c.ground[1] << L":" << cell << L")";
     out << L" offset(" << c.offset[0] << L"," << c.offset[1] << L")";
     out << L" dir(" << c.angle * 57.29578f << L")";
-    (void)battle;
     return out.str();
 }
 

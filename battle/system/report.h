@@ -95,7 +95,7 @@ struct cursor_report_t {
     int32_t direction = -1;
 };
 std::wstring cursor_screen_text(const cursor_report_t& cursor);
-std::wstring cursor_point_text(system_t& battle, const cursor_report_t& cursor);
+std::wstring cursor_point_text(const cursor_report_t& cursor);
 std::wstring cursor_cell_text(system_t& battle, const cursor_report_t& cursor);
 
 } // namespace tovel::battle

@@ -94,7 +94,7 @@ int compare_items(const data::item_t& a, const data::item_t& b)
     return compare_float(a.rot, b.rot);
 }
 
-void write_unit_line(report_stream_t& s, system_t& battle, unit::unit_t& u, int32_t player_row)
+void write_unit_line(report_stream_t& s, system_t& battle, unit::unit_t& u)
 {
     std::wostringstream& out = s.text();
     out << u.display_name();
@@ -113,12 +113,11 @@ void write_unit_line(report_stream_t& s, system_t& battle, unit::unit_t& u, int3
         out << L" MP:" << std::clamp(unit::party_mp_raw(), 0, std::max(mp_max, 0)) << L"/" << mp_max;
         out << L" TP:" << std::clamp(unit::party_satiety_raw(), 0, std::max(unit::party_satiety_max(), 0));
         out << L" DP:" << unit::clamp_to_party_gauge(unit::party_gauge_raw()) << L"/" << unit::party_gauge_max();
-    } else if (const unit::valet_unit_t* companion = as_companion(u)) {
+    } else if (as_companion(u)) {
         const auto [number, devil] = battle.order_key_of(u);
         out << L" order:" << number;
         if (devil)
             out << L".devil";
-        (void)companion;
     } else if (const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&u)) {
         const unit::enemy_state_t& state = enemy->state_record();
         if (!state.items.empty()) {
@@ -171,7 +170,6 @@ void write_unit_line(report_stream_t& s, system_t& battle, unit::unit_t& u, int3
         else
             out << L" ungained";
     }
-    (void)player_row;
     s.line_end();
 }
 
@@ -279,7 +277,7 @@ void write_battle_dump(system_t& battle, console_view_t* view, report_stream_t::
     std::stable_sort(objects.begin(), objects.end(),
                      [](const auto& a, const auto& b) { return object_report_less(*a, *b); });
     for (const auto& u : units)
-        write_unit_line(s, battle, *u, player_row);
+        write_unit_line(s, battle, *u);
     for (const auto& object : objects)
         write_object_line(s, *object);
     separator_line();

@@ -219,7 +219,7 @@ TEST_F(Report, CursorTextsWithoutAPickedCell)
     EXPECT_EQ(tovel::battle::cursor_screen_text(cursor).rfind(L"on screen world(0,0,0)", 0), 0u);
     cursor.ground[0] = NAN;
     cursor.ground[1] = 3.0f;
-    const std::wstring point = tovel::battle::cursor_point_text(*battle_, cursor);
+    const std::wstring point = tovel::battle::cursor_point_text(cursor);
     EXPECT_EQ(point.rfind(L"grid(nan,1) internal(nan,3:-1)", 0), 0u) << point;
 }
 

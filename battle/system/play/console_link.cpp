@@ -133,7 +133,7 @@ battle_console_link_t make_battle_console(system_t& battle, console_hooks_t hook
     link.console_listeners.push_back(
         debug->raw_push([cursor](std::wstring& text) { text = cursor_screen_text(cursor()); }));
     link.console_listeners.push_back(
-        debug->raw_push([cursor, owner](std::wstring& text) { text = cursor_point_text(*owner, cursor()); }));
+        debug->raw_push([cursor](std::wstring& text) { text = cursor_point_text(cursor()); }));
     link.console_listeners.push_back(
         debug->raw_push([cursor, owner](std::wstring& text) { text = cursor_cell_text(*owner, cursor()); }));
     return link;
