@@ -7,15 +7,11 @@
 #pragma once
 
 #include "battle/act/order.h"
-
-namespace tovel::battle::unit {
-class unit_t;
-}
+#include "battle/system/system.h"
 
 namespace tovel::battle {
 
 class console_view_t;
-class system_t;
 
 // Drops the unit's conditions that are gone or flagged expired; when any went, appends their
 // presentation and the unit's condition display to the orders. True when something was dropped.
@@ -31,14 +27,9 @@ void barely_step(console_view_t& view, unit::unit_t& unit);
 // Runs a step on every companion of the battle's companion map (the walk protocol of the
 // battle's unit maps).
 template <typename Step>
-void for_each_companion(system_t& battle, Step step);
-
-} // namespace tovel::battle
-
-#include "battle/system/system.h"
-
-template <typename Step>
-void tovel::battle::for_each_companion(system_t& battle, Step step)
+void for_each_companion(system_t& battle, Step step)
 {
     logic::for_each_unit_apply(battle.ordered_units, battle.walk_depth, [&](unit::unit_t& unit) { step(unit); });
 }
+
+} // namespace tovel::battle
