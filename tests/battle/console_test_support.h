@@ -12,6 +12,7 @@
 #include "battle/system/console_view.h"
 #include "battle/system/running_battle.h"
 #include "input_audio/input/device_tables.h"
+#include "input_audio/input/input_state.h"
 #include "input_audio/input/key_config.h"
 #include "tests/battle/effect_test_support.h"
 

@@ -586,3 +586,13 @@ TEST_F(Console, HeldKeysStopFiringWhenTheBindingsAreConsumed)
     EXPECT_EQ(overlap.state, 2);
     data::KEYCFG::reset_instance();
 }
+
+TEST_F(Console, SecondPadButtonEscapesInPadModeZero)
+{
+    hold_console_key(false);
+    battle_->first_flag = true;
+    ASSERT_EQ(tovel::input::input_device_mode(), 0);
+    ::input::GetInputState().pad.rgbButtons[1] = 0x80;
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(result().result, 1);
+}
