@@ -107,15 +107,23 @@ double unit_snapshot_hp(const unit_snapshot_t& s)
     return s.unit->clamp_to_hp(s.max_hp);
 }
 
-std::vector<int32_t> condition_ids(const unit::unit_t& unit)
+std::vector<int32_t> condition_ids(const std::vector<data::condition_entry_t>& entries)
 {
     std::vector<int32_t> ids;
-    if (const data::condition_map_t* map = unit.condition_map())
-        for (const auto& [key, entry] : *map)
-            ids.push_back(entry.id);
+    for (const data::condition_entry_t& entry : entries)
+        ids.push_back(entry.id);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
+}
+
+std::vector<int32_t> condition_ids(const unit::unit_t& unit)
+{
+    std::vector<data::condition_entry_t> entries;
+    if (const data::condition_map_t* map = unit.condition_map())
+        for (const auto& [key, entry] : *map)
+            entries.push_back(entry);
+    return condition_ids(entries);
 }
 
 bool carries_flagged_condition(const unit::unit_t& unit, size_t byte, int b)

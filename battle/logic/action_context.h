@@ -23,7 +23,8 @@
 
 namespace tovel::data {
 struct item_t;
-}
+struct condition_entry_t;
+} // namespace tovel::data
 
 namespace tovel::battle::unit {
 class object_t;
@@ -211,8 +212,9 @@ double unit_snapshot_hp(const unit_snapshot_t& snapshot);
 double passive_sum(const unit::unit_t& unit, int32_t kind);
 // The target list of presentation orders about one unit.
 std::vector<int32_t> unit_id_list(const unit::unit_t& unit);
-// The sorted, distinct ids of the conditions the unit carries.
+// The sorted, distinct ids of the conditions the unit carries, or of a list of condition entries.
 std::vector<int32_t> condition_ids(const unit::unit_t& unit);
+std::vector<int32_t> condition_ids(const std::vector<data::condition_entry_t>& entries);
 // Whether the unit carries the condition id.
 bool carries_condition_id(const unit::unit_t& unit, int32_t id);
 // Whether the unit carries a condition whose btCondition record has bit b of the byte.

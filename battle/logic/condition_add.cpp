@@ -34,16 +34,6 @@ int32_t saturate(int64_t v)
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-std::vector<int32_t> ids_of(const std::vector<data::condition_entry_t>& entries)
-{
-    std::vector<int32_t> ids;
-    for (const data::condition_entry_t& e : entries)
-        ids.push_back(e.id);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
-}
-
 // Whether the target is of the source's kind (for the duration adjustment).
 bool same_kind(const unit::unit_t& source, const unit::unit_t& target)
 {
@@ -159,7 +149,7 @@ condition_add_result add_condition_to_unit(unit::unit_t& source, unit::unit_t& t
     if (!change.changed)
         return result;
     result.added = true;
-    result.before = ids_of(change.before);
+    result.before = condition_ids(change.before);
 
     data::condition_map_t& map = target.condition_map_mut();
     for (size_t offset : {4u, 8u, 12u})

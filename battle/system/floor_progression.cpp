@@ -15,14 +15,13 @@ namespace {
 constexpr int32_t floor_word_index = 6, floor_id_index = 7, second_word_index = 18, branch_index = 22,
                   search_index = 33;
 
-// The first floor row whose id is above the given one.
+} // namespace
+
 const info::floorinf_t* floor_row_after(int32_t id)
 {
     const info::floorinf_t* it = tables::btFloorMarovel.upper_bound(id);
     return it != tables::btFloorMarovel.end() ? it : nullptr;
 }
-
-} // namespace
 
 bool advance_floor(bool first, bool second, bool third, int32_t maze)
 {

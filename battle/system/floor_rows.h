@@ -32,6 +32,8 @@ floor_row_fields_t floor_row_fields(const info::floorinf_t& row);
 // second argument), back from one, or the next floor row; false when nothing changed. A maze
 // value above 0 enters kept floors of type 2 as type 3.
 bool advance_floor(bool first, bool second, bool third, int32_t maze);
+// The first floor row whose id is above the given one; null when there is none.
+const info::floorinf_t* floor_row_after(int32_t id);
 // Makes the row the current floor in the persistent integers.
 bool enter_floor_row(const info::floorinf_t& row, int32_t maze);
 

@@ -11,6 +11,7 @@
 #include "battle/hud/interface.h"
 #include "battle/hud/msgbox.h"
 #include "battle/hud/view.h"
+#include "battle/system/console.h"
 #include "battle/system/play/console_hook.h"
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
@@ -196,8 +197,7 @@ void main_t::update_phase_flags(inputter::state_t& record)
         cancel_key = false;
         step_record.reset();
         // Keys held as the command phase begins stop firing until they are let go.
-        for (int i = 0; i < data::KEYCFG::kSlotCount; ++i)
-            keycfg->slot(i).consume_held_both(data::KEYCFG::make_enables(true));
+        consume_all_bindings(true);
         if (!(::input::GetInputState().mouseNow.buttons[0] & 0x80))
             phase_mode = 0;
         system->stage_entry_flag = false;

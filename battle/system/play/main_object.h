@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/system/console.h"
 #include "engine/core/frame_record.h"
 #include "engine/node/nodes.h"
 
@@ -226,7 +227,8 @@ public:
     std::weak_ptr<main_t> self;
     data::KEYCFG* keycfg = nullptr;
     system_t* system = nullptr;
-    // The console's text listeners (made by the console hook).
+    // The developer console and its text listeners (made by the console hook).
+    std::unique_ptr<battle_console_t> console;
     std::vector<std::shared_ptr<void>> console_listeners;
     std::vector<std::weak_ptr<void>> open_menus;
     double last_walk_time = 0.0;

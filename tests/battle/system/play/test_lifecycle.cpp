@@ -395,9 +395,13 @@ TEST_F(BattleLifecycle, AnEscapableBattleEndsOnEscapeAndTheScriptComesBack)
     ASSERT_FALSE(battle.main_ref.expired()) << "the first step makes the main object";
     EXPECT_TRUE(battle_changed());
     auto main = battle.main_ref.lock();
-    ::input::GetInputState().keys[0x1B] = 0x80;
     tovel::core::frame_record_t record_in;
     record_in.input_enabled = 1;
+    // The opening turn settles and the floor's caption goes: then the player's command is awaited.
+    for (int i = 0; i < 600 && !main->command_phase; ++i)
+        b->Update(1.0 / 60.0);
+    ASSERT_TRUE(main->command_phase);
+    ::input::GetInputState().keys[0x1B] = 0x80;
     main->input(record_in);
     main.reset();
     EXPECT_EQ(tovel::data::latest_result().get().result, 1);
@@ -470,7 +474,11 @@ TEST_F(EscapeInput, CancelInputsAndWhatTheyNeed)
         ::input::ResetInputState();
         ASSERT_TRUE(initialize(c.first_flag, false));
         system_t& battle = *running_system();
+        battle.setup_token.reset();
+        battle.run_token.reset();
+        auto player = add_player(battle);
         auto main = main_t::make(battle);
+        frame(battle, main);
         auto& s = ::input::GetInputState();
         s.keys[0x1B] = uint8_t(c.key);
         s.mouseNow.buttons[1] = uint8_t(c.mouse);
@@ -484,7 +492,12 @@ TEST_F(EscapeInput, CancelInputsAndWhatTheyNeed)
 TEST_F(EscapeInput, AHeldKeyDoesNotCount)
 {
     ASSERT_TRUE(initialize(true, false));
-    auto main = main_t::make(*running_system());
+    system_t& battle = *running_system();
+    battle.setup_token.reset();
+    battle.run_token.reset();
+    auto player = add_player(battle);
+    auto main = main_t::make(battle);
+    frame(battle, main);
     auto& s = ::input::GetInputState();
     s.keys[0x1B] = 0x80;
     s.prevKeys[0x1B] = 0x80;
