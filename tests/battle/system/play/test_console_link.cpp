@@ -14,6 +14,7 @@
 #include "input_audio/input/device_tables.h"
 #include "input_audio/input/key_config.h"
 #include "script/system_flags.h"
+#include "tests/battle/system/play/play_test_support.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
@@ -26,13 +27,9 @@ protected:
     void SetUp() override
     {
         GameStateTest::SetUp();
-        ResetProcessList();
-        tovel::host::reset();
-        tovel::core::core_registry_reset();
-        ::input::ResetInputState();
+        play_test::reset_battle_world();
         ResetSystemFlags();
         tovel::data::typed_characters().clear();
-        install_battle_data_hooks();
         install_battle_play();
         script = new CProcess("Script");
         ASSERT_TRUE(initialize(false, false));

@@ -32,6 +32,7 @@
 #include "script/bind/binding_package.h"
 #include "battle/unit/player.h"
 #include "battle/system/battle_state.h"
+#include "tests/battle/system/play/play_test_support.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
@@ -44,11 +45,7 @@ protected:
     void SetUp() override
     {
         GameStateTest::SetUp();
-        ResetProcessList();
-        tovel::host::reset();
-        tovel::core::core_registry_reset();
-        ::input::ResetInputState();
-        install_battle_data_hooks();
+        play_test::reset_battle_world();
         install_battle_play();
         saved_collect = view_maker().collect_resources;
     }

@@ -20,6 +20,7 @@
 #include "input_audio/input/device_tables.h"
 #include "input_audio/input/key_config.h"
 #include "script/script_engine.h"
+#include "tests/battle/system/play/play_test_support.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
@@ -32,14 +33,10 @@ protected:
     void SetUp() override
     {
         GameStateTest::SetUp();
-        ResetProcessList();
-        tovel::host::reset();
-        tovel::core::core_registry_reset();
-        ::input::ResetInputState();
+        play_test::reset_battle_world();
         tovel::data::KEYCFG::reset_instance();
         reset_main_input_state();
         set_main_clock([this] { return now; });
-        install_battle_data_hooks();
         ASSERT_TRUE(create_battle(false, false));
         battle = running_system();
         battle->setup_token.reset();
