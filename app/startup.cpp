@@ -5,6 +5,7 @@
 #include "camp/core/system.h"
 #include "locale/resource_ids.h"
 
+#include "app/battle_services.h"
 #include "app/cursor.h"
 #include "app/dialogs/language_dialog.h"
 #include "app/dialogs/message_font.h"
@@ -341,6 +342,8 @@ int RunProgram(HINSTANCE instance)
     tovel::battle::install_battle_play();
     // Scripts show the operation guide over their scenes.
     tovel::Interface::install_guide_bindings();
+    // The battle's view reaches the script variables, the music and the player's settings.
+    InstallBattleViewServices();
     // Battles keep their shared model loads; footers read the player's "BtlTextVisible".
     tovel::Interface::install_battle_load_keeper();
     tovel::Interface::text_visible_setting_word() = &shell::settings().BtlTextVisible;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/actor/actor.h"
+#include "battle/floor/floor.h"
 #include "battle/floor/grid_types.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/interface.h"
@@ -299,10 +300,14 @@ std::shared_ptr<driver::node_t> implement_t::clear_radar_switch(std::int32_t ind
 
 std::shared_ptr<driver::node_t> implement_t::touch_radar(std::vector<std::int32_t> cells)
 {
-    return std::make_shared<callback_t>(this, [cells = std::move(cells)]() {
+    return std::make_shared<callback_t>(this, [this, cells = std::move(cells)]() {
         const auto width = static_cast<std::int64_t>(stratum::floor_grid_width);
         const auto height = static_cast<std::int64_t>(stratum::floor_grid_height);
-        const auto& mark = view_services().mark_radar_cell;
+        // Without a service of its own the game marks the cells on the radar's floor.
+        std::function<void(std::int32_t, std::int32_t)> mark = view_services().mark_radar_cell;
+        if (!mark)
+            if (stratum::implement_t* floor = radar_floor())
+                mark = [floor](std::int32_t x, std::int32_t y) { floor->mark_cell({x, y}, 0); };
         // An index off the floor (a floor of width 0 included) marks nothing.
         if (!mark || width <= 0)
             return;

@@ -45,18 +45,11 @@ void set_main_clock(std::function<double()> provider)
     clock_provider() = std::move(provider);
 }
 
-std::function<bool()>& skip_setting_hook()
-{
-    static std::function<bool()> hook;
-    return hook;
-}
-
 void reset_walk_timers();
 
 void reset_main_input_state()
 {
     clock_provider() = nullptr;
-    skip_setting_hook() = nullptr;
     reset_walk_timers();
     data::typed_characters().clear();
 }

@@ -49,10 +49,8 @@ class system_t;
 // The battle input clock in seconds: the program clock unless a provider is set.
 double main_clock();
 void set_main_clock(std::function<double()> provider);
-// The setting "BtlSkipEnable" as the main object reads it (default: off).
-std::function<bool()>& skip_setting_hook();
-// Puts the main object's program-wide input state back: the clock provider, the skip setting, the
-// walk timers and the typed text (tests).
+// Puts the main object's program-wide input state back: the clock provider, the walk timers and
+// the typed text (tests).
 void reset_main_input_state();
 
 // The next representable double above x: NaN and +infinity unchanged, ±0 the smallest positive

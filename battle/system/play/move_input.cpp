@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "battle/hud/interface.h"
+#include "battle/hud/view_services.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/step_tests.h"
 #include "battle/system/play/main_object.h"
@@ -77,7 +78,8 @@ key_request_t key_request(const data::KEYCFG& keys)
 
 double skip_factor(main_t& main)
 {
-    const bool skip_enabled = skip_setting_hook() && skip_setting_hook()();
+    const auto& setting = Interface::view_services().skip_enabled;
+    const bool skip_enabled = setting && setting();
     return !skip_enabled && main.is_idle() ? 5.0 : 1.0;
 }
 

@@ -1,0 +1,30 @@
+// The battle view's services over the script engine, the shell's music and settings, and the
+// dungeon record.
+#include "app/battle_services.h"
+
+#include <string>
+
+#include "app/dialogs/settings_values.h"
+#include "battle/hud/view_services.h"
+#include "data/dungeon_record.h"
+#include "script/process/scene.h"
+#include "script/script_engine.h"
+
+void InstallBattleViewServices()
+{
+    auto& s = tovel::Interface::view_services();
+    s.set_var = [](const char* name, std::uint32_t value) { Script::SetVar(name, std::int32_t(value)); };
+    s.get_var = [](const char* name) { return Script::GetVar(name); };
+    s.play_music = [](std::int32_t number, std::int32_t mode, std::int32_t volume) { PlayMusic(number, mode, volume); };
+    s.stop_music = [] { StopMusic(); };
+    s.fade_music = [](std::int32_t percent, double seconds) { FadeMusic(percent, seconds); };
+    s.stored_music = [](std::int32_t& number) {
+        auto* record = tovel::data::dungeon_record_if_exists();
+        if (!record)
+            return false;
+        number = record->get().music_no;
+        return true;
+    };
+    s.store_music = [](std::int32_t number) { tovel::data::dungeon_record().edit().music_no = number; };
+    s.skip_enabled = [] { return GetOtherSettings().battle_skip != 0; };
+}

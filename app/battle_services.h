@@ -1,0 +1,6 @@
+// What the battle's view reaches in the shell and the script engine: script variables, the
+// background music, the dungeon record's music number and the player's "BtlSkipEnable". Installed
+// once at start-up.
+#pragma once
+
+void InstallBattleViewServices();
