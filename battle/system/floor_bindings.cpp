@@ -6,7 +6,6 @@
 
 #include <lua.hpp>
 
-#include "battle/system/floor_names.h"
 #include "battle/system/floor_rows.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/script_numbers.h"

@@ -124,6 +124,8 @@ int32_t player_unit_id()
 
 std::wstring format_checked(const std::wstring& pattern, const std::wstring& text, int32_t number)
 {
+    // The texts are shown from a buffer of this many characters, the terminator included.
+    constexpr size_t capacity = 1024;
     std::wstring out;
     bool text_used = false, number_used = false;
     for (size_t i = 0; i < pattern.size(); ++i) {
@@ -144,8 +146,10 @@ std::wstring format_checked(const std::wstring& pattern, const std::wstring& tex
             return pattern;
         }
         ++i;
+        if (out.size() >= capacity)
+            return pattern;
     }
-    return out;
+    return out.size() < capacity ? out : pattern;
 }
 
 // The plain name of the floor row: the battle text of table 1 for its serial.

@@ -73,8 +73,8 @@ int32_t add_any_unit(int32_t id, int32_t x, int32_t y, int32_t direction, int32_
 int32_t add_select_item(int32_t x, int32_t y);
 
 // A battle text used as a pattern: "%s" takes the text, "%d" the number and "%%" is a percent
-// sign; a pattern with any other conversion (or more conversions than arguments) is returned as
-// it is.
+// sign, each at most once; a pattern with any other conversion (widths included), more
+// conversions than arguments, or a result of 1024 characters or more is returned as it is.
 std::wstring format_checked(const std::wstring& pattern, const std::wstring& text, int32_t number);
 
 } // namespace tovel::battle

@@ -11,7 +11,6 @@
 
 #include "battle/logic/range_floor.h"
 #include "battle/system/floor_bindings.h"
-#include "battle/system/floor_names.h"
 #include "battle/system/script_services.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -33,31 +32,6 @@ tovel::info::floorinf_t named_row(int32_t id, int32_t serial, uint16_t high, int
     std::memcpy(bytes + 12, &word, 4);
     std::memcpy(bytes + 16, &rank, 4);
     return row;
-}
-
-TEST(BattlePattern, OnlyPercentSDAndPercentPercentAreHonoured)
-{
-    const std::wstring long_name(1030, L'n');
-    struct case_t {
-        std::wstring pattern;
-        std::wstring expected;
-    } cases[] = {
-        {L"%s B%dF", L"Cave B7F"},
-        {L"100%% %s", L"100% Cave"},
-        {L"plain", L"plain"},
-        {L"%s %s", L"%s %s"},           // a second text that is not there
-        {L"%d %s", L"%d %s"},           // kinds out of order
-        {L"%n%s", L"%n%s"},             // a writing conversion
-        {L"%x %s", L"%x %s"},           // another conversion
-        {L"%5s", L"%5s"},               // widths are not honoured
-        {L"%ls", L"%ls"},
-        {L"end %", L"end %"},           // a lone percent at the end
-        {L"%s%s%s%s%s%s%s%s", L"%s%s%s%s%s%s%s%s"},
-    };
-    for (const case_t& c : cases)
-        EXPECT_EQ(format_battle_pattern(c.pattern, {std::wstring(L"Cave"), int32_t(7)}), c.expected) << c.pattern;
-    // A result that does not fit leaves the pattern.
-    EXPECT_EQ(format_battle_pattern(L"<%s>", {long_name}), L"<%s>");
 }
 
 class FloorNames : public data_test::GameStateTest {

@@ -624,9 +624,18 @@ TEST(BattleTexts, TheCheckedFormatterTakesOnlyItsOwnConversions)
         {L"%d", L"3"},
         {L"tail %", L"tail %"},   // a lone percent sign at the end
         {L"%n", L"%n"},
+        {L"%n%s", L"%n%s"},       // a writing conversion
+        {L"%5s", L"%5s"},         // widths are not honoured
+        {L"%ls", L"%ls"},
+        {L"%d %s", L"3 Cave"},    // each argument is met by its kind
+        {L"%s%s%s%s%s%s%s%s", L"%s%s%s%s%s%s%s%s"},
     };
     for (const case_t& c : cases)
         EXPECT_EQ(format_checked(c.pattern, L"Cave", 3), c.out) << std::wstring(c.pattern).size();
+    // A result that does not fit the text buffer leaves the pattern.
+    const std::wstring long_name(1030, L'n');
+    EXPECT_EQ(format_checked(L"<%s>", long_name, 0), L"<%s>");
+    EXPECT_EQ(format_checked(L"%s", std::wstring(1023, L'n'), 0), std::wstring(1023, L'n'));
 }
 
 TEST(BattleDirections, AnglesToDirections)
