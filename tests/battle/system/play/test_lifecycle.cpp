@@ -414,12 +414,32 @@ TEST_F(BattleLifecycle, AnEscapableBattleEndsOnEscapeAndTheScriptComesBack)
     player.reset();
 }
 
-// The escape input as the main object reads it: one frame record with input.
+// The escape input as the main object reads it: one frame record with input, on a battle whose
+// set-up tokens are dropped so that the main object's first frame settles the opening turn.
 class EscapeInput : public BattleLifecycle {
 protected:
-    bool frame(system_t& battle, const std::shared_ptr<main_t>& main)
+    struct started_t {
+        system_t* battle = nullptr;
+        std::shared_ptr<tovel::battle::unit::player_unit_t> player;
+        std::shared_ptr<main_t> main;
+    };
+
+    // A battle with its player and main object; false when the battle could not be made.
+    bool start(bool escapable, started_t& out)
     {
-        (void)battle;
+        if (!initialize(escapable, false))
+            return false;
+        out.battle = running_system();
+        out.battle->setup_token.reset();
+        out.battle->run_token.reset();
+        out.player = add_player(*out.battle);
+        out.main = main_t::make(*out.battle);
+        out.battle->main_ref = out.main;
+        return true;
+    }
+
+    static bool frame(const std::shared_ptr<main_t>& main)
+    {
         tovel::core::frame_record_t record;
         record.input_enabled = 1;
         return main->input(record);
@@ -428,21 +448,17 @@ protected:
 
 TEST_F(EscapeInput, EscapeEndsAnEscapableBattleWithResultOne)
 {
-    ASSERT_TRUE(initialize(true, false));
-    system_t& battle = *running_system();
-    battle.setup_token.reset();
-    battle.run_token.reset();
-    auto player = add_player(battle);
-    auto main = main_t::make(battle);
-    battle.main_ref = main;
-    EXPECT_FALSE(frame(battle, main)) << "no cancel input yet";
+    started_t b;
+    ASSERT_TRUE(start(true, b));
+    system_t& battle = *b.battle;
+    EXPECT_FALSE(frame(b.main)) << "no cancel input yet";
     EXPECT_TRUE(battle.is_input_ready()) << "the first frame settles the opening turn";
     auto& s = ::input::GetInputState();
     s.keys[0x1B] = 0x80;
-    std::weak_ptr<main_t> weak = main;
-    EXPECT_TRUE(frame(battle, main));
+    std::weak_ptr<main_t> weak = b.main;
+    EXPECT_TRUE(frame(b.main));
     EXPECT_EQ(tovel::data::latest_result().get().result, 1);
-    main.reset();
+    b.main.reset();
     EXPECT_TRUE(weak.expired()) << "the main object removed itself";
     EXPECT_FALSE(battle.is_input_ready());
     bool any_token = false;
@@ -469,18 +485,14 @@ TEST_F(EscapeInput, CancelInputsAndWhatTheyNeed)
     for (const case_t& c : cases) {
         tovel::data::reset_latest_result();
         ::input::ResetInputState();
-        ASSERT_TRUE(initialize(c.first_flag, false));
-        system_t& battle = *running_system();
-        battle.setup_token.reset();
-        battle.run_token.reset();
-        auto player = add_player(battle);
-        auto main = main_t::make(battle);
-        frame(battle, main);
+        started_t b;
+        ASSERT_TRUE(start(c.first_flag, b)) << c.name;
+        frame(b.main);
         auto& s = ::input::GetInputState();
         s.keys[0x1B] = uint8_t(c.key);
         s.mouseNow.buttons[1] = uint8_t(c.mouse);
         s.pad.rgbButtons[1] = uint8_t(c.pad);
-        EXPECT_EQ(frame(battle, main), c.ends) << c.name;
+        EXPECT_EQ(frame(b.main), c.ends) << c.name;
         EXPECT_EQ(tovel::data::latest_result().get().result, c.ends ? 1 : -1) << c.name;
         clear_backup();
     }
@@ -488,17 +500,13 @@ TEST_F(EscapeInput, CancelInputsAndWhatTheyNeed)
 
 TEST_F(EscapeInput, AHeldKeyDoesNotCount)
 {
-    ASSERT_TRUE(initialize(true, false));
-    system_t& battle = *running_system();
-    battle.setup_token.reset();
-    battle.run_token.reset();
-    auto player = add_player(battle);
-    auto main = main_t::make(battle);
-    frame(battle, main);
+    started_t b;
+    ASSERT_TRUE(start(true, b));
+    frame(b.main);
     auto& s = ::input::GetInputState();
     s.keys[0x1B] = 0x80;
     s.prevKeys[0x1B] = 0x80;
-    EXPECT_FALSE(frame(*running_system(), main));
+    EXPECT_FALSE(frame(b.main));
     EXPECT_EQ(tovel::data::latest_result().get().result, -1);
 }
 
