@@ -35,6 +35,28 @@ struct played_part_t : silent_part_t {
     }
 };
 
+// The actors a part acts on, from its condition bits: the user (21), targets of the second
+// class (22), of the third (26 with 22) and of the first (16 with 22). A part without any of them
+// acts on its kind's own default.
+struct actor_choice_t {
+    bool user = false, first = false, second = false, third = false;
+    bool any_target() const { return first || second || third; }
+    bool takes_class(int target_class) const
+    {
+        return target_class == 1 ? first : target_class == 2 ? second : third;
+    }
+};
+
+inline actor_choice_t actor_choice(uint32_t conditions, const actor_choice_t& none)
+{
+    actor_choice_t c;
+    c.user = (conditions & (1u << 21)) != 0;
+    c.second = (conditions & (1u << 22)) != 0;
+    c.third = c.second && (conditions & (1u << 26)) != 0;
+    c.first = c.second && (conditions & (1u << 16)) != 0;
+    return c.user || c.any_target() ? c : none;
+}
+
 // Kind 1: the user's steps toward and back from its targets, and the targets' steps.
 struct step_t : played_part_t {
     float distance = 0.0f;
@@ -45,17 +67,8 @@ struct step_t : played_part_t {
     int32_t end_anchor = 1;
     float spread = 0.45f;
     bool needs_prepare() const override { return true; }
-    // Who steps, from the condition bits: the user (21), targets of the second class (22), of the
-    // third (26 with 22) and of the first (16 with 22); without a target bit the user steps.
-    bool for_second() const { return (conditions & (1u << 22)) != 0; }
-    bool for_third() const { return (conditions & (1u << 26)) != 0 && for_second(); }
-    bool for_first() const { return (conditions & (1u << 16)) != 0 && for_second(); }
-    bool for_user() const
-    {
-        if ((conditions & (1u << 21)) || for_third() || for_first())
-            return (conditions & (1u << 21)) != 0;
-        return !for_second();
-    }
+    // Who steps: without a choice bit the user alone.
+    actor_choice_t choice() const { return actor_choice(conditions, {true, false, false, false}); }
     // A smaller user steps toward a larger target's near edge (23); the spread is not widened
     // for large units (27); diagonal steps are shortened (28).
     bool size_fit() const { return (conditions & (1u << 23)) != 0; }
@@ -138,8 +151,7 @@ struct singly_t : played_part_t {
     int32_t singly_id = 0;
 };
 
-// Kind 18: actors fade out and in. The actors are chosen as `step_t` chooses them, except that a
-// part without any choice bit acts on the user and every target.
+// Kind 18: actors fade out and in; without a choice bit the user and every target fade.
 struct alpha_t : played_part_t {
     double level = 0.0;
     double duration = 0.0;

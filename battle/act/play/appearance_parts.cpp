@@ -20,34 +20,16 @@ using Interface::UNIT_ID;
 // The companions' flash: the single-effect record played at each companion.
 constexpr int32_t companion_flash_singly = 11;
 
-// The actors an alpha or scale part acts on: the user (bit 21), targets of the first (16 with
-// 22), second (22) and third class (26 with 22); without any of them the user and every target.
-struct actor_choice_t {
-    bool user = false, first = false, second = false, third = false;
-};
-
-actor_choice_t choice_of(uint32_t conditions)
-{
-    actor_choice_t c;
-    c.user = (conditions & (1u << 21)) != 0;
-    c.second = (conditions & (1u << 22)) != 0;
-    c.third = c.second && (conditions & (1u << 26)) != 0;
-    c.first = c.second && (conditions & (1u << 16)) != 0;
-    if (!c.user && !c.first && !c.second && !c.third)
-        c = {true, true, true, true};
-    return c;
-}
-
 template <class F> void for_chosen_actors(uint32_t conditions, const action_t& action, F&& act)
 {
-    const actor_choice_t c = choice_of(conditions);
+    // Without a choice bit an alpha or scale part acts on the user and every target.
+    const actor_choice_t c = actor_choice(conditions, {true, true, true, true});
     if (c.user)
         act(UNIT_ID(action.user.unit));
-    if (!c.first && !c.second && !c.third)
+    if (!c.any_target())
         return;
     for (const part_target_t& target : part_targets(action)) {
-        const int k = target_class(*target.unit);
-        if (k == 1 ? c.first : k == 2 ? c.second : c.third)
+        if (c.takes_class(target_class(*target.unit)))
             act(UNIT_ID(target.unit->unit));
     }
 }

@@ -120,15 +120,15 @@ void emit_step(const step_t& part, track_cursors& cursors, execute_context_t& co
                                                  : t.t8;
     const double duration = movement_duration(anchor, part.end_offset, time, t);
     const int32_t user_direction = action.user.facing;
-    if (part.for_user())
+    const actor_choice_t choice = part.choice();
+    if (choice.user)
         cursors.a->push(unit_step(part, facade, action.user, user_direction, user_direction, duration, std::nullopt))
             ->push(facade.view->wait_time(0.1));
-    if (!part.for_first() && !part.for_second() && !part.for_third())
+    if (!choice.any_target())
         return;
     const int user_size = unit_size(action.user);
     for (const part_target_t& target : part_targets(action)) {
-        const int k = target_class(*target.unit);
-        if (!(k == 1 ? part.for_first() : k == 2 ? part.for_second() : part.for_third()))
+        if (!choice.takes_class(target_class(*target.unit)))
             continue;
         std::optional<grid_float_t> point;
         const int size = unit_size(*target.unit);
