@@ -55,6 +55,7 @@ struct pre_unit_t : printable_t {
     bool own_flag = false;
     bool unlinked = false; // own or controller flag, and the linked reference missing
 
+    bool is_player() const { return (flags & 1) != 0; }
     void print(order_printer_t& p) const override;
 
 protected:

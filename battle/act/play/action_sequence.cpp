@@ -43,11 +43,6 @@ bool kind_bit(const void* record, int offset, int bit)
     return (kind_byte(record, offset) >> bit) & 1;
 }
 
-bool is_player(const detail::pre_unit_t& u)
-{
-    return (u.flags & 1) != 0;
-}
-
 // The time of a value with its end held for good is taken as the last given time.
 double finite_or(double value, double fallback)
 {
@@ -107,7 +102,7 @@ void opening_camera_step(builder_t& b, bool block_counts, const grid_rect_t& ret
 {
     const action_t& a = b.action;
     const uint32_t f = a.block_flags;
-    if (is_player(a.user)) {
+    if (a.user.is_player()) {
         b.on_b()->push(b.view.release_look_target())->push(b.facade.look_at_cell(a.user.rect_before, NAN));
         b.context.camera_touched = false;
         return;
@@ -142,7 +137,7 @@ void opening_camera_step(builder_t& b, bool block_counts, const grid_rect_t& ret
         return;
     if ((f & look_at_player_target) && kind_bit(a.user.kind_record, 0x47, 4)) {
         for (const auto& t : a.targets)
-            if (is_player(t)) {
+            if (t.is_player()) {
                 b.on_b()->push(b.view.release_look_target())->push(b.facade.look_at_cell(t.rect_before, 0.0f));
                 set_return_view(b, return_rect, return_unit);
                 break;
@@ -384,7 +379,7 @@ void present_defeats(builder_t& b)
         present_defeat(out, b.facade, start, UNIT_ID(e.unit), e.kind_id, e.rect, (e.flags & 0xFF) != 0,
                        (e.flags >> 10) & 1, no_motion, token, e.outcome, wait_motion, kind_bit(e.kind_record, 0x45, 5));
     }
-    if (marker && is_player(a.user) && kind_bit(a.user.kind_record, 0x46, 5) && !a.user.carries_passive)
+    if (marker && a.user.is_player() && kind_bit(a.user.kind_record, 0x46, 5) && !a.user.carries_passive)
         b.at_b(t.t8)->push(Interface::make_speak_lines_command(
             &b.view, std::vector<Interface::voice_line_t>{{int32_t(a.user.kind_id), 0, 2}}, {}));
 }
@@ -417,7 +412,7 @@ void closing(builder_t& b, bool has_name)
     }
     if (a.block_flags & reset_hud_13)
         for (const unit_t* m : a.multi_hit_targets)
-            if (is_player(*m)) {
+            if (m->is_player()) {
                 end->push(b.view.clear_radar_switch(13));
                 break;
             }
@@ -787,17 +782,17 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     // 6. The return view.
     grid_rect_t return_rect = action.player_rect;
     uint32_t return_unit = action.player_id;
-    if (is_player(action.user)) {
+    if (action.user.is_player()) {
         return_rect = action.user.rect_after;
         return_unit = action.user.unit;
     } else {
         for (const auto& [id, s] : action.subjects)
-            if (s && is_player(*s)) {
+            if (s && s->is_player()) {
                 return_rect = s->rect_after;
                 return_unit = s->unit;
             }
         for (const auto& t : action.targets)
-            if (is_player(t)) {
+            if (t.is_player()) {
                 return_rect = t.rect_after;
                 return_unit = t.unit;
             }
@@ -815,7 +810,7 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     opening_camera_step(b, block_counts, return_rect, return_unit);
     // 10. Turn.
     if (!special) {
-        b.on_b()->push(b.facade.set_actor_direction(b.actor(), uint32_t(action.user.facing), !is_player(action.user),
+        b.on_b()->push(b.facade.set_actor_direction(b.actor(), uint32_t(action.user.facing), !action.user.is_player(),
                                                     false));
         if (action.user.turned && kind_bit(action.user.kind_record, 0x46, 3))
             b.line.advance(0.3);

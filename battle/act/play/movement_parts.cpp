@@ -28,11 +28,6 @@ constexpr float diagonal_factor = 0.70710677f;
 constexpr int32_t landing_singly = 41;
 constexpr int32_t arrival_singly = 40;
 
-bool is_player(const detail::pre_unit_t& u)
-{
-    return (u.flags & 1) != 0;
-}
-
 // A direction 0-7, or none (any other value).
 bool is_diagonal(int32_t direction)
 {
@@ -191,13 +186,13 @@ void emit_user_move(const user_move_t& part, track_cursors& cursors, execute_con
                                                  : t.t8;
     const double duration = movement_duration(anchor, part.end_offset, time, t);
     const UNIT_ID user = UNIT_ID(action.user.unit);
-    if (is_player(action.user))
+    if (action.user.is_player())
         cursors.a->push(facade.look_at_unit(user));
     for (const auto& [serial, rects] : action.moves)
         cursors.a->push(facade.move2(UNIT_ID(serial), rects.second.x0, rects.second.y0, -1, duration, false, 0.0f));
     const node_ptr moved = cursors.a->push(facade.move2(user, action.user.rect_after.x0, action.user.rect_after.y0,
                                                         -1, duration, part.flag, part.lean));
-    if (is_player(action.user)) {
+    if (action.user.is_player()) {
         const grid_float_t c = stratum::grid_cell_centre(action.user.rect_after);
         moved->push(facade.view->release_look_target())
             ->push(facade.look_at_grid_point(c.x, c.y, std::numeric_limits<float>::quiet_NaN()));
@@ -260,7 +255,7 @@ void emit_warp(const warp_t& part, track_cursors& cursors, execute_context_t& co
             node = singly_at(facade, node, landing_singly, target->rect_before, target->unit);
             node->push(Interface::make_launch_command(facade.view, unit, 1.0));
         } else {
-            if (is_player(*target))
+            if (target->is_player())
                 node = node->push(facade.view->release_look_target())
                            ->push(facade.look_at_cell(target->rect_after, std::numeric_limits<float>::quiet_NaN()));
             node = node->push(Interface::make_move_to_cell_command(facade.view, unit, target->rect_after.x0,
