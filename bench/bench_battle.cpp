@@ -110,7 +110,7 @@ void BM_CellIndexRect_Baseline(benchmark::State& state)
 }
 BENCHMARK(BM_CellIndexRect_Baseline);
 
-// The save of a battle of the player and 29 enemies on a plain floor the battle made itself.
+// The save of a battle of the player and 29 enemies on a generated floor the battle made itself.
 struct saved_battle_t {
     std::vector<uint8_t> image;
     bool ok = false;
@@ -120,9 +120,10 @@ struct saved_battle_t {
         tovel::data::set_data_folder(demo_data_folder());
         tovel::battle::install_battle_data_hooks();
         tovel::battle::logic::set_controller_clock([] { return 0.0; });
-        tovel::data::set_signed_value(6, 0x10001);
+        tovel::data::set_signed_value(6, 1);
         tovel::battle::system_t& b = tovel::battle::begin_battle(false, false);
-        if (!b.load_stratum_by_rank(2, 5, "bench", 1, false) || !b.floor_view.cells)
+        b.seed = {11, 22, 33, 44};
+        if (!b.load_stratum_by_rank(0, 7, "bench", 1, false) || !b.floor_view.cells)
             return;
         const tovel::battle::logic::floor_cells_t& f = *b.floor_view.cells;
         int32_t made = 0;

@@ -136,37 +136,36 @@ protected:
     }
 };
 
-TEST_F(BattleRestore, AnEmptyTurnArrayRestoresTheStartingTurns)
+TEST_F(BattleRestore, TurnCountsComeBackWithTheirDefaults)
 {
-    ASSERT_EQ(restore(snapshot_bytes(R"({"turn": [], "general": []})")), "");
-    system_t& b = *running_system();
-    EXPECT_EQ(b.pc_turns, 1);
-    EXPECT_EQ(b.en_turns, 1);
-    EXPECT_TRUE(b.turn_flag_1);
-    EXPECT_TRUE(b.turn_flag_2);
-    EXPECT_EQ(b.ex_turns, 0);
-    EXPECT_EQ(b.acknowledged_turns[0], 0);
-    EXPECT_EQ(b.acknowledged_turns[1], 0);
-    EXPECT_EQ(b.tw_turns, 0);
-    EXPECT_TRUE(b.first_round_wake);
-    EXPECT_EQ(b.last_player_cell, -1);
-    EXPECT_TRUE(b.units.empty());
-    EXPECT_EQ(b.get_player(), nullptr);
-}
-
-TEST_F(BattleRestore, TurnCountsComeBackAndTheWakeFollowsTheEnemyTurns)
-{
-    ASSERT_EQ(restore(snapshot_bytes(R"({"turn": [5, 4, false, true, 9, 3, 2, 1]})")), "");
-    system_t& b = *running_system();
-    EXPECT_EQ(b.pc_turns, 5);
-    EXPECT_EQ(b.en_turns, 4);
-    EXPECT_FALSE(b.turn_flag_1);
-    EXPECT_TRUE(b.turn_flag_2);
-    EXPECT_EQ(b.ex_turns, 9);
-    EXPECT_EQ(b.acknowledged_turns[0], 3);
-    EXPECT_EQ(b.acknowledged_turns[1], 2);
-    EXPECT_EQ(b.tw_turns, 1);
-    EXPECT_FALSE(b.first_round_wake);
+    struct case_t {
+        const char* snapshot;
+        int32_t pc, en;
+        bool flag_1, flag_2;
+        int32_t ex, acknowledged_0, acknowledged_1, tw;
+        bool wake;
+    } cases[] = {
+        {R"({"turn": [], "general": []})", 1, 1, true, true, 0, 0, 0, 0, true},
+        {R"({"turn": [5, 4, false, true, 9, 3, 2, 1]})", 5, 4, false, true, 9, 3, 2, 1, false},
+        {R"({"turn": [[2], {"a": 1}, 0, 1]})", 1, 1, false, true, 0, 0, 0, 0, true},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.snapshot);
+        ASSERT_EQ(restore(snapshot_bytes(c.snapshot)), "");
+        system_t& b = *running_system();
+        EXPECT_EQ(b.pc_turns, c.pc);
+        EXPECT_EQ(b.en_turns, c.en);
+        EXPECT_EQ(b.turn_flag_1, c.flag_1);
+        EXPECT_EQ(b.turn_flag_2, c.flag_2);
+        EXPECT_EQ(b.ex_turns, c.ex);
+        EXPECT_EQ(b.acknowledged_turns[0], c.acknowledged_0);
+        EXPECT_EQ(b.acknowledged_turns[1], c.acknowledged_1);
+        EXPECT_EQ(b.tw_turns, c.tw);
+        EXPECT_EQ(b.first_round_wake, c.wake);
+        EXPECT_EQ(b.last_player_cell, -1);
+        EXPECT_TRUE(b.units.empty());
+        EXPECT_EQ(b.get_player(), nullptr) << "no units: no player";
+    }
 }
 
 TEST_F(BattleRestore, TheFormsOfGeneralElementEight)
