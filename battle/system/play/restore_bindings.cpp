@@ -1,7 +1,7 @@
 // Battle saves on the scripts' and the view's side: BTL_HasRestore and BTL_RestoreData, and the
 // view's part of the snapshot (the HUD's marker set) and of the restore (the actors of the units
-// and floor objects, the camera over the player and the links of units that hold one another,
-// made only after both actors exist).
+// and floor objects, the camera over the player, the links of units that hold one another, made
+// only after both actors exist, and the player's gauges and the loss display).
 #include <map>
 #include <memory>
 #include <set>
@@ -62,6 +62,12 @@ void present_restore(system_t& battle, bool)
     for (const auto& entry : battle.cell_index.entries())
         if (entry.object)
             f->get_unit_sequences()->push(make_object_actor_command(*f, *entry.object, 1));
+    // The HUD as the battle left it: the player's gauges and the loss display.
+    if (const auto player = battle.get_player())
+        f->get_shared_state()->push(f->set_pc_hp(player->effective_hp(), player->max_hp(), true));
+    refresh_mp_gauge(battle);
+    if (battle.battle_state.loss)
+        f->get_shared_state()->push(f->show_loss(true, true));
 }
 
 int bind_has_restore(lua_State* L)
