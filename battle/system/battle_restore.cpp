@@ -451,6 +451,13 @@ bool restore_data(system_t& b, const packed_value_t& snapshot, id_map_t* id_map)
         log_snapshot_refusal("the floor of the snapshot cannot be made");
         return false;
     }
+    // The saved cell of the player's last cell check is a cell of this floor, or none.
+    {
+        const logic::floor_cells_t* cells = b.floor_view.cells;
+        const int64_t count = cells ? int64_t(cells->width()) * cells->height() : 0;
+        if (b.last_player_cell < -1 || b.last_player_cell >= count)
+            b.last_player_cell = -1;
+    }
     made_t made;
     if (std::string why = make_objects(b, snapshot, made); !why.empty()) {
         log_snapshot_refusal(why);

@@ -300,6 +300,11 @@ TEST_F(BattleRestore, APlayerWithoutACellCheckWritesMinusOneUnsigned)
     b.last_player_cell = 0;
     ASSERT_EQ(restore(bytes), "");
     EXPECT_EQ(running_system()->last_player_cell, -1);
+    // A saved cell past the floor is no cell.
+    ASSERT_EQ(restore(snapshot_bytes(R"({"general": [123456789]})")), "");
+    EXPECT_EQ(running_system()->last_player_cell, -1);
+    ASSERT_EQ(restore(snapshot_bytes(R"({"general": [5], "stratum": {"type": 1, "name": "plain", "rank": 3}})")), "");
+    EXPECT_EQ(running_system()->last_player_cell, 5) << "a cell of the floor stays";
 }
 
 // A battle with a player, an enemy and a trap on the plain floor, the enemy's serial queued.
