@@ -489,6 +489,9 @@ bool restore_data(system_t& b, const packed_value_t& snapshot, id_map_t* id_map)
         else if (std::dynamic_pointer_cast<unit::valet_unit_t>(u))
             companions.push_back(u);
         b.add_unit(u);
+        // A top unit counts for the battle's scaled amounts again.
+        if (second_flag_byte(*u) & 0x02)
+            b.add_top_unit(u);
     }
     b.reorder_valets(companions);
     for (auto& [old_id, l] : made.lowers) {

@@ -315,7 +315,7 @@ TEST_F(BattleRestore, ARestoreSavedAgainIsAFixpointAndIdsFollowTheMap)
     ASSERT_GE(cells.size(), 3u);
     b.serial_counter = 40; // the restore numbers from its own counter
     auto player = add(b, player_id, cells[0], 0x01);
-    auto enemy = add(b, enemy_id, cells[1], 0x0100);
+    auto enemy = add(b, enemy_id, cells[1], 0x0300); // a top unit
     auto trap = b.add_trap(*tovel::tables::btUnit.find(trap_id), cells[2], 0, 1);
     ASSERT_NE(trap, nullptr);
     b.hi = std::make_unique<std::deque<int32_t>>(std::deque<int32_t>{enemy->serial, 0x20000999});
@@ -347,6 +347,7 @@ TEST_F(BattleRestore, ARestoreSavedAgainIsAFixpointAndIdsFollowTheMap)
     EXPECT_EQ(r.ex_turns, 7);
     EXPECT_EQ(r.floor_weather, 0x201u);
     EXPECT_EQ(r.battle_state.stw, 2);
+    EXPECT_TRUE(r.has_live_top()) << "the restored top unit counts again";
     ASSERT_TRUE(r.floor_descriptor.has_value());
     EXPECT_EQ(r.floor_descriptor->name, "plain");
     const std::vector<uint8_t> s2 = stored(r);
