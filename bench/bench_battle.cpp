@@ -1,15 +1,31 @@
 // Floors and lower objects: building a generated floor against a plain floor of the same size
 // (its baseline), and the cell index's rectangle query against a linear scan of the same 300
-// objects (its baseline).
+// objects (its baseline). Battle saves: the snapshot of a 30-unit battle with the game-data
+// encoding around it, and the decoding with the restore of the battle without a view, each
+// against copying the same number of bytes (with the demo data beside the benchmark).
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/floor/floor.h"
+#include "battle/logic/controllers.h"
+#include "battle/logic/range_floor.h"
+#include "battle/system/battle_restore.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/snapshot.h"
+#include "battle/system/system.h"
+#include "battle/unit/enemy.h"
+#include "battle/unit/player.h"
+#include "data/file_loading.h"
+#include "data/game_data_chunk.h"
+#include "data/game_state.h"
 #include "battle/unit/cell_index.h"
 #include "battle/unit/lower.h"
 #include "data/info_records.h"
+#include "bench/bench_demo_data.h"
 
 using namespace tovel::stratum;
 using namespace tovel::battle::unit;
@@ -93,6 +109,116 @@ void BM_CellIndexRect_Baseline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CellIndexRect_Baseline);
+
+// The save of a battle of the player and 29 enemies on a generated floor the battle made itself.
+struct saved_battle_t {
+    std::vector<uint8_t> image;
+    bool ok = false;
+
+    saved_battle_t()
+    {
+        tovel::data::set_data_folder(demo_data_folder());
+        tovel::battle::install_battle_data_hooks();
+        tovel::battle::logic::set_controller_clock([] { return 0.0; });
+        tovel::data::set_signed_value(6, 1);
+        tovel::battle::system_t& b = tovel::battle::begin_battle(false, false);
+        b.seed = {11, 22, 33, 44};
+        if (!b.load_stratum_by_rank(0, 7, "bench", 1, false) || !b.floor_view.cells)
+            return;
+        const tovel::battle::logic::floor_cells_t& f = *b.floor_view.cells;
+        int32_t made = 0;
+        for (int32_t y = 0; y < f.height() && made < 30; ++y)
+            for (int32_t x = 0; x < f.width() && made < 30; ++x) {
+                if (!f.cell({x, y}).passable || (x + y) % 2)
+                    continue;
+                const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(made == 0 ? 0x10000001 : 0x11000001);
+                if (!record)
+                    return;
+                tovel::battle::unit::unit_init_t init;
+                init.owner = &b;
+                init.serial = int32_t(tovel::battle::take_serial(b.serial_counter));
+                init.data = record;
+                init.x = x;
+                init.z = y;
+                init.type = made == 0 ? 0x01 : 0x0100;
+                std::shared_ptr<tovel::battle::unit::unit_t> u;
+                if (made == 0)
+                    u = std::make_shared<tovel::battle::unit::player_unit_t>(init);
+                else
+                    u = std::make_shared<tovel::battle::unit::enemy_unit_t>(init, tovel::battle::unit::enemy_init_t{});
+                u->set_hp(u->max_hp());
+                b.add_unit(u);
+                ++made;
+            }
+        tovel::data::encode_game_data(image);
+        ok = made == 30;
+    }
+};
+
+saved_battle_t& saved_battle()
+{
+    static saved_battle_t s;
+    return s;
+}
+
+void BM_BattleSave(benchmark::State& state)
+{
+    saved_battle_t& s = saved_battle();
+    if (!s.ok || !tovel::battle::running_system()) {
+        state.SkipWithError("no battle of 30 units (the demo data)");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<uint8_t> image;
+        tovel::data::encode_game_data(image);
+        benchmark::DoNotOptimize(image.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.image.size()));
+}
+BENCHMARK(BM_BattleSave);
+
+void BM_BattleSave_Baseline(benchmark::State& state)
+{
+    saved_battle_t& s = saved_battle();
+    for (auto _ : state) {
+        std::vector<uint8_t> copy(s.image.size());
+        if (!copy.empty())
+            std::memcpy(copy.data(), s.image.data(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.image.size()));
+}
+BENCHMARK(BM_BattleSave_Baseline);
+
+void BM_BattleRestore(benchmark::State& state)
+{
+    saved_battle_t& s = saved_battle();
+    if (!s.ok) {
+        state.SkipWithError("no battle of 30 units (the demo data)");
+        return;
+    }
+    tovel::battle::restore_steps_t steps;
+    steps.make_battle = [] { return &tovel::battle::begin_battle(false, false); };
+    steps.drop_battle = [] { tovel::battle::end_battle(); };
+    for (auto _ : state) {
+        const bool decoded = tovel::data::decode_game_data(s.image.data(), s.image.size());
+        const std::string why = tovel::battle::restore_pending(steps);
+        if (!decoded || !why.empty()) {
+            state.SkipWithError(("the restore was refused: " + why).c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(tovel::battle::running_system());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.image.size()));
+}
+BENCHMARK(BM_BattleRestore);
+
+// The restore's baseline is the save's: the same bytes copied.
+void BM_BattleRestore_Baseline(benchmark::State& state)
+{
+    BM_BattleSave_Baseline(state);
+}
+BENCHMARK(BM_BattleRestore_Baseline);
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "data/game_state.h"
 #include "data/numeric.h"
 #include "data/passives.h"
+#include "battle/system/snapshot.h"
 #include "battle/system/system_backup.h"
 #include "battle/system/system_view.h"
 #include "input_audio/input/input_state.h"
@@ -60,6 +61,7 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
       adv_part_(this)
 {
     busy_tokens().tokens.push_back(stepping_token_);
+    attach_battle_saver(*this);
     // Persistent integer 25 mirrors the state word the battle starts with.
     data::set_signed_value(25, battle_state.state_word_1 != 0 ? 1 : 0);
     floor_info.mode = floor_mode_from(data::signed_values());
@@ -117,6 +119,7 @@ system_t::~system_t()
     });
     // What the scene loaded stays loaded for the next battle.
     store_resource_backup(collect_scene_resources());
+    detach_battle_saver(*this);
     // Units first: a unit's destructor may still ask the battle about its neighbours. The view
     // goes after them and before the 3D layer and the core.
     ordered_units.clear();

@@ -136,6 +136,8 @@ public:
     // The first presentation of a set-up battle; acts only while setup_token is held, and sets
     // aux_byte in every case (battle/system/play).
     void on_initialized();
+    // Writes the battle snapshot into an open object (battle/system/snapshot.cpp); true.
+    bool store_snapshot(encoder_t& out);
     // Whether the main object is ready for the player's command; false without one.
     bool is_input_ready();
     // Lets the battle's process body park itself at its next draw (the battle has ended).
@@ -319,6 +321,8 @@ public:
     int32_t acknowledged_turns[2] = {0, 0};
     int32_t pc_turns = 1, ex_turns = 0, en_turns = 1, tw_turns = 0;
     bool turn_flag_1 = true, turn_flag_2 = true;
+    // Set by a restore when the enemies have not had their first turn yet (en_turns == 1).
+    bool first_round_wake = true;
     bool npc_wake_pending = false;
     int32_t last_player_cell = -1;
     int32_t victory_wait = 0;

@@ -2,6 +2,8 @@
 //   battlesim probe [--data FOLDER] [--roundtrip] SCENARIO.json
 //   battlesim run [--data FOLDER] [--heap-noise SEED] [--turns N] [--present] SCENARIO.json
 //   battlesim drive [--data FOLDER] SCENARIO.json
+//   battlesim save [--data FOLDER] SCENARIO.json --turns N OUT, battlesim restore [--data FOLDER] IN
+//   [--save OUT] (save.h)
 // run prints the probe, then carries out the scenario's "decisions" and writes the turn log; with
 // --heap-noise it stirs the heap before every decision, and the log must not change. With --turns
 // N it runs N real turns of the scenario's "script" instead, each headed "== turn N"; a "round"
@@ -31,6 +33,7 @@
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/present.h"
 #include "tools/battlesim/run.h"
+#include "tools/battlesim/save.h"
 #include "tools/battlesim/scenario.h"
 
 namespace {
@@ -57,6 +60,8 @@ int usage()
 int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::wstring> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == L"save" || args[0] == L"restore"))
+        return battlesim::save_main(args);
     if (args.empty() || (args[0] != L"probe" && args[0] != L"run" && args[0] != L"drive"))
         return usage();
     std::wstring data_folder, scenario_path;

@@ -586,7 +586,7 @@ std::string digest(const std::map<std::string, unit_ptr>& labels, tovel::battle:
 } // namespace
 
 std::string run(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed,
-                int32_t turns, presenter_t* presenter)
+                int32_t turns, presenter_t* presenter, const prepare_t& prepare)
 {
     std::unique_ptr<heap_noise_t> noise = heap_noise_seed ? std::make_unique<heap_noise_t>(heap_noise_seed) : nullptr;
     const std::string probed = probe(s, out);
@@ -597,6 +597,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
     if (!battle)
         throw scenario_error("the battle did not start");
     std::map<std::string, unit_ptr> units = units_by_label(s, *battle);
+    if (prepare)
+        prepare(*battle, units);
     if (turns <= 0 && root.contains("turns")) {
         if (!root["turns"].is_number_integer() || root["turns"].get<int64_t>() < 1 || root["turns"].get<int64_t>() > 100000)
             throw scenario_error("turns: a count from 1 to 100000 is expected");

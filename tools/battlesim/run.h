@@ -3,10 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 
+#include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/scenario.h"
+
+namespace tovel::battle {
+class system_t;
+}
 
 namespace battlesim {
 
@@ -17,8 +24,11 @@ namespace battlesim {
 // turns > 0 (or a scenario's "turns") runs that many real turns of the scenario's "script"
 // instead of its decisions (turns.h).
 // With a presenter every decision's order list also plays on it (present.h).
+// prepare (when set) runs on the built battle and its units by label before the decisions or turns.
 class presenter_t;
+using prepare_t = std::function<void(tovel::battle::system_t& battle, std::map<std::string, unit_ptr>& units)>;
 std::string run(const scenario_t& scenario, const std::string& json_text, std::ostream& out,
-                uint32_t heap_noise_seed = 0, int32_t turns = 0, presenter_t* presenter = nullptr);
+                uint32_t heap_noise_seed = 0, int32_t turns = 0, presenter_t* presenter = nullptr,
+                const prepare_t& prepare = {});
 
 } // namespace battlesim

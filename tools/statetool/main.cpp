@@ -3,7 +3,8 @@
 //   statetool make IN.json OUT   builds a chunk from the parts described in IN.json with the
 //                                game's own setters and encoder
 //   statetool print IN           restores the chunk with the game's decoder and prints the same
-//                                JSON; a refused chunk prints "refused: <file>" and exits 1
+//                                JSON; a refused chunk prints "refused: <file>" and exits 1; a
+//                                running battle the save carries is printed under "battle"
 //
 // The JSON names the parts by their chunk keys; every part is printed, absent records
 // ("status", "dungeon") are left out. Ids may be numbers or texts in C notation ("0x21000010");
@@ -25,6 +26,7 @@
 #include "data/dungeon_record.h"
 #include "data/file_loading.h"
 #include "data/game_data_chunk.h"
+#include "tools/statetool/battle_json.h"
 #include "tools/statetool/state_json.h"
 
 namespace {
@@ -76,7 +78,10 @@ int wmain(int argc, wchar_t** argv)
                 std::printf("refused: %ls\n", argv[2]);
                 return 1;
             }
-            std::printf("%s\n", statetool::print_state_json().dump(1).c_str());
+            ordered_json printed = statetool::print_state_json();
+            if (!battle_resume_image().empty())
+                printed["battle"] = statetool::battle_json(battle_resume_image());
+            std::printf("%s\n", printed.dump(1).c_str());
             return 0;
         }
     } catch (const std::exception& e) {

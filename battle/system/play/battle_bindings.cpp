@@ -298,10 +298,12 @@ void open_battle_bindings(lua_State* L)
 } // namespace
 
 void install_view_maker();
+void install_battle_restore();
 
 void install_battle_play()
 {
     install_view_maker();
+    install_battle_restore();
     static bool added = false;
     if (!added) {
         AddBindingDomain(open_battle_bindings);

@@ -856,4 +856,60 @@ TEST(Distributer, ResetWithoutATotalKeepsTheRange)
     EXPECT_EQ(t.high, 3.0);
 }
 
+// A save taken during a battle comes back through the script functions: BTL_HasRestore tells a
+// saved battle is waiting, BTL_RestoreData makes the battle again and consumes it; a damaged one
+// is refused and leaves no battle.
+TEST_F(BattleLifecycle, ScriptsRestoreTheBattleASaveCarries)
+{
+    open_lua();
+    ASSERT_EQ(run_lua("has = BTL_HasRestore() and 1 or 0\n"
+                      "ok = BTL_RestoreData() and 1 or 0\n"),
+              "");
+    EXPECT_EQ(lua_number("has"), 0.0);
+    EXPECT_EQ(lua_number("ok"), 0.0);
+    EXPECT_EQ(running_system(), nullptr) << "nothing waits: nothing is made";
+
+    ASSERT_TRUE(initialize(false, false));
+    running_system()->ex_turns = 5;
+    running_system()->battle_state.loss = 3;
+    std::vector<uint8_t> image;
+    tovel::data::encode_game_data(image);
+    clear_backup();
+    ASSERT_TRUE(tovel::data::decode_game_data(image.data(), image.size()));
+    ASSERT_EQ(run_lua("has = BTL_HasRestore() and 1 or 0\n"
+                      "ok = BTL_RestoreData() and 1 or 0\n"
+                      "again = BTL_HasRestore() and 1 or 0\n"),
+              "");
+    EXPECT_EQ(lua_number("has"), 1.0);
+    EXPECT_EQ(lua_number("ok"), 1.0);
+    EXPECT_EQ(lua_number("again"), 0.0) << "the restore consumes the saved battle";
+    ASSERT_NE(running_system(), nullptr);
+    EXPECT_EQ(running_system()->ex_turns, 5);
+    EXPECT_EQ(running_system()->battle_state.loss, 3);
+    EXPECT_FALSE(running_system()->first_flag);
+
+    ASSERT_TRUE(tovel::data::decode_game_data(image.data(), image.size()));
+    EXPECT_EQ(running_system(), nullptr) << "loading ends the running battle first";
+    // A battle snapshot cut short: an object opened and never closed.
+    std::vector<uint8_t> cut = {0x09, 0x27, 0x04};
+    ASSERT_TRUE(initialize(false, false));
+    EXPECT_TRUE(tovel::data::battle_resume_image().empty()) << "a new battle empties the saved one";
+    tovel::data::battle_resume_image() = cut;
+    ASSERT_EQ(run_lua("ok = BTL_RestoreData() and 1 or 0\n"), "");
+    EXPECT_EQ(lua_number("ok"), 0.0);
+    EXPECT_EQ(running_system(), nullptr) << "a refused battle leaves no battle";
+    EXPECT_TRUE(tovel::data::battle_resume_image().empty());
+}
+
+TEST_F(BattleLifecycle, TheRestoreFunctionsTakeNoArguments)
+{
+    open_lua();
+    for (const char* call : {"BTL_HasRestore(1)", "BTL_RestoreData(true)"}) {
+        SCOPED_TRACE(call);
+        const std::string error = run_lua(call);
+        EXPECT_NE(error.find("error in function 'BTL_"), std::string::npos) << error;
+    }
+}
+
 } // namespace
+

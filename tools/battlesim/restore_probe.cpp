@@ -1,0 +1,140 @@
+#include "tools/battlesim/restore_probe.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "battle/logic/range_floor.h"
+#include "battle/system/system.h"
+#include "battle/unit/hug.h"
+#include "battle/unit/lower.h"
+#include "data/game_state.h"
+#include "tools/battlesim/decision_support.h"
+
+namespace battlesim {
+
+namespace {
+
+std::string real(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
+}
+
+std::string generator(const tovel::Xorshift::xorshift_t<64>& g)
+{
+    return hex(g.hi) + hex(g.lo).substr(2);
+}
+
+template <typename List>
+std::string ids(const List& list)
+{
+    std::string text = "[";
+    bool first = true;
+    for (int32_t id : list) {
+        text += (first ? "" : " ") + hex(uint32_t(id));
+        first = false;
+    }
+    return text + "]";
+}
+
+void print_floor(tovel::battle::system_t& b, std::ostream& out)
+{
+    if (const auto& d = b.floor_descriptor)
+        out << "stratum type=" << d->kind << " ver=" << d->version << " rank=" << d->rank << " x=" << d->x
+            << " z=" << d->z << " name=\"" << d->name << "\"\n";
+    else
+        out << "stratum none\n";
+    const tovel::battle::logic::floor_cells_t* floor = b.floor_view.cells;
+    if (!floor)
+        return;
+    out << "floor " << floor->width() << "x" << floor->height() << "\n";
+    for (int32_t y = 0; y < floor->height(); ++y) {
+        std::string row;
+        for (int32_t x = 0; x < floor->width(); ++x) {
+            const tovel::battle::logic::floor_cell_t c = floor->cell({x, y});
+            row += c.kind == 1 ? '#' : !c.passable ? 'x' : c.room > 0 ? char('a' + (c.room - 1) % 26) : '.';
+        }
+        out << "  " << row << "\n";
+    }
+}
+
+} // namespace
+
+void print_restored(tovel::battle::system_t& b, const std::map<int32_t, int32_t>& old_to_new, std::ostream& out)
+{
+    print_floor(b, out);
+    out << "seed " << hex(b.seed.x) << " " << hex(b.seed.y) << " " << hex(b.seed.z) << " " << hex(b.seed.w) << "\n";
+    const tovel::battle::battle_generators_t& g = b.generators;
+    out << "generators reloc=" << generator(g.reloc) << " rlocate=" << generator(g.rlocate)
+        << " ritem=" << generator(g.ritem) << " rtrap=" << generator(g.rtrap) << " rbomb=" << generator(g.rbomb)
+        << "\n";
+    out << "racqs";
+    for (const auto& r : g.racqs)
+        out << " " << generator(r);
+    out << "\n";
+    if (b.race_table)
+        out << "renemy " << generator(b.race_table->generator) << " " << generator(b.race_table->check_generator)
+            << " entries=" << b.race_table->entries.size() << "\n";
+    out << "turn pc=" << b.pc_turns << " en=" << b.en_turns << " flags=" << b.turn_flag_1 << b.turn_flag_2
+        << " ex=" << b.ex_turns << " acknowledged=" << b.acknowledged_turns[0] << "," << b.acknowledged_turns[1]
+        << " tw=" << b.tw_turns << " first_round_wake=" << b.first_round_wake << "\n";
+    const tovel::battle::battle_state_t& s = b.battle_state;
+    out << "general last_player_cell=" << b.last_player_cell << " victory_wait=" << b.victory_wait
+        << " word2=" << b.general_word_2 << " flag1=" << b.general_flag_1 << " flag2=" << b.general_flag_2
+        << " flag3=" << b.general_flag_3 << " weather=" << hex(b.floor_weather) << "\n";
+    out << "state switches=" << hex(s.switch_words[0]) << " " << hex(s.switch_words[1]) << " "
+        << hex(s.switch_words[2]) << " " << hex(s.switch_words[3]) << " " << hex(s.switch_words[4])
+        << " word1=" << s.state_word_1 << " word2=" << s.state_word_2 << " debug=" << s.debug_used
+        << " integer25=" << tovel::data::signed_value_at(25) << "\n";
+    for (const auto& [source, mask] : s.source_switches)
+        out << "switch source=" << source << " mask=" << hex(mask) << "\n";
+    if (s.alert)
+        out << "alert " << s.alert->value << " " << real(s.alert->level) << " " << s.alert->extra << "\n";
+    if (s.anacoustic)
+        out << "anacoustic " << s.anacoustic->value << " " << real(s.anacoustic->level) << " " << s.anacoustic->extra
+            << "\n";
+    if (s.loss)
+        out << "loss " << *s.loss << "\n";
+    if (s.dkfh)
+        out << "dkfh " << real(s.dkfh->first) << " " << real(s.dkfh->second) << "\n";
+    if (s.stw)
+        out << "stw " << *s.stw << "\n";
+    if (b.hi)
+        out << "hi " << ids(*b.hi) << "\n";
+    out << "lyki " << ids(b.lyki) << " lyriki " << ids(b.lyriki) << "\n";
+    if (b.aux_id_set)
+        out << "markers " << ids(*b.aux_id_set) << "\n";
+    const tovel::data::latest_result_t& result = tovel::data::latest_result().ensure_decoded();
+    out << "result state=" << result.result << " value=" << hex(uint32_t(result.value)) << " flags=" << hex(result.flags)
+        << " boss_alive=" << result.boss_alive << "\n";
+    const auto player = b.get_player();
+    for (const auto& [serial, u] : b.units) {
+        if (!u)
+            continue;
+        out << "unit " << hex(serial) << " id=" << hex(uint32_t(u->data_id())) << " type=" << hex(u->type)
+            << " cell=(" << u->x << "," << u->z << ") dir=" << u->dir << " level=" << u->level()
+            << " hp=" << real(u->effective_hp()) << "/" << real(u->max_hp()) << " seeds=" << hex(u->seeds.hi)
+            << hex(u->seeds.lo).substr(2) << (u == player ? " player" : "");
+        if (const tovel::battle::unit::hug_t* link = u->hug.owned.get())
+            out << " holds=" << hex(uint32_t(link->second_serial));
+        out << "\n";
+    }
+    std::vector<std::pair<int32_t, std::shared_ptr<tovel::battle::unit::object_t>>> lowers;
+    for (const auto& e : b.cell_index.entries())
+        if (e.object)
+            lowers.emplace_back(e.object->serial, e.object);
+    std::sort(lowers.begin(), lowers.end(), [](const auto& a, const auto& c) { return a.first < c.first; });
+    for (const auto& [serial, object] : lowers) {
+        const tovel::battle::unit::cell_pos_t* p = object->position_ref();
+        out << "object " << hex(uint32_t(serial)) << " id=" << hex(uint32_t(object->data_id())) << " cell=(" << p->x
+            << "," << p->z << ")";
+        if (auto trap = std::dynamic_pointer_cast<tovel::battle::unit::ltrap_t>(object))
+            out << " trap level=" << trap->no << " concealed=" << int(trap->ext) << " shown=" << trap->rem;
+        out << "\n";
+    }
+    out << "restored units=" << b.units.size() << " objects=" << lowers.size() << " ids=" << old_to_new.size() << "\n";
+}
+
+} // namespace battlesim
