@@ -292,9 +292,13 @@ bool main_t::input(inputter::state_t& record)
     cancel_key = menu_key_held && (keycfg->slot(6).is_key_pressed() || (pad_ok && keycfg->slot(6).is_pad_pressed()));
     view_key_held = keycfg->slot(4).is_key_held();
     update_hover();
+    const int32_t turns_before = system->pc_turns;
     read_commands(record);
-    if (owned())
+    if (owned()) {
         update_hover_markers();
+        update_turn_guide();
+        update_range_preview(system->pc_turns != turns_before || !command_phase);
+    }
     return false;
 }
 

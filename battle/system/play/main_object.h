@@ -118,8 +118,9 @@ struct hover_t {
     bool on_player = false;
     // The pointer was not used to turn the player in the last cursor step.
     bool pointer_idle = true;
-    // The target is shown (the cursor step marked it).
+    // The target is shown (the cursor step marked it); the floor's frame around it while it is.
     bool marked = false;
+    std::vector<std::shared_ptr<void>> markers;
     // The pointer was moved since a key last took over.
     bool pointer_active = false;
     float last_x = -1.0f, last_y = -1.0f;
@@ -243,6 +244,13 @@ public:
     void pick_cursor(const inputter::state_t& record);
     // A key took over from the pointer.
     void reset_pointer();
+    // The turn guide: the floor's grid and the facing rays while the hold binding is held in the
+    // command phase.
+    void update_turn_guide();
+    void refresh_turn_guide();
+    // The range preview: the cells the player's attack reaches in its facing, shown a tenth of a
+    // second after the facing settles; hide drops it.
+    void update_range_preview(bool hide);
     // The picked cell's index on the floor, -1 off the floor.
     int32_t picked_cell_index() const;
     // A click latched over the field: the player turns toward the unit (or the cell) and attacks.
@@ -296,6 +304,12 @@ public:
     std::unique_ptr<auto_walk_state_t> auto_walk;
     cursor_pick_t pick;
     hover_t hover;
+    std::shared_ptr<void> guide_grid, guide_facing;
+    struct range_preview_t {
+        double timer = 0.0;
+        int32_t facing = -1;
+        std::shared_ptr<void> marker;
+    } range_preview;
     // The pointer position the facing read saw last.
     float previous_pointer_x = cursor_pick_t::none, previous_pointer_y = cursor_pick_t::none;
     // Frames the menu and shortcut keys were read without a menu to open (logged once).
@@ -348,6 +362,9 @@ bool kind4_trap_fires(system_t& battle, const unit::unit_t& player);
 // Uses up one bag item that a kind-70 passive of the player names (not a worn piece): its name,
 // or none when no item was used.
 std::optional<std::wstring> use_cancel_item(unit::player_unit_t& player);
+
+// The cells the player's attack reaches in its facing (passable cells only), as cell numbers.
+std::vector<int32_t> attack_reach_cells(system_t& battle, const unit::unit_t& player);
 
 // The player's step toward the direction (0-7) when the player may step there; the cell entry's
 // orders are appended. Facing the direction in any case.

@@ -1,13 +1,18 @@
 // Movement and facing input: walking with the direction keys (held keys repeat once the battle is
 // ready again), the confirm key's attack, waiting a turn, turning in place with the hold binding,
 // and bumping into a unit that blocks the way (the player waits facing it).
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
+#include "battle/floor/floor.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/view_services.h"
 #include "battle/logic/direction.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/step_tests.h"
 #include "battle/system/play/main_object.h"
@@ -316,9 +321,13 @@ void main_t::update_hover_markers()
     hover.pointer_idle = true;
     if (!command_phase || !undecided || !hover.valid) {
         hover.marked = false;
+        hover.markers.clear();
         return;
     }
     hover.marked = true;
+    hover.markers.clear();
+    if (stratum::implement_t* floor = system->floor_view.floor)
+        hover.markers.push_back(floor->grid_frame(hover.target_rect));
     auto player = system->get_player();
     if (!player || hover.target_rect == player->rect())
         return;
@@ -417,11 +426,82 @@ void main_t::face_direction(int32_t direction, bool reset_hover)
     if (!player || direction < 0 || direction > 7 || player->dir == direction)
         return;
     player->dir = direction;
+    refresh_turn_guide();
     if (reset_hover)
         hover.reset_cell();
     if (system->view_ref)
         system->view_ref->get_shared_state()->push(
             system->view_ref->set_actor_direction(Interface::UNIT_ID(player->serial), uint32_t(direction), false, false));
+}
+
+} // namespace tovel::battle
+
+namespace tovel::battle {
+
+void main_t::update_turn_guide()
+{
+    if (!command_phase || !undecided || !menu_key_held) {
+        guide_grid.reset();
+        guide_facing.reset();
+        return;
+    }
+    if (!guide_grid)
+        refresh_turn_guide();
+}
+
+void main_t::refresh_turn_guide()
+{
+    stratum::implement_t* floor = system->floor_view.floor;
+    auto player = system->get_player();
+    if (!floor || !player || (!guide_grid && !(command_phase && undecided && menu_key_held)))
+        return;
+    guide_grid = floor->grid_lines();
+    guide_facing = floor->grid_rays(player->rect(), player->dir);
+}
+
+void main_t::update_range_preview(bool hide)
+{
+    if (hide) {
+        range_preview.timer = 0.0;
+        range_preview.marker.reset();
+        return;
+    }
+    const double now = main_clock();
+    if (range_preview.timer == 0.0) {
+        range_preview.timer = now + 0.1;
+        return;
+    }
+    auto player = system->get_player();
+    if (!player || (player->dir == range_preview.facing && !(now > range_preview.timer)))
+        return;
+    range_preview.facing = player->dir;
+    range_preview.timer = std::numeric_limits<double>::max();
+    const std::vector<int32_t> cells = attack_reach_cells(*system, *player);
+    stratum::implement_t* floor = system->floor_view.floor;
+    if (cells.empty() || !floor)
+        range_preview.marker.reset();
+    else
+        range_preview.marker = floor->grid_points(cells, 0xFFFFD680u);
+}
+
+std::vector<int32_t> attack_reach_cells(system_t& battle, const unit::unit_t& player)
+{
+    std::vector<int32_t> cells;
+    const int32_t d = player.dir;
+    if (d < 0 || d > 7)
+        return cells;
+    const logic::floor_cells_t* floor = battle.floor_view.cells;
+    // The plain attack reaches the neighbouring cell.
+    constexpr int32_t reach = 1;
+    const stratum::grid_point_t step = stratum::dir_offset(uint32_t(d));
+    stratum::grid_point_t p{player.x, player.z};
+    for (int32_t i = 0; i < reach; ++i) {
+        p = {p.x + step.x, p.y + step.y};
+        if (!floor || p.x < 0 || p.y < 0 || !floor->cell(p).passable)
+            break;
+        cells.push_back(int32_t(stratum::grid_cell_index(p)));
+    }
+    return cells;
 }
 
 } // namespace tovel::battle

@@ -551,3 +551,44 @@ TEST_F(MainObject, TheConditionIconsRefreshOnceAQuarterSecondAfterTheTurnCountSe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainObject, TheRangePreviewFollowsTheFacingOrATenthOfASecond)
+{
+    auto player = add_player();
+    player->dir = 2;
+    make_main();
+    frame();
+    ASSERT_TRUE(main->command_phase);
+    EXPECT_NEAR(main->range_preview.timer, now - 1.0 / 60.0 + 0.1, 1e-9) << "the first command frame starts it";
+    frame();
+    EXPECT_EQ(main->range_preview.facing, 2) << "a new facing is shown at once";
+    EXPECT_EQ(main->range_preview.timer, std::numeric_limits<double>::max()) << "then it waits for the next";
+    player->dir = 4;
+    frame();
+    EXPECT_EQ(main->range_preview.facing, 4);
+    main->update_range_preview(true);
+    EXPECT_EQ(main->range_preview.timer, 0.0) << "hidden";
+    EXPECT_FALSE(main->range_preview.marker);
+    frame();
+    const double restarted = main->range_preview.timer;
+    EXPECT_NEAR(restarted, now - 1.0 / 60.0 + 0.1, 1e-9);
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(main->range_preview.timer, restarted) << "the same facing waits a tenth of a second";
+    for (int i = 0; i < 2; ++i)
+        frame();
+    EXPECT_EQ(main->range_preview.timer, std::numeric_limits<double>::max());
+}
+
+TEST_F(MainObject, WithoutAFloorTheReachHasNoCells)
+{
+    auto player = add_player();
+    player->dir = 2;
+    EXPECT_TRUE(attack_reach_cells(*battle, *player).empty());
+    player->dir = -1;
+    EXPECT_TRUE(attack_reach_cells(*battle, *player).empty());
+}
+
+} // namespace
