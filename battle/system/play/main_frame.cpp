@@ -132,6 +132,7 @@ main_t::frame_go_t main_t::follow_ups(inputter::state_t& record)
         auto player = system->get_player();
         if (auto_walk->remaining > 0 && player) {
             --auto_walk->remaining;
+            note("auto-walk step, " + std::to_string(auto_walk->remaining) + " left");
             if (player->x != auto_walk->last_x || player->z != auto_walk->last_y) {
                 auto_walk->last_x = player->x;
                 auto_walk->last_y = player->z;
@@ -145,6 +146,7 @@ main_t::frame_go_t main_t::follow_ups(inputter::state_t& record)
             return frame_go_t::results;
         }
         auto_walk.reset();
+        note("auto-walk ends");
         run_phase();
     }
     // Actions asked for from outside a command, as soon as the battle is free.
