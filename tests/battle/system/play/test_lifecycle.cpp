@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include "battle/hud/msgbox.h"
 #include "battle/system/active_player.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/main_object.h"
@@ -424,18 +425,36 @@ protected:
         record.input_enabled = 1;
         return main->input(record);
     }
+    // A battle with a player and its main object; the first frame's answer is kept.
+    struct started_t {
+        system_t* battle = nullptr;
+        std::shared_ptr<tovel::battle::unit::player_unit_t> player;
+        std::shared_ptr<main_t> main;
+        bool first_frame = false;
+    };
+    started_t start(bool escapable)
+    {
+        started_t started;
+        if (!initialize(escapable, false))
+            return started;
+        started.battle = running_system();
+        started.battle->setup_token.reset();
+        started.battle->run_token.reset();
+        started.player = add_player(*started.battle);
+        started.main = main_t::make(*started.battle);
+        started.battle->main_ref = started.main;
+        started.first_frame = frame(*started.battle, started.main);
+        return started;
+    }
 };
 
 TEST_F(EscapeInput, EscapeEndsAnEscapableBattleWithResultOne)
 {
-    ASSERT_TRUE(initialize(true, false));
-    system_t& battle = *running_system();
-    battle.setup_token.reset();
-    battle.run_token.reset();
-    auto player = add_player(battle);
-    auto main = main_t::make(battle);
-    battle.main_ref = main;
-    EXPECT_FALSE(frame(battle, main)) << "no cancel input yet";
+    started_t started = start(true);
+    ASSERT_TRUE(started.battle);
+    system_t& battle = *started.battle;
+    auto main = std::move(started.main);
+    EXPECT_FALSE(started.first_frame) << "no cancel input yet";
     EXPECT_TRUE(battle.is_input_ready()) << "the first frame settles the opening turn";
     auto& s = ::input::GetInputState();
     s.keys[0x1B] = 0x80;
@@ -449,6 +468,34 @@ TEST_F(EscapeInput, EscapeEndsAnEscapableBattleWithResultOne)
     for (const auto& t : battle.busy_tokens().tokens)
         any_token = any_token || !t.expired();
     EXPECT_FALSE(any_token) << "the ended battle lets its body park";
+}
+
+TEST_F(EscapeInput, TheFallenPlayerIsAskedOnceAndEitherAnswerEndsTheInput)
+{
+    for (const bool yes : {true, false}) {
+        started_t started = start(false);
+        ASSERT_TRUE(started.battle);
+        system_t& battle = *started.battle;
+        auto player = std::move(started.player);
+        auto main = std::move(started.main);
+        ASSERT_TRUE(main->command_phase);
+        battle.remove_unit(uint32_t(player->serial));
+        player.reset();
+        frame(battle, main);
+        EXPECT_FALSE(main->defeat_armed) << "the defeat runs once";
+        ASSERT_EQ(main->open_menus.size(), 1u) << "the defeat query is open";
+        EXPECT_TRUE(main->is_busy());
+        auto box = std::static_pointer_cast<tovel::Interface::query_msgbox_t>(main->open_menus.back().lock());
+        ASSERT_TRUE(box);
+        frame(battle, main);
+        EXPECT_EQ(main->open_menus.size(), 1u) << "no second query while the first is open";
+        std::weak_ptr<main_t> weak = main;
+        main.reset();
+        box->answer = yes;
+        box->suicide();
+        EXPECT_TRUE(weak.expired()) << (yes ? "yes" : "no") << " ends the battle's input";
+        clear_backup();
+    }
 }
 
 TEST_F(EscapeInput, CancelInputsAndWhatTheyNeed)
@@ -469,13 +516,10 @@ TEST_F(EscapeInput, CancelInputsAndWhatTheyNeed)
     for (const case_t& c : cases) {
         tovel::data::reset_latest_result();
         ::input::ResetInputState();
-        ASSERT_TRUE(initialize(c.first_flag, false));
-        system_t& battle = *running_system();
-        battle.setup_token.reset();
-        battle.run_token.reset();
-        auto player = add_player(battle);
-        auto main = main_t::make(battle);
-        frame(battle, main);
+        started_t started = start(c.first_flag);
+        ASSERT_TRUE(started.battle);
+        system_t& battle = *started.battle;
+        auto main = std::move(started.main);
         auto& s = ::input::GetInputState();
         s.keys[0x1B] = uint8_t(c.key);
         s.mouseNow.buttons[1] = uint8_t(c.mouse);
@@ -488,13 +532,9 @@ TEST_F(EscapeInput, CancelInputsAndWhatTheyNeed)
 
 TEST_F(EscapeInput, AHeldKeyDoesNotCount)
 {
-    ASSERT_TRUE(initialize(true, false));
-    system_t& battle = *running_system();
-    battle.setup_token.reset();
-    battle.run_token.reset();
-    auto player = add_player(battle);
-    auto main = main_t::make(battle);
-    frame(battle, main);
+    started_t started = start(true);
+    ASSERT_TRUE(started.battle);
+    auto main = std::move(started.main);
     auto& s = ::input::GetInputState();
     s.keys[0x1B] = 0x80;
     s.prevKeys[0x1B] = 0x80;
