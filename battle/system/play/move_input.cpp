@@ -358,12 +358,14 @@ int32_t main_t::read_facing_key(inputter::state_t& record)
         if (request.direction >= 0 && (request.fresh || main_clock() - last_walk_time > 0.1) &&
             allowed_by_view_key(*this, request.direction)) {
             step_record.reset();
+            reset_pointer();
             return request.direction;
         }
     }
     if (step_record) {
         const int32_t d = *step_record;
         step_record.reset();
+        reset_pointer();
         return d;
     }
     if (cancel) {

@@ -592,3 +592,25 @@ TEST_F(MainObject, WithoutAFloorTheReachHasNoCells)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainPointer, AKeyTakesOverFromThePointer)
+{
+    auto player = add_player();
+    player->move_to(5, 5);
+    make_main();
+    point(5, 5);
+    ASSERT_TRUE(main->hover.pointer_active);
+    ASSERT_TRUE(main->command_phase);
+    main->step_record = std::make_unique<int32_t>(6);
+    tovel::core::frame_record_t record;
+    record.accept_input = 1;
+    record.input_enabled = 1;
+    EXPECT_EQ(main->read_facing_key(record), 6) << "the direction that was not walked turns the player";
+    EXPECT_FALSE(main->hover.pointer_active) << "the pointer rests until it moves again";
+    EXPECT_EQ(main->hover.cached_x, INT_MIN);
+    EXPECT_EQ(main->read_facing_key(record), -1) << "taken once";
+}
+
+} // namespace
