@@ -39,6 +39,8 @@ struct console_hooks_t {
     std::function<void()> place_traps_once;
     // The floor hook's radar set-up, run again after a radar switch; unset: nothing.
     std::function<void()> apply_floor_radar;
+    // The floor cell under the mouse pointer as a cell number (-1 off the floor); unset: none.
+    std::function<int32_t()> cursor_cell;
 };
 
 class battle_console_t {

@@ -2,6 +2,7 @@
 // at most one word acts a frame.
 #include <cfloat>
 
+#include "battle/logic/cell_entry.h"
 #include "battle/system/console.h"
 #include "battle/system/console_steps.h"
 #include "battle/system/console_view.h"
@@ -10,6 +11,7 @@
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/item.h"
+#include "foundation/log/debug_log.h"
 #include "input_audio/input/key_config.h"
 
 namespace tovel::battle {
@@ -107,7 +109,16 @@ bool battle_console_t::player_words(const std::string& word, inputter::state_t& 
         if (!player)
             return false;
         write_report_header(*battle_, title.c_str());
-        if (word != "route") {
+        if (word == "route") {
+            // The way from the player to the cell under the pointer, for the developer's log.
+            const int32_t to = hooks_.cursor_cell ? hooks_.cursor_cell() : -1;
+            const std::wstring route = route_text(*battle_, logic::unit_cell_index(*player), to);
+            if (!route.empty()) {
+                std::wostream& log = LOG::get_logstream();
+                log << L"route " << route;
+                write_crlf_flush(log);
+            }
+        } else {
             const int32_t mp = unit::party_mp();
             const int32_t max_mp = data::signed_value_at(data::party_mp_max);
             data::set_signed_value(data::party_mp_max, word == "spup" ? max_mp + 2 : std::max(max_mp - 2, 2));

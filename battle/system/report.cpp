@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <locale>
+#include <sstream>
 
+#include "battle/floor/floor.h"
 #include "battle/floor/grid_types.h"
 #include "battle/system/system.h"
 #include "data/btText.h"
+#include "data/dungeon.h"
 #include "data/info_records.h"
 #include "foundation/log/debug_log.h"
 #include "input_audio/input/key_config.h"
@@ -97,6 +100,16 @@ std::wstring report_header_text(system_t& battle, const char* title)
     const floor_info_t& floor = battle.floor_info;
     write_floor_line(line, title, floor.floor_id, floor.depth, floor.number_and_type);
     line << L" style:" << style_name(floor.mode);
+    if (const info::floorinf_t* row = battle.item_floor_record())
+        line << L" item:" << row->id;
+    if (const info::floorinf_t* row = battle.stop_floor_record())
+        line << L" trap:" << row->id;
+    const data::dungeon_globals_t& dungeon = data::dungeon_globals();
+    if (dungeon.maze_rank > 0) {
+        line << L" maze_like:" << dungeon.maze_rank;
+        if (dungeon.floor_argument != 0)
+            line << L":" << dungeon.floor_argument;
+    }
     line << L" difficulty:";
     if (battle.difficulty)
         if (const data::battle_text_entry_t* text = data::get_battle_text(10, uint32_t(battle.difficulty->id)))
@@ -189,6 +202,22 @@ void write_stat_pair(std::wostream& out, wchar_t letter, double a, double b)
             out << L'+';
         out << v;
     }
+}
+
+std::wstring route_text(system_t& battle, int32_t from, int32_t to)
+{
+    const stratum::implement_t* floor = battle.floor_view.floor;
+    const int32_t cells = int32_t(stratum::floor_grid_width * stratum::floor_grid_height);
+    if (!floor || from < 0 || to < 0 || from >= cells || to >= cells)
+        return {};
+    const stratum::route_t route = floor->find_route(from, to, {});
+    std::wostringstream text;
+    text.imbue(std::locale::classic());
+    for (size_t i = 0; i < route.nodes.size(); ++i) {
+        const stratum::grid_point_t p = stratum::cell_index_to_point(uint32_t(route.nodes[i]));
+        text << (i == 0 ? L"" : L", ") << L"(" << p.x << L"," << p.y << L")";
+    }
+    return text.str();
 }
 
 // ---- the cursor texts

@@ -94,6 +94,11 @@ struct cursor_report_t {
     int32_t cell_offset[2] = {0, 0};
     int32_t direction = -1;
 };
+// The route the floor finds between two cell numbers, for the console word "route": its cells as
+// points "(x,y)", joined by ", " (empty when there is no route, a cell is off the floor, or the
+// battle has no floor).
+std::wstring route_text(system_t& battle, int32_t from, int32_t to);
+
 std::wstring cursor_screen_text(const cursor_report_t& cursor);
 std::wstring cursor_point_text(const cursor_report_t& cursor);
 std::wstring cursor_cell_text(system_t& battle, const cursor_report_t& cursor);

@@ -451,6 +451,21 @@ public:
     };
     std::vector<std::unique_ptr<handover_entry_t>> handovers;
     uint64_t handover_arrivals = 0;
+    // Player actions asked for from outside a command (the battle's menus and script calls): the
+    // queued ones run as soon as the battle is free, the command ones only once it can take a
+    // command, one a frame, oldest first. A request without a record is dropped.
+    struct action_request_t {
+        const info::skillinf_t* record = nullptr;
+        int32_t target = 0;
+        int32_t slot = -1;
+    };
+    std::deque<std::shared_ptr<action_request_t>> queued_actions;
+    std::deque<std::shared_ptr<action_request_t>> command_actions;
+    // Pending decisions of waiting units run once in the battle's first round.
+    bool first_round_wake = true;
+    // The condition icons refresh a quarter second after the turn count last changed.
+    int32_t refresh_stamp = 0;
+    double refresh_timer = 0.0;
     // Adds a hand-over and restores the heap order.
     void push_handover(std::unique_ptr<handover_entry_t> entry);
     // Takes the top hand-over out (null when there is none): the smallest priority, equal

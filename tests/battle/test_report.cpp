@@ -6,11 +6,14 @@
 #include <climits>
 #include <cmath>
 
+#include "battle/floor/floor.h"
 #include "battle/system/report.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
+#include "data/dungeon.h"
 #include "data/item.h"
 #include "data/valets.h"
+#include "tests/battle/floor_test_support.h"
 #include "tests/battle/unit_test_support.h"
 
 using namespace console_test;
@@ -47,6 +50,18 @@ protected:
                                                  unit_test::unit_record(foe, 2), unit_test::unit_record(other_foe, 2)});
         write_table<info::levelinf_t>(L"btLevel", unit_test::level_table());
         start();
+    }
+    // Floor 5 of serial 42 at level 6 in the Kaerazu style, with the turn counters.
+    void header_floor(int32_t pc, int32_t ex, int32_t en)
+    {
+        battle_->floor_info.number_and_type = 0x00000005;
+        battle_->floor_info.floor_id = 42;
+        battle_->floor_info.depth = 6;
+        battle_->floor_info.mode = 1;
+        battle_->pc_turns = pc;
+        battle_->ex_turns = ex;
+        battle_->en_turns = en;
+        battle_->tw_turns = 0;
     }
 };
 
@@ -132,20 +147,52 @@ TEST(ReportLines, LongDumpsLeaveInBlocksEndingAtLineEnds)
 
 TEST_F(Report, HeaderCarriesFloorStyleAndTurns)
 {
-    battle_->floor_info.number_and_type = 0x00000005;
-    battle_->floor_info.floor_id = 42;
-    battle_->floor_info.depth = 6;
-    battle_->floor_info.mode = 1;
-    battle_->pc_turns = 12;
-    battle_->ex_turns = 3;
-    battle_->en_turns = 11;
-    battle_->tw_turns = 0;
+    header_floor(12, 3, 11);
     EXPECT_EQ(tovel::battle::report_header_text(*battle_, "@LOG"),
               L"@LOG\tserial:42 floor:5 level:6 type:normal style:Kaerazu difficulty: turn:pc12:ex3:en11");
     battle_->tw_turns = 2;
     battle_->floor_info.mode = 9;
     EXPECT_EQ(tovel::battle::report_header_text(*battle_, "before"),
               L"before\tserial:42 floor:5 level:6 type:normal style:9 difficulty: turn:pc12:ex3:en11:tw2");
+}
+
+TEST_F(Report, HeaderNamesTheMazeOfADungeon)
+{
+    header_floor(1, 0, 1);
+    struct case_t {
+        int32_t kind, stage, argument;
+        const wchar_t* maze;
+    };
+    const case_t cases[] = {
+        {0, 0, 0, L""},
+        {0, 0, 7, L""},
+        {1, 2, 0, L" maze_like:2"},
+        {3, 5, 7, L" maze_like:3:7"},
+        {1, 0, -4, L" maze_like:1:-4"},
+    };
+    for (const case_t& c : cases) {
+        tovel::data::set_dungeon_globals(c.kind, c.stage, c.argument, false);
+        EXPECT_EQ(tovel::battle::report_header_text(*battle_, "@LOG"),
+                  std::wstring(L"@LOG\tserial:42 floor:5 level:6 type:normal style:Kaerazu") + c.maze +
+                      L" difficulty: turn:pc1:ex0:en1")
+            << c.kind << " " << c.stage << " " << c.argument;
+    }
+    tovel::data::reset_dungeon_globals();
+}
+
+TEST_F(Report, TheRouteBetweenTwoCellsAsPoints)
+{
+    EXPECT_EQ(tovel::battle::route_text(*battle_, 0, 1), L"") << "no floor";
+    tovel::stratum::implement_t floor(nullptr, nullptr, floor_test::two_rooms());
+    battle_->floor_view.floor = &floor;
+    const int32_t from = int32_t(tovel::stratum::grid_cell_index(1u, 2u));
+    const int32_t to = int32_t(tovel::stratum::grid_cell_index(10u, 2u));
+    const std::wstring route = tovel::battle::route_text(*battle_, from, to);
+    EXPECT_EQ(route.substr(0, 7), L"(1,2), ") << route;
+    EXPECT_EQ(route.substr(route.size() - 8), L", (10,2)") << route;
+    EXPECT_EQ(tovel::battle::route_text(*battle_, from, -1), L"") << "the pointer off the floor";
+    EXPECT_EQ(tovel::battle::route_text(*battle_, from, 12 * 5), L"") << "past the last cell";
+    battle_->floor_view.floor = nullptr;
 }
 
 TEST_F(Report, UnitsAreListedPlayerCompanionsOthersThenDevils)

@@ -14,6 +14,7 @@
 #include "input_audio/input/device_tables.h"
 #include "input_audio/input/key_config.h"
 #include "tools/battlesim/decision_support.h"
+#include "tools/battlesim/drive_pointer.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/turns.h"
 
@@ -142,6 +143,8 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
     std::weak_ptr<tovel::battle::main_t> weak = main;
     main.reset();
 
+    tovel::input_info::input_inf_t::cursor_t cursor;
+    install_drive_ground();
     out << "-- drive\n";
     ::input::InputState& state = ::input::GetInputState();
     watch_t seen = watch(*battle);
@@ -181,6 +184,9 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
         }
         if (f.contains("queue"))
             queue_follow_ups(*battle, f["queue"], where + ".queue");
+        if (f.contains("requests"))
+            queue_requests(*battle, f["requests"], where + ".requests");
+        read_pointer(f, cursor, where);
         for (int32_t n = 0; n < count && !weak.expired(); ++n) {
             ++frame_number;
             std::copy(std::begin(state.keys), std::end(state.keys), std::begin(state.prevKeys));
@@ -200,6 +206,7 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             record.input_enabled = 1;
             record.accept_input = 1;
             record.time = 1.0 / 60.0;
+            record.cursor = &cursor;
             if (auto m = weak.lock())
                 m->input(record);
             now += 1.0 / 60.0;
@@ -226,6 +233,7 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
     if (auto m = weak.lock())
         m->trace = nullptr;
     tovel::battle::set_main_clock(nullptr);
+    remove_drive_ground();
     return {};
 }
 

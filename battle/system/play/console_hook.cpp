@@ -13,8 +13,31 @@ void make_console_listeners(main_t& main)
     // The main object owns the console: the hooks never outlive it.
     hooks.command_phase = [&main] { return main.command_phase; };
     hooks.remove_self = [&main] { main.remove_self(); };
-    // The main object keeps no cursor record yet: the cursor texts are not registered.
-    battle_console_link_t link = make_battle_console(*main.system, std::move(hooks), nullptr);
+    hooks.cursor_cell = [&main] { return main.picked_cell_index(); };
+    // The cursor texts read the main object's cursor record each time the overlay asks.
+    auto cursor = [&main] {
+        const cursor_pick_t& pick = main.pick;
+        cursor_report_t report;
+        report.on_screen = pick.captured;
+        report.near_screen = pick.inside;
+        report.world[0] = pick.ground_x;
+        report.world[1] = pick.ground_y;
+        report.world[2] = pick.ground_z;
+        report.screen[0] = pick.pointer_x;
+        report.screen[1] = pick.pointer_y;
+        report.ground[0] = pick.grid_x;
+        report.ground[1] = pick.grid_y;
+        report.offset[0] = pick.offset_x;
+        report.offset[1] = pick.offset_y;
+        report.angle = pick.angle;
+        report.cell[0] = pick.cell_x;
+        report.cell[1] = pick.cell_y;
+        report.cell_offset[0] = pick.offset_cell_x;
+        report.cell_offset[1] = pick.offset_cell_y;
+        report.direction = pick.direction;
+        return report;
+    };
+    battle_console_link_t link = make_battle_console(*main.system, std::move(hooks), cursor);
     main.console = std::move(link.console);
     main.console_listeners = std::move(link.console_listeners);
 }

@@ -2,7 +2,10 @@
 // its skill, and a stop (stairs, exits, pits) asks whether to leave the floor; leaving records
 // battle result 4 and ends the battle's input.
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "battle/act/play/execute.h"
@@ -12,6 +15,7 @@
 #include "battle/logic/action_entry.h"
 #include "battle/logic/random.h"
 #include "battle/logic/rules_state.h"
+#include "battle/system/console_steps.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
@@ -22,6 +26,8 @@
 #include "data/btText.h"
 #include "data/game_state.h"
 #include "data/item_container.h"
+#include "data/item_names.h"
+#include "data/passives.h"
 #include "input_audio/sound/sound_play.h"
 
 namespace tovel::battle {
@@ -35,6 +41,52 @@ void play_se(system_t& battle, const wchar_t* name)
 }
 
 } // namespace
+
+double trap_rate_sum(system_t& battle, const unit::unit_t& player)
+{
+    double sum = 0.0;
+    auto add = [&sum](const data::passive_counts_t& counts) {
+        for (const auto& [passive, count] : counts)
+            if (passive)
+                sum += double(count) * double(passive->value);
+    };
+    add(player.collect_passives(13));
+    for_each_companion(battle, [&](unit::unit_t& companion) { add(companion.collect_passives(13)); });
+    return sum;
+}
+
+bool kind4_trap_fires(system_t& battle, const unit::unit_t& player)
+{
+    auto& generator = battle.generators.rtrap;
+    const bool dud = logic::bernoulli_xorshift64(generator, config::get_float(30, 0.0));
+    const double sum = trap_rate_sum(battle, player);
+    if (!dud)
+        return sum >= 0.0 || !logic::bernoulli_xorshift64(generator, -sum);
+    return sum > 0.0 && logic::bernoulli_xorshift64(generator, sum);
+}
+
+std::optional<std::wstring> use_cancel_item(unit::player_unit_t& player)
+{
+    if (!player.has_passive(70))
+        return std::nullopt;
+    for (const auto& [passive, count] : player.collect_passives(70)) {
+        if (!passive || std::lround(passive->value2) != 0)
+            continue;
+        int32_t item_id = 0;
+        std::memcpy(&item_id, passive->reserved_28, sizeof item_id);
+        data::item_container_t& bag = data::bag().edit();
+        for (data::item_t& entry : bag) {
+            const bool equipped = (entry.flags & 0x21) == 0x21 && entry.owner != 0;
+            if (entry.id != item_id || equipped)
+                continue;
+            const std::wstring name(data::compose_short_name(entry, true).c_str());
+            if (!bag.remove_one(&entry, false))
+                player.invalidate_cache();
+            return name;
+        }
+    }
+    return std::nullopt;
+}
 
 main_t::step_result_t main_t::pick_up_item(const std::shared_ptr<unit::litem_t>& item, unit::player_unit_t&,
                                            message_batch_t& batch)
@@ -92,11 +144,17 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
                     break;
             }
             batch.add_text(128, trap->display_name(), false);
-        } else if (logic::bernoulli_xorshift64(system->generators.rtrap, config::get_float(30, 0.0))) {
+        } else if (!kind4_trap_fires(*system, *player)) {
             works = false;
             sub = action = 0;
             note("trap dud");
             batch.add_text(120, trap->display_name(), false);
+        } else if (const std::optional<std::wstring> item = use_cancel_item(*player)) {
+            // A cancelling item is used up: the trap shows itself but does nothing.
+            works = false;
+            sub = 0;
+            note("trap cancelled by an item");
+            batch.add_text(119, *item, false);
         }
     }
     note("trap " + id_text(trap->data_id()) + (works ? " works" : " does nothing"));

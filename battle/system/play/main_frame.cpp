@@ -1,15 +1,21 @@
 // The battle main object's frame: the input latches, the follow-up actions the rules queued, the
 // phase steps, the end of the battle, the key states and the commands read from them.
 #include <climits>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "battle/act/order_makers.h"
+#include "battle/act/play/execute.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/condition_changes.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/play/console_hook.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
+#include "battle/unit/npc.h"
 #include "battle/unit/player.h"
 #include "data/game_state.h"
 #include "foundation/log/debug_log.h"
@@ -29,6 +35,15 @@ bool held(uint8_t b)
 }
 
 } // namespace
+
+template <class Request>
+bool main_t::start_requested(const std::shared_ptr<Request>& request, const char* kind, inputter::state_t& record)
+{
+    if (!request || !request->record || !system->get_player())
+        return false;
+    note(std::string(kind) + " request " + id_text(logic::skill_word(*request->record, 0)));
+    return start_request(request->record, request->target, request->slot, record);
+}
 
 void main_t::clear_latches()
 {
@@ -55,6 +70,15 @@ void main_t::latch_inputs(inputter::state_t& record)
         move_latch.set(1, now);
         latched = true;
     }
+    // A click over the floor, or the left button held while it attacks, latches the cell.
+    const auto& s = ::input::GetInputState();
+    const bool left_new = held(s.mouseNow.buttons[0]) && !held(s.mousePrev.buttons[0]);
+    if (pick.inside && (left_new || (held(s.mouseNow.buttons[0]) && phase_mode == 3))) {
+        if (const int32_t cell = picked_cell_index(); cell >= 0) {
+            cell_latch.set(cell, now);
+            latched = true;
+        }
+    }
     auto keep = [&](timed_value_t<int32_t>& latch, const key_read_t& read) {
         if (read.value == 0)
             return;
@@ -78,40 +102,37 @@ void main_t::latch_inputs(inputter::state_t& record)
     keep(command_latch, read_skill_key(record, true));
 }
 
-// Steps 3 to 8 of the frame: the queued follow-up actions, the walk, the phase steps. True when
-// the frame goes straight on to its result checks.
-bool main_t::follow_ups(inputter::state_t& record)
+// The queued follow-up actions, the walk, the requested actions, the phase steps and the waiting
+// units' wake: whether the frame goes on, goes straight on to its result checks, or ends.
+main_t::frame_go_t main_t::follow_ups(inputter::state_t& record)
 {
     if (!system->follow_ups.empty()) {
         if (is_busy())
-            return true;
+            return frame_go_t::results;
         if (system->get_player()) {
             run_player_action(record);
-            return true;
+            return frame_go_t::results;
         }
         system->follow_ups.clear();
     }
     while (!system->handovers.empty()) {
         if (is_busy())
-            return true;
+            return frame_go_t::results;
         std::unique_ptr<system_t::handover_entry_t> entry = system->pop_handover();
-        auto player = system->get_player();
-        if (entry && entry->record && player) {
-            note("handover " + id_text(logic::skill_word(*entry->record, 0)) + " priority " +
-                 std::to_string(entry->priority));
-            logic::action_context_t context = logic::action_context_init(entry->record, 0, nullptr, 0);
-            context.reaction_flag = entry->reaction_flag;
-            context.reaction_value = entry->reaction_value;
-            start_player_action(player, record, context);
-            return true;
-        }
+        if (!entry || !entry->record || !system->get_player())
+            continue;
+        note("handover " + id_text(logic::skill_word(*entry->record, 0)) + " priority " +
+             std::to_string(entry->priority));
+        start_request(entry->record, entry->reaction_flag, entry->reaction_value, record);
+        return frame_go_t::results;
     }
     if (auto_walk) {
         if (is_busy())
-            return true;
+            return frame_go_t::results;
         auto player = system->get_player();
         if (auto_walk->remaining > 0 && player) {
             --auto_walk->remaining;
+            note("auto-walk step, " + std::to_string(auto_walk->remaining) + " left");
             if (player->x != auto_walk->last_x || player->z != auto_walk->last_y) {
                 auto_walk->last_x = player->x;
                 auto_walk->last_y = player->z;
@@ -122,10 +143,20 @@ bool main_t::follow_ups(inputter::state_t& record)
             step_record.reset();
             act::order_list_t orders;
             advance_turn(orders, player, false, record, player->dir);
-            return true;
+            return frame_go_t::results;
         }
         auto_walk.reset();
+        note("auto-walk ends");
         run_phase();
+    }
+    // Actions asked for from outside a command, as soon as the battle is free.
+    while (!system->queued_actions.empty()) {
+        if (is_busy())
+            return frame_go_t::results;
+        std::shared_ptr<system_t::action_request_t> request = system->queued_actions.front();
+        system->queued_actions.pop_front();
+        if (start_requested(request, "queued", record))
+            return frame_go_t::results;
     }
     if (record.input_enabled) {
         int steps = 0;
@@ -139,9 +170,89 @@ bool main_t::follow_ups(inputter::state_t& record)
             }
             run_phase();
         }
-        system->npc_wake_pending = false;
+        // Command requests wait until the battle can take a command; one starts a frame.
+        if (!system->command_actions.empty()) {
+            refresh(record);
+            if (can_command(record)) {
+                while (!system->command_actions.empty()) {
+                    std::shared_ptr<system_t::action_request_t> request = system->command_actions.front();
+                    system->command_actions.pop_front();
+                    if (start_requested(request, "command", record)) {
+                        refresh(record);
+                        break;
+                    }
+                }
+            }
+        }
+        if (system->npc_wake_pending) {
+            system->npc_wake_pending = false;
+            if (wake_waiting_units())
+                return frame_go_t::end;
+        }
     }
-    return false;
+    return frame_go_t::on;
+}
+
+void main_t::command_phase_upkeep(inputter::state_t& record)
+{
+    if (system->warning_seen_turns != system->ex_turns)
+        system->check_turn_warnings(false);
+    if (system->first_round_wake) {
+        system->first_round_wake = false;
+        if (system->en_turns == 1)
+            wake_waiting_units();
+    }
+    // The condition icons follow a quarter second after the turn count settled.
+    if (system->refresh_stamp != system->ex_turns) {
+        system->refresh_stamp = system->ex_turns;
+        system->refresh_timer = 0.0;
+        return;
+    }
+    system->refresh_timer += record.time;
+    if (!(system->refresh_timer > 0.25))
+        return;
+    system->refresh_timer = -std::numeric_limits<double>::infinity();
+    act::order_list_t orders;
+    for (const auto& [serial, unit] : system->units) {
+        if (!unit || unit->hp() < 1.0)
+            continue;
+        std::vector<int32_t> conditions = unit->sorted_kind32_values();
+        std::vector<act::aura_entry_t> auras = logic::aura_entries(*unit);
+        orders.push_back(std::shared_ptr<act::order_t>(
+            act::make_actor_condition_order(uint32_t(unit->serial), 0, conditions, auras)));
+    }
+    if (system->view_ref && !orders.empty())
+        act::execute_orders(*system->view_ref, orders);
+}
+
+bool main_t::start_request(const info::skillinf_t* action, int32_t target, int32_t slot, inputter::state_t& record)
+{
+    auto player = system->get_player();
+    if (!action || !player)
+        return false;
+    logic::action_context_t context = logic::action_context_init(action, 0, nullptr, 0);
+    context.reaction_flag = target;
+    context.reaction_value = slot;
+    start_player_action(player, record, context);
+    return true;
+}
+
+bool main_t::wake_waiting_units()
+{
+    auto player = system->get_player();
+    const std::vector<std::shared_ptr<unit::npc_unit_t>> waiting = unit::step_watchers();
+    if (waiting.empty() || !player)
+        return false;
+    system->first_round_wake = false;
+    act::order_list_t orders;
+    for (const std::shared_ptr<unit::npc_unit_t>& npc : waiting)
+        unit::run_decision(*npc, player.get(), 1, &orders);
+    if (orders.empty())
+        return false;
+    note("waiting units decide");
+    if (system->view_ref)
+        act::execute_orders(*system->view_ref, orders);
+    return true;
 }
 
 bool main_t::input(inputter::state_t& record)
@@ -149,7 +260,8 @@ bool main_t::input(inputter::state_t& record)
     // Keeps this object alive through the frame: a command may end the battle.
     std::shared_ptr<main_t> keep = self.lock();
     latch_inputs(record);
-    follow_ups(record);
+    if (follow_ups(record) == frame_go_t::end)
+        return false;
 
     // The gains of the last turn, each kind while the battle can still take a command.
     if (record.input_enabled && is_ready()) {
@@ -161,8 +273,9 @@ bool main_t::input(inputter::state_t& record)
         }
     }
     refresh(record);
-    if (command_phase && system->warning_seen_turns != system->ex_turns)
-        system->check_turn_warnings(false);
+    pick_cursor(record);
+    if (command_phase)
+        command_phase_upkeep(record);
 
     if (battle_debug_console(*this, record))
         return true;
@@ -180,7 +293,14 @@ bool main_t::input(inputter::state_t& record)
                     held(s.mouseNow.buttons[3]);
     cancel_key = menu_key_held && (keycfg->slot(6).is_key_pressed() || (pad_ok && keycfg->slot(6).is_pad_pressed()));
     view_key_held = keycfg->slot(4).is_key_held();
+    update_hover();
+    const int32_t turns_before = system->pc_turns;
     read_commands(record);
+    if (owned()) {
+        update_hover_markers();
+        update_turn_guide();
+        update_range_preview(system->pc_turns != turns_before || !command_phase);
+    }
     return false;
 }
 

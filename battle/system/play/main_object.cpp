@@ -189,6 +189,8 @@ void main_t::update_phase_flags(inputter::state_t& record)
         last_walk_time = 0.0;
         cancel_key = false;
         step_record.reset();
+        // The units moved during the turn: what the pointer rests on is worked out again.
+        hover.reset_cell();
         // Keys held as the command phase begins stop firing until they are let go.
         consume_all_bindings(true);
         if (!(::input::GetInputState().mouseNow.buttons[0] & 0x80))
@@ -212,6 +214,7 @@ void main_t::refresh(inputter::state_t& record)
 void main_t::defeat(inputter::state_t& record)
 {
     defeat_armed = false;
+    note("defeat");
     if (system->finish_asap) {
         remove_self();
         return;
@@ -226,8 +229,14 @@ void main_t::defeat(inputter::state_t& record)
         if (auto self = weak.lock())
             self->remove_self();
     };
-    if (!make_two_choice_query(question, caption, leave, {}))
+    if (make_two_choice_query(question, caption, leave, {})) {
+        note("defeat query");
+    } else {
+        // Without a box the question cannot be asked: the battle's input ends at once.
+        note("defeat without a query box");
         remove_self();
+        return;
+    }
     update_phase_flags(record);
 }
 

@@ -17,16 +17,22 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/floor/grid_types.h"
 #include "battle/system/console.h"
+#include "battle/system/play/floor_pick.h"
 #include "engine/core/frame_record.h"
 #include "engine/node/nodes.h"
 
 namespace tovel::data {
 class KEYCFG;
+}
+namespace tovel::info {
+struct skillinf_t;
 }
 namespace tovel::battle::unit {
 class player_unit_t;
@@ -101,6 +107,25 @@ struct move_command_t {
     int32_t kind = 0;
     int32_t value = -1;
     bool flag = false;
+};
+
+// What the pointer rests on: the unit the player would act on at the picked cell, or the player.
+struct hover_t {
+    bool valid = false;
+    // The picked cell the rest was worked out for (INT_MIN: work it out again).
+    int32_t cached_x = INT_MIN, cached_y = INT_MIN;
+    stratum::grid_rect_t target_rect;
+    bool on_player = false;
+    // The pointer was not used to turn the player in the last cursor step.
+    bool pointer_idle = true;
+    // The target is shown (the cursor step marked it); the floor's frame around it while it is.
+    bool marked = false;
+    std::vector<std::shared_ptr<void>> markers;
+    // The pointer was moved since a key last took over.
+    bool pointer_active = false;
+    float last_x = -1.0f, last_y = -1.0f;
+    // Forgets the rest; the next frame works it out again.
+    void reset_cell() { cached_x = cached_y = INT_MIN; }
 };
 
 // A key reader's answer: a value (0 none) and whether it repeats a held key.
@@ -210,7 +235,29 @@ public:
     // The cancel press with the hold binding: the direction of the first unit the player can
     // target, clockwise from its facing (the nearest when there is one in every direction); -1.
     int32_t cancel_facing();
-    void face_direction(int32_t direction);
+    void face_direction(int32_t direction, bool reset_hover = false);
+    // The pointer's rest: worked out again when the picked cell changed.
+    void update_hover();
+    // The cursor step: the rest is marked, and a moved pointer turns the player toward it.
+    void update_hover_markers();
+    // The pointer step: the floor cell under the pointer.
+    void pick_cursor(const inputter::state_t& record);
+    // A key took over from the pointer.
+    void reset_pointer();
+    // The turn guide: the floor's grid and the facing rays while the hold binding is held in the
+    // command phase.
+    void update_turn_guide();
+    void refresh_turn_guide();
+    // The range preview: the cells the player's attack reaches in its facing, shown a tenth of a
+    // second after the facing settles; hide drops it.
+    void update_range_preview(bool hide);
+    // The picked cell's index on the floor, -1 off the floor.
+    int32_t picked_cell_index() const;
+    // A click latched over the field: the player turns toward the unit (or the cell) and attacks.
+    move_command_t click_turn(unit::player_unit_t& player, bool left_held);
+    // Walking by holding the left button toward the pointer.
+    move_command_t mouse_walk(unit::player_unit_t& player, bool left_held, bool left_pressed, bool right_held,
+                              inputter::state_t& record);
     // ---- command keys (command_keys.cpp)
     key_read_t read_menu_key(inputter::state_t& record, bool sample);
     key_read_t read_shortcut_key(inputter::state_t& record, bool sample);
@@ -255,6 +302,16 @@ public:
     timed_value_t<int32_t> command_latch;
     double hold_until = 0.0;
     std::unique_ptr<auto_walk_state_t> auto_walk;
+    cursor_pick_t pick;
+    hover_t hover;
+    std::shared_ptr<void> guide_grid, guide_facing;
+    struct range_preview_t {
+        double timer = 0.0;
+        int32_t facing = -1;
+        std::shared_ptr<void> marker;
+    } range_preview;
+    // The pointer position the facing read saw last.
+    float previous_pointer_x = cursor_pick_t::none, previous_pointer_y = cursor_pick_t::none;
     // Frames the menu and shortcut keys were read without a menu to open (logged once).
     bool menu_missing_logged = false;
     // Told what the frame did (commands read, phase changes); the simulator prints it.
@@ -266,9 +323,20 @@ public:
     }
 
 private:
+    enum class frame_go_t { on, results, end };
     void latch_inputs(inputter::state_t& record);
     void clear_latches();
-    bool follow_ups(inputter::state_t& record);
+    frame_go_t follow_ups(inputter::state_t& record);
+    // Starts a requested action with its target and slot; false (the request dropped) without a
+    // record or a player.
+    bool start_request(const info::skillinf_t* action, int32_t target, int32_t slot, inputter::state_t& record);
+    template <class Request> bool start_requested(const std::shared_ptr<Request>& request, const char* kind,
+                                                  inputter::state_t& record);
+    // The units waiting for the player's move decide; true when they made orders (played at once).
+    bool wake_waiting_units();
+    // What the command phase keeps up each frame: turn warnings, the first round's wake, the
+    // condition icons.
+    void command_phase_upkeep(inputter::state_t& record);
     void read_commands(inputter::state_t& record);
     void radar_step(inputter::state_t& record);
     void defeat(inputter::state_t& record);
@@ -283,6 +351,20 @@ private:
 bool present_captures(system_t& battle);
 bool present_youkon(system_t& battle);
 bool present_kotodama(system_t& battle);
+
+// The trap rate: count times rate of every kind-13 passive of the player and of every companion
+// still in the battle.
+double trap_rate_sum(system_t& battle, const unit::unit_t& player);
+// Whether a kind-4 trap the player stepped on fires: a dud (btConfig float 30) fires only by a
+// positive trap rate; otherwise a negative rate is the chance that it fails. Draws on the trap
+// generator.
+bool kind4_trap_fires(system_t& battle, const unit::unit_t& player);
+// Uses up one bag item that a kind-70 passive of the player names (not a worn piece): its name,
+// or none when no item was used.
+std::optional<std::wstring> use_cancel_item(unit::player_unit_t& player);
+
+// The cells the player's attack reaches in its facing (passable cells only), as cell numbers.
+std::vector<int32_t> attack_reach_cells(system_t& battle, const unit::unit_t& player);
 
 // The player's step toward the direction (0-7) when the player may step there; the cell entry's
 // orders are appended. Facing the direction in any case.

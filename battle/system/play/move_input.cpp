@@ -1,12 +1,18 @@
 // Movement and facing input: walking with the direction keys (held keys repeat once the battle is
 // ready again), the confirm key's attack, waiting a turn, turning in place with the hold binding,
 // and bumping into a unit that blocks the way (the player waits facing it).
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
+#include "battle/floor/floor.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/view_services.h"
+#include "battle/logic/direction.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/step_tests.h"
 #include "battle/system/play/main_object.h"
@@ -35,9 +41,21 @@ key_walk_t& key_walk()
     return walk;
 }
 
+// The next time a held left button may walk again (0: none).
+double& walk_delay()
+{
+    static double delay = 0.0;
+    return delay;
+}
+
 bool held(uint8_t b)
 {
     return (b & 0x80) != 0;
+}
+
+bool pressed(uint8_t now, uint8_t before)
+{
+    return held(now) && !held(before);
 }
 
 // The direction the direction keys ask for (0 up, clockwise), -1 for none; new is set when one of
@@ -110,10 +128,15 @@ bool allowed_by_view_key(const main_t& main, int32_t direction)
 void reset_walk_timers()
 {
     key_walk() = {};
+    walk_delay() = 0.0;
 }
 
 move_command_t main_t::read_move_command(inputter::state_t& record)
 {
+    const auto& mouse = ::input::GetInputState();
+    const bool left_held = held(mouse.mouseNow.buttons[0]);
+    if (!left_held)
+        walk_delay() = 0.0;
     const bool active = command_phase && undecided && record.accept_input;
     key_walk_t& walk = key_walk();
     const double now = main_clock();
@@ -152,6 +175,7 @@ move_command_t main_t::read_move_command(inputter::state_t& record)
     if (!menu_key_held && walk.armed && now > walk.next_step_time && now > walk.first_step_time) {
         const int32_t d = walk.direction;
         if (logic::unit_can_step(*player, d, 1) && allowed_by_view_key(*this, d)) {
+            reset_pointer();
             walk.request_valid = false;
             if (walk.first_step_time == 0.0)
                 walk.first_step_time = now;
@@ -160,19 +184,173 @@ move_command_t main_t::read_move_command(inputter::state_t& record)
         if (blocked_by_unit(*system, *player, d)) {
             keycfg->slot(2).consume_held_both(data::KEYCFG::make_enables(true));
             keycfg->slot(0).consume_held_both(data::KEYCFG::make_enables(true));
+            reset_pointer();
             step_record.reset();
             return {2, d, true};
         }
         if (allowed_by_view_key(*this, d))
             step_record = std::make_unique<int32_t>(d);
     }
+    if (const move_command_t turn = click_turn(*player, left_held); turn.kind != 0)
+        return turn;
+    return mouse_walk(*player, left_held, pressed(mouse.mouseNow.buttons[0], mouse.mousePrev.buttons[0]),
+                      held(mouse.mouseNow.buttons[1]), record);
+}
+
+move_command_t main_t::click_turn(unit::player_unit_t& player, bool left_held)
+{
+    const int32_t latched_cell = take_latch<int32_t>(cell_latch, -1);
+    if (latched_cell < 0 || (phase_mode != 0 && phase_mode != 3))
+        return {};
+    if (!(hover.valid && !hover.on_player) && !(menu_key_held && !hover.valid))
+        return {};
+    const stratum::grid_rect_t own = player.rect();
+    stratum::grid_float_t target;
+    if (!hover.pointer_idle && hover.marked && hover.target_rect != own) {
+        target = stratum::grid_cell_centre(hover.target_rect);
+    } else if (left_held || picked_cell_index() == latched_cell) {
+        target = {float(pick.cell_x), float(pick.cell_y)};
+    } else {
+        return {};
+    }
+    const stratum::grid_float_t from = stratum::grid_cell_centre(own);
+    const int32_t d = logic::dir8_from_vector(target.x - from.x, target.y - from.y);
+    if (d >= 0)
+        face_direction(d, true);
+    return {3, -1, false};
+}
+
+move_command_t main_t::mouse_walk(unit::player_unit_t& player, bool left_held, bool left_pressed, bool right_held,
+                                  inputter::state_t& record)
+{
+    if (!left_held) {
+        phase_mode = 0;
+        return {};
+    }
+    if (phase_mode == 0 && !(pick.inside && left_pressed))
+        return {};
+    if (right_held)
+        return phase_mode == 0 || phase_mode == 3 ? move_command_t{3, -1, false} : move_command_t{};
+    if (hover.valid && hover.on_player)
+        return phase_mode == 0 || phase_mode == 2 ? move_command_t{2, -1, false} : move_command_t{};
+    const double now = main_clock();
+    if (pick.direction < 0 || menu_key_held || !(now > walk_delay()))
+        return {};
+    if (phase_mode == 0 || phase_mode == 1 || phase_mode == 5) {
+        const int32_t d = logic::player_slide_direction(player, pick.direction, pick.angle);
+        if (d >= 0 && allowed_by_view_key(*this, d)) {
+            hover.pointer_active = true;
+            if (walk_delay() == 0.0)
+                walk_delay() = now + 0.05 + skip_factor(*this) * record.time;
+            return {1, d, false};
+        }
+    }
+    if (blocked_by_unit(*system, player, pick.direction))
+        return {2, -1, false};
     return {};
+}
+
+int32_t main_t::picked_cell_index() const
+{
+    if (!pick.on_floor(int32_t(stratum::floor_grid_width), int32_t(stratum::floor_grid_height)))
+        return -1;
+    return pick.cell_x + pick.cell_y * int32_t(stratum::floor_grid_width);
+}
+
+void main_t::reset_pointer()
+{
+    hover.pointer_active = false;
+    hover.reset_cell();
+}
+
+void main_t::pick_cursor(const inputter::state_t& record)
+{
+    auto player = system->get_player();
+    const stratum::grid_rect_t own = player ? player->rect() : stratum::grid_rect_t{};
+    const float x = record.cursor ? record.cursor->x : pick.pointer_x;
+    const float y = record.cursor ? record.cursor->y : pick.pointer_y;
+    const bool moved = !(x == pick.pointer_x && y == pick.pointer_y) && !(std::isnan(x) && std::isnan(pick.pointer_x));
+    pick_floor(pick, x, y, pick.captured, int32_t(stratum::floor_grid_width), int32_t(stratum::floor_grid_height),
+               player ? &own : nullptr);
+    if (moved && !std::isnan(x))
+        hover.pointer_active = true;
+}
+
+void main_t::update_hover()
+{
+    if (!hover.pointer_active) {
+        hover.valid = false;
+        return;
+    }
+    if (pick.cell_x == hover.cached_x && pick.cell_y == hover.cached_y)
+        return;
+    hover.cached_x = pick.cell_x;
+    hover.cached_y = pick.cell_y;
+    hover.valid = false;
+    hover.on_player = false;
+    auto player = system->get_player();
+    if (!player || pick.cell_x == INT_MIN)
+        return;
+    auto contains = [&](const stratum::grid_rect_t& r) {
+        return pick.cell_x >= r.x0 && pick.cell_x < r.x1 && pick.cell_y >= r.y0 && pick.cell_y < r.y1;
+    };
+    const stratum::grid_rect_t own = player->rect();
+    if (contains(own)) {
+        hover.valid = true;
+        hover.on_player = true;
+        hover.target_rect = own;
+        return;
+    }
+    // The unit the player's attack would reach there: one standing next to the player.
+    for (const auto& [serial, u] : system->units) {
+        if (!u || u.get() == player.get() || u->hp() < 1.0 || !contains(u->rect()))
+            continue;
+        const stratum::grid_rect_t r = u->rect();
+        const bool next_to = r.x0 <= own.x1 && own.x0 <= r.x1 && r.y0 <= own.y1 && own.y0 <= r.y1;
+        if (next_to && (first_flag_byte(*u) & 0x03) == 0) {
+            hover.valid = true;
+            hover.on_player = false;
+            hover.target_rect = r;
+        }
+        return;
+    }
+}
+
+void main_t::update_hover_markers()
+{
+    hover.pointer_idle = true;
+    if (!command_phase || !undecided || !hover.valid) {
+        hover.marked = false;
+        hover.markers.clear();
+        return;
+    }
+    hover.marked = true;
+    hover.markers.clear();
+    if (stratum::implement_t* floor = system->floor_view.floor)
+        hover.markers.push_back(floor->grid_frame(hover.target_rect));
+    auto player = system->get_player();
+    if (!player || hover.target_rect == player->rect())
+        return;
+    const stratum::grid_float_t from = stratum::grid_cell_centre(player->rect());
+    const stratum::grid_float_t to = stratum::grid_cell_centre(hover.target_rect);
+    const int32_t d = logic::dir8_from_vector(to.x - from.x, to.y - from.y);
+    if (d < 0)
+        return;
+    if (pick.pointer_x != hover.last_x || pick.pointer_y != hover.last_y) {
+        hover.last_x = pick.pointer_x;
+        hover.last_y = pick.pointer_y;
+        face_direction(d, true);
+    }
+    hover.pointer_idle = false;
 }
 
 int32_t main_t::read_facing_key(inputter::state_t& record)
 {
     const bool cancel = cancel_key;
     cancel_key = false;
+    const bool moved = pick.pointer_x != previous_pointer_x || pick.pointer_y != previous_pointer_y;
+    previous_pointer_x = pick.pointer_x;
+    previous_pointer_y = pick.pointer_y;
     if (!command_phase || !undecided || !record.accept_input)
         return -1;
     if (menu_key_held) {
@@ -180,16 +358,27 @@ int32_t main_t::read_facing_key(inputter::state_t& record)
         if (request.direction >= 0 && (request.fresh || main_clock() - last_walk_time > 0.1) &&
             allowed_by_view_key(*this, request.direction)) {
             step_record.reset();
+            reset_pointer();
             return request.direction;
         }
     }
     if (step_record) {
         const int32_t d = *step_record;
         step_record.reset();
+        reset_pointer();
         return d;
     }
-    if (cancel)
-        return cancel_facing();
+    if (cancel) {
+        const int32_t d = cancel_facing();
+        if (d >= 0) {
+            reset_pointer();
+            return d;
+        }
+    }
+    // A moved pointer turns the player toward it while it rests on nothing.
+    if (pick.direction >= 0 && moved && hover.pointer_active && hover.pointer_idle &&
+        allowed_by_view_key(*this, pick.direction))
+        return pick.direction;
     return -1;
 }
 
@@ -231,7 +420,7 @@ int32_t main_t::cancel_facing()
     return -1;
 }
 
-void main_t::face_direction(int32_t direction)
+void main_t::face_direction(int32_t direction, bool reset_hover)
 {
     last_walk_time = main_clock();
     step_record.reset();
@@ -239,9 +428,82 @@ void main_t::face_direction(int32_t direction)
     if (!player || direction < 0 || direction > 7 || player->dir == direction)
         return;
     player->dir = direction;
+    refresh_turn_guide();
+    if (reset_hover)
+        hover.reset_cell();
     if (system->view_ref)
         system->view_ref->get_shared_state()->push(
             system->view_ref->set_actor_direction(Interface::UNIT_ID(player->serial), uint32_t(direction), false, false));
+}
+
+} // namespace tovel::battle
+
+namespace tovel::battle {
+
+void main_t::update_turn_guide()
+{
+    if (!command_phase || !undecided || !menu_key_held) {
+        guide_grid.reset();
+        guide_facing.reset();
+        return;
+    }
+    if (!guide_grid)
+        refresh_turn_guide();
+}
+
+void main_t::refresh_turn_guide()
+{
+    stratum::implement_t* floor = system->floor_view.floor;
+    auto player = system->get_player();
+    if (!floor || !player || (!guide_grid && !(command_phase && undecided && menu_key_held)))
+        return;
+    guide_grid = floor->grid_lines();
+    guide_facing = floor->grid_rays(player->rect(), player->dir);
+}
+
+void main_t::update_range_preview(bool hide)
+{
+    if (hide) {
+        range_preview.timer = 0.0;
+        range_preview.marker.reset();
+        return;
+    }
+    const double now = main_clock();
+    if (range_preview.timer == 0.0) {
+        range_preview.timer = now + 0.1;
+        return;
+    }
+    auto player = system->get_player();
+    if (!player || (player->dir == range_preview.facing && !(now > range_preview.timer)))
+        return;
+    range_preview.facing = player->dir;
+    range_preview.timer = std::numeric_limits<double>::max();
+    const std::vector<int32_t> cells = attack_reach_cells(*system, *player);
+    stratum::implement_t* floor = system->floor_view.floor;
+    if (cells.empty() || !floor)
+        range_preview.marker.reset();
+    else
+        range_preview.marker = floor->grid_points(cells, 0xFFFFD680u);
+}
+
+std::vector<int32_t> attack_reach_cells(system_t& battle, const unit::unit_t& player)
+{
+    std::vector<int32_t> cells;
+    const int32_t d = player.dir;
+    if (d < 0 || d > 7)
+        return cells;
+    const logic::floor_cells_t* floor = battle.floor_view.cells;
+    // The plain attack reaches the neighbouring cell.
+    constexpr int32_t reach = 1;
+    const stratum::grid_point_t step = stratum::dir_offset(uint32_t(d));
+    stratum::grid_point_t p{player.x, player.z};
+    for (int32_t i = 0; i < reach; ++i) {
+        p = {p.x + step.x, p.y + step.y};
+        if (!floor || p.x < 0 || p.y < 0 || !floor->cell(p).passable)
+            break;
+        cells.push_back(int32_t(stratum::grid_cell_index(p)));
+    }
+    return cells;
 }
 
 } // namespace tovel::battle

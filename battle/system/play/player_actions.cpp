@@ -104,6 +104,7 @@ void main_t::start_player_action(const std::shared_ptr<unit::player_unit_t>& pla
     if (logic::skill_bit(*action, 77, 5)) {
         auto_walk = std::make_unique<auto_walk_state_t>();
         auto_walk->flag = 1;
+        note("auto-walk starts");
         auto_walk->last_x = player->x;
         auto_walk->last_y = player->z;
     } else if (logic::unit_inaction_reason(*player) != 0) {

@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include "battle/hud/msgbox.h"
 #include "battle/system/active_player.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/main_object.h"
@@ -418,53 +419,84 @@ TEST_F(BattleLifecycle, AnEscapableBattleEndsOnEscapeAndTheScriptComesBack)
 // set-up tokens are dropped so that the main object's first frame settles the opening turn.
 class EscapeInput : public BattleLifecycle {
 protected:
+    bool frame(system_t& battle, const std::shared_ptr<main_t>& main)
+    {
+        (void)battle;
+        tovel::core::frame_record_t record;
+        record.input_enabled = 1;
+        return main->input(record);
+    }
+    // A battle with a player and its main object; the first frame's answer is kept.
     struct started_t {
         system_t* battle = nullptr;
         std::shared_ptr<tovel::battle::unit::player_unit_t> player;
         std::shared_ptr<main_t> main;
+        bool first_frame = false;
     };
-
-    // A battle with its player and main object; false when the battle could not be made.
-    bool start(bool escapable, started_t& out)
+    started_t start(bool escapable)
     {
+        started_t started;
         if (!initialize(escapable, false))
-            return false;
-        out.battle = running_system();
-        out.battle->setup_token.reset();
-        out.battle->run_token.reset();
-        out.player = add_player(*out.battle);
-        out.main = main_t::make(*out.battle);
-        out.battle->main_ref = out.main;
-        return true;
-    }
-
-    static bool frame(const std::shared_ptr<main_t>& main)
-    {
-        tovel::core::frame_record_t record;
-        record.input_enabled = 1;
-        return main->input(record);
+            return started;
+        started.battle = running_system();
+        started.battle->setup_token.reset();
+        started.battle->run_token.reset();
+        started.player = add_player(*started.battle);
+        started.main = main_t::make(*started.battle);
+        started.battle->main_ref = started.main;
+        started.first_frame = frame(*started.battle, started.main);
+        return started;
     }
 };
 
 TEST_F(EscapeInput, EscapeEndsAnEscapableBattleWithResultOne)
 {
-    started_t b;
-    ASSERT_TRUE(start(true, b));
-    system_t& battle = *b.battle;
-    EXPECT_FALSE(frame(b.main)) << "no cancel input yet";
+    started_t started = start(true);
+    ASSERT_TRUE(started.battle);
+    system_t& battle = *started.battle;
+    auto main = std::move(started.main);
+    EXPECT_FALSE(started.first_frame) << "no cancel input yet";
     EXPECT_TRUE(battle.is_input_ready()) << "the first frame settles the opening turn";
     auto& s = ::input::GetInputState();
     s.keys[0x1B] = 0x80;
-    std::weak_ptr<main_t> weak = b.main;
-    EXPECT_TRUE(frame(b.main));
+    std::weak_ptr<main_t> weak = main;
+    EXPECT_TRUE(frame(battle, main));
     EXPECT_EQ(tovel::data::latest_result().get().result, 1);
-    b.main.reset();
+    main.reset();
     EXPECT_TRUE(weak.expired()) << "the main object removed itself";
     EXPECT_FALSE(battle.is_input_ready());
     bool any_token = false;
     for (const auto& t : battle.busy_tokens().tokens)
         any_token = any_token || !t.expired();
     EXPECT_FALSE(any_token) << "the ended battle lets its body park";
+}
+
+TEST_F(EscapeInput, TheFallenPlayerIsAskedOnceAndEitherAnswerEndsTheInput)
+{
+    for (const bool yes : {true, false}) {
+        started_t started = start(false);
+        ASSERT_TRUE(started.battle);
+        system_t& battle = *started.battle;
+        auto player = std::move(started.player);
+        auto main = std::move(started.main);
+        ASSERT_TRUE(main->command_phase);
+        battle.remove_unit(uint32_t(player->serial));
+        player.reset();
+        frame(battle, main);
+        EXPECT_FALSE(main->defeat_armed) << "the defeat runs once";
+        ASSERT_EQ(main->open_menus.size(), 1u) << "the defeat query is open";
+        EXPECT_TRUE(main->is_busy());
+        auto box = std::static_pointer_cast<tovel::Interface::query_msgbox_t>(main->open_menus.back().lock());
+        ASSERT_TRUE(box);
+        frame(battle, main);
+        EXPECT_EQ(main->open_menus.size(), 1u) << "no second query while the first is open";
+        std::weak_ptr<main_t> weak = main;
+        main.reset();
+        box->answer = yes;
+        box->suicide();
+        EXPECT_TRUE(weak.expired()) << (yes ? "yes" : "no") << " ends the battle's input";
+        clear_backup();
+    }
 }
 
 TEST_F(EscapeInput, CancelInputsAndWhatTheyNeed)
@@ -485,14 +517,15 @@ TEST_F(EscapeInput, CancelInputsAndWhatTheyNeed)
     for (const case_t& c : cases) {
         tovel::data::reset_latest_result();
         ::input::ResetInputState();
-        started_t b;
-        ASSERT_TRUE(start(c.first_flag, b)) << c.name;
-        frame(b.main);
+        started_t started = start(c.first_flag);
+        ASSERT_TRUE(started.battle);
+        system_t& battle = *started.battle;
+        auto main = std::move(started.main);
         auto& s = ::input::GetInputState();
         s.keys[0x1B] = uint8_t(c.key);
         s.mouseNow.buttons[1] = uint8_t(c.mouse);
         s.pad.rgbButtons[1] = uint8_t(c.pad);
-        EXPECT_EQ(frame(b.main), c.ends) << c.name;
+        EXPECT_EQ(frame(battle, main), c.ends) << c.name;
         EXPECT_EQ(tovel::data::latest_result().get().result, c.ends ? 1 : -1) << c.name;
         clear_backup();
     }
@@ -500,13 +533,13 @@ TEST_F(EscapeInput, CancelInputsAndWhatTheyNeed)
 
 TEST_F(EscapeInput, AHeldKeyDoesNotCount)
 {
-    started_t b;
-    ASSERT_TRUE(start(true, b));
-    frame(b.main);
+    started_t started = start(true);
+    ASSERT_TRUE(started.battle);
+    auto main = std::move(started.main);
     auto& s = ::input::GetInputState();
     s.keys[0x1B] = 0x80;
     s.prevKeys[0x1B] = 0x80;
-    EXPECT_FALSE(frame(b.main));
+    EXPECT_FALSE(frame(*running_system(), main));
     EXPECT_EQ(tovel::data::latest_result().get().result, -1);
 }
 

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <memory>
 
+#include "battle/floor/grid_types.h"
 #include "battle/system/play/battle_play.h"
+#include "battle/system/play/floor_pick.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/script_services.h"
@@ -319,6 +325,292 @@ TEST_F(MainObject, HandoversRunByPriorityAndEqualOnesInArrivalOrder)
         EXPECT_EQ(entry->reaction_value, index);
     }
     EXPECT_FALSE(battle->pop_handover());
+}
+
+} // namespace
+
+namespace {
+
+// The simulator's layout: a screen point at 32 pixels a cell reads back as that grid point.
+void install_flat_ground()
+{
+    set_ground_provider([](float x, float y, float out[3]) {
+        const tovel::stratum::world_point_t w = tovel::stratum::grid_float_to_world(x / 32.0f, y / 32.0f);
+        out[0] = w.x;
+        out[1] = w.y;
+        out[2] = w.z;
+        return true;
+    });
+}
+
+TEST(FloorPick, ThePickedCellAndTheDirectionFromThePlayer)
+{
+    tovel::stratum::set_floor_grid_size(20, 12);
+    install_flat_ground();
+    const tovel::stratum::grid_rect_t player{5, 5, 6, 6};
+    struct case_t {
+        float x, y;
+        bool with_player;
+        int32_t cell_x, cell_y, direction;
+        bool inside;
+    };
+    const case_t cases[] = {
+        {5 * 32.0f, 3 * 32.0f, true, 5, 3, 0, true},     // straight up
+        {7 * 32.0f, 5 * 32.0f, true, 7, 5, 2, true},     // right
+        {3 * 32.0f, 7 * 32.0f, true, 3, 7, 5, true},     // down-left
+        {5 * 32.0f, 6 * 32.0f, true, 5, 6, 4, true},     // the cell below
+        {5 * 32.0f, 5 * 32.0f, true, 5, 5, -1, true},    // the player's own cell, its centre
+        {5 * 32.0f + 10, 5 * 32.0f, true, 5, 5, 2, true}, // the own cell right of the centre
+        {7 * 32.0f, 5 * 32.0f, false, 7, 5, -1, true},   // no player: no direction
+        {1300.0f, 5 * 32.0f, true, 41, 5, 2, false},     // right of the screen
+    };
+    for (const case_t& c : cases) {
+        cursor_pick_t pick;
+        pick_floor(pick, c.x, c.y, false, 20, 12, c.with_player ? &player : nullptr);
+        EXPECT_EQ(pick.cell_x, c.cell_x) << c.x << "," << c.y;
+        EXPECT_EQ(pick.cell_y, c.cell_y) << c.x << "," << c.y;
+        EXPECT_EQ(pick.direction, c.direction) << c.x << "," << c.y;
+        EXPECT_EQ(pick.inside, c.inside) << c.x << "," << c.y;
+    }
+    cursor_pick_t pick;
+    pick_floor(pick, 1300.0f, 0.0f, true, 20, 12, &player);
+    EXPECT_TRUE(pick.inside) << "a captured pointer counts as inside";
+    EXPECT_FALSE(pick.on_floor(20, 12));
+    set_ground_provider(nullptr);
+}
+
+TEST(FloorPick, NoGroundPointPicksNoCell)
+{
+    set_ground_provider([](float, float, float*) { return false; });
+    const tovel::stratum::grid_rect_t player{5, 5, 6, 6};
+    cursor_pick_t pick;
+    pick_floor(pick, 100.0f, 100.0f, false, 20, 12, &player);
+    EXPECT_EQ(pick.cell_x, INT_MIN);
+    EXPECT_EQ(pick.cell_y, INT_MIN);
+    EXPECT_EQ(pick.direction, -1);
+    EXPECT_TRUE(std::isnan(pick.angle));
+    EXPECT_FALSE(pick.on_floor(20, 12));
+    set_ground_provider(nullptr);
+    // Without a device the 3D layer has no ground point either.
+    pick_floor(pick, 100.0f, 100.0f, false, 20, 12, &player);
+    EXPECT_EQ(pick.cell_x, INT_MIN);
+}
+
+class MainPointer : public MainObject {
+protected:
+    void SetUp() override
+    {
+        MainObject::SetUp();
+        tovel::stratum::set_floor_grid_size(20, 12);
+        install_flat_ground();
+    }
+    void TearDown() override
+    {
+        set_ground_provider(nullptr);
+        MainObject::TearDown();
+    }
+    // One frame with the pointer over the cell and the mouse buttons held.
+    void point(int32_t x, int32_t y, std::initializer_list<int> buttons = {})
+    {
+        auto& s = ::input::GetInputState();
+        s.mousePrev = s.mouseNow;
+        std::fill(std::begin(s.mouseNow.buttons), std::end(s.mouseNow.buttons), uint8_t(0));
+        for (int b : buttons)
+            s.mouseNow.buttons[b] = 0x80;
+        cursor.x = float(x) * 32.0f;
+        cursor.y = float(y) * 32.0f;
+        tovel::core::frame_record_t record;
+        record.input_enabled = 1;
+        record.accept_input = 1;
+        record.time = 1.0 / 60.0;
+        record.cursor = &cursor;
+        main->input(record);
+        now += 1.0 / 60.0;
+    }
+    tovel::input_info::input_inf_t::cursor_t cursor;
+};
+
+TEST_F(MainPointer, ThePointerOverThePlayerRestsOnIt)
+{
+    auto player = add_player();
+    player->move_to(5, 5);
+    make_main();
+    point(5, 5);
+    EXPECT_EQ(main->pick.cell_x, 5);
+    EXPECT_TRUE(main->hover.valid);
+    EXPECT_TRUE(main->hover.on_player);
+    point(9, 9);
+    EXPECT_FALSE(main->hover.valid) << "nothing to act on there";
+    EXPECT_FALSE(main->hover.on_player);
+}
+
+TEST_F(MainPointer, TheMouseCommandsOfACommandPhase)
+{
+    auto player = add_player();
+    player->move_to(5, 5);
+    make_main();
+    point(5, 5);
+    ASSERT_TRUE(main->command_phase);
+    tovel::core::frame_record_t record;
+    record.accept_input = 1;
+    record.input_enabled = 1;
+    auto& s = ::input::GetInputState();
+    struct case_t {
+        const char* what;
+        bool left_before, left_now, right_now;
+        int32_t phase_mode;
+        int32_t kind;
+    };
+    const case_t cases[] = {
+        {"no button", false, false, false, 0, 0},
+        {"a new left press on the player waits", false, true, false, 0, 2},
+        {"the left held from before does nothing in mode 0", true, true, false, 0, 0},
+        {"both buttons attack", false, true, true, 0, 3},
+        {"both held after an attack attack again", true, true, true, 3, 3},
+        {"both held after a step do not", true, true, true, 1, 0},
+        {"held on the player after a wait waits again", true, true, false, 2, 2},
+    };
+    for (const case_t& c : cases) {
+        main->hover.valid = true;
+        main->hover.on_player = true;
+        main->phase_mode = c.phase_mode;
+        std::fill(std::begin(s.mouseNow.buttons), std::end(s.mouseNow.buttons), uint8_t(0));
+        std::fill(std::begin(s.mousePrev.buttons), std::end(s.mousePrev.buttons), uint8_t(0));
+        s.mousePrev.buttons[0] = c.left_before ? 0x80 : 0;
+        s.mouseNow.buttons[0] = c.left_now ? 0x80 : 0;
+        s.mouseNow.buttons[1] = c.right_now ? 0x80 : 0;
+        EXPECT_EQ(main->read_move_command(record).kind, c.kind) << c.what;
+    }
+    std::fill(std::begin(s.mouseNow.buttons), std::end(s.mouseNow.buttons), uint8_t(0));
+    main->phase_mode = 2;
+    main->read_move_command(record);
+    EXPECT_EQ(main->phase_mode, 0) << "letting the button go ends the mouse's mode";
+}
+
+TEST_F(MainPointer, AClickLatchesTheCellForThreeTenthsOfASecond)
+{
+    auto player = add_player();
+    player->move_to(5, 5);
+    make_main();
+    // While the battle holds, a click is kept for the command phase; the latch reads the cell
+    // picked in the frame before.
+    main->hold_input(1.0);
+    point(8, 2);
+    point(8, 2, {0});
+    EXPECT_EQ(main->cell_latch.value, 8 + 2 * 20);
+    EXPECT_TRUE(main->latched);
+    point(30, 30);
+    point(30, 30, {0});
+    EXPECT_EQ(main->cell_latch.value, 8 + 2 * 20) << "a click off the floor latches nothing";
+    EXPECT_EQ(take_latch<int32_t>(main->cell_latch, -1), 8 + 2 * 20);
+    EXPECT_EQ(main->cell_latch.value, -1) << "reading clears it";
+}
+
+TEST_F(MainObject, RequestedActionsWaitForTheBattleAndDropEmptyRequests)
+{
+    auto player = add_player();
+    make_main();
+    frame();
+    ASSERT_TRUE(main->command_phase);
+    auto empty = std::make_shared<system_t::action_request_t>();
+    battle->queued_actions.push_back(empty);
+    battle->queued_actions.push_back(nullptr);
+    battle->command_actions.push_back(empty);
+    main->hold_input(1.0);
+    frame();
+    EXPECT_TRUE(battle->queued_actions.empty()) << "queued requests do not wait for a command";
+    EXPECT_EQ(battle->command_actions.size(), 1u) << "command requests wait while the battle holds";
+    now += 1.0;
+    frame();
+    EXPECT_TRUE(battle->command_actions.empty()) << "a request without an action is dropped";
+    EXPECT_EQ(main->phase_mode, 0) << "nothing was started";
+}
+
+TEST_F(MainObject, TheConditionIconsRefreshOnceAQuarterSecondAfterTheTurnCountSettles)
+{
+    auto player = add_player();
+    make_main();
+    battle->ex_turns = 3;
+    frame();
+    ASSERT_TRUE(main->command_phase);
+    EXPECT_EQ(battle->refresh_stamp, 3);
+    EXPECT_EQ(battle->refresh_timer, 0.0);
+    for (int i = 0; i < 14; ++i)
+        frame();
+    EXPECT_GT(battle->refresh_timer, 0.2);
+    EXPECT_FALSE(std::isinf(battle->refresh_timer));
+    frame();
+    frame();
+    EXPECT_TRUE(std::isinf(battle->refresh_timer)) << "shown once, then the timer stops";
+    frame();
+    EXPECT_TRUE(std::isinf(battle->refresh_timer));
+    battle->ex_turns = 4;
+    frame();
+    EXPECT_EQ(battle->refresh_stamp, 4);
+    EXPECT_EQ(battle->refresh_timer, 0.0) << "a new turn count starts the wait again";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainObject, TheRangePreviewFollowsTheFacingOrATenthOfASecond)
+{
+    auto player = add_player();
+    player->dir = 2;
+    make_main();
+    frame();
+    ASSERT_TRUE(main->command_phase);
+    EXPECT_NEAR(main->range_preview.timer, now - 1.0 / 60.0 + 0.1, 1e-9) << "the first command frame starts it";
+    frame();
+    EXPECT_EQ(main->range_preview.facing, 2) << "a new facing is shown at once";
+    EXPECT_EQ(main->range_preview.timer, std::numeric_limits<double>::max()) << "then it waits for the next";
+    player->dir = 4;
+    frame();
+    EXPECT_EQ(main->range_preview.facing, 4);
+    main->update_range_preview(true);
+    EXPECT_EQ(main->range_preview.timer, 0.0) << "hidden";
+    EXPECT_FALSE(main->range_preview.marker);
+    frame();
+    const double restarted = main->range_preview.timer;
+    EXPECT_NEAR(restarted, now - 1.0 / 60.0 + 0.1, 1e-9);
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(main->range_preview.timer, restarted) << "the same facing waits a tenth of a second";
+    for (int i = 0; i < 2; ++i)
+        frame();
+    EXPECT_EQ(main->range_preview.timer, std::numeric_limits<double>::max());
+}
+
+TEST_F(MainObject, WithoutAFloorTheReachHasNoCells)
+{
+    auto player = add_player();
+    player->dir = 2;
+    EXPECT_TRUE(attack_reach_cells(*battle, *player).empty());
+    player->dir = -1;
+    EXPECT_TRUE(attack_reach_cells(*battle, *player).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainPointer, AKeyTakesOverFromThePointer)
+{
+    auto player = add_player();
+    player->move_to(5, 5);
+    make_main();
+    point(5, 5);
+    ASSERT_TRUE(main->hover.pointer_active);
+    ASSERT_TRUE(main->command_phase);
+    main->step_record = std::make_unique<int32_t>(6);
+    tovel::core::frame_record_t record;
+    record.accept_input = 1;
+    record.input_enabled = 1;
+    EXPECT_EQ(main->read_facing_key(record), 6) << "the direction that was not walked turns the player";
+    EXPECT_FALSE(main->hover.pointer_active) << "the pointer rests until it moves again";
+    EXPECT_EQ(main->hover.cached_x, INT_MIN);
+    EXPECT_EQ(main->read_facing_key(record), -1) << "taken once";
 }
 
 } // namespace
