@@ -321,7 +321,8 @@ public:
     int32_t acknowledged_turns[2] = {0, 0};
     int32_t pc_turns = 1, ex_turns = 0, en_turns = 1, tw_turns = 0;
     bool turn_flag_1 = true, turn_flag_2 = true;
-    // Set by a restore when the enemies have not had their first turn yet (en_turns == 1).
+    // Pending decisions of waiting units run once in the battle's first round; a restore sets it
+    // again when the enemies have not had their first turn yet (en_turns == 1).
     bool first_round_wake = true;
     bool npc_wake_pending = false;
     int32_t last_player_cell = -1;
@@ -461,8 +462,6 @@ public:
     };
     std::deque<std::shared_ptr<action_request_t>> queued_actions;
     std::deque<std::shared_ptr<action_request_t>> command_actions;
-    // Pending decisions of waiting units run once in the battle's first round.
-    bool first_round_wake = true;
     // The condition icons refresh a quarter second after the turn count last changed.
     int32_t refresh_stamp = 0;
     double refresh_timer = 0.0;
