@@ -14,6 +14,7 @@
 #include "input_audio/input/device_tables.h"
 #include "input_audio/input/key_config.h"
 #include "tools/battlesim/decision_support.h"
+#include "tools/battlesim/drive_io.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/turns.h"
 
@@ -181,6 +182,7 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
         }
         if (f.contains("queue"))
             queue_follow_ups(*battle, f["queue"], where + ".queue");
+        run_io_frame(f, where, frame_number, out);
         for (int32_t n = 0; n < count && !weak.expired(); ++n) {
             ++frame_number;
             std::copy(std::begin(state.keys), std::end(state.keys), std::begin(state.prevKeys));

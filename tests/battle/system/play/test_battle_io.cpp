@@ -1,0 +1,263 @@
+// The battle's side of the menus' data interface without a window: when an interface can be
+// made, what it answers with and without a player, and that stale interfaces and bag indices
+// outside the bag change nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle/logic/rules_state.h"
+#include "battle/system/play/battle_io.h"
+#include "battle/system/play/main_object.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "battle/unit/player.h"
+#include "data/game_state.h"
+#include "data/item_container.h"
+#include "engine/process/process.h"
+#include "input_audio/input/key_config.h"
+#include "script/system_flags.h"
+#include "tests/battle/system/play/play_test_support.h"
+#include "tests/data/game_state_support.h"
+
+using namespace tovel::battle;
+using camp_io = tovel::camp::io_t;
+using tovel::data::item_t;
+
+namespace {
+
+constexpr std::int32_t herb_id = 0x21000001;
+constexpr std::int32_t sword_id = 0x22000001;
+
+class BattleIo : public data_test::GameStateTest {
+protected:
+    std::wstring scratch_name() const override { return L"battle_io"; }
+    void SetUp() override
+    {
+        GameStateTest::SetUp();
+        herb = data_test::plain_item(herb_id, 9, 0x81);
+        sword = data_test::equipment(sword_id, 7);
+        write_table(L"btUnit", std::vector<tovel::info::unitinf_t>{herb, sword});
+        play_test::reset_battle_world();
+        tovel::data::KEYCFG::reset_instance();
+        reset_main_input_state();
+        ASSERT_TRUE(create_battle(false, false));
+        battle = running_system();
+        battle->setup_token.reset();
+        battle->run_token.reset();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        end_battle();
+        reset_main_input_state();
+        ResetProcessList();
+        GameStateTest::TearDown();
+    }
+    std::shared_ptr<unit::player_unit_t> add_player()
+    {
+        player_record = data_test::unit_record(0x10000001, 1);
+        player_record.size = 1;
+        unit::unit_init_t init;
+        init.owner = battle;
+        init.serial = int32_t(take_serial(battle->serial_counter));
+        init.data = &player_record;
+        init.type = 0x0001;
+        auto player = std::make_shared<unit::player_unit_t>(init);
+        player->set_hp(50.0);
+        battle->add_unit(player);
+        return player;
+    }
+    void make_main()
+    {
+        main = main_t::make(*battle);
+        battle->main_ref = main;
+    }
+    // A bag of a herb stack of 3, a sword worn by unit 10 and a single herb.
+    void fill_bag()
+    {
+        item_t herbs(tovel::tables::btUnit.find(herb_id), 2);
+        herbs.count = 3;
+        item_t worn(tovel::tables::btUnit.find(sword_id), 2);
+        worn.owner = 10;
+        item_t one(tovel::tables::btUnit.find(herb_id), 2);
+        tovel::data::bag().edit().entries = {herbs, worn, one};
+    }
+    std::vector<item_t> bag_now() { return tovel::data::bag().ensure_decoded().entries; }
+
+    system_t* battle = nullptr;
+    std::shared_ptr<main_t> main;
+    tovel::info::unitinf_t player_record{};
+    tovel::info::unitinf_t herb{};
+    tovel::info::unitinf_t sword{};
+};
+
+bool same_bag(const std::vector<item_t>& a, const std::vector<item_t>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!tovel::data::item_equals(a[i], b[i]) || a[i].owner != b[i].owner || a[i].count != b[i].count)
+            return false;
+    return true;
+}
+
+TEST_F(BattleIo, MadeOnlyWhileTheMainObjectLives)
+{
+    EXPECT_EQ(make_io(), nullptr) << "the battle is being set up: no main object yet";
+    make_main();
+    const std::uint64_t serial = tovel::battle::logic::rules_state().order_serial;
+    auto first = make_io();
+    auto second = make_io();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(tovel::battle::logic::rules_state().order_serial, serial + 2) << "every interface advances the serial";
+    EXPECT_TRUE(first->is_battle());
+    main->remove_self();
+    main.reset();
+    EXPECT_EQ(make_io(), nullptr) << "the main object is gone";
+    end_battle();
+    EXPECT_EQ(make_io(), nullptr) << "no battle";
+}
+
+TEST_F(BattleIo, WithoutAPlayerTheStoredFiguresShow)
+{
+    make_main();
+    tovel::data::party_condition().edit().hp = 42.0;
+    tovel::data::party_condition().edit().mp = 30;
+    tovel::data::set_signed_value(tovel::data::party_mp_max, 20);
+    auto io = make_io();
+    const auto hp = io->get_hp();
+    EXPECT_EQ(hp.current, 0.0);
+    EXPECT_EQ(hp.max, 42.0);
+    const auto mp = io->get_mp();
+    EXPECT_EQ(mp.current, 0);
+    EXPECT_EQ(mp.max, 20) << "the stored MP, kept within the maximum, is the second figure";
+    EXPECT_FALSE(io->has_player());
+    EXPECT_FALSE(io->player_has_passive37());
+    EXPECT_TRUE(io->valet_ids_in_battle().empty());
+    EXPECT_FALSE(io->is_valet_absent(0x10000002)) << "no companion is called without a player";
+    EXPECT_TRUE(io->is_turn_lock_clear());
+    battle->battle_state.loss = 3;
+    EXPECT_FALSE(io->is_turn_lock_clear()) << "time stands while the loss record lasts";
+}
+
+TEST_F(BattleIo, SavingFollowsTheSystemFlagBeforeTheBattlesOwnSwitch)
+{
+    make_main();
+    auto io = make_io();
+    const std::int32_t flag = SystemFlag(1);
+    SystemFlag(1) = 0;
+    EXPECT_TRUE(io->is_player_free());
+    battle->save_disabled = true;
+    EXPECT_FALSE(io->is_player_free());
+    SystemFlag(1) = 1;
+    EXPECT_TRUE(io->is_player_free()) << "the system flag allows saving after the battle disabled it";
+    SystemFlag(1) = flag;
+}
+
+TEST_F(BattleIo, WithAPlayerItsHitPointsShow)
+{
+    auto player = add_player();
+    make_main();
+    auto io = make_io();
+    EXPECT_TRUE(io->has_player());
+    const auto hp = io->get_hp();
+    EXPECT_EQ(hp.max, player->max_hp());
+    EXPECT_LE(hp.current, hp.max);
+    player->set_hp(0.5);
+    EXPECT_EQ(io->get_hp().current, 0.0) << "below one hit point shows none";
+}
+
+// Every bag operation with an index outside the bag answers its refusal and touches nothing.
+TEST_F(BattleIo, IndicesOutsideTheBagChangeNothing)
+{
+    add_player();
+    make_main();
+    fill_bag();
+    auto io = make_io();
+    const auto before = bag_now();
+    camp_io::state_t state{};
+    for (std::int32_t index : {-1, 3, 1000}) {
+        bool stay = true;
+        EXPECT_EQ(io->is_usable_item_now(index), 0) << index;
+        EXPECT_FALSE(io->is_usable_item(index)) << index;
+        EXPECT_FALSE(io->can_drop(index, false)) << index;
+        EXPECT_FALSE(io->has_free_cell(index)) << index;
+        EXPECT_FALSE(io->can_throw(index, 0)) << index;
+        EXPECT_FALSE(io->can_throw_at(index, 2)) << index;
+        EXPECT_FALSE(io->is_free_entry(index)) << index;
+        EXPECT_FALSE(io->can_equip(index, true)) << index;
+        EXPECT_EQ(io->use_in_camp(index, 0, 0, 0), camp_io::refused) << index;
+        EXPECT_EQ(io->use_item_on(index, state, 0), camp_io::refused) << index;
+        EXPECT_EQ(io->use_item_with(index, 1, state), camp_io::refused) << index;
+        EXPECT_EQ(io->use_item(herb_id, index, state), camp_io::refused) << index;
+        EXPECT_EQ(io->drop_item(index, &stay), camp_io::refused) << index;
+        EXPECT_TRUE(stay) << index;
+        EXPECT_EQ(io->equip(index, 0), camp_io::refused) << index;
+        EXPECT_EQ(io->unequip(index), camp_io::refused) << index;
+        tovel::camp::underfoot_t below;
+        below.item = before[0];
+        EXPECT_EQ(io->swap_with_underfoot(below, &stay, index), camp_io::refused) << index;
+        EXPECT_TRUE(same_bag(bag_now(), before)) << index;
+    }
+}
+
+// An interface that outlives the battle's main object refuses every action.
+TEST_F(BattleIo, AStaleInterfaceRefusesEveryAction)
+{
+    add_player();
+    make_main();
+    fill_bag();
+    auto io = make_io();
+    main->remove_self();
+    main.reset();
+    const auto before = bag_now();
+    camp_io::state_t state{};
+    bool stay = true;
+    EXPECT_EQ(io->use_in_camp(0, 0, 0, 0), camp_io::refused);
+    EXPECT_EQ(io->use_item_on(0, state, 0), camp_io::refused);
+    EXPECT_EQ(io->use_item_with(0, 1, state), camp_io::refused);
+    EXPECT_EQ(io->drop_item(0, &stay), camp_io::refused);
+    EXPECT_EQ(io->equip(1, 0), camp_io::refused);
+    EXPECT_EQ(io->unequip(1), camp_io::refused);
+    EXPECT_EQ(io->start_action(nullptr, state), camp_io::refused);
+    EXPECT_EQ(io->pick_up_underfoot(&before[0], &stay), camp_io::refused);
+    EXPECT_EQ(io->hand_to_battle(state, 0), camp_io::refused);
+    EXPECT_TRUE(stay);
+    EXPECT_TRUE(same_bag(bag_now(), before));
+    EXPECT_TRUE(io->has_player()) << "queries still answer from the battle";
+}
+
+TEST_F(BattleIo, TakingOffCostsNoTurn)
+{
+    add_player();
+    make_main();
+    fill_bag();
+    auto io = make_io();
+    const std::int32_t turns = battle->pc_turns;
+    EXPECT_EQ(io->unequip(1), camp_io::close);
+    EXPECT_EQ(bag_now()[1].owner, 0);
+    EXPECT_EQ(battle->pc_turns, turns);
+}
+
+TEST_F(BattleIo, TheSharedSlotsReadOnlyTheGameData)
+{
+    make_main();
+    fill_bag();
+    auto io = make_io();
+    EXPECT_TRUE(io->is_removable(&tovel::data::bag().edit(), 0));
+    EXPECT_FALSE(io->is_removable(&tovel::data::bag().edit(), 7));
+    item_t extra(&herb, 2);
+    EXPECT_TRUE(io->can_add_to_bag(&extra));
+    item_t worn(&sword, 2);
+    worn.owner = 10;
+    EXPECT_FALSE(io->can_add_to_bag(&worn)) << "worn equipment does not go into the bag";
+    const auto taken = io->take_from(&tovel::data::bag().edit(), 0, 2);
+    EXPECT_EQ(taken.result, camp_io::close);
+    EXPECT_EQ(taken.count, 2);
+    EXPECT_EQ(bag_now()[0].count, 1) << "two of the stack of three were split off";
+}
+
+} // namespace
