@@ -112,12 +112,7 @@ TEST_F(BtlLuaExtData, TheBuildUpCostTableLeavesTheFirstValueOut)
 
 TEST_F(BtlLuaExtData, YourikiRankChecksOnlyReport)
 {
-    // Two ranks: rank 1 needs youriki 30 and costs 100, rank 2 needs 80 and costs 250.
-    write_config({{200, 2}, {201, 30}, {203, 80}, {202, 100}, {204, 250}});
-    tovel::info::masterinf_t m{};
-    m.id = 0x10000002;
-    m.entries[0] = {0x22000001, 0x7FFF, 5, 1.0f};
-    write_table<tovel::info::masterinf_t>(L"btMaster", {m});
+    write_two_youriki_ranks(0x10000002);
     tovel::data::add_valet(0x10000002, 1);
     tovel::data::set_signed_value(tovel::data::money, 1000);
     tovel::data::set_valet_youriki(0x10000002, 0, 80);

@@ -581,8 +581,9 @@ result_id io_t::use_floor_object(const camp::floor_object_t& object)
 
 result_id io_t::hand_to_battle(const state_t&, std::int32_t)
 {
-    // The operation manual opens from the battle's own key.
-    return main.expired() ? refused : close_all;
+    // The battle has no operation manual to open yet: the configuration menu hears a refusal
+    // rather than a manual that never shows.
+    return refused;
 }
 
 } // namespace tovel::battle

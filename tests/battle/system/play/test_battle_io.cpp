@@ -38,13 +38,8 @@ protected:
         herb = data_test::plain_item(herb_id, 9, 0x81);
         sword = data_test::equipment(sword_id, 7);
         write_table(L"btUnit", std::vector<tovel::info::unitinf_t>{herb, sword});
-        play_test::reset_battle_world();
-        tovel::data::KEYCFG::reset_instance();
-        reset_main_input_state();
-        ASSERT_TRUE(create_battle(false, false));
-        battle = running_system();
-        battle->setup_token.reset();
-        battle->run_token.reset();
+        battle = play_test::start_test_battle();
+        ASSERT_NE(battle, nullptr);
     }
     void TearDown() override
     {
@@ -54,20 +49,7 @@ protected:
         ResetProcessList();
         GameStateTest::TearDown();
     }
-    std::shared_ptr<unit::player_unit_t> add_player()
-    {
-        player_record = data_test::unit_record(0x10000001, 1);
-        player_record.size = 1;
-        unit::unit_init_t init;
-        init.owner = battle;
-        init.serial = int32_t(take_serial(battle->serial_counter));
-        init.data = &player_record;
-        init.type = 0x0001;
-        auto player = std::make_shared<unit::player_unit_t>(init);
-        player->set_hp(50.0);
-        battle->add_unit(player);
-        return player;
-    }
+    std::shared_ptr<unit::player_unit_t> add_player() { return play_test::add_test_player(*battle, player_record); }
     void make_main()
     {
         main = main_t::make(*battle);
