@@ -143,8 +143,12 @@ void io_t::refresh_player()
 {
     // With a kind-143 passive the player knows every item of the bag when a menu opens.
     auto player = system->get_player();
-    if (!player || !player->has_passive(143))
-        return;
+    if (player && player->has_passive(143))
+        appraise_whole_bag();
+}
+
+void io_t::appraise_whole_bag()
+{
     data::item_container_t& bag = data::decoded_bag();
     std::vector<std::int32_t> ids;
     for (const data::item_t& e : bag.entries) {

@@ -116,6 +116,11 @@ public:
     // The use of the floor item as the player's action with the value: none without a player, the
     // floor item or its skill, or when the player may not use that skill now.
     std::optional<logic::action_context_t> floor_use(const data::item_t* entry, std::int32_t value);
+    // Every bag entry that needs appraisal becomes appraised and known for the dungeon run.
+    void appraise_whole_bag();
+    // Tells an equip in the battle log (text 131 more when it locked on: result 2), appraises
+    // what it makes known and takes the player's turn.
+    void present_equip(main_t& main_object, const data::item_t& item, std::int32_t result);
 
     system_t* const system;
     const std::weak_ptr<main_t> main;

@@ -335,13 +335,31 @@ result_id io_t::equip(const std::int32_t& bag_index, std::int32_t)
     const std::int32_t result = data::equip_bag_entry(*this, bag_index);
     if (result < 0)
         return refused;
-    log_item_text(*system, data::active_player_unit_id() == 10 ? 126 : 294, before);
-    if (result >= 1)
-        logic::appraise_and_check_kind(before.id);
-    inputter::state_t record{};
-    act::order_list_t orders;
-    main_object->run_turn_with_target(orders, player, false, record, -1);
+    present_equip(*main_object, before, result);
     return close_all;
+}
+
+void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int32_t result)
+{
+    log_item_text(*system, data::active_player_unit_id() == 10 ? 126 : 294, item);
+    if (result >= 1) {
+        // An item with a kind-143 passive makes the wearer know every item of the bag.
+        const auto range = tables::btPassive.equal_range(item.id);
+        for (const info::passiveinf_t* r = range.first; r != range.second; ++r)
+            if (r->kind == 143) {
+                appraise_whole_bag();
+                break;
+            }
+        logic::appraise_and_check_kind(item.id);
+    }
+    if (result == 2)
+        log_item_text(*system, 131, item);
+    // Putting equipment on takes the player's turn.
+    if (auto player = system->get_player()) {
+        inputter::state_t record{};
+        act::order_list_t orders;
+        main_object.run_turn_with_target(orders, player, false, record, -1);
+    }
 }
 
 result_id io_t::unequip(const std::int32_t& bag_index)
@@ -518,16 +536,7 @@ result_id io_t::pick_up_and_equip(data::item_t entry, bool*, const callback_t&)
     const std::int32_t rc = pick_up(entry, true, &index);
     if (rc < 0)
         return result_id(rc);
-    const std::int32_t result = data::equip_bag_entry(*this, index);
-    log_item_text(*system, data::active_player_unit_id() == 10 ? 126 : 294, entry);
-    if (result >= 1)
-        logic::appraise_and_check_kind(entry.id);
-    auto player = system->get_player();
-    if (player) {
-        inputter::state_t record{};
-        act::order_list_t orders;
-        main_object->run_turn_with_target(orders, player, false, record, -1);
-    }
+    present_equip(*main_object, entry, data::equip_bag_entry(*this, index));
     return close_all;
 }
 
