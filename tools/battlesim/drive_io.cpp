@@ -100,7 +100,10 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
         throw scenario_error(where + ".io: slot " + std::to_string(slot) + " is not driven");
     }
     out << head << " ->" << " " << result << (stay ? "" : " closes") << "\n";
-    print_items(out, "f" + std::to_string(frame_number) + "   ");
+    const std::string indent = "f" + std::to_string(frame_number) + "   ";
+    print_items(out, indent);
+    for (int32_t valet : io->valet_ids_in_battle())
+        out << indent << "companion " << hex(uint32_t(valet)) << "\n";
 }
 
 } // namespace battlesim

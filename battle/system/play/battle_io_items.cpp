@@ -72,6 +72,21 @@ void log_item_text(system_t& battle, std::uint32_t id, const data::item_t& item)
     batch.flush(nullptr);
 }
 
+// A tool (use codes 3 and 4) names the bag entry it works on: the target index, else the one
+// before; other items name none.
+void name_tool_target(logic::action_context_t& context, const data::item_t& used, std::int32_t first,
+                      std::int32_t second)
+{
+    if (!used.info || (used.info->item.use_code != 3 && used.info->item.use_code != 4))
+        return;
+    data::item_container_t& bag = data::decoded_bag();
+    const std::int32_t named = data::entry_at(&bag, second) ? second : first;
+    if (const data::item_t* target = data::entry_at(&bag, named)) {
+        context.named_item_id = target->id;
+        context.named_item_index = named;
+    }
+}
+
 } // namespace
 
 camp::underfoot_t io_t::get_underfoot()
@@ -248,14 +263,7 @@ result_id io_t::use_in_camp(std::int32_t bag_index, std::int32_t, std::int32_t f
     logic::action_context_t context = logic::action_context_init_plain(skill, bag_index, 0);
     // The action uses up the bag item it names.
     context.item_copy = std::make_shared<data::item_t>(used);
-    // A tool names the entries it works on by their bag indices.
-    if (const data::item_t* target = data::entry_at(&bag, second)) {
-        context.named_item_id = target->id;
-        context.named_item_index = second;
-    } else if (const data::item_t* before = data::entry_at(&bag, first)) {
-        context.named_item_id = before->id;
-        context.named_item_index = first;
-    }
+    name_tool_target(context, used, first, second);
     inputter::state_t record{};
     main_object->start_player_action(player, record, context);
     return close_all;
@@ -446,11 +454,7 @@ result_id io_t::use_underfoot_item(const data::item_t* entry, const callback_t&,
     if (!player || !main_object || !use)
         return refused;
     logic::action_context_t& context = *use;
-    data::item_container_t& bag = data::decoded_bag();
-    if (const data::item_t* target = data::entry_at(&bag, second >= 0 ? second : first)) {
-        context.named_item_id = target->id;
-        context.named_item_index = second >= 0 ? second : first;
-    }
+    name_tool_target(context, *entry, first, second);
     inputter::state_t record{};
     main_object->start_player_action(player, record, context);
     return close_all;

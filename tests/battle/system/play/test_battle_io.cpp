@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "battle/logic/rules_state.h"
@@ -11,6 +12,7 @@
 #include "battle/system/play/main_object.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "camp/io/io.h"
 #include "battle/unit/player.h"
 #include "data/game_state.h"
 #include "data/item_container.h"
@@ -243,3 +245,45 @@ TEST_F(BattleIo, TheSharedSlotsReadOnlyTheGameData)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<std::int32_t, std::int32_t>> opened_facilities;
+
+bool record_facility(std::int32_t kind, std::int32_t index)
+{
+    opened_facilities.push_back({kind, index});
+    return kind == 1 || kind == 10;
+}
+
+} // namespace
+
+TEST_F(BattleIo, TheMenuKeysOpenTheCampsBattleMenuAndShortcuts)
+{
+    add_player();
+    make_main();
+    auto& hooks = tovel::camp::battle_hooks();
+    const auto saved = hooks.open_camp_facility;
+    opened_facilities.clear();
+    tovel::core::frame_record_t record;
+    record.input_enabled = 1;
+    record.accept_input = 1;
+
+    hooks.open_camp_facility = nullptr;
+    main->open_battle_menu(record);
+    EXPECT_TRUE(main->menu_missing_logged) << "without the camp the key opens nothing and says so once";
+    EXPECT_FALSE(main->latch_suppressed);
+
+    hooks.open_camp_facility = &record_facility;
+    main->repeat_latch = true;
+    main->open_battle_menu(record);
+    EXPECT_FALSE(main->repeat_latch);
+    EXPECT_TRUE(main->latch_suppressed) << "the next repeated input after the menu is swallowed";
+    EXPECT_TRUE(main->open_camp_menu(record, 10, 3));
+    main->latch_suppressed = false;
+    EXPECT_FALSE(main->open_camp_menu(record, 4, 0)) << "a facility that did not open";
+    EXPECT_FALSE(main->latch_suppressed) << "only set again when a menu opened";
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {{1, 0}, {10, 3}, {4, 0}};
+    EXPECT_EQ(opened_facilities, expected);
+    hooks.open_camp_facility = saved;
+}
