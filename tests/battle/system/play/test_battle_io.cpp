@@ -287,3 +287,37 @@ TEST_F(BattleIo, TheMenuKeysOpenTheCampsBattleMenuAndShortcuts)
     EXPECT_EQ(opened_facilities, expected);
     hooks.open_camp_facility = saved;
 }
+
+// A swap whose pick-up fails leaves the bag exactly as it was, its limit too; with room it goes
+// through and the bag entry lies where the picked item lay.
+TEST_F(BattleIo, AFailedSwapLeavesTheBagAsItWas)
+{
+    auto player = add_player();
+    make_main();
+    fill_bag();
+    const tovel::info::unitinf_t* sword_row = tovel::tables::btUnit.find(sword_id);
+    ASSERT_NE(sword_row, nullptr);
+    item_t lying(sword_row, 2);
+    ASSERT_NE(battle->add_item(*sword_row, {player->x, player->z}, 6, lying), nullptr);
+    auto io = make_io();
+    const tovel::camp::underfoot_t below = io->get_underfoot();
+    ASSERT_EQ(below.item.id, sword_id);
+
+    tovel::data::bag().edit().limit = 2;
+    const auto before = bag_now();
+    bool stay = true;
+    EXPECT_EQ(io->swap_with_underfoot(below, &stay, 0), camp_io::refused) << "the bag takes nothing more";
+    EXPECT_TRUE(stay);
+    EXPECT_TRUE(same_bag(bag_now(), before));
+    EXPECT_EQ(tovel::data::bag().ensure_decoded().limit, 2);
+    EXPECT_EQ(io->get_underfoot().item.id, sword_id) << "the floor item stays where it lies";
+
+    tovel::data::bag().edit().limit = 10;
+    EXPECT_EQ(io->swap_with_underfoot(below, &stay, 0), camp_io::close_to_command);
+    EXPECT_FALSE(stay);
+    const auto after = bag_now();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after.back().id, sword_id) << "the floor item went into the bag";
+    EXPECT_EQ(io->get_underfoot().item.id, herb_id) << "the bag entry lies in its place";
+    EXPECT_EQ(io->get_underfoot().item.count, 3);
+}
