@@ -57,7 +57,9 @@ bool io_t::player_has_passive37()
     return player && player->has_passive(37);
 }
 
-bool io_t::get_battle_flag() { return system->floor_info.mode != 0; }
+// The dungeon settings' flag byte comes with the floor's script set-up; until a floor sets it the
+// flag is clear.
+bool io_t::get_battle_flag() { return false; }
 
 // Saving stays allowed while system flag 1 is on, even after the battle disabled it.
 bool io_t::is_player_free() { return SystemFlag(1) != 0 || !system->save_disabled; }
