@@ -118,9 +118,15 @@ public:
     std::optional<logic::action_context_t> floor_use(const data::item_t* entry, std::int32_t value);
     // Every bag entry that needs appraisal becomes appraised and known for the dungeon run.
     void appraise_whole_bag();
-    // Tells an equip in the battle log (text 131 more when it locked on: result 2), appraises
-    // what it makes known and takes the player's turn.
-    void present_equip(main_t& main_object, const data::item_t& item, std::int32_t result);
+    // Tells an equip in the battle log (text 131 more when it locked on: result 2, and the notice
+    // text when it differs from the notice before), appraises what it makes known and takes the
+    // player's turn.
+    void present_equip(main_t& main_object, const data::item_t& item, std::int32_t result, std::int32_t notice);
+    // The battle text a kind-58 (else kind-59) passive of the player names, 0 none: the first
+    // passive of the kind with a text whose conditions on the items unit 10 wears hold (per
+    // equipment kind 7, 8, 9: 0 none, an id that must be worn, minus an id that must not).
+    std::int32_t equip_notice_text();
+    std::int32_t notice_text_of_kind(std::int32_t kind);
 
     system_t* const system;
     const std::weak_ptr<main_t> main;

@@ -340,16 +340,59 @@ result_id io_t::equip(const std::int32_t& bag_index, std::int32_t)
     if (!e || !player || !main_object)
         return refused;
     const data::item_t before = *e;
+    const std::int32_t notice = equip_notice_text();
     const std::int32_t result = data::equip_bag_entry(*this, bag_index);
     if (result < 0)
         return refused;
-    present_equip(*main_object, before, result);
+    present_equip(*main_object, before, result, notice);
     return close_all;
 }
 
-void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int32_t result)
+std::int32_t io_t::notice_text_of_kind(std::int32_t kind)
+{
+    auto player = system->get_player();
+    const data::passive_map_ptr map = player ? player->passive_map() : nullptr;
+    if (!map)
+        return 0;
+    // The items unit 10 wears in kinds 7, 8 and 9: the last such bag entries.
+    std::int32_t worn[3] = {0, 0, 0};
+    for (const data::item_t& e : data::decoded_bag().entries)
+        if (e.wearer() == 10 && e.info && e.info->kind >= 7 && e.info->kind <= 9)
+            worn[e.info->kind - 7] = e.id;
+    const auto range = map->equal_range(kind);
+    for (auto it = range.first; it != range.second; ++it) {
+        const info::passiveinf_t* r = it->second.first.record;
+        const std::int32_t text = r ? std::int32_t(r->value) : 0;
+        if (text == 0)
+            continue;
+        const std::int32_t conditions[3] = {r->param, r->param2, r->param3};
+        bool holds = true;
+        for (int k = 0; k < 3; ++k) {
+            const std::int32_t c = conditions[k];
+            if ((c > 0 && worn[k] != c) || (c < 0 && worn[k] == -c))
+                holds = false;
+        }
+        if (holds)
+            return text;
+    }
+    return 0;
+}
+
+std::int32_t io_t::equip_notice_text()
+{
+    auto player = system->get_player();
+    if (!player || (!player->has_passive(58) && !player->has_passive(59)))
+        return 0;
+    const std::int32_t text = notice_text_of_kind(58);
+    return text != 0 ? text : notice_text_of_kind(59);
+}
+
+void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int32_t result, std::int32_t notice)
 {
     log_item_text(*system, data::active_player_unit_id() == 10 ? 126 : 294, item);
+    // A notice passive that the change brought in tells its own line.
+    if (const std::int32_t after = equip_notice_text(); after != 0 && after != notice)
+        log_item_text(*system, std::uint32_t(after), item);
     if (result >= 1) {
         // An item with a kind-143 passive makes the wearer know every item of the bag.
         const auto range = tables::btPassive.equal_range(item.id);
@@ -536,11 +579,12 @@ result_id io_t::pick_up_and_equip(data::item_t entry, bool*, const callback_t&)
     auto main_object = main.lock();
     if (!main_object)
         return refused;
+    const std::int32_t notice = equip_notice_text();
     std::int32_t index = -1;
     const std::int32_t rc = pick_up(entry, true, &index);
     if (rc < 0)
         return result_id(rc);
-    present_equip(*main_object, entry, data::equip_bag_entry(*this, index));
+    present_equip(*main_object, entry, data::equip_bag_entry(*this, index), notice);
     return close_all;
 }
 

@@ -40,6 +40,9 @@ protected:
         herb = data_test::plain_item(herb_id, 9, 0x81);
         sword = data_test::equipment(sword_id, 7);
         write_table(L"btUnit", std::vector<tovel::info::unitinf_t>{herb, sword});
+        // The sword carries notice passives of kinds 58 and 59 (battle texts 300 and 301).
+        write_table(L"btPassive", std::vector<tovel::info::passiveinf_t>{data_test::passive(sword_id, 58, 300.0f),
+                                                                          data_test::passive(sword_id, 59, 301.0f)});
         battle = play_test::start_test_battle();
         ASSERT_NE(battle, nullptr);
     }
@@ -320,4 +323,21 @@ TEST_F(BattleIo, AFailedSwapLeavesTheBagAsItWas)
     EXPECT_EQ(after.back().id, sword_id) << "the floor item went into the bag";
     EXPECT_EQ(io->get_underfoot().item.id, herb_id) << "the bag entry lies in its place";
     EXPECT_EQ(io->get_underfoot().item.count, 3);
+}
+
+// Notice passives name a battle text while their conditions on what unit 10 wears hold.
+TEST_F(BattleIo, EquipNoticesFollowWhatUnitTenWears)
+{
+    tovel::data::set_signed_value(tovel::data::active_player_id, 10);
+    add_player();
+    make_main();
+    fill_bag();
+    tovel::data::on_items_changed();
+    auto io = std::static_pointer_cast<io_t>(make_io());
+    ASSERT_TRUE(battle->get_player()->has_passive(58)) << "the worn sword's passives reach the player";
+    EXPECT_EQ(io->equip_notice_text(), 300) << "kind 58 first";
+    EXPECT_EQ(io->notice_text_of_kind(59), 301);
+    EXPECT_EQ(io->unequip(1), camp_io::close);
+    tovel::data::on_items_changed();
+    EXPECT_EQ(io->equip_notice_text(), 0) << "taken off, the sword's passives are gone";
 }
