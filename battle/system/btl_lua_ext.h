@@ -1,10 +1,12 @@
 // The battle system's script extension: the Lua functions the battle system registers in every
-// script state (the placeholders of the camp's reminiscence screens, "BTL_AddValet" and the empty
+// script state (the companion list, build-up costs and youriki rank checks, "BTL_AddValet", the
+// special stops of a floor, the placeholders of the camp's reminiscence screens and the empty
 // functions the scenario still calls), and "_BTL_CarryEnemy", which hands the scripts' selected
-// item to an enemy of the running battle.
+// item to an enemy of the running battle. The camp registers "_DAT_Camp" itself.
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 struct lua_State;
 
@@ -13,6 +15,11 @@ namespace tovel::battle {
 class system_t;
 
 void register_btl_lua_ext(lua_State* state);
+
+// Places special stops before the battle starts: density percent of the candidate cells (at most
+// twice as many attempts), the rows drawn in turn from a pool holding each id trunc(weight)
+// times (weights below 1 never place). The number placed.
+int32_t add_special_stops(system_t& battle, double density, const std::map<int32_t, double>& weights);
 
 // The selected item (a copy) goes to the living enemy with the unit id, which carries it; the
 // selection is then cleared. False, changing nothing, without such an enemy or a selection.

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <utility>
 
-#include "camp/io/io.h"
+#include "camp/io/shared_io.h"
 
 namespace tovel::camp {
 
-class camp_io_t : public io_t {
+class camp_io_t : public data::io_t {
 public:
     underfoot_t get_underfoot() override { return {}; }
     bool is_turn_lock_clear() override { return true; }
@@ -22,11 +22,7 @@ public:
     hp_pair_t get_hp() override;
     int_pair_t get_mp() override;
     int_pair_t get_satiety() override;
-    level_info_t get_level_info() override;
     stats_t get_player_base_stats() override;
-    unit_status_t get_unit_status(std::int32_t unit_id, const data::item_t* entry, bool flag,
-                                  std::uint32_t difference_colour) override;
-    unit_status_t get_player_status(const data::item_t* entry, bool flag, std::uint32_t difference_colour) override;
     std::vector<std::int32_t> valet_ids_in_battle() override { return {}; }
     std::int32_t count_valets_in_battle() override { return 0; }
     std::vector<valet_state_t> valet_states() override;
@@ -46,15 +42,6 @@ public:
     result_id use_item(std::int32_t, std::int32_t, const state_t&) override { return refused; }
     result_id use_skill(const info::skillinf_t*, const state_t&) override { return refused; }
     void appraise(data::item_t*) override {}
-    bool can_add_to_bag(const data::item_t* entry) override;
-    result_id add_to_bag(const data::item_t* entry) override;
-    bool is_removable(data::item_container_t* container, std::int32_t index) override;
-    counted_result_t take_from(data::item_container_t* container, std::int32_t index, std::int32_t count) override;
-    bool can_refine(data::item_container_t* container, std::int32_t index, std::int32_t delta) override;
-    counted_result_t refine(data::item_container_t* container, std::int32_t index, std::int32_t delta) override;
-    bool can_transfer(data::item_container_t* to, data::item_container_t* from, std::int32_t index) override;
-    result_id transfer(data::item_container_t* to, data::item_container_t* from, std::int32_t index,
-                       std::int32_t count) override;
     bool has_player() override { return false; }
     bool is_valet_absent(std::int32_t) override { return false; }
     std::pair<std::shared_ptr<const void>, std::int32_t> get_floor_view() override { return {}; }
@@ -63,9 +50,6 @@ public:
     bool is_usable_item(std::int32_t bag_index) override;
     bool can_drop(std::int32_t, bool) override { return false; }
     bool has_free_cell(std::int32_t) override { return false; }
-    bool can_equip_player(std::int32_t bag_index, bool lenient) override { return can_equip(bag_index, lenient); }
-    bool can_equip(const std::int32_t& bag_index, bool lenient) override;
-    bool can_unequip(const std::int32_t& bag_index, bool lenient) override;
     result_id use_in_camp(std::int32_t bag_index, std::int32_t, std::int32_t, std::int32_t) override;
     result_id use_item_on(std::int32_t, const state_t&, std::int32_t) override { return refused; }
     result_id use_item_with(std::int32_t, std::int32_t, const state_t&) override { return refused; }

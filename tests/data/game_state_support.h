@@ -136,6 +136,18 @@ protected:
         tovel::data::reset_game_data();
     }
 
+    // Two youriki ranks for the companion: rank 1 needs youriki 30 and costs 100, rank 2 needs
+    // 80 and costs 250. Its btMaster record opens rank-gated skills up to rank 5, so the table's
+    // two ranks are the limit.
+    void write_two_youriki_ranks(int32_t valet)
+    {
+        write_config({{200, 2}, {201, 30}, {203, 80}, {202, 100}, {204, 250}});
+        tovel::info::masterinf_t m{};
+        m.id = valet;
+        m.entries[0] = {0x22000001, 0x7FFF, 5, 1.0f};
+        write_table<tovel::info::masterinf_t>(L"btMaster", {m});
+    }
+
     std::wstring folder;
 };
 

@@ -127,13 +127,7 @@ TEST_F(Valets, YourikiValuesAreClampedAndZeroErases)
 
 TEST_F(Valets, YourikiRanksCheckClampAndBuy)
 {
-    // Two ranks: rank 1 needs youriki 30 and costs 100, rank 2 needs 80 and costs 250. The btMaster
-    // record opens rank-gated skills up to rank 5, so the table's two ranks are the limit.
-    write_config({{200, 2}, {201, 30}, {203, 80}, {202, 100}, {204, 250}});
-    tovel::info::masterinf_t m{};
-    m.id = 0x10000002;
-    m.entries[0] = {0x22000001, 0x7FFF, 5, 1.0f};
-    write_table<tovel::info::masterinf_t>(L"btMaster", {m});
+    write_two_youriki_ranks(0x10000002);
     add_valet(0x10000002, 1);
     EXPECT_EQ(youriki_rank_limit(0x10000002), 2);
     EXPECT_EQ(youriki_rank_limit(0x10000001), 0) << "no btMaster record";

@@ -15,6 +15,7 @@
 #include "input_audio/input/key_config.h"
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/drive_pointer.h"
+#include "tools/battlesim/drive_io.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/turns.h"
 
@@ -187,6 +188,7 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
         if (f.contains("requests"))
             queue_requests(*battle, f["requests"], where + ".requests");
         read_pointer(f, cursor, where);
+        run_io_frame(f, where, frame_number, out);
         for (int32_t n = 0; n < count && !weak.expired(); ++n) {
             ++frame_number;
             std::copy(std::begin(state.keys), std::end(state.keys), std::begin(state.prevKeys));

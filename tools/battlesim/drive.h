@@ -11,10 +11,11 @@
 namespace battlesim {
 
 // "frames": a list of {"keys": [NAME...], "pad": [BUTTON...], "mouse": [BUTTON...], "type": TEXT,
-// "count": N, "hold": SECONDS, "queue": FOLLOW-UPS, "requests": REQUESTS, "pointer": [X, Y]} (all
-// optional; count repeats the frame, default 1; hold keeps the battle from taking a command for the
-// seconds; queue adds follow-up actions, requests actions asked for outside a command; pointer
-// moves the mouse over a floor cell, drive_pointer.h).
+// "count": N, "hold": SECONDS, "queue": FOLLOW-UPS, "requests": REQUESTS, "pointer": [X, Y],
+// "io": N, "args": [...]} (all optional; count repeats the frame, default 1; hold keeps the battle
+// from taking a command for the seconds; queue adds follow-up actions, requests actions asked for
+// outside a command; pointer moves the mouse over a floor cell, drive_pointer.h; io calls one
+// operation of the battle's data interface with the args, see drive_io.h).
 // Per frame prints what the main object read and did, the turn counters when they change, the
 // player's cell when it changes and the battle result when it is recorded. A bad frame throws scenario_error naming the place.
 // Returns the name of a broken invariant, or empty.

@@ -8,6 +8,7 @@
 #include <lua.hpp>
 
 #include "battle/system/active_player.h"
+#include "battle/system/play/battle_io.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/script_services.h"
@@ -304,6 +305,7 @@ void install_battle_play()
 {
     install_view_maker();
     install_battle_restore();
+    install_battle_io();
     static bool added = false;
     if (!added) {
         AddBindingDomain(open_battle_bindings);

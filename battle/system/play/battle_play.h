@@ -11,7 +11,8 @@ namespace tovel::battle {
 
 class system_t;
 
-// Installs the view maker (battle/system/system_view.h) and adds the battle's binding domain.
+// Installs the view maker (battle/system/system_view.h) and the maker of the battle's data
+// interface (battle_io.h), and adds the battle's binding domain.
 void install_battle_play();
 
 // ---- the lifecycle (lifecycle.cpp); every operation treats a missing battle as none

@@ -330,9 +330,7 @@ void main_t::read_commands(inputter::state_t& record)
     if (const key_read_t shortcut = read_shortcut_key(record, false); shortcut.value != 0) {
         note("command shortcut " + std::to_string(shortcut.value));
         repeat_latch = false;
-        if (!menu_missing_logged)
-            debug_printf("battle: the shortcut menus are not in this build; the key opens nothing");
-        menu_missing_logged = true;
+        open_camp_menu(record, 10, shortcut.value - 1);
     }
     if (command_phase && undecided && record.accept_input)
         radar_step(record);

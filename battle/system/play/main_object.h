@@ -207,6 +207,9 @@ public:
     void run_turn_with_target(act::order_list_t& out, const std::shared_ptr<unit::player_unit_t>& player, bool keep,
                               inputter::state_t& record, int32_t direction);
     void open_battle_menu(inputter::state_t& record);
+    // Opens camp facility kind (1 the battle menu, 10 the shortcut of index) over the battle: true
+    // when it opened; the click is consumed with its sound.
+    bool open_camp_menu(inputter::state_t& record, int32_t kind, int32_t index);
 
     // ---- phase steps (phase_steps.cpp)
     void run_phase();
@@ -312,7 +315,7 @@ public:
     } range_preview;
     // The pointer position the facing read saw last.
     float previous_pointer_x = cursor_pick_t::none, previous_pointer_y = cursor_pick_t::none;
-    // Frames the menu and shortcut keys were read without a menu to open (logged once).
+    // The menu and shortcut keys were read without camp menus to open (logged once).
     bool menu_missing_logged = false;
     // Told what the frame did (commands read, phase changes); the simulator prints it.
     std::function<void(const std::string& event)> trace;

@@ -22,6 +22,7 @@
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
+#include "camp/io/io.h"
 #include "foundation/log/debug_log.h"
 
 namespace tovel::battle {
@@ -200,13 +201,28 @@ void main_t::run_player_action(inputter::state_t& record)
     speed_up(*system);
 }
 
-void main_t::open_battle_menu(inputter::state_t&)
+void main_t::open_battle_menu(inputter::state_t& record)
 {
     repeat_latch = false;
-    // The camp's menus are not in the battle yet: the menu key opens nothing.
-    if (!menu_missing_logged)
-        debug_printf("battle: the battle menu is not in this build; the menu key opens nothing");
-    menu_missing_logged = true;
+    open_camp_menu(record, 1, 0);
+}
+
+bool main_t::open_camp_menu(inputter::state_t& record, int32_t kind, int32_t index)
+{
+    // The camp's facility opener answers the menus over the battle through the battle's data
+    // interface; a program without the camp opens nothing.
+    const auto open = camp::battle_hooks().open_camp_facility;
+    if (!open) {
+        if (!menu_missing_logged)
+            debug_printf("battle: no camp menus are installed; the menu and shortcut keys open nothing");
+        menu_missing_logged = true;
+        return false;
+    }
+    if (!open(kind, index))
+        return false;
+    consume_click(record, true);
+    latch_suppressed = true;
+    return true;
 }
 
 } // namespace tovel::battle

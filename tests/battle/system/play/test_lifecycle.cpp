@@ -107,17 +107,7 @@ protected:
     // A player unit of 50 HP on the battle.
     std::shared_ptr<tovel::battle::unit::player_unit_t> add_player(system_t& battle)
     {
-        player_record = data_test::unit_record(0x10000001, 1);
-        player_record.size = 1;
-        tovel::battle::unit::unit_init_t init;
-        init.owner = &battle;
-        init.serial = int32_t(take_serial(battle.serial_counter));
-        init.data = &player_record;
-        init.type = 0x0001;
-        auto player = std::make_shared<tovel::battle::unit::player_unit_t>(init);
-        player->set_hp(50.0);
-        battle.add_unit(player);
-        return player;
+        return play_test::add_test_player(battle, player_record);
     }
 
     tovel::info::unitinf_t player_record{};

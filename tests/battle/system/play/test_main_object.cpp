@@ -39,14 +39,9 @@ protected:
     void SetUp() override
     {
         GameStateTest::SetUp();
-        play_test::reset_battle_world();
-        tovel::data::KEYCFG::reset_instance();
-        reset_main_input_state();
+        battle = play_test::start_test_battle();
         set_main_clock([this] { return now; });
-        ASSERT_TRUE(create_battle(false, false));
-        battle = running_system();
-        battle->setup_token.reset();
-        battle->run_token.reset();
+        ASSERT_NE(battle, nullptr);
     }
     void TearDown() override
     {
@@ -58,17 +53,7 @@ protected:
     }
     std::shared_ptr<tovel::battle::unit::player_unit_t> add_player()
     {
-        player_record = data_test::unit_record(0x10000001, 1);
-        player_record.size = 1;
-        tovel::battle::unit::unit_init_t init;
-        init.owner = battle;
-        init.serial = int32_t(take_serial(battle->serial_counter));
-        init.data = &player_record;
-        init.type = 0x0001;
-        auto player = std::make_shared<tovel::battle::unit::player_unit_t>(init);
-        player->set_hp(50.0);
-        battle->add_unit(player);
-        return player;
+        return play_test::add_test_player(*battle, player_record);
     }
     void make_main()
     {

@@ -1,0 +1,284 @@
+// The battle's data interface: construction, the battle's state and the party, skills and the
+// interface's maker.
+#include "battle/system/play/battle_io.h"
+
+#include <algorithm>
+
+#include "battle/hud/interface.h"
+#include "battle/logic/action_context.h"
+#include "battle/logic/permissions.h"
+#include "battle/logic/pipeline_support.h"
+#include "battle/logic/rules_state.h"
+#include "battle/system/play/main_object.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "battle/unit/lower.h"
+#include "battle/unit/player.h"
+#include "battle/unit/valet.h"
+#include "data/btText.h"
+#include "data/deviltry.h"
+#include "data/formulas.h"
+#include "data/game_state.h"
+#include "data/info_records.h"
+#include "data/passives.h"
+#include "data/valets.h"
+#include "script/system_flags.h"
+
+namespace tovel::battle {
+
+namespace {
+
+camp::stats_t player_stats(const unit::player_unit_t& player)
+{
+    camp::stats_t out;
+    player.base_stats(out.v);
+    return out;
+}
+
+bool same_record(const unit::player_unit_t& player, std::int32_t unit_id)
+{
+    return player.data && player.data->id == unit_id;
+}
+
+} // namespace
+
+io_t::io_t(system_t& battle, std::weak_ptr<main_t> main_object) : system(&battle), main(std::move(main_object))
+{
+    ++logic::rules_state().order_serial;
+}
+
+io_t::~io_t() = default;
+
+bool io_t::is_turn_lock_clear() { return !system->battle_state.loss.has_value(); }
+
+bool io_t::player_has_passive37()
+{
+    auto player = system->get_player();
+    return player && player->has_passive(37);
+}
+
+// The dungeon settings' flag byte comes with the floor's script set-up; until a floor sets it the
+// flag is clear.
+bool io_t::get_battle_flag() { return false; }
+
+// Saving stays allowed while system flag 1 is on, even after the battle disabled it.
+bool io_t::is_player_free() { return SystemFlag(1) != 0 || !system->save_disabled; }
+
+std::int32_t io_t::get_battle_value() { return system->floor_info.floor_id; }
+
+Interface::interface_t* io_t::get_interface() { return system->view_ref; }
+
+camp::hp_pair_t io_t::get_hp()
+{
+    auto player = system->get_player();
+    if (!player)
+        return {0.0, std::max(0.0, data::party_condition().get().hp)};
+    const double m = player->max_hp();
+    const double c = player->hp();
+    return {c < 1.0 ? 0.0 : std::min(c, m), m};
+}
+
+camp::int_pair_t io_t::get_mp()
+{
+    const auto& ints = data::signed_values();
+    const std::int32_t m = ints.size() > std::size_t(data::party_mp_max) ? ints[data::party_mp_max] : 0;
+    const std::int32_t v = data::party_condition().get().mp;
+    if (!system->get_player()) {
+        // Before the player stands on the floor the stored MP is the second figure.
+        const std::int32_t top = std::max(m, 0);
+        return {0, v > top ? top : std::max(v, 0)};
+    }
+    return {v > m ? m : std::max(v, 0), m};
+}
+
+camp::int_pair_t io_t::get_satiety()
+{
+    if (!system->get_player())
+        return {0, data::config3_capped_count(data::party_condition().get())};
+    const std::int32_t m = unit::party_satiety_max();
+    const std::int32_t v = data::party_condition().get().satiety;
+    return {v > m ? m : std::max(v, 0), m};
+}
+
+camp::stats_t io_t::get_player_base_stats()
+{
+    if (auto player = system->get_player())
+        return player_stats(*player);
+    return get_unit_base_stats(data::active_player_unit_id());
+}
+
+std::vector<std::int32_t> io_t::valet_ids_in_battle()
+{
+    std::vector<std::int32_t> ids;
+    for (const auto& [key, u] : system->units)
+        if (auto* valet = dynamic_cast<unit::valet_unit_t*>(u.get()); valet && (u->friendly_side() & 0x02) != 0)
+            ids.push_back(valet->valet_id);
+    return ids;
+}
+
+std::int32_t io_t::count_valets_in_battle() { return std::int32_t(valet_ids_in_battle().size()); }
+
+std::vector<camp::valet_state_t> io_t::valet_states()
+{
+    std::vector<camp::valet_state_t> out;
+    const auto& youriki = data::valet_youriki_map().get();
+    for (const auto& [id, record] : data::valets().get()) {
+        camp::valet_state_t s;
+        s.id = id;
+        const auto it = youriki.find(id);
+        s.value = it == youriki.end() ? 0 : it->second;
+        s.present = system->has_unit(id, true) ? 1 : 0;
+        out.push_back(s);
+    }
+    return out;
+}
+
+bool io_t::is_unit_alive(std::int32_t unit_id) { return system->has_unit(unit_id, true); }
+
+bool io_t::show_caption(std::int32_t, const std::shared_ptr<void>& value, std::int32_t)
+{
+    // The battle shows its floor caption itself; a menu's caption needs an owner.
+    return value != nullptr;
+}
+
+void io_t::refresh_player()
+{
+    // With a kind-143 passive the player knows every item of the bag when a menu opens.
+    auto player = system->get_player();
+    if (player && player->has_passive(143))
+        appraise_whole_bag();
+}
+
+void io_t::appraise_whole_bag()
+{
+    data::item_container_t& bag = data::decoded_bag();
+    std::vector<std::int32_t> ids;
+    for (const data::item_t& e : bag.entries) {
+        const std::uint32_t state = (e.flags & data::item_appraisal_mask) >> 3;
+        const bool needs = state == 1 || (state == 0 && (!e.info || (e.info->item_flags & 0x01) == 0));
+        if (e.id != 0 && needs)
+            ids.push_back(e.id);
+    }
+    for (std::int32_t id : ids)
+        logic::appraise_and_check_kind(id);
+}
+
+std::vector<data::skill_list_element_t> io_t::get_master_ranges()
+{
+    auto player = system->get_player();
+    if (!player)
+        return {};
+    return player->skill_list().entries;
+}
+
+std::vector<data::skill_list_element_t> io_t::get_valet_skills()
+{
+    if (!system->get_player())
+        return {};
+    const data::deviltry_skills_t* list = system->refresh_valet_skills();
+    return list ? list->skills : std::vector<data::skill_list_element_t>{};
+}
+
+shared_wstring io_t::get_name_text(std::int32_t id, const info::unitinf_t*)
+{
+    return data::battle_text_wide(data::get_battle_text(1, std::uint32_t(id)));
+}
+
+bool io_t::valet_skill_flag(std::int32_t skill_id)
+{
+    const info::skillinf_t* skill = tables::btSkill.find(skill_id);
+    auto player = system->get_player();
+    if (!skill || skill->id != skill_id || !player || !logic::unit_can_use_skill(*player, *skill))
+        return false;
+    for (const data::skill_list_element_t& e : get_valet_skills())
+        if (e.entry && e.entry->skill_id == skill_id)
+            return e.enabled;
+    return false;
+}
+
+shared_wstring io_t::get_unit_text(std::int32_t) { return {}; }
+
+bool io_t::can_use_skill(const info::skillinf_t* skill)
+{
+    auto player = system->get_player();
+    if (!skill || !player || !logic::unit_can_use_skill(*player, *skill))
+        return false;
+    if (skill->id == 0x1000002C && !has_player())
+        return false;
+    return true;
+}
+
+bool io_t::has_player() { return system->get_player() != nullptr; }
+
+bool io_t::is_valet_absent(std::int32_t id)
+{
+    if (!has_player() || system->has_unit(id, true))
+        return false;
+    const info::unitinf_t* row = tables::btUnit.find(id);
+    if (!row || row->id != id || row->kind != 1)
+        return false;
+    return data::valets().get().count(id) != 0;
+}
+
+void io_t::show_notice(std::int32_t, std::int32_t) {}
+
+void io_t::gather_presentation(std::int32_t**) {}
+
+camp::stats_t io_t::get_unit_base_stats(std::int32_t unit_id)
+{
+    if (auto player = system->get_player(); player && same_record(*player, unit_id))
+        return player_stats(*player);
+    return stored_unit_base_stats(unit_id);
+}
+
+camp::stats_t io_t::get_passive_bonus(std::int32_t unit_id, const camp::stats_t* base)
+{
+    auto player = system->get_player();
+    if (player && base && same_record(*player, unit_id)) {
+        camp::stats_t out;
+        player->passive_stat_bonus(out.v, base->v);
+        return out;
+    }
+    return stored_passive_bonus(unit_id, base);
+}
+
+camp::stats_t io_t::get_player_passive_bonus(const camp::stats_t* base)
+{
+    auto player = system->get_player();
+    if (player && base) {
+        camp::stats_t out;
+        player->passive_stat_bonus(out.v, base->v);
+        return out;
+    }
+    return get_passive_bonus(data::active_player_unit_id(), base);
+}
+
+bool io_t::player_has_passive107()
+{
+    auto player = system->get_player();
+    return player && player->has_passive(107);
+}
+
+bool io_t::player_has_passive107_or_data(std::int32_t)
+{
+    auto player = system->get_player();
+    if (player && player->base_data && player->base_data->id == 10)
+        return player->has_passive(107);
+    const data::passive_map_ptr map = data::passives_of_unit_id(10);
+    return map && data::has_passive_kind(107, *map, nullptr);
+}
+
+std::shared_ptr<camp::io_t> make_io()
+{
+    system_t* battle = running_system();
+    if (!battle)
+        return {};
+    std::weak_ptr<main_t> main_object = battle->main_ref;
+    if (main_object.expired())
+        return {};
+    return std::make_shared<io_t>(*battle, std::move(main_object));
+}
+
+void install_battle_io() { camp::battle_io_maker() = [] { return make_io(); }; }
+
+} // namespace tovel::battle

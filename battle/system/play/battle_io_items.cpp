@@ -1,0 +1,646 @@
+// The battle's data interface: the bag, the floor under the player and the actions that take the
+// player's turn.
+#include "battle/system/play/battle_io.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+#include "battle/hud/interface.h"
+#include "battle/logic/action_context.h"
+#include "battle/logic/permissions.h"
+#include "battle/logic/pipeline_support.h"
+#include "battle/logic/rules_state.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/step_tests.h"
+#include "battle/system/bag_throw.h"
+#include "battle/system/play/main_object.h"
+#include "battle/system/system.h"
+#include "battle/unit/cell_index.h"
+#include "battle/unit/lower.h"
+#include "battle/unit/player.h"
+#include "data/game_state.h"
+#include "data/info_records.h"
+#include "data/item_container.h"
+#include "data/item_names.h"
+#include "data/passives.h"
+
+namespace tovel::battle {
+
+namespace {
+
+using result_id = camp::io_t::result_id;
+
+const info::skillinf_t* exact_skill(std::int32_t id)
+{
+    const info::skillinf_t* s = tables::btSkill.find(id);
+    return s && s->id == id ? s : nullptr;
+}
+
+bool throwable(const info::unitinf_t& row) { return (row.item_flags & 0x80) != 0; }
+bool marked(const info::unitinf_t& row) { return (logic::unit_record_byte(row, 71) & 0x04) != 0; }
+bool usable_kind(const data::item_t& e) { return !e.info || (e.info->kind >= 6 && e.info->kind <= 10); }
+
+// A throw is refused while a kind-25 passive holds the player back.
+bool may_throw(const unit::player_unit_t& player) { return !player.has_passive(25); }
+
+// The menu's frame record, taken by value: the battle consumes its click.
+inputter::state_t frame_of(const camp::io_t::state_t& state) { return state; }
+
+// The entry at the bag index when it is in range, not locked and has a record.
+const data::item_t* movable_entry(std::int32_t index)
+{
+    const data::item_t* e = data::entry_at(&data::decoded_bag(), index);
+    return e && e->info && !e->is_locked_on_owner() ? e : nullptr;
+}
+
+// A free cell for the item record around the player.
+logic::cell_search_t free_cell_near(system_t& battle, const unit::player_unit_t& player, const info::unitinf_t& row)
+{
+    auto enterable = [&](stratum::grid_point_t p) {
+        return logic::cell_enterable(battle, p, row.id, std::max(1, row.size), row.kind, false, nullptr);
+    };
+    return logic::find_free_cell_spiral({player.x, player.z}, player.dir, logic::spiral_offset, enterable);
+}
+
+// Queues battle log text id with "<item>" naming the item, behind what the view plays.
+void log_item_text(system_t& battle, std::uint32_t id, const data::item_t& item)
+{
+    main_t::message_batch_t batch(battle);
+    batch.serial = logic::rules_state().order_serial;
+    batch.add_text(id, std::wstring(data::compose_text_plain(item).view()), false);
+    batch.flush(nullptr);
+}
+
+// A tool (use codes 3 and 4) names the bag entry it works on: the target index, else the one
+// before; other items name none.
+void name_tool_target(logic::action_context_t& context, const data::item_t& used, std::int32_t first,
+                      std::int32_t second)
+{
+    if (!used.info || (used.info->item.use_code != 3 && used.info->item.use_code != 4))
+        return;
+    data::item_container_t& bag = data::decoded_bag();
+    const std::int32_t named = data::entry_at(&bag, second) ? second : first;
+    if (const data::item_t* target = data::entry_at(&bag, named)) {
+        context.named_item_id = target->id;
+        context.named_item_index = named;
+    }
+}
+
+} // namespace
+
+camp::underfoot_t io_t::get_underfoot()
+{
+    camp::underfoot_t out;
+    auto player = system->get_player();
+    if (!player)
+        return out;
+    for (const auto& object : system->cell_index.objects_in_area(player->rect())) {
+        if (!object || !object->data || (logic::unit_record_byte(*object->data, 71) & 0x08) != 0)
+            continue;
+        if (auto item = std::dynamic_pointer_cast<unit::litem_t>(object)) {
+            if (out.item.id == 0)
+                out.item = item->item;
+        } else if (auto trap = std::dynamic_pointer_cast<unit::ltrap_t>(object)) {
+            if (!trap->ext)
+                out.objects.push_back({trap->serial, trap->data->id, trap->data->kind});
+        } else if (object->data->kind == 5 || object->data->kind == 3) {
+            out.objects.push_back({object->serial, object->data->id, object->data->kind});
+        }
+    }
+    return out;
+}
+
+void io_t::appraise(data::item_t* entry)
+{
+    if (!entry || entry->id == 0)
+        return;
+    entry->flags = (entry->flags & ~data::item_appraisal_mask) | data::item_identified;
+    logic::appraise_and_check_kind(entry->id);
+}
+
+std::shared_ptr<unit::litem_t> io_t::find_item_underfoot(const data::item_t& item)
+{
+    auto player = system->get_player();
+    if (!player)
+        return nullptr;
+    std::shared_ptr<unit::litem_t> same_kind;
+    for (const auto& object : system->cell_index.objects_in_area(player->rect())) {
+        auto floor_item = std::dynamic_pointer_cast<unit::litem_t>(object);
+        if (!floor_item)
+            continue;
+        if (data::item_equals(floor_item->item, item))
+            return floor_item;
+        if (!same_kind && floor_item->item.id == item.id)
+            same_kind = floor_item;
+    }
+    return same_kind;
+}
+
+std::shared_ptr<unit::ltrap_t> io_t::find_trap_underfoot(std::int32_t record_id)
+{
+    auto player = system->get_player();
+    if (!player)
+        return nullptr;
+    for (const auto& object : system->cell_index.objects_in_area(player->rect()))
+        if (auto trap = std::dynamic_pointer_cast<unit::ltrap_t>(object); trap && trap->data && trap->data->id == record_id)
+            return trap;
+    return nullptr;
+}
+
+// ---- skills as the player's action
+
+result_id io_t::start_action(const camp::action_record_t* action, const state_t& state)
+{
+    // The menus hand the skill record itself.
+    auto skill = reinterpret_cast<const info::skillinf_t*>(action);
+    auto player = system->get_player();
+    auto main_object = main.lock();
+    if (!skill || !player || !main_object)
+        return refused;
+    logic::action_context_t context = logic::action_context_init(skill, 0, nullptr, 0);
+    inputter::state_t record = frame_of(state);
+    main_object->start_player_action(player, record, context);
+    return close_all;
+}
+
+result_id io_t::use_skill(const info::skillinf_t* skill, const state_t& state)
+{
+    auto player = system->get_player();
+    auto main_object = main.lock();
+    if (!skill || !player || !main_object)
+        return refused;
+    return start_action(reinterpret_cast<const camp::action_record_t*>(skill), state);
+}
+
+result_id io_t::start_action_toward(const camp::action_record_t* action, std::int32_t value, const state_t& state)
+{
+    auto skill = reinterpret_cast<const info::skillinf_t*>(action);
+    auto player = system->get_player();
+    auto main_object = main.lock();
+    if (!skill || !player || !main_object)
+        return refused;
+    logic::action_context_t context = logic::action_context_init(skill, value, nullptr, 0);
+    inputter::state_t record = frame_of(state);
+    act::order_list_t orders;
+    main_object->run_action(orders, player, false, record, context);
+    return close_all;
+}
+
+result_id io_t::use_item(std::int32_t skill_id, std::int32_t bag_index, const state_t& state)
+{
+    const info::skillinf_t* skill = exact_skill(skill_id);
+    const data::item_t* entry = data::entry_at(&data::decoded_bag(), bag_index);
+    auto player = system->get_player();
+    auto main_object = main.lock();
+    if (!skill || !entry || !player || !main_object)
+        return refused;
+    logic::action_context_t context = logic::action_context_init(skill, 0, nullptr, 0);
+    context.named_item_id = entry->id;
+    context.named_item_index = bag_index;
+    inputter::state_t record = frame_of(state);
+    main_object->start_player_action(player, record, context);
+    return close_all;
+}
+
+// ---- bag entries
+
+std::int32_t io_t::is_usable_item_now(std::int32_t bag_index)
+{
+    const data::item_t* e = data::entry_at(&data::decoded_bag(), bag_index);
+    if (!e || !usable_kind(*e))
+        return 0;
+    const info::skillinf_t* skill = exact_skill(e->id);
+    auto player = system->get_player();
+    if (!skill || !player)
+        return 0;
+    return logic::unit_can_use_skill(*player, *skill) ? 1 : -1;
+}
+
+bool io_t::can_drop(std::int32_t bag_index, bool marked_only)
+{
+    const data::item_t* e = movable_entry(bag_index);
+    auto player = system->get_player();
+    return e && throwable(*e->info) && (!marked_only || marked(*e->info)) && player && may_throw(*player);
+}
+
+bool io_t::has_free_cell(std::int32_t bag_index)
+{
+    const data::item_t* e = movable_entry(bag_index);
+    auto player = system->get_player();
+    return e && player && free_cell_near(*system, *player, *e->info).found;
+}
+
+bool io_t::can_throw(std::int32_t bag_index, std::int32_t mode)
+{
+    data::item_container_t& bag = data::decoded_bag();
+    const data::item_t* e = data::entry_at(&bag, bag_index);
+    auto player = system->get_player();
+    if (!throw_skill_for_mode(mode) || !player || !e || bag.can_erase(e) != 0)
+        return false;
+    return throw_effect_skill(e->id, player.get()) != nullptr;
+}
+
+bool io_t::can_throw_at(std::int32_t bag_index, std::int32_t mode)
+{
+    // Without the target groups of the throw the battle cannot tell a target apart: a throw
+    // that may leave the bag may also reach one.
+    return can_throw(bag_index, mode);
+}
+
+result_id io_t::use_in_camp(std::int32_t bag_index, std::int32_t, std::int32_t first, std::int32_t second)
+{
+    data::item_container_t& bag = data::decoded_bag();
+    const data::item_t* entry = data::entry_at(&bag, bag_index);
+    if (!entry)
+        return refused;
+    const data::item_t used = *entry;
+    const info::skillinf_t* skill = exact_skill(used.id);
+    auto player = system->get_player();
+    auto main_object = main.lock();
+    if (!skill || !player || !main_object)
+        return refused;
+    logic::action_context_t context = logic::action_context_init_plain(skill, bag_index, 0);
+    // The action uses up the bag item it names.
+    context.item_copy = std::make_shared<data::item_t>(used);
+    name_tool_target(context, used, first, second);
+    inputter::state_t record{};
+    main_object->start_player_action(player, record, context);
+    return close_all;
+}
+
+result_id io_t::use_item_on(std::int32_t bag_index, const state_t& state, std::int32_t mode)
+{
+    auto main_object = main.lock();
+    if (!main_object)
+        return refused;
+    throw_request_t request;
+    if (!prepare_throw(*system, bag_index, mode, request))
+        return refused;
+    logic::action_context_t context =
+        logic::action_context_init_item(request.item, request.throw_skill, request.effect_skill, request.counter);
+    inputter::state_t record = frame_of(state);
+    main_object->start_player_action(request.player, record, context);
+    return close_all;
+}
+
+result_id io_t::use_item_with(std::int32_t bag_index, std::int32_t value, const state_t& state)
+{
+    const data::item_t* entry = data::entry_at(&data::decoded_bag(), bag_index);
+    if (!entry)
+        return refused;
+    const info::skillinf_t* skill = exact_skill(entry->id);
+    auto player = system->get_player();
+    auto main_object = main.lock();
+    if (!skill || !player || !main_object)
+        return refused;
+    logic::action_context_t context = logic::action_context_init_plain(skill, bag_index, value);
+    context.item_copy = std::make_shared<data::item_t>(*entry);
+    inputter::state_t record = frame_of(state);
+    act::order_list_t orders;
+    main_object->run_action(orders, player, false, record, context);
+    return close_all;
+}
+
+result_id io_t::drop_item(std::int32_t bag_index, bool* stay_open)
+{
+    const data::item_t* e = movable_entry(bag_index);
+    auto player = system->get_player();
+    if (!e || !player || main.expired())
+        return refused;
+    const logic::cell_search_t cell = free_cell_near(*system, *player, *e->info);
+    if (!cell.found)
+        return refused;
+    data::item_container_t& bag = data::bag().edit();
+    data::item_t* entry = bag.begin() + bag_index;
+    data::item_t laid = *entry;
+    const bool unequip = bag.can_unequip(entry) == 0 && entry->wearer() != 0;
+    if (unequip)
+        laid.owner = 0;
+    if (!system->add_item(*entry->info, cell.point, 6, laid))
+        return refused;
+    // The bag changes only once the item lies on the floor.
+    if (unequip) {
+        bag.unequip(entry);
+        data::on_items_changed();
+    }
+    log_item_text(*system, 8, laid);
+    if (system->view_ref)
+        system->view_ref->get_shared_state()->push(system->view_ref->view->play_se(L"sb050", 1.0f));
+    if (stay_open)
+        *stay_open = false;
+    return bag.remove_one(entry, true) ? close : stay;
+}
+
+result_id io_t::equip(const std::int32_t& bag_index, std::int32_t)
+{
+    const data::item_t* e = data::entry_at(&data::decoded_bag(), bag_index);
+    auto player = system->get_player();
+    auto main_object = main.lock();
+    if (!e || !player || !main_object)
+        return refused;
+    const data::item_t before = *e;
+    const std::int32_t notice = equip_notice_text();
+    const std::int32_t result = data::equip_bag_entry(*this, bag_index);
+    if (result < 0)
+        return refused;
+    present_equip(*main_object, before, result, notice);
+    return close_all;
+}
+
+std::int32_t io_t::notice_text_of_kind(std::int32_t kind)
+{
+    auto player = system->get_player();
+    const data::passive_map_ptr map = player ? player->passive_map() : nullptr;
+    if (!map)
+        return 0;
+    // The items unit 10 wears in kinds 7, 8 and 9: the last such bag entries.
+    std::int32_t worn[3] = {0, 0, 0};
+    for (const data::item_t& e : data::decoded_bag().entries)
+        if (e.wearer() == 10 && e.info && e.info->kind >= 7 && e.info->kind <= 9)
+            worn[e.info->kind - 7] = e.id;
+    const auto range = map->equal_range(kind);
+    for (auto it = range.first; it != range.second; ++it) {
+        const info::passiveinf_t* r = it->second.first.record;
+        const std::int32_t text = r ? std::int32_t(r->value) : 0;
+        if (text == 0)
+            continue;
+        const std::int32_t conditions[3] = {r->param, r->param2, r->param3};
+        bool holds = true;
+        for (int k = 0; k < 3; ++k) {
+            const std::int32_t c = conditions[k];
+            if ((c > 0 && worn[k] != c) || (c < 0 && worn[k] == -c))
+                holds = false;
+        }
+        if (holds)
+            return text;
+    }
+    return 0;
+}
+
+std::int32_t io_t::equip_notice_text()
+{
+    auto player = system->get_player();
+    if (!player || (!player->has_passive(58) && !player->has_passive(59)))
+        return 0;
+    const std::int32_t text = notice_text_of_kind(58);
+    return text != 0 ? text : notice_text_of_kind(59);
+}
+
+void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int32_t result, std::int32_t notice)
+{
+    log_item_text(*system, data::active_player_unit_id() == 10 ? 126 : 294, item);
+    // A notice passive that the change brought in tells its own line.
+    if (const std::int32_t after = equip_notice_text(); after != 0 && after != notice)
+        log_item_text(*system, std::uint32_t(after), item);
+    if (result >= 1) {
+        // An item with a kind-143 passive makes the wearer know every item of the bag.
+        const auto range = tables::btPassive.equal_range(item.id);
+        for (const info::passiveinf_t* r = range.first; r != range.second; ++r)
+            if (r->kind == 143) {
+                appraise_whole_bag();
+                break;
+            }
+        logic::appraise_and_check_kind(item.id);
+    }
+    if (result == 2)
+        log_item_text(*system, 131, item);
+    // Putting equipment on takes the player's turn.
+    if (auto player = system->get_player()) {
+        inputter::state_t record{};
+        act::order_list_t orders;
+        main_object.run_turn_with_target(orders, player, false, record, -1);
+    }
+}
+
+result_id io_t::unequip(const std::int32_t& bag_index)
+{
+    data::item_container_t& bag = data::decoded_bag();
+    data::item_t* e = data::entry_at(&bag, bag_index);
+    if (!e || main.expired())
+        return refused;
+    const data::item_t before = *e;
+    if (e->is_equipment() && e->owner != 0) {
+        e->owner = 0;
+        data::touch_container(&bag);
+        data::on_items_changed();
+    }
+    log_item_text(*system, data::active_player_unit_id() == 10 ? 127 : 295, before);
+    return close;
+}
+
+// ---- the floor under the player
+
+bool io_t::can_use_skill_record(const data::item_t* entry)
+{
+    if (!entry || (entry->info && !usable_kind(*entry)))
+        return false;
+    const info::skillinf_t* skill = exact_skill(entry->id);
+    auto player = system->get_player();
+    return skill && player && logic::unit_can_use_skill(*player, *skill);
+}
+
+bool io_t::is_marked_unit(const data::item_t* entry)
+{
+    auto player = system->get_player();
+    return entry && entry->info && throwable(*entry->info) && player && may_throw(*player);
+}
+
+bool io_t::can_pick_up(const data::item_t* entry)
+{
+    auto floor_item = entry ? find_item_underfoot(*entry) : nullptr;
+    if (!floor_item || (floor_item->item.is_equipment() && floor_item->item.owner != 0))
+        return false;
+    return data::decoded_bag().can_add(floor_item->item) == 0;
+}
+
+bool io_t::can_pick_equip(const data::item_t* entry)
+{
+    if (!can_pick_up(entry))
+        return false;
+    const data::item_t& item = find_item_underfoot(*entry)->item;
+    return data::decoded_bag().can_equip(item, nullptr, 10) == 0;
+}
+
+bool io_t::is_free_entry(std::int32_t bag_index) { return movable_entry(bag_index) != nullptr; }
+
+bool io_t::is_equippable_kind(const data::item_t* entry)
+{
+    if (!entry || entry->id == 0)
+        return false;
+    if (entry->info) {
+        const std::int32_t kind = entry->info->kind;
+        const bool carriable = entry->is_equipment() ? (kind >= 7 && kind <= 9) : (kind == 6 || kind == 10 || kind == 11);
+        if (entry->info->id != entry->id || !carriable)
+            return false;
+    }
+    return !data::decoded_bag().entries.empty() && has_player();
+}
+
+bool io_t::has_target_of(const camp::floor_object_t& object) { return find_trap_underfoot(object.id) != nullptr; }
+
+std::optional<logic::action_context_t> io_t::floor_use(const data::item_t* entry, std::int32_t value)
+{
+    auto player = system->get_player();
+    auto floor_item = entry ? find_item_underfoot(*entry) : nullptr;
+    const info::skillinf_t* skill = entry ? exact_skill(entry->id) : nullptr;
+    if (!player || !floor_item || !skill || !logic::unit_can_use_skill(*player, *skill))
+        return std::nullopt;
+    return logic::action_context_init_held(floor_item, floor_item->item.id, skill, value);
+}
+
+result_id io_t::use_underfoot_item(const data::item_t* entry, const callback_t&, std::int32_t first, std::int32_t second)
+{
+    auto player = system->get_player();
+    auto main_object = main.lock();
+    std::optional<logic::action_context_t> use = floor_use(entry, 0);
+    if (!player || !main_object || !use)
+        return refused;
+    logic::action_context_t& context = *use;
+    name_tool_target(context, *entry, first, second);
+    inputter::state_t record{};
+    main_object->start_player_action(player, record, context);
+    return close_all;
+}
+
+result_id io_t::use_underfoot_item_as(const camp::underfoot_t& underfoot, bool*, const callback_t&, std::int32_t mode)
+{
+    const info::skillinf_t* throw_skill = throw_skill_for_mode(mode);
+    auto player = system->get_player();
+    auto main_object = main.lock();
+    auto floor_item = find_item_underfoot(underfoot.item);
+    if (!throw_skill || !player || !main_object || !floor_item || floor_item->item.id != underfoot.item.id ||
+        !floor_item->item.info || !throwable(*floor_item->item.info))
+        return refused;
+    const info::skillinf_t* effect = throw_effect_skill(floor_item->item.id, player.get());
+    if (!effect)
+        return refused;
+    std::shared_ptr<unit::litem_t> flying = floor_item;
+    std::shared_ptr<std::int32_t> counter;
+    if (!floor_item->item.is_equipment() && floor_item->item.count > 1) {
+        // One item leaves the stack; the rest stays where it lies.
+        data::item_t one = floor_item->item;
+        one.count = 1;
+        flying = system->add_item(*one.info, {floor_item->x, floor_item->z}, 1, one);
+        if (!flying)
+            return refused;
+        --floor_item->item.count;
+        counter = std::make_shared<std::int32_t>(0);
+    }
+    logic::action_context_t context = logic::action_context_init_item(flying, throw_skill, effect, counter);
+    inputter::state_t record{};
+    main_object->start_player_action(player, record, context);
+    return close_all;
+}
+
+result_id io_t::use_underfoot_item_at(const data::item_t* entry, std::int32_t value, const state_t& state)
+{
+    auto player = system->get_player();
+    auto main_object = main.lock();
+    std::optional<logic::action_context_t> use = floor_use(entry, value);
+    if (!player || !main_object || !use)
+        return refused;
+    logic::action_context_t& context = *use;
+    inputter::state_t record = frame_of(state);
+    act::order_list_t orders;
+    main_object->run_action(orders, player, false, record, context);
+    return close_all;
+}
+
+std::int32_t io_t::pick_up(const data::item_t& item, bool quiet, std::int32_t* bag_index)
+{
+    auto player = system->get_player();
+    auto main_object = main.lock();
+    auto floor_item = find_item_underfoot(item);
+    if (!player || !main_object || !floor_item)
+        return refused;
+    main_t::message_batch_t batch(*system);
+    batch.serial = logic::rules_state().order_serial;
+    const main_t::step_result_t step = main_object->pick_up_item(floor_item, *player, batch);
+    if (bag_index)
+        *bag_index = step.index;
+    const std::int32_t rc = step.index >= 0 ? close : refused;
+    if (quiet && rc == close)
+        batch.lines.clear();
+    batch.close_with_wait(batch.flush(step.sequence));
+    return rc;
+}
+
+result_id io_t::pick_up_underfoot(const data::item_t* entry, bool* stay_open)
+{
+    const std::int32_t rc = entry ? pick_up(*entry, false, nullptr) : refused;
+    if (rc != refused && stay_open)
+        *stay_open = false;
+    return result_id(rc);
+}
+
+result_id io_t::pick_up_and_equip(data::item_t entry, bool*, const callback_t&)
+{
+    auto main_object = main.lock();
+    if (!main_object)
+        return refused;
+    const std::int32_t notice = equip_notice_text();
+    std::int32_t index = -1;
+    const std::int32_t rc = pick_up(entry, true, &index);
+    if (rc < 0)
+        return result_id(rc);
+    present_equip(*main_object, entry, data::equip_bag_entry(*this, index), notice);
+    return close_all;
+}
+
+result_id io_t::swap_with_underfoot(const camp::underfoot_t& underfoot, bool* stay_open, std::int32_t bag_index)
+{
+    data::item_container_t& bag = data::bag().edit();
+    data::item_t* entry = data::entry_at(&bag, bag_index);
+    auto floor_item = find_item_underfoot(underfoot.item);
+    if (!entry || !entry->info || entry->is_locked_on_owner() || !floor_item || main.expired())
+        return refused;
+    const stratum::grid_point_t where{floor_item->x, floor_item->z};
+    data::item_t laid = *entry;
+    const data::item_container_t backup = bag;
+    const bool worn = entry->wearer() != 0;
+    laid.owner = 0;
+    bag.entries.erase(bag.entries.begin() + bag_index);
+    if (pick_up(underfoot.item, true, nullptr) != close) {
+        // The pick-up failed: the bag is exactly as it was.
+        data::bag().edit() = backup;
+        return refused;
+    }
+    if (worn)
+        data::on_items_changed();
+    auto player = system->get_player();
+    if (player && player->has_passive(144) && underfoot.item.id != 0)
+        logic::appraise_and_check_kind(underfoot.item.id);
+    system->add_item(*laid.info, where, 6, laid);
+    main_t::message_batch_t batch(*system);
+    batch.serial = logic::rules_state().order_serial;
+    batch.add_text(135, std::wstring(data::compose_text_plain(laid).view()), false);
+    batch.flush(nullptr);
+    if (stay_open)
+        *stay_open = false;
+    return close_to_command;
+}
+
+result_id io_t::use_floor_object(const camp::floor_object_t& object)
+{
+    auto player = system->get_player();
+    auto main_object = main.lock();
+    auto trap = find_trap_underfoot(object.id);
+    if (!player || !main_object || !trap)
+        return refused;
+    main_t::message_batch_t batch(*system);
+    batch.serial = logic::rules_state().order_serial;
+    batch.add_object_lines(*trap);
+    const main_t::step_result_t step = main_object->trigger_trap(trap, player, batch, false);
+    batch.close_with_wait(batch.flush(step.sequence));
+    return close_all;
+}
+
+result_id io_t::hand_to_battle(const state_t&, std::int32_t)
+{
+    // The battle has no operation manual to open yet: the configuration menu hears a refusal
+    // rather than a manual that never shows.
+    return refused;
+}
+
+} // namespace tovel::battle

@@ -1,0 +1,343 @@
+// The battle's side of the menus' data interface without a window: when an interface can be
+// made, what it answers with and without a player, and that stale interfaces and bag indices
+// outside the bag change nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "battle/logic/rules_state.h"
+#include "battle/system/play/battle_io.h"
+#include "battle/system/play/main_object.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "camp/io/io.h"
+#include "battle/unit/player.h"
+#include "data/game_state.h"
+#include "data/item_container.h"
+#include "engine/process/process.h"
+#include "input_audio/input/key_config.h"
+#include "script/system_flags.h"
+#include "tests/battle/system/play/play_test_support.h"
+#include "tests/data/game_state_support.h"
+
+using namespace tovel::battle;
+using camp_io = tovel::camp::io_t;
+using tovel::data::item_t;
+
+namespace {
+
+constexpr std::int32_t herb_id = 0x21000001;
+constexpr std::int32_t sword_id = 0x22000001;
+
+class BattleIo : public data_test::GameStateTest {
+protected:
+    std::wstring scratch_name() const override { return L"battle_io"; }
+    void SetUp() override
+    {
+        GameStateTest::SetUp();
+        herb = data_test::plain_item(herb_id, 9, 0x81);
+        sword = data_test::equipment(sword_id, 7);
+        write_table(L"btUnit", std::vector<tovel::info::unitinf_t>{herb, sword});
+        // The sword carries notice passives of kinds 58 and 59 (battle texts 300 and 301).
+        write_table(L"btPassive", std::vector<tovel::info::passiveinf_t>{data_test::passive(sword_id, 58, 300.0f),
+                                                                          data_test::passive(sword_id, 59, 301.0f)});
+        battle = play_test::start_test_battle();
+        ASSERT_NE(battle, nullptr);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        end_battle();
+        reset_main_input_state();
+        ResetProcessList();
+        GameStateTest::TearDown();
+    }
+    std::shared_ptr<unit::player_unit_t> add_player() { return play_test::add_test_player(*battle, player_record); }
+    void make_main()
+    {
+        main = main_t::make(*battle);
+        battle->main_ref = main;
+    }
+    // A bag of a herb stack of 3, a sword worn by unit 10 and a single herb.
+    void fill_bag()
+    {
+        item_t herbs(tovel::tables::btUnit.find(herb_id), 2);
+        herbs.count = 3;
+        item_t worn(tovel::tables::btUnit.find(sword_id), 2);
+        worn.owner = 10;
+        item_t one(tovel::tables::btUnit.find(herb_id), 2);
+        tovel::data::bag().edit().entries = {herbs, worn, one};
+    }
+    std::vector<item_t> bag_now() { return tovel::data::bag().ensure_decoded().entries; }
+
+    system_t* battle = nullptr;
+    std::shared_ptr<main_t> main;
+    tovel::info::unitinf_t player_record{};
+    tovel::info::unitinf_t herb{};
+    tovel::info::unitinf_t sword{};
+};
+
+bool same_bag(const std::vector<item_t>& a, const std::vector<item_t>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!tovel::data::item_equals(a[i], b[i]) || a[i].owner != b[i].owner || a[i].count != b[i].count)
+            return false;
+    return true;
+}
+
+TEST_F(BattleIo, MadeOnlyWhileTheMainObjectLives)
+{
+    EXPECT_EQ(make_io(), nullptr) << "the battle is being set up: no main object yet";
+    make_main();
+    const std::uint64_t serial = tovel::battle::logic::rules_state().order_serial;
+    auto first = make_io();
+    auto second = make_io();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(tovel::battle::logic::rules_state().order_serial, serial + 2) << "every interface advances the serial";
+    EXPECT_TRUE(first->is_battle());
+    main->remove_self();
+    main.reset();
+    EXPECT_EQ(make_io(), nullptr) << "the main object is gone";
+    end_battle();
+    EXPECT_EQ(make_io(), nullptr) << "no battle";
+}
+
+TEST_F(BattleIo, WithoutAPlayerTheStoredFiguresShow)
+{
+    make_main();
+    tovel::data::party_condition().edit().hp = 42.0;
+    tovel::data::party_condition().edit().mp = 30;
+    tovel::data::set_signed_value(tovel::data::party_mp_max, 20);
+    auto io = make_io();
+    const auto hp = io->get_hp();
+    EXPECT_EQ(hp.current, 0.0);
+    EXPECT_EQ(hp.max, 42.0);
+    const auto mp = io->get_mp();
+    EXPECT_EQ(mp.current, 0);
+    EXPECT_EQ(mp.max, 20) << "the stored MP, kept within the maximum, is the second figure";
+    EXPECT_FALSE(io->has_player());
+    EXPECT_FALSE(io->player_has_passive37());
+    EXPECT_TRUE(io->valet_ids_in_battle().empty());
+    EXPECT_FALSE(io->is_valet_absent(0x10000002)) << "no companion is called without a player";
+    EXPECT_TRUE(io->is_turn_lock_clear());
+    battle->battle_state.loss = 3;
+    EXPECT_FALSE(io->is_turn_lock_clear()) << "time stands while the loss record lasts";
+}
+
+TEST_F(BattleIo, SavingFollowsTheSystemFlagBeforeTheBattlesOwnSwitch)
+{
+    make_main();
+    auto io = make_io();
+    const std::int32_t flag = SystemFlag(1);
+    SystemFlag(1) = 0;
+    EXPECT_TRUE(io->is_player_free());
+    battle->save_disabled = true;
+    EXPECT_FALSE(io->is_player_free());
+    SystemFlag(1) = 1;
+    EXPECT_TRUE(io->is_player_free()) << "the system flag allows saving after the battle disabled it";
+    SystemFlag(1) = flag;
+}
+
+TEST_F(BattleIo, WithAPlayerItsHitPointsShow)
+{
+    auto player = add_player();
+    make_main();
+    auto io = make_io();
+    EXPECT_TRUE(io->has_player());
+    const auto hp = io->get_hp();
+    EXPECT_EQ(hp.max, player->max_hp());
+    EXPECT_LE(hp.current, hp.max);
+    player->set_hp(0.5);
+    EXPECT_EQ(io->get_hp().current, 0.0) << "below one hit point shows none";
+}
+
+// Every bag operation with an index outside the bag answers its refusal and touches nothing.
+TEST_F(BattleIo, IndicesOutsideTheBagChangeNothing)
+{
+    add_player();
+    make_main();
+    fill_bag();
+    auto io = make_io();
+    const auto before = bag_now();
+    camp_io::state_t state{};
+    for (std::int32_t index : {-1, 3, 1000}) {
+        bool stay = true;
+        EXPECT_EQ(io->is_usable_item_now(index), 0) << index;
+        EXPECT_FALSE(io->is_usable_item(index)) << index;
+        EXPECT_FALSE(io->can_drop(index, false)) << index;
+        EXPECT_FALSE(io->has_free_cell(index)) << index;
+        EXPECT_FALSE(io->can_throw(index, 0)) << index;
+        EXPECT_FALSE(io->can_throw_at(index, 2)) << index;
+        EXPECT_FALSE(io->is_free_entry(index)) << index;
+        EXPECT_FALSE(io->can_equip(index, true)) << index;
+        EXPECT_EQ(io->use_in_camp(index, 0, 0, 0), camp_io::refused) << index;
+        EXPECT_EQ(io->use_item_on(index, state, 0), camp_io::refused) << index;
+        EXPECT_EQ(io->use_item_with(index, 1, state), camp_io::refused) << index;
+        EXPECT_EQ(io->use_item(herb_id, index, state), camp_io::refused) << index;
+        EXPECT_EQ(io->drop_item(index, &stay), camp_io::refused) << index;
+        EXPECT_TRUE(stay) << index;
+        EXPECT_EQ(io->equip(index, 0), camp_io::refused) << index;
+        EXPECT_EQ(io->unequip(index), camp_io::refused) << index;
+        tovel::camp::underfoot_t below;
+        below.item = before[0];
+        EXPECT_EQ(io->swap_with_underfoot(below, &stay, index), camp_io::refused) << index;
+        EXPECT_TRUE(same_bag(bag_now(), before)) << index;
+    }
+}
+
+// An interface that outlives the battle's main object refuses every action.
+TEST_F(BattleIo, AStaleInterfaceRefusesEveryAction)
+{
+    add_player();
+    make_main();
+    fill_bag();
+    auto io = make_io();
+    main->remove_self();
+    main.reset();
+    const auto before = bag_now();
+    camp_io::state_t state{};
+    bool stay = true;
+    EXPECT_EQ(io->use_in_camp(0, 0, 0, 0), camp_io::refused);
+    EXPECT_EQ(io->use_item_on(0, state, 0), camp_io::refused);
+    EXPECT_EQ(io->use_item_with(0, 1, state), camp_io::refused);
+    EXPECT_EQ(io->drop_item(0, &stay), camp_io::refused);
+    EXPECT_EQ(io->equip(1, 0), camp_io::refused);
+    EXPECT_EQ(io->unequip(1), camp_io::refused);
+    EXPECT_EQ(io->start_action(nullptr, state), camp_io::refused);
+    EXPECT_EQ(io->pick_up_underfoot(&before[0], &stay), camp_io::refused);
+    EXPECT_EQ(io->hand_to_battle(state, 0), camp_io::refused);
+    EXPECT_TRUE(stay);
+    EXPECT_TRUE(same_bag(bag_now(), before));
+    EXPECT_TRUE(io->has_player()) << "queries still answer from the battle";
+}
+
+TEST_F(BattleIo, TakingOffCostsNoTurn)
+{
+    add_player();
+    make_main();
+    fill_bag();
+    auto io = make_io();
+    const std::int32_t turns = battle->pc_turns;
+    EXPECT_EQ(io->unequip(1), camp_io::close);
+    EXPECT_EQ(bag_now()[1].owner, 0);
+    EXPECT_EQ(battle->pc_turns, turns);
+}
+
+TEST_F(BattleIo, TheSharedSlotsReadOnlyTheGameData)
+{
+    make_main();
+    fill_bag();
+    auto io = make_io();
+    EXPECT_TRUE(io->is_removable(&tovel::data::bag().edit(), 0));
+    EXPECT_FALSE(io->is_removable(&tovel::data::bag().edit(), 7));
+    item_t extra(&herb, 2);
+    EXPECT_TRUE(io->can_add_to_bag(&extra));
+    item_t worn(&sword, 2);
+    worn.owner = 10;
+    EXPECT_FALSE(io->can_add_to_bag(&worn)) << "worn equipment does not go into the bag";
+    const auto taken = io->take_from(&tovel::data::bag().edit(), 0, 2);
+    EXPECT_EQ(taken.result, camp_io::close);
+    EXPECT_EQ(taken.count, 2);
+    EXPECT_EQ(bag_now()[0].count, 1) << "two of the stack of three were split off";
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<std::int32_t, std::int32_t>> opened_facilities;
+
+bool record_facility(std::int32_t kind, std::int32_t index)
+{
+    opened_facilities.push_back({kind, index});
+    return kind == 1 || kind == 10;
+}
+
+} // namespace
+
+TEST_F(BattleIo, TheMenuKeysOpenTheCampsBattleMenuAndShortcuts)
+{
+    add_player();
+    make_main();
+    auto& hooks = tovel::camp::battle_hooks();
+    const auto saved = hooks.open_camp_facility;
+    opened_facilities.clear();
+    tovel::core::frame_record_t record;
+    record.input_enabled = 1;
+    record.accept_input = 1;
+
+    hooks.open_camp_facility = nullptr;
+    main->open_battle_menu(record);
+    EXPECT_TRUE(main->menu_missing_logged) << "without the camp the key opens nothing and says so once";
+    EXPECT_FALSE(main->latch_suppressed);
+
+    hooks.open_camp_facility = &record_facility;
+    main->repeat_latch = true;
+    main->open_battle_menu(record);
+    EXPECT_FALSE(main->repeat_latch);
+    EXPECT_TRUE(main->latch_suppressed) << "the next repeated input after the menu is swallowed";
+    EXPECT_TRUE(main->open_camp_menu(record, 10, 3));
+    main->latch_suppressed = false;
+    EXPECT_FALSE(main->open_camp_menu(record, 4, 0)) << "a facility that did not open";
+    EXPECT_FALSE(main->latch_suppressed) << "only set again when a menu opened";
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {{1, 0}, {10, 3}, {4, 0}};
+    EXPECT_EQ(opened_facilities, expected);
+    hooks.open_camp_facility = saved;
+}
+
+// A swap whose pick-up fails leaves the bag exactly as it was, its limit too; with room it goes
+// through and the bag entry lies where the picked item lay.
+TEST_F(BattleIo, AFailedSwapLeavesTheBagAsItWas)
+{
+    auto player = add_player();
+    make_main();
+    fill_bag();
+    const tovel::info::unitinf_t* sword_row = tovel::tables::btUnit.find(sword_id);
+    ASSERT_NE(sword_row, nullptr);
+    item_t lying(sword_row, 2);
+    ASSERT_NE(battle->add_item(*sword_row, {player->x, player->z}, 6, lying), nullptr);
+    auto io = make_io();
+    const tovel::camp::underfoot_t below = io->get_underfoot();
+    ASSERT_EQ(below.item.id, sword_id);
+
+    tovel::data::bag().edit().limit = 2;
+    const auto before = bag_now();
+    bool stay = true;
+    EXPECT_EQ(io->swap_with_underfoot(below, &stay, 0), camp_io::refused) << "the bag takes nothing more";
+    EXPECT_TRUE(stay);
+    EXPECT_TRUE(same_bag(bag_now(), before));
+    EXPECT_EQ(tovel::data::bag().ensure_decoded().limit, 2);
+    EXPECT_EQ(io->get_underfoot().item.id, sword_id) << "the floor item stays where it lies";
+
+    tovel::data::bag().edit().limit = 10;
+    EXPECT_EQ(io->swap_with_underfoot(below, &stay, 0), camp_io::close_to_command);
+    EXPECT_FALSE(stay);
+    const auto after = bag_now();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after.back().id, sword_id) << "the floor item went into the bag";
+    EXPECT_EQ(io->get_underfoot().item.id, herb_id) << "the bag entry lies in its place";
+    EXPECT_EQ(io->get_underfoot().item.count, 3);
+}
+
+// Notice passives name a battle text while their conditions on what unit 10 wears hold.
+TEST_F(BattleIo, EquipNoticesFollowWhatUnitTenWears)
+{
+    tovel::data::set_signed_value(tovel::data::active_player_id, 10);
+    add_player();
+    make_main();
+    fill_bag();
+    tovel::data::on_items_changed();
+    auto io = std::static_pointer_cast<io_t>(make_io());
+    ASSERT_TRUE(battle->get_player()->has_passive(58)) << "the worn sword's passives reach the player";
+    EXPECT_EQ(io->equip_notice_text(), 300) << "kind 58 first";
+    EXPECT_EQ(io->notice_text_of_kind(59), 301);
+    EXPECT_EQ(io->unequip(1), camp_io::close);
+    tovel::data::on_items_changed();
+    EXPECT_EQ(io->equip_notice_text(), 0) << "taken off, the sword's passives are gone";
+}

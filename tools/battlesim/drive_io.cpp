@@ -1,0 +1,109 @@
+#include "tools/battlesim/drive_io.h"
+
+#include <vector>
+
+#include "battle/system/play/battle_io.h"
+#include "data/game_state.h"
+#include "data/info_records.h"
+#include "data/item_container.h"
+#include "tools/battlesim/decision_support.h"
+#include "tools/battlesim/scenario.h"
+
+namespace battlesim {
+
+namespace {
+
+using json = nlohmann::json;
+using io_t = tovel::camp::io_t;
+
+void print_items(std::ostream& out, const std::string& prefix)
+{
+    const tovel::data::item_container_t& bag = tovel::data::bag().ensure_decoded();
+    for (size_t i = 0; i < bag.size(); ++i) {
+        const tovel::data::item_t& e = bag.entries[i];
+        out << prefix << "bag " << i << " id=" << hex(uint32_t(e.id)) << " count=" << e.stack_count()
+            << " owner=" << e.wearer() << " appraisal=" << ((e.flags >> 3) & 3) << "\n";
+    }
+}
+
+} // namespace
+
+void run_io_frame(const json& frame, const std::string& where, int64_t frame_number, std::ostream& out)
+{
+    if (!frame.contains("io"))
+        return;
+    if (!frame["io"].is_number_integer())
+        throw scenario_error(where + ".io: a slot number is expected");
+    const int32_t slot = frame["io"].get<int32_t>();
+    std::vector<int32_t> args;
+    if (frame.contains("args")) {
+        const json& list = frame["args"];
+        if (!list.is_array())
+            throw scenario_error(where + ".args: a list is expected");
+        for (size_t i = 0; i < list.size(); ++i)
+            args.push_back(list[i].is_number_integer() ? list[i].get<int32_t>()
+                                                       : int32_t(id_of(list[i], where + ".args[" + std::to_string(i) + "]")));
+    }
+    auto arg = [&](size_t i) {
+        if (i >= args.size())
+            throw scenario_error(where + ".args: slot " + std::to_string(slot) + " takes " + std::to_string(i + 1) +
+                                 " or more");
+        return args[i];
+    };
+    std::shared_ptr<io_t> io = tovel::battle::make_io();
+    const std::string head = "f" + std::to_string(frame_number) + " io " + std::to_string(slot);
+    if (!io) {
+        out << head << " no battle interface\n";
+        return;
+    }
+    io_t::state_t state{};
+    state.input_enabled = 1;
+    state.accept_input = 1;
+    bool stay = true;
+    const tovel::camp::underfoot_t below = io->get_underfoot();
+    int32_t result = 0;
+    switch (slot) {
+    case 2: {
+        out << head << " underfoot item=" << hex(uint32_t(below.item.id)) << " count=" << below.item.stack_count()
+            << " objects=" << below.objects.size() << "\n";
+        return;
+    }
+    case 49: result = io->has_player() ? 1 : 0; break;
+    case 52: result = io->can_throw(arg(0), arg(1)) ? 1 : 0; break;
+    case 53: result = io->can_throw_at(arg(0), arg(1)) ? 1 : 0; break;
+    case 55: result = io->is_usable_item_now(arg(0)); break;
+    case 56: result = io->can_drop(arg(0), args.size() > 1 && args[1] != 0) ? 1 : 0; break;
+    case 57: result = io->has_free_cell(arg(0)) ? 1 : 0; break;
+    case 61: result = io->use_in_camp(arg(0), 0, -1, -1); break;
+    case 62: result = io->use_item_on(arg(0), state, arg(1)); break;
+    case 63: result = io->use_item_with(arg(0), arg(1), state); break;
+    case 64: result = io->drop_item(arg(0), &stay); break;
+    case 65: result = io->equip(arg(0), 0); break;
+    case 66: result = io->unequip(arg(0)); break;
+    case 70: result = io->can_pick_up(&below.item) ? 1 : 0; break;
+    case 74: result = io->use_underfoot_item(&below.item, [] {}, -1, -1); break;
+    case 75: result = io->use_underfoot_item_as(below, &stay, [] {}, arg(0)); break;
+    case 77: result = io->pick_up_and_equip(below.item, &stay, [] {}); break;
+    case 78: result = io->pick_up_underfoot(&below.item, &stay); break;
+    case 79: result = io->swap_with_underfoot(below, &stay, arg(0)); break;
+    case 34: {
+        const tovel::info::skillinf_t* skill = tovel::tables::btSkill.find(arg(0));
+        result = io->start_action(reinterpret_cast<const tovel::camp::action_record_t*>(skill), state);
+        break;
+    }
+    case 37: {
+        const tovel::info::skillinf_t* skill = tovel::tables::btSkill.find(arg(0));
+        result = io->start_action_toward(reinterpret_cast<const tovel::camp::action_record_t*>(skill), arg(1), state);
+        break;
+    }
+    default:
+        throw scenario_error(where + ".io: slot " + std::to_string(slot) + " is not driven");
+    }
+    out << head << " ->" << " " << result << (stay ? "" : " closes") << "\n";
+    const std::string indent = "f" + std::to_string(frame_number) + "   ";
+    print_items(out, indent);
+    for (int32_t valet : io->valet_ids_in_battle())
+        out << indent << "companion " << hex(uint32_t(valet)) << "\n";
+}
+
+} // namespace battlesim
