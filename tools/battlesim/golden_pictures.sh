@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# battlesim play goldens: the scenarios of tests/battle/play/ drawn under Xvfb through the real
+# battle view and HUD, their chosen frames (or parts of them) matching the pictures of
+# tests/battle/play/golden/ by the tools' one picture rule (battlesim compare): the radar in the
+# corner (mode 2) and over the whole screen (mode 3) with its unit icons and the player's ping
+# ring, the alert at full, a notice box with two items, and the battle log's history window in
+# serial order; and the log ticker's band read back over a grey backdrop.
+#   golden_pictures.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR
+# With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
+set -euo pipefail
+run=$1 tool=$2 root=$3 data=$4/data out=$5
+rm -rf "$out" && mkdir -p "$out"
+win() { echo "Z:${1//\//\\}"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
+golden=$root/tests/battle/play/golden
+mkdir -p "$golden"
+# Each entry: scenario, then its frames as battlesim play takes them (N or N:X:Y:W:H).
+entries=(
+  "play_radar 12:880:500:400:220,32:352:208:600:304,95:0:0:320:180,230:512:296:256:128"
+  "play_history 60:200:100:880:140"
+)
+fail=0
+pairs=()
+for entry in "${entries[@]}"; do
+  read -r name frames <<< "$entry"
+  mkdir -p "$out/$name"
+  if ! "$run" --xvfb "$tool" play --data "$(win "$data")" --frames "$frames" --out "$(win "$out/$name")" \
+    "$(win "$root/tests/battle/play/$name.json")" > "$out/$name.log" 2>&1; then
+    echo "$name: battlesim play failed"; tail -5 "$out/$name.log"; fail=1; continue
+  fi
+  for spec in ${frames//,/ }; do
+    golden_picture "$out/$name/$(printf 'frame_%04d.png' "${spec%%:*}")" "$golden" \
+      "$(printf '%s_%04d.png' "$name" "${spec%%:*}")" "$out"
+  done
+done
+
+# The log ticker is read back, not compared with a picture (its text is Wine's font): over a grey
+# backdrop (0x808080) the band halves the grey (alpha 0x80) from the bottom to 120 pixels up,
+# with white text on its left; above the band's soft edge the grey is untouched. Frame 20 has the
+# band across the screen; frame 30, with the narrowing token held, leaves the right part free.
+# Each check: frame, region X:Y:W:H, the lowest and highest value every channel may take, or
+# "white": some pixel of the region is white (text).
+checks=(
+  "20 0:540:1280:20 0x78 0x88"
+  "20 1100:620:180:100 0x38 0x48"
+  "20 0:640:400:80 white"
+  "30 1000:620:50:100 0x38 0x48"
+  "30 1100:620:180:100 0x78 0x88"
+)
+name=play_ticker
+mkdir -p "$out/$name"
+if ! "$run" --xvfb "$tool" play --data "$(win "$data")" --frames 20,30 --out "$(win "$out/$name")" \
+  "$(win "$root/tests/battle/play/$name.json")" > "$out/$name.log" 2>&1; then
+  echo "$name: battlesim play failed"; tail -5 "$out/$name.log"; fail=1
+else
+  # One read of every region of both frames: "FRAME:X:Y:W:H min=0xRRGGBB max=0xRRGGBB" lines.
+  for frame in 20 30; do
+    regions=()
+    for check in "${checks[@]}"; do
+      read -r f region _ <<< "$check"
+      [ "$f" = "$frame" ] && regions+=("$region")
+    done
+    "$run" "$tool" pixels "$(win "$out/$name/$(printf 'frame_%04d.png' "$frame")")" "${regions[@]}" |
+      tr -d '\r' | sed "s/^/$frame:/"
+  done > "$out/$name.pixels"
+  for check in "${checks[@]}"; do
+    read -r frame region low high <<< "$check"
+    line=$(grep "^$frame:$region " "$out/$name.pixels" || true)
+    ok=0
+    if [ -n "$line" ]; then
+      ok=1
+      min=${line#* min=0x}; min=${min%% *}; max=${line##* max=0x}
+      for i in 0 2 4; do
+        lo=$((16#${min:$i:2})) hi=$((16#${max:$i:2}))
+        if [ "$low" = white ]; then
+          [ "$hi" -ge $((0xF0)) ] || ok=0
+        else
+          [ "$lo" -ge $((low)) ] && [ "$hi" -le $((high)) ] || ok=0
+        fi
+      done
+    fi
+    [ "$ok" = 1 ] || { echo "$name: frame $frame at $region reads \"${line:-nothing}\", expected $low ${high:-}"; fail=1; }
+  done
+fi
+
+golden_compare "play frames" "$run" "$tool" compare || fail=1
+exit $fail
