@@ -12,6 +12,7 @@
 
 #include "battle/actor/actor.h"
 #include "battle/hud/cockpit.h"
+#include "battle/hud/hud.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/msgbox.h"
 #include "battle/hud/view.h"
@@ -92,8 +93,9 @@ int view_decision_frames(const json& d, const std::string& where)
 {
     if (!d.is_object() || !d.contains("do") || !d["do"].is_string())
         throw scenario_error(where + ": an object with \"do\" naming the operation is expected");
-    static const std::set<std::string> known = {"markers", "radar", "ping", "alert", "anacoustic", "log", "squeeze",
-                                                "notice", "history", "backdrop", "wait"};
+    static const std::set<std::string> known = {"markers", "radar",    "ping",     "alert",   "anacoustic",
+                                                "log",     "squeeze",  "notice",   "history", "backdrop",
+                                                "panels",  "hp",       "wait"};
     if (!known.count(d["do"].get<std::string>()))
         throw scenario_error(where + ".do: unknown view operation \"" + d["do"].get<std::string>() + "\"");
     const int32_t frames = argument<int32_t>(d, "frames", 0, where);
@@ -146,6 +148,18 @@ int view_decision(tovel::Interface::interface_t& facade, const json& d, const st
                       nullptr);
         if (!box->menu)
             out << "view notice: no box shown\n";
+    } else if (name == "panels") {
+        tovel::Interface::party_status_t current, maximum;
+        current.hp = argument<double>(d, "hp", 100.0, where);
+        maximum.hp = argument<double>(d, "max_hp", 100.0, where);
+        current.mp = argument<int32_t>(d, "mp", 0, where);
+        maximum.mp = argument<int32_t>(d, "max_mp", 0, where);
+        current.satiety = maximum.satiety = argument<int32_t>(d, "satiety", 100, where);
+        cockpit.setup_panels(argument<int32_t>(d, "face", 1, where), argument<int32_t>(d, "level", 1, where), current,
+                             maximum, argument<int32_t>(d, "floor", 1, where));
+    } else if (name == "hp") {
+        cockpit.set_pc_hp(argument<double>(d, "hp", 0.0, where), argument<double>(d, "max_hp", 100.0, where),
+                          argument<bool>(d, "immediate", false, where));
     } else if (name == "backdrop") {
         const uint32_t colour = d.contains("colour") ? id_of(d["colour"], where + ".colour") : 0xFF808080u;
         auto node = std::make_shared<backdrop_t>(colour);

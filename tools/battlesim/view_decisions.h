@@ -14,6 +14,9 @@
 //   notice   "text" or "sub_key" (battle text 0), "offset" (default 0): the notice box
 //   history  "start" (default 0): the log's history window
 //   backdrop "colour" (default 0xFF808080): the screen cleared to the colour behind the HUD
+//   panels   "face", "level", "hp", "max_hp", "mp", "max_mp", "satiety", "floor": the HUD's
+//            player, MP, TP and floor panels set up
+//   hp       "hp", "max_hp", "immediate": the player panel's HP
 //   wait     nothing (only the frames)
 // Unknown names and arguments of a wrong type throw scenario_error naming the place.
 #pragma once
