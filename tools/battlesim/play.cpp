@@ -249,6 +249,9 @@ std::string play(const scenario_t& s, const std::string& json_text, const std::w
     std::set<int32_t> written;
     {
         presenter_t presenter(true);
+        // Ten seconds of play a list at most: a drawn view that does not settle by then is named
+        // in the log ("not idle") and the run goes on.
+        presenter.most_frames = 600;
         auto draw = [&] {
             ++drawn;
             IDirect3DDevice9Ex* d = D3D_GetDevice();

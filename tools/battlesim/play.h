@@ -3,9 +3,9 @@
 // frame as the game steps its core (1/60 s a frame), and chosen frames written as pictures.
 //
 // Frame 0 is drawn once every unit's actor stands (the set-up's commands played out, the camera
-// on the player); every later frame is one step of the core and one draw. Each order list plays
-// until the view is idle (with turns, each turn's orders); a "view" decision (view_decisions.h)
-// runs its own frames.
+// on the player), before the first decision; every later frame is one step of the core and one
+// draw. Each order list plays until the view is idle, 600 frames at most (with turns, each
+// turn's orders); a "view" decision (view_decisions.h) runs its own frames.
 #pragma once
 
 #include <cstdint>

@@ -65,7 +65,7 @@ tovel::core::has_3d_t& presenter_t::layer() { return parts_->layer; }
 tovel::core::core_t& presenter_t::core() { return *parts_->core; }
 tovel::Interface::interface_t& presenter_t::facade() { return *parts_->facade; }
 
-void presenter_t::first_use()
+void presenter_t::start()
 {
     auto& p = *parts_;
     if (p.used)
@@ -100,7 +100,7 @@ void presenter_t::frame(int local, std::ostream& out)
 void presenter_t::advance(int frames, std::ostream& out)
 {
     auto& p = *parts_;
-    first_use();
+    start();
     tovel::Interface::view_services().trace = [&p](const std::string& line) { p.lines.push_back(line); };
     for (int i = 1; i <= frames; ++i)
         frame(i, out);
@@ -109,7 +109,7 @@ void presenter_t::advance(int frames, std::ostream& out)
 
 void presenter_t::view(const nlohmann::json& decision, const std::string& where, std::ostream& out)
 {
-    first_use();
+    start();
     const int frames = view_decision(*parts_->facade, decision, where, out);
     advance(frames, out);
 }
@@ -117,7 +117,7 @@ void presenter_t::view(const nlohmann::json& decision, const std::string& where,
 void presenter_t::play(const act::order_list_t& orders, std::ostream& out)
 {
     auto& p = *parts_;
-    first_use();
+    start();
     p.lines.clear();
     tovel::Interface::view_services().trace = [&p](const std::string& line) { p.lines.push_back(line); };
     act::timing_observer() = [&out](const act::action_t& a, const act::timing_t& t) {
@@ -135,7 +135,7 @@ void presenter_t::play(const act::order_list_t& orders, std::ostream& out)
     for (const auto& l : p.lines)
         out << "  present f0: " << l << "\n";
     p.lines.clear();
-    while (!idle() && frame_number < 3000)
+    while (!idle() && frame_number < most_frames)
         frame(++frame_number, out);
     out << "  present " << (idle() ? "idle" : "not idle") << " after " << frame_number << " frames\n";
     tovel::Interface::view_services().trace = nullptr;

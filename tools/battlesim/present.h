@@ -29,9 +29,11 @@ public:
     // the game runs it; otherwise only its advance pass runs.
     explicit presenter_t(bool step_core = false);
     ~presenter_t();
-    // Plays the list until both sequences are idle (at most 3000 frames) and writes what it
-    // showed.
+    // Plays the list until both sequences are idle (at most `most_frames` frames) and writes what
+    // it showed.
     void play(const tovel::battle::act::order_list_t& orders, std::ostream& out);
+    // Runs the first-use set-up now (the battle exists); later calls do nothing.
+    void start();
     // A "view" decision (view_decisions.h): a HUD operation, then its frames.
     void view(const nlohmann::json& decision, const std::string& where, std::ostream& out);
     // Runs `frames` frames, writing what the view showed.
@@ -44,9 +46,9 @@ public:
     std::function<void()> before_first;
     // Runs after every frame with the number of frames run so far.
     std::function<void(int)> after_frame;
+    int most_frames = 3000;
 
 private:
-    void first_use();
     // One frame: advanced (or stepped), the view's lines written with the local frame number.
     void frame(int local, std::ostream& out);
 

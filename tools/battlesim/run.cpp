@@ -592,6 +592,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
     if (!battle)
         throw scenario_error("the battle did not start");
     std::map<std::string, unit_ptr> units = units_by_label(s, *battle);
+    if (presenter)
+        presenter->start();
     if (turns <= 0 && root.contains("turns")) {
         if (!root["turns"].is_number_integer() || root["turns"].get<int64_t>() < 1 || root["turns"].get<int64_t>() > 100000)
             throw scenario_error("turns: a count from 1 to 100000 is expected");
