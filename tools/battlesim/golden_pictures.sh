@@ -104,5 +104,25 @@ for name in play_ticker play_panels; do
   done
 done
 
+# A frame list that does not parse, or a part outside the 1280 x 720 back buffer, is a wrong
+# command line (exit 2, before any window); a frame the run never reaches fails it (exit 1) and
+# is named.
+for frames in 5:0:0:0:10 5:1200:0:100:10 5,x ""; do
+  set +e
+  "$run" "$tool" play --data "$(win "$data")" --frames "$frames" --out "$(win "$out/refused")" \
+    "$(win "$root/tests/battle/play/play_ticker.json")" > /dev/null 2>&1
+  code=$?
+  set -e
+  [ "$code" = 2 ] || { echo "play --frames \"$frames\": exit $code, expected 2"; fail=1; }
+done
+set +e
+"$run" --xvfb "$tool" play --data "$(win "$data")" --frames 5,100000 --out "$(win "$out/unreached")" \
+  "$(win "$root/tests/battle/play/play_ticker.json")" > "$out/unreached.log" 2>&1
+code=$?
+set -e
+[ "$code" = 1 ] || { echo "play of an unreached frame: exit $code, expected 1"; fail=1; }
+grep -q "frames not written (31 drawn): 100000" "$out/unreached.log" ||
+  { echo "play of an unreached frame: not named"; tail -3 "$out/unreached.log"; fail=1; }
+
 golden_compare "play frames" "$run" "$tool" compare || fail=1
 exit $fail
