@@ -3,9 +3,11 @@
 # battle view and HUD, their chosen frames (or parts of them) matching the pictures of
 # tests/battle/play/golden/ by the tools' one picture rule (battlesim compare): the radar in the
 # corner (mode 2) and over the whole screen (mode 3) with its unit icons and the player's ping
-# ring, the alert at full, a notice box with two items, and the battle log's history window in
-# serial order; and, read back, the log ticker's band over a grey backdrop and the player panel's
-# HP gauge rolling down.
+# ring, the alert at full, a notice box with two items, the battle log's history window in
+# serial order, and a blow on the demo floor's field once it has played out (at its hit the
+# camera shakes from the 3D layer's own random state, which no run seeds, so that frame is not
+# held to a picture); and, read back, the log ticker's band over a grey backdrop and the player
+# panel's HP gauge rolling down.
 #   golden_pictures.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -19,6 +21,7 @@ mkdir -p "$golden"
 entries=(
   "play_radar 12:880:500:400:220,32:352:208:600:304,95:0:0:320:180,230:512:296:256:128"
   "play_history 60:200:100:880:140"
+  "play_attack 84:480:240:320:240"
 )
 fail=0
 pairs=()

@@ -248,7 +248,7 @@ std::string play(const scenario_t& s, const std::string& json_text, const std::w
     int32_t drawn = -1;
     std::set<int32_t> written;
     {
-        presenter_t presenter(true);
+        presenter_t presenter;
         // Ten seconds of play a list at most: a drawn view that does not settle by then is named
         // in the log ("not idle") and the run goes on.
         presenter.most_frames = 600;

@@ -1,10 +1,11 @@
 // The playing run: the scenario's battle drawn in a window on a Direct3D device (the real battle
 // view, its actors on the generated floor's field, and the HUD), its decisions played frame by
-// frame as the game steps its core (1/60 s a frame), and chosen frames written as pictures.
+// frame as the presenting run plays them (the core's advance pass, 1/60 s a frame, so the frames
+// match its log), and chosen frames written as pictures.
 //
 // Frame 0 is drawn once every unit's actor stands (the set-up's commands played out, the camera
-// on the player), before the first decision; every later frame is one step of the core and one
-// draw. Each order list plays until the view is idle, 600 frames at most (with turns, each
+// on the player), before the first decision; every later frame is one advance of the core and
+// one draw. Each order list plays until the view is idle, 600 frames at most (with turns, each
 // turn's orders); a "view" decision (view_decisions.h) runs its own frames.
 #pragma once
 

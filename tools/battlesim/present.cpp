@@ -28,22 +28,17 @@ struct presenter_t::parts_t {
     std::unique_ptr<tovel::Interface::implement_t> view;
     std::unique_ptr<tovel::Interface::interface_t> facade;
     std::vector<std::string> lines;
-    bool step_core = false;
     bool used = false;
     int frames = 0;
 };
 
-presenter_t::presenter_t(bool step_core) : parts_(std::make_unique<parts_t>())
+presenter_t::presenter_t() : parts_(std::make_unique<parts_t>())
 {
     auto& p = *parts_;
-    p.step_core = step_core;
     p.core = tovel::pre_shared::make<tovel::core::core_t>(&p.layer, nullptr);
     p.layer.attach(*p.core);
     p.view = std::make_unique<tovel::Interface::implement_t>(*p.core, &p.layer);
     p.facade = std::make_unique<tovel::Interface::interface_t>(p.view.get(), p.core.get());
-    // The first step of a core runs no time.
-    if (step_core)
-        p.core->step(nullptr, false, 1.0 / 60.0);
     act::reset_motion_table();
     act::presentation_counter() = 0;
     act::warp_counter() = 0;
@@ -78,17 +73,13 @@ void presenter_t::start()
 void presenter_t::frame(int local, std::ostream& out)
 {
     auto& p = *parts_;
-    if (p.step_core) {
-        p.core->step(nullptr, false, 1.0 / 60.0);
-    } else {
-        tovel::core::frame_record_t record;
-        record.time = 1.0 / 60.0;
-        record.advance_time = 1.0 / 60.0;
-        record.running = 1;
-        record.input_enabled = 1;
-        record.top = 1;
-        p.core->advance_nodes().advance_all(record);
-    }
+    tovel::core::frame_record_t record;
+    record.time = 1.0 / 60.0;
+    record.advance_time = 1.0 / 60.0;
+    record.running = 1;
+    record.input_enabled = 1;
+    record.top = 1;
+    p.core->advance_nodes().advance_all(record);
     for (const auto& l : p.lines)
         out << "  present f" << local << ": " << l << "\n";
     p.lines.clear();

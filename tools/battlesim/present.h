@@ -25,9 +25,9 @@ namespace battlesim {
 
 class presenter_t {
 public:
-    // With step_core every frame is a whole step of the core (its boosters and releases too), as
-    // the game runs it; otherwise only its advance pass runs.
-    explicit presenter_t(bool step_core = false);
+    // Every frame runs the core's advance pass with a 1/60 s frame record (running, input enabled,
+    // top): the battle's own process, which steps the core in the game, is not there.
+    presenter_t();
     ~presenter_t();
     // Plays the list until both sequences are idle (at most `most_frames` frames) and writes what
     // it showed.
