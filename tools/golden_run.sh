@@ -35,3 +35,27 @@ golden_check() {
     return 1
   fi
 }
+
+# golden_picture SHOT GOLDEN_DIR PICTURE OUT_DIR: with UPDATE_GOLDEN=1 the shot becomes the
+# golden GOLDEN_DIR/PICTURE; otherwise it is kept as OUT_DIR/PICTURE and the pair (golden, shot,
+# as Windows paths) joins the array `pairs` for one compare at the end (golden_compare).
+golden_picture() {
+  if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
+    cp "$1" "$2/$3"
+  else
+    cp "$1" "$4/$3"
+    pairs+=("Z:${2//\//\\}\\$3" "Z:${4//\//\\}\\$3")
+  fi
+}
+
+# golden_compare WHAT COMMAND...: compares the collected `pairs` with COMMAND (a tool's compare
+# command; the pairs follow it) unless the goldens are being rewritten; names WHAT and returns 1
+# when some differ.
+golden_compare() {
+  local what=$1
+  shift
+  if [ "${UPDATE_GOLDEN:-0}" != 1 ] && [ ${#pairs[@]} -gt 0 ] && ! "$@" "${pairs[@]}"; then
+    echo "$what differ from their goldens (difference pictures: *.diff.png beside them)"
+    return 1
+  fi
+}

@@ -13,6 +13,7 @@ set -euo pipefail
 run=$1 tool=$2 root=$3 demo=$4 out=$5
 rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
 golden=$root/tests/battle/actor/golden/pictures
 mkdir -p "$golden"
 fail=0
@@ -27,16 +28,8 @@ for name in run toss hug warp flash sideshow shapes; do
   shopt -u nullglob
   [ ${#shots[@]} -gt 0 ] || { echo "$name: no pictures"; fail=1; continue; }
   for shot in "${shots[@]}"; do
-    picture=${name}_$(basename "$shot")
-    if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
-      cp "$shot" "$golden/$picture"
-    else
-      cp "$shot" "$out/$picture"
-      pairs+=("$(win "$golden/$picture")" "$(win "$out/$picture")")
-    fi
+    golden_picture "$shot" "$golden" "${name}_$(basename "$shot")" "$out"
   done
 done
-if [ "${UPDATE_GOLDEN:-0}" != 1 ] && [ ${#pairs[@]} -gt 0 ] && ! "$run" "$tool" compare "${pairs[@]}"; then
-  echo "actor pictures differ from their goldens (difference pictures: $out/*.diff.png)"; fail=1
-fi
+golden_compare "actor pictures" "$run" "$tool" compare || fail=1
 exit $fail

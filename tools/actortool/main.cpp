@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "play.h"
-#include "tools/floortool/compare.h"
+#include "tools/common/picture_compare.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::wstring> args(argv + 1, argv + argc);
     if (args.size() >= 3 && args.size() % 2 == 1 && args[0] == L"compare")
-        return floortool::compare(std::vector<std::wstring>(args.begin() + 1, args.end()));
+        return tools::compare_pictures(std::vector<std::wstring>(args.begin() + 1, args.end()), "actortool");
     if (args.size() < 2 || args[0] != L"play")
         return usage();
     actortool::play_options_t o;

@@ -11,6 +11,9 @@
 
 #include "tools/battlesim/scenario.h"
 
+namespace tovel::battle {
+class system_t;
+}
 namespace tovel::battle::unit {
 class unit_t;
 }
@@ -22,6 +25,9 @@ using unit_ptr = std::shared_ptr<tovel::battle::unit::unit_t>;
 std::string hex(uint32_t v);
 uint32_t id_of(const nlohmann::json& v, const std::string& where);
 unit_ptr unit_named(const std::map<std::string, unit_ptr>& units, const nlohmann::json& v, const std::string& where);
+// The scenario's units by label: the battle made them first, in scenario order, so the first
+// units of the serial map are theirs.
+std::map<std::string, unit_ptr> units_by_label(const scenario_t& s, tovel::battle::system_t& battle);
 int32_t optional_int(const nlohmann::json& d, const char* key, int32_t fallback, const std::string& where);
 
 } // namespace battlesim

@@ -4,12 +4,19 @@
 //   battlesim drive [--data FOLDER] SCENARIO.json
 //   battlesim save [--data FOLDER] SCENARIO.json --turns N OUT, battlesim restore [--data FOLDER] IN
 //   [--save OUT] (save.h)
+//   battlesim play --data FOLDER [--turns N] --frames N[:X:Y:W:H],... --out DIR SCENARIO.json
+//   battlesim compare GOLDEN.png FRAME.png [GOLDEN.png FRAME.png ...]
+//   battlesim pixels PICTURE.png X:Y:W:H [...]
 // run prints the probe, then carries out the scenario's "decisions" and writes the turn log; with
 // --heap-noise it stirs the heap before every decision, and the log must not change. With --turns
 // N it runs N real turns of the scenario's "script" instead, each headed "== turn N"; a "round"
 // decision lets every computer-controlled unit decide once.
 // drive feeds the scenario's "frames" (keys, pad and mouse buttons per 1/60 s frame) to the
 // battle's main object and prints what it read and did frame by frame (drive.h).
+// play draws the run in a window and writes the chosen frames (or the given parts of them) as
+// DIR\frame_NNNN.png (play.h);
+// compare matches pictures with their goldens by the tools' one picture rule (picture_compare.h);
+// pixels prints the darkest and brightest colour of regions of a picture (read-back checks).
 // probe prints the battle built from the scenario: the floor, the seeds and generators, every unit in
 // serial order with what it sees, its relations, step tests, skill permissions and default skill
 // targets (with --roundtrip also its controllers saved and restored), and whether the battle's
@@ -30,11 +37,13 @@
 #include "battle/system/running_battle.h"
 #include "data/file_loading.h"
 #include "tools/battlesim/drive.h"
+#include "tools/battlesim/play.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/present.h"
 #include "tools/battlesim/run.h"
 #include "tools/battlesim/save.h"
 #include "tools/battlesim/scenario.h"
+#include "tools/common/picture_compare.h"
 
 namespace {
 
@@ -51,7 +60,11 @@ std::string utf8(const std::wstring& text)
 
 int usage()
 {
-    std::fputs("usage: battlesim probe|run|drive [--data FOLDER] [--roundtrip] [--heap-noise SEED] [--turns N] [--present] SCENARIO.json\n", stderr);
+    std::fputs("usage: battlesim probe|run|drive|play [--data FOLDER] [--roundtrip] [--heap-noise SEED] [--turns N] "
+               "[--present] [--frames N[:X:Y:W:H],...] [--out DIR] SCENARIO.json\n"
+               "       battlesim compare GOLDEN.png FRAME.png [...]\n"
+               "       battlesim pixels PICTURE.png X:Y:W:H [...]\n",
+               stderr);
     return 2;
 }
 
@@ -62,8 +75,13 @@ int wmain(int argc, wchar_t** argv)
     std::vector<std::wstring> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == L"save" || args[0] == L"restore"))
         return battlesim::save_main(args);
-    if (args.empty() || (args[0] != L"probe" && args[0] != L"run" && args[0] != L"drive"))
+    if (!args.empty() && args[0] == L"compare" && args.size() >= 3 && args.size() % 2 == 1)
+        return tools::compare_pictures(std::vector<std::wstring>(args.begin() + 1, args.end()), "battlesim");
+    if (!args.empty() && args[0] == L"pixels" && args.size() >= 3)
+        return battlesim::print_pixel_ranges(args[1], std::vector<std::wstring>(args.begin() + 2, args.end()));
+    if (args.empty() || (args[0] != L"probe" && args[0] != L"run" && args[0] != L"drive" && args[0] != L"play"))
         return usage();
+    battlesim::play_options_t play;
     std::wstring data_folder, scenario_path;
     bool roundtrip = false;
     bool present = false;
@@ -86,6 +104,11 @@ int wmain(int argc, wchar_t** argv)
             if (!end || *end || v == 0 || v > 100000ul)
                 return usage();
             turns = int32_t(v);
+        } else if (args[i] == L"--frames" && i + 1 < args.size()) {
+            if (!battlesim::parse_frame_list(args[++i], play.frames))
+                return usage();
+        } else if (args[i] == L"--out" && i + 1 < args.size()) {
+            play.out_folder = args[++i];
         } else if (args[i] == L"--data" && i + 1 < args.size()) {
             data_folder = args[++i];
         } else if (scenario_path.empty()) {
@@ -94,7 +117,9 @@ int wmain(int argc, wchar_t** argv)
             return usage();
         }
     }
-    if (scenario_path.empty())
+    play.turns = turns;
+    if (scenario_path.empty() ||
+        (args[0] == L"play" && (play.frames.empty() || play.out_folder.empty() || data_folder.empty())))
         return usage();
     if (!data_folder.empty())
         tovel::data::set_data_folder(data_folder);
@@ -113,6 +138,7 @@ int wmain(int argc, wchar_t** argv)
             present && args[0] == L"run" ? std::make_unique<battlesim::presenter_t>() : nullptr;
         const std::string broken = args[0] == L"run"     ? battlesim::run(scenario, text, out, heap_noise, turns, presenter.get())
                                    : args[0] == L"drive" ? battlesim::drive(scenario, text, out)
+                                   : args[0] == L"play"  ? battlesim::play(scenario, text, data_folder, play, out)
                                                          : battlesim::probe(scenario, out, roundtrip);
         presenter.reset();
         const std::string printed = out.str();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "battle/act/motion_table.h"
 #include "battle/act/play/action_sequence.h"
 #include "battle/act/play/execute.h"
@@ -14,6 +16,7 @@
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
 #include "foundation/memory/pre_shared.h"
+#include "tools/battlesim/view_decisions.h"
 
 namespace battlesim {
 
@@ -25,6 +28,8 @@ struct presenter_t::parts_t {
     std::unique_ptr<tovel::Interface::implement_t> view;
     std::unique_ptr<tovel::Interface::interface_t> facade;
     std::vector<std::string> lines;
+    bool used = false;
+    int frames = 0;
 };
 
 presenter_t::presenter_t() : parts_(std::make_unique<parts_t>())
@@ -42,6 +47,7 @@ presenter_t::presenter_t() : parts_(std::make_unique<parts_t>())
 
 presenter_t::~presenter_t()
 {
+    release_view_tokens();
     tovel::Interface::reset_view_services();
     act::timing_observer() = nullptr;
     auto& p = *parts_;
@@ -50,9 +56,59 @@ presenter_t::~presenter_t()
     p.core.reset();
 }
 
+tovel::core::has_3d_t& presenter_t::layer() { return parts_->layer; }
+tovel::core::core_t& presenter_t::core() { return *parts_->core; }
+tovel::Interface::interface_t& presenter_t::facade() { return *parts_->facade; }
+
+void presenter_t::start()
+{
+    auto& p = *parts_;
+    if (p.used)
+        return;
+    p.used = true;
+    if (before_first)
+        before_first();
+}
+
+void presenter_t::frame(int local, std::ostream& out)
+{
+    auto& p = *parts_;
+    tovel::core::frame_record_t record;
+    record.time = 1.0 / 60.0;
+    record.advance_time = 1.0 / 60.0;
+    record.running = 1;
+    record.input_enabled = 1;
+    record.top = 1;
+    p.core->advance_nodes().advance_all(record);
+    for (const auto& l : p.lines)
+        out << "  present f" << local << ": " << l << "\n";
+    p.lines.clear();
+    ++p.frames;
+    if (after_frame)
+        after_frame(p.frames);
+}
+
+void presenter_t::advance(int frames, std::ostream& out)
+{
+    auto& p = *parts_;
+    start();
+    tovel::Interface::view_services().trace = [&p](const std::string& line) { p.lines.push_back(line); };
+    for (int i = 1; i <= frames; ++i)
+        frame(i, out);
+    tovel::Interface::view_services().trace = nullptr;
+}
+
+void presenter_t::view(const nlohmann::json& decision, const std::string& where, std::ostream& out)
+{
+    start();
+    const int frames = view_decision(*parts_->facade, decision, where, out);
+    advance(frames, out);
+}
+
 void presenter_t::play(const act::order_list_t& orders, std::ostream& out)
 {
     auto& p = *parts_;
+    start();
     p.lines.clear();
     tovel::Interface::view_services().trace = [&p](const std::string& line) { p.lines.push_back(line); };
     act::timing_observer() = [&out](const act::action_t& a, const act::timing_t& t) {
@@ -66,25 +122,13 @@ void presenter_t::play(const act::order_list_t& orders, std::ostream& out)
     };
     act::execute_orders(*p.facade, orders);
     auto idle = [&p] { return p.view->get_unit_sequences()->empty() && p.view->get_shared_state()->empty(); };
-    int frame = 0;
-    auto flush = [&] {
-        for (const auto& l : p.lines)
-            out << "  present f" << frame << ": " << l << "\n";
-        p.lines.clear();
-    };
-    flush();
-    while (!idle() && frame < 3000) {
-        ++frame;
-        tovel::core::frame_record_t record;
-        record.time = 1.0 / 60.0;
-        record.advance_time = 1.0 / 60.0;
-        record.running = 1;
-        record.input_enabled = 1;
-        record.top = 1;
-        p.core->advance_nodes().advance_all(record);
-        flush();
-    }
-    out << "  present " << (idle() ? "idle" : "not idle") << " after " << frame << " frames\n";
+    int frame_number = 0;
+    for (const auto& l : p.lines)
+        out << "  present f0: " << l << "\n";
+    p.lines.clear();
+    while (!idle() && frame_number < most_frames)
+        frame(++frame_number, out);
+    out << "  present " << (idle() ? "idle" : "not idle") << " after " << frame_number << " frames\n";
     tovel::Interface::view_services().trace = nullptr;
     act::timing_observer() = nullptr;
 }

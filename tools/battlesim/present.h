@@ -1,23 +1,57 @@
 // The presenting run: every order list a decision makes plays on a view without a window, and
-// the run log shows, per action, its anchor times and, per frame, the view's HUD commands.
+// the run log shows, per action, its anchor times and, per frame, the view's HUD commands. The
+// drawn run (play.h) plays on the same presenter with a device, a first-use set-up and a hook
+// after every frame.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "battle/act/order.h"
+
+namespace tovel::core {
+class core_t;
+class has_3d_t;
+} // namespace tovel::core
+namespace tovel::Interface {
+class interface_t;
+}
 
 namespace battlesim {
 
 class presenter_t {
 public:
+    // Every frame runs the core's advance pass with a 1/60 s frame record (running, input enabled,
+    // top): the battle's own process, which steps the core in the game, is not there.
     presenter_t();
     ~presenter_t();
-    // Plays the list until both sequences are idle (at most 3000 frames) and writes what it
-    // showed.
+    // Plays the list until both sequences are idle (at most `most_frames` frames) and writes what
+    // it showed.
     void play(const tovel::battle::act::order_list_t& orders, std::ostream& out);
+    // Runs the first-use set-up now (the battle exists); later calls do nothing.
+    void start();
+    // A "view" decision (view_decisions.h): a HUD operation, then its frames.
+    void view(const nlohmann::json& decision, const std::string& where, std::ostream& out);
+    // Runs `frames` frames, writing what the view showed.
+    void advance(int frames, std::ostream& out);
+
+    tovel::core::has_3d_t& layer();
+    tovel::core::core_t& core();
+    tovel::Interface::interface_t& facade();
+    // Runs once, before the first list or view decision plays (the battle exists by then).
+    std::function<void()> before_first;
+    // Runs after every frame with the number of frames run so far.
+    std::function<void(int)> after_frame;
+    int most_frames = 3000;
 
 private:
+    // One frame: advanced (or stepped), the view's lines written with the local frame number.
+    void frame(int local, std::ostream& out);
+
     struct parts_t;
     std::unique_ptr<parts_t> parts_;
 };

@@ -1,6 +1,7 @@
 #include "tools/battlesim/run.h"
 
 #include "tools/battlesim/present.h"
+#include "tools/battlesim/view_decisions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,10 +85,6 @@ uint32_t id_of(const json& v, const std::string& where)
     throw scenario_error(where + ": not an id");
 }
 
-namespace {
-
-// The scenario's units by label: the battle made them first, in scenario order, so the first
-// units of the serial map are theirs.
 std::map<std::string, unit_ptr> units_by_label(const scenario_t& s, tovel::battle::system_t& battle)
 {
     std::map<std::string, unit_ptr> out;
@@ -100,8 +97,6 @@ std::map<std::string, unit_ptr> units_by_label(const scenario_t& s, tovel::battl
     }
     return out;
 }
-
-} // namespace
 
 unit_ptr unit_named(const std::map<std::string, unit_ptr>& units, const json& v, const std::string& where)
 {
@@ -599,13 +594,15 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
     std::map<std::string, unit_ptr> units = units_by_label(s, *battle);
     if (prepare)
         prepare(*battle, units);
+    if (presenter)
+        presenter->start();
     if (turns <= 0 && root.contains("turns")) {
         if (!root["turns"].is_number_integer() || root["turns"].get<int64_t>() < 1 || root["turns"].get<int64_t>() > 100000)
             throw scenario_error("turns: a count from 1 to 100000 is expected");
         turns = root["turns"].get<int32_t>();
     }
     if (turns > 0) {
-        const std::string broken = run_turns(root, turns, units, *battle, out);
+        const std::string broken = run_turns(root, turns, units, *battle, out, presenter);
         if (!broken.empty()) {
             out << "invariant broken: " << broken << "\n";
             return broken;
@@ -664,6 +661,12 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             end_turn(d["end_turn"], where + ".end_turn", units, orders, out);
         else if (d.contains("defeat"))
             defeat_unit(d["defeat"], where + ".defeat", units, *battle, orders, out);
+        else if (d.contains("view") && presenter)
+            presenter->view(d["view"], where + ".view", out);
+        else if (d.contains("view")) {
+            view_decision_frames(d["view"], where + ".view");
+            out << "view " << d["view"]["do"].get<std::string>() << " (no view)\n";
+        }
         else
             throw scenario_error(where + ": unknown decision \"" + d.begin().key() + "\"");
         {

@@ -44,4 +44,16 @@ set -e
 [ "$code" = 2 ] || { echo "bad decision: exit $code, expected 2"; fail=1; }
 grep -q 'decisions\[0\].apply.targets\[0\]: no unit "nobody"' "$out/bad_decision.txt" ||
   { echo "bad decision: the place is not named"; cat "$out/bad_decision.txt"; fail=1; }
+# A view decision without a view is named and does nothing; an unknown view operation is a bad
+# scenario (exit 2, the place named), with a view or without one.
+for present in "" --present; do
+  set +e
+  "$run" "$tool" run --data "$(win "$data")" $present "$(win "$root/tests/battle/scenarios/bad_view.json")" \
+    > "$out/bad_view.out" 2> "$out/bad_view.txt"
+  code=$?
+  set -e
+  [ "$code" = 2 ] || { echo "bad view${present:+ $present}: exit $code, expected 2"; fail=1; }
+  grep -q 'decisions\[1\].view.do: unknown view operation "dance"' "$out/bad_view.txt" ||
+    { echo "bad view${present:+ $present}: the place is not named"; cat "$out/bad_view.txt"; fail=1; }
+done
 exit $fail

@@ -24,6 +24,7 @@
 #include "battle/unit/unit.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
+#include "tools/battlesim/present.h"
 
 namespace battlesim {
 
@@ -204,7 +205,7 @@ void install_simple_decider()
 }
 
 std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::string, unit_ptr>& units,
-                      tovel::battle::system_t& battle, std::ostream& out)
+                      tovel::battle::system_t& battle, std::ostream& out, presenter_t* presenter)
 {
     const nlohmann::json script = root.contains("script") ? root["script"] : nlohmann::json::array();
     if (!script.is_array())
@@ -269,6 +270,8 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
         }
         out << "turn count=" << battle.turn_count << " actions=" << battle.action_count
             << " serial=" << logic::order_serial() << "\n";
+        if (presenter)
+            presenter->play(orders, out);
         std::erase_if(units, [&](const auto& e) { return e.second && !battle.units.count(uint32_t(e.second->serial)); });
         const std::string broken = check_turn(battle, state, orders);
         orders.clear();

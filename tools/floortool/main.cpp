@@ -26,7 +26,7 @@
 
 #include "battle/floor/floor.h"
 #include "data/file_loading.h"
-#include "tools/floortool/compare.h"
+#include "tools/common/picture_compare.h"
 #include "tools/floortool/view.h"
 
 namespace {
@@ -187,7 +187,7 @@ int wmain(int argc, wchar_t** argv)
         if (command == L"view" && argc >= 5)
             return view_command(argc, argv);
         if (command == L"compare" && argc >= 4 && argc % 2 == 0)
-            return floortool::compare(std::vector<std::wstring>(argv + 2, argv + argc));
+            return tools::compare_pictures(std::vector<std::wstring>(argv + 2, argv + argc), "floortool");
         return usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "floortool: %s\n", e.what());

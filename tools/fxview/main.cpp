@@ -13,8 +13,9 @@
 // trace prints, frame by frame and without a device, every live effect and billboard and every
 // sound (steps of 1/60 s unless --step gives another, up to 10 s); play draws under a window at
 // 320 x 180 with steps of 1/60 s and writes one PNG a frame
-// ("DIR/NAME_000.png", "/" and ":" in the name becoming "_"); compare passes when 99% of the pixels lie
-// within 8 in every channel, else it writes FRAME.diff.png and exits 1. Exit 2: bad arguments.
+// ("DIR/NAME_000.png", "/" and ":" in the name becoming "_"); compare matches frames with their
+// goldens by the tools' one picture rule (tools/common/picture_compare.h: 99% of the pixels within 8
+// in every channel), else it writes FRAME.diff.png and exits 1. Exit 2: bad arguments.
 #include <windows.h>
 #include <d3d9.h>
 #include <objbase.h>
@@ -51,6 +52,7 @@
 #include "graphics/d3d_app.h"
 #include "graphics/image_cache.h"
 #include "graphics/texture.h"
+#include "tools/common/picture_compare.h"
 #include "tools/common/write_png.h"
 #include "tools/fxview/catalogue.h"
 
@@ -441,69 +443,6 @@ int play(const options_t& o)
     return rc;
 }
 
-bool read_png(const std::wstring& path, UINT& width, UINT& height, std::vector<std::uint32_t>& pixels)
-{
-    IWICImagingFactory* factory = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
-        return false;
-    IWICBitmapDecoder* decoder = nullptr;
-    IWICBitmapFrameDecode* frame = nullptr;
-    IWICFormatConverter* converter = nullptr;
-    bool ok = SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                           WICDecodeMetadataCacheOnDemand, &decoder)) &&
-              SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
-              SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                              WICBitmapPaletteTypeCustom)) &&
-              SUCCEEDED(converter->GetSize(&width, &height)) && width > 0 && height > 0 && width <= 8192 &&
-              height <= 8192;
-    if (ok) {
-        pixels.resize(size_t(width) * height);
-        ok = SUCCEEDED(converter->CopyPixels(nullptr, width * 4, UINT(pixels.size() * 4),
-                                             reinterpret_cast<BYTE*>(pixels.data())));
-    }
-    if (converter) converter->Release();
-    if (frame) frame->Release();
-    if (decoder) decoder->Release();
-    factory->Release();
-    return ok;
-}
-
-int compare(const std::wstring& golden_path, const std::wstring& frame_path)
-{
-    UINT gw = 0, gh = 0, fw = 0, fh = 0;
-    std::vector<std::uint32_t> golden, frame;
-    if (!read_png(golden_path, gw, gh, golden) || !read_png(frame_path, fw, fh, frame)) {
-        std::fprintf(stderr, "fxview: cannot read %s or %s\n", utf8(golden_path).c_str(), utf8(frame_path).c_str());
-        return 2;
-    }
-    if (gw != fw || gh != fh) {
-        std::printf("size differs: %ux%u against %ux%u\n", gw, gh, fw, fh);
-        return 1;
-    }
-    size_t close = 0;
-    std::vector<std::uint32_t> difference(golden.size());
-    for (size_t i = 0; i < golden.size(); ++i) {
-        int worst = 0;
-        std::uint32_t out = 0xFF000000u;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int a = int((golden[i] >> shift) & 0xFF), b = int((frame[i] >> shift) & 0xFF);
-            const int d = std::abs(a - b);
-            worst = std::max(worst, d);
-            if (shift < 24)
-                out |= std::uint32_t(std::min(255, d * 4)) << shift;
-        }
-        if (worst <= 8)
-            ++close;
-        difference[i] = out;
-    }
-    const double share = double(close) / double(golden.size());
-    std::printf("%.2f%% of the pixels within 8\n", share * 100.0);
-    if (share >= 0.99)
-        return 0;
-    tools::write_png(frame_path + L".diff.png", fw, fh, difference);
-    return 1;
-}
-
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -528,13 +467,8 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"compare") {
         if (args.size() < 3 || args.size() % 2 == 0)
             return usage();
-        // Pairs of golden and frame; the worst result counts.
-        int rc = 0;
-        for (size_t i = 1; i + 1 < args.size(); i += 2) {
-            std::printf("%s: ", utf8(args[i + 1]).c_str());
-            rc = std::max(rc, compare(args[i], args[i + 1]));
-        }
-        return rc;
+        // Pairs of golden and frame, by the tools' one picture rule.
+        return tools::compare_pictures(std::vector<std::wstring>(args.begin() + 1, args.end()), "fxview");
     }
     options_t o;
     if (!parse(args, 1, o) || o.name.empty() || (command != L"play" && !o.more.empty()))

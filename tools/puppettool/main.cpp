@@ -19,7 +19,7 @@
 
 #include "data/file_loading.h"
 #include "dump.h"
-#include "tools/floortool/compare.h"
+#include "tools/common/picture_compare.h"
 #include "puppet/definition.h"
 #include "show.h"
 
@@ -135,7 +135,7 @@ int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::wstring> args(argv + 1, argv + argc);
     if (args.size() >= 3 && args.size() % 2 == 1 && args[0] == L"compare")
-        return floortool::compare(std::vector<std::wstring>(args.begin() + 1, args.end()));
+        return tools::compare_pictures(std::vector<std::wstring>(args.begin() + 1, args.end()), "puppettool");
     if (!args.empty() && args[0] == L"show")
         return show_command(std::vector<std::wstring>(args.begin() + 1, args.end()));
     if (args.empty() || args[0] != L"dump")

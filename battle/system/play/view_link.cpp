@@ -21,17 +21,7 @@ using Interface::node_ptr;
 // The command of a record; a footer with the name follows.
 node_ptr actor_command(Interface::interface_t& facade, const actor_record_t& r, const std::wstring& name)
 {
-    auto init = std::make_shared<Interface::unit_actor_init_t>();
-    init->unit = r.serial;
-    init->info_id = r.model_id;
-    init->marker_kind = r.actor_kind;
-    init->size_cells = r.row_word > 0 ? r.row_word : 1;
-    init->scale = r.first_scale * r.second_scale;
-    init->aura = {r.aura_kind, r.aura_values[0], r.aura_values[1]};
-    init->cell[0] = r.x;
-    init->cell[1] = r.y;
-    init->facing_index = uint32_t(r.direction);
-    node_ptr node = facade.add_actor(init);
+    node_ptr node = facade.add_actor(make_actor_init(r));
     if (!node)
         return facade.view->wait_time(0.0);
     if (!name.empty())
@@ -47,6 +37,21 @@ void cell_centre(const unit::unit_t& unit, float out[2])
 }
 
 } // namespace
+
+std::shared_ptr<Interface::unit_actor_init_t> make_actor_init(const actor_record_t& r)
+{
+    auto init = std::make_shared<Interface::unit_actor_init_t>();
+    init->unit = r.serial;
+    init->info_id = r.model_id;
+    init->marker_kind = r.actor_kind;
+    init->size_cells = r.row_word > 0 ? r.row_word : 1;
+    init->scale = r.first_scale * r.second_scale;
+    init->aura = {r.aura_kind, r.aura_values[0], r.aura_values[1]};
+    init->cell[0] = r.x;
+    init->cell[1] = r.y;
+    init->facing_index = uint32_t(r.direction);
+    return init;
+}
 
 node_ptr make_unit_actor_command(Interface::interface_t& facade, const unit::unit_t& unit, int32_t mode)
 {

@@ -13,7 +13,8 @@ class node_t;
 }
 namespace tovel::Interface {
 class interface_t;
-}
+struct unit_actor_init_t;
+} // namespace tovel::Interface
 namespace tovel::battle::unit {
 class object_t;
 class unit_t;
@@ -22,6 +23,11 @@ class unit_t;
 namespace tovel::battle {
 
 class system_t;
+struct actor_record_t;
+
+// What the view makes a unit's or object's actor from: the record's body, kind, size, scale,
+// aura, cell and facing.
+std::shared_ptr<Interface::unit_actor_init_t> make_actor_init(const actor_record_t& record);
 
 // The actor-creation command of a unit (mode 0 while the battle is set up, 1 restoring, 2 in
 // play), its footer and its actor records following it.

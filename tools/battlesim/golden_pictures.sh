@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# battlesim play goldens: the scenarios of tests/battle/play/ drawn under Xvfb through the real
+# battle view and HUD, their chosen frames (or parts of them) matching the pictures of
+# tests/battle/play/golden/ by the tools' one picture rule (battlesim compare): the radar in the
+# corner (mode 2) and over the whole screen (mode 3) with its unit icons and the player's ping
+# ring, the alert at full, a notice box with two items, the battle log's history window in
+# serial order, and a blow on the demo floor's field once it has played out (at its hit the
+# camera shakes from the 3D layer's own random state, which no run seeds, so that frame is not
+# held to a picture); and, read back, the log ticker's band over a grey backdrop and the player
+# panel's HP gauge rolling down.
+#   golden_pictures.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR
+# With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
+set -euo pipefail
+run=$1 tool=$2 root=$3 data=$4/data out=$5
+rm -rf "$out" && mkdir -p "$out"
+win() { echo "Z:${1//\//\\}"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
+golden=$root/tests/battle/play/golden
+mkdir -p "$golden"
+# Each entry: scenario, then its frames as battlesim play takes them (N or N:X:Y:W:H).
+entries=(
+  "play_radar 12:880:500:400:220,32:352:208:600:304,95:0:0:320:180,230:512:296:256:128"
+  "play_history 60:200:100:880:140"
+  "play_attack 84:480:240:320:240"
+)
+fail=0
+pairs=()
+for entry in "${entries[@]}"; do
+  read -r name frames <<< "$entry"
+  mkdir -p "$out/$name"
+  if ! "$run" --xvfb "$tool" play --data "$(win "$data")" --frames "$frames" --out "$(win "$out/$name")" \
+    "$(win "$root/tests/battle/play/$name.json")" > "$out/$name.log" 2>&1; then
+    echo "$name: battlesim play failed"; tail -5 "$out/$name.log"; fail=1; continue
+  fi
+  for spec in ${frames//,/ }; do
+    golden_picture "$out/$name/$(printf 'frame_%04d.png' "${spec%%:*}")" "$golden" \
+      "$(printf '%s_%04d.png' "$name" "${spec%%:*}")" "$out"
+  done
+done
+
+# Read-back checks, where a picture would hold Wine's font or where the change over frames is the
+# point. The log ticker: over a grey backdrop (0x808080) the band halves the grey (alpha 0x80)
+# from the bottom to 120 pixels up, with white text on its left; above the band's soft edge the
+# grey is untouched; frame 20 has the band across the screen, frame 30 (the narrowing token held)
+# leaves the right part free. The player panel: its HP gauge (y 33-37 from x 136) is lit to the
+# right end at 600 of 616, and as the HP rolls down to 150 it goes dark from the right, frame by
+# frame.
+# Each check: scenario, frame, region X:Y:W:H, then the lowest and highest value every channel
+# may take, or "white" (some pixel of the region is white in every channel), or "lit" (every
+# pixel of the region is at least 0x80 in some channel).
+checks=(
+  "play_ticker 20 0:540:1280:20 0x78 0x88"
+  "play_ticker 20 1100:620:180:100 0x38 0x48"
+  "play_ticker 20 0:640:400:80 white"
+  "play_ticker 30 1000:620:50:100 0x38 0x48"
+  "play_ticker 30 1100:620:180:100 0x78 0x88"
+  "play_panels 30 140:35:4:1 lit"
+  "play_panels 30 240:35:4:1 lit"
+  "play_panels 40 200:35:4:1 lit"
+  "play_panels 40 240:35:4:1 0x00 0x10"
+  "play_panels 60 170:35:4:1 lit"
+  "play_panels 60 200:35:4:1 0x00 0x10"
+  "play_panels 90 140:35:4:1 lit"
+  "play_panels 90 170:35:4:1 0x00 0x10"
+)
+for name in play_ticker play_panels; do
+  frames=()
+  for check in "${checks[@]}"; do
+    read -r scenario frame _ <<< "$check"
+    [ "$scenario" = "$name" ] && [[ " ${frames[*]} " != *" $frame "* ]] && frames+=("$frame")
+  done
+  list=${frames[*]}
+  mkdir -p "$out/$name"
+  if ! "$run" --xvfb "$tool" play --data "$(win "$data")" --frames "${list// /,}" --out "$(win "$out/$name")" \
+    "$(win "$root/tests/battle/play/$name.json")" > "$out/$name.log" 2>&1; then
+    echo "$name: battlesim play failed"; tail -5 "$out/$name.log"; fail=1; continue
+  fi
+  # One read of every region of a frame: "FRAME:X:Y:W:H min=0xRRGGBB max=0xRRGGBB" lines.
+  for frame in "${frames[@]}"; do
+    regions=()
+    for check in "${checks[@]}"; do
+      read -r scenario f region _ <<< "$check"
+      [ "$scenario" = "$name" ] && [ "$f" = "$frame" ] && regions+=("$region")
+    done
+    "$run" "$tool" pixels "$(win "$out/$name/$(printf 'frame_%04d.png' "$frame")")" "${regions[@]}" |
+      tr -d '\r' | sed "s/^/$frame:/"
+  done > "$out/$name.pixels"
+  for check in "${checks[@]}"; do
+    read -r scenario frame region low high <<< "$check"
+    [ "$scenario" = "$name" ] || continue
+    line=$(grep "^$frame:$region " "$out/$name.pixels" || true)
+    ok=0
+    if [ -n "$line" ]; then
+      min=${line#* min=0x}; min=${min%% *}; max=${line##* max=0x}
+      ok=1; lit=0
+      for i in 0 2 4; do
+        lo=$((16#${min:$i:2})) hi=$((16#${max:$i:2}))
+        case $low in
+          white) [ "$hi" -ge $((0xF0)) ] || ok=0 ;;
+          lit) [ "$lo" -ge $((0x80)) ] && lit=1 ;;
+          *) [ "$lo" -ge $((low)) ] && [ "$hi" -le $((high)) ] || ok=0 ;;
+        esac
+      done
+      [ "$low" != lit ] || ok=$lit
+    fi
+    [ "$ok" = 1 ] || { echo "$name: frame $frame at $region reads \"${line:-nothing}\", expected $low ${high:-}"; fail=1; }
+  done
+done
+
+# A frame list that does not parse, or a part outside the 1280 x 720 back buffer, is a wrong
+# command line (exit 2, before any window); a frame the run never reaches fails it (exit 1) and
+# is named.
+for frames in 5:0:0:0:10 5:1200:0:100:10 5,x ""; do
+  set +e
+  "$run" "$tool" play --data "$(win "$data")" --frames "$frames" --out "$(win "$out/refused")" \
+    "$(win "$root/tests/battle/play/play_ticker.json")" > /dev/null 2>&1
+  code=$?
+  set -e
+  [ "$code" = 2 ] || { echo "play --frames \"$frames\": exit $code, expected 2"; fail=1; }
+done
+set +e
+"$run" --xvfb "$tool" play --data "$(win "$data")" --frames 5,100000 --out "$(win "$out/unreached")" \
+  "$(win "$root/tests/battle/play/play_ticker.json")" > "$out/unreached.log" 2>&1
+code=$?
+set -e
+[ "$code" = 1 ] || { echo "play of an unreached frame: exit $code, expected 1"; fail=1; }
+grep -q "frames not written (31 drawn): 100000" "$out/unreached.log" ||
+  { echo "play of an unreached frame: not named"; tail -3 "$out/unreached.log"; fail=1; }
+
+golden_compare "play frames" "$run" "$tool" compare || fail=1
+exit $fail

@@ -1,0 +1,309 @@
+#include "tools/battlesim/play.h"
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/floor/floor.h"
+#include "battle/floor/scenery_field.h"
+#include "battle/hud/interface.h"
+#include "battle/hud/view.h"
+#include "battle/system/actor_records.h"
+#include "battle/system/play/view_link.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "battle/unit/player.h"
+#include "engine/core/core.h"
+#include "engine/core/field_work.h"
+#include "engine/core/has_3d.h"
+#include "foundation/files/files_local.h"
+#include "foundation/files/folders.h"
+#include "graphics/d3d_app.h"
+#include "graphics/font.h"
+#include "graphics/image_cache.h"
+#include "ui/menu2/widgets.h"
+#include "tools/battlesim/decision_support.h"
+#include "tools/battlesim/present.h"
+#include "tools/battlesim/probe.h"
+#include "tools/battlesim/run.h"
+#include "tools/common/back_buffer.h"
+#include "tools/common/picture_compare.h"
+#include "tools/common/view_window.h"
+#include "tools/common/write_png.h"
+
+namespace battlesim {
+
+namespace {
+
+constexpr UINT kWidth = 1280;
+constexpr UINT kHeight = 720;
+
+// Whole numbers from `low` to `high` separated by `separator`; false for anything else.
+bool parse_numbers(const std::wstring& text, wchar_t separator, std::vector<int32_t>& out, long low, long high)
+{
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t next = std::min(text.find(separator, at), text.size());
+        const std::wstring item = text.substr(at, next - at);
+        wchar_t* end = nullptr;
+        const long v = std::wcstol(item.c_str(), &end, 10);
+        if (item.empty() || !end || *end || v < low || v > high)
+            return false;
+        out.push_back(int32_t(v));
+        at = next + 1;
+    }
+    return true;
+}
+
+// The demo folder the data folder lies in (its pictures and field pieces are found from there).
+std::wstring demo_folder_of(std::wstring data)
+{
+    while (!data.empty() && (data.back() == L'\\' || data.back() == L'/'))
+        data.pop_back();
+    const size_t slash = data.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring(L".") : data.substr(0, slash);
+}
+
+// The window and its device, released in turn.
+struct device_t {
+    HWND window = nullptr;
+    bool ok = false;
+    device_t()
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        window = tools::make_view_window(L"battlesim_play", L"battlesim play", kWidth, kHeight, false);
+        if (!window)
+            return;
+        D3D_SetMainWindow(window);
+        if (!D3D_CreateApplication(false))
+            return;
+        D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
+        if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL)))
+            return;
+        ok = GdiplusInitialize();
+    }
+    ~device_t()
+    {
+        if (ok)
+            GdiplusShutdown();
+        D3D_ReleaseApplication();
+        if (window)
+            DestroyWindow(window);
+    }
+};
+
+// The scenario's "play" settings: {"field": false} draws no field (the HUD alone over black);
+// "actors" gives units by label the btActor record of their body (for units whose own records
+// name none).
+struct settings_t {
+    bool field = true;
+    std::map<std::string, int32_t> actors;
+};
+
+settings_t read_settings(const std::string& json_text)
+{
+    settings_t out;
+    const nlohmann::json root = nlohmann::json::parse(json_text);
+    if (!root.contains("play"))
+        return out;
+    const nlohmann::json& p = root["play"];
+    if (!p.is_object())
+        throw scenario_error("play: an object is expected");
+    if (p.contains("field") && !p["field"].is_boolean())
+        throw scenario_error("play.field: true or false is expected");
+    out.field = p.value("field", true);
+    if (p.contains("actors")) {
+        if (!p["actors"].is_object())
+            throw scenario_error("play.actors: an object of unit labels is expected");
+        for (const auto& [label, id] : p["actors"].items())
+            out.actors[label] = int32_t(id_of(id, "play.actors." + label));
+    }
+    return out;
+}
+
+// Every unit of the running battle gets its actor, as a battle sets up its view; the camera
+// follows the player.
+void stand_actors(presenter_t& presenter, const scenario_t& s, const settings_t& settings, std::ostream& out)
+{
+    tovel::Interface::interface_t& facade = presenter.facade();
+    tovel::battle::system_t* battle = tovel::battle::running_system();
+    if (!battle)
+        return;
+    tovel::stratum::implement_t* floor = probed_floor();
+    if (floor)
+        facade.view->floor = floor;
+    if (floor && settings.field) {
+        auto& layer = presenter.layer().implementation();
+        layer.width = int(kWidth);
+        layer.height = int(kHeight);
+        const xorshift128_t seed = s.floor_seed;
+        layer.set_field([floor, seed](auto& scene, CFieldMap& map, std::vector<CModel*>& models) {
+            tovel::core::field_work_t work(scene, map, models);
+            tovel::stratum::field_scenery_loader_t loader(work);
+            return floor->load_floor_env(loader, seed, 0, "demo\\field");
+        });
+    }
+    std::map<uint32_t, int32_t> bodies;
+    for (const auto& [label, unit] : units_by_label(s, *battle))
+        if (unit && settings.actors.count(label))
+            bodies[uint32_t(unit->serial)] = settings.actors.at(label);
+    for (const auto& [serial, unit] : battle->units) {
+        if (!unit)
+            continue;
+        if (!bodies.count(serial)) {
+            facade.get_unit_sequences()->push(tovel::battle::make_unit_actor_command(facade, *unit, 0));
+            continue;
+        }
+        tovel::battle::actor_record_t record = tovel::battle::make_unit_actor_record(*unit);
+        record.model_id = bodies[serial];
+        facade.get_unit_sequences()->push(facade.add_actor(tovel::battle::make_actor_init(record)));
+    }
+    if (auto player = battle->get_player()) {
+        facade.get_shared_state()->push(facade.set_camera_subject(player->serial));
+        facade.get_shared_state()->push(facade.look_at_unit(player->serial));
+    }
+    presenter.play({}, out);
+    out << "play actors=" << facade.view->actors.size() << " field=" << (floor && settings.field ? "yes" : "no")
+        << "\n";
+}
+
+} // namespace
+
+bool parse_frame_list(const std::wstring& text, std::map<int32_t, play_frame_t>& out)
+{
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(L',', at), text.size());
+        std::vector<int32_t> n;
+        if (!parse_numbers(text.substr(at, comma - at), L':', n, 0, 1000000) || (n.size() != 1 && n.size() != 5))
+            return false;
+        play_frame_t frame;
+        if (n.size() == 5) {
+            if (n[3] == 0 || n[4] == 0 || int64_t(n[1]) + n[3] > int64_t(kWidth) || int64_t(n[2]) + n[4] > int64_t(kHeight))
+                return false;
+            for (int i = 0; i < 4; ++i)
+                frame.crop[i] = n[size_t(i) + 1];
+        }
+        out[n[0]] = frame;
+        at = comma + 1;
+    }
+    return true;
+}
+
+int print_pixel_ranges(const std::wstring& picture, const std::vector<std::wstring>& regions)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    tools::picture_t p;
+    if (!tools::read_picture(picture, p)) {
+        std::fputs("battlesim: the picture cannot be read\n", stderr);
+        return 2;
+    }
+    for (const std::wstring& region : regions) {
+        std::vector<int32_t> r;
+        if (!parse_numbers(region, L':', r, 0, 16384) || r.size() != 4 || r[2] == 0 || r[3] == 0 ||
+            uint32_t(r[0] + r[2]) > p.width || uint32_t(r[1] + r[3]) > p.height) {
+            std::fputs("battlesim: a region X:Y:W:H inside the picture is expected\n", stderr);
+            return 2;
+        }
+        uint32_t low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+        for (int32_t y = r[1]; y < r[1] + r[3]; ++y)
+            for (int32_t x = r[0]; x < r[0] + r[2]; ++x) {
+                const uint32_t c = p.pixels[size_t(y) * p.width + size_t(x)];
+                for (int k = 0; k < 3; ++k) {
+                    const uint32_t v = (c >> (16 - 8 * k)) & 0xFF;
+                    low[k] = std::min(low[k], v);
+                    high[k] = std::max(high[k], v);
+                }
+            }
+        std::printf("%d:%d:%d:%d min=0x%02X%02X%02X max=0x%02X%02X%02X\n", r[0], r[1], r[2], r[3], low[0], low[1],
+                    low[2], high[0], high[1], high[2]);
+    }
+    return 0;
+}
+
+std::string play(const scenario_t& s, const std::string& json_text, const std::wstring& data_folder,
+                 const play_options_t& options, std::ostream& out)
+{
+    const settings_t settings = read_settings(json_text);
+    const std::wstring demo = demo_folder_of(data_folder);
+    SetCurrentDirectoryW(demo.c_str());
+    files_local::set_program_folder_override(demo + L"\\");
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    device_t device;
+    if (!device.ok)
+        return "no device";
+    // Pictures are read from their files: the cache keeps decoded pictures without their alpha.
+    SetImageCacheEnabled(false);
+    CreateDirectoryW(options.out_folder.c_str(), nullptr);
+
+    std::string broken;
+    int32_t drawn = -1;
+    std::set<int32_t> written;
+    {
+        presenter_t presenter;
+        // Ten seconds of play a list at most: a drawn view that does not settle by then is named
+        // in the log ("not idle") and the run goes on.
+        presenter.most_frames = 600;
+        auto draw = [&] {
+            ++drawn;
+            IDirect3DDevice9Ex* d = D3D_GetDevice();
+            d->BeginScene();
+            presenter.core().draw_frame(nullptr);
+            // The toolkit's widgets over the frame, as the game's shell draws them.
+            menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
+            widgets.Draw();
+            widgets.StepDrawGeneration();
+            d->EndScene();
+            const auto chosen = options.frames.find(drawn);
+            if (chosen == options.frames.end())
+                return;
+            std::vector<std::uint32_t> pixels = tools::read_back_buffer(d, kWidth, kHeight);
+            const int32_t* c = chosen->second.crop;
+            UINT width = kWidth, height = kHeight;
+            if (c[2] > 0 && !pixels.empty()) {
+                std::vector<std::uint32_t> part(size_t(c[2]) * size_t(c[3]));
+                for (int32_t y = 0; y < c[3]; ++y)
+                    for (int32_t x = 0; x < c[2]; ++x)
+                        part[size_t(y) * size_t(c[2]) + size_t(x)] = pixels[size_t(c[1] + y) * kWidth + size_t(c[0] + x)];
+                pixels.swap(part);
+                width = UINT(c[2]);
+                height = UINT(c[3]);
+            }
+            wchar_t name[32];
+            std::swprintf(name, 32, L"\\frame_%04d.png", drawn);
+            if (!pixels.empty() && tools::write_png(options.out_folder + name, width, height, pixels))
+                written.insert(drawn);
+        };
+        presenter.before_first = [&] {
+            stand_actors(presenter, s, settings, out);
+            draw();
+            presenter.after_frame = [&](int) {
+                menu2::CWidgets::GetInstance().Advance(1.0 / 60.0);
+                draw();
+            };
+        };
+        broken = run(s, json_text, out, 0, options.turns, &presenter);
+        presenter.after_frame = nullptr;
+    }
+    if (!broken.empty())
+        return broken;
+    std::ostringstream missing;
+    for (const auto& [f, frame] : options.frames)
+        if (!written.count(f))
+            missing << " " << f;
+    if (!missing.str().empty()) {
+        out << "frames not written (" << drawn + 1 << " drawn):" << missing.str() << "\n";
+        return "frames not reached";
+    }
+    return {};
+}
+
+} // namespace battlesim

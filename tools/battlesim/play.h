@@ -1,0 +1,49 @@
+// The playing run: the scenario's battle drawn in a window on a Direct3D device (the real battle
+// view, its actors on the generated floor's field, and the HUD), its decisions played frame by
+// frame as the presenting run plays them (the core's advance pass, 1/60 s a frame, so the frames
+// match its log), and chosen frames written as pictures.
+//
+// Frame 0 is drawn once every unit's actor stands (the set-up's commands played out, the camera
+// on the player), before the first decision; every later frame is one advance of the core and
+// one draw. Each order list plays until the view is idle, 600 frames at most (with turns, each
+// turn's orders); a "view" decision (view_decisions.h) runs its own frames.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/battlesim/scenario.h"
+
+namespace battlesim {
+
+// A frame to write and the part of the 1280 x 720 back buffer written (all of it when the width
+// is 0).
+struct play_frame_t {
+    int32_t crop[4] = {0, 0, 0, 0};
+};
+
+struct play_options_t {
+    std::wstring out_folder;                 // where "frame_NNNN.png" go
+    int32_t turns = 0;                       // > 0: real turns of the scenario's "script" (turns.h)
+    std::map<int32_t, play_frame_t> frames; // by frame number
+};
+
+// Reads a "--frames" value: comma-separated frame numbers, each alone (the whole frame) or as
+// N:X:Y:W:H (that part of it); false when malformed or a part leaves the back buffer.
+bool parse_frame_list(const std::wstring& text, std::map<int32_t, play_frame_t>& out);
+
+// Prints, for each region X:Y:W:H of the picture, its channel-wise darkest and brightest colour
+// ("X:Y:W:H min=0xRRGGBB max=0xRRGGBB"), for read-back checks of played frames. 0, or 2 for a
+// picture that cannot be read or a region outside it.
+int print_pixel_ranges(const std::wstring& picture, const std::vector<std::wstring>& regions);
+
+// Plays the scenario (run.h writes its turn log to `out`) and writes the chosen frames. Returns
+// the name of the first broken invariant, or "frames not reached" (with the missing numbers on
+// `out`), or "no device"; empty when all went well. A bad scenario throws scenario_error.
+std::string play(const scenario_t& scenario, const std::string& json_text, const std::wstring& data_folder,
+                 const play_options_t& options, std::ostream& out);
+
+} // namespace battlesim
