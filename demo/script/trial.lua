@@ -227,7 +227,7 @@ local ruins_battles = {
 local herb = 0x21000101
 
 -- One battle on the first floor of the caves, with fixed seeds so that every run lays the same
--- floor: made, filled (_global's trial_battle_floor), marked initialised and run; the label waits
+-- floor: made, filled (_global's trial_battle_floor), marked initialised, shown and run; the label waits
 -- beneath the battle until it has a result, which it logs before releasing the battle.
 local function run_battle(setup)
   DAT_SetSigned(8, 0x2F6B1C01)
@@ -245,6 +245,8 @@ local function run_battle(setup)
   print("trial: battle " .. setup.name .. " made " .. tostring(_BTL_Initialize(setup.escapable)))
   trial_battle_floor(setup.enemy, setup.level)
   BTL_Initialized()
+  -- The battle's process draws only when visible; its draw also tells when the battle is over.
+  BTL_SetVisible(true)
   print("trial: battle run " .. tostring(_BTL_Run()))
   coroutine.yield()
   local result = BTL_GetLatestResult()
@@ -265,6 +267,7 @@ scenes.ruins = function()
   local setup = ruins_battles[GetVar("Result")] or ruins_battles[0]
   local result = run_battle(setup)
   window_look()
+  _layer("trial_night", "GATE")
   if result == 4 then
     page("Orilan", "It fell. The way through the ruins is open.")
   elseif result == 3 then

@@ -6,6 +6,7 @@
 # developer console's dumps from the game's log and checks them.
 #   basic   the weak enemy: walk, attack until it falls, leave by the exit; the victory page
 #   defeat  the strong enemy: wait until the player falls, answer the query; the defeat page
+#   escape  the escapable battle: the console's "esc" while the battle waits; the page of the way back
 # OUT receives the dumps (dump-N.txt), the screenshots (N-name.bmp), the game's log (game.log)
 # and the driver's report (driver.txt). The prefix is removed afterwards unless
 # MAROVEL_E2E_KEEP_PREFIX is set.
@@ -16,8 +17,8 @@ if [ $# -ne 2 ]; then
 fi
 mode=$1
 case "$mode" in
-  basic|defeat) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (basic, defeat)" >&2; exit 2 ;;
+  basic|defeat|escape) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (basic, defeat, escape)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}

@@ -9,7 +9,8 @@
 // player, the enemy and the exit stand. Every dump, the screenshots and the game's log are written
 // to the output folder.
 //
-// A mode is one function over the shared steps below; "basic" and "defeat" are built.
+// A mode is one function over the shared steps below and a row of the mode table: "basic",
+// "defeat" and "escape".
 #include "app/main_window.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
@@ -174,6 +175,18 @@ public:
         return true;
     }
 
+    // The whole way into the battle of the ruins' row `row`, and the battle's first dump as it
+    // waits for the player.
+    bool enter_battle(int row, dump_t& first, const char** failed)
+    {
+        if (!start(failed) || !enter_ruins(row, failed))
+            return false;
+        first = dump();
+        if (!first.player())
+            return *failed = "no dump of the battle waiting for the player", false;
+        return true;
+    }
+
     bool battle_over() const { return log_has(L"trial: battle result"); }
 
     // Types a console word with the Applications key held; the key stays down until the console
@@ -215,7 +228,8 @@ public:
         const ULONGLONG began = GetTickCount64();
         std::vector<uint32_t> pixels = marovel::test::screenshot_pixels(window, shots, width, height);
         ++pictures;
-        printf("picture %s: %d x %d after %llu ms\n", name, width, height, GetTickCount64() - began);
+        printf("picture %s: %d x %d after %llu ms\n", name, width, height,
+               static_cast<unsigned long long>(GetTickCount64() - began));
         // The newest file of the screenshot folder is the one just taken.
         std::error_code error;
         fs::path newest;
@@ -285,10 +299,8 @@ public:
 void play_basic(BattleRun& run)
 {
     const char* failed = "";
-    ASSERT_TRUE(run.start(&failed)) << failed;
-    ASSERT_TRUE(run.enter_ruins(0, &failed)) << failed;
-    dump_t first = run.dump();
-    ASSERT_TRUE(first.player()) << "no dump of the battle waiting for the player";
+    dump_t first;
+    ASSERT_TRUE(run.enter_battle(0, first, &failed)) << failed;
     ASSERT_TRUE(first.enemy()) << "no enemy on the floor:\n" << narrow(first.text);
     int width = 0, height = 0;
     {
@@ -345,15 +357,13 @@ void play_basic(BattleRun& run)
     }
 }
 
-// The strong enemy: the player walks up to it and waits until he falls and answers the defeat query; the defeat page
-// follows with result 3.
+// The strong enemy: the player walks up to it, waits until he falls and answers the defeat
+// query; the defeat page follows with result 3.
 void play_defeat(BattleRun& run)
 {
     const char* failed = "";
-    ASSERT_TRUE(run.start(&failed)) << failed;
-    ASSERT_TRUE(run.enter_ruins(1, &failed)) << failed;
-    dump_t first = run.dump();
-    ASSERT_TRUE(first.player()) << "no dump of the battle waiting for the player";
+    dump_t first;
+    ASSERT_TRUE(run.enter_battle(1, first, &failed)) << failed;
     int width = 0, height = 0;
     {
         const std::vector<uint32_t> shot = run.picture("battle", width, height);
@@ -391,11 +401,38 @@ void play_defeat(BattleRun& run)
     }
 }
 
+// The escapable battle: once the battle waits for the player (the dump shows him, the enemy, the
+// exit stop and the grid), the console's "esc" ends it; the page of the way back follows with
+// result 1.
+void play_escape(BattleRun& run)
+{
+    const char* failed = "";
+    dump_t first;
+    ASSERT_TRUE(run.enter_battle(2, first, &failed)) << failed;
+    EXPECT_TRUE(first.enemy()) << "no enemy on the floor:\n" << narrow(first.text);
+    EXPECT_TRUE(first.exit()) << "no exit stop on the floor:\n" << narrow(first.text);
+    EXPECT_GT(first.grid.size(), 0u) << "no grid in the dump";
+    int width = 0, height = 0;
+    // The battle's own picture is kept for the reader beside the dumps; in the game on Wine it
+    // comes out black as yet, so only the picture after the battle is checked here.
+    {
+        const std::vector<uint32_t> shot = run.picture("battle", width, height);
+        printf("battle picture: %s\n", battle_drawn(shot, width, height) ? "drawn" : "dark");
+    }
+    EXPECT_TRUE(run.console_word("esc", L"@ESC")) << "the console did not take \"esc\"";
+    EXPECT_TRUE(wait_for([&] { return run.battle_over(); }, 60)) << "the battle did not end";
+    EXPECT_TRUE(log_has(L"trial: battle result 1"));
+    EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 ruins", 60)) << "no page after the battle";
+    const std::vector<uint32_t> after = run.picture("after", width, height);
+    EXPECT_TRUE(battle_drawn(after, width, height)) << "after";
+}
+
 const std::map<std::string, std::function<void(BattleRun&)>>& modes()
 {
     static const std::map<std::string, std::function<void(BattleRun&)>> table = {
         {"basic", play_basic},
         {"defeat", play_defeat},
+        {"escape", play_escape},
     };
     return table;
 }
