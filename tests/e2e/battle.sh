@@ -33,6 +33,9 @@ find "$out" -maxdepth 1 -type f \( -name 'dump-*.txt' -o -name '*.bmp' -o -name 
 
 export WINEPREFIX="$out/prefix" MAROVEL_TEST_HOME="$out/home" MAROVEL_BUILD_DIR="$build" MAROVEL_SOURCE_DIR="$root"
 export MAROVEL_E2E_MODE="$mode" MAROVEL_E2E_OUT="Z:${out//\//\\}"
+# A played battle takes a few hundred commands, a second or two each: the driver's one case may
+# run longer than a test case usually may.
+export MAROVEL_TEST_CASE_LIMIT=${MAROVEL_TEST_CASE_LIMIT:-1400}
 "$root/tools/wine-run.sh" --xvfb "$driver" 2>&1 | tee "$out/driver.txt"
 rc=${PIPESTATUS[0]}
 if [ -z "${MAROVEL_E2E_KEEP_PREFIX:-}" ]; then
