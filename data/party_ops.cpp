@@ -142,6 +142,16 @@ void test_status(int32_t level, double hp_ratio, int32_t mp, double gauge, int32
 
 bool is_party_member(int32_t id) { return party_members().get().count(id) != 0; }
 
+bool add_party_member(int32_t id)
+{
+    const info::unitinf_t* record = id != 0 ? tables::btUnit.find(id) : nullptr;
+    if (!record || record->kind != 0)
+        return false;
+    if (!is_party_member(id))
+        party_members().edit().insert(id);
+    return true;
+}
+
 void reset_active_valets() { active_valets().edit().clear(); }
 
 bool set_shortcut(int32_t slot, int64_t value)

@@ -18,6 +18,9 @@ bool reset_run_data();
 void test_status(int32_t level, double hp_ratio, int32_t mp, double gauge, int32_t satiety, int32_t valet_level,
                  double valet_hp_ratio);
 bool is_party_member(int32_t id);
+// Enters a player character into the party: false for id 0 or an id that is not a player row of
+// btUnit; true when it is a member afterwards.
+bool add_party_member(int32_t id);
 void reset_active_valets();
 bool set_shortcut(int32_t slot, int64_t value);
 

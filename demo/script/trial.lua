@@ -167,6 +167,8 @@ local function hill_camp()
   visit_counters()
 end
 
+local dusk
+
 scenes.crossroads = function()
   window_look()
   _save("The crossroads", "", 0)
@@ -181,10 +183,12 @@ scenes.crossroads = function()
   _stand("s_orilan2", 5, 0.6)
   page(nil, "The road splits before the old gate.")
   print("trial: choice")
-  _select(1, false, 0, "Take the left road", "Take the right road")
+  _select(1, false, 0, "Take the left road", "Take the right road", "Enter the ruins")
   coroutine.yield()
   print("trial: chose " .. GetVar("Result"))
-  if GetVar("Result") == 1 then
+  if GetVar("Result") == 2 then
+    return "j", "", "ruins"
+  elseif GetVar("Result") == 1 then
     _layer("trial_river", "GATE")
     page("Orilan", "The right road, then.", "It runs along the river.")
   else
@@ -192,6 +196,12 @@ scenes.crossroads = function()
     page("Orilan", "The left road climbs the hill.", "We will see the ruins from there.")
     hill_camp()
   end
+  dusk()
+  return "j", "", "ending"
+end
+
+-- Dusk over the road, after either road or the ruins; then the ending.
+dusk = function()
   _stand("", 1, 0.5)
   _layer("trial_dusk", "GATE")
   page(nil, "Dusk settles over the road.")
@@ -202,6 +212,70 @@ scenes.crossroads = function()
     _SceneExec(true)
   end
   page(nil, "Fireflies rise from the grass.", "The trial ends here. Thank you for playing.")
+end
+
+-- The ruins' battles: the enemy of each row of the ruins' choice (unit id and level) and whether
+-- the player may leave the battle with Escape.
+local ruins_battles = {
+  [0] = {name = "weak", enemy = 0x11000001, level = 1, escapable = false},
+  [1] = {name = "strong", enemy = 0x11000003, level = 20, escapable = false},
+  [2] = {name = "escapable", enemy = 0x11000001, level = 1, escapable = true},
+}
+
+-- The trial's healing item, the healing potion: two of them go into the bag before a battle, when
+-- the bag takes them (0 from DAT_CanAddItem).
+local herb = 0x21000101
+
+-- One battle on the first floor of the caves, with fixed seeds so that every run lays the same
+-- floor: made, filled (_global's trial_battle_floor), marked initialised, shown and run; the label waits
+-- beneath the battle until it has a result, which it logs before releasing the battle.
+local function run_battle(setup)
+  DAT_SetSigned(8, 0x2F6B1C01)
+  DAT_SetSigned(9, 0x11D0A3B5)
+  DAT_SetSigned(10, 0x5EED0055)
+  DAT_SetSigned(11, 0x0BA77E55)
+  if BTL_AddExistPlayer then
+    BTL_AddExistPlayer(10)
+  end
+  for _ = 1, 2 do
+    if _DAT_MakeItem(herb) and DAT_CanAddItem() == 0 then
+      DAT_AddItem()
+    end
+  end
+  print("trial: battle " .. setup.name .. " made " .. tostring(_BTL_Initialize(setup.escapable)))
+  trial_battle_floor(setup.enemy, setup.level)
+  BTL_Initialized()
+  -- The battle's process draws only when visible; its draw also tells when the battle is over.
+  BTL_SetVisible(true)
+  print("trial: battle run " .. tostring(_BTL_Run()))
+  coroutine.yield()
+  local result = BTL_GetLatestResult()
+  print("trial: battle result " .. result)
+  _BTL_Release()
+  return result
+end
+
+-- The ruins: a page, the choice of the enemy, the battle, then the victory page (result 4), the
+-- defeat page (result 3) or, after an escape, the page of the way back; the road goes on at dusk.
+scenes.ruins = function()
+  window_look()
+  _layer("trial_night", "GATE")
+  page("Orilan", "Something stirs between the stones.", "Shall we face it?")
+  print("trial: ruins choice")
+  _select(1, false, 0, "Face the stray", "Face the warden", "Look around")
+  coroutine.yield()
+  local setup = ruins_battles[GetVar("Result")] or ruins_battles[0]
+  local result = run_battle(setup)
+  window_look()
+  _layer("trial_night", "GATE")
+  if result == 4 then
+    page("Orilan", "It fell. The way through the ruins is open.")
+  elseif result == 3 then
+    page("Orilan", "Hold on... we will carry you back to the gate.")
+  else
+    page(nil, "You leave the ruins behind.")
+  end
+  dusk()
   return "j", "", "ending"
 end
 
@@ -219,6 +293,18 @@ scenes.ending = function()
   _stopmusic()
   return "j", "", "restart"
 end
+
+-- A unit's defeat in a battle asks the script for its scene: "kill" for an enemy killed, "seize"
+-- for one captured or taken away. The trial shows nothing and only names the unit and the result
+-- in the log.
+local function defeat_scene(kind)
+  return function()
+    print("trial: " .. kind .. " " .. tostring(GetVar("BtlParam")) .. " result " .. tostring(GetVar("BtlResult")))
+    return "r"
+  end
+end
+scenes.kill = defeat_scene("kill")
+scenes.seize = defeat_scene("seize")
 
 -- The title items' labels: each runs above the title, which rests meanwhile, and wakes it up
 -- again with ActiveMouse when it returns; "Result" holds the item's value.

@@ -291,6 +291,13 @@ int bind_BTL_IsExistPlayer(lua_State* L)
     return 1;
 }
 
+int bind_BTL_AddExistPlayer(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_AddExistPlayer", {ScriptArg::Number});
+    lua_pushboolean(L, add_party_member(int_arg(L, 1)));
+    return 1;
+}
+
 int bind_BTL_ResetActiveValets(lua_State* L)
 {
     CheckScriptArgs(L, "BTL_ResetActiveValets", {});
@@ -348,10 +355,11 @@ const ScriptFunction kDataFunctions[] = {
     {"BTL_ResetGameData", bind_BTL_ResetGameData},
     {"_BTL_TestStatus", bind__BTL_TestStatus},
     {"BTL_IsExistPlayer", bind_BTL_IsExistPlayer},
+    {"BTL_AddExistPlayer", bind_BTL_AddExistPlayer},
     {"BTL_ResetActiveValets", bind_BTL_ResetActiveValets},
     {"_BTL_SetShortcut", bind__BTL_SetShortcut},
 };
-static_assert(std::size(kDataFunctions) == 38, "one entry a script function of the game data");
+static_assert(std::size(kDataFunctions) == 39, "one entry a script function of the game data");
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
+#include "data/info_records.h"
 #include "script/bind/binding_package.h"
 
 using script_test::ScriptEngineTest;
@@ -60,6 +61,7 @@ TEST_F(DataBindings, WrongArgumentTypesAreScriptErrors)
         "_DAT_GetEquipName(10, 7)",  "_DAT_GetSelectItemLongName(1)", "_BTL_ResetStatus(1)",
         "BTL_ResetGameData(1)",      "_BTL_TestStatus(1, 2, 3)",   "BTL_IsExistPlayer()",
         "BTL_ResetActiveValets(1)",  "_BTL_SetShortcut(0, 1)",     "DAT_GetSelectItemGroup(1)",
+        "BTL_AddExistPlayer()",      "BTL_AddExistPlayer('ten')",
     };
     for (const char* c : cases) {
         ClearLog();
@@ -107,6 +109,21 @@ TEST_F(DataBindings, PartyOperationsFromLua)
     EXPECT_EQ(party_condition().get().satiety, 60);
     Expect("BTL_ResetActiveValets() assert(_BTL_SetShortcut(10, 3, 7))");
     EXPECT_EQ(shortcuts().get()[3], (int64_t(10) << 32) | 7);
+}
+
+// A player character enters the party only by a player row of btUnit; id 0 and other rows never.
+TEST_F(DataBindings, AddExistPlayerFromLua)
+{
+    Expect("assert(not BTL_AddExistPlayer(0)) assert(not BTL_IsExistPlayer(0))");
+    Expect("assert(not BTL_AddExistPlayer(123456789)) assert(not BTL_IsExistPlayer(123456789))");
+    const tovel::info::unitinf_t* player = tovel::tables::btUnit.find(10);
+    if (player && player->kind == 0) {
+        Expect("assert(BTL_AddExistPlayer(10)) assert(BTL_AddExistPlayer(10)) assert(BTL_IsExistPlayer(10))");
+        EXPECT_EQ(party_members().get().size(), 1u);
+    } else {
+        Expect("assert(not BTL_AddExistPlayer(10))");
+        EXPECT_TRUE(party_members().get().empty());
+    }
 }
 
 } // namespace

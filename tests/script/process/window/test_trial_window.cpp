@@ -155,7 +155,7 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
     EXPECT_TRUE(stepped_aside) << "Orilan did not step aside";
     // The choice: down to the second row, then Return decides it. The menu takes keys once it is
     // shown and has the keys; Down comes a few times, and the menu does not wrap, so the cursor
-    // stays on the last row.
+    // stays on the last row (the ruins); one Up goes back to the second.
     const std::vector<uint32_t> crossroads = screenshot_pixels(window, shots, width, height);
     const unsigned long before_choice = marovel::test::menu_fronts();
     ASSERT_TRUE(marovel::test::press_once_until(VK_RETURN, L"trial: choice"));
@@ -167,6 +167,7 @@ TEST(TrialScene, PlaysFromTopThroughTheChoice)
     EXPECT_TRUE(marovel::test::wait_menu_after(before_choice)) << "the choice takes no keys";
     for (int i = 0; i < 3; ++i)
         send_key(VK_DOWN);
+    send_key(VK_UP);
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: chose 1"));
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 crossroads"));
     // The closing page fills the dusk with fireflies: once the dusk stands still, the stage above

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The battle end to end: tests/e2e/battle.sh MODE OUT
+# Starts the real game (the build's marovel_4.exe over its demo data) on a private X server from a
+# fresh Wine prefix and an empty save folder, and lets the driver program (e2e_battle.exe) play
+# "trial" into the ruins' battle. The driver sends the keys from inside the Wine session, reads the
+# developer console's dumps from the game's log and checks them.
+#   basic   the weak enemy: walk, attack until it falls, leave by the exit; the victory page
+#   defeat  the strong enemy: wait until the player falls, answer the query; the defeat page
+#   escape  the escapable battle: the console's "esc" while the battle waits; the page of the way back
+# OUT receives the dumps (dump-N.txt), the screenshots (N-name.bmp), the game's log (game.log)
+# and the driver's report (driver.txt). The prefix is removed afterwards unless
+# MAROVEL_E2E_KEEP_PREFIX is set.
+set -u
+if [ $# -ne 2 ]; then
+  echo "usage: battle.sh MODE OUT" >&2
+  exit 2
+fi
+mode=$1
+case "$mode" in
+  basic|defeat|escape) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (basic, defeat, escape)" >&2; exit 2 ;;
+esac
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}
+driver="$build/tests/e2e_battle.exe"
+for f in "$driver" "$build/app/marovel_4.exe"; do
+  [ -f "$f" ] || { echo "battle.sh: $f is not built" >&2; exit 2; }
+done
+mkdir -p "$2" || exit 2
+out=$(cd "$2" && pwd)
+rm -rf "$out/prefix" "$out/home"
+find "$out" -maxdepth 1 -type f \( -name 'dump-*.txt' -o -name '*.bmp' -o -name '*.log' -o -name 'driver.txt' \) -delete
+
+export WINEPREFIX="$out/prefix" MAROVEL_TEST_HOME="$out/home" MAROVEL_BUILD_DIR="$build" MAROVEL_SOURCE_DIR="$root"
+export MAROVEL_E2E_MODE="$mode" MAROVEL_E2E_OUT="Z:${out//\//\\}"
+# A played battle takes a few hundred commands, a second or two each: the driver's one case may
+# run longer than a test case usually may.
+export MAROVEL_TEST_CASE_LIMIT=${MAROVEL_TEST_CASE_LIMIT:-1400}
+"$root/tools/wine-run.sh" --xvfb "$driver" 2>&1 | tee "$out/driver.txt"
+rc=${PIPESTATUS[0]}
+if [ -z "${MAROVEL_E2E_KEEP_PREFIX:-}" ]; then
+  rm -rf "$out/prefix" "$out/prefix.lock" "$out/prefix.display.lock"
+fi
+exit "$rc"

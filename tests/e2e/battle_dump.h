@@ -1,0 +1,206 @@
+// The developer console's battle dump as the end-to-end battle reads it from the game's log: the
+// last "@LOG" block's unit lines ("<name> Pos:(x,z),<facing> Lv:n HP:h/m ...", the player first,
+// companions with their "order:"), floor-object lines ("<name> Pos:(x,z) <mark>") and the floor's
+// grid ("grid W x H", then H rows: '#' a wall, anything else a cell one may stand on). Also the
+// walk over that grid: the first step of a shortest way.
+#pragma once
+
+#include <cstdlib>
+#include <cwchar>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace marovel::e2e {
+
+struct unit_line_t {
+    std::wstring name;
+    int x = 0, z = 0;
+    double hp = 0.0;
+    bool companion = false;
+};
+
+struct object_line_t {
+    std::wstring name;
+    int x = 0, z = 0;
+    std::wstring marks;
+};
+
+struct dump_t {
+    std::wstring text;
+    std::vector<unit_line_t> units;
+    std::vector<object_line_t> objects;
+    int width = 0, height = 0;
+    std::vector<std::wstring> grid; // rows, z from 0
+
+    bool open(int x, int z) const
+    {
+        return x >= 0 && z >= 0 && z < int(grid.size()) && x < int(grid[size_t(z)].size()) &&
+               grid[size_t(z)][size_t(x)] != L'#';
+    }
+
+    const unit_line_t* player() const { return units.empty() ? nullptr : &units.front(); }
+    // The first unit that is neither the player nor a companion.
+    const unit_line_t* enemy() const
+    {
+        for (size_t i = 1; i < units.size(); ++i)
+            if (!units[i].companion)
+                return &units[i];
+        return nullptr;
+    }
+    // The stop that leaves the floor: the first object marked as one, else the first object
+    // (the trial's floor holds the exit stop alone).
+    const object_line_t* exit() const
+    {
+        for (const object_line_t& o : objects)
+            for (const wchar_t* mark : {L" next", L" exit", L" skip"})
+                if (o.marks.find(mark) != std::wstring::npos)
+                    return &o;
+        return objects.empty() ? nullptr : &objects.front();
+    }
+};
+
+inline std::string narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c < 0x80 ? char(c) : '?';
+    return out;
+}
+
+// Reads "(x,z)" at `at` (just past "Pos:"); the index past ")", or npos.
+inline size_t read_cell(const std::wstring& line, size_t at, int& x, int& z)
+{
+    if (at >= line.size() || line[at] != L'(')
+        return std::wstring::npos;
+    wchar_t* end = nullptr;
+    x = int(std::wcstol(line.c_str() + at + 1, &end, 10));
+    if (!end || *end != L',')
+        return std::wstring::npos;
+    z = int(std::wcstol(end + 1, &end, 10));
+    if (!end || *end != L')')
+        return std::wstring::npos;
+    return size_t(end - line.c_str()) + 1;
+}
+
+// The last dump of the log; empty when there is none.
+inline dump_t parse_last_dump(const std::wstring& log)
+{
+    dump_t d;
+    const size_t header = log.rfind(L"@LOG");
+    if (header == std::wstring::npos)
+        return d;
+    size_t at = log.find(L'\n', header);
+    while (at != std::wstring::npos && at < log.size()) {
+        size_t end = log.find(L'\n', at + 1);
+        std::wstring line = log.substr(at + 1, (end == std::wstring::npos ? log.size() : end) - at - 1);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        at = end;
+        // The drop tables end the lists.
+        if (line.rfind(L"item", 0) == 0 && line.find(L"Pos:(") == std::wstring::npos && !d.units.empty())
+            break;
+        d.text += line + L"\n";
+        if (line.rfind(L"grid ", 0) == 0 && d.grid.empty()) {
+            wchar_t* end = nullptr;
+            d.width = int(std::wcstol(line.c_str() + 5, &end, 10));
+            if (end && std::wcsncmp(end, L" x ", 3) == 0)
+                d.height = int(std::wcstol(end + 3, nullptr, 10));
+            for (int row = 0; row < d.height && at != std::wstring::npos; ++row) {
+                end = nullptr;
+                const size_t next = log.find(L'\n', at + 1);
+                std::wstring cells = log.substr(at + 1, (next == std::wstring::npos ? log.size() : next) - at - 1);
+                if (!cells.empty() && cells.back() == L'\r')
+                    cells.pop_back();
+                d.text += cells + L"\n";
+                // The rows are indented; the last `width` characters are the cells.
+                d.grid.push_back(cells.size() > size_t(d.width) ? cells.substr(cells.size() - size_t(d.width)) : cells);
+                at = next;
+            }
+            continue;
+        }
+        const size_t pos = line.find(L" Pos:");
+        if (pos == std::wstring::npos)
+            continue;
+        int x = 0, z = 0;
+        const size_t after = read_cell(line, pos + 5, x, z);
+        if (after == std::wstring::npos)
+            continue;
+        if (after < line.size() && line[after] == L',') {
+            unit_line_t u;
+            u.name = line.substr(0, pos);
+            u.x = x;
+            u.z = z;
+            const size_t hp = line.find(L" HP:", after);
+            if (hp != std::wstring::npos)
+                u.hp = std::wcstod(line.c_str() + hp + 4, nullptr);
+            u.companion = line.find(L" order:", after) != std::wstring::npos;
+            d.units.push_back(u);
+        } else {
+            d.objects.push_back({line.substr(0, pos), x, z, line.substr(after)});
+        }
+    }
+    return d;
+}
+
+// The direction (0 up, clockwise) of the step from (x, z) toward (tx, tz); -1 when they are one.
+inline int direction_to(int x, int z, int tx, int tz)
+{
+    const int dx = (tx > x) - (tx < x), dz = (tz > z) - (tz < z);
+    static constexpr int table[3][3] = {{7, 0, 1}, {6, -1, 2}, {5, 4, 3}};
+    return table[dz + 1][dx + 1];
+}
+
+// The first step (a direction, 0 up and clockwise) of a shortest walk over the dump's grid from
+// (x, z) to (tx, tz), around the units that stand in the way; a diagonal step needs both straight
+// neighbours open. -1 when there is no way or the two cells are one.
+inline int first_step(const dump_t& d, int x, int z, int tx, int tz)
+{
+    static constexpr int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static constexpr int dz[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    const int w = d.width, h = int(d.grid.size());
+    if (w <= 0 || h <= 0 || (x == tx && z == tz) || !d.open(x, z) || !d.open(tx, tz))
+        return -1;
+    auto blocked = [&](int cx, int cz) {
+        if (!d.open(cx, cz))
+            return true;
+        if (cx == tx && cz == tz)
+            return false;
+        for (size_t i = 1; i < d.units.size(); ++i)
+            if (d.units[i].x == cx && d.units[i].z == cz && d.units[i].hp > 0)
+                return true;
+        return false;
+    };
+    // Searched from the target back, so that each cell knows its step toward it.
+    std::vector<int> toward(size_t(w) * size_t(h), -2);
+    std::deque<std::pair<int, int>> queue{{tx, tz}};
+    toward[size_t(tz) * size_t(w) + size_t(tx)] = -1;
+    while (!queue.empty()) {
+        const auto [cx, cz] = queue.front();
+        queue.pop_front();
+        for (int dir = 0; dir < 8; ++dir) {
+            const int nx = cx + dx[dir], nz = cz + dz[dir];
+            if (nx < 0 || nz < 0 || nx >= w || nz >= h || toward[size_t(nz) * size_t(w) + size_t(nx)] != -2)
+                continue;
+            const bool start = nx == x && nz == z;
+            if (!start && blocked(nx, nz))
+                continue;
+            if ((dir & 1) && (!d.open(cx, nz) || !d.open(nx, cz)))
+                continue;
+            // From (nx, nz) the walk goes the opposite way.
+            toward[size_t(nz) * size_t(w) + size_t(nx)] = (dir + 4) % 8;
+            if (start)
+                return (dir + 4) % 8;
+            queue.emplace_back(nx, nz);
+        }
+    }
+    return -1;
+}
+
+inline bool adjacent(const unit_line_t& u, int x, int z)
+{
+    const int dx = std::abs(u.x - x), dz = std::abs(u.z - z);
+    return dx <= 1 && dz <= 1 && dx + dz > 0;
+}
+
+} // namespace marovel::e2e

@@ -1,0 +1,100 @@
+// The end-to-end battle's reading of the console dump: unit and object lines, the grid, and the
+// first step of a walk over it.
+#include "tests/e2e/battle_dump.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace marovel::e2e;
+
+// A log with an older dump, then the newest one: a 6 x 4 floor, a wall down the middle with a gap
+// at the bottom row.
+const wchar_t* const kLog =
+    L"@LOG\tserial:1 turn:pc1\r\n"
+    L"Marovel Pos:(9,9),South Lv:1 HP:1/100\r\n"
+    L"@LOG\tserial:1 floor:1 turn:pc4:ex0:en4\r\n"
+    L"-------------------------\r\n"
+    L"Marovel Pos:(1,0),North Lv:1 HP:80.5/100 MP:100/100 history:(1,0) Money:0\r\n"
+    L"Ruu Pos:(0,1),East Lv:3 HP:50/50 order:1\r\n"
+    L"Slime Pos:(4,0),SW Lv:2 HP:73.5/73.5\r\n"
+    L"R(1015) Pos:(5,3)\r\n"
+    L"Spike trap Pos:(2,2) no:1 hide\r\n"
+    L"grid 6 x 4\r\n"
+    L"        ..#...\r\n"
+    L"        ..#...\r\n"
+    L"        ..#...\r\n"
+    L"        ......\r\n"
+    L"-------------------------\r\n"
+    L"item\r\n"
+    L" Healing potion\r\n";
+
+TEST(BattleDump, ReadsTheLastDump)
+{
+    const dump_t d = parse_last_dump(kLog);
+    ASSERT_EQ(d.units.size(), 3u);
+    ASSERT_TRUE(d.player());
+    EXPECT_EQ(d.player()->name, L"Marovel");
+    EXPECT_EQ(d.player()->x, 1);
+    EXPECT_EQ(d.player()->z, 0);
+    EXPECT_DOUBLE_EQ(d.player()->hp, 80.5);
+    EXPECT_TRUE(d.units[1].companion);
+    ASSERT_TRUE(d.enemy());
+    EXPECT_EQ(d.enemy()->name, L"Slime");
+    ASSERT_EQ(d.objects.size(), 2u);
+    EXPECT_EQ(d.objects[1].marks, L" no:1 hide");
+    // No object carries a stop's mark: the first object stands for the exit.
+    ASSERT_TRUE(d.exit());
+    EXPECT_EQ(d.exit()->x, 5);
+    EXPECT_EQ(d.width, 6);
+    ASSERT_EQ(d.grid.size(), 4u);
+    EXPECT_TRUE(d.open(0, 0));
+    EXPECT_FALSE(d.open(2, 0));
+    EXPECT_FALSE(d.open(6, 0));
+    EXPECT_FALSE(d.open(0, -1));
+    EXPECT_EQ(d.text.find(L"Healing potion"), std::wstring::npos);
+}
+
+TEST(BattleDump, NoDumpNoUnits)
+{
+    EXPECT_TRUE(parse_last_dump(L"trial: battle run true\r\n").units.empty());
+    EXPECT_FALSE(parse_last_dump(L"").player());
+}
+
+TEST(BattleDump, FirstStepOfAShortestWalk)
+{
+    const dump_t d = parse_last_dump(kLog);
+    struct step_case {
+        int x, z, tx, tz, direction;
+    };
+    const step_case cases[] = {
+        {1, 0, 1, 2, 4},   // straight down
+        {1, 0, 4, 0, 4},   // around the wall: down to the gap first
+        {1, 3, 3, 3, 2},   // through the gap
+        {3, 1, 4, 0, 1},   // diagonal in the open
+        {1, 0, 1, 0, -1},  // already there
+        {1, 0, 2, 0, -1},  // onto a wall
+        {1, 2, 3, 1, 4},   // no diagonal past the wall's corner: straight down to the gap
+    };
+    for (const step_case& c : cases)
+        EXPECT_EQ(first_step(d, c.x, c.z, c.tx, c.tz), c.direction)
+            << "(" << c.x << "," << c.z << ") -> (" << c.tx << "," << c.tz << ")";
+    // The companion at (0,1) blocks that cell.
+    EXPECT_EQ(first_step(d, 0, 0, 0, 2), 3);
+}
+
+TEST(BattleDump, DirectionsAndNeighbours)
+{
+    EXPECT_EQ(direction_to(5, 5, 5, 1), 0);
+    EXPECT_EQ(direction_to(5, 5, 9, 9), 3);
+    EXPECT_EQ(direction_to(5, 5, 1, 5), 6);
+    EXPECT_EQ(direction_to(5, 5, 5, 5), -1);
+    unit_line_t u;
+    u.x = 5;
+    u.z = 5;
+    EXPECT_TRUE(adjacent(u, 6, 6));
+    EXPECT_FALSE(adjacent(u, 5, 5));
+    EXPECT_FALSE(adjacent(u, 7, 5));
+}
+
+} // namespace
