@@ -228,23 +228,30 @@ local herb = 0x21000101
 
 -- One battle on the first floor of the caves, with fixed seeds so that every run lays the same
 -- floor: made, filled (_global's trial_battle_floor), marked initialised, shown and run; the label waits
--- beneath the battle until it has a result, which it logs before releasing the battle.
+-- beneath the battle until it has a result, which it logs before releasing the battle. The battle
+-- starts at a save point: a save taken during the battle replays from here, and the battle comes
+-- back as it was saved instead of a new one.
 local function run_battle(setup)
-  DAT_SetSigned(8, 0x2F6B1C01)
-  DAT_SetSigned(9, 0x11D0A3B5)
-  DAT_SetSigned(10, 0x5EED0055)
-  DAT_SetSigned(11, 0x0BA77E55)
-  if BTL_AddExistPlayer then
-    BTL_AddExistPlayer(10)
-  end
-  for _ = 1, 2 do
-    if _DAT_MakeItem(herb) and DAT_CanAddItem() == 0 then
-      DAT_AddItem()
+  _save("The ruins", "", 0)
+  if BTL_HasRestore() and BTL_RestoreData() then
+    print("trial: battle restored")
+  else
+    DAT_SetSigned(8, 0x2F6B1C01)
+    DAT_SetSigned(9, 0x11D0A3B5)
+    DAT_SetSigned(10, 0x5EED0055)
+    DAT_SetSigned(11, 0x0BA77E55)
+    if BTL_AddExistPlayer then
+      BTL_AddExistPlayer(10)
     end
+    for _ = 1, 2 do
+      if _DAT_MakeItem(herb) and DAT_CanAddItem() == 0 then
+        DAT_AddItem()
+      end
+    end
+    print("trial: battle " .. setup.name .. " made " .. tostring(_BTL_Initialize(setup.escapable)))
+    trial_battle_floor(setup.enemy, setup.level)
+    BTL_Initialized()
   end
-  print("trial: battle " .. setup.name .. " made " .. tostring(_BTL_Initialize(setup.escapable)))
-  trial_battle_floor(setup.enemy, setup.level)
-  BTL_Initialized()
   -- The battle's process draws only when visible; its draw also tells when the battle is over.
   BTL_SetVisible(true)
   print("trial: battle run " .. tostring(_BTL_Run()))
