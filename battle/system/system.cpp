@@ -17,6 +17,7 @@
 #include "battle/system/snapshot.h"
 #include "battle/system/system_backup.h"
 #include "battle/system/system_view.h"
+#include "engine/core/script_link.h"
 #include "input_audio/input/input_state.h"
 #include "script/LuaScript.h"
 
@@ -61,6 +62,9 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
       adv_part_(this)
 {
     busy_tokens().tokens.push_back(stepping_token_);
+    // Scenes the battle asks for without a script name ("kill", "seize") run in the scenario
+    // that started the battle.
+    adv_part_.default_script = core::current_script_name();
     attach_battle_saver(*this);
     // Persistent integer 25 mirrors the state word the battle starts with.
     data::set_signed_value(25, battle_state.state_word_1 != 0 ? 1 : 0);

@@ -37,20 +37,21 @@ bool is_test_script(const std::wstring& name)
 
 } // namespace
 
-shared_wstring current_script_path()
+std::wstring current_script_name()
 {
     std::wstring name, top;
-    bool found = false;
     for (int n = 0; GetScriptFrameName(n, name); ++n) {
         if (n == 0)
             top = name;
-        if (!is_test_script(name)) {
-            found = true;
-            break;
-        }
+        if (!is_test_script(name))
+            return name;
     }
-    if (!found)
-        name = top;
+    return top;
+}
+
+shared_wstring current_script_path()
+{
+    const std::wstring name = current_script_name();
     if (name.empty())
         return shared_wstring();
     return make_shared_wstring(ScriptPath(name));

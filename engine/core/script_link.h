@@ -37,5 +37,7 @@ namespace tovel::core {
 // that is not a test script ("test", "battle_test"); when every frame is one, the top frame;
 // empty without frames.
 shared_wstring current_script_path();
+// The same scenario's script name, as `call_script` takes it; empty without frames.
+std::wstring current_script_name();
 
 } // namespace tovel::core

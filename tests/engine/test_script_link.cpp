@@ -105,9 +105,11 @@ TEST_F(ScriptLink, CurrentScriptPathLooksPastTestScenes)
     ASSERT_EQ(CallScript(ScriptPath(L"battle_test"), "top"), 1);
     EXPECT_EQ(std::wstring(current_script_path().view()), ScriptPath(L"battle_test"))
         << "only test scenes: the top one";
+    EXPECT_EQ(current_script_name(), L"battle_test");
 
     ASSERT_EQ(CallScript(ScriptPath(L"scene"), "start"), 1);
     ASSERT_EQ(CallScript(ScriptPath(L"test"), "top"), 1);
     EXPECT_EQ(frames(), 4u);
     EXPECT_EQ(std::wstring(current_script_path().view()), ScriptPath(L"scene"));
+    EXPECT_EQ(current_script_name(), L"scene") << "the name a battle's scene requests fall back to";
 }
