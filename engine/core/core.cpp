@@ -61,6 +61,7 @@ core_t::core_t(const std::shared_ptr<core_t>& self, has_3d_t* layer3d, has_adv_t
     advance_ = std::make_unique<advancer::container_t>();
     input_ = std::make_unique<inputter::container_t>();
     cursor_ = std::make_unique<cursor_t>();
+    input_info::set_pointer_source(&core_registry_read_pointer);
     created_ = GetClockSeconds();
     vsync_off_ = graphic::present_immediate() ? 1 : 0;
     {

@@ -101,13 +101,23 @@ cursor_position_t core_registry_cursor_position()
             cursor.update(-1);
         return {cursor.x, cursor.y, cursor.inside};
     }
+    input_info::pointer_t pointer;
+    core_registry_read_pointer(pointer);
+    const auto at = input_info::map_pointer(pointer);
+    return {at.x, at.y, at.inside};
+}
+
+bool core_registry_read_pointer(input_info::pointer_t& out)
+{
     POINT p{};
-    GetCursorPos(&p);
-    if (host::record.main_window)
+    if (!GetCursorPos(&p))
+        p = {};
+    const bool has_window = host::record.main_window != nullptr;
+    if (has_window)
         ScreenToClient(reinterpret_cast<HWND>(host::record.main_window), &p);
     const auto& area = host::record.game_area;
-    const bool inside = area.left <= p.x && p.x < area.right && area.top <= p.y && p.y < area.bottom;
-    return {static_cast<float>(p.x) + 0.5f, static_cast<float>(p.y) + 0.5f, inside};
+    out = {p.x, p.y, area.left, area.top, area.right, area.bottom};
+    return has_window;
 }
 
 std::shared_ptr<CSRTYPE> core_registry_push_cursor_type(CSRTYPE shape)

@@ -9,6 +9,7 @@
 
 #include "engine/host/host.h"
 #include "engine/core/frame_record.h"
+#include "input_audio/input/input_cursor.h"
 
 namespace tovel::core {
 
@@ -24,7 +25,12 @@ struct cursor_position_t {
 bool core_registry_raise(const core_t& core);
 // Raises the core, or lists it on top when it is not listed yet.
 void core_registry_enter(const std::shared_ptr<core_t>& core);
+// The top core's cursor; with no live core, the system pointer over the game area.
 cursor_position_t core_registry_cursor_position();
+// Reads the system pointer in client pixels of the main window (screen pixels while there is no
+// main window) with the game area; false when there is no main window. Every core's cursor
+// reads through it.
+bool core_registry_read_pointer(input_info::pointer_t& out);
 // A cursor shape request; it holds while the caller keeps the token.
 std::shared_ptr<CSRTYPE> core_registry_push_cursor_type(CSRTYPE shape);
 void core_registry_refresh_cursor();

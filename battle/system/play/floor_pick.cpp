@@ -5,6 +5,7 @@
 
 #include "battle/logic/direction.h"
 #include "battle/logic/trig.h"
+#include "engine/host/host.h"
 #include "graphics/ground_pick.h"
 
 namespace tovel::battle {
@@ -30,6 +31,19 @@ float vector_angle(float x, float y)
     return float(logic::exact_atan2(y, x)) + 1.5707964f;
 }
 
+// The 3D layer unprojects in back-buffer pixels: the logical point is first put where the game
+// area shows it. An empty game area leaves the point as it is.
+bool layer_ground_point(float x, float y, float out[3])
+{
+    const auto& a = host::record.game_area;
+    const float width = static_cast<float>(a.right - a.left), height = static_cast<float>(a.bottom - a.top);
+    if (width > 0.0f && height > 0.0f) {
+        x = static_cast<float>(a.left) + x * width / logical_screen_width;
+        y = static_cast<float>(a.top) + y * height / logical_screen_height;
+    }
+    return graphics::ground_point_under(x, y, out);
+}
+
 } // namespace
 
 bool cursor_pick_t::on_floor(int32_t width, int32_t height) const
@@ -50,7 +64,7 @@ void pick_floor(cursor_pick_t& pick, float x, float y, bool captured, int32_t wi
     pick.pointer_x = x;
     pick.pointer_y = y;
     float ground[3] = {cursor_pick_t::none, cursor_pick_t::none, cursor_pick_t::none};
-    const bool found = provider() ? provider()(x, y, ground) : graphics::ground_point_under(x, y, ground);
+    const bool found = provider() ? provider()(x, y, ground) : layer_ground_point(x, y, ground);
     if (!found)
         ground[0] = ground[1] = ground[2] = cursor_pick_t::none;
     pick.ground_x = ground[0];

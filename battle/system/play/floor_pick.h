@@ -41,7 +41,8 @@ constexpr float logical_screen_width = 1280.0f;
 constexpr float logical_screen_height = 720.0f;
 
 // Refreshes the pick for the pointer at (x, y) (logical screen) on a floor of the size, with the
-// player's rectangle (null without a player: the floor's default point, direction -1).
+// player's rectangle (null without a player: the floor's default point, direction -1). The 3D
+// layer is asked at the back-buffer pixel where the game area shows the point.
 void pick_floor(cursor_pick_t& pick, float x, float y, bool captured, int32_t width, int32_t height,
                 const stratum::grid_rect_t* player);
 
