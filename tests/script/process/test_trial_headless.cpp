@@ -210,8 +210,9 @@ TEST_F(TrialHeadless, TheChoiceWaitsAndItsSecondRowLeadsToItsPage)
         ReadOn();
     ASSERT_TRUE(LogHas(L"trial: choice")) << Log();
     ASSERT_TRUE(IsChoiceOpen());
-    ASSERT_EQ(ShownMenu()->ItemCount(), 2u);
+    ASSERT_EQ(ShownMenu()->ItemCount(), 3u);
     EXPECT_EQ(ShownMenu()->items[1]->text, L" Take the right road ");
+    EXPECT_EQ(ShownMenu()->items[2]->text, L" Enter the ruins ");
     Step(10);
     EXPECT_FALSE(LogHas(L"trial: chose")) << "the script runs on under a shown choice";
     Choose(1);
