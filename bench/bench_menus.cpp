@@ -7,9 +7,10 @@
 // the widgets, fonts and pictures, the ten thumbnails of the page shown) against reading the slot
 // files and those ten thumbnails plainly; and turning its ten numbered pages (each page's ten
 // thumbnails read and made textures) against reading the hundred thumbnails plainly. Under Wine
-// the pages turn at about 1.5x their baseline; an opening costs about 13x its baseline, and the
-// same opening with the menu's fonts already made costs about 2.6x: the glyph pages of the six
-// font sizes the menu makes are four fifths of an opening.
+// the pages turn at about 1.5x their baseline. A session's first opening costs about 13x its
+// baseline: the glyph pages of the six font sizes the menu makes are four fifths of it. The glyph
+// objects used last stay made after the menu closes, so a later opening (the one measured here,
+// after one opening outside the timing) costs about 3x, as does one whose fonts are held elsewhere.
 #include "bench/bench_device.h"
 #include "foundation/files/folders.h"
 #include "locale/language/localize_info.h"
@@ -159,9 +160,12 @@ void BM_OpenLoadMenu(benchmark::State& state)
         state.SkipWithError(problem.c_str());
         return;
     }
+    ResetSaveSlots();
+    open_load_menu(true); // the session's first opening draws the glyph pages
+    close_all_toplevel_menus();
     for (auto _ : state) {
         state.PauseTiming();
-        ResetSaveSlots(); // every opening is a first: the table is read again
+        ResetSaveSlots(); // the table is read again at every opening
         state.ResumeTiming();
         open_load_menu(true);
         state.PauseTiming();

@@ -60,6 +60,27 @@ std::vector<std::weak_ptr<D3DFont::SSharedObject>>& shared_list()
     return *list;
 }
 
+// The glyph objects used last stay made for a while after their last font goes: a menu that
+// closes and opens again (the load menu makes six sizes) finds its ASCII pages drawn. Newest first.
+constexpr size_t kKeptGlyphObjects = 8;
+std::vector<std::shared_ptr<D3DFont::SSharedObject>>& kept_glyph_objects()
+{
+    static auto* kept = new std::vector<std::shared_ptr<D3DFont::SSharedObject>>;
+    return *kept;
+}
+
+// Called under the font lock.
+void keep_glyph_object(const std::shared_ptr<D3DFont::SSharedObject>& object)
+{
+    auto& kept = kept_glyph_objects();
+    auto at = std::find(kept.begin(), kept.end(), object);
+    if (at != kept.end())
+        kept.erase(at);
+    kept.insert(kept.begin(), object);
+    if (kept.size() > kKeptGlyphObjects)
+        kept.resize(kKeptGlyphObjects);
+}
+
 // The GDI+ font cache.
 struct GdiFontEntry {
     LOGFONTW logfont{};
@@ -569,6 +590,7 @@ HRESULT D3DFont::Create(D3DFont* handle, const D3DFontDesc& description, UINT te
         }
         list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
         if (found) {
+            keep_glyph_object(found);
             handle->shared = found;
             return S_OK;
         }
@@ -674,6 +696,7 @@ HRESULT D3DFont::Create(D3DFont* handle, const D3DFontDesc& description, UINT te
         s.line_advance = s.line_height;
     }
     shared_list().push_back(made);
+    keep_glyph_object(made);
     handle->shared = made;
     return S_OK;
 }
@@ -826,6 +849,7 @@ void ReleaseAllFonts()
         f->refcount = 1;
         f->Release();
     }
+    kept_glyph_objects().clear();
     D3D_ResetUserIcon();
     user_icon_table().clear();
 }

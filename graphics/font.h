@@ -155,6 +155,6 @@ void D3D_ResetUserIcon();
 std::shared_ptr<D3DFont_UserIcon> D3D_GetUserIcon(int id);
 std::shared_ptr<D3DFont_UserIcon> D3D_CreateUserIcon(int id, const wchar_t* path, int cell_size);
 
-// Number of live font handles and shared glyph objects (tests).
+// Number of live font handles and shared glyph objects, kept ones included (tests).
 size_t D3D_FontCount();
 size_t D3D_SharedFontObjectCount();

@@ -101,6 +101,32 @@ TEST_F(TextTest, EqualDescriptionsShareOneGlyphObject)
     EXPECT_EQ(D3D_FontCount(), 1u);
 }
 
+// A menu that closes and opens again finds its glyph pages still drawn; the oldest kept ones go
+// once more sizes than the keep holds have been made, and everything goes with the fonts' release.
+TEST_F(TextTest, GlyphObjectsOutliveTheirLastFontForAWhile)
+{
+    const D3DFontDesc big = description(L"DejaVu Sans", 31, D3DFONT_ASCII_PAGE | D3DFONT_PROPORTIONAL);
+    D3DFont* first = nullptr;
+    ASSERT_EQ(D3D_CreateFont(&first, big, 0), S_OK);
+    const D3DFont::SSharedObject* drawn = first->shared.get();
+    first->Release();
+    D3DFont* again = nullptr;
+    ASSERT_EQ(D3D_CreateFont(&again, big, 0), S_OK);
+    EXPECT_EQ(again->shared.get(), drawn);
+    again->Release();
+
+    for (int height = 10; height < 22; ++height) {
+        D3DFont* other = nullptr;
+        ASSERT_EQ(D3D_CreateFont(&other, description(L"DejaVu Sans", height, D3DFONT_ASCII_PAGE), 0), S_OK);
+        other->Release();
+    }
+    EXPECT_LE(D3D_SharedFontObjectCount(), 9u); // the kept ones and the fixture's own font
+
+    ReleaseAllFonts();
+    font = nullptr;
+    EXPECT_EQ(D3D_SharedFontObjectCount(), 0u);
+}
+
 TEST_F(TextTest, AsciiTextDrawsWhiteGlyphsWhereItIsPlaced)
 {
     const auto image = draw(L"Hello", 20, 30);
