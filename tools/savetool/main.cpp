@@ -7,6 +7,7 @@
 //   savetool scan DIR                      the slot table as the game sees DIR (save001.dat for
 //                                          slot 0 ... save111.dat for the interrupt slot)
 //   savetool thumb make | print            thumbnails (tools/savetool/thumb.cpp)
+//   savetool fixtures DIR                  a full slot folder for the save menus (fixtures.cpp)
 //
 // IN.json: {"caption": "...", "script": "trial", "label": "top", "program_version": 0,
 // "variables": {"Name": 1, ...}, "game_data": "chunk made by statetool" (absent: a new game's),
@@ -41,6 +42,23 @@ std::string savetool::narrow(const std::wstring& text)
     return out;
 }
 
+SaveImage savetool::new_image(const std::wstring& caption, const std::string& script, const std::string& label,
+                              uint32_t program_version, const Script::VarMap& vars)
+{
+    SaveImage image;
+    SaveHeader& h = image.header;
+    h.marker = kSaveMarker;
+    h.program_version = program_version;
+    memcpy(h.product, "marovel_4", 9);
+    wcsncpy(h.caption, caption.c_str(), 63);
+    if (script.size() > 31 || label.size() > 31)
+        throw std::runtime_error("script and label take at most 31 bytes");
+    memcpy(h.script, script.data(), script.size());
+    memcpy(h.label, label.data(), label.size());
+    image.data = Script::BuildDataChunk(vars);
+    return image;
+}
+
 namespace {
 
 using nlohmann::ordered_json;
@@ -50,7 +68,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: savetool make IN.json OUT.dat [--v5] | print IN.dat | scan DIR\n"
                          "       savetool thumb make IN.png SLOT CAPTION OUT.bmp [--mosaic] [--palette]\n"
-                         "       savetool thumb print IN.bmp [SLOT]\n");
+                         "       savetool thumb print IN.bmp [SLOT]\n"
+                         "       savetool fixtures DIR\n");
     return 2;
 }
 
@@ -116,19 +135,9 @@ int make(const std::wstring& in_path, const std::wstring& out_path, bool v5)
     if (j.contains("variables"))
         for (const auto& [name, value] : j["variables"].items())
             vars[name] = number(value);
-    SaveImage image;
-    SaveHeader& h = image.header;
-    h.marker = kSaveMarker;
-    h.program_version = uint32_t(number(j.value("program_version", ordered_json(0))));
-    memcpy(h.product, "marovel_4", 9);
-    const std::wstring caption = widen(j.value("caption", std::string()));
-    wcsncpy(h.caption, caption.c_str(), 63);
-    const std::string script = j.value("script", std::string()), label = j.value("label", std::string());
-    if (script.size() > 31 || label.size() > 31)
-        throw std::runtime_error("script and label take at most 31 bytes");
-    memcpy(h.script, script.data(), script.size());
-    memcpy(h.label, label.data(), label.size());
-    image.data = Script::BuildDataChunk(vars);
+    SaveImage image = savetool::new_image(widen(j.value("caption", std::string())), j.value("script", std::string()),
+                                          j.value("label", std::string()),
+                                          uint32_t(number(j.value("program_version", ordered_json(0)))), vars);
     if (j.contains("game_data")) {
         const std::filesystem::path chunk = std::filesystem::path(in_path).parent_path() /
                                             std::filesystem::path(widen(j["game_data"].get<std::string>()));
@@ -237,6 +246,8 @@ int wmain(int argc, wchar_t** argv)
             return print(argv[2]);
         if (command == L"scan" && argc == 3)
             return scan(argv[2]);
+        if (command == L"fixtures" && argc == 3)
+            return savetool::fixtures(argv[2]);
         if (command == L"thumb") {
             const int result = savetool::thumb(argc, argv);
             if (result >= 0)

@@ -80,4 +80,22 @@ PY
 out=$(savetool thumb print "$(win "$work/badoffset.bmp")" | tr -d '\r')
 case "$out" in refused:*) ;; *) fail "a pixel offset inside the record printed: $out" ;; esac
 
+# The fixture folder: a hundred player slots, three autosaves and the interrupt save, as the game
+# scans them, with the odd thumbnails where they belong.
+savetool fixtures "$(win "$work/fixtures")" > /dev/null || fail "fixtures"
+savetool scan "$(win "$work/fixtures")" | tr -d '\r' > "$work/fixtures.json" || fail "scan fixtures"
+python3 - "$work/fixtures.json" <<'PY' || fail "fixture scan: $(head -c 400 "$work/fixtures.json")"
+import json, sys
+s = json.load(open(sys.argv[1]))
+kinds = [e["kind"] for e in s]
+assert kinds.count("normal") == 100 and kinds.count("auto") == 3 and kinds.count("interrupt") == 1, kinds
+assert s[0]["caption"] == "The crossroads (1)", s[0]
+PY
+for case in "006 5 height 240" "007 6 bits 8" "004 3 mosaic True" "005 4 mosaic False"; do
+  set -- $case
+  savetool thumb print "$(win "$work/fixtures/save$1.bmp")" "$2" | tr -d '\r' > "$work/fthumb.json" || fail "fixture thumbnail $1"
+  python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); assert str(j[sys.argv[2]]) == sys.argv[3], j' \
+    "$work/fthumb.json" "$3" "$4" || fail "fixture thumbnail $1: $(cat "$work/fthumb.json")"
+done
+
 echo "savetool round trip ok"

@@ -50,16 +50,8 @@ void check(HRESULT hr, const char* what)
     }
 }
 
-void put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    out[at] = uint8_t(v);
-    out[at + 1] = uint8_t(v >> 8);
-}
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
+using savetool::put16;
+using savetool::put32;
 
 // A bottom-up BMP of the picture: 24-bit, or 8-bit with its palette.
 std::vector<uint8_t> picture_to_bmp(const std::wstring& path, bool palette)
