@@ -3,11 +3,19 @@
 #include "battle/system/play/battle_io.h"
 
 #include <algorithm>
+#include <deque>
 
+#include "battle/hud/cockpit.h"
 #include "battle/hud/interface.h"
+#include "battle/hud/msgbox.h"
+#include "battle/hud/radar.h"
+#include "battle/hud/view.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/pipeline_support.h"
+#include "battle/logic/range_floor.h"
+#include "battle/logic/relations.h"
+#include "battle/logic/unit_walks.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/running_battle.h"
@@ -40,6 +48,41 @@ bool same_record(const unit::player_unit_t& player, std::int32_t unit_id)
     return player.data && player.data->id == unit_id;
 }
 
+Interface::cockpit_t* cockpit_of(system_t& battle)
+{
+    Interface::interface_t* view = battle.view_ref;
+    return view && view->view ? view->view->cockpit.get() : nullptr;
+}
+
+// While a menu holds it, a radar shown in the corner (mode 2) is switched off (mode 1); the last
+// holder's release switches it back.
+struct auto_radar_t {
+    explicit auto_radar_t(system_t& battle) : system(&battle)
+    {
+        Interface::cockpit_t* cockpit = cockpit_of(battle);
+        mode = cockpit && cockpit->radar ? cockpit->radar->mode : 1;
+        restore = mode == 2;
+        if (restore)
+            cockpit->set_radar_mode(1);
+    }
+    ~auto_radar_t()
+    {
+        if (!restore)
+            return;
+        // The battle may have ended while the menu was open: only a running one is switched back.
+        if (running_system() != system)
+            return;
+        if (Interface::cockpit_t* cockpit = cockpit_of(*system))
+            cockpit->set_radar_mode(mode);
+    }
+    auto_radar_t(const auto_radar_t&) = delete;
+    auto_radar_t& operator=(const auto_radar_t&) = delete;
+
+    system_t* system;
+    std::int32_t mode = 1;
+    bool restore = false;
+};
+
 } // namespace
 
 io_t::io_t(system_t& battle, std::weak_ptr<main_t> main_object) : system(&battle), main(std::move(main_object))
@@ -67,6 +110,29 @@ bool io_t::is_player_free() { return SystemFlag(1) != 0 || !system->save_disable
 std::int32_t io_t::get_battle_value() { return system->floor_info.floor_id; }
 
 Interface::interface_t* io_t::get_interface() { return system->view_ref; }
+
+std::shared_ptr<const void> io_t::squeeze_youkai()
+{
+    if (auto held = radar_cache.lock())
+        return held;
+    std::shared_ptr<const void> handle = std::make_shared<const auto_radar_t>(*system);
+    radar_cache = handle;
+    return handle;
+}
+
+std::pair<std::shared_ptr<const void>, std::int32_t> io_t::get_floor_view()
+{
+    // Hidden units on the cells of the units standing now stay targetable while the handle lives.
+    std::deque<std::int32_t> cells;
+    const logic::floor_cells_t* floor = system->floor_view.cells;
+    logic::walk_units(system->ordered_units, system->walk_depth, [&](std::uint32_t, unit::unit_t& u) {
+        for (std::int32_t y = u.z; y < u.z_end; ++y)
+            for (std::int32_t x = u.x; x < u.x_end; ++x)
+                cells.push_back(floor ? floor->index_of({x, y}) : -1);
+        return false;
+    });
+    return {logic::push_relation_context_cells(cells), 0};
+}
 
 camp::hp_pair_t io_t::get_hp()
 {
@@ -220,7 +286,15 @@ bool io_t::is_valet_absent(std::int32_t id)
     return data::valets().get().count(id) != 0;
 }
 
-void io_t::show_notice(std::int32_t, std::int32_t) {}
+// The menus name a notice by its text table and id; the battle waits while the box is open.
+void io_t::show_notice(std::int32_t table, std::int32_t text_id)
+{
+    auto main_object = main.lock();
+    if (!main_object || !system->view_ref)
+        return;
+    const shared_wstring text = data::battle_text_wide(data::get_battle_text(std::uint32_t(table), std::uint32_t(text_id)));
+    main_object->open_modal(Interface::make_notice_msgbox(system, 0.0f, text, {}), false);
+}
 
 void io_t::gather_presentation(std::int32_t**) {}
 

@@ -42,6 +42,7 @@ public:
     std::int32_t get_battle_value() override;
     std::int32_t get_interface_value() override { return 0; }
     Interface::interface_t* get_interface() override;
+    std::shared_ptr<const void> squeeze_youkai() override;
     camp::hp_pair_t get_hp() override;
     camp::int_pair_t get_mp() override;
     camp::int_pair_t get_satiety() override;
@@ -54,9 +55,9 @@ public:
     void refresh_player() override;
     std::vector<data::skill_list_element_t> get_master_ranges() override;
     std::vector<data::skill_list_element_t> get_valet_skills() override;
-    std::pair<std::shared_ptr<const void>, std::int32_t> get_room_of_player() override { return {}; }
-    camp::caption_record_t get_targets(const info::skillinf_t*) override { return {}; }
-    camp::caption_record_t get_targets_of(const info::skillinf_t*, const info::skillinf_t* const&) override { return {}; }
+    std::pair<std::shared_ptr<const void>, std::int32_t> get_room_of_player() override;
+    camp::caption_record_t get_targets(const info::skillinf_t* skill) override;
+    camp::caption_record_t get_targets_of(const info::skillinf_t* skill, const info::skillinf_t* const& own) override;
     shared_wstring get_name_text(std::int32_t id, const info::unitinf_t* record) override;
     bool valet_skill_flag(std::int32_t skill_id) override;
     result_id start_action(const camp::action_record_t* action, const state_t& state) override;
@@ -68,7 +69,7 @@ public:
     void appraise(data::item_t* entry) override;
     bool has_player() override;
     bool is_valet_absent(std::int32_t id) override;
-    std::pair<std::shared_ptr<const void>, std::int32_t> get_floor_view() override { return {}; }
+    std::pair<std::shared_ptr<const void>, std::int32_t> get_floor_view() override;
     bool can_throw(std::int32_t bag_index, std::int32_t mode) override;
     bool can_throw_at(std::int32_t bag_index, std::int32_t mode) override;
     bool is_usable_item(std::int32_t bag_index) override { return is_usable_item_now(bag_index) > 0; }
@@ -130,6 +131,8 @@ public:
 
     system_t* const system;
     const std::weak_ptr<main_t> main;
+    // The radar handle squeeze_youkai made last, while some menu holds it.
+    std::weak_ptr<const void> radar_cache;
 };
 
 // A battle interface for the running battle when its main object exists; empty otherwise.
