@@ -117,6 +117,10 @@ public:
     // The use of the floor item as the player's action with the value: none without a player, the
     // floor item or its skill, or when the player may not use that skill now.
     std::optional<logic::action_context_t> floor_use(const data::item_t* entry, std::int32_t value);
+    // The target groups of a throw of the bag entry in the use mode; none when the entry may not
+    // leave the bag or no skill throws it.
+    struct throw_reach_t;
+    std::optional<throw_reach_t> throw_reach(std::int32_t bag_index, std::int32_t mode);
     // Every bag entry that needs appraisal becomes appraised and known for the dungeon run.
     void appraise_whole_bag();
     // Tells an equip in the battle log (text 131 more when it locked on: result 2, and the notice

@@ -13,6 +13,9 @@
 #include "battle/logic/rules_state.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/step_tests.h"
+#include "battle/logic/grid_geometry.h"
+#include "battle/logic/targeting.h"
+#include "battle/system/play/battle_preview.h"
 #include "battle/system/bag_throw.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/system.h"
@@ -231,21 +234,92 @@ bool io_t::has_free_cell(std::int32_t bag_index)
     return e && player && free_cell_near(*system, *player, *e->info).found;
 }
 
-bool io_t::can_throw(std::int32_t bag_index, std::int32_t mode)
+// What a throw of a bag entry would reach: the throw skill's target groups from the player, and
+// whether the thrown item's effect needs no target.
+struct io_t::throw_reach_t {
+    std::shared_ptr<unit::player_unit_t> player;
+    std::vector<logic::target_area_t> groups;
+    bool free_effect = false; // the effect needs no target and the row is not marked
+    bool marked_row = false;
+    bool no_target = false;
+};
+
+std::optional<io_t::throw_reach_t> io_t::throw_reach(std::int32_t bag_index, std::int32_t mode)
 {
+    const info::skillinf_t* throw_skill = throw_skill_for_mode(mode);
+    throw_reach_t reach;
+    reach.player = system->get_player();
     data::item_container_t& bag = data::decoded_bag();
     const data::item_t* e = data::entry_at(&bag, bag_index);
-    auto player = system->get_player();
-    if (!throw_skill_for_mode(mode) || !player || !e || bag.can_erase(e) != 0)
-        return false;
-    return throw_effect_skill(e->id, player.get()) != nullptr;
+    if (!throw_skill || !reach.player || !e || bag.can_erase(e) != 0)
+        return std::nullopt;
+    const info::skillinf_t* effect = throw_effect_skill(e->id, reach.player.get());
+    if (!effect)
+        return std::nullopt;
+    reach.no_target = logic::skill_bit(*effect, 85, 2);
+    reach.marked_row = e->info && marked(*e->info);
+    reach.free_effect = reach.no_target && !reach.marked_row;
+    logic::action_targets_t targets;
+    logic::skill_target_cells(targets, *throw_skill, *reach.player, reach.player->dir);
+    reach.groups = std::move(targets.areas);
+    return reach;
 }
 
+// A throw is clear when it reaches no unit of the player's side: with mode 0 only the nearest
+// group counts. With a kind-29 passive only the units the player sees count.
+bool io_t::can_throw(std::int32_t bag_index, std::int32_t mode)
+{
+    const std::optional<throw_reach_t> reach = throw_reach(bag_index, mode);
+    if (!reach)
+        return false;
+    if (reach->free_effect || reach->groups.empty())
+        return true;
+    const unit::player_unit_t& player = *reach->player;
+    const player_sight_t sight = player_sight(*system, player);
+    const bool sighted = player.has_passive(29);
+    std::vector<const logic::target_area_t*> counted;
+    if (mode == 0) {
+        const logic::target_area_t* nearest = nullptr;
+        int best = 0;
+        for (const logic::target_area_t& g : reach->groups) {
+            const int d = logic::rect_distance(g.rect, player.rect());
+            if (!nearest || d < best) {
+                nearest = &g;
+                best = d;
+            }
+        }
+        counted.push_back(nearest);
+    } else {
+        for (const logic::target_area_t& g : reach->groups)
+            counted.push_back(&g);
+    }
+    for (const logic::target_area_t* g : counted)
+        for (const auto& u : g->units)
+            if (u && u->friendly_side() != 0 &&
+                (!sighted || logic::in_range_or_same_room(player, *u, sight.room, sight.range)))
+                return false;
+    return true;
+}
+
+// A throw finds a target when a unit of the other side in sight stands in its groups; an effect
+// that needs no target looks for a unit of the player's side instead.
 bool io_t::can_throw_at(std::int32_t bag_index, std::int32_t mode)
 {
-    // Without the target groups of the throw the battle cannot tell a target apart: a throw
-    // that may leave the bag may also reach one.
-    return can_throw(bag_index, mode);
+    const std::optional<throw_reach_t> reach = throw_reach(bag_index, mode);
+    if (!reach || reach->groups.empty())
+        return false;
+    const unit::player_unit_t& player = *reach->player;
+    const player_sight_t sight = player_sight(*system, player);
+    const bool foes = !reach->no_target || reach->marked_row;
+    const bool sighted = foes || player.has_passive(29);
+    for (const logic::target_area_t& g : reach->groups)
+        for (const auto& u : g.units) {
+            if (!u || (foes ? u->hostile_side() : u->friendly_side()) == 0)
+                continue;
+            if (!sighted || logic::in_range_or_same_room(player, *u, sight.room, sight.range))
+                return true;
+        }
+    return false;
 }
 
 result_id io_t::use_in_camp(std::int32_t bag_index, std::int32_t, std::int32_t first, std::int32_t second)

@@ -42,34 +42,12 @@ void append_rect_cells(points_t& out, const stratum::grid_rect_t& r)
             out.push_back({x, y});
 }
 
-// The sight a preview keeps to: the player's room, else its range limit.
-struct sight_t {
-    std::int32_t room = -1;
-    logic::room_range_t range;
-    bool any = false;
-    bool sees(const unit::unit_t& player, const unit::unit_t& other) const
-    {
-        return !any || logic::in_range_or_same_room(player, other, room, range);
-    }
-};
-
-sight_t sight_of(system_t& battle, const unit::player_unit_t& player)
-{
-    sight_t s;
-    if (battle.floor_view.cells)
-        s.room = logic::room_index_at(*battle.floor_view.cells, {player.x, player.z});
-    const unit::range_limit_t limit = player.range_limit();
-    s.range = {limit.value, limit.unlimited};
-    s.any = s.room != -1 || limit.unlimited;
-    return s;
-}
-
 // Units out of the player's sight stand far outside the floor while the targets are resolved,
 // so the resolution does not see them; they are back at their cells on every exit.
 class moved_aside_t {
 public:
     moved_aside_t(system_t& battle, const unit::player_unit_t& player, const info::skillinf_t& skill,
-                  const sight_t& sight)
+                  const player_sight_t& sight)
     {
         const bool out_of_sight = logic::skill_bit(skill, 82, 5);
         const bool unflagged = !out_of_sight && logic::skill_bit(skill, 83, 3);
@@ -106,7 +84,7 @@ bool reachable_cell(const logic::floor_cells_t* floor, const grid_point_t& p)
     return floor && floor->cell(p).passable;
 }
 
-bool shown(system_t& battle, const unit::player_unit_t& player, const unit::unit_t& u, const sight_t& sight)
+bool shown(system_t& battle, const unit::player_unit_t& player, const unit::unit_t& u, const player_sight_t& sight)
 {
     if (logic::unit_is_hidden(u))
         return false;
@@ -132,7 +110,7 @@ points_t object_cells(const info::skillinf_t& skill, const std::vector<logic::ta
 }
 
 preview_cells_t preview_cells(system_t& battle, unit::player_unit_t& player, const info::skillinf_t& skill,
-                              bool aimed, const sight_t& sight)
+                              bool aimed, const player_sight_t& sight)
 {
     logic::action_targets_t targets;
     logic::skill_target_cells(targets, skill, player, player.dir);
@@ -211,6 +189,17 @@ std::vector<stratum::grid_no> cell_numbers(const points_t& points)
 
 } // namespace
 
+player_sight_t player_sight(system_t& battle, const unit::unit_t& player)
+{
+    player_sight_t s;
+    if (battle.floor_view.cells)
+        s.room = logic::room_index_at(*battle.floor_view.cells, {player.x, player.z});
+    const unit::range_limit_t limit = player.range_limit();
+    s.range = {limit.value, limit.unlimited};
+    s.any = s.room != -1 || limit.unlimited;
+    return s;
+}
+
 preview_arrow_t throw_arrow(std::int32_t x, std::int32_t y, std::int32_t d, float reach, float s)
 {
     const grid_point_t step = stratum::dir_offset(std::uint32_t(d));
@@ -243,7 +232,7 @@ std::shared_ptr<preview_t> make_preview(system_t& battle, const info::skillinf_t
     auto player = battle.get_player();
     if (!player)
         return nullptr;
-    const sight_t sight = sight_of(battle, *player);
+    const player_sight_t sight = player_sight(battle, *player);
     auto preview = std::make_shared<preview_t>();
     {
         const moved_aside_t aside(battle, *player, skill, sight);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/floor/grid_types.h"
+#include "battle/logic/relations.h"
 
 namespace tovel::info {
 struct skillinf_t;
@@ -21,6 +22,23 @@ struct item_t;
 namespace tovel::battle {
 
 class system_t;
+namespace unit {
+class unit_t;
+}
+
+// The sight the menus' tests keep to: the player's room (-1 outside rooms) and its range limit.
+// any: the player stands in a room or sees without limit, so a preview keeps to the sight.
+struct player_sight_t {
+    std::int32_t room = -1;
+    logic::room_range_t range;
+    bool any = false;
+    // In the room, else within the range; always when the preview keeps to no sight.
+    bool sees(const unit::unit_t& player, const unit::unit_t& other) const
+    {
+        return !any || logic::in_range_or_same_room(player, other, room, range);
+    }
+};
+player_sight_t player_sight(system_t& battle, const unit::unit_t& player);
 
 constexpr std::uint32_t preview_orange = 0xFFFF8000u;
 constexpr std::uint32_t preview_yellow = 0xFFFFFF00u;
