@@ -24,6 +24,7 @@
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/btText.h"
+#include "foundation/strings/checked_format.h"
 #include "data/deviltry.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
@@ -262,7 +263,19 @@ bool io_t::valet_skill_flag(std::int32_t skill_id)
     return false;
 }
 
-shared_wstring io_t::get_unit_text(std::int32_t) { return {}; }
+// The cost a deviltry skill shows beside its name, "" when it has none.
+shared_wstring io_t::get_unit_text(std::int32_t skill_id)
+{
+    const auto range = tables::btDeviltry.equal_range(skill_id);
+    if (range.first == range.second || range.first->level_needed == 0)
+        return {};
+    const shared_wstring& format = data::battle_text_wide(data::get_battle_text(0, 0x89));
+    const std::wstring translated(format.view());
+    std::wstring text = FormatTranslation(translated.empty() ? L"%d" : translated.c_str(), L"%d",
+                                          {std::int32_t(range.first->level_needed)});
+    text += L"  ";
+    return make_shared_wstring(text);
+}
 
 bool io_t::can_use_skill(const info::skillinf_t* skill)
 {

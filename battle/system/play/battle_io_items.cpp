@@ -8,6 +8,7 @@
 
 #include "battle/hud/interface.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/pipeline_support.h"
 #include "battle/logic/rules_state.h"
@@ -46,6 +47,17 @@ bool usable_kind(const data::item_t& e) { return !e.info || (e.info->kind >= 6 &
 
 // A throw is refused while a kind-25 passive holds the player back.
 bool may_throw(const unit::player_unit_t& player) { return !player.has_passive(25); }
+
+// The player controller's keep byte of a turn the menus run: it holds only while the player keeps
+// its kind-27 passive.
+bool keep_flag(unit::player_unit_t& player)
+{
+    if (!player.pc)
+        return false;
+    if (!player.has_passive(27))
+        player.pc->haste_phase = false;
+    return player.pc->haste_phase;
+}
 
 // The menu's frame record, taken by value: the battle consumes its click.
 inputter::state_t frame_of(const camp::io_t::state_t& state) { return state; }
@@ -167,12 +179,20 @@ result_id io_t::start_action(const camp::action_record_t* action, const state_t&
     return close_all;
 }
 
+// The player's special skill goes its own way: it runs as the special action with the keep byte,
+// and the next repeated input is swallowed instead of latched.
 result_id io_t::use_skill(const info::skillinf_t* skill, const state_t& state)
 {
     auto player = system->get_player();
     auto main_object = main.lock();
     if (!skill || !player || !main_object)
         return refused;
+    if (logic::skill_bit(*skill, 84, 7) && player->attack_record().skill_id == skill->id) {
+        inputter::state_t record = frame_of(state);
+        main_object->use_special_skill(player, keep_flag(*player), record);
+        main_object->latch_suppressed = true;
+        return close_all;
+    }
     return start_action(reinterpret_cast<const camp::action_record_t*>(skill), state);
 }
 
@@ -186,7 +206,7 @@ result_id io_t::start_action_toward(const camp::action_record_t* action, std::in
     logic::action_context_t context = logic::action_context_init(skill, value, nullptr, 0);
     inputter::state_t record = frame_of(state);
     act::order_list_t orders;
-    main_object->run_action(orders, player, false, record, context);
+    main_object->run_action(orders, player, keep_flag(*player), record, context);
     return close_all;
 }
 
@@ -372,7 +392,7 @@ result_id io_t::use_item_with(std::int32_t bag_index, std::int32_t value, const 
     context.item_copy = std::make_shared<data::item_t>(*entry);
     inputter::state_t record = frame_of(state);
     act::order_list_t orders;
-    main_object->run_action(orders, player, false, record, context);
+    main_object->run_action(orders, player, keep_flag(*player), record, context);
     return close_all;
 }
 
@@ -617,7 +637,7 @@ result_id io_t::use_underfoot_item_at(const data::item_t* entry, std::int32_t va
     logic::action_context_t& context = *use;
     inputter::state_t record = frame_of(state);
     act::order_list_t orders;
-    main_object->run_action(orders, player, false, record, context);
+    main_object->run_action(orders, player, keep_flag(*player), record, context);
     return close_all;
 }
 

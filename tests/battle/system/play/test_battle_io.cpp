@@ -420,3 +420,20 @@ TEST(BattlePreviewArrow, FollowsTheFacingAndTheThrowLength)
     }
     EXPECT_FLOAT_EQ(throw_arrow(0, 0, 2, 5.0f, 0.0f).arc, 0.01f) << "the arc never falls below a hundredth";
 }
+
+// The cost beside a deviltry skill's name: its figure and two spaces; nothing for a cost of 0 or a
+// skill outside the deviltry table.
+TEST_F(BattleIo, TheDeviltryCostTextShowsOnlyACost)
+{
+    tovel::info::deviltryinf_t priced{};
+    priced.skill_id = 0x22000010;
+    priced.level_needed = 12;
+    tovel::info::deviltryinf_t free{};
+    free.skill_id = 0x22000011;
+    write_table(L"btDeviltry", std::vector<tovel::info::deviltryinf_t>{priced, free});
+    make_main();
+    auto io = make_io();
+    EXPECT_EQ(std::wstring(io->get_unit_text(0x22000010).view()), L"12  ");
+    EXPECT_TRUE(io->get_unit_text(0x22000011).view().empty()) << "a cost of 0 shows no figure";
+    EXPECT_TRUE(io->get_unit_text(0x22000099).view().empty());
+}
