@@ -499,11 +499,13 @@ void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int
     }
     if (result == 2)
         log_item_text(*system, 131, item);
-    // Putting equipment on takes the player's turn.
+    // Putting equipment on takes the player's turn, standing still; the main character that
+    // locked an item on stops in its own pose.
     if (auto player = system->get_player()) {
+        const bool own_pose = result == 2 && player->base_data && player->base_data->id == 10;
         inputter::state_t record{};
         act::order_list_t orders;
-        main_object.run_turn_with_target(orders, player, false, record, -1);
+        main_object.run_still_turn(orders, player, keep_flag(*player), record, -1, !own_pose);
     }
 }
 

@@ -430,7 +430,10 @@ TEST_F(BattleIo, TheDeviltryCostTextShowsOnlyACost)
     priced.level_needed = 12;
     tovel::info::deviltryinf_t free{};
     free.skill_id = 0x22000011;
+    end_battle();
     write_table(L"btDeviltry", std::vector<tovel::info::deviltryinf_t>{priced, free});
+    battle = play_test::start_test_battle();
+    ASSERT_NE(battle, nullptr);
     make_main();
     auto io = make_io();
     EXPECT_EQ(std::wstring(io->get_unit_text(0x22000010).view()), L"12  ");
