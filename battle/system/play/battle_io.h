@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -121,6 +122,21 @@ public:
     // leave the bag or no skill throws it.
     struct throw_reach_t;
     std::optional<throw_reach_t> throw_reach(std::int32_t bag_index, std::int32_t mode);
+    // What an item used from a menu tells after its action: the items an appraisal tool made
+    // known by id (the first of an id kept), whether its roll made the whole bag known, and the
+    // two items of a change.
+    struct item_use_note_t {
+        std::map<std::int32_t, data::item_t> appraised;
+        bool whole_bag = false;
+        bool change = false;
+        data::item_t from, to;
+    };
+    // The steps before a menu's item use by the item's use code: an appraisal tool (1) makes the
+    // chosen item b known and, on the roll of btConfig 76, every item of the bag; a change tool
+    // (3) names a and b. Equipment takes no step.
+    item_use_note_t item_use_steps(const data::item_t& used, const data::item_t* a, const data::item_t* b);
+    // Queues the note's log lines behind the action.
+    void tell_item_use(const item_use_note_t& note);
     // Every bag entry that needs appraisal becomes appraised and known for the dungeon run.
     void appraise_whole_bag();
     // Tells an equip in the battle log (text 131 more when it locked on: result 2, and the notice
@@ -138,6 +154,10 @@ public:
     // The radar handle squeeze_youkai made last, while some menu holds it.
     std::weak_ptr<const void> radar_cache;
 };
+
+// An item the player does not know yet: appraisal state 1, or 0 without a record that makes it
+// known from the start.
+bool needs_appraisal(const data::item_t& item);
 
 // A battle interface for the running battle when its main object exists; empty otherwise.
 std::shared_ptr<camp::io_t> make_io();

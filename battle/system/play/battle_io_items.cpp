@@ -14,6 +14,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/step_tests.h"
+#include "battle/logic/rule_streams.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/targeting.h"
 #include "battle/system/play/battle_preview.h"
@@ -23,6 +24,9 @@
 #include "battle/unit/cell_index.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
+#include "data/battle_message.h"
+#include "data/btConfig.h"
+#include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/item_container.h"
@@ -226,6 +230,71 @@ result_id io_t::use_item(std::int32_t skill_id, std::int32_t bag_index, const st
     return close_all;
 }
 
+// ---- the steps of an item use
+
+io_t::item_use_note_t io_t::item_use_steps(const data::item_t& used, const data::item_t* a, const data::item_t* b)
+{
+    item_use_note_t note;
+    if (!used.info || used.is_equipment())
+        return note;
+    auto known = [](data::item_t item) {
+        item.flags = (item.flags & ~data::item_appraisal_mask) | data::item_identified;
+        return item;
+    };
+    switch (used.info->item.use_code) {
+    case 1: {
+        if (!b)
+            break;
+        if (b->id != 0)
+            logic::appraise_and_check_kind(b->id);
+        note.appraised.emplace(b->id, known(*b));
+        const double p = config::get_float(76, 0.0);
+        auto& streams = data::dungeon_record().edit().streams;
+        note.whole_bag = data::roll_chance(streams[std::size_t(logic::rule_stream::appraisal)], p);
+        if (!note.whole_bag)
+            break;
+        const std::vector<data::item_t> entries = data::decoded_bag().entries;
+        for (const data::item_t& e : entries) {
+            if (e.id == 0) {
+                note.appraised.emplace(e.id, e);
+            } else if (needs_appraisal(e)) {
+                logic::appraise_and_check_kind(e.id);
+                note.appraised.emplace(e.id, known(e));
+            }
+        }
+        break;
+    }
+    case 3:
+        if (a && b) {
+            note.change = true;
+            note.from = *a;
+            note.to = *b;
+        }
+        break;
+    default: break;
+    }
+    return note;
+}
+
+void io_t::tell_item_use(const item_use_note_t& note)
+{
+    if (note.appraised.empty() && !note.whole_bag && !note.change)
+        return;
+    main_t::message_batch_t batch(*system);
+    batch.serial = logic::rules_state().order_serial;
+    for (const auto& [id, item] : note.appraised)
+        batch.add_text(0x66, std::wstring(data::compose_text_plain(item).view()), false);
+    if (note.whole_bag)
+        batch.add_text(0x104, L"", false);
+    if (note.change) {
+        data::battle_message_t m = data::expand_text_tags(0x6A, 0);
+        data::replace_item_tag(m, note.from);
+        data::replace_item_tag(m, note.to);
+        batch.lines.push_back({m.text, false});
+    }
+    batch.flush(nullptr);
+}
+
 // ---- bag entries
 
 std::int32_t io_t::is_usable_item_now(std::int32_t bag_index)
@@ -358,8 +427,12 @@ result_id io_t::use_in_camp(std::int32_t bag_index, std::int32_t, std::int32_t f
     // The action uses up the bag item it names.
     context.item_copy = std::make_shared<data::item_t>(used);
     name_tool_target(context, used, first, second);
+    const data::item_t* a = data::entry_at(&bag, first);
+    const data::item_t* b = data::entry_at(&bag, second);
+    const item_use_note_t note = item_use_steps(used, a, b);
     inputter::state_t record{};
     main_object->start_player_action(player, record, context);
+    tell_item_use(note);
     return close_all;
 }
 
@@ -594,8 +667,11 @@ result_id io_t::use_underfoot_item(const data::item_t* entry, const callback_t&,
         return refused;
     logic::action_context_t& context = *use;
     name_tool_target(context, *entry, first, second);
+    data::item_container_t& bag = data::decoded_bag();
+    const item_use_note_t note = item_use_steps(*entry, data::entry_at(&bag, first), data::entry_at(&bag, second));
     inputter::state_t record{};
     main_object->start_player_action(player, record, context);
+    tell_item_use(note);
     return close_all;
 }
 

@@ -440,3 +440,61 @@ TEST_F(BattleIo, TheDeviltryCostTextShowsOnlyACost)
     EXPECT_TRUE(io->get_unit_text(0x22000011).view().empty()) << "a cost of 0 shows no figure";
     EXPECT_TRUE(io->get_unit_text(0x22000099).view().empty());
 }
+
+// The steps before a menu's item use: an appraisal tool makes the chosen item known, and its roll
+// (btConfig 76) the rest of the bag; a change tool names both items; equipment takes no step.
+TEST_F(BattleIo, ItemUseStepsFollowTheUseCode)
+{
+    struct case_t {
+        const char* name;
+        float chance; // btConfig 76; negative: absent
+        std::int32_t use_code;
+        bool equipment;
+        bool with_a, with_b;
+        std::size_t appraised;
+        bool whole_bag, change;
+        std::uint32_t other_state; // the unchosen unknown item's appraisal state afterwards
+    };
+    const case_t cases[] = {
+        {"appraisal without a roll", -1.0f, 1, false, false, true, 1, false, false, 1},
+        {"appraisal with a sure roll", 1.0f, 1, false, false, true, 2, true, false, 2},
+        {"appraisal without a chosen item", 1.0f, 1, false, false, false, 0, false, false, 1},
+        {"equipment of the same use code", 1.0f, 1, true, false, true, 0, false, false, 1},
+        {"change", -1.0f, 3, false, true, true, 0, false, true, 1},
+        {"change without its first item", -1.0f, 3, false, false, true, 0, false, false, 1},
+        {"another use", 1.0f, 2, false, true, true, 0, false, false, 1},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        end_battle();
+        write_config({}, c.chance < 0.0f ? std::map<int, float>{} : std::map<int, float>{{76, c.chance}});
+        battle = play_test::start_test_battle();
+        ASSERT_NE(battle, nullptr);
+        main.reset();
+        add_player();
+        make_main();
+        tovel::info::unitinf_t tool = c.equipment ? data_test::equipment(0x21000050, 7) : data_test::plain_item(0x21000050, 9);
+        tool.item.use_code = c.use_code;
+        tovel::info::unitinf_t mystery = data_test::plain_item(0x21000051, 9, 0x00);
+        tovel::info::unitinf_t other = data_test::plain_item(0x21000052, 9, 0x00);
+        item_t used(&tool, 2);
+        if (c.equipment)
+            used.flags |= 0x01;
+        tovel::data::bag().edit().entries = {item_t(&mystery, 1), item_t(&other, 1)};
+        const item_t a = bag_now()[1];
+        const item_t b = bag_now()[0];
+        auto io = make_io();
+        auto* battle_io = static_cast<io_t*>(io.get());
+        const io_t::item_use_note_t note = battle_io->item_use_steps(used, c.with_a ? &a : nullptr, c.with_b ? &b : nullptr);
+        EXPECT_EQ(note.appraised.size(), c.appraised);
+        EXPECT_EQ(note.whole_bag, c.whole_bag);
+        EXPECT_EQ(note.change, c.change);
+        const auto after = bag_now();
+        const bool chosen_known = c.use_code == 1 && c.with_b && !c.equipment;
+        EXPECT_EQ((after[0].flags >> 3) & 3, chosen_known ? 2u : 1u);
+        EXPECT_EQ((after[1].flags >> 3) & 3, c.other_state);
+        for (const auto& [id, item] : note.appraised)
+            EXPECT_EQ((item.flags >> 3) & 3, 2u) << "the log names the item as now known";
+        battle_io->tell_item_use(note);
+    }
+}
