@@ -117,6 +117,8 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
     case 55: result = io->is_usable_item_now(arg(0)); break;
     case 56: result = io->can_drop(arg(0), args.size() > 1 && args[1] != 0) ? 1 : 0; break;
     case 57: result = io->has_free_cell(arg(0)) ? 1 : 0; break;
+    case 59: result = io->can_equip(arg(0), false) ? 1 : 0; break;
+    case 60: result = io->can_unequip(arg(0), false) ? 1 : 0; break;
     case 61: result = io->use_in_camp(arg(0), 0, -1, -1); break;
     case 62: result = io->use_item_on(arg(0), state, arg(1)); break;
     case 63: result = io->use_item_with(arg(0), arg(1), state); break;
