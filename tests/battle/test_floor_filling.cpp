@@ -17,6 +17,7 @@
 
 #include "battle/floor/grid_types.h"
 #include "battle/logic/range_floor.h"
+#include "battle/system/btl_lua_ext.h"
 #include "battle/system/env_presets.h"
 #include "battle/system/fill_bindings.h"
 #include "battle/system/floor_hook.h"
@@ -1266,3 +1267,30 @@ TEST_F(FloorRewards, CaptureHooksFollowTheRewardRow)
 }
 
 } // namespace
+
+// ---- special stops (BTL_AddInitialStopSp) on a drawn floor ----
+
+// Over one room of 40 cells: density 100 fills at most every cell in at most 80 attempts, 2.5 %
+// places one stop, and an id whose weight stays below 1 never enters the pool.
+TEST_F(FloorFilling, SpecialStopsFollowTheDensityOverTheCandidates)
+{
+    write_units();
+    struct case_t {
+        double density;
+        double weight;
+        int32_t least, most;
+    };
+    const case_t cases[] = {{100.0, 1.0, 1, 40}, {2.5, 1.0, 1, 1}, {100.0, 0.5, 0, 0}, {0.0, 1.0, 0, 0}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.density);
+        floor = logic::grid_floor_t{12, 8};
+        draw_rooms(floor, {{1, 1, 9, 6}}); // 8 x 5 = 40 cells
+        system_t& s = start();
+        ASSERT_EQ(s.make_placement_filter(1, false, false, true, nullptr).size(), 40u);
+        const int32_t placed = add_special_stops(s, c.density, {{trap_plain, c.weight}});
+        EXPECT_GE(placed, c.least);
+        EXPECT_LE(placed, c.most);
+        EXPECT_EQ(int32_t(object_ids(s).size()), placed) << "every stop placed lies on the floor";
+        end_battle();
+    }
+}

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "battle/system/play/battle_io.h"
+#include "battle/system/play/battle_preview.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/item_container.h"
@@ -23,6 +24,34 @@ void print_items(std::ostream& out, const std::string& prefix)
         const tovel::data::item_t& e = bag.entries[i];
         out << prefix << "bag " << i << " id=" << hex(uint32_t(e.id)) << " count=" << e.stack_count()
             << " owner=" << e.wearer() << " appraisal=" << ((e.flags >> 3) & 3) << "\n";
+    }
+}
+
+void print_points(std::ostream& out, const char* name, const std::vector<tovel::stratum::grid_point_t>& points)
+{
+    out << " " << name << "=[";
+    for (size_t i = 0; i < points.size(); ++i)
+        out << (i ? " " : "") << "(" << points[i].x << "," << points[i].y << ")";
+    out << "]";
+}
+
+// A preview as the floor would show it: its cells, the below flag and the thrown skill's arrow.
+void print_preview(std::ostream& out, const std::string& head, const tovel::camp::caption_record_t& caption)
+{
+    auto preview = std::static_pointer_cast<tovel::battle::preview_t>(caption.part);
+    if (!preview) {
+        out << head << " no preview\n";
+        return;
+    }
+    out << head << " preview below=" << int(caption.flag);
+    print_points(out, "orange", preview->cells.orange);
+    print_points(out, "yellow", preview->cells.yellow);
+    print_points(out, "boxes", preview->cells.boxes);
+    out << "\n";
+    if (preview->has_arrow) {
+        const tovel::battle::preview_arrow_t& a = preview->arrow;
+        out << head << " arrow from (" << a.start[0] << "," << a.start[1] << "," << a.start[2] << ") to (" << a.end[0]
+            << "," << a.end[1] << "," << a.end[2] << ") arc " << a.arc << "\n";
     }
 }
 
@@ -68,12 +97,28 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
             << " objects=" << below.objects.size() << "\n";
         return;
     }
+    case 29: {
+        const auto mark = io->get_room_of_player();
+        out << head << " player cell " << (mark.first ? "marked" : "not marked") << "\n";
+        return;
+    }
+    case 30:
+    case 31: {
+        const tovel::info::skillinf_t* skill = tovel::tables::btSkill.find(arg(0));
+        if (!skill || skill->id != arg(0))
+            throw scenario_error(where + ".args[0]: no such skill");
+        const tovel::info::skillinf_t* own = nullptr;
+        print_preview(out, head, slot == 30 ? io->get_targets(skill) : io->get_targets_of(skill, own));
+        return;
+    }
     case 49: result = io->has_player() ? 1 : 0; break;
     case 52: result = io->can_throw(arg(0), arg(1)) ? 1 : 0; break;
     case 53: result = io->can_throw_at(arg(0), arg(1)) ? 1 : 0; break;
     case 55: result = io->is_usable_item_now(arg(0)); break;
     case 56: result = io->can_drop(arg(0), args.size() > 1 && args[1] != 0) ? 1 : 0; break;
     case 57: result = io->has_free_cell(arg(0)) ? 1 : 0; break;
+    case 59: result = io->can_equip(arg(0), false) ? 1 : 0; break;
+    case 60: result = io->can_unequip(arg(0), false) ? 1 : 0; break;
     case 61: result = io->use_in_camp(arg(0), 0, -1, -1); break;
     case 62: result = io->use_item_on(arg(0), state, arg(1)); break;
     case 63: result = io->use_item_with(arg(0), arg(1), state); break;

@@ -3,11 +3,19 @@
 #include "battle/system/play/battle_io.h"
 
 #include <algorithm>
+#include <deque>
 
+#include "battle/hud/cockpit.h"
 #include "battle/hud/interface.h"
+#include "battle/hud/msgbox.h"
+#include "battle/hud/radar.h"
+#include "battle/hud/view.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/pipeline_support.h"
+#include "battle/logic/range_floor.h"
+#include "battle/logic/relations.h"
+#include "battle/logic/unit_walks.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/running_battle.h"
@@ -16,6 +24,7 @@
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/btText.h"
+#include "foundation/strings/checked_format.h"
 #include "data/deviltry.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
@@ -39,6 +48,41 @@ bool same_record(const unit::player_unit_t& player, std::int32_t unit_id)
 {
     return player.data && player.data->id == unit_id;
 }
+
+Interface::cockpit_t* cockpit_of(system_t& battle)
+{
+    Interface::interface_t* view = battle.view_ref;
+    return view && view->view ? view->view->cockpit.get() : nullptr;
+}
+
+// While a menu holds it, a radar shown in the corner (mode 2) is switched off (mode 1); the last
+// holder's release switches it back.
+struct auto_radar_t {
+    explicit auto_radar_t(system_t& battle) : system(&battle)
+    {
+        Interface::cockpit_t* cockpit = cockpit_of(battle);
+        mode = cockpit && cockpit->radar ? cockpit->radar->mode : 1;
+        restore = mode == 2;
+        if (restore)
+            cockpit->set_radar_mode(1);
+    }
+    ~auto_radar_t()
+    {
+        if (!restore)
+            return;
+        // The battle may have ended while the menu was open: only a running one is switched back.
+        if (running_system() != system)
+            return;
+        if (Interface::cockpit_t* cockpit = cockpit_of(*system))
+            cockpit->set_radar_mode(mode);
+    }
+    auto_radar_t(const auto_radar_t&) = delete;
+    auto_radar_t& operator=(const auto_radar_t&) = delete;
+
+    system_t* system;
+    std::int32_t mode = 1;
+    bool restore = false;
+};
 
 } // namespace
 
@@ -67,6 +111,29 @@ bool io_t::is_player_free() { return SystemFlag(1) != 0 || !system->save_disable
 std::int32_t io_t::get_battle_value() { return system->floor_info.floor_id; }
 
 Interface::interface_t* io_t::get_interface() { return system->view_ref; }
+
+std::shared_ptr<const void> io_t::squeeze_youkai()
+{
+    if (auto held = radar_cache.lock())
+        return held;
+    std::shared_ptr<const void> handle = std::make_shared<const auto_radar_t>(*system);
+    radar_cache = handle;
+    return handle;
+}
+
+std::pair<std::shared_ptr<const void>, std::int32_t> io_t::get_floor_view()
+{
+    // Hidden units on the cells of the units standing now stay targetable while the handle lives.
+    std::deque<std::int32_t> cells;
+    const logic::floor_cells_t* floor = system->floor_view.cells;
+    logic::walk_units(system->ordered_units, system->walk_depth, [&](std::uint32_t, unit::unit_t& u) {
+        for (std::int32_t y = u.z; y < u.z_end; ++y)
+            for (std::int32_t x = u.x; x < u.x_end; ++x)
+                cells.push_back(floor ? floor->index_of({x, y}) : -1);
+        return false;
+    });
+    return {logic::push_relation_context_cells(cells), 0};
+}
 
 camp::hp_pair_t io_t::get_hp()
 {
@@ -149,14 +216,18 @@ void io_t::refresh_player()
         appraise_whole_bag();
 }
 
+bool needs_appraisal(const data::item_t& e)
+{
+    const std::uint32_t state = (e.flags & data::item_appraisal_mask) >> 3;
+    return state == 1 || (state == 0 && (!e.info || (e.info->item_flags & 0x01) == 0));
+}
+
 void io_t::appraise_whole_bag()
 {
     data::item_container_t& bag = data::decoded_bag();
     std::vector<std::int32_t> ids;
     for (const data::item_t& e : bag.entries) {
-        const std::uint32_t state = (e.flags & data::item_appraisal_mask) >> 3;
-        const bool needs = state == 1 || (state == 0 && (!e.info || (e.info->item_flags & 0x01) == 0));
-        if (e.id != 0 && needs)
+        if (e.id != 0 && needs_appraisal(e))
             ids.push_back(e.id);
     }
     for (std::int32_t id : ids)
@@ -196,7 +267,19 @@ bool io_t::valet_skill_flag(std::int32_t skill_id)
     return false;
 }
 
-shared_wstring io_t::get_unit_text(std::int32_t) { return {}; }
+// The cost a deviltry skill shows beside its name, "" when it has none.
+shared_wstring io_t::get_unit_text(std::int32_t skill_id)
+{
+    const auto range = tables::btDeviltry.equal_range(skill_id);
+    if (range.first == range.second || range.first->level_needed == 0)
+        return {};
+    const shared_wstring& format = data::battle_text_wide(data::get_battle_text(0, 0x89));
+    const std::wstring translated(format.view());
+    std::wstring text = FormatTranslation(translated.empty() ? L"%d" : translated.c_str(), L"%d",
+                                          {std::int32_t(range.first->level_needed)});
+    text += L"  ";
+    return make_shared_wstring(text);
+}
 
 bool io_t::can_use_skill(const info::skillinf_t* skill)
 {
@@ -220,7 +303,15 @@ bool io_t::is_valet_absent(std::int32_t id)
     return data::valets().get().count(id) != 0;
 }
 
-void io_t::show_notice(std::int32_t, std::int32_t) {}
+// The menus name a notice by its text table and id; the battle waits while the box is open.
+void io_t::show_notice(std::int32_t table, std::int32_t text_id)
+{
+    auto main_object = main.lock();
+    if (!main_object || !system->view_ref)
+        return;
+    const shared_wstring text = data::battle_text_wide(data::get_battle_text(std::uint32_t(table), std::uint32_t(text_id)));
+    main_object->open_modal(Interface::make_notice_msgbox(system, 0.0f, text, {}), false);
+}
 
 void io_t::gather_presentation(std::int32_t**) {}
 

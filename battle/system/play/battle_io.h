@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,7 @@ public:
     std::int32_t get_battle_value() override;
     std::int32_t get_interface_value() override { return 0; }
     Interface::interface_t* get_interface() override;
+    std::shared_ptr<const void> squeeze_youkai() override;
     camp::hp_pair_t get_hp() override;
     camp::int_pair_t get_mp() override;
     camp::int_pair_t get_satiety() override;
@@ -54,9 +56,9 @@ public:
     void refresh_player() override;
     std::vector<data::skill_list_element_t> get_master_ranges() override;
     std::vector<data::skill_list_element_t> get_valet_skills() override;
-    std::pair<std::shared_ptr<const void>, std::int32_t> get_room_of_player() override { return {}; }
-    camp::caption_record_t get_targets(const info::skillinf_t*) override { return {}; }
-    camp::caption_record_t get_targets_of(const info::skillinf_t*, const info::skillinf_t* const&) override { return {}; }
+    std::pair<std::shared_ptr<const void>, std::int32_t> get_room_of_player() override;
+    camp::caption_record_t get_targets(const info::skillinf_t* skill) override;
+    camp::caption_record_t get_targets_of(const info::skillinf_t* skill, const info::skillinf_t* const& own) override;
     shared_wstring get_name_text(std::int32_t id, const info::unitinf_t* record) override;
     bool valet_skill_flag(std::int32_t skill_id) override;
     result_id start_action(const camp::action_record_t* action, const state_t& state) override;
@@ -68,7 +70,7 @@ public:
     void appraise(data::item_t* entry) override;
     bool has_player() override;
     bool is_valet_absent(std::int32_t id) override;
-    std::pair<std::shared_ptr<const void>, std::int32_t> get_floor_view() override { return {}; }
+    std::pair<std::shared_ptr<const void>, std::int32_t> get_floor_view() override;
     bool can_throw(std::int32_t bag_index, std::int32_t mode) override;
     bool can_throw_at(std::int32_t bag_index, std::int32_t mode) override;
     bool is_usable_item(std::int32_t bag_index) override { return is_usable_item_now(bag_index) > 0; }
@@ -116,6 +118,25 @@ public:
     // The use of the floor item as the player's action with the value: none without a player, the
     // floor item or its skill, or when the player may not use that skill now.
     std::optional<logic::action_context_t> floor_use(const data::item_t* entry, std::int32_t value);
+    // The target groups of a throw of the bag entry in the use mode; none when the entry may not
+    // leave the bag or no skill throws it.
+    struct throw_reach_t;
+    std::optional<throw_reach_t> throw_reach(std::int32_t bag_index, std::int32_t mode);
+    // What an item used from a menu tells after its action: the items an appraisal tool made
+    // known by id (the first of an id kept), whether its roll made the whole bag known, and the
+    // two items of a change.
+    struct item_use_note_t {
+        std::map<std::int32_t, data::item_t> appraised;
+        bool whole_bag = false;
+        bool change = false;
+        data::item_t from, to;
+    };
+    // The steps before a menu's item use by the item's use code: an appraisal tool (1) makes the
+    // chosen item b known and, on the roll of btConfig 76, every item of the bag; a change tool
+    // (3) names a and b. Equipment takes no step.
+    item_use_note_t item_use_steps(const data::item_t& used, const data::item_t* a, const data::item_t* b);
+    // Queues the note's log lines behind the action.
+    void tell_item_use(const item_use_note_t& note);
     // Every bag entry that needs appraisal becomes appraised and known for the dungeon run.
     void appraise_whole_bag();
     // Tells an equip in the battle log (text 131 more when it locked on: result 2, and the notice
@@ -130,7 +151,13 @@ public:
 
     system_t* const system;
     const std::weak_ptr<main_t> main;
+    // The radar handle squeeze_youkai made last, while some menu holds it.
+    std::weak_ptr<const void> radar_cache;
 };
+
+// An item the player does not know yet: appraisal state 1, or 0 without a record that makes it
+// known from the start.
+bool needs_appraisal(const data::item_t& item);
 
 // A battle interface for the running battle when its main object exists; empty otherwise.
 std::shared_ptr<camp::io_t> make_io();

@@ -8,17 +8,25 @@
 
 #include "battle/hud/interface.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/pipeline_support.h"
 #include "battle/logic/rules_state.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/step_tests.h"
+#include "battle/logic/rule_streams.h"
+#include "battle/logic/grid_geometry.h"
+#include "battle/logic/targeting.h"
+#include "battle/system/play/battle_preview.h"
 #include "battle/system/bag_throw.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/system.h"
 #include "battle/unit/cell_index.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
+#include "data/battle_message.h"
+#include "data/btConfig.h"
+#include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/item_container.h"
@@ -43,6 +51,17 @@ bool usable_kind(const data::item_t& e) { return !e.info || (e.info->kind >= 6 &
 
 // A throw is refused while a kind-25 passive holds the player back.
 bool may_throw(const unit::player_unit_t& player) { return !player.has_passive(25); }
+
+// The player controller's keep byte of a turn the menus run: it holds only while the player keeps
+// its kind-27 passive.
+bool keep_flag(unit::player_unit_t& player)
+{
+    if (!player.pc)
+        return false;
+    if (!player.has_passive(27))
+        player.pc->haste_phase = false;
+    return player.pc->haste_phase;
+}
 
 // The menu's frame record, taken by value: the battle consumes its click.
 inputter::state_t frame_of(const camp::io_t::state_t& state) { return state; }
@@ -164,12 +183,20 @@ result_id io_t::start_action(const camp::action_record_t* action, const state_t&
     return close_all;
 }
 
+// The player's special skill goes its own way: it runs as the special action with the keep byte,
+// and the next repeated input is swallowed instead of latched.
 result_id io_t::use_skill(const info::skillinf_t* skill, const state_t& state)
 {
     auto player = system->get_player();
     auto main_object = main.lock();
     if (!skill || !player || !main_object)
         return refused;
+    if (logic::skill_bit(*skill, 84, 7) && player->attack_record().skill_id == skill->id) {
+        inputter::state_t record = frame_of(state);
+        main_object->use_special_skill(player, keep_flag(*player), record);
+        main_object->latch_suppressed = true;
+        return close_all;
+    }
     return start_action(reinterpret_cast<const camp::action_record_t*>(skill), state);
 }
 
@@ -183,7 +210,7 @@ result_id io_t::start_action_toward(const camp::action_record_t* action, std::in
     logic::action_context_t context = logic::action_context_init(skill, value, nullptr, 0);
     inputter::state_t record = frame_of(state);
     act::order_list_t orders;
-    main_object->run_action(orders, player, false, record, context);
+    main_object->run_action(orders, player, keep_flag(*player), record, context);
     return close_all;
 }
 
@@ -201,6 +228,71 @@ result_id io_t::use_item(std::int32_t skill_id, std::int32_t bag_index, const st
     inputter::state_t record = frame_of(state);
     main_object->start_player_action(player, record, context);
     return close_all;
+}
+
+// ---- the steps of an item use
+
+io_t::item_use_note_t io_t::item_use_steps(const data::item_t& used, const data::item_t* a, const data::item_t* b)
+{
+    item_use_note_t note;
+    if (!used.info || used.is_equipment())
+        return note;
+    auto known = [](data::item_t item) {
+        item.flags = (item.flags & ~data::item_appraisal_mask) | data::item_identified;
+        return item;
+    };
+    switch (used.info->item.use_code) {
+    case 1: {
+        if (!b)
+            break;
+        if (b->id != 0)
+            logic::appraise_and_check_kind(b->id);
+        note.appraised.emplace(b->id, known(*b));
+        const double p = config::get_float(76, 0.0);
+        auto& streams = data::dungeon_record().edit().streams;
+        note.whole_bag = data::roll_chance(streams[std::size_t(logic::rule_stream::appraisal)], p);
+        if (!note.whole_bag)
+            break;
+        const std::vector<data::item_t> entries = data::decoded_bag().entries;
+        for (const data::item_t& e : entries) {
+            if (e.id == 0) {
+                note.appraised.emplace(e.id, e);
+            } else if (needs_appraisal(e)) {
+                logic::appraise_and_check_kind(e.id);
+                note.appraised.emplace(e.id, known(e));
+            }
+        }
+        break;
+    }
+    case 3:
+        if (a && b) {
+            note.change = true;
+            note.from = *a;
+            note.to = *b;
+        }
+        break;
+    default: break;
+    }
+    return note;
+}
+
+void io_t::tell_item_use(const item_use_note_t& note)
+{
+    if (note.appraised.empty() && !note.whole_bag && !note.change)
+        return;
+    main_t::message_batch_t batch(*system);
+    batch.serial = logic::rules_state().order_serial;
+    for (const auto& [id, item] : note.appraised)
+        batch.add_text(0x66, std::wstring(data::compose_text_plain(item).view()), false);
+    if (note.whole_bag)
+        batch.add_text(0x104, L"", false);
+    if (note.change) {
+        data::battle_message_t m = data::expand_text_tags(0x6A, 0);
+        data::replace_item_tag(m, note.from);
+        data::replace_item_tag(m, note.to);
+        batch.lines.push_back({m.text, false});
+    }
+    batch.flush(nullptr);
 }
 
 // ---- bag entries
@@ -231,21 +323,92 @@ bool io_t::has_free_cell(std::int32_t bag_index)
     return e && player && free_cell_near(*system, *player, *e->info).found;
 }
 
-bool io_t::can_throw(std::int32_t bag_index, std::int32_t mode)
+// What a throw of a bag entry would reach: the throw skill's target groups from the player, and
+// whether the thrown item's effect needs no target.
+struct io_t::throw_reach_t {
+    std::shared_ptr<unit::player_unit_t> player;
+    std::vector<logic::target_area_t> groups;
+    bool free_effect = false; // the effect needs no target and the row is not marked
+    bool marked_row = false;
+    bool no_target = false;
+};
+
+std::optional<io_t::throw_reach_t> io_t::throw_reach(std::int32_t bag_index, std::int32_t mode)
 {
+    const info::skillinf_t* throw_skill = throw_skill_for_mode(mode);
+    throw_reach_t reach;
+    reach.player = system->get_player();
     data::item_container_t& bag = data::decoded_bag();
     const data::item_t* e = data::entry_at(&bag, bag_index);
-    auto player = system->get_player();
-    if (!throw_skill_for_mode(mode) || !player || !e || bag.can_erase(e) != 0)
-        return false;
-    return throw_effect_skill(e->id, player.get()) != nullptr;
+    if (!throw_skill || !reach.player || !e || bag.can_erase(e) != 0)
+        return std::nullopt;
+    const info::skillinf_t* effect = throw_effect_skill(e->id, reach.player.get());
+    if (!effect)
+        return std::nullopt;
+    reach.no_target = logic::skill_bit(*effect, 85, 2);
+    reach.marked_row = e->info && marked(*e->info);
+    reach.free_effect = reach.no_target && !reach.marked_row;
+    logic::action_targets_t targets;
+    logic::skill_target_cells(targets, *throw_skill, *reach.player, reach.player->dir);
+    reach.groups = std::move(targets.areas);
+    return reach;
 }
 
+// A throw is clear when it reaches no unit of the player's side: with mode 0 only the nearest
+// group counts. With a kind-29 passive only the units the player sees count.
+bool io_t::can_throw(std::int32_t bag_index, std::int32_t mode)
+{
+    const std::optional<throw_reach_t> reach = throw_reach(bag_index, mode);
+    if (!reach)
+        return false;
+    if (reach->free_effect || reach->groups.empty())
+        return true;
+    const unit::player_unit_t& player = *reach->player;
+    const player_sight_t sight = player_sight(*system, player);
+    const bool sighted = player.has_passive(29);
+    std::vector<const logic::target_area_t*> counted;
+    if (mode == 0) {
+        const logic::target_area_t* nearest = nullptr;
+        int best = 0;
+        for (const logic::target_area_t& g : reach->groups) {
+            const int d = logic::rect_distance(g.rect, player.rect());
+            if (!nearest || d < best) {
+                nearest = &g;
+                best = d;
+            }
+        }
+        counted.push_back(nearest);
+    } else {
+        for (const logic::target_area_t& g : reach->groups)
+            counted.push_back(&g);
+    }
+    for (const logic::target_area_t* g : counted)
+        for (const auto& u : g->units)
+            if (u && u->friendly_side() != 0 &&
+                (!sighted || logic::in_range_or_same_room(player, *u, sight.room, sight.range)))
+                return false;
+    return true;
+}
+
+// A throw finds a target when a unit of the other side in sight stands in its groups; an effect
+// that needs no target looks for a unit of the player's side instead.
 bool io_t::can_throw_at(std::int32_t bag_index, std::int32_t mode)
 {
-    // Without the target groups of the throw the battle cannot tell a target apart: a throw
-    // that may leave the bag may also reach one.
-    return can_throw(bag_index, mode);
+    const std::optional<throw_reach_t> reach = throw_reach(bag_index, mode);
+    if (!reach || reach->groups.empty())
+        return false;
+    const unit::player_unit_t& player = *reach->player;
+    const player_sight_t sight = player_sight(*system, player);
+    const bool foes = !reach->no_target || reach->marked_row;
+    const bool sighted = foes || player.has_passive(29);
+    for (const logic::target_area_t& g : reach->groups)
+        for (const auto& u : g.units) {
+            if (!u || (foes ? u->hostile_side() : u->friendly_side()) == 0)
+                continue;
+            if (!sighted || logic::in_range_or_same_room(player, *u, sight.room, sight.range))
+                return true;
+        }
+    return false;
 }
 
 result_id io_t::use_in_camp(std::int32_t bag_index, std::int32_t, std::int32_t first, std::int32_t second)
@@ -264,8 +427,12 @@ result_id io_t::use_in_camp(std::int32_t bag_index, std::int32_t, std::int32_t f
     // The action uses up the bag item it names.
     context.item_copy = std::make_shared<data::item_t>(used);
     name_tool_target(context, used, first, second);
+    const data::item_t* a = data::entry_at(&bag, first);
+    const data::item_t* b = data::entry_at(&bag, second);
+    const item_use_note_t note = item_use_steps(used, a, b);
     inputter::state_t record{};
     main_object->start_player_action(player, record, context);
+    tell_item_use(note);
     return close_all;
 }
 
@@ -298,7 +465,7 @@ result_id io_t::use_item_with(std::int32_t bag_index, std::int32_t value, const 
     context.item_copy = std::make_shared<data::item_t>(*entry);
     inputter::state_t record = frame_of(state);
     act::order_list_t orders;
-    main_object->run_action(orders, player, false, record, context);
+    main_object->run_action(orders, player, keep_flag(*player), record, context);
     return close_all;
 }
 
@@ -405,11 +572,13 @@ void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int
     }
     if (result == 2)
         log_item_text(*system, 131, item);
-    // Putting equipment on takes the player's turn.
+    // Putting equipment on takes the player's turn, standing still; the main character that
+    // locked an item on stops in its own pose.
     if (auto player = system->get_player()) {
+        const bool own_pose = result == 2 && player->base_data && player->base_data->id == 10;
         inputter::state_t record{};
         act::order_list_t orders;
-        main_object.run_turn_with_target(orders, player, false, record, -1);
+        main_object.run_still_turn(orders, player, keep_flag(*player), record, -1, !own_pose);
     }
 }
 
@@ -498,8 +667,11 @@ result_id io_t::use_underfoot_item(const data::item_t* entry, const callback_t&,
         return refused;
     logic::action_context_t& context = *use;
     name_tool_target(context, *entry, first, second);
+    data::item_container_t& bag = data::decoded_bag();
+    const item_use_note_t note = item_use_steps(*entry, data::entry_at(&bag, first), data::entry_at(&bag, second));
     inputter::state_t record{};
     main_object->start_player_action(player, record, context);
+    tell_item_use(note);
     return close_all;
 }
 
@@ -543,7 +715,7 @@ result_id io_t::use_underfoot_item_at(const data::item_t* entry, std::int32_t va
     logic::action_context_t& context = *use;
     inputter::state_t record = frame_of(state);
     act::order_list_t orders;
-    main_object->run_action(orders, player, false, record, context);
+    main_object->run_action(orders, player, keep_flag(*player), record, context);
     return close_all;
 }
 

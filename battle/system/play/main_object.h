@@ -206,6 +206,10 @@ public:
                       inputter::state_t& record, int32_t direction);
     void run_turn_with_target(act::order_list_t& out, const std::shared_ptr<unit::player_unit_t>& player, bool keep,
                               inputter::state_t& record, int32_t direction);
+    // A turn in which the player stands still (an equipment change): the still order with the
+    // direction (-1 keeps it) and the run flag, then the other units' turns.
+    void run_still_turn(act::order_list_t& out, const std::shared_ptr<unit::player_unit_t>& player, bool keep,
+                        inputter::state_t& record, int32_t direction, bool run);
     void open_battle_menu(inputter::state_t& record);
     // Opens camp facility kind (1 the battle menu, 10 the shortcut of index) over the battle: true
     // when it opened; the click is consumed with its sound.

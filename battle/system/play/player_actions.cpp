@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/act/orders.h"
 #include "battle/act/play/execute.h"
 #include "battle/hud/interface.h"
 #include "battle/logic/action_context.h"
@@ -155,6 +156,31 @@ void main_t::advance_turn(act::order_list_t& out, const std::shared_ptr<unit::pl
                     keep, false);
     turn_ran(*system);
     after_action(*this, out, record, 1);
+}
+
+void main_t::run_still_turn(act::order_list_t& out, const std::shared_ptr<unit::player_unit_t>& player, bool keep,
+                            inputter::state_t& record, int32_t direction, bool run)
+{
+    prepare(*this);
+    ++logic::rules_state().order_serial;
+    out.clear();
+    const std::shared_ptr<unit::player_unit_t> p = player;
+    logic::run_turn(out, player,
+                    [p, direction, run](act::order_list_t& list, std::shared_ptr<act::action_t>&, int32_t&) {
+                        if (p->pc) {
+                            p->pc->last_action_id = 0x10000082;
+                            p->pc->last_action_record = nullptr;
+                        }
+                        auto still = std::make_shared<act::still_t>();
+                        still->target = uint32_t(p->serial);
+                        still->direction = direction;
+                        still->run = run;
+                        list.push_back(still);
+                        return true;
+                    },
+                    keep, false);
+    turn_ran(*system);
+    after_action(*this, out, record, 2);
 }
 
 void main_t::run_turn_with_target(act::order_list_t& out, const std::shared_ptr<unit::player_unit_t>& player,

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "battle/logic/relations.h"
 #include "battle/logic/rules_state.h"
+#include "battle/system/play/battle_preview.h"
 #include "battle/system/play/battle_io.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/running_battle.h"
@@ -340,4 +342,159 @@ TEST_F(BattleIo, EquipNoticesFollowWhatUnitTenWears)
     EXPECT_EQ(io->unequip(1), camp_io::close);
     tovel::data::on_items_changed();
     EXPECT_EQ(io->equip_notice_text(), 0) << "taken off, the sword's passives are gone";
+}
+
+// The radar handle: one while any menu holds it, a new one after all are released.
+TEST_F(BattleIo, TheRadarHandleIsSharedWhileHeld)
+{
+    make_main();
+    auto io = make_io();
+    auto first = io->squeeze_youkai();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(io->squeeze_youkai(), first) << "a second menu holds the same handle";
+    first.reset();
+    const auto* battle_io = static_cast<const io_t*>(io.get());
+    EXPECT_TRUE(battle_io->radar_cache.expired()) << "the last holder released it";
+    auto again = io->squeeze_youkai();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(battle_io->radar_cache.lock() == again);
+}
+
+// The targeting scope lives as long as the menu's handle.
+TEST_F(BattleIo, TheTargetingScopeEndsWithItsHandle)
+{
+    battle->register_unit(add_player(), 1);
+    make_main();
+    auto io = make_io();
+    EXPECT_EQ(tovel::battle::logic::current_relation_context().kind, 0);
+    {
+        auto scope = io->get_floor_view();
+        ASSERT_NE(scope.first, nullptr);
+        const auto& context = tovel::battle::logic::current_relation_context();
+        EXPECT_EQ(context.kind, 1);
+        EXPECT_EQ(context.cells.size(), 1u) << "the player's one cell";
+    }
+    EXPECT_EQ(tovel::battle::logic::current_relation_context().kind, 0) << "released with the handle";
+}
+
+// Without a player there is nothing to preview or mark.
+TEST_F(BattleIo, WithoutAPlayerNoPreviewShows)
+{
+    make_main();
+    auto io = make_io();
+    tovel::info::skillinf_t skill{};
+    skill.id = 0x22000001;
+    const auto plain = io->get_targets(&skill);
+    EXPECT_EQ(plain.part, nullptr);
+    EXPECT_EQ(plain.flag, 0);
+    const tovel::info::skillinf_t* own = nullptr;
+    EXPECT_EQ(io->get_targets_of(&skill, own).part, nullptr);
+    EXPECT_EQ(io->get_targets(nullptr).part, nullptr);
+    EXPECT_EQ(io->get_room_of_player().first, nullptr);
+}
+
+// The arrow of a thrown skill: shortened by the facing, capped for a short throw.
+TEST(BattlePreviewArrow, FollowsTheFacingAndTheThrowLength)
+{
+    struct case_t {
+        std::int32_t d;
+        float s;
+        float expected_x, expected_y;
+    };
+    // Reach 10 from (5, 5): a long throw (s = 2) loses 0.15 cells, a short one (s = 0.5) 0.9.
+    const case_t cases[] = {
+        {0, 2.0f, 5.0f, 5.0f - 9.85f * 0.8f}, // up: four fifths
+        {4, 2.0f, 5.0f, 5.0f + 9.85f * 1.2f}, // down: six fifths
+        {2, 2.0f, 5.0f + 9.85f, 5.0f},        // right: unchanged
+        {0, 0.5f, 5.0f, 1.0f},                // short, up: at most 4
+        {4, 0.5f, 5.0f, 8.75f},               // short, down: at most 3.75
+        {1, 0.5f, 9.0f, 1.0f},                // short, up-right: at most 4
+        {5, 0.5f, 1.25f, 8.75f},              // short, down-left: at most 3.75
+    };
+    for (const case_t& c : cases) {
+        const preview_arrow_t a = throw_arrow(5, 5, c.d, 10.0f, c.s);
+        EXPECT_NEAR(a.end[0], c.expected_x, 1e-4) << c.d << " " << c.s;
+        EXPECT_NEAR(a.end[1], c.expected_y, 1e-4) << c.d << " " << c.s;
+        EXPECT_FLOAT_EQ(a.end[2], 3.75f);
+        EXPECT_FLOAT_EQ(a.start[2], c.s < 1.0f ? 3.75f : 7.5f);
+    }
+    EXPECT_FLOAT_EQ(throw_arrow(0, 0, 2, 5.0f, 0.0f).arc, 0.01f) << "the arc never falls below a hundredth";
+}
+
+// The cost beside a deviltry skill's name: its figure and two spaces; nothing for a cost of 0 or a
+// skill outside the deviltry table.
+TEST_F(BattleIo, TheDeviltryCostTextShowsOnlyACost)
+{
+    tovel::info::deviltryinf_t priced{};
+    priced.skill_id = 0x22000010;
+    priced.level_needed = 12;
+    tovel::info::deviltryinf_t free{};
+    free.skill_id = 0x22000011;
+    end_battle();
+    write_table(L"btDeviltry", std::vector<tovel::info::deviltryinf_t>{priced, free});
+    battle = play_test::start_test_battle();
+    ASSERT_NE(battle, nullptr);
+    make_main();
+    auto io = make_io();
+    EXPECT_EQ(std::wstring(io->get_unit_text(0x22000010).view()), L"12  ");
+    EXPECT_TRUE(io->get_unit_text(0x22000011).view().empty()) << "a cost of 0 shows no figure";
+    EXPECT_TRUE(io->get_unit_text(0x22000099).view().empty());
+}
+
+// The steps before a menu's item use: an appraisal tool makes the chosen item known, and its roll
+// (btConfig 76) the rest of the bag; a change tool names both items; equipment takes no step.
+TEST_F(BattleIo, ItemUseStepsFollowTheUseCode)
+{
+    struct case_t {
+        const char* name;
+        float chance; // btConfig 76; negative: absent
+        std::int32_t use_code;
+        bool equipment;
+        bool with_a, with_b;
+        std::size_t appraised;
+        bool whole_bag, change;
+        std::uint32_t other_state; // the unchosen unknown item's appraisal state afterwards
+    };
+    const case_t cases[] = {
+        {"appraisal without a roll", -1.0f, 1, false, false, true, 1, false, false, 1},
+        {"appraisal with a sure roll", 1.0f, 1, false, false, true, 2, true, false, 2},
+        {"appraisal without a chosen item", 1.0f, 1, false, false, false, 0, false, false, 1},
+        {"equipment of the same use code", 1.0f, 1, true, false, true, 0, false, false, 1},
+        {"change", -1.0f, 3, false, true, true, 0, false, true, 1},
+        {"change without its first item", -1.0f, 3, false, false, true, 0, false, false, 1},
+        {"another use", 1.0f, 2, false, true, true, 0, false, false, 1},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        end_battle();
+        write_config({}, c.chance < 0.0f ? std::map<int, float>{} : std::map<int, float>{{76, c.chance}});
+        battle = play_test::start_test_battle();
+        ASSERT_NE(battle, nullptr);
+        main.reset();
+        add_player();
+        make_main();
+        tovel::info::unitinf_t tool = c.equipment ? data_test::equipment(0x21000050, 7) : data_test::plain_item(0x21000050, 9);
+        tool.item.use_code = c.use_code;
+        tovel::info::unitinf_t mystery = data_test::plain_item(0x21000051, 9, 0x00);
+        tovel::info::unitinf_t other = data_test::plain_item(0x21000052, 9, 0x00);
+        item_t used(&tool, 2);
+        if (c.equipment)
+            used.flags |= 0x01;
+        tovel::data::bag().edit().entries = {item_t(&mystery, 1), item_t(&other, 1)};
+        const item_t a = bag_now()[1];
+        const item_t b = bag_now()[0];
+        auto io = make_io();
+        auto* battle_io = static_cast<io_t*>(io.get());
+        const io_t::item_use_note_t note = battle_io->item_use_steps(used, c.with_a ? &a : nullptr, c.with_b ? &b : nullptr);
+        EXPECT_EQ(note.appraised.size(), c.appraised);
+        EXPECT_EQ(note.whole_bag, c.whole_bag);
+        EXPECT_EQ(note.change, c.change);
+        const auto after = bag_now();
+        const bool chosen_known = c.use_code == 1 && c.with_b && !c.equipment;
+        EXPECT_EQ((after[0].flags >> 3) & 3, chosen_known ? 2u : 1u);
+        EXPECT_EQ((after[1].flags >> 3) & 3, c.other_state);
+        for (const auto& [id, item] : note.appraised)
+            EXPECT_EQ((item.flags >> 3) & 3, 2u) << "the log names the item as now known";
+        battle_io->tell_item_use(note);
+    }
 }
