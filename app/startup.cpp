@@ -2,6 +2,7 @@
 #include "script/message/message_window.h"
 #include "app/startup.h"
 #include "camp/core/battle_options.h"
+#include "camp/menus/key_config_menus.h"
 #include "camp/core/solid_flash.h"
 #include "camp/core/system.h"
 #include "locale/resource_ids.h"
@@ -485,6 +486,8 @@ int RunProgram(HINSTANCE instance)
         InstallToplevelHost(host);
     }
     tovel::camp::install_camp();
+    // The key configuration offers the pad's bindings only when a pad was found.
+    tovel::camp::set_pad_found(GamePadReady());
     // The camp's battle options menu changes the program's own variables.
     tovel::camp::set_battle_option_store(
         {[](tovel::camp::battle_option option) -> std::int32_t {

@@ -14,6 +14,7 @@
 #include "camp/core/system.h"
 #include "camp/menus/command_menu.h"
 #include "camp/menus/itemlike.h"
+#include "camp/menus/key_config_menus.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "engine/host/host.h"
 #include "locale/language/localized_texts.h"
@@ -60,21 +61,12 @@ std::wstring join_lines(const std::wstring& text)
     return out;
 }
 
-bool in_battle(const system_t& system) { return system.io_raw && system.io_raw->is_battle(); }
-
 std::pair<float, float> placed_beside(node_t& node) { return anchor_position(parent(node).get()); }
 
 // Keeps the balloon up while the menu lives (nothing without a balloon viewer).
 std::shared_ptr<void> balloon_hold(system_t& system)
 {
     return system.balloon_viewer ? system.balloon_viewer->show() : nullptr;
-}
-
-void apply_position(menu_node_t& menu, const std::pair<float, float>& position)
-{
-    const bool placed = position.first != float(INT_MIN) && position.second != float(INT_MIN);
-    menu.layout.x = placed ? position.first : std::numeric_limits<float>::quiet_NaN();
-    menu.layout.y = placed ? position.second : std::numeric_limits<float>::quiet_NaN();
 }
 
 menu_row_t option_row(const std::wstring& text, std::int32_t value, std::uint32_t colour = 0xFFFFFFFFu)
@@ -84,15 +76,6 @@ menu_row_t option_row(const std::wstring& text, std::int32_t value, std::uint32_
     row.value = any::CAny(value);
     row.colour = colour;
     return row;
-}
-
-template <class N> std::shared_ptr<N> made_or_nothing(std::shared_ptr<N> made)
-{
-    if (made && toolkit_menus() && !made->menu) {
-        remove_node(*made);
-        return nullptr;
-    }
-    return made;
 }
 
 } // namespace
@@ -171,6 +154,40 @@ void post_window_command(std::int32_t command)
         PostMessageW(reinterpret_cast<HWND>(host::record.main_window), WM_COMMAND, WPARAM(command), 0);
 }
 
+// ---- shared by the configuration screens ----
+
+bool camp_in_battle(const system_t& system) { return system.io_raw && system.io_raw->is_battle(); }
+
+void place_menu_at(menu_node_t& menu, const std::pair<float, float>& position)
+{
+    const bool placed = position.first != float(INT_MIN) && position.second != float(INT_MIN);
+    menu.layout.x = placed ? position.first : std::numeric_limits<float>::quiet_NaN();
+    menu.layout.y = placed ? position.second : std::numeric_limits<float>::quiet_NaN();
+}
+
+bool keep_made_node(const std::shared_ptr<menu_node_t>& made)
+{
+    if (made && toolkit_menus() && !made->menu) {
+        remove_node(*made);
+        return false;
+    }
+    return made != nullptr;
+}
+
+void opened_child(menu_node_t& menu, bool made, const position_restorer_t::store_t& kept, inputter::state_t& state)
+{
+    if (!made) {
+        play_camp_sound(L"se003");
+        return;
+    }
+    menu.place = kept;
+    state.accept_input = 0;
+    if (menu.cursor >= 0 && std::size_t(menu.cursor) < menu.rows.size())
+        menu.rows[std::size_t(menu.cursor)].colour = 0xFF40FF80u;
+    reset_appearance_color(menu);
+    play_camp_sound(L"se001");
+}
+
 // ---- the hub ----
 
 config_menu_t::config_menu_t(const std::shared_ptr<node_t>& self, system_t& system,
@@ -184,14 +201,14 @@ config_menu_t::~config_menu_t() { balloon_show.reset(); }
 
 void config_menu_t::refresh()
 {
-    apply_position(*this, position);
+    place_menu_at(*this, position);
     build_menu(
         [&](rows_t& out, const position_restorer_t::store_t&) {
             captions.push_back({camp_text(config_text_menu), 0xFF00FFFFu});
             for (const std::int32_t id : {std::int32_t(config_text_keys), std::int32_t(config_text_options),
                                           std::int32_t(config_text_system), std::int32_t(config_text_leave)})
                 out.push_back(option_row(camp_text(id), id));
-            add_command_row(out, in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
+            add_command_row(out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
         },
         20);
 }
@@ -201,20 +218,6 @@ void config_menu_t::on_hover(const any::CAny* value, std::vector<std::shared_ptr
     const std::int32_t v = value && is_row_id(*value) ? row_id(*value) : 0;
     if (v != 0 && system->balloon_viewer)
         attachments.push_back(system->balloon_viewer->show_battle_text_help(v));
-}
-
-void config_menu_t::open_child(bool made, const position_restorer_t::store_t& kept, inputter::state_t& state)
-{
-    if (!made) {
-        play_camp_sound(L"se003");
-        return;
-    }
-    place = kept;
-    state.accept_input = 0;
-    if (cursor >= 0 && std::size_t(cursor) < rows.size())
-        rows[std::size_t(cursor)].colour = 0xFF40FF80u;
-    reset_appearance_color(*this);
-    play_camp_sound(L"se001");
 }
 
 void config_menu_t::leave(inputter::state_t& state, bool from_mouse)
@@ -250,13 +253,14 @@ void config_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter::
         state.accept_input = 0;
         handle_result(*this, io_t::close, state);
         return;
-    case config_text_keys:
-        // The key configuration screens are not in the camp yet: nothing opens.
-        open_child(false, capture_store(*this), state);
+    case config_text_keys: {
+        const position_restorer_t::store_t kept = capture_store(*this);
+        opened_child(*this, make_key_config_for(*system, this) != nullptr, kept, state);
         return;
+    }
     case config_text_options: {
         const position_restorer_t::store_t kept = capture_store(*this);
-        open_child(made_or_nothing(make_any_config_menu(*system, this)) != nullptr, kept, state);
+        opened_child(*this, keep_made_node(make_any_config_menu(*system, this)), kept, state);
         return;
     }
     case config_text_system: post_window_command(system_menu_command); return;
@@ -282,9 +286,9 @@ any_config_menu_t::~any_config_menu_t()
 
 void any_config_menu_t::refresh()
 {
-    apply_position(*this, position);
+    place_menu_at(*this, position);
     layout.width = 398.0f;
-    layout.visible_rows = in_battle(*system) ? 8 : 9;
+    layout.visible_rows = camp_in_battle(*system) ? 8 : 9;
     build_menu(
         [&](rows_t& out, const position_restorer_t::store_t&) {
             captions.push_back({camp_text(config_text_options), 0xFF00FFFFu});
@@ -301,7 +305,7 @@ void any_config_menu_t::refresh()
             for (std::int32_t mode = 0; mode < 4; ++mode)
                 out.push_back(option_row(option_row_text(option_text(mode_names + std::uint32_t(mode)), mode_now == mode, true),
                                          -1 - mode));
-            add_command_row(out, in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
+            add_command_row(out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
         },
         20);
     if (!settings_token) {
@@ -378,8 +382,7 @@ std::shared_ptr<any_config_menu_t> make_any_config_menu(system_t& system, node_t
 
 bool open_config_menu(node_t& node, inputter::state_t& state)
 {
-    auto made = made_or_nothing(make_config_menu(*node.system, &node));
-    if (!made)
+    if (!keep_made_node(make_config_menu(*node.system, &node)))
         return false;
     state.accept_input = 0;
     return true;

@@ -44,7 +44,6 @@ public:
     std::pair<float, float> position;
 
 private:
-    void open_child(bool made, const position_restorer_t::store_t& kept, inputter::state_t& state);
     void leave(inputter::state_t& state, bool from_mouse);
 };
 
@@ -78,6 +77,14 @@ std::wstring sort_mode_help_body(const std::wstring& help, std::int32_t mode);
 bool open_config_menu(node_t& node, inputter::state_t& state);
 std::shared_ptr<config_menu_t> make_config_menu(system_t& system, node_t* parent);
 std::shared_ptr<any_config_menu_t> make_any_config_menu(system_t& system, node_t* parent);
+
+// Shared by the configuration screens: the grid menu's top-left corner (unset: centred); a child
+// opened from the menu's cursor row (the row keeps the opened colour and "se001" plays; none:
+// "se003"); a made node that has no grid menu where it needs one is removed (false).
+void place_menu_at(menu_node_t& menu, const std::pair<float, float>& position);
+void opened_child(menu_node_t& menu, bool made, const position_restorer_t::store_t& kept, inputter::state_t& state);
+bool keep_made_node(const std::shared_ptr<menu_node_t>& made);
+bool camp_in_battle(const system_t& system);
 
 // Posts a command to the main window; a driver may observe it instead.
 void post_window_command(std::int32_t command);

@@ -1,6 +1,6 @@
 // The camp's configuration: the option rows' texts, the help bodies split from the option texts,
 // the options' registry writes (only off their default until a value exists) and the
-// settings-changed callbacks.
+// settings-changed callbacks; the key configuration's command lists and its per-device reset.
 #include <string>
 #include <vector>
 
@@ -8,6 +8,8 @@
 
 #include "camp/core/battle_options.h"
 #include "camp/menus/config_menu.h"
+#include "camp/menus/key_config_menus.h"
+#include "input_audio/input/key_config.h"
 #include "foundation/settings/registry_settings.h"
 #include "foundation/settings/registry_test_key.h"
 #include "locale/language/localized_texts.h"
@@ -185,6 +187,44 @@ TEST(SettingsChanged, CallbacksLiveWithTheirTokens)
     tovel::camp::notify_settings_changed();
     EXPECT_EQ(third, 1);
     b.reset();
+}
+
+TEST(KeyConfigLists, PadListHidesTheDirectionsAndNumberSlots)
+{
+    const std::vector<std::int32_t> pad = tovel::camp::kc_commands_for(2);
+    EXPECT_EQ(pad, (std::vector<std::int32_t>{2, 3, 4, 1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    const std::vector<std::int32_t> keyboard = tovel::camp::kc_commands_for(1);
+    ASSERT_EQ(keyboard.size(), 32u);
+    EXPECT_EQ(keyboard[3], 51);
+    EXPECT_EQ(keyboard[10], 55);
+    EXPECT_EQ(keyboard[11], 1);
+    EXPECT_EQ(keyboard.back(), 109);
+}
+
+TEST(KeyConfigLists, ResettingOneDeviceLeavesTheOther)
+{
+    using tovel::data::KEYCFG;
+    const KEYCFG defaults;
+    for (const std::int32_t device : {1, 2}) {
+        KEYCFG live;
+        live.find(2)->key = 90;
+        live.find(2)->pad = 9;
+        live.direction_keys[0] = 65;
+        ASSERT_TRUE(tovel::camp::copy_device_bindings(live, defaults, device));
+        if (device == 1) {
+            EXPECT_EQ(live.find(2)->key, defaults.find(2)->key);
+            EXPECT_EQ(live.direction_keys[0], defaults.direction_keys[0]);
+            EXPECT_EQ(live.find(2)->pad, 9);
+        } else {
+            EXPECT_EQ(live.find(2)->pad, defaults.find(2)->pad);
+            EXPECT_EQ(live.find(2)->key, 90);
+            EXPECT_EQ(live.direction_keys[0], 65);
+        }
+    }
+    KEYCFG live;
+    live.find(2)->key = 90;
+    EXPECT_FALSE(tovel::camp::copy_device_bindings(live, defaults, 3));
+    EXPECT_EQ(live.find(2)->key, 90);
 }
 
 } // namespace

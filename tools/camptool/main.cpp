@@ -33,6 +33,9 @@
 // "options": {"BtlSkipEnable": V, ...} starts the battle options at these values (the others at
 // their defaults) with the registry under a test key, emptied of the four options first; the run
 // then ends with the options and the registry values. Window commands posted are printed.
+// "keys": {"COMMAND": [KEY, PAD], ...} starts from the default key configuration with these
+// bindings changed (KEY a virtual-key code, PAD a button number + 1, 0 none); "pad": true says a
+// pad was found. Each save of the key configuration prints its file image.
 #include <windows.h>
 
 #include <algorithm>
@@ -63,6 +66,7 @@
 #include "camp/menus/config_menu.h"
 #include "camp/menus/distribute.h"
 #include "camp/menus/itemlike.h"
+#include "camp/menus/key_config_menus.h"
 #include "camp/menus/notices.h"
 #include "camp/menus/shortcuts.h"
 #include "camp/menus/youriki.h"
@@ -80,6 +84,7 @@
 #include "foundation/settings/registry_settings.h"
 #include "foundation/settings/registry_test_key.h"
 #include "engine/process/mode_process.h"
+#include "input_audio/input/key_config.h"
 #include "input_audio/input/input_state.h"
 #include "script/script_engine.h"
 #include "script/system_flags.h"
@@ -766,6 +771,25 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
         battle_io() = std::make_shared<recording_io_t>(script["battle"], events);
         camp::battle_io_maker() = []() -> camp::io_ptr { return battle_io(); };
     }
+    tovel::data::KEYCFG::reset_instance();
+    if (script.contains("keys"))
+        for (const auto& [command, binding] : script["keys"].items())
+            if (auto* slot = tovel::data::KEYCFG::instance().find(std::stoi(command))) {
+                slot->key = binding.at(0).get<std::uint8_t>();
+                slot->pad = binding.at(1).get<std::uint8_t>();
+            }
+    tovel::data::KEYCFG::instance().rebuild_overlaps();
+    camp::set_pad_found(script.value("pad", false));
+    camp::set_key_config_saver([&events](const tovel::data::KEYCFG& config) {
+        std::string bytes;
+        for (const std::uint8_t b : tovel::data::KEYCFG::encode(config)) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", unsigned(b));
+            bytes += hex;
+        }
+        events.push_back("key file saved: " + bytes);
+        return true;
+    });
     const bool options = script.contains("options");
     if (options)
         start_options(script["options"]);
@@ -801,6 +825,8 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
         print_options();
     std::printf("%s\n", statetool::print_state_json().dump(1).c_str());
     camp::set_window_command_observer(nullptr);
+    camp::set_key_config_saver(nullptr);
+    camp::set_pad_found(false);
     camp::set_battle_option_store({});
     camp::set_camp_sound_observer(nullptr);
     camp::set_notice_observer(nullptr);
