@@ -1,6 +1,8 @@
 #include "app/toolkit_link.h"
 #include "script/message/message_window.h"
 #include "app/startup.h"
+#include "camp/core/battle_options.h"
+#include "camp/menus/key_config_menus.h"
 #include "camp/core/solid_flash.h"
 #include "camp/core/system.h"
 #include "locale/resource_ids.h"
@@ -484,6 +486,29 @@ int RunProgram(HINSTANCE instance)
         InstallToplevelHost(host);
     }
     tovel::camp::install_camp();
+    // The key configuration offers the pad's bindings only when a pad was found.
+    tovel::camp::set_pad_found(GamePadReady());
+    // The camp's battle options menu changes the program's own variables.
+    tovel::camp::set_battle_option_store(
+        {[](tovel::camp::battle_option option) -> std::int32_t {
+             const OtherSettings& other = GetOtherSettings();
+             switch (option) {
+             case tovel::camp::battle_option::skip: return other.battle_skip;
+             case tovel::camp::battle_option::text_visible: return std::int32_t(shell::settings().BtlTextVisible);
+             case tovel::camp::battle_option::exclamation: return other.battle_exclamation;
+             case tovel::camp::battle_option::sort_mode: return other.battle_sort_mode;
+             }
+             return 0;
+         },
+         [](tovel::camp::battle_option option, std::int32_t value) {
+             OtherSettings& other = GetOtherSettings();
+             switch (option) {
+             case tovel::camp::battle_option::skip: other.battle_skip = value; break;
+             case tovel::camp::battle_option::text_visible: shell::settings().BtlTextVisible = std::uint32_t(value); break;
+             case tovel::camp::battle_option::exclamation: other.battle_exclamation = value; break;
+             case tovel::camp::battle_option::sort_mode: other.battle_sort_mode = value; break;
+             }
+         }});
     AddPerFrameCallback(&tovel::camp::draw_toplevel_list, nullptr, 0);
     LoadVoiceEntries();
     InstallScriptScene();

@@ -9,6 +9,7 @@
 
 #include "app/commands.h"
 #include "app/cursor.h"
+#include "camp/core/battle_options.h"
 #include "app/dialog_utils.h"
 #include "app/dialogs/info_dialogs.h"
 #include "app/disguise.h"
@@ -262,6 +263,10 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
         break;
     case shell::kMsgActivation:
         on_activation(window, wparam != 0);
+        break;
+    case shell::kMsgSettingsChanged:
+        // An open battle options menu redraws its rows.
+        tovel::camp::notify_settings_changed();
         break;
     case shell::kMsgReacquire:
         if (DIApplication::Get())

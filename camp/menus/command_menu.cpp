@@ -12,6 +12,7 @@
 #include "camp/core/shared_ops.h"
 #include "camp/menus/belongings.h"
 #include "camp/menus/buildup_menu.h"
+#include "camp/menus/config_menu.h"
 #include "camp/menus/delivery_menu.h"
 #include "camp/menus/itemlike.h"
 #include "camp/menus/lower_menu.h"
@@ -185,7 +186,9 @@ void command_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter:
             play_camp_sound(L"se001");
         break;
     case cmd_config:
-        // Its screen is not in the camp yet; the command stays silent when nothing opens.
+        // Silent when nothing opens.
+        if (open_config_menu(*this, state))
+            play_camp_sound(L"se001");
         break;
     default: play_camp_sound(L"se003"); break;
     }

@@ -30,6 +30,12 @@
 // offers what the data interface says lies underfoot.
 // With "count_items": true a run prints the item counts per id of the bag, the storage, the
 // delivery list and the floor at the start and says at the end whether every count is the same.
+// "options": {"BtlSkipEnable": V, ...} starts the battle options at these values (the others at
+// their defaults) with the registry under a test key, emptied of the four options first; the run
+// then ends with the options and the registry values. Window commands posted are printed.
+// "keys": {"COMMAND": [KEY, PAD], ...} starts from the default key configuration with these
+// bindings changed (KEY a virtual-key code, PAD a button number + 1, 0 none); "pad": true says a
+// pad was found. Each save of the key configuration prints its file image.
 #include <windows.h>
 
 #include <algorithm>
@@ -48,6 +54,7 @@
 #include <lua.hpp>
 #include <nlohmann/json.hpp>
 
+#include "camp/core/battle_options.h"
 #include "camp/core/buildup_effect.h"
 #include "camp/core/camp_io.h"
 #include "camp/core/camp_sound.h"
@@ -56,8 +63,10 @@
 #include "camp/core/node.h"
 #include "camp/core/system.h"
 #include "camp/menus/command_menu.h"
+#include "camp/menus/config_menu.h"
 #include "camp/menus/distribute.h"
 #include "camp/menus/itemlike.h"
+#include "camp/menus/key_config_menus.h"
 #include "camp/menus/notices.h"
 #include "camp/menus/shortcuts.h"
 #include "camp/menus/youriki.h"
@@ -72,7 +81,10 @@
 #include "data/game_state.h"
 #include "data/item_names.h"
 #include "data/script_hooks.h"
+#include "foundation/settings/registry_settings.h"
+#include "foundation/settings/registry_test_key.h"
 #include "engine/process/mode_process.h"
+#include "input_audio/input/key_config.h"
 #include "input_audio/input/input_state.h"
 #include "script/script_engine.h"
 #include "script/system_flags.h"
@@ -310,6 +322,10 @@ public:
     bool is_equippable_kind(const tovel::data::item_t*) override { return test("is_equippable_kind"); }
     bool has_target_of(const camp::floor_object_t&) override { return test("has_target_of"); }
     bool is_usable_item(std::int32_t) override { return test("is_usable_item"); }
+    result_id hand_to_battle(const state_t&, std::int32_t value) override
+    {
+        return action("hand_to_battle " + std::to_string(value), "hand_to_battle");
+    }
     result_id use_in_camp(std::int32_t index, std::int32_t, std::int32_t before, std::int32_t target) override
     {
         return action("use_in_camp bag " + std::to_string(index) + " " + std::to_string(before) + " " +
@@ -659,6 +675,40 @@ std::string counts_text(const std::map<std::int32_t, std::int64_t>& counts)
     return out.empty() ? "none" : out;
 }
 
+constexpr camp::battle_option kOptions[] = {camp::battle_option::skip, camp::battle_option::text_visible,
+                                            camp::battle_option::exclamation, camp::battle_option::sort_mode};
+
+std::int32_t option_values[4] = {};
+
+// The options at their defaults, then as the script says; the registry under a test key without them.
+void start_options(const ordered_json& given)
+{
+    SetRegistryProductKeyForTests(L"marovel_4_camptool");
+    for (const camp::battle_option option : kOptions) {
+        const auto& info = camp::battle_option_info(option);
+        RegDeleteSetting(L"main", info.registry_name);
+        option_values[int(option)] = given.value(narrow(info.registry_name), info.default_value);
+    }
+    camp::set_battle_option_store({[](camp::battle_option option) { return option_values[int(option)]; },
+                                   [](camp::battle_option option, std::int32_t value) { option_values[int(option)] = value; }});
+}
+
+void print_options()
+{
+    std::printf("options:");
+    for (const camp::battle_option option : kOptions) {
+        const auto& info = camp::battle_option_info(option);
+        std::uint32_t stored = 0;
+        const bool exists = RegReadDword(L"main", info.registry_name, &stored);
+        std::printf(" %s %d (registry %s)", narrow(info.registry_name).c_str(), option_values[int(option)],
+                    exists ? std::to_string(stored).c_str() : "unset");
+    }
+    std::printf("\n");
+    for (const camp::battle_option option : kOptions)
+        RegDeleteSetting(L"main", camp::battle_option_info(option).registry_name);
+    SetRegistryProductKeyForTests(nullptr);
+}
+
 void load_state(const std::wstring& path)
 {
     tovel::data::reset_game_data();
@@ -721,6 +771,30 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
         battle_io() = std::make_shared<recording_io_t>(script["battle"], events);
         camp::battle_io_maker() = []() -> camp::io_ptr { return battle_io(); };
     }
+    tovel::data::KEYCFG::reset_instance();
+    if (script.contains("keys"))
+        for (const auto& [command, binding] : script["keys"].items())
+            if (auto* slot = tovel::data::KEYCFG::instance().find(std::stoi(command))) {
+                slot->key = binding.at(0).get<std::uint8_t>();
+                slot->pad = binding.at(1).get<std::uint8_t>();
+            }
+    tovel::data::KEYCFG::instance().rebuild_overlaps();
+    camp::set_pad_found(script.value("pad", false));
+    camp::set_key_config_saver([&events](const tovel::data::KEYCFG& config) {
+        std::string bytes;
+        for (const std::uint8_t b : tovel::data::KEYCFG::encode(config)) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", unsigned(b));
+            bytes += hex;
+        }
+        events.push_back("key file saved: " + bytes);
+        return true;
+    });
+    const bool options = script.contains("options");
+    if (options)
+        start_options(script["options"]);
+    camp::set_window_command_observer(
+        [&events](std::int32_t command) { events.push_back("window command: " + std::to_string(command)); });
     const bool count_items = script.value("count_items", false);
     const auto counts_before = item_counts();
     if (count_items)
@@ -747,7 +821,13 @@ int run(const std::wstring& state_path, const std::wstring& script_path)
     battle_io().reset();
     const auto& vars = Script::Vars();
     std::printf("== end\nResult: %s\n", vars.count("Result") ? std::to_string(Script::GetVar("Result")).c_str() : "unset");
+    if (options)
+        print_options();
     std::printf("%s\n", statetool::print_state_json().dump(1).c_str());
+    camp::set_window_command_observer(nullptr);
+    camp::set_key_config_saver(nullptr);
+    camp::set_pad_found(false);
+    camp::set_battle_option_store({});
     camp::set_camp_sound_observer(nullptr);
     camp::set_notice_observer(nullptr);
     camp::set_return_title_observer(nullptr);

@@ -1,0 +1,310 @@
+// The key configuration's device choice and command lists.
+#include "camp/menus/key_config_menus.h"
+
+#include <climits>
+#include <limits>
+
+#include "camp/core/camp_sound.h"
+#include "camp/core/camp_text.h"
+#include "camp/core/shared_ops.h"
+#include "camp/core/system.h"
+#include "camp/menus/command_menu.h"
+#include "camp/menus/config_menu.h"
+#include "camp/menus/itemlike.h"
+#include "camp/menus/notices.h"
+#include "camp/viewers/balloon_viewer.h"
+#include "data/btText.h"
+#include "foundation/strings/checked_format.h"
+#include "input_audio/input/key_config.h"
+
+namespace tovel::camp {
+
+namespace {
+
+using data::KEYCFG;
+
+bool& pad_flag()
+{
+    static bool found = false;
+    return found;
+}
+
+std::function<bool(const KEYCFG&)>& saver()
+{
+    static std::function<bool(const KEYCFG&)> installed;
+    return installed;
+}
+
+bool save_key_config(const KEYCFG& config) { return saver() ? saver()(config) : KEYCFG::save(config); }
+
+menu_row_t text_row(const std::wstring& label, const std::wstring& right, std::int32_t value)
+{
+    menu_row_t row;
+    row.label = label;
+    row.value_text = right;
+    row.value = any::CAny(value);
+    return row;
+}
+
+// The number of entries in a command's categorized list (the name counts as entry 0).
+bool has_list_entry(std::int32_t command, std::uint32_t index)
+{
+    return data::get_battle_text_variant(command_name_table, std::uint32_t(command), index) != nullptr;
+}
+
+// Whether a command has a binding on the device.
+bool is_bound(const KEYCFG& config, std::int32_t device, std::int32_t command)
+{
+    const KEYCFG::overlapable_t* slot = config.find(command);
+    return slot && slot->code(device == 2 ? KEYCFG::kind_pad : KEYCFG::kind_keyboard) != 0;
+}
+
+std::shared_ptr<void> command_help(system_t& system, std::int32_t device, std::int32_t v)
+{
+    balloon_viewer_t* viewer = system.balloon_viewer.get();
+    if (!viewer)
+        return nullptr;
+    if (v == kc_reset_row)
+        return viewer->show_battle_text_help(kc_text_reset);
+    if (v == 0)
+        return viewer->show_battle_text_help(back_row_id);
+    const std::wstring title = has_list_entry(v, 5) ? camp_text(v, 5, command_name_table) : camp_text(v, 0, command_name_table);
+    std::wstring body;
+    if (v == 1)
+        body = camp_text(is_bound(KEYCFG::instance(), device, 4) ? kc_text_walk_bound : kc_text_walk_unbound);
+    else if (has_list_entry(v, 1))
+        body = camp_text(v, 1, command_name_table);
+    return viewer->show_text(title, body, 1, 1);
+}
+
+void close_menu(menu_node_t& menu, inputter::state_t& state)
+{
+    play_camp_sound(L"se002");
+    state.accept_input = 0;
+    handle_result(menu, io_t::close, state);
+}
+
+} // namespace
+
+const std::vector<kc_command_t>& kc_command_table()
+{
+    static const std::vector<kc_command_t> table = {
+        {2, -1},   {3, -1},   {4, -1},   {51, 2},   {50, 2},   {53, 2},   {52, 2},   {54, 2},
+        {57, 2},   {56, 2},   {55, 2},   {1, -1},   {5, -1},   {6, -1},   {7, -1},   {8, -1},
+        {9, -1},   {10, -1},  {11, -1},  {12, -1},  {13, -1},  {14, -1},  {100, 2},  {101, 2},
+        {102, 2},  {103, 2},  {104, 2},  {105, 2},  {106, 2},  {107, 2},  {108, 2},  {109, 2},
+    };
+    return table;
+}
+
+std::vector<std::int32_t> kc_commands_for(std::int32_t device)
+{
+    std::vector<std::int32_t> out;
+    for (const auto& entry : kc_command_table())
+        if (entry.hidden_for != device)
+            out.push_back(entry.command);
+    return out;
+}
+
+std::wstring kc_binding_label(const KEYCFG& config, std::int32_t device, std::int32_t command)
+{
+    const shared_wstring label = config.binding_label(device == 2 ? KEYCFG::kind_pad : KEYCFG::kind_keyboard, command);
+    const std::wstring text = label ? std::wstring(label.view()) : std::wstring();
+    return text.empty() ? camp_text(kc_text_unbound) : text;
+}
+
+bool copy_device_bindings(KEYCFG& into, const KEYCFG& defaults, std::int32_t device)
+{
+    if (device != 1 && device != 2)
+        return false;
+    for (int i = 0; i < KEYCFG::kSlotCount; ++i) {
+        if (device == 1)
+            into.slot(i).key = defaults.slot(i).key;
+        else
+            into.slot(i).pad = defaults.slot(i).pad;
+    }
+    if (device == 1) {
+        for (int i = 0; i < 4; ++i) {
+            into.direction_keys[i] = defaults.direction_keys[i];
+            into.diagonal_keys[i] = defaults.diagonal_keys[i];
+        }
+    }
+    into.rebuild_overlaps();
+    return true;
+}
+
+void set_pad_found(bool found) { pad_flag() = found; }
+bool pad_found() { return pad_flag(); }
+void set_key_config_saver(std::function<bool(const KEYCFG&)> installed) { saver() = std::move(installed); }
+
+// ---- the shared base ----
+
+key_config_base_t::key_config_base_t(const std::shared_ptr<node_t>& self, system_t& system,
+                                     const std::vector<std::weak_ptr<node_t>>& path)
+    : menu_node_t(self, system, path), keycfg(&KEYCFG::instance()),
+      balloon_show(system.balloon_viewer ? system.balloon_viewer->show() : nullptr),
+      position(anchor_position(parent(*this).get()))
+{
+}
+
+key_config_base_t::~key_config_base_t() { balloon_show.reset(); }
+
+// ---- the device choice ----
+
+key_config_menu_t::key_config_menu_t(const std::shared_ptr<node_t>& self, system_t& system,
+                                     const std::vector<std::weak_ptr<node_t>>& path)
+    : key_config_base_t(self, system, path)
+{
+    refresh();
+}
+
+void key_config_menu_t::refresh()
+{
+    place_menu_at(*this, position);
+    build_menu(
+        [&](rows_t& out, const position_restorer_t::store_t&) {
+            captions.push_back({camp_text(63), 0xFF00FFFFu});
+            out.push_back(text_row(camp_text(kc_text_keyboard), L"", 1));
+            out.push_back(text_row(camp_text(kc_text_pad), L"", 2));
+            const std::size_t before = out.size();
+            add_command_row(out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
+            for (std::size_t i = before; i < out.size(); ++i)
+                out[i].value = any::CAny(std::int32_t(-1));
+        },
+        20);
+}
+
+void key_config_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter::state_t& state, bool)
+{
+    const auto keep = weak_from_this().lock();
+    settle_input();
+    const std::int32_t v = is_row_id(value) ? row_id(value) : 0;
+    if (v != 1 && v != 2) {
+        close_menu(*this, state);
+        return;
+    }
+    const position_restorer_t::store_t kept = capture_store(*this);
+    opened_child(*this, make_kc_targets_menu(*system, this, v) != nullptr, kept, state);
+}
+
+void key_config_menu_t::on_hover(const any::CAny* value, std::vector<std::shared_ptr<void>>& attachments)
+{
+    if (!system->balloon_viewer)
+        return;
+    const std::int32_t v = value && is_row_id(*value) ? row_id(*value) : -1;
+    const std::int32_t text = v == 1 ? kc_text_keyboard : v == 2 ? kc_text_pad : v == -1 ? back_row_id : 0;
+    if (text != 0)
+        attachments.push_back(system->balloon_viewer->show_battle_text_help(text));
+}
+
+// ---- the command list ----
+
+kc_targets_menu_t::kc_targets_menu_t(const std::shared_ptr<node_t>& self, system_t& system,
+                                     const std::vector<std::weak_ptr<node_t>>& path, std::int32_t device)
+    : key_config_base_t(self, system, path), device(device)
+{
+    refresh();
+}
+
+void kc_targets_menu_t::refresh()
+{
+    place_menu_at(*this, position);
+    layout.width = 380.0f;
+    layout.visible_rows = 15;
+    build_menu(
+        [&](rows_t& out, const position_restorer_t::store_t&) {
+            captions.push_back({camp_text(device == 1 ? kc_text_keyboard : kc_text_pad), 0xFF00FFFFu});
+            for (const std::int32_t command : kc_commands_for(device))
+                out.push_back(text_row(camp_text(command, 0, command_name_table), kc_binding_label(*keycfg, device, command),
+                                       command));
+            out.push_back(text_row(camp_text(kc_text_reset), L"", kc_reset_row));
+            const std::size_t before = out.size();
+            add_command_row(out, camp_in_battle(*system), back_row_id, true, 0xFFFFFFFFu);
+            for (std::size_t i = before; i < out.size(); ++i)
+                out[i].value = any::CAny(std::int32_t(0));
+        },
+        20);
+}
+
+void kc_targets_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter::state_t& state, bool)
+{
+    const auto keep = weak_from_this().lock();
+    settle_input();
+    const std::int32_t v = is_row_id(value) ? row_id(value) : 0;
+    if (v == 0) {
+        close_menu(*this, state);
+        return;
+    }
+    if (v == kc_reset_row) {
+        reset_to_defaults();
+        return;
+    }
+    // Binding a single command waits for a key on its own screen, which the camp does not have yet.
+    opened_child(*this, false, capture_store(*this), state);
+}
+
+void kc_targets_menu_t::on_hover(const any::CAny* value, std::vector<std::shared_ptr<void>>& attachments)
+{
+    if (!value || !system->balloon_viewer)
+        return;
+    if (auto handle = command_help(*system, device, is_row_id(*value) ? row_id(*value) : 0))
+        attachments.push_back(std::move(handle));
+}
+
+void kc_targets_menu_t::reset_to_defaults()
+{
+    play_camp_sound(L"se001");
+    const std::wstring name = camp_text(device == 1 ? kc_text_keyboard : kc_text_pad);
+    auto held = std::make_shared<std::vector<std::shared_ptr<void>>>();
+    if (system->balloon_viewer)
+        held->push_back(system->balloon_viewer->show_battle_text_help(kc_text_reset));
+    std::weak_ptr<node_t> weak = weak_from_this();
+    const std::wstring pattern = camp_text(kc_text_reset_question);
+    auto after = [weak] {
+        if (auto node = std::dynamic_pointer_cast<menu_node_t>(weak.lock()))
+            node->notify_cursor();
+    };
+    ask_question(FormatTranslation(pattern.c_str(), L"%s", {name.c_str()}), L"",
+                 [weak, held, name, after](bool yes) {
+                     auto menu = std::dynamic_pointer_cast<kc_targets_menu_t>(weak.lock());
+                     if (!menu || !yes) {
+                         after();
+                         return;
+                     }
+                     {
+                         const KEYCFG defaults;
+                         if (!copy_device_bindings(*menu->keycfg, defaults, menu->device)) {
+                             play_camp_sound(L"se003");
+                             after();
+                             return;
+                         }
+                     }
+                     save_key_config(*menu->keycfg);
+                     menu->relayout();
+                     const std::wstring done = camp_text(kc_text_reset_done);
+                     show_notice(FormatTranslation(done.c_str(), L"%s", {name.c_str()}), after);
+                 });
+}
+
+// ---- makers ----
+
+std::shared_ptr<key_config_menu_t> make_key_config_menu(system_t& system, node_t* parent_node)
+{
+    auto made = make_node<key_config_menu_t>(system, parent_node);
+    return keep_made_node(made) ? made : nullptr;
+}
+
+std::shared_ptr<kc_targets_menu_t> make_kc_targets_menu(system_t& system, node_t* parent_node, std::int32_t device)
+{
+    auto made = make_node<kc_targets_menu_t>(system, parent_node, device);
+    return keep_made_node(made) ? made : nullptr;
+}
+
+std::shared_ptr<menu_node_t> make_key_config_for(system_t& system, node_t* parent_node)
+{
+    if (pad_found())
+        return make_key_config_menu(system, parent_node);
+    return make_kc_targets_menu(system, parent_node, 1);
+}
+
+} // namespace tovel::camp
