@@ -222,6 +222,16 @@ void interface_t::apply_field_state(actor_t& actor)
         actor.attachments.push_back(view->field_state);
 }
 
+node_ptr interface_t::stop_the_world()
+{
+    return invoke([this] {
+        view->field_state = std::make_shared<int>(0);
+        for (auto& [unit, actor] : view->actors)
+            if (actor)
+                apply_field_state(*actor);
+    });
+}
+
 std::shared_ptr<driver::node_t> implement_t::set_mp(std::int32_t current, std::int32_t maximum, bool immediate)
 {
     const std::int32_t top = std::max(maximum, 0);

@@ -13,6 +13,7 @@
 #include "battle/floor/floor.h"
 #include "battle/logic/range_floor.h"
 #include "battle/system/floor_rows.h"
+#include "battle/system/race_table.h"
 #include "battle/system/snapshot.h"
 #include "battle/system/snapshot_view.h"
 #include "battle/system/system.h"
@@ -20,6 +21,7 @@
 #include "battle/unit/unit_save.h"
 #include "battle/unit/valet.h"
 #include "data/battle_record.h"
+#include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/report.h"
@@ -523,17 +525,26 @@ bool restore_data(system_t& b, const packed_value_t& snapshot, id_map_t* id_map)
         }
     if (b.floor_loaded_flag) {
         b.floor_loaded_flag = false;
-        b.floor_spawn_table();
+        std::vector<int32_t> kinds;
+        for (const race_table_t::entry_t& e : b.floor_spawn_table().entries)
+            if (e.weight > 0.0)
+                kinds.push_back(e.value);
+        if (snapshot_view_hooks().preload_puppets && b.view_ref && !kinds.empty())
+            snapshot_view_hooks().preload_puppets(b, kinds);
     }
-    if (snapshot_view_hooks().present_restore && b.view_ref)
-        snapshot_view_hooks().present_restore(b, snapshot.find("stw") && record_count(snapshot, "stw") > 0);
-    if (b.no_first_flag) {
+    const bool placement = b.no_first_flag;
+    if (placement) {
         b.no_first_flag = false;
         b.mp_restored_flag = false;
     }
+    if (snapshot_view_hooks().present_restore && b.view_ref)
+        snapshot_view_hooks().present_restore(b, record_count(snapshot, "stw") > 0, placement);
     b.warning_seen_turns = b.ex_turns;
     b.warning_announced = 0;
     b.check_turn_warnings(true);
+    // The floor's reveal flags on the radar and the markers, as a new floor has them.
+    if (data::dungeon_record_t* dungeon = data::dungeon_record_if_exists())
+        b.apply_floor_radar(dungeon->get().floor_flags);
     if (id_map)
         *id_map = std::move(old_to_new);
     return true;

@@ -4,8 +4,10 @@
 // Game thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "foundation/tlib/value_encoder.h"
 
@@ -20,8 +22,13 @@ struct snapshot_view_hooks_t {
     std::function<void(system_t& battle, encoder_t& snapshot)> save_marker;
     // Takes the HUD's marker set out of the view (the view keeps an empty set).
     std::function<void(system_t& battle, const packed_value_t& snapshot)> take_marker;
-    // Queues the actors, the camera, the links of holding units and the HUD of a restored battle.
-    std::function<void(system_t& battle, bool stw)> present_restore;
+    // Loads the bodies of the unit ids the floor spawns, ahead of their first appearance.
+    std::function<void(system_t& battle, const std::vector<int32_t>& ids)> preload_puppets;
+    // Queues the actors of a restored battle (hidden units faded out, the player's actor kept by
+    // the view, holding units linked once both actors exist), the time stop's display when `stw`,
+    // and the player's subject, face and conditions. With `placement` (the player's placement was
+    // still to finish) also the player's panels, the loss display and the darkness.
+    std::function<void(system_t& battle, bool stw, bool placement)> present_restore;
 };
 
 snapshot_view_hooks_t& snapshot_view_hooks();

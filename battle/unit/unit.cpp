@@ -32,7 +32,7 @@ uint32_t millisecond_clock()
 
 stir_clock_t& stir_clock()
 {
-    static stir_clock_t clock = &millisecond_clock;
+    static stir_clock_t clock = millisecond_clock;
     return clock;
 }
 
@@ -74,7 +74,7 @@ void stir_generator(Xorshift::xorshift_t<64>& generator)
 
 void set_stir_clock(stir_clock_t clock)
 {
-    stir_clock() = clock ? clock : &millisecond_clock;
+    stir_clock() = clock ? std::move(clock) : stir_clock_t(millisecond_clock);
 }
 
 void set_stir_counter(uint32_t value)

@@ -82,9 +82,10 @@ void unit_seed_words(uint32_t serial, const uint32_t words[4], uint32_t& seed_lo
 void take_over_from(unit_init_t& init, const class unit_t& source);
 
 // The stir rule: advances a generator by (clock() / 55 + counter) mod 13 steps, the program-wide
-// counter then moving by one. The clock is the millisecond timer unless a test installs another.
+// counter then moving by one. The clock is the millisecond timer unless another is installed (a
+// fixed clock and counter make every stir, and so every run, reproducible); null restores it.
 void stir_generator(Xorshift::xorshift_t<64>& generator);
-using stir_clock_t = uint32_t (*)();
+using stir_clock_t = std::function<uint32_t()>;
 void set_stir_clock(stir_clock_t clock);
 void set_stir_counter(uint32_t value);
 

@@ -245,6 +245,9 @@ std::string probe(const scenario_t& s, std::ostream& out, bool roundtrip)
     tovel::stratum::set_floor_grid_size(uint32_t(floor.width()), uint32_t(floor.height()));
     for (size_t i = 0; i < s.persistent.size(); ++i)
         tovel::data::set_signed_value(int32_t(i), s.persistent[i]);
+    const uint32_t clock = s.clock;
+    tovel::battle::unit::set_stir_clock([clock] { return clock; });
+    tovel::battle::unit::set_stir_counter(0);
     tovel::battle::system_t& battle = tovel::battle::begin_battle(false, false);
     battle.floor_view.cells = &floor;
     const xorshift128_t& seed = battle.seed;

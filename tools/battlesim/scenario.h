@@ -61,6 +61,8 @@ struct scenario_t {
     int32_t floor_mode = 0;
     std::vector<int32_t> persistent; // persistent integers from index 0
     xorshift128_t xorshift{1, 2, 3, 4};
+    // The millisecond clock the units' generators are stirred with (the stir counter starts at 0),
+    // so that a run is the same every time.
     uint32_t clock = 0;
     std::vector<scenario_unit_t> units;
     std::vector<scenario_trap_t> traps;

@@ -455,13 +455,7 @@ void show_dark(show_dark_so& so, interface_t& facade, timeline_t& line, const ti
 void the_world(the_world_so&, interface_t& facade, timeline_t& line, const timing_t& timing)
 {
     // Every live actor takes a new field-wide state; actors made later take it along too.
-    line.node_at(timing.t3)->push(facade.invoke([&facade] {
-        auto state = std::make_shared<int>(0);
-        facade.view->field_state = state;
-        for (auto& [unit, actor] : facade.view->actors)
-            if (actor)
-                facade.apply_field_state(*actor);
-    }));
+    line.node_at(timing.t3)->push(facade.stop_the_world());
 }
 
 std::unordered_map<std::type_index, suborder_run_t>& suborder_bodies()

@@ -1,16 +1,20 @@
 // Battle saves on the scripts' and the view's side: BTL_HasRestore and BTL_RestoreData, and the
 // view's part of the snapshot (the HUD's marker set) and of the restore (the actors of the units
 // and floor objects, the camera over the player, the links of units that hold one another, made
-// only after both actors exist, and the player's gauges and the loss display).
+// only after both actors exist, the hidden units faded out, the time stop, the player's subject,
+// face, conditions, gauges and panels, and the loss and darkness displays).
 #include <map>
 #include <memory>
 #include <set>
 
 #include <lua.hpp>
 
+#include "battle/act/play/execute.h"
 #include "battle/actor/creators.h"
 #include "battle/hud/interface.h"
+#include "battle/hud/hud.h"
 #include "battle/hud/view.h"
+#include "battle/logic/turn_end.h"
 #include "battle/system/battle_restore.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/view_link.h"
@@ -20,6 +24,9 @@
 #include "battle/system/system.h"
 #include "battle/system/system_backup.h"
 #include "battle/unit/hug.h"
+#include "battle/unit/npc.h"
+#include "battle/unit/player.h"
+#include "data/game_state.h"
 #include "engine/driver/driver.h"
 #include "script/bind/binding_package.h"
 
@@ -29,11 +36,33 @@ namespace {
 
 using Interface::node_ptr;
 
-void present_restore(system_t& battle, bool)
+// The player's panels as a finished placement leaves them: the cockpit's panels with the party's
+// values, the radar's switches and its marks.
+void finish_player_placement(system_t& battle, const unit::player_unit_t& player)
+{
+    Interface::interface_t* f = battle.view_ref;
+    Interface::implement_t* view = f->view;
+    const unit::party_status_max_t most = unit::party_status_max(player);
+    const Interface::party_status_t current{player.effective_hp(), unit::party_mp(), unit::party_satiety(),
+                                            unit::party_gauge_raw()};
+    const Interface::party_status_t maximum{most.hp, most.mp, most.satiety, most.gauge};
+    const int32_t row = player.data ? player.data->id : 0;
+    const int32_t level = data::player_level().level;
+    const int32_t floor = int32_t(battle.floor_info.number_and_type & 0xFFFF);
+    f->get_shared_state()->push(f->invoke([view, row, level, current, maximum, floor] {
+        if (view->cockpit)
+            view->cockpit->setup_panels(row, level, current, maximum, floor);
+    }));
+    f->get_shared_state()->push(view->set_marker_state(int32_t(battle.battle_state.switch_words[0])));
+    f->get_shared_state()->push(Interface::make_radar_update_command(view, true));
+}
+
+void present_restore(system_t& battle, bool stw, bool placement)
 {
     Interface::interface_t* f = battle.view_ref;
     if (!f)
         return;
+    Interface::implement_t* view = f->view;
     std::map<const unit::unit_t*, node_ptr> nodes;
     std::vector<std::pair<std::shared_ptr<unit::unit_t>, std::shared_ptr<unit::unit_t>>> pairs;
     for (const auto& [serial, u] : battle.units) {
@@ -41,33 +70,61 @@ void present_restore(system_t& battle, bool)
             continue;
         node_ptr node = f->get_unit_sequences()->push(make_unit_actor_command(*f, *u, 1));
         nodes[u.get()] = node;
+        // A hidden unit's actor fades out while the unit holds its sighting handle.
+        if (u->hide_test() && dynamic_cast<unit::npc_unit_t*>(u.get())) {
+            if (!u->sighting_handle)
+                u->sighting_handle = std::make_shared<int32_t>(u->serial);
+            const double time = second_flag_byte(*u) != 0 ? 0.0 : 0.5;
+            node->push(Interface::make_fade_command(view, Interface::UNIT_ID(u->serial), u->sighting_handle,
+                                                    Interface::timing_t{false}, Interface::timing_t{false}, -1, time));
+        }
+        // The view keeps the player's actor as its player actor.
         if (first_flag_byte(*u) & 1)
             node->push(f->set_camera_subject(Interface::UNIT_ID(u->serial)));
         if (const unit::hug_t* link = u->hug.owned.get())
             if (auto held = std::dynamic_pointer_cast<unit::unit_t>(unit::lock_end(link->second)))
                 pairs.emplace_back(u, held);
+        // A top unit's death motion counts for the battle's dead time once its actor exists.
+        if (second_flag_byte(*u) & 0x02) {
+            std::weak_ptr<unit::unit_t> weak = u;
+            system_t* owner = &battle;
+            node->push(f->invoke([owner, weak] {
+                if (auto top = weak.lock())
+                    owner->note_dead_time(*top);
+            }));
+        }
     }
-    // A link waits for both creation commands: it follows the holder's, behind a stopper that
-    // awaits the held unit's.
-    for (const auto& [holder, held] : pairs) {
-        const node_ptr first = nodes[holder.get()];
-        const node_ptr second = nodes[held.get()];
-        if (!first || !second)
-            continue;
-        auto stopper = std::make_shared<driver::stopper_t>();
-        stopper->awaited.push_back(second);
-        first->push(stopper)->push(Interface::make_hug_at_once_command(f->view, Interface::UNIT_ID(held->serial),
-                                                                       Interface::UNIT_ID(holder->serial)));
-    }
+    // A link waits for both creation commands.
+    for (const auto& [holder, held] : pairs)
+        if (battle.units.count(uint32_t(holder->serial)) && battle.units.count(uint32_t(held->serial)))
+            link_restored_actors(*f, holder->serial, held->serial, nodes[holder.get()], nodes[held.get()]);
     for (const auto& entry : battle.cell_index.entries())
         if (entry.object)
             f->get_unit_sequences()->push(make_object_actor_command(*f, *entry.object, 1));
-    // The HUD as the battle left it: the player's gauges and the loss display.
-    if (const auto player = battle.get_player())
+    // The time stop holds every actor still, those made later too.
+    if (stw)
+        f->get_shared_state()->push(f->stop_the_world());
+    const auto player = battle.get_player();
+    if (player) {
+        f->get_shared_state()->push(f->set_tp(Interface::UNIT_ID(player->serial), unit::party_satiety(),
+                                              unit::party_satiety_max(), false));
+        f->get_shared_state()->push(Interface::make_face_command(view, Interface::UNIT_ID(player->serial), 0));
+        act::order_list_t orders;
+        logic::refresh_actor_conditions(orders, *player, nullptr);
+        act::execute_orders(*f, orders);
         f->get_shared_state()->push(f->set_pc_hp(player->effective_hp(), player->max_hp(), true));
+    }
     refresh_mp_gauge(battle);
+    if (!placement)
+        return;
+    if (player)
+        finish_player_placement(battle, *player);
     if (battle.battle_state.loss)
         f->get_shared_state()->push(f->show_loss(true, true));
+    if (const auto& dark = battle.battle_state.dkfh) {
+        const float level = dark->second > dark->first ? dark->second : dark->first;
+        f->get_shared_state()->push(view->set_darkness(1, level));
+    }
 }
 
 int bind_has_restore(lua_State* L)
@@ -114,6 +171,10 @@ void install_battle_restore()
             battle.view_ref->view->take_marker_state(snapshot);
     };
     hooks.present_restore = present_restore;
+    hooks.preload_puppets = [](system_t& battle, const std::vector<int32_t>& ids) {
+        if (battle.view_ref && battle.view_ref->view)
+            battle.view_ref->view->preload_actor_puppets(ids);
+    };
     static bool added = false;
     if (!added) {
         AddBindingDomain(open_restore_bindings);

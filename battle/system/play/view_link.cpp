@@ -4,6 +4,7 @@
 #include "battle/floor/grid_types.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/waits.h"
+#include "engine/driver/driver.h"
 #include "battle/system/actor_records.h"
 #include "battle/system/play/fill_view.h"
 #include "battle/system/system.h"
@@ -80,6 +81,21 @@ void relocate_unit(Interface::interface_t& facade, const node_ptr& node, const u
     last = last->push(view->wait_watch(std::weak_ptr<void>(watched)));
     last = last->push(view->wait_time(delay));
     last->push(Interface::make_subside_command(view, object.serial, 1.0));
+}
+
+void link_restored_actors(Interface::interface_t& facade, int32_t holder, int32_t held, const node_ptr& holder_node,
+                          const node_ptr& held_node)
+{
+    node_ptr link = Interface::make_hug_at_once_command(facade.view, held, holder);
+    if (holder_node && held_node) {
+        auto stopper = std::make_shared<driver::stopper_t>();
+        stopper->awaited.push_back(held_node);
+        holder_node->push(stopper)->push(link);
+    } else if (holder_node || held_node) {
+        (holder_node ? holder_node : held_node)->push(link);
+    } else {
+        facade.get_unit_sequences()->push(link);
+    }
 }
 
 void connect_view(system_t& battle, Interface::interface_t& facade)

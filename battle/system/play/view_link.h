@@ -42,6 +42,13 @@ std::shared_ptr<driver::node_t> make_object_actor_command(Interface::interface_t
 void relocate_unit(Interface::interface_t& facade, const std::shared_ptr<driver::node_t>& node,
                    const unit::object_t& object, const std::shared_ptr<driver::node_t>& watched, double delay);
 
+// Links the actors of a holding unit and the unit it holds, made only after both creation
+// commands have run: behind the holder's creation node, after a stopper that awaits the held
+// unit's; behind the one node there is when only one is given; on the unit sequences when none.
+void link_restored_actors(Interface::interface_t& facade, int32_t holder, int32_t held,
+                          const std::shared_ptr<driver::node_t>& holder_node,
+                          const std::shared_ptr<driver::node_t>& held_node);
+
 // Installs the battle's placement and warning hooks on the facade, and lets objects attach
 // presentation objects to their actors while the view lives. A new player's actor follows
 // the unit sequences; in mode 1 (the active player switched) the old player swaps out and its
