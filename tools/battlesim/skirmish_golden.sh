@@ -42,8 +42,8 @@ mkdir -p "$golden"
 pairs=()
 # Each entry: picture prefix, turns (0: the decisions), then the frames as battlesim play takes them.
 entries=(
-  "skirmish 0 58:520:200:360:240,88:520:200:360:240,96:520:280:240:220"
-  "skirmish_turns 3 126:560:100:320:320,276:520:200:360:240"
+  "skirmish 0 40:520:200:360:240,84:520:200:360:240,92:520:280:240:220"
+  "skirmish_turns 3 126:560:100:320:320,258:520:200:360:240"
 )
 for entry in "${entries[@]}"; do
   read -r name turns frames <<< "$entry"
