@@ -371,6 +371,13 @@ void has_3d_t::implement_t::update_scene(double dt)
     }
 }
 
+void has_3d_t::implement_t::seed_shake(const xorshift128_t& seed)
+{
+    const bool zero = (seed.x | seed.y | seed.z | seed.w) == 0;
+    shake_state_ = zero ? xorshift128_t{123456789u, 362436069u, 521288629u, 88675123u} : seed;
+    shake_seeded_ = true;
+}
+
 void has_3d_t::implement_t::apply_camera()
 {
     SFieldSetting& env = scene.env;

@@ -158,6 +158,11 @@ public:
     // Sets view, perspective, world and viewport from the live settings (shake through a private
     // random state, so the game's random sequence is untouched).
     void apply_camera();
+    // Seeds the shake's random state, so that shaken frames repeat from run to run (the tools
+    // that draw pictures seed it). Unseeded, the first shake seeds it from a fresh random seed.
+    // An all-zero state would never move, so it becomes a fixed non-zero state.
+    void seed_shake(const xorshift128_t& seed);
+    const xorshift128_t& shake_state() const { return shake_state_; }
     // A model draw hook (hook data: the implementation): inverts the colours of the blend kinds
     // 1-3 and 8-11 while the inversion state lives.
     static int invert_model_callback(CModel* model, int active, int blend, int layer, std::uint32_t pass_mask,

@@ -124,6 +124,36 @@ TEST_F(Layer3d, ShakeLeavesTheGameRandomSequenceAlone)
     EXPECT_EQ(xorshift128_state.w, 4u);
 }
 
+// A seeded shake repeats: each shaken camera takes three steps of the layer's own state from the
+// seed (an all-zero seed, which would never move, starts from a fixed state instead), a camera
+// without shake takes none, and seeding again starts the sequence over.
+TEST_F(Layer3d, SeededShakeRepeatsFromItsSeed)
+{
+    const xorshift128_t fixed{123456789u, 362436069u, 521288629u, 88675123u};
+    struct case_t {
+        xorshift128_t seed, start;
+    } cases[] = {{{5, 6, 7, 8}, {5, 6, 7, 8}}, {{0, 0, 0, 0}, fixed}, {{0, 0, 0, 9}, {0, 0, 0, 9}}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.seed.w);
+        auto& l = layer_.implementation();
+        l.seed_shake(c.seed);
+        l.scene.env.cameraShake = 0.0f;
+        l.apply_camera();
+        xorshift128_t expected = c.start;
+        EXPECT_EQ(l.shake_state().w, expected.w);
+        l.scene.env.cameraShake = 2.0f;
+        for (int round = 0; round < 2; ++round) {
+            l.apply_camera();
+            for (int draw = 0; draw < 3; ++draw)
+                xorshift128_next(expected);
+            EXPECT_EQ(l.shake_state().x, expected.x);
+            EXPECT_EQ(l.shake_state().w, expected.w);
+        }
+        l.seed_shake(c.seed);
+        EXPECT_EQ(l.shake_state().w, c.start.w);
+    }
+}
+
 TEST_F(Layer3d, SuppliesTwoCameraLines)
 {
     auto& l = layer_.implementation();

@@ -4,10 +4,9 @@
 # tests/battle/play/golden/ by the tools' one picture rule (battlesim compare): the radar in the
 # corner (mode 2) and over the whole screen (mode 3) with its unit icons and the player's ping
 # ring, the alert at full, a notice box with two items, the battle log's history window in
-# serial order, and a blow on the demo floor's field once it has played out (at its hit the
-# camera shakes from the 3D layer's own random state, which no run seeds, so that frame is not
-# held to a picture); and, read back, the log ticker's band over a grey backdrop and the player
-# panel's HP gauge rolling down.
+# serial order, and a blow on the demo floor's field once it has played out (the demo battle's
+# frames, shaken hits among them, are skirmish_golden.sh's); and, read back, the log ticker's band
+# over a grey backdrop and the player panel's HP gauge rolling down.
 #   golden_pictures.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail

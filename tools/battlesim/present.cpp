@@ -43,6 +43,8 @@ presenter_t::presenter_t() : parts_(std::make_unique<parts_t>())
     act::presentation_counter() = 0;
     act::warp_counter() = 0;
     act::seed_presentation_random(1);
+    // Shaken frames repeat from run to run, so that a drawn frame at a hit matches its picture.
+    p.layer.implementation().seed_shake({1, 2, 3, 4});
 }
 
 presenter_t::~presenter_t()

@@ -39,6 +39,7 @@
 #include "data/game_state.h"
 #include "data/valets.h"
 #include "tools/battlesim/decision_support.h"
+#include "tools/battlesim/flight_records.h"
 #include "tools/battlesim/npc_decisions.h"
 #include "tools/battlesim/rounds.h"
 #include "tools/battlesim/probe.h"
@@ -669,6 +670,7 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         }
         else
             throw scenario_error(where + ": unknown decision \"" + d.begin().key() + "\"");
+        attach_flights(d.begin().value(), where + "." + d.begin().key(), units, orders);
         {
             act::order_printer_t printer(out, 1);
             act::print_orders(printer, orders);

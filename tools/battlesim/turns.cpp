@@ -24,6 +24,7 @@
 #include "battle/unit/unit.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
+#include "tools/battlesim/flight_records.h"
 #include "tools/battlesim/present.h"
 
 namespace battlesim {
@@ -259,6 +260,7 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
             logic::action_context_t context;
             context.record = skill;
             logic::run_turn_with_context(orders, player, false, context);
+            attach_flights(body, where + ".skill", units, orders);
         } else {
             throw scenario_error(where + ": unknown decision \"" + kind + "\"");
         }

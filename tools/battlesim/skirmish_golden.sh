@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The demo battle's goldens: demo/battle/skirmish.json, the party against a room of enemies.
+# - Its presenting runs (battlesim run --present), of its decisions and of three real turns of its
+#   script, match tests/battle/golden/present_skirmish*.txt: each action's anchor times and the
+#   view's commands frame by frame.
+# - Drawn under Xvfb (battlesim play) through the real actors, effects and HUD, chosen parts of its
+#   frames match tests/battle/play/golden/skirmish_*.png by the tools' one picture rule: the first
+#   hit (the camera shaking from its seeded state), the finish of the killing attack and a
+#   knock-back landed with its pile-up against the wall; and, in the three turns, a unit thrown
+#   mid-arc and the last turn's shaken hit.
+#   skirmish_golden.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR
+# With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
+set -euo pipefail
+run=$1 tool=$2 root=$3 data=$4/data out=$5
+rm -rf "$out" && mkdir -p "$out"
+win() { echo "Z:${1//\//\\}"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
+scenario=$root/demo/battle/skirmish.json
+fail=0
+
+# Each entry: golden name, then the run's arguments before the scenario.
+for entry in "present_skirmish" "present_skirmish_turns --turns 3"; do
+  read -r name args <<< "$entry"
+  # shellcheck disable=SC2086
+  golden_run "$name: battlesim" "$out/$name.txt" - "$run" "$tool" run --data "$(win "$data")" --present $args \
+    "$(win "$scenario")" || { fail=1; continue; }
+  golden_check "$name" "$out/$name.txt" "$root/tests/battle/golden/$name.txt" || fail=1
+done
+
+# Flights with a bad value are a bad scenario: exit 2, the place named.
+set +e
+"$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_flights.json")" \
+  > /dev/null 2> "$out/bad_flights.txt"
+code=$?
+set -e
+[ "$code" = 2 ] || { echo "bad flights: exit $code, expected 2"; fail=1; }
+grep -q 'decisions\[0\].act.flights.projectile\[0\].target: a cell \[x, y\] is expected' "$out/bad_flights.txt" ||
+  { echo "bad flights: the place is not named"; cat "$out/bad_flights.txt"; fail=1; }
+
+golden=$root/tests/battle/play/golden
+mkdir -p "$golden"
+pairs=()
+# Each entry: picture prefix, turns (0: the decisions), then the frames as battlesim play takes them.
+entries=(
+  "skirmish 0 40:520:200:360:240,84:520:200:360:240,92:520:280:240:220"
+  "skirmish_turns 3 126:560:100:320:320,258:520:200:360:240"
+)
+for entry in "${entries[@]}"; do
+  read -r name turns frames <<< "$entry"
+  mkdir -p "$out/$name"
+  turn_args=()
+  [ "$turns" = 0 ] || turn_args=(--turns "$turns")
+  if ! "$run" --xvfb "$tool" play --data "$(win "$data")" "${turn_args[@]}" --frames "$frames" \
+    --out "$(win "$out/$name")" "$(win "$scenario")" > "$out/$name.log" 2>&1; then
+    echo "$name: battlesim play failed"; tail -5 "$out/$name.log"; fail=1; continue
+  fi
+  for spec in ${frames//,/ }; do
+    golden_picture "$out/$name/$(printf 'frame_%04d.png' "${spec%%:*}")" "$golden" \
+      "$(printf '%s_%04d.png' "$name" "${spec%%:*}")" "$out"
+  done
+done
+golden_compare "skirmish frames" "$run" "$tool" compare || fail=1
+exit $fail
