@@ -614,6 +614,8 @@ public:
         std::function<void(const std::shared_ptr<unit::player_unit_t>& player)> first_placement;
         // A trap, fixed object or item was put on the floor (its actor is queued).
         std::function<void(const std::shared_ptr<unit::object_t>& object)> object_added;
+        // A unit the script added to the floor (its actor is queued).
+        std::function<void(const std::shared_ptr<unit::unit_t>& unit)> unit_added;
     };
     placement_hooks_t placement_hooks;
 

@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using marovel::test::key_event;
 using marovel::test::log_count;
 using marovel::test::log_has;
 using marovel::test::press_until;
@@ -67,30 +68,12 @@ void write_text(const fs::path& path, const std::wstring& text)
 // frames, so that the game reads the keys down in one frame and up in a later one.
 void press_chord(const std::vector<WORD>& keys)
 {
-    auto send = [](WORD vk, bool up) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = vk;
-        in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        SendInput(1, &in, sizeof in);
-    };
     for (WORD k : keys)
-        send(k, false);
+        key_event(k, false);
     marovel::test::wait_frames(3, 30);
     for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-        send(*it, true);
+        key_event(*it, true);
     marovel::test::wait_frames(3, 30);
-}
-
-void key_down(WORD vk, bool up)
-{
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
 }
 
 // The arrow keys that walk (or turn) in a direction, 0 up and clockwise.
@@ -194,13 +177,13 @@ public:
     bool console_word(const char* word, const wchar_t* header, int seconds = 90)
     {
         const size_t before = log_count(header);
-        key_down(VK_APPS, false);
+        key_event(VK_APPS, false);
         marovel::test::wait_frames(2, 30);
         for (const char* c = word; *c; ++c)
             send_key(WORD(VkKeyScanA(*c) & 0xFF));
         const bool answered =
             wait_for([&] { return log_count(header) > before || battle_over(); }, seconds) && log_count(header) > before;
-        key_down(VK_APPS, true);
+        key_event(VK_APPS, true);
         marovel::test::wait_frames(2, 30);
         return answered;
     }
@@ -294,12 +277,23 @@ public:
     return ::testing::AssertionSuccess();
 }
 
-// The battle's own picture, kept for the reader beside the dumps. In the game on Wine it comes out
-// black as yet, so it is reported, not checked; the pictures after the battle are checked.
-void keep_battle_picture(BattleRun& run, int& width, int& height)
+// The game's picture of its next frame, kept in the output folder, drawn (see battle_drawn).
+::testing::AssertionResult picture_drawn(BattleRun& run, const char* name)
 {
-    const std::vector<uint32_t> shot = run.picture("battle", width, height);
-    printf("battle picture: %s\n", battle_drawn(shot, width, height) ? "drawn" : "dark");
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shot = run.picture(name, width, height);
+    return battle_drawn(shot, width, height) << " (" << name << ")";
+}
+
+// The battle's end: the script's result line, then Return on to the page after the battle and
+// that page's picture.
+void finish_battle(BattleRun& run, int result, const char* picture)
+{
+    ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, 60)) << "the battle did not end";
+    const std::wstring line = L"trial: battle result " + std::to_wstring(result);
+    EXPECT_TRUE(log_has(line.c_str())) << "no \"" << narrow(line) << "\"";
+    EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 ruins", 60)) << "no page after the battle";
+    EXPECT_TRUE(picture_drawn(run, picture));
 }
 
 // The weak enemy: the player walks to it and attacks until it falls, then walks onto the exit
@@ -310,8 +304,8 @@ void play_basic(BattleRun& run)
     dump_t first;
     ASSERT_TRUE(run.enter_battle(0, first, &failed)) << failed;
     ASSERT_TRUE(first.enemy()) << "no enemy on the floor:\n" << narrow(first.text);
-    int width = 0, height = 0;
-    keep_battle_picture(run, width, height);
+    // The battle's own picture as it waits for the player: the floor's field is drawn.
+    EXPECT_TRUE(picture_drawn(run, "battle"));
     const double enemy_hp = first.enemy()->hp;
 
     bool enemy_fell = false, answered = false;
@@ -342,8 +336,7 @@ void play_basic(BattleRun& run)
     }
     EXPECT_TRUE(enemy_fell) << "the enemy did not fall";
     EXPECT_TRUE(answered) << "the exit's question was not reached";
-    ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, 60)) << "the battle did not end";
-    EXPECT_TRUE(log_has(L"trial: battle result 4"));
+    finish_battle(run, 4, "victory");
     EXPECT_TRUE(log_has(L"trial: kill ")) << "the defeat scene did not run";
     // The dumps: the player moved, the enemy's HP fell.
     bool moved = false, hurt = false;
@@ -355,11 +348,6 @@ void play_basic(BattleRun& run)
     }
     EXPECT_TRUE(moved) << "the player never moved";
     EXPECT_TRUE(hurt || enemy_fell) << "the enemy's HP never fell";
-    EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 ruins", 60)) << "no victory page";
-    {
-        const std::vector<uint32_t> shot = run.picture("victory", width, height);
-        EXPECT_TRUE(battle_drawn(shot, width, height)) << "victory";
-    }
 }
 
 // The strong enemy: the player walks up to it, waits until he falls and answers the defeat
@@ -369,8 +357,8 @@ void play_defeat(BattleRun& run)
     const char* failed = "";
     dump_t first;
     ASSERT_TRUE(run.enter_battle(1, first, &failed)) << failed;
-    int width = 0, height = 0;
-    keep_battle_picture(run, width, height);
+    // The battle's own picture as it waits for the player: the floor's field is drawn.
+    EXPECT_TRUE(picture_drawn(run, "battle"));
     const double player_hp = first.player()->hp;
     bool queried = false;
     for (int command = 0; command < 300 && !run.battle_over(); ++command) {
@@ -389,18 +377,12 @@ void play_defeat(BattleRun& run)
         else
             run.wait_turn();
     }
-    ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, 60)) << "the battle did not end";
+    finish_battle(run, 3, "defeat");
     EXPECT_TRUE(queried) << "the defeat query was not answered";
-    EXPECT_TRUE(log_has(L"trial: battle result 3"));
     bool hurt = false;
     for (const dump_t& d : run.history)
         hurt = hurt || (d.player() && d.player()->hp < player_hp);
     EXPECT_TRUE(hurt) << "the player's HP never fell";
-    EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 ruins", 60)) << "no defeat page";
-    {
-        const std::vector<uint32_t> shot = run.picture("defeat", width, height);
-        EXPECT_TRUE(battle_drawn(shot, width, height)) << "defeat";
-    }
 }
 
 // The escapable battle: once the battle waits for the player (the dump shows him, the enemy, the
@@ -414,14 +396,10 @@ void play_escape(BattleRun& run)
     EXPECT_TRUE(first.enemy()) << "no enemy on the floor:\n" << narrow(first.text);
     EXPECT_TRUE(first.exit()) << "no exit stop on the floor:\n" << narrow(first.text);
     EXPECT_GT(first.grid.size(), 0u) << "no grid in the dump";
-    int width = 0, height = 0;
-    keep_battle_picture(run, width, height);
+    // The battle's own picture as it waits for the player: the floor's field is drawn.
+    EXPECT_TRUE(picture_drawn(run, "battle"));
     EXPECT_TRUE(run.console_word("esc", L"@ESC")) << "the console did not take \"esc\"";
-    EXPECT_TRUE(wait_for([&] { return run.battle_over(); }, 60)) << "the battle did not end";
-    EXPECT_TRUE(log_has(L"trial: battle result 1"));
-    EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 ruins", 60)) << "no page after the battle";
-    const std::vector<uint32_t> after = run.picture("after", width, height);
-    EXPECT_TRUE(battle_drawn(after, width, height)) << "after";
+    finish_battle(run, 1, "after");
 }
 
 const std::map<std::string, std::function<void(BattleRun&)>>& modes()

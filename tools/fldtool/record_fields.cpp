@@ -298,7 +298,9 @@ std::vector<record_type_t> build_types()
                   ARRAY(floorinf_t, "params_44", params_44, uint8_t, 40),
                   ARRAY(floorinf_t, "mode_values", mode_values, int8_t, 2),
                   ARRAY(floorinf_t, "params_86", params_86, uint8_t, 6), ARRAY(floorinf_t, "rates", rates, float, 16),
-                  FIELD(floorinf_t, rate_flags)},
+                  FIELD(floorinf_t, rate_flags),
+                  // The floor's scenery, the folder and name of its field pieces (inside params_16).
+                  {"environment", offsetof(floorinf_t, params_16) + 4, field_kind::text, 16}},
                  check_with<tovel::tables::floor_table_t>});
     t.push_back({"btDifficulty", sizeof(difficultyinf_t),
                  {FIELD(difficultyinf_t, id), ARRAY(difficultyinf_t, "multipliers", multipliers, float, 4),

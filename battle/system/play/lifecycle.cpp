@@ -100,6 +100,8 @@ void begin(system_t* battle)
             auto owner = std::make_shared<int32_t>(0);
             const int32_t floor_id = data::signed_values().size() > 7 ? persistent(7) : 0;
             const shared_wstring name = floor_name(floor_id);
+            // The camera starts on the player and follows him.
+            view.get_shared_state()->push(facade->look_at_unit(Interface::UNIT_ID(player->serial)));
             view.get_shared_state()
                 ->gather_all()
                 ->push(facade->show_caption(name, std::weak_ptr<void>(owner), false))

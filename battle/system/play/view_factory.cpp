@@ -1,9 +1,12 @@
 // The view of every battle: the 3D layer, the view implementation over the battle core and the
 // facade, made when the battle is made and dropped by its teardown (the facade first).
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/actor/actor.h"
+#include "battle/floor/floor.h"
+#include "battle/floor/scenery_field.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/view.h"
 #include "battle/system/active_player.h"
@@ -11,6 +14,7 @@
 #include "battle/system/play/view_link.h"
 #include "battle/system/system.h"
 #include "battle/system/system_view.h"
+#include "engine/core/field_work.h"
 #include "engine/core/has_3d.h"
 
 namespace tovel::battle {
@@ -42,6 +46,26 @@ view_parts_t make_battle_view(system_t& battle)
     return parts;
 }
 
+// A loaded floor's scenery goes into the battle's field renderer: the environment text and the
+// pieces of the floor row's environment name, laid out over the floor with the battle's seed.
+// Without it the 3D layer has no field and the battle's camera looks at nothing.
+void load_floor_field(system_t& battle, const std::string& name, int32_t version)
+{
+    core::has_3d_t* layer = battle.layer3d();
+    stratum::implement_t* floor = battle.floor_view.floor;
+    if (!layer || !floor)
+        return;
+    auto& field = layer->implementation();
+    const xorshift128_t seed = battle.seed;
+    field.set_field([floor, seed, &name, version](auto& scene, CFieldMap& map, std::vector<CModel*>& models) {
+        core::field_work_t work(scene, map, models);
+        stratum::field_scenery_loader_t loader(work);
+        return floor->load_floor_env(loader, seed, version, name.c_str());
+    });
+    // The field's shadow pass: 1, with the extra pass of fields marked for it.
+    field.shadow_pass = (floor->field_info.flags & 1) != 0 ? 5 : 1;
+}
+
 // Every actor's body (its puppet with its parts) stays loaded for the next battle.
 void collect_battle_resources(system_t& battle, std::vector<std::shared_ptr<const void>>& out)
 {
@@ -70,6 +94,10 @@ void install_view_maker()
         scene.lag_record = std::make_shared<graphic::raw_camera_t>(graphic::raw_camera_t{11, 11, 11, 11, 11, 11});
         scene.perspective_lag = std::make_shared<_FLDPERS>(_FLDPERS{11, 11, 11, 11});
         layer->attach(battle);
+        if (!battle.floor_loader.finish)
+            battle.floor_loader.finish = [&battle](const std::string& name, int32_t version, bool) {
+                load_floor_field(battle, name, version);
+            };
     };
     maker.collect_resources = collect_battle_resources;
     // Switching the active player: where there is no player the member is placed as one (the

@@ -114,6 +114,9 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
     battle.placement_hooks.object_added = [f](const std::shared_ptr<unit::object_t>& object) {
         f->get_unit_sequences()->push(make_object_actor_command(*f, *object, 0));
     };
+    battle.placement_hooks.unit_added = [f](const std::shared_ptr<unit::unit_t>& unit) {
+        f->get_unit_sequences()->push(make_unit_actor_command(*f, *unit, 0));
+    };
     battle.warning_hooks.log = [f](const std::wstring& line) {
         f->get_shared_state()->push(f->log(0, make_shared_wstring(line)));
     };

@@ -6,6 +6,7 @@
 #include "foundation/log/debug_log.h"
 #include "tests/app/window/game_process.h"
 #include "tests/app/window/game_start.h"
+#include "tests/support/key_input.h"
 
 #include <windows.h>
 
@@ -70,16 +71,9 @@ inline bool wait_menu_after(unsigned long before, int seconds = 60)
 // frame has read that too, so the next press is a press of its own.
 inline void send_key(WORD vk)
 {
-    INPUT in[2]{};
-    for (int i = 0; i < 2; ++i) {
-        in[i].type = INPUT_KEYBOARD;
-        in[i].ki.wVk = vk;
-        in[i].ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        in[i].ki.dwFlags = i ? KEYEVENTF_KEYUP : 0;
-    }
-    SendInput(1, &in[0], sizeof(INPUT));
+    key_event(vk, false);
     wait_frames(2, 30);
-    SendInput(1, &in[1], sizeof(INPUT));
+    key_event(vk, true);
     wait_frames(2, 30);
 }
 

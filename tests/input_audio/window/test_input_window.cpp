@@ -4,6 +4,7 @@
 #include "foundation/log/debug_log.h"
 #include "tests/input_audio/log_text.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/key_input.h"
 #include "tests/support/message_pump.h"
 
 #include <gtest/gtest.h>
@@ -43,19 +44,10 @@ HWND make_input_window()
     return window;
 }
 
+using marovel::test::key_event;
 using marovel::test::pump_pending;
 using marovel::test::pump_until;
 using marovel::test::wait_until;
-
-void send_key(WORD vk, bool up)
-{
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
-}
 
 class InputWindow : public ::testing::Test {
 protected:
@@ -94,13 +86,13 @@ TEST_F(InputWindow, StartsUpReadsTheKeyboardAndShutsDown)
     EXPECT_GT(d->repeatInterval, 0.0);
 
     // A key typed into the focused window reaches the table, whichever path feeds it.
-    send_key('K', false);
+    key_event('K', false);
     EXPECT_TRUE(pump_until([d] { return d->keyboard->keys['K'] == 0x80; }));
     DIApplication::Poll(7);
     EXPECT_EQ(d->keys['K'], 0x80) << "raw: " << int(d->keyboard->raw);
     EXPECT_LT(d->keyRepeat['K'], 0);
     EXPECT_EQ(d->changed, 1);
-    send_key('K', true);
+    key_event('K', true);
     EXPECT_TRUE(pump_until([d] { return d->keyboard->keys['K'] == 0; }));
     DIApplication::Poll(7);
     EXPECT_EQ(d->keys['K'], 0);
@@ -188,7 +180,7 @@ TEST_F(InputWindow, SyncKeyStatePicksUpKeysFromTheSystem)
     DIApplication::SetMouseDevice();
     DIApplication* d = DIApplication::Get();
     // The press reaches the system's key state; no message is handled before the resync.
-    send_key('J', false);
+    key_event('J', false);
     EXPECT_TRUE(wait_until([] { return (GetAsyncKeyState('J') & 0x8000) != 0; }));
     d->changed = 0;
     DIApplication::SyncKeyState(false);
@@ -198,7 +190,7 @@ TEST_F(InputWindow, SyncKeyStatePicksUpKeysFromTheSystem)
     // Clearing flushes it although the key is still down.
     DIApplication::SyncKeyState(true);
     EXPECT_EQ(d->keys['J'], 0);
-    send_key('J', true);
+    key_event('J', true);
     EXPECT_TRUE(wait_until([] { return (GetAsyncKeyState('J') & 0x8000) == 0; }));
     pump_pending();
 }
