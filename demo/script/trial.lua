@@ -226,6 +226,12 @@ local ruins_battles = {
 -- the bag takes them (0 from DAT_CanAddItem).
 local herb = 0x21000101
 
+-- What else the bag holds in the ruins: a blade that locks on once worn, a guard whose notices
+-- follow the blade, a charm that appraises, and a healing herb that can be thrown, which the first
+-- shortcut key uses.
+local ruins_kit = {0x21000203, 0x21000302, 0x21000402, 0x21000106}
+local shortcut_herb = 0x21000106
+
 -- One battle on the first floor of the caves, with fixed seeds so that every run lays the same
 -- floor: made, filled (_global's trial_battle_floor), marked initialised, shown and run; the label waits
 -- beneath the battle until it has a result, which it logs before releasing the battle. The battle
@@ -248,6 +254,12 @@ local function run_battle(setup)
         DAT_AddItem()
       end
     end
+    for _, id in ipairs(ruins_kit) do
+      if _DAT_MakeItem(id) and DAT_CanAddItem() == 0 then
+        DAT_AddItem()
+      end
+    end
+    _BTL_SetShortcut(10, 0, shortcut_herb)
     print("trial: battle " .. setup.name .. " made " .. tostring(_BTL_Initialize(setup.escapable)))
     trial_battle_floor(setup.enemy, setup.level)
     BTL_Initialized()
