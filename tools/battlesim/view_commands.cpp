@@ -11,7 +11,9 @@
 #include "battle/hud/cockpit.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/view.h"
+#include "battle/hud/hud.h"
 #include "tools/battlesim/decision_support.h"
+#include "tools/battlesim/hud_snapshot.h"
 #include "tools/battlesim/view_arguments.h"
 
 namespace battlesim {
@@ -58,7 +60,7 @@ const std::set<std::string>& view_command_names()
     static const std::set<std::string> names = {
         "add_valet_cockpit", "set_valet_hp",   "remove_valet",     "update_dp_values", "show_caption",
         "show_scope",        "show_loss",      "set_darkness",     "show_miasma",      "pop_image",
-        "pop_result_image",  "pop_result_kind", "pop_exclamation", "release"};
+        "pop_result_image",  "pop_result_kind", "pop_exclamation", "release",          "hud"};
     return names;
 }
 
@@ -99,7 +101,7 @@ bool view_command(tovel::Interface::interface_t& facade, const json& d, const st
     } else if (name == "show_scope") {
         command = facade.show_scope(whole("kind"), owner_of(d, where), flag("at_once"));
     } else if (name == "show_loss") {
-        command = facade.show_loss(flag("show", true), flag("immediate"));
+        command = facade.show_loss(flag("hide", true), flag("immediate"));
     } else if (name == "set_darkness") {
         command = view.set_darkness(whole("key"), argument<float>(d, "level", 0.0f, where));
     } else if (name == "show_miasma") {
@@ -112,6 +114,9 @@ bool view_command(tovel::Interface::interface_t& facade, const json& d, const st
         command = view.pop_result_kind(id_of(d.value("value", json(0)), where + ".value"), whole("x"), whole("y"));
     } else if (name == "pop_exclamation") {
         command = view.pop_exclamation(whole("x"), whole("y"));
+    } else if (name == "hud") {
+        if (view.cockpit && view.cockpit->hud)
+            write_hud_snapshot(*view.cockpit->hud, out);
     } else if (name == "release") {
         const std::string owner = argument<std::string>(d, "owner", "run", where);
         if (!owners().erase(owner))

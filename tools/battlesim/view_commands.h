@@ -8,7 +8,7 @@
 //   show_caption       "text", "second" (a second line makes it the two-line wide band), "wide",
 //                      "owner"
 //   show_scope         "kind", "at_once", "owner"
-//   show_loss          "show", "immediate"
+//   show_loss          "hide" (default true; false shows the read-outs again), "immediate"
 //   set_darkness       "key", "level"
 //   show_miasma        "level", "immediate"
 //   pop_image          "info", "x", "y", "curve", "effect_unit": a unit kind's icon over the cell
@@ -16,6 +16,8 @@
 //   pop_result_kind    "value", "x", "y": the value's element icon over the cell
 //   pop_exclamation    "x", "y"
 //   release            "owner": the named owner let go (its captions, scope and valets end)
+//   hud                nothing queued: the HUD's live panels and their widgets are written to the
+//                      log at once (hud_snapshot.h)
 // An "owner" is a name (default "run"); the first decision naming it makes it, and it lives until
 // released or the run ends.
 #pragma once
