@@ -5,8 +5,13 @@
 # corner (mode 2) and over the whole screen (mode 3) with its unit icons and the player's ping
 # ring, the alert at full, a notice box with two items, the battle log's history window in
 # serial order, and a blow on the demo floor's field once it has played out (the demo battle's
-# frames, shaken hits among them, are skirmish_golden.sh's); and, read back, the log ticker's band
-# over a grey backdrop and the player panel's HP gauge rolling down.
+# frames, shaken hits among them, are skirmish_golden.sh's); the demo's march
+# (demo/battle/march.json) with the whole HUD set up: the player panel, two valets sliding into
+# their rows under the DP panel's two layers, the MP pips, the TP and floor corners, the scope of
+# kind 1, darkness 0.5, the miasma's third level and an element icon mid-rise over the player;
+# and, read back, the log ticker's band over a grey backdrop, the player panel's HP gauge rolling
+# down (in the march down to the warning share) and the march's caption text in its band, gone
+# once its owner is.
 #   golden_pictures.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -15,12 +20,18 @@ rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
 source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
 golden=$root/tests/battle/play/golden
+# A scenario of tests/battle/play/, else one of the demo's battles (demo/battle/).
+scenario() {
+  if [ -f "$root/tests/battle/play/$1.json" ]; then echo "$root/tests/battle/play/$1.json"
+  else echo "$root/demo/battle/$1.json"; fi
+}
 mkdir -p "$golden"
 # Each entry: scenario, then its frames as battlesim play takes them (N or N:X:Y:W:H).
 entries=(
   "play_radar 12:880:500:400:220,32:352:208:600:304,95:0:0:320:180,230:512:296:256:128"
   "play_history 60:200:100:880:140"
   "play_attack 84:480:240:320:240"
+  "march 20:0:0:520:140,101:0:0:520:140,102:1100:0:180:100,103:480:160:320:280,191:0:0:320:60"
 )
 fail=0
 pairs=()
@@ -28,7 +39,7 @@ for entry in "${entries[@]}"; do
   read -r name frames <<< "$entry"
   mkdir -p "$out/$name"
   if ! "$run" --xvfb "$tool" play --data "$(win "$data")" --frames "$frames" --out "$(win "$out/$name")" \
-    "$(win "$root/tests/battle/play/$name.json")" > "$out/$name.log" 2>&1; then
+    "$(win "$(scenario "$name")")" > "$out/$name.log" 2>&1; then
     echo "$name: battlesim play failed"; tail -5 "$out/$name.log"; fail=1; continue
   fi
   for spec in ${frames//,/ }; do
@@ -61,8 +72,17 @@ checks=(
   "play_panels 60 200:35:4:1 0x00 0x10"
   "play_panels 90 140:35:4:1 lit"
   "play_panels 90 170:35:4:1 0x00 0x10"
+  "march 101 560:50:160:25 white"
+  "march 191 560:50:160:25 0x00 0x50"
+  "march 101 240:35:4:1 lit"
+  "march 110 240:35:4:1 0x00 0x10"
+  "march 110 200:35:4:1 lit"
+  "march 120 200:35:4:1 0x00 0x10"
+  "march 120 140:35:4:1 lit"
+  "march 191 170:35:4:1 0x00 0x10"
+  "march 191 140:35:4:1 lit"
 )
-for name in play_ticker play_panels; do
+for name in play_ticker play_panels march; do
   frames=()
   for check in "${checks[@]}"; do
     read -r scenario frame _ <<< "$check"
@@ -71,7 +91,7 @@ for name in play_ticker play_panels; do
   list=${frames[*]}
   mkdir -p "$out/$name"
   if ! "$run" --xvfb "$tool" play --data "$(win "$data")" --frames "${list// /,}" --out "$(win "$out/$name")" \
-    "$(win "$root/tests/battle/play/$name.json")" > "$out/$name.log" 2>&1; then
+    "$(win "$(scenario "$name")")" > "$out/$name.log" 2>&1; then
     echo "$name: battlesim play failed"; tail -5 "$out/$name.log"; fail=1; continue
   fi
   # One read of every region of a frame: "FRAME:X:Y:W:H min=0xRRGGBB max=0xRRGGBB" lines.

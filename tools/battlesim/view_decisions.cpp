@@ -21,48 +21,14 @@
 #include "engine/node/nodes.h"
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/scenario.h"
+#include "tools/battlesim/view_arguments.h"
+#include "tools/battlesim/view_commands.h"
 
 namespace battlesim {
 
 namespace {
 
 using json = nlohmann::json;
-
-std::wstring wide(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(n > 0 ? size_t(n) : 0, L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
-    return out;
-}
-
-// The decision's argument of the wanted kind, or the default when it is absent.
-template <class T> T argument(const json& d, const char* key, T fallback, const std::string& where)
-{
-    if (!d.contains(key))
-        return fallback;
-    const json& v = d[key];
-    if constexpr (std::is_same_v<T, bool>) {
-        if (v.is_boolean())
-            return v.get<bool>();
-        throw scenario_error(where + "." + key + ": true or false is expected");
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        if (v.is_string())
-            return v.get<std::string>();
-        throw scenario_error(where + "." + key + ": a text is expected");
-    } else if constexpr (std::is_floating_point_v<T>) {
-        if (v.is_number())
-            return v.get<T>();
-        throw scenario_error(where + "." + key + ": a number is expected");
-    } else {
-        if (v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX)
-            return T(v.get<int64_t>());
-        throw scenario_error(where + "." + key + ": a whole number is expected");
-    }
-}
 
 // A flat colour behind the HUD (the screen cleared to it before the HUD draws), so that read-back
 // checks see what the HUD's translucent parts do to a known colour.
@@ -87,7 +53,11 @@ std::vector<std::shared_ptr<void>>& held_tokens()
 
 } // namespace
 
-void release_view_tokens() { held_tokens().clear(); }
+void release_view_tokens()
+{
+    held_tokens().clear();
+    release_view_owners();
+}
 
 int view_decision_frames(const json& d, const std::string& where)
 {
@@ -96,7 +66,7 @@ int view_decision_frames(const json& d, const std::string& where)
     static const std::set<std::string> known = {"markers", "radar",    "ping",     "alert",   "anacoustic",
                                                 "log",     "squeeze",  "notice",   "history", "backdrop",
                                                 "panels",  "hp",       "wait"};
-    if (!known.count(d["do"].get<std::string>()))
+    if (!known.count(d["do"].get<std::string>()) && !view_command_names().count(d["do"].get<std::string>()))
         throw scenario_error(where + ".do: unknown view operation \"" + d["do"].get<std::string>() + "\"");
     const int32_t frames = argument<int32_t>(d, "frames", 0, where);
     if (frames < 0 || frames > 100000)
@@ -111,7 +81,8 @@ int view_decision(tovel::Interface::interface_t& facade, const json& d, const st
     tovel::Interface::implement_t& view = *facade.view;
     tovel::Interface::cockpit_t& cockpit = *view.cockpit;
     out << "view " << name << " frames=" << frames << "\n";
-    if (name == "markers") {
+    if (view_command(facade, d, where, out)) {
+    } else if (name == "markers") {
         view.markers.detection = argument<uint32_t>(d, "detection", 0x7Eu, where);
         if (argument<bool>(d, "reveal", true, where))
             view.settings |= 1u;

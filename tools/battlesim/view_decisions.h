@@ -18,6 +18,7 @@
 //            player, MP, TP and floor panels set up
 //   hp       "hp", "max_hp", "immediate": the player panel's HP
 //   wait     nothing (only the frames)
+//   and the facade's HUD commands by their makers' names (tools/battlesim/view_commands.h)
 // Unknown names and arguments of a wrong type throw scenario_error naming the place.
 #pragma once
 

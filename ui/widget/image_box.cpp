@@ -96,6 +96,7 @@ void image_box_t<void>::draw(draw::context_t& context)
 image_box_t::image_box_t(std::int32_t image_id, vector2_t position, float scale, double alpha)
     : image_box_t(find_image(image_id), position, scale, alpha)
 {
+    image_id_ = image_id;
 }
 
 image_box_t::image_box_t(const imageinf_t* record, vector2_t position, float scale, double alpha)
@@ -103,6 +104,7 @@ image_box_t::image_box_t(const imageinf_t* record, vector2_t position, float sca
     position_ = position;
     scale_ = {scale, scale};
     alpha_ = alpha;
+    image_id_ = record ? record->id : 0;
     set_picture(record);
 }
 
@@ -113,6 +115,7 @@ image_gauge_t::image_gauge_t(std::int32_t image_id, directional_t dir, vector2_t
     scale_ = {scale, scale};
     alpha_ = alpha;
     dir_ = dir;
+    image_id_ = image_id;
     set_picture(find_image(image_id));
     full_uv_ = {uv_[0].x, uv_[0].y, uv_[2].x, uv_[2].y};
 }

@@ -41,6 +41,8 @@ public:
     const xyz_t* corners() const { return positions_; }
     const vector2_t* texture_coordinates() const { return uv_; }
     bool has_texture() const { return texture_ != nullptr; }
+    // The image id the box was made with (a record's own id; 0 for none).
+    std::int32_t image_id() const { return image_id_; }
 
 protected:
     image_box_t();
@@ -51,6 +53,7 @@ protected:
     void place_quad();
 
     std::int32_t seen_layout_;
+    std::int32_t image_id_ = 0;
     rect_t local_{};
     xyz_t positions_[4]{};
     vector2_t uv_[4]{};
