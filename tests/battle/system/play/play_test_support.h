@@ -58,4 +58,29 @@ inline std::shared_ptr<tovel::battle::unit::player_unit_t> add_test_player(tovel
     return player;
 }
 
+// A battle on its core with its main object: the battle started by start_battle(), the main object
+// made on demand, both gone at the tear-down with the input state and the processes.
+class MainObjectTest : public data_test::GameStateTest {
+protected:
+    void start_battle() { battle = start_test_battle(); }
+    void TearDown() override
+    {
+        main.reset();
+        tovel::battle::end_battle();
+        tovel::battle::reset_main_input_state();
+        ResetProcessList();
+        GameStateTest::TearDown();
+    }
+    std::shared_ptr<tovel::battle::unit::player_unit_t> add_player() { return add_test_player(*battle, player_record); }
+    void make_main()
+    {
+        main = tovel::battle::main_t::make(*battle);
+        battle->main_ref = main;
+    }
+
+    tovel::battle::system_t* battle = nullptr;
+    std::shared_ptr<tovel::battle::main_t> main;
+    tovel::info::unitinf_t player_record{};
+};
+
 } // namespace play_test

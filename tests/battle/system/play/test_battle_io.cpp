@@ -33,7 +33,7 @@ namespace {
 constexpr std::int32_t herb_id = 0x21000001;
 constexpr std::int32_t sword_id = 0x22000001;
 
-class BattleIo : public data_test::GameStateTest {
+class BattleIo : public play_test::MainObjectTest {
 protected:
     std::wstring scratch_name() const override { return L"battle_io"; }
     void SetUp() override
@@ -45,22 +45,8 @@ protected:
         // The sword carries notice passives of kinds 58 and 59 (battle texts 300 and 301).
         write_table(L"btPassive", std::vector<tovel::info::passiveinf_t>{data_test::passive(sword_id, 58, 300.0f),
                                                                           data_test::passive(sword_id, 59, 301.0f)});
-        battle = play_test::start_test_battle();
+        start_battle();
         ASSERT_NE(battle, nullptr);
-    }
-    void TearDown() override
-    {
-        main.reset();
-        end_battle();
-        reset_main_input_state();
-        ResetProcessList();
-        GameStateTest::TearDown();
-    }
-    std::shared_ptr<unit::player_unit_t> add_player() { return play_test::add_test_player(*battle, player_record); }
-    void make_main()
-    {
-        main = main_t::make(*battle);
-        battle->main_ref = main;
     }
     // A bag of a herb stack of 3, a sword worn by unit 10 and a single herb.
     void fill_bag()
@@ -74,9 +60,6 @@ protected:
     }
     std::vector<item_t> bag_now() { return tovel::data::bag().ensure_decoded().entries; }
 
-    system_t* battle = nullptr;
-    std::shared_ptr<main_t> main;
-    tovel::info::unitinf_t player_record{};
     tovel::info::unitinf_t herb{};
     tovel::info::unitinf_t sword{};
 };

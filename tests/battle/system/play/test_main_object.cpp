@@ -33,32 +33,15 @@ using namespace tovel::battle;
 
 namespace {
 
-class MainObject : public data_test::GameStateTest {
+class MainObject : public play_test::MainObjectTest {
 protected:
     std::wstring scratch_name() const override { return L"main_object"; }
     void SetUp() override
     {
         GameStateTest::SetUp();
-        battle = play_test::start_test_battle();
+        start_battle();
         set_main_clock([this] { return now; });
         ASSERT_NE(battle, nullptr);
-    }
-    void TearDown() override
-    {
-        main.reset();
-        end_battle();
-        reset_main_input_state();
-        ResetProcessList();
-        GameStateTest::TearDown();
-    }
-    std::shared_ptr<tovel::battle::unit::player_unit_t> add_player()
-    {
-        return play_test::add_test_player(*battle, player_record);
-    }
-    void make_main()
-    {
-        main = main_t::make(*battle);
-        battle->main_ref = main;
     }
     // One frame with input allowed.
     void frame()
@@ -77,9 +60,6 @@ protected:
     }
 
     double now = 100.0;
-    system_t* battle = nullptr;
-    std::shared_ptr<main_t> main;
-    tovel::info::unitinf_t player_record{};
 };
 
 TEST(NextDoubleUp, StepsToTheNextRepresentableDouble)
