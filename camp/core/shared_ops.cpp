@@ -88,8 +88,10 @@ valet_info_t get_valet_info(std::int32_t valet_id)
     if (valet_id == 0)
         return info;
     const data::valet_record_t* valet = data::get_valet(valet_id);
+    // The level the camp shows: what the valet reaches from its best experience, which a build-up
+    // raises.
     if (valet)
-        info.level = valet->level;
+        info.level = data::valet_level_from_exp(*valet);
     const auto& map = data::valet_youriki_map().get();
     if (auto it = map.find(valet_id); it != map.end())
         info.map_value = it->second;

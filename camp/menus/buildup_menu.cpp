@@ -50,7 +50,7 @@ std::wstring buildup_list_t::data_t::right_text() const
 
 std::uint32_t buildup_list_t::data_t::color(bool enabled) const
 {
-    return enabled && data::valet_level(valet) < data::valet_max_level() ? 0xFFFFFFFFu : 0xFF808080u;
+    return enabled && data::valet_level_from_best_exp(valet) < data::valet_max_level() ? 0xFFFFFFFFu : 0xFF808080u;
 }
 
 void buildup_list_t::data_t::describe_valet(attachments_t& attachments, bool viewer) const
@@ -58,7 +58,7 @@ void buildup_list_t::data_t::describe_valet(attachments_t& attachments, bool vie
     if (viewer)
         if (auto part = valet_description(*system, valet_id, style))
             attachments.push_back(std::move(part));
-    const std::int32_t level = data::valet_level(valet);
+    const std::int32_t level = data::valet_level_from_best_exp(valet);
     const std::vector<std::int32_t> one = data::build_up_costs(level, std::min(level + 1, data::valet_max_level()), false);
     if (one.size() >= 2 && system->money_viewer)
         attachments.push_back(system->money_viewer->preview(-one[1]));
@@ -236,10 +236,10 @@ void buildup_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter:
     }
     data::valets().touch();
     if (money_viewer_t* viewer = system->money_viewer.get()) {
-        // Only a viewer that counts money takes the new amount; the barn's youkon viewer shows
-        // the pool, which a build-up leaves alone.
-        if (auto* cash = dynamic_cast<dynamic_money_viewer_t*>(viewer); cash && cash->mode() == 0)
-            cash->set_amount(money());
+        // Only a viewer that counts money takes the new amount (the camp's pool viewer does not).
+        auto* cash = dynamic_cast<dynamic_money_viewer_t*>(viewer);
+        if ((cash && cash->mode() == 0) || dynamic_cast<dynamic_youkon_viewer_t*>(viewer))
+            viewer->set_amount(money());
         viewer->refresh();
     }
     play_buildup_effect(*system);

@@ -76,16 +76,20 @@ bool money_viewer_t::advance(advancer::state_t& record)
     return true;
 }
 
-std::vector<viewer_line_t> money_viewer_t::lines() const
+namespace {
+// An amount with its pending change: red for a cost, blue for a gain, yellow without one.
+viewer_line_t amount_line(const std::wstring& label, std::int32_t amount, std::int32_t change)
 {
     wchar_t line[128];
-    const std::int32_t change = pending();
     if (change != 0)
-        std::swprintf(line, 128, L"%ls %d (%+d)", label().c_str(), shown_amount(), change);
+        std::swprintf(line, 128, L"%ls %d (%+d)", label.c_str(), amount, change);
     else
-        std::swprintf(line, 128, L"%ls %d", label().c_str(), shown_amount());
-    return {{line, change < 0 ? 0xFFFF796Au : change > 0 ? 0xFF6AB5FFu : 0xFFFFFF00u}};
+        std::swprintf(line, 128, L"%ls %d", label.c_str(), amount);
+    return {line, change < 0 ? 0xFFFF796Au : change > 0 ? 0xFF6AB5FFu : 0xFFFFFF00u};
 }
+} // namespace
+
+std::vector<viewer_line_t> money_viewer_t::lines() const { return {amount_line(label(), shown_amount(), pending())}; }
 
 dynamic_money_viewer_t::dynamic_money_viewer_t(system_t& system, std::int32_t mode) : money_viewer_t(system, mode)
 {
@@ -151,6 +155,30 @@ void youkon_pool_viewer_t::set_amount(std::int32_t value)
 }
 
 std::wstring youkon_pool_viewer_t::label() const { return L"Youkon"; }
+
+dynamic_youkon_viewer_t::dynamic_youkon_viewer_t(system_t& system) : money_viewer_t(system, 0)
+{
+    // Two lines: the frame reaches down to just above the status viewer.
+    place.bottom = 130.0f;
+    to_ = from_ = amount();
+}
+
+std::int32_t dynamic_youkon_viewer_t::amount() const { return std::max(0, data::signed_value_at(data::money)); }
+
+void dynamic_youkon_viewer_t::set_amount(std::int32_t value)
+{
+    data::set_signed_value(data::money, std::max(0, value));
+    refresh();
+}
+
+std::vector<viewer_line_t> dynamic_youkon_viewer_t::lines() const
+{
+    std::vector<viewer_line_t> out = money_viewer_t::lines();
+    out.push_back(amount_line(L"Youkon", std::max(0, data::signed_value_at(data::youkon_pool)), newest_value(pool_previews_)));
+    return out;
+}
+
+std::shared_ptr<void> dynamic_youkon_viewer_t::pool_preview(std::int32_t gain) { return hold_value(pool_previews_, gain); }
 
 std::shared_ptr<void> dynamic_youkon_viewer_t::mark_race(std::int32_t race) { return hold_value(races_, race); }
 

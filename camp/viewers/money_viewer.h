@@ -4,7 +4,8 @@
 // count from the old to the new amount over half a second; while a preview holder lives the
 // viewer also shows that pending change. No amount is ever below 0.
 //
-// The camp and the barn show the youkon pool (persistent integer 4) the same way, read only.
+// The camp shows the youkon pool (persistent integer 4) the same way, read only; the barn shows the
+// money and the pool.
 // Main thread only.
 #pragma once
 
@@ -75,20 +76,28 @@ protected:
     std::wstring label() const override;
 };
 
-// The barn's youkon pool: it also previews a change of the pool and keeps a race marked while a
-// list of companions asks for it.
-class dynamic_youkon_viewer_t : public youkon_pool_viewer_t {
+// The barn's viewer: the money that its development costs (persistent integer 3, with the money
+// previews and the change count) and, on a second line, the youkon pool with its own previews. It
+// also keeps a race marked while a list of companions asks for it.
+class dynamic_youkon_viewer_t : public money_viewer_t {
 public:
-    using youkon_pool_viewer_t::youkon_pool_viewer_t;
+    explicit dynamic_youkon_viewer_t(system_t& system);
+    std::int32_t amount() const override;
+    void set_amount(std::int32_t value) override;
+    std::vector<viewer_line_t> lines() const override;
     // Shows the pool's pending gain (negative: a cost) while the holder lives.
-    std::shared_ptr<void> pool_preview(std::int32_t gain) { return preview(gain); }
+    std::shared_ptr<void> pool_preview(std::int32_t gain);
     // Keeps the race marked while the holder lives.
     std::shared_ptr<void> mark_race(std::int32_t race);
     // The newest live marked race (0 without one).
     std::int32_t marked_race() const;
 
+protected:
+    std::wstring label() const override { return L"Money"; }
+
 private:
     mutable std::vector<std::weak_ptr<std::int32_t>> races_;
+    mutable std::vector<std::weak_ptr<std::int32_t>> pool_previews_;
 };
 
 // The count of currency items in the bag.

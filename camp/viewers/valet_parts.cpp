@@ -109,7 +109,7 @@ std::shared_ptr<void> valet_description(system_t& system, std::int32_t valet_id,
     const data::valet_record_t* record = data::get_valet(valet_id);
     const std::int32_t reachable = record ? data::valet_level_from_exp(*record) : 0;
     const std::int32_t levels = growth ? growth->levels : 0;
-    std::swprintf(line, 128, L"Lv %d", levels != 0 ? reachable + levels : data::valet_level(valet_id));
+    std::swprintf(line, 128, L"Lv %d", reachable + levels);
     body += line + change_suffix(levels);
     if (buildup_preview_shown(system)) {
         const std::vector<std::int32_t> costs =
@@ -142,7 +142,7 @@ std::shared_ptr<void> valet_status_card(system_t& system, std::int32_t valet_id)
     if (!system.balloon_viewer)
         return {};
     const data::valet_record_t* valet = data::get_valet(valet_id);
-    const std::int32_t level = valet ? data::valet_level(valet_id) : 1;
+    const std::int32_t level = valet ? data::valet_level_from_best_exp(valet_id) : 1;
     wchar_t line[128];
     std::swprintf(line, 128, L"Lv %d", level);
     std::wstring body = line;

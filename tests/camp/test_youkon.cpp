@@ -143,3 +143,32 @@ TEST_F(Youkon, TheReleaseRow)
         tovel::camp::release_camp();
     }
 }
+
+TEST_F(Youkon, TheBarnViewerCountsMoneyAndShowsThePoolBelow)
+{
+    tovel::data::set_signed_value(tovel::data::money, 500);
+    tovel::data::set_signed_value(tovel::data::youkon_pool, 30);
+    open_barn();
+    auto* viewer = dynamic_cast<tovel::camp::dynamic_youkon_viewer_t*>(system->money_viewer.get());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->amount(), 500) << "what the barn's development costs is money";
+    auto texts = [&] {
+        std::vector<std::wstring> out;
+        for (const auto& line : viewer->lines())
+            out.push_back(line.text);
+        return out;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"Money 500", L"Youkon 30"}));
+    // A cost previews on the money, a change of the pool on the pool.
+    auto cost = viewer->preview(-200);
+    auto gain = viewer->pool_preview(5);
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"Money 500 (-200)", L"Youkon 30 (+5)"}));
+    EXPECT_EQ(viewer->lines()[0].colour, 0xFFFF796Au);
+    EXPECT_EQ(viewer->lines()[1].colour, 0xFF6AB5FFu);
+    cost.reset();
+    gain.reset();
+    // Paying stores the new money and leaves the pool alone.
+    viewer->set_amount(300);
+    EXPECT_EQ(money(), 300);
+    EXPECT_EQ(pool(), 30);
+}

@@ -237,7 +237,8 @@ TEST(DemoTables, EveryDemoTableLoadsCleanly)
     EXPECT_EQ(tovel::config::btConfig().size(), 293u);
     tovel::config::ensure_config_l_loaded();
     EXPECT_EQ(tovel::config::get_int(6, 0), 100);
-    EXPECT_EQ(tovel::config::get_float(12, 0.0), 1.0);
+    // The ratio of the level price table: each level costs 0.93 of the next one up, plus 70.
+    EXPECT_FLOAT_EQ(tovel::config::get_float(12, 0.0), 0.93f);
     EXPECT_EQ(log.text(), L"");
     tovel::config::unload_config();
     tovel::config::btConfigL().unload();
