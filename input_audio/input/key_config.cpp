@@ -348,22 +348,32 @@ std::pair<std::int32_t, std::vector<std::int32_t>> KEYCFG::check_key(std::int32_
     }
     if (id >= 100 && id <= 109 && (code == 8 || code == 27 || code == 32))
         return {0, {}};
-    int first = 0, last = kSlotCount; // slots searched: [first, last)
-    bool none = false;
-    if (id >= 1 && id <= 5) {
-        last = kSystemSlots;
-    } else if (id == 6) {
-        none = true;
-    } else if ((id >= 7 && id <= 14) || (id >= 100 && id <= 109)) {
-        first = kSystemSlots;
-    }
-    if (!none)
-        for (int i = first; i < last; ++i)
-            if (slots_[size_t(i)].key == stored)
-                ids.push_back(kSlotIds[size_t(i)]);
+    for (const std::int32_t user : binding_users(kind_keyboard, id, stored))
+        ids.push_back(user);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return {1, std::move(ids)};
+}
+
+std::vector<std::int32_t> KEYCFG::binding_users(std::int32_t kind, std::int32_t id, std::int32_t code) const
+{
+    std::vector<std::int32_t> ids;
+    // The commands of a group share no code: 1-5 with the first 6; 7-14 and N1-N10 with the
+    // second 6. Command 6 itself meets nobody; any other command searches every slot. Code 0 is
+    // no binding, which nobody uses.
+    int first = 0, last = kSlotCount; // slots searched: [first, last)
+    if (id == 6 || code == 0)
+        return ids;
+    if (id >= 1 && id <= 5)
+        last = kSystemSlots;
+    else if ((id >= 7 && id <= 14) || (id >= 100 && id <= 109))
+        first = kSystemSlots;
+    for (int i = first; i < last; ++i)
+        if (std::int16_t(slots_[size_t(i)].code(kind)) == std::int16_t(code))
+            ids.push_back(kSlotIds[size_t(i)]);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 std::vector<std::wstring> KEYCFG::slot_names(std::int32_t kind, std::int32_t code, const std::vector<int>& picked) const

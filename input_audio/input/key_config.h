@@ -135,6 +135,9 @@ public:
     // Whether a key may be bound to a command: -1 for code 0; 0 when the key may not be bound;
     // 1 with the sorted, distinct ids of the bindings that already use it.
     std::pair<std::int32_t, std::vector<std::int32_t>> check_key(std::int32_t id, std::int32_t code) const;
+    // The commands of id's group whose binding on a device (kind 1 keys, kind 2 pad buttons stored
+    // as button + 1) holds the code; sorted and distinct.
+    std::vector<std::int32_t> binding_users(std::int32_t kind, std::int32_t id, std::int32_t code) const;
     // The names of the keys (kind 1) or pad buttons (kind 2) bound to a command or label code,
     // joined with " / "; null when the code is 0 or nothing matches. The predicate picks slots.
     template <typename Pred>

@@ -227,4 +227,50 @@ TEST(KeyConfigLists, ResettingOneDeviceLeavesTheOther)
     EXPECT_EQ(live.find(2)->key, 90);
 }
 
+TEST(KeyConfigLists, AssignmentsWriteEveryEntryOfTheCommand)
+{
+    using tovel::data::KEYCFG;
+    KEYCFG live;
+    // Command 6 has an entry in each group; both take the key and the button.
+    ASSERT_TRUE(tovel::camp::kc_assign_key(live, 6, 0xA1));
+    ASSERT_TRUE(tovel::camp::kc_assign_button(live, 6, 4));
+    int entries = 0;
+    for (int i = 0; i < KEYCFG::kSlotCount; ++i)
+        if (KEYCFG::kSlotIds[std::size_t(i)] == 6) {
+            ++entries;
+            EXPECT_EQ(live.slot(i).key, 0xA0) << "a right-hand Shift is kept as the left one";
+            EXPECT_EQ(live.slot(i).pad, 5) << "buttons are stored as button + 1";
+        }
+    EXPECT_EQ(entries, 2);
+    // The direction slots keep the code as it is; clearing stores 0.
+    ASSERT_TRUE(tovel::camp::kc_assign_key(live, 54, 0xA1));
+    EXPECT_EQ(live.diagonal_keys[0], 0xA1);
+    EXPECT_TRUE(tovel::camp::kc_is_bound(live, 1, 54));
+    ASSERT_TRUE(tovel::camp::kc_assign_key(live, 54, 0));
+    EXPECT_FALSE(tovel::camp::kc_is_bound(live, 1, 54));
+    ASSERT_TRUE(tovel::camp::kc_assign_button(live, 6, -1));
+    EXPECT_FALSE(tovel::camp::kc_is_bound(live, 2, 6));
+    // No entry: nothing changes.
+    EXPECT_FALSE(tovel::camp::kc_assign_key(live, 42, 65));
+    EXPECT_FALSE(tovel::camp::kc_assign_button(live, 50, 3));
+    EXPECT_FALSE(tovel::camp::kc_is_bound(live, 3, 2));
+}
+
+TEST(KeyConfigLists, BindingUsersStayInTheCommandsGroup)
+{
+    using tovel::data::KEYCFG;
+    KEYCFG live{KEYCFG::empty};
+    live.find(2)->pad = 3;   // system group
+    live.find(8)->pad = 3;   // game group
+    live.find(101)->pad = 3; // game group
+    struct case_t {
+        std::int32_t command;
+        std::vector<std::int32_t> users;
+    };
+    for (const case_t& c : {case_t{1, {2}}, case_t{7, {8, 101}}, case_t{6, {}}, case_t{55, {2, 8, 101}}})
+        EXPECT_EQ(live.binding_users(KEYCFG::kind_pad, c.command, 3), c.users) << "command " << c.command;
+    EXPECT_TRUE(live.binding_users(KEYCFG::kind_pad, 7, 0).empty()) << "no binding has no users";
+    EXPECT_TRUE(live.binding_users(KEYCFG::kind_keyboard, 7, 3).empty());
+}
+
 } // namespace

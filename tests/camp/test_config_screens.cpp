@@ -22,9 +22,7 @@ protected:
         CampTest::SetUp();
         tovel::camp::set_battle_option_store({[this](battle_option o) { return values[int(o)]; },
                                               [this](battle_option o, std::int32_t v) { values[int(o)] = v; }});
-        ASSERT_EQ(tovel::camp::start_camp(std::make_shared<tovel::camp::camp_io_t>(),
-                                          std::make_shared<test_facility_t>(true, true, false)),
-                  1);
+        ASSERT_EQ(tovel::camp::start_camp(make_io(), std::make_shared<test_facility_t>(true, true, false)), 1);
         system = tovel::camp::current_system();
         first = tovel::camp::focused_menu();
         ASSERT_TRUE(first);
@@ -37,6 +35,7 @@ protected:
         tovel::camp::set_pad_found(false);
         CampTest::TearDown();
     }
+    virtual std::shared_ptr<tovel::camp::camp_io_t> make_io() { return std::make_shared<tovel::camp::camp_io_t>(); }
     std::int32_t values[4] = {0, 1, 1, 2};
     std::shared_ptr<tovel::camp::system_t> system;
     std::shared_ptr<tovel::camp::menu_node_t> first;
@@ -76,6 +75,33 @@ TEST_F(ConfigScreens, KeyConfigurationOpensTheDeviceChoiceOnlyWithAPad)
         EXPECT_EQ(made->caption(), c.caption);
         tovel::camp::remove_node(*made);
     }
+}
+
+// The camp's interface as a battle answers it.
+class battle_io_t : public tovel::camp::camp_io_t {
+public:
+    bool is_battle() const override { return true; }
+};
+
+class ConfigOverABattle : public ConfigScreens {
+protected:
+    std::shared_ptr<tovel::camp::camp_io_t> make_io() override { return std::make_shared<battle_io_t>(); }
+};
+
+TEST_F(ConfigOverABattle, OptionsShowEightRowsWithTheCloseButtonForBack)
+{
+    auto options = tovel::camp::make_any_config_menu(*system, first.get());
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->layout.visible_rows, 8);
+    // Three toggles, the header, the four organise modes; back is the close button.
+    std::vector<std::int32_t> keys;
+    for (const auto& row : options->rows)
+        keys.push_back(row.value.kind() == any::KIND_INT ? std::int32_t(row.value.as_int()) : 0);
+    EXPECT_EQ(keys, (std::vector<std::int32_t>{70, 71, 72, 0, -1, -2, -3, -4, 43}));
+    EXPECT_EQ(options->rows.back().value_text, L"[image]");
+    EXPECT_EQ(options->rows[3].colour, 0xFF8CFF8Cu);
+    // The sort mode 2 row is the one marked on.
+    EXPECT_NE(options->rows[6].label.find(L"`{00}{20}"), std::wstring::npos);
 }
 
 } // namespace

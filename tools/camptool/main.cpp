@@ -10,7 +10,10 @@
 //
 // SCRIPT.json: {"facility": {"kind": K, "argument": A} | {"opener": 1 or 10, "index": N} |
 // {"test": "chain"} | {"test": "commands", "ids": [...], "disabled": [...]}, "lua": CHUNK, "steps": ["up", "down", "left", "right", "page", "decide", "ctrl+decide",
-// "cancel", {"digit": N}, {"wait": SECONDS}, {"input": ID}, ...], "answers": ["yes", "no", ...], "sort_mode": M}.
+// "cancel", "click", {"digit": N}, {"wait": SECONDS}, {"input": ID}, {"key-down": VK}, {"key-up": VK},
+// {"button-down": B}, {"button-up": B}, ...], "answers": ["yes", "no", ...], "sort_mode": M}.
+// "click" decides the cursor row as a pointer choice; the key and button steps put a virtual key
+// or a pad button (0-based) down or up for one frame of the device tables.
 // "lua" runs a chunk whose globals answer the game's script hooks (DAT_GetStorageSettings).
 // {"input": ID} hands a toolkit input id to the focused menu (13 add all, 14 take back all);
 // {"shortcut": SLOT} presses the shortcut input of slot 0-9 on it.
@@ -42,6 +45,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -586,6 +590,9 @@ std::string step_name(const ordered_json& step)
         return "input " + std::to_string(step["input"].get<int>());
     if (step.contains("shortcut"))
         return "shortcut " + std::to_string(step["shortcut"].get<int>());
+    for (const char* edge : {"key-down", "key-up", "button-down", "button-up"})
+        if (step.contains(edge))
+            return std::string(edge) + " " + std::to_string(step[edge].get<int>());
     return step.dump();
 }
 
@@ -597,6 +604,24 @@ void play_step(const ordered_json& step)
         const double seconds = step["wait"].get<double>();
         for (double t = 0.0; t < seconds && camp_body(); t += frame_time)
             run_frame();
+        return;
+    }
+    // A key or pad button goes down or up for one frame, as one poll of the devices sees it.
+    for (const char* edge : {"key-down", "key-up", "button-down", "button-up"}) {
+        if (!step.is_object() || !step.contains(edge))
+            continue;
+        auto& d = tovel::input::di_application();
+        const int code = step[edge].get<int>();
+        const bool key = edge[0] == 'k';
+        const std::uint8_t byte = (edge[key ? 4 : 7] == 'd') ? 0x80 : 0;
+        if (code < 0 || code >= (key ? 256 : 128))
+            throw std::runtime_error("no such key or button in " + name);
+        std::memcpy(d.prevKeys, d.keys, sizeof d.keys);
+        d.padPrev = d.pad;
+        (key ? d.keys[code] : d.pad.rgbButtons[code]) = byte;
+        run_frame();
+        std::memcpy(d.prevKeys, d.keys, sizeof d.keys);
+        d.padPrev = d.pad;
         return;
     }
     auto system = camp::current_system();
@@ -633,6 +658,10 @@ void play_step(const ordered_json& step)
                 top->decide(*row, row->value, state, false);
             if (ctrl)
                 keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+        } else if (name == "click") {
+            // A choice made with the pointer.
+            if (const camp::menu_row_t* row = top->cursor_row())
+                top->decide(*row, row->value, state, true);
         } else if (name == "cancel")
             top->cancel(state, false);
         else
