@@ -252,7 +252,8 @@ TEST_F(CampScreens, MoneyCountsAChange)
 
 TEST_F(CampScreens, RefineStepsWithTheirPriceThenTheFlash)
 {
-    tovel::data::set_signed_value(tovel::data::money, 5000000);
+    // The demo's steps from +2 cost 1860, 1930, 2010 and 2090: enough for four, not five.
+    tovel::data::set_signed_value(tovel::data::money, 9000);
     ASSERT_TRUE(tovel::camp::run_with_io(std::make_shared<tovel::camp::refinery_t>()));
     auto system = tovel::camp::current_system();
     ASSERT_TRUE(system->money_viewer);
@@ -267,7 +268,7 @@ TEST_F(CampScreens, RefineStepsWithTheirPriceThenTheFlash)
     ASSERT_TRUE(steps && steps != list);
     ASSERT_EQ(steps->rows.size(), 5u) << "+4 to +1 and back";
     steps->set_cursor(1); // +3
-    EXPECT_EQ(system->money_viewer->pending(), -3028470);
+    EXPECT_EQ(system->money_viewer->pending(), -5800);
     std::vector<uint32_t> image;
     for (int i = 0; i < 3; ++i)
         image = frame();
@@ -279,7 +280,7 @@ TEST_F(CampScreens, RefineStepsWithTheirPriceThenTheFlash)
     image = frame(0.0, true);
     marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/refine_flash", image, kWidth, kHeight);
     EXPECT_EQ(at(image, 640, 360) & 0xFFFFFFu, 0xFFFFFFu) << "the flash starts white";
-    EXPECT_EQ(tovel::data::signed_value_at(tovel::data::money), 5000000 - 3028470);
+    EXPECT_EQ(tovel::data::signed_value_at(tovel::data::money), 9000 - 5800);
 }
 
 TEST_F(CampScreens, QuantityWindowBesideTheStockList)
