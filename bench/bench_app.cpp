@@ -2,6 +2,7 @@
 // device, frame step) against its baseline, a bare program that makes a window and a device and
 // presents once.
 #include "app/frame_step.h"
+#include "engine/process/process.h"
 #include "foundation/files/files_local.h"
 #include "app/main_window.h"
 #include "app/screen_config.h"
@@ -125,16 +126,15 @@ std::wstring demo_folder()
     return folder + L"\\demo";
 }
 
-// Start-up to the first presented frame that shows the first page of the demo scenario "trial":
-// the game's window and device, the script engine with "_global", the scene, "trial" at "top"
-// (background picture, music, the first page laid out), against the same bare program. One run
-// under Wine: 1.96x (6.3 s against 3.2 s); the second half is the engine and scene start (Lua
-// state, "_global", game data reset, fonts of the message window, the picture and the first page
-// laid out over several frames of the text speed).
-void BM_TrialStartupToFirstPage_Baseline(benchmark::State& state) { bare_window_and_device(state); }
-BENCHMARK(BM_TrialStartupToFirstPage_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Start-up to the title screen's first frame: the game's window and device, the script engine
+// with "_global", the scene, and "trial" at "top", which loads the title's data and items and
+// raises the title process; measured to the first frame presented with the title on top, against
+// the same bare program. Two runs under Wine: 1.17x and 1.18x (2.6 s against 2.2 s; the difference
+// is the script engine and scene start, the title's data files and its first layout).
+void BM_TitleStartupToFirstFrame_Baseline(benchmark::State& state) { bare_window_and_device(state); }
+BENCHMARK(BM_TitleStartupToFirstFrame_Baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_TrialStartupToFirstPage(benchmark::State& state)
+void BM_TitleStartupToFirstFrame(benchmark::State& state)
 {
     RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
     files_local::set_program_folder_override(demo_folder());
@@ -152,31 +152,31 @@ void BM_TrialStartupToFirstPage(benchmark::State& state)
         if (ok) {
             InstallScriptScene();
             InitScriptVars(true, false);
-            ok = ExecScript(*GetScriptContext(), ScriptPath(L"trial"), "newgame");
+            ok = ExecScript(*GetScriptContext(), ScriptPath(L"trial"), "top");
         }
-        // The frame after the first page ended shows it.
-        long long shown_at = -1;
+        // The first frame presented once the title is the top process shows it.
+        long long raised_at = -1;
         for (int i = 0; ok && i < 600; ++i) {
             pump();
             FrameStep(true);
-            if (shown_at < 0 && PageCounter() >= 1)
-                shown_at = (long long)PresentedFrameCount();
-            if (shown_at >= 0 && (long long)PresentedFrameCount() > shown_at)
+            if (raised_at < 0 && IsTopProcess("Title"))
+                raised_at = (long long)PresentedFrameCount();
+            if (raised_at >= 0 && (long long)PresentedFrameCount() > raised_at)
                 break;
         }
-        ok = ok && shown_at >= 0 && (long long)PresentedFrameCount() > shown_at;
+        ok = ok && raised_at >= 0 && (long long)PresentedFrameCount() > raised_at;
         ResetScene();
         Script::ResetEngineState();
         StopWindowAndDevice();
         pump();
         if (!ok) {
-            state.SkipWithError("no window, device or first page (needs a display and the demo data)");
+            state.SkipWithError("no window, device or title (needs a display and the demo data)");
             break;
         }
     }
     files_local::set_program_folder_override(L"");
 }
-BENCHMARK(BM_TrialStartupToFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TitleStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The game's window and device with "trial" at "top", stepped until its first page has been
 // revealed and waits for the player; false when any of it is missing.
