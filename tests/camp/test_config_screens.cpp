@@ -6,7 +6,9 @@
 #include "camp/core/camp_io.h"
 #include "camp/menus/config_menu.h"
 #include "camp/menus/key_config_menus.h"
+#include "camp/menus/notices.h"
 #include "camp_test_support.h"
+#include "input_audio/input/input_state.h"
 #include "input_audio/input/key_config.h"
 
 using namespace camp_test;
@@ -75,6 +77,75 @@ TEST_F(ConfigScreens, KeyConfigurationOpensTheDeviceChoiceOnlyWithAPad)
         EXPECT_EQ(made->caption(), c.caption);
         tovel::camp::remove_node(*made);
     }
+}
+
+TEST_F(ConfigScreens, TheReceptionNodeBindsWithinTheCommandsGroup)
+{
+    using tovel::data::KEYCFG;
+    std::vector<std::wstring> notices;
+    tovel::camp::set_notice_observer([&](const tovel::camp::notice_t& box, std::int32_t& answer) {
+        notices.push_back(box.text);
+        answer = 1;
+        return true;
+    });
+    int saves = 0;
+    tovel::camp::set_key_config_saver([&](const KEYCFG&) { return ++saves, true; });
+    auto key_of = [](std::int32_t command) { return KEYCFG::instance().find(command)->key; };
+    struct case_t {
+        const char* name;
+        std::int32_t command, key;
+        bool bound;
+        std::vector<std::pair<std::int32_t, std::uint8_t>> after; // command, key
+    };
+    // Defaults: 3 and 7 Space, 5 Shift (160), 6 Tab, 2 Enter.
+    const case_t cases[] = {
+        {"a free key", 2, 'A', true, {{2, 'A'}, {3, 32}}},
+        {"taken from its group, kept by the other", 2, 32, true, {{2, 32}, {3, 0}, {7, 32}}},
+        {"turning in place and walking never share", 4, 'W', true, {{4, 'W'}, {3, 0}}},
+        {"a right Shift meets the left one", 1, 161, true, {{1, 160}, {5, 0}}},
+        {"Space is refused for a shortcut", 100, 32, false, {{100, '1'}}},
+        {"F1 is refused for every command", 2, 0x70, false, {{2, 13}}},
+    };
+    auto& d = tovel::input::di_application();
+    for (const case_t& c : cases) {
+        KEYCFG::reset_instance();
+        notices.clear();
+        sounds.clear();
+        saves = 0;
+        auto node = tovel::camp::make_kc_reception_node(*system, first.get(), 1, c.command);
+        ASSERT_TRUE(node) << c.name;
+        std::weak_ptr<tovel::camp::kc_reception_node_t> weak = node;
+        node.reset();
+        // Space counts on release, every other key when it goes down.
+        std::fill(std::begin(d.keys), std::end(d.keys), 0);
+        std::fill(std::begin(d.prevKeys), std::end(d.prevKeys), 0);
+        tovel::inputter::state_t state;
+        state.accept_input = 1;
+        // A first frame with nothing down: a Space still held from the opening choice is let go.
+        if (auto live = weak.lock())
+            live->input(state);
+        d.keys[c.key] = 0x80;
+        if (auto live = weak.lock())
+            live->input(state);
+        if (c.key == 32) {
+            d.prevKeys[c.key] = 0x80;
+            d.keys[c.key] = 0;
+            if (auto live = weak.lock())
+                live->input(state);
+        }
+        d.keys[c.key] = d.prevKeys[c.key] = 0;
+        EXPECT_EQ(weak.expired(), c.bound) << c.name << ": a bound key closes the node";
+        EXPECT_EQ(saves, c.bound ? 1 : 0) << c.name;
+        EXPECT_EQ(notices.size(), c.bound ? 0u : 1u) << c.name;
+        EXPECT_EQ(sounds.empty() ? L"" : sounds.back(), c.bound ? L"se001" : L"se003") << c.name;
+        for (const auto& [command, key] : c.after)
+            EXPECT_EQ(key_of(command), key) << c.name << ": command " << command;
+        if (auto live = weak.lock())
+            tovel::camp::remove_node(*live);
+    }
+    KEYCFG::reset_instance();
+    tovel::camp::set_key_config_saver(nullptr);
+    tovel::camp::set_notice_observer(nullptr);
 }
 
 // The camp's interface as a battle answers it.
