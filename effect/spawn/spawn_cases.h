@@ -125,6 +125,20 @@ constexpr float kScatterReach = 0.5f;          // id 459's points lie within hal
 // Thunder volts of the one-class rows and of ids 347 and 685 strike in the blue set.
 constexpr std::uint8_t kThunderVoltFlag = 1;
 // The one-class rows' open values.
+// The healing rows' three strengths follow their argument lists: scale 0.9 without twinkles, 1 with
+// four, 1 with six and a flash of 3.6 times the scale; radius the scale, height twice the scale or
+// param1 (a height not above 0 takes twice the scale). Id 95 names none: the light one.
+// The blue and orange fire rows (60, 219, 536 to 538) take the fire bursts' settings: 537 and the
+// two fires the medium one, 536 the small, 538 the large with its rings.
+// Id 104's blizzard and id 705's pair take the blizzard builder's ring and radius (8 and 12 times
+// the scale). Ids 135 and 137 rise, 160 falls; 137 in the blue set.
+// The builder rows' open values: ground flames (101, 130, 147) are not the strong kind; the fire
+// shots' shines (118 to 121, 162) are the flash shot's (2 times the scale, 0.5 s) and 162 lobs
+// without ground flames as 120; id 36's thunder ball is the thunder volt's (radius 4, bolts 0.35
+// times the scale, 1 s); the tube rings of ids 324 and 584 are the explosion's (2.4 times the
+// scale, 0.6 s, one colour both ways where the row gives one); id 492's crystals stand upright at
+// the scale; id 677's falls are quiet; the status clouds rise a third of their size in bubbles of
+// kind 5 (the black one of 589 in kind 2) as the fixed colourings do.
 constexpr float kPointCureRise = 0.5f;         // ids 217, 218: "a point built from the request"
 constexpr double kGlaciationTime = 1.3;        // plain CGlaciation rows, as the glaciation builder
 constexpr double kBlizzardTime = 3.0;          // ids 104 (no param1 above 0) and 705, as the blizzard builders
