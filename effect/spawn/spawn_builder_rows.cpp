@@ -13,6 +13,7 @@
 #include "effect/visual/arrow.h"
 #include "effect/visual/black_hole.h"
 #include "effect/visual/body_kit.h"
+#include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/combo.h"
 #include "effect/visual/crystal.h"
@@ -243,8 +244,8 @@ CEffect* volt_storm(const EffectSpawnRequest& r)
     for (int i = 0; i < 16; ++i) {
         const float angle = static_cast<float>(RandomRange(0.0, 6.283185307179586));
         const float reach = static_cast<float>(Random01()) * 5.0f * s;
-        const float at[3] = {r.position[0] + reach * std::cos(angle), r.position[1],
-                             r.position[2] + reach * std::sin(angle)};
+        const float at[3] = {r.position[0] + reach * efEffect::kit::Cos(angle), r.position[1],
+                             r.position[2] + reach * efEffect::kit::Sin(angle)};
         const double late = 1.2 * Random01();
         // The volt's bolts, ring and ball register themselves as it is built, so its late start
         // goes through its charge time: everything it makes strikes with its own sounds.

@@ -254,9 +254,9 @@ CEffect* scattered_flash_sets(const EffectSpawnRequest& r)
     const float s = r.scale;
     for (int i = 0; i < 5; ++i) {
         const double late = 0.07 * i;
+        const float reach = static_cast<float>(Random01()) * kScatterReach * s;
         float d[3];
         RandomDirection(d);
-        const float reach = static_cast<float>(Random01()) * kScatterReach * s;
         const float q[3] = {r.position[0] + reach * d[0], r.position[1] + reach * d[1], r.position[2] + reach * d[2]};
         const float angle = static_cast<float>(RandomRange(0.0, 6.283185307179586));
         flash_set(q, s, 0xA0C85032u, 0xDCC85032u, angle, late);

@@ -14,6 +14,7 @@
 #include "effect/visual/arrow.h"
 #include "effect/visual/black_hole.h"
 #include "effect/visual/body_kit.h"
+#include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/crystal.h"
 #include "effect/visual/fire.h"
@@ -207,7 +208,7 @@ template <bool Up, bool Blue> CEffect* upper_hit(const EffectSpawnRequest& r)
 
 template <bool Variant> CEffect* hit_thrust(const EffectSpawnRequest& r)
 {
-    const float d[3] = {std::sin(r.rotation[0]), 0.0f, std::cos(r.rotation[0])};
+    const float d[3] = {efEffect::kit::Sin(r.rotation[0]), 0.0f, efEffect::kit::Cos(r.rotation[0])};
     new efEffect::CHitThrust2(r.position, d, Variant, r.scale);
     return nullptr;
 }
