@@ -142,18 +142,6 @@ template <int Size, int Step> CEffect* ice_line(const EffectSpawnRequest& r)
     return nullptr;
 }
 
-CEffect* special_fire(const EffectSpawnRequest& r)
-{
-    SpawnSpecialFire(r);
-    return nullptr;
-}
-
-CEffect* railgun(const EffectSpawnRequest& r)
-{
-    SpawnRailgun(r);
-    return nullptr;
-}
-
 CEffect* fire_breath(const EffectSpawnRequest& r)
 {
     SpawnFireBreath(r.position, r.target, r.scale, r.variant, ChargeTime(r.param1));
@@ -316,8 +304,8 @@ const SpawnRow kBuilderRows[] = {
     {333, volley<SpawnArrowShot3, false>},
     {340, ice_cluster<5, 0>},
     {341, ice_cluster<9, 1>},
-    {386, special_fire},
-    {388, railgun},
+    {386, RequestDropCase<efEffect::CSpecialFire, SpawnSpecialFire>},
+    {388, RequestDropCase<efEffect::CRailgun, SpawnRailgun>},
     {466, fire_breath},
     {485, explosion<0xC8C85032u, 0>},
     {486, explosion<0xC8C85032u, 1>},

@@ -187,6 +187,18 @@ template <class Made, Made* (*Recipe)(const float*, float)> CEffect* PointScaleD
     Recipe(r.position, r.scale);
     return nullptr;
 }
+// A builder of the whole request that makes pieces only; null.
+template <void (*Builder)(const EffectSpawnRequest&)> CEffect* RequestPiecesCase(const EffectSpawnRequest& r)
+{
+    Builder(r);
+    return nullptr;
+}
+// A builder of the whole request whose effect stays with the engine; null.
+template <class Made, Made* (*Builder)(const EffectSpawnRequest&)> CEffect* RequestDropCase(const EffectSpawnRequest& r)
+{
+    Builder(r);
+    return nullptr;
+}
 void MakeUpper(const float* position, float scale, std::uint32_t colour, int kind);
 // One rising pillar of radius scale with its sounds, in a colour and kind; null.
 template <std::uint32_t Colour, int Kind = 5> CEffect* UpperCase(const EffectSpawnRequest& r)

@@ -129,18 +129,6 @@ template <std::uint32_t Colour> CEffect* sparkle_streaks(const EffectSpawnReques
     return nullptr;
 }
 
-CEffect* typed_sparkle(const EffectSpawnRequest& r)
-{
-    SpawnTypedSparkle(r);
-    return nullptr;
-}
-
-CEffect* angled_hit(const EffectSpawnRequest& r)
-{
-    SpawnAngledHit(r);
-    return nullptr;
-}
-
 // Ids 296 and 297: element set A.
 template <bool Streaks> CEffect* element_flash_set(const EffectSpawnRequest& r)
 {
@@ -305,11 +293,11 @@ const SpawnRow kHitPieceRows[] = {
     {169, burst_hit<0xC8C86432u, 0xF0C85032u, 0xF0C85032u>},
     {172, pink_flash_set},
     {176, ball_sparkle<0xC8C86432u>},
-    {294, typed_sparkle},
-    {295, angled_hit},
+    {294, RequestPiecesCase<SpawnTypedSparkle>},
+    {295, RequestPiecesCase<SpawnAngledHit>},
     {296, element_flash_set<false>},
     {297, element_flash_set<true>},
-    {298, typed_sparkle},
+    {298, RequestPiecesCase<SpawnTypedSparkle>},
     {299, sparkle_hit<false>},
     {300, sparkle_hit<true>},
     {301, element_ball_hit<false, 1>},

@@ -101,6 +101,15 @@ struct FireLevel {
 };
 constexpr FireLevel kFireLevels[3] = {{12, 0.04, 1.2, 0.9f}, {15, 0.035, 1.4, 1.0f}, {18, 0.03, 1.6, 1.0f}};
 
+// The larger fires' roars after their burst sounds.
+void roars(bool loud, bool louder)
+{
+    if (loud)
+        PlayEffectSound(L"ef704", 100, 0.0);
+    if (louder)
+        PlayEffectSound(L"ef703", 100, 0.0);
+}
+
 // Ids 60 and 219: a fire burst drawn with depth, at the medium strength; loud for large scales.
 template <std::uint32_t Smoke, std::uint32_t Ball, bool Blue> CEffect* fire(const EffectSpawnRequest& r)
 {
@@ -113,10 +122,7 @@ template <std::uint32_t Smoke, std::uint32_t Ball, bool Blue> CEffect* fire(cons
     } else {
         PlaySounds({L"ef063", L"ef064"});
     }
-    if (s >= 5.0f)
-        PlayEffectSound(L"ef704", 100, 0.0);
-    if (s >= 7.0f)
-        PlayEffectSound(L"ef703", 100, 0.0);
+    roars(s >= 5.0f, s >= 7.0f);
     return nullptr;
 }
 
@@ -136,10 +142,7 @@ template <int Level> CEffect* blue_molotov(const EffectSpawnRequest& r)
     new efEffect::CMolotov(p, s / 20.0f + 0.3f, 3.0f * s, l.balls, 0x786464C8u, 0xC83232C8u, l.interval, l.life, s,
                            l.flame * s);
     PlaySounds({L"ef063", L"ef064"});
-    if (Level >= 1)
-        PlayEffectSound(L"ef704", 100, 0.0);
-    if (Level >= 2)
-        PlayEffectSound(L"ef703", 100, 0.0);
+    roars(Level >= 1, Level >= 2);
     return nullptr;
 }
 
