@@ -151,8 +151,11 @@ constexpr float kThunderBoltHeight = 40.0f;    // ids 542 to 544, as the thunder
 constexpr float kStrikeBeamWidth = 0.4f;
 constexpr float kStrikeBeamRadius = 3.0f;      // times the scale
 constexpr double kStrikeBeamTime = 1.2;
-// Id 685: its volts fall within 5 times the scale, at a random distance in the ground plane.
-constexpr float kAuraSize = 0.5f;              // ids 574 to 578, 707 without a size above 0
+// Id 685's volts fall in the ground plane, a random angle and distance from the point.
+// Id 548's ring of rotating hits is the plain one, id 605's the variant.
+// The aura rows (574 to 578, 707) circle at the scale with param1 as the particles' size (578:
+// param1 the colour index, param2 the size).
+constexpr float kAuraSize = 0.5f;              // without a size above 0, as the actors' rings
 constexpr float kAriaTime = 1.2f;              // id 670 without a param1 above 0, as the other chants
 constexpr double kBlastSpriteLife = 1.0;       // id 692's twenty sprites
 constexpr float kBlastSpriteSize = 1.5f;       // times the scale
