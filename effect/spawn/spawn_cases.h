@@ -172,6 +172,8 @@ inline double ChargeTime(float value)
         return 0.0;
     return value < static_cast<float>(chosen::kMostDelay) ? static_cast<double>(value) : chosen::kMostDelay;
 }
+// A float of the request that must be finite, else the recipe's own value.
+inline float FiniteOr(float value, float fallback) { return value - value == 0.0f ? value : fallback; }
 // A float of the request that must be finite and above 0, else the recipe's own value.
 inline float PositiveOr(float value, float fallback)
 {

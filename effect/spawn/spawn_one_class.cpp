@@ -189,18 +189,20 @@ CEffect* black_hole(const EffectSpawnRequest& r)
 // Ids 114 to 117: the fire ball along (yaw, param1) in a colour.
 template <std::uint32_t Colour> CEffect* fire_ball(const EffectSpawnRequest& r)
 {
-    return new efEffect::CFireBall(r.position, Colour, r.param1, r.start_time, r.rotation[0], r.scale);
+    return new efEffect::CFireBall(r.position, Colour, FiniteOr(r.param1, 0.0f), r.start_time,
+                                   FiniteOr(r.rotation[0], 0.0f), r.scale);
 }
 
 CEffect* rotate_fire_ball(const EffectSpawnRequest& r)
 {
-    const float turn = std::isfinite(r.param1) ? std::clamp(r.param1, -1000.0f, 1000.0f) : 0.0f;
+    const float turn = std::clamp(FiniteOr(r.param1, 0.0f), -1000.0f, 1000.0f);
     return new efEffect::CRotateFireBall(r.position, turn, 0.0, r.scale);
 }
 
 template <std::uint32_t Colour> CEffect* fire_breath(const EffectSpawnRequest& r)
 {
-    return new efEffect::CFireBreath2(r.position, Colour, r.param1, r.start_time, r.rotation[0], r.scale);
+    return new efEffect::CFireBreath2(r.position, Colour, FiniteOr(r.param1, 0.0f), r.start_time,
+                                      FiniteOr(r.rotation[0], 0.0f), r.scale);
 }
 
 // Ids 135, 137 and 160: the upper hit towards the facing; returns it.
@@ -263,7 +265,7 @@ template <std::uint32_t Colour> CEffect* moving_fire(const EffectSpawnRequest& r
 
 CEffect* special_fire(const EffectSpawnRequest& r)
 {
-    new efEffect::CSpecialFire(r.position, std::isfinite(r.param1) ? r.param1 : 0.0f);
+    new efEffect::CSpecialFire(r.position, FiniteOr(r.param1, 0.0f));
     return nullptr;
 }
 

@@ -117,6 +117,23 @@ TEST_F(SpawnOneClass, FireBallIdsDifferOnlyInTheirColour)
             ball->Register(1);
     }
     EXPECT_EQ(lifetimes.size(), 1u);
+    // A direction that is not a number flies level rather than to nowhere.
+    for (int id : {114, 123}) {
+        ResetEffectEngine();
+        EffectSpawnRequest r;
+        r.id = id;
+        r.position[1] = 10.0f;
+        r.param1 = std::nanf("");
+        r.rotation[0] = INFINITY;
+        CEffect* made = SpawnEffectById(r);
+        ASSERT_NE(made, nullptr) << id;
+        if (!(made->m_flags & EFFECT_REGISTERED))
+            made->Register(1);
+        const auto* head = static_cast<efEffect::CFireHeadEffect*>(made);
+        for (float v : head->m_target)
+            EXPECT_TRUE(std::isfinite(v)) << id;
+        EXPECT_TRUE(std::isfinite(head->m_lifetime)) << id;
+    }
 }
 
 TEST_F(SpawnOneClass, ThunderVoltsChargeForParamOneKeptToAMinute)
