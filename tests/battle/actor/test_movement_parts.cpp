@@ -275,6 +275,47 @@ TEST_F(MovementParts, WarpModesOtherThanOutAndInQueueNothing)
     EXPECT_EQ(cursors_.a->follow_ups.size(), 2u);
 }
 
+// How many commands follow one another from a node, along the first of each node's follow-ups.
+size_t chain_length(const node_ptr& node)
+{
+    size_t n = 0;
+    for (node_ptr at = node; !at->follow_ups.empty(); at = at->follow_ups.front())
+        ++n;
+    return n;
+}
+
+TEST_F(MovementParts, WarpsAndRisesSetTheUnitsCarriedAlongDownFirst)
+{
+    act::unit_t& t = target(20, 2, 0);
+    action_.multi_hit_targets.push_back(&t);
+    act::warp_t out;
+    out.mode = 1;
+    act::rise_t rise;
+    // Alone: the target is placed, its warp effect plays, it is launched; the user's rise plays
+    // its effect and launches it.
+    emit(out);
+    emit(rise);
+    ASSERT_EQ(cursors_.a->follow_ups.size(), 1u);
+    EXPECT_EQ(chain_length(cursors_.a), 3u);
+    ASSERT_EQ(cursors_.b->follow_ups.size(), 1u);
+    EXPECT_EQ(chain_length(cursors_.b), 2u);
+    // With the units they carry: each is set on its cell first, one behind the other.
+    fresh_cursors();
+    action_.multi_hit_targets.clear();
+    action_.targets.clear();
+    act::unit_t& carrier = target(20, 2, 0);
+    carrier.moved_units[31] = {4, 3};
+    carrier.moved_units[32] = {4, 4};
+    action_.multi_hit_targets.push_back(&carrier);
+    action_.user.moved_units[33] = {2, 4};
+    emit(out);
+    emit(rise);
+    ASSERT_EQ(cursors_.a->follow_ups.size(), 1u);
+    EXPECT_EQ(chain_length(cursors_.a), 5u);
+    ASSERT_EQ(cursors_.b->follow_ups.size(), 1u);
+    EXPECT_EQ(chain_length(cursors_.b), 3u);
+}
+
 TEST_F(MovementParts, ReciproWithNanOffsetsUsesThePointUnchanged)
 {
     act::recipro_t plain;
