@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -286,34 +287,31 @@ size_t chain_length(const node_ptr& node)
 
 TEST_F(MovementParts, WarpsAndRisesSetTheUnitsCarriedAlongDownFirst)
 {
-    act::unit_t& t = target(20, 2, 0);
-    action_.multi_hit_targets.push_back(&t);
-    act::warp_t out;
-    out.mode = 1;
-    act::rise_t rise;
-    // Alone: the target is placed, its warp effect plays, it is launched; the user's rise plays
-    // its effect and launches it.
-    emit(out);
-    emit(rise);
-    ASSERT_EQ(cursors_.a->follow_ups.size(), 1u);
-    EXPECT_EQ(chain_length(cursors_.a), 3u);
-    ASSERT_EQ(cursors_.b->follow_ups.size(), 1u);
-    EXPECT_EQ(chain_length(cursors_.b), 2u);
-    // With the units they carry: each is set on its cell first, one behind the other.
-    fresh_cursors();
-    action_.multi_hit_targets.clear();
-    action_.targets.clear();
-    act::unit_t& carrier = target(20, 2, 0);
-    carrier.moved_units[31] = {4, 3};
-    carrier.moved_units[32] = {4, 4};
-    action_.multi_hit_targets.push_back(&carrier);
-    action_.user.moved_units[33] = {2, 4};
-    emit(out);
-    emit(rise);
-    ASSERT_EQ(cursors_.a->follow_ups.size(), 1u);
-    EXPECT_EQ(chain_length(cursors_.a), 5u);
-    ASSERT_EQ(cursors_.b->follow_ups.size(), 1u);
-    EXPECT_EQ(chain_length(cursors_.b), 3u);
+    // Alone, the target is placed, its warp effect plays and it is launched, and the user's rise
+    // plays its effect and launches it; the units they carry are each set on their cells first,
+    // one behind the other.
+    struct row {
+        std::map<uint32_t, tovel::stratum::grid_point_t> carried_by_target, carried_by_user;
+        size_t warp_chain, rise_chain;
+    };
+    for (const row& c : {row{{}, {}, 3, 2}, row{{{31, {4, 3}}, {32, {4, 4}}}, {{33, {2, 4}}}, 5, 3}}) {
+        SCOPED_TRACE(c.warp_chain);
+        fresh_cursors();
+        action_.multi_hit_targets.clear();
+        action_.targets.clear();
+        act::unit_t& carrier = target(20, 2, 0);
+        carrier.moved_units = c.carried_by_target;
+        action_.multi_hit_targets.push_back(&carrier);
+        action_.user.moved_units = c.carried_by_user;
+        act::warp_t out;
+        out.mode = 1;
+        emit(out);
+        emit(act::rise_t{});
+        ASSERT_EQ(cursors_.a->follow_ups.size(), 1u);
+        EXPECT_EQ(chain_length(cursors_.a), c.warp_chain);
+        ASSERT_EQ(cursors_.b->follow_ups.size(), 1u);
+        EXPECT_EQ(chain_length(cursors_.b), c.rise_chain);
+    }
 }
 
 TEST_F(MovementParts, ReciproWithNanOffsetsUsesThePointUnchanged)
