@@ -114,6 +114,19 @@ void push_suborder(action_t& action, std::unique_ptr<suborder_t> so)
         action.suborders.push_back(std::move(so));
 }
 
+void push_show_hp_so(action_t& action, uint32_t flags_word, unit_id_t unit, double hp, double hp_max, bool low,
+                     bool at_origin)
+{
+    auto so = std::make_unique<show_hp_t>();
+    so->flags_word = flags_word;
+    so->unit = unit;
+    so->hp = hp;
+    so->hp_max = hp_max;
+    so->footer_flag = low ? 1 : 0;
+    so->at_origin = at_origin;
+    action.suborders.push_back(std::move(so));
+}
+
 void prepend_suborder(action_t& action, std::unique_ptr<suborder_t> so)
 {
     if (so)

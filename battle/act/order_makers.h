@@ -38,6 +38,10 @@ void make_show_hide_so(action_t& action, std::vector<shows_entry_t>& pairs, bool
 void push_erase_actors(action_t& action, unit_id_t unit, const std::shared_ptr<void>& keep, bool at_reaction,
                        int32_t smoke);
 void push_shake(action_t& action, double amplitude, double duration, bool at_reaction, double lead);
+// A unit's HP as its panel and footer show it after a change (its flag word, serial, HP, maximum
+// and whether the HP is low), appended; at_origin shows it with the action's own part.
+void push_show_hp_so(action_t& action, uint32_t flags_word, unit_id_t unit, double hp, double hp_max, bool low,
+                     bool at_origin);
 // A radar touch of the cells (taken over), appended.
 void push_touch_ladar(action_t& action, std::vector<int32_t>& cells);
 

@@ -67,6 +67,8 @@ void pre_unit_t::print_rects(order_printer_t& p) const
 {
     print_pre_unit(p);
     p("rect_before", rect_before)("rect_after", rect_after)("extra_ids", extra_ids)("words", words);
+    if (!moved_units.empty())
+        p("moved_units", moved_units);
 }
 
 void pre_unit_t::print(order_printer_t& p) const

@@ -85,6 +85,9 @@ struct pre_unit_t : detail::pre_unit_t {
     grid_rect_t rect_after;
     std::vector<uint32_t> extra_ids;
     int32_t words[3] = {0, 0, 0};
+    // Units placed together with this one (its linked unit carried along): id -> the cell it was
+    // put on. A warp out or a rise puts them there before the unit leaves (printed when set).
+    std::map<uint32_t, stratum::grid_point_t> moved_units;
 
     virtual bool is_displaced() const { return false; }
     void print(order_printer_t& p) const override;

@@ -10,6 +10,7 @@
 #include "battle/act/suborders.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/action_flights.h"
 #include "battle/logic/action_costs.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
@@ -797,6 +798,7 @@ int32_t finish_run(run_t& r)
                 entries.push_back(s.get());
         r.options.on_entries(entries);
     }
+    hand_projectile(r.order, r.context.moved);
     r.orders.push_back(r.order_ref);
     if (!r.user_snapshot.changes.consumed.empty() && r.options.consumed_out)
         *r.options.consumed_out = std::move(r.user_snapshot.changes.consumed);

@@ -169,9 +169,11 @@ struct extremes_t {
     double sum() const { return double(low + high); }
 };
 
-int32_t controller_streak(const unit::unit_t& unit)
+// A unit's kind-79 damage passives count while its controller finds it inside a marked area
+// (the presence state the cell entry keeps: 1 inside, -1 outside, 0 not tracked).
+int32_t controller_presence(const unit::unit_t& unit)
 {
-    return unit.ai ? unit.ai->streak : 0;
+    return unit.log ? unit.log->area_presence : 0;
 }
 
 // The four stat values of a record standing in for an attacker, at the battle's level.
@@ -488,8 +490,8 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
             y += condition_linked_sum(*du, 72, side);
     }
     if (!in.source) {
-        auto streak_bonus = [&y](const unit::unit_t* u, size_t offset) {
-            if (!u || !u->has_passive(79) || controller_streak(*u) <= 0)
+        auto presence_bonus = [&y](const unit::unit_t* u, size_t offset) {
+            if (!u || !u->has_passive(79) || controller_presence(*u) <= 0)
                 return;
             double high = 0.0, low = 0.0;
             for (const auto& [record, count] : u->collect_passives(79)) {
@@ -499,8 +501,8 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
             }
             y += high + low;
         };
-        streak_bonus(au, 32);
-        streak_bonus(du, 36);
+        presence_bonus(au, 32);
+        presence_bonus(du, 36);
     }
     damage = y * damage;
 

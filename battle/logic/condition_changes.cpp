@@ -363,12 +363,7 @@ void emit_condition_change_orders(act::action_t& order, unit::unit_t& unit, cons
         m->second_number = footer.max_hp;
         m->footer_kind = footer.low_hp;
         order.suborders.push_back(std::move(m));
-        auto hp = std::make_unique<act::show_hp_t>();
-        hp->unit = id;
-        hp->hp = unit.effective_hp();
-        hp->hp_max = unit.max_hp();
-        hp->footer_flag = unit.is_hp_low() ? 1 : 0;
-        order.suborders.push_back(std::move(hp));
+        act::push_show_hp_so(order, 0, id, unit.effective_hp(), unit.max_hp(), unit.is_hp_low(), false);
         if (unit.friendly_side() & 1) {
             auto tp = std::make_unique<act::show_tp_t>();
             tp->unit = id;

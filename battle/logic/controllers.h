@@ -177,10 +177,8 @@ public:
     uint8_t reaction_mark = 0;
     int32_t summon_count = 0;
     // Not saved: the attack rules' marks. down_count: turns the protected unit stays down after
-    // it was spared at 1 HP; streak: the count the kind-79 damage passives scale with;
-    // keep_on_defeat: a defeat leaves the unit's drops and captures alone.
+    // it was spared at 1 HP; keep_on_defeat: a defeat leaves the unit's drops and captures alone.
     int32_t down_count = 0;
-    int32_t streak = 0;
     bool keep_on_defeat = false;
     // Not saved: raised to at least 10 by every theft of the unit; the enemy decider counts it
     // down over the unit's next decisions.

@@ -83,7 +83,10 @@ int32_t battle_dungeon(const system_t& battle)
     return floor ? floor->serial : 0;
 }
 
-// The bonus-drop chance of the difficulty for the battle's dungeon (four floats from byte 100).
+} // namespace
+
+// The bonus-drop chance of the difficulty for the battle's dungeon: four floats from byte 172
+// (the default, then dungeons 0x25100008, 0x25100009 and 0x2510000A).
 double bonus_drop_chance(const system_t& battle)
 {
     const int32_t dungeon = battle_dungeon(battle);
@@ -94,8 +97,10 @@ double bonus_drop_chance(const system_t& battle)
         index = 2;
     else if (dungeon == 0x2510000A)
         index = 3;
-    return record_at<float>(difficulty_of(battle), 100 + 4 * index);
+    return record_at<float>(difficulty_of(battle), 172 + 4 * index);
 }
+
+namespace {
 
 unit::unit_t* player_of(system_t& battle)
 {

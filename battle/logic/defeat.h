@@ -53,6 +53,8 @@ void collect_carried_amount(unit::unit_t& defeated, const act::reward_callbacks_
 int32_t add_money(int64_t amount);
 // Puts the item on the floor near the unit (at the unit's cell when no cell is free).
 bool drop_item_near(unit::unit_t& unit, const data::item_t& item, int32_t kind, const act::reward_callbacks_t& callbacks);
+// The chance of a bonus drop from a defeated unit, by the difficulty and the battle's dungeon.
+double bonus_drop_chance(const system_t& battle);
 void apply_death_passives(system_t& battle, unit::unit_t& defeated, const act::reward_callbacks_t& callbacks);
 // Once per battle (while the record's state is -1).
 void record_battle_result(system_t& battle, unit::unit_t* killer, unit::unit_t& player, int32_t reason,

@@ -236,8 +236,17 @@ void settle_linked_unit(unit::unit_t& unit,
 
 void settle_linked_unit_with(act::action_t& order, unit::unit_t& unit)
 {
-    settle_linked_unit(unit, [&order](unit::unit_t& linked, const stratum::grid_rect_t& old_rect) {
+    settle_linked_unit(unit, [&order, &unit](unit::unit_t& linked, const stratum::grid_rect_t& old_rect) {
         report_unit_moved(order, linked, old_rect);
+        // The carrier's snapshots remember where the linked unit was put, so that the screen can
+        // set it down there when the carrier leaves its cell.
+        const uint32_t carrier = uint32_t(unit.serial);
+        const stratum::grid_point_t cell{linked.x, linked.z};
+        for (auto& [key, subject] : order.subjects)
+            if (subject && subject->unit == carrier)
+                subject->moved_units[uint32_t(linked.serial)] = cell;
+        if (order.user.unit == carrier)
+            order.user.moved_units[uint32_t(linked.serial)] = cell;
     });
 }
 

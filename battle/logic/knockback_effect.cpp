@@ -76,6 +76,22 @@ void log_named(act::action_t& order, uint32_t text, const unit::unit_t& u)
 }
 
 // A pile-up chain walked from the subject: true when any record names the serial.
+// One unit pushed along by the one before it: where it stood and stands now, the way it faces
+// and its pile-up mark.
+std::shared_ptr<act::pileup_t> make_pileup_record(const unit::unit_t& u, int32_t facing, const grid_rect_t& before,
+                                                  const grid_rect_t& after, int32_t mark)
+{
+    auto pile = std::make_shared<act::pileup_t>();
+    pile->unit = uint32_t(u.serial);
+    pile->kind_id = uint32_t(u.data ? u.data->kind_id : 0);
+    pile->flags = u.type;
+    pile->rect_before = before;
+    pile->rect_after = after;
+    pile->words[0] = facing;
+    pile->words[1] = mark;
+    return pile;
+}
+
 bool in_pileup_chain(const std::shared_ptr<act::pileup_t>& first, uint32_t serial)
 {
     for (const act::pileup_t* p = first.get(); p; p = p->pileup.get())
@@ -368,14 +384,7 @@ void knockback_t::knock_target(act::subject_t& subject, unit_snapshot_t& target,
     };
     for (unit::unit_t* u : others) {
         u->dir = back;
-        auto pile = std::make_shared<act::pileup_t>();
-        pile->unit = uint32_t(u->serial);
-        pile->kind_id = uint32_t(u->data ? u->data->kind_id : 0);
-        pile->flags = u->type;
-        pile->rect_before = rect_of(u);
-        pile->rect_after = u->rect();
-        pile->words[0] = back;
-        pile->words[1] = marks_pileups(*u) ? 12 : 0;
+        auto pile = make_pileup_record(*u, back, rect_of(u), u->rect(), marks_pileups(*u) ? 12 : 0);
         *next_slot = pile;
         next_slot = &pile->pileup;
         log_named(*order, 206, *u);

@@ -366,9 +366,7 @@ bool dash_t::compute(snapshot_list_t& targets)
     order->user.rect_after = dasher.rect();
     if (effect_int(*effect, 36) != 0)
         order->suborders.push_back(dash_order(dasher, facing, p, is_player(dasher)));
-    settle_linked_unit(dasher, [this](unit::unit_t& linked, const grid_rect_t& old_rect) {
-        report_unit_moved(*order, linked, old_rect);
-    });
+    settle_linked_unit_with(*order, dasher);
     if (is_player(dasher))
         push_back_stacked_units(*order, *system, dasher, d);
     return !targets.empty();

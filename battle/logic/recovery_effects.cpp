@@ -6,6 +6,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/log_orders.h"
+#include "battle/act/order_makers.h"
 #include "battle/act/suborders.h"
 #include "battle/logic/attack_damage.h"
 #include "battle/logic/controllers.h"
@@ -274,14 +275,7 @@ bool append_vital_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         const tovel::shared_wstring line = gauge_text(v < 0.0f ? 257 : 256, *t, std::fabs(v));
         if (line.length() > 0)
             act::push_show_log_copy<3>(*order, line);
-        auto so = std::make_unique<act::show_hp_t>();
-        so->flags_word = t->type;
-        so->unit = uint32_t(t->serial);
-        so->hp = t->effective_hp();
-        so->hp_max = t->max_hp();
-        so->footer_flag = t->is_hp_low() ? 1 : 0;
-        so->at_origin = true;
-        order->suborders.push_back(std::move(so));
+        act::push_show_hp_so(*order, t->type, uint32_t(t->serial), t->effective_hp(), t->max_hp(), t->is_hp_low(), true);
     }
     if (w != INT_MIN && w != 0) {
         run.satiety_bonus = int32_t(std::clamp<int64_t>(int64_t(run.satiety_bonus) + w, -99999, 99999));

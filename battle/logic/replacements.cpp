@@ -145,14 +145,8 @@ std::shared_ptr<unit::unit_t> spawn_at(system_t& battle, const info::unitinf_t& 
 
 void show_hp(act::action_t& order, unit::unit_t& made)
 {
-    auto so = std::make_unique<act::show_hp_t>();
-    so->flags_word = made.type;
-    so->unit = uint32_t(made.serial);
-    so->hp = made.effective_hp();
-    so->hp_max = made.max_hp();
-    so->footer_flag = made.is_hp_low() ? 1 : 0;
-    so->at_origin = true;
-    order.suborders.push_back(std::move(so));
+    act::push_show_hp_so(order, made.type, uint32_t(made.serial), made.effective_hp(), made.max_hp(), made.is_hp_low(),
+                         true);
 }
 
 double division_part_hp(double hp)

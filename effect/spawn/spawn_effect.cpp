@@ -42,6 +42,9 @@ const SpawnCaseTable& case_table()
         AddInPlaceAndCutInCases(t);
         AddHeldAndBombCases(t);
         AddFinalVisualCases(t);
+        AddHitPieceCases(t);
+        AddOneClassCases(t);
+        AddBuilderRowCases(t);
         for (int id : kDefaultIds)
             t.Set(id, SpawnDefaultSmoke);
         return t;

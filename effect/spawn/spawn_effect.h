@@ -5,9 +5,9 @@
 // Callers set g_effectMask2Spawn around each call as their effect should update (and restore
 // it). Most ids return null: what they made belongs to the effect engine. The ids with one
 // lasting effect return it to the caller, who steers it through the CEffect setters and ends it;
-// it may come back unregistered, for the caller to register. An id without a recipe (0, negative,
-// above 737, the three default ids, and ids whose recipe is not in the game yet) shows the
-// endless test smoke at the point and returns null; each such id is logged once.
+// it may come back unregistered, for the caller to register. An id without a recipe of its own
+// (0, negative, above 737, and the three default ids) shows the endless test smoke at the point
+// and returns null; each such id is logged once.
 //
 // The spawner keeps nothing between calls. Game thread only.
 #pragma once

@@ -16,6 +16,12 @@
 
 namespace effect_spawn {
 
+void ExplosionRing(const float* position, float scale)
+{
+    new efEffect::CExplode(position, std::max(1.3f, 0.3f * scale), 0.0f, scale, false, 0x8CC85032u, -1, false,
+                           std::min(0.800000011920929, 0.1 * static_cast<double>(scale)));
+}
+
 namespace {
 
 CEffect* smoke_burst(const EffectSpawnRequest& r)
@@ -30,12 +36,9 @@ CEffect* smoke_cloud(const EffectSpawnRequest& r)
     return nullptr;
 }
 
-// Id 1: explosion puffs of at least 1.3 in a ring as wide as the scale.
 CEffect* explode(const EffectSpawnRequest& r)
 {
-    const float s = r.scale;
-    new efEffect::CExplode(r.position, std::max(1.3f, 0.3f * s), 0.0f, s, false, 0x8CC85032u, -1, false,
-                           std::min(0.800000011920929, 0.1 * static_cast<double>(s)));
+    ExplosionRing(r.position, r.scale);
     return nullptr;
 }
 

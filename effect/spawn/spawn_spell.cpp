@@ -31,13 +31,6 @@ template <class Made, Made* (*Builder)(const EffectSpawnRequest&)> CEffect* requ
     return Builder(r);
 }
 
-// A builder of the whole request that makes pieces only.
-template <void (*Builder)(const EffectSpawnRequest&)> CEffect* request_pieces(const EffectSpawnRequest& r)
-{
-    Builder(r);
-    return nullptr;
-}
-
 // Ids 125 to 129: the fire burst in a colour; returns it.
 template <std::uint32_t Colour> CEffect* fire_burst(const EffectSpawnRequest& r) { return SpawnFireBurst(r, Colour); }
 
@@ -62,19 +55,19 @@ const SpawnRow kSpellRows[] = {
     {128, fire_burst<0xC8969632u>},
     {129, fire_burst<0xC8643296u>},
     {132, energy_sphere},
-    {134, request_pieces<SpawnUpperHitBurst>},
-    {136, request_pieces<SpawnUpperHitStreaks>},
-    {138, request_pieces<SpawnStoneBurst>},
-    {139, request_pieces<SpawnSmokeRowStreaks>},
+    {134, RequestPiecesCase<SpawnUpperHitBurst>},
+    {136, RequestPiecesCase<SpawnUpperHitStreaks>},
+    {138, RequestPiecesCase<SpawnStoneBurst>},
+    {139, RequestPiecesCase<SpawnSmokeRowStreaks>},
     {140, request_made<efEffect::CLightningVolt, SpawnThunderSlash>},
     {146, request_made<efEffect::CFireShoot, SpawnFireShootFlash>},
     {149, request_made<efEffect::CIceNeedle, SpawnIceNeedle>},
     {150, request_made<efEffect::CGlaciation, SpawnGlaciation>},
     {151, request_made<efEffect::CGlaciation, SpawnGlaciation>},
     {153, request_made<efEffect::CIceSpecial, SpawnIceSpecial>},
-    {154, request_pieces<SpawnUpperHitBurst>},
-    {155, request_pieces<SpawnThunderUpperHit>},
-    {156, request_pieces<SpawnSmokeRowStreaks>},
+    {154, RequestPiecesCase<SpawnUpperHitBurst>},
+    {155, RequestPiecesCase<SpawnThunderUpperHit>},
+    {156, RequestPiecesCase<SpawnSmokeRowStreaks>},
     {157, request_made<efEffect::CLightningVolt, SpawnThunderSlash>},
 };
 static_assert(sizeof(kSpellRows) / sizeof(kSpellRows[0]) == 25);

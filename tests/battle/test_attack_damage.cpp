@@ -7,6 +7,7 @@
 #include "battle/act/targets.h"
 #include "battle/logic/attack_damage.h"
 #include "battle/logic/attack_effect.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/rule_streams.h"
 #include "data/dungeon_record.h"
 
@@ -25,6 +26,7 @@ constexpr int32_t resistant_id = 0x11000006;   // kind 5 element 0 resistance 0.
 constexpr int32_t beast_id = 0x11000007;       // race 0x28000009
 constexpr int32_t beast_hunter_id = 0x11000008; // kind 67 immune to race 0x28000009
 constexpr int32_t capped_id = 0x11000009;      // kind 83 critical cap 0
+constexpr int32_t marked_id = 0x1100000A;      // kind 79: +1.0 dealt and -0.5 taken while in a marked area
 constexpr int32_t beast_race = 0x28000009;
 
 info::unitinf_t with_race(info::unitinf_t u, int32_t race)
@@ -70,12 +72,13 @@ protected:
             L"btUnit", {unit_record(attacker_id), with_third_stat(unit_record(defender_id), 40.0f),
                         unit_record(sturdy_id, 2, 350.0f), unit_record(warded_id), unit_record(fierce_id),
                         unit_record(resistant_id), with_race(unit_record(beast_id), beast_race),
-                        unit_record(beast_hunter_id), unit_record(capped_id)});
+                        unit_record(beast_hunter_id), unit_record(capped_id), unit_record(marked_id)});
         info::passiveinf_t resist = passive(resistant_id, 5, 0, 0, 0.0f, 0.5f);
         write_table<info::passiveinf_t>(
             L"btPassive", {passive(warded_id, 7, 0, 0, 0.0f, 0.5f), passive(warded_id, 31, attacker_id, 0, 0.0f, 1.0f),
                            passive(fierce_id, 8, 0, 0, 0.0f, 1.0f), passive(fierce_id, 21, 0, 0, 0.0f, 1.0f),
-                           resist, passive(beast_hunter_id, 67, beast_race), passive(capped_id, 83, 0, 0, 0.0f)});
+                           resist, passive(beast_hunter_id, 67, beast_race), passive(capped_id, 83, 0, 0, 0.0f),
+                           passive(marked_id, 79, 0, 0, 1.0f, -0.5f)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         write_config({}, {{63, 1.0f}, {69, 0.5f}, {159, 0.5f}, {160, 7.0f}});
     }
@@ -86,11 +89,17 @@ protected:
         int32_t hit_state;
     };
     // The damage of the row from the attacker unit to the defender unit (hostile side 1 each).
+    // presence: the area presence state of both units' controllers (none when 0).
     result_t damage(int32_t attacker, int32_t defender, const info::skillinf_t& row, bool with_subject = false,
-                    double hp = -1.0, uint32_t defender_type = 0x0100)
+                    double hp = -1.0, uint32_t defender_type = 0x0100, int32_t presence = 0)
     {
         auto a = make_enemy(attacker, 1, 0x0100);
         auto d = make_enemy(defender, 1, defender_type);
+        if (presence != 0)
+            for (auto* u : {a.get(), d.get()}) {
+                u->log = std::make_shared<tovel::battle::logic::log_t>();
+                u->log->area_presence = presence;
+            }
         action_parts_t parts(a);
         unit_snapshot_t target;
         unit_snapshot_init(target, d);
@@ -173,6 +182,28 @@ TEST_F(AttackDamage, PassiveGroups)
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(damage(c.attacker, c.defender, c.row).damage, c.expected);
+    }
+}
+
+// Kind-79 passives change the damage only while the unit's controller finds it inside a marked
+// area: the attacker's value at byte 32, the defender's at byte 36.
+TEST_F(AttackDamage, MarkedAreaPassivesCountOnlyInside)
+{
+    const info::skillinf_t row = attack_row(0x91, 0, 0, 1.0f, 10.0f);
+    struct case_t {
+        const char* name;
+        int32_t attacker, defender, presence;
+        double expected;
+    } cases[] = {
+        {"attacker inside deals more", marked_id, attacker_id, 1, 20.0},
+        {"defender inside takes less", attacker_id, marked_id, 1, 5.0},
+        {"outside, nothing", marked_id, attacker_id, -1, 10.0},
+        {"not tracked, nothing", marked_id, attacker_id, 0, 10.0},
+        {"inside without the passive, nothing", attacker_id, attacker_id, 1, 10.0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(damage(c.attacker, c.defender, row, false, -1.0, 0x0100, c.presence).damage, c.expected);
     }
 }
 

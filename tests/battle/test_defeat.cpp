@@ -1,5 +1,5 @@
 // Defeats: money at its limit, the conditions of death passives, the battle result recorded once,
-// and what a removal (reason 6) leaves out.
+// what a removal (reason 6) leaves out, and the bonus-drop chance by dungeon.
 #include "tests/battle/effect_test_support.h"
 
 #include <climits>
@@ -160,4 +160,30 @@ TEST_F(Defeat, OrderFormQueuesTheHideOrder)
     EXPECT_EQ(hide->unit, 0u); // untargeted: no death passive ran
     EXPECT_TRUE(battle_->defeat_mark);
     EXPECT_EQ(tovel::data::defeated_kinds().get().count(foe), 1u);
+}
+
+// The difficulty keeps one bonus-drop chance per dungeon in four floats from byte 172; floors of
+// other dungeons (or none) take the first.
+TEST_F(Defeat, BonusDropChanceByDungeon)
+{
+    write_table<info::floorinf_t>(L"btFloorMarovel", {{.id = 1, .serial = 0x25100001},
+                                                      {.id = 2, .serial = 0x25100008},
+                                                      {.id = 3, .serial = 0x25100009},
+                                                      {.id = 4, .serial = 0x2510000A}});
+    begin();
+    info::difficultyinf_t difficulty{};
+    const float chances[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    std::memcpy(reinterpret_cast<uint8_t*>(&difficulty) + 172, chances, sizeof chances);
+    // Bytes before them belong to other tables and must not be read as chances.
+    std::memset(difficulty.params_76, 0x7F, 96);
+    battle_->difficulty = &difficulty;
+    const struct {
+        int32_t floor;
+        float chance;
+    } cases[] = {{0, 0.25f}, {1, 0.25f}, {2, 0.5f}, {3, 0.75f}, {4, 1.0f}};
+    for (const auto& c : cases) {
+        battle_->floor_info.floor_id = c.floor;
+        EXPECT_EQ(bonus_drop_chance(*battle_), double(c.chance)) << "floor " << c.floor;
+    }
+    battle_->difficulty = nullptr;
 }

@@ -5,6 +5,7 @@
 #include "battle/act/targets.h"
 #include "battle/logic/effect_quantities.h"
 #include "battle/logic/pipeline.h"
+#include "battle/unit/hug.h"
 #include "battle/unit/player.h"
 
 using namespace effect_test;
@@ -124,4 +125,31 @@ TEST_F(Quantities, EffectRowsRunOwnRecordBetweenTheTwoGroups)
     EXPECT_EQ(early[1]->id, skill + 1);
     const info::skillinf_t alone = effect_record(0x22000050, 4);
     EXPECT_EQ(effect_records_of(alone).size(), 1u);
+}
+
+TEST_F(Quantities, ALinkedUnitCarriedAlongIsRememberedOnTheCarriersSnapshots)
+{
+    auto carrier = make_enemy(foe);
+    auto held = make_enemy(hero);
+    carrier->move_to(2, 2);
+    held->move_to(3, 2);
+    tovel::battle::unit::make_hug(*held, *carrier);
+    act::action_t order;
+    order.user.unit = uint32_t(carrier->serial);
+    auto subject = std::make_shared<act::subject_t>();
+    subject->unit = uint32_t(carrier->serial);
+    order.subjects[uint32_t(carrier->serial)] = subject;
+    carrier->move_to(6, 4);
+    settle_linked_unit_with(order, *carrier);
+    const tovel::stratum::grid_point_t cell{6, 4};
+    ASSERT_EQ(subject->moved_units.count(uint32_t(held->serial)), 1u);
+    EXPECT_EQ(subject->moved_units.at(uint32_t(held->serial)), cell);
+    ASSERT_EQ(order.user.moved_units.count(uint32_t(held->serial)), 1u);
+    EXPECT_EQ(order.user.moved_units.at(uint32_t(held->serial)), cell);
+    EXPECT_EQ(held->x, 6);
+    // A linked unit already on the carrier's cell is not carried and not remembered.
+    act::action_t again;
+    again.user.unit = uint32_t(carrier->serial);
+    settle_linked_unit_with(again, *carrier);
+    EXPECT_TRUE(again.user.moved_units.empty());
 }

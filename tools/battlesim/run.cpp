@@ -18,6 +18,7 @@
 #include "battle/act/suborders.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/action_flights.h"
 #include "battle/logic/action_entry.h"
 #include "battle/logic/cell_entry.h"
 #include "battle/logic/step_tests.h"
@@ -173,6 +174,8 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
     // As the pipeline does after the effects: captured enemies leave and their companions join.
     if (user->owner)
         logic::settle_captures(*user->owner, *order, targets);
+    // And what the effects threw or knocked onto the floor flies as the pipeline hands it on.
+    logic::hand_projectile(*order);
     // A walk is only planned here; the plan shows what the battle would walk.
     if (const std::shared_ptr<logic::move_plan_t>& plan = user_snapshot.move_plan) {
         out << "move plan steps=" << plan->steps << " origin=(" << plan->origin_x << "," << plan->origin_y

@@ -29,9 +29,11 @@ done
 # The presenting run: every decision's orders also play on a view without a window; the log shows
 # each action's anchor times and the view's commands frame by frame. present_hud sets the HUD up
 # with the facade's HUD commands (valets, DP, caption, scope, darkness, miasma, pop-ups, loss) and
-# writes its panels' widgets at chosen points.
+# writes its panels' widgets at chosen points. present_flights and present_scatter play what real actions
+# send flying: thrown items, trap looks, items knocked off a struck unit and scattered bombs.
 # Each entry: scenario, golden.
-for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts present_hud:present_hud; do
+for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts present_hud:present_hud \
+  run_flights:present_flights run_scatter:present_scatter; do
   scenario=${entry%%:*} name=${entry##*:}
   sim "$root/tests/battle/scenarios/$scenario.json" "$out/$name.txt" --present || { fail=1; continue; }
   golden_check "$name" "$out/$name.txt" "$root/tests/battle/golden/$name.txt" || fail=1

@@ -205,6 +205,18 @@ void add_smoke_rows(std::vector<FxEntry>& rows)
     rows.push_back(quiet({"id:1", "CExplode", "efEffect::CExplode", 1, build_id<1>, wide, {L"explo_00"}, {}, {}}));
     rows.push_back({"id:6", "SpawnBillboard", "CBillboard", 6, build_id<6>, {},
                     {L"circle_11", L"circle_04", L"ball_03", L"ball_05"}, {}, {}});
+    // The irregular rows: id 158's flashes repeated param1 times with jittered points, id 459's
+    // scattered flash sets and id 685's storm of volts struck at random moments.
+    FxRequest thrice;
+    thrice.param1 = 3.0f;
+    const std::vector<std::wstring> flashes = {L"ball_03", L"ball_02", L"hit1", L"hit2", L"shine_00", L"circle_11",
+                                               L"circle_30"};
+    rows.push_back({"id:158", "SpawnAngledHitFlash", "CBillboard", 158, build_id<158>, thrice, flashes, {L"sb024"}, {}});
+    rows.push_back({"id:459", "SpawnHitFlashSet", "CBillboard", 459, build_id<459>, {}, flashes, {L"sb020"}, {}});
+    FxRequest charged;
+    charged.param1 = 0.2f;
+    rows.push_back(quiet({"id:685", "CThunderVolt", "efEffect::CThunderVolt", 685, build_id<685>, charged,
+                          {L"thunder_04", L"circle_11", L"ball_02"}, {L"ef153", L"ef931", L"ef933", L"ef930"}, {}}));
     rows.push_back({"id:2", "SpawnSmokeBurstDefault", "CBillboard", 2, build_id<2>, {}, smoke, {}, {}});
     rows.push_back(quiet({"id:3", "SpawnSmokeCloud", "efEffect::CSmoke", 3, build_id<3>, {}, smoke, {}, {}}));
     rows.push_back(quiet({"id:110", "SpawnSmokeTest", "efEffect::CSmokeTest", 110, build_id<110>, {}, smoke00, {}, {}}));

@@ -238,6 +238,14 @@ node_ptr singly_at(interface_t& facade, const node_ptr& node, int32_t id, const 
     return node->push(facade.play_singly_effect(id, nullptr, UNIT_ID(unit), &rect));
 }
 
+// Sets the units carried along with a snapshot's unit down on their cells, one behind the other.
+node_ptr place_moved_units(interface_t& facade, node_ptr node, const pre_unit_t& carrier)
+{
+    for (const auto& [unit, cell] : carrier.moved_units)
+        node = node->push(Interface::make_move_to_cell_command(facade.view, UNIT_ID(unit), cell.x, cell.y));
+    return node;
+}
+
 void emit_warp(const warp_t& part, track_cursors& cursors, execute_context_t& context, const action_t& action, double,
                timing_t&, const motion_t&, bool)
 {
@@ -250,6 +258,7 @@ void emit_warp(const warp_t& part, track_cursors& cursors, execute_context_t& co
         const UNIT_ID unit = UNIT_ID(target->unit);
         node_ptr node = cursors.a;
         if (part.mode == 1) {
+            node = place_moved_units(facade, node, *target);
             node = node->push(Interface::make_move_to_cell_command(facade.view, unit, target->rect_before.x0,
                                                                    target->rect_before.y0));
             node = singly_at(facade, node, landing_singly, target->rect_before, target->unit);
@@ -258,6 +267,7 @@ void emit_warp(const warp_t& part, track_cursors& cursors, execute_context_t& co
             if (target->is_player())
                 node = node->push(facade.view->release_look_target())
                            ->push(facade.look_at_cell(target->rect_after, std::numeric_limits<float>::quiet_NaN()));
+            node = place_moved_units(facade, node, *target);
             node = node->push(Interface::make_move_to_cell_command(facade.view, unit, target->rect_after.x0,
                                                                    target->rect_after.y0));
             node = node->push(Interface::make_subside_command(facade.view, unit, 1.0))
@@ -272,7 +282,8 @@ void emit_rise(const rise_t& part, track_cursors& cursors, execute_context_t& co
                timing_t&, const motion_t&, bool)
 {
     interface_t& facade = *context.facade;
-    const node_ptr node = singly_at(facade, cursors.b, landing_singly, action.user.rect_after, action.user.unit);
+    const node_ptr placed = place_moved_units(facade, cursors.b, action.user);
+    const node_ptr node = singly_at(facade, placed, landing_singly, action.user.rect_after, action.user.unit);
     node->push(Interface::make_launch_command(facade.view, UNIT_ID(action.user.unit), part.time));
 }
 
@@ -289,7 +300,7 @@ void emit_fall(const fall_t& part, track_cursors& cursors, execute_context_t& co
 {
     interface_t& facade = *context.facade;
     const UNIT_ID user = UNIT_ID(action.user.unit);
-    node_ptr node = cursors.b;
+    node_ptr node = place_moved_units(facade, cursors.b, action.user);
     grid_float_t a = rect_middle(action.actor_rect);
     grid_float_t b = rect_middle(action.user.rect_after);
     if (action.user.kind_record) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -273,6 +274,44 @@ TEST_F(MovementParts, WarpModesOtherThanOutAndInQueueNothing)
     in.mode = 2;
     emit(in);
     EXPECT_EQ(cursors_.a->follow_ups.size(), 2u);
+}
+
+// How many commands follow one another from a node, along the first of each node's follow-ups.
+size_t chain_length(const node_ptr& node)
+{
+    size_t n = 0;
+    for (node_ptr at = node; !at->follow_ups.empty(); at = at->follow_ups.front())
+        ++n;
+    return n;
+}
+
+TEST_F(MovementParts, WarpsAndRisesSetTheUnitsCarriedAlongDownFirst)
+{
+    // Alone, the target is placed, its warp effect plays and it is launched, and the user's rise
+    // plays its effect and launches it; the units they carry are each set on their cells first,
+    // one behind the other.
+    struct row {
+        std::map<uint32_t, tovel::stratum::grid_point_t> carried_by_target, carried_by_user;
+        size_t warp_chain, rise_chain;
+    };
+    for (const row& c : {row{{}, {}, 3, 2}, row{{{31, {4, 3}}, {32, {4, 4}}}, {{33, {2, 4}}}, 5, 3}}) {
+        SCOPED_TRACE(c.warp_chain);
+        fresh_cursors();
+        action_.multi_hit_targets.clear();
+        action_.targets.clear();
+        act::unit_t& carrier = target(20, 2, 0);
+        carrier.moved_units = c.carried_by_target;
+        action_.multi_hit_targets.push_back(&carrier);
+        action_.user.moved_units = c.carried_by_user;
+        act::warp_t out;
+        out.mode = 1;
+        emit(out);
+        emit(act::rise_t{});
+        ASSERT_EQ(cursors_.a->follow_ups.size(), 1u);
+        EXPECT_EQ(chain_length(cursors_.a), c.warp_chain);
+        ASSERT_EQ(cursors_.b->follow_ups.size(), 1u);
+        EXPECT_EQ(chain_length(cursors_.b), c.rise_chain);
+    }
 }
 
 TEST_F(MovementParts, ReciproWithNanOffsetsUsesThePointUnchanged)

@@ -110,6 +110,8 @@ TEST_F(PartKinds, EachKindPlaysAloneOnAFreshView)
         s->pileup->rect_before = {4, 3, 5, 4};
         s->pileup->rect_after = {6, 3, 7, 4};
         action_.subjects[20] = s;
+        // The subject of the kind before is gone with the map entry it had.
+        action_.multi_hit_targets.clear();
         action_.multi_hit_targets.push_back(s.get());
         timing_.t0 = 0.1;
         timing_.t1 = 0.2;

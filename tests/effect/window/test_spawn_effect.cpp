@@ -21,6 +21,7 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,15 +50,7 @@ protected:
 };
 
 // Ids that have no recipe yet, as inclusive ranges. A recipe that lands takes its id out of here.
-const std::vector<std::pair<int, int>> kUnwiredIds = {
-    {11, 11}, {18, 18}, {21, 22}, {36, 36}, {49, 49}, {59, 60}, {73, 75}, {95, 95}, {101, 101}, {104, 106},
-    {111, 111}, {114, 124}, {130, 131}, {135, 135}, {137, 137}, {144, 144}, {147, 147}, {158, 158},
-    {160, 160}, {162, 162}, {168, 169}, {172, 172}, {176, 176}, {217, 219}, {241, 243}, {246, 246}, {276, 280},
-    {294, 306}, {324, 324}, {331, 333}, {340, 342}, {345, 347}, {377, 377}, {386, 386}, {388, 388}, {441, 441},
-    {458, 459}, {463, 463}, {465, 466}, {485, 492}, {494, 495}, {497, 503}, {506, 507}, {509, 511},
-    {515, 517}, {519, 526}, {528, 532}, {536, 544}, {548, 548}, {569, 569}, {574, 580}, {584, 584}, {589, 589},
-    {598, 598}, {605, 605}, {609, 609}, {614, 614}, {622, 623}, {627, 628}, {632, 633}, {660, 661}, {663, 663},
-    {670, 670}, {674, 677}, {685, 685}, {692, 692}, {695, 705}, {707, 707}};
+const std::vector<std::pair<int, int>> kUnwiredIds = {};
 
 bool listed_unwired(int id)
 {
@@ -69,7 +62,7 @@ bool listed_unwired(int id)
 
 TEST_F(EffectSpawner, IdsWithoutARecipeMakeOneTestSmokeAndReturnNull)
 {
-    for (int id : {0, -1, 738, INT_MIN, INT_MAX, 110, 112, 113, 11, 18}) {
+    for (int id : {0, -1, 738, INT_MIN, INT_MAX, 110, 112, 113}) {
         ResetEffectEngine();
         EffectSpawnRequest r;
         r.id = id;
@@ -348,6 +341,59 @@ TEST_F(EffectSpawner, RequestBuilderIdsHandBackWhatTheirBuilderMade)
         EXPECT_EQ(spawn_fresh(id), nullptr) << id;
         EXPECT_TRUE(live_of<efEffect::CSmokeTest>().empty()) << id;
     }
+}
+
+// What a spawn left on a fresh engine and random state: every piece's colour, place, size and
+// start, the live effects and the sounds.
+struct spawn_picture_t {
+    std::vector<std::vector<double>> pieces;
+    std::uint32_t effects = 0;
+    std::vector<std::wstring> sounds;
+    bool operator==(const spawn_picture_t&) const = default;
+};
+
+spawn_picture_t picture_of(int id)
+{
+    ResetEffectEngine();
+    effect_test::played_sounds().clear();
+    xorshift128_state = {1, 2, 3, 4};
+    EffectSpawnRequest r;
+    r.id = id;
+    r.scale = 2.0f;
+    r.target[0] = 8.0f;
+    r.param1 = 0.5f;
+    CEffect* made = SpawnEffectById(r);
+    if (made && !(made->m_flags & EFFECT_REGISTERED))
+        made->Register(1);
+    spawn_picture_t p;
+    for (CVertexMgr* manager : g_vertexMgrs)
+        if (manager)
+            for (const CBillboard* b : manager->m_billboards)
+                if (b)
+                    p.pieces.push_back({double(b->m_params.color), b->m_params.position[0], b->m_params.position[1],
+                                        b->m_params.position[2], b->m_params.size[0], b->m_elapsed});
+    p.effects = LiveEffectCount();
+    for (const auto& sound : effect_test::played_sounds())
+        p.sounds.push_back(sound.path);
+    return p;
+}
+
+TEST_F(EffectSpawner, IdsThatShareARecipeLeaveTheSamePieces)
+{
+    const std::vector<std::vector<int>> shared = {
+        {11, 164},       {12, 165, 465},   {49, 342, 569}, {106, 131},     {120, 162},
+        {241, 278, 331}, {242, 279, 332},  {243, 280, 333}, {485, 491},
+        {276, 598},      {46, 338},
+    };
+    for (const auto& ids : shared) {
+        const spawn_picture_t first = picture_of(ids[0]);
+        EXPECT_TRUE(!first.pieces.empty() || first.effects > 0) << ids[0];
+        for (std::size_t i = 1; i < ids.size(); ++i)
+            EXPECT_TRUE(picture_of(ids[i]) == first) << ids[i] << " against " << ids[0];
+    }
+    // Rows that differ only in a colour leave different pictures.
+    EXPECT_FALSE(picture_of(632) == picture_of(660));
+    EXPECT_FALSE(picture_of(497) == picture_of(498));
 }
 
 TEST_F(EffectSpawner, EveryWiredIdPlaysASecondAndLetsGo)
