@@ -3,6 +3,7 @@
 // outside the bag change nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -649,4 +650,31 @@ TEST_F(BattleIo, TheDungeonFlagComesWithTheFloor)
     }
     tovel::data::reset_dungeon_globals();
     EXPECT_FALSE(io->get_battle_flag());
+}
+
+// A skill's description is its second text; a companion's skill (kind 75) keeps it while no
+// companion of the battle carries the skill; a skill with a name only has none.
+TEST_F(BattleIo, ASkillTellsItsSecondText)
+{
+    tovel::info::skillinf_t plain{};
+    plain.id = 0x22000070;
+    tovel::info::skillinf_t companion{};
+    companion.id = 0x22000071;
+    const std::int32_t kind = 75;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&companion) + 28, &kind, sizeof kind);
+    end_battle();
+    write_table(L"btSkill", std::vector<tovel::info::skillinf_t>{plain, companion});
+    write_texts(L"btText", {{1,
+                             {{0x22000070, {"Cut", "Cuts once."}},
+                              {0x22000071, {"Call", "Calls help.", "Called", "Helps at once."}},
+                              {0x22000072, {"Lone"}}}}});
+    battle = play_test::start_test_battle();
+    ASSERT_NE(battle, nullptr);
+    add_player();
+    make_main();
+    auto io = make_io();
+    EXPECT_EQ(std::wstring(io->get_name_text(0x22000070, &plain).view()), L"Cuts once.");
+    EXPECT_EQ(std::wstring(io->get_name_text(0x22000071, &companion).view()), L"Calls help.")
+        << "no companion carries the skill";
+    EXPECT_TRUE(io->get_name_text(0x22000072, nullptr).view().empty()) << "a name only";
 }
