@@ -12,6 +12,7 @@
 #include "battle/system/play/battle_preview.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/unit/lower.h"
 #include "data/btText.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -34,6 +35,18 @@ void print_items(std::ostream& out, const std::string& prefix)
         out << prefix << "bag " << i << " id=" << hex(uint32_t(e.id)) << " count=" << e.stack_count()
             << " owner=" << e.wearer() << " appraisal=" << ((e.flags >> 3) & 3) << "\n";
     }
+}
+
+// The floor items with their appraisal state (after an equip, which makes its id known).
+void print_floor_items(std::ostream& out, const std::string& prefix)
+{
+    tovel::battle::system_t* battle = tovel::battle::running_system();
+    if (!battle)
+        return;
+    for (const auto& e : battle->cell_index.entries())
+        if (auto item = std::dynamic_pointer_cast<tovel::battle::unit::litem_t>(e.object))
+            out << prefix << "floor item id=" << hex(uint32_t(item->item.id)) << " at " << item->x << "," << item->z
+                << " appraisal=" << ((item->item.flags >> 3) & 3) << "\n";
 }
 
 void print_points(std::ostream& out, const char* name, const std::vector<tovel::stratum::grid_point_t>& points)
@@ -221,6 +234,8 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
     out << head << " ->" << " " << result << (stay ? "" : " closes") << "\n";
     const std::string indent = "f" + std::to_string(frame_number) + "   ";
     print_items(out, indent);
+    if (slot == 65 || slot == 77)
+        print_floor_items(out, indent);
     for (int32_t valet : io->valet_ids_in_battle())
         out << indent << "companion " << hex(uint32_t(valet)) << "\n";
 }

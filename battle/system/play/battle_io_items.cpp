@@ -6,6 +6,9 @@
 #include <climits>
 #include <optional>
 
+#include "battle/act/action.h"
+#include "battle/act/suborders.h"
+#include "battle/actor/creators.h"
 #include "battle/hud/interface.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers.h"
@@ -16,6 +19,7 @@
 #include "battle/logic/step_tests.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/grid_geometry.h"
+#include "battle/logic/identify_items.h"
 #include "battle/logic/targeting.h"
 #include "battle/system/play/battle_preview.h"
 #include "battle/system/bag_throw.h"
@@ -588,6 +592,15 @@ void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int
                 break;
             }
         logic::appraise_and_check_kind(item.id);
+        // Floor items and the enemies' items of the id become known; the floor items show their
+        // new names.
+        act::action_t labels;
+        logic::identify_floor_items(*system, labels, [id = item.id](std::int32_t other) { return other == id; });
+        if (view)
+            for (const auto& so : labels.suborders)
+                if (const auto* footer = dynamic_cast<const act::footer_so*>(so.get()))
+                    view->get_shared_state()->push(
+                        Interface::make_footer_text_command(view->view, Interface::UNIT_ID(footer->unit), footer->text));
     }
     // Equipment that locks on shows it on the player: the log line, effect 34 on the player and,
     // for the main character, his own pose (motion 11) in place of the still pose; then the
