@@ -644,6 +644,10 @@ result_id io_t::unequip(const std::int32_t& bag_index)
         data::touch_container(&bag);
         data::on_items_changed();
     }
+    // The panel follows the maximum HP the equipment took with it.
+    if (auto player = system->get_player(); player && system->view_ref)
+        system->view_ref->get_shared_state()->push(
+            system->view_ref->set_pc_hp(shown_hp(*player), player->max_hp(), false));
     log_item_text(*system, data::active_player_unit_id() == 10 ? 127 : 295, before);
     return close;
 }
