@@ -353,7 +353,8 @@ bool formation_cell_order(grid_point_t origin, float facing_angle, grid_point_t 
     return ga < gb;
 }
 
-bool plan_companion_positions(formation_plan_t& plan, unit::unit_t& leader, const info::skillinf_t& record)
+bool plan_companion_positions(formation_plan_t& plan, unit::unit_t& leader, const info::skillinf_t& record,
+                              bool keep_memory)
 {
     plan.clear();
     if (!leader.owner)
@@ -387,7 +388,7 @@ bool plan_companion_positions(formation_plan_t& plan, unit::unit_t& leader, cons
             return party_order_before(battle.turn_order_key(*a.unit), battle.turn_order_key(*b.unit));
         });
         std::map<int32_t, data::choice_pair_t> memory;
-        const bool remember = data::dungeon_record().get().pair_map.empty();
+        const bool remember = keep_memory && data::dungeon_record().get().pair_map.empty();
         if (remember) {
             const floor_cells_t& floor = rules_floor(&battle);
             for (const auto& [serial, u] : battle.units)
@@ -433,6 +434,17 @@ bool plan_companion_positions(formation_plan_t& plan, unit::unit_t& leader, cons
     for (const entry_t& e : entries)
         if (!e.unplaced)
             plan[e.unit->serial] = {e.unit->dir, e.unit->x, e.unit->z};
+    return true;
+}
+
+bool kind55_cells(const info::skillinf_t& record, unit::unit_t& leader, std::vector<grid_point_t>& out)
+{
+    out.clear();
+    formation_plan_t plan;
+    if (!plan_companion_positions(plan, leader, record, false))
+        return false;
+    for (const auto& [serial, place] : plan)
+        out.push_back({place.x, place.y});
     return true;
 }
 

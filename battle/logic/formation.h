@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "battle/floor/grid_types.h"
 
@@ -43,7 +44,14 @@ using formation_plan_t = std::map<int32_t, placement_t>;
 constexpr int32_t formation_return_id = 0x220000FB;
 
 // The planner: false only when the formation mode finds no target cell (the plan stays empty).
-bool plan_companion_positions(formation_plan_t& plan, unit::unit_t& leader, const info::skillinf_t& record);
+// remember: the formation mode may fill an empty formation memory of the dungeon run.
+bool plan_companion_positions(formation_plan_t& plan, unit::unit_t& leader, const info::skillinf_t& record,
+                              bool remember = true);
+
+// The cells a kind-55 skill would gather the companions on, as the menus preview it: each planned
+// companion's cell, in the plan's order. The planner leaves nothing behind, not even the formation
+// memory. False when the planner finds no cell.
+bool kind55_cells(const info::skillinf_t& record, unit::unit_t& leader, std::vector<stratum::grid_point_t>& out);
 
 // A walkable cell on the grid where no unit of the battle stands.
 bool cell_free_of_units(system_t& battle, stratum::grid_point_t cell);

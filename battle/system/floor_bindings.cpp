@@ -32,6 +32,19 @@ int next_floor(lua_State* L)
     return 1;
 }
 
+// (floor id or dungeon serial, detect, value, flag) -> the floor's serial, 0 when no floor has it.
+int init_floor_binding(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_InitFloor",
+                    {ScriptArg::Number, ScriptArg::OptionalBoolean, ScriptArg::OptionalNumber,
+                     ScriptArg::OptionalBoolean});
+    system_t* battle = running_system();
+    const int32_t serial = init_floor(int_arg(L, 1, 0), lua_toboolean(L, 2) != 0, int_arg(L, 3, 0),
+                                      lua_toboolean(L, 4) != 0, battle ? battle->debug_maze : 0);
+    lua_pushnumber(L, lua_Number(serial));
+    return 1;
+}
+
 int load_stratum(lua_State* L)
 {
     CheckScriptArgs(L, "_BTL_LoadStratum", {ScriptArg::OptionalBoolean});
@@ -82,6 +95,7 @@ int set_player(lua_State* L)
 const ScriptFunction floor_functions[] = {
     {"_BTL_SetPlayer", set_player},
     {"_BTL_NextFloor", next_floor},
+    {"_BTL_InitFloor", init_floor_binding},
     {"_BTL_LoadStratum", load_stratum},
     {"_BTL_LoadRawStratum", load_raw_stratum},
 };

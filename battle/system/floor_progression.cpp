@@ -4,7 +4,9 @@
 #include "battle/system/floor_rows.h"
 #include "battle/system/system.h"
 #include "data/btConfig.h"
+#include "data/dungeon.h"
 #include "data/dungeon_record.h"
+#include "data/report.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 
@@ -88,6 +90,52 @@ bool enter_floor_row(const info::floorinf_t& row, int32_t maze)
     if ((high & 0xFF) != 1)
         data::set_signed_value(branch_index, 0);
     return true;
+}
+
+namespace {
+
+int32_t dungeon_kind_of_serial(int32_t serial)
+{
+    switch (std::uint32_t(serial)) {
+    case 0x25100008u:
+    case 0x25100009u: return 1;
+    case 0x2510000Au: return 3;
+    default: return 0;
+    }
+}
+
+int32_t dungeon_depth_of_serial(int32_t serial)
+{
+    switch (std::uint32_t(serial)) {
+    case 0x25100008u: return 1;
+    case 0x25100009u: return 2;
+    case 0x2510000Au: return 3;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+int32_t init_floor(int32_t id, bool detect, int32_t value, bool flag, int32_t maze)
+{
+    int32_t kind = 0;
+    if (detect) {
+        if ((std::uint32_t(id) >> 24) == 0x25u)
+            kind = dungeon_kind_of_serial(id);
+        else if (const info::floorinf_t* found = data::find_floor_by_serial(id))
+            kind = dungeon_kind_of_serial(found->serial);
+    }
+    data::set_dungeon_globals(kind, kind != 0 ? 1 : 0, value, flag);
+    const info::floorinf_t* row = data::find_floor_by_serial(id);
+    if (!row) {
+        std::wostream& log = data::begin_report("battle\\btSystem", 7005);
+        log << L"floor not found. " << std::hex << id << std::dec;
+        data::end_report(log);
+        return 0;
+    }
+    if (kind != 0)
+        data::set_dungeon_globals(kind, dungeon_depth_of_serial(row->serial), value, flag);
+    return enter_floor_row(*row, maze) ? row->serial : 0;
 }
 
 bool system_t::next_floor(bool first, bool second, bool third)

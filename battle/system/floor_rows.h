@@ -36,6 +36,11 @@ bool advance_floor(bool first, bool second, bool third, int32_t maze);
 const info::floorinf_t* floor_row_after(int32_t id);
 // Makes the row the current floor in the persistent integers.
 bool enter_floor_row(const info::floorinf_t& row, int32_t maze);
+// _BTL_InitFloor: the dungeon settings of the floor (with detect, the dungeon kind and depth come
+// from the floor's dungeon serial: 0x25100008 and 0x25100009 are kind 1, 0x2510000A kind 3; the
+// value and the flag are kept as given), then the floor row of the id or dungeon serial becomes
+// the current floor. The row's serial; 0 with a debug log line when no row has the id.
+int32_t init_floor(int32_t id, bool detect, int32_t value, bool flag, int32_t maze);
 
 // Bits 16-23 of a floor word (persistent integer 6 or a row's flag word).
 inline int32_t floor_row_type(uint32_t word)

@@ -119,9 +119,9 @@ std::vector<data::skill_list_element_t> camp_io_t::get_master_ranges()
     return data::collect_master_ranges(player_id(), data::player_level().level, 0);
 }
 
-shared_wstring camp_io_t::get_name_text(std::int32_t id, const info::unitinf_t*)
+shared_wstring camp_io_t::get_name_text(std::int32_t id, const info::skillinf_t*)
 {
-    return data::battle_text_wide(data::get_battle_text(1, std::uint32_t(id)));
+    return data::battle_text_wide(data::get_battle_text_variant(1, std::uint32_t(id), 1));
 }
 
 bool camp_io_t::is_usable_item(std::int32_t bag_index)

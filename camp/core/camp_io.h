@@ -33,7 +33,7 @@ public:
     std::pair<std::shared_ptr<const void>, std::int32_t> get_room_of_player() override { return {}; }
     caption_record_t get_targets(const info::skillinf_t*) override { return {}; }
     caption_record_t get_targets_of(const info::skillinf_t*, const info::skillinf_t* const&) override { return {}; }
-    shared_wstring get_name_text(std::int32_t id, const info::unitinf_t* record) override;
+    shared_wstring get_name_text(std::int32_t id, const info::skillinf_t* record) override;
     bool valet_skill_flag(std::int32_t) override { return false; }
     result_id start_action(const action_record_t*, const state_t&) override { return refused; }
     shared_wstring get_unit_text(std::int32_t) override { return {}; }
@@ -77,7 +77,7 @@ public:
     result_id swap_with_underfoot(const underfoot_t&, bool*, std::int32_t) override { return refused; }
     result_id use_floor_object(const floor_object_t&) override { return refused; }
     void show_notice(std::int32_t, std::int32_t) override {}
-    void gather_presentation(std::int32_t**) override {}
+    void gather_presentation(const shared_wstring&) override {}
     result_id hand_to_battle(const state_t&, std::int32_t) override { return refused; }
     stats_t get_unit_base_stats(std::int32_t unit_id) override;
     stats_t get_passive_bonus(std::int32_t unit_id, const stats_t* base) override;

@@ -148,6 +148,9 @@ public:
     virtual std::int32_t count_valets_in_battle() = 0;
     virtual std::vector<valet_state_t> valet_states() = 0;
     virtual bool is_unit_alive(std::int32_t unit_id) = 0;
+    // A caption over the menu: the camp hands `value` (a caption part) to its captions panel; the
+    // battle shows battle text `kind` (table 0) while `value`, the owner, lives, and `option`
+    // non-zero drops the captions of the menus before. False without a panel or an owner.
     virtual bool show_caption(std::int32_t kind, const std::shared_ptr<void>& value, std::int32_t option) = 0;
     virtual void refresh_player() {}
     virtual std::vector<data::skill_list_element_t> get_master_ranges() = 0;
@@ -155,7 +158,9 @@ public:
     virtual std::pair<std::shared_ptr<const void>, std::int32_t> get_room_of_player() = 0;
     virtual caption_record_t get_targets(const info::skillinf_t* skill) = 0;
     virtual caption_record_t get_targets_of(const info::skillinf_t* skill, const info::skillinf_t* const& second) = 0;
-    virtual shared_wstring get_name_text(std::int32_t id, const info::unitinf_t* record) = 0;
+    // A skill's description: its second text; over a battle a companion's skill (kind 75) that a
+    // companion present carries tells its fourth text instead.
+    virtual shared_wstring get_name_text(std::int32_t id, const info::skillinf_t* record) = 0;
     virtual bool valet_skill_flag(std::int32_t value) = 0;
     virtual result_id start_action(const action_record_t* action, const state_t& state) = 0;
     virtual shared_wstring get_unit_text(std::int32_t id) = 0;
@@ -208,7 +213,8 @@ public:
     virtual result_id swap_with_underfoot(const underfoot_t& underfoot, bool* stay_open, std::int32_t bag_index) = 0;
     virtual result_id use_floor_object(const floor_object_t& object) = 0;
     virtual void show_notice(std::int32_t a, std::int32_t b) = 0;
-    virtual void gather_presentation(std::int32_t** out) = 0;
+    // A battle-log line behind what the battle presents now; nothing in the camp.
+    virtual void gather_presentation(const shared_wstring& text) = 0;
     virtual result_id hand_to_battle(const state_t& state, std::int32_t value) = 0;
     // The last five exist in both implementations only.
     virtual stats_t get_unit_base_stats(std::int32_t unit_id) = 0;

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <lua.hpp>
+
 #include "battle/logic/range_floor.h"
 #include "battle/system/env_presets.h"
+#include "battle/system/floor_bindings.h"
 #include "battle/system/floor_rows.h"
 #include "battle/system/system.h"
+#include "data/dungeon.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -334,3 +338,41 @@ TEST_F(FloorLoading, NextFloorSearchStartAndMaze)
 }
 
 } // namespace
+
+// ---- _BTL_InitFloor ----
+
+// The script's floor set-up: the dungeon's kind and depth from the floor's serial, the value and
+// the dungeon flag as given; no floor answers 0 and leaves the current floor; bad arguments are
+// script errors.
+TEST_F(FloorLoading, InitFloorFromTheScript)
+{
+    auto row = floor_row(0x10, 0);
+    row.serial = 0x25100009;
+    write_table(L"btFloorMarovel", std::vector<tovel::info::floorinf_t>{row});
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    tovel::battle::open_floor_bindings(L);
+    auto run = [L](const char* code) {
+        if (luaL_dostring(L, code) == 0)
+            return std::string();
+        std::string message = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return message;
+    };
+    set_signed_value(7, 0);
+    EXPECT_EQ(run("assert(_BTL_InitFloor(16, true, 4, true) == 0x25100009)"), "");
+    const auto& g = tovel::data::dungeon_globals();
+    EXPECT_EQ(g.dungeon_kind, 1);
+    EXPECT_EQ(g.maze_rank, 2);
+    EXPECT_EQ(g.floor_argument, 4);
+    EXPECT_EQ(g.maze_flag, 1);
+    EXPECT_EQ(signed_value_at(7), 0x10);
+    EXPECT_EQ(run("assert(_BTL_InitFloor(0x99) == 0)"), "");
+    EXPECT_EQ(g.dungeon_kind, 0);
+    EXPECT_EQ(g.maze_flag, 0);
+    EXPECT_EQ(signed_value_at(7), 0x10) << "no floor: the current floor stays";
+    for (const char* call : {"_BTL_InitFloor()", "_BTL_InitFloor('a')", "_BTL_InitFloor(1, true, 2, true, 5)"})
+        EXPECT_NE(run(call), "") << call;
+    lua_close(L);
+    tovel::data::reset_dungeon_globals();
+}

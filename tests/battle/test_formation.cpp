@@ -132,6 +132,21 @@ TEST_F(Formation, NoCompanionGivesAnEmptyPlan)
     EXPECT_TRUE(plan.empty());
 }
 
+// The menus' preview of a gathering skill: the planned cells, and nobody moved.
+TEST_F(Formation, ThePreviewCellsAreThePlannedCells)
+{
+    auto first = companion(aide, 1, 1, 2);
+    remember(aide, 6, 2, 5);
+    std::vector<grid_point_t> cells{{9, 9}};
+    ASSERT_TRUE(kind55_cells(return_record(), *player, cells));
+    ASSERT_EQ(cells.size(), 1u) << "the list starts empty";
+    EXPECT_EQ(cells[0].x, 6);
+    EXPECT_EQ(cells[0].y, 2);
+    EXPECT_EQ(first->x, 1);
+    EXPECT_EQ(first->z, 1);
+    EXPECT_EQ(first->dir, 2);
+}
+
 TEST(FormationGeometry, NeighbourOffsetsTurnAwayFromTheFacing)
 {
     const std::array<grid_point_t, 8> up = turn_order_offsets(0);

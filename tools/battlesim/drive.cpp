@@ -16,6 +16,8 @@
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/drive_pointer.h"
 #include "tools/battlesim/drive_io.h"
+#include "battle/hud/view_services.h"
+#include "tools/battlesim/present.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/turns.h"
 
@@ -132,6 +134,32 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
     if (!frames.is_array())
         throw scenario_error("frames: a list is expected");
     install_simple_decider();
+    int64_t frame_number = 0;
+    // "view": true plays what the battle presents on a view without a window, frame by frame.
+    std::unique_ptr<presenter_t> presenter;
+    // The battle lets go of the view before the view goes, on every way out.
+    struct view_link_t {
+        tovel::battle::system_t* battle;
+        ~view_link_t()
+        {
+            tovel::Interface::view_services().trace = nullptr;
+            battle->view_ref = nullptr;
+            release_io_holds();
+        }
+    } view_link{battle};
+    if (root.contains("view")) {
+        if (!root["view"].is_boolean())
+            throw scenario_error("view: true or false is expected");
+        if (root["view"].get<bool>()) {
+            presenter = std::make_unique<presenter_t>();
+            presenter->start();
+            battle->view_ref = &presenter->facade();
+            // A command may run as soon as it is queued, so the view writes what it shows at once.
+            tovel::Interface::view_services().trace = [&out, &frame_number](const std::string& line) {
+                out << "f" << frame_number << " view " << line << "\n";
+            };
+        }
+    }
 
     double now = 0.0;
     tovel::battle::set_main_clock([&now] { return now; });
@@ -139,7 +167,6 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
     battle->run_token.reset();
     std::shared_ptr<tovel::battle::main_t> main = tovel::battle::main_t::make(*battle);
     battle->main_ref = main;
-    int64_t frame_number = 0;
     main->trace = [&](const std::string& event) { out << "f" << frame_number << " " << event << "\n"; };
     std::weak_ptr<tovel::battle::main_t> weak = main;
     main.reset();
@@ -189,6 +216,8 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             queue_requests(*battle, f["requests"], where + ".requests");
         read_pointer(f, cursor, where);
         run_io_frame(f, where, frame_number, out);
+        if (f.contains("release"))
+            release_io_hold(f["release"], where + ".release", frame_number, out);
         for (int32_t n = 0; n < count && !weak.expired(); ++n) {
             ++frame_number;
             std::copy(std::begin(state.keys), std::end(state.keys), std::begin(state.prevKeys));
@@ -211,6 +240,8 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             record.cursor = &cursor;
             if (auto m = weak.lock())
                 m->input(record);
+            if (presenter)
+                presenter->advance_core();
             now += 1.0 / 60.0;
 
             const watch_t w = watch(*battle);

@@ -1,9 +1,19 @@
 #include "tools/battlesim/drive_io.h"
 
+#include <map>
 #include <vector>
 
 #include "battle/system/play/battle_io.h"
+#include "battle/hud/battle_log.h"
+#include "battle/hud/cockpit.h"
+#include "battle/hud/interface.h"
+#include "battle/hud/radar.h"
+#include "battle/hud/view.h"
 #include "battle/system/play/battle_preview.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
+#include "battle/unit/lower.h"
+#include "data/btText.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/item_container.h"
@@ -25,6 +35,18 @@ void print_items(std::ostream& out, const std::string& prefix)
         out << prefix << "bag " << i << " id=" << hex(uint32_t(e.id)) << " count=" << e.stack_count()
             << " owner=" << e.wearer() << " appraisal=" << ((e.flags >> 3) & 3) << "\n";
     }
+}
+
+// The floor items with their appraisal state (after an equip, which makes its id known).
+void print_floor_items(std::ostream& out, const std::string& prefix)
+{
+    tovel::battle::system_t* battle = tovel::battle::running_system();
+    if (!battle)
+        return;
+    for (const auto& e : battle->cell_index.entries())
+        if (auto item = std::dynamic_pointer_cast<tovel::battle::unit::litem_t>(e.object))
+            out << prefix << "floor item id=" << hex(uint32_t(item->item.id)) << " at " << item->x << "," << item->z
+                << " appraisal=" << ((item->item.flags >> 3) & 3) << "\n";
 }
 
 void print_points(std::ostream& out, const char* name, const std::vector<tovel::stratum::grid_point_t>& points)
@@ -55,7 +77,46 @@ void print_preview(std::ostream& out, const std::string& head, const tovel::camp
     }
 }
 
+// What the drive holds for the menus it plays: radar handles and caption owners by number.
+std::map<int64_t, std::shared_ptr<const void>>& holds()
+{
+    static std::map<int64_t, std::shared_ptr<const void>> held;
+    return held;
+}
+
+// The interface of the menus the drive keeps open (slots 10 and 25): its radar handle and caption
+// stack live with it, as with a menu's.
+std::shared_ptr<io_t>& menu_io()
+{
+    static std::shared_ptr<io_t> io;
+    return io;
+}
+
+// The radar's mode and whether the log ticker is narrowed beside a menu.
+void print_radar(std::ostream& out, const std::string& head)
+{
+    tovel::battle::system_t* battle = tovel::battle::running_system();
+    tovel::Interface::interface_t* view = battle ? battle->view_ref : nullptr;
+    const tovel::Interface::cockpit_t* cockpit = view && view->view ? view->view->cockpit.get() : nullptr;
+    out << head << " radar mode " << (cockpit && cockpit->radar ? cockpit->radar->mode : 1) << " log "
+        << (tovel::Interface::live_narrowing_token() ? "narrowed" : "wide") << "\n";
+}
+
 } // namespace
+
+void release_io_hold(const json& number, const std::string& where, int64_t frame_number, std::ostream& out)
+{
+    if (!number.is_number_integer())
+        throw scenario_error(where + ": a hold number is expected");
+    holds().erase(number.get<int64_t>());
+    print_radar(out, "f" + std::to_string(frame_number) + " release " + std::to_string(number.get<int64_t>()));
+}
+
+void release_io_holds()
+{
+    holds().clear();
+    menu_io().reset();
+}
 
 void run_io_frame(const json& frame, const std::string& where, int64_t frame_number, std::ostream& out)
 {
@@ -85,6 +146,11 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
         out << head << " no battle interface\n";
         return;
     }
+    if (slot == 10 || slot == 25) {
+        if (!menu_io())
+            menu_io() = io;
+        io = menu_io();
+    }
     io_t::state_t state{};
     state.input_enabled = 1;
     state.accept_input = 1;
@@ -97,6 +163,24 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
             << " objects=" << below.objects.size() << "\n";
         return;
     }
+    case 5: out << head << " dungeon flag " << (io->get_battle_flag() ? 1 : 0) << "\n"; return;
+    case 10: {
+        holds()[arg(0)] = io->squeeze_youkai();
+        print_radar(out, head + " hold " + std::to_string(arg(0)));
+        return;
+    }
+    case 25: {
+        std::shared_ptr<const void>& owner = holds()[arg(2)];
+        if (!owner)
+            owner = std::make_shared<int>(0);
+        const bool shown = io->show_caption(arg(0), std::const_pointer_cast<void>(owner), arg(1));
+        out << head << " caption " << (shown ? "shown" : "refused") << "\n";
+        return;
+    }
+    case 82: {
+        io->gather_presentation(tovel::data::battle_text_wide(tovel::data::get_battle_text(0, uint32_t(arg(0)))));
+        return;
+    }
     case 29: {
         const auto mark = io->get_room_of_player();
         out << head << " player cell " << (mark.first ? "marked" : "not marked") << "\n";
@@ -107,7 +191,10 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
         const tovel::info::skillinf_t* skill = tovel::tables::btSkill.find(arg(0));
         if (!skill || skill->id != arg(0))
             throw scenario_error(where + ".args[0]: no such skill");
-        const tovel::info::skillinf_t* own = nullptr;
+        // The aimed preview's second argument names the thrown item's own skill.
+        const tovel::info::skillinf_t* own = args.size() > 1 ? tovel::tables::btSkill.find(args[1]) : nullptr;
+        if (args.size() > 1 && (!own || own->id != args[1]))
+            throw scenario_error(where + ".args[1]: no such skill");
         print_preview(out, head, slot == 30 ? io->get_targets(skill) : io->get_targets_of(skill, own));
         return;
     }
@@ -147,6 +234,8 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
     out << head << " ->" << " " << result << (stay ? "" : " closes") << "\n";
     const std::string indent = "f" + std::to_string(frame_number) + "   ";
     print_items(out, indent);
+    if (slot == 65 || slot == 77)
+        print_floor_items(out, indent);
     for (int32_t valet : io->valet_ids_in_battle())
         out << indent << "companion " << hex(uint32_t(valet)) << "\n";
 }

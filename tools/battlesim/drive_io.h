@@ -11,7 +11,12 @@
 namespace battlesim {
 
 // Runs the frame's data interface call, when it has one; a bad slot or argument throws
-// scenario_error naming the place.
+// scenario_error naming the place. Slot 10 holds the radar handle and slot 25 a caption's owner
+// under a number (their last argument) until {"release": NUMBER}.
 void run_io_frame(const nlohmann::json& frame, const std::string& where, int64_t frame_number, std::ostream& out);
+// {"release": NUMBER}: lets go of what the number holds and prints the radar's state after.
+void release_io_hold(const nlohmann::json& number, const std::string& where, int64_t frame_number, std::ostream& out);
+// Lets go of every hold (the end of the drive).
+void release_io_holds();
 
 } // namespace battlesim

@@ -72,7 +72,7 @@ void presenter_t::start()
         before_first();
 }
 
-void presenter_t::frame(int local, std::ostream& out)
+void presenter_t::advance_core()
 {
     auto& p = *parts_;
     tovel::core::frame_record_t record;
@@ -82,10 +82,16 @@ void presenter_t::frame(int local, std::ostream& out)
     record.input_enabled = 1;
     record.top = 1;
     p.core->advance_nodes().advance_all(record);
+    ++p.frames;
+}
+
+void presenter_t::frame(int local, std::ostream& out)
+{
+    auto& p = *parts_;
+    advance_core();
     for (const auto& l : p.lines)
         out << "  present f" << local << ": " << l << "\n";
     p.lines.clear();
-    ++p.frames;
     if (after_frame)
         after_frame(p.frames);
 }

@@ -38,6 +38,8 @@ public:
     void view(const nlohmann::json& decision, const std::string& where, std::ostream& out);
     // Runs `frames` frames, writing what the view showed.
     void advance(int frames, std::ostream& out);
+    // The core's advance pass of one frame (the caller keeps the view's trace).
+    void advance_core();
 
     tovel::core::has_3d_t& layer();
     tovel::core::core_t& core();

@@ -16,9 +16,11 @@
 #include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/unit_walks.h"
+#include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/running_battle.h"
+#include "battle/system/script_services.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
@@ -26,6 +28,7 @@
 #include "data/btText.h"
 #include "foundation/strings/checked_format.h"
 #include "data/deviltry.h"
+#include "data/dungeon.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -49,20 +52,32 @@ bool same_record(const unit::player_unit_t& player, std::int32_t unit_id)
     return player.data && player.data->id == unit_id;
 }
 
+// A text as the main object's trace writes it: printable ASCII, '?' for anything else.
+std::string narrow_text(const shared_wstring& text)
+{
+    std::string out;
+    for (const wchar_t c : text.view())
+        out += (c >= 32 && c < 127) ? char(c) : '?';
+    return out;
+}
+
 Interface::cockpit_t* cockpit_of(system_t& battle)
 {
     Interface::interface_t* view = battle.view_ref;
     return view && view->view ? view->view->cockpit.get() : nullptr;
 }
 
-// While a menu holds it, a radar shown in the corner (mode 2) is switched off (mode 1); the last
-// holder's release switches it back.
+// While a menu holds it, a radar shown in the corner (mode 2) is switched off (mode 1) and the
+// log ticker is narrowed beside the menu; the last holder's release switches the radar back, then
+// lets the narrowing go (the ticker widens when no other holder keeps it).
 struct auto_radar_t {
     explicit auto_radar_t(system_t& battle) : system(&battle)
     {
         Interface::cockpit_t* cockpit = cockpit_of(battle);
         mode = cockpit && cockpit->radar ? cockpit->radar->mode : 1;
         restore = mode == 2;
+        if (cockpit)
+            squeeze = cockpit->squeeze_log();
         if (restore)
             cockpit->set_radar_mode(1);
     }
@@ -82,6 +97,8 @@ struct auto_radar_t {
     system_t* system;
     std::int32_t mode = 1;
     bool restore = false;
+    // Released after the radar is switched back (members go after the destructor's body).
+    std::shared_ptr<void> squeeze;
 };
 
 } // namespace
@@ -101,9 +118,8 @@ bool io_t::player_has_passive37()
     return player && player->has_passive(37);
 }
 
-// The dungeon settings' flag byte comes with the floor's script set-up; until a floor sets it the
-// flag is clear.
-bool io_t::get_battle_flag() { return false; }
+// The dungeon settings' flag: _BTL_InitFloor sets it, the battle's release clears it.
+bool io_t::get_battle_flag() { return data::dungeon_globals().maze_flag != 0; }
 
 // Saving stays allowed while system flag 1 is on, even after the battle disabled it.
 bool io_t::is_player_free() { return SystemFlag(1) != 0 || !system->save_disabled; }
@@ -202,10 +218,27 @@ std::vector<camp::valet_state_t> io_t::valet_states()
 
 bool io_t::is_unit_alive(std::int32_t unit_id) { return system->has_unit(unit_id, true); }
 
-bool io_t::show_caption(std::int32_t, const std::shared_ptr<void>& value, std::int32_t)
+// A menu's caption under the floor's name: the newest live menu's text, else the one given.
+bool io_t::show_caption(std::int32_t text_id, const std::shared_ptr<void>& owner, std::int32_t reset)
 {
-    // The battle shows its floor caption itself; a menu's caption needs an owner.
-    return value != nullptr;
+    const shared_wstring text =
+        text_id > 0 ? data::battle_text_wide(data::get_battle_text(0, std::uint32_t(text_id))) : shared_wstring();
+    if (reset != 0)
+        caption_stack.clear();
+    if (!owner)
+        return false;
+    while (!caption_stack.empty() && caption_stack.back().owner.expired())
+        caption_stack.pop_back();
+    if (reset != 0 || !text.view().empty())
+        caption_stack.push_back({text, owner});
+    const shared_wstring shown = caption_stack.empty() ? text : caption_stack.back().text;
+    const auto& ints = data::signed_values();
+    const shared_wstring floor = floor_name(ints.size() > 7 ? ints[7] : 0);
+    if (Interface::interface_t* view = system->view_ref)
+        view->get_shared_state()->push(view->view->show_caption(floor, shown, owner));
+    if (auto main_object = main.lock())
+        main_object->note("caption \"" + narrow_text(floor) + "\" \"" + narrow_text(shown) + "\"");
+    return true;
 }
 
 void io_t::refresh_player()
@@ -250,9 +283,32 @@ std::vector<data::skill_list_element_t> io_t::get_valet_skills()
     return list ? list->skills : std::vector<data::skill_list_element_t>{};
 }
 
-shared_wstring io_t::get_name_text(std::int32_t id, const info::unitinf_t*)
+// The skill's texts in table 1 are its name, its description, and for a companion's skill a
+// third and a fourth: the fourth tells the skill while a companion carrying it is in the battle.
+shared_wstring io_t::get_name_text(std::int32_t id, const info::skillinf_t*)
 {
-    return data::battle_text_wide(data::get_battle_text(1, std::uint32_t(id)));
+    const shared_wstring& fourth = data::battle_text_wide(data::get_battle_text_variant(1, std::uint32_t(id), 3));
+    if (!fourth.view().empty() && carried_by_companion(id))
+        return fourth;
+    return data::battle_text_wide(data::get_battle_text_variant(1, std::uint32_t(id), 1));
+}
+
+bool io_t::carried_by_companion(std::int32_t skill_id)
+{
+    const auto range = tables::btSkill.equal_range(skill_id);
+    const bool companion_kind = std::any_of(range.first, range.second, [](const info::skillinf_t& r) {
+        return logic::skill_effect_kind(r) == 75;
+    });
+    if (!companion_kind)
+        return false;
+    for (const auto& [key, u] : system->units) {
+        if (!dynamic_cast<unit::valet_unit_t*>(u.get()))
+            continue;
+        for (const data::skill_list_element_t& e : u->skill_list().entries)
+            if (e.entry && e.entry->skill_id == skill_id)
+                return true;
+    }
+    return false;
 }
 
 bool io_t::valet_skill_flag(std::int32_t skill_id)
@@ -313,7 +369,15 @@ void io_t::show_notice(std::int32_t table, std::int32_t text_id)
     main_object->open_modal(Interface::make_notice_msgbox(system, 0.0f, text, {}), false);
 }
 
-void io_t::gather_presentation(std::int32_t**) {}
+// The line waits for everything the battle presents now.
+void io_t::gather_presentation(const shared_wstring& text)
+{
+    const std::uint64_t serial = logic::rules_state().order_serial;
+    if (Interface::interface_t* view = system->view_ref)
+        view->get_shared_state()->gather_all()->push(view->log(serial, text));
+    if (auto main_object = main.lock())
+        main_object->note("log " + std::to_string(serial) + " \"" + narrow_text(text) + "\"");
+}
 
 camp::stats_t io_t::get_unit_base_stats(std::int32_t unit_id)
 {

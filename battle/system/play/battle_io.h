@@ -59,7 +59,7 @@ public:
     std::pair<std::shared_ptr<const void>, std::int32_t> get_room_of_player() override;
     camp::caption_record_t get_targets(const info::skillinf_t* skill) override;
     camp::caption_record_t get_targets_of(const info::skillinf_t* skill, const info::skillinf_t* const& own) override;
-    shared_wstring get_name_text(std::int32_t id, const info::unitinf_t* record) override;
+    shared_wstring get_name_text(std::int32_t id, const info::skillinf_t* record) override;
     bool valet_skill_flag(std::int32_t skill_id) override;
     result_id start_action(const camp::action_record_t* action, const state_t& state) override;
     shared_wstring get_unit_text(std::int32_t skill_id) override;
@@ -100,7 +100,7 @@ public:
     result_id swap_with_underfoot(const camp::underfoot_t& underfoot, bool* stay_open, std::int32_t bag_index) override;
     result_id use_floor_object(const camp::floor_object_t& object) override;
     void show_notice(std::int32_t a, std::int32_t b) override;
-    void gather_presentation(std::int32_t** out) override;
+    void gather_presentation(const shared_wstring& text) override;
     result_id hand_to_battle(const state_t& state, std::int32_t value) override;
     camp::stats_t get_unit_base_stats(std::int32_t unit_id) override;
     camp::stats_t get_passive_bonus(std::int32_t unit_id, const camp::stats_t* base) override;
@@ -108,6 +108,8 @@ public:
     bool player_has_passive107() override;
     bool player_has_passive107_or_data(std::int32_t value) override;
 
+    // A companion of the battle has the skill in its list, and the skill is a companion's (kind 75).
+    bool carried_by_companion(std::int32_t skill_id);
     // The floor item in the player's area equal to the item, else the first of its kind; null.
     std::shared_ptr<unit::litem_t> find_item_underfoot(const data::item_t& item);
     // The first visible trap in the player's area whose record has the id; null.
@@ -153,6 +155,13 @@ public:
     const std::weak_ptr<main_t> main;
     // The radar handle squeeze_youkai made last, while some menu holds it.
     std::weak_ptr<const void> radar_cache;
+    // The captions of the menus opened with this interface, the newest last; an entry goes when
+    // its owner has gone (looked at by the next caption).
+    struct caption_t {
+        shared_wstring text;
+        std::weak_ptr<void> owner;
+    };
+    std::vector<caption_t> caption_stack;
 };
 
 // An item the player does not know yet: appraisal state 1, or 0 without a record that makes it

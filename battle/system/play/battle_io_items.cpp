@@ -6,6 +6,9 @@
 #include <climits>
 #include <optional>
 
+#include "battle/act/action.h"
+#include "battle/act/suborders.h"
+#include "battle/actor/creators.h"
 #include "battle/hud/interface.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers.h"
@@ -16,6 +19,7 @@
 #include "battle/logic/step_tests.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/grid_geometry.h"
+#include "battle/logic/identify_items.h"
 #include "battle/logic/targeting.h"
 #include "battle/system/play/battle_preview.h"
 #include "battle/system/bag_throw.h"
@@ -82,13 +86,21 @@ logic::cell_search_t free_cell_near(system_t& battle, const unit::player_unit_t&
     return logic::find_free_cell_spiral({player.x, player.z}, player.dir, logic::spiral_offset, enterable);
 }
 
-// Queues battle log text id with "<item>" naming the item, behind what the view plays.
-void log_item_text(system_t& battle, std::uint32_t id, const data::item_t& item)
+// Queues battle log text id with "<item>" naming the item, behind what the view plays; the last
+// line's node (null without a view or a line).
+std::shared_ptr<driver::node_t> log_item_text(system_t& battle, std::uint32_t id, const data::item_t& item)
 {
     main_t::message_batch_t batch(battle);
     batch.serial = logic::rules_state().order_serial;
     batch.add_text(id, std::wstring(data::compose_text_plain(item).view()), false);
-    batch.flush(nullptr);
+    return batch.flush(nullptr);
+}
+
+// The player's HP as its panel shows it: nothing below 1, never above the maximum.
+double shown_hp(const unit::player_unit_t& player)
+{
+    const double hp = player.hp();
+    return hp >= 1.0 ? std::min(hp, player.max_hp()) : 0.0;
 }
 
 // A tool (use codes 3 and 4) names the bag entry it works on: the target index, else the one
@@ -556,11 +568,22 @@ std::int32_t io_t::equip_notice_text()
 
 void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int32_t result, std::int32_t notice)
 {
-    log_item_text(*system, data::active_player_unit_id() == 10 ? 126 : 294, item);
+    const std::uint32_t line = data::active_player_unit_id() == 10 ? 126 : 294;
+    log_item_text(*system, line, item);
+    main_object.note("equip " + id_text(item.id) + " result " + std::to_string(result) + ": log " + std::to_string(line));
     // A notice passive that the change brought in tells its own line.
-    if (const std::int32_t after = equip_notice_text(); after != 0 && after != notice)
+    if (const std::int32_t after = equip_notice_text(); after != 0 && after != notice) {
         log_item_text(*system, std::uint32_t(after), item);
+        main_object.note("notice log " + std::to_string(after));
+    }
+    auto player = system->get_player();
+    if (!player)
+        return;
+    Interface::interface_t* view = system->view_ref;
     if (result >= 1) {
+        // The panel follows the maximum HP the equipment changed.
+        if (view)
+            view->get_shared_state()->push(view->set_pc_hp(shown_hp(*player), player->max_hp(), false));
         // An item with a kind-143 passive makes the wearer know every item of the bag.
         const auto range = tables::btPassive.equal_range(item.id);
         for (const info::passiveinf_t* r = range.first; r != range.second; ++r)
@@ -569,17 +592,44 @@ void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int
                 break;
             }
         logic::appraise_and_check_kind(item.id);
+        // Floor items and the enemies' items of the id become known; the floor items show their
+        // new names.
+        act::action_t labels;
+        logic::identify_floor_items(*system, labels, [id = item.id](std::int32_t other) { return other == id; });
+        if (view)
+            for (const auto& so : labels.suborders)
+                if (const auto* footer = dynamic_cast<const act::footer_so*>(so.get()))
+                    view->get_shared_state()->push(
+                        Interface::make_footer_text_command(view->view, Interface::UNIT_ID(footer->unit), footer->text));
     }
-    if (result == 2)
-        log_item_text(*system, 131, item);
-    // Putting equipment on takes the player's turn, standing still; the main character that
-    // locked an item on stops in its own pose.
-    if (auto player = system->get_player()) {
-        const bool own_pose = result == 2 && player->base_data && player->base_data->id == 10;
-        inputter::state_t record{};
-        act::order_list_t orders;
-        main_object.run_still_turn(orders, player, keep_flag(*player), record, -1, !own_pose);
+    // Equipment that locks on shows it on the player: the log line, effect 34 on the player and,
+    // for the main character, his own pose (motion 11) in place of the still pose; then the
+    // battle waits 0.75 s.
+    bool still = true;
+    if (result == 2) {
+        std::shared_ptr<driver::node_t> last = log_item_text(*system, 131, item);
+        if (view) {
+            const Interface::UNIT_ID unit(player->serial);
+            const stratum::grid_rect_t rect = player->rect();
+            driver::has_push_t* sink = last ? static_cast<driver::has_push_t*>(last.get()) : view->get_shared_state();
+            last = sink->push(view->play_singly_effect(34, &rect, unit, &rect));
+        }
+        if (player->base_data && player->base_data->id == 10) {
+            if (view && last)
+                last = last->push(view->play_state_motion(Interface::UNIT_ID(player->serial), 11, {}, {}, false));
+            still = false;
+        }
+        if (view) {
+            const std::shared_ptr<void> counter = std::make_shared<int>(0);
+            view->get_shared_state()->push(view->view->wait_time(0.75))->push(view->view->callback(counter));
+        }
+        main_object.note(std::string("locks on: log 131, effect 34") + (still ? "" : ", motion 11") + ", wait 0.75");
     }
+    main_object.note(std::string("still turn") + (still ? "" : " in his own pose"));
+    // Putting equipment on takes the player's turn.
+    inputter::state_t record{};
+    act::order_list_t orders;
+    main_object.run_still_turn(orders, player, keep_flag(*player), record, -1, still);
 }
 
 result_id io_t::unequip(const std::int32_t& bag_index)
@@ -594,6 +644,10 @@ result_id io_t::unequip(const std::int32_t& bag_index)
         data::touch_container(&bag);
         data::on_items_changed();
     }
+    // The panel follows the maximum HP the equipment took with it.
+    if (auto player = system->get_player(); player && system->view_ref)
+        system->view_ref->get_shared_state()->push(
+            system->view_ref->set_pc_hp(shown_hp(*player), player->max_hp(), false));
     log_item_text(*system, data::active_player_unit_id() == 10 ? 127 : 295, before);
     return close;
 }

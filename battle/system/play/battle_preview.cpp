@@ -10,6 +10,7 @@
 #include "battle/floor/floor.h"
 #include "battle/hud/arrow.h"
 #include "battle/hud/interface.h"
+#include "battle/logic/formation.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
@@ -109,11 +110,63 @@ points_t object_cells(const info::skillinf_t& skill, const std::vector<logic::ta
     return v;
 }
 
+// The special skill of a player with a fixed attack reaches what that attack reaches, as the action
+// resolves it: the attack's range request with its kind-86 boosts, over the skill's area.
+logic::action_targets_t& special_targets(logic::action_targets_t& out, const info::skillinf_t& skill,
+                                          unit::player_unit_t& player)
+{
+    const unit::unit_t::attack_summary_t attack = player.attack_summary();
+    logic::range_request_t request;
+    request.id = std::uint32_t(attack.skill_id);
+    request.boosts = attack.kind86;
+    request.flag = attack.mark;
+    logic::seeded_range_t area;
+    area.id = logic::effective_area_range_id(skill);
+    if (area.id == 0)
+        area.rng.set_state(0);
+    logic::resolve_action_targets(out, skill, request, logic::skill_bit(skill, 84, 6), player, player.dir, true, false,
+                                  true, area);
+    return out;
+}
+
+// A thrown item that bursts (kind 10 of the two bursting classes) shows its burst around the aimed
+// unit: the area of the item's own skill, resolved from the throw's reach. None for another item.
+const logic::target_area_t* burst_area(logic::action_targets_t& out, const info::skillinf_t& skill,
+                                       const info::skillinf_t& item_skill, unit::player_unit_t& player)
+{
+    const info::unitinf_t* row = tables::btUnit.find(item_skill.id);
+    if (!row || row->id != item_skill.id || row->kind != 10 ||
+        (std::uint32_t(row->base_id) != 0x21000061u && std::uint32_t(row->base_id) != 0x21000065u))
+        return nullptr;
+    const std::uint32_t r = logic::effective_area_range_id(item_skill);
+    if (r == 0 || r == logic::range_every_cell || r == 0x220000F1u || r == 0x220000F5u || r == 0x220000F6u ||
+        r == 0x220000F7u || r == 0x220000FDu)
+        return nullptr;
+    logic::range_request_t request;
+    request.id = std::uint32_t(logic::skill_base_id(skill));
+    request.boosts = player.kind86_passives(&skill);
+    logic::seeded_range_t area;
+    area.id = r;
+    logic::resolve_action_targets(out, skill, request, logic::skill_bit(skill, 84, 6), player, player.dir, true, false,
+                                  true, area);
+    if (out.areas.size() != 1 || out.areas.front().cells.empty())
+        return nullptr;
+    return &out.areas.front();
+}
+
+bool contains(const points_t& list, const grid_point_t& q)
+{
+    return std::any_of(list.begin(), list.end(), [&](const grid_point_t& p) { return p.x == q.x && p.y == q.y; });
+}
+
 preview_cells_t preview_cells(system_t& battle, unit::player_unit_t& player, const info::skillinf_t& skill,
-                              bool aimed, const player_sight_t& sight)
+                              const info::skillinf_t* item_skill, bool aimed, const player_sight_t& sight)
 {
     logic::action_targets_t targets;
-    logic::skill_target_cells(targets, skill, player, player.dir);
+    if (logic::skill_bit(skill, 84, 7) && player.has_fixed_attack())
+        special_targets(targets, skill, player);
+    else
+        logic::skill_target_cells(targets, skill, player, player.dir);
     const std::vector<logic::target_area_t>& areas = targets.areas;
     const points_t v = object_cells(skill, areas);
     points_t a, b, c, p;
@@ -153,8 +206,15 @@ preview_cells_t preview_cells(system_t& battle, unit::player_unit_t& player, con
             if (!area.units.empty()) {
                 if (has_aim)
                     b.push_back(aim);
+                const std::vector<logic::unit_ref_t>* hit = &area.units;
+                logic::action_targets_t burst;
+                if (item_skill)
+                    if (const logic::target_area_t* around = burst_area(burst, skill, *item_skill, player)) {
+                        b = around->cells;
+                        hit = &around->units;
+                    }
                 if (!logic::skill_bit(skill, 82, 5))
-                    for (const auto& u : area.units)
+                    for (const auto& u : *hit)
                         if (u && shown(battle, player, *u, sight))
                             append_rect_cells(c, u->rect());
             }
@@ -162,6 +222,16 @@ preview_cells_t preview_cells(system_t& battle, unit::player_unit_t& player, con
         t.insert(t.end(), v.begin(), v.end());
     } else {
         b = v;
+    }
+    // A gathering skill marks where the companions would stand.
+    if (logic::skill_effect_kind(skill) == 55) {
+        points_t gathered;
+        if (logic::kind55_cells(skill, player, gathered))
+            for (const grid_point_t& q : gathered) {
+                c.push_back(q);
+                if (!contains(b, q))
+                    a.push_back(q);
+            }
     }
     sort_points(p);
     sort_points(b);
@@ -225,10 +295,9 @@ preview_arrow_t throw_arrow(std::int32_t x, std::int32_t y, std::int32_t d, floa
     return arrow;
 }
 
-std::shared_ptr<preview_t> make_preview(system_t& battle, const info::skillinf_t& skill, const data::item_t* item,
-                                        bool aimed)
+std::shared_ptr<preview_t> make_preview(system_t& battle, const info::skillinf_t& skill,
+                                        const info::skillinf_t* item_skill, bool aimed)
 {
-    (void)item;
     auto player = battle.get_player();
     if (!player)
         return nullptr;
@@ -236,7 +305,7 @@ std::shared_ptr<preview_t> make_preview(system_t& battle, const info::skillinf_t
     auto preview = std::make_shared<preview_t>();
     {
         const moved_aside_t aside(battle, *player, skill, sight);
-        preview->cells = preview_cells(battle, *player, skill, aimed, sight);
+        preview->cells = preview_cells(battle, *player, skill, item_skill, aimed, sight);
     }
     if (aimed && logic::skill_effect_kind(skill) == 1) {
         float s = 0.0f;
@@ -289,9 +358,9 @@ camp::caption_record_t io_t::get_targets(const info::skillinf_t* skill)
 }
 
 // The menus hand the item's own skill as the second record; the aimed preview reads the skill.
-camp::caption_record_t io_t::get_targets_of(const info::skillinf_t* skill, const info::skillinf_t* const&)
+camp::caption_record_t io_t::get_targets_of(const info::skillinf_t* skill, const info::skillinf_t* const& item_skill)
 {
-    auto preview = skill ? make_preview(*system, *skill, nullptr, true) : nullptr;
+    auto preview = skill ? make_preview(*system, *skill, item_skill, true) : nullptr;
     if (!preview)
         return {};
     return {preview, std::uint8_t(preview->cells.below ? 1 : 0)};

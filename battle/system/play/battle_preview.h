@@ -68,10 +68,12 @@ struct preview_t {
     std::shared_ptr<void> arrow_drawer;
 };
 
-// The preview of the skill for the player; aimed marks the aimed cell (and the item's area) in
-// yellow and the reach in orange, and adds the arrow of a thrown skill. Null without a player.
-std::shared_ptr<preview_t> make_preview(system_t& battle, const info::skillinf_t& skill, const data::item_t* item,
-                                        bool aimed);
+// The preview of the skill for the player; aimed marks the aimed cell (and the burst of a bursting
+// item, named by its own skill record) in yellow and the reach in orange, and adds the arrow of a
+// thrown skill. The special skill reaches what the player's attack reaches; a gathering skill
+// (kind 55) marks where the companions would stand. Null without a player.
+std::shared_ptr<preview_t> make_preview(system_t& battle, const info::skillinf_t& skill,
+                                        const info::skillinf_t* item_skill, bool aimed);
 
 // The arrow of a thrown skill (kind 1) from a player at (x, y) facing d; reach is the skill's
 // parameter word, s its float at byte 52.

@@ -3,22 +3,33 @@
 // outside the bag change nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "battle/hud/battle_log.h"
+#include "battle/hud/cockpit.h"
+#include "battle/hud/interface.h"
+#include "battle/hud/radar.h"
+#include "battle/hud/view.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/play/battle_preview.h"
 #include "battle/system/play/battle_io.h"
 #include "battle/system/play/main_object.h"
+#include "battle/system/floor_rows.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "camp/io/io.h"
 #include "battle/unit/player.h"
+#include "data/dungeon.h"
 #include "data/game_state.h"
 #include "data/item_container.h"
+#include "engine/core/core.h"
+#include "engine/core/has_3d.h"
 #include "engine/process/process.h"
+#include "foundation/memory/pre_shared.h"
 #include "input_audio/input/key_config.h"
 #include "script/system_flags.h"
 #include "tests/battle/system/play/play_test_support.h"
@@ -480,4 +491,190 @@ TEST_F(BattleIo, ItemUseStepsFollowTheUseCode)
             EXPECT_EQ((item.flags >> 3) & 3, 2u) << "the log names the item as now known";
         battle_io->tell_item_use(note);
     }
+}
+
+namespace {
+
+// A view without a window for the battle under test: its own core and 3D layer, linked to the
+// battle while it lives.
+struct headless_view_t {
+    explicit headless_view_t(system_t& battle) : battle(battle)
+    {
+        core = tovel::pre_shared::make<tovel::core::core_t>(&layer, nullptr);
+        layer.attach(*core);
+        view = std::make_unique<tovel::Interface::implement_t>(*core, &layer);
+        facade = std::make_unique<tovel::Interface::interface_t>(view.get(), core.get());
+        battle.view_ref = facade.get();
+    }
+    ~headless_view_t()
+    {
+        battle.view_ref = nullptr;
+        facade.reset();
+        view.reset();
+        core.reset();
+    }
+    system_t& battle;
+    tovel::core::has_3d_t layer;
+    std::shared_ptr<tovel::core::core_t> core;
+    std::unique_ptr<tovel::Interface::implement_t> view;
+    std::unique_ptr<tovel::Interface::interface_t> facade;
+};
+
+} // namespace
+
+// While a menu holds the radar handle the corner radar is off and the log ticker narrowed beside
+// the menu; the last release brings both back.
+TEST_F(BattleIo, TheRadarHandleSwitchesTheRadarAndNarrowsTheLog)
+{
+    make_main();
+    headless_view_t screen(*battle);
+    tovel::Interface::cockpit_t& cockpit = *screen.view->cockpit;
+    cockpit.set_radar_mode(2);
+    tovel::Interface::reset_narrowing_token();
+    auto io = make_io();
+    auto first = io->squeeze_youkai();
+    auto second = io->squeeze_youkai();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(cockpit.radar->mode, 1) << "the corner radar is off while a menu is open";
+    EXPECT_NE(tovel::Interface::live_narrowing_token(), nullptr);
+    first.reset();
+    EXPECT_EQ(cockpit.radar->mode, 1) << "another menu still holds its handle";
+    second.reset();
+    EXPECT_EQ(cockpit.radar->mode, 2) << "back in the corner";
+    EXPECT_EQ(tovel::Interface::live_narrowing_token(), nullptr) << "the ticker widens again";
+    cockpit.set_radar_mode(3);
+    auto whole = io->squeeze_youkai();
+    EXPECT_EQ(cockpit.radar->mode, 3) << "only the corner radar makes way";
+}
+
+// Menu captions: the newest live menu's text shows, under the floor's name; an empty text keeps the
+// caption before, an owner gone drops its entry at the next caption, a reset keeps only the new
+// entry.
+TEST_F(BattleIo, CaptionsFollowTheNewestLiveMenu)
+{
+    end_battle();
+    write_texts(L"btText", {{0, {{40, {"Items"}}, {41, {"Skills"}}}}});
+    battle = play_test::start_test_battle();
+    ASSERT_NE(battle, nullptr);
+    make_main();
+    std::vector<std::string> notes;
+    main->trace = [&](const std::string& event) { notes.push_back(event); };
+    auto io = make_io();
+    auto* battle_io = static_cast<io_t*>(io.get());
+    auto items = std::make_shared<int>(0);
+    auto skills = std::make_shared<int>(0);
+    auto shown = [&] { return notes.empty() ? std::string() : notes.back(); };
+
+    EXPECT_FALSE(io->show_caption(40, nullptr, 0)) << "a caption needs its menu";
+    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(io->show_caption(40, items, 0));
+    EXPECT_TRUE(io->show_caption(41, skills, 0));
+    EXPECT_EQ(shown(), "caption \"\" \"Skills\"");
+    EXPECT_TRUE(io->show_caption(0, items, 0));
+    EXPECT_EQ(battle_io->caption_stack.size(), 2u) << "an empty text pushes nothing";
+    EXPECT_EQ(shown(), "caption \"\" \"Skills\"") << "the newest live caption shows again";
+    skills.reset();
+    EXPECT_TRUE(io->show_caption(0, items, 0));
+    EXPECT_EQ(battle_io->caption_stack.size(), 1u) << "the closed menu's caption went";
+    EXPECT_EQ(shown(), "caption \"\" \"Items\"");
+    EXPECT_TRUE(io->show_caption(0, items, 1));
+    ASSERT_EQ(battle_io->caption_stack.size(), 1u) << "a reset keeps the new entry, empty as it is";
+    EXPECT_TRUE(battle_io->caption_stack.front().text.view().empty());
+    items.reset();
+    auto other = std::make_shared<int>(0);
+    EXPECT_TRUE(io->show_caption(0, other, 0));
+    EXPECT_TRUE(battle_io->caption_stack.empty());
+    EXPECT_EQ(shown(), "caption \"\" \"\"") << "with every menu gone the given empty text shows";
+}
+
+// A log line of a menu waits for what the battle presents and carries the action serial.
+TEST_F(BattleIo, AMenusLogLineCarriesTheActionSerial)
+{
+    make_main();
+    headless_view_t screen(*battle);
+    std::vector<std::string> notes;
+    main->trace = [&](const std::string& event) { notes.push_back(event); };
+    auto io = make_io();
+    const std::uint64_t serial = tovel::battle::logic::rules_state().order_serial;
+    io->gather_presentation(tovel::shared_wstring(L"Moved to storage."));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "log " + std::to_string(serial) + " \"Moved to storage.\"");
+    EXPECT_FALSE(screen.view->get_shared_state()->empty()) << "queued on the view";
+}
+
+// The dungeon flag the floor's set-up gives stays until the battle is released; the set-up reads
+// the dungeon's kind and depth from its serial when asked to.
+TEST_F(BattleIo, TheDungeonFlagComesWithTheFloor)
+{
+    auto row = [](std::int32_t id, std::int32_t serial) {
+        tovel::info::floorinf_t f{};
+        f.id = id;
+        f.serial = serial;
+        return f;
+    };
+    end_battle();
+    write_table(L"btFloorMarovel", std::vector<tovel::info::floorinf_t>{row(0x10, 0x25100008), row(0x20, 0x25100009),
+                                                                         row(0x30, 0x2510000A), row(0x40, 0x25000001)});
+    battle = play_test::start_test_battle();
+    ASSERT_NE(battle, nullptr);
+    make_main();
+    auto io = make_io();
+    struct case_t {
+        std::int32_t id;
+        bool detect;
+        bool flag;
+        std::int32_t serial; // 0: no floor
+        std::int32_t kind, rank;
+    };
+    const case_t cases[] = {
+        {0x10, true, false, 0x25100008, 1, 1},  // the first dungeon, first depth
+        {0x25100009, true, true, 0x25100009, 1, 2},
+        {0x30, true, false, 0x2510000A, 3, 3},
+        {0x30, false, true, 0x2510000A, 0, 0},  // not detected: an ordinary floor
+        {0x40, true, false, 0x25000001, 0, 0},  // a serial of no dungeon kind
+        {0x99, true, true, 0, 0, 0},            // no floor: the settings stay, nothing is entered
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.id);
+        tovel::data::set_signed_value(7, 0);
+        EXPECT_EQ(init_floor(c.id, c.detect, 7, c.flag, 0), c.serial);
+        const auto& g = tovel::data::dungeon_globals();
+        EXPECT_EQ(g.dungeon_kind, c.kind);
+        EXPECT_EQ(g.maze_rank, c.rank);
+        EXPECT_EQ(g.floor_argument, 7);
+        EXPECT_EQ(io->get_battle_flag(), c.flag);
+        if (c.serial != 0)
+            EXPECT_NE(tovel::data::signed_value_at(7), 0) << "the floor became the current one";
+        else
+            EXPECT_EQ(tovel::data::signed_value_at(7), 0);
+    }
+    tovel::data::reset_dungeon_globals();
+    EXPECT_FALSE(io->get_battle_flag());
+}
+
+// A skill's description is its second text; a companion's skill (kind 75) keeps it while no
+// companion of the battle carries the skill; a skill with a name only has none.
+TEST_F(BattleIo, ASkillTellsItsSecondText)
+{
+    tovel::info::skillinf_t plain{};
+    plain.id = 0x22000070;
+    tovel::info::skillinf_t companion{};
+    companion.id = 0x22000071;
+    const std::int32_t kind = 75;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&companion) + 28, &kind, sizeof kind);
+    end_battle();
+    write_table(L"btSkill", std::vector<tovel::info::skillinf_t>{plain, companion});
+    write_texts(L"btText", {{1,
+                             {{0x22000070, {"Cut", "Cuts once."}},
+                              {0x22000071, {"Call", "Calls help.", "Called", "Helps at once."}},
+                              {0x22000072, {"Lone"}}}}});
+    battle = play_test::start_test_battle();
+    ASSERT_NE(battle, nullptr);
+    add_player();
+    make_main();
+    auto io = make_io();
+    EXPECT_EQ(std::wstring(io->get_name_text(0x22000070, &plain).view()), L"Cuts once.");
+    EXPECT_EQ(std::wstring(io->get_name_text(0x22000071, &companion).view()), L"Calls help.")
+        << "no companion carries the skill";
+    EXPECT_TRUE(io->get_name_text(0x22000072, nullptr).view().empty()) << "a name only";
 }
