@@ -428,7 +428,7 @@ void play_basic(BattleRun& run)
     const double enemy_hp = first.enemy()->hp;
     auto killed = [] { return log_has(L"trial: kill "); };
 
-    // A dump before every step (the enemy walks too) and after every two attacks.
+    // A dump before every step (the enemy walks too) and after every four attacks.
     dump_t d = first;
     bool fresh = true, answered = false;
     for (int command = 0; command < 100 && !run.battle_over() && !answered; ++command) {
@@ -443,9 +443,9 @@ void play_basic(BattleRun& run)
         after_t after;
         if (!killed() && enemy && enemy->hp > 0 && adjacent(player, enemy->x, enemy->z)) {
             after = run.attack_toward(player, enemy->x, enemy->z);
-            // The enemy stays beside the player while it fights back: a second attack goes out
-            // on the same dump.
-            if (after == after_t::waits && !killed())
+            // The enemy stays beside the player while it fights back: more attacks go out on the
+            // same dump until it falls.
+            for (int more = 0; more < 3 && after == after_t::waits && !killed(); ++more)
                 after = run.command({VK_RETURN});
         } else if (!killed() && enemy && enemy->hp > 0) {
             after = run.step_toward(d, enemy->x, enemy->z);
