@@ -16,6 +16,11 @@ constexpr wchar_t kPresentedFramesMessage[] = L"marovel_4 presented frames";
 // (the answer is the count; a menu given the keys back does not count): a driver reads it before
 // the key that opens a menu, and waits for it to grow before it presses keys there.
 constexpr wchar_t kMenuFrontMessage[] = L"marovel_4 menu front";
+// The registered message that asks how the battle waits for the player's command: the answer is
+// twice the number of times a battle came to wait for a command, plus 1 while the running battle
+// waits now. A driver sends a command's keys only while it waits, and knows the command's turn
+// is over once the count grows.
+constexpr wchar_t kBattleWaitsMessage[] = L"marovel_4 battle waits";
 
 // Display modes: 0 windowed, 1 exclusive full screen, 2 full-screen window.
 SIZE DefaultClientSize();

@@ -5,6 +5,7 @@
 #include "ui/legacy/menu_keys.h"
 #include "ui/menu2/widgets.h"
 #include "app/main_window.h"
+#include "battle/system/play/battle_play.h"
 #include "locale/resource_ids.h"
 
 #include "app/commands.h"
@@ -424,10 +425,13 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     static const UINT frames_message = RegisterWindowMessageW(kPresentedFramesMessage);
     static const UINT front_message = RegisterWindowMessageW(kMenuFrontMessage);
+    static const UINT battle_message = RegisterWindowMessageW(kBattleWaitsMessage);
     if (message == frames_message && frames_message != 0)
         return LRESULT(PresentedFrameCount());
     if (message == front_message && front_message != 0)
         return LRESULT(menu2::CWidgets::GetInstance().fresh_front_count + ListMenusGivenKeys());
+    if (message == battle_message && battle_message != 0)
+        return LRESULT(2 * uint64_t(tovel::battle::command_waits()) + (tovel::battle::waiting_for_command() ? 1 : 0));
     if (TDISGUISE* d = CurrentDisguise())
         if (d->MsgProc(window, message, wparam, lparam) == 0)
             return 0;

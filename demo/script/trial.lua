@@ -215,10 +215,13 @@ dusk = function()
 end
 
 -- The ruins' battles: the enemy of each row of the ruins' choice (unit id and level) and whether
--- the player may leave the battle with Escape.
+-- the player may leave the battle with Escape. The fixed seeds lay the same floor every time and
+-- put the player in the middle of its east room; the weak and the strong enemy wait a few steps
+-- east of him there and the exit stop two steps west.
+local ruins_room = {enemy = {52, 41}, exit = {45, 41}}
 local ruins_battles = {
-  [0] = {name = "weak", enemy = 0x11000001, level = 1, escapable = false},
-  [1] = {name = "strong", enemy = 0x11000003, level = 20, escapable = false},
+  [0] = {name = "weak", enemy = 0x11000001, level = 1, escapable = false, cells = ruins_room},
+  [1] = {name = "strong", enemy = 0x11000003, level = 20, escapable = false, cells = ruins_room},
   [2] = {name = "escapable", enemy = 0x11000001, level = 1, escapable = true},
 }
 
@@ -261,7 +264,7 @@ local function run_battle(setup)
     end
     _BTL_SetShortcut(10, 0, shortcut_herb)
     print("trial: battle " .. setup.name .. " made " .. tostring(_BTL_Initialize(setup.escapable)))
-    trial_battle_floor(setup.enemy, setup.level)
+    trial_battle_floor(setup.enemy, setup.level, setup.cells)
     BTL_Initialized()
   end
   -- The battle's process draws only when visible; its draw also tells when the battle is over.

@@ -4,8 +4,10 @@
 # fresh Wine prefix and an empty save folder, and lets the driver program (e2e_battle.exe) play
 # "trial" into the ruins' battle. The driver sends the keys from inside the Wine session, reads the
 # developer console's dumps from the game's log and checks them.
-#   basic   the weak enemy: walk, attack until it falls, leave by the exit; the victory page
-#   defeat  the strong enemy: wait until the player falls, answer the query; the defeat page
+#   win     the weak enemy: walk, attack until it falls, leave by the exit; the victory page
+#           ("basic" is the same)
+#   lose    the strong enemy: wait until the player falls, answer the query; the defeat page
+#           ("defeat" is the same)
 #   escape  the escapable battle: the console's "esc" while the battle waits; the page of the way back
 # OUT receives the dumps (dump-N.txt), the screenshots (N-name.bmp), the game's log (game.log)
 # and the driver's report (driver.txt). The prefix is removed afterwards unless
@@ -17,8 +19,10 @@ if [ $# -ne 2 ]; then
 fi
 mode=$1
 case "$mode" in
-  basic|defeat|escape) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (basic, defeat, escape)" >&2; exit 2 ;;
+  win|basic) mode=basic ;;
+  lose|defeat) mode=defeat ;;
+  escape) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}
@@ -33,9 +37,9 @@ find "$out" -maxdepth 1 -type f \( -name 'dump-*.txt' -o -name '*.bmp' -o -name 
 
 export WINEPREFIX="$out/prefix" MAROVEL_TEST_HOME="$out/home" MAROVEL_BUILD_DIR="$build" MAROVEL_SOURCE_DIR="$root"
 export MAROVEL_E2E_MODE="$mode" MAROVEL_E2E_OUT="Z:${out//\//\\}"
-# A played battle takes a few hundred commands, a second or two each: the driver's one case may
-# run longer than a test case usually may.
-export MAROVEL_TEST_CASE_LIMIT=${MAROVEL_TEST_CASE_LIMIT:-1400}
+# A played battle takes a few dozen commands: the driver's one case may run longer than a test
+# case usually may.
+export MAROVEL_TEST_CASE_LIMIT=${MAROVEL_TEST_CASE_LIMIT:-600}
 "$root/tools/wine-run.sh" --xvfb "$driver" 2>&1 | tee "$out/driver.txt"
 rc=${PIPESTATUS[0]}
 if [ -z "${MAROVEL_E2E_KEEP_PREFIX:-}" ]; then

@@ -5,6 +5,7 @@
 // walk over that grid: the first step of a shortest way.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <deque>
@@ -16,6 +17,8 @@ namespace marovel::e2e {
 struct unit_line_t {
     std::wstring name;
     int x = 0, z = 0;
+    // 0 up (North) and clockwise; -1 when the line names none.
+    int facing = -1;
     double hp = 0.0;
     bool companion = false;
 };
@@ -83,6 +86,19 @@ inline size_t read_cell(const std::wstring& line, size_t at, int& x, int& z)
     return size_t(end - line.c_str()) + 1;
 }
 
+// The facing a unit line names after its cell ("North", "NE", "East", ...): 0 up and clockwise,
+// -1 for anything else.
+inline int read_facing(const std::wstring& line, size_t at)
+{
+    static const wchar_t* const names[8] = {L"North", L"NE", L"East", L"SE", L"South", L"SW", L"West", L"NW"};
+    const size_t end = std::min(line.find(L' ', at), line.size());
+    const std::wstring word = line.substr(at, end - at);
+    for (int i = 0; i < 8; ++i)
+        if (word == names[i])
+            return i;
+    return -1;
+}
+
 // The last dump of the log; empty when there is none.
 inline dump_t parse_last_dump(const std::wstring& log)
 {
@@ -131,6 +147,7 @@ inline dump_t parse_last_dump(const std::wstring& log)
             u.name = line.substr(0, pos);
             u.x = x;
             u.z = z;
+            u.facing = read_facing(line, after + 1);
             const size_t hp = line.find(L" HP:", after);
             if (hp != std::wstring::npos)
                 u.hp = std::wcstod(line.c_str() + hp + 4, nullptr);

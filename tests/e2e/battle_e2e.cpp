@@ -3,11 +3,14 @@
 // tests/e2e/battle.sh, which gives it a fresh Wine prefix and save folder; the mode and the output
 // folder come through MAROVEL_E2E_MODE and MAROVEL_E2E_OUT.
 //
-// The player's keys go to the game only while the battle waits for a command: before each command
-// the developer console's dump ("log" typed with the Applications key held) is asked for, and the
-// console answers only in the command phase. The dump's unit and floor-object lines say where the
-// player, the enemy and the exit stand. Every dump, the screenshots and the game's log are written
-// to the output folder.
+// The player's keys go to the game only while the battle waits for a command: the main window
+// answers how many times the battle came to wait and whether it waits now, so a command's keys go
+// out once it waits and the command is over once the count grows (or a box asks a question, or
+// the battle ends). The developer console's dump ("log" typed with the Applications key held; the
+// console answers only in the command phase) says where the player, the enemy and the exit stand;
+// a dump is taken when the walk needs one, and several steps go along a way planned over the
+// dump's grid between dumps. Every dump, the screenshots and the game's log are written to the
+// output folder.
 //
 // A mode is one function over the shared steps below and a row of the mode table: "basic",
 // "defeat" and "escape".
@@ -64,15 +67,28 @@ void write_text(const fs::path& path, const std::wstring& text)
     f.write(utf8.data(), std::streamsize(utf8.size()));
 }
 
-// Keys held down together, then let go in the opposite order; each change waits for the game's
-// frames, so that the game reads the keys down in one frame and up in a later one.
+// Keys held down together, then let go together; each change goes out as one input and waits
+// for the game's frames, so that the game reads the keys down in one frame (a diagonal's two
+// arrows in the same one) and up in a later one.
+void send_keys(const std::vector<WORD>& keys, bool up)
+{
+    std::vector<INPUT> inputs(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const WORD k = up ? keys[keys.size() - 1 - i] : keys[i];
+        inputs[i].type = INPUT_KEYBOARD;
+        inputs[i].ki.wVk = k;
+        inputs[i].ki.wScan = WORD(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
+        inputs[i].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
 void press_chord(const std::vector<WORD>& keys)
 {
-    for (WORD k : keys)
-        key_event(k, false);
-    marovel::test::wait_frames(3, 30);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-        key_event(*it, true);
+    // Two frames down: long enough to be read, too short for a held walk's repeat.
+    send_keys(keys, false);
+    marovel::test::wait_frames(2, 30);
+    send_keys(keys, true);
     marovel::test::wait_frames(3, 30);
 }
 
@@ -101,6 +117,7 @@ public:
     HWND window = nullptr;
     int dumps = 0;
     int pictures = 0;
+    int commands = 0;
     std::vector<dump_t> history;
 
     ~BattleRun()
@@ -172,6 +189,55 @@ public:
 
     bool battle_over() const { return log_has(L"trial: battle result"); }
 
+    // The main window's answer about the battle's waits: twice the count of command phases, plus
+    // 1 while the battle waits for a command now.
+    static unsigned long waits()
+    {
+        unsigned long answer = 0;
+        marovel::test::ask_game(kBattleWaitsMessage, answer);
+        return answer;
+    }
+
+    // Waits until the battle waits for a command now.
+    bool await_waiting(int seconds = 60)
+    {
+        return wait_for([&] { return (waits() & 1) != 0 || battle_over(); }, seconds) && !battle_over();
+    }
+
+    // What became of a command: the battle waits for the next one, a box asks a question (the
+    // stop's or the defeat's), the battle is over, or nothing came in time.
+    enum class after_t { waits, box, over, stuck };
+
+    // One command's keys, sent while the battle waits; then the wait for what the command led to.
+    after_t command(const std::vector<WORD>& keys, int seconds = 20)
+    {
+        if (!await_waiting())
+            return battle_over() ? after_t::over : after_t::stuck;
+        const unsigned long before = waits();
+        const unsigned long fronts = marovel::test::menu_fronts();
+        press_chord(keys);
+        ++commands;
+        // The right Ctrl key held speeds the turn's presentation up (the skip input); it goes up
+        // again before anything else is pressed.
+        key_event(VK_RCONTROL, false);
+        after_t result = after_t::stuck;
+        wait_for([&] {
+            const unsigned long now = waits();
+            if (battle_over())
+                result = after_t::over;
+            else if ((now >> 1) > (before >> 1) && (now & 1))
+                result = after_t::waits;
+            else if (marovel::test::menu_fronts() != fronts)
+                result = after_t::box;
+            else
+                return false;
+            return true;
+        }, seconds);
+        key_event(VK_RCONTROL, true);
+        marovel::test::wait_frames(2, 30);
+        return result;
+    }
+
     // Types a console word with the Applications key held; the key stays down until the console
     // has answered (its header in the log) or the battle is over.
     bool console_word(const char* word, const wchar_t* header, int seconds = 90)
@@ -179,8 +245,19 @@ public:
         const size_t before = log_count(header);
         key_event(VK_APPS, false);
         marovel::test::wait_frames(2, 30);
+        // The word's letters go out as one input: the game takes them as typed characters in
+        // one frame.
+        std::vector<INPUT> letters;
         for (const char* c = word; *c; ++c)
-            send_key(WORD(VkKeyScanA(*c) & 0xFF));
+            for (bool up : {false, true}) {
+                INPUT in{};
+                in.type = INPUT_KEYBOARD;
+                in.ki.wVk = WORD(VkKeyScanA(*c) & 0xFF);
+                in.ki.wScan = WORD(MapVirtualKeyW(in.ki.wVk, MAPVK_VK_TO_VSC));
+                in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+                letters.push_back(in);
+            }
+        SendInput(UINT(letters.size()), letters.data(), sizeof(INPUT));
         const bool answered =
             wait_for([&] { return log_count(header) > before || battle_over(); }, seconds) && log_count(header) > before;
         key_event(VK_APPS, true);
@@ -233,28 +310,31 @@ public:
 
     // Walks one step of the shortest way to the cell over the dump's grid; waits a turn when
     // there is none (the way is blocked, or the player stands on the cell).
-    void step_toward(const dump_t& d, int x, int z)
+    after_t step_toward(const dump_t& d, int x, int z)
     {
         const unit_line_t* player = d.player();
         const int direction = player ? first_step(d, player->x, player->z, x, z) : -1;
-        if (direction < 0)
-            wait_turn();
-        else
-            press_chord(arrows_for(direction));
+        return direction < 0 ? wait_turn() : command(arrows_for(direction));
     }
 
-    // Turns in place (the Tab hold) toward the cell, then attacks with Return.
-    void attack_toward(const unit_line_t& player, int x, int z)
+    // Turns in place (the Tab hold, which takes no turn) toward the cell unless the player faces
+    // it, then attacks with Return.
+    after_t attack_toward(const unit_line_t& player, int x, int z)
     {
-        std::vector<WORD> keys = {VK_TAB};
-        for (WORD k : arrows_for(direction_to(player.x, player.z, x, z)))
-            keys.push_back(k);
-        press_chord(keys);
-        press_chord({VK_RETURN});
+        if (!await_waiting())
+            return battle_over() ? after_t::over : after_t::stuck;
+        const int direction = direction_to(player.x, player.z, x, z);
+        if (player.facing != direction) {
+            std::vector<WORD> keys = {VK_TAB};
+            for (WORD k : arrows_for(direction))
+                keys.push_back(k);
+            press_chord(keys);
+        }
+        return command({VK_RETURN});
     }
 
     // A turn spent waiting: confirm with the left Ctrl key held.
-    void wait_turn() { press_chord({VK_LCONTROL, VK_RETURN}); }
+    after_t wait_turn() { return command({VK_LCONTROL, VK_RETURN}); }
 };
 
 // The picture of a battle: the field and the HUD are drawn (a good part of the picture is lit)
@@ -285,6 +365,43 @@ public:
     return battle_drawn(shot, width, height) << " (" << name << ")";
 }
 
+// Near-white pixels of a box of the picture: the HUD's panel frames and figures and the names
+// under the actors are drawn in them, the dim floor has none.
+size_t bright_pixels(const std::vector<uint32_t>& pixels, int width, int height, int x0, int y0, int x1, int y1)
+{
+    size_t n = 0;
+    for (int y = y0; y < y1 && y < height; ++y)
+        for (int x = x0; x < x1 && x < width; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200)
+                ++n;
+        }
+    return n;
+}
+
+// The battle's own picture (1280 x 720) as it waits for the player: the field is drawn, the
+// player's actor stands in the middle with his name beneath, and with `hud` the player's panel
+// shows at the top left.
+::testing::AssertionResult battle_picture(BattleRun& run, const char* name, bool hud)
+{
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shot = run.picture(name, width, height);
+    ::testing::AssertionResult drawn = battle_drawn(shot, width, height);
+    if (!drawn)
+        return drawn << " (" << name << ")";
+    if (width != 1280 || height != 720)
+        return ::testing::AssertionFailure() << "a picture of " << width << " x " << height << " (" << name << ")";
+    const size_t player = bright_pixels(shot, width, height, 560, 360, 720, 400);
+    if (player < 60)
+        return ::testing::AssertionFailure() << "no player with his name in the middle (" << player << " bright pixels, "
+                                             << name << ")";
+    const size_t panel = bright_pixels(shot, width, height, 0, 0, 270, 50);
+    if (hud && panel < 100)
+        return ::testing::AssertionFailure() << "no player panel at the top left (" << panel << " bright pixels, "
+                                             << name << ")";
+    return ::testing::AssertionSuccess();
+}
+
 // The battle's end: the script's result line, then Return on to the page after the battle and
 // that page's picture.
 void finish_battle(BattleRun& run, int result, const char* picture)
@@ -296,93 +413,110 @@ void finish_battle(BattleRun& run, int result, const char* picture)
     EXPECT_TRUE(picture_drawn(run, picture));
 }
 
-// The weak enemy: the player walks to it and attacks until it falls, then walks onto the exit
-// stop and answers yes; the victory page follows with result 4.
+// The weak enemy: the player walks to it and attacks until it falls (the "kill" scene logs it),
+// then walks onto the exit stop and answers its question yes; the victory page follows with
+// result 4.
 void play_basic(BattleRun& run)
 {
+    using after_t = BattleRun::after_t;
     const char* failed = "";
     dump_t first;
     ASSERT_TRUE(run.enter_battle(0, first, &failed)) << failed;
     ASSERT_TRUE(first.enemy()) << "no enemy on the floor:\n" << narrow(first.text);
-    // The battle's own picture as it waits for the player: the floor's field is drawn.
-    EXPECT_TRUE(picture_drawn(run, "battle"));
+    ASSERT_TRUE(first.exit()) << "no exit stop:\n" << narrow(first.text);
+    EXPECT_TRUE(battle_picture(run, "battle", true));
     const double enemy_hp = first.enemy()->hp;
+    auto killed = [] { return log_has(L"trial: kill "); };
 
-    bool enemy_fell = false, answered = false;
-    for (int command = 0; command < 200 && !run.battle_over(); ++command) {
-        dump_t d = run.dump();
-        const unit_line_t* player = d.player();
-        if (!player)
-            break;
-        const unit_line_t* enemy = d.enemy();
-        if (enemy && enemy->hp > 0) {
-            if (adjacent(*player, enemy->x, enemy->z))
-                run.attack_toward(*player, enemy->x, enemy->z);
-            else
-                run.step_toward(d, enemy->x, enemy->z);
-            continue;
+    // A dump before every step (the enemy walks too) and after every four attacks.
+    dump_t d = first;
+    bool fresh = true, answered = false;
+    for (int command = 0; command < 100 && !run.battle_over() && !answered; ++command) {
+        if (!fresh) {
+            d = run.dump(30);
+            if (!d.player())
+                break;
         }
-        enemy_fell = true;
-        const object_line_t* exit = d.exit();
-        ASSERT_TRUE(exit) << "no exit stop:\n" << narrow(d.text);
-        if (player->x == exit->x && player->z == exit->z) {
+        fresh = false;
+        const unit_line_t player = *d.player();
+        const unit_line_t* enemy = d.enemy();
+        after_t after;
+        if (!killed() && enemy && enemy->hp > 0 && adjacent(player, enemy->x, enemy->z)) {
+            after = run.attack_toward(player, enemy->x, enemy->z);
+            // The enemy stays beside the player while it fights back: more attacks go out on the
+            // same dump until it falls.
+            for (int more = 0; more < 3 && after == after_t::waits && !killed(); ++more)
+                after = run.command({VK_RETURN});
+        } else if (!killed() && enemy && enemy->hp > 0) {
+            after = run.step_toward(d, enemy->x, enemy->z);
+        } else {
+            const object_line_t* exit = d.exit();
+            ASSERT_TRUE(exit) << "no exit stop:\n" << narrow(d.text);
+            after = run.step_toward(d, exit->x, exit->z);
+        }
+        if (after == after_t::box) {
             // The stop asks whether to leave the floor: Y answers yes.
             press_chord({'Y'});
             answered = true;
             wait_for([&] { return run.battle_over(); }, 30);
-            continue;
         }
-        run.step_toward(d, exit->x, exit->z);
     }
-    EXPECT_TRUE(enemy_fell) << "the enemy did not fall";
+    EXPECT_TRUE(killed()) << "the enemy did not fall";
     EXPECT_TRUE(answered) << "the exit's question was not reached";
     finish_battle(run, 4, "victory");
-    EXPECT_TRUE(log_has(L"trial: kill ")) << "the defeat scene did not run";
     // The dumps: the player moved, the enemy's HP fell.
     bool moved = false, hurt = false;
-    for (const dump_t& d : run.history) {
-        if (d.player() && (d.player()->x != first.player()->x || d.player()->z != first.player()->z))
+    for (const dump_t& h : run.history) {
+        if (h.player() && (h.player()->x != first.player()->x || h.player()->z != first.player()->z))
             moved = true;
-        if (d.enemy() && d.enemy()->hp < enemy_hp)
+        if (h.enemy() && h.enemy()->hp < enemy_hp)
             hurt = true;
     }
     EXPECT_TRUE(moved) << "the player never moved";
-    EXPECT_TRUE(hurt || enemy_fell) << "the enemy's HP never fell";
+    EXPECT_TRUE(hurt || killed()) << "the enemy's HP never fell";
+    printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }
 
 // The strong enemy: the player walks up to it, waits until he falls and answers the defeat
 // query; the defeat page follows with result 3.
 void play_defeat(BattleRun& run)
 {
+    using after_t = BattleRun::after_t;
     const char* failed = "";
     dump_t first;
     ASSERT_TRUE(run.enter_battle(1, first, &failed)) << failed;
-    // The battle's own picture as it waits for the player: the floor's field is drawn.
-    EXPECT_TRUE(picture_drawn(run, "battle"));
+    ASSERT_TRUE(first.enemy()) << "no enemy on the floor:\n" << narrow(first.text);
+    EXPECT_TRUE(battle_picture(run, "battle", true));
     const double player_hp = first.player()->hp;
-    bool queried = false;
-    for (int command = 0; command < 300 && !run.battle_over(); ++command) {
-        dump_t d = run.dump(30);
-        if (!d.player()) {
-            // No command phase: the defeat query waits for its answer.
-            if (!run.battle_over()) {
-                press_chord({'Y'});
-                queried = true;
-            }
-            continue;
+    // A dump before every command: the last one before the fall shows the player hurt.
+    dump_t d = first;
+    bool fresh = true, queried = false;
+    for (int command = 0; command < 100 && !run.battle_over() && !queried; ++command) {
+        if (!fresh) {
+            d = run.dump(30);
+            if (!d.player())
+                break;
         }
+        fresh = false;
         const unit_line_t* enemy = d.enemy();
-        if (enemy && !adjacent(*d.player(), enemy->x, enemy->z))
-            run.step_toward(d, enemy->x, enemy->z);
-        else
-            run.wait_turn();
+        const after_t after = enemy && !adjacent(*d.player(), enemy->x, enemy->z)
+                                  ? run.step_toward(d, enemy->x, enemy->z)
+                                  : run.wait_turn();
+        if ((after == after_t::box || after == after_t::stuck) && !run.battle_over() &&
+            !(BattleRun::waits() & 1)) {
+            // No command phase came back: the defeat query waits for its answer.
+            press_chord({'Y'});
+            queried = true;
+            wait_for([&] { return run.battle_over(); }, 30);
+        }
     }
     finish_battle(run, 3, "defeat");
     EXPECT_TRUE(queried) << "the defeat query was not answered";
     bool hurt = false;
-    for (const dump_t& d : run.history)
-        hurt = hurt || (d.player() && d.player()->hp < player_hp);
+    for (const dump_t& h : run.history)
+        hurt = hurt || (h.player() && h.player()->hp < player_hp);
     EXPECT_TRUE(hurt) << "the player's HP never fell";
+    printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }
 
 // The escapable battle: once the battle waits for the player (the dump shows him, the enemy, the
@@ -396,8 +530,8 @@ void play_escape(BattleRun& run)
     EXPECT_TRUE(first.enemy()) << "no enemy on the floor:\n" << narrow(first.text);
     EXPECT_TRUE(first.exit()) << "no exit stop on the floor:\n" << narrow(first.text);
     EXPECT_GT(first.grid.size(), 0u) << "no grid in the dump";
-    // The battle's own picture as it waits for the player: the floor's field is drawn.
-    EXPECT_TRUE(picture_drawn(run, "battle"));
+    // The flag that makes a battle escapable also keeps its placement from setting up the panels.
+    EXPECT_TRUE(battle_picture(run, "battle", false));
     EXPECT_TRUE(run.console_word("esc", L"@ESC")) << "the console did not take \"esc\"";
     finish_battle(run, 1, "after");
 }

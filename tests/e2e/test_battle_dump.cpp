@@ -38,6 +38,9 @@ TEST(BattleDump, ReadsTheLastDump)
     EXPECT_EQ(d.player()->x, 1);
     EXPECT_EQ(d.player()->z, 0);
     EXPECT_DOUBLE_EQ(d.player()->hp, 80.5);
+    EXPECT_EQ(d.player()->facing, 0);
+    EXPECT_EQ(d.units[1].facing, 2);
+    EXPECT_EQ(d.units[2].facing, 5);
     EXPECT_TRUE(d.units[1].companion);
     ASSERT_TRUE(d.enemy());
     EXPECT_EQ(d.enemy()->name, L"Slime");

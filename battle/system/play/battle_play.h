@@ -32,6 +32,13 @@ void set_visible(bool visible);
 // `_BTL_SetActive`: active runs the battle; otherwise it stops (keep) or suspends it.
 void set_active(bool active, bool keep);
 
+// How many times a battle of this program run came to wait for the player's command (counted as
+// the command phase begins), and whether the running battle waits for it now. A driver outside
+// the game (the end-to-end battle) asks them through the main window, so that it sends a
+// command's keys only while the battle waits and knows when the command's turn is over.
+uint32_t command_waits();
+bool waiting_for_command();
+
 // Adds the amount to the party's MP, kept within 0 and the cap (persistent integer 14).
 void change_party_mp(int32_t amount);
 // The MP gauge shows the party's MP (at most the cap, 0 when negative) after the view's running

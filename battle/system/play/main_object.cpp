@@ -1,5 +1,6 @@
 // The battle main object's states: busy, ready, holding and the command phase; the defeat and
-// victory checks of its refresh; the battle input clock; the system queries that ask it.
+// victory checks of its refresh; the battle input clock; the system queries that ask it; the
+// count of command phases that drivers outside the game wait on.
 #include "battle/system/play/main_object.h"
 
 #include <bit>
@@ -12,7 +13,9 @@
 #include "battle/hud/msgbox.h"
 #include "battle/hud/view.h"
 #include "battle/system/console.h"
+#include "battle/system/play/battle_play.h"
 #include "battle/system/play/console_hook.h"
+#include "battle/system/running_battle.h"
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
 #include "data/btText.h"
@@ -30,6 +33,12 @@ std::function<double()>& clock_provider()
 {
     static std::function<double()> provider;
     return provider;
+}
+
+uint32_t& command_wait_count()
+{
+    static uint32_t count = 0;
+    return count;
 }
 
 } // namespace
@@ -196,6 +205,7 @@ void main_t::update_phase_flags(inputter::state_t& record)
         if (!(::input::GetInputState().mouseNow.buttons[0] & 0x80))
             phase_mode = 0;
         system->stage_entry_flag = false;
+        ++command_wait_count();
     }
     command_phase = phase;
     undecided = data::latest_result().get().result == -1;
@@ -258,6 +268,15 @@ void main_t::remove_self()
     battle->release_stepping_token();
     // May destroy this object: nothing is touched afterwards.
     suicide();
+}
+
+uint32_t command_waits() { return command_wait_count(); }
+
+bool waiting_for_command()
+{
+    system_t* battle = running_system();
+    const auto main = battle ? battle->main_ref.lock() : nullptr;
+    return main && main->command_phase && data::latest_result().get().result == -1;
 }
 
 bool system_t::is_input_ready()

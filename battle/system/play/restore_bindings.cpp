@@ -36,27 +36,6 @@ namespace {
 
 using Interface::node_ptr;
 
-// The player's panels as a finished placement leaves them: the cockpit's panels with the party's
-// values, the radar's switches and its marks.
-void finish_player_placement(system_t& battle, const unit::player_unit_t& player)
-{
-    Interface::interface_t* f = battle.view_ref;
-    Interface::implement_t* view = f->view;
-    const unit::party_status_max_t most = unit::party_status_max(player);
-    const Interface::party_status_t current{player.effective_hp(), unit::party_mp(), unit::party_satiety(),
-                                            unit::party_gauge_raw()};
-    const Interface::party_status_t maximum{most.hp, most.mp, most.satiety, most.gauge};
-    const int32_t row = player.data ? player.data->id : 0;
-    const int32_t level = data::player_level().level;
-    const int32_t floor = int32_t(battle.floor_info.number_and_type & 0xFFFF);
-    f->get_shared_state()->push(f->invoke([view, row, level, current, maximum, floor] {
-        if (view->cockpit)
-            view->cockpit->setup_panels(row, level, current, maximum, floor);
-    }));
-    f->get_shared_state()->push(view->set_marker_state(int32_t(battle.battle_state.switch_words[0])));
-    f->get_shared_state()->push(Interface::make_radar_update_command(view, true));
-}
-
 void present_restore(system_t& battle, bool stw, bool placement)
 {
     Interface::interface_t* f = battle.view_ref;
@@ -118,7 +97,7 @@ void present_restore(system_t& battle, bool stw, bool placement)
     if (!placement)
         return;
     if (player)
-        finish_player_placement(battle, *player);
+        finish_player_placement(battle, *f, *player);
     if (battle.battle_state.loss)
         f->get_shared_state()->push(f->show_loss(true, true));
     if (const auto& dark = battle.battle_state.dkfh) {

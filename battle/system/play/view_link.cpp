@@ -2,6 +2,8 @@
 #include "battle/system/play/view_link.h"
 
 #include "battle/floor/grid_types.h"
+#include "battle/hud/cockpit.h"
+#include "battle/hud/hud.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/waits.h"
 #include "engine/driver/driver.h"
@@ -11,6 +13,7 @@
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
+#include "data/game_state.h"
 #include "foundation/strings/shared_string.h"
 
 namespace tovel::battle {
@@ -98,6 +101,37 @@ void link_restored_actors(Interface::interface_t& facade, int32_t holder, int32_
     }
 }
 
+void finish_player_placement(system_t& battle, Interface::interface_t& facade, const unit::player_unit_t& player)
+{
+    Interface::interface_t* f = &facade;
+    Interface::implement_t* view = f->view;
+    const unit::party_status_max_t most = unit::party_status_max(player);
+    Interface::party_status_t current{player.effective_hp(), unit::party_mp(), unit::party_satiety(),
+                                      unit::party_gauge_raw()};
+    const Interface::party_status_t maximum{most.hp, most.mp, most.satiety, most.gauge};
+    // The MP point the start of the battle gave back shows as it comes in.
+    const bool restored = battle.mp_restored_flag;
+    battle.mp_restored_flag = false;
+    const int32_t true_mp = current.mp;
+    if (restored)
+        current.mp = true_mp - 1;
+    const int32_t row = player.data ? player.data->id : 0;
+    const int32_t level = data::player_level().level;
+    const int32_t floor = int32_t(battle.floor_info.number_and_type & 0xFFFF);
+    f->get_shared_state()->push(f->invoke([view, row, level, current, maximum, floor] {
+        if (view->cockpit)
+            view->cockpit->setup_panels(row, level, current, maximum, floor);
+    }));
+    f->get_shared_state()->push(view->set_marker_state(int32_t(battle.battle_state.switch_words[0])));
+    f->get_shared_state()->push(Interface::make_radar_update_command(view, true));
+    if (restored)
+        f->get_shared_state()
+            ->push(view->wait_time(0.25))
+            ->push(view->set_mp(true_mp, maximum.mp, false))
+            ->push(view->flash_mp(current.mp))
+            ->push(view->play_se(L"sc299", 1.0f));
+}
+
 void connect_view(system_t& battle, Interface::interface_t& facade)
 {
     Interface::interface_t* f = &facade;
@@ -113,6 +147,11 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
     connect_fill_view(battle, facade);
     battle.placement_hooks.object_added = [f](const std::shared_ptr<unit::object_t>& object) {
         f->get_unit_sequences()->push(make_object_actor_command(*f, *object, 0));
+    };
+    system_t* owner = &battle;
+    battle.placement_hooks.first_placement = [owner, f](const std::shared_ptr<unit::player_unit_t>& player) {
+        if (player)
+            finish_player_placement(*owner, *f, *player);
     };
     battle.placement_hooks.unit_added = [f](const std::shared_ptr<unit::unit_t>& unit) {
         f->get_unit_sequences()->push(make_unit_actor_command(*f, *unit, 0));

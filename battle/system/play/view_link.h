@@ -17,6 +17,7 @@ struct unit_actor_init_t;
 } // namespace tovel::Interface
 namespace tovel::battle::unit {
 class object_t;
+class player_unit_t;
 class unit_t;
 } // namespace tovel::battle::unit
 
@@ -49,10 +50,16 @@ void link_restored_actors(Interface::interface_t& facade, int32_t holder, int32_
                           const std::shared_ptr<driver::node_t>& holder_node,
                           const std::shared_ptr<driver::node_t>& held_node);
 
+// The player's panels as the first placement of a battle (or a restore that places) leaves them:
+// the cockpit's panels with the party's values, the radar's switches and its marks. An MP point
+// the battle's start gave back shows one lower first, then rises with a flash and a sound.
+void finish_player_placement(system_t& battle, Interface::interface_t& facade, const unit::player_unit_t& player);
+
 // Installs the battle's placement and warning hooks on the facade, and lets objects attach
 // presentation objects to their actors while the view lives. A new player's actor follows
 // the unit sequences; in mode 1 (the active player switched) the old player swaps out and its
-// actor goes once the swap has played and 1/6 s more, in mode 5 at once.
+// actor goes once the swap has played and 1/6 s more, in mode 5 at once. The first placement
+// sets up the player's panels.
 void connect_view(system_t& battle, Interface::interface_t& facade);
 
 } // namespace tovel::battle

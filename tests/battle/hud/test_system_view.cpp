@@ -1,5 +1,6 @@
 // The battle system on the view facade: the player's actor when placed (mode 5) and when the
-// active player switches (mode 1, the old actor swapping out).
+// active player switches (mode 1, the old actor swapping out); the player's panels after the
+// battle's first placement.
 #include <climits>
 
 #include "hud_test_support.h"
@@ -10,6 +11,8 @@
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
 #include "battle/actor/actor.h"
+#include "battle/hud/cockpit.h"
+#include "battle/hud/hud.h"
 #include "data/game_data_chunk.h"
 #include "tests/data/game_state_support.h"
 
@@ -52,6 +55,33 @@ TEST_F(SystemView, PlacedPlayersReplaceTheirActorAtOnce)
     steps(3);
     EXPECT_TRUE(has_actor(second.player->serial));
     EXPECT_FALSE(has_actor(first.player->serial));
+}
+
+TEST_F(SystemView, TheFirstPlacementSetsUpThePlayersPanelsOnce)
+{
+    // Not escapable: the battle's first placement finishes with the panels.
+    const auto s_owner = tovel::battle::make_system(false, false);
+    system_t& s = *s_owner;
+    s.floor_view.cells = &floor;
+    s.floor_info.number_and_type = 3;
+    tovel::battle::connect_view(s, *facade_);
+    ASSERT_TRUE(view_->cockpit && view_->cockpit->hud);
+    tovel::Interface::hud_t& hud = *view_->cockpit->hud;
+    EXPECT_FALSE(hud.pc) << "no panels before the player is placed";
+    const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
+    ASSERT_TRUE(first.ok);
+    steps(3);
+    ASSERT_TRUE(hud.pc);
+    ASSERT_TRUE(hud.floor);
+    EXPECT_EQ(hud.floor->floor, 3);
+    EXPECT_DOUBLE_EQ(hud.pc->hp.target, first.player->effective_hp());
+    // A later placement keeps the panels the first one made.
+    const auto panel = hud.pc;
+    s.floor_info.number_and_type = 4;
+    ASSERT_TRUE(s.set_player(0x10000001, {3, 3}, 0, true).ok);
+    steps(3);
+    EXPECT_EQ(hud.pc, panel);
+    EXPECT_EQ(hud.floor->floor, 3);
 }
 
 TEST_F(SystemView, ASwitchedPlayerSwapsTheOldActorOut)
