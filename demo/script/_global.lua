@@ -50,7 +50,7 @@ end
 
 -- The floor of the trial's battle: the first floor of the caves (floor row 1, number 1, type 0),
 -- the player with the active companions at the middle of a room, the enemy (a unit id and level;
--- the slime of level 1 when not given) and the exit stop (a stop that asks whether to leave the
+-- the ruins' slime of level 1 when not given) and the exit stop (a stop that asks whether to leave the
 -- floor), both anywhere unless `cells` places
 -- them ({enemy = {x, y}, exit = {x, y}}, cells as the script counts them). The battle page calls
 -- it after making the battle and before running it; each step names its result in the log.
@@ -63,6 +63,6 @@ function trial_battle_floor(enemy, level, cells)
   DAT_SetSigned(18, 1)
   print("trial: floor " .. tostring(_BTL_LoadStratum(true)))
   print("trial: player " .. tostring(_BTL_SetPlayer(-2147483648, -2147483648, -1)))
-  print("trial: enemy " .. tostring(_BTL_AddAnyUnit(enemy or 0x11000001, enemy_cell[1], enemy_cell[2], 8, level or 1, 0)))
+  print("trial: enemy " .. tostring(_BTL_AddAnyUnit(enemy or 0x11000040, enemy_cell[1], enemy_cell[2], 8, level or 1, 0)))
   print("trial: exit stop " .. tostring(_BTL_AddAnyUnit(1016, exit_cell[1], exit_cell[2], 4, 0, 0)))
 end
