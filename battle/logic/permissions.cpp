@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/logic/battle_walks.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
@@ -20,12 +21,22 @@ constexpr int32_t condition_bound_a = 0x24000002;
 constexpr int32_t condition_bound_b = 0x24000004;
 constexpr int32_t condition_no_dp_skills = 0x24000028;
 constexpr int32_t effect_summon_absent = 71;
+constexpr int32_t effect_call_bound = 75;
 
 // Whether an item use's item passes a category test; an id that is not a unit record does not.
 bool item_in_category(const info::skillinf_t& record, bool (*category)(const info::unitinf_t&))
 {
     const info::unitinf_t* item = tables::btUnit.find(record.id);
     return item && category(*item);
+}
+
+bool has_effect_record_of_kind(const info::skillinf_t& record, int32_t kind)
+{
+    const auto [first, last] = tables::btSkill.equal_range(record.id);
+    for (const info::skillinf_t* r = first; r != last; ++r)
+        if (skill_effect_kind(*r) == kind)
+            return true;
+    return false;
 }
 
 bool offensive(const info::skillinf_t& record)
@@ -155,6 +166,14 @@ bool player_can_use_skill(const unit::unit_t& u, const info::skillinf_t& record)
     return true;
 }
 
+void battle_kind75_check(system_t& battle, kind75_check_t& result)
+{
+    result.found = result.allowed = false;
+    if (!result.record)
+        return;
+    kind134_bound_to_skill(battle.ordered_units, battle.walk_depth, result.found, result.record->id, result.allowed);
+}
+
 bool unit_can_use_dp_skill(const unit::unit_t& u, const info::skillinf_t& record, bool costs_only)
 {
     system_t* battle = u.owner;
@@ -167,6 +186,13 @@ bool unit_can_use_dp_skill(const unit::unit_t& u, const info::skillinf_t& record
         } else if (!battle || std::none_of(battle->units.begin(), battle->units.end(),
                                            [](const auto& e) { return e.second && unit_alive(*e.second); })) {
             return false;
+        }
+        if (has_effect_record_of_kind(record, effect_call_bound)) {
+            kind75_check_t check;
+            check.record = &record;
+            battle_kind75_check(*battle, check);
+            if (check.found && !check.allowed)
+                return false;
         }
     }
     const int16_t cost = skill_short(record, 6);

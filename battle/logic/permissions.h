@@ -10,6 +10,9 @@
 namespace tovel::info {
 struct skillinf_t;
 }
+namespace tovel::battle {
+class system_t;
+}
 namespace tovel::battle::unit {
 class unit_t;
 }
@@ -48,7 +51,17 @@ uint32_t unit_seal_mask(const unit::unit_t& u);
 bool unit_can_use_skill(const unit::unit_t& u, const info::skillinf_t& record);
 // unit_can_use_skill, then the party's MP and satiety.
 bool player_can_use_skill(const unit::unit_t& u, const info::skillinf_t& record);
-// The test of skills that spend DP; costs_only stops after the DP cost.
+// The battle's check for skills that call a bound companion (an effect of kind 75): found when a
+// live companion carries the kind-134 binding, allowed when one of them is bound to the record's
+// skill.
+struct kind75_check_t {
+    bool found = false;
+    bool allowed = false;
+    const info::skillinf_t* record = nullptr;
+};
+void battle_kind75_check(system_t& battle, kind75_check_t& result);
+// The test of skills that spend DP; costs_only stops after the DP cost. A skill with a kind-75
+// effect is refused while the battle's check finds a bound companion but none bound to it.
 bool unit_can_use_dp_skill(const unit::unit_t& u, const info::skillinf_t& record, bool costs_only);
 bool unit_may_use_kind1(const unit::unit_t& u);
 

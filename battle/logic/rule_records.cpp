@@ -1,7 +1,10 @@
 #include "battle/logic/rule_records.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 
 #include "battle/logic/range_floor.h"
@@ -292,6 +295,69 @@ int32_t next_int_or(const packed_value_t*& cursor, const packed_value_t* end, in
         return def;
     const value_result_t<int32_t> r = encoded_value_to_int(v.element(), v.buffer_end(), v.pool().get());
     return r.ok ? r.value : def;
+}
+
+std::unique_ptr<ratio_record_t> make_ratio_record()
+{
+    return std::make_unique<ratio_record_t>();
+}
+
+std::unique_ptr<area_entry_t> make_area_entry(std::pair<int32_t, int32_t> key, const stratum::grid_rect_t& area)
+{
+    auto entry = std::make_unique<area_entry_t>();
+    entry->key = key;
+    entry->area = area;
+    return entry;
+}
+
+std::unique_ptr<effect_plan_t> make_effect_plan(const std::array<double, 4>& amounts, int32_t count,
+                                                const std::shared_ptr<unit::unit_t>& unit,
+                                                const std::array<int32_t, 4>& params,
+                                                const std::array<stratum::grid_rect_t, 2>& areas,
+                                                const std::array<int32_t, 3>& more, uint8_t flag, uint8_t second_flag)
+{
+    auto plan = std::make_unique<effect_plan_t>();
+    plan->amounts = amounts;
+    plan->count = count;
+    plan->unit = unit;
+    plan->params = params;
+    plan->areas = areas;
+    plan->more = more;
+    plan->flag = flag;
+    plan->flag_clear = flag == 0 ? 1 : 0;
+    plan->second_flag = second_flag;
+    return plan;
+}
+
+item_move_record_t make_item_move_record(std::shared_ptr<unit::object_t>&& object, std::pair<int32_t, int32_t> key,
+                                         const std::shared_ptr<unit::unit_t>& unit, int32_t value)
+{
+    item_move_record_t record;
+    record.object = std::move(object);
+    record.key = key;
+    record.unit = unit;
+    record.value = value;
+    return record;
+}
+
+flagged_pair_t flagged_pair(std::pair<int32_t, int32_t> pair, uint8_t flag)
+{
+    return {pair, flag};
+}
+
+size_t format_wide_16384(wchar_t (&buffer)[wide_format_capacity], const wchar_t* format, ...)
+{
+    buffer[0] = L'\0';
+    if (!format)
+        return 0;
+    va_list args;
+    va_start(args, format);
+    // Cut at the capacity: the last place always holds the terminator, whatever the runtime
+    // leaves there when the text is longer.
+    _vsnwprintf(buffer, wide_format_capacity - 1, format, args);
+    va_end(args);
+    buffer[wide_format_capacity - 1] = L'\0';
+    return std::wcslen(buffer);
 }
 
 } // namespace tovel::battle::logic

@@ -1,13 +1,17 @@
 // Small records and one-line decisions the battle rules share: raw reads of skill records by byte
 // position, the relation type and area id of a skill, unit state queries (alive, hidden, linked),
-// the floor the rules read, and a few numeric helpers. Pure functions; game thread only.
+// the floor the rules read, a few numeric helpers and the small records the effects keep. Pure
+// functions; game thread only.
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "battle/floor/grid_types.h"
@@ -141,5 +145,66 @@ double next_double_down(double x);
 // The element at the cursor as an integer (numbers, decimal text), or def (null, booleans,
 // containers, binaries); the cursor moves on either way unless it is at the end.
 int32_t next_int_or(const packed_value_t*& cursor, const packed_value_t* end, int32_t def);
+
+// ---- small records the effects keep ----
+// A share of an effect among units: the units it has reached, the ratio it still applies at
+// (whole to begin with) and the passive that set the ratio (none to begin with).
+struct ratio_record_t {
+    std::vector<int32_t> unit_ids;
+    double ratio = 1.0;
+    const info::passiveinf_t* passive = nullptr;
+};
+std::unique_ptr<ratio_record_t> make_ratio_record();
+
+// An area with its key pair and the ids gathered in it, empty when made (the bomb-taking effect).
+struct area_entry_t {
+    std::vector<int32_t> ids;
+    std::pair<int32_t, int32_t> key{0, 0};
+    stratum::grid_rect_t area;
+};
+std::unique_ptr<area_entry_t> make_area_entry(std::pair<int32_t, int32_t> key, const stratum::grid_rect_t& area);
+
+// What an effect plans to do, kept between its steps. The unit is watched, not owned; done starts
+// clear; flag_clear is the opposite of flag.
+struct effect_plan_t {
+    std::array<double, 4> amounts{};
+    uint8_t done = 0;
+    int32_t count = 0;
+    std::weak_ptr<unit::unit_t> unit;
+    std::array<int32_t, 4> params{};
+    std::array<stratum::grid_rect_t, 2> areas{};
+    std::array<int32_t, 3> more{};
+    uint8_t flag = 0;
+    uint8_t flag_clear = 1;
+    uint8_t second_flag = 0;
+};
+std::unique_ptr<effect_plan_t> make_effect_plan(const std::array<double, 4>& amounts, int32_t count,
+                                                const std::shared_ptr<unit::unit_t>& unit,
+                                                const std::array<int32_t, 4>& params,
+                                                const std::array<stratum::grid_rect_t, 2>& areas,
+                                                const std::array<int32_t, 3>& more, uint8_t flag, uint8_t second_flag);
+
+// An object moving off a unit (the equipment-dropping effect): the object itself (owned), its
+// key pair, the unit it leaves (watched) and a value.
+struct item_move_record_t {
+    std::shared_ptr<unit::object_t> object;
+    std::pair<int32_t, int32_t> key{0, 0};
+    std::weak_ptr<unit::unit_t> unit;
+    int32_t value = 0;
+};
+item_move_record_t make_item_move_record(std::shared_ptr<unit::object_t>&& object, std::pair<int32_t, int32_t> key,
+                                         const std::shared_ptr<unit::unit_t>& unit, int32_t value);
+
+// A pair of words with a flag byte.
+struct flagged_pair_t {
+    std::pair<int32_t, int32_t> pair{0, 0};
+    uint8_t flag = 0;
+};
+flagged_pair_t flagged_pair(std::pair<int32_t, int32_t> pair, uint8_t flag);
+
+// Formats into a buffer of 16384 characters; a longer text is cut so that the buffer always ends
+// with its terminator. Returns the number of characters written (without the terminator).
+constexpr size_t wide_format_capacity = 16384;
+size_t format_wide_16384(wchar_t (&buffer)[wide_format_capacity], const wchar_t* format, ...);
 
 } // namespace tovel::battle::logic

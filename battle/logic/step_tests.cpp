@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "battle/logic/controllers.h"
 #include "battle/logic/direction.h"
@@ -107,8 +108,13 @@ bool unit_can_step(unit::unit_t& u, int d, int mode)
 bool cell_test_at_offset(unit::unit_t& u, grid_point_t pos, int mode)
 {
     const grid_rect_t own = unit_rect(u);
-    const grid_rect_t moved{pos.x, pos.y, clamped_add(pos.x, int64_t(own.x1) - own.x0),
-                            clamped_add(pos.y, int64_t(own.y1) - own.y0)};
+    const int64_t x1 = int64_t(pos.x) + (int64_t(own.x1) - own.x0);
+    const int64_t y1 = int64_t(pos.y) + (int64_t(own.y1) - own.y0);
+    // A rectangle that would reach past the coordinate range lies off every floor; clamping it
+    // would leave an empty rectangle, which passes every test.
+    if (x1 > INT32_MAX || y1 > INT32_MAX)
+        return false;
+    const grid_rect_t moved{pos.x, pos.y, int32_t(x1), int32_t(y1)};
     return rect_enterable(u, mode, moved, nullptr);
 }
 

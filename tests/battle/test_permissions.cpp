@@ -174,4 +174,46 @@ TEST_F(Permissions, DpSkills)
     EXPECT_FALSE(unit_can_use_dp_skill(*u, free_skill, false)) << "no live unit";
 }
 
+TEST_F(Permissions, ABoundCompanionSkillNeedsItsOwnCompanion)
+{
+    constexpr int32_t call = 0x22000300;  // a kind-75 effect after a plain one
+    constexpr int32_t other = 0x22000301; // no kind-75 effect
+    write_table<tovel::info::skillinf_t>(L"btSkill", {rules_test::skill_bytes({}, 1, call),
+                                                       rules_test::skill_bytes({}, 75, call),
+                                                       rules_test::skill_bytes({}, 1, other)});
+    battle = &tovel::battle::begin_battle(false, false);
+    set_floor({"...."});
+    u = add(0, 0, 0x0100);
+    auto companion = add(1, 0, 0x0002);
+    battle->register_unit(companion, 1);
+    const tovel::info::skillinf_t calling = rules_test::skill_bytes({}, 1, call);
+    const tovel::info::skillinf_t plain = rules_test::skill_bytes({}, 1, other);
+
+    struct case_t {
+        const char* what;
+        uint8_t binding;   // the companion's kind-134 flag
+        int32_t bound_to;  // the skill it is bound to
+        double hp;
+        bool allowed;
+    };
+    const case_t cases[] = {
+        {"no bound companion in the battle", 0, 0, 50.0, true},
+        {"bound to this skill", 1, call, 50.0, true},
+        {"bound to another skill only", 1, other, 50.0, false},
+        {"a fallen bound companion does not count", 1, other, 0.5, true},
+    };
+    for (const case_t& c : cases) {
+        companion->kind134_flag = c.binding;
+        companion->linked_skill_id = c.bound_to;
+        companion->hp_value = c.hp;
+        EXPECT_EQ(unit_can_use_dp_skill(*u, calling, false), c.allowed) << c.what;
+        EXPECT_TRUE(unit_can_use_dp_skill(*u, plain, false)) << c.what << ": a skill without the effect";
+        EXPECT_TRUE(unit_can_use_dp_skill(*u, calling, true)) << c.what << ": costs only";
+        kind75_check_t check;
+        check.record = &calling;
+        battle_kind75_check(*battle, check);
+        EXPECT_EQ(check.found && !check.allowed, !c.allowed) << c.what;
+    }
+}
+
 } // namespace

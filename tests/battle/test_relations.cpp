@@ -1,6 +1,9 @@
 // Target relations, the relation context stack and the view test with its passage rules.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <memory>
+
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
@@ -84,6 +87,44 @@ TEST_F(Relations, HiddenTargetsCountOnlyInsideAContext)
     // A live reveal link makes the hidden unit visible.
     auto token = enemy->acquire_reveal_token();
     EXPECT_TRUE(target_relation_ok(*player, *enemy, 2));
+}
+
+TEST_F(Relations, HiddenUnitCellsAreCollectedRowByRow)
+{
+    set_floor({"......",
+               "......",
+               "......"});
+    auto big = add(1, 1, 0x0100, 2); // cells (1,1) (2,1) (1,2) (2,2): indices 7 8 13 14
+    auto small = add(4, 0, 0x0100);  // index 4
+    struct case_t {
+        const char* what;
+        bool all;
+        bool hidden;
+        bool revealed;
+        std::deque<int32_t> big_cells;
+    };
+    const case_t cases[] = {
+        {"a visible unit adds nothing", false, false, false, {}},
+        {"a hidden unit adds its cells", false, true, false, {7, 8, 13, 14}},
+        {"a live reveal link shows the unit", false, true, true, {}},
+        {"all: every unit adds its cells", true, false, false, {7, 8, 13, 14}},
+        {"all: revealed or not", true, true, true, {7, 8, 13, 14}},
+    };
+    for (const case_t& c : cases) {
+        big->hidden = c.hidden ? 1 : 0;
+        std::shared_ptr<int32_t> token = c.revealed ? big->acquire_reveal_token() : nullptr;
+        hidden_cells_t collector;
+        collector.all = c.all;
+        collector.cells = {99}; // what the collector held before stays first
+        collect_hidden_unit_cells(collector, *big);
+        std::deque<int32_t> expected = c.big_cells;
+        expected.push_front(99);
+        EXPECT_EQ(collector.cells, expected) << c.what;
+        collect_hidden_unit_cells(collector, *small);
+        if (c.all)
+            expected.push_back(4);
+        EXPECT_EQ(collector.cells, expected) << c.what << ", then a visible single-cell unit";
+    }
 }
 
 TEST_F(Relations, ViewFromAPassage)

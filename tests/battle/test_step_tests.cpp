@@ -101,6 +101,38 @@ TEST_F(StepTests, ConcealedBlockersAreReported)
     EXPECT_TRUE(found.empty());
 }
 
+TEST_F(StepTests, TheRectangleMovedToAnotherCellKeepsItsSize)
+{
+    set_floor({"#######",
+               "#.....#",
+               "#.....#",
+               "#....x#",
+               "#######"});
+    auto mover = add(1, 1, 0x0100, 2);
+    add(4, 1, 0x0100);
+    struct case_t {
+        const char* what;
+        grid_point_t pos;
+        int mode;
+        bool enterable;
+    };
+    const case_t cases[] = {
+        {"where it stands: the unit does not block itself", {1, 1}, 3, true},
+        {"overlapping its own place", {2, 1}, 3, true},
+        {"onto another unit", {3, 1}, 3, false},
+        {"onto another unit, the player's mode", {3, 1}, 1, false},
+        {"onto another unit, terrain only", {3, 1}, 2, true},
+        {"beside the other unit", {2, 2}, 3, true},
+        {"the far corner of a 2 x 2 rectangle cannot be entered", {4, 2}, 2, false},
+        {"a wall", {0, 1}, 2, false},
+        {"far off the grid", {INT_MAX, 1}, 2, false},
+        {"reaching past the coordinate range", {1, INT_MAX - 1}, 2, false},
+    };
+    for (const case_t& c : cases)
+        EXPECT_EQ(cell_test_at_offset(*mover, c.pos, c.mode), c.enterable) << c.what;
+    EXPECT_EQ(mover->rect(), (grid_rect_t{1, 1, 3, 3})) << "the test moves nothing";
+}
+
 TEST_F(StepTests, PlacementByKind)
 {
     set_floor({"#######",

@@ -3,6 +3,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cwchar>
+#include <string>
 
 #include "battle/logic/rule_records.h"
 #include "battle/logic/target_sets.h"
@@ -93,6 +95,76 @@ TEST_F(TargetSets, Distances)
     std::set<grid_point_t, tovel::stratum::grid_point_order> out;
     cells_of_areas({{0, 0, 2, 1}, {1, 0, 2, 2}}, out);
     EXPECT_EQ(out.size(), 3u);
+}
+
+TEST_F(TargetSets, SmallEffectRecordsStartAsMade)
+{
+    const auto ratio = make_ratio_record();
+    EXPECT_TRUE(ratio->unit_ids.empty());
+    EXPECT_EQ(ratio->ratio, 1.0) << "a whole share";
+    EXPECT_EQ(ratio->passive, nullptr);
+    EXPECT_NE(make_ratio_record().get(), ratio.get()) << "each call makes a record of its own";
+
+    const auto entry = make_area_entry({3, -4}, grid_rect_t{1, 2, 4, 5});
+    EXPECT_TRUE(entry->ids.empty());
+    EXPECT_EQ(entry->key, (std::pair<int32_t, int32_t>{3, -4}));
+    EXPECT_EQ(entry->area, (grid_rect_t{1, 2, 4, 5}));
+
+    EXPECT_EQ(flagged_pair({7, 8}, 1).pair, (std::pair<int32_t, int32_t>{7, 8}));
+    EXPECT_EQ(flagged_pair({7, 8}, 1).flag, 1);
+
+    auto watched = add(1, 1, 0x0100);
+    for (uint8_t flag : {uint8_t(0), uint8_t(1), uint8_t(0x80)}) {
+        const auto plan = make_effect_plan({1.5, 2.5, 3.5, 4.5}, 6, watched, {7, 8, 9, 10},
+                                           {grid_rect_t{0, 0, 1, 1}, grid_rect_t{2, 2, 4, 4}}, {11, 12, 13}, flag, 14);
+        EXPECT_EQ(plan->amounts, (std::array<double, 4>{1.5, 2.5, 3.5, 4.5}));
+        EXPECT_EQ(plan->done, 0);
+        EXPECT_EQ(plan->count, 6);
+        EXPECT_EQ(plan->unit.lock(), watched);
+        EXPECT_EQ(plan->params, (std::array<int32_t, 4>{7, 8, 9, 10}));
+        EXPECT_EQ(plan->areas[1], (grid_rect_t{2, 2, 4, 4}));
+        EXPECT_EQ(plan->more, (std::array<int32_t, 3>{11, 12, 13}));
+        EXPECT_EQ(plan->flag, flag);
+        EXPECT_EQ(plan->flag_clear, flag == 0 ? 1 : 0) << int(flag);
+        EXPECT_EQ(plan->second_flag, 14);
+    }
+
+    auto dropped = add(2, 1, 0x0100);
+    std::shared_ptr<tovel::battle::unit::object_t> object = dropped;
+    const item_move_record_t move = make_item_move_record(std::move(object), {5, 6}, watched, 9);
+    EXPECT_EQ(object, nullptr) << "the record takes the object over";
+    EXPECT_EQ(move.object, dropped);
+    EXPECT_EQ(move.key, (std::pair<int32_t, int32_t>{5, 6}));
+    EXPECT_EQ(move.value, 9);
+    const long owners = watched.use_count();
+    EXPECT_EQ(move.unit.lock(), watched);
+    EXPECT_EQ(watched.use_count(), owners) << "the unit is only watched";
+}
+
+TEST(RuleHelpers, WideFormattingStopsAtTheBuffer)
+{
+    static wchar_t buffer[wide_format_capacity];
+    struct case_t {
+        const char* what;
+        size_t width; // of a padded field
+        size_t expected;
+    };
+    const case_t cases[] = {
+        {"short", 3, 5},
+        {"one short of the capacity", wide_format_capacity - 3, wide_format_capacity - 1},
+        {"exactly the capacity", wide_format_capacity - 2, wide_format_capacity - 1},
+        {"far longer", wide_format_capacity * 2, wide_format_capacity - 1},
+    };
+    for (const case_t& c : cases) {
+        std::wmemset(buffer, L'#', wide_format_capacity);
+        EXPECT_EQ(format_wide_16384(buffer, L"<%*d>", int(c.width), 7), c.expected) << c.what;
+        EXPECT_EQ(std::wcslen(buffer), c.expected) << c.what << ": the text ends with its terminator";
+        EXPECT_EQ(buffer[0], L'<') << c.what;
+    }
+    EXPECT_EQ(format_wide_16384(buffer, L"%ls and %d", L"one", 2), 9u);
+    EXPECT_EQ(std::wstring(buffer), L"one and 2");
+    EXPECT_EQ(format_wide_16384(buffer, nullptr), 0u);
+    EXPECT_EQ(buffer[0], L'\0') << "no format: an empty text";
 }
 
 TEST(RuleHelpers, SmallNumbers)

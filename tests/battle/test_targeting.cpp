@@ -2,9 +2,11 @@
 // ids, and the small rules (cell picking, areas for units, straight lines).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
+#include "battle/logic/direction.h"
 #include "battle/logic/range_table.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
@@ -29,6 +31,7 @@ constexpr int32_t line_up = 0x22000011;  // pick one unit along a line up
 constexpr int32_t walk = 0x22000012;     // walked until blocked, along a line right
 constexpr int32_t farthest = 0x22000013; // the farthest of a line right
 constexpr int32_t empty = 0x22000014;
+constexpr int32_t sides = 0x22000015;    // the left and right neighbours
 constexpr int32_t plus = 0x22000020; // an area: the cell and its four neighbours
 
 tovel::info::skillinf_t skill(int32_t base, int32_t area, uint8_t byte84 = 0x30)
@@ -53,6 +56,7 @@ protected:
             "570425362": {"1": [16384, [1,0, 2,0, 3,0, 4,0]]},
             "570425363": {"1": [8192, [1,0, 2,0, 3,0]]},
             "570425364": {"1": [0, []]},
+            "570425365": {"1": [0, [1,0, -1,0]]},
             "570425376": {"1": [0, [0,0, 1,0, -1,0, 0,1, 0,-1]]},
             "570425585": {"1": [0, [0,0]]}
         })");
@@ -66,7 +70,8 @@ protected:
         user = add(3, 4, 0x01);
     }
     action_targets_t resolve(const tovel::info::skillinf_t& s, bool keep_empty, uint32_t area_id,
-                             uint64_t area_state = xorshift64_t::default_state, uint32_t request_id = 0)
+                             uint64_t area_state = xorshift64_t::default_state, uint32_t request_id = 0,
+                             bool wide_search = false)
     {
         action_targets_t out;
         range_request_t request;
@@ -74,7 +79,7 @@ protected:
         seeded_range_t area;
         area.id = area_id;
         area.rng.set_state(area_state);
-        resolve_action_targets(out, s, request, false, *user, 0, keep_empty, false, false, area);
+        resolve_action_targets(out, s, request, false, *user, 0, keep_empty, wide_search, false, area);
         return out;
     }
     std::shared_ptr<rules_test::plain_unit_t> user;
@@ -169,6 +174,71 @@ TEST_F(Targeting, FarthestCell)
     const action_targets_t out = resolve(skill(farthest, plus), true, plus);
     ASSERT_EQ(out.areas.size(), 1u);
     EXPECT_EQ(out.areas[0].rect, (grid_rect_t{6, 4, 7, 5}));
+}
+
+TEST_F(Targeting, AKind26PassiveKeepsTheCellsTheUserFaces)
+{
+    // Around the user at (3,4): a unit above, one to the right and one to the left.
+    auto up = add(3, 3, 0x0100);
+    auto right = add(4, 4, 0x0100);
+    auto left = add(2, 4, 0x0100);
+    tovel::info::passiveinf_t p = data_test::passive(0x23000301, 26);
+    auto give_passive = [&] {
+        user->passives = std::make_shared<tovel::data::passive_map_t>();
+        user->passives->emplace(26, std::make_pair(tovel::data::passive_t{p.id, 1, &p}, 1u));
+    };
+    const int facing_up = dir8_from_vector(0.0f, -1.0f);
+    const int facing_right = dir8_from_vector(1.0f, 0.0f);
+    const int facing_left = dir8_from_vector(-1.0f, 0.0f);
+    const uint64_t state = xorshift64_t::default_state;
+    struct case_t {
+        const char* what;
+        int32_t base;
+        bool passive;
+        bool keep_empty;
+        bool wide_search;
+        int facing;
+        int32_t area_id;
+        std::vector<unit_ref_t> units; // one area each
+    };
+    const case_t cases[] = {
+        {"facing up", ring, true, true, true, facing_up, 0, {up}},
+        {"facing right", ring, true, true, true, facing_right, 0, {right}},
+        {"facing left", ring, true, true, true, facing_left, 0, {left}},
+        {"the pick-cell area id also gives unit areas", ring, true, true, true, facing_left,
+         int32_t(range_units_at_pick), {left}},
+        {"no cell faces: every cell is used", sides, true, true, true, facing_up, 0, {right, left}},
+        {"without the passive", ring, false, true, true, facing_up, 0, {up, right, left}},
+        {"without a wide search", ring, true, true, false, facing_up, 0, {up, right, left}},
+        {"without keep_empty", ring, true, false, true, facing_up, 0, {up, right, left}},
+    };
+    for (const case_t& c : cases) {
+        user->passives.reset();
+        if (c.passive)
+            give_passive();
+        user->dir = c.facing;
+        const action_targets_t out = resolve(skill(c.base, c.area_id), c.keep_empty, uint32_t(c.area_id), state, 0,
+                                             c.wide_search);
+        std::vector<unit_ref_t> units;
+        for (const target_area_t& a : out.areas) {
+            ASSERT_EQ(a.units.size(), 1u) << c.what;
+            EXPECT_EQ(a.rect, unit_rect(*a.units[0])) << c.what << ": the area is the unit's own rectangle";
+            units.push_back(a.units[0]);
+        }
+        std::vector<unit_ref_t> expected = c.units;
+        const auto by_address = [](const unit_ref_t& a, const unit_ref_t& b) { return a.get() < b.get(); };
+        std::sort(units.begin(), units.end(), by_address);
+        std::sort(expected.begin(), expected.end(), by_address);
+        EXPECT_EQ(units, expected) << c.what;
+    }
+    // A shaped area gives one area for each facing cell instead.
+    give_passive();
+    user->dir = facing_up;
+    const action_targets_t shaped = resolve(skill(ring, plus), true, plus, state, 0, true);
+    ASSERT_EQ(shaped.areas.size(), 1u);
+    EXPECT_EQ(shaped.areas[0].rect, (grid_rect_t{3, 3, 4, 4}));
+    const auto& held = shaped.areas[0].units;
+    EXPECT_NE(std::find(held.begin(), held.end(), up), held.end()) << "the plus around (3,3) holds the unit above";
 }
 
 TEST_F(Targeting, RandomCellRepeatsForOneGeneratorState)
