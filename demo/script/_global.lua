@@ -63,6 +63,6 @@ function trial_battle_floor(enemy, level, cells)
   DAT_SetSigned(18, 1)
   print("trial: floor " .. tostring(_BTL_LoadStratum(true)))
   print("trial: player " .. tostring(_BTL_SetPlayer(-2147483648, -2147483648, -1)))
-  print("trial: enemy " .. tostring(_BTL_AddAnyUnit(enemy or 0x11000040, enemy_cell[1], enemy_cell[2], 8, level or 1, 0)))
+  print("trial: enemy " .. tostring(_BTL_AddAnyUnit(enemy or 0x11000050, enemy_cell[1], enemy_cell[2], 8, level or 1, 0)))
   print("trial: exit stop " .. tostring(_BTL_AddAnyUnit(1016, exit_cell[1], exit_cell[2], 4, 0, 0)))
 end

@@ -220,9 +220,9 @@ end
 -- east of him there and the exit stop two steps west.
 local ruins_room = {enemy = {52, 41}, exit = {45, 41}}
 local ruins_battles = {
-  [0] = {name = "weak", enemy = 0x11000040, level = 1, escapable = false, cells = ruins_room},
-  [1] = {name = "strong", enemy = 0x11000041, level = 20, escapable = false, cells = ruins_room},
-  [2] = {name = "escapable", enemy = 0x11000040, level = 1, escapable = true},
+  [0] = {name = "weak", enemy = 0x11000050, level = 1, escapable = false, cells = ruins_room},
+  [1] = {name = "strong", enemy = 0x11000051, level = 20, escapable = false, cells = ruins_room},
+  [2] = {name = "escapable", enemy = 0x11000050, level = 1, escapable = true},
 }
 
 -- The trial's healing item, the healing potion: two of them go into the bag before a battle, when
