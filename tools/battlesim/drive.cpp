@@ -16,6 +16,7 @@
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/drive_pointer.h"
 #include "tools/battlesim/drive_io.h"
+#include "tools/battlesim/npc_decisions.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/turns.h"
 
@@ -119,8 +120,9 @@ watch_t watch(tovel::battle::system_t& battle)
 
 } // namespace
 
-std::string drive(const scenario_t& s, const std::string& json_text, std::ostream& out)
+std::string drive(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed)
 {
+    std::unique_ptr<heap_noise_t> noise = heap_noise_seed ? std::make_unique<heap_noise_t>(heap_noise_seed) : nullptr;
     const std::string probed = probe(s, out);
     if (!probed.empty())
         return probed;
@@ -191,6 +193,8 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
         run_io_frame(f, where, frame_number, out);
         for (int32_t n = 0; n < count && !weak.expired(); ++n) {
             ++frame_number;
+            if (noise)
+                noise->stir();
             std::copy(std::begin(state.keys), std::end(state.keys), std::begin(state.prevKeys));
             std::fill(std::begin(state.keys), std::end(state.keys), uint8_t(0));
             for (int code : keys)
