@@ -17,6 +17,7 @@
 #include "tools/battlesim/drive_pointer.h"
 #include "tools/battlesim/drive_io.h"
 #include "battle/hud/view_services.h"
+#include "tools/battlesim/npc_decisions.h"
 #include "tools/battlesim/present.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/turns.h"
@@ -121,8 +122,9 @@ watch_t watch(tovel::battle::system_t& battle)
 
 } // namespace
 
-std::string drive(const scenario_t& s, const std::string& json_text, std::ostream& out)
+std::string drive(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed)
 {
+    std::unique_ptr<heap_noise_t> noise = heap_noise_seed ? std::make_unique<heap_noise_t>(heap_noise_seed) : nullptr;
     const std::string probed = probe(s, out);
     if (!probed.empty())
         return probed;
@@ -220,6 +222,8 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             release_io_hold(f["release"], where + ".release", frame_number, out);
         for (int32_t n = 0; n < count && !weak.expired(); ++n) {
             ++frame_number;
+            if (noise)
+                noise->stir();
             std::copy(std::begin(state.keys), std::end(state.keys), std::begin(state.prevKeys));
             std::fill(std::begin(state.keys), std::end(state.keys), uint8_t(0));
             for (int code : keys)

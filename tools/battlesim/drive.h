@@ -3,6 +3,7 @@
 // keys, pad buttons and mouse buttons are the held ones; a key held in the frame before is not new.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -18,7 +19,9 @@ namespace battlesim {
 // operation of the battle's data interface with the args, see drive_io.h).
 // Per frame prints what the main object read and did, the turn counters when they change, the
 // player's cell when it changes and the battle result when it is recorded. A bad frame throws scenario_error naming the place.
+// A non-zero heap_noise_seed stirs the heap before every frame (heap_noise_t): the text must not change.
 // Returns the name of a broken invariant, or empty.
-std::string drive(const scenario_t& scenario, const std::string& json_text, std::ostream& out);
+std::string drive(const scenario_t& scenario, const std::string& json_text, std::ostream& out,
+                  uint32_t heap_noise_seed = 0);
 
 } // namespace battlesim

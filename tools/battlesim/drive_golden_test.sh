@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # battlesim drive goldens: every tests/battle/scenarios/drive_*.json fed frame by frame to the
-# battle's main object prints the same text twice and matches tests/battle/golden/drive_*.txt.
+# battle's main object prints the same text twice (the second time with the heap stirred before
+# every frame, so that no result may depend on where objects lie) and matches
+# tests/battle/golden/drive_*.txt.
 #   drive_golden_test.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead.
 set -euo pipefail
@@ -10,14 +12,16 @@ win() { echo "Z:${1//\//\\}"; }
 fail=0
 found=0
 source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
-sim() { golden_run "$(basename "$1" .json): battlesim" "$2" - "$run" "$tool" drive --data "$(win "$data")" "$(win "$1")"; }
+# One run of a scenario into a file; arguments after the two go to battlesim before the scenario.
+sim() { golden_run "$(basename "$1" .json): battlesim" "$2" - "$run" "$tool" drive --data "$(win "$data")" "${@:3}" "$(win "$1")"; }
 for scenario in "$root"/tests/battle/scenarios/drive_*.json; do
   [ -e "$scenario" ] || continue
   found=1
   name=$(basename "$scenario" .json)
   sim "$scenario" "$out/$name.1.txt" || { fail=1; continue; }
-  sim "$scenario" "$out/$name.2.txt" || { fail=1; continue; }
-  cmp -s "$out/$name.1.txt" "$out/$name.2.txt" || { echo "$name: two runs differ"; fail=1; }
+  sim "$scenario" "$out/$name.2.txt" --heap-noise 7919 || { fail=1; continue; }
+  cmp -s "$out/$name.1.txt" "$out/$name.2.txt" ||
+    { echo "$name: the run with the heap stirred differs"; diff "$out/$name.1.txt" "$out/$name.2.txt" | head -20; fail=1; }
   golden_check "$name" "$out/$name.1.txt" "$root/tests/battle/golden/$name.txt" || fail=1
 done
 [ "$found" = 1 ] || { echo "no drive scenarios"; fail=1; }

@@ -1,7 +1,7 @@
 // battlesim: the battle without a window, for modders and tests.
 //   battlesim probe [--data FOLDER] [--roundtrip] SCENARIO.json
 //   battlesim run [--data FOLDER] [--heap-noise SEED] [--turns N] [--present] SCENARIO.json
-//   battlesim drive [--data FOLDER] SCENARIO.json
+//   battlesim drive [--data FOLDER] [--heap-noise SEED] SCENARIO.json
 //   battlesim save [--data FOLDER] SCENARIO.json --turns N OUT, battlesim restore [--data FOLDER] IN
 //   [--save OUT] (save.h)
 //   battlesim play --data FOLDER [--turns N] --frames N[:X:Y:W:H],... --out DIR SCENARIO.json
@@ -12,7 +12,8 @@
 // N it runs N real turns of the scenario's "script" instead, each headed "== turn N"; a "round"
 // decision lets every computer-controlled unit decide once.
 // drive feeds the scenario's "frames" (keys, pad and mouse buttons per 1/60 s frame) to the
-// battle's main object and prints what it read and did frame by frame (drive.h).
+// battle's main object and prints what it read and did frame by frame (drive.h); --heap-noise stirs
+// the heap before every frame, and the text must not change.
 // play draws the run in a window and writes the chosen frames (or the given parts of them) as
 // DIR\frame_NNNN.png (play.h);
 // compare matches pictures with their goldens by the tools' one picture rule (picture_compare.h);
@@ -137,7 +138,7 @@ int wmain(int argc, wchar_t** argv)
         std::unique_ptr<battlesim::presenter_t> presenter =
             present && args[0] == L"run" ? std::make_unique<battlesim::presenter_t>() : nullptr;
         const std::string broken = args[0] == L"run"     ? battlesim::run(scenario, text, out, heap_noise, turns, presenter.get())
-                                   : args[0] == L"drive" ? battlesim::drive(scenario, text, out)
+                                   : args[0] == L"drive" ? battlesim::drive(scenario, text, out, heap_noise)
                                    : args[0] == L"play"  ? battlesim::play(scenario, text, data_folder, play, out)
                                                          : battlesim::probe(scenario, out, roundtrip);
         presenter.reset();
