@@ -227,14 +227,11 @@ bool has_3d_t::implement_t::set_field(const loader_t& loader)
         _FLDPERS{scene.env.perspective.fov, scene.env.perspective.aspect, scene.env.perspective.zNear,
                  scene.env.perspective.zFar});
     std::erase(models, nullptr);
-    for (CModel* model : models) {
-        if (model->mesh == nullptr)
-            continue;
-        const HRESULT hr = model->mesh->SetAnimation(0, 0.0);
-        if (FAILED(hr) && model->mesh->HasAnimation())
-            debug_wprintf(L"%S: %S \"%s:%S\"", "D3DObject::SetAnimation", GetHResultText(hr),
-                          model->mesh->name.empty() ? L"(no name)" : model->mesh->name.c_str(), "(NULL)");
-    }
+    // Scenery pieces without animations stand still; asking them to play their first set would
+    // only fail (and say so) once for every piece of the field.
+    for (CModel* model : models)
+        if (model->mesh != nullptr && model->mesh->HasAnimation())
+            model->mesh->SetAnimation(0, 0.0);
     CFieldMap::SetPassCallback(pass_trampoline, this);
     if (outermost) {
         field_layer_freeze = false;
