@@ -9,6 +9,7 @@
 #include "battle/act/order_makers.h"
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
+#include "battle/act/turn_order_makers.h"
 #include "battle/logic/condition_records.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/grid_geometry.h"
@@ -443,7 +444,7 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
     condition_sinks_t s;
     s.log = [&](const tovel::shared_wstring& text, CL_TIMING, bool flag) {
         if (flag && unit.hostile_side() != 0 && viewer && viewer->friendly_side() != 0)
-            orders.push_back(stamp(act::make_unit_log_order(uint32_t(viewer->serial), 0, text)));
+            orders.push_back(stamp(act::make_log_order(*viewer, text)));
         else
             orders.push_back(stamp(act::make_unit_log_order(id, 0, text)));
     };
