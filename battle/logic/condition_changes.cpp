@@ -446,7 +446,7 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
         if (flag && unit.hostile_side() != 0 && viewer && viewer->friendly_side() != 0)
             orders.push_back(stamp(act::make_log_order(*viewer, text)));
         else
-            orders.push_back(stamp(act::make_unit_log_order(id, 0, text)));
+            orders.push_back(stamp(act::make_log_order(unit, text)));
     };
     s.spare = [](bool) {};
     s.shape = [&](int32_t shape, float scale_b, float scale_a, bool large, bool quiet, int32_t marker,
@@ -515,7 +515,7 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
         orders.push_back(aura);
     };
     s.may_remove = [] { return false; };
-    s.line = [&](const tovel::shared_wstring& text) { orders.push_back(stamp(act::make_unit_log_order(id, 0, text))); };
+    s.line = [&](const tovel::shared_wstring& text) { orders.push_back(stamp(act::make_log_order(unit, text))); };
     s.face = [&](int32_t face) {
         auto f = std::make_shared<act::change_face_t>();
         act::set_subjects(*f, id, 0);
