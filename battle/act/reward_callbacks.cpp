@@ -6,6 +6,7 @@
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
 #include "battle/act/unit_order_makers.h"
+#include "battle/act/turn_order_makers.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/darkness.h"
 #include "battle/logic/defeat.h"
@@ -83,7 +84,7 @@ reward_callbacks_t make_defeat_order_callbacks(order_list_t& orders, unit::unit_
 {
     reward_callbacks_t c;
     auto line = [&orders, &captured](const tovel::shared_wstring& text) {
-        auto order = make_unit_log_order(uint32_t(captured.serial), 0, text);
+        auto order = make_log_order(captured, text);
         order->serial = logic::order_serial();
         orders.push_back(order);
     };

@@ -1,7 +1,10 @@
 #include "battle/act/turn_order_makers.h"
 
+#include "battle/act/log_orders.h"
 #include "battle/act/order_makers.h"
+#include "battle/act/unit_order_makers.h"
 #include "battle/logic/condition_changes.h"
+#include "battle/logic/rules_state.h"
 #include "battle/unit/unit.h"
 
 namespace tovel::battle::act {
@@ -80,6 +83,25 @@ void push_pop_hp(order_list_t& orders, const unit::unit_t& unit, const unit::uni
     auto o = make_hp_order<pop_hp_t>(unit, linked, values, delay);
     o->shown = shown;
     orders.push_back(o);
+}
+
+std::shared_ptr<change_lv_t> make_change_lv(const unit::unit_t& unit, const unit::unit_t& second, int32_t level,
+                                            double after, double maximum, int32_t gained, int32_t footer_kind,
+                                            bool sound, int32_t look_unit, const shared_wstring& text,
+                                            std::shared_ptr<void> held)
+{
+    auto o = make_change_lv_order(second, nullptr, level, after, maximum, gained, footer_kind, sound);
+    set_subjects(*o, uint32_t(unit.serial), 0u);
+    o->look_unit = look_unit;
+    o->serial = logic::order_serial();
+    o->text = text;
+    o->held = std::move(held);
+    return o;
+}
+
+std::shared_ptr<log_t> make_log_order(const unit::unit_t& unit, const shared_wstring& text)
+{
+    return make_unit_log_order(uint32_t(unit.serial), 0, text);
 }
 
 void push_condition_orders_for_all(order_list_t& orders, logic::unit_map_t<unit::unit_t>& units, int32_t& depth)

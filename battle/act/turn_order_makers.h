@@ -33,6 +33,16 @@ void push_change_hp(order_list_t& orders, const unit::unit_t& unit, const unit::
 // A pop-up of a unit's HP change alone.
 void push_pop_hp(order_list_t& orders, const unit::unit_t& unit, const unit::unit_t* linked, const hp_ex& values,
                  bool shown, double delay);
+// The level change the turn flow shows for a second unit (an enemy that grew): the order waits
+// for the unit alone; its target, rectangle and panel flags are the second unit's; it carries
+// level, after and maximum values, gained levels, footer kind, sound flag and the unit the camera
+// looks back to (0 none, -1 no look back), the current order serial, the line and a held object.
+std::shared_ptr<change_lv_t> make_change_lv(const unit::unit_t& unit, const unit::unit_t& second, int32_t level,
+                                            double after, double maximum, int32_t gained, int32_t footer_kind,
+                                            bool sound, int32_t look_unit, const shared_wstring& text,
+                                            std::shared_ptr<void> held);
+// A log line that waits for the unit alone (its id, no further units, the wait flag set).
+std::shared_ptr<log_t> make_log_order(const unit::unit_t& unit, const shared_wstring& text);
 // For every unit of the list, in list order: its caches dropped, then its conditions and auras
 // as an order that waits for it (unit 0 and no subjects).
 void push_condition_orders_for_all(order_list_t& orders, logic::unit_map_t<unit::unit_t>& units, int32_t& depth);

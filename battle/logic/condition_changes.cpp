@@ -9,6 +9,7 @@
 #include "battle/act/order_makers.h"
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
+#include "battle/act/turn_order_makers.h"
 #include "battle/logic/condition_records.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/grid_geometry.h"
@@ -443,9 +444,9 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
     condition_sinks_t s;
     s.log = [&](const tovel::shared_wstring& text, CL_TIMING, bool flag) {
         if (flag && unit.hostile_side() != 0 && viewer && viewer->friendly_side() != 0)
-            orders.push_back(stamp(act::make_unit_log_order(uint32_t(viewer->serial), 0, text)));
+            orders.push_back(stamp(act::make_log_order(*viewer, text)));
         else
-            orders.push_back(stamp(act::make_unit_log_order(id, 0, text)));
+            orders.push_back(stamp(act::make_log_order(unit, text)));
     };
     s.spare = [](bool) {};
     s.shape = [&](int32_t shape, float scale_b, float scale_a, bool large, bool quiet, int32_t marker,
@@ -514,7 +515,7 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
         orders.push_back(aura);
     };
     s.may_remove = [] { return false; };
-    s.line = [&](const tovel::shared_wstring& text) { orders.push_back(stamp(act::make_unit_log_order(id, 0, text))); };
+    s.line = [&](const tovel::shared_wstring& text) { orders.push_back(stamp(act::make_log_order(unit, text))); };
     s.face = [&](int32_t face) {
         auto f = std::make_shared<act::change_face_t>();
         act::set_subjects(*f, id, 0);

@@ -86,6 +86,15 @@ bool carries_marker(const unit::unit_t& u)
 
 } // namespace
 
+void drop_carried_ids(act::action_t& order, unit::unit_t& u)
+{
+    drop_carried_ids(u, [&order](std::shared_ptr<void> token) {
+        auto so = std::make_unique<act::discard_object_t<7>>();
+        so->object = std::move(token);
+        order.suborders.push_back(std::move(so));
+    });
+}
+
 bool living_commander_remains(system_t& battle)
 {
     for (const auto& [serial, u] : battle.units) {
@@ -207,11 +216,7 @@ void resolve_commander_defeats(act::action_t& order, unit::unit_t& user, const s
         order.suborders.push_back(std::move(so));
         if (handler)
             handler(order, entry, entry.doa, entry.dead_reason, &user, *u, false, nullptr);
-        drop_carried_ids(*u, [&order](std::shared_ptr<void> token) {
-            auto so = std::make_unique<act::discard_object_t<7>>();
-            so->object = std::move(token);
-            order.suborders.push_back(std::move(so));
-        });
+        drop_carried_ids(order, *u);
     }
     push_show_dark_so(*battle, order, battle->get_player().get(), false);
 }

@@ -67,6 +67,9 @@ death_handler_t make_death_handler(const action_context_t& context, defeat_conte
 // A chained entry whose unit is still on the floor and whose doa is not 0 is handled again.
 void recheck_entry_death(defeat_context_t& defeats, const action_context_t& context, act::action_t& order,
                          unit::unit_t* killer, bool forced, act::unit_t* entry);
+// The ids an enemy carries leave with it when it leaves the battle: each is dropped next to it and
+// a discard sub-order of the action holds the drop's token.
+void drop_carried_ids(act::action_t& order, unit::unit_t& u);
 // After the targets: the reserved effects of the fallen commanders, or, when none is left, every
 // hostile unit and kind-4 object leaves the floor.
 void resolve_commander_defeats(act::action_t& order, unit::unit_t& user, const std::set<int32_t>& fallen,

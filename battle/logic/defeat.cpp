@@ -13,6 +13,7 @@
 #include "battle/act/order_makers.h"
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
+#include "battle/act/turn_order_makers.h"
 #include "battle/logic/condition_add.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
@@ -587,7 +588,7 @@ void present_conditions_orders(act::order_list_t& orders, unit::unit_t& defeated
                                const std::vector<int32_t>& before, const std::vector<int32_t>& after)
 {
     for (const tovel::shared_wstring& line : condition_lines(unit, records, before, after))
-        orders.push_back(act::make_unit_log_order(uint32_t(defeated.serial), 0, line));
+        orders.push_back(act::make_log_order(defeated, line));
     std::vector<int32_t> conditions = unit.sorted_kind32_values();
     std::vector<act::aura_entry_t> auras = auras_of(unit);
     orders.push_back(std::shared_ptr<act::order_t>(

@@ -10,6 +10,7 @@
 #include "battle/act/order_makers.h"
 #include "battle/act/suborders.h"
 #include "battle/act/unit_order_makers.h"
+#include "battle/act/turn_order_makers.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/system.h"
@@ -415,7 +416,7 @@ void push_levelup_orders(act::order_list_t& orders, const unit::unit_t& unit, co
                                                result.change, unit.is_hp_low() ? 1 : 0, false));
     const levelup_lines_t lines = levelup_messages(result, unit, level_before);
     for (const tovel::shared_wstring& line : lines.lines)
-        orders.push_back(act::make_unit_log_order(uint32_t(unit.serial), 0, line));
+        orders.push_back(act::make_log_order(unit, line));
     for (const auto& [serial, rect] : lines.rects)
         orders.push_back(std::shared_ptr<act::order_t>(act::make_unit_singly_od(serial, 345, int32_t(serial), rect, 0.0)));
 }

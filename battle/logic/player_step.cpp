@@ -7,6 +7,7 @@
 #include "battle/act/log_orders.h"
 #include "battle/act/order_makers.h"
 #include "battle/act/orders.h"
+#include "battle/act/turn_order_makers.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/experience.h"
 #include "battle/logic/defeat.h"
@@ -69,7 +70,7 @@ void push_line(act::order_list_t& orders, const unit::unit_t& unit, uint32_t tex
     unit::tagged_name(m, unit);
     if (m.text.empty())
         return;
-    auto line = act::make_unit_log_order(uint32_t(unit.serial), 0, make_shared_wstring(m.text));
+    auto line = act::make_log_order(unit, make_shared_wstring(m.text));
     line->serial = order_serial();
     orders.push_back(line);
 }

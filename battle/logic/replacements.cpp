@@ -11,6 +11,7 @@
 #include "battle/act/suborders.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/condition_changes.h"
+#include "battle/logic/death_handler.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/step_tests.h"
@@ -200,6 +201,8 @@ void transform_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_
     entry.doa = INT_MIN;
     erase_old_actor(order, *hit, counter, hit->size);
     log_named(order, 170, *made);
+    // What the unit carried does not vanish with it: it falls next to it.
+    drop_carried_ids(order, *hit);
 }
 
 void divide_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_t& target)
@@ -239,6 +242,7 @@ void divide_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_t& 
     entry.doa = INT_MIN;
     erase_old_actor(order, *hit, counter, 0);
     log_named(order, 163, *hit);
+    drop_carried_ids(order, *hit);
     if (largest > 1) {
         shake(order, largest);
         sound(order, "sc165", 1.0f);
@@ -318,6 +322,7 @@ void burst_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_t& t
     }
     erase_old_actor(order, *hit, counter, 0);
     log_named(order, 113, *hit);
+    drop_carried_ids(order, *hit);
     if (T > 1)
         shake(order, T);
     const int32_t cue = q.source ? record_int(*q.source, 20) : 0;

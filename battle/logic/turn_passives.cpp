@@ -7,6 +7,7 @@
 #include <map>
 
 #include "battle/act/log_orders.h"
+#include "battle/act/turn_order_makers.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/player_step.h"
@@ -91,7 +92,7 @@ void write_text(act::order_list_t& orders, const unit::unit_t& u, uint32_t text,
             break;
         unit::tagged_name(m, u);
         data::replace_num_tag(m, n);
-        auto line = act::make_unit_log_order(uint32_t(u.serial), 0, make_shared_wstring(m.text));
+        auto line = act::make_log_order(u, make_shared_wstring(m.text));
         line->serial = order_serial();
         line->delay = delay;
         orders.push_back(line);

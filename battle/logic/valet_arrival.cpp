@@ -7,6 +7,7 @@
 #include "battle/act/order_makers.h"
 #include "battle/act/reward_callbacks.h"
 #include "battle/act/suborders.h"
+#include "battle/act/turn_order_makers.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/darkness.h"
@@ -75,7 +76,7 @@ void leave_field(act::order_list_t& orders, uint32_t object, unit::unit_t& unit,
     if (unit.owner)
         unit.owner->remove_unit(uint32_t(unit.serial));
     collect_unit_and_partner_then_step(orders, unit, extra);
-    orders.push_back(act::make_unit_log_order(uint32_t(unit.serial), 0, text_with_unit(text, unit)));
+    orders.push_back(act::make_log_order(unit, text_with_unit(text, unit)));
     orders.push_back(act::make_unit_singly_od(object, 31, unit.serial, unit.rect(), 0.0));
 }
 

@@ -30,6 +30,7 @@
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/system.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/player.h"
 #include "data/dungeon_record.h"
 #include "data/passives.h"
@@ -44,6 +45,7 @@ constexpr int32_t hero = 0x10000001;
 constexpr int32_t foe = 0x11000001;
 constexpr int32_t marked = 0x11000002; // carries the kind-116 id below
 constexpr int32_t heal = 0x22000090;
+constexpr int32_t trinket = 0x21000201; // an item an enemy may carry
 
 info::skillinf_t heal_row(int8_t mp_code, int8_t satiety_code)
 {
@@ -134,7 +136,8 @@ protected:
     void SetUp() override
     {
         BattleEffectTest::SetUp();
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe), unit_record(marked)});
+        write_table<info::unitinf_t>(
+            L"btUnit", {unit_record(hero, 1), unit_record(foe), unit_record(marked), unit_record(trinket, 6)});
         write_table<info::passiveinf_t>(L"btPassive", {passive(0x24000028, 3, 0, 0, 1.0f),
                                                        passive(0x24000031, 116, 0x24000032, heal),
                                                        passive(0x24000032, 3, 0, 0, 1.0f)});
@@ -369,6 +372,36 @@ TEST_F(Replacing, DivisionGivesHalfTheHpToEachPart)
     }
     EXPECT_FALSE(shake);
     EXPECT_TRUE(erase);
+}
+
+// What a divided unit carried does not vanish with it: it falls next to it, held by a discard
+// sub-order of the action.
+TEST_F(Replacing, WhatADividedUnitCarriedFallsNextToIt)
+{
+    auto player = place(make_player(hero));
+    player->move_to(1, 1);
+    auto hit = place(make_enemy(foe));
+    hit->move_to(4, 3);
+    const info::unitinf_t* carried = tovel::tables::btUnit.find(trinket);
+    ASSERT_NE(carried, nullptr);
+    hit->add_item(tovel::data::item_t(carried, 0));
+    act::action_t order;
+    act::snapshot_unit(order.user, *player);
+    unit_snapshot_t t;
+    unit_snapshot_init(t, hit);
+    const info::unitinf_t* part = tovel::tables::btUnit.find(foe);
+    t.changes.divide_into = std::vector<const info::unitinf_t*>{part};
+    divide_hit_unit(order, order_subject(order, *hit), t);
+    EXPECT_TRUE(hit->state_record().items.empty());
+    size_t on_floor = 0;
+    for (const auto& e : battle_->cell_index.entries())
+        if (auto* item = dynamic_cast<const tovel::battle::unit::litem_t*>(e.object.get()))
+            on_floor += item->item.id == trinket;
+    EXPECT_EQ(on_floor, 1u);
+    size_t discards = 0;
+    for (const auto& so : order.suborders)
+        discards += dynamic_cast<act::discard_object_t<7>*>(so.get()) != nullptr;
+    EXPECT_EQ(discards, 1u);
 }
 
 TEST_F(Replacing, BurstScalesTheHpAndNothingPlacedLeavesTheUnit)

@@ -8,6 +8,7 @@
 
 #include <lua.hpp>
 
+#include "battle/act/turn_order_makers.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/battle_walks.h"
 #include "battle/logic/rules_state.h"
@@ -417,6 +418,47 @@ TEST_F(BattleSystem, LevelOrdersTakeTheSideOfTheUnit)
     EXPECT_EQ(v->unit, 0u);
     EXPECT_EQ(v->more_units, (std::vector<uint32_t>{uint32_t(valet->serial), uint32_t(player->serial)}));
     EXPECT_FALSE(v->wait);
+}
+
+// The turn flow's level change waits for the unit alone and shows the second unit; its line
+// waits for the unit alone too, whichever units the level change names.
+TEST_F(BattleSystem, TurnFlowLevelAndLogOrdersWaitForTheUnitAlone)
+{
+    system_t& s = begin_battle(false, false);
+    auto player = make(s, 0, 0x0001, 2, 3), valet = make(s, 1, 0x0002, 5, 6);
+    logic::rules_state().order_serial = 41;
+    auto held = std::make_shared<int32_t>(1);
+    const tovel::shared_wstring text = make_shared_wstring(L"grows");
+    auto o = act::make_change_lv(*player, *valet, 7, 80.0, 90.0, 2, 4, true, -1, text, held);
+    EXPECT_EQ(o->unit, uint32_t(player->serial));
+    EXPECT_TRUE(o->more_units.empty());
+    EXPECT_FALSE(o->pile);
+    EXPECT_TRUE(o->wait);
+    EXPECT_EQ(o->target, uint32_t(valet->serial));
+    EXPECT_EQ(o->camera_unit, uint32_t(valet->serial));
+    EXPECT_EQ(o->rect.x0, 5);
+    EXPECT_EQ(o->rect.y0, 6);
+    EXPECT_FALSE(o->player) << "the panel is the second unit's";
+    EXPECT_TRUE(o->valet);
+    EXPECT_EQ(o->level, 7);
+    EXPECT_EQ(o->after, 80.0);
+    EXPECT_EQ(o->maximum, 90.0);
+    EXPECT_EQ(o->gained, 2);
+    EXPECT_EQ(o->footer_kind, 4);
+    EXPECT_TRUE(o->sound);
+    EXPECT_EQ(o->look_unit, -1);
+    EXPECT_EQ(o->serial, 41u);
+    EXPECT_EQ(o->text, text);
+    EXPECT_EQ(o->held, held);
+    auto line = act::make_log_order(*valet, text);
+    EXPECT_EQ(line->unit, uint32_t(valet->serial));
+    EXPECT_TRUE(line->more_units.empty());
+    EXPECT_FALSE(line->pile);
+    EXPECT_TRUE(line->wait);
+    EXPECT_EQ(line->serial, 41u);
+    EXPECT_EQ(line->text, text);
+    EXPECT_EQ(line->delay, 0.0);
+    logic::rules_state().order_serial = 0;
 }
 
 TEST_F(BattleSystem, FlashesSkipUnitsThatAreGone)

@@ -244,6 +244,132 @@ int32_t optional_int(const json& d, const char* key, int32_t fallback, const std
 
 namespace {
 
+// What the party and the battle hold: items (stack counts of the bag, the floor and the enemies'
+// held items) and money (the party's and the enemies' set amounts), summed in 64 bits. An effect
+// applied by itself moves both around but makes or loses none, apart from the items its orders
+// show burning or swept off the floor.
+struct holdings_t {
+    int64_t items = 0;
+    int64_t money = 0;
+};
+holdings_t holdings(tovel::battle::system_t& battle)
+{
+    holdings_t h;
+    for (const tovel::data::item_t& e : tovel::data::bag().ensure_decoded().entries)
+        if (e.id != 0)
+            h.items += e.stack_count();
+    for (const auto& entry : battle.cell_index.entries())
+        if (auto* item = dynamic_cast<const tovel::battle::unit::litem_t*>(entry.object.get()); item && item->item.id != 0)
+            h.items += item->item.stack_count();
+    for (const auto& [serial, u] : battle.units)
+        if (auto* enemy = dynamic_cast<tovel::battle::unit::enemy_unit_t*>(u.get())) {
+            enemy->any_state_id([&](const tovel::data::item_t& e) {
+                h.items += e.id != 0 ? std::max(e.stack_count(), 1) : 0;
+                return false;
+            });
+            const tovel::battle::unit::enemy_state_t& st = enemy->state_record();
+            if (st.stock_set)
+                h.money += std::max(st.stock, 0);
+        }
+    h.money += tovel::data::signed_value_at(3);
+    return h;
+}
+
+// Item counts by holder and id (the bag under 0, an enemy under its serial) and the floor's items
+// by serial: what an order may report as burnt or swept away.
+struct item_places_t {
+    std::map<std::pair<uint32_t, int32_t>, int64_t> held;
+    std::map<uint32_t, int64_t> floor;
+};
+item_places_t item_places(tovel::battle::system_t& battle)
+{
+    item_places_t p;
+    for (const tovel::data::item_t& e : tovel::data::bag().ensure_decoded().entries)
+        if (e.id != 0)
+            p.held[{0u, e.id}] += e.stack_count();
+    for (const auto& entry : battle.cell_index.entries())
+        if (auto* item = dynamic_cast<const tovel::battle::unit::litem_t*>(entry.object.get()); item && item->item.id != 0)
+            p.floor[uint32_t(item->serial)] += item->item.stack_count();
+    for (const auto& [serial, u] : battle.units)
+        if (auto* enemy = dynamic_cast<tovel::battle::unit::enemy_unit_t*>(u.get()))
+            enemy->any_state_id([&, serial = serial](const tovel::data::item_t& e) {
+                if (e.id != 0)
+                    p.held[{serial, e.id}] += std::max(e.stack_count(), 1);
+                return false;
+            });
+    return p;
+}
+
+// The items the orders report gone: the items an action used or threw from the bag (its consumed
+// ids), a thrown item that did not come to rest, floor items whose actors were erased, and the stacks of the ids shown burning, taken from
+// the victim (the player burns from the bag).
+int64_t items_reported_gone(const act::order_list_t& orders, const item_places_t& before, const item_places_t& after,
+                            uint32_t player_serial)
+{
+    int64_t gone = 0;
+    std::set<std::pair<uint32_t, int32_t>> burnt;
+    for (const auto& o : orders) {
+        auto* a = dynamic_cast<act::action_t*>(o.get());
+        if (!a)
+            continue;
+        auto left_floor = [&](uint32_t serial) {
+            if (auto it = before.floor.find(serial); it != before.floor.end() && !after.floor.count(serial))
+                gone += it->second;
+        };
+        if (a->consumed_items)
+            gone += int64_t(a->consumed_items->size());
+        // A thrown item that hit, found no cell or broke leaves the floor with its flight.
+        if (a->throw_record && a->throw_record->code != 0)
+            left_floor(a->throw_record->item);
+        for (const auto& so : a->suborders) {
+            if (auto* e = dynamic_cast<act::erase_actors_t*>(so.get()))
+                for (uint32_t serial : e->units)
+                    left_floor(serial);
+            uint32_t victim = 0;
+            int32_t id = 0;
+            if (auto* b = dynamic_cast<act::burn_item_t<3>*>(so.get()))
+                victim = uint32_t(b->flag), id = int32_t(b->item_kind);
+            else if (auto* b6 = dynamic_cast<act::burn_item_t<6>*>(so.get()))
+                victim = uint32_t(b6->flag), id = int32_t(b6->item_kind);
+            if (id != 0)
+                burnt.insert({victim == player_serial ? 0u : victim, id});
+        }
+    }
+    for (const auto& key : burnt) {
+        const auto had = before.held.find(key);
+        const auto has = after.held.find(key);
+        const int64_t lost = (had != before.held.end() ? had->second : 0) - (has != after.held.end() ? has->second : 0);
+        gone += std::max<int64_t>(lost, 0);
+    }
+    return gone;
+}
+
+// What the party and the battle hold before a decision, to hold its orders to.
+struct holdings_before_t {
+    holdings_t totals;
+    item_places_t places;
+};
+holdings_before_t holdings_before(tovel::battle::system_t& battle)
+{
+    return {holdings(battle), item_places(battle)};
+}
+
+// The decision made and lost no item beyond what its orders report gone, and no money: empty
+// while that holds, else the invariant it broke.
+std::string holdings_invariant(const holdings_before_t& before, tovel::battle::system_t& battle,
+                               const act::order_list_t& orders)
+{
+    const holdings_t has = holdings(battle);
+    const auto player = battle.get_player();
+    const int64_t gone =
+        items_reported_gone(orders, before.places, item_places(battle), player ? uint32_t(player->serial) : 0u);
+    if (has.items + gone != before.totals.items)
+        return "items are conserved";
+    if (has.money != before.totals.money)
+        return "money is conserved";
+    return {};
+}
+
 // "act": a unit's action through the action entry point: a skill (in a direction, aimed at a
 // preferred target), or a bag item used or thrown with its use record.
 void act_decision(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
@@ -289,6 +415,7 @@ void act_decision(const json& d, const std::string& where, const std::map<std::s
     out << "decision act " << what << "=" << hex(skill_id) << " user=" << d["user"].get<std::string>()
         << " direction=" << direction << "\n";
     const std::map<int32_t, int32_t> bag_before = bag_counts();
+    const holdings_before_t had = holdings_before(battle);
     std::map<uint32_t, tovel::stratum::grid_rect_t> before;
     for (const auto& [serial, u] : battle.units)
         if (u)
@@ -356,6 +483,8 @@ void act_decision(const json& d, const std::string& where, const std::map<std::s
     std::erase_if(bag_after, [](const auto& e) { return e.second == 0; });
     if (bag_after != bag_before)
         broken = "the bag changes only by the consumed items the orders report";
+    else
+        broken = holdings_invariant(had, battle, orders);
 }
 
 // "step": the unit steps one cell in a direction (onto a free, walkable cell) and the cell entry
@@ -415,97 +544,6 @@ void defeat_unit(const json& d, const std::string& where, const std::map<std::st
     if (unit == battle.get_player())
         logic::record_battle_result(battle, killer.get(), *unit, reason, nullptr);
     logic::emit_defeat_orders(orders, battle, *unit, killer.get(), nullptr, reason, 0);
-}
-
-// What the party and the battle hold: items (stack counts of the bag, the floor and the enemies'
-// held items) and money (the party's and the enemies' set amounts), summed in 64 bits. An effect
-// applied by itself moves both around but makes or loses none, apart from the items its orders
-// show burning or swept off the floor.
-struct holdings_t {
-    int64_t items = 0;
-    int64_t money = 0;
-};
-holdings_t holdings(tovel::battle::system_t& battle)
-{
-    holdings_t h;
-    for (const tovel::data::item_t& e : tovel::data::bag().ensure_decoded().entries)
-        if (e.id != 0)
-            h.items += e.stack_count();
-    for (const auto& entry : battle.cell_index.entries())
-        if (auto* item = dynamic_cast<const tovel::battle::unit::litem_t*>(entry.object.get()); item && item->item.id != 0)
-            h.items += item->item.stack_count();
-    for (const auto& [serial, u] : battle.units)
-        if (auto* enemy = dynamic_cast<tovel::battle::unit::enemy_unit_t*>(u.get())) {
-            enemy->any_state_id([&](const tovel::data::item_t& e) {
-                h.items += e.id != 0 ? std::max(e.stack_count(), 1) : 0;
-                return false;
-            });
-            const tovel::battle::unit::enemy_state_t& st = enemy->state_record();
-            if (st.stock_set)
-                h.money += std::max(st.stock, 0);
-        }
-    h.money += tovel::data::signed_value_at(3);
-    return h;
-}
-
-// Item counts by holder and id (the bag under 0, an enemy under its serial) and the floor's items
-// by serial: what an order may report as burnt or swept away.
-struct item_places_t {
-    std::map<std::pair<uint32_t, int32_t>, int64_t> held;
-    std::map<uint32_t, int64_t> floor;
-};
-item_places_t item_places(tovel::battle::system_t& battle)
-{
-    item_places_t p;
-    for (const tovel::data::item_t& e : tovel::data::bag().ensure_decoded().entries)
-        if (e.id != 0)
-            p.held[{0u, e.id}] += e.stack_count();
-    for (const auto& entry : battle.cell_index.entries())
-        if (auto* item = dynamic_cast<const tovel::battle::unit::litem_t*>(entry.object.get()); item && item->item.id != 0)
-            p.floor[uint32_t(item->serial)] += item->item.stack_count();
-    for (const auto& [serial, u] : battle.units)
-        if (auto* enemy = dynamic_cast<tovel::battle::unit::enemy_unit_t*>(u.get()))
-            enemy->any_state_id([&, serial = serial](const tovel::data::item_t& e) {
-                if (e.id != 0)
-                    p.held[{serial, e.id}] += std::max(e.stack_count(), 1);
-                return false;
-            });
-    return p;
-}
-
-// The items the orders report gone: floor items whose actors were erased, and the stacks of the
-// ids shown burning, taken from the victim (the player burns from the bag).
-int64_t items_reported_gone(const act::order_list_t& orders, const item_places_t& before, const item_places_t& after,
-                            uint32_t player_serial)
-{
-    int64_t gone = 0;
-    std::set<std::pair<uint32_t, int32_t>> burnt;
-    for (const auto& o : orders) {
-        auto* a = dynamic_cast<act::action_t*>(o.get());
-        if (!a)
-            continue;
-        for (const auto& so : a->suborders) {
-            if (auto* e = dynamic_cast<act::erase_actors_t*>(so.get()))
-                for (uint32_t serial : e->units)
-                    if (auto it = before.floor.find(serial); it != before.floor.end() && !after.floor.count(serial))
-                        gone += it->second;
-            uint32_t victim = 0;
-            int32_t id = 0;
-            if (auto* b = dynamic_cast<act::burn_item_t<3>*>(so.get()))
-                victim = uint32_t(b->flag), id = int32_t(b->item_kind);
-            else if (auto* b6 = dynamic_cast<act::burn_item_t<6>*>(so.get()))
-                victim = uint32_t(b6->flag), id = int32_t(b6->item_kind);
-            if (id != 0)
-                burnt.insert({victim == player_serial ? 0u : victim, id});
-        }
-    }
-    for (const auto& key : burnt) {
-        const auto had = before.held.find(key);
-        const auto has = after.held.find(key);
-        const int64_t lost = (had != before.held.end() ? had->second : 0) - (has != after.held.end() ? has->second : 0);
-        gone += std::max<int64_t>(lost, 0);
-    }
-    return gone;
 }
 
 // The HP invariant of one unit: empty while it holds, else its name.
@@ -635,22 +673,14 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         const auto* map = dynamic_cast<const logic::grid_floor_t*>(battle->floor_view.cells);
         const std::set<int32_t> revealed = map ? map->revealed_rooms : std::set<int32_t>{};
         if (d.contains("apply")) {
-            const holdings_t had = holdings(*battle);
-            const item_places_t places_before = item_places(*battle);
+            const holdings_before_t had = holdings_before(*battle);
             const std::map<uint32_t, unit_ptr> present = battle->units;
             const std::set<int32_t> objects = object_serials(*battle);
             apply_skill(d["apply"], where + ".apply", units, orders, out);
             print_arrivals(present, objects, *battle, out);
             // A unit the effect took off the field is let go, as the battle lets it go.
             std::erase_if(units, [&](const auto& e) { return e.second && !battle->units.count(uint32_t(e.second->serial)); });
-            const holdings_t has = holdings(*battle);
-            const auto player = battle->get_player();
-            const int64_t gone = items_reported_gone(orders, places_before, item_places(*battle),
-                                                     player ? uint32_t(player->serial) : 0u);
-            if (has.items + gone != had.items)
-                broken = "items are conserved";
-            else if (has.money != had.money)
-                broken = "money is conserved";
+            broken = holdings_invariant(had, *battle, orders);
         } else if (d.contains("act"))
             act_decision(d["act"], where + ".act", units, *battle, orders, out, broken);
         else if (d.contains("step"))
