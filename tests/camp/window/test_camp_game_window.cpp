@@ -67,9 +67,13 @@ TEST(CampGameWindow, HillCampSavesIntoSlotTwo)
     ASSERT_NE(window, nullptr) << failed;
     SetForegroundWindow(window);
     ASSERT_TRUE(trial_test::reach_first_page()) << "the scenario did not start";
-    // The choice's first row is the left road.
-    ASSERT_TRUE(press_until(VK_RETURN, L"trial: choice"));
-    ASSERT_TRUE(return_until(L"trial: chose 0")) << "the left road was not taken";
+    // The choice's first row is the left road. The page before it takes one Return at a time (a
+    // second press on a loaded machine would reach the choice before it takes keys), and the
+    // choice is answered once its menu has the keys.
+    const unsigned long before_choice = menu_fronts();
+    ASSERT_TRUE(marovel::test::press_once_until(VK_RETURN, L"trial: choice"));
+    EXPECT_TRUE(wait_menu_after(before_choice)) << "the choice takes no keys; the log ends:\n" << tail_of_log();
+    ASSERT_TRUE(return_until(L"trial: chose 0")) << "the left road was not taken; the log ends:\n" << tail_of_log();
     // The left road's page, then the press that leads on to the camp.
     ASSERT_TRUE(wait_for([] { return log_has(L"trial: page 5 crossroads"); }, 30));
     const unsigned long before_camp = menu_fronts();
