@@ -46,7 +46,7 @@ void AddBattleHitCases(SpawnCaseTable& table);        // spawn_battle.cpp: hit f
 void AddInPlaceAndCutInCases(SpawnCaseTable& table);  // spawn_in_place.cpp: 109, 220 to 223 and the cut-ins
 void AddHeldAndBombCases(SpawnCaseTable& table);      // spawn_held.cpp: held effects, traps, bombs, spears, talismans
 void AddFinalVisualCases(SpawnCaseTable& table);      // spawn_final.cpp: the last recipes of the second family
-void AddHitPieceCases(SpawnCaseTable& table);         // spawn_hit_pieces.cpp: hits made of the shared hit pieces
+void AddHitPartCases(SpawnCaseTable& table);         // spawn_hit_parts.cpp: hits made of the shared hit pieces
 void AddOneClassCases(SpawnCaseTable& table);         // spawn_one_class.cpp: one class with parameters
 void AddBuilderRowCases(SpawnCaseTable& table);       // spawn_builder_rows.cpp: builders, volleys and runs of them
 

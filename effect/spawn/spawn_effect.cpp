@@ -42,7 +42,7 @@ const SpawnCaseTable& case_table()
         AddInPlaceAndCutInCases(t);
         AddHeldAndBombCases(t);
         AddFinalVisualCases(t);
-        AddHitPieceCases(t);
+        AddHitPartCases(t);
         AddOneClassCases(t);
         AddBuilderRowCases(t);
         for (int id : kDefaultIds)

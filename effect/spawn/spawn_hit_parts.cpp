@@ -285,7 +285,7 @@ template <bool Blue> CEffect* upper_rings(const EffectSpawnRequest& r)
     return nullptr;
 }
 
-const SpawnRow kHitPieceRows[] = {
+const SpawnRow kHitPartRows[] = {
     {11, PointScaleCase<SpawnScatterRing>},
     {18, burst_ring},
     {158, angled_flash_run},
@@ -324,10 +324,10 @@ const SpawnRow kHitPieceRows[] = {
     {661, shine_burst<0xC864FA14u, 0x0064FA14u, 0x0032C832u, 0xF032C832u, 0xF064FA14u>},
     {663, upper_rings<true>},
 };
-static_assert(sizeof(kHitPieceRows) / sizeof(kHitPieceRows[0]) == 37);
+static_assert(sizeof(kHitPartRows) / sizeof(kHitPartRows[0]) == 37);
 
 } // namespace
 
-void AddHitPieceCases(SpawnCaseTable& table) { table.SetRows(kHitPieceRows); }
+void AddHitPartCases(SpawnCaseTable& table) { table.SetRows(kHitPartRows); }
 
 } // namespace effect_spawn
