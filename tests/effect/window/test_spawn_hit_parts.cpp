@@ -16,7 +16,7 @@
 
 namespace {
 
-class SpawnHitPieces : public effect_test::EffectTest {
+class SpawnHitParts : public effect_test::EffectTest {
 protected:
     // The colours of every live billboard and primitive, in the managers' order.
     static std::vector<std::uint32_t> colours()
@@ -56,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(SpawnHitPieces, ElementHitsTakeTheirSetByIndexAndTheDefaultRowOutsideOneToSix)
+TEST_F(SpawnHitParts, ElementHitsTakeTheirSetByIndexAndTheDefaultRowOutsideOneToSix)
 {
     const struct {
         int id;
@@ -77,7 +77,7 @@ TEST_F(SpawnHitPieces, ElementHitsTakeTheirSetByIndexAndTheDefaultRowOutsideOneT
     }
 }
 
-TEST_F(SpawnHitPieces, ColourRowsLeaveTheirNamedColours)
+TEST_F(SpawnHitParts, ColourRowsLeaveTheirNamedColours)
 {
     const struct {
         int id;
@@ -103,7 +103,7 @@ TEST_F(SpawnHitPieces, ColourRowsLeaveTheirNamedColours)
     EXPECT_FALSE(has(spawn(660, 0.0f), 0xF032C832u));
 }
 
-TEST_F(SpawnHitPieces, IdOneFiftyEightRepeatsItsFlashParamOneTimesFiveHundredthsApart)
+TEST_F(SpawnHitParts, IdOneFiftyEightRepeatsItsFlashParamOneTimesFiveHundredthsApart)
 {
     const struct {
         float param1;
@@ -131,7 +131,7 @@ TEST_F(SpawnHitPieces, IdOneFiftyEightRepeatsItsFlashParamOneTimesFiveHundredths
     }
 }
 
-TEST_F(SpawnHitPieces, IdFourFiftyNineScattersFiveOrangeSetsSevenHundredthsApart)
+TEST_F(SpawnHitParts, IdFourFiftyNineScattersFiveOrangeSetsSevenHundredthsApart)
 {
     EffectSpawnRequest r;
     r.id = 459;
@@ -151,7 +151,7 @@ TEST_F(SpawnHitPieces, IdFourFiftyNineScattersFiveOrangeSetsSevenHundredthsApart
     }
 }
 
-TEST_F(SpawnHitPieces, IdThreeFortySevenStrikesAVoltAfterParamOneWithItsPieces)
+TEST_F(SpawnHitParts, IdThreeFortySevenStrikesAVoltAfterParamOneWithItsPieces)
 {
     EffectSpawnRequest r;
     r.id = 347;
@@ -169,7 +169,7 @@ TEST_F(SpawnHitPieces, IdThreeFortySevenStrikesAVoltAfterParamOneWithItsPieces)
     EXPECT_EQ(at_once, 1) << "only the volt's charging glow shows before the strike";
 }
 
-TEST_F(SpawnHitPieces, UpperRingRowsEndInTheirUpperHit)
+TEST_F(SpawnHitParts, UpperRingRowsEndInTheirUpperHit)
 {
     for (int id : {614, 663}) {
         ResetEffectEngine();
