@@ -16,6 +16,7 @@
 #include "battle/logic/recovery_effects.h"
 #include "battle/logic/reinforcements.h"
 #include "battle/logic/scatter_effects.h"
+#include "battle/logic/standing_effects.h"
 #include "battle/logic/state_effects.h"
 #include "battle/logic/trap_usage_tests.h"
 #include "battle/logic/warp_effect.h"
@@ -54,8 +55,6 @@ int32_t always_marked(unit::unit_t&, unit::unit_t&, const record_t&, int32_t)
 
 using test_ptr = int32_t (*)(unit::unit_t&, unit::unit_t&, const record_t&, int32_t);
 
-// Kinds 9 (curse) and 23 (oust) have no test of their own yet: like every kind without one they
-// answer false.
 test_ptr test_of(int32_t kind)
 {
     switch (kind) {
@@ -69,12 +68,16 @@ test_ptr test_of(int32_t kind)
         return &with_record<ai_test_refresh>;
     case 7:
         return &units_only<ai_test_warp>;
+    case 9:
+        return &with_record<ai_test_curse>;
     case 16:
         return &detector_test;
     case 21:
         return &with_record<knockback_ai_test>;
     case 22:
         return &combine_applies;
+    case 23:
+        return &units_only<ai_test_oust>;
     case 29:
         return &forget_item_applies;
     case 31:

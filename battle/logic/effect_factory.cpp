@@ -28,6 +28,7 @@
 #include "battle/logic/reserve_effects.h"
 #include "battle/logic/sacrifice_effects.h"
 #include "battle/logic/scatter_effects.h"
+#include "battle/logic/standing_effects.h"
 #include "battle/logic/summon_effects.h"
 #include "battle/logic/trap_laying.h"
 #include "battle/logic/warp_effect.h"
@@ -62,6 +63,10 @@ builder_t builder_of(int32_t kind)
         return &build<balloon_t>;
     case 7:
         return &build<warp_t>;
+    case 8:
+        return &build<level_t>;
+    case 9:
+        return &build<curse_t>;
     case 11:
         return &build<capture_t>;
     case 12:
@@ -86,6 +91,8 @@ builder_t builder_of(int32_t kind)
         return &build<knockback_t>;
     case 22:
         return &build<combine_t>;
+    case 23:
+        return &build<oust_t>;
     case 25:
         return &build<rev_log_t>;
     case 26:
@@ -164,12 +171,16 @@ builder_t builder_of(int32_t kind)
         return &build<the_world_t>;
     case 78:
         return &build<sweets_t>;
+    case 79:
+        return &build<decurse_t>;
     case 80:
         return &build<append_vital_t>;
     case 81:
         return &build<anacoustic_t>;
     case 82:
         return &build<deanacoustic_t>;
+    case 83:
+        return &build<reset_hunger_t>;
     case 84:
         return &build<handover_t>;
     case 86:

@@ -382,8 +382,7 @@ levelup_lines_t levelup_messages(const data::level_change_t& result, const unit:
     return out;
 }
 
-void push_levelup_suborders(act::action_t& host, const unit::unit_t& unit, const data::level_change_t& result,
-                            int32_t level_before, bool with_sound)
+void push_show_levelup(act::action_t& host, const unit::unit_t& unit, int32_t marks, bool with_sound)
 {
     auto so = std::make_unique<act::show_levelup_t>();
     so->flags = first_flag_byte(unit);
@@ -393,9 +392,15 @@ void push_levelup_suborders(act::action_t& host, const unit::unit_t& unit, const
     so->hp = unit.effective_hp();
     so->hp_max = unit.max_hp();
     so->footer_flag = unit.is_hp_low() ? 1 : 0;
-    so->marks = result.change;
+    so->marks = marks;
     so->with_sound = with_sound;
     host.suborders.push_back(std::move(so));
+}
+
+void push_levelup_suborders(act::action_t& host, const unit::unit_t& unit, const data::level_change_t& result,
+                            int32_t level_before, bool with_sound)
+{
+    push_show_levelup(host, unit, result.change, with_sound);
     levelup_lines_t lines = levelup_messages(result, unit, level_before);
     for (tovel::shared_wstring& line : lines.lines)
         act::push_show_log<8>(host, line);

@@ -70,6 +70,8 @@ struct levelup_lines_t {
 };
 levelup_lines_t levelup_messages(const data::level_change_t& result, const unit::unit_t& unit, int32_t level_before);
 std::vector<tovel::shared_wstring> new_skill_messages(const unit::unit_t& unit, int32_t old_level, int32_t new_level);
+// The level display of a unit as it stands now (level, HP, maximum, low-HP footer).
+void push_show_levelup(act::action_t& host, const unit::unit_t& unit, int32_t marks, bool with_sound);
 void push_levelup_suborders(act::action_t& host, const unit::unit_t& unit, const data::level_change_t& result,
                             int32_t level_before, bool with_sound);
 void push_levelup_orders(act::order_list_t& orders, const unit::unit_t& unit, const data::level_change_t& result,

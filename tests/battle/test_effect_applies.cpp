@@ -25,8 +25,8 @@ constexpr int32_t watched_trap = 0x15000001;
 constexpr int32_t plain_trap = 0x15000002;
 
 // The kinds the deciders judge; every other kind answers false.
-const std::set<int32_t> judged{2,  3,  4,  5,  7,  16, 21, 22, 29, 31, 32, 37, 41, 45, 49,
-                               52, 56, 59, 61, 62, 63, 65, 73, 77, 81, 82, 93};
+const std::set<int32_t> judged{2,  3,  4,  5,  7,  9,  16, 21, 22, 23, 29, 31, 32, 37, 41,
+                               45, 49, 52, 56, 59, 61, 62, 63, 65, 73, 77, 81, 82, 93};
 
 class Applies : public BattleEffectTest {
 protected:
