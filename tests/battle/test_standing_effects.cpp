@@ -373,3 +373,22 @@ TEST_F(Standing, ResetHungerClearsTheSatietySteps)
     ASSERT_TRUE(run_before_compute(order, parts, effect_record(0x22000704, 83)));
     EXPECT_EQ(battle_->satiety_steps, 0);
 }
+
+TEST_F(Standing, FactoryBuildsEachKindWithTheHookItsProtocolNeeds)
+{
+    auto player = place(make_player(hero));
+    action_parts_t parts(player);
+    struct case_t {
+        int32_t kind;
+        bool is_hit;
+        bool before;
+    } cases[] = {{8, true, false}, {9, true, false}, {23, true, false}, {79, false, true}, {83, false, true}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const info::skillinf_t row = effect_record(0x22000705, c.kind);
+        effect_ptr e = make_action(parts.order, parts.user, &parts.shared, parts.context, row, nullptr);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(dynamic_cast<has_is_hit_t*>(e.get()) != nullptr, c.is_hit);
+        EXPECT_EQ(dynamic_cast<has_global_before_compute_t*>(e.get()) != nullptr, c.before);
+    }
+}
