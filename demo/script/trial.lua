@@ -221,7 +221,7 @@ end
 local ruins_room = {enemy = {52, 41}, exit = {45, 41}}
 local ruins_battles = {
   [0] = {name = "weak", enemy = 0x11000050, level = 1, escapable = false, cells = ruins_room},
-  [1] = {name = "strong", enemy = 0x11000051, level = 20, escapable = false, cells = ruins_room},
+  [1] = {name = "strong", enemy = 0x11000051, level = 1, escapable = false, cells = ruins_room},
   [2] = {name = "escapable", enemy = 0x11000050, level = 1, escapable = true},
 }
 

@@ -1,8 +1,9 @@
 // The developer console's battle dump as the end-to-end battle reads it from the game's log: the
 // last "@LOG" block's unit lines ("<name> Pos:(x,z),<facing> Lv:n HP:h/m ...", the player first,
 // companions with their "order:"), floor-object lines ("<name> Pos:(x,z) <mark>") and the floor's
-// grid ("grid W x H", then H rows: '#' a wall, anything else a cell one may stand on). Also the
-// walk over that grid: the first step of a shortest way.
+// grid ("grid W x H", then H rows: '#' a wall, anything else a cell one may stand on), and after
+// the drop tables the battle log's lines ("<number>: <text>"). Also the walk over that grid: the
+// first step of a shortest way.
 #pragma once
 
 #include <algorithm>
@@ -35,6 +36,7 @@ struct dump_t {
     std::vector<object_line_t> objects;
     int width = 0, height = 0;
     std::vector<std::wstring> grid; // rows, z from 0
+    std::vector<std::wstring> log;  // the battle log's texts, oldest first, without their numbers
 
     bool open(int x, int z) const
     {
@@ -107,15 +109,24 @@ inline dump_t parse_last_dump(const std::wstring& log)
     if (header == std::wstring::npos)
         return d;
     size_t at = log.find(L'\n', header);
+    bool tables = false;
     while (at != std::wstring::npos && at < log.size()) {
         size_t end = log.find(L'\n', at + 1);
         std::wstring line = log.substr(at + 1, (end == std::wstring::npos ? log.size() : end) - at - 1);
         if (!line.empty() && line.back() == L'\r')
             line.pop_back();
         at = end;
-        // The drop tables end the lists.
+        // The drop tables end the lists; the battle log follows them.
         if (line.rfind(L"item", 0) == 0 && line.find(L"Pos:(") == std::wstring::npos && !d.units.empty())
-            break;
+            tables = true;
+        if (tables) {
+            size_t digits = 0;
+            while (digits < line.size() && line[digits] >= L'0' && line[digits] <= L'9')
+                ++digits;
+            if (digits > 0 && line.compare(digits, 2, L": ") == 0)
+                d.log.push_back(line.substr(digits + 2));
+            continue;
+        }
         d.text += line + L"\n";
         if (line.rfind(L"grid ", 0) == 0 && d.grid.empty()) {
             wchar_t* end = nullptr;

@@ -413,6 +413,21 @@ void finish_battle(BattleRun& run, int result, const char* picture)
     EXPECT_TRUE(picture_drawn(run, picture));
 }
 
+// The enemy's turns in the battle log: a dump's log holds a line of the player's own HP loss
+// ("<player>: N HP."), which only a blow of the enemy writes on this floor.
+bool enemy_turns_logged(const BattleRun& run)
+{
+    for (const dump_t& h : run.history) {
+        if (!h.player())
+            continue;
+        const std::wstring prefix = h.player()->name + L": ";
+        for (const std::wstring& line : h.log)
+            if (line.rfind(prefix, 0) == 0 && line.size() > 4 && line.compare(line.size() - 4, 4, L" HP.") == 0)
+                return true;
+    }
+    return false;
+}
+
 // The weak enemy: the player walks to it and attacks until it falls (the "kill" scene logs it),
 // then walks onto the exit stop and answers its question yes; the victory page follows with
 // result 4.
@@ -433,7 +448,7 @@ void play_basic(BattleRun& run)
     bool fresh = true, answered = false;
     for (int command = 0; command < 100 && !run.battle_over() && !answered; ++command) {
         if (!fresh) {
-            d = run.dump(30);
+            d = run.dump();
             if (!d.player())
                 break;
         }
@@ -474,6 +489,7 @@ void play_basic(BattleRun& run)
     }
     EXPECT_TRUE(moved) << "the player never moved";
     EXPECT_TRUE(hurt || killed()) << "the enemy's HP never fell";
+    EXPECT_TRUE(enemy_turns_logged(run)) << "no blow of the enemy in the battle log";
     printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }
 
@@ -493,7 +509,7 @@ void play_defeat(BattleRun& run)
     bool fresh = true, queried = false;
     for (int command = 0; command < 100 && !run.battle_over() && !queried; ++command) {
         if (!fresh) {
-            d = run.dump(30);
+            d = run.dump();
             if (!d.player())
                 break;
         }
@@ -516,6 +532,7 @@ void play_defeat(BattleRun& run)
     for (const dump_t& h : run.history)
         hurt = hurt || (h.player() && h.player()->hp < player_hp);
     EXPECT_TRUE(hurt) << "the player's HP never fell";
+    EXPECT_TRUE(enemy_turns_logged(run)) << "no blow of the enemy in the battle log";
     printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }
 

@@ -27,7 +27,10 @@ const wchar_t* const kLog =
     L"        ......\r\n"
     L"-------------------------\r\n"
     L"item\r\n"
-    L" Healing potion\r\n";
+    L" Healing potion\r\n"
+    L"trap\r\n"
+    L"20: Slime: 6 HP.\r\n"
+    L"21: Marovel: 5 HP.\r\n";
 
 TEST(BattleDump, ReadsTheLastDump)
 {
@@ -56,6 +59,10 @@ TEST(BattleDump, ReadsTheLastDump)
     EXPECT_FALSE(d.open(6, 0));
     EXPECT_FALSE(d.open(0, -1));
     EXPECT_EQ(d.text.find(L"Healing potion"), std::wstring::npos);
+    // The battle log after the drop tables, without the older dump's lines.
+    ASSERT_EQ(d.log.size(), 2u);
+    EXPECT_EQ(d.log[0], L"Slime: 6 HP.");
+    EXPECT_EQ(d.log[1], L"Marovel: 5 HP.");
 }
 
 TEST(BattleDump, NoDumpNoUnits)

@@ -72,3 +72,20 @@ TEST(MainFrame, OtherSizesAreRefusedWholeAndLogged)
 }
 
 } // namespace
+
+namespace {
+
+// The game names the file through the data folder, whose path carries the language marker; the
+// marker is resolved before the file is opened (no language folder here: the plain folder).
+TEST(MainFrame, TheDataFolderPathIsResolvedBeforeReading)
+{
+    const std::wstring folder = marovel::test::scratch_folder(L"main_frame_marker");
+    std::vector<std::uint8_t> bytes(64, 0);
+    bytes[0] = 5;
+    write_file(folder, L"mainFrame.dat", bytes);
+    MainFrameMetrics m;
+    ASSERT_TRUE(LoadMainFrameFile((folder + L"\\@LOCALIZAE_POINT@|\\mainFrame.dat").c_str(), m));
+    EXPECT_EQ(m.side_inset, 5);
+}
+
+} // namespace

@@ -27,7 +27,8 @@ bool LoadMainFrameFile(const wchar_t* path, MainFrameMetrics& out)
 {
     out = MainFrameMetrics{};
     std::uint32_t size = 0;
-    void* bytes = path && *path ? LoadFileToMemory(path, &size, 0) : nullptr;
+    // The data folder's path carries the language marker: resolved before it is opened.
+    void* bytes = path && *path ? load_localized_file(path, &size) : nullptr;
     if (!bytes)
         return false;
     bool ok = ParseMainFrame(bytes, size, out);

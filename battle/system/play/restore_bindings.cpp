@@ -98,6 +98,8 @@ void present_restore(system_t& battle, bool stw, bool placement)
         return;
     if (player)
         finish_player_placement(battle, *f, *player);
+    else
+        refresh_party_gauge(battle, *f);
     if (battle.battle_state.loss)
         f->get_shared_state()->push(f->show_loss(true, true));
     if (const auto& dark = battle.battle_state.dkfh) {

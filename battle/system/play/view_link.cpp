@@ -13,6 +13,7 @@
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
+#include "data/dungeon.h"
 #include "data/game_state.h"
 #include "foundation/strings/shared_string.h"
 
@@ -130,6 +131,21 @@ void finish_player_placement(system_t& battle, Interface::interface_t& facade, c
             ->push(view->set_mp(true_mp, maximum.mp, false))
             ->push(view->flash_mp(current.mp))
             ->push(view->play_se(L"sc299", 1.0f));
+    refresh_party_gauge(battle, facade);
+}
+
+void refresh_party_gauge(system_t& battle, Interface::interface_t& facade)
+{
+    if (data::dungeon_globals().maze_flag)
+        return;
+    if (battle.get_player()) {
+        const int32_t gauge = int32_t(unit::party_gauge_raw());
+        facade.get_shared_state()
+            ->push(facade.view->update_dp_values(gauge, true))
+            ->push(facade.relayout_valets(true, true));
+    } else if (!data::valets().get().empty()) {
+        facade.get_shared_state()->push(facade.relayout_valets(true, true));
+    }
 }
 
 void connect_view(system_t& battle, Interface::interface_t& facade)

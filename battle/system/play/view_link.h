@@ -52,8 +52,14 @@ void link_restored_actors(Interface::interface_t& facade, int32_t holder, int32_
 
 // The player's panels as the first placement of a battle (or a restore that places) leaves them:
 // the cockpit's panels with the party's values, the radar's switches and its marks. An MP point
-// the battle's start gave back shows one lower first, then rises with a flash and a sound.
+// the battle's start gave back shows one lower first, then rises with a flash and a sound. Ends
+// with the party gauge's refresh.
 void finish_player_placement(system_t& battle, Interface::interface_t& facade, const unit::player_unit_t& player);
+
+// The party gauge (the DP panel's value) and the companions' panel layout, queued on the view's
+// command container: the gauge and then the layout with a player; the layout alone without one
+// while the party has companions. Nothing in a special-mode dungeon.
+void refresh_party_gauge(system_t& battle, Interface::interface_t& facade);
 
 // Installs the battle's placement and warning hooks on the facade, and lets objects attach
 // presentation objects to their actors while the view lives. A new player's actor follows

@@ -68,6 +68,8 @@ TEST_F(SystemView, TheFirstPlacementSetsUpThePlayersPanelsOnce)
     ASSERT_TRUE(view_->cockpit && view_->cockpit->hud);
     tovel::Interface::hud_t& hud = *view_->cockpit->hud;
     EXPECT_FALSE(hud.pc) << "no panels before the player is placed";
+    tovel::battle::unit::set_party_gauge(17.9f);
+    const float gauge = tovel::battle::unit::party_gauge_raw();
     const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
     ASSERT_TRUE(first.ok);
     steps(3);
@@ -75,6 +77,8 @@ TEST_F(SystemView, TheFirstPlacementSetsUpThePlayersPanelsOnce)
     ASSERT_TRUE(hud.floor);
     EXPECT_EQ(hud.floor->floor, 3);
     EXPECT_DOUBLE_EQ(hud.pc->hp.target, first.player->effective_hp());
+    // The party gauge goes to the DP panel's value, truncated.
+    EXPECT_EQ(hud.dp_value, std::int32_t(gauge));
     // A later placement keeps the panels the first one made.
     const auto panel = hud.pc;
     s.floor_info.number_and_type = 4;
