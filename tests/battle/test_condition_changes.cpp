@@ -1,5 +1,6 @@
-// Condition changes and their presentation: the rules with a recording callback table, and the
-// orders the two front ends build from them.
+// Condition changes and their presentation: the rules with a recording callback table, the
+// orders the two front ends build from them, and what a change does on the field between actions
+// (a summon that ends takes the unit off; the player's presence change re-runs its cell entry).
 #include "tests/battle/effect_test_support.h"
 
 #include <string>
@@ -178,4 +179,55 @@ TEST_F(ConditionChanges, OutsideAnActionTheChangesAreOrders)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->serial, 9u);
     EXPECT_EQ(line->unit, uint32_t(u->serial));
+}
+
+namespace {
+
+constexpr int32_t pal = 0x10000002;
+constexpr int32_t presence = 0x24000006;
+constexpr int32_t summoned = 0x24000028;
+
+// Condition changes of units standing in a running battle.
+class FieldConditionChanges : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(pal, 1), unit_record(foe)});
+        write_table<info::conditioninf_t>(L"btCondition",
+                                          {display_condition(presence, 0), display_condition(summoned, 0)});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        begin();
+        lay_floor({"#######",
+                   "#aaaaa#",
+                   "#aaaaa#",
+                   "#######"});
+        player = place(make_player(hero, 1, 1));
+    }
+    std::shared_ptr<tovel::battle::unit::player_unit_t> player;
+};
+
+} // namespace
+
+TEST_F(FieldConditionChanges, WhenTheSummonEndsBetweenActionsCompanionsAndEnemiesLeave)
+{
+    auto valet = place(make_valet(pal, 2, 1));
+    auto enemy = place(make_enemy(foe, 1, 0x0100));
+    enemy->move_to(4, 2);
+    const std::pair<std::shared_ptr<tovel::battle::unit::unit_t>, bool> cases[] = {
+        {valet, true}, {enemy, true}, {player, false}};
+    for (const auto& [u, leaves] : cases) {
+        act::order_list_t orders;
+        emit_condition_change_orders_ex(orders, *u, {summoned}, {}, {}, player, 0, 0);
+        EXPECT_EQ(battle_->units.count(uint32_t(u->serial)) == 0, leaves) << u->serial;
+        EXPECT_EQ(u->hp() == 0.0, leaves) << u->serial;
+    }
+}
+
+TEST_F(FieldConditionChanges, APresenceChangeOfThePlayerRunsItsCellEntryAtOnce)
+{
+    act::order_list_t orders;
+    rules_state().pending_units.clear();
+    emit_condition_change_orders_ex(orders, *player, {}, {presence}, {}, player, 0, 0);
+    EXPECT_TRUE(rules_state().pending_units.empty()) << "nothing is left for later";
 }
