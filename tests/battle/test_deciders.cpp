@@ -3,7 +3,8 @@
 // an unseen player leaves the enemy patrolling its room; a companion on the player's cell steps
 // off it; a companion whose predecessor is the player answers no plan on the third pass; a
 // commander stands on its reserved cell for one decision; a shy enemy that the player sees flees;
-// the unit in a mover's way.
+// the unit in a mover's way; with the demo game's tables, an enemy next to the player uses its
+// skill before it would step.
 #include "tests/battle/effect_test_support.h"
 
 #include <string>
@@ -294,4 +295,53 @@ TEST_F(Deciders, TheUnitInAMoversWay)
             search.test = [](unit_t&) { return false; };
         EXPECT_EQ(find_blocking_unit(*battle_, search).get(), c.expected) << c.what;
     }
+}
+
+namespace {
+
+// The demo game's tables: an enemy that carries a skill of its own.
+class DemoDeciders : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        tovel::data::set_data_folder(marovel::test::build_path(L"demo/data"));
+        tovel::data::reset_game_data();
+        begin();
+        lay_floor({"##########",
+                   "#aaaaaaaa#",
+                   "#aaaaaaaa#",
+                   "#aaaaaaaa#",
+                   "##########"});
+        player = place(make_player(hero, 2, 2));
+    }
+
+    act::order_list_t orders;
+    std::shared_ptr<act::action_t> context;
+    std::shared_ptr<tovel::battle::unit::player_unit_t> player;
+};
+
+constexpr int32_t hunter = 0x11000030;
+
+} // namespace
+
+TEST_F(DemoDeciders, AnEnemyNextToThePlayerUsesItsSkillBeforeItSteps)
+{
+    auto e = place(make_enemy(hunter, 2, 0x0100));
+    e->move_to(3, 2);
+    e->dir = 6;
+    const xorshift64_t steps_before = get_ai(*e).rng[0];
+    const int32_t result = decide(orders, context, *e, 0, *player, 2, true, true, false);
+    EXPECT_GT(result, 0) << "an action was carried out";
+    EXPECT_EQ(e->x, 3) << "no step after the skill";
+    EXPECT_EQ(e->z, 2);
+    EXPECT_EQ(get_ai(*e).rng[0], steps_before) << "the movement stages drew nothing";
+    EXPECT_LT(player->hp(), player->max_hp()) << "the skill struck the player";
+
+    // Without the skill stage an enemy of the same row steps toward the player.
+    orders.clear();
+    auto other = place(make_enemy(hunter, 2, 0x0100));
+    other->move_to(6, 2);
+    other->dir = 6;
+    EXPECT_EQ(decide(orders, context, *other, 0, *player, 2, false, true, false), -1);
 }
