@@ -1,6 +1,7 @@
 // Condition changes and their presentation: the rules with a recording callback table, the
 // orders the two front ends build from them, and what a change does on the field between actions
-// (a summon that ends takes the unit off; the player's presence change re-runs its cell entry).
+// (a summon that ends takes the unit off; the player's presence change re-runs its cell entry;
+// an enemy disguises as the kind its controller picked).
 #include "tests/battle/effect_test_support.h"
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
 #include "battle/logic/condition_changes.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/darkness.h"
 #include "battle/system/system.h"
 
@@ -193,10 +195,12 @@ protected:
     void SetUp() override
     {
         BattleEffectTest::SetUp();
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(pal, 1), unit_record(foe)});
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(pal, 1), unit_record(hero, 1), unit_record(foe)});
         write_table<info::conditioninf_t>(L"btCondition",
                                           {display_condition(presence, 0), display_condition(summoned, 0)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
+        // The enemy may disguise as the player's kind or a companion's.
+        write_table<info::passiveinf_t>(L"btPassive", {passive(foe, 84, pal, hero)});
         begin();
         lay_floor({"#######",
                    "#aaaaa#",
@@ -230,4 +234,16 @@ TEST_F(FieldConditionChanges, APresenceChangeOfThePlayerRunsItsCellEntryAtOnce)
     rules_state().pending_units.clear();
     emit_condition_change_orders_ex(orders, *player, {}, {presence}, {}, player, 0, 0);
     EXPECT_TRUE(rules_state().pending_units.empty()) << "nothing is left for later";
+}
+
+TEST_F(FieldConditionChanges, AnEnemysDisguiseIsTheKindItsControllerPicked)
+{
+    auto enemy = place(make_enemy(foe, 1, 0x0100));
+    const disguise_t first = disguise_appearance(*enemy);
+    ASSERT_NE(first.record, nullptr);
+    const auto& pick = tovel::battle::logic::get_ai(*enemy).passive_pick;
+    ASSERT_TRUE(pick);
+    EXPECT_EQ(first.record->id, pick->id) << "the controller keeps the choice";
+    EXPECT_TRUE(pick->id == hero || pick->id == pal);
+    EXPECT_EQ(disguise_appearance(*enemy).record, first.record) << "one choice for the battle";
 }
