@@ -232,8 +232,10 @@ TEST_F(FieldConditionChanges, APresenceChangeOfThePlayerRunsItsCellEntryAtOnce)
 {
     act::order_list_t orders;
     rules_state().pending_units.clear();
+    floor->explored_cells.clear();
     emit_condition_change_orders_ex(orders, *player, {}, {presence}, {}, player, 0, 0);
     EXPECT_TRUE(rules_state().pending_units.empty()) << "nothing is left for later";
+    EXPECT_TRUE(floor->explored_cells.count(floor->index_of({player->x, player->z}))) << "the cell entry ran";
 }
 
 TEST_F(FieldConditionChanges, AnEnemysDisguiseIsTheKindItsControllerPicked)
