@@ -59,3 +59,14 @@ golden_compare() {
     return 1
   fi
 }
+
+# bad_scenario LABEL ERR PATTERN COMMAND...: runs COMMAND, which must refuse its input as a bad
+# scenario (exit 2) and name the place: its standard error goes to ERR and must match the grep
+# PATTERN. Names what went wrong with LABEL; returns 1 then.
+bad_scenario() {
+  local label=$1 err=$2 pattern=$3 code=0
+  shift 3
+  "$@" > /dev/null 2> "$err" || code=$?
+  [ "$code" = 2 ] || { echo "$label: exit $code, expected 2"; return 1; }
+  grep -q "$pattern" "$err" || { echo "$label: the place is not named"; cat "$err"; return 1; }
+}

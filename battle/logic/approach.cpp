@@ -15,6 +15,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/unit.h"
+#include "data/battle_record.h"
 #include "data/info_records.h"
 
 namespace tovel::battle::logic {
@@ -149,6 +150,34 @@ int32_t approach_unit(act::order_list_t& orders, unit::unit_t& unit, const appro
                       const unit::unit_t& target)
 {
     return approach_rect(orders, unit, request, target.rect());
+}
+
+std::shared_ptr<void> enter_reserved_position(unit::unit_t& unit)
+{
+    if ((unit.hostile_side() & 2) == 0)
+        return nullptr;
+    data::battle_record_t* record = data::battle_record_if_exists();
+    if (!record)
+        return nullptr;
+    const auto [first, last] = record->reserves.equal_range(3);
+    for (auto it = first; it != last; ++it) {
+        const auto* place = dynamic_cast<const data::reserve_t<3>*>(it->second.get());
+        if (!place || place->values[0] != unit.serial)
+            continue;
+        struct guard_t {
+            std::weak_ptr<unit::object_t> unit;
+            int32_t x;
+            int32_t z;
+        };
+        auto guard = std::shared_ptr<guard_t>(new guard_t{unit.weak_from_this(), unit.x, unit.z}, [](guard_t* g) {
+            if (const std::shared_ptr<unit::object_t> o = g->unit.lock())
+                static_cast<unit::unit_t&>(*o).move_to(g->x, g->z);
+            delete g;
+        });
+        unit.move_to(place->extra[0], place->extra[1]);
+        return guard;
+    }
+    return nullptr;
 }
 
 } // namespace tovel::battle::logic

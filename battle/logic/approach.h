@@ -2,7 +2,8 @@
 // weighs, for each candidate cell, how far it is from the target and how many opponents could
 // aim at the unit there; the directions that another unit blocked are remembered for the enemy
 // decider. When no local step helps, the unit steps toward the target along its step routine.
-// Game thread only.
+// A commander whose position is reserved (a kind-3 reserve record of the battle record names its
+// serial) stands on the reserved cell for one decision. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -39,5 +40,10 @@ int32_t approach_rect(act::order_list_t& orders, unit::unit_t& unit, const appro
                       const stratum::grid_rect_t& target);
 int32_t approach_unit(act::order_list_t& orders, unit::unit_t& unit, const approach_request_t& request,
                       const unit::unit_t& target);
+
+// Puts a commander on the cell its first kind-3 reserve record holds and returns the guard that
+// puts it back on its own cell when released (while the unit still exists); empty when no
+// reservation applies.
+std::shared_ptr<void> enter_reserved_position(unit::unit_t& unit);
 
 } // namespace tovel::battle::logic

@@ -10,10 +10,12 @@
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
 #include "battle/act/turn_order_makers.h"
+#include "battle/logic/cell_entry.h"
 #include "battle/logic/condition_records.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/rules_state.h"
+#include "battle/logic/valet_arrival.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/names.h"
@@ -491,9 +493,11 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
         }
     };
     s.flag06 = [&](bool) {
-        // The player's cell-entry step runs again on its cell (the turn flow's step).
-        if (unit.friendly_side() & 1)
-            push_pending_weak(std::static_pointer_cast<unit::unit_t>(unit.shared_from_this()));
+        // The player's cell entry runs again at once on the cell it stands on.
+        if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit); player && (unit.friendly_side() & 1)) {
+            const int32_t cell = unit_cell_index(*player);
+            player_step_onto_cell(orders, *player, cell, cell, false, true);
+        }
     };
     s.partner = [&](unit::unit_t& partner, bool ended) {
         if (!ended)
@@ -514,7 +518,14 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
         aura->on = on;
         orders.push_back(aura);
     };
-    s.may_remove = [] { return false; };
+    // A companion or an enemy whose 0x24000028 ran out between actions leaves the field.
+    s.may_remove = [&] {
+        if (auto* valet = dynamic_cast<unit::valet_unit_t*>(&unit))
+            return take_valet_off(orders, id, *valet, viewer);
+        if (dynamic_cast<unit::enemy_unit_t*>(&unit))
+            return take_enemy_off(orders, id, unit, viewer);
+        return false;
+    };
     s.line = [&](const tovel::shared_wstring& text) { orders.push_back(stamp(act::make_log_order(unit, text))); };
     s.face = [&](int32_t face) {
         auto f = std::make_shared<act::change_face_t>();

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "battle/act/order.h"
+#include "battle/logic/cell_entry.h"
+#include "battle/logic/condition_changes.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/system.h"
@@ -142,6 +144,24 @@ std::unique_ptr<passive_pick_t> pick_random_passive_id(const unit::unit_t& unit)
     if (!ids.empty())
         pick->id = ids[pick->rng() % ids.size()];
     return pick;
+}
+
+void install_condition_hooks()
+{
+    set_disguise_chooser([](unit::unit_t& enemy) {
+        auto* npc = dynamic_cast<unit::npc_unit_t*>(&enemy);
+        if (!npc)
+            return 0;
+        ai_t& ai = get_ai(*npc);
+        if (!ai.passive_pick)
+            ai.passive_pick = pick_random_passive_id(enemy);
+        return ai.passive_pick->id;
+    });
+    set_proximity_aura_rule([](unit::unit_t& unit) {
+        std::pair<bool, bool> state{false, false};
+        update_area_presence(unit, get_controller(unit), [&](bool inside) { state = {true, inside}; });
+        return state;
+    });
 }
 
 namespace {

@@ -35,6 +35,8 @@ namespace {
 
 constexpr int32_t back_step_skill = 0x100000A0;
 constexpr uint32_t back_step_text = 276;
+// The view link of a unit without a view skill of its own.
+constexpr int32_t no_view_skill = 0x22000001;
 
 int32_t cell_of(int32_t x, int32_t y)
 {
@@ -51,6 +53,8 @@ struct enemy_call_t {
     int32_t pass;
     ai_t& ai;
     system_t* battle;
+    // While held, the unit stands on its reserved cell; the skill action lets go before it acts.
+    std::shared_ptr<void> reserved;
     uint32_t turn_count = 0;
     room_range_t sight;
     bool unrestricted = true;
@@ -63,6 +67,7 @@ struct enemy_call_t {
     std::multimap<int32_t, std::shared_ptr<unit::unit_t>> targets;
     bool had_targets = false;
     blockers_t blockers;
+    std::set<const unit::unit_t*> rechecked;
 
     bool floor_alert() const { return battle && battle->battle_state.alert.has_value(); }
     const floor_cells_t& floor() const { return unit_floor(unit); }
@@ -122,6 +127,27 @@ struct enemy_call_t {
         blockers.by_dir.clear();
     }
 
+    // A party unit that has no view skill of its own and sees the enemy keeps it from closing in;
+    // each unit is looked at once a call, and the check never lifts a restriction.
+    void recheck_restriction(const unit::unit_t& u)
+    {
+        if (!rechecked.insert(&u).second)
+            return;
+        if (unrestricted && u.attack_record().linked_id == no_view_skill)
+            unrestricted = !can_see_foe(u, unit);
+    }
+    void recheck_restrictions()
+    {
+        for (const auto& [where, u] : targets)
+            recheck_restriction(*u);
+        if (battle)
+            walk_units(battle->ordered_units, battle->walk_depth, [&](uint32_t, unit::unit_t& u) {
+                if (unit_alive(u))
+                    recheck_restriction(u);
+                return false;
+            });
+    }
+
     bool step_target_pending() const
     {
         auto holds = [](const bs_step_t& b) { return b.data && !b.data->target.expired(); };
@@ -138,7 +164,8 @@ struct enemy_call_t {
     int32_t try_skill(const evaluation_options_t& options)
     {
         warpable_t link;
-        return try_skill_action(orders, context, unit, player, mode, link, sight.no_room, nullptr, skill_k(), options);
+        return try_skill_action(orders, context, unit, player, mode, link, sight.no_room, &reserved, skill_k(),
+                                options);
     }
 
     // Perceived party units by their room, the player under its own room when none.
@@ -320,6 +347,8 @@ void enemy_call_t::exit_memory_upkeep(const std::vector<int32_t>& exits)
 int32_t enemy_call_t::pursue(int32_t old_sighting)
 {
     if (seen || floor_alert()) {
+        if (unit.data && (unit_record_byte(*unit.data, 70) & 0x10))
+            recheck_restrictions();
         if (!unrestricted && ai.fear > 0) {
             --ai.fear;
             ai.chase = std::max(ai.chase, 2);
@@ -413,9 +442,9 @@ int32_t enemy_call_t::roam(int32_t old_sighting)
 int32_t decide_enemy(act::order_list_t& orders, std::shared_ptr<act::action_t>& context, unit::enemy_unit_t& unit,
                      int32_t mode, unit::player_unit_t& player, int32_t pass, bool may_evaluate, bool may_move)
 {
-    // A: set-up. No reservation holds a unit on another cell, so the unit moves when asked to.
-    enemy_call_t c{orders, context, unit, mode, player, pass, get_ai(unit), unit.owner};
-    const bool move_now = may_move;
+    // A: set-up. A unit held on its reserved cell does not move in this call.
+    enemy_call_t c{orders, context, unit, mode, player, pass, get_ai(unit), unit.owner, enter_reserved_position(unit)};
+    const bool move_now = c.reserved ? false : may_move;
     c.turn_count = c.battle ? uint32_t(c.battle->turn_count) : 0u;
     const unit::range_limit_t limit = unit.range_limit();
     c.sight = {limit.value, limit.unlimited};

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "battle/logic/controllers.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
@@ -177,6 +178,25 @@ void stable_partition_by_side(std::vector<std::shared_ptr<unit::unit_t>>& units)
     stable_insertion_sort(units, [](const auto& a, const auto& b) {
         return a && b && (a->friendly_side() & 2) && !(b->friendly_side() & 2);
     });
+}
+
+std::shared_ptr<unit::unit_t> find_blocking_unit(system_t& battle, const blocking_search_t& search)
+{
+    const stratum::grid_rect_t& r = search.rect;
+    for (const auto& [serial, u] : battle.units) {
+        if (!u || u.get() == search.moving)
+            continue;
+        const bool linked = u->hug.owned != nullptr || !u->hug.second.expired();
+        const bool may_make_way =
+            (u->friendly_side() & 2) && search.moving && search.moving->friendly_side() != 0 && !linked;
+        if (may_make_way && !get_controller(*u).moved &&
+            turn_key_less(battle.turn_order_key(*search.moving), battle.turn_order_key(*u)))
+            continue;
+        const bool overlaps = u->x < r.x1 && r.x0 < u->x_end && u->z < r.y1 && r.y0 < u->z_end;
+        if (overlaps && (!search.test || search.test(*u)))
+            return u;
+    }
+    return nullptr;
 }
 
 } // namespace tovel::battle::logic

@@ -67,4 +67,16 @@ void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context);
 // Stable: the units with the companion bit first.
 void stable_partition_by_side(std::vector<std::shared_ptr<unit::unit_t>>& units);
 
+// A moving unit's search for the unit in its way.
+struct blocking_search_t {
+    const unit::unit_t* moving = nullptr;
+    stratum::grid_rect_t rect{};
+    std::function<bool(unit::unit_t&)> test; // unset: every unit counts
+};
+// The first unit of the battle, in serial order, whose rectangle overlaps the searched one and
+// that passes the test; the moving unit is never its own blocker. A party companion that has not
+// moved this turn, is not linked and takes its turn after a party mover is no blocker: it will
+// make way itself. Null when none blocks.
+std::shared_ptr<unit::unit_t> find_blocking_unit(system_t& battle, const blocking_search_t& search);
+
 } // namespace tovel::battle::logic

@@ -49,6 +49,7 @@ bool create_battle(bool first_flag, bool mp_restored)
     });
     if (made != 1)
         return owner.body != nullptr;
+    logic::install_condition_hooks();
     if (system_t* battle = running_system(); battle && battle_created_hook())
         battle_created_hook()(*battle);
     return true;

@@ -1,5 +1,7 @@
-// Condition changes and their presentation: the rules with a recording callback table, and the
-// orders the two front ends build from them.
+// Condition changes and their presentation: the rules with a recording callback table, the
+// orders the two front ends build from them, and what a change does on the field between actions
+// (a summon that ends takes the unit off; the player's presence change re-runs its cell entry;
+// an enemy disguises as the kind its controller picked).
 #include "tests/battle/effect_test_support.h"
 
 #include <string>
@@ -8,6 +10,7 @@
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
 #include "battle/logic/condition_changes.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/darkness.h"
 #include "battle/system/system.h"
 
@@ -178,4 +181,71 @@ TEST_F(ConditionChanges, OutsideAnActionTheChangesAreOrders)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->serial, 9u);
     EXPECT_EQ(line->unit, uint32_t(u->serial));
+}
+
+namespace {
+
+constexpr int32_t pal = 0x10000002;
+constexpr int32_t presence = 0x24000006;
+constexpr int32_t summoned = 0x24000028;
+
+// Condition changes of units standing in a running battle.
+class FieldConditionChanges : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(pal, 1), unit_record(hero, 1), unit_record(foe)});
+        write_table<info::conditioninf_t>(L"btCondition",
+                                          {display_condition(presence, 0), display_condition(summoned, 0)});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        // The enemy may disguise as the player's kind or a companion's.
+        write_table<info::passiveinf_t>(L"btPassive", {passive(foe, 84, pal, hero)});
+        begin();
+        lay_floor({"#######",
+                   "#aaaaa#",
+                   "#aaaaa#",
+                   "#######"});
+        player = place(make_player(hero, 1, 1));
+    }
+    std::shared_ptr<tovel::battle::unit::player_unit_t> player;
+};
+
+} // namespace
+
+TEST_F(FieldConditionChanges, WhenTheSummonEndsBetweenActionsCompanionsAndEnemiesLeave)
+{
+    auto valet = place(make_valet(pal, 2, 1));
+    auto enemy = place(make_enemy(foe, 1, 0x0100));
+    enemy->move_to(4, 2);
+    const std::pair<std::shared_ptr<tovel::battle::unit::unit_t>, bool> cases[] = {
+        {valet, true}, {enemy, true}, {player, false}};
+    for (const auto& [u, leaves] : cases) {
+        act::order_list_t orders;
+        emit_condition_change_orders_ex(orders, *u, {summoned}, {}, {}, player, 0, 0);
+        EXPECT_EQ(battle_->units.count(uint32_t(u->serial)) == 0, leaves) << u->serial;
+        EXPECT_EQ(u->hp() == 0.0, leaves) << u->serial;
+    }
+}
+
+TEST_F(FieldConditionChanges, APresenceChangeOfThePlayerRunsItsCellEntryAtOnce)
+{
+    act::order_list_t orders;
+    rules_state().pending_units.clear();
+    floor->explored_cells.clear();
+    emit_condition_change_orders_ex(orders, *player, {}, {presence}, {}, player, 0, 0);
+    EXPECT_TRUE(rules_state().pending_units.empty()) << "nothing is left for later";
+    EXPECT_TRUE(floor->explored_cells.count(floor->index_of({player->x, player->z}))) << "the cell entry ran";
+}
+
+TEST_F(FieldConditionChanges, AnEnemysDisguiseIsTheKindItsControllerPicked)
+{
+    auto enemy = place(make_enemy(foe, 1, 0x0100));
+    const disguise_t first = disguise_appearance(*enemy);
+    ASSERT_NE(first.record, nullptr);
+    const auto& pick = tovel::battle::logic::get_ai(*enemy).passive_pick;
+    ASSERT_TRUE(pick);
+    EXPECT_EQ(first.record->id, pick->id) << "the controller keeps the choice";
+    EXPECT_TRUE(pick->id == hero || pick->id == pal);
+    EXPECT_EQ(disguise_appearance(*enemy).record, first.record) << "one choice for the battle";
 }

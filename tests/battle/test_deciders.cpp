@@ -1,15 +1,27 @@
 // The deciders' stages from hand-made states: an enemy on the first pass does not move; a missing
 // back-step skill leaves the unit as it was; perception starts a chase and the alert ends it;
 // an unseen player leaves the enemy patrolling its room; a companion on the player's cell steps
-// off it; a companion whose predecessor is the player answers no plan on the third pass.
+// off it; a companion whose predecessor is the player answers no plan on the third pass; a
+// commander stands on its reserved cell for one decision; a shy enemy that the player sees flees;
+// the unit in a mover's way; with the demo game's tables, an enemy next to the player uses its
+// skill before it would step.
 #include "tests/battle/effect_test_support.h"
 
+#include <string>
+
+#include "battle/logic/approach.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/decision_dispatch.h"
+#include "battle/logic/relations.h"
+#include "battle/logic/range_table.h"
 #include "battle/logic/room_shapes.h"
+#include "battle/logic/unit_orderings.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/hug.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
+#include "data/battle_record.h"
+#include "tests/battle/battle_test_support.h"
 
 using namespace effect_test;
 using namespace tovel::battle::logic;
@@ -20,13 +32,23 @@ namespace {
 constexpr int32_t hero = 0x10000001;
 constexpr int32_t pal = 0x10000002;
 constexpr int32_t foe = 0x11000001;
+constexpr int32_t shy = 0x11000002;
+
+// An enemy row whose units stop closing in once a party unit without a view skill sees them.
+info::unitinf_t shy_record()
+{
+    info::unitinf_t u = unit_record(shy);
+    reinterpret_cast<uint8_t*>(&u)[70] |= 0x10;
+    return u;
+}
 
 class Deciders : public BattleEffectTest {
 protected:
     void SetUp() override
     {
         BattleEffectTest::SetUp();
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(pal, 1), unit_record(foe)});
+        write_table<info::unitinf_t>(L"btUnit",
+                                     {unit_record(hero, 1), unit_record(pal, 1), unit_record(foe), shy_record()});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
         lay_floor({"################",
@@ -36,9 +58,15 @@ protected:
                    "################"});
         player = place(make_player(hero, 13, 2));
     }
-    std::shared_ptr<tovel::battle::unit::enemy_unit_t> enemy_at(int32_t x, int32_t y)
+    void TearDown() override
     {
-        auto e = place(make_enemy(foe, 1, 0x0100));
+        tovel::data::destroy_battle_record();
+        BattleEffectTest::TearDown();
+    }
+    std::shared_ptr<tovel::battle::unit::enemy_unit_t> enemy_at(int32_t x, int32_t y, int32_t id = foe,
+                                                               uint32_t type = 0x0100)
+    {
+        auto e = place(make_enemy(id, 1, type));
         e->move_to(x, y);
         e->dir = 2;
         return e;
@@ -144,4 +172,176 @@ TEST_F(Deciders, OnTheThirdPassACompanionBehindThePlayerAnswersNoPlan)
     EXPECT_EQ(decide(orders, context, *v, 0, *player, 3, true, true, false), 0);
     EXPECT_EQ(v->x, 11);
     EXPECT_TRUE(orders.empty());
+}
+
+namespace {
+
+// Files a kind-3 reserve record: the unit with the serial is to stand on (x, y).
+void reserve_cell(int32_t serial, int32_t x, int32_t y)
+{
+    auto r = std::make_unique<tovel::data::reserve_t<3>>();
+    r->values[0] = serial;
+    r->extra[0] = x;
+    r->extra[1] = y;
+    tovel::data::battle_record().reserves.emplace(3, std::move(r));
+}
+
+} // namespace
+
+TEST_F(Deciders, ACommanderStandsOnItsReservedCellWhileTheGuardLives)
+{
+    auto commander = enemy_at(11, 1, foe, 0x0300);
+    auto plain = enemy_at(12, 3);
+    reserve_cell(plain->serial, 2, 2);
+    reserve_cell(commander->serial + 1000, 3, 3);
+    EXPECT_FALSE(enter_reserved_position(*commander)) << "another unit's reservation";
+    EXPECT_FALSE(enter_reserved_position(*plain)) << "only commanders have reservations";
+    EXPECT_EQ(plain->x, 12);
+
+    reserve_cell(commander->serial, 4, 2);
+    reserve_cell(commander->serial, 5, 2);
+    std::shared_ptr<void> guard = enter_reserved_position(*commander);
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(commander->x, 4) << "the first reservation holds";
+    EXPECT_EQ(commander->z, 2);
+    EXPECT_EQ(commander->x_end, 5) << "the rectangle keeps its size";
+    guard.reset();
+    EXPECT_EQ(commander->x, 11);
+    EXPECT_EQ(commander->z, 1);
+
+    guard = enter_reserved_position(*commander);
+    battle_->units.erase(uint32_t(commander->serial));
+    commander.reset();
+    guard.reset(); // the unit has gone: nothing to put back
+}
+
+TEST_F(Deciders, AReservedCommanderDoesNotMoveAndEndsOnItsOwnCell)
+{
+    auto e = enemy_at(11, 1, foe, 0x0300);
+    player->move_to(14, 2);
+    reserve_cell(e->serial, 11, 1);
+    EXPECT_EQ(run(*e, 2, true), 0) << "a reservation on its own cell still holds the unit";
+    EXPECT_EQ(e->x, 11);
+    EXPECT_EQ(e->z, 1);
+    EXPECT_TRUE(orders.empty());
+
+    tovel::data::battle_record().reserves.clear();
+    reserve_cell(e->serial, 4, 2);
+    EXPECT_EQ(run(*e, 2, true), 0);
+    EXPECT_EQ(e->x, 11) << "back on its own cell";
+    EXPECT_EQ(e->z, 1);
+}
+
+TEST_F(Deciders, AShyEnemyThePlayerSeesKeepsAwayWhereAnotherClosesIn)
+{
+    // The player's view: every cell within four of it.
+    std::string square;
+    for (int y = -4; y <= 4; ++y)
+        for (int x = -4; x <= 4; ++x)
+            square += (square.empty() ? "" : ",") + std::to_string(x) + "," + std::to_string(y);
+    const std::string ranges = R"({")" + std::to_string(0x220000F1) + R"(": {"1": [0, [)" + square + "]]}}";
+    const std::vector<uint8_t> bytes = battle_test::encode_json_text(ranges);
+    rules_state().ranges = std::make_unique<range_table_t>(decode_range_table(bytes.data(), bytes.size()));
+    player->move_to(14, 2);
+    for (const bool shy_row : {false, true}) {
+        auto e = enemy_at(11, 1, shy_row ? shy : foe);
+        ASSERT_TRUE(can_see_foe(*player, *e));
+        EXPECT_EQ(run(*e, 2, true), -1);
+        if (shy_row) {
+            EXPECT_LT(e->x, 12) << "the unit did not close in";
+            EXPECT_GE(std::max(std::abs(e->x - 14), std::abs(e->z - 2)), 3) << "it kept its distance";
+        } else {
+            EXPECT_EQ(e->x, 12) << "a unit without the flag closes in";
+        }
+        battle_->units.erase(uint32_t(e->serial));
+    }
+}
+
+TEST_F(Deciders, TheUnitInAMoversWay)
+{
+    using tovel::battle::unit::unit_t;
+    auto pal_unit = place(make_valet(pal, 12, 2));
+    battle_->register_unit(pal_unit, 1);
+    auto e = enemy_at(11, 2);
+    const tovel::stratum::grid_rect_t on_pal{12, 2, 13, 3};
+    const tovel::stratum::grid_rect_t on_enemy{11, 2, 12, 3};
+
+    struct case_t {
+        const char* what;
+        unit_t* mover;
+        tovel::stratum::grid_rect_t rect;
+        bool moved;
+        bool linked;
+        bool refuse;
+        unit_t* expected;
+    };
+    const case_t cases[] = {
+        {"an enemy blocks the player", player.get(), on_enemy, false, false, false, e.get()},
+        {"the caller's test refuses it", player.get(), on_enemy, false, false, true, nullptr},
+        {"a companion whose turn comes later makes way", player.get(), on_pal, false, false, false, nullptr},
+        {"a companion that has moved stays", player.get(), on_pal, true, false, false, pal_unit.get()},
+        {"a linked companion stays", player.get(), on_pal, false, true, false, pal_unit.get()},
+        {"an enemy is blocked by any companion", e.get(), on_pal, false, false, false, pal_unit.get()},
+        {"a unit is not its own blocker", e.get(), on_enemy, false, false, false, nullptr},
+    };
+    for (const case_t& c : cases) {
+        get_controller(*pal_unit).moved = c.moved;
+        if (c.linked)
+            tovel::battle::unit::make_hug(*pal_unit, *player);
+        else
+            pal_unit->hug = player->hug = {};
+        blocking_search_t search{c.mover, c.rect, nullptr};
+        if (c.refuse)
+            search.test = [](unit_t&) { return false; };
+        EXPECT_EQ(find_blocking_unit(*battle_, search).get(), c.expected) << c.what;
+    }
+}
+
+namespace {
+
+// The demo game's tables: an enemy that carries a skill of its own.
+class DemoDeciders : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        tovel::data::set_data_folder(marovel::test::build_path(L"demo/data"));
+        tovel::data::reset_game_data();
+        begin();
+        lay_floor({"##########",
+                   "#aaaaaaaa#",
+                   "#aaaaaaaa#",
+                   "#aaaaaaaa#",
+                   "##########"});
+        player = place(make_player(hero, 2, 2));
+    }
+
+    act::order_list_t orders;
+    std::shared_ptr<act::action_t> context;
+    std::shared_ptr<tovel::battle::unit::player_unit_t> player;
+};
+
+constexpr int32_t hunter = 0x11000030;
+
+} // namespace
+
+TEST_F(DemoDeciders, AnEnemyNextToThePlayerUsesItsSkillBeforeItSteps)
+{
+    auto e = place(make_enemy(hunter, 2, 0x0100));
+    e->move_to(3, 2);
+    e->dir = 6;
+    const xorshift64_t steps_before = get_ai(*e).rng[0];
+    const int32_t result = decide(orders, context, *e, 0, *player, 2, true, true, false);
+    EXPECT_GT(result, 0) << "an action was carried out";
+    EXPECT_EQ(e->x, 3) << "no step after the skill";
+    EXPECT_EQ(e->z, 2);
+    EXPECT_EQ(get_ai(*e).rng[0], steps_before) << "the movement stages drew nothing";
+    EXPECT_LT(player->hp(), player->max_hp()) << "the skill struck the player";
+
+    // Without the skill stage an enemy of the same row steps toward the player.
+    orders.clear();
+    auto other = place(make_enemy(hunter, 2, 0x0100));
+    other->move_to(6, 2);
+    other->dir = 6;
+    EXPECT_EQ(decide(orders, context, *other, 0, *player, 2, false, true, false), -1);
 }

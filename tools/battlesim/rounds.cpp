@@ -5,6 +5,7 @@
 #include "battle/logic/decision_dispatch.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
+#include "battle/logic/rules_state.h"
 #include "battle/logic/unit_orderings.h"
 #include "battle/logic/unit_walks.h"
 #include "battle/system/system.h"
@@ -42,6 +43,30 @@ void round_decision(const nlohmann::json& d, const std::string& where, const std
         throw scenario_error(where + ": the round needs a player");
     ++battle.turn_count;
     out << "decision round turn=" << battle.turn_count << "\n";
+    bool nobody_decided = true;
+    if (const auto plan = d.find("move_plan"); plan != d.end()) {
+        const std::string at = where + ".move_plan";
+        if (!plan->is_object())
+            throw scenario_error(at + ": an object is expected");
+        const auto cell = plan->find("cell");
+        if (cell == plan->end() || !cell->is_array() || cell->size() != 2 || !(*cell)[0].is_number_integer() ||
+            !(*cell)[1].is_number_integer())
+            throw scenario_error(at + ".cell: [x, y] expected");
+        const tovel::stratum::grid_point_t p{(*cell)[0].get<int32_t>(), (*cell)[1].get<int32_t>()};
+        const logic::floor_cells_t& floor = logic::unit_floor(*player);
+        if (p.x < 0 || p.y < 0 || p.x >= floor.width() || p.y >= floor.height())
+            throw scenario_error(at + ".cell: off the floor");
+        const int32_t facing = optional_int(*plan, "facing", -1, at);
+        if (facing < -1 || facing > 7)
+            throw scenario_error(at + ".facing: -1 to 7 expected");
+        logic::rules_state_t& rs = logic::rules_state();
+        rs.player_plan_cell = floor.index_of(p);
+        rs.player_plan_facing = facing;
+        rs.player_plan_pending = true;
+        ++rs.player_plan;
+        nobody_decided = false;
+        out << "move_plan cell=(" << p.x << "," << p.y << ") facing=" << facing << " counter=" << rs.player_plan << "\n";
+    }
 
     logic::unit_ref_list_t companions, hostiles;
     for (const auto& [serial, u] : battle.units) {
@@ -64,7 +89,6 @@ void round_decision(const nlohmann::json& d, const std::string& where, const std
     second.reference_point = {player->x, player->z};
     logic::sort_hostiles(hostiles, second);
 
-    bool nobody_decided = true;
     for (const logic::unit_ref_list_t* list : {&companions, &hostiles})
         for (const auto& w : *list) {
             const auto u = w.lock();

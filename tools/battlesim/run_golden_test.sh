@@ -39,15 +39,12 @@ for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts p
   golden_check "$name" "$out/$name.txt" "$root/tests/battle/golden/$name.txt" || fail=1
 done
 
-# A decision that names a unit the scenario lacks is a bad scenario: exit 2, the place named.
-set +e
-"$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_decision.json")" \
-  > /dev/null 2> "$out/bad_decision.txt"
-code=$?
-set -e
-[ "$code" = 2 ] || { echo "bad decision: exit $code, expected 2"; fail=1; }
-grep -q 'decisions\[0\].apply.targets\[0\]: no unit "nobody"' "$out/bad_decision.txt" ||
-  { echo "bad decision: the place is not named"; cat "$out/bad_decision.txt"; fail=1; }
+# A decision that names a unit the scenario lacks is a bad scenario: exit 2, the place named; so
+# is a round whose planned move leaves the floor.
+bad_scenario "bad decision" "$out/bad_decision.txt" 'decisions\[0\].apply.targets\[0\]: no unit "nobody"' \
+  "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_decision.json")" || fail=1
+bad_scenario "bad plan" "$out/bad_plan.txt" 'decisions\[0\].round.move_plan.cell: off the floor' \
+  "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_plan.json")" || fail=1
 # A view decision without a view is named and does nothing; an unknown view operation is a bad
 # scenario (exit 2, the place named), with a view or without one.
 for present in "" --present; do

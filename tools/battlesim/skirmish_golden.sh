@@ -28,14 +28,9 @@ for entry in "present_skirmish" "present_skirmish_turns --turns 3"; do
 done
 
 # Flights with a bad value are a bad scenario: exit 2, the place named.
-set +e
-"$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_flights.json")" \
-  > /dev/null 2> "$out/bad_flights.txt"
-code=$?
-set -e
-[ "$code" = 2 ] || { echo "bad flights: exit $code, expected 2"; fail=1; }
-grep -q 'decisions\[0\].act.flights.projectile\[0\].target: a cell \[x, y\] is expected' "$out/bad_flights.txt" ||
-  { echo "bad flights: the place is not named"; cat "$out/bad_flights.txt"; fail=1; }
+bad_scenario "bad flights" "$out/bad_flights.txt" \
+  'decisions\[0\].act.flights.projectile\[0\].target: a cell \[x, y\] is expected' \
+  "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_flights.json")" || fail=1
 
 golden=$root/tests/battle/play/golden
 mkdir -p "$golden"
