@@ -63,14 +63,15 @@ void remember_decision(const nlohmann::json& d, const std::string& where, const 
     out << "decision remember user=" << d["user"].get<std::string>() << " item=" << hex(uint32_t(named.id))
         << " use=" << hex(uint32_t(use_key)) << " age=" << age << " tag=" << tag << "\n";
     const double at = now - double(age);
+    auto& names = logic::remembered_names();
+    const size_t before = names.size();
     logic::set_message_clock([at] { return at; });
     logic::remember_item_name(user->serial, use_key, named);
     logic::set_message_clock([now] { return now; });
-    // The menus fill the item tag; another tag is the chooser's own.
-    auto& names = logic::remembered_names();
-    const auto newest = names.upper_bound(at);
-    if (newest != names.begin() && std::prev(newest)->second.user_key == user->serial)
-        std::prev(newest)->second.tag = tag;
+    // The menus fill the item tag; another tag is the chooser's own. The name just remembered is
+    // the last of its time.
+    if (names.size() > before)
+        std::prev(names.upper_bound(at))->second.tag = tag;
 }
 
 void print_remembered_names(const std::map<std::string, unit_ptr>& units, double now, std::ostream& out)
