@@ -286,9 +286,11 @@ bool make_selection_item(int32_t id)
     const info::unitinf_t* record = id != 0 ? tables::btUnit.find(id) : nullptr;
     if (!record)
         return false;
-    item_t item(record, 2);
-    if (!item.is_equipment())
-        item.count = record_stack_init(*record);
+    // A script's item is a new item of the run: outside a battle it is known; in one, what the
+    // run knows of its kind and its record decide.
+    item_t item(record, 0);
+    setup_new_item(item, nullptr, fallback_item_generators(), 0, item.is_equipment() ? 1 : record_stack_init(*record),
+                   0, 0);
     clear_item_selection();
     cache_selected_entry(item);
     g_own_item = true;

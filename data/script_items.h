@@ -24,7 +24,8 @@ bool add_selection(container_part_t& container);
 bool erase_items_by_id(int32_t id, int32_t count);
 int32_t can_store_all(int32_t mode);
 bool store_all(int32_t mode);
-// A new item of its own for the selection (id 0 or no record: false).
+// A new item of its own for the selection (id 0 or no record: false), its appraisal state that
+// of a new item of the run.
 bool make_selection_item(int32_t id);
 bool set_selection_flags(uint32_t flags);
 bool reroll_selection(int32_t floor_id, int32_t difficulty);

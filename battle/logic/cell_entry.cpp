@@ -234,6 +234,28 @@ void player_step_onto_cell(act::order_list_t& orders, unit::player_unit_t& playe
     room_entry_check(player, new_cell, limit.value, !limit.unlimited, immediate, full, sinks);
 }
 
+void refresh_player_sight(act::order_list_t& orders, unit::player_unit_t& player)
+{
+    system_t* battle = player.owner;
+    if (!battle)
+        return;
+    // Only a change of what the player sees is shown, with the markers as they are now.
+    const uint32_t id = uint32_t(player.serial);
+    bool new_scope = false;
+    cell_entry_sinks_t sinks;
+    sinks.unit_scope = [&orders, &new_scope, id](int32_t radius, const std::shared_ptr<int32_t>& token, bool now) {
+        push_scope_order(orders, id, radius, token, now);
+        new_scope = true;
+    };
+    sinks.scope = [&orders, &new_scope, id, battle](scoped_t& collector) {
+        if (!new_scope && collector.hidden.empty() && collector.shown.empty())
+            return;
+        flush_scoped_orders_for_unit(orders, collector, id, true, 2, true, memory_of(*battle));
+    };
+    const unit::range_limit_t limit = player.range_limit();
+    room_entry_check(player, unit_cell_index(player), limit.value, !limit.unlimited, true, true, sinks);
+}
+
 void refresh_player_cell(act::order_list_t& orders, unit::player_unit_t& player)
 {
     const int32_t cell = unit_cell_index(player);

@@ -73,6 +73,10 @@ void player_step_onto_cell(act::order_list_t& orders, unit::player_unit_t& playe
 void npc_step_onto_cell(act::order_list_t& orders, unit::npc_unit_t& npc, int32_t old_cell, bool visibility);
 // After the battle placed the player: its step onto its own cell, as orders of the list.
 void refresh_player_cell(act::order_list_t& orders, unit::player_unit_t& player);
+// The cells the player sees, again where it stands (its reach may have changed with its
+// equipment): what comes into or goes out of sight and the markers, as orders of the list that
+// show at once; nothing when nothing changed.
+void refresh_player_sight(act::order_list_t& orders, unit::player_unit_t& player);
 
 // Inside an action: sub-orders of its order.
 void player_step_onto_cell_in_action(act::action_t& order, unit::player_unit_t& player, int32_t new_cell,

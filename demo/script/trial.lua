@@ -235,6 +235,11 @@ local herb = 0x21000101
 local ruins_kit = {0x21000203, 0x21000302, 0x21000402, 0x21000106}
 local shortcut_herb = 0x21000106
 
+-- What the player finds once the battle is made: an item made in a battle is appraised as the run
+-- knows its kind, so this iron sword, of a kind the run has not met, comes unappraised (the kit
+-- above, made before the battle, is known).
+local ruins_finds = {0x21000201}
+
 -- One battle on the first floor of the caves, with fixed seeds so that every run lays the same
 -- floor: made, filled (_global's trial_battle_floor), marked initialised, shown and run; the label waits
 -- beneath the battle until it has a result, which it logs before releasing the battle. The battle
@@ -265,6 +270,11 @@ local function run_battle(setup)
     _BTL_SetShortcut(10, 0, shortcut_herb)
     print("trial: battle " .. setup.name .. " made " .. tostring(_BTL_Initialize(setup.escapable)))
     trial_battle_floor(setup.enemy, setup.level, setup.cells)
+    for _, id in ipairs(ruins_finds) do
+      if _DAT_MakeItem(id) and DAT_CanAddItem() == 0 then
+        DAT_AddItem()
+      end
+    end
     BTL_Initialized()
   end
   -- The battle's process draws only when visible; its draw also tells when the battle is over.

@@ -1,8 +1,10 @@
 // Cell entry of the player: a limited range reveals the room entered on the floor map and marks
 // the cell explored; an unlimited range (the lit circle everywhere) reveals no room; a corridor
-// cell is marked but reveals nothing.
+// cell is marked but reveals nothing; the player's sight taken again where he stands shows only a
+// change.
 #include "tests/battle/rules_test_support.h"
 
+#include "battle/act/orders.h"
 #include "battle/logic/cell_entry.h"
 #include "data/game_state.h"
 
@@ -50,4 +52,28 @@ TEST_F(CellEntry, UnlimitedRangeRevealsNoRoom)
     EXPECT_EQ(floor->explored_cells.count(floor->index_of({2, 2})), 1u);
     cell_entry_step(*player, floor->index_of({2, 2}), floor->index_of({1, 1}), 0, 3, true, {});
     EXPECT_EQ(floor->revealed_rooms, (std::set<int32_t>{0}));
+}
+
+TEST_F(CellEntry, SightRefreshShowsOnlyAChangedReach)
+{
+    auto player = add_player(4, 1); // the passage: the lit circle of his reach
+    tovel::data::party_condition().edit().range_limit = 2;
+    tovel::battle::act::order_list_t orders;
+    refresh_player_cell(orders, *player);
+    orders.clear();
+    refresh_player_sight(orders, *player);
+    EXPECT_TRUE(orders.empty()) << "nothing changed";
+    // Equipment that lets him see further: the circle of the new reach replaces the old one.
+    tovel::data::party_condition().edit().range_limit = 3;
+    refresh_player_sight(orders, *player);
+    int32_t scope = 0;
+    bool old_circle_let_go = false;
+    for (const auto& o : orders) {
+        if (auto* s = dynamic_cast<tovel::battle::act::scope_t*>(o.get()))
+            scope = s->scope_kind;
+        if (auto* d = dynamic_cast<tovel::battle::act::discard_t*>(o.get()))
+            old_circle_let_go = !d->entries.empty();
+    }
+    EXPECT_EQ(scope, 3);
+    EXPECT_TRUE(old_circle_let_go);
 }

@@ -1,13 +1,15 @@
 // The effect-applies dispatch: which kinds the deciders can judge, how each code is read (the
 // mark, the veto set), records the deciders never consider, the memo that answers the second
-// question, the inline kinds, the kinds that lay traps or steer the usage rate, and the choice of
-// one unit among candidates.
+// question (the battle-wide state kinds once per unit), the inline kinds, the kinds that lay
+// traps or steer the usage rate, and the choice of one unit among candidates.
 #include "tests/battle/effect_test_support.h"
 
+#include <functional>
 #include <set>
 
 #include "battle/logic/controllers.h"
 #include "battle/logic/effect_applies.h"
+#include "battle/logic/effect_memo.h"
 #include "battle/logic/trap_usage_tests.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
@@ -147,6 +149,59 @@ TEST_F(Applies, InlineKindsAndTheMemo)
     effect_candidate_t c3{target};
     EXPECT_TRUE(effect_applies_to_target(*user, c3, scatter, m2, nullptr));
     EXPECT_EQ(c3.marked, 0);
+}
+
+// The battle-wide state kinds through the deciders' memo: each unit's answer is tested once per
+// record's memo, so a state that changes afterwards leaves the stored answer, while a unit asked
+// for the first time sees the change.
+TEST_F(Applies, StateKindsAnswerOncePerUnitThroughTheMemo)
+{
+    using state_t = tovel::battle::battle_state_t;
+    const auto alert = [](state_t& s) { s.alert = state_t::alert_t{}; };
+    const auto anacoustic = [](state_t& s) { s.anacoustic = state_t::alert_t{}; };
+    const auto loss = [](state_t& s) { s.loss = 3; };
+    const auto nothing = [](state_t&) {};
+    struct case_t {
+        const char* name;
+        int32_t kind;
+        bool friendly_user; // the player acts on an enemy, else an enemy on the player
+        std::function<void(state_t&)> before; // the state at the first question
+        std::function<void(state_t&)> after;  // the state at the second
+        int32_t first, later;
+    };
+    const case_t cases[] = {
+        {"alert on a neighbour", 31, false, nothing, alert, applies_marked, applies},
+        {"anacoustic on a neighbour", 81, false, nothing, anacoustic, applies_marked, applies},
+        {"loss on a neighbour", 56, false, nothing, loss, applies_marked, applies},
+        {"alert switched off", 52, true, alert, [](state_t& s) { s.alert.reset(); }, applies_marked, applies},
+        {"anacoustic switched off", 82, true, anacoustic, [](state_t& s) { s.anacoustic.reset(); }, applies_marked,
+         applies},
+    };
+    user->move_to(1, 0); // beside the player at (2, 0)
+    auto other_friend = place(make_player(hero, 1, 1));
+    auto other_foe = place(make_enemy(foe, 1, 0x0100));
+    other_foe->move_to(5, 5);
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_t& state = battle_->battle_state;
+        state.alert.reset();
+        state.anacoustic.reset();
+        state.loss.reset();
+        c.before(state);
+        using unit_ptr = std::shared_ptr<tovel::battle::unit::unit_t>;
+        const unit_ptr acting = c.friendly_user ? unit_ptr(target) : unit_ptr(user);
+        const unit_ptr asked = c.friendly_user ? unit_ptr(user) : unit_ptr(target);
+        const unit_ptr fresh = c.friendly_user ? unit_ptr(other_foe) : unit_ptr(other_friend);
+        const info::skillinf_t r = considered(c.kind);
+        const effect_test_fn test = effect_class_applies(c.kind);
+        ASSERT_TRUE(test);
+        effect_memo_t memo;
+        EXPECT_EQ(memo_effect_test(*acting, effect_candidate_t{asked}, r, memo, test, 0), c.first);
+        c.after(state);
+        EXPECT_EQ(memo_effect_test(*acting, effect_candidate_t{asked}, r, memo, test, 0), c.first) << "answered once";
+        EXPECT_EQ(memo_effect_test(*acting, effect_candidate_t{fresh}, r, memo, test, 0), c.later);
+        EXPECT_EQ(memo.size(), 2u);
+    }
 }
 
 TEST_F(Applies, TrapLayingFollowsTheWatchedTraps)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,22 @@ range_table_t table_of(const std::string& json)
 {
     std::vector<uint8_t> bytes = battle_test::encode_json_text(json);
     return decode_range_table(bytes.data(), bytes.size());
+}
+
+// A JSON source of the repository as text.
+std::string source_text(const wchar_t* relative)
+{
+    std::ifstream in(std::filesystem::path(marovel::test::source_path(relative)), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// How many report lines of the range table the log holds.
+size_t range_reports(const std::wstring& log)
+{
+    size_t n = 0;
+    for (size_t at = log.find(L"battle\\btRange("); at != std::wstring::npos; at = log.find(L"battle\\btRange(", at + 1))
+        ++n;
+    return n;
 }
 
 cells direction(const range_table_t& t, uint32_t id, uint32_t volume, int d, int variant = 0)
@@ -198,6 +217,46 @@ TEST_F(RangeLookup, BoostsTryTheHighestIdFirst)
     r.boosts[&one] = -3;
     EXPECT_EQ(lookup(30, 1, &r)->id, 30u);
     EXPECT_EQ(lookup(30, 1)->id, 30u);
+}
+
+// A table file with entries of every bad form (tests/battle/data/btRange_malformed.json): one
+// report line each, and the good entries load beside them.
+TEST(RangeTableFile, MalformedEntriesAreReportedOnceEachAndSkipped)
+{
+    std::wstring folder = marovel::test::scratch_folder(L"range_malformed");
+    data_test::log_capture log(folder);
+    data_test::write_file(folder + L"\\btRange.dat",
+                          battle_test::encode_json_text(source_text(L"tests/battle/data/btRange_malformed.json")));
+    tovel::data::set_data_folder(folder);
+    reset_rules_state();
+    const range_table_t& t = load_range_table();
+    // A shape and a reference to it.
+    ASSERT_NE(t.find(0x22000001, 1), nullptr);
+    ASSERT_NE(t.find(0x22000031, 1), nullptr);
+    EXPECT_EQ(t.find(0x22000031, 1)->offsets, t.find(0x22000001, 1)->offsets);
+    // A missing target and a cycle of two.
+    for (uint32_t id : {0x22000033u, 0x22000034u, 0x22000035u})
+        EXPECT_EQ(t.find(id, 1), nullptr) << std::hex << id;
+    // Of 0x22000040 only the list with odd cells loads.
+    EXPECT_EQ(t.find(0x22000040, 1), nullptr);
+    EXPECT_EQ(direction(t, 0x22000040, 2, 0), (cells{{1, INT_MIN}, {2, -1}}));
+    EXPECT_EQ(t.find(0x22000040, 3), nullptr);
+    EXPECT_EQ(t.size(), 3u);
+    // The reference to nothing, the two of the cycle, volumes 1 and 3 of 0x22000040 and the
+    // entry that is not an object.
+    EXPECT_EQ(range_reports(log.text()), 6u) << log.text();
+    reset_rules_state();
+    tovel::data::reset_data_folder();
+}
+
+// The demo's table, read at every battle's start, loads without a report.
+TEST(RangeTableFile, TheShippedTableIsClean)
+{
+    std::wstring folder = marovel::test::scratch_folder(L"range_shipped");
+    data_test::log_capture log(folder);
+    const range_table_t t = table_of(source_text(L"demo/battle/btRange.json"));
+    EXPECT_GT(t.size(), 0u);
+    EXPECT_EQ(range_reports(log.text()), 0u) << log.text();
 }
 
 TEST(RangeTableFile, MissingFileGivesAnEmptyTableAndALogLine)

@@ -151,6 +151,35 @@ TEST_F(ScriptItems, OutsideABattleNewItemsAreIdentified)
     EXPECT_EQ(sword.flags & item_locked, item_locked);
 }
 
+TEST_F(ScriptItems, ScriptItemsTakeTheAppraisalOfNewItemsOfTheRun)
+{
+    tovel::info::unitinf_t unknown_blade = equipment(0x21000002, 7, 0x00);
+    unknown_blade.appraisal_sign = -1;
+    write_table<tovel::info::unitinf_t>(L"btUnit", {equipment(0x21000001, 7, 0x01 | 0x08), unknown_blade,
+                                                    plain_item(0x21000010, 5), plain_item(0x21000011, 5, 0x04)});
+    const auto state_of = [](int32_t id) {
+        EXPECT_TRUE(make_selection_item(id));
+        return selected_container_entry()->flags & item_appraisal_mask;
+    };
+    // Outside a battle every item the script makes is known.
+    for (int32_t id : {0x21000001, 0x21000002, 0x21000010, 0x21000011})
+        EXPECT_EQ(state_of(id), item_identified) << std::hex << id;
+    EXPECT_EQ(selected_container_entry()->count, 1);
+    // In a battle: a record known without appraisal, a kind the run has not met and that starts
+    // unknown, a record that always needs appraisal.
+    struct in_battle_t {
+        in_battle_t() { set_battle_running_test([] { return true; }); }
+        ~in_battle_t() { set_battle_running_test(nullptr); }
+    } in_battle;
+    EXPECT_EQ(state_of(0x21000001), item_identified);
+    EXPECT_EQ(state_of(0x21000002), item_unidentified);
+    EXPECT_EQ(state_of(0x21000010), item_identified);
+    EXPECT_EQ(state_of(0x21000011), item_unidentified);
+    // Once the run knows the kind, a later one is known.
+    dungeon_kind_allows(0x21000002);
+    EXPECT_EQ(state_of(0x21000002), item_identified);
+}
+
 TEST_F(ScriptItems, EquipmentTexts)
 {
     item_t sword = make(0x21000001);

@@ -44,6 +44,7 @@
 #include "tools/battlesim/npc_decisions.h"
 #include "tools/battlesim/rounds.h"
 #include "tools/battlesim/probe.h"
+#include "tools/battlesim/remembered_names.h"
 #include "tools/battlesim/turns.h"
 
 namespace battlesim {
@@ -657,6 +658,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
     const json decisions = root.contains("decisions") ? root["decisions"] : json::array();
     if (!decisions.is_array())
         throw scenario_error("decisions: a list is expected");
+    const double now = double(s.clock);
+    const remembered_clock_t names_clock(now);
     for (size_t i = 0; i < decisions.size(); ++i) {
         const std::string where = "decisions[" + std::to_string(i) + "]";
         const json& d = decisions[i];
@@ -695,6 +698,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             end_turn(d["end_turn"], where + ".end_turn", units, orders, out);
         else if (d.contains("defeat"))
             defeat_unit(d["defeat"], where + ".defeat", units, *battle, orders, out);
+        else if (d.contains("remember"))
+            remember_decision(d["remember"], where + ".remember", units, now, out);
         else if (d.contains("view") && presenter)
             presenter->view(d["view"], where + ".view", out);
         else if (d.contains("view")) {
@@ -708,6 +713,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             act::order_printer_t printer(out, 1);
             act::print_orders(printer, orders);
         }
+        // The item names still waiting for their action.
+        print_remembered_names(units, now, out);
         // Rooms the floor map revealed in this decision.
         if (map)
             for (int32_t room : map->revealed_rooms)

@@ -10,7 +10,10 @@
 #include "battle/act/suborders.h"
 #include "battle/actor/creators.h"
 #include "battle/hud/interface.h"
+#include "battle/act/orders.h"
+#include "battle/act/play/execute.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/cell_entry.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/pipeline_support.h"
@@ -101,6 +104,20 @@ double shown_hp(const unit::player_unit_t& player)
 {
     const double hp = player.hp();
     return hp >= 1.0 ? std::min(hp, player.max_hp()) : 0.0;
+}
+
+// What the player wears may change how far he sees: the cells he sees are taken again where he
+// stands, and what came into or went out of sight shows at once.
+void refresh_player_sight(system_t& battle, unit::player_unit_t& player, main_t* main_object)
+{
+    act::order_list_t orders;
+    logic::refresh_player_sight(orders, player);
+    if (orders.empty())
+        return;
+    if (battle.view_ref)
+        act::execute_orders(*battle.view_ref, orders);
+    if (main_object)
+        main_object->note("sight refreshed: " + std::to_string(orders.size()) + " orders");
 }
 
 // A tool (use codes 3 and 4) names the bag entry it works on: the target index, else the one
@@ -579,6 +596,7 @@ void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int
     auto player = system->get_player();
     if (!player)
         return;
+    refresh_player_sight(*system, *player, &main_object);
     Interface::interface_t* view = system->view_ref;
     if (result >= 1) {
         // The panel follows the maximum HP the equipment changed.
@@ -644,10 +662,13 @@ result_id io_t::unequip(const std::int32_t& bag_index)
         data::touch_container(&bag);
         data::on_items_changed();
     }
-    // The panel follows the maximum HP the equipment took with it.
-    if (auto player = system->get_player(); player && system->view_ref)
-        system->view_ref->get_shared_state()->push(
-            system->view_ref->set_pc_hp(shown_hp(*player), player->max_hp(), false));
+    // The sight and the panel follow what the equipment took with it.
+    if (auto player = system->get_player()) {
+        refresh_player_sight(*system, *player, main.lock().get());
+        if (system->view_ref)
+            system->view_ref->get_shared_state()->push(
+                system->view_ref->set_pc_hp(shown_hp(*player), player->max_hp(), false));
+    }
     log_item_text(*system, data::active_player_unit_id() == 10 ? 127 : 295, before);
     return close;
 }
