@@ -5,9 +5,9 @@
 #include "battle/act/order_makers.h"
 #include "battle/act/orders.h"
 #include "battle/logic/controllers.h"
-#include "battle/logic/defeat.h"
 #include "battle/logic/player_step.h"
 #include "battle/logic/turn_end.h"
+#include "battle/logic/turn_gates.h"
 #include "battle/logic/turn_passives.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
@@ -56,10 +56,7 @@ void companion_turn_step(unit::valet_unit_t& unit, act::order_list_t& orders,
                 record.change_kind = 4;
         }
     }
-    if (record.change == 0 && record.extra_values.empty())
-        return;
-    if (apply_step_hp_change(orders, unit, record, viewer))
-        push_dead_to_hide_order(orders, unit, 0);
+    present_death_after_conditions(orders, unit, record, viewer);
 }
 
 void enemy_turn_step(unit::enemy_unit_t& unit, act::order_list_t& orders, const std::shared_ptr<unit::unit_t>& viewer)
@@ -80,9 +77,7 @@ void enemy_turn_step(unit::enemy_unit_t& unit, act::order_list_t& orders, const 
     finish_unit_turn(unit, orders, viewer, stopped);
     step_hp_record_t record = new_step_hp_record();
     apply_turn_passive_values(unit, orders, viewer, record, 3, stopped);
-    if ((record.change != 0 || !record.extra_values.empty()) && apply_step_hp_change(orders, unit, record, viewer) &&
-        unit.owner)
-        emit_defeat_orders(orders, *unit.owner, unit, nullptr, nullptr, record.change_kind, 0);
+    present_defeat_after_conditions(orders, unit, record, viewer);
 }
 
 } // namespace tovel::battle::logic
