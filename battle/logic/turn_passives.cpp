@@ -189,13 +189,46 @@ void show_gain(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_
         write_text(orders, u, text, n, record.time_terms[0]);
 }
 
+// What a loss shows besides its line: every unit mirrors the unit (text 165), the squeeze
+// sounds with the unit's squeeze voices (156), a hazard sounds (166, 287; the field always has
+// the unit in sight here); the poison's popups wait a little (15).
+void show_loss_cue(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_t& record, uint32_t text)
+{
+    std::vector<act::voice_entry_t> voices;
+    switch (text) {
+    case 165:
+        if (u.owner) {
+            auto mirror = std::make_shared<act::mirror_t>();
+            for (const auto& [serial, other] : u.owner->units)
+                mirror->more_units.push_back(serial);
+            mirror->target = uint32_t(u.data_id());
+            mirror->rect = u.rect();
+            orders.push_back(mirror);
+        }
+        record.time_terms[0] = std::max(record.time_terms[0], 0.5);
+        break;
+    case 15:
+        record.time_terms[1] = std::max(record.time_terms[1], 0.05);
+        break;
+    case 156:
+        voices.push_back({uint32_t(u.serial), 0, 12});
+        act::push_se_speak(orders, u, nullptr, u, "sc016", voices);
+        break;
+    case 166:
+    case 287:
+        act::push_se_speak(orders, u, nullptr, u, "sb024", voices);
+        break;
+    default:
+        break;
+    }
+}
+
 void show_loss(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_t& record, uint32_t text,
                int32_t kind, double amount)
 {
     if (amount >= 0.0)
         return;
-    if (text == 15)
-        record.time_terms[1] = std::max(record.time_terms[1], 0.05);
+    show_loss_cue(orders, u, record, text);
     if (record.change_kind == -1)
         record.change_kind = kind;
     const int32_t n = std::min(-1, int32_t(data::round_half_even_generic(amount)));
