@@ -294,7 +294,9 @@ protected:
     void SetUp() override
     {
         BattleEffectTest::SetUp();
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(friend_id, 1), unit_record(foe),
+        info::unitinf_t sure_footed = unit_record(friend_id, 1); // byte 70 bit 6: hazards do not hurt it
+        sure_footed.unit_flags = 0x40;
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), sure_footed, unit_record(foe),
                                                  unit_record(hazard, 12), unit_record(other_hazard, 12)});
         write_table<info::passiveinf_t>(
             L"btPassive", {passive(poisoned, 3), passive(venom, 23, poisoned, 0, -0.1f),
@@ -474,6 +476,12 @@ TEST_F(TurnPassives, OneHazardUnderTheUnitHitsATurnAndASqueezeIsItsOwnLine)
     act::order_list_t orders;
     apply_turn_passive_values(*player, orders, nullptr, record, 1, false);
     EXPECT_EQ(record.extra_values, std::vector<int32_t>{both.extra_values[0]});
+
+    // A unit whose record keeps it from hazards stands on them unhurt.
+    auto valet = place(make_valet(friend_id, 3, 3));
+    step_hp_record_t unhurt = new_step_hp_record();
+    apply_turn_passive_values(*valet, orders, nullptr, unhurt, 3, false);
+    EXPECT_TRUE(unhurt.extra_values.empty());
 }
 
 TEST_F(TurnFlow, ReservedEntriesCountDownOnceATurn)
