@@ -13,6 +13,7 @@
 #include "battle/logic/defeat.h"
 #include "battle/logic/rules_state.h"
 #include "battle/logic/turn_end.h"
+#include "battle/logic/turn_gates.h"
 #include "battle/logic/turn_passives.h"
 #include "battle/system/system.h"
 #include "battle/unit/names.h"
@@ -266,8 +267,7 @@ void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
         record.change = 0;
     if (record.change == 0 && record.extra_values.empty())
         return;
-    if (apply_step_hp_change(orders, player, record, viewer) && battle)
-        record_battle_result(*battle, nullptr, player, record.change_kind, nullptr);
+    present_defeat_after_conditions(orders, player, record, viewer);
 }
 
 act::order_list_t run_player_step(system_t& battle)

@@ -9,10 +9,15 @@
 #include "battle/act/log_orders.h"
 #include "battle/act/turn_order_makers.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/attack_damage.h"
 #include "battle/logic/controllers.h"
+#include "battle/logic/effect.h"
+#include "battle/logic/effect_quantities.h"
 #include "battle/logic/player_step.h"
+#include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/system.h"
+#include "battle/unit/hug.h"
 #include "battle/unit/names.h"
 #include "battle/unit/unit.h"
 #include "data/battle_message.h"
@@ -25,7 +30,13 @@ namespace {
 using amount_map_t = std::map<int32_t, double>;
 
 constexpr int32_t poison = 0x24000001;
+constexpr int32_t squeezed = 0x24000007;
 constexpr int32_t key_always = -3;
+// Hazards lying on the floor, by btUnit id, and their loss keys.
+constexpr int32_t hazard_low = 1015;
+constexpr int32_t hazard_high = 1016;
+constexpr int32_t key_hazard_low = -4;
+constexpr int32_t key_hazard_high = -5;
 
 // The float of a passive record at a byte offset (32, 36 and 40: the values by side).
 float passive_float(const info::passiveinf_t& p, size_t offset)
@@ -84,6 +95,73 @@ void sum_kind(const unit::unit_t& u, int32_t kind, int32_t activity, amount_map_
     }
 }
 
+// The attack row a squeeze or a hazard hits with: the btSkill record of the id, when it is an
+// attack (type 2).
+const info::skillinf_t* attack_row(int32_t id)
+{
+    const info::skillinf_t* row = tables::btSkill.find(id);
+    return row && effect_kind(*row) == 2 ? row : nullptr;
+}
+
+// The damage of an attack row on the defender; 0 when it does not hit (no positive damage).
+double attack_row_damage(unit_snapshot_t& attacker, unit_snapshot_t& defender, const info::skillinf_t& row,
+                         const info::unitinf_t* source)
+{
+    passive_query_t query(attacker.unit);
+    attack_inputs_t in;
+    in.attacker = &attacker;
+    in.attacker_query = &query;
+    in.defender = &defender;
+    in.effect = &row;
+    in.source = source;
+    in.hp = unit_snapshot_hp(defender);
+    const double damage = compute_attack_damage(in).damage;
+    return damage > 0.0 ? damage : 0.0;
+}
+
+// A held unit is squeezed by the unit holding it: the attack rows its kind-74 passives name,
+// count times, under the squeeze's key.
+void add_squeeze(unit::unit_t& u, amount_map_t& losses)
+{
+    const auto partner = std::dynamic_pointer_cast<unit::unit_t>(unit::lock_link_first(u));
+    if (!partner)
+        return;
+    const auto self = std::dynamic_pointer_cast<unit::unit_t>(u.weak_from_this().lock());
+    if (!self)
+        return;
+    for (const auto& [p, count] : u.collect_passives(74)) {
+        if (!p)
+            continue;
+        const info::skillinf_t* row = attack_row(p->param);
+        if (!row)
+            continue;
+        const snapshot_ptr attacker = make_unit_snapshot(partner);
+        const snapshot_ptr defender = make_unit_snapshot(self);
+        const double damage = attack_row_damage(*attacker, *defender, *row, nullptr);
+        if (damage > 0.0)
+            losses[squeezed] -= double(count) * damage;
+    }
+}
+
+// The first hazard under the unit that hits takes its damage, under the hazard's key.
+void add_hazard(unit::unit_t& u, amount_map_t& losses)
+{
+    system_t* battle = u.owner;
+    if (!battle || (u.data && (unit_record_byte(*u.data, 70) & 0x40)))
+        return;
+    const stratum::grid_rect_t area = u.rect();
+    if (!battle->rect_hits_cell_set(area))
+        return;
+    const auto self = std::dynamic_pointer_cast<unit::unit_t>(u.weak_from_this().lock());
+    if (!self)
+        return;
+    const snapshot_ptr attacker = make_unit_snapshot(self);
+    const snapshot_ptr defender = make_unit_snapshot(self);
+    battle->cell_index.any_in_area_if(area, [&](const std::shared_ptr<unit::object_t>& o) {
+        return apply_hazard_damage(*o, *attacker, *defender, losses);
+    });
+}
+
 void write_text(act::order_list_t& orders, const unit::unit_t& u, uint32_t text, int32_t n, double delay)
 {
     for (uint32_t variant = 0; variant < 8; ++variant) {
@@ -111,13 +189,46 @@ void show_gain(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_
         write_text(orders, u, text, n, record.time_terms[0]);
 }
 
+// What a loss shows besides its line: every unit mirrors the unit (text 165), the squeeze
+// sounds with the unit's squeeze voices (156), a hazard sounds (166, 287; the field always has
+// the unit in sight here); the poison's popups wait a little (15).
+void show_loss_cue(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_t& record, uint32_t text)
+{
+    std::vector<act::voice_entry_t> voices;
+    switch (text) {
+    case 165:
+        if (u.owner) {
+            auto mirror = std::make_shared<act::mirror_t>();
+            for (const auto& [serial, other] : u.owner->units)
+                mirror->more_units.push_back(serial);
+            mirror->target = uint32_t(u.data_id());
+            mirror->rect = u.rect();
+            orders.push_back(mirror);
+        }
+        record.time_terms[0] = std::max(record.time_terms[0], 0.5);
+        break;
+    case 15:
+        record.time_terms[1] = std::max(record.time_terms[1], 0.05);
+        break;
+    case 156:
+        voices.push_back({uint32_t(u.serial), 0, 12});
+        act::push_se_speak(orders, u, nullptr, u, "sc016", voices);
+        break;
+    case 166:
+    case 287:
+        act::push_se_speak(orders, u, nullptr, u, "sb024", voices);
+        break;
+    default:
+        break;
+    }
+}
+
 void show_loss(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_t& record, uint32_t text,
                int32_t kind, double amount)
 {
     if (amount >= 0.0)
         return;
-    if (text == 15)
-        record.time_terms[1] = std::max(record.time_terms[1], 0.05);
+    show_loss_cue(orders, u, record, text);
     if (record.change_kind == -1)
         record.change_kind = kind;
     const int32_t n = std::min(-1, int32_t(data::round_half_even_generic(amount)));
@@ -126,20 +237,14 @@ void show_loss(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_
     write_text(orders, u, text, n, record.time_terms[0]);
 }
 
-} // namespace
-
-void apply_turn_passive_values(unit::unit_t& unit, act::order_list_t& orders,
-                               const std::shared_ptr<unit::unit_t>& viewer, step_hp_record_t& record, int parts,
-                               bool time_stopped)
+// The passive sums: fractions of the maximum HP (kind 23), absolute amounts (kind 22), the
+// squeeze (kind 74), and poison turned into healing (kind 124) or ignored (kind 76).
+void add_passive_sums(unit::unit_t& unit, step_hp_record_t& record, amount_map_t& gains, amount_map_t& losses)
 {
-    (void)viewer;
-    if (time_stopped || !(parts & 1))
-        return;
     const int32_t activity = get_controller(unit).activity_count;
     const data::condition_map_t* own = unit.condition_map();
     if (activity <= 0 && (!own || own->empty()))
         return;
-    amount_map_t gains, losses;
     sum_kind(unit, 23, activity, gains, losses);
     if (!gains.empty() || !losses.empty()) {
         if (std::isnan(record.hp_base))
@@ -154,6 +259,7 @@ void apply_turn_passive_values(unit::unit_t& unit, act::order_list_t& orders,
         add_amount(gains, losses, key, v);
     for (const auto& [key, v] : absolute_losses)
         add_amount(gains, losses, key, v);
+    add_squeeze(unit, losses);
     if (auto it = losses.find(poison); it != losses.end()) {
         if (unit.has_passive(124)) {
             gains[poison] += -it->second;
@@ -162,6 +268,38 @@ void apply_turn_passive_values(unit::unit_t& unit, act::order_list_t& orders,
             losses.erase(it);
         }
     }
+}
+
+} // namespace
+
+bool apply_hazard_damage(const unit::object_t& object, unit_snapshot_t& attacker, unit_snapshot_t& defender,
+                         std::map<int32_t, double>& losses)
+{
+    const info::unitinf_t* record = object.data;
+    if (!record || (record->id != hazard_low && record->id != hazard_high))
+        return false;
+    const info::skillinf_t* row = attack_row(record->id);
+    if (!row)
+        return false;
+    const double damage = attack_row_damage(attacker, defender, *row, record);
+    if (damage <= 0.0)
+        return false;
+    losses[record->id == hazard_low ? key_hazard_low : key_hazard_high] -= damage;
+    return true;
+}
+
+void apply_turn_passive_values(unit::unit_t& unit, act::order_list_t& orders,
+                               const std::shared_ptr<unit::unit_t>& viewer, step_hp_record_t& record, int parts,
+                               bool time_stopped)
+{
+    (void)viewer;
+    if (time_stopped)
+        return;
+    amount_map_t gains, losses;
+    if (parts & 1)
+        add_passive_sums(unit, record, gains, losses);
+    if (parts & 2)
+        add_hazard(unit, losses);
     if (gains.empty() && losses.empty())
         return;
     if (unit.owner && unit.owner->turn_floor.one_hp_loss && unit.friendly_side() != 0)

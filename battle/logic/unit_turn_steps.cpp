@@ -18,6 +18,7 @@
 #include "battle/logic/rule_records.h"
 #include "battle/logic/standing_effects.h"
 #include "battle/logic/turn_end.h"
+#include "battle/logic/turn_gates.h"
 #include "battle/logic/turn_passives.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
@@ -173,10 +174,7 @@ void companion_turn_step(unit::valet_unit_t& unit, act::order_list_t& orders,
                 record.change_kind = 4;
         }
     }
-    if (record.change == 0 && record.extra_values.empty())
-        return;
-    if (apply_step_hp_change(orders, unit, record, viewer))
-        push_dead_to_hide_order(orders, unit, 0);
+    present_death_after_conditions(orders, unit, record, viewer);
 }
 
 void enemy_turn_step(unit::enemy_unit_t& unit, act::order_list_t& orders, const std::shared_ptr<unit::unit_t>& viewer)
@@ -202,9 +200,7 @@ void enemy_turn_step(unit::enemy_unit_t& unit, act::order_list_t& orders, const 
     finish_unit_turn(unit, orders, viewer, stopped);
     step_hp_record_t record = new_step_hp_record();
     apply_turn_passive_values(unit, orders, viewer, record, 3, stopped);
-    if ((record.change != 0 || !record.extra_values.empty()) && apply_step_hp_change(orders, unit, record, viewer) &&
-        unit.owner)
-        emit_defeat_orders(orders, *unit.owner, unit, nullptr, nullptr, record.change_kind, 0);
+    present_defeat_after_conditions(orders, unit, record, viewer);
     // A unit that fell this step does not grow.
     if ((unit.hostile_side() & 0x02) && unit.hp() >= 1.0)
         grow_enemy(unit, orders, viewer);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -15,12 +16,17 @@
 #include "battle/logic/npc_act.h"
 #include "battle/logic/player_step.h"
 #include "battle/logic/turn_flow.h"
+#include "battle/logic/turn_gates.h"
 #include "battle/logic/turn_passives.h"
 #include "battle/logic/turn_support.h"
+#include "battle/logic/unit_turn_steps.h"
 #include "battle/system/system.h"
+#include "battle/unit/hug.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
+#include "data/battle_record.h"
+#include "data/game_state.h"
 
 using namespace effect_test;
 using namespace tovel::battle::logic;
@@ -266,20 +272,41 @@ constexpr int32_t sting_b = 0x24000062; // kind 22, always: -8
 constexpr int32_t mend_a = 0x24000063;  // kind 22, always: +5
 constexpr int32_t mend_b = 0x24000064;  // kind 22, always: +8
 constexpr int32_t antidote = 0x24000065; // kind 124: poison heals
+constexpr int32_t squeeze = 0x24000066;  // kind 74: the holder squeezes with squeeze_row
+constexpr int32_t squeeze_row = 0x22000090;
+constexpr int32_t hazard = 1015;
+constexpr int32_t other_hazard = 1016;
+
+// An attack row of fixed damage that ignores the defence.
+info::skillinf_t fixed_attack(int32_t id, float amount)
+{
+    info::skillinf_t r = effect_record(id, 2);
+    put_byte(r, 32, 0x90);
+    put_float(r, 52, 1.0f);
+    put_float(r, 56, amount);
+    put_float(r, 60, 1.0f);
+    put_int(r, 68, -1);
+    return r;
+}
 
 class TurnPassives : public BattleEffectTest {
 protected:
     void SetUp() override
     {
         BattleEffectTest::SetUp();
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1)});
+        info::unitinf_t sure_footed = unit_record(friend_id, 1); // byte 70 bit 6: hazards do not hurt it
+        sure_footed.unit_flags = 0x40;
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), sure_footed, unit_record(foe),
+                                                 unit_record(hazard, 12), unit_record(other_hazard, 12)});
         write_table<info::passiveinf_t>(
             L"btPassive", {passive(poisoned, 3), passive(venom, 23, poisoned, 0, -0.1f),
                            passive(sting_a, 22, -3, 0, -5.0f), passive(sting_b, 22, -3, 0, -8.0f),
                            passive(mend_a, 22, -3, 0, 5.0f), passive(mend_b, 22, -3, 0, 8.0f),
-                           passive(antidote, 124)});
+                           passive(antidote, 124), passive(squeeze, 74, squeeze_row)});
+        write_table<info::skillinf_t>(L"btSkill", {fixed_attack(hazard, 5.0f), fixed_attack(other_hazard, 8.0f),
+                                                   fixed_attack(squeeze_row, 7.0f)});
         std::vector<info::conditioninf_t> conditions;
-        for (int32_t id : {poisoned, venom, sting_a, sting_b, mend_a, mend_b, antidote}) {
+        for (int32_t id : {poisoned, venom, sting_a, sting_b, mend_a, mend_b, antidote, squeeze}) {
             info::conditioninf_t c{};
             c.id = id;
             conditions.push_back(c);
@@ -290,11 +317,12 @@ protected:
         install_controller_hooks();
         player = place(make_player(hero));
     }
-    void carry(int32_t id)
+    void carry(int32_t id) { carry(*player, id); }
+    static void carry(unit::unit_t& u, int32_t id)
     {
         int32_t key = 0;
-        player->condition_map_mut().insert({key, tovel::data::make_condition_entry(id, 0, 5.0, &key)});
-        player->invalidate_cache();
+        u.condition_map_mut().insert({key, tovel::data::make_condition_entry(id, 0, 5.0, &key)});
+        u.invalidate_cache();
     }
     step_hp_record_t values()
     {
@@ -345,4 +373,135 @@ TEST_F(TurnPassives, AnAntidoteTurnsPoisonIntoHealingAndStoppedTimeDoesNothing)
     apply_turn_passive_values(*player, orders, nullptr, record, 3, true);
     EXPECT_EQ(record.change, 0);
     EXPECT_TRUE(orders.empty());
+}
+
+namespace {
+
+template <typename Order>
+bool has_order(const act::order_list_t& orders)
+{
+    for (const auto& o : orders)
+        if (dynamic_cast<const Order*>(o.get()))
+            return true;
+    return false;
+}
+
+// A poisoned unit at 5 HP: the turn's poison (a tenth of 100) brings it down.
+class TurnGates : public TurnPassives {
+protected:
+    template <typename U>
+    std::shared_ptr<U> poisoned_at_5(std::shared_ptr<U> u)
+    {
+        place(u);
+        carry(*u, poisoned);
+        carry(*u, venom);
+        u->set_hp(5.0);
+        return u;
+    }
+    bool in_battle(const unit::unit_t& u) const { return battle_->units.count(uint32_t(u.serial)) != 0; }
+};
+
+} // namespace
+
+TEST_F(TurnGates, ACompanionFallenToItsConditionsIsHidden)
+{
+    auto valet = poisoned_at_5(make_valet(friend_id, 3, 3));
+    act::order_list_t orders;
+    companion_turn_step(*valet, orders, nullptr, false);
+    EXPECT_FALSE(in_battle(*valet));
+    EXPECT_TRUE(has_order<act::change_hp_t>(orders));
+    EXPECT_TRUE(has_order<act::dead_to_hide_t>(orders));
+}
+
+TEST_F(TurnGates, AFoeFallenToItsStepLossIsDefeated)
+{
+    // Of neither side, so that its defeat rolls no DP: the DP scale is read once a program run,
+    // and the system tests set their own.
+    auto enemy = place(make_enemy(foe, 1, 0));
+    enemy->set_hp(5.0);
+    step_hp_record_t record = new_step_hp_record();
+    record.change = -6;
+    record.extra_values = {-6};
+    record.change_kind = 1;
+    act::order_list_t orders;
+    EXPECT_TRUE(present_defeat_after_conditions(orders, *enemy, record, nullptr));
+    EXPECT_FALSE(in_battle(*enemy));
+    EXPECT_TRUE(has_order<act::dead_to_hide_t>(orders));
+}
+
+TEST_F(TurnGates, ThePlayersFallWritesTheResultAndNoChangeReachesNoPresenter)
+{
+    player->set_hp(5.0);
+    // A record without a change or popups shows nothing, even for a unit about to fall.
+    step_hp_record_t idle = new_step_hp_record();
+    act::order_list_t orders;
+    EXPECT_FALSE(present_defeat_after_conditions(orders, *player, idle, nullptr));
+    EXPECT_TRUE(orders.empty());
+    EXPECT_EQ(tovel::data::latest_result().get().result, -1);
+
+    step_hp_record_t record = new_step_hp_record();
+    record.change = -10;
+    record.change_kind = 1;
+    EXPECT_TRUE(present_defeat_after_conditions(orders, *player, record, nullptr));
+    EXPECT_FALSE(in_battle(*player));
+    EXPECT_EQ(tovel::data::latest_result().get().result, 3);
+    EXPECT_EQ(tovel::data::latest_result().get().flags & 0x20, 0x20u); // reason 1
+    EXPECT_FALSE(has_order<act::dead_to_hide_t>(orders));
+}
+
+TEST_F(TurnPassives, OneHazardUnderTheUnitHitsATurnAndASqueezeIsItsOwnLine)
+{
+    player->move_to(3, 3);
+    EXPECT_TRUE(values().extra_values.empty()); // nothing under it
+    ASSERT_NE(battle_->add_trap(*tovel::tables::btUnit.find(other_hazard), {3, 3}, 1, 0), nullptr);
+    ASSERT_NE(battle_->add_trap(*tovel::tables::btUnit.find(hazard), {3, 3}, 1, 0), nullptr);
+    const step_hp_record_t hit = values();
+    ASSERT_EQ(hit.extra_values.size(), 1u); // the first in the index's order, not both
+    EXPECT_LT(hit.change, 0);
+    EXPECT_EQ(hit.change_kind, 5);
+
+    // Held by a foe whose squeeze the unit suffers: the squeeze comes before the hazard.
+    auto holder = place(make_enemy(foe));
+    holder->move_to(4, 3);
+    tovel::battle::unit::make_hug(*player, *holder);
+    carry(squeeze);
+    const step_hp_record_t both = values();
+    ASSERT_EQ(both.extra_values.size(), 2u);
+    EXPECT_EQ(both.extra_values[1], hit.extra_values[0]);
+    EXPECT_LT(both.extra_values[0], 0);
+    EXPECT_EQ(both.change_kind, 1);
+
+    // Parts without the hazard bit leave the hazard alone.
+    step_hp_record_t record = new_step_hp_record();
+    act::order_list_t orders;
+    apply_turn_passive_values(*player, orders, nullptr, record, 1, false);
+    EXPECT_EQ(record.extra_values, std::vector<int32_t>{both.extra_values[0]});
+
+    // A unit whose record keeps it from hazards stands on them unhurt.
+    auto valet = place(make_valet(friend_id, 3, 3));
+    step_hp_record_t unhurt = new_step_hp_record();
+    apply_turn_passive_values(*valet, orders, nullptr, unhurt, 3, false);
+    EXPECT_TRUE(unhurt.extra_values.empty());
+}
+
+TEST_F(TurnFlow, ReservedEntriesCountDownOnceATurn)
+{
+    auto owner = place(make_enemy(foe));
+    owner->move_to(8, 8);
+    decide_with(0);
+    tovel::data::battle_record_t& reserves = tovel::data::battle_record();
+    auto entry = [&](int32_t key, int32_t unit_serial, int32_t countdown) {
+        auto r = std::make_unique<tovel::data::reserve_t<1>>();
+        r->values[0] = unit_serial;
+        r->values[2] = countdown;
+        reserves.reserves.emplace(key, std::move(r));
+    };
+    entry(1, owner->serial, 3);
+    entry(2, 0x7777, 2); // its unit is gone
+    turn();
+    ASSERT_EQ(reserves.reserves.size(), 1u);
+    EXPECT_EQ(reserves.reserves.begin()->first, 1);
+    EXPECT_EQ(reserves.reserves.begin()->second->values[2], 1);
+    turn();
+    EXPECT_TRUE(reserves.reserves.empty());
 }

@@ -355,16 +355,45 @@ holdings_before_t holdings_before(tovel::battle::system_t& battle)
     return {holdings(battle), item_places(battle)};
 }
 
-// The decision made and lost no item beyond what its orders report gone, and no money: empty
-// while that holds, else the invariant it broke.
+// The items new on the floor that the orders report placed (a defeated unit's drops, each shown
+// by an item-placed sub-order), less those that only left the units holding them: all of them
+// when there are at least as many reports, else none.
+int64_t items_reported_made(const act::order_list_t& orders, const item_places_t& before, const item_places_t& after)
+{
+    int64_t moved = 0;
+    for (const auto& [key, count] : before.held) {
+        if (key.first == 0)
+            continue;
+        const auto it = after.held.find(key);
+        moved += std::max<int64_t>(0, count - (it != after.held.end() ? it->second : 0));
+    }
+    size_t reports = 0;
+    for (const auto& o : orders)
+        if (auto* a = dynamic_cast<act::action_t*>(o.get()))
+            for (const auto& so : a->suborders)
+                if (dynamic_cast<act::discard_object_t<7>*>(so.get()))
+                    ++reports;
+    int64_t made = 0;
+    size_t placed = 0;
+    for (const auto& [serial, count] : after.floor)
+        if (!before.floor.count(serial)) {
+            made += count;
+            ++placed;
+        }
+    return placed <= reports ? std::max<int64_t>(0, made - moved) : 0;
+}
+
+// The decision made and lost no item beyond what its orders report gone or placed, and no money:
+// empty while that holds, else the invariant it broke.
 std::string holdings_invariant(const holdings_before_t& before, tovel::battle::system_t& battle,
                                const act::order_list_t& orders)
 {
     const holdings_t has = holdings(battle);
     const auto player = battle.get_player();
-    const int64_t gone =
-        items_reported_gone(orders, before.places, item_places(battle), player ? uint32_t(player->serial) : 0u);
-    if (has.items + gone != before.totals.items)
+    const item_places_t now = item_places(battle);
+    const int64_t gone = items_reported_gone(orders, before.places, now, player ? uint32_t(player->serial) : 0u);
+    const int64_t made = items_reported_made(orders, before.places, now);
+    if (has.items + gone != before.totals.items + made)
         return "items are conserved";
     if (has.money != before.totals.money)
         return "money is conserved";
@@ -544,7 +573,15 @@ void defeat_unit(const json& d, const std::string& where, const std::map<std::st
         << "\n";
     if (unit == battle.get_player())
         logic::record_battle_result(battle, killer.get(), *unit, reason, nullptr);
+    const item_places_t before = item_places(battle);
     logic::emit_defeat_orders(orders, battle, *unit, killer.get(), nullptr, reason, 0);
+    // What the defeat left on the floor (its drops), in the cell index's order.
+    for (const auto& entry : battle.cell_index.entries()) {
+        const auto* item = dynamic_cast<const tovel::battle::unit::litem_t*>(entry.object.get());
+        if (item && item->item.id != 0 && !before.floor.count(uint32_t(item->serial)))
+            out << "dropped " << hex(uint32_t(item->item.id)) << " at (" << item->x << "," << item->z
+                << ") count=" << item->item.stack_count() << "\n";
+    }
 }
 
 // The HP invariant of one unit: empty while it holds, else its name.
