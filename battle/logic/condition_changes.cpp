@@ -92,7 +92,9 @@ int32_t first_kind84_id(unit::unit_t& enemy)
 
 void set_disguise_chooser(disguise_chooser_t c)
 {
+    // Each battle installs its chooser: the choices of an earlier battle's serials go with it.
     chooser() = std::move(c);
+    disguise_choices().clear();
 }
 
 void set_proximity_aura_rule(proximity_aura_rule_t rule)

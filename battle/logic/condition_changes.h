@@ -121,7 +121,8 @@ struct disguise_t {
 // The kind an enemy disguises as; one choice per unit for the rest of the battle.
 disguise_t disguise_appearance(unit::unit_t& enemy);
 // Who chooses the disguise id of an enemy (the controller installs its random choice); the
-// default takes the first id of the enemy's kind-84 passives.
+// default takes the first id of the enemy's kind-84 passives. Installing one (each battle does) forgets
+// the choices made so far.
 using disguise_chooser_t = std::function<int32_t(unit::unit_t& enemy)>;
 void set_disguise_chooser(disguise_chooser_t chooser);
 
