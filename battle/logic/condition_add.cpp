@@ -19,6 +19,7 @@
 #include "battle/unit/valet.h"
 #include "data/battle_message.h"
 #include "data/btConfig.h"
+#include "data/dungeon_record.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/item_container.h"
@@ -137,6 +138,13 @@ condition_add_result add_condition_to_unit(unit::unit_t& source, unit::unit_t& t
                                            const info::conditioninf_t& condition, int32_t table, int32_t duration,
                                            int32_t bonus)
 {
+    // The run remembers who poisoned or squeezed the player, for the lines of the losses to come.
+    if ((target.type & 0x01) && (condition.id == cid::held_down || condition.id == cid::hug)) {
+        data::dungeon_run_t& run = data::dungeon_record().edit();
+        const int32_t id = source.data_id();
+        (condition.id == cid::held_down ? run.count_a : run.count_c) = id;
+        (condition.id == cid::held_down ? run.count_b : run.count_d) = source.type;
+    }
     int32_t d = duration;
     if (d == duration_unset) {
         const auto [lo, hi] = condition_duration_range(condition, table, condition_side(target, condition));

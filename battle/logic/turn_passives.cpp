@@ -21,6 +21,7 @@
 #include "battle/unit/names.h"
 #include "battle/unit/unit.h"
 #include "data/battle_message.h"
+#include "data/dungeon_record.h"
 #include "data/numeric.h"
 
 namespace tovel::battle::logic {
@@ -223,14 +224,21 @@ void show_loss_cue(act::order_list_t& orders, const unit::unit_t& u, step_hp_rec
     }
 }
 
+// A loss shown: its cue, its popup value and its line. The first loss of the step gives the step
+// its change kind and, for a condition another unit gave, that unit as the inflictor.
 void show_loss(act::order_list_t& orders, const unit::unit_t& u, step_hp_record_t& record, uint32_t text,
-               int32_t kind, double amount)
+               int32_t kind, double amount, const int32_t* inflictor = nullptr)
 {
     if (amount >= 0.0)
         return;
     show_loss_cue(orders, u, record, text);
-    if (record.change_kind == -1)
+    if (record.change_kind == -1) {
         record.change_kind = kind;
+        if (inflictor) {
+            record.kind_data[0] = inflictor[0];
+            record.kind_data[1] = inflictor[1];
+        }
+    }
     const int32_t n = std::min(-1, int32_t(data::round_half_even_generic(amount)));
     record.change += n;
     record.extra_values.push_back(n);
@@ -343,8 +351,12 @@ void apply_turn_passive_values(unit::unit_t& unit, act::order_list_t& orders,
     show_gain(orders, unit, record, 138, gain_4);
     show_gain(orders, unit, record, 0, gain_always);
     show_loss(orders, unit, record, 14, 3, loss_other);
-    show_loss(orders, unit, record, 15, 1, loss_poison);
-    show_loss(orders, unit, record, 156, 1, loss_7);
+    // Who gave the poison and the squeeze, as the condition's arrival kept it in the run record.
+    const data::dungeon_run_t& run = data::dungeon_record().get();
+    const int32_t poisoner[2] = {run.count_a, int32_t(run.count_b)};
+    const int32_t squeezer[2] = {run.count_c, int32_t(run.count_d)};
+    show_loss(orders, unit, record, 15, 1, loss_poison, poisoner);
+    show_loss(orders, unit, record, 156, squeezer[0] == 0 ? 1 : 0, loss_7, squeezer);
     show_loss(orders, unit, record, 166, 5, loss_4);
     show_loss(orders, unit, record, 287, 5, loss_5);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/act/orders.h"
+#include "battle/logic/condition_add.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/npc_act.h"
 #include "battle/logic/player_step.h"
@@ -26,6 +27,7 @@
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/battle_record.h"
+#include "data/dungeon_record.h"
 #include "data/game_state.h"
 
 using namespace effect_test;
@@ -346,6 +348,28 @@ TEST_F(TurnPassives, PoisonTakesItsShareOfTheMaximumHp)
     EXPECT_EQ(r.change, std::min(-1, int32_t(std::lround(-0.1 * player->max_hp()))));
     EXPECT_EQ(r.change_kind, 1);
     EXPECT_EQ(r.extra_values, std::vector<int32_t>{r.change});
+}
+
+// The poison's loss names who gave it: its arrival on the player kept the giver in the run record,
+// and the step hands that unit on as the fall's attacker. A companion's arrival keeps nothing.
+TEST_F(TurnPassives, ThePoisonLossNamesTheUnitThatGaveIt)
+{
+    auto enemy = place(make_enemy(foe, 1, 0x0200));
+    enemy->move_to(3, 1);
+    const info::conditioninf_t* poison = tovel::tables::btCondition.find(poisoned);
+    ASSERT_TRUE(poison);
+    carry(venom);
+    tovel::battle::logic::add_condition_to_unit(*enemy, *player, *poison, 0, 5, 0);
+    const step_hp_record_t r = values();
+    EXPECT_EQ(r.change_kind, 1);
+    EXPECT_EQ(r.kind_data[0], foe);
+    EXPECT_EQ(uint32_t(r.kind_data[1]), enemy->type);
+    const tovel::data::dungeon_run_t& run = tovel::data::dungeon_record().get();
+    EXPECT_EQ(run.count_a, foe);
+    auto other = place(make_enemy(foe, 1, 0x0200));
+    other->move_to(3, 3);
+    tovel::battle::logic::add_condition_to_unit(*enemy, *other, *poison, 0, 5, 0);
+    EXPECT_EQ(tovel::data::dungeon_record().get().count_b, enemy->type) << "only the player's poisoner is kept";
 }
 
 TEST_F(TurnPassives, AlwaysActiveAmountsKeepOnlyTheStrongest)
