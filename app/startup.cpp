@@ -30,6 +30,7 @@
 #include "app/shell_state.h"
 #include "app/shell_text.h"
 #include "app/sound_cue_hooks.h"
+#include "app/test_start.h"
 #include "app/support_mail.h"
 #include "battle/actor/actor_info.h"
 #include "battle/actor/side_services.h"
@@ -513,6 +514,7 @@ int RunProgram(HINSTANCE instance)
     LoadVoiceEntries();
     InstallScriptScene();
     tovel::title::SetTitleCommandLine(GetCommandLineW());
+    ApplyTestStartOption(GetCommandLineW());
     {
         tovel::title::TitleSystem title;
         title.paused = [] { return shell::state().paused != 0; };

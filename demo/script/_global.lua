@@ -13,6 +13,12 @@ end
 -- A fresh variable state; new_game is true for a new game.
 function initialized(new_game)
   SetVar("MusicNo", 0)
+  -- The memory variables, shared by every save, stand among a new game's variables with the
+  -- values they have, as they do after a load: a game saved, loaded and saved again writes the
+  -- same variables.
+  for _, name in ipairs({"SystemFlag", "CompleteFlag", "MazeClear", "MazeID"}) do
+    SetVar(name, GetVar(name))
+  end
 end
 
 -- A saved game was loaded; the scenario restarts at its save point next.
@@ -43,9 +49,11 @@ function ItemMaxInit()
   return 20
 end
 
--- The storage of the camp: slot count and whether it is open.
+-- The storage of the camp: its slots at the start, the most it can grow to, and the slots each
+-- storage expansion bought in a shop adds. The game reads three numbers: an answer of two would
+-- leave the storage without a slot.
 function DAT_GetStorageSettings()
-  return 100, true
+  return 10, 40, 5
 end
 
 -- The floor of the trial's battle: the first floor of the caves (floor row 1, number 1, type 0),

@@ -1,8 +1,9 @@
 -- The demo scenario "trial": the title screen (New Game, Load and a two-page gallery), then the
 -- story: a background, music, pages with a speaker and her standing picture, one voiced page, a
 -- save point, a new background wiped in through a rule picture, a two-way choice leading to
--- different pages (the left road to a hill camp with a save point, where the camp opens), a
--- dusk and a closing page with fireflies rising; the ending plays the staff roll over its
+-- different pages (the left road to a hill camp with a save point, where the camp opens; the
+-- ruins to a battle and then the hub with its counters and camp), a dusk and a closing page with
+-- fireflies rising; the ending plays the staff roll over its
 -- music and returns to the title.
 --
 -- Each label runs as a coroutine of its own: a page ends with _page and yields, so the loop
@@ -123,25 +124,40 @@ local function open_counter(counter)
   return _DAT_Camp(counter[2])
 end
 
-local function visit_counters()
+-- The counters' choice, shown again after every visit until its last row (`last`): each other
+-- row opens its counter and the label waits beneath it. The log names each visit and its
+-- "Result" under `name`; `before` runs before every choice (a save point) and `after` with the
+-- row and its result after every visit that opened.
+local function visit_rows(rows, last, name, before, after)
   local labels = {}
-  for i, counter in ipairs(hill_counters) do
+  for i, counter in ipairs(rows) do
     labels[i] = counter[1]
   end
-  labels[#labels + 1] = "Walk on"
+  labels[#labels + 1] = last
   while true do
+    if before then
+      before()
+    end
     _select(1, false, 0, unpack(labels))
     coroutine.yield()
-    local counter = hill_counters[GetVar("Result") + 1]
+    local counter = rows[GetVar("Result") + 1]
     if not counter then
       return
     end
-    print("trial: counter " .. counter[2])
+    print("trial: " .. name .. " " .. counter[2])
     if open_counter(counter) then
       coroutine.yield()
-      print("trial: counter result " .. GetVar("Result"))
+      local result = GetVar("Result")
+      print("trial: " .. name .. " result " .. result)
+      if after then
+        after(counter, result)
+      end
     end
   end
+end
+
+local function visit_counters()
+  visit_rows(hill_counters, "Walk on", "counter")
 end
 
 -- The hill camp on the left road: a save point, then the camp (kind 1) opens over the scene and
@@ -288,7 +304,8 @@ local function run_battle(setup)
 end
 
 -- The ruins: a page, the choice of the enemy, the battle, then the victory page (result 4), the
--- defeat page (result 3) or, after an escape, the page of the way back; the road goes on at dusk.
+-- defeat page (result 3) or, after an escape, the page of the way back; the road goes on to the
+-- hub.
 scenes.ruins = function()
   window_look()
   _layer("trial_night", "GATE")
@@ -307,6 +324,51 @@ scenes.ruins = function()
   else
     page(nil, "You leave the ruins behind.")
   end
+  return "j", "", "hub"
+end
+
+-- The hub outside the ruins: the shop, the storage and the barn as counters, and the camp (kind
+-- 1), whose Save and Load commands end it with "Result" 1 and 2 and open the save or load menu.
+-- Every return to the hub's choice is a save point, and so is the camp's Save: a save holds what
+-- the visits changed, and a load comes back to the hub's choice. The first arrival brings the
+-- purse and the companion the counters deal with. "Continue" goes on to dusk and the ending.
+local hub_rows = {
+  {"Visit the shop", 2, {1, 0xFF000002}},
+  {"Visit the storage", 4},
+  {"Visit the barn", 7},
+  {"Rest at the camp", 1},
+}
+local hub_purse = 8000
+local hub_companion = 0x10000003
+
+scenes.hub = function()
+  if GetVar("TrialHub") ~= 1 then
+    SetVar("TrialHub", 1)
+    DAT_SetSigned(3, hub_purse)
+    if BTL_AddValet then
+      local _, joined = BTL_AddValet(hub_companion)
+      print("trial: hub companion " .. tostring(joined))
+    end
+  end
+  window_look()
+  _layer("trial_bg", "BG")
+  _layer("", "GATE")
+  _stand("", 1, 0.5)
+  visit_rows(hub_rows, "Continue", "hub row", function()
+    _save("The hub", "", 0)
+    print("trial: hub")
+  end, function(row, result)
+    -- The camp's Save and Load: the save holds the hub as the camp left it.
+    if row[2] == 1 and result == 1 then
+      _save("The hub", "", 0)
+      _SaveMenu()
+      coroutine.yield()
+    elseif row[2] == 1 and result == 2 then
+      _LoadMenu()
+      coroutine.yield()
+    end
+  end)
+  print("trial: hub left")
   dusk()
   return "j", "", "ending"
 end

@@ -1,4 +1,5 @@
 #include "foundation/platform/random.h"
+#include "foundation/platform/random_fixed.h"
 
 #include "foundation/platform/locks.h"
 
@@ -82,6 +83,16 @@ random_seed_t& MakeRandomSeed(random_seed_t& seed)
     }
     LeaveCriticalSection(&source.lock);
     return seed;
+}
+
+void FixProgramRandomState(std::uint32_t start)
+{
+    SeedSource& source = seed_source();
+    EnterCriticalSection(&source.lock);
+    source.engine = std::make_unique<std::mt19937>(start);
+    source.engine->discard(100);
+    LeaveCriticalSection(&source.lock);
+    SeedProgramRandomState();
 }
 
 void SeedProgramRandomState()

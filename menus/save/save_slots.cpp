@@ -43,6 +43,23 @@ uint64_t now_file_time()
     return uint64_t(ft.dwHighDateTime) << 32 | ft.dwLowDateTime;
 }
 
+// Under a fixed save time (the tests' seam and the game's test start option) the written file
+// carries that time too: a later start reads a card's date from the file.
+void stamp_fixed_time(const std::wstring& path, uint64_t time)
+{
+    if (!g_file_time)
+        return;
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME ft;
+    ft.dwLowDateTime = DWORD(time);
+    ft.dwHighDateTime = DWORD(time >> 32);
+    SetFileTime(file, nullptr, nullptr, &ft);
+    CloseHandle(file);
+}
+
 // Cuts UTF-8 text to at most 31 bytes without splitting a character.
 void copy_utf8_field(char (&field)[32], const std::string& text)
 {
@@ -239,6 +256,8 @@ int SaveGameData(int save_id, bool force)
         // The slot keeps what it held: its entry still tells the truth about its file.
         return slot < kNormalSlotCount ? 2 : 0;
     }
+    const uint64_t written_at = now_file_time();
+    stamp_fixed_time(path, written_at);
     if (auto_slot) {
         const std::wstring copy = SaveFileNumberPath(kMemoryVarFileNumber);
         if (!save_local::copy_file_whole(copy, path) && !WriteSaveImage(copy.c_str(), image, true))
@@ -253,7 +272,7 @@ int SaveGameData(int save_id, bool force)
     }
     SaveSlotInfo& entry = g_table[slot];
     entry.header = image.header;
-    entry.time = now_file_time();
+    entry.time = written_at;
     entry.valid = true;
     return 0;
 }

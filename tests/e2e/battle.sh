@@ -9,6 +9,8 @@
 #   lose    the strong enemy: wait until the player falls, answer the query; the defeat page
 #           ("defeat" is the same)
 #   escape  the escapable battle: the console's "esc" while the battle waits; the page of the way back
+#   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
+#           the hub, a save, a new start that loads it, the staff roll
 # OUT receives the dumps (dump-N.txt), the screenshots (N-name.bmp), the game's log (game.log)
 # and the driver's report (driver.txt). The prefix is removed afterwards unless
 # MAROVEL_E2E_KEEP_PREFIX is set.
@@ -21,12 +23,13 @@ mode=$1
 case "$mode" in
   win|basic) mode=basic ;;
   lose|defeat) mode=defeat ;;
-  escape) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape)" >&2; exit 2 ;;
+  escape|whole) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, whole)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}
 driver="$build/tests/e2e_battle.exe"
+[ "$mode" = whole ] && driver="$build/tests/test_whole_game.exe"
 for f in "$driver" "$build/app/marovel_4.exe"; do
   [ -f "$f" ] || { echo "battle.sh: $f is not built" >&2; exit 2; }
 done

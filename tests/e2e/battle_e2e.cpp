@@ -3,404 +3,26 @@
 // tests/e2e/battle.sh, which gives it a fresh Wine prefix and save folder; the mode and the output
 // folder come through MAROVEL_E2E_MODE and MAROVEL_E2E_OUT.
 //
-// The player's keys go to the game only while the battle waits for a command: the main window
-// answers how many times the battle came to wait and whether it waits now, so a command's keys go
-// out once it waits and the command is over once the count grows (or a box asks a question, or
-// the battle ends). The developer console's dump ("log" typed with the Applications key held; the
-// console answers only in the command phase) says where the player, the enemy and the exit stand;
-// a dump is taken when the walk needs one, and several steps go along a way planned over the
-// dump's grid between dumps. Every dump, the screenshots and the game's log are written to the
-// output folder.
-//
+// The play itself (the waits, the keys, the dumps, the pictures) is in tests/e2e/battle_play.h.
 // A mode is one function over the shared steps below and a row of the mode table: "basic",
 // "defeat" and "escape".
-#include "app/main_window.h"
-#include "foundation/files/folders.h"
-#include "foundation/log/debug_log.h"
-#include "foundation/settings/registry_settings.h"
-#include "tests/app/window/game_process.h"
-#include "tests/app/window/game_screen.h"
-#include "tests/app/window/game_start.h"
-#include "tests/e2e/battle_dump.h"
+#include "tests/e2e/battle_play.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-using marovel::test::key_event;
-using marovel::test::log_count;
 using marovel::test::log_has;
 using marovel::test::press_until;
-using marovel::test::send_key;
 using marovel::test::wait_for;
 using namespace marovel::e2e;
-
-std::string env(const char* name, const char* fallback)
-{
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
-
-fs::path out_folder()
-{
-    const fs::path out(env("MAROVEL_E2E_OUT", "."));
-    std::error_code ignored;
-    fs::create_directories(out, ignored);
-    return out;
-}
-
-void write_text(const fs::path& path, const std::wstring& text)
-{
-    std::ofstream f(path, std::ios::binary);
-    const std::string utf8 = narrow(text);
-    f.write(utf8.data(), std::streamsize(utf8.size()));
-}
-
-// Keys held down together, then let go together; each change goes out as one input and waits
-// for the game's frames, so that the game reads the keys down in one frame (a diagonal's two
-// arrows in the same one) and up in a later one.
-void send_keys(const std::vector<WORD>& keys, bool up)
-{
-    std::vector<INPUT> inputs(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const WORD k = up ? keys[keys.size() - 1 - i] : keys[i];
-        inputs[i].type = INPUT_KEYBOARD;
-        inputs[i].ki.wVk = k;
-        inputs[i].ki.wScan = WORD(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
-        inputs[i].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    }
-    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
-void press_chord(const std::vector<WORD>& keys)
-{
-    // Two frames down: long enough to be read, too short for a held walk's repeat.
-    send_keys(keys, false);
-    marovel::test::wait_frames(2, 30);
-    send_keys(keys, true);
-    marovel::test::wait_frames(3, 30);
-}
-
-// The arrow keys that walk (or turn) in a direction, 0 up and clockwise.
-std::vector<WORD> arrows_for(int direction)
-{
-    switch (direction) {
-    case 0: return {VK_UP};
-    case 1: return {VK_UP, VK_RIGHT};
-    case 2: return {VK_RIGHT};
-    case 3: return {VK_DOWN, VK_RIGHT};
-    case 4: return {VK_DOWN};
-    case 5: return {VK_DOWN, VK_LEFT};
-    case 6: return {VK_LEFT};
-    case 7: return {VK_UP, VK_LEFT};
-    default: return {};
-    }
-}
-
-// One run of the game: started, the first start answered, the story played to the ruins' battle.
-class BattleRun {
-public:
-    fs::path out = out_folder();
-    std::wstring shots;
-    marovel::test::GameProcess game;
-    HWND window = nullptr;
-    int dumps = 0;
-    int pictures = 0;
-    int commands = 0;
-    std::vector<dump_t> history;
-
-    ~BattleRun()
-    {
-        write_text(out / "game.log", marovel::test::game_log());
-        if (window)
-            PostMessageW(window, WM_COMMAND, 41003, 0);
-        game.wait_exit(30000);
-    }
-
-    bool start(const char** failed)
-    {
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
-        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-        RegWriteDword(L"main", L"CaptureFormat", 0);
-        shots = std::wstring(CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss"));
-        std::error_code ignored;
-        fs::remove_all(fs::path(shots), ignored);
-        const std::wstring folder = marovel::test::game_folder_with(L"e2e_battle", L"demo");
-        if (!game.start(folder))
-            return *failed = "the game did not start", false;
-        window = marovel::test::pass_first_start(game.pi.dwProcessId, failed);
-        if (!window)
-            return false;
-        SetForegroundWindow(window);
-        if (!marovel::test::choose_new_game())
-            return *failed = "New Game", false;
-        return true;
-    }
-
-    // Pages on to the crossroads' choice, the last row ("Enter the ruins"), the ruins' page and
-    // their choice; `row` picks the enemy. True once the battle runs.
-    bool enter_ruins(int row, const char** failed)
-    {
-        if (!press_until(VK_RETURN, L"trial: page 4 crossroads", 60))
-            return *failed = "the crossroads", false;
-        const unsigned long before_choice = marovel::test::menu_fronts();
-        if (!marovel::test::press_once_until(VK_RETURN, L"trial: choice"))
-            return *failed = "the crossroads' choice", false;
-        if (!marovel::test::wait_menu_after(before_choice))
-            return *failed = "the crossroads' choice takes no keys", false;
-        for (int i = 0; i < 3; ++i)
-            send_key(VK_DOWN);
-        if (!press_until(VK_RETURN, L"trial: chose 2"))
-            return *failed = "the ruins' row", false;
-        const unsigned long before_ruins = marovel::test::menu_fronts();
-        if (!marovel::test::press_once_until(VK_RETURN, L"trial: ruins choice"))
-            return *failed = "the ruins' page", false;
-        if (!marovel::test::wait_menu_after(before_ruins))
-            return *failed = "the ruins' choice takes no keys", false;
-        for (int i = 0; i < row; ++i)
-            send_key(VK_DOWN);
-        if (!press_until(VK_RETURN, L"trial: battle run", 30))
-            return *failed = "the battle did not start", false;
-        return true;
-    }
-
-    // The whole way into the battle of the ruins' row `row`, and the battle's first dump as it
-    // waits for the player.
-    bool enter_battle(int row, dump_t& first, const char** failed)
-    {
-        if (!start(failed) || !enter_ruins(row, failed))
-            return false;
-        first = dump();
-        if (!first.player())
-            return *failed = "no dump of the battle waiting for the player", false;
-        return true;
-    }
-
-    bool battle_over() const { return log_has(L"trial: battle result"); }
-
-    // The main window's answer about the battle's waits: twice the count of command phases, plus
-    // 1 while the battle waits for a command now.
-    static unsigned long waits()
-    {
-        unsigned long answer = 0;
-        marovel::test::ask_game(kBattleWaitsMessage, answer);
-        return answer;
-    }
-
-    // Waits until the battle waits for a command now.
-    bool await_waiting(int seconds = 60)
-    {
-        return wait_for([&] { return (waits() & 1) != 0 || battle_over(); }, seconds) && !battle_over();
-    }
-
-    // What became of a command: the battle waits for the next one, a box asks a question (the
-    // stop's or the defeat's), the battle is over, or nothing came in time.
-    enum class after_t { waits, box, over, stuck };
-
-    // One command's keys, sent while the battle waits; then the wait for what the command led to.
-    after_t command(const std::vector<WORD>& keys, int seconds = 20)
-    {
-        if (!await_waiting())
-            return battle_over() ? after_t::over : after_t::stuck;
-        const unsigned long before = waits();
-        const unsigned long fronts = marovel::test::menu_fronts();
-        press_chord(keys);
-        ++commands;
-        // The right Ctrl key held speeds the turn's presentation up (the skip input); it goes up
-        // again before anything else is pressed.
-        key_event(VK_RCONTROL, false);
-        after_t result = after_t::stuck;
-        wait_for([&] {
-            const unsigned long now = waits();
-            if (battle_over())
-                result = after_t::over;
-            else if ((now >> 1) > (before >> 1) && (now & 1))
-                result = after_t::waits;
-            else if (marovel::test::menu_fronts() != fronts)
-                result = after_t::box;
-            else
-                return false;
-            return true;
-        }, seconds);
-        key_event(VK_RCONTROL, true);
-        marovel::test::wait_frames(2, 30);
-        return result;
-    }
-
-    // Types a console word with the Applications key held; the key stays down until the console
-    // has answered (its header in the log) or the battle is over.
-    bool console_word(const char* word, const wchar_t* header, int seconds = 90)
-    {
-        const size_t before = log_count(header);
-        key_event(VK_APPS, false);
-        marovel::test::wait_frames(2, 30);
-        // The word's letters go out as one input: the game takes them as typed characters in
-        // one frame.
-        std::vector<INPUT> letters;
-        for (const char* c = word; *c; ++c)
-            for (bool up : {false, true}) {
-                INPUT in{};
-                in.type = INPUT_KEYBOARD;
-                in.ki.wVk = WORD(VkKeyScanA(*c) & 0xFF);
-                in.ki.wScan = WORD(MapVirtualKeyW(in.ki.wVk, MAPVK_VK_TO_VSC));
-                in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-                letters.push_back(in);
-            }
-        SendInput(UINT(letters.size()), letters.data(), sizeof(INPUT));
-        const bool answered =
-            wait_for([&] { return log_count(header) > before || battle_over(); }, seconds) && log_count(header) > before;
-        key_event(VK_APPS, true);
-        marovel::test::wait_frames(2, 30);
-        return answered;
-    }
-
-    // The dump of the battle as it waits for the player's command; empty units when the battle
-    // did not come back to the command phase.
-    dump_t dump(int seconds = 90)
-    {
-        dump_t d;
-        if (!console_word("log", L"@LOG", seconds))
-            return d;
-        // The dump's lines follow its header; a moment for the whole block to reach the log.
-        wait_for([&] { return !parse_last_dump(marovel::test::game_log()).units.empty(); }, 10);
-        const std::wstring log = marovel::test::game_log();
-        d = parse_last_dump(log);
-        ++dumps;
-        write_text(out / ("dump-" + std::to_string(dumps) + ".txt"), d.text);
-        history.push_back(d);
-        return d;
-    }
-
-    // The game's screenshot of its next frame, kept in the output folder; its pixels.
-    std::vector<uint32_t> picture(const char* name, int& width, int& height)
-    {
-        const ULONGLONG began = GetTickCount64();
-        std::vector<uint32_t> pixels = marovel::test::screenshot_pixels(window, shots, width, height);
-        ++pictures;
-        printf("picture %s: %d x %d after %llu ms\n", name, width, height,
-               static_cast<unsigned long long>(GetTickCount64() - began));
-        // The newest file of the screenshot folder is the one just taken.
-        std::error_code error;
-        fs::path newest;
-        fs::file_time_type newest_time{};
-        for (const auto& entry : fs::directory_iterator(fs::path(shots), error)) {
-            std::error_code gone;
-            const auto time = entry.last_write_time(gone);
-            if (!gone && entry.path().extension() != L".tmp" && (newest.empty() || time > newest_time)) {
-                newest = entry.path();
-                newest_time = time;
-            }
-        }
-        if (!newest.empty())
-            fs::copy_file(newest, out / (std::to_string(pictures) + "-" + name + ".bmp"),
-                          fs::copy_options::overwrite_existing, error);
-        return pixels;
-    }
-
-    // Walks one step of the shortest way to the cell over the dump's grid; waits a turn when
-    // there is none (the way is blocked, or the player stands on the cell).
-    after_t step_toward(const dump_t& d, int x, int z)
-    {
-        const unit_line_t* player = d.player();
-        const int direction = player ? first_step(d, player->x, player->z, x, z) : -1;
-        return direction < 0 ? wait_turn() : command(arrows_for(direction));
-    }
-
-    // Turns in place (the Tab hold, which takes no turn) toward the cell unless the player faces
-    // it, then attacks with Return.
-    after_t attack_toward(const unit_line_t& player, int x, int z)
-    {
-        if (!await_waiting())
-            return battle_over() ? after_t::over : after_t::stuck;
-        const int direction = direction_to(player.x, player.z, x, z);
-        if (player.facing != direction) {
-            std::vector<WORD> keys = {VK_TAB};
-            for (WORD k : arrows_for(direction))
-                keys.push_back(k);
-            press_chord(keys);
-        }
-        return command({VK_RETURN});
-    }
-
-    // A turn spent waiting: confirm with the left Ctrl key held.
-    after_t wait_turn() { return command({VK_LCONTROL, VK_RETURN}); }
-};
-
-// The picture of a battle: the field and the HUD are drawn (a good part of the picture is lit)
-// and it is not one flat colour.
-::testing::AssertionResult battle_drawn(const std::vector<uint32_t>& pixels, int width, int height)
-{
-    if (pixels.empty() || width <= 0 || height <= 0)
-        return ::testing::AssertionFailure() << "no screenshot";
-    size_t lit = 0;
-    std::map<uint32_t, int> colours;
-    for (uint32_t p : pixels) {
-        lit += (p & 0xFFFFFF) != 0;
-        if (colours.size() < 64)
-            ++colours[p & 0xFFFFFF];
-    }
-    if (lit < pixels.size() / 5)
-        return ::testing::AssertionFailure() << "only " << lit << " of " << pixels.size() << " pixels lit";
-    if (colours.size() < 8)
-        return ::testing::AssertionFailure() << "only " << colours.size() << " colours";
-    return ::testing::AssertionSuccess();
-}
-
-// The game's picture of its next frame, kept in the output folder, drawn (see battle_drawn).
-::testing::AssertionResult picture_drawn(BattleRun& run, const char* name)
-{
-    int width = 0, height = 0;
-    const std::vector<uint32_t> shot = run.picture(name, width, height);
-    return battle_drawn(shot, width, height) << " (" << name << ")";
-}
-
-// Near-white pixels of a box of the picture: the HUD's panel frames and figures and the names
-// under the actors are drawn in them, the dim floor has none.
-size_t bright_pixels(const std::vector<uint32_t>& pixels, int width, int height, int x0, int y0, int x1, int y1)
-{
-    size_t n = 0;
-    for (int y = y0; y < y1 && y < height; ++y)
-        for (int x = x0; x < x1 && x < width; ++x) {
-            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
-            if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200)
-                ++n;
-        }
-    return n;
-}
-
-// The battle's own picture (1280 x 720) as it waits for the player: the field is drawn, the
-// player's actor stands in the middle with his name beneath, and with `hud` the player's panel
-// shows at the top left.
-::testing::AssertionResult battle_picture(BattleRun& run, const char* name, bool hud)
-{
-    int width = 0, height = 0;
-    const std::vector<uint32_t> shot = run.picture(name, width, height);
-    ::testing::AssertionResult drawn = battle_drawn(shot, width, height);
-    if (!drawn)
-        return drawn << " (" << name << ")";
-    if (width != 1280 || height != 720)
-        return ::testing::AssertionFailure() << "a picture of " << width << " x " << height << " (" << name << ")";
-    const size_t player = bright_pixels(shot, width, height, 560, 360, 720, 400);
-    if (player < 60)
-        return ::testing::AssertionFailure() << "no player with his name in the middle (" << player << " bright pixels, "
-                                             << name << ")";
-    const size_t panel = bright_pixels(shot, width, height, 0, 0, 270, 50);
-    if (hud && panel < 100)
-        return ::testing::AssertionFailure() << "no player panel at the top left (" << panel << " bright pixels, "
-                                             << name << ")";
-    return ::testing::AssertionSuccess();
-}
 
 // The battle's end: the script's result line, then Return on to the page after the battle and
 // that page's picture.
@@ -433,7 +55,6 @@ bool enemy_turns_logged(const BattleRun& run)
 // result 4.
 void play_basic(BattleRun& run)
 {
-    using after_t = BattleRun::after_t;
     const char* failed = "";
     dump_t first;
     ASSERT_TRUE(run.enter_battle(0, first, &failed)) << failed;
@@ -441,42 +62,9 @@ void play_basic(BattleRun& run)
     ASSERT_TRUE(first.exit()) << "no exit stop:\n" << narrow(first.text);
     EXPECT_TRUE(battle_picture(run, "battle", true));
     const double enemy_hp = first.enemy()->hp;
-    auto killed = [] { return log_has(L"trial: kill "); };
-
-    // A dump before every step (the enemy walks too) and after every four attacks.
-    dump_t d = first;
-    bool fresh = true, answered = false;
-    for (int command = 0; command < 100 && !run.battle_over() && !answered; ++command) {
-        if (!fresh) {
-            d = run.dump();
-            if (!d.player())
-                break;
-        }
-        fresh = false;
-        const unit_line_t player = *d.player();
-        const unit_line_t* enemy = d.enemy();
-        after_t after;
-        if (!killed() && enemy && enemy->hp > 0 && adjacent(player, enemy->x, enemy->z)) {
-            after = run.attack_toward(player, enemy->x, enemy->z);
-            // The enemy stays beside the player while it fights back: more attacks go out on the
-            // same dump until it falls.
-            for (int more = 0; more < 3 && after == after_t::waits && !killed(); ++more)
-                after = run.command({VK_RETURN});
-        } else if (!killed() && enemy && enemy->hp > 0) {
-            after = run.step_toward(d, enemy->x, enemy->z);
-        } else {
-            const object_line_t* exit = d.exit();
-            ASSERT_TRUE(exit) << "no exit stop:\n" << narrow(d.text);
-            after = run.step_toward(d, exit->x, exit->z);
-        }
-        if (after == after_t::box) {
-            // The stop asks whether to leave the floor: Y answers yes.
-            press_chord({'Y'});
-            answered = true;
-            wait_for([&] { return run.battle_over(); }, 30);
-        }
-    }
-    EXPECT_TRUE(killed()) << "the enemy did not fall";
+    bool killed = false, answered = false;
+    win_weak_battle(run, first, killed, answered);
+    EXPECT_TRUE(killed) << "the enemy did not fall";
     EXPECT_TRUE(answered) << "the exit's question was not reached";
     finish_battle(run, 4, "victory");
     // The dumps: the player moved, the enemy's HP fell.
@@ -488,7 +76,7 @@ void play_basic(BattleRun& run)
             hurt = true;
     }
     EXPECT_TRUE(moved) << "the player never moved";
-    EXPECT_TRUE(hurt || killed()) << "the enemy's HP never fell";
+    EXPECT_TRUE(hurt || killed) << "the enemy's HP never fell";
     EXPECT_TRUE(enemy_turns_logged(run)) << "no blow of the enemy in the battle log";
     printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }

@@ -10,6 +10,7 @@
 #include "foundation/platform/modules.h"
 #include "foundation/platform/program_facts.h"
 #include "foundation/platform/random.h"
+#include "foundation/platform/random_fixed.h"
 #include "foundation/platform/startup_values.h"
 
 #include <windows.h>
@@ -26,6 +27,7 @@
 #include <system_error>
 #include <thread>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,23 @@ TEST(RandomSeed, SeedsDifferAndHaveNoZeroWords)
     MakeRandomSeed(b);
     EXPECT_FALSE(a.w0 == b.w0 && a.w1 == b.w1 && a.w2 == b.w2 && a.w3 == b.w3);
     for (std::uint32_t w : {a.w0, a.w1, a.w2, a.w3, b.w0, b.w1, b.w2, b.w3}) EXPECT_NE(w, 0u);
+}
+
+TEST(RandomSeed, FixedStartRepeatsTheStateAndEverySeedAfterIt)
+{
+    auto run = [](std::uint32_t start) {
+        FixProgramRandomState(start);
+        random_seed_t seed{};
+        MakeRandomSeed(seed);
+        return std::vector<std::uint32_t>{xorshift128_state.x, xorshift128_state.y, xorshift128_state.z,
+                                          xorshift128_state.w, seed.w0, seed.w1, seed.w2, seed.w3};
+    };
+    const xorshift128_t saved = xorshift128_state;
+    const std::vector<std::uint32_t> first = run(67);
+    EXPECT_EQ(run(67), first);
+    EXPECT_NE(run(68), first);
+    for (std::uint32_t w : first) EXPECT_NE(w, 0u);
+    xorshift128_state = saved;
 }
 
 // ---- CRC-32 ----

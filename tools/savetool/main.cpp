@@ -3,7 +3,8 @@
 //   savetool make IN.json OUT.dat [--v5]   writes a save file through the game's own writer
 //   savetool print IN.dat                  prints what a save file holds as JSON; a file the game
 //                                          would not load prints "refused: <file>: <reason>" and
-//                                          exits 1
+//                                          exits 1; the game data shows as statetool prints it
+//                                          (item records from the data folder STATETOOL_DATA)
 //   savetool scan DIR                      the slot table as the game sees DIR (save001.dat for
 //                                          slot 0 ... save111.dat for the interrupt slot)
 //   savetool thumb make | print            thumbnails (tools/savetool/thumb.cpp)
@@ -26,12 +27,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/dungeon_record.h"
+#include "data/file_loading.h"
 #include "data/game_data_chunk.h"
 #include "foundation/files/safe_save.h"
 #include "menus/save/save_image.h"
 #include "menus/save/save_slots.h"
 #include "script/script_engine.h"
 #include "tools/savetool/savetool.h"
+#include "tools/statetool/state_json.h"
 
 std::string savetool::narrow(const std::wstring& text)
 {
@@ -184,6 +188,14 @@ ordered_json describe(const SaveImage& image)
         }
     j["variables"] = vars;
     j["game_data_bytes"] = image.directory.size() > 1 ? image.directory[1].second : 0;
+    // The game data as statetool prints it: the bag, the storage, the companions and the rest.
+    if (image.directory.size() > 1) {
+        const auto [at, size] = image.directory[1];
+        if (size_t(at) + size <= image.data.size() && tovel::data::decode_game_data(image.data.data() + at, size))
+            j["game_data"] = statetool::print_state_json();
+        else
+            j["game_data"] = "refused";
+    }
     if (image.replay.size() >= 12) {
         auto at = [&](size_t i) {
             return uint32_t(image.replay[i]) | uint32_t(image.replay[i + 1]) << 8 | uint32_t(image.replay[i + 2]) << 16 |
@@ -200,6 +212,11 @@ ordered_json describe(const SaveImage& image)
 
 int print(const std::wstring& path)
 {
+    // Item records come from the data folder given, as statetool reads them; the post-load stir
+    // reads the clock, and the tool prints what the file holds.
+    if (const char* data = std::getenv("STATETOOL_DATA"))
+        tovel::data::set_data_folder(widen(data));
+    tovel::data::set_dungeon_clock([] { return 0.0; });
     SaveImage image;
     std::string reason;
     if (!ReadSaveFile(path.c_str(), 0, image, &reason)) {

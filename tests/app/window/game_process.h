@@ -27,11 +27,14 @@ inline bool wait_for(const std::function<bool()>& condition, int seconds = 60)
 struct GameProcess {
     PROCESS_INFORMATION pi{};
 
-    // Starts "marovel_4.exe" of the folder with the folder as its working folder.
-    bool start(const std::wstring& folder)
+    // Starts "marovel_4.exe" of the folder with the folder as its working folder; `arguments`
+    // follow the program's name on its command line.
+    bool start(const std::wstring& folder, const std::wstring& arguments = L"")
     {
         std::wstring exe = folder + L"\\marovel_4.exe";
         std::wstring command = L"\"" + exe + L"\"";
+        if (!arguments.empty())
+            command += L" " + arguments;
         STARTUPINFOW si{};
         si.cb = sizeof si;
         return CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,

@@ -77,6 +77,14 @@ inline void send_key(WORD vk)
     wait_frames(2, 30);
 }
 
+// A key that opens a menu or a box, and the wait until it takes the keys.
+inline bool open_with(WORD vk)
+{
+    const unsigned long before = menu_fronts();
+    send_key(vk);
+    return wait_menu_after(before);
+}
+
 // Whether the file's first bytes are the text (false while it is missing or shorter).
 inline bool file_starts_with(const std::wstring& path, const std::string& start)
 {
@@ -92,6 +100,17 @@ inline bool file_starts_with(const std::wstring& path, const std::string& start)
 inline std::wstring game_log() { return read_utf16_file(GetLogFilePath()); }
 
 inline bool log_has(const wchar_t* text) { return game_log().find(text) != std::wstring::npos; }
+
+// The game log's last lines, for a failure's message.
+inline std::string tail_of_log()
+{
+    const std::wstring log = game_log();
+    const std::wstring tail = log.substr(log.size() > 1500 ? log.size() - 1500 : 0);
+    std::string text;
+    for (wchar_t c : tail)
+        text += c < 0x80 ? char(c) : '?';
+    return text;
+}
 
 // How many times the text stands in the log so far.
 inline size_t log_count(const wchar_t* text)

@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using marovel::test::game_log;
+using marovel::test::tail_of_log;
 using marovel::test::log_has;
 using marovel::test::menu_fronts;
 using marovel::test::press_until;
@@ -38,14 +39,6 @@ bool return_until(const wchar_t* text, int presses = 12)
         wait_for([&] { return log_has(text); }, 6);
     }
     return log_has(text);
-}
-
-// The game log's last lines, for a failure's message.
-std::string tail_of_log()
-{
-    const std::wstring log = game_log();
-    const std::wstring tail = log.substr(log.size() > 1500 ? log.size() - 1500 : 0);
-    return std::string(tail.begin(), tail.end());
 }
 
 TEST(CampGameWindow, HillCampSavesIntoSlotTwo)

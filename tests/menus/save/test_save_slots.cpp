@@ -82,6 +82,20 @@ TEST_F(SaveSlots, ALoadRestoresTheVariablesAndASaveAfterItWritesTheLoadedBytes)
     EXPECT_EQ(read_bytes(folder_ + L"save009.dat"), written);
 }
 
+TEST_F(SaveSlots, AFixedSaveTimeIsTheFilesTimeAndTheCardsAfterARescan)
+{
+    save_point(L"Start", 1);
+    const uint64_t expected = save_test::g_file_time;
+    ASSERT_EQ(SaveGameData(kSaveIdBase + 3, false), 0);
+    EXPECT_EQ(GetSaveSlotInfo(3).time, expected);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW((folder_ + L"save004.dat").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime, expected);
+    ResetSaveSlots();
+    RescanSaveSlots(false);
+    EXPECT_EQ(GetSaveSlotInfo(3).time, expected) << "a new start shows the same date";
+}
+
 TEST_F(SaveSlots, TheAutosaveRingStartsAt100WrapsAfter109AndWritesFile980)
 {
     save_point(L"Ring", 1);

@@ -20,20 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 using marovel::test::game_log;
 using marovel::test::menu_fronts;
+using marovel::test::open_with;
 using marovel::test::press_until;
 using marovel::test::screenshot_pixels;
 using marovel::test::send_key;
 using marovel::test::wait_frames;
 using marovel::test::wait_for;
 using marovel::test::wait_menu_after;
-
-// A key that opens a menu or a box, and the wait until it takes the keys.
-bool open_with(WORD vk)
-{
-    const unsigned long before = menu_fronts();
-    send_key(vk);
-    return wait_menu_after(before);
-}
 
 // F6 until the system menu takes the keys: a press that lands while the layer before still
 // closes goes with that layer's keys.

@@ -1,0 +1,422 @@
+// The whole game as a player plays it, in the real program over the demo data, started with the
+// test start option so that the same keys give the same battle, the same save bytes and the same
+// pictures. Run by tests/e2e/battle.sh ("whole") from a fresh Wine prefix: an empty save folder
+// and registry.
+//   1. the title (golden), New Game, the pages, the ruins' battle won with the keyboard;
+//   2. the hub: an article bought, an item entrusted, a companion built up; the camp's Save (the
+//      camp ends with "Result" 1 and the hub opens the save menu), slot 3 (golden of the save menu
+//      with its new card and notice);
+//   3. Alt+F4: the program ends; savetool's print of save004.dat matches its golden;
+//   4. a new start: the title, Load, slot 3 (golden of the load menu), Yes: the hub again; the
+//      window menu's Quick Save writes save001.dat byte for byte as save004.dat;
+//   5. Continue: dusk, the staff roll and the title again; "StaffSkip" is 1.
+// Keys go through the system's input queue (SendInput) and every wait is on a log line or on the
+// game's own answers (frames presented, menus taking keys), never a fixed time. The markers of
+// each run stand in the log in order, and no script error is logged. The game's logs, the
+// screenshots and savetool's print go to the output folder.
+#include "app/main_window.h"
+#include "foundation/files/folders.h"
+#include "foundation/settings/registry_settings.h"
+#include "menus/save/save_slots.h"
+#include "tests/app/window/game_process.h"
+#include "tests/app/window/game_screen.h"
+#include "tests/app/window/game_start.h"
+#include "tests/e2e/battle_play.h"
+#include "tests/support/golden_picture.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using marovel::e2e::BattleRun;
+using marovel::e2e::dump_t;
+using marovel::e2e::narrow;
+using marovel::e2e::press_chord;
+using marovel::e2e::write_text;
+using marovel::test::game_log;
+using marovel::test::log_count;
+using marovel::test::log_has;
+using marovel::test::menu_fronts;
+using marovel::test::open_with;
+using marovel::test::press_once_until;
+using marovel::test::press_until;
+using marovel::test::send_key;
+using marovel::test::tail_of_log;
+using marovel::test::wait_for;
+using marovel::test::wait_frames;
+using marovel::test::wait_menu_after;
+
+constexpr const wchar_t* kTestStart = L"--test-start";
+
+// The hub's rows, top to bottom.
+enum hub_row { shop_row, storage_row, barn_row, camp_row, continue_row };
+
+std::vector<uint8_t> file_bytes(const std::wstring& path)
+{
+    std::ifstream in(fs::path(path), std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Whether the markers stand in the log in this order (each after the one before).
+::testing::AssertionResult markers_in_order(const std::wstring& log, const std::vector<const wchar_t*>& markers)
+{
+    size_t at = 0;
+    for (const wchar_t* marker : markers) {
+        const size_t found = log.find(marker, at);
+        if (found == std::wstring::npos)
+            return ::testing::AssertionFailure() << "\"" << narrow(marker) << "\" missing or out of order";
+        at = found + 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A screen's picture against its golden. A menu's cursor pulses on its row, so pictures are taken
+// for up to a minute until one lies within the shared tolerance of the golden (a screen standing
+// still matches at once); the last one is compared when none did. UPDATE_GOLDEN=1 keeps the
+// picture taken after two in a row came out the same.
+void expect_golden_screen(BattleRun& run, const char* name)
+{
+    const std::string plain(name);
+    const std::wstring golden = L"tests/app/window/golden/whole_game_" + std::wstring(plain.begin(), plain.end());
+    int width = 0, height = 0;
+    std::vector<uint32_t> shot;
+    const char* update = std::getenv("UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::vector<uint32_t> last;
+        wait_for([&] {
+            shot = run.picture(name, width, height);
+            const bool same = !shot.empty() && shot == last;
+            last = shot;
+            return same;
+        }, 60);
+    } else {
+        std::vector<uint32_t> expected;
+        wait_for([&] {
+            shot = run.picture(name, width, height);
+            if (shot.empty())
+                return false;
+            if (expected.empty())
+                expected = marovel::test::read_picture_png(marovel::test::source_path(golden + L".png"), UINT(width),
+                                                           UINT(height));
+            return expected.size() == shot.size() &&
+                   marovel::test::pixels_within(expected, shot, 8) * 100 >= shot.size() * 99;
+        }, 60);
+    }
+    ASSERT_FALSE(shot.empty()) << "no picture of " << name;
+    marovel::test::expect_golden_picture(golden, shot, UINT(width), UINT(height));
+}
+
+// From the hub's choice (taking the keys) to one of its rows; true once the script logged it.
+bool choose_hub_row(hub_row row, unsigned long& before_open)
+{
+    for (int i = 0; i < int(row); ++i)
+        send_key(VK_DOWN);
+    before_open = menu_fronts();
+    const std::wstring line = L"trial: hub row ";
+    if (row == continue_row)
+        return press_until(VK_RETURN, L"trial: hub left");
+    const size_t rows_before = log_count(line.c_str());
+    send_key(VK_RETURN);
+    return wait_for([&] { return log_count(line.c_str()) > rows_before; }, 30);
+}
+
+// Waits until the hub's choice takes the keys again: its save point logs "trial: hub" in the step
+// that opens the choice, then the menus settle (a new one taking the keys within a few seconds,
+// and none after it for a while).
+bool back_at_hub(size_t hubs_before)
+{
+    if (!wait_for([&] { return log_count(L"trial: hub\r") > hubs_before; }, 60))
+        return false;
+    const unsigned long seen = menu_fronts();
+    wait_for([&] { return menu_fronts() != seen; }, 5);
+    return wait_for([&] {
+        const unsigned long now = menu_fronts();
+        return wait_frames(6) && menu_fronts() == now;
+    }, 30);
+}
+
+// A counter of the hub played by keys: opened, its keys sent (each press waits for the menu it
+// opens when `opens` says so), then left with Escape until the hub's choice is back.
+::testing::AssertionResult visit_counter(BattleRun& run, hub_row row, const char* name,
+                                         const std::vector<std::pair<WORD, bool>>& keys)
+{
+    const size_t hubs_before = log_count(L"trial: hub\r");
+    const size_t results_before = log_count(L"trial: hub row result");
+    unsigned long before_open = 0;
+    if (!choose_hub_row(row, before_open))
+        return ::testing::AssertionFailure() << "row " << int(row) << " not chosen; the log ends:\n" << tail_of_log();
+    if (!wait_menu_after(before_open))
+        return ::testing::AssertionFailure() << "row " << int(row) << " opened nothing; the log ends:\n" << tail_of_log();
+    int width = 0, height = 0;
+    for (const auto& [key, opens] : keys) {
+        if (opens) {
+            if (!open_with(key)) {
+                run.picture(name, width, height);
+                return ::testing::AssertionFailure() << "a key of row " << int(row) << " opened nothing";
+            }
+        } else {
+            send_key(key);
+        }
+    }
+    // What the counter shows after the keys, kept in the output folder.
+    wait_frames(10);
+    run.picture(name, width, height);
+    // Escape backs out one menu a press; the counter ends with its last.
+    const bool left = wait_for([&] {
+        send_key(VK_ESCAPE);
+        return wait_for([&] { return log_count(L"trial: hub row result") > results_before; }, 2);
+    }, 40);
+    if (!left)
+        return ::testing::AssertionFailure() << "row " << int(row) << " did not end; the log ends:\n" << tail_of_log();
+    if (!back_at_hub(hubs_before))
+        return ::testing::AssertionFailure() << "no hub after row " << int(row) << "; the log ends:\n" << tail_of_log();
+    return ::testing::AssertionSuccess();
+}
+
+// Runs savetool's print of a save file (item names from the demo data) and gives its output with
+// the line ends of the repository; empty when it did not run.
+std::string savetool_print(const std::wstring& save)
+{
+    const std::wstring out = marovel::test::scratch_folder(L"whole_game_print") + L"\\print.json";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE file = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    SetEnvironmentVariableW(L"STATETOOL_DATA", marovel::test::build_path(L"demo").c_str());
+    const std::wstring tool = marovel::test::build_path(L"tools/savetool/savetool.exe");
+    std::wstring command = L"\"" + tool + L"\" print \"" + save + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = file;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    const bool started =
+        CreateProcessW(tool.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+    CloseHandle(file);
+    if (!started)
+        return {};
+    WaitForSingleObject(pi.hProcess, 60000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    const std::vector<uint8_t> bytes = file_bytes(out);
+    std::string text;
+    for (uint8_t b : bytes)
+        if (b != '\r')
+            text += char(b);
+    return text;
+}
+
+// The printed save against its text golden; the program's version is left out (it moves with
+// every release). UPDATE_GOLDEN=1 writes the golden instead.
+void expect_print_golden(const std::string& printed, const wchar_t* golden)
+{
+    std::string kept;
+    size_t at = 0;
+    while (at < printed.size()) {
+        size_t end = printed.find('\n', at);
+        end = end == std::string::npos ? printed.size() : end + 1;
+        const std::string line = printed.substr(at, end - at);
+        if (line.find("\"program_version\"") == std::string::npos)
+            kept += line;
+        at = end;
+    }
+    const std::wstring path = marovel::test::source_path(golden);
+    const char* update = std::getenv("UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::ofstream(fs::path(path), std::ios::binary) << kept;
+        return;
+    }
+    const std::vector<uint8_t> expected = file_bytes(path);
+    EXPECT_EQ(std::string(expected.begin(), expected.end()), kept) << "savetool print differs from " << narrow(golden);
+}
+
+// A later start of the game over the same settings: whatever start-up question comes is answered
+// (the network question no, the start-up dialog's start), and the main window is returned.
+HWND pass_start(DWORD pid)
+{
+    HWND window = nullptr;
+    wait_for([&] {
+        if ((window = marovel::test::find_process_window(pid, kMainWindowClass)) != nullptr)
+            return true;
+        if (HWND d = marovel::test::find_process_window(pid, L"#32770")) {
+            if (GetDlgItem(d, IDNO))
+                marovel::test::press(d, IDNO);
+            else if (GetDlgItem(d, 1270) && IsWindowEnabled(GetDlgItem(d, IDOK)))
+                marovel::test::press(d, IDOK);
+        }
+        return false;
+    }, 90);
+    marovel::test::game_window() = window;
+    return window;
+}
+
+TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
+{
+    // The golden pictures are written and read through COM.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // A key held through a slow frame must not repeat in a menu: the longest keyboard delay (the
+    // game reads it at start-up) keeps a press one step on a loaded machine.
+    SystemParametersInfoW(SPI_SETKEYBOARDDELAY, 3, nullptr, 0);
+    BattleRun run;
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    std::error_code ignored;
+    for (int slot = 0; slot < kSaveSlotCount; ++slot) {
+        fs::remove(fs::path(SaveSlotFilePath(slot, L".dat")), ignored);
+        fs::remove(fs::path(SaveSlotFilePath(slot, L".bmp")), ignored);
+    }
+    const std::wstring slot3 = SaveSlotFilePath(3, L".dat");
+    const std::wstring quick = SaveSlotFilePath(0, L".dat");
+
+    // 1. The title, New Game, the pages and the battle.
+    const char* failed = "";
+    ASSERT_TRUE(run.launch(&failed, L"whole_game", kTestStart)) << failed;
+    ASSERT_TRUE(wait_for([] { return log_has(L"trial: title top"); })) << "no title";
+    EXPECT_TRUE(log_has(L"test start:")) << "the test start option was not taken";
+    // The title's items slide and fade in over their first second or so.
+    wait_frames(120);
+    expect_golden_screen(run, "title");
+    ASSERT_TRUE(marovel::test::choose_new_game()) << "New Game";
+    ASSERT_TRUE(run.enter_ruins(0, &failed)) << failed;
+    const dump_t first = run.dump();
+    ASSERT_TRUE(first.player()) << "no dump of the battle waiting for the player";
+    bool killed = false, answered = false;
+    marovel::e2e::win_weak_battle(run, first, killed, answered);
+    EXPECT_TRUE(killed) << "the enemy did not fall";
+    ASSERT_TRUE(answered) << "the exit's question was not reached";
+    ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, 60)) << "the battle did not end";
+    ASSERT_TRUE(log_has(L"trial: battle result 4")) << "the battle was not won; the log ends:\n" << tail_of_log();
+    ASSERT_TRUE(press_until(VK_RETURN, L"trial: page 6 ruins", 60)) << "no page after the battle";
+
+    // 2. The hub: its choice after the victory page.
+    const unsigned long before_hub = menu_fronts();
+    ASSERT_TRUE(press_once_until(VK_RETURN, L"trial: hub\r")) << "no hub; the log ends:\n" << tail_of_log();
+    ASSERT_TRUE(wait_menu_after(before_hub)) << "the hub's choice takes no keys";
+    // The shop: Buy, past the list's header and the storage expansion to the healing potion, one.
+    EXPECT_TRUE(visit_counter(run, shop_row, "shop",
+                              {{VK_RETURN, true}, {VK_DOWN, false}, {VK_DOWN, false}, {VK_RETURN, true},
+                               {VK_RETURN, false}}));
+    // The storage: Entrust, past the sort row to the bag's first item, one of it.
+    EXPECT_TRUE(visit_counter(run, storage_row, "storage", {{VK_RETURN, true}, {VK_DOWN, false}, {VK_RETURN, false}}));
+    // The barn: Build up, the companion who joined at the hub, raised by one level.
+    EXPECT_TRUE(visit_counter(run, barn_row, "barn", {{VK_RETURN, true}, {VK_RETURN, true}, {VK_RETURN, false}}));
+
+    // The camp: Belongings, Configuration, Save; Save ends the camp with "Result" 1 and the hub
+    // opens the save menu; slot 3 is the fourth card of the left column.
+    unsigned long before_camp = 0;
+    ASSERT_TRUE(choose_hub_row(camp_row, before_camp)) << "the camp was not chosen";
+    ASSERT_TRUE(wait_menu_after(before_camp)) << "the camp's commands take no keys; the log ends:\n" << tail_of_log();
+    send_key(VK_DOWN);
+    send_key(VK_DOWN);
+    const unsigned long before_save_menu = menu_fronts();
+    const size_t saves_asked = log_count(L"trial: hub row result 1");
+    send_key(VK_RETURN);
+    ASSERT_TRUE(wait_for([&] { return log_count(L"trial: hub row result 1") > saves_asked; }, 30))
+        << "Save did not end the camp; the log ends:\n" << tail_of_log();
+    ASSERT_TRUE(wait_menu_after(before_save_menu)) << "no save menu; the log ends:\n" << tail_of_log();
+    for (int i = 0; i < 3; ++i)
+        send_key(VK_DOWN);
+    int width = 0, height = 0;
+    run.picture("save_slot", width, height);
+    const size_t hubs_before_save = log_count(L"trial: hub\r");
+    EXPECT_TRUE(open_with(VK_RETURN)) << "no notice after the save";
+    ASSERT_TRUE(wait_for([&] { return fs::exists(fs::path(slot3)); }, 30))
+        << "slot 3 was not written; the log ends:\n" << tail_of_log();
+    expect_golden_screen(run, "save_menu");
+    send_key(VK_RETURN); // the notice
+    EXPECT_TRUE(back_at_hub(hubs_before_save)) << "no hub after the save";
+
+    // 3. Alt+F4 ends the program (the window menu's Exit: no question; a question, if one came,
+    // is answered Y).
+    const std::wstring first_log = game_log();
+    write_text(run.out / "game-1.log", first_log);
+    marovel::e2e::send_keys({VK_MENU, VK_F4}, false);
+    wait_frames(2, 10);
+    marovel::e2e::send_keys({VK_MENU, VK_F4}, true);
+    EXPECT_TRUE(wait_for([&] {
+        if (run.game.wait_exit(2000))
+            return true;
+        send_key('Y');
+        return run.game.wait_exit(2000);
+    }, 60)) << "Alt+F4 did not end the game";
+    run.window = nullptr;
+    EXPECT_TRUE(markers_in_order(first_log, {L"trial: title top", L"trial: title item 1", L"trial: page 1 top",
+                                             L"trial: chose 2", L"trial: battle run", L"trial: kill ",
+                                             L"trial: battle result 4", L"trial: page 6 ruins", L"trial: hub\r",
+                                             L"trial: hub row 2", L"trial: hub row result", L"trial: hub row 4",
+                                             L"trial: hub row result", L"trial: hub row 7", L"trial: hub row result",
+                                             L"trial: hub row 1", L"trial: hub row result 1", L"trial: hub\r"}));
+    EXPECT_EQ(first_log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the first run's log";
+    const std::vector<uint8_t> saved = file_bytes(slot3);
+    ASSERT_FALSE(saved.empty()) << "no save004.dat";
+    const std::string printed = savetool_print(slot3);
+    write_text(run.out / "save004.json", std::wstring(printed.begin(), printed.end()));
+    ASSERT_FALSE(printed.empty()) << "savetool did not print save004.dat";
+    expect_print_golden(printed, L"tests/app/window/golden/whole_game_save004.json");
+
+    // 4. A new start over the same settings and saves: the title, Load, slot 3, Y.
+    marovel::test::GameProcess again;
+    ASSERT_TRUE(again.start(marovel::test::game_folder_with(L"whole_game_again", L"demo"), kTestStart));
+    run.window = pass_start(again.pi.dwProcessId);
+    ASSERT_NE(run.window, nullptr) << "the second start showed no window";
+    SetForegroundWindow(run.window);
+    ASSERT_TRUE(wait_for([] { return log_has(L"trial: title top"); })) << "no title on the second start";
+    const bool load_chosen = wait_for([&] {
+        for (int i = 0; i < 4; ++i)
+            send_key(VK_UP);
+        send_key(VK_DOWN);
+        const unsigned long before_load = menu_fronts();
+        send_key(VK_RETURN);
+        return wait_for([] { return log_has(L"trial: title item"); }, 3) && wait_menu_after(before_load);
+    }, 60);
+    ASSERT_TRUE(load_chosen && log_has(L"trial: title item 2")) << "Load was not chosen; the log ends:\n" << tail_of_log();
+    for (int i = 0; i < 3; ++i)
+        send_key(VK_DOWN);
+    run.picture("load_slot", width, height);
+    expect_golden_screen(run, "load_menu");
+    EXPECT_TRUE(open_with(VK_RETURN)) << "no question before the load";
+    send_key('Y');
+    ASSERT_TRUE(wait_for([] { return log_has(L"trial: loaded"); }, 60)) << "no load; the log ends:\n" << tail_of_log();
+    ASSERT_TRUE(back_at_hub(0)) << "the load did not come back to the hub";
+    // The window menu's Quick Save: slot 0 without a question, the same bytes as slot 3.
+    PostMessageW(run.window, WM_COMMAND, 41001, 0);
+    ASSERT_TRUE(wait_for([&] { return fs::exists(fs::path(quick)) && file_bytes(quick).size() == saved.size(); }, 30))
+        << "no quick save";
+    EXPECT_TRUE(file_bytes(quick) == saved) << "save001.dat differs from save004.dat";
+
+    // 5. Continue: dusk, the last pages, the staff roll (the first one cannot be skipped) and the
+    // title again.
+    unsigned long before_continue = 0;
+    ASSERT_TRUE(choose_hub_row(continue_row, before_continue)) << "Continue was not taken";
+    ASSERT_TRUE(press_until(VK_RETURN, L"trial: staff roll", 90)) << "no staff roll; the log ends:\n" << tail_of_log();
+    ASSERT_TRUE(wait_for([] { return log_has(L"trial: title restart"); }, 120))
+        << "no title after the staff roll; the log ends:\n" << tail_of_log();
+    const std::wstring second_log = game_log();
+    write_text(run.out / "game-2.log", second_log);
+    EXPECT_TRUE(markers_in_order(second_log, {L"test start:", L"trial: title top", L"trial: title item 2",
+                                              L"trial: loaded", L"trial: hub\r", L"trial: hub left",
+                                              L"trial: staff roll", L"trial: staff roll ended",
+                                              L"trial: title restart"}));
+    EXPECT_EQ(second_log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the second run's log";
+    std::uint32_t staff_skip = 0;
+    EXPECT_TRUE(RegReadDword(L"main", L"StaffSkip", &staff_skip));
+    EXPECT_EQ(staff_skip, 1u);
+    PostMessageW(run.window, WM_COMMAND, 41003, 0);
+    EXPECT_TRUE(again.wait_exit(60000)) << "the second run did not end";
+    run.window = nullptr;
+}
+
+} // namespace
