@@ -122,7 +122,7 @@ private:
         }
         for (double v : c.values)
             out_ << " " << real(v);
-        if (!c.text.empty())
+        if (!c.text.empty() || c.name == "log_line")
             out_ << " " << quoted(c.text);
         out_ << "\n";
     }
