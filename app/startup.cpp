@@ -35,6 +35,7 @@
 #include "battle/actor/actor_info.h"
 #include "battle/actor/side_services.h"
 #include "battle/hud/guide.h"
+#include "battle/system/env_presets.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/running_battle.h"
 #include "effect/engine/effect_host_link.h"
@@ -341,6 +342,8 @@ int RunProgram(HINSTANCE instance)
     set_language_chooser([] { localize_info_instance(); });
     tovel::shell::install_host_functions();
     tovel::battle::install_battle_data_hooks();
+    // A floor's weather and kept-floor position come from its scenery field's row.
+    tovel::battle::use_field_env_presets();
     // Battles are made with their view, and the scripts reach them.
     tovel::battle::install_battle_play();
     // Scripts show the operation guide over their scenes.

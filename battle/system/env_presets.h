@@ -4,8 +4,11 @@
 // 42 (bit 6: no weather on kept floors) and the selector byte at 43 (bits 0-4 choose the map
 // position of a kept floor).
 //
-// The presets are installed by name; an unknown or empty name gives the default preset (the one
-// named ""; all zeros when there is none), and NaN chances are taken from the default.
+// The game's presets are the rows of the scenery field table btField, read as presets (the row's
+// id is the terrain word, its further scenery values hold the chances, its flag word the three
+// bytes); the shell switches to them at start-up. Tests install their own list by name. Either
+// way an unknown or empty name gives the default preset (the one named ""; all zeros when there
+// is none), and NaN chances are taken from the default.
 // Game thread only.
 #pragma once
 
@@ -39,6 +42,8 @@ struct named_env_preset_t {
 
 // Replaces the installed presets (names compare without case).
 void install_env_presets(std::vector<named_env_preset_t> presets);
+// From now on the presets are the btField rows, looked up when asked (a reloaded table counts).
+void use_field_env_presets();
 env_preset_t find_env_preset(const std::string& name);
 // The preset of a floor row's environment name.
 env_preset_t env_preset_of(const info::floorinf_t& row);

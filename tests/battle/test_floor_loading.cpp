@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include "battle/floor/floor_tables.h"
 #include "battle/logic/range_floor.h"
 #include "battle/system/env_presets.h"
 #include "battle/system/floor_bindings.h"
@@ -65,6 +66,7 @@ protected:
     void TearDown() override
     {
         install_env_presets({});
+        tovel::stratum::tables::btField.reset();
         GameStateTest::TearDown();
     }
 
@@ -268,6 +270,58 @@ TEST_F(FloorLoading, UnknownEnvironmentTakesTheDefaultPreset)
     EXPECT_EQ(find_env_preset("nowhere").snow_chance, 1.0f);
     EXPECT_EQ(find_env_preset("half").rain_chance, 0.0f);
     EXPECT_EQ(find_env_preset("half").snow_chance, 0.0f);
+}
+
+TEST_F(FloorLoading, TheGamesPresetsAreTheFieldRows)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto field = [](int32_t id, const char* name, float rain, float snow, uint32_t flags) {
+        tovel::stratum::fieldinf_t f{};
+        f.id = id;
+        std::strncpy(f.name, name, sizeof f.name - 1);
+        f.scenery = 1.0;
+        std::memcpy(f.scenery_more, &rain, sizeof rain);
+        std::memcpy(f.scenery_more + 4, &snow, sizeof snow);
+        f.flags = flags;
+        return f;
+    };
+    write_table(L"btField", std::vector<tovel::stratum::fieldinf_t>{field(1, "", 0.25f, 0.5f, 0),
+                                                                     field(7, "demo\\rain", 1.0f, 0.0f, 0x08),
+                                                                     field(8, "demo\\kept", nan, 0.0f, 0x05400000)});
+    tovel::stratum::tables::btField.reset();
+    use_field_env_presets();
+    struct expected_t {
+        const char* name;
+        int32_t terrain;
+        float rain, snow;
+        uint8_t flags, options, selector;
+    };
+    const expected_t cases[] = {
+        {"DEMO\\Rain", 7, 1.0f, 0.0f, 0x08, 0, 0},
+        {"demo\\kept", 8, 0.25f, 0.0f, 0, 0x40, 0x05}, // a NaN chance comes from the default row
+        {"nowhere", 1, 0.25f, 0.5f, 0, 0, 0},
+        {"", 1, 0.25f, 0.5f, 0, 0, 0},
+    };
+    for (const expected_t& e : cases) {
+        const env_preset_t p = find_env_preset(e.name);
+        EXPECT_EQ(p.terrain, e.terrain) << e.name;
+        EXPECT_EQ(p.rain_chance, e.rain) << e.name;
+        EXPECT_EQ(p.snow_chance, e.snow) << e.name;
+        EXPECT_EQ(p.flags, e.flags) << e.name;
+        EXPECT_EQ(p.options, e.options) << e.name;
+        EXPECT_EQ(p.selector, e.selector) << e.name;
+    }
+    // A floor row naming the rainy field rains, the first time marked so.
+    write_table(L"btFloorMarovel", std::vector<tovel::info::floorinf_t>{floor_row(100, 0, 1, "demo\\rain")});
+    tovel::stratum::tables::btField.reset();
+    enter(100, 0);
+    recorded_t got;
+    auto s = recording_battle(got);
+    s->load_stratum(false);
+    EXPECT_EQ(s->floor_weather, 0x100u | 0x200u | 1u);
+    // A list installed by name replaces the field rows again.
+    install_env_presets({});
+    EXPECT_EQ(find_env_preset("demo\\rain").rain_chance, 0.0f);
 }
 
 // ---- _BTL_NextFloor ----

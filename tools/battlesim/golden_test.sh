@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # battlesim goldens: every demo scenario prints the same text twice and matches its golden in
 # tests/battle/golden/; a scenario with a unit on a wall exits 1 naming the invariant, and a
-# malformed one exits 2.
+# malformed one exits 2. Every tests/battle/scenarios/commands_*.json runs its "lua" chunks with
+# --commands and matches its golden the same way; a failing chunk exits 2 naming it.
 #   golden_test.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead.
 set -euo pipefail
@@ -20,6 +21,19 @@ for scenario in "$root"/demo/battle/*.json; do
   cmp -s "$out/$name.1.txt" "$out/$name.2.txt" || { echo "$name: two runs differ"; fail=1; }
   golden_check "$name" "$out/$name.1.txt" "$root/tests/battle/golden/$name.txt" || fail=1
 done
+
+# The scripted probes: the view commands the battle's script functions queue.
+found=0
+for scenario in "$root"/tests/battle/scenarios/commands_*.json; do
+  [ -e "$scenario" ] || continue
+  found=1
+  name=$(basename "$scenario" .json)
+  probe "$scenario" "$out/$name.1.txt" --commands || { fail=1; continue; }
+  probe "$scenario" "$out/$name.2.txt" --commands || { fail=1; continue; }
+  cmp -s "$out/$name.1.txt" "$out/$name.2.txt" || { echo "$name: two runs differ"; fail=1; }
+  golden_check "$name" "$out/$name.1.txt" "$root/tests/battle/golden/$name.txt" || fail=1
+done
+[ "$found" = 1 ] || { echo "no commands scenarios"; fail=1; }
 
 # Every unit saved and restored with its controllers at clock 0 comes back with the same digest.
 probe "$root/demo/battle/drawn_floor.json" "$out/roundtrip.txt" --roundtrip || fail=1
@@ -44,4 +58,13 @@ code=$?
 set -e
 [ "$code" = 2 ] || { echo "bad scenario: exit $code, expected 2"; fail=1; }
 grep -q "units\[0\].cell" "$out/bad.txt" || { echo "bad scenario: the place is not named"; cat "$out/bad.txt"; fail=1; }
+
+set +e
+"$run" "$tool" probe --commands --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_lua.json")" \
+  > /dev/null 2> "$out/bad_lua.txt"
+code=$?
+set -e
+[ "$code" = 2 ] || { echo "failing lua chunk: exit $code, expected 2"; fail=1; }
+grep -q "lua\[1\]:1: .*_BTL_LookBoss" "$out/bad_lua.txt" ||
+  { echo "failing lua chunk: the chunk is not named"; cat "$out/bad_lua.txt"; fail=1; }
 exit $fail

@@ -1,5 +1,5 @@
 // battlesim: the battle without a window, for modders and tests.
-//   battlesim probe [--data FOLDER] [--roundtrip] SCENARIO.json
+//   battlesim probe [--data FOLDER] [--roundtrip] [--commands] SCENARIO.json
 //   battlesim run [--data FOLDER] [--heap-noise SEED] [--turns N] [--present] SCENARIO.json
 //   battlesim drive [--data FOLDER] [--heap-noise SEED] SCENARIO.json
 //   battlesim save [--data FOLDER] SCENARIO.json --turns N OUT, battlesim restore [--data FOLDER] IN
@@ -21,8 +21,10 @@
 // probe prints the battle built from the scenario: the floor, the seeds and generators, every unit in
 // serial order with what it sees, its relations, step tests, skill permissions and default skill
 // targets (with --roundtrip also its controllers saved and restored), and whether the battle's
-// invariants hold. Exit codes: 0 all hold, 1 an invariant is broken (the last line names it), 2 a
-// wrong command line or a bad scenario (the message on stderr names the place). The same
+// invariants hold; with --commands it then runs the scenario's "lua" chunks over that battle with
+// the battle's script functions and prints the view commands each one queues (commands.h).
+// Exit codes: 0 all hold, 1 an invariant is broken (the last line names it), 2 a wrong command
+// line, a bad scenario or a failing "lua" chunk (the message on stderr names the place). The same
 // scenario prints the same text on every run and build.
 #include <windows.h>
 
@@ -37,6 +39,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/system/running_battle.h"
 #include "data/file_loading.h"
+#include "tools/battlesim/commands.h"
 #include "tools/battlesim/drive.h"
 #include "tools/battlesim/play.h"
 #include "tools/battlesim/probe.h"
@@ -61,7 +64,8 @@ std::string utf8(const std::wstring& text)
 
 int usage()
 {
-    std::fputs("usage: battlesim probe|run|drive|play [--data FOLDER] [--roundtrip] [--heap-noise SEED] [--turns N] "
+    std::fputs("usage: battlesim probe|run|drive|play [--data FOLDER] [--roundtrip] [--commands] [--heap-noise SEED] "
+               "[--turns N] "
                "[--present] [--frames N[:X:Y:W:H],...] [--out DIR] SCENARIO.json\n"
                "       battlesim compare GOLDEN.png FRAME.png [...]\n"
                "       battlesim pixels PICTURE.png X:Y:W:H [...]\n",
@@ -86,6 +90,7 @@ int wmain(int argc, wchar_t** argv)
     std::wstring data_folder, scenario_path;
     bool roundtrip = false;
     bool present = false;
+    bool commands = false;
     uint32_t heap_noise = 0;
     int32_t turns = 0;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -93,6 +98,8 @@ int wmain(int argc, wchar_t** argv)
             roundtrip = true;
         } else if (args[i] == L"--present") {
             present = true;
+        } else if (args[i] == L"--commands" && args[0] == L"probe") {
+            commands = true;
         } else if (args[i] == L"--heap-noise" && i + 1 < args.size()) {
             wchar_t* end = nullptr;
             const unsigned long v = std::wcstoul(args[++i].c_str(), &end, 10);
@@ -141,6 +148,8 @@ int wmain(int argc, wchar_t** argv)
                                    : args[0] == L"drive" ? battlesim::drive(scenario, text, out, heap_noise)
                                    : args[0] == L"play"  ? battlesim::play(scenario, text, data_folder, play, out)
                                                          : battlesim::probe(scenario, out, roundtrip);
+        if (commands && broken.empty())
+            battlesim::run_commands(scenario, *tovel::battle::running_system(), out);
         presenter.reset();
         const std::string printed = out.str();
         std::fwrite(printed.data(), 1, printed.size(), stdout);

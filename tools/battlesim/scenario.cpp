@@ -1,5 +1,7 @@
 #include "tools/battlesim/scenario.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 namespace battlesim {
@@ -218,6 +220,49 @@ scenario_t read_scenario(const std::string& text)
             if (entry.count < 1)
                 fail(where + ".count", "below 1");
             s.bag.push_back(entry);
+        }
+    }
+    if (auto it = doc.find("lua"); it != doc.end()) {
+        if (!it->is_array())
+            fail("lua", "not a list");
+        for (size_t i = 0; i < it->size(); ++i) {
+            if (!(*it)[i].is_string())
+                fail("lua[" + std::to_string(i) + "]", "not text");
+            s.lua.push_back((*it)[i].get<std::string>());
+        }
+    }
+    if (auto it = doc.find("camera"); it != doc.end()) {
+        if (!it->is_object())
+            fail("camera", "not an object");
+        scenario_camera_t& c = s.camera;
+        const std::pair<const char*, double*> reals[] = {
+            {"yaw", &c.yaw},
+            {"pitch", &c.pitch},
+            {"distance", &c.distance},
+            {"eye_distance", &c.eye_distance},
+            {"saved_yaw", &c.saved_yaw},
+            {"saved_pitch", &c.saved_pitch},
+            {"saved_distance", &c.saved_distance},
+            {"default_time", &c.default_time},
+            {"display_aspect", &c.display_aspect},
+            {"screen_aspect", &c.screen_aspect},
+        };
+        for (const auto& [key, value] : it->items()) {
+            if (key == "skipping") {
+                if (!value.is_boolean())
+                    fail("camera.skipping", "not true or false");
+                c.skipping = value.get<bool>();
+                continue;
+            }
+            double* field = nullptr;
+            for (const auto& r : reals)
+                if (key == r.first)
+                    field = r.second;
+            if (!field)
+                fail("camera." + key, "unknown key");
+            if (!value.is_number())
+                fail("camera." + key, "not a number");
+            *field = value.get<double>();
         }
     }
     return s;

@@ -51,6 +51,17 @@ struct scenario_bag_entry_t {
     int32_t count = 1;
 };
 
+// What the recording view answers when the camera looks ask for the camera: skipping, the orbit,
+// the eye's distance to its target, the saved orbit, the distance channel's default transition
+// time and the display's and the screen's aspect ratios.
+struct scenario_camera_t {
+    bool skipping = false;
+    double yaw = 0.0, pitch = 0.0, distance = 0.0, eye_distance = 0.0;
+    double saved_yaw = 0.0, saved_pitch = 0.0, saved_distance = 0.0;
+    double default_time = 1.0;
+    double display_aspect = 16.0 / 9.0, screen_aspect = 16.0 / 9.0;
+};
+
 struct scenario_t {
     // Drawn floor: '#' wall, '.' passage, 'a'..'z' cells of rooms 1..26.
     std::vector<std::string> rows;
@@ -68,6 +79,10 @@ struct scenario_t {
     std::vector<scenario_trap_t> traps;
     std::vector<scenario_item_t> items;
     std::vector<scenario_bag_entry_t> bag;
+    // Lua chunks run one by one over the built battle with the battle's script functions
+    // ("probe --commands"); "script" names the turn list of "run --turns".
+    std::vector<std::string> lua;
+    scenario_camera_t camera;
 };
 
 scenario_t read_scenario(const std::string& json_text);

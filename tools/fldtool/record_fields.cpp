@@ -436,6 +436,10 @@ std::vector<record_type_t> build_types()
     t.push_back({"btField", sizeof(fieldinf_t),
                  {FIELD(fieldinf_t, id), {"name", offsetof(fieldinf_t, name), field_kind::text, 16},
                   FIELD(fieldinf_t, scenery), ARRAY(fieldinf_t, "scenery_more", scenery_more, uint8_t, 12),
+                  // The battle reads the row as the floor's environment preset: its rain and
+                  // snow chances lie in the further scenery values.
+                  {"rain", offsetof(fieldinf_t, scenery_more), field_kind::f32, 1},
+                  {"snow", offsetof(fieldinf_t, scenery_more) + 4, field_kind::f32, 1},
                   FIELD(fieldinf_t, flags)},
                  check_with<tovel::stratum::field_table_t>});
     return t;

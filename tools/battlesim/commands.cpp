@@ -1,0 +1,198 @@
+#include "tools/battlesim/commands.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <lua.hpp>
+
+#include "battle/system/btl_lua_ext.h"
+#include "battle/system/fill_bindings.h"
+#include "battle/system/floor_bindings.h"
+#include "battle/system/system.h"
+#include "battle/unit/object.h"
+#include "battle/unit/player.h"
+#include "foundation/strings/string_cast.h"
+
+namespace battlesim {
+
+namespace {
+
+std::string hex(uint32_t v)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08" PRIX32, v);
+    return buf;
+}
+
+// %.17g, with NaN and the infinities spelled the same on every C library.
+std::string real(double v)
+{
+    if (std::isnan(v))
+        return "nan";
+    if (std::isinf(v))
+        return v < 0 ? "-inf" : "inf";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+std::string quoted(const std::wstring& text)
+{
+    const std::u8string u = to_u8string(text).c_str();
+    std::string out = "\"";
+    for (char8_t c : u) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += char(c);
+    }
+    return out + "\"";
+}
+
+// The recording view: what the battle queues for its view, in the order it queues it. Owners
+// (the light's and the carried ones) are numbered by first sight.
+class recorder_t {
+public:
+    explicit recorder_t(std::ostream& out) : out_(out) {}
+
+    void connect(tovel::battle::system_t& battle, const scenario_camera_t& camera)
+    {
+        battle.fill_view = [this](const tovel::battle::system_t::fill_command_t& c) { command(c); };
+        battle.camera_state = [camera] {
+            tovel::battle::system_t::camera_state_t s;
+            s.skipping = camera.skipping;
+            s.yaw = camera.yaw;
+            s.pitch = camera.pitch;
+            s.distance = camera.distance;
+            s.eye_distance = camera.eye_distance;
+            s.saved_yaw = camera.saved_yaw;
+            s.saved_pitch = camera.saved_pitch;
+            s.saved_distance = camera.saved_distance;
+            s.default_time = camera.default_time;
+            s.display_aspect = camera.display_aspect;
+            s.screen_aspect = camera.screen_aspect;
+            return s;
+        };
+        auto& hooks = battle.placement_hooks;
+        hooks.object_added = [this](const std::shared_ptr<tovel::battle::unit::object_t>& o) {
+            const tovel::battle::unit::cell_pos_t* p = o->position_ref();
+            out_ << "  actor object " << hex(uint32_t(o->serial)) << " id=" << hex(uint32_t(o->data_id()))
+                 << " cell=(" << p->x << "," << p->z << ")\n";
+        };
+        hooks.unit_added = [this](const std::shared_ptr<tovel::battle::unit::unit_t>& u) {
+            out_ << "  actor unit " << hex(uint32_t(u->serial)) << " id=" << hex(uint32_t(u->data_id()))
+                 << " cell=(" << u->x << "," << u->z << ") facing=" << u->dir << "\n";
+        };
+        hooks.player_made = [this](const std::shared_ptr<tovel::battle::unit::player_unit_t>& p, int32_t mode,
+                                   const std::vector<tovel::battle::system_t::unit_ptr>& retired) {
+            out_ << "  actor player " << hex(uint32_t(p->serial)) << " mode=" << mode << " retired=[";
+            for (size_t i = 0; i < retired.size(); ++i)
+                out_ << (i ? " " : "") << hex(uint32_t(retired[i]->serial));
+            out_ << "]\n";
+        };
+        hooks.first_placement = [this](const std::shared_ptr<tovel::battle::unit::player_unit_t>& p) {
+            out_ << "  player panels " << (p ? hex(uint32_t(p->serial)) : std::string("none")) << "\n";
+        };
+        battle.warning_hooks.log = [this](const std::wstring& line) { out_ << "  warning log " << quoted(line) << "\n"; };
+        battle.warning_hooks.miasma = [this](int32_t level, bool quiet) {
+            out_ << "  warning miasma level=" << level << " quiet=" << (quiet ? "true" : "false") << "\n";
+        };
+    }
+
+    static void disconnect(tovel::battle::system_t& battle)
+    {
+        battle.fill_view = nullptr;
+        battle.camera_state = nullptr;
+        battle.placement_hooks = {};
+        battle.warning_hooks = {};
+    }
+
+private:
+    void command(const tovel::battle::system_t::fill_command_t& c)
+    {
+        // Container 1 is the view's current command container, any other its shared sequence.
+        out_ << "  view " << c.name << " on=" << (c.container == 1 ? "commands" : "shared");
+        if (c.owner) {
+            auto [it, added] = owners_.emplace(c.owner.get(), int32_t(owners_.size()) + 1);
+            (void)added;
+            out_ << " owner=" << it->second;
+        }
+        for (double v : c.values)
+            out_ << " " << real(v);
+        if (!c.text.empty() || c.name == "log_line")
+            out_ << " " << quoted(c.text);
+        out_ << "\n";
+    }
+
+    std::ostream& out_;
+    std::map<const void*, int32_t> owners_;
+};
+
+std::string value_text(lua_State* L, int index)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TNIL:
+        return "nil";
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, index) ? "true" : "false";
+    case LUA_TNUMBER:
+        return real(lua_tonumber(L, index));
+    case LUA_TSTRING: {
+        size_t n = 0;
+        const char* s = lua_tolstring(L, index, &n);
+        return "\"" + std::string(s, n) + "\"";
+    }
+    default:
+        return lua_typename(L, lua_type(L, index));
+    }
+}
+
+struct lua_closer_t {
+    void operator()(lua_State* L) const { lua_close(L); }
+};
+
+} // namespace
+
+void run_commands(const scenario_t& s, tovel::battle::system_t& battle, std::ostream& out)
+{
+    std::unique_ptr<lua_State, lua_closer_t> state(luaL_newstate());
+    if (!state)
+        throw scenario_error("lua: no Lua state");
+    lua_State* L = state.get();
+    luaL_openlibs(L);
+    tovel::battle::register_btl_lua_ext(L);
+    tovel::battle::open_floor_bindings(L);
+    tovel::battle::open_fill_bindings(L);
+    recorder_t recorder(out);
+    recorder.connect(battle, s.camera);
+    out << "== commands\n";
+    std::string failure;
+    for (size_t i = 0; i < s.lua.size() && failure.empty(); ++i) {
+        const std::string name = "lua[" + std::to_string(i) + "]";
+        out << "lua " << i << ": " << s.lua[i] << "\n";
+        const int top = lua_gettop(L);
+        if (luaL_loadbuffer(L, s.lua[i].data(), s.lua[i].size(), ("=" + name).c_str()) != 0 ||
+            lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
+            // Lua names the chunk and line itself ("lua[1]:1: ...").
+            const char* message = lua_tostring(L, -1);
+            failure = message ? message : name + ": an error without a message";
+            break;
+        }
+        const int results = lua_gettop(L) - top;
+        if (results > 0) {
+            out << "  returns";
+            for (int r = top + 1; r <= lua_gettop(L); ++r)
+                out << " " << value_text(L, r);
+            out << "\n";
+        }
+        lua_settop(L, top);
+    }
+    recorder_t::disconnect(battle);
+    if (!failure.empty())
+        throw scenario_error(failure);
+}
+
+} // namespace battlesim

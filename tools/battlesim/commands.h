@@ -1,0 +1,22 @@
+// The scripted probe ("probe --commands"): the scenario's "lua" chunks run one by one, in a Lua
+// state holding the battle system's script functions, over the battle the probe built. The battle's
+// view is a recorder: every command the battle queues for its view is printed as it is queued,
+// one line each, and the camera looks read the scenario's "camera".
+#pragma once
+
+#include <ostream>
+
+#include "tools/battlesim/scenario.h"
+
+namespace tovel::battle {
+class system_t;
+}
+
+namespace battlesim {
+
+// Prints, per chunk, the chunk, the view commands it queued and what it returned. A chunk that
+// does not load or raises an error throws scenario_error with Lua's message, which names
+// "lua[i]" and the line.
+void run_commands(const scenario_t& scenario, tovel::battle::system_t& battle, std::ostream& out);
+
+} // namespace battlesim
