@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -276,35 +277,15 @@ public:
     // Recorded calls: forwarded, and written down when they succeeded while recording.
     HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
     {
-        const HRESULT hr = real_->SetRenderState(state, value);
-        if (keep(hr)) {
-            call_t& c = into->add(op_t::render_state);
-            c.a = DWORD(state);
-            c.b = value;
-        }
-        return hr;
+        return numbers(op_t::render_state, real_->SetRenderState(state, value), {DWORD(state), value});
     }
     HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE state, DWORD value) override
     {
-        const HRESULT hr = real_->SetSamplerState(sampler, state, value);
-        if (keep(hr)) {
-            call_t& c = into->add(op_t::sampler_state);
-            c.a = sampler;
-            c.b = DWORD(state);
-            c.c = value;
-        }
-        return hr;
+        return numbers(op_t::sampler_state, real_->SetSamplerState(sampler, state, value), {sampler, DWORD(state), value});
     }
     HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override
     {
-        const HRESULT hr = real_->SetTextureStageState(stage, state, value);
-        if (keep(hr)) {
-            call_t& c = into->add(op_t::stage_state);
-            c.a = stage;
-            c.b = DWORD(state);
-            c.c = value;
-        }
-        return hr;
+        return numbers(op_t::stage_state, real_->SetTextureStageState(stage, state, value), {stage, DWORD(state), value});
     }
     HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override
     {
@@ -316,13 +297,7 @@ public:
         }
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE SetFVF(DWORD fvf) override
-    {
-        const HRESULT hr = real_->SetFVF(fvf);
-        if (keep(hr))
-            into->add(op_t::fvf).a = fvf;
-        return hr;
-    }
+    HRESULT STDMETHODCALLTYPE SetFVF(DWORD fvf) override { return numbers(op_t::fvf, real_->SetFVF(fvf), {fvf}); }
     HRESULT STDMETHODCALLTYPE SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override
     {
         return held(op_t::declaration, declaration, real_->SetVertexDeclaration(declaration));
@@ -341,13 +316,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetStreamSourceFreq(UINT stream, UINT frequency) override
     {
-        const HRESULT hr = real_->SetStreamSourceFreq(stream, frequency);
-        if (keep(hr)) {
-            call_t& c = into->add(op_t::stream_freq);
-            c.a = stream;
-            c.b = frequency;
-        }
-        return hr;
+        return numbers(op_t::stream_freq, real_->SetStreamSourceFreq(stream, frequency), {stream, frequency});
     }
     HRESULT STDMETHODCALLTYPE SetIndices(IDirect3DIndexBuffer9* buffer) override
     {
@@ -397,13 +366,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE LightEnable(DWORD index, WINBOOL enable) override
     {
-        const HRESULT hr = real_->LightEnable(index, enable);
-        if (keep(hr)) {
-            call_t& c = into->add(op_t::light_enable);
-            c.a = index;
-            c.b = DWORD(enable);
-        }
-        return hr;
+        return numbers(op_t::light_enable, real_->LightEnable(index, enable), {index, DWORD(enable)});
     }
     HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD index, const float* plane) override
     {
@@ -503,45 +466,17 @@ public:
         }
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE BeginScene() override
-    {
-        const HRESULT hr = real_->BeginScene();
-        if (keep(hr))
-            into->add(op_t::begin_scene);
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE EndScene() override
-    {
-        const HRESULT hr = real_->EndScene();
-        if (keep(hr))
-            into->add(op_t::end_scene);
-        return hr;
-    }
+    HRESULT STDMETHODCALLTYPE BeginScene() override { return numbers(op_t::begin_scene, real_->BeginScene(), {}); }
+    HRESULT STDMETHODCALLTYPE EndScene() override { return numbers(op_t::end_scene, real_->EndScene(), {}); }
     HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) override
     {
-        const HRESULT hr = real_->DrawPrimitive(type, start, count);
-        if (keep(hr)) {
-            call_t& c = into->add(op_t::draw);
-            c.a = DWORD(type);
-            c.b = start;
-            c.c = count;
-        }
-        return hr;
+        return numbers(op_t::draw, real_->DrawPrimitive(type, start, count), {DWORD(type), start, count});
     }
     HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base, UINT lowest, UINT vertices,
                                                    UINT start, UINT count) override
     {
-        const HRESULT hr = real_->DrawIndexedPrimitive(type, base, lowest, vertices, start, count);
-        if (keep(hr)) {
-            call_t& c = into->add(op_t::draw_indexed);
-            c.a = DWORD(type);
-            c.b = DWORD(base);
-            c.c = lowest;
-            c.d = vertices;
-            c.e = start;
-            c.f = count;
-        }
-        return hr;
+        return numbers(op_t::draw_indexed, real_->DrawIndexedPrimitive(type, base, lowest, vertices, start, count),
+                       {DWORD(type), DWORD(base), lowest, vertices, start, count});
     }
     HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride) override
     {
@@ -579,18 +514,12 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Present(const RECT* from, const RECT* to, HWND window, const RGNDATA* dirty) override
     {
-        const HRESULT hr = real_->Present(from, to, window, dirty);
-        if (keep(hr))
-            into->add(op_t::present);
-        return hr;
+        return numbers(op_t::present, real_->Present(from, to, window, dirty), {});
     }
     HRESULT STDMETHODCALLTYPE PresentEx(const RECT* from, const RECT* to, HWND window, const RGNDATA* dirty,
                                         DWORD flags) override
     {
-        const HRESULT hr = real_->PresentEx(from, to, window, dirty, flags);
-        if (keep(hr))
-            into->add(op_t::present_ex).a = flags;
-        return hr;
+        return numbers(op_t::present_ex, real_->PresentEx(from, to, window, dirty, flags), {flags});
     }
 
     // Every other call goes straight through.
@@ -692,6 +621,18 @@ private:
     ~wrapper_t() { real_->Release(); }
 
     bool keep(HRESULT hr) const { return into && SUCCEEDED(hr); }
+    // A call of plain numbers (a, b, c ... in order).
+    HRESULT numbers(op_t op, HRESULT hr, std::initializer_list<DWORD> values)
+    {
+        if (keep(hr)) {
+            call_t& c = into->add(op);
+            DWORD* slots[] = {&c.a, &c.b, &c.c, &c.d, &c.e, &c.f};
+            std::size_t i = 0;
+            for (DWORD v : values)
+                *slots[i++] = v;
+        }
+        return hr;
+    }
     HRESULT held(op_t op, IUnknown* object, HRESULT hr)
     {
         if (keep(hr))

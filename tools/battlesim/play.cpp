@@ -230,6 +230,18 @@ int print_pixel_ranges(const std::wstring& picture, const std::vector<std::wstri
     return 0;
 }
 
+void draw_frame(presenter_t& presenter)
+{
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    d->BeginScene();
+    presenter.core().draw_frame(nullptr);
+    // The toolkit's widgets over the frame, as the game's shell draws them.
+    menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
+    widgets.Draw();
+    widgets.StepDrawGeneration();
+    d->EndScene();
+}
+
 std::string play_frames(const scenario_t& s, const std::string& json_text, int32_t turns,
                         const std::function<void(presenter_t&)>& ready, const std::function<void(int32_t)>& drawn,
                         std::ostream& out)
@@ -242,14 +254,7 @@ std::string play_frames(const scenario_t& s, const std::string& json_text, int32
     int32_t frame = -1;
     auto draw = [&] {
         ++frame;
-        IDirect3DDevice9Ex* d = D3D_GetDevice();
-        d->BeginScene();
-        presenter.core().draw_frame(nullptr);
-        // The toolkit's widgets over the frame, as the game's shell draws them.
-        menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
-        widgets.Draw();
-        widgets.StepDrawGeneration();
-        d->EndScene();
+        draw_frame(presenter);
         if (drawn)
             drawn(frame);
     };

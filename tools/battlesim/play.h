@@ -43,6 +43,10 @@ int print_pixel_ranges(const std::wstring& picture, const std::vector<std::wstri
 
 class presenter_t;
 
+// Draws one frame of the presenter on the device that is open, in one scene: the core, then the
+// toolkit's widgets over it, as the game's shell draws them (no present).
+void draw_frame(presenter_t& presenter);
+
 // Plays the scenario on the device that is open (D3D_GetDevice(), 1280 x 720): the battle's
 // actors stand (frame 0), `ready` runs once on the presenter before frame 0 is drawn, then
 // `turns` real turns of the scenario's script (0: its decisions) play, each frame drawn in one
