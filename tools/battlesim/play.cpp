@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -229,6 +230,49 @@ int print_pixel_ranges(const std::wstring& picture, const std::vector<std::wstri
     return 0;
 }
 
+void draw_frame(presenter_t& presenter)
+{
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    d->BeginScene();
+    presenter.core().draw_frame(nullptr);
+    // The toolkit's widgets over the frame, as the game's shell draws them.
+    menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
+    widgets.Draw();
+    widgets.StepDrawGeneration();
+    d->EndScene();
+}
+
+std::string play_frames(const scenario_t& s, const std::string& json_text, int32_t turns,
+                        const std::function<void(presenter_t&)>& ready, const std::function<void(int32_t)>& drawn,
+                        std::ostream& out)
+{
+    const settings_t settings = read_settings(json_text);
+    presenter_t presenter;
+    // Ten seconds of play a list at most: a drawn view that does not settle by then is named in
+    // the log ("not idle") and the run goes on.
+    presenter.most_frames = 600;
+    int32_t frame = -1;
+    auto draw = [&] {
+        ++frame;
+        draw_frame(presenter);
+        if (drawn)
+            drawn(frame);
+    };
+    presenter.before_first = [&] {
+        stand_actors(presenter, s, settings, out);
+        if (ready)
+            ready(presenter);
+        draw();
+        presenter.after_frame = [&](int) {
+            menu2::CWidgets::GetInstance().Advance(1.0 / 60.0);
+            draw();
+        };
+    };
+    const std::string broken = run(s, json_text, out, 0, turns, &presenter);
+    presenter.after_frame = nullptr;
+    return broken;
+}
+
 std::string play(const scenario_t& s, const std::string& json_text, const std::wstring& data_folder,
                  const play_options_t& options, std::ostream& out)
 {
@@ -254,14 +298,8 @@ std::string play(const scenario_t& s, const std::string& json_text, const std::w
         presenter.most_frames = 600;
         auto draw = [&] {
             ++drawn;
+            draw_frame(presenter);
             IDirect3DDevice9Ex* d = D3D_GetDevice();
-            d->BeginScene();
-            presenter.core().draw_frame(nullptr);
-            // The toolkit's widgets over the frame, as the game's shell draws them.
-            menu2::CWidgets& widgets = menu2::CWidgets::GetInstance();
-            widgets.Draw();
-            widgets.StepDrawGeneration();
-            d->EndScene();
             const auto chosen = options.frames.find(drawn);
             if (chosen == options.frames.end())
                 return;

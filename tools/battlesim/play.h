@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <map>
 #include <string>
@@ -39,6 +40,21 @@ bool parse_frame_list(const std::wstring& text, std::map<int32_t, play_frame_t>&
 // ("X:Y:W:H min=0xRRGGBB max=0xRRGGBB"), for read-back checks of played frames. 0, or 2 for a
 // picture that cannot be read or a region outside it.
 int print_pixel_ranges(const std::wstring& picture, const std::vector<std::wstring>& regions);
+
+class presenter_t;
+
+// Draws one frame of the presenter on the device that is open, in one scene: the core, then the
+// toolkit's widgets over it, as the game's shell draws them (no present).
+void draw_frame(presenter_t& presenter);
+
+// Plays the scenario on the device that is open (D3D_GetDevice(), 1280 x 720): the battle's
+// actors stand (frame 0), `ready` runs once on the presenter before frame 0 is drawn, then
+// `turns` real turns of the scenario's script (0: its decisions) play, each frame drawn in one
+// scene (the core, then the toolkit's widgets) and handed to `drawn` with its number. The name of
+// the first broken invariant, or empty. A bad scenario throws scenario_error.
+std::string play_frames(const scenario_t& scenario, const std::string& json_text, int32_t turns,
+                        const std::function<void(presenter_t&)>& ready, const std::function<void(int32_t)>& drawn,
+                        std::ostream& out);
 
 // Plays the scenario (run.h writes its turn log to `out`) and writes the chosen frames. Returns
 // the name of the first broken invariant, or "frames not reached" (with the missing numbers on

@@ -1,0 +1,259 @@
+// A battle frame's cost, on a device (skipped without one): the demo battle (demo/battle/
+// skirmish.json) with thirty units (its seven and enemies of its kinds on the nearest free cells
+// around the player), drawn as the battle simulator's drawn runs draw it: the actors on the
+// generated floor's field, the HUD set up, and the battle's main object reading each frame's
+// (empty) input while it waits for the player's command. One frame an iteration: the main
+// object's input, the core's advance pass, the toolkit's advance, the draw of the core and the
+// widgets, and the present. The baseline replays one such frame's device calls, recorded through
+// the recording wrapper, directly on the device with the same textures and buffers.
+//
+// The split (benchmark arguments): /1 times the frame without its draw and present (the main
+// object, the view, actors and HUD advancing), /2 the draw and present alone, so the frame's time
+// can be read per side; /0 is the whole frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/hud/cockpit.h"
+#include "battle/hud/hud.h"
+#include "battle/hud/interface.h"
+#include "battle/hud/view.h"
+#include "battle/logic/range_floor.h"
+#include "battle/system/play/main_object.h"
+#include "battle/system/system.h"
+#include "battle/unit/player.h"
+#include "bench/bench_battle_play.h"
+#include "engine/core/core.h"
+#include "input_audio/input/input_state.h"
+#include "ui/menu2/widgets.h"
+#include "tools/battlesim/play.h"
+#include "tools/battlesim/present.h"
+#include "tools/battlesim/probe.h"
+#include "tools/battlesim/scenario.h"
+
+namespace {
+
+using tovel::graphic::call_recording_t;
+
+constexpr std::size_t kUnits = 30;
+
+// The demo battle with its units made up to thirty, or empty with `broken` set.
+std::string thirty_unit_text(std::string& broken)
+{
+    nlohmann::json root = nlohmann::json::parse(bench::skirmish_text(), nullptr, false);
+    if (root.is_discarded() || !root.contains("units")) {
+        broken = "no demo battle";
+        return {};
+    }
+    // The floor's free cells, nearest the player's first.
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    try {
+        std::ostringstream log;
+        broken = battlesim::probe(battlesim::read_scenario(root.dump()), log);
+    } catch (const battlesim::scenario_error& e) {
+        broken = e.what();
+    }
+    tovel::battle::system_t* battle = tovel::battle::running_system();
+    if (broken.empty() && battle && battle->floor_view.cells) {
+        const tovel::battle::logic::floor_cells_t& floor = *battle->floor_view.cells;
+        std::set<std::pair<int32_t, int32_t>> taken;
+        for (const auto& [serial, unit] : battle->units)
+            if (unit)
+                taken.insert({unit->x, unit->z});
+        const auto player = battle->get_player();
+        const int32_t px = player ? player->x : 0, py = player ? player->z : 0;
+        for (int32_t y = 0; y < floor.height(); ++y)
+            for (int32_t x = 0; x < floor.width(); ++x)
+                if (floor.cell({x, y}).passable && !taken.count({x, y}))
+                    cells.push_back({x, y});
+        std::stable_sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) {
+            const auto distance = [&](const std::pair<int32_t, int32_t>& c) {
+                return std::max(std::abs(c.first - px), std::abs(c.second - py));
+            };
+            return distance(a) < distance(b);
+        });
+    }
+    bench::end_battle_run();
+    if (!broken.empty())
+        return {};
+    nlohmann::json& units = root["units"];
+    std::vector<nlohmann::json> enemies;
+    for (const auto& u : units)
+        if (u.value("side", "") == "enemy")
+            enemies.push_back(u);
+    if (enemies.empty() || units.size() + cells.size() < kUnits) {
+        broken = "no room for thirty units";
+        return {};
+    }
+    for (std::size_t i = 0; units.size() < kUnits; ++i) {
+        nlohmann::json u = enemies[i % enemies.size()];
+        const std::string label = "extra" + std::to_string(i);
+        if (root["play"]["actors"].contains(u["label"].get<std::string>()))
+            root["play"]["actors"][label] = root["play"]["actors"][u["label"].get<std::string>()];
+        u["label"] = label;
+        u["cell"] = {cells[i].first, cells[i].second};
+        units.push_back(u);
+    }
+    // The battle waits for the player: no decisions, no script.
+    root["decisions"] = nlohmann::json::array();
+    root.erase("script");
+    return root.dump();
+}
+
+// The battle's main object and the frame it runs, made once the actors stand.
+struct frame_t {
+    battlesim::presenter_t& presenter;
+    std::weak_ptr<tovel::battle::main_t> main;
+    tovel::input_info::input_inf_t::cursor_t cursor;
+    double now = 0.0;
+
+    explicit frame_t(battlesim::presenter_t& p) : presenter(p)
+    {
+        tovel::Interface::implement_t* view = presenter.facade().view;
+        if (view && view->cockpit) {
+            tovel::Interface::party_status_t current{90.0, 12, 80, 0}, maximum{120.0, 20, 100, 0};
+            view->cockpit->setup_panels(1, 5, current, maximum, 1);
+            view->cockpit->set_radar_mode(2);
+        }
+        tovel::battle::set_main_clock([this] { return now; });
+        tovel::battle::system_t* battle = tovel::battle::running_system();
+        if (!battle)
+            return;
+        battle->view_ref = &presenter.facade();
+        battle->setup_token.reset();
+        battle->run_token.reset();
+        std::shared_ptr<tovel::battle::main_t> made = tovel::battle::main_t::make(*battle);
+        battle->main_ref = made;
+        main = made;
+    }
+    ~frame_t()
+    {
+        tovel::battle::set_main_clock(nullptr);
+        if (tovel::battle::system_t* battle = tovel::battle::running_system())
+            battle->view_ref = nullptr;
+    }
+
+    // The main object, the view, actors and HUD: everything of the frame but its draw.
+    void advance()
+    {
+        // No key, button or pointer moves: the battle waits for the player's command.
+        tovel::core::frame_record_t record;
+        record.input_enabled = 1;
+        record.accept_input = 1;
+        record.time = 1.0 / 60.0;
+        record.cursor = &cursor;
+        if (auto m = main.lock())
+            m->input(record);
+        presenter.advance_core();
+        menu2::CWidgets::GetInstance().Advance(1.0 / 60.0);
+        now += 1.0 / 60.0;
+    }
+    void draw()
+    {
+        battlesim::draw_frame(presenter);
+        bench::present_frame();
+    }
+};
+
+// Plays the thirty-unit battle and runs `timed` on its frame once the actors stand. The problem,
+// or empty.
+template <class Timed> std::string with_battle_frame(Timed&& timed)
+{
+    std::string broken;
+    const std::string text = thirty_unit_text(broken);
+    if (!broken.empty())
+        return broken;
+    std::ostringstream log;
+    bool ran = false;
+    try {
+        broken = battlesim::play_frames(
+            battlesim::read_scenario(text), text, 0,
+            [&](battlesim::presenter_t& presenter) {
+                frame_t frame(presenter);
+                if (frame.main.expired())
+                    return;
+                ran = true;
+                // A second of frames first: the HUD's panels come in and the first draws load
+                // what they show.
+                for (int i = 0; i < 60; ++i) {
+                    frame.advance();
+                    frame.draw();
+                }
+                timed(frame);
+            },
+            nullptr, log);
+    } catch (const battlesim::scenario_error& e) {
+        broken = e.what();
+    }
+    bench::end_battle_run();
+    if (broken.empty() && !ran)
+        broken = "no main object";
+    return broken;
+}
+
+void BM_BattleFrame(benchmark::State& state)
+{
+    if (bench::skipped_without_battle_device(state))
+        return;
+    const int64_t part = state.range(0);
+    std::size_t units = 0;
+    const std::string broken = with_battle_frame([&](frame_t& frame) {
+        units = frame.presenter.facade().view->actors.size();
+        for (auto _ : state) {
+            if (part != 2)
+                frame.advance();
+            if (part != 1)
+                frame.draw();
+        }
+    });
+    if (!broken.empty()) {
+        state.SkipWithError(("the battle did not play: " + broken).c_str());
+        return;
+    }
+    state.counters["actors"] = double(units);
+}
+BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_BattleFrame_Baseline(benchmark::State& state)
+{
+    if (bench::skipped_without_battle_device(state))
+        return;
+    // Recorded once: one whole frame of the waiting battle.
+    static std::vector<call_recording_t> recorded;
+    static std::string broken;
+    if (recorded.empty() && broken.empty()) {
+        broken = with_battle_frame([&](frame_t& frame) {
+            tovel::graphic::device_recorder_t& recorder = *bench::battle_device().recorder;
+            call_recording_t calls;
+            recorder.start(calls);
+            frame.advance();
+            frame.draw();
+            recorder.stop();
+            if (std::getenv("MAROVEL_BENCH_CALLS"))
+                std::fprintf(stderr, "battle frame: %s\n", calls.summary().c_str());
+            recorded.push_back(std::move(calls));
+        });
+        if (broken.empty() && recorded.empty())
+            broken = "no frame recorded";
+    }
+    if (!broken.empty()) {
+        state.SkipWithError(("the battle did not play: " + broken).c_str());
+        return;
+    }
+    bench::replay_frames(state, recorded);
+}
+BENCHMARK(BM_BattleFrame_Baseline)->Arg(0)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

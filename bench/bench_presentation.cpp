@@ -1,0 +1,154 @@
+// A presentation frame's cost, on a device (skipped without one): the frames of the demo battle's
+// first turn (demo/battle/skirmish.json, played as `battlesim play --turns 1` plays it) through the
+// real presenter, its actors on the generated floor's field and the HUD set up, one frame an
+// iteration: the core's advance pass, whatever the turn's rules run between the frames, the draw
+// of the core and the toolkit's widgets, and the present. The turn starts again, untimed, when it
+// is over. The baseline replays each of the same frames' device calls, recorded once through the
+// recording wrapper, directly on the device with the same textures and buffers.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battle/hud/cockpit.h"
+#include "battle/hud/hud.h"
+#include "battle/hud/interface.h"
+#include "battle/hud/view.h"
+#include "bench/bench_battle_play.h"
+#include "tools/battlesim/play.h"
+#include "tools/battlesim/present.h"
+#include "tools/battlesim/scenario.h"
+
+namespace {
+
+using tovel::graphic::call_recording_t;
+
+// The HUD as a battle sets it up: the player's, MP, TP and floor panels, and the corner radar.
+void set_up_hud(battlesim::presenter_t& presenter)
+{
+    tovel::Interface::implement_t* view = presenter.facade().view;
+    if (!view || !view->cockpit)
+        return;
+    tovel::Interface::party_status_t current{90.0, 12, 80, 0}, maximum{120.0, 20, 100, 0};
+    view->cockpit->setup_panels(1, 5, current, maximum, 1);
+    view->cockpit->set_radar_mode(2);
+}
+
+// Plays the first turn, handing each drawn frame after frame 0 (the actors standing) to `frame`
+// once it is presented; `ready` runs before frame 0 and `stood` after it. The run's problem, or
+// empty.
+template <class Ready, class Stood, class Frame>
+std::string play_turn(const std::string& text, Ready&& ready, Stood&& stood, Frame&& frame)
+{
+    std::ostringstream log;
+    std::string broken;
+    try {
+        const battlesim::scenario_t scenario = battlesim::read_scenario(text);
+        broken = battlesim::play_frames(scenario, text, 1, ready, [&](int32_t number) {
+            bench::present_frame();
+            if (number == 0)
+                stood();
+            else
+                frame(number);
+        }, log);
+    } catch (const battlesim::scenario_error& e) {
+        broken = std::string("the scenario: ") + e.what();
+    }
+    bench::end_battle_run();
+    return broken;
+}
+
+void BM_PresentationFrame(benchmark::State& state)
+{
+    if (bench::skipped_without_battle_device(state))
+        return;
+    const std::string text = bench::skirmish_text();
+    // Iterations start and end at presented frames: one iteration is the work from one frame's
+    // present to the next one's. Between turns the clock stops.
+    bool started = false, done = false, paused = false;
+    std::int64_t turns = 0;
+    while (!done) {
+        if (started) {
+            state.PauseTiming();
+            paused = true;
+        }
+        const std::string broken = play_turn(
+            text, set_up_hud,
+            [&] {
+                if (done)
+                    return;
+                if (!started) {
+                    started = true;
+                    done = !state.KeepRunning();
+                } else {
+                    state.ResumeTiming();
+                    paused = false;
+                }
+            },
+            [&](int32_t) {
+                if (!done)
+                    done = !state.KeepRunning();
+            });
+        ++turns;
+        if (!broken.empty()) {
+            if (paused)
+                state.ResumeTiming();
+            state.SkipWithError(("the turn did not play: " + broken).c_str());
+            return;
+        }
+        if (!started) {
+            state.SkipWithError("the turn drew no frame");
+            return;
+        }
+    }
+    state.counters["turns"] = double(turns);
+}
+BENCHMARK(BM_PresentationFrame)->Unit(benchmark::kMillisecond);
+
+// The turn's frames, each one's device calls from the present before it to its own present.
+const std::vector<call_recording_t>& recorded_turn(std::string& broken)
+{
+    static std::vector<call_recording_t> frames;
+    static std::string problem;
+    if (frames.empty() && problem.empty()) {
+        tovel::graphic::device_recorder_t& recorder = *bench::battle_device().recorder;
+        call_recording_t next;
+        problem = play_turn(
+            bench::skirmish_text(), set_up_hud, [&] { recorder.start(next); },
+            [&](int32_t) {
+                frames.push_back(std::move(next));
+                next = call_recording_t();
+                recorder.start(next);
+            });
+        recorder.stop();
+        if (problem.empty() && frames.empty())
+            problem = "no frame drawn";
+    }
+    broken = problem;
+    return frames;
+}
+
+void BM_PresentationFrame_Baseline(benchmark::State& state)
+{
+    if (bench::skipped_without_battle_device(state))
+        return;
+    std::string broken;
+    const std::vector<call_recording_t>& frames = recorded_turn(broken);
+    if (!broken.empty()) {
+        state.SkipWithError(("the turn did not play: " + broken).c_str());
+        return;
+    }
+    if (std::getenv("MAROVEL_BENCH_CALLS"))
+        for (std::size_t i = 0; i < frames.size(); i += 10)
+            std::fprintf(stderr, "frame %zu: %s\n", i + 1, frames[i].summary().c_str());
+    bench::replay_frames(state, frames);
+    state.counters["frames"] = double(frames.size());
+}
+BENCHMARK(BM_PresentationFrame_Baseline)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

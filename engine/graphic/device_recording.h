@@ -1,0 +1,75 @@
+// A recording wrapper of the Direct3D 9 device, for measuring what the game's own layers cost
+// over the draws they make. The wrapper is a whole IDirect3DDevice9Ex that forwards every call to
+// the real device; while a recording is attached it also writes down the calls that draw: render,
+// sampler and texture-stage states, textures, vertex formats and declarations, streams, indices,
+// transforms, viewport, scissor, material, lights, clip planes, shaders and their constants,
+// render targets, clears, scenes, draws and presents. A recording replays those calls directly on
+// a device, with the same textures, buffers, shaders and surfaces (it holds a reference to each
+// until it is cleared) and copies of every block the calls pointed at (matrices, user-pointer
+// vertices and indices, constants, rectangles).
+//
+// What a recording cannot see: what is written into a buffer or a texture between draws (the
+// replay draws from each buffer as it stands when replayed), and calls made on the real device
+// behind the wrapper's back (objects made before the wrapper was installed keep the real device).
+// Install the wrapper before the drawers make their resources.
+//
+// Main thread only, as the device itself. Bench and tool code: the game never records.
+#pragma once
+
+#include <d3d9.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace tovel::graphic {
+
+class call_recording_t {
+public:
+    call_recording_t();
+    ~call_recording_t();
+    call_recording_t(call_recording_t&&) noexcept;
+    call_recording_t& operator=(call_recording_t&&) noexcept;
+    call_recording_t(const call_recording_t&) = delete;
+    call_recording_t& operator=(const call_recording_t&) = delete;
+
+    // Calls recorded, and of them the draws (DrawPrimitive and its three kin, Clear, ColorFill
+    // and StretchRect).
+    std::size_t calls() const;
+    std::size_t draws() const;
+    // The calls by kind ("draw_up=12 render_state=40 ..."), for reports.
+    std::string summary() const;
+    // Issues every recorded call on `device` in order; the number of calls that failed.
+    std::size_t replay(IDirect3DDevice9* device) const;
+    // Forgets the calls and lets go of every object they held.
+    void clear();
+
+    struct parts_t;
+
+private:
+    friend class device_recorder_t;
+    std::unique_ptr<parts_t> parts_;
+};
+
+// Owns one wrapper around a real device.
+class device_recorder_t {
+public:
+    // Takes a reference of `real`, which outlives nothing but the wrapper.
+    explicit device_recorder_t(IDirect3DDevice9Ex* real);
+    ~device_recorder_t();
+    device_recorder_t(const device_recorder_t&) = delete;
+    device_recorder_t& operator=(const device_recorder_t&) = delete;
+
+    // The wrapper (this object holds one reference; AddRef it to keep it longer).
+    IDirect3DDevice9Ex* device() const;
+    IDirect3DDevice9Ex* real() const;
+    // Appends the calls that draw to `into` until stop(); a second start moves to the new one.
+    void start(call_recording_t& into);
+    void stop();
+
+private:
+    class wrapper_t;
+    wrapper_t* wrapper_;
+};
+
+} // namespace tovel::graphic
