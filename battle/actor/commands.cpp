@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "battle/actor/actor.h"
+#include "battle/hud/view_services.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
 #include "puppet/puppet.h"
@@ -29,6 +30,13 @@ void moment_actor_command_t::act()
 {
     if (auto actor = find_actor_by_unit(view, unit))
         act_on_actor(*actor);
+}
+
+void actor_callback_t::act()
+{
+    if (!trace_line.empty())
+        trace_view("%s", trace_line.c_str());
+    moment_actor_command_t::act();
 }
 
 void actor_callback_t::act_on_actor(actor_t& actor)

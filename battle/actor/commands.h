@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/hud/view.h"
@@ -66,8 +67,11 @@ public:
         : moment_actor_command_t(view_, unit_), action(std::move(action_))
     {
     }
+    // Writes the trace line, if any, whether or not the unit has an actor, then acts.
+    void act() override;
     void act_on_actor(actor_t& actor) override;
     std::function<void(actor_t&)> action;
+    std::string trace_line;
 };
 
 // A command that runs `action` on the unit's actor, and one that runs it on the field.

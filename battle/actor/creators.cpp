@@ -301,7 +301,7 @@ node_ptr make_state_motion_command(implement_t* view, UNIT_ID unit, std::int32_t
                                    std::shared_ptr<void> keep, bool allow_duplicate)
 {
     const actor_state_motion_t entry = actor_state_motion_name(std::uint32_t(state));
-    return on_actor(view, unit, [view, entry, state, owner, keep, allow_duplicate](actor_t& actor) {
+    auto run = [view, entry, state, owner, keep, allow_duplicate](actor_t& actor) {
         puppet::puppet_t* body = actor.puppet();
         if (body && *body && !entry.name.empty() && !owner.expired()) {
             auto passive =
@@ -316,7 +316,10 @@ node_ptr make_state_motion_command(implement_t* view, UNIT_ID unit, std::int32_t
         actor.pending_motions.clear();
         if (keep)
             actor.pending_motions.push_back(keep);
-    });
+    };
+    auto command = std::make_shared<actor_callback_t>(view, unit, std::move(run));
+    command->trace_line = "state_motion " + std::to_string(unit) + " " + std::to_string(state);
+    return command;
 }
 
 node_ptr make_face_command(implement_t* view, UNIT_ID unit, std::int32_t face)

@@ -1,12 +1,30 @@
 // The commands of what actors carry besides their bodies: auras, condition icons, footers, markers,
 // the radar refresh and the units' voices.
+#include <string>
 #include <utility>
 
 #include "battle/actor/creators.h"
 #include "battle/actor/decorations.h"
 #include "battle/actor/voices.h"
+#include "battle/hud/view_services.h"
 
 namespace tovel::Interface {
+
+namespace {
+
+// The lines a voice command asks for, as the view's trace shows them: "voice speaker:variant:line".
+void trace_voices(const std::vector<voice_line_t>& entries)
+{
+    const auto& sink = view_services().trace;
+    if (!sink)
+        return;
+    std::string line = "voice";
+    for (const auto& e : entries)
+        line += " " + std::to_string(e.speaker) + ":" + std::to_string(e.variant) + ":" + std::to_string(e.line);
+    sink(line);
+}
+
+} // namespace
 
 node_ptr make_aura_command(implement_t* view, UNIT_ID unit, aura_entry_t entry, bool on)
 {
@@ -95,6 +113,7 @@ node_ptr make_reset_markers_command(implement_t* view, std::shared_ptr<const std
 node_ptr make_speak_command(implement_t* view, std::int32_t speaker, std::int32_t line, follow_ups_t follow)
 {
     return on_field(view, [view, speaker, line, follow = std::move(follow)]() {
+        trace_voices({{speaker, 0, line}});
         speak_entry(view, {speaker, 0, line}, follow);
     });
 }
@@ -102,6 +121,7 @@ node_ptr make_speak_command(implement_t* view, std::int32_t speaker, std::int32_
 node_ptr make_speak_lines_command(implement_t* view, std::vector<voice_line_t> entries, follow_ups_t follow)
 {
     return on_field(view, [view, entries = std::move(entries), follow = std::move(follow)]() {
+        trace_voices(entries);
         speak_entries(view, entries, follow);
     });
 }
@@ -110,8 +130,10 @@ node_ptr make_speak_lines_command(implement_t* view, std::shared_ptr<const std::
                                   follow_ups_t follow)
 {
     return on_field(view, [view, entries = std::move(entries), follow = std::move(follow)]() {
-        if (entries)
-            speak_entries(view, *entries, follow);
+        if (!entries)
+            return;
+        trace_voices(*entries);
+        speak_entries(view, *entries, follow);
     });
 }
 

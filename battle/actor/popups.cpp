@@ -44,7 +44,7 @@ node_ptr interface_t::pop_subject(const grid_rect_t& target, UNIT_ID unit, float
 {
     float at[3];
     raised_centre(target, get_actor_volume(unit, height_offset).second, at);
-    return make_effect_popup_command(view, at);
+    return make_effect_popup_command(view, at, unit);
 }
 
 node_ptr interface_t::pop_number_between(const grid_rect_t& target, const grid_rect_t& other, UNIT_ID unit,

@@ -9,6 +9,7 @@
 #include "battle/actor/flash.h"
 #include "battle/actor/side_services.h"
 #include "battle/hud/interface.h"
+#include "battle/hud/view_services.h"
 #include "engine/graphic/shared_values.h"
 #include "foundation/platform/random.h"
 
@@ -245,9 +246,12 @@ float popup_number(double value)
     return float(std::trunc(v < limit ? v : limit));
 }
 
-std::shared_ptr<driver::node_t> make_effect_popup_command(implement_t* view, const float point[3])
+std::shared_ptr<driver::node_t> make_effect_popup_command(implement_t* view, const float point[3], UNIT_ID unit)
 {
-    return on_field(view, [at = copy_point(point)] { spawn_popup(708, at.p, 0.0f); });
+    return on_field(view, [at = copy_point(point), unit] {
+        trace_view("mark %d", int(unit));
+        spawn_popup(708, at.p, 0.0f);
+    });
 }
 
 std::shared_ptr<driver::node_t> make_levelup_popup_command(implement_t* view, const float point[3], bool sound)

@@ -48,10 +48,10 @@ std::vector<singly_point_t> singly_points(const singlyinf_t& record, const grid_
                                           const UNIT_ID* units, std::int32_t unit_stride, const grid_rect_t* areas,
                                           std::int32_t area_stride, const volume_callback_t& volume);
 
-// The pop-ups: effect 708 at a point; the level-up (709, and "se076" with the sound flag); the
+// The pop-ups: effect 708 at a point, the mark over a unit (traced as "mark UNIT"); the level-up (709, and "se076" with the sound flag); the
 // hit-point number (713 for damage, 712 for recovery; 0 follows the flag) with |value| as its
 // second parameter.
-std::shared_ptr<driver::node_t> make_effect_popup_command(implement_t* view, const float point[3]);
+std::shared_ptr<driver::node_t> make_effect_popup_command(implement_t* view, const float point[3], UNIT_ID unit);
 std::shared_ptr<driver::node_t> make_levelup_popup_command(implement_t* view, const float point[3], bool sound);
 std::shared_ptr<driver::node_t> make_hp_popup_command(implement_t* view, const float point[3], double value,
                                                       bool negative);

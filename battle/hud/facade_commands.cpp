@@ -2,8 +2,6 @@
 // the keepers, the runner of a function once the unit sequences are idle, and the music command.
 // Each captures its values when made and reads nothing of the battle before it runs.
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "battle/actor/actor.h"
@@ -19,21 +17,6 @@
 namespace tovel::Interface {
 
 namespace {
-
-void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-void trace(const char* format, ...)
-{
-    const auto& sink = view_services().trace;
-    if (!sink)
-        return;
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    sink(line);
-}
 
 std::string narrow(const basic_string_t<wchar_t>& text)
 {
@@ -113,7 +96,7 @@ node_ptr interface_t::invoke(std::function<void()> function) { return view->call
 node_ptr interface_t::log(std::uint64_t serial, basic_string_t<wchar_t> text)
 {
     return on_cockpit(view, [serial, text](cockpit_t& c) {
-        trace("log %llu \"%s\"", static_cast<unsigned long long>(serial), narrow(text).c_str());
+        trace_view("log %llu \"%s\"", static_cast<unsigned long long>(serial), narrow(text).c_str());
         c.push_log(serial, text, std::weak_ptr<void>());
     });
 }
@@ -124,7 +107,7 @@ node_ptr interface_t::log_unless(std::shared_ptr<bool> skip, std::uint64_t seria
     return on_cockpit(view, [skip = std::move(skip), serial, text, owner](cockpit_t& c) {
         if (skip && *skip)
             return;
-        trace("log %llu \"%s\"", static_cast<unsigned long long>(serial), narrow(text).c_str());
+        trace_view("log %llu \"%s\"", static_cast<unsigned long long>(serial), narrow(text).c_str());
         c.push_log(serial, text, owner);
     });
 }
@@ -132,7 +115,7 @@ node_ptr interface_t::log_unless(std::shared_ptr<bool> skip, std::uint64_t seria
 node_ptr interface_t::set_pc_hp(double current, double maximum, bool immediate)
 {
     return on_cockpit(view, [=](cockpit_t& c) {
-        trace("pc_hp %.6f %.6f %d", current, maximum, int(immediate));
+        trace_view("pc_hp %.6f %.6f %d", current, maximum, int(immediate));
         c.set_pc_hp(current, maximum, immediate);
     });
 }
@@ -140,7 +123,7 @@ node_ptr interface_t::set_pc_hp(double current, double maximum, bool immediate)
 node_ptr interface_t::set_pc_level(std::int32_t level)
 {
     return on_cockpit(view, [=](cockpit_t& c) {
-        trace("pc_level %d", level);
+        trace_view("pc_level %d", level);
         c.set_pc_level(level);
     });
 }
@@ -150,7 +133,7 @@ node_ptr interface_t::set_tp(UNIT_ID unit, std::int32_t p, std::int32_t q, bool 
     implement_t* v = view;
     return std::make_shared<callback_t>(v, [v, unit, p, q, flag]() {
         const std::int32_t value = q < p ? q : std::max(p, 0);
-        trace("tp %d", value);
+        trace_view("tp %d", value);
         if (v->cockpit)
             v->cockpit->set_tp(value);
         // The actor layer has no keyed low-TP state yet; the unit and flag wait for it.
@@ -162,7 +145,7 @@ node_ptr interface_t::set_tp(UNIT_ID unit, std::int32_t p, std::int32_t q, bool 
 node_ptr interface_t::add_valet_cockpit(valet_spec_t spec, std::weak_ptr<void> owner)
 {
     return on_cockpit(view, [spec, owner](cockpit_t& c) {
-        trace("add_valet %d unit %d", spec.value, spec.unit);
+        trace_view("add_valet %d unit %d", spec.value, spec.unit);
         c.add_valet(spec);
         c.assign_valet_unit(spec, owner);
     });
@@ -171,7 +154,7 @@ node_ptr interface_t::add_valet_cockpit(valet_spec_t spec, std::weak_ptr<void> o
 node_ptr interface_t::set_valet_hp(UNIT_ID unit, double current, double maximum, bool immediate)
 {
     return on_cockpit(view, [=](cockpit_t& c) {
-        trace("valet_hp %d %.6f %.6f", unit, current, maximum);
+        trace_view("valet_hp %d %.6f %.6f", unit, current, maximum);
         c.set_valet_hp_by_unit(unit, current, std::max(maximum, 1.0), immediate);
     });
 }
@@ -194,7 +177,7 @@ node_ptr interface_t::show_caption(basic_string_t<wchar_t> text, std::weak_ptr<v
 node_ptr interface_t::show_scope(std::int32_t kind, std::weak_ptr<void> owner, bool at_once)
 {
     return on_cockpit(view, [=](cockpit_t& c) {
-        trace("scope %d", kind);
+        trace_view("scope %d", kind);
         c.show_scope(kind, owner, at_once);
     });
 }
@@ -202,7 +185,7 @@ node_ptr interface_t::show_scope(std::int32_t kind, std::weak_ptr<void> owner, b
 node_ptr interface_t::show_loss(bool show, bool immediate)
 {
     return on_cockpit(view, [=](cockpit_t& c) {
-        trace("loss %d", int(show));
+        trace_view("loss %d", int(show));
         c.show_loss(show, immediate);
     });
 }
@@ -237,7 +220,7 @@ std::shared_ptr<driver::node_t> implement_t::set_mp(std::int32_t current, std::i
     const std::int32_t top = std::max(maximum, 0);
     const std::int32_t value = std::min(std::max(current, 0), top);
     return on_cockpit(this, [=](cockpit_t& c) {
-        trace("mp %d %d", value, top);
+        trace_view("mp %d %d", value, top);
         c.set_mp(value, top, immediate);
     });
 }
@@ -255,7 +238,7 @@ std::shared_ptr<driver::node_t> implement_t::set_valet_state(std::int32_t charac
 std::shared_ptr<driver::node_t> implement_t::set_valet_level(UNIT_ID unit, std::int32_t level)
 {
     return on_cockpit(this, [=](cockpit_t& c) {
-        trace("valet_level %d %d", unit, level);
+        trace_view("valet_level %d %d", unit, level);
         c.set_valet_level_by_unit(unit, level);
     });
 }
@@ -263,7 +246,7 @@ std::shared_ptr<driver::node_t> implement_t::set_valet_level(UNIT_ID unit, std::
 std::shared_ptr<driver::node_t> implement_t::update_dp_values(std::int32_t value, bool immediate)
 {
     return on_cockpit(this, [=](cockpit_t& c) {
-        trace("dp %d", value);
+        trace_view("dp %d", value);
         c.set_dp(value, immediate);
     });
 }
@@ -277,7 +260,7 @@ std::shared_ptr<driver::node_t> implement_t::show_caption(basic_string_t<wchar_t
 std::shared_ptr<driver::node_t> implement_t::set_darkness(std::int32_t key, float level)
 {
     return on_cockpit(this, [=](cockpit_t& c) {
-        trace("dark %d %.6f", key, double(level));
+        trace_view("dark %d %.6f", key, double(level));
         c.set_dark(key, level);
     });
 }
@@ -290,7 +273,7 @@ std::shared_ptr<driver::node_t> implement_t::show_miasma(std::int32_t level, boo
 std::shared_ptr<driver::node_t> implement_t::show_alert(bool on)
 {
     return on_cockpit(this, [=](cockpit_t& c) {
-        trace("alert %d", int(on));
+        trace_view("alert %d", int(on));
         c.show_alert(on);
     });
 }
@@ -298,7 +281,7 @@ std::shared_ptr<driver::node_t> implement_t::show_alert(bool on)
 std::shared_ptr<driver::node_t> implement_t::show_anacoustic(bool on)
 {
     return on_cockpit(this, [=](cockpit_t& c) {
-        trace("anacoustic %d", int(on));
+        trace_view("anacoustic %d", int(on));
         c.show_anacoustic(on);
     });
 }
@@ -343,7 +326,7 @@ std::shared_ptr<driver::node_t> implement_t::music_command(std::int32_t mode)
 {
     return std::make_shared<callback_t>(this, [mode]() {
         const auto& s = view_services();
-        trace("music %d", mode);
+        trace_view("music %d", mode);
         switch (mode) {
         case 0: {
             const std::int32_t number = s.get_var ? s.get_var("MusicNo") : 0;
@@ -392,7 +375,7 @@ std::shared_ptr<driver::node_t> implement_t::pop_image(std::int32_t info_id, std
                                                        std::int32_t curve, UNIT_ID effect_unit)
 {
     return on_cockpit(this, [=](cockpit_t& c) {
-        trace("pop_image %d %d %d %d", info_id, x, y, curve);
+        trace_view("pop_image %d %d %d %d", info_id, x, y, curve);
         c.pop_unit_icon(info_id, stratum::grid_point_t{x, y}, curve, effect_unit);
     });
 }

@@ -34,5 +34,7 @@ struct view_services_t {
 
 view_services_t& view_services();
 void reset_view_services();
+// One line to the trace when it is set (printf format; a longer line is cut at 511 characters).
+void trace_view(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace tovel::Interface

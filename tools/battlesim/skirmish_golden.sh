@@ -2,7 +2,8 @@
 # The demo battle's goldens: demo/battle/skirmish.json, the party against a room of enemies.
 # - Its presenting runs (battlesim run --present), of its decisions and of three real turns of its
 #   script, match tests/battle/golden/present_skirmish*.txt: each action's anchor times and the
-#   view's commands frame by frame.
+#   view's commands frame by frame. skirmish_moments.json beside it plays the moments of an action
+#   on the same room: a miss with its mark and voice, and the player falling.
 # - Drawn under Xvfb (battlesim play) through the real actors, effects and HUD, chosen parts of its
 #   frames match tests/battle/play/golden/skirmish_*.png by the tools' one picture rule: the first
 #   hit (the camera shaking from its seeded state), the finish of the killing attack and a
@@ -18,12 +19,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
 scenario=$root/demo/battle/skirmish.json
 fail=0
 
-# Each entry: golden name, then the run's arguments before the scenario.
-for entry in "present_skirmish" "present_skirmish_turns --turns 3"; do
-  read -r name args <<< "$entry"
+# Each entry: golden name, scenario, then the run's arguments before the scenario.
+for entry in "present_skirmish skirmish" "present_skirmish_turns skirmish --turns 3" \
+  "present_skirmish_moments skirmish_moments"; do
+  read -r name file args <<< "$entry"
   # shellcheck disable=SC2086
   golden_run "$name: battlesim" "$out/$name.txt" - "$run" "$tool" run --data "$(win "$data")" --present $args \
-    "$(win "$scenario")" || { fail=1; continue; }
+    "$(win "$root/demo/battle/$file.json")" || { fail=1; continue; }
   golden_check "$name" "$out/$name.txt" "$root/tests/battle/golden/$name.txt" || fail=1
 done
 

@@ -11,6 +11,7 @@
 #include "battle/act/play/bodies.h"
 #include "battle/act/play/defeat.h"
 #include "battle/act/play/flight_bodies.h"
+#include "battle/act/play/part_bodies.h"
 #include "battle/actor/creators.h"
 #include "battle/logic/targeting.h"
 #include "data/battle_message.h"
@@ -59,9 +60,11 @@ struct builder_t {
     timing_t timing;
     std::shared_ptr<int> token = Interface::make_token();
     node_ptr origin_a;
+    // The units the action reached, in order.
+    std::vector<unit_t*> targets;
 
     builder_t(action_t& a, execute_context_t& c)
-        : action(a), context(c), facade(*c.facade), view(*c.facade->view)
+        : action(a), context(c), facade(*c.facade), view(*c.facade->view), targets(target_units(a))
     {
         line.facade = &facade;
     }
@@ -115,8 +118,8 @@ void opening_camera_step(builder_t& b, bool block_counts, const grid_rect_t& ret
         } else if ((f & frame_all_units) && !(f & hit_camera)) {
             std::vector<float> points;
             add_focus_point(points, b.facade, a.user.unit, a.user.rect_before);
-            for (const auto& t : a.targets)
-                add_focus_point(points, b.facade, t.unit, t.rect_before);
+            for (const unit_t* t : b.targets)
+                add_focus_point(points, b.facade, t->unit, t->rect_before);
             done = frame_points(b, b.on_b(), points);
         }
         if (!done) {
@@ -136,9 +139,9 @@ void opening_camera_step(builder_t& b, bool block_counts, const grid_rect_t& ret
     if (!block_counts)
         return;
     if ((f & look_at_player_target) && kind_bit(a.user.kind_record, 0x47, 4)) {
-        for (const auto& t : a.targets)
-            if (t.is_player()) {
-                b.on_b()->push(b.view.release_look_target())->push(b.facade.look_at_cell(t.rect_before, 0.0f));
+        for (const unit_t* t : b.targets)
+            if (t->is_player()) {
+                b.on_b()->push(b.view.release_look_target())->push(b.facade.look_at_cell(t->rect_before, 0.0f));
                 set_return_view(b, return_rect, return_unit);
                 break;
             }
@@ -163,8 +166,8 @@ void hit_camera_step(builder_t& b, bool block_counts, const grid_rect_t& return_
         } else if (f & frame_all_units) {
             const stratum::grid_float_t c = stratum::grid_cell_centre(a.actor_rect);
             std::vector<float> points{c.x, 0.0f, c.y};
-            for (const auto& t : a.targets)
-                add_focus_point(points, b.facade, t.unit, t.rect_after);
+            for (const unit_t* t : b.targets)
+                add_focus_point(points, b.facade, t->unit, t->rect_after);
             done = frame_points(b, node, points);
         }
         if (!done)
@@ -400,8 +403,8 @@ void closing(builder_t& b, bool has_name)
     // The first stopper: the units' waits and the end of the action.
     auto first = std::make_shared<driver::stopper_t>();
     first->awaited.push_back(b.on_a()->push(b.facade.unit_wait(b.actor(), b.token)));
-    for (const auto& target : a.targets)
-        first->awaited.push_back(b.on_a()->push(b.facade.unit_wait(UNIT_ID(target.unit), b.token)));
+    for (const unit_t* target : b.targets)
+        first->awaited.push_back(b.on_a()->push(b.facade.unit_wait(UNIT_ID(target->unit), b.token)));
     node_ptr end = b.at_a(t.t8)->push(b.view.callback(std::shared_ptr<void>(b.token)));
     first->awaited.push_back(end);
     b.context.lead_node = first;
@@ -552,11 +555,8 @@ std::vector<defeat_entry> collect_defeats(const action_t& action)
         out.push_back(e);
         listed.insert(t.unit);
     };
-    for (const auto& t : action.targets)
-        add_target(t, false);
-    for (const auto& [id, subject] : action.subjects)
-        if (subject)
-            add_target(*subject, subject->displacement || subject->pileup);
+    for (const part_target_t& t : part_targets(action))
+        add_target(*t.unit, t.subject && (t.subject->displacement || t.subject->pileup));
     // Units pushed along that fell.
     for (const auto& [id, subject] : action.subjects) {
         if (!subject)
@@ -759,8 +759,8 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     warp_counter() = 0;
     // 2. Tracks.
     std::vector<unit_id_t> target_ids;
-    for (const auto& t : action.targets)
-        target_ids.push_back(t.unit);
+    for (const unit_t* t : b.targets)
+        target_ids.push_back(t->unit);
     const int32_t group = kind_bit(action.user.kind_record, 0x45, 6) ? action.user.value_a : 0;
     b.origin_a = context.begin_action(action.user.unit, target_ids, group, false);
     b.line.second_start = b.origin_a;
@@ -768,11 +768,11 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     // 3. Target lists.
     action.multi_hit_targets.clear();
     action.other_hit_targets.clear();
-    for (const auto& t : action.targets) {
-        if (!t.excluded && t.hits >= 2)
-            action.multi_hit_targets.push_back(&t);
-        else if (t.second_hits != 0)
-            action.other_hit_targets.push_back(&t);
+    for (const unit_t* t : b.targets) {
+        if (!t->excluded && t->hits >= 2)
+            action.multi_hit_targets.push_back(t);
+        else if (t->second_hits != 0)
+            action.other_hit_targets.push_back(t);
     }
     // 4. Defeats.
     action.defeats = collect_defeats(action);
@@ -873,8 +873,8 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     if (!action.user.carries_passive && (travel_motion || action.motion_id == first_motion))
         b.at_b(t.t5)->push(Interface::make_speak_command(&b.view, int32_t(action.user.kind_id), 5, {}));
     // 20. Voices.
-    for (const auto& target : action.targets)
-        queue_unit_voices(b, target, 0.0);
+    for (const unit_t* target : b.targets)
+        queue_unit_voices(b, *target, 0.0);
     queue_unit_voices(b, action.user, 0.0);
     // 21. The travel, what flies and the pop-ups.
     if (action.travel)
@@ -886,16 +886,13 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     // 22. Reactions.
     int shown = 0;
     int not_shown = 0;
-    for (auto& target : action.targets)
-        (present_hit(target, b.facade, b.line, t, action) ? shown : not_shown)++;
+    for (unit_t* target : b.targets)
+        (present_hit(*target, b.facade, b.line, t, action) ? shown : not_shown)++;
     present_hit(action.user, b.facade, b.line, t, action);
-    for (auto& [id, subject] : action.subjects)
-        if (subject)
-            present_hit(*subject, b.facade, b.line, t, action);
     // 23. Miss line.
     if (not_shown > 0 && shown == 0 && kind_bit(action.user.kind_record, 0x46, 5) && !action.user.carries_passive) {
-        for (const auto& target : action.targets)
-            if (target.hits < 2 && !target.excluded) {
+        for (const unit_t* target : b.targets)
+            if (target->hits < 2 && !target->excluded) {
                 b.at_b(t.t3)->push(Interface::make_speak_lines_command(
                     &b.view, std::vector<Interface::voice_line_t>{{int32_t(action.user.kind_id), 0, 3}}, {}));
                 break;

@@ -162,9 +162,9 @@ void emit_damage(const damage_t& part, track_cursors& cursors, execute_context_t
     damage_emit_t e{part, action, facade, timing, time, damage_base_delay(timing, time)};
     e.wait = e.base;
     if (part.reactions == 0) {
-        for (const unit_t& t : action.targets)
-            if (t.dead)
-                e.fade_out(at, t.unit);
+        for (const unit_t* t : target_units(action))
+            if (t->dead)
+                e.fade_out(at, t->unit);
         if (e.fade) {
             const double t = std::min(std::max(timing.t3 - 0.25, timing.t2), e.base - 0.075);
             at->push(facade.view->wait_time(t))->push(facade.view->callback(std::shared_ptr<void>(std::move(e.fade))));
@@ -276,9 +276,9 @@ std::vector<hitmark_group_t> hitmark_groups(const hitmark_t& part, const action_
 
 const unit_t* regard_target(const action_t& action)
 {
-    for (const unit_t& t : action.targets)
-        if (t.flags & 1)
-            return &t;
+    for (const unit_t* t : target_units(action))
+        if (t->flags & 1)
+            return t;
     return nullptr;
 }
 

@@ -45,8 +45,8 @@ effect_points_t effect_points(const effect_t& part, const action_t& action)
     effect_points_t out;
     switch (uint32_t(part.shape)) {
     case 0x220000f3:
-        for (const unit_t& t : action.targets)
-            out.points.push_back(stratum::grid_cell_centre(t.rect_after));
+        for (const unit_t* t : target_units(action))
+            out.points.push_back(stratum::grid_cell_centre(t->rect_after));
         break;
     case 0x220000f4:
     case 0x220000f6:
@@ -99,9 +99,9 @@ int32_t voice_speaker(const voice_t& part, const action_t& action)
 {
     if (part.speaker == 0 || part.speaker == int32_t(action.user.kind_id))
         return action.user.carries_passive ? 0 : int32_t(action.user.kind_id);
-    for (const unit_t& t : action.targets)
-        if (int32_t(t.kind_id) == part.speaker)
-            return t.carries_passive ? 0 : part.speaker;
+    for (const unit_t* t : target_units(action))
+        if (int32_t(t->kind_id) == part.speaker)
+            return t->carries_passive ? 0 : part.speaker;
     return part.speaker;
 }
 

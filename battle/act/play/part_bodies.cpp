@@ -53,14 +53,14 @@ void install_part_bodies()
     part_emit_hook() = &run_emit;
 }
 
-std::vector<part_target_t> part_targets(const action_t& action)
+namespace {
+
+// Walks the targets in order; `visit` gets each unit and, for an entry of the map, its subject.
+template <class Action, class Visit> void walk_targets(Action& action, Visit&& visit)
 {
-    // A unit listed in both takes its place in the target list with its displacement part.
-    std::vector<part_target_t> out;
-    out.reserve(action.targets.size() + action.subjects.size());
     std::set<const subject_t*> used;
-    for (const auto& t : action.targets) {
-        const subject_t* found = nullptr;
+    for (auto& t : action.targets) {
+        subject_t* found = nullptr;
         for (const auto& [id, subject] : action.subjects)
             if (subject && subject->unit == t.unit && !used.count(subject.get())) {
                 found = subject.get();
@@ -68,14 +68,39 @@ std::vector<part_target_t> part_targets(const action_t& action)
             }
         if (found) {
             used.insert(found);
-            out.push_back({found, found});
+            visit(*found, found);
         } else {
-            out.push_back({&t, nullptr});
+            visit(t, nullptr);
         }
     }
     for (const auto& [id, subject] : action.subjects)
         if (subject && !used.count(subject.get()))
-            out.push_back({subject.get(), subject.get()});
+            visit(*subject, subject.get());
+}
+
+} // namespace
+
+std::vector<part_target_t> part_targets(const action_t& action)
+{
+    std::vector<part_target_t> out;
+    out.reserve(action.targets.size() + action.subjects.size());
+    walk_targets(action, [&out](const unit_t& unit, const subject_t* subject) { out.push_back({&unit, subject}); });
+    return out;
+}
+
+std::vector<unit_t*> target_units(action_t& action)
+{
+    std::vector<unit_t*> out;
+    out.reserve(action.targets.size() + action.subjects.size());
+    walk_targets(action, [&out](unit_t& unit, const subject_t*) { out.push_back(&unit); });
+    return out;
+}
+
+std::vector<const unit_t*> target_units(const action_t& action)
+{
+    std::vector<const unit_t*> out;
+    out.reserve(action.targets.size() + action.subjects.size());
+    walk_targets(action, [&out](const unit_t& unit, const subject_t*) { out.push_back(&unit); });
     return out;
 }
 

@@ -64,6 +64,10 @@ struct part_target_t {
 // The targets in order: the action's target list, then the further targets of its map; a unit
 // in both appears once, at its place in the list, with its displacement part.
 std::vector<part_target_t> part_targets(const action_t& action);
+// The same units as plain snapshots: what the sequence builder and the parts walk as the action's
+// targets (the rules keep every unit an action reached in its map).
+std::vector<unit_t*> target_units(action_t& action);
+std::vector<const unit_t*> target_units(const action_t& action);
 
 // The class of a target: 1 hit twice or more (and not left out), 3 with a second hit, else 2.
 int target_class(const unit_t& target);

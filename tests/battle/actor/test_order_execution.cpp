@@ -67,6 +67,13 @@ protected:
         }
     }
     bool idle() const { return view_->get_unit_sequences()->empty() && view_->get_shared_state()->empty(); }
+    // A fresh view with nothing traced, for the next case of a table.
+    void restart()
+    {
+        TearDown();
+        SetUp();
+        trace_.clear();
+    }
     // Frames until both sequences are idle; the count, or -1 after `limit`.
     int run_until_idle(int limit = 600)
     {
@@ -860,6 +867,83 @@ TEST_F(ExecuteTest, ThePlayerFallingPlaysItsDeathOnItsOwnTrack)
     EXPECT_GE(run_until_idle(), 0);
     EXPECT_TRUE(traced("log 5"));
     EXPECT_TRUE(traced("pc_hp 0.000000 20.000000"));
+    EXPECT_TRUE(traced("state_motion 10 7")) << "the player's DEAD state";
+}
+
+// The rules keep every unit an action reached in the action's map: those are its targets too.
+TEST_F(ExecuteTest, UnitsOfTheRulesMapAreTheActionsTargets)
+{
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    add(30, 1, 5, 3);
+    auto a = action_of(10);
+    act::unit_t listed;
+    listed.unit = 20;
+    listed.rect_before = listed.rect_after = cell_rect(4, 3);
+    a->targets.push_back(listed);
+    for (const std::uint32_t unit : {20u, 30u}) {
+        auto s = std::make_shared<act::subject_t>();
+        s->unit = unit;
+        s->hits = 2;
+        s->rect_before = s->rect_after = cell_rect(int(unit / 10) + 2, 3);
+        a->subjects[unit] = s;
+    }
+    act::execute_orders(*facade_, {a});
+    // The listed unit appears once, as the map's entry.
+    ASSERT_EQ(a->multi_hit_targets.size(), 2u);
+    EXPECT_EQ(a->multi_hit_targets[0], a->subjects[20].get());
+    EXPECT_EQ(a->multi_hit_targets[1], a->subjects[30].get());
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_EQ(live_tokens(), tokens_before_);
+}
+
+// A unit of the map that nothing reached: the miss mark over it and its voice of group 14 (40
+// with its voice flag), as the sides, the no-mark byte and `always_speak` decide.
+TEST_F(ExecuteTest, AMissShowsTheMarkAndTheVoiceOfTheMissedUnit)
+{
+    struct case_t {
+        const char* name;
+        std::uint32_t user_flags;
+        bool no_mark, always_speak, voice_flag, silenced;
+        bool mark;
+        const char* voice; // null: no voice
+    };
+    const case_t cases[] = {
+        {"the player misses an enemy", 1, false, false, false, false, true, "voice 285212674:14:14"},
+        {"an enemy misses an enemy", 0, false, false, false, false, true, nullptr},
+        {"an enemy misses an enemy, always speaking", 0, false, true, false, false, true, "voice 285212674:14:14"},
+        {"voice flag: group 40", 1, false, false, true, false, true, "voice 285212674:40:40"},
+        {"no mark, not always speaking", 1, true, false, false, false, false, nullptr},
+        {"no mark, always speaking", 1, true, true, false, false, false, "voice 285212674:14:14"},
+        {"a silenced unit", 1, false, false, false, true, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        add(10, 1, 2, 3);
+        add(20, 1, 4, 3);
+        auto a = std::make_shared<act::action_t>(c.always_speak);
+        a->user.unit = 10;
+        a->user.flags = c.user_flags;
+        a->user.rect_before = a->user.rect_after = a->actor_rect = cell_rect(2, 3);
+        auto s = std::make_shared<act::subject_t>();
+        s->unit = 20;
+        s->kind_id = 0x11000002;
+        s->flags = 256;
+        s->no_mark = c.no_mark;
+        s->voice_flag = c.voice_flag;
+        s->carries_passive = c.silenced;
+        s->rect_before = s->rect_after = cell_rect(4, 3);
+        a->subjects[20] = s;
+        act::execute_orders(*facade_, {a});
+        EXPECT_GE(run_until_idle(), 0);
+        EXPECT_EQ(traced("mark 20"), c.mark);
+        EXPECT_EQ(traced("voice"), c.voice != nullptr);
+        if (c.voice) {
+            EXPECT_TRUE(traced(c.voice));
+        }
+        EXPECT_EQ(live_tokens(), tokens_before_);
+    }
 }
 
 TEST_F(ExecuteTest, TwoActionsOfOneGroupShareTheirSegment)
@@ -1296,7 +1380,9 @@ TEST_F(ExecuteTest, ADamagePartWithoutReactionsOnlyFadesTheDead)
     for (const bool dead : {false, true}) {
         SCOPED_TRACE(dead);
         auto a = struck_action();
+        // Unit 11 stands in the list and in the map: the map's entry is the one presented.
         a->targets[0].dead = dead;
+        a->subjects[11]->dead = dead;
         act::damage_t part;
         part.reactions = 0;
         act::motion_t m;
