@@ -104,6 +104,14 @@ std::shared_ptr<act::projectile_t> read_projectile(const json& list, const std::
 
 } // namespace
 
+act::action_t& carrying_action(const act::order_list_t& orders, const std::string& at)
+{
+    for (const auto& o : orders)
+        if (auto* action = dynamic_cast<act::action_t*>(o.get()))
+            return *action;
+    throw scenario_error(at + ": the decision made no action to carry them");
+}
+
 void attach_flights(const json& body, const std::string& where, const std::map<std::string, unit_ptr>& units,
                     act::order_list_t& orders)
 {
@@ -113,12 +121,7 @@ void attach_flights(const json& body, const std::string& where, const std::map<s
     const std::string at = where + ".flights";
     if (!f.is_object())
         throw scenario_error(at + ": an object is expected");
-    act::action_t* action = nullptr;
-    for (const auto& o : orders)
-        if ((action = dynamic_cast<act::action_t*>(o.get())))
-            break;
-    if (!action)
-        throw scenario_error(at + ": the decision made no action to carry them");
+    act::action_t* action = &carrying_action(orders, at);
     if (f.contains("travel"))
         action->travel = read_travel(f["travel"], *action, at + ".travel");
     if (f.contains("projectile"))

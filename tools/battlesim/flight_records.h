@@ -16,10 +16,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/act/action.h"
 #include "battle/act/order.h"
 #include "tools/battlesim/decision_support.h"
 
 namespace battlesim {
+
+// The first action of the list, which carries what a decision adds to it; none is a bad scenario
+// (`at` names the place).
+tovel::battle::act::action_t& carrying_action(const tovel::battle::act::order_list_t& orders, const std::string& at);
 
 // Hangs the decision body's "flights" (if any) on the first action of the list; a body with
 // "flights" whose decision made no action is a bad scenario.

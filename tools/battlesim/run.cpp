@@ -41,6 +41,7 @@
 #include "data/valets.h"
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/flight_records.h"
+#include "tools/battlesim/suborder_records.h"
 #include "tools/battlesim/npc_decisions.h"
 #include "tools/battlesim/rounds.h"
 #include "tools/battlesim/probe.h"
@@ -746,6 +747,7 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         else
             throw scenario_error(where + ": unknown decision \"" + d.begin().key() + "\"");
         attach_flights(d.begin().value(), where + "." + d.begin().key(), units, orders);
+        attach_suborders(d.begin().value(), where + "." + d.begin().key(), units, orders);
         {
             act::order_printer_t printer(out, 1);
             act::print_orders(printer, orders);

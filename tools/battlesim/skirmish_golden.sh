@@ -33,6 +33,10 @@ done
 bad_scenario "bad flights" "$out/bad_flights.txt" \
   'decisions\[0\].act.flights.projectile\[0\].target: a cell \[x, y\] is expected' \
   "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_flights.json")" || fail=1
+# So are listed sub-orders: a log line's timing point lies from 0 to 8.
+bad_scenario "bad suborders" "$out/bad_suborders.txt" \
+  'decisions\[0\].act.suborders\[1\].point: a timing point from 0 to 8 is expected' \
+  "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_suborders.json")" || fail=1
 
 golden=$root/tests/battle/play/golden
 mkdir -p "$golden"
