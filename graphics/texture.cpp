@@ -40,6 +40,41 @@ std::wstring make_key(const wchar_t* path)
     return key;
 }
 
+// The last textures freed, by address, so that a release of one already freed can say which
+// picture it was.
+struct FreedTexture {
+    const D3DTexture* address = nullptr;
+    std::wstring name;
+};
+constexpr size_t kFreedMemory = 64;
+
+std::vector<FreedTexture>& freed_textures()
+{
+    static auto* freed = new std::vector<FreedTexture>(kFreedMemory);
+    return *freed;
+}
+
+size_t g_freed_next = 0;
+
+void remember_freed(const D3DTexture* t)
+{
+    FreedTexture& slot = freed_textures()[g_freed_next++ % kFreedMemory];
+    slot.address = t;
+    slot.name = !t->path.empty() ? t->path : !t->name.empty() ? t->name : L"(no name)";
+}
+
+// A holder that lets go of a texture it no longer holds would free it twice. The texture is
+// looked up by address only; the first such release of each picture is logged.
+void report_stale_release(const D3DTexture* t)
+{
+    static auto* reported = new std::unordered_set<std::wstring>;
+    std::wstring name = L"(not among the last freed)";
+    for (const FreedTexture& f : freed_textures())
+        if (f.address == t) name = f.name;
+    if (reported->insert(name).second)
+        debug_wprintf(L"D3DTexture::Release: \"%s\" was let go after it was freed", name.c_str());
+}
+
 bool out_of_memory(HRESULT hr) { return hr == D3DERR_OUTOFVIDEOMEMORY || hr == E_OUTOFMEMORY; }
 
 // Replacement format when the device does not take one; D3DFMT_UNKNOWN = give up.
@@ -124,6 +159,7 @@ D3DTexture::D3DTexture()
 D3DTexture::~D3DTexture()
 {
     GraphicsLockGuard lock;
+    remember_freed(this);
     texture.reset();
     backup.reset();
     Uncache();
@@ -133,6 +169,11 @@ D3DTexture::~D3DTexture()
 
 int32_t D3DTexture::Release()
 {
+    GraphicsLockGuard lock;
+    if (!live_textures().count(this)) {
+        report_stale_release(this);
+        return 0;
+    }
     int32_t count = --refcount;
     if (count == 0) delete this;
     return count;

@@ -29,6 +29,19 @@ void handler_b(int phase, int ok, void* data)
     static_cast<HandlerLog*>(data)->calls.push_back("b" + std::to_string(phase) + std::to_string(ok));
 }
 
+// The game log is UTF-16.
+std::wstring read_log(const std::wstring& path)
+{
+    std::wstring log;
+    if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+        wchar_t c;
+        while (std::fread(&c, sizeof c, 1, f) == 1)
+            log.push_back(c);
+        std::fclose(f);
+    }
+    return log;
+}
+
 } // namespace
 
 TEST_F(DeviceTest, DeviceIsCreatedWithTheViewportOfTheBackBuffer)
@@ -154,13 +167,7 @@ TEST_F(DeviceTest, VideoMemoryReportWritesItsLines)
     ResetDebugLog(log_path.c_str());
     D3D_DispInfo();
     ResetDebugLog();
-    std::wstring log;
-    if (FILE* f = _wfopen(log_path.c_str(), L"rb")) {
-        wchar_t c;
-        while (std::fread(&c, sizeof c, 1, f) == 1)
-            log.push_back(c);
-        std::fclose(f);
-    }
+    const std::wstring log = read_log(log_path);
     EXPECT_NE(log.find(L"AvailableTextureMem"), std::wstring::npos) << "the device's texture memory";
     // Each DirectDraw memory kind gets its line (a size, or the reason it has none), unless
     // DirectDraw itself is missing, which the report names.
@@ -192,4 +199,29 @@ TEST_F(DeviceTest, RenderTargetTextureKeepsItsPictureAcrossAReset)
     end_frame();
     EXPECT_TRUE(near_colour(pixel(read_back(), 16, 16), 0x2060A0, 2));
     target->Release();
+}
+
+// A holder that lets go of a texture once more than it took it must not free the texture twice:
+// the extra release is refused and logged once, naming the picture.
+TEST(TextureRelease, AReleaseAfterTheTextureWasFreedIsRefusedAndNamed)
+{
+    const std::wstring log_path = marovel::test::scratch_folder(L"stale_release") + L"\\release.log";
+    DeleteFileW(log_path.c_str());
+    ResetDebugLog(log_path.c_str());
+    auto* texture = new D3DTexture();
+    ASSERT_TRUE(texture->SetPath(L"bmp\\system\\stale_card.png"));
+    const size_t live = D3D_LiveTextureCount();
+    texture->AddRef();
+    EXPECT_EQ(texture->Release(), 1);
+    EXPECT_EQ(texture->Release(), 0);
+    EXPECT_EQ(D3D_LiveTextureCount(), live - 1);
+    // The texture is gone: the pointer is only compared, never followed.
+    EXPECT_EQ(texture->Release(), 0);
+    EXPECT_EQ(texture->Release(), 0);
+    ResetDebugLog();
+    const std::wstring log = read_log(log_path);
+    const std::wstring line = L"\"bmp\\system\\stale_card.png\" was let go after it was freed";
+    const size_t first = log.find(line);
+    ASSERT_NE(first, std::wstring::npos) << "the extra release names the picture";
+    EXPECT_EQ(log.find(line, first + 1), std::wstring::npos) << "logged once";
 }
