@@ -76,6 +76,18 @@ bool LoadEffectFieldModel(EffectFieldModel& holder, const wchar_t* name, int fol
     return true;
 }
 
+void SetFieldModelVisible(EffectFieldModel& holder, bool visible)
+{
+    holder.visible = visible;
+    if (!holder.fieldMap || !holder.fieldMap->model)
+        return;
+    CModel* model = holder.fieldMap->model;
+    if (visible)
+        model->flags |= MODEL_SHOWN;
+    else
+        model->flags &= static_cast<std::uint8_t>(~MODEL_SHOWN);
+}
+
 void SetFieldModelAlpha(EffectFieldModel& holder, float alpha)
 {
     if (holder.alphaFrom == alpha && holder.alphaTo == alpha)

@@ -23,7 +23,7 @@ struct EffectFieldModel {
     float alphaFrom = 1.0f;
     float alphaTo = 1.0f;
     EaseFn alphaEase = nullptr;  // null: uniform alpha
-    bool visible = true;         // the scene draws the model while it is set
+    bool visible = true;         // the scene draws the model while it is set (SetFieldModelVisible)
 
     EffectFieldModel() = default;
     EffectFieldModel(const EffectFieldModel&) = delete;
@@ -35,6 +35,8 @@ struct EffectFieldModel {
 // Loads the model `name` of a data folder (shared with an already loaded map of that path
 // unless fresh) into the holder, with its bounding box. False leaves the holder empty.
 bool LoadEffectFieldModel(EffectFieldModel& holder, const wchar_t* name, int folderId, bool fresh);
+// Shows or hides the model in the field scene (the holder's flag and the model's own).
+void SetFieldModelVisible(EffectFieldModel& holder, bool visible);
 // A uniform alpha 0..1 over the whole model; nothing happens when it is already that alpha.
 void SetFieldModelAlpha(EffectFieldModel& holder, float alpha);
 // A linear gradient along y from top to bottom; nothing happens when it is already that one.

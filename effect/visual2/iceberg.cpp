@@ -298,7 +298,7 @@ bool CIceberg::Update(double dt)
             Sparkle(prev, i);
     }
     if (e >= 6.2)
-        m_model.visible = false;
+        SetFieldModelVisible(m_model, false);
     return true;
 }
 

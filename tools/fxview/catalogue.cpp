@@ -15,6 +15,7 @@
 #include "effect/visual/smoke.h"
 #include "effect/visual2/effect_frame.h"
 #include "effect/visual2/smoke_test.h"
+#include "foundation/files/files_local.h"
 
 #include <cmath>
 #include <cstring>
@@ -293,6 +294,14 @@ EffectSpawnRequest SpawnRequestOf(const FxRequest& r, int id)
     request.param1 = r.param1;
     request.param2 = r.param2;
     return request;
+}
+
+void BuildWithoutFieldModels(const std::function<void()>& build)
+{
+    const std::wstring data = files_local::program_folder();
+    files_local::set_program_folder_override(data + L"no field models\\");
+    build();
+    files_local::set_program_folder_override(data);
 }
 
 const std::vector<FxEntry>& Catalogue()

@@ -35,6 +35,9 @@ struct FxEntry {
     // The row draws under a camera of its own (the particle scene): its pieces are not held to the
     // row's point on the screen.
     bool own_camera = false;
+    // The row shows field models: play draws them with the field renderer (its clock stepping
+    // with the frames) before the effects' groups.
+    bool field_scene = false;
 };
 
 // The spawner's request of an id from a row's request.

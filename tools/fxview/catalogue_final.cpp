@@ -28,6 +28,8 @@
 #include "effect/visual2/whirlwind.h"
 #include "effect/visual2/wind_twister.h"
 #include "effect/visual2/world_end.h"
+#include "graphics/field/field_map.h"
+#include "graphics/field/field_model.h"
 
 namespace fxview {
 
@@ -123,6 +125,14 @@ FxRequest far_away()
 {
     FxRequest r;
     r.position[2] = 60.0f;
+    return r;
+}
+
+// The iceberg at a fifth of its size: 3 units tall, within the viewer's frame.
+FxRequest iceberg_request()
+{
+    FxRequest r;
+    r.scale = 0.2f;
     return r;
 }
 
@@ -275,8 +285,11 @@ void AddFinalVisualRows(std::vector<FxEntry>& rows)
          {L"circle_11", L"circle_04", L"circle_30", L"ball_02", L"ball_03", L"hit2", L"shine_00", L"wind_00", L"hit1",
           L"ball_05", L"circle_02", L"effect01"},
          kSlashSounds, true, {}, 100.0f},
-        {"CQuilStrike/no-model", "efEffect::CQuilStrike", "efEffect::CQuilStrike", spawn_id<212>, {}, {L"ef70z"},
-         false},
+        {"CQuilStrike", "efEffect::CQuilStrike", "efEffect::CQuilStrike", spawn_id<212>,
+         {L"smoke_00", L"effect06", L"effect01"}, {L"ef70z", L"ef060", L"ef061", L"ef803"}, false, {}, 50.0f, {},
+         true},
+        {"CQuilStrike/no-model", "efEffect::CQuilStrike", "efEffect::CQuilStrike",
+         [](const FxRequest& r) { BuildWithoutFieldModels([&] { spawn_id<212>(r); }); }, {}, {L"ef70z"}, false},
         {"SpawnTubeBurst", "SpawnTubeBurst", "CEffectModel", spawn_id<721>, {L"effect01", L"ball_03", L"wind_00"},
          {L"ef105"}, true},
         {"CCurseRain", "efEffect::CCurseRain", "efEffect::CCurseRain",
@@ -346,20 +359,29 @@ void AddFinalVisualRows(std::vector<FxEntry>& rows)
         {"id:666/flash", "SpawnTalismanSeal", "CBillboard", spawn_id<666>, {L"fuda", L"cross_01"},
          kVortexSealSounds, true, flash_seal()},
         {"CIceberg/no-model", "efEffect::CIceberg", "efEffect::CIceberg",
+         [](const FxRequest& r) { BuildWithoutFieldModels([&] { SpawnIceberg(r.position, r.scale); }); }, {},
+         {L"ef077b"}, false},
+        // Risen, 1.5 s in (the model's rise posed to match), drawn by the field renderer: the crown
+        // of rings comes at 2.0 s.
+        {"CIceberg", "efEffect::CIceberg", "efEffect::CIceberg",
          [](const FxRequest& r) {
-             const float size[3] = {0.7f * r.scale, 0.25f * r.scale, 0.7f * r.scale};
-             auto* berg = new efEffect::CIceberg(r.position, size, 0.35f * r.scale);
-             berg->m_model.Release();
+             efEffect::CIceberg* berg = SpawnIceberg(r.position, r.scale);
+             berg->m_elapsed = 1.5;
+             if (berg->m_model.fieldMap && berg->m_model.fieldMap->model)
+                 berg->m_model.fieldMap->model->Advance(1.5, nullptr);
          },
-         {}, {L"ef077b"}, false},
+         {L"circle_11", L"cross_00", L"cross_01", L"ball_02", L"effect06", L"effect01"},
+         {L"ef077b", L"ef051", L"ef093", L"ef095"}, false, iceberg_request(), 60.0f, {}, true},
         {"CWorldEnd", "efEffect::CWorldEnd", "efEffect::CWorldEnd", spawn_id<423>, kCurseTextures,
          {L"ef075", L"ef104", L"ef082", L"ef933"}, false, {}, 200.0f},
         {"id:424", "efEffect::CWorldEnd", "efEffect::CWorldEnd", spawn_id<424>, kCurseTextures,
          {L"ef075", L"ef104", L"ef082", L"ef933"}, false, {}, 200.0f},
+        {"CTempest", "efEffect::CTempest", "efEffect::CTempest", spawn_id<431>,
+         {L"ball_05", L"circle_02", L"circle_10", L"ball_02", L"stone_01", L"explo_00"},
+         {L"ef077b", L"ef117b", L"ef940b", L"ef073", L"ef060"}, false, {}, 200.0f, {}, true},
         {"CTempest/no-model", "efEffect::CTempest", "efEffect::CTempest",
          [](const FxRequest& r) {
-             auto* storm = new efEffect::CTempest(r.position, 0.6f * r.scale);
-             storm->m_model.Release();
+             BuildWithoutFieldModels([&] { new efEffect::CTempest(r.position, 0.6f * r.scale); });
          },
          {}, {L"ef077b"}, false},
         {"CCatastrophe", "efEffect::CCatastrophe", "efEffect::CCatastrophe", spawn_id<430>,

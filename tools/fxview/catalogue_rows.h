@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct FamilyRow {
     FxRequest request = {};
     float reach = 50.0f;
     std::vector<std::wstring> models = {};
+    bool field_scene = false;
 };
 
 template <std::size_t N> void AppendFamilyRows(std::vector<FxEntry>& rows, const FamilyRow (&table)[N])
@@ -39,9 +41,15 @@ template <std::size_t N> void AppendFamilyRows(std::vector<FxEntry>& rows, const
         FxEntry entry{row.name, row.builder, row.cls, 0, row.build, row.request, row.textures, row.sounds, row.models};
         entry.draws_at_once = row.at_once;
         entry.reach = row.reach;
+        entry.field_scene = row.field_scene;
         rows.push_back(entry);
     }
 }
+
+// Runs a row's build over a data folder that holds no field models (nor anything else), as a
+// copy of the game missing those files would: the effects built in it take their missing-model
+// paths whether or not a device could load the models. The row's own data folder comes back after.
+void BuildWithoutFieldModels(const std::function<void()>& build);
 
 // The engine's meshes, bolts, beams, camera-free lights and fades.
 void AddEngineRows(std::vector<FxEntry>& rows);

@@ -8,8 +8,9 @@
 # sprite, the test smoke, a fire ball, a blizzard, the black hole, a thunder beam, a glaciation, an
 # arrow in flight, a cut-in mid-sweep, the crushing rock mid-break, a molotov, a kunai mid-flight,
 # the big explosion, a poison cloud, a drain beam, a fire storm, the curse rain, a whirlwind, a
-# capture circle, the explosion puffs of id 1, the charge pulses of id 6, the planet spark id 109
-# builds in place, the still cut-in of id 561 and a scene of fireflies under its own camera.
+# capture circle, the risen iceberg drawn by the field renderer, the explosion puffs of id 1, the
+# charge pulses of id 6, the planet spark id 109 builds in place, the still cut-in of id 561 and a
+# scene of fireflies under its own camera.
 #   golden_pictures.sh WINE_RUN FXVIEW REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -193,6 +194,7 @@ rows=(
   "CCurseRain 39"
   "SpawnWhirlwind 29"
   "CHokaku 19"
+  "CIceberg 9 39"
   "CTrap 29"
   "CFireSpear 19"
   "CDovraneGourai 29"

@@ -13,7 +13,8 @@
 // trace prints, frame by frame and without a device, every live effect and billboard and every
 // sound (steps of 1/60 s unless --step gives another, up to 10 s); play draws under a window at
 // 320 x 180 with steps of 1/60 s and writes one PNG a frame
-// ("DIR/NAME_000.png", "/" and ":" in the name becoming "_"); compare matches frames with their
+// ("DIR/NAME_000.png", "/" and ":" in the name becoming "_"; a row with field models draws them
+// with the field renderer first); compare matches frames with their
 // goldens by the tools' one picture rule (tools/common/picture_compare.h: 99% of the pixels within 8
 // in every channel), else it writes FRAME.diff.png and exits 1. Exit 2: bad arguments.
 #include <windows.h>
@@ -50,6 +51,7 @@
 #include "foundation/platform/program_facts.h"
 #include "foundation/platform/random.h"
 #include "graphics/d3d_app.h"
+#include "graphics/field/field_map.h"
 #include "graphics/image_cache.h"
 #include "graphics/texture.h"
 #include "tools/common/picture_compare.h"
@@ -374,6 +376,23 @@ bool read_back(IDirect3DDevice9* d, std::vector<std::uint32_t>& pixels)
     return ok;
 }
 
+// The field models of a row, drawn by the field renderer's main pass (lit from above and in front,
+// over what the frame was cleared to) with the effects' camera.
+void draw_field(IDirect3DDevice9* d)
+{
+    d->SetRenderState(D3DRS_LIGHTING, TRUE);
+    d->SetRenderState(D3DRS_AMBIENT, 0xFF404048u);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {0.8f, 0.8f, 0.8f, 1.0f};
+    light.Direction = {0.3f, -0.8f, 0.5f};
+    d->SetLight(0, &light);
+    d->LightEnable(0, TRUE);
+    const RECT rect{0, 0, LONG(kWidth), LONG(kHeight)};
+    CFieldMap::RenderFrame(nullptr, nullptr, &rect, nullptr);
+    d->LightEnable(0, FALSE);
+}
+
 // Draws one row's frames; the engine and the random state start afresh for each row.
 int play_row(const fxview::FxEntry& row, const options_t& o, IDirect3DDevice9* d)
 {
@@ -391,6 +410,11 @@ int play_row(const fxview::FxEntry& row, const options_t& o, IDirect3DDevice9* d
         set_frame_states(d);
         UpdateEffects(kStep);
         EffectDrawContext().End();
+        if (row.field_scene) {
+            CFieldMap::Advance(nullptr, kStep);
+            draw_field(d);
+            set_frame_states(d);
+        }
         // The groups a core's 3D layer draws, in its order.
         for (int group : {0, 6, 2, 5, 8})
             DrawEffects(group, -1);
