@@ -149,10 +149,11 @@ int wmain(int argc, wchar_t** argv)
             // The presenting run plays on the recording actor layer: every unit stands on the view
             // before the first list, and a list that leaves the view busy breaks the run.
             presenter->busy_breaks_run = true;
-            presenter->before_first = [&presenter, &out] {
+            presenter->before_first = [&presenter, &out, &scenario, &text] {
                 if (auto* battle = tovel::battle::running_system()) {
                     out << "-- actors\n";
-                    if (!battlesim::stand_recording_actors(*presenter, *battle, out))
+                    const auto bodies = battlesim::play_bodies(scenario, text, *battle);
+                    if (!battlesim::stand_recording_actors(*presenter, *battle, bodies, out))
                         out << "invariant broken: " << battlesim::view_busy_invariant << "\n";
                 }
             };

@@ -4,6 +4,7 @@
 
 #include "battle/actor/actor_info.h"
 #include "battle/hud/interface.h"
+#include "battle/hud/view.h"
 #include "battle/system/actor_records.h"
 #include "battle/system/play/view_link.h"
 #include "battle/system/system.h"
@@ -35,7 +36,8 @@ public:
 
 } // namespace
 
-bool stand_recording_actors(presenter_t& presenter, tovel::battle::system_t& battle, std::ostream& out)
+bool stand_recording_actors(presenter_t& presenter, tovel::battle::system_t& battle,
+                            const std::map<std::uint32_t, std::int32_t>& bodies, std::ostream& out)
 {
     tovel::Interface::puppet_maker() = [](tovel::core::has_3d_t* layer3d, char kind,
                                           const tovel::Interface::wide_text_t& name, float scale, int,
@@ -43,13 +45,19 @@ bool stand_recording_actors(presenter_t& presenter, tovel::battle::system_t& bat
         return std::make_shared<tovel::puppet::puppet_t>(layer3d, kind, name, scale,
                                                          std::make_unique<recording_body_t>(), true, unregistered);
     };
-    return presenter.play({}, out, [&presenter, &battle] {
+    const bool idle = presenter.play({}, out, [&presenter, &battle, &bodies] {
         tovel::Interface::interface_t& facade = presenter.facade();
-        for (const auto& [serial, unit] : battle.units)
-            if (unit)
-                facade.get_unit_sequences()->push(
-                    facade.add_actor(tovel::battle::make_actor_init(tovel::battle::make_unit_actor_record(*unit))));
+        for (const auto& [serial, unit] : battle.units) {
+            if (!unit)
+                continue;
+            tovel::battle::actor_record_t record = tovel::battle::make_unit_actor_record(*unit);
+            if (auto body = bodies.find(serial); body != bodies.end())
+                record.model_id = body->second;
+            facade.get_unit_sequences()->push(facade.add_actor(tovel::battle::make_actor_init(record)));
+        }
     });
+    out << "  present actors=" << presenter.facade().view->actors.size() << "\n";
+    return idle;
 }
 
 void stop_recording_actors() { tovel::Interface::puppet_maker() = nullptr; }

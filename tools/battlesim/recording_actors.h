@@ -5,6 +5,8 @@
 // the motion's length. Game thread only.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <ostream>
 
 namespace tovel::battle {
@@ -18,9 +20,11 @@ class presenter_t;
 constexpr double recorded_animation_length = 0.5;
 
 // Puts the recording bodies in place of the puppets' own (until `stop_recording_actors`) and
-// plays every unit's actor onto the presenter's view as the presenter plays a list; false when
-// the view stayed busy.
-bool stand_recording_actors(presenter_t& presenter, tovel::battle::system_t& battle, std::ostream& out);
+// plays every unit's actor onto the presenter's view as the presenter plays a list, with the
+// btActor record of `bodies` (by unit serial) where one is given; false when the view stayed
+// busy.
+bool stand_recording_actors(presenter_t& presenter, tovel::battle::system_t& battle,
+                            const std::map<std::uint32_t, std::int32_t>& bodies, std::ostream& out);
 void stop_recording_actors();
 
 } // namespace battlesim
