@@ -1,7 +1,8 @@
-// The presenting run: every order list a decision makes plays on a view without a window, and
-// the run log shows, per action, its anchor times and, per frame, the view's HUD commands. The
-// drawn run (play.h) plays on the same presenter with a device, a first-use set-up and a hook
-// after every frame.
+// The presenting run: every order list a decision makes plays on a view without a window (over
+// the recording actors of recording_actors.h in `battlesim run --present`), and the run log
+// shows, per action, its anchor times, every command as it starts and, per frame, the view's HUD
+// commands. The drawn run (play.h) plays on the same presenter with a device, a first-use set-up
+// and a hook after every frame.
 #pragma once
 
 #include <functional>
