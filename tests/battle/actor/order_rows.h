@@ -13,11 +13,35 @@
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
 #include "battle/floor/grid_types.h"
+#include "engine/core/adv_host.h"
+#include "engine/core/core.h"
+#include "engine/core/frame_record.h"
 #include "foundation/strings/shared_string.h"
 
 namespace act = tovel::battle::act;
 
 namespace order_table {
+
+// A frame of `dt` with the run and input flags; then the scene host (when given) runs its
+// requests in order, as the battle's script takes them.
+inline void play_frame(tovel::core::core_t& core, tovel::core::has_adv_t* scenes, double dt = 1.0 / 60.0)
+{
+    tovel::core::frame_record_t record;
+    record.time = dt;
+    record.advance_time = dt;
+    record.running = 1;
+    record.input_enabled = 1;
+    record.top = 1;
+    core.advance_nodes().advance_all(record);
+    while (scenes && !scenes->requests.empty()) {
+        auto request = std::move(scenes->requests.front());
+        scenes->requests.pop_front();
+        if (request.start)
+            request.start();
+        if (request.completion)
+            request.completion();
+    }
+}
 
 template <class O> act::order_ptr make(std::function<void(O&)> fill = {})
 {

@@ -48,26 +48,8 @@ protected:
         reset_view_services();
         ActorTest::TearDown();
     }
-    // A frame with the run and input flags.
-    void frame(double dt = 1.0 / 60.0)
-    {
-        tovel::core::frame_record_t record;
-        record.time = dt;
-        record.advance_time = dt;
-        record.running = 1;
-        record.input_enabled = 1;
-        record.top = 1;
-        core_->advance_nodes().advance_all(record);
-        // The scene host runs its requests in order.
-        while (serve_scenes_ && !adv_.requests.empty()) {
-            auto request = std::move(adv_.requests.front());
-            adv_.requests.pop_front();
-            if (request.start)
-                request.start();
-            if (request.completion)
-                request.completion();
-        }
-    }
+    // A frame with the run and input flags; the scene host serves its requests unless told not to.
+    void frame(double dt = 1.0 / 60.0) { play_frame(*core_, serve_scenes_ ? &adv_ : nullptr, dt); }
     bool idle() const { return view_->get_unit_sequences()->empty() && view_->get_shared_state()->empty(); }
     // Frames until both sequences are idle; the count, or -1 after `limit`.
     int run_until_idle(int limit = 600)

@@ -81,25 +81,7 @@ protected:
         core_.reset();
         reset_actor_state();
     }
-    void frame()
-    {
-        tovel::core::frame_record_t record;
-        record.time = 1.0 / 60.0;
-        record.advance_time = 1.0 / 60.0;
-        record.running = 1;
-        record.input_enabled = 1;
-        record.top = 1;
-        core_->advance_nodes().advance_all(record);
-        // The scene host runs its requests in order.
-        while (!adv_.requests.empty()) {
-            auto request = std::move(adv_.requests.front());
-            adv_.requests.pop_front();
-            if (request.start)
-                request.start();
-            if (request.completion)
-                request.completion();
-        }
-    }
+    void frame() { order_table::play_frame(*core_, &adv_); }
     bool idle() const { return view_->get_unit_sequences()->empty() && view_->get_shared_state()->empty(); }
 
     tovel::core::has_3d_t layer_;
