@@ -3,11 +3,13 @@
 #include "battle/hud/cockpit.h"
 
 #include "battle/actor/actor.h"
+#include "battle/actor/actor_info.h"
 #include "battle/hud/alerts.h"
 #include "battle/hud/battle_log.h"
 #include "battle/hud/guide.h"
 #include "battle/hud/hud.h"
 #include "battle/hud/msgbox.h"
+#include "battle/hud/popups.h"
 #include "battle/hud/radar.h"
 #include "battle/hud/interface.h"
 #include "engine/core/core.h"
@@ -187,6 +189,15 @@ void cockpit_t::pop_unit_icon(std::int32_t info_id, const stratum::grid_point_t&
 void cockpit_t::pop_result_image(const stratum::grid_point_t& cell, std::int32_t image)
 {
     POP_ANY::make_pop_image(core, cell.x, cell.y, std::make_shared<POP_ANY::image_shape_t>(core, image));
+}
+
+void cockpit_t::pop_actor_model(std::int32_t info_id, const stratum::grid_point_t& cell)
+{
+    const actorinf_t* record = find_actorinf(info_id);
+    if (!record || (record->kind != 'M' && record->kind != 'S'))
+        return;
+    if (auto shape = POP_ANY::make_shape_ex(core, *record))
+        POP_ANY::make_pop_shape(core, cell.x, cell.y, std::move(shape));
 }
 
 void cockpit_t::pop_exclamation(const stratum::grid_point_t& cell) { hud->pop_exclamation(cell.x, cell.y); }

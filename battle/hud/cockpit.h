@@ -96,6 +96,9 @@ public:
     // Pop-up images.
     void pop_unit_icon(std::int32_t info_id, const stratum::grid_point_t& cell, std::int32_t curve, UNIT_ID effect_unit);
     void pop_result_image(const stratum::grid_point_t& cell, std::int32_t image);
+    // The HUD puppet of a model or sprite actor record over a cell (curve 3); other records and
+    // missing ones pop nothing.
+    void pop_actor_model(std::int32_t info_id, const stratum::grid_point_t& cell);
     void pop_exclamation(const stratum::grid_point_t& cell);
     // The field light of the live dark overlay, for the model actors.
     light_state_t dark_light_state() const;

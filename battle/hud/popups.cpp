@@ -5,8 +5,10 @@
 #include <climits>
 #include <cmath>
 
+#include "battle/actor/actor_info.h"
 #include "battle/actor/overlay_place.h"
 #include "battle/floor/grid_types.h"
+#include "data/btConfig.h"
 #include "data/info_records.h"
 #include "engine/core/core.h"
 #include "engine/core/rendered_camera.h"
@@ -69,6 +71,34 @@ image_shape_t::image_shape_t(core::core_t* core, std::int32_t value)
 void image_shape_t::set_position(float x, float y) { image->set_position(x, y); }
 void image_shape_t::set_size(float scale) { image->set_scale(scale); }
 void image_shape_t::set_alpha(double alpha) { image->set_alpha(alpha); }
+
+shape_ex::shape_ex(std::shared_ptr<shape_t> puppet_, float factor_) : puppet(std::move(puppet_)), factor(factor_) {}
+
+void shape_ex::set_position(float x, float y)
+{
+    const screen_fit_t fit = screen_fit();
+    puppet->set_position(float(x * fit.scale + fit.left), float(y * fit.scale + fit.top));
+}
+
+void shape_ex::set_size(float scale) { puppet->set_size(scale * factor); }
+void shape_ex::set_alpha(double alpha) { puppet->set_alpha(alpha); }
+
+float shape_ex_factor(const actorinf_t& record)
+{
+    return record.scale * record.picture_scale * float(screen_fit().scale) * float(config::get_float(82, 0.5));
+}
+
+std::shared_ptr<shape_ex> make_shape_ex(core::core_t* core, const actorinf_t& record)
+{
+    std::shared_ptr<shape_t> puppet;
+    if (record.kind == 'M')
+        puppet = make_model_shape(core, record, 2);
+    else if (record.kind == 'S')
+        puppet = make_sprite_shape(core, record, 0, hud_order::popups);
+    if (!puppet)
+        return nullptr;
+    return std::make_shared<shape_ex>(std::move(puppet), shape_ex_factor(record));
+}
 
 point2_t project_to_logical(float x, float y, float z)
 {

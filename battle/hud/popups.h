@@ -19,6 +19,8 @@ class image_box_t;
 
 namespace tovel::Interface {
 
+struct actorinf_t;
+
 namespace POP_ANY {
 
 struct curve_t {
@@ -48,6 +50,24 @@ public:
     void set_alpha(double alpha) override;
     std::shared_ptr<widget::image_box_t> image;
 };
+
+// An actor's HUD puppet as a pop-up shape: a logical point becomes a back-buffer point
+// (x x picture scale + picture left, likewise y), and a scale is multiplied by the factor.
+class shape_ex : public shape_t {
+public:
+    shape_ex(std::shared_ptr<shape_t> puppet, float factor);
+    void set_position(float x, float y) override;
+    void set_size(float scale) override;
+    void set_alpha(double alpha) override;
+    std::shared_ptr<shape_t> puppet;
+    float factor;
+};
+// The factor of a record's pop-up: its two sizes (scale, picture scale) x the picture scale x
+// btConfig 82 (0.5 when the table lacks it).
+float shape_ex_factor(const actorinf_t& record);
+// The HUD puppet of a record in a shape_ex: a model for a model record, a sprite drawn with the
+// pop-ups for a sprite record; null for any other kind.
+std::shared_ptr<shape_ex> make_shape_ex(core::core_t* core, const actorinf_t& record);
 
 // Fired once when the age reaches the curve's end plus the offset (-0.3 s for unit icons).
 struct pending_effect_t {

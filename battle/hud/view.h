@@ -150,6 +150,8 @@ public:
     // Image 1014 over a cell; the element icon of a value (1015 + ((value >> 20) & 15)) over a cell.
     std::shared_ptr<driver::node_t> pop_result_image(std::int32_t x, std::int32_t y);
     std::shared_ptr<driver::node_t> pop_result_kind(std::uint32_t value, std::int32_t x, std::int32_t y);
+    // The HUD puppet of a model or sprite actor record over a cell.
+    std::shared_ptr<driver::node_t> pop_actor_model(std::int32_t info_id, std::int32_t x, std::int32_t y);
     std::shared_ptr<driver::node_t> pop_image(std::int32_t info_id, std::int32_t x, std::int32_t y,
                                               std::int32_t curve, UNIT_ID effect_unit);
     std::shared_ptr<driver::node_t> attach_to_actor(UNIT_ID unit, std::shared_ptr<void> object);

@@ -256,6 +256,8 @@ void container_t::attach(const node_ptr& node)
     if (auto driven = std::dynamic_pointer_cast<has_on_drive_t>(node))
         drivers.append(driven);
     nodes.append(node);
+    if (handle && handle->on_start)
+        handle->on_start(*node);
     node->on_attach();
 }
 

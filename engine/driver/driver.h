@@ -108,6 +108,9 @@ public:
 
     // Called at the drive after the last node finished.
     std::function<void()> on_empty;
+    // Called for every node that starts in this container, before it acts (tools write down what
+    // a sequence plays).
+    std::function<void(const node_t&)> on_start;
 
 private:
     std::shared_ptr<detail::container_t> impl_;

@@ -44,6 +44,7 @@
 #include "tools/battlesim/play.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/present.h"
+#include "tools/battlesim/recording_actors.h"
 #include "tools/battlesim/run.h"
 #include "tools/battlesim/save.h"
 #include "tools/battlesim/scenario.h"
@@ -144,6 +145,19 @@ int wmain(int argc, wchar_t** argv)
         std::ostringstream out;
         std::unique_ptr<battlesim::presenter_t> presenter =
             present && args[0] == L"run" ? std::make_unique<battlesim::presenter_t>() : nullptr;
+        if (presenter) {
+            // The presenting run plays on the recording actor layer: every unit stands on the view
+            // before the first list, and a list that leaves the view busy breaks the run.
+            presenter->busy_breaks_run = true;
+            presenter->before_first = [&presenter, &out, &scenario, &text] {
+                if (auto* battle = tovel::battle::running_system()) {
+                    out << "-- actors\n";
+                    const auto bodies = battlesim::play_bodies(scenario, text, *battle);
+                    if (!battlesim::stand_recording_actors(*presenter, *battle, bodies, out))
+                        out << "invariant broken: " << battlesim::view_busy_invariant << "\n";
+                }
+            };
+        }
         const std::string broken = args[0] == L"run"     ? battlesim::run(scenario, text, out, heap_noise, turns, presenter.get())
                                    : args[0] == L"drive" ? battlesim::drive(scenario, text, out, heap_noise)
                                    : args[0] == L"play"  ? battlesim::play(scenario, text, data_folder, play, out)
@@ -151,6 +165,7 @@ int wmain(int argc, wchar_t** argv)
         if (commands && broken.empty())
             battlesim::run_commands(scenario, *tovel::battle::running_system(), out);
         presenter.reset();
+        battlesim::stop_recording_actors();
         const std::string printed = out.str();
         std::fwrite(printed.data(), 1, printed.size(), stdout);
         std::fflush(stdout);

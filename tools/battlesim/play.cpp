@@ -130,6 +130,16 @@ settings_t read_settings(const std::string& json_text)
     return out;
 }
 
+std::map<uint32_t, int32_t> bodies_by_serial(const scenario_t& s, const std::map<std::string, int32_t>& actors,
+                                             tovel::battle::system_t& battle)
+{
+    std::map<uint32_t, int32_t> bodies;
+    for (const auto& [label, unit] : units_by_label(s, battle))
+        if (unit && actors.count(label))
+            bodies[uint32_t(unit->serial)] = actors.at(label);
+    return bodies;
+}
+
 // Every unit of the running battle gets its actor, as a battle sets up its view; the camera
 // follows the player.
 void stand_actors(presenter_t& presenter, const scenario_t& s, const settings_t& settings, std::ostream& out)
@@ -152,10 +162,7 @@ void stand_actors(presenter_t& presenter, const scenario_t& s, const settings_t&
             return floor->load_floor_env(loader, seed, 0, "demo\\field");
         });
     }
-    std::map<uint32_t, int32_t> bodies;
-    for (const auto& [label, unit] : units_by_label(s, *battle))
-        if (unit && settings.actors.count(label))
-            bodies[uint32_t(unit->serial)] = settings.actors.at(label);
+    std::map<uint32_t, int32_t> bodies = bodies_by_serial(s, settings.actors, *battle);
     for (const auto& [serial, unit] : battle->units) {
         if (!unit)
             continue;
@@ -177,6 +184,12 @@ void stand_actors(presenter_t& presenter, const scenario_t& s, const settings_t&
 }
 
 } // namespace
+
+std::map<uint32_t, int32_t> play_bodies(const scenario_t& s, const std::string& json_text,
+                                        tovel::battle::system_t& battle)
+{
+    return bodies_by_serial(s, read_settings(json_text).actors, battle);
+}
 
 bool parse_frame_list(const std::wstring& text, std::map<int32_t, play_frame_t>& out)
 {

@@ -18,6 +18,10 @@
 
 #include "tools/battlesim/scenario.h"
 
+namespace tovel::battle {
+class system_t;
+}
+
 namespace battlesim {
 
 // A frame to write and the part of the 1280 x 720 back buffer written (all of it when the width
@@ -31,6 +35,11 @@ struct play_options_t {
     int32_t turns = 0;                       // > 0: real turns of the scenario's "script" (turns.h)
     std::map<int32_t, play_frame_t> frames; // by frame number
 };
+
+// The btActor bodies that the scenario's "play" settings ("actors": label to record) give units,
+// by unit serial (for units whose own records name none).
+std::map<uint32_t, int32_t> play_bodies(const scenario_t& s, const std::string& json_text,
+                                        tovel::battle::system_t& battle);
 
 // Reads a "--frames" value: comma-separated frame numbers, each alone (the whole frame) or as
 // N:X:Y:W:H (that part of it); false when malformed or a part leaves the back buffer.

@@ -1,7 +1,8 @@
-// The presenting run: every order list a decision makes plays on a view without a window, and
-// the run log shows, per action, its anchor times and, per frame, the view's HUD commands. The
-// drawn run (play.h) plays on the same presenter with a device, a first-use set-up and a hook
-// after every frame.
+// The presenting run: every order list a decision makes plays on a view without a window (over
+// the recording actors of recording_actors.h in `battlesim run --present`), and the run log
+// shows, per action, its anchor times, every command as it starts and, per frame, the view's HUD
+// commands. The drawn run (play.h) plays on the same presenter with a device, a first-use set-up
+// and a hook after every frame.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,9 @@ class interface_t;
 
 namespace battlesim {
 
+// The invariant a run breaks when a list leaves the view busy.
+constexpr const char* view_busy_invariant = "the view goes idle within 1200 frames of a list";
+
 class presenter_t {
 public:
     // Every frame runs the core's advance pass with a 1/60 s frame record (running, input enabled,
@@ -30,8 +34,12 @@ public:
     presenter_t();
     ~presenter_t();
     // Plays the list until both sequences are idle (at most `most_frames` frames) and writes what
-    // it showed.
-    void play(const tovel::battle::act::order_list_t& orders, std::ostream& out);
+    // it showed: every command as it starts ("fN TIME ORIGIN NAME ARGS", ORIGIN the unit or the
+    // shared sequences, TIME seconds since the list began), the HUD's lines frame by frame and,
+    // once idle, the HUD's panels. False when the view was still busy after `most_frames`.
+    // `queue` (when set) pushes commands of its own before the orders are executed.
+    bool play(const tovel::battle::act::order_list_t& orders, std::ostream& out,
+              const std::function<void()>& queue = {});
     // Runs the first-use set-up now (the battle exists); later calls do nothing.
     void start();
     // A "view" decision (view_decisions.h): a HUD operation, then its frames.
@@ -48,7 +56,9 @@ public:
     std::function<void()> before_first;
     // Runs after every frame with the number of frames run so far.
     std::function<void(int)> after_frame;
-    int most_frames = 3000;
+    int most_frames = 1200;
+    // A run breaks when a list leaves the view busy (the drawn run names it and goes on).
+    bool busy_breaks_run = false;
 
 private:
     // One frame: advanced (or stepped), the view's lines written with the local frame number.

@@ -764,8 +764,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         for (const auto& o : orders)
             if (auto* a = dynamic_cast<act::action_t*>(o.get()); a && (a->serial <= before || a->serial > logic::order_serial()))
                 broken = "order serials rise";
-        if (presenter)
-            presenter->play(orders, out);
+        if (presenter && !presenter->play(orders, out) && presenter->busy_breaks_run)
+            broken = view_busy_invariant;
         // The null presenter: playing the list releases every token its orders hold.
         std::vector<std::weak_ptr<void>> tokens;
         for (const auto& o : orders) {

@@ -26,8 +26,12 @@ for scenario in "$root"/tests/battle/scenarios/run_*.json; do
 done
 [ "$found" = 1 ] || { echo "no run scenarios"; fail=1; }
 
-# The presenting run: every decision's orders also play on a view without a window; the log shows
-# each action's anchor times and the view's commands frame by frame. present_hud sets the HUD up
+# The presenting run: every decision's orders also play on a view without a window, over actors
+# whose bodies only record; the log shows each action's anchor times, every command as it starts
+# (frame, time, sequence, class, unit) with the HUD's lines frame by frame, and the HUD's panels
+# once a list is played. present_march is the demo's march (demo/battle/march.json): the HUD set
+# up, the party walking with diagonal and non-leader steps, an enemy seized with the player's
+# level-up, an item and an actor's model popping up, and a companion falling. present_hud sets the HUD up
 # with the facade's HUD commands (valets, DP, caption, scope, darkness, miasma, pop-ups, loss) and
 # writes its panels' widgets at chosen points. present_flights and present_scatter play what real actions
 # send flying: thrown items, trap looks, items knocked off a struck unit and scattered bombs.
@@ -38,6 +42,9 @@ for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts p
   sim "$root/tests/battle/scenarios/$scenario.json" "$out/$name.txt" --present || { fail=1; continue; }
   golden_check "$name" "$out/$name.txt" "$root/tests/battle/golden/$name.txt" || fail=1
 done
+sim "$root/demo/battle/march.json" "$out/present_march.txt" --present || fail=1
+[ -s "$out/present_march.txt" ] && golden_check present_march "$out/present_march.txt" \
+  "$root/tests/battle/golden/present_march.txt" || fail=1
 
 # A decision that names a unit the scenario lacks is a bad scenario: exit 2, the place named; so
 # is a round whose planned move leaves the floor.
@@ -45,6 +52,17 @@ bad_scenario "bad decision" "$out/bad_decision.txt" 'decisions\[0\].apply.target
   "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_decision.json")" || fail=1
 bad_scenario "bad plan" "$out/bad_plan.txt" 'decisions\[0\].round.move_plan.cell: off the floor' \
   "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_plan.json")" || fail=1
+# A list that leaves the presenting view busy (a 30-second wait) breaks the run after 1200 frames:
+# exit 1, named.
+set +e
+"$run" "$tool" run --data "$(win "$data")" --present "$(win "$root/tests/battle/scenarios/bad_hang.json")" \
+  > "$out/bad_hang.txt" 2>&1
+code=$?
+set -e
+[ "$code" = 1 ] || { echo "a busy view: exit $code, expected 1"; fail=1; }
+grep -q "present not idle after 1200 frames" "$out/bad_hang.txt" &&
+  grep -q "invariant broken: the view goes idle within 1200 frames of a list" "$out/bad_hang.txt" ||
+  { echo "a busy view: not named"; tail -3 "$out/bad_hang.txt"; fail=1; }
 # A view decision without a view is named and does nothing; an unknown view operation is a bad
 # scenario (exit 2, the place named), with a view or without one.
 for present in "" --present; do

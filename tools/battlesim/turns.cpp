@@ -272,10 +272,9 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
         }
         out << "turn count=" << battle.turn_count << " actions=" << battle.action_count
             << " serial=" << logic::order_serial() << "\n";
-        if (presenter)
-            presenter->play(orders, out);
+        const bool busy = presenter && !presenter->play(orders, out) && presenter->busy_breaks_run;
         std::erase_if(units, [&](const auto& e) { return e.second && !battle.units.count(uint32_t(e.second->serial)); });
-        const std::string broken = check_turn(battle, state, orders);
+        const std::string broken = busy ? std::string(view_busy_invariant) : check_turn(battle, state, orders);
         orders.clear();
         if (!broken.empty())
             return broken;

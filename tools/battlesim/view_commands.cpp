@@ -60,7 +60,8 @@ const std::set<std::string>& view_command_names()
     static const std::set<std::string> names = {
         "add_valet_cockpit", "set_valet_hp",   "remove_valet",     "update_dp_values", "show_caption",
         "show_scope",        "show_loss",      "set_darkness",     "show_miasma",      "pop_image",
-        "pop_result_image",  "pop_result_kind", "pop_exclamation", "release",          "hud"};
+        "pop_result_image",  "pop_result_kind", "pop_exclamation", "pop_actor_model",  "release",
+        "hud",               "wait_time"};
     return names;
 }
 
@@ -112,6 +113,10 @@ bool view_command(tovel::Interface::interface_t& facade, const json& d, const st
         command = view.pop_result_image(whole("x"), whole("y"));
     } else if (name == "pop_result_kind") {
         command = view.pop_result_kind(id_of(d.value("value", json(0)), where + ".value"), whole("x"), whole("y"));
+    } else if (name == "pop_actor_model") {
+        command = view.pop_actor_model(whole("info"), whole("x"), whole("y"));
+    } else if (name == "wait_time") {
+        command = view.wait_time(argument<double>(d, "seconds", 0.0, where));
     } else if (name == "pop_exclamation") {
         command = view.pop_exclamation(whole("x"), whole("y"));
     } else if (name == "hud") {

@@ -1,4 +1,5 @@
-// Pop-up curves, unit and element icons, the pending effect and the exclamation's stretch.
+// Pop-up curves, unit and element icons, the pending effect, actors' puppets popped over cells
+// and the exclamation's stretch.
 #include <climits>
 #include <cmath>
 
@@ -107,6 +108,73 @@ TEST_F(PopupTest, AUnitWithoutARecordPopsNothing)
     const auto before = core()->owned().size();
     hud.pop_unit_icon(987654, 1, 1, 0, nullptr);
     EXPECT_EQ(core()->owned().size(), before);
+}
+
+TEST_F(PopupTest, AnActorPuppetIsPlacedInBackBufferPixelsAndScaledByItsFactor)
+{
+    // A 1920 x 1080 picture 100 pixels in and 50 down: scale 1.5.
+    tovel::host::record.game_area = {100, 50, 100 + 1920, 50 + 1080};
+    auto r = actor_test::record(2, 'S', 7);
+    r.scale = 2.0f;
+    r.picture_scale = 1.5f;
+    struct case_t {
+        const char* name;
+        bool with_82;
+        float factor;
+    } cases[] = {{"btConfig 82 at 0.8", true, 2.0f * 1.5f * 1.5f * 0.8f},
+                 {"without btConfig 82: 0.5", false, 2.0f * 1.5f * 1.5f * 0.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_config({}, c.with_82 ? std::map<int, float>{{82, 0.8f}} : std::map<int, float>{});
+        EXPECT_FLOAT_EQ(shape_ex_factor(r), c.factor);
+        auto puppet = std::make_shared<recording_shape_t>();
+        shape_ex shape(puppet, shape_ex_factor(r));
+        shape.set_position(10.0f, 20.0f);
+        EXPECT_EQ(puppet->x, 115.0f);
+        EXPECT_EQ(puppet->y, 80.0f);
+        shape.set_size(0.5f);
+        EXPECT_FLOAT_EQ(puppet->scale, 0.5f * c.factor);
+        shape.set_alpha(0.25);
+        EXPECT_EQ(puppet->alpha, 0.25);
+    }
+}
+
+TEST_F(PopupTest, OnlyModelAndSpriteRecordsPopTheirPuppetOnCurve3)
+{
+    // Records: 1 a model, 2 a sprite, 5 an effect; 999 none.
+    struct case_t {
+        std::int32_t info;
+        int pops;
+    } cases[] = {{1, 1}, {2, 1}, {5, 0}, {999, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info);
+        TearDown();
+        SetUp();
+        view_->get_shared_state()->push(view_->pop_actor_model(c.info, 3, 4));
+        step();
+        std::vector<std::shared_ptr<pop_any_t>> pops;
+        for (const auto& node : core()->owned())
+            if (auto p = std::dynamic_pointer_cast<pop_any_t>(node))
+                pops.push_back(p);
+        ASSERT_EQ(int(pops.size()), c.pops);
+        if (pops.empty())
+            continue;
+        EXPECT_EQ(pops[0]->curve, &pop_curve(3));
+        auto* shape = dynamic_cast<shape_ex*>(pops[0]->shape.get());
+        ASSERT_TRUE(shape);
+        if (c.info == 2) {
+            auto* sprite = dynamic_cast<sprite_shape_t*>(shape->puppet.get());
+            ASSERT_TRUE(sprite);
+            EXPECT_EQ(static_cast<tovel::draw::node_t*>(sprite)->order, tovel::Interface::hud_order::popups);
+        } else {
+            EXPECT_TRUE(dynamic_cast<model_shape_t*>(shape->puppet.get()));
+        }
+        // Curve 3 ends at 2.5 s, and the puppet with it.
+        std::weak_ptr<shape_t> puppet = shape->puppet;
+        pops.clear();
+        steps(160);
+        EXPECT_TRUE(puppet.expired());
+    }
 }
 
 TEST_F(PopupTest, ExclamationLivesOneSecond)

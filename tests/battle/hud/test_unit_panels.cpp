@@ -1,13 +1,58 @@
-// The player panel's HP law and colour, and the DP panel's layers and percentage.
+// The player panel's HP law and colour, and the DP panel's layers and percentage; the whole HUD
+// set up over tables that lack btConfig 26 and 42, and over a deviltry set whose maximum is 2.
 #include <cmath>
 
 #include "hud_test_support.h"
+
+#include "data/info_records.h"
 
 namespace {
 
 using namespace hud_test;
 
-class UnitPanelTest : public HudTest {};
+class UnitPanelTest : public HudTest {
+protected:
+    void TearDown() override
+    {
+        tovel::tables::btSkill.reset();
+        tovel::tables::btDeviltry.reset();
+        HudTest::TearDown();
+    }
+    // A deviltry set of level-1 skills with the given costs (ids from 0x22000590 up).
+    void write_deviltry(const std::vector<std::int16_t>& costs)
+    {
+        std::vector<tovel::info::skillinf_t> skills;
+        std::vector<tovel::info::deviltryinf_t> rows;
+        for (std::size_t i = 0; i < costs.size(); ++i) {
+            tovel::info::skillinf_t s{};
+            s.id = 0x22000590 + std::int32_t(i);
+            s.cost = costs[i];
+            skills.push_back(s);
+            tovel::info::deviltryinf_t d{};
+            d.skill_id = s.id;
+            d.level_needed = 1;
+            d.use_default_entry = 1;
+            rows.push_back(d);
+        }
+        actor_test::write_table(folder_, L"btSkill", skills);
+        actor_test::write_table(folder_, L"btDeviltry", rows);
+        tovel::tables::btSkill.reset();
+        tovel::tables::btDeviltry.reset();
+        reset_party_gauge_maximum();
+    }
+    // The HUD of a player at `hp` of 1000 with one valet bound and the DP panel in its place.
+    std::unique_ptr<hud_t> party_hud(double hp)
+    {
+        auto hud = std::make_unique<hud_t>(core());
+        party_status_t current{hp, 3, 50, 0.0f}, maximum{1000.0, 5, 100, 0.0f};
+        hud->setup_panels(1, 3, current, maximum, 2);
+        hud->add_valet(2, 4, true, 10, 10);
+        std::int32_t character = 2;
+        hud->assign_valet_unit(7, {0, false}, character, true);
+        step();
+        return hud;
+    }
+};
 
 TEST_F(UnitPanelTest, PlayerHpClampsAndShowsTheMaximum)
 {
@@ -140,6 +185,43 @@ TEST_F(UnitPanelTest, PercentageUsesEntry42AndTheRollingValue)
     EXPECT_EQ(number_of(*panel->percentage), shown * 100 / 50);
     steps(300);
     EXPECT_EQ(number_of(*panel->percentage), 60);
+}
+
+TEST_F(UnitPanelTest, WithoutEntries26And42TheHudNeverWarnsAndCountsPercentOf100)
+{
+    write_deviltry({10, 40});
+    write_config({}, {}); // neither 26 nor 42
+    auto hud = party_hud(1.0);
+    ASSERT_TRUE(hud->pc);
+    EXPECT_EQ(hud->pc->gauge->color(), pc_layout.normal) << "1 HP of 1000";
+    auto dp = hud->dp.lock();
+    ASSERT_TRUE(dp);
+    EXPECT_EQ(dp->maximum, 40);
+    EXPECT_EQ(dp->percent_base, 100);
+    hud->set_dp(30, true);
+    step();
+    EXPECT_EQ(number_of(*dp->percentage), 30);
+}
+
+TEST_F(UnitPanelTest, ADeviltryMaximumOf2GivesOneEmptyLayerAndDividesNothing)
+{
+    write_deviltry({1, 2});
+    EXPECT_EQ(party_gauge_maximum(), 2);
+    auto hud = party_hud(1000.0);
+    auto dp = hud->dp.lock();
+    ASSERT_TRUE(dp);
+    EXPECT_EQ(dp->maximum, 2);
+    EXPECT_EQ(dp->capacity, 0);
+    for (std::int32_t value : {0, 1, 2, 5}) {
+        SCOPED_TRACE(value);
+        hud->set_dp(value, true);
+        step();
+        EXPECT_EQ(dp->extra_layers(std::min(value, 2)), 0);
+        EXPECT_EQ(dp->layers[0].frame->alpha(), 1.0);
+        EXPECT_EQ(dp->layers[1].frame->alpha(), 0.0);
+        EXPECT_EQ(dp->layers[2].frame->alpha(), 0.0);
+        EXPECT_EQ(number_of(*dp->percentage), std::min(value, 2));
+    }
 }
 
 } // namespace
