@@ -12,9 +12,12 @@
 #include "battle/system/btl_lua_ext.h"
 #include "battle/system/fill_bindings.h"
 #include "battle/system/floor_bindings.h"
+#include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/logic/range_floor.h"
 #include "battle/unit/object.h"
+#include "data/game_state.h"
+#include "data/item_container.h"
 #include "battle/unit/player.h"
 #include "foundation/strings/string_cast.h"
 
@@ -213,10 +216,46 @@ std::string print_filled_floor(tovel::battle::system_t& battle, std::ostream& ou
                     breaks("no overlap", hex(uint32_t(serial)));
             }
     }
+    // The bag: what the floor hook grows and transforms.
+    const tovel::data::item_container_t& bag = tovel::data::bag().get();
+    for (size_t i = 0; i < bag.size(); ++i) {
+        const tovel::data::item_t& item = bag.entries[i];
+        out << "bag " << i << " id=" << hex(uint32_t(item.id)) << " count=" << item.stack_count()
+            << " growth=" << real(item.rot) << "\n";
+    }
     if (!std::isnan(battle.stop_1014_factor_cache))
         out << "stop factor 1014 " << real(battle.stop_1014_factor_cache) << "\n";
     out << (broken.empty() ? "invariants hold\n" : "invariant broken: " + broken + "\n");
     return broken;
+}
+
+// The probe's own Lua helpers, beside the battle's script functions: Probe_Bag() answers the bag
+// as one text ("id count growth" an entry, entries separated by "; "); Probe_MakeReserves(x, y,
+// direction, count, bypass, chance) spawns reserves as the turn flow (bypass false) or a summon
+// (bypass true) does, at floor cells (INT_MIN for anywhere), and answers their serials.
+int probe_bag(lua_State* L)
+{
+    const tovel::data::item_container_t& bag = tovel::data::bag().get();
+    std::string text;
+    for (size_t i = 0; i < bag.size(); ++i) {
+        const tovel::data::item_t& item = bag.entries[i];
+        text += (i ? "; " : "") + hex(uint32_t(item.id)) + " " + std::to_string(item.stack_count()) + " " + real(item.rot);
+    }
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+int probe_make_reserves(lua_State* L)
+{
+    tovel::battle::system_t* battle = tovel::battle::running_system();
+    if (!battle)
+        return luaL_error(L, "Probe_MakeReserves: no battle");
+    const auto arg = [L](int i) { return int32_t(luaL_checknumber(L, i)); };
+    const auto units = battle->make_reserves({arg(1), arg(2)}, arg(3), arg(4), 0, lua_toboolean(L, 5) != 0,
+                                             float(luaL_checknumber(L, 6)));
+    for (const auto& u : units)
+        lua_pushinteger(L, u ? u->serial : 0);
+    return int(units.size());
 }
 
 struct lua_closer_t {
@@ -235,6 +274,8 @@ std::string run_commands(const scenario_t& s, tovel::battle::system_t& battle, s
     tovel::battle::register_btl_lua_ext(L);
     tovel::battle::open_floor_bindings(L);
     tovel::battle::open_fill_bindings(L);
+    lua_register(L, "Probe_Bag", probe_bag);
+    lua_register(L, "Probe_MakeReserves", probe_make_reserves);
     recorder_t recorder(out);
     recorder.connect(battle, s.camera);
     out << "== commands\n";

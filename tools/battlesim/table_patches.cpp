@@ -34,6 +34,8 @@ record_bytes_t find_record(const std::string& table, int32_t id, const std::stri
         return record_of(t::btFloorMarovel, id);
     if (table == "btDifficulty")
         return record_of(t::btDifficulty, id);
+    if (table == "btPassive")
+        return record_of(t::btPassive, id);
     const std::pair<const char*, t::drop_table_t*> drops[] = {
         {"btDropped", &t::btDropped},
         {"btDroppednormal", &t::btDroppednormal},
