@@ -67,4 +67,14 @@ set -e
 [ "$code" = 2 ] || { echo "failing lua chunk: exit $code, expected 2"; fail=1; }
 grep -q "lua\[1\]:1: .*_BTL_LookBoss" "$out/bad_lua.txt" ||
   { echo "failing lua chunk: the chunk is not named"; cat "$out/bad_lua.txt"; fail=1; }
+
+# A patch that would change a record's id is refused, naming the patch and its offset.
+set +e
+"$run" "$tool" probe --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_patch.json")" \
+  > /dev/null 2> "$out/bad_patch.txt"
+code=$?
+set -e
+[ "$code" = 2 ] || { echo "bad patch: exit $code, expected 2"; fail=1; }
+grep -q "patches\[1\]\.at\.2" "$out/bad_patch.txt" ||
+  { echo "bad patch: the place is not named"; cat "$out/bad_patch.txt"; fail=1; }
 exit $fail
