@@ -374,7 +374,7 @@ std::shared_ptr<driver::node_t> implement_t::pop_result_kind(std::uint32_t value
 std::shared_ptr<driver::node_t> implement_t::pop_actor_model(std::int32_t info_id, std::int32_t x, std::int32_t y)
 {
     return on_cockpit(this, [=](cockpit_t& c) {
-        trace("pop_actor_model %d %d %d", info_id, x, y);
+        trace_view("pop_actor_model %d %d %d", info_id, x, y);
         c.pop_actor_model(info_id, stratum::grid_point_t{x, y});
     });
 }

@@ -60,7 +60,7 @@ void system_t::push_fill_command(fill_command_t command)
 void system_t::added_summons()
 {
     const std::vector<int32_t> before = skill_ids(refresh_valet_skills());
-    drop_valet_skill_cache();
+    logic::rules_state().companion_changes += 1;
     const std::vector<int32_t> after = skill_ids(refresh_valet_skills());
     const std::set<int32_t> known(before.begin(), before.end());
     for (int32_t id : after) {

@@ -14,6 +14,7 @@
 #include "data/game_state.h"
 #include "data/numeric.h"
 #include "data/passives.h"
+#include "battle/logic/rules_state.h"
 #include "battle/system/snapshot.h"
 #include "battle/system/system_backup.h"
 #include "battle/system/system_view.h"
@@ -85,7 +86,7 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
         view_implementation = parts.implementation;
     }
     generators = battle_generators_from(seed);
-    valet_skill_stamp = -1;
+    valet_skill_stamp = logic::rules_state().companion_changes - 1;
     busy_tokens().tokens.push_back(setup_token);
     busy_tokens().tokens.push_back(run_token);
 
@@ -175,16 +176,22 @@ int32_t system_t::scaled_config_amount(int32_t entry)
 
 const data::deviltry_skills_t* system_t::refresh_valet_skills()
 {
-    int32_t count = 0;
-    for (const auto& [id, record] : data::valets().get())
-        if (record.flag == 0)
-            ++count;
-    if (!g_valet_skills || g_valet_skills_count != count) {
-        data::replace_deviltry_skills(g_valet_skills, data::build_deviltry_skills(count));
-        g_valet_skills_count = count;
+    // The companions are counted again only once the change counter has moved: a companion that
+    // joined since shows its skills after the next raise (a capture, or the script's word that it
+    // added summons), so the lists before and after a raise tell what the change brought.
+    const int32_t changes = logic::rules_state().companion_changes;
+    if (valet_skill_stamp != changes || !g_valet_skills) {
+        int32_t count = 0;
+        for (const auto& [id, record] : data::valets().get())
+            if (record.flag == 0)
+                ++count;
+        if (!g_valet_skills || g_valet_skills_count != count) {
+            data::replace_deviltry_skills(g_valet_skills, data::build_deviltry_skills(count));
+            g_valet_skills_count = count;
+        }
+        valet_skill_stamp = changes;
     }
     valet_skills = g_valet_skills.get();
-    valet_skill_stamp = count;
     return valet_skills;
 }
 

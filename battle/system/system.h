@@ -344,6 +344,8 @@ public:
     // Action orders whose record asks the battle to keep track of them (btSkill byte 81 bit 4).
     std::vector<std::weak_ptr<act::action_t>> registered_actions;
 
+    // The companion change counter (the rules' companion_changes) when the skill list was last
+    // counted; one below it in a new battle.
     int32_t valet_skill_stamp = 0;
     const data::deviltry_skills_t* valet_skills = nullptr;
 

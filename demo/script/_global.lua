@@ -60,9 +60,11 @@ end
 -- the player with the active companions at the middle of a room, the enemy (a unit id and level;
 -- the ruins' slime of level 1 when not given) and the exit stop (a stop that asks whether to leave the
 -- floor), both anywhere unless `cells` places
--- them ({enemy = {x, y}, exit = {x, y}}, cells as the script counts them). The battle page calls
--- it after making the battle and before running it; each step names its result in the log.
-function trial_battle_floor(enemy, level, cells)
+-- them ({enemy = {x, y}, exit = {x, y}}, cells as the script counts them). With `filled` the enemy
+-- stands as the floor's boss, the floor gets its own stops, traps and items, and the camera frames
+-- the boss before it comes back to the player. The battle page calls it after making the battle
+-- and before running it; each step names its result in the log.
+function trial_battle_floor(enemy, level, cells, filled)
   local anywhere = {-2147483648, -2147483648}
   local enemy_cell = cells and cells.enemy or anywhere
   local exit_cell = cells and cells.exit or anywhere
@@ -71,6 +73,15 @@ function trial_battle_floor(enemy, level, cells)
   DAT_SetSigned(18, 1)
   print("trial: floor " .. tostring(_BTL_LoadStratum(true)))
   print("trial: player " .. tostring(_BTL_SetPlayer(-2147483648, -2147483648, -1)))
-  print("trial: enemy " .. tostring(_BTL_AddAnyUnit(enemy or 0x11000050, enemy_cell[1], enemy_cell[2], 8, level or 1, 0)))
+  local boss = filled and 1 or 0
+  print("trial: enemy " .. tostring(_BTL_AddAnyUnit(enemy or 0x11000050, enemy_cell[1], enemy_cell[2], 8, level or 1, boss)))
   print("trial: exit stop " .. tostring(_BTL_AddAnyUnit(1016, exit_cell[1], exit_cell[2], 4, 0, 0)))
+  if filled then
+    print("trial: stops " .. tostring(BTL_AddInitialStop()))
+    print("trial: traps " .. tostring(_BTL_AddInitialTrap(false, 0, 0, 0, {})))
+    print("trial: items " .. tostring(BTL_AddInitialItem()))
+    local nan = 0 / 0
+    print("trial: look boss " .. tostring(_BTL_LookBoss(1, 0, 1, 0, nan, nan, nan, nan, nan, 1.0)))
+    print("trial: look player " .. tostring(_BTL_LookPlayer(1.0)))
+  end
 end

@@ -231,14 +231,15 @@ dusk = function()
 end
 
 -- The ruins' battles: the enemy of each row of the ruins' choice (unit id and level) and whether
--- the player may leave the battle with Escape. The fixed seeds lay the same floor every time and
+-- the player may leave the battle with Escape; looking around finds the stray as the ruins' boss
+-- on a floor with its own stops, traps and items. The fixed seeds lay the same floor every time and
 -- put the player in the middle of its east room; the weak and the strong enemy wait a few steps
 -- east of him there and the exit stop two steps west.
 local ruins_room = {enemy = {52, 41}, exit = {45, 41}}
 local ruins_battles = {
   [0] = {name = "weak", enemy = 0x11000050, level = 1, escapable = false, cells = ruins_room},
   [1] = {name = "strong", enemy = 0x11000051, level = 1, escapable = false, cells = ruins_room},
-  [2] = {name = "escapable", enemy = 0x11000050, level = 1, escapable = true},
+  [2] = {name = "escapable", enemy = 0x11000050, level = 1, escapable = true, filled = true},
 }
 
 -- The trial's healing item, the healing potion: two of them go into the bag before a battle, when
@@ -285,7 +286,7 @@ local function run_battle(setup)
     end
     _BTL_SetShortcut(10, 0, shortcut_herb)
     print("trial: battle " .. setup.name .. " made " .. tostring(_BTL_Initialize(setup.escapable)))
-    trial_battle_floor(setup.enemy, setup.level, setup.cells)
+    trial_battle_floor(setup.enemy, setup.level, setup.cells, setup.filled)
     for _, id in ipairs(ruins_finds) do
       if _DAT_MakeItem(id) and DAT_CanAddItem() == 0 then
         DAT_AddItem()

@@ -24,8 +24,10 @@
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
+#include "data/deviltry.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
+#include "data/valets.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
@@ -983,6 +985,39 @@ TEST_F(FillBindings, YoukonPopupLogsOneOrMany)
     EXPECT_EQ(commands[0].name, "show_youkon_popup");
     EXPECT_EQ(commands[0].values, (std::vector<double>{1, 3, 3}));
     EXPECT_EQ(commands[1].name, "wait_time");
+}
+
+// A companion that joined shows the skill it brings once the script says it added summons, and
+// only then: the list is counted again when the companion change counter moves.
+TEST_F(FillBindings, SummonsAnnounceAJoinedCompanionsSkillOnce)
+{
+    constexpr int32_t companion = 0x10000002, spark = 0x22000010;
+    units.push_back(data_test::unit_record(companion, 1));
+    write_units();
+    tovel::info::skillinf_t skill{};
+    skill.id = spark;
+    write_table(L"btSkill", std::vector<tovel::info::skillinf_t>{skill});
+    tovel::info::deviltryinf_t needs_one{};
+    needs_one.skill_id = spark;
+    needs_one.level_needed = 1;
+    needs_one.use_default_entry = 1;
+    write_table(L"btDeviltry", std::vector<tovel::info::deviltryinf_t>{needs_one});
+    write_texts(L"btText", {{1, {{spark, {"Spark"}}}}, {2, {{240, {"New: <skill>"}}}}});
+    system_t& s = start();
+    std::vector<std::wstring> lines;
+    s.fill_view = [&](const system_t::fill_command_t& c) {
+        if (c.name == "log_line")
+            lines.push_back(c.text);
+    };
+    EXPECT_EQ(run("BTL_AddedSummons()"), "");
+    EXPECT_TRUE(lines.empty()) << "no companion, no skill";
+    ASSERT_TRUE(tovel::data::add_valet(companion, 1).record);
+    // Asked before the script's word, the list is the one counted before the companion joined.
+    EXPECT_TRUE(s.refresh_valet_skills()->skills.empty());
+    EXPECT_EQ(run("BTL_AddedSummons()"), "");
+    EXPECT_EQ(lines, std::vector<std::wstring>{L"New: [ff80ff]Spark[]"});
+    EXPECT_EQ(run("BTL_AddedSummons()"), "");
+    EXPECT_EQ(lines.size(), 1u) << "a skill already known is not announced again";
 }
 
 // ---- camera looks ----

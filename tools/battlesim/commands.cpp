@@ -12,8 +12,12 @@
 #include "battle/system/btl_lua_ext.h"
 #include "battle/system/fill_bindings.h"
 #include "battle/system/floor_bindings.h"
+#include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/logic/range_floor.h"
 #include "battle/unit/object.h"
+#include "data/game_state.h"
+#include "data/item_container.h"
 #include "battle/unit/player.h"
 #include "foundation/strings/string_cast.h"
 
@@ -150,13 +154,117 @@ std::string value_text(lua_State* L, int index)
     }
 }
 
+// What the chunks left on the floor, then the invariants of a filled floor: every floor object on
+// a cell of the grid that can be entered, one object a cell, the cell index agreeing with the
+// objects' cells; every unit inside the grid, live units on walkable cells, no two units on one
+// cell. The first broken one, or empty.
+std::string print_filled_floor(tovel::battle::system_t& battle, std::ostream& out)
+{
+    using tovel::stratum::grid_point_t;
+    std::string broken;
+    auto breaks = [&](const std::string& invariant, const std::string& detail) {
+        if (broken.empty())
+            broken = invariant + ": " + detail;
+    };
+    const tovel::battle::logic::floor_cells_t* floor = battle.floor_view.cells;
+    auto open = [&](int32_t x, int32_t y) {
+        const int32_t index = floor ? floor->index_of({x, y}) : -1;
+        return index >= 0 && floor->cell({x, y}).passable;
+    };
+    out << "== after commands\n";
+    battle.cell_index.refresh();
+    std::map<int32_t, std::shared_ptr<tovel::battle::unit::object_t>> objects;
+    std::map<int32_t, int32_t> object_cells;
+    for (const auto& e : battle.cell_index.entries()) {
+        objects[e.object->serial] = e.object;
+        const tovel::battle::unit::cell_pos_t* p = e.object->position_ref();
+        if (!floor || int32_t(e.cell) != floor->index_of({p->x, p->z}))
+            breaks("cell index and object cells agreeing", hex(uint32_t(e.object->serial)));
+    }
+    for (const auto& [serial, object] : objects) {
+        const tovel::battle::unit::cell_pos_t* p = object->position_ref();
+        out << "object " << hex(uint32_t(serial)) << " id=" << hex(uint32_t(object->data_id())) << " cell=(" << p->x << ","
+            << p->z << ")";
+        if (auto trap = std::dynamic_pointer_cast<tovel::battle::unit::ltrap_t>(object))
+            out << " trap concealed=" << int(trap->ext);
+        if (auto item = std::dynamic_pointer_cast<tovel::battle::unit::litem_t>(object))
+            out << " item count=" << item->item.stack_count();
+        out << "\n";
+        if (!open(p->x, p->z))
+            breaks("floor objects on open cells of the grid", hex(uint32_t(serial)));
+        else if (!object_cells.emplace(floor->index_of({p->x, p->z}), serial).second)
+            breaks("one floor object a cell", hex(uint32_t(serial)));
+    }
+    std::map<int32_t, int32_t> unit_cells;
+    for (const auto& [serial, unit] : battle.units) {
+        const int32_t size = unit->size >= 1 ? unit->size : 1;
+        out << "unit " << hex(uint32_t(serial)) << " id=" << hex(uint32_t(unit->data_id())) << " cell=(" << unit->x << ","
+            << unit->z << ") facing=" << unit->dir << " flags=" << hex(tovel::battle::second_flag_byte(*unit)).substr(8)
+            << " hp=" << real(unit->hp()) << "\n";
+        const bool live = !(unit->hp() < 1.0);
+        for (int32_t dy = 0; dy < size; ++dy)
+            for (int32_t dx = 0; dx < size; ++dx) {
+                const grid_point_t p{unit->x + dx, unit->z + dy};
+                const int32_t index = floor ? floor->index_of(p) : -1;
+                if (index < 0) {
+                    breaks("units inside the grid", hex(uint32_t(serial)));
+                    continue;
+                }
+                if (live && !floor->cell(p).passable)
+                    breaks("live units on walkable cells in the grid", hex(uint32_t(serial)));
+                if (!unit_cells.emplace(index, serial).second)
+                    breaks("no overlap", hex(uint32_t(serial)));
+            }
+    }
+    // The bag: what the floor hook grows and transforms.
+    const tovel::data::item_container_t& bag = tovel::data::bag().get();
+    for (size_t i = 0; i < bag.size(); ++i) {
+        const tovel::data::item_t& item = bag.entries[i];
+        out << "bag " << i << " id=" << hex(uint32_t(item.id)) << " count=" << item.stack_count()
+            << " growth=" << real(item.rot) << "\n";
+    }
+    if (!std::isnan(battle.stop_1014_factor_cache))
+        out << "stop factor 1014 " << real(battle.stop_1014_factor_cache) << "\n";
+    out << (broken.empty() ? "invariants hold\n" : "invariant broken: " + broken + "\n");
+    return broken;
+}
+
+// The probe's own Lua helpers, beside the battle's script functions: Probe_Bag() answers the bag
+// as one text ("id count growth" an entry, entries separated by "; "); Probe_MakeReserves(x, y,
+// direction, count, bypass, chance) spawns reserves as the turn flow (bypass false) or a summon
+// (bypass true) does, at floor cells (INT_MIN for anywhere), and answers their serials.
+int probe_bag(lua_State* L)
+{
+    const tovel::data::item_container_t& bag = tovel::data::bag().get();
+    std::string text;
+    for (size_t i = 0; i < bag.size(); ++i) {
+        const tovel::data::item_t& item = bag.entries[i];
+        text += (i ? "; " : "") + hex(uint32_t(item.id)) + " " + std::to_string(item.stack_count()) + " " + real(item.rot);
+    }
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+int probe_make_reserves(lua_State* L)
+{
+    tovel::battle::system_t* battle = tovel::battle::running_system();
+    if (!battle)
+        return luaL_error(L, "Probe_MakeReserves: no battle");
+    const auto arg = [L](int i) { return int32_t(luaL_checknumber(L, i)); };
+    const auto units = battle->make_reserves({arg(1), arg(2)}, arg(3), arg(4), 0, lua_toboolean(L, 5) != 0,
+                                             float(luaL_checknumber(L, 6)));
+    for (const auto& u : units)
+        lua_pushinteger(L, u ? u->serial : 0);
+    return int(units.size());
+}
+
 struct lua_closer_t {
     void operator()(lua_State* L) const { lua_close(L); }
 };
 
 } // namespace
 
-void run_commands(const scenario_t& s, tovel::battle::system_t& battle, std::ostream& out)
+std::string run_commands(const scenario_t& s, tovel::battle::system_t& battle, std::ostream& out)
 {
     std::unique_ptr<lua_State, lua_closer_t> state(luaL_newstate());
     if (!state)
@@ -166,6 +274,8 @@ void run_commands(const scenario_t& s, tovel::battle::system_t& battle, std::ost
     tovel::battle::register_btl_lua_ext(L);
     tovel::battle::open_floor_bindings(L);
     tovel::battle::open_fill_bindings(L);
+    lua_register(L, "Probe_Bag", probe_bag);
+    lua_register(L, "Probe_MakeReserves", probe_make_reserves);
     recorder_t recorder(out);
     recorder.connect(battle, s.camera);
     out << "== commands\n";
@@ -193,6 +303,7 @@ void run_commands(const scenario_t& s, tovel::battle::system_t& battle, std::ost
     recorder_t::disconnect(battle);
     if (!failure.empty())
         throw scenario_error(failure);
+    return print_filled_floor(battle, out);
 }
 
 } // namespace battlesim

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "tools/battlesim/scenario.h"
 
@@ -14,9 +15,11 @@ class system_t;
 
 namespace battlesim {
 
-// Prints, per chunk, the chunk, the view commands it queued and what it returned. A chunk that
-// does not load or raises an error throws scenario_error with Lua's message, which names
-// "lua[i]" and the line.
-void run_commands(const scenario_t& scenario, tovel::battle::system_t& battle, std::ostream& out);
+// Prints, per chunk, the chunk, the view commands it queued and what it returned, then the floor
+// objects and units the chunks left and whether the floor's invariants hold (objects on open
+// cells, one a cell, units on walkable cells without overlap); the broken invariant, or empty. A
+// chunk that does not load or raises an error throws scenario_error with Lua's message, which
+// names "lua[i]" and the line.
+std::string run_commands(const scenario_t& scenario, tovel::battle::system_t& battle, std::ostream& out);
 
 } // namespace battlesim

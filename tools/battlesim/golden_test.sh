@@ -51,20 +51,20 @@ set -e
 grep -q "^invariant broken: live units on walkable cells in the grid: " "$out/wall.txt" ||
   { echo "unit on a wall: the invariant is not named"; cat "$out/wall.txt"; fail=1; }
 
-set +e
-"$run" "$tool" probe --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_cell.json")" \
-  > /dev/null 2> "$out/bad.txt"
-code=$?
-set -e
-[ "$code" = 2 ] || { echo "bad scenario: exit $code, expected 2"; fail=1; }
-grep -q "units\[0\].cell" "$out/bad.txt" || { echo "bad scenario: the place is not named"; cat "$out/bad.txt"; fail=1; }
-
-set +e
-"$run" "$tool" probe --commands --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_lua.json")" \
-  > /dev/null 2> "$out/bad_lua.txt"
-code=$?
-set -e
-[ "$code" = 2 ] || { echo "failing lua chunk: exit $code, expected 2"; fail=1; }
-grep -q "lua\[1\]:1: .*_BTL_LookBoss" "$out/bad_lua.txt" ||
-  { echo "failing lua chunk: the chunk is not named"; cat "$out/bad_lua.txt"; fail=1; }
+# Scenarios that are refused: exit 2, the message naming the place (a cell, a chunk, a patch).
+refused() {
+  local name=$1 scenario=$2 pattern=$3 code
+  shift 3
+  set +e
+  "$run" "$tool" probe "$@" --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/$scenario")" \
+    > /dev/null 2> "$out/$name.txt"
+  code=$?
+  set -e
+  [ "$code" = 2 ] || { echo "$name: exit $code, expected 2"; fail=1; }
+  grep -q "$pattern" "$out/$name.txt" || { echo "$name: the place is not named"; cat "$out/$name.txt"; fail=1; }
+}
+refused bad_cell bad_cell.json 'units\[0\]\.cell'
+refused bad_lua bad_lua.json 'lua\[1\]:1: .*_BTL_LookBoss' --commands
+# A patch that would change a record's id.
+refused bad_patch bad_patch.json 'patches\[1\]\.at\.2'
 exit $fail

@@ -158,12 +158,12 @@ int wmain(int argc, wchar_t** argv)
                 }
             };
         }
-        const std::string broken = args[0] == L"run"     ? battlesim::run(scenario, text, out, heap_noise, turns, presenter.get())
+        std::string broken = args[0] == L"run"     ? battlesim::run(scenario, text, out, heap_noise, turns, presenter.get())
                                    : args[0] == L"drive" ? battlesim::drive(scenario, text, out, heap_noise)
                                    : args[0] == L"play"  ? battlesim::play(scenario, text, data_folder, play, out)
                                                          : battlesim::probe(scenario, out, roundtrip);
         if (commands && broken.empty())
-            battlesim::run_commands(scenario, *tovel::battle::running_system(), out);
+            broken = battlesim::run_commands(scenario, *tovel::battle::running_system(), out);
         presenter.reset();
         battlesim::stop_recording_actors();
         const std::string printed = out.str();

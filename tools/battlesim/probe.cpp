@@ -24,6 +24,7 @@
 #include "data/item_container.h"
 #include "data/info_records.h"
 #include "tools/battlesim/probe_rules.h"
+#include "tools/battlesim/table_patches.h"
 
 namespace battlesim {
 
@@ -242,6 +243,7 @@ std::string probe(const scenario_t& s, std::ostream& out, bool roundtrip)
     }
 
     // The battle itself, made from the scenario's persistent integers like a battle of the game.
+    apply_table_patches(s);
     tovel::stratum::set_floor_grid_size(uint32_t(floor.width()), uint32_t(floor.height()));
     for (size_t i = 0; i < s.persistent.size(); ++i)
         tovel::data::set_signed_value(int32_t(i), s.persistent[i]);
@@ -250,6 +252,21 @@ std::string probe(const scenario_t& s, std::ostream& out, bool roundtrip)
     tovel::battle::unit::set_stir_counter(0);
     tovel::battle::system_t& battle = tovel::battle::begin_battle(false, false);
     battle.floor_view.cells = &floor;
+    if (s.stratum.set) {
+        // The floor row the fill functions read, as a loaded floor would set it.
+        battle.floor_info.floor_id = s.stratum.floor;
+        battle.floor_info.depth = s.stratum.depth;
+        battle.floor_info.number_and_type = s.stratum.word;
+        if (!battle.current_floor_row())
+            throw scenario_error("stratum.floor: no btFloorMarovel record " + std::to_string(s.stratum.floor));
+        out << "stratum floor=" << s.stratum.floor << " depth=" << s.stratum.depth << " word=" << hex(s.stratum.word);
+        if (s.stratum.has_difficulty) {
+            battle.difficulty = tovel::tables::btDifficulty.find(s.stratum.difficulty);
+            if (!battle.difficulty)
+                throw scenario_error("stratum.difficulty: no btDifficulty record " + std::to_string(s.stratum.difficulty));
+        }
+        out << " difficulty=" << (battle.difficulty ? std::to_string(battle.difficulty->id) : std::string("none")) << "\n";
+    }
     const xorshift128_t& seed = battle.seed;
     out << "seed " << hex(seed.x) << " " << hex(seed.y) << " " << hex(seed.z) << " " << hex(seed.w) << "\n";
     out << "xorshift128 " << hex(s.xorshift.x) << " " << hex(s.xorshift.y) << " " << hex(s.xorshift.z) << " "

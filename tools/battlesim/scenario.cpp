@@ -1,5 +1,6 @@
 #include "tools/battlesim/scenario.h"
 
+#include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -220,6 +221,64 @@ scenario_t read_scenario(const std::string& text)
             if (entry.count < 1)
                 fail(where + ".count", "below 1");
             s.bag.push_back(entry);
+        }
+    }
+    if (auto it = doc.find("stratum"); it != doc.end()) {
+        if (!it->is_object())
+            fail("stratum", "not an object");
+        s.stratum.set = true;
+        s.stratum.floor = int32(member(*it, "floor", "stratum"), "stratum.floor");
+        s.stratum.depth = int32(member(*it, "depth", "stratum"), "stratum.depth");
+        s.stratum.word = uint32(member(*it, "word", "stratum"), "stratum.word");
+        if (auto d = it->find("difficulty"); d != it->end()) {
+            s.stratum.has_difficulty = true;
+            s.stratum.difficulty = int32(*d, "stratum.difficulty");
+        }
+    }
+    if (auto it = doc.find("patches"); it != doc.end()) {
+        if (!it->is_array())
+            fail("patches", "not a list");
+        for (size_t i = 0; i < it->size(); ++i) {
+            const std::string where = "patches[" + std::to_string(i) + "]";
+            const json& p = (*it)[i];
+            if (!p.is_object())
+                fail(where, "not an object");
+            scenario_patch_t patch;
+            const json& table = member(p, "table", where);
+            if (!table.is_string())
+                fail(where + ".table", "not text");
+            patch.table = table.get<std::string>();
+            patch.id = int32(member(p, "id", where), where + ".id");
+            const json& at = member(p, "at", where);
+            if (!at.is_object())
+                fail(where + ".at", "not an object of offsets");
+            for (const auto& [key, v] : at.items()) {
+                const std::string w = where + ".at." + key;
+                scenario_patch_t::value_t value;
+                size_t used = 0;
+                try {
+                    value.offset = std::stoul(key, &used, 0);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used == 0 || used != key.size())
+                    fail(w, "the key is not a byte offset");
+                if (!v.is_array() || v.size() != 2 || !v[0].is_string())
+                    fail(w, "[type, value] is expected");
+                value.type = v[0].get<std::string>();
+                if (value.type == "f32") {
+                    if (!v[1].is_number())
+                        fail(w, "not a number");
+                    value.real = v[1].get<double>();
+                } else if (value.type == "i8" || value.type == "u8" || value.type == "i16" || value.type == "u16" ||
+                           value.type == "i32" || value.type == "u32") {
+                    value.integer = number(v[1], w);
+                } else {
+                    fail(w, "unknown type " + value.type);
+                }
+                patch.values.push_back(value);
+            }
+            s.patches.push_back(std::move(patch));
         }
     }
     if (auto it = doc.find("lua"); it != doc.end()) {

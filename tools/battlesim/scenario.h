@@ -62,6 +62,31 @@ struct scenario_camera_t {
     double display_aspect = 16.0 / 9.0, screen_aspect = 16.0 / 9.0;
 };
 
+// The floor the fill functions read: the current btFloorMarovel row, the depth and the floor word
+// (the floor number in its low half, the floor type in bits 16-23), and the btDifficulty row.
+struct scenario_stratum_t {
+    bool set = false;
+    int32_t floor = 0;
+    int32_t depth = 0;
+    uint32_t word = 0;
+    bool has_difficulty = false;
+    int32_t difficulty = 0;
+};
+
+// Bytes of a loaded table's record changed before the battle is made: the record of an id in
+// btUnit, btFloorMarovel, btDifficulty, btPassive or a drop table, a value of a type at a byte offset.
+struct scenario_patch_t {
+    struct value_t {
+        size_t offset = 0;
+        std::string type; // i8, u8, i16, u16, i32, u32, f32
+        int64_t integer = 0;
+        double real = 0.0;
+    };
+    std::string table;
+    int32_t id = 0;
+    std::vector<value_t> values;
+};
+
 struct scenario_t {
     // Drawn floor: '#' wall, '.' passage, 'a'..'z' cells of rooms 1..26.
     std::vector<std::string> rows;
@@ -79,6 +104,8 @@ struct scenario_t {
     std::vector<scenario_trap_t> traps;
     std::vector<scenario_item_t> items;
     std::vector<scenario_bag_entry_t> bag;
+    scenario_stratum_t stratum;
+    std::vector<scenario_patch_t> patches;
     // Lua chunks run one by one over the built battle with the battle's script functions
     // ("probe --commands"); "script" names the turn list of "run --turns".
     std::vector<std::string> lua;
