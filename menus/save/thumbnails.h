@@ -20,7 +20,8 @@
 constexpr uint32_t kThumbnailRecordSize = 132;
 
 // The file form of a thumbnail: the BMP with the record put in; empty when the BMP is not one
-// (not more than 54 bytes, or a pixel offset inside its headers).
+// (not more than 54 bytes, or a pixel offset inside its headers and palette). The record goes right
+// after the palette, where readers look for it.
 std::vector<uint8_t> BuildThumbnailFile(int slot, const std::wstring& caption, const uint8_t* bmp, size_t size,
                                         bool mosaic);
 // Writes a thumbnail file through the safe writer; false (and the file deleted) when it fails.

@@ -68,8 +68,13 @@ std::vector<Bytes> seeds_zf(const SeedPlaces& places)
 int64_t decode_pak(const uint8_t* data, size_t size)
 {
     const std::wstring path = scratch_file(data, size, L".pak");
-    if (!MountArchive(path.c_str(), nullptr))
+    if (!MountArchive(path.c_str(), nullptr)) {
+        // A damaged archive is refused whole: none of its entries may be found.
+        ArchiveFinder finder;
+        if (ArchiveFind(finder, L"*") || ArchiveFind(finder, L"data\\*"))
+            fuzz_fail("a refused archive left entries in the table");
         return -1;
+    }
     int64_t files = 0;
     ArchiveFinder finder;
     for (const wchar_t* probe : {L"data\\*", L"*", L"lang\\*", L"bmp\\*", L"script\\*"}) {
