@@ -393,7 +393,7 @@ int main(int argc, char** argv)
                 mutate(input, seeds[rng.below(seeds.size())], rng);
                 run_one(t, input, index++, stats);
                 // Long passes say how far they are, for whoever watches the log.
-                if ((i + 1) % 100000 == 0)
+                if ((i + 1) % 50000 == 0)
                     std::fprintf(stderr, "fuzz: %s: %llu inputs, %lld s\n", t.name,
                                  static_cast<unsigned long long>(i + 1),
                                  static_cast<long long>((now_ms() - began) / 1000));

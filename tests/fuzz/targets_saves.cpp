@@ -32,12 +32,28 @@ int64_t decode_save_image(const uint8_t* data, size_t size)
     return int64_t(image.directory.size() * 4 + (image.replay.empty() ? 0 : 1) + (image.header.version == 6 ? 2 : 0));
 }
 
+// The packed slot file: as the image, through the packing the game writes slots with.
 int64_t decode_save_file(const uint8_t* data, size_t size)
 {
     SaveImage image;
     std::string reason;
-    if (!DecodeSaveFile(data, size, 0, image, &reason))
+    if (!DecodeSaveFile(data, size, 0, image, &reason)) {
+        if (!image.data.empty() || !image.replay.empty() || image.built())
+            fuzz_fail("a refused slot file left something filled");
         return -1;
+    }
+    const Bytes plain = EncodeSaveImage(image);
+    uint32_t packed_size = 0;
+    void* packed = ByteToZip(-1, plain.data(), uint32_t(plain.size()), &packed_size);
+    if (!packed)
+        fuzz_fail("an accepted slot file's image does not pack");
+    SaveImage second;
+    const bool again = DecodeSaveFile(static_cast<const uint8_t*>(packed), packed_size, 0, second, &reason);
+    LocalFree(packed);
+    if (!again)
+        fuzz_fail("a repacked slot file was refused: " + reason);
+    if (EncodeSaveImage(second) != plain)
+        fuzz_fail("a repacked slot file decodes to another image");
     return int64_t(image.directory.size());
 }
 
