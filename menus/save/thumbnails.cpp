@@ -64,10 +64,10 @@ std::vector<uint8_t> BuildThumbnailFile(int slot, const std::wstring& caption, c
     if (!bmp)
         return {};
     // The record goes where readers look for it, right after the headers and the palette; a
-    // picture whose pixels start before that end is not one.
+    // picture whose pixels start before that end, or that has no pixels, is not one.
     const uint64_t at = headers_end(bmp, size);
     const uint32_t pixels = at ? le32(bmp + 10) : 0;
-    if (!at || pixels < at || pixels > size)
+    if (!at || pixels < at || pixels >= size)
         return {};
     uint8_t record[kThumbnailRecordSize] = {};
     memcpy(record, "QWSS", 4);
@@ -106,8 +106,9 @@ bool ParseThumbnailFile(const std::vector<uint8_t>& file, int slot, unsigned cod
 {
     out = ThumbnailContents();
     const size_t at = record_offset(file);
-    // The pixels must start at or after the record's end.
-    if (!at || le32(file.data() + 10) < at + kThumbnailRecordSize || le32(file.data() + 10) > file.size())
+    // The pixels must start at or after the record's end, and some must follow: a picture
+    // without pixels is no thumbnail (and could not be written again).
+    if (!at || le32(file.data() + 10) < at + kThumbnailRecordSize || le32(file.data() + 10) >= file.size())
         return false;
     const uint8_t* record = file.data() + at;
     if (!record_valid(record, slot, true))

@@ -103,8 +103,8 @@ TEST_F(Thumbnails, TheRecordSitsAfterTheHeadersAndPaletteAndNamesItsSlot)
     }
 }
 
-// Pixels that start past the palette (a gap the BMP allows) or inside it.
-TEST_F(Thumbnails, PicturesWithAGapBeforeThePixelsReadBackAndPixelsInsideThePaletteAreRefused)
+// Pixels that start past the palette (a gap the BMP allows), inside it, or none at all.
+TEST_F(Thumbnails, PicturesWithAGapBeforeThePixelsReadBackAndPicturesWithoutPixelsAreRefused)
 {
     std::vector<uint8_t> gap = make_bmp(24, 0x21);
     gap.insert(gap.begin() + 54, 20, 0xEE);
@@ -119,6 +119,16 @@ TEST_F(Thumbnails, PicturesWithAGapBeforeThePixelsReadBackAndPixelsInsideThePale
     inside[10] = 54 + 16;
     inside[11] = 0;
     EXPECT_TRUE(BuildThumbnailFile(6, L"x", inside.data(), inside.size(), false).empty());
+
+    // Without pixels there is nothing to write, and a file with none is not read.
+    std::vector<uint8_t> no_pixels = make_bmp(24, 0x21);
+    std::vector<uint8_t> built = BuildThumbnailFile(6, L"x", no_pixels.data(), no_pixels.size(), false);
+    no_pixels.resize(54);
+    no_pixels.push_back(0);
+    no_pixels[10] = 55;
+    EXPECT_TRUE(BuildThumbnailFile(6, L"x", no_pixels.data(), no_pixels.size(), false).empty());
+    built.resize(54 + kThumbnailRecordSize);
+    EXPECT_FALSE(ParseThumbnailFile(built, 6, 0, read));
 }
 
 TEST_F(Thumbnails, DamagedRecordsAreNotShown)
