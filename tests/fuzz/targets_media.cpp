@@ -42,8 +42,7 @@ std::vector<Bytes> seeds_sprite(const SeedPlaces& places)
 // Language documents: one CBOR item filling the whole file.
 int64_t decode_language(const uint8_t* data, size_t size)
 {
-    const std::wstring path = scratch_file(data, size, L".bin");
-    DocumentResult result = LoadLanguageDocument(path.c_str());
+    DocumentResult result = ParseLanguageDocument(std::vector<uint8_t>(data, data + size));
     if (!result.value) {
         if (result.error.empty())
             fuzz_fail("a refused language document gave no error text");
