@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Feeds every decoder mutated inputs and prints a table (decoder, inputs, rejects, accepts,
-# distinct outcomes, slowest input, failures).
-#   tools/fuzz.sh [DECODER] [--inputs N] [--seed S] [--short] [--replay-only]
+# distinct outcomes, slowest input, failures, seconds taken).
+#   tools/fuzz.sh [DECODER...] [--inputs N] [--seed S] [--short] [--replay-only]
 # Long passes run 1,000,000 inputs a decoder; --short is CI's pass (3,000 inputs a decoder, seed 1).
+# MAROVEL_JOBS caps the build's parallel jobs on a shared machine (all cores by default).
 # Failing inputs are written to build/x86_64-fuzz/failures/<decoder>/: a fix in the decoder, and
 # the input kept in tests/fuzz/regressions/<decoder>/ (replayed first by every run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 builds=${MAROVEL_BUILD_ROOT:-$root/build}
-args=(); inputs=1000000
+args=(); inputs=1000000; decoders=
 while [ $# -gt 0 ]; do
   case "$1" in
     --inputs) inputs=$2; shift 2 ;;
@@ -16,12 +17,14 @@ while [ $# -gt 0 ]; do
     --short) inputs=3000; args+=(--seed 1); shift ;;
     --replay-only) args+=(--replay-only); shift ;;
     -*) echo "fuzz: unknown option $1" >&2; exit 64 ;;
-    *) args+=(--decoder "$1"); shift ;;
+    *) decoders=${decoders:+$decoders,}$1; shift ;;
   esac
 done
+[ -n "$decoders" ] && args+=(--decoder "$decoders")
 
 # Seeds come from the demo data the x86_64 build makes.
-"$root/tools/build.sh" x86_64 --target demo_data release_data >/dev/null
+jobs=${MAROVEL_JOBS:-$(nproc)}
+"$root/tools/build.sh" x86_64 -j "$jobs" --target demo_data release_data >/dev/null
 
 deps=$("$root/tools/setup.sh" --prefix)/x86_64
 build=$builds/x86_64-fuzz
@@ -33,7 +36,7 @@ if command -v ccache >/dev/null; then
 fi
 # Warnings are the test build's business (-Werror in CI there); this tree stays one configuration.
 cmake -S "$root" -B "$build" "${cmake_args[@]}" >/dev/null
-if ! out=$(cmake --build "$build" -j "$(nproc)" --target fuzz_driver 2>&1); then
+if ! out=$(cmake --build "$build" -j "$jobs" --target fuzz_driver 2>&1); then
   echo "$out" | grep -v "^\[" | tail -40; exit 1
 fi
 

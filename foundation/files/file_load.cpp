@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -139,24 +140,42 @@ std::wstring decode_block(const wchar_t* path, const uint8_t* bytes, uint32_t si
 
 } // namespace
 
+namespace {
+
+// Decodes a block that carries four zero bytes behind its size (as LoadFileToMemory leaves it).
+std::wstring decode_terminated(const wchar_t* path, const uint8_t* block, uint32_t size, UINT default_code_page,
+                               const std::regex* pattern)
+{
+    try {
+        return decode_block(path, block, size, default_code_page, pattern);
+    } catch (const std::exception& e) {
+        log_path(widen(e.what()).c_str(), path);
+    } catch (...) {
+        log_path(L"Could not load text file.", path);
+    }
+    return std::wstring();
+}
+
+} // namespace
+
 std::wstring DecodeTextFile(const wchar_t* path, UINT default_code_page, const std::regex* pattern)
 {
     uint32_t size = 0;
     void* block = LoadFileToMemory(path, &size, 0);
     if (!block)
         return std::wstring();
-    std::wstring text;
-    try {
-        text = decode_block(path, static_cast<const uint8_t*>(block), size, default_code_page, pattern);
-    } catch (const std::exception& e) {
-        log_path(widen(e.what()).c_str(), path);
-        text.clear();
-    } catch (...) {
-        log_path(L"Could not load text file.", path);
-        text.clear();
-    }
+    std::wstring text = decode_terminated(path, static_cast<const uint8_t*>(block), size, default_code_page, pattern);
     LocalFree(block);
     return text;
+}
+
+std::wstring DecodeTextBytes(const wchar_t* name, const uint8_t* bytes, uint32_t size, UINT default_code_page,
+                             const std::regex* pattern)
+{
+    std::vector<uint8_t> block(size_t(size) + 4, 0);
+    if (size)
+        std::memcpy(block.data(), bytes, size);
+    return decode_terminated(name, block.data(), size, default_code_page, pattern);
 }
 
 std::wstring ToWString(const wchar_t* text)

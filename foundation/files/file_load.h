@@ -29,6 +29,9 @@ void* load_localized_file(const wchar_t* path, uint32_t* size);
 // are read in the default code page, or in the code page the pattern's first capture group finds
 // on the first line. Empty on any failure.
 std::wstring DecodeTextFile(const wchar_t* path, UINT default_code_page, const std::regex* code_page_pattern);
+// The same over a file's bytes already in memory; name only names the file in log lines.
+std::wstring DecodeTextBytes(const wchar_t* name, const uint8_t* bytes, uint32_t size, UINT default_code_page,
+                             const std::regex* code_page_pattern);
 
 std::wstring ToWString(const wchar_t* text);
 // Narrow text (null = empty; length -1 = up to the terminator) to wide; empty on failure.

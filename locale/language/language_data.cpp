@@ -127,8 +127,14 @@ DocumentResult LoadLanguageDocument(const wchar_t* path)
         result.error = read.error.empty() ? GetSystemMessageText(E_FAIL) : read.error;
         return result;
     }
+    return ParseLanguageDocument(*read.bytes);
+}
+
+DocumentResult ParseLanguageDocument(const std::vector<std::uint8_t>& bytes)
+{
+    DocumentResult result;
     try {
-        result.value = nlohmann::json::from_cbor(read.bytes->begin(), read.bytes->end(), true, true,
+        result.value = nlohmann::json::from_cbor(bytes.begin(), bytes.end(), true, true,
                                                  nlohmann::json::cbor_tag_handler_t::error);
     } catch (...) {
         result.value.reset();

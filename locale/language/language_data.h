@@ -26,6 +26,8 @@ struct DocumentResult {
 ReadResult ReadWholeFile(const wchar_t* path);
 // One CBOR data item filling the whole file; tags and trailing bytes are errors.
 DocumentResult LoadLanguageDocument(const wchar_t* path);
+// The same over a document's bytes.
+DocumentResult ParseLanguageDocument(const std::vector<std::uint8_t>& bytes);
 
 // The system's English text of an HRESULT or Win32 code; "Error" or "Success" when it has none.
 std::string GetSystemMessageText(long code);

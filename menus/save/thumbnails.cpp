@@ -26,17 +26,24 @@ void put32(uint8_t* p, uint32_t v)
         p[i] = uint8_t(v >> (8 * i));
 }
 
+// The end of a BMP's file header, info header and palette; 0 when it is no BMP or its info
+// header is too short.
+uint64_t headers_end(const uint8_t* bmp, size_t size)
+{
+    if (size <= kBmpHeadersSize || bmp[0] != 'B' || bmp[1] != 'M')
+        return 0;
+    const uint64_t info_size = le32(bmp + 14);
+    const uint32_t bits = uint32_t(bmp[28]) | uint32_t(bmp[29]) << 8;
+    const uint64_t palette = bits <= 8 ? 4ull << bits : 0;
+    return info_size < 40 ? 0 : 14 + info_size + palette;
+}
+
 // Where the record sits: after the file header, the info header and the palette. 0 when the
 // headers do not fit the file.
 size_t record_offset(const std::vector<uint8_t>& file)
 {
-    if (file.size() <= kBmpHeadersSize || file[0] != 'B' || file[1] != 'M')
-        return 0;
-    const uint64_t info_size = le32(file.data() + 14);
-    const uint32_t bits = uint32_t(file[28]) | uint32_t(file[29]) << 8;
-    const uint64_t palette = bits <= 8 ? 4ull << bits : 0;
-    const uint64_t at = 14 + info_size + palette;
-    if (info_size < 40 || at + kThumbnailRecordSize > file.size())
+    const uint64_t at = headers_end(file.data(), file.size());
+    if (!at || at + kThumbnailRecordSize > file.size())
         return 0;
     return size_t(at);
 }
@@ -54,10 +61,13 @@ bool record_valid(const uint8_t* record, int slot, bool allow_v2)
 std::vector<uint8_t> BuildThumbnailFile(int slot, const std::wstring& caption, const uint8_t* bmp, size_t size,
                                         bool mosaic)
 {
-    if (!bmp || size <= kBmpHeadersSize || bmp[0] != 'B' || bmp[1] != 'M')
+    if (!bmp)
         return {};
-    const uint32_t pixels = le32(bmp + 10);
-    if (pixels < kBmpHeadersSize || pixels > size)
+    // The record goes where readers look for it, right after the headers and the palette; a
+    // picture whose pixels start before that end, or that has no pixels, is not one.
+    const uint64_t at = headers_end(bmp, size);
+    const uint32_t pixels = at ? le32(bmp + 10) : 0;
+    if (!at || pixels < at || pixels >= size)
         return {};
     uint8_t record[kThumbnailRecordSize] = {};
     memcpy(record, "QWSS", 4);
@@ -71,10 +81,10 @@ std::vector<uint8_t> BuildThumbnailFile(int slot, const std::wstring& caption, c
         record[21 + 2 * i] = uint8_t((caption[i] >> 8) & 0xFF);
     }
     put32(record + 128, Crc32Of128Bytes(record));
-    std::vector<uint8_t> out(bmp, bmp + pixels);
+    std::vector<uint8_t> out(bmp, bmp + size_t(at));
     put32(out.data() + 10, pixels + kThumbnailRecordSize);
     out.insert(out.end(), record, record + kThumbnailRecordSize);
-    out.insert(out.end(), bmp + pixels, bmp + size);
+    out.insert(out.end(), bmp + size_t(at), bmp + size);
     return out;
 }
 
@@ -96,8 +106,9 @@ bool ParseThumbnailFile(const std::vector<uint8_t>& file, int slot, unsigned cod
 {
     out = ThumbnailContents();
     const size_t at = record_offset(file);
-    // The pixels must start at or after the record's end.
-    if (!at || le32(file.data() + 10) < at + kThumbnailRecordSize || le32(file.data() + 10) > file.size())
+    // The pixels must start at or after the record's end, and some must follow: a picture
+    // without pixels is no thumbnail (and could not be written again).
+    if (!at || le32(file.data() + 10) < at + kThumbnailRecordSize || le32(file.data() + 10) >= file.size())
         return false;
     const uint8_t* record = file.data() + at;
     if (!record_valid(record, slot, true))

@@ -20,7 +20,8 @@
 constexpr uint32_t kThumbnailRecordSize = 132;
 
 // The file form of a thumbnail: the BMP with the record put in; empty when the BMP is not one
-// (not more than 54 bytes, or a pixel offset inside its headers).
+// (not more than 54 bytes, a pixel offset inside its headers and palette, or no pixels). The record
+// goes right after the palette, where readers look for it.
 std::vector<uint8_t> BuildThumbnailFile(int slot, const std::wstring& caption, const uint8_t* bmp, size_t size,
                                         bool mosaic);
 // Writes a thumbnail file through the safe writer; false (and the file deleted) when it fails.
@@ -33,7 +34,7 @@ struct ThumbnailContents {
     bool mosaic = false;
 };
 // Reads a thumbnail file's bytes for a slot; false when the record is missing, damaged or another
-// slot's. Version-2 captions are read in the code page (0 = UTF-8).
+// slot's, or no pixels follow it. Version-2 captions are read in the code page (0 = UTF-8).
 bool ParseThumbnailFile(const std::vector<uint8_t>& file, int slot, unsigned code_page, ThumbnailContents& out);
 // The slot's thumbnail file: 0 read, 1 missing or not valid.
 int LoadThumbnailFile(int slot, unsigned code_page, ThumbnailContents& out);

@@ -1,7 +1,7 @@
 // The fuzz driver: feeds every decoder mutated inputs in one process and reports a table.
 //
-//   fuzz_driver --root SRC --data DEMO --out DIR [--decoder NAME] [--inputs N] [--seed S]
-//               [--time-limit MS] [--replay-only]
+//   fuzz_driver --root SRC --data DEMO --out DIR [--decoder NAME[,NAME...]] [--inputs N] [--seed S]
+//               [--time-limit MS] [--replay-only] [--self-check KIND]
 //
 // First every kept regression input (SRC/tests/fuzz/regressions/<decoder>/) and every seed is
 // replayed, then N mutated inputs follow. A crash (an access violation, or a trap of the
@@ -13,12 +13,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +101,22 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS* info)
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// A failed container check of the standard library ends in abort(), which the C run-time turns
+// into a signal and an exit of its own, past the crash handler: the input is kept here instead.
+void on_abort(int)
+{
+    const Bytes* input = g_current.input.load();
+    if (input) {
+        std::string path = keep_input("abort", *input);
+        std::fprintf(stderr, "fuzz: %s aborted on input %llu; kept as %s\n", g_current.decoder,
+                     static_cast<unsigned long long>(g_current.index.load()), path.c_str());
+    } else {
+        std::fprintf(stderr, "fuzz: abort outside a decoder\n");
+    }
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 2);
+}
+
 void watchdog(int64_t limit_ms, std::atomic<bool>* stop)
 {
     while (!stop->load()) {
@@ -167,7 +185,7 @@ uint64_t name_hash(const char* name)
 }
 
 struct Options {
-    std::string root, data, out = "fuzz-out", only;
+    std::string root, data, out = "fuzz-out", only, self_check;
     uint64_t inputs = 1000000, seed = 1;
     int64_t time_limit_ms = 5000;
     bool replay_only = false;
@@ -186,6 +204,7 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--seed") o.seed = std::strtoull(value().c_str(), nullptr, 10);
         else if (a == "--time-limit") o.time_limit_ms = std::strtoll(value().c_str(), nullptr, 10);
         else if (a == "--replay-only") o.replay_only = true;
+        else if (a == "--self-check") o.self_check = value();
         else {
             std::fprintf(stderr, "fuzz: unknown argument %s\n", a.c_str());
             return false;
@@ -196,6 +215,63 @@ bool parse(int argc, char** argv, Options& o)
         return false;
     }
     return true;
+}
+
+// Decoders that fail on purpose, one a way a real decoder can fail: --self-check KIND shows that
+// the driver keeps the input for each of them (the run must end with the input written).
+volatile int g_volatile = 0;
+
+int64_t fail_by_trap(const uint8_t* data, size_t)
+{
+    int big = 0x7FFFFFFF - g_volatile;
+    big += data[0]; // a signed overflow: the undefined-behaviour checks trap
+    return big;
+}
+
+int64_t fail_by_container(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> v(data, data + size);
+    return v[size + g_volatile]; // past the end: the container checks abort
+}
+
+int64_t fail_by_access(const uint8_t*, size_t)
+{
+    volatile int* nowhere = reinterpret_cast<volatile int*>(uintptr_t(g_volatile) + 16);
+    return *nowhere;
+}
+
+int64_t fail_by_recursion(const uint8_t* data, size_t size)
+{
+    volatile uint8_t frame[512];
+    frame[0] = uint8_t(size);
+    if (size == SIZE_MAX - size_t(g_volatile))
+        return 0;
+    return fail_by_recursion(data, size + 1) + frame[g_volatile];
+}
+
+int64_t fail_by_time(const uint8_t*, size_t)
+{
+    for (;;)
+        Sleep(g_volatile + 10);
+}
+
+int64_t fail_by_exception(const uint8_t*, size_t) { throw std::runtime_error("thrown on purpose"); }
+
+std::vector<Bytes> no_seeds(const SeedPlaces&) { return {}; }
+
+bool self_check_target(const std::string& kind, Target& t)
+{
+    static const struct {
+        const char* kind;
+        int64_t (*decode)(const uint8_t*, size_t);
+    } kinds[] = {{"trap", fail_by_trap},           {"abort", fail_by_container}, {"crash", fail_by_access},
+                 {"stack", fail_by_recursion},     {"hang", fail_by_time},       {"exception", fail_by_exception}};
+    for (const auto& k : kinds)
+        if (kind == k.kind) {
+            t = Target{"self_check", k.decode, no_seeds, nullptr};
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -259,6 +335,10 @@ int main(int argc, char** argv)
     using namespace fuzz;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(on_crash);
+    std::signal(SIGABRT, on_abort);
+    // Room for the crash handler to write the input after a stack overflow.
+    ULONG guarantee = 64 * 1024;
+    SetThreadStackGuarantee(&guarantee);
     Options o;
     if (!parse(argc, argv, o))
         return 64;
@@ -268,16 +348,32 @@ int main(int argc, char** argv)
     std::atomic<bool> stop{false};
     std::thread dog(watchdog, o.time_limit_ms, &stop);
 
-    std::printf("%-16s %10s %10s %10s %9s %9s %9s\n", "decoder", "inputs", "rejects", "accepts", "outcomes",
-                "slowest", "failures");
+    if (!o.self_check.empty()) {
+        Target t;
+        if (!self_check_target(o.self_check, t)) {
+            std::fprintf(stderr, "fuzz: no self-check named %s (trap, abort, crash, stack, hang, exception)\n",
+                         o.self_check.c_str());
+            return 64;
+        }
+        g_current.decoder = t.name;
+        Stats stats;
+        run_one(t, Bytes{1, 2, 3}, 0, stats);
+        stop = true;
+        dog.join();
+        return stats.failures ? 1 : 0;
+    }
+
+    std::printf("%-16s %10s %10s %10s %9s %9s %9s %9s\n", "decoder", "inputs", "rejects", "accepts", "outcomes",
+                "slowest", "failures", "seconds");
     uint64_t total_failures = 0;
     bool matched = false;
     for (const Target& t : targets()) {
-        if (!o.only.empty() && o.only != t.name)
+        if (!o.only.empty() && ("," + o.only + ",").find("," + std::string(t.name) + ",") == std::string::npos)
             continue;
         matched = true;
         g_current.decoder = t.name;
         Stats stats;
+        const int64_t began = now_ms();
         if (t.reset)
             t.reset();
         std::vector<Bytes> seeds = t.seeds(places);
@@ -296,12 +392,18 @@ int main(int argc, char** argv)
                 input = seeds[rng.below(seeds.size())];
                 mutate(input, seeds[rng.below(seeds.size())], rng);
                 run_one(t, input, index++, stats);
+                // Long passes say how far they are, for whoever watches the log.
+                if ((i + 1) % 50000 == 0)
+                    std::fprintf(stderr, "fuzz: %s: %llu inputs, %lld s\n", t.name,
+                                 static_cast<unsigned long long>(i + 1),
+                                 static_cast<long long>((now_ms() - began) / 1000));
             }
         }
-        std::printf("%-16s %10llu %10llu %10llu %9zu %7lldms %9llu\n", t.name,
+        std::printf("%-16s %10llu %10llu %10llu %9zu %7lldms %9llu %9.1f\n", t.name,
                     static_cast<unsigned long long>(stats.inputs), static_cast<unsigned long long>(stats.rejects),
                     static_cast<unsigned long long>(stats.accepts), stats.outcomes.size(),
-                    static_cast<long long>(stats.slowest_ms), static_cast<unsigned long long>(stats.failures));
+                    static_cast<long long>(stats.slowest_ms), static_cast<unsigned long long>(stats.failures),
+                    double(now_ms() - began) / 1000.0);
         std::fflush(stdout);
         total_failures += stats.failures;
     }

@@ -104,10 +104,23 @@ std::vector<Bytes> seeds_game_chunk(const SeedPlaces& places)
 
 void reset_game_chunk() { tovel::data::reset_game_data(); }
 
+// The range table skips bad entries; every record it keeps gives its offsets for both variants
+// and every direction (derived lists included).
 int64_t decode_range(const uint8_t* data, size_t size)
 {
-    tovel::battle::logic::range_table_t table = tovel::battle::logic::decode_range_table(data, size);
-    return int64_t(table.ids().size());
+    using namespace tovel::battle::logic;
+    range_table_t table = decode_range_table(data, size);
+    if (table.empty())
+        return -1;
+    int64_t offsets = 0;
+    for (const auto& [key, record] : table.records())
+        for (int variant = 0; variant < 2; ++variant)
+            for (int direction = 0; direction <= 8; ++direction) {
+                offset_list_t out;
+                range_offsets_sorted(out, &record, variant, direction);
+                offsets += int64_t(out.size());
+            }
+    return int64_t(table.ids().size()) * 1000 + std::min<int64_t>(offsets, 999);
 }
 
 std::vector<Bytes> seeds_range(const SeedPlaces& places) { return read_matching(places.data + "/data", "btRange.dat"); }

@@ -5,6 +5,7 @@
 
 #include "data/fld.h"
 #include "foundation/files/pak.h"
+#include "foundation/files/pak_format.h"
 #include "foundation/files/zf.h"
 #include "tests/fuzz/fuzz.h"
 
@@ -67,8 +68,13 @@ std::vector<Bytes> seeds_zf(const SeedPlaces& places)
 int64_t decode_pak(const uint8_t* data, size_t size)
 {
     const std::wstring path = scratch_file(data, size, L".pak");
-    if (!MountArchive(path.c_str(), nullptr))
+    if (!MountArchive(path.c_str(), nullptr)) {
+        // A damaged archive is refused whole: none of its entries may be found.
+        ArchiveFinder finder;
+        if (ArchiveFind(finder, L"*") || ArchiveFind(finder, L"data\\*"))
+            fuzz_fail("a refused archive left entries in the table");
         return -1;
+    }
     int64_t files = 0;
     ArchiveFinder finder;
     for (const wchar_t* probe : {L"data\\*", L"*", L"lang\\*", L"bmp\\*", L"script\\*"}) {
@@ -78,7 +84,7 @@ int64_t decode_pak(const uint8_t* data, size_t size)
             ReadArchiveFile(probe, nullptr, 0, &stated);
         }
     }
-    for (const wchar_t* name : {L"data\\btRange.dat", L"data\\btParam.dat", L"script\\_global.lua", L"bmp\\frame0.png"}) {
+    for (const wchar_t* name : {L"data\\btRange.dat", L"data\\btParam.dat", L"script\\_global.scb", L"bmp\\frame0.png"}) {
         uint32_t stated = 0;
         if (ReadArchiveFile(name, nullptr, 0, &stated) && stated <= (16u << 20)) {
             Bytes buffer(stated + 1);
@@ -91,11 +97,58 @@ int64_t decode_pak(const uint8_t* data, size_t size)
     return files;
 }
 
+// Archives packed by the game's own writer from a few small files of the demo data, in the
+// folders the decoder probes: the shipped archive (megabytes) would make every input crawl.
 std::vector<Bytes> seeds_pak(const SeedPlaces& places)
 {
-    std::vector<Bytes> out = read_matching(places.data + "/../release_data", "*.pak");
-    for (Bytes& b : read_matching(places.data, "*.pak"))
-        out.push_back(std::move(b));
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring base = std::wstring(temp) + L"marovel_fuzz_pak_" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring data(places.data.begin(), places.data.end());
+    struct Part {
+        const wchar_t* folder;
+        const wchar_t* file;
+    };
+    const std::vector<std::vector<Part>> trees = {
+        {{L"data", L"btRange.dat"}},
+        {{L"data", L"btRange.dat"}, {L"data", L"mainFrame.dat"}, {L"script", L"_global.scb"}, {L"bmp", L"frame0.png"}},
+        {{L"", L"lang_ja-JP.bin"}, {L"data", L"btA*.dat"}, {L"data", L"btC*.dat"}},
+    };
+    std::vector<Bytes> out;
+    int n = 0;
+    for (const std::vector<Part>& tree : trees) {
+        const std::wstring folder = base + L"_" + std::to_wstring(n++);
+        std::vector<std::wstring> made;
+        CreateDirectoryW(folder.c_str(), nullptr);
+        for (const Part& part : tree) {
+            const std::wstring to = *part.folder ? folder + L"\\" + part.folder : folder;
+            CreateDirectoryW(to.c_str(), nullptr);
+            const std::wstring from = *part.folder ? data + L"\\" + part.folder : data;
+            WIN32_FIND_DATAW found;
+            HANDLE h = FindFirstFileW((from + L"\\" + part.file).c_str(), &found);
+            if (h == INVALID_HANDLE_VALUE)
+                continue;
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.nFileSizeLow < 64 * 1024 &&
+                    CopyFileW((from + L"\\" + found.cFileName).c_str(), (to + L"\\" + found.cFileName).c_str(), FALSE))
+                    made.push_back(to + L"\\" + found.cFileName);
+            } while (FindNextFileW(h, &found));
+            FindClose(h);
+            if (to != folder)
+                made.push_back(to);
+        }
+        const std::wstring archive = folder + L".pak";
+        std::wstring error;
+        if (pak::write_archive(folder, archive, &error)) {
+            const std::string narrow(archive.begin(), archive.end());
+            out.push_back(read_whole(narrow));
+        }
+        DeleteFileW(archive.c_str());
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            if (!DeleteFileW(it->c_str()))
+                RemoveDirectoryW(it->c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
     return out;
 }
 

@@ -183,8 +183,9 @@ std::vector<Bytes> seeds_main_frame(const SeedPlaces& places)
 // row kept has a name.
 int64_t decode_variables(const uint8_t* data, size_t size)
 {
-    const std::wstring path = scratch_file(data, size, L".esc");
-    const std::wstring text = DecodeTextFile(path.c_str(), 65001, nullptr);
+    if (size > 0xFFFFFFFFu)
+        return -1;
+    const std::wstring text = DecodeTextBytes(L"fuzz.esc", data, uint32_t(size), 65001, nullptr);
     const std::vector<VariableDeclaration> rows = ParseVariableDeclarations(text, L"Global variable index");
     for (const VariableDeclaration& row : rows)
         if (row.name.empty())

@@ -6,6 +6,7 @@
 
 #include "foundation/files/zf.h"
 #include "menus/save/save_image.h"
+#include "menus/save/thumbnails.h"
 #include "tests/fuzz/fuzz.h"
 
 namespace fuzz {
@@ -31,12 +32,28 @@ int64_t decode_save_image(const uint8_t* data, size_t size)
     return int64_t(image.directory.size() * 4 + (image.replay.empty() ? 0 : 1) + (image.header.version == 6 ? 2 : 0));
 }
 
+// The packed slot file: as the image, through the packing the game writes slots with.
 int64_t decode_save_file(const uint8_t* data, size_t size)
 {
     SaveImage image;
     std::string reason;
-    if (!DecodeSaveFile(data, size, 0, image, &reason))
+    if (!DecodeSaveFile(data, size, 0, image, &reason)) {
+        if (!image.data.empty() || !image.replay.empty() || image.built())
+            fuzz_fail("a refused slot file left something filled");
         return -1;
+    }
+    const Bytes plain = EncodeSaveImage(image);
+    uint32_t packed_size = 0;
+    void* packed = ByteToZip(-1, plain.data(), uint32_t(plain.size()), &packed_size);
+    if (!packed)
+        fuzz_fail("an accepted slot file's image does not pack");
+    SaveImage second;
+    const bool again = DecodeSaveFile(static_cast<const uint8_t*>(packed), packed_size, 0, second, &reason);
+    LocalFree(packed);
+    if (!again)
+        fuzz_fail("a repacked slot file was refused: " + reason);
+    if (EncodeSaveImage(second) != plain)
+        fuzz_fail("a repacked slot file decodes to another image");
     return int64_t(image.directory.size());
 }
 
@@ -83,8 +100,50 @@ std::vector<Bytes> seeds_save_file(const SeedPlaces&)
     return out;
 }
 
+// Thumbnails: a refused file leaves nothing filled; an accepted one, built again for its slot,
+// reads back the same picture, caption and mosaic mark.
+int64_t decode_thumbnail(const uint8_t* data, size_t size)
+{
+    const std::vector<uint8_t> file(data, data + size);
+    ThumbnailContents contents;
+    if (!ParseThumbnailFile(file, 3, 0, contents)) {
+        if (!contents.bmp.empty() || !contents.caption.empty() || contents.mosaic)
+            fuzz_fail("a refused thumbnail left something filled");
+        return -1;
+    }
+    const std::vector<uint8_t> again =
+        BuildThumbnailFile(3, contents.caption, contents.bmp.data(), contents.bmp.size(), contents.mosaic);
+    ThumbnailContents second;
+    if (again.empty() || !ParseThumbnailFile(again, 3, 0, second))
+        fuzz_fail("an accepted thumbnail built again is refused");
+    if (second.bmp != contents.bmp || second.caption != contents.caption || second.mosaic != contents.mosaic)
+        fuzz_fail("an accepted thumbnail built again reads back otherwise");
+    return int64_t(contents.caption.size()) * 2 + (contents.mosaic ? 1 : 0);
+}
+
+// A small 24-bit picture as the save menu captures it, with captions plain and marked up.
+std::vector<Bytes> seeds_thumbnail(const SeedPlaces&)
+{
+    const uint32_t width = 4, height = 3, row = 12, pixels = row * height;
+    Bytes bmp(54 + pixels, 0);
+    const uint32_t fields[][2] = {{2, 54 + pixels}, {10, 54}, {14, 40}, {18, width}, {22, height}, {34, pixels}};
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    for (const auto& f : fields)
+        std::memcpy(&bmp[f[0]], &f[1], 4);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    for (uint32_t i = 0; i < pixels; ++i)
+        bmp[54 + i] = uint8_t(i * 37);
+    std::vector<Bytes> out;
+    for (const wchar_t* caption : {L"Ruins, floor 3", L"{\u65e5/\u306b}[b]Town\nsquare", L""})
+        out.push_back(BuildThumbnailFile(3, caption, bmp.data(), bmp.size(), caption[0] == L'{'));
+    return out;
+}
+
 const Registrar save_image{{"save_image", decode_save_image, seeds_save_image, nullptr}};
 const Registrar save_file{{"save_file", decode_save_file, seeds_save_file, nullptr}};
+const Registrar thumbnail{{"thumbnail", decode_thumbnail, seeds_thumbnail, nullptr}};
 
 } // namespace
 

@@ -103,6 +103,34 @@ TEST_F(Thumbnails, TheRecordSitsAfterTheHeadersAndPaletteAndNamesItsSlot)
     }
 }
 
+// Pixels that start past the palette (a gap the BMP allows), inside it, or none at all.
+TEST_F(Thumbnails, PicturesWithAGapBeforeThePixelsReadBackAndPicturesWithoutPixelsAreRefused)
+{
+    std::vector<uint8_t> gap = make_bmp(24, 0x21);
+    gap.insert(gap.begin() + 54, 20, 0xEE);
+    gap[10] = 54 + 20;
+    const std::vector<uint8_t> file = BuildThumbnailFile(6, L"gap", gap.data(), gap.size(), false);
+    ThumbnailContents read;
+    ASSERT_TRUE(ParseThumbnailFile(file, 6, 0, read));
+    EXPECT_EQ(read.bmp, gap);
+    EXPECT_EQ(read.caption, L"gap");
+
+    std::vector<uint8_t> inside = make_bmp(8, 0x21);
+    inside[10] = 54 + 16;
+    inside[11] = 0;
+    EXPECT_TRUE(BuildThumbnailFile(6, L"x", inside.data(), inside.size(), false).empty());
+
+    // Without pixels there is nothing to write, and a file with none is not read.
+    std::vector<uint8_t> no_pixels = make_bmp(24, 0x21);
+    std::vector<uint8_t> built = BuildThumbnailFile(6, L"x", no_pixels.data(), no_pixels.size(), false);
+    no_pixels.resize(54);
+    no_pixels.push_back(0);
+    no_pixels[10] = 55;
+    EXPECT_TRUE(BuildThumbnailFile(6, L"x", no_pixels.data(), no_pixels.size(), false).empty());
+    built.resize(54 + kThumbnailRecordSize);
+    EXPECT_FALSE(ParseThumbnailFile(built, 6, 0, read));
+}
+
 TEST_F(Thumbnails, DamagedRecordsAreNotShown)
 {
     const std::vector<uint8_t> bmp = make_bmp(24, 1);
