@@ -224,8 +224,9 @@ public:
         bool mutant = false;
     };
     std::shared_ptr<unit::unit_t> spawn_unit(const spawn_request_t& request);
-    // A companion joining beside the player at the given cell; null without a player, when the
-    // id is already a unit or no btUnit record, or when it has not joined the party.
+    // A companion joining beside the player: on the nearest free cell around the position (the
+    // player's cell when unset); null without a player, when the id is already a unit or no btUnit
+    // record, when it has not joined the party, or when no cell is free.
     std::shared_ptr<unit::unit_t> add_valet(int32_t id, stratum::grid_point_t cell, bool keep_direction, bool keep_hp,
                                             bool alive);
     // A companion joining during a turn or an action (a summon or a recall): at the preferred

@@ -2,6 +2,8 @@
 #include <cfloat>
 #include <climits>
 
+#include "battle/logic/grid_geometry.h"
+#include "battle/logic/step_tests.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/valet.h"
@@ -53,13 +55,27 @@ std::shared_ptr<unit::unit_t> system_t::add_valet(int32_t id, stratum::grid_poin
     if (!candidate.record || !data::get_valet(id))
         return nullptr;
     const int32_t player_dir = candidate.player->dir;
+    const int32_t direction = keep_direction ? player_dir : uint32_t(player_dir) < 8 ? (player_dir + 2) % 8 : -1;
+    // The companion stands on the nearest free cell around the position (its own cell when that is
+    // free), searched from the way it faces: never on the player or a companion placed before.
+    const info::unitinf_t& record = *candidate.record;
+    const int32_t size = record.size > 0 ? record.size : 1;
+    const stratum::grid_point_t origin = cell.x != INT_MIN && cell.y != INT_MIN
+                                             ? cell
+                                             : stratum::grid_point_t{candidate.player->x, candidate.player->z};
+    const logic::cell_search_t found = logic::nearest_passable_neighbour(
+        origin, uint32_t(direction) < 8 ? direction : 0, logic::spiral_offset,
+        [&](stratum::grid_point_t c) { return logic::cell_enterable(*this, c, record.id, size, 1, false, nullptr); }, 0,
+        nullptr);
+    if (!found.found)
+        return nullptr;
     unit::unit_init_t init;
     init.owner = this;
     init.serial = int32_t(take_serial(serial_counter));
     init.data = candidate.record;
-    init.x = cell.x;
-    init.z = cell.y;
-    init.dir = keep_direction ? player_dir : uint32_t(player_dir) < 8 ? (player_dir + 2) % 8 : -1;
+    init.x = found.point.x;
+    init.z = found.point.y;
+    init.dir = direction;
     init.type = 0x02;
     auto made = std::make_shared<unit::valet_unit_t>(init, unit::valet_init_t{});
     if (!keep_hp)

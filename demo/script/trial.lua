@@ -239,7 +239,8 @@ local ruins_room = {enemy = {52, 41}, exit = {45, 41}}
 local ruins_battles = {
   [0] = {name = "weak", enemy = 0x11000050, level = 1, escapable = false, cells = ruins_room},
   [1] = {name = "strong", enemy = 0x11000051, level = 1, escapable = false, cells = ruins_room},
-  [2] = {name = "escapable", enemy = 0x11000050, level = 1, escapable = true, filled = true},
+  [2] = {name = "escapable", enemy = 0x11000050, level = 1, escapable = true, filled = true,
+         after_escape = {name = "next hall", enemy = 0x11000050, level = 1, escapable = true}},
 }
 
 -- The trial's healing item, the healing potion: two of them go into the bag before a battle, when
@@ -257,23 +258,28 @@ local shortcut_herb = 0x21000106
 -- above, made before the battle, is known).
 local ruins_finds = {0x21000201}
 
+-- Orilan goes into the ruins with the player: she joins the companions and stands in the party
+-- that a battle brings along, beside the player from the first turn.
+local ruins_companion = 0x10000010
+
 -- One battle on the first floor of the caves, with fixed seeds so that every run lays the same
--- floor: made, filled (_global's trial_battle_floor), marked initialised, shown and run; the label waits
--- beneath the battle until it has a result, which it logs before releasing the battle. The battle
--- starts at a save point: a save taken during the battle replays from here, and the battle comes
--- back as it was saved instead of a new one.
-local function run_battle(setup)
-  _save("The ruins", "", 0)
-  if BTL_HasRestore() and BTL_RestoreData() then
-    print("trial: battle restored")
-  else
-    DAT_SetSigned(8, 0x2F6B1C01)
-    DAT_SetSigned(9, 0x11D0A3B5)
-    DAT_SetSigned(10, 0x5EED0055)
-    DAT_SetSigned(11, 0x0BA77E55)
-    if BTL_AddExistPlayer then
-      BTL_AddExistPlayer(10)
-    end
+-- floor: made, filled (_global's trial_battle_floor) and marked initialised. The party goes in
+-- with its kit when `kit` is set. The log tells whether the resources of an earlier battle are
+-- still kept for this one ("btl_backuped_resource").
+local function make_battle(setup, kit)
+  DAT_SetSigned(8, 0x2F6B1C01)
+  DAT_SetSigned(9, 0x11D0A3B5)
+  DAT_SetSigned(10, 0x5EED0055)
+  DAT_SetSigned(11, 0x0BA77E55)
+  if BTL_AddExistPlayer then
+    BTL_AddExistPlayer(10)
+  end
+  if BTL_AddValet and BTL_SetValetActive then
+    local _, joined = BTL_AddValet(ruins_companion)
+    BTL_SetValetActive(ruins_companion, true)
+    print("trial: companion " .. tostring(joined))
+  end
+  if kit then
     for _ = 1, 2 do
       if _DAT_MakeItem(herb) and DAT_CanAddItem() == 0 then
         DAT_AddItem()
@@ -285,21 +291,48 @@ local function run_battle(setup)
       end
     end
     _BTL_SetShortcut(10, 0, shortcut_herb)
-    print("trial: battle " .. setup.name .. " made " .. tostring(_BTL_Initialize(setup.escapable)))
-    trial_battle_floor(setup.enemy, setup.level, setup.cells, setup.filled)
+  end
+  print("trial: battle " .. setup.name .. " made " .. tostring(_BTL_Initialize(setup.escapable)))
+  print("trial: battle backup " .. type(btl_backuped_resource))
+  trial_battle_floor(setup.enemy, setup.level, setup.cells, setup.filled)
+  if kit then
     for _, id in ipairs(ruins_finds) do
       if _DAT_MakeItem(id) and DAT_CanAddItem() == 0 then
         DAT_AddItem()
       end
     end
-    BTL_Initialized()
   end
+  BTL_Initialized()
+end
+
+-- Shows and runs the battle; the label waits beneath it until it has a result, which it logs.
+local function play_battle()
   -- The battle's process draws only when visible; its draw also tells when the battle is over.
   BTL_SetVisible(true)
   print("trial: battle run " .. tostring(_BTL_Run()))
   coroutine.yield()
   local result = BTL_GetLatestResult()
   print("trial: battle result " .. result)
+  return result
+end
+
+-- The ruins' battle: made (or restored), run, and released with its result. It starts at a save
+-- point: a save taken during the battle replays from here, and the battle comes back as it was
+-- saved instead of a new one. After an escape from a battle that has one, the way back leads
+-- through the next hall: its battle is made while the first is still held, so it finds the first
+-- one's resources kept for it; releasing the last battle lets them go.
+local function run_battle(setup)
+  _save("The ruins", "", 0)
+  if BTL_HasRestore() and BTL_RestoreData() then
+    print("trial: battle restored")
+  else
+    make_battle(setup, true)
+  end
+  local result = play_battle()
+  if result == 1 and setup.after_escape then
+    make_battle(setup.after_escape, false)
+    result = play_battle()
+  end
   _BTL_Release()
   return result
 end

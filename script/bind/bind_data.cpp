@@ -13,6 +13,7 @@
 #include "data/party_ops.h"
 #include "data/script_items.h"
 #include "data/utilities.h"
+#include "data/valets.h"
 #include "data/values.h"
 
 namespace {
@@ -305,6 +306,14 @@ int bind_BTL_ResetActiveValets(lua_State* L)
     return 0;
 }
 
+// (companion id, active): the companion goes into, or leaves, the party that a battle brings along.
+int bind_BTL_SetValetActive(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_SetValetActive", {ScriptArg::Number, ScriptArg::Boolean});
+    set_valet_active(int_arg(L, 1), lua_toboolean(L, 2) != 0);
+    return 0;
+}
+
 // (0 or 10, slot 0-9, id): the slot holds the kind in its high word and the id in its low word.
 int bind__BTL_SetShortcut(lua_State* L)
 {
@@ -357,9 +366,10 @@ const ScriptFunction kDataFunctions[] = {
     {"BTL_IsExistPlayer", bind_BTL_IsExistPlayer},
     {"BTL_AddExistPlayer", bind_BTL_AddExistPlayer},
     {"BTL_ResetActiveValets", bind_BTL_ResetActiveValets},
+    {"BTL_SetValetActive", bind_BTL_SetValetActive},
     {"_BTL_SetShortcut", bind__BTL_SetShortcut},
 };
-static_assert(std::size(kDataFunctions) == 39, "one entry a script function of the game data");
+static_assert(std::size(kDataFunctions) == 40, "one entry a script function of the game data");
 
 } // namespace
 

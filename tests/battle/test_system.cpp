@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 #include <lua.hpp>
@@ -11,6 +12,7 @@
 #include "battle/act/turn_order_makers.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/battle_walks.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/btl_lua_ext.h"
 #include "battle/system/running_battle.h"
@@ -605,18 +607,28 @@ TEST_F(BattleSystem, CompanionsJoinTurnedFromThePlayer)
     records[1].kind = 1;
     write_table<tovel::info::unitinf_t>(L"btUnit", {records[0], records[1]});
     system_t& s = begin_battle(false, false);
+    tovel::battle::logic::grid_floor_t floor(6, 6);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            floor.set(x, y, tovel::battle::logic::floor_cell_t{0, 1, true});
+    s.floor_view.cells = &floor;
     EXPECT_EQ(s.add_valet(records[1].id, {2, 2}, false, false, true), nullptr) << "no player";
     auto player = make_player(s, 0);
+    player->move_to(2, 2);
     player->dir = 7;
     EXPECT_EQ(s.add_valet(records[1].id, {2, 2}, false, false, true), nullptr) << "not in the party";
     tovel::data::add_valet(records[1].id, 1);
+    // Placed at the player's own cell, the companion stands beside him, never on him.
     auto valet = s.add_valet(records[1].id, {2, 2}, false, false, true);
     ASSERT_NE(valet, nullptr);
     EXPECT_EQ(valet->dir, 1) << "facing 7 + 2 wraps to 1";
-    EXPECT_EQ(valet->x, 2);
+    EXPECT_FALSE(valet->x == 2 && valet->z == 2) << "on the player's cell";
+    EXPECT_LE(std::abs(valet->x - 2), 1);
+    EXPECT_LE(std::abs(valet->z - 2), 1);
     EXPECT_EQ(s.first_unit(true), valet);
     EXPECT_EQ(valet->effective_hp(), valet->max_hp()) << "joins unhurt";
     EXPECT_EQ(s.add_valet(records[1].id, {3, 3}, true, false, true), nullptr) << "already a unit";
+    s.floor_view.cells = nullptr;
 }
 
 TEST_F(BattleSystem, TheSelectedItemGoesToAnEnemy)

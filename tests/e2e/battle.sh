@@ -8,7 +8,9 @@
 #           ("basic" is the same)
 #   lose    the strong enemy: wait until the player falls, answer the query; the defeat page
 #           ("defeat" is the same)
-#   escape  the escapable battle: the console's "esc" while the battle waits; the page of the way back
+#   escape  the escapable battle: the console's "esc" while the battle waits; a second battle in the
+#           next hall, made before the first is released, finds the first one's resources kept;
+#           "esc" again and the page of the way back
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
 # OUT receives the dumps (dump-N.txt), the screenshots (N-name.bmp), the game's log (game.log)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct dump_t {
     int width = 0, height = 0;
     std::vector<std::wstring> grid; // rows, z from 0
     std::vector<std::wstring> log;  // the battle log's texts, oldest first, without their numbers
+    std::vector<long> log_serials;  // each text's number: the action that wrote it
 
     bool open(int x, int z) const
     {
@@ -123,8 +125,10 @@ inline dump_t parse_last_dump(const std::wstring& log)
             size_t digits = 0;
             while (digits < line.size() && line[digits] >= L'0' && line[digits] <= L'9')
                 ++digits;
-            if (digits > 0 && line.compare(digits, 2, L": ") == 0)
+            if (digits > 0 && line.compare(digits, 2, L": ") == 0) {
                 d.log.push_back(line.substr(digits + 2));
+                d.log_serials.push_back(std::wcstol(line.c_str(), nullptr, 10));
+            }
             continue;
         }
         d.text += line + L"\n";
@@ -223,6 +227,22 @@ inline int first_step(const dump_t& d, int x, int z, int tx, int tz)
         }
     }
     return -1;
+}
+
+// The actions (by number) that took HP from a unit of the name, over every dump: its lines
+// "<name>: N HP." (a line seen in several dumps counts once).
+inline std::set<long> hp_loss_actions(const std::vector<dump_t>& history, const std::wstring& name)
+{
+    std::set<long> actions;
+    const std::wstring prefix = name + L": ";
+    for (const dump_t& d : history)
+        for (size_t i = 0; i < d.log.size() && i < d.log_serials.size(); ++i) {
+            const std::wstring& line = d.log[i];
+            if (line.rfind(prefix, 0) == 0 && line.size() > prefix.size() + 4 &&
+                line.compare(line.size() - 4, 4, L" HP.") == 0)
+                actions.insert(d.log_serials[i]);
+        }
+    return actions;
 }
 
 inline bool adjacent(const unit_line_t& u, int x, int z)

@@ -19,6 +19,7 @@
 
 namespace {
 
+using marovel::test::log_count;
 using marovel::test::log_has;
 using marovel::test::press_until;
 using marovel::test::wait_for;
@@ -35,19 +36,34 @@ void finish_battle(BattleRun& run, int result, const char* picture)
     EXPECT_TRUE(picture_drawn(run, picture));
 }
 
-// The enemy's turns in the battle log: a dump's log holds a line of the player's own HP loss
+// The enemy's turns in the battle log: the dumps' logs hold a line of the player's own HP loss
 // ("<player>: N HP."), which only a blow of the enemy writes on this floor.
 bool enemy_turns_logged(const BattleRun& run)
 {
-    for (const dump_t& h : run.history) {
-        if (!h.player())
-            continue;
-        const std::wstring prefix = h.player()->name + L": ";
-        for (const std::wstring& line : h.log)
-            if (line.rfind(prefix, 0) == 0 && line.size() > 4 && line.compare(line.size() - 4, 4, L" HP.") == 0)
-                return true;
-    }
-    return false;
+    const dump_t* first = run.history.empty() ? nullptr : &run.history.front();
+    return first && first->player() && !hp_loss_actions(run.history, first->player()->name).empty();
+}
+
+// The companion in the battle: she stands beside the player in the first dump and takes her own
+// turns (a later dump finds her on another cell).
+::testing::AssertionResult companion_turns_taken(const BattleRun& run)
+{
+    if (run.history.empty())
+        return ::testing::AssertionFailure() << "no dump";
+    const dump_t& first = run.history.front();
+    const unit_line_t* companion = nullptr;
+    for (const unit_line_t& u : first.units)
+        if (u.companion)
+            companion = &u;
+    if (!companion || !first.player())
+        return ::testing::AssertionFailure() << "no companion in the battle:\n" << narrow(first.text);
+    if (!adjacent(*first.player(), companion->x, companion->z))
+        return ::testing::AssertionFailure() << "the companion does not stand beside the player:\n" << narrow(first.text);
+    for (const dump_t& d : run.history)
+        for (const unit_line_t& u : d.units)
+            if (u.companion && u.name == companion->name && (u.x != companion->x || u.z != companion->z))
+                return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the companion never left her first cell";
 }
 
 // The weak enemy: the player walks to it and attacks until it falls (the "kill" scene logs it),
@@ -78,11 +94,12 @@ void play_basic(BattleRun& run)
     EXPECT_TRUE(moved) << "the player never moved";
     EXPECT_TRUE(hurt || killed) << "the enemy's HP never fell";
     EXPECT_TRUE(enemy_turns_logged(run)) << "no blow of the enemy in the battle log";
-    printf("commands %d, dumps %d\n", run.commands, run.dumps);
+    EXPECT_TRUE(companion_turns_taken(run));
+    printf("commands %d, attacks %d, dumps %d\n", run.commands, run.attacks, run.dumps);
 }
 
-// The strong enemy: the player walks up to it, waits until he falls and answers the defeat
-// query; the defeat page follows with result 3.
+// The strong enemy: the player waits where he stands until he falls and answers the defeat query;
+// the defeat page follows with result 3.
 void play_defeat(BattleRun& run)
 {
     using after_t = BattleRun::after_t;
@@ -102,10 +119,8 @@ void play_defeat(BattleRun& run)
                 break;
         }
         fresh = false;
-        const unit_line_t* enemy = d.enemy();
-        const after_t after = enemy && !adjacent(*d.player(), enemy->x, enemy->z)
-                                  ? run.step_toward(d, enemy->x, enemy->z)
-                                  : run.wait_turn();
+        // The player stands where he is and lets the enemy come: his companion meets it beside him.
+        const after_t after = run.wait_turn();
         if ((after == after_t::box || after == after_t::stuck) && !run.battle_over() &&
             !(BattleRun::waits() & 1)) {
             // No command phase came back: the defeat query waits for its answer.
@@ -121,12 +136,15 @@ void play_defeat(BattleRun& run)
         hurt = hurt || (h.player() && h.player()->hp < player_hp);
     EXPECT_TRUE(hurt) << "the player's HP never fell";
     EXPECT_TRUE(enemy_turns_logged(run)) << "no blow of the enemy in the battle log";
-    printf("commands %d, dumps %d\n", run.commands, run.dumps);
+    EXPECT_TRUE(companion_turns_taken(run));
+    printf("commands %d, attacks %d, dumps %d\n", run.commands, run.attacks, run.dumps);
 }
 
 // The escapable battle: once the battle waits for the player (the dump shows him, the enemy, the
-// exit stop and the grid), the console's "esc" ends it; the page of the way back follows with
-// result 1.
+// exit stop and the grid), the console's "esc" ends it with result 1. The way back leads through
+// the next hall: a second battle, made while the first is still held, finds the first one's
+// resources kept ("btl_backuped_resource"); "esc" ends it too, and the page of the way back
+// follows.
 void play_escape(BattleRun& run)
 {
     const char* failed = "";
@@ -135,10 +153,22 @@ void play_escape(BattleRun& run)
     EXPECT_TRUE(first.enemy()) << "no enemy on the floor:\n" << narrow(first.text);
     EXPECT_TRUE(first.exit()) << "no exit stop on the floor:\n" << narrow(first.text);
     EXPECT_GT(first.grid.size(), 0u) << "no grid in the dump";
+    EXPECT_TRUE(log_has(L"trial: battle backup nil")) << "the first battle found resources of an earlier one";
     // The flag that makes a battle escapable also keeps its placement from setting up the panels.
     EXPECT_TRUE(battle_picture(run, "battle", false));
     EXPECT_TRUE(run.console_word("esc", L"@ESC")) << "the console did not take \"esc\"";
-    finish_battle(run, 1, "after");
+    ASSERT_TRUE(wait_for([] { return log_count(L"trial: battle run") >= 2; }, 60))
+        << "no second battle after the escape; the log ends:\n" << marovel::test::tail_of_log();
+    EXPECT_EQ(log_count(L"trial: battle result 1"), 1u);
+    run.finished_battles = 1;
+    EXPECT_TRUE(log_has(L"trial: battle backup userdata")) << "the second battle found no kept resources";
+    const dump_t second = run.dump();
+    ASSERT_TRUE(second.player()) << "no dump of the second battle waiting for the player";
+    EXPECT_TRUE(battle_picture(run, "second", false));
+    EXPECT_TRUE(run.console_word("esc", L"@ESC")) << "the console did not take \"esc\" in the second battle";
+    ASSERT_TRUE(wait_for([] { return log_count(L"trial: battle result 1") >= 2; }, 60)) << "the second battle did not end";
+    EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 ruins", 60)) << "no page after the battle";
+    EXPECT_TRUE(picture_drawn(run, "after"));
 }
 
 const std::map<std::string, std::function<void(BattleRun&)>>& modes()

@@ -110,6 +110,8 @@ public:
     int dumps = 0;
     int pictures = 0;
     int commands = 0;
+    // The player's attacks among the commands: each is one action that may take the enemy's HP.
+    int attacks = 0;
     std::vector<dump_t> history;
 
     ~BattleRun()
@@ -189,7 +191,10 @@ public:
         return true;
     }
 
-    bool battle_over() const { return log_has(L"trial: battle result"); }
+    // Battles of this run already over before the one that runs now.
+    size_t finished_battles = 0;
+
+    bool battle_over() const { return log_count(L"trial: battle result") > finished_battles; }
 
     // The main window's answer about the battle's waits: twice the count of command phases, plus
     // 1 while the battle waits for a command now.
@@ -332,6 +337,13 @@ public:
                 keys.push_back(k);
             press_chord(keys);
         }
+        return attack();
+    }
+
+    // An attack straight ahead with Return.
+    after_t attack()
+    {
+        ++attacks;
         return command({VK_RETURN});
     }
 
@@ -367,23 +379,30 @@ inline ::testing::AssertionResult picture_drawn(BattleRun& run, const char* name
     return battle_drawn(shot, width, height) << " (" << name << ")";
 }
 
-// Near-white pixels of a box of the picture: the HUD's panel frames and figures and the names
-// under the actors are drawn in them, the dim floor has none.
-inline size_t bright_pixels(const std::vector<uint32_t>& pixels, int width, int height, int x0, int y0, int x1, int y1)
+// Pixels of a box of the picture whose three channels all exceed `floor`.
+inline size_t lit_pixels(const std::vector<uint32_t>& pixels, int width, int height, int x0, int y0, int x1, int y1,
+                         uint32_t floor)
 {
     size_t n = 0;
     for (int y = y0; y < y1 && y < height; ++y)
         for (int x = x0; x < x1 && x < width; ++x) {
             const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
-            if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200)
+            if (((p >> 16) & 0xFF) > floor && ((p >> 8) & 0xFF) > floor && (p & 0xFF) > floor)
                 ++n;
         }
     return n;
 }
 
+// Near-white pixels of a box of the picture: the HUD's panel frames and figures and the names
+// under the actors are drawn in them, the dim floor has none.
+inline size_t bright_pixels(const std::vector<uint32_t>& pixels, int width, int height, int x0, int y0, int x1, int y1)
+{
+    return lit_pixels(pixels, width, height, x0, y0, x1, y1, 200);
+}
+
 // The battle's own picture (1280 x 720) as it waits for the player: the field is drawn, the
-// player's actor stands in the middle with his name beneath, and with `hud` the player's panel
-// shows at the top left.
+// player's actor stands in the middle with his name beneath, and with `hud` the floor's caption
+// shows at the top and the player's panel at the top left.
 inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* name, bool hud)
 {
     int width = 0, height = 0;
@@ -397,6 +416,12 @@ inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* nam
     if (player < 60)
         return ::testing::AssertionFailure() << "no player with his name in the middle (" << player << " bright pixels, "
                                              << name << ")";
+    // The floor's caption at the top in the middle comes with the panels: its letters are light
+    // grey over the dark field.
+    const size_t caption = lit_pixels(shot, width, height, 540, 45, 740, 80, 100);
+    if (hud && caption < 100)
+        return ::testing::AssertionFailure() << "no floor caption at the top (" << caption << " lit pixels, " << name
+                                             << ")";
     const size_t panel = bright_pixels(shot, width, height, 0, 0, 270, 50);
     if (hud && panel < 100)
         return ::testing::AssertionFailure() << "no player panel at the top left (" << panel << " bright pixels, "
@@ -431,7 +456,7 @@ inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, b
             // The enemy stays beside the player while it fights back: more attacks go out on the
             // same dump until it falls.
             for (int more = 0; more < 3 && after == after_t::waits && !fell(); ++more)
-                after = run.command({VK_RETURN});
+                after = run.attack();
         } else if (!fell() && enemy && enemy->hp > 0) {
             after = run.step_toward(d, enemy->x, enemy->z);
         } else {

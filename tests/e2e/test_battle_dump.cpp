@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 namespace {
 
 using namespace marovel::e2e;
@@ -63,6 +66,19 @@ TEST(BattleDump, ReadsTheLastDump)
     ASSERT_EQ(d.log.size(), 2u);
     EXPECT_EQ(d.log[0], L"Slime: 6 HP.");
     EXPECT_EQ(d.log[1], L"Marovel: 5 HP.");
+    EXPECT_EQ(d.log_serials, (std::vector<long>{20, 21}));
+}
+
+// The HP losses of a unit by the actions that dealt them, each once over several dumps; a line
+// that only starts like one does not count.
+TEST(BattleDump, HpLossesByAction)
+{
+    const dump_t first = parse_last_dump(kLog);
+    const dump_t later = parse_last_dump(std::wstring(kLog) + L"22: Slime: 4 HP.\r\n23: Slime: 9 HP. again\r\n"
+                                                            L"24: Slimer: 2 HP.\r\n");
+    EXPECT_EQ(hp_loss_actions({first, later}, L"Slime"), (std::set<long>{20, 22}));
+    EXPECT_EQ(hp_loss_actions({first}, L"Marovel"), (std::set<long>{21}));
+    EXPECT_TRUE(hp_loss_actions({}, L"Slime").empty());
 }
 
 TEST(BattleDump, NoDumpNoUnits)

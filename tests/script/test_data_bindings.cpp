@@ -2,6 +2,8 @@
 // equipment texts and the party operations, each with right and wrong arguments.
 #include "tests/script/script_test_support.h"
 
+#include <set>
+
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -61,7 +63,8 @@ TEST_F(DataBindings, WrongArgumentTypesAreScriptErrors)
         "_DAT_GetEquipName(10, 7)",  "_DAT_GetSelectItemLongName(1)", "_BTL_ResetStatus(1)",
         "BTL_ResetGameData(1)",      "_BTL_TestStatus(1, 2, 3)",   "BTL_IsExistPlayer()",
         "BTL_ResetActiveValets(1)",  "_BTL_SetShortcut(0, 1)",     "DAT_GetSelectItemGroup(1)",
-        "BTL_AddExistPlayer()",      "BTL_AddExistPlayer('ten')",
+        "BTL_AddExistPlayer()",      "BTL_AddExistPlayer('ten')",  "BTL_SetValetActive(1)",
+        "BTL_SetValetActive(1, 1)",  "BTL_SetValetActive('a', true)",
     };
     for (const char* c : cases) {
         ClearLog();
@@ -109,6 +112,15 @@ TEST_F(DataBindings, PartyOperationsFromLua)
     EXPECT_EQ(party_condition().get().satiety, 60);
     Expect("BTL_ResetActiveValets() assert(_BTL_SetShortcut(10, 3, 7))");
     EXPECT_EQ(shortcuts().get()[3], (int64_t(10) << 32) | 7);
+}
+
+// A companion joins the party a battle brings along and leaves it again; id 0 changes nothing.
+TEST_F(DataBindings, SetValetActiveFromLua)
+{
+    Expect("BTL_SetValetActive(0x10000003, true) BTL_SetValetActive(0x10000002, true) BTL_SetValetActive(0, true)");
+    EXPECT_EQ(active_valets().get(), (std::set<int32_t>{0x10000002, 0x10000003}));
+    Expect("BTL_SetValetActive(0x10000002, false) BTL_SetValetActive(0x10000005, false)");
+    EXPECT_EQ(active_valets().get(), (std::set<int32_t>{0x10000003}));
 }
 
 // A player character enters the party only by a player row of btUnit; id 0 and other rows never.

@@ -111,6 +111,8 @@ void begin(system_t* battle)
                 view.get_shared_state()->push(view.show_alert(true));
             if (battle->battle_state.anacoustic)
                 view.get_shared_state()->push(view.show_anacoustic(true));
+            // The radar comes up in the mode the player left it in (0, never chosen, shows mode 2).
+            show_radar_mode(*battle, data::signed_values().size() > 5 ? persistent(5) : 0);
             std::weak_ptr<unit::unit_t> weak_player = player;
             std::weak_ptr<core::core_t> weak_battle = battle->weak_from_this();
             facade->wait_drive([weak_battle, weak_player] {

@@ -360,8 +360,9 @@ void main_t::radar_step(inputter::state_t& record)
     const int32_t before = stored_radar_mode();
     const int32_t mode = next_radar_mode(before, amount);
     data::set_signed_value(5, mode);
+    const int32_t shown = show_radar_mode(*system, mode);
     note("radar " + std::to_string(mode));
-    if (mode != before) {
+    if (shown != before) {
         consume_click(record, true);
         mark_battle_dirty(true, false, false);
         latch_suppressed = true;

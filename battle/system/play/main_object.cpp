@@ -9,7 +9,9 @@
 #include <cstring>
 #include <limits>
 
+#include "battle/hud/cockpit.h"
 #include "battle/hud/interface.h"
+#include "battle/hud/radar.h"
 #include "battle/hud/msgbox.h"
 #include "battle/hud/view.h"
 #include "battle/system/console.h"
@@ -98,6 +100,16 @@ int32_t stored_radar_mode()
     const auto& values = data::signed_values();
     const int32_t mode = values.size() > 5 ? values[5] : 0;
     return mode == 0 ? 2 : mode;
+}
+
+int32_t show_radar_mode(system_t& battle, int32_t mode)
+{
+    Interface::interface_t* facade = battle.view_ref;
+    Interface::cockpit_t* cockpit = facade && facade->view ? facade->view->cockpit.get() : nullptr;
+    if (!cockpit)
+        return mode;
+    cockpit->set_radar_mode(mode);
+    return cockpit->radar ? cockpit->radar->mode : mode;
 }
 
 main_t::main_t(system_t& battle, int32_t* acknowledged)

@@ -66,6 +66,9 @@ double next_double_up(double x);
 int32_t next_radar_mode(int32_t mode, int32_t amount);
 // The stored radar mode (persistent integer 5): 2 when it is missing or 0.
 int32_t stored_radar_mode();
+// Gives the HUD radar of the battle's view a mode (the radar is made when missing) and answers
+// the mode the radar then shows; without a view the mode asked for.
+int32_t show_radar_mode(system_t& battle, int32_t mode);
 
 // An input latch: the time it was written (the lowest finite double while empty), a value and a
 // flag.

@@ -15,6 +15,7 @@
 #include "battle/hud/view.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rules_state.h"
+#include "battle/system/play/battle_play.h"
 #include "battle/system/play/battle_preview.h"
 #include "battle/system/play/battle_io.h"
 #include "battle/system/play/main_object.h"
@@ -545,6 +546,31 @@ TEST_F(BattleIo, TheRadarHandleSwitchesTheRadarAndNarrowsTheLog)
     cockpit.set_radar_mode(3);
     auto whole = io->squeeze_youkai();
     EXPECT_EQ(cockpit.radar->mode, 3) << "only the corner radar makes way";
+}
+
+// The radar shows from the battle's start in the mode the player left it in (stored 0 shows the
+// corner), and a mode given later reaches the radar at once.
+TEST_F(BattleIo, TheRadarComesUpInTheStoredMode)
+{
+    struct case_t {
+        int32_t stored, shown;
+    };
+    for (const case_t c : {case_t{3, 3}, case_t{0, 2}, case_t{1, 1}}) {
+        end_battle();
+        battle = play_test::start_test_battle();
+        ASSERT_NE(battle, nullptr);
+        add_player();
+        headless_view_t screen(*battle);
+        tovel::data::set_signed_value(5, c.stored);
+        begin(battle);
+        tovel::Interface::cockpit_t& cockpit = *screen.view->cockpit;
+        ASSERT_NE(cockpit.radar, nullptr) << "stored " << c.stored;
+        EXPECT_EQ(cockpit.radar->mode, c.shown) << "stored " << c.stored;
+        EXPECT_EQ(show_radar_mode(*battle, next_radar_mode(c.shown, 1)), next_radar_mode(c.shown, 1));
+        EXPECT_EQ(cockpit.radar->mode, next_radar_mode(c.shown, 1));
+        main.reset();
+        end_battle();
+    }
 }
 
 // Menu captions: the newest live menu's text shows, under the floor's name; an empty text keeps the
