@@ -16,12 +16,16 @@
 namespace tovel::core {
 class core_t;
 class has_3d_t;
+struct frame_record_t;
 } // namespace tovel::core
 namespace tovel::Interface {
 class interface_t;
 }
 
 namespace battlesim {
+
+// The record of one fixed frame of 1/60 s: running, input enabled, the top process.
+tovel::core::frame_record_t sixtieth_frame();
 
 class presenter_t {
 public:
