@@ -9,6 +9,8 @@
 #   lose    the strong enemy: wait until the player falls, answer the query; the defeat page
 #           ("defeat" is the same)
 #   escape  the escapable battle: the console's "esc" while the battle waits; the page of the way back
+#   save    the weak enemy: Quick Save after the first attack, two turns, Quick Load; the restored
+#           battle's dump matches the saved one but for the battle log, then it is won
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
 # OUT receives the dumps (dump-N.txt), the screenshots (N-name.bmp), the game's log (game.log)
@@ -23,8 +25,8 @@ mode=$1
 case "$mode" in
   win|basic) mode=basic ;;
   lose|defeat) mode=defeat ;;
-  escape|whole) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, whole)" >&2; exit 2 ;;
+  escape|save|whole) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, whole)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}
