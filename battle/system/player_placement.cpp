@@ -87,6 +87,7 @@ std::shared_ptr<unit::player_unit_t> system_t::make_player_unit(int32_t id, stra
     init.z = cell.y;
     init.dir = direction;
     init.type = 0x01;
+    seed_unit(init);
     if (previous)
         unit::take_over_from(init, *previous);
     auto player = std::make_shared<unit::player_unit_t>(init);

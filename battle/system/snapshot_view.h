@@ -25,7 +25,8 @@ struct snapshot_view_hooks_t {
     // Loads the bodies of the unit ids the floor spawns, ahead of their first appearance.
     std::function<void(system_t& battle, const std::vector<int32_t>& ids)> preload_puppets;
     // Queues the actors of a restored battle (hidden units faded out, the player's actor kept by
-    // the view, holding units linked once both actors exist), the time stop's display when `stw`,
+    // the view, holding units linked once both actors exist, companions with their cockpit
+    // panels), the time stop's display when `stw`,
     // and the player's subject, face and conditions. With `placement` (the player's placement was
     // still to finish) also the player's panels, the loss display and the darkness.
     std::function<void(system_t& battle, bool stw, bool placement)> present_restore;

@@ -224,6 +224,10 @@ public:
         bool mutant = false;
     };
     std::shared_ptr<unit::unit_t> spawn_unit(const spawn_request_t& request);
+    // The start state of the generator of a unit the battle places or summons (the player, a
+    // companion), from its serial and the battle's seed words: never the all-zero state, which
+    // would draw 0 for ever. A spawned enemy's words come from its cell instead.
+    void seed_unit(unit::unit_init_t& init) const;
     // A companion joining beside the player: on the nearest free cell around the position (the
     // player's cell when unset); null without a player, when the id is already a unit or no btUnit
     // record, when it has not joined the party, or when no cell is free.

@@ -48,6 +48,12 @@ std::shared_ptr<unit::unit_t> system_t::spawn_unit(const spawn_request_t& reques
     return made;
 }
 
+void system_t::seed_unit(unit::unit_init_t& init) const
+{
+    const uint32_t words[4] = {seed.x, seed.y, seed.z, seed.w};
+    unit::unit_seed_words(uint32_t(init.serial), words, init.seed_lo, init.seed_hi);
+}
+
 std::shared_ptr<unit::unit_t> system_t::add_valet(int32_t id, stratum::grid_point_t cell, bool keep_direction,
                                                   bool keep_hp, bool alive)
 {
@@ -77,6 +83,7 @@ std::shared_ptr<unit::unit_t> system_t::add_valet(int32_t id, stratum::grid_poin
     init.z = found.point.y;
     init.dir = direction;
     init.type = 0x02;
+    seed_unit(init);
     auto made = std::make_shared<unit::valet_unit_t>(init, unit::valet_init_t{});
     if (!keep_hp)
         made->set_hp(DBL_MAX);

@@ -55,6 +55,7 @@ std::shared_ptr<unit::valet_unit_t> system_t::add_valet(int32_t id, int32_t sour
     init.z = cell.y;
     init.dir = direction;
     init.type = 0x02;
+    seed_unit(init);
     auto made = std::make_shared<unit::valet_unit_t>(init, unit::valet_init_t{});
     made->set_hp(DBL_MAX);
     made->called = called ? 1 : 0;

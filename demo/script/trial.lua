@@ -337,20 +337,25 @@ local function run_battle(setup)
   return result
 end
 
--- The ruins: a page, the choice of the enemy, the battle, then the victory page (result 4), the
--- defeat page (result 3) or, after an escape, the page of the way back; the road goes on to the
--- hub.
+-- The ruins: a page and the choice of the enemy, then the battle in a label of its own
+-- ("ruins_battle"), which comes back here with its result: the victory page (result 4), the defeat
+-- page (result 3) or, after an escape, the page of the way back; the road goes on to the hub.
+local ruins_setup = nil
+local ruins_result = nil
+
 scenes.ruins = function()
   window_look()
   _layer("trial_night", "GATE")
-  page("Orilan", "Something stirs between the stones.", "Shall we face it?")
-  print("trial: ruins choice")
-  _select(1, false, 0, "Face the stray", "Face the warden", "Look around")
-  coroutine.yield()
-  local setup = ruins_battles[GetVar("Result")] or ruins_battles[0]
-  local result = run_battle(setup)
-  window_look()
-  _layer("trial_night", "GATE")
+  local result = ruins_result
+  ruins_result = nil
+  if result == nil then
+    page("Orilan", "Something stirs between the stones.", "Shall we face it?")
+    print("trial: ruins choice")
+    _select(1, false, 0, "Face the stray", "Face the warden", "Look around")
+    coroutine.yield()
+    ruins_setup = ruins_battles[GetVar("Result")] or ruins_battles[0]
+    return "j", "", "ruins_battle"
+  end
   if result == 4 then
     page("Orilan", "It fell. The way through the ruins is open.")
   elseif result == 3 then
@@ -359,6 +364,15 @@ scenes.ruins = function()
     page(nil, "You leave the ruins behind.")
   end
   return "j", "", "hub"
+end
+
+-- The ruins' battle: its save point comes first, so that a load during the battle enters here
+-- (with the scene's look set again) and restores it.
+scenes.ruins_battle = function()
+  window_look()
+  _layer("trial_night", "GATE")
+  ruins_result = run_battle(ruins_setup or ruins_battles[GetVar("Result")] or ruins_battles[0])
+  return "j", "", "ruins"
 end
 
 -- The hub outside the ruins: the shop, the storage and the barn as counters, and the camp (kind

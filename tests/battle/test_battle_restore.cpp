@@ -307,6 +307,25 @@ TEST_F(BattleRestore, APlayerWithoutACellCheckWritesMinusOneUnsigned)
     EXPECT_EQ(running_system()->last_player_cell, 5) << "a cell of the floor stays";
 }
 
+// The player the battle places draws from a live generator (an all-zero state would draw 0 for
+// ever, and a load would read it as missing), and a save and its restore keep that state exactly.
+TEST_F(BattleRestore, APlacedPlayerKeepsItsGeneratorThroughASave)
+{
+    system_t& b = floor_battle();
+    const auto cells = open_cells(b);
+    ASSERT_FALSE(cells.empty());
+    auto placed = b.make_player_unit(player_id, cells[0], 2, 5);
+    ASSERT_NE(placed, nullptr);
+    const uint64_t state = placed->seeds.state();
+    EXPECT_NE(state, 0u);
+    const std::vector<uint8_t> bytes = stored(b);
+    placed.reset();
+    end_battle();
+    ASSERT_EQ(restore(bytes), "");
+    ASSERT_NE(running_system()->get_player(), nullptr);
+    EXPECT_EQ(running_system()->get_player()->seeds.state(), state);
+}
+
 // A battle with a player, an enemy and a trap on the plain floor, the enemy's serial queued.
 TEST_F(BattleRestore, ARestoreSavedAgainIsAFixpointAndIdsFollowTheMap)
 {

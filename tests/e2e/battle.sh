@@ -11,6 +11,8 @@
 #   escape  the escapable battle: the console's "esc" while the battle waits; a second battle in the
 #           next hall, made before the first is released, finds the first one's resources kept;
 #           "esc" again and the page of the way back
+#   save    the weak enemy: Quick Save after the first attack, two turns, Quick Load; the restored
+#           battle's dump matches the saved one but for the battle log, then it is won
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
 # OUT receives the dumps (dump-N.txt), the screenshots (N-name.bmp), the game's log (game.log)
@@ -25,8 +27,8 @@ mode=$1
 case "$mode" in
   win|basic) mode=basic ;;
   lose|defeat) mode=defeat ;;
-  escape|whole) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, whole)" >&2; exit 2 ;;
+  escape|save|whole) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, whole)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}

@@ -2,8 +2,8 @@
 // last "@LOG" block's unit lines ("<name> Pos:(x,z),<facing> Lv:n HP:h/m ...", the player first,
 // companions with their "order:"), floor-object lines ("<name> Pos:(x,z) <mark>") and the floor's
 // grid ("grid W x H", then H rows: '#' a wall, anything else a cell one may stand on), and after
-// the drop tables the battle log's lines ("<number>: <text>"). Also the walk over that grid: the
-// first step of a shortest way.
+// the drop tables the battle log's lines ("<number>: <text>"); a separator line closes the dump.
+// Also the walk over that grid: the first step of a shortest way.
 #pragma once
 
 #include <algorithm>
@@ -32,7 +32,10 @@ struct object_line_t {
 };
 
 struct dump_t {
-    std::wstring text;
+    std::wstring header; // the "@LOG" line: the floor and the turn counts
+    std::wstring text;   // the lines from the bag to the grid
+    std::wstring tables; // the drop tables' lines, without the battle log
+    bool complete = false; // the closing separator has reached the log
     std::vector<unit_line_t> units;
     std::vector<object_line_t> objects;
     int width = 0, height = 0;
@@ -111,6 +114,9 @@ inline dump_t parse_last_dump(const std::wstring& log)
     if (header == std::wstring::npos)
         return d;
     size_t at = log.find(L'\n', header);
+    d.header = log.substr(header, (at == std::wstring::npos ? log.size() : at) - header);
+    if (!d.header.empty() && d.header.back() == L'\r')
+        d.header.pop_back();
     bool tables = false;
     while (at != std::wstring::npos && at < log.size()) {
         size_t end = log.find(L'\n', at + 1);
@@ -122,12 +128,18 @@ inline dump_t parse_last_dump(const std::wstring& log)
         if (line.rfind(L"item", 0) == 0 && line.find(L"Pos:(") == std::wstring::npos && !d.units.empty())
             tables = true;
         if (tables) {
+            if (line.rfind(L"-----", 0) == 0) {
+                d.complete = true;
+                break;
+            }
             size_t digits = 0;
             while (digits < line.size() && line[digits] >= L'0' && line[digits] <= L'9')
                 ++digits;
             if (digits > 0 && line.compare(digits, 2, L": ") == 0) {
                 d.log.push_back(line.substr(digits + 2));
                 d.log_serials.push_back(std::wcstol(line.c_str(), nullptr, 10));
+            } else {
+                d.tables += line + L"\n";
             }
             continue;
         }

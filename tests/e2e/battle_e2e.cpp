@@ -5,7 +5,8 @@
 //
 // The play itself (the waits, the keys, the dumps, the pictures) is in tests/e2e/battle_play.h.
 // A mode is one function over the shared steps below and a row of the mode table: "basic",
-// "defeat" and "escape".
+// "defeat", "escape" and "save".
+#include "menus/save/save_slots.h"
 #include "tests/e2e/battle_play.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,18 @@ void finish_battle(BattleRun& run, int result, const char* picture)
     EXPECT_TRUE(picture_drawn(run, picture));
 }
 
-// The enemy's turns in the battle log: the dumps' logs hold a line of the player's own HP loss
+// Into the battle of the ruins' row, with the battle's first dump, which shows an enemy.
+::testing::AssertionResult entered_with_enemy(BattleRun& run, int row, dump_t& first)
+{
+    const char* failed = "";
+    if (!run.enter_battle(row, first, &failed))
+        return ::testing::AssertionFailure() << failed;
+    if (!first.enemy())
+        return ::testing::AssertionFailure() << "no enemy on the floor:\n" << narrow(first.text);
+    return ::testing::AssertionSuccess();
+}
+
+// The enemy's turns in the battle log: a dump's log holds a line of the player's own HP loss
 // ("<player>: N HP."), which only a blow of the enemy writes on this floor.
 bool enemy_turns_logged(const BattleRun& run)
 {
@@ -71,10 +84,8 @@ bool enemy_turns_logged(const BattleRun& run)
 // result 4.
 void play_basic(BattleRun& run)
 {
-    const char* failed = "";
     dump_t first;
-    ASSERT_TRUE(run.enter_battle(0, first, &failed)) << failed;
-    ASSERT_TRUE(first.enemy()) << "no enemy on the floor:\n" << narrow(first.text);
+    ASSERT_TRUE(entered_with_enemy(run, 0, first));
     ASSERT_TRUE(first.exit()) << "no exit stop:\n" << narrow(first.text);
     EXPECT_TRUE(battle_picture(run, "battle", true));
     const double enemy_hp = first.enemy()->hp;
@@ -103,10 +114,8 @@ void play_basic(BattleRun& run)
 void play_defeat(BattleRun& run)
 {
     using after_t = BattleRun::after_t;
-    const char* failed = "";
     dump_t first;
-    ASSERT_TRUE(run.enter_battle(1, first, &failed)) << failed;
-    ASSERT_TRUE(first.enemy()) << "no enemy on the floor:\n" << narrow(first.text);
+    ASSERT_TRUE(entered_with_enemy(run, 1, first));
     EXPECT_TRUE(battle_picture(run, "battle", true));
     const double player_hp = first.player()->hp;
     // A dump before every command: the last one before the fall shows the player hurt.
@@ -171,12 +180,89 @@ void play_escape(BattleRun& run)
     EXPECT_TRUE(picture_drawn(run, "after"));
 }
 
+// The first line where two texts differ, for a failure's message; empty when they are the same.
+std::string first_difference(const std::wstring& a, const std::wstring& b)
+{
+    std::wistringstream left(a), right(b);
+    std::wstring l, r;
+    for (int line = 1;; ++line) {
+        const bool has_l = bool(std::getline(left, l)), has_r = bool(std::getline(right, r));
+        if (!has_l && !has_r)
+            return {};
+        if (has_l != has_r || l != r)
+            return "line " + std::to_string(line) + ": \"" + (has_l ? narrow(l) : "(none)") + "\" against \"" +
+                   (has_r ? narrow(r) : "(none)") + "\"";
+    }
+}
+
+// The quick slot in the middle of the weak enemy's battle: the player walks up to the enemy and
+// attacks once; the dump as the battle waits again, then Quick Save, which asks nothing; two
+// turns waited; Quick Load, answered Y. The script enters the battle's label at its save point
+// and restores the battle there: as it waits for the player its dump is the one taken at the save,
+// but for the battle log (the log's history is not saved), the field and the HUD show again, and
+// the restored battle takes the next attack.
+void play_save(BattleRun& run)
+{
+    using after_t = BattleRun::after_t;
+    dump_t d;
+    ASSERT_TRUE(entered_with_enemy(run, 0, d));
+    auto beside_enemy = [&] { return d.player() && d.enemy() && adjacent(*d.player(), d.enemy()->x, d.enemy()->z); };
+    for (int step = 0; step < 30 && d.player() && d.enemy() && !beside_enemy(); ++step) {
+        ASSERT_EQ(run.step_toward(d, d.enemy()->x, d.enemy()->z), after_t::waits) << "a step toward the enemy";
+        d = run.dump();
+    }
+    ASSERT_TRUE(beside_enemy()) << "the player did not reach the enemy:\n" << narrow(d.text);
+    ASSERT_EQ(run.attack_toward(*d.player(), d.enemy()->x, d.enemy()->z), after_t::waits) << "the first attack";
+    const dump_t saved = run.dump();
+    ASSERT_TRUE(saved.complete) << "no whole dump after the first attack";
+    EXPECT_TRUE(battle_picture(run, "saved", true));
+
+    const std::wstring quick = SaveFileNumberPath(1);
+    const std::wstring thumbnail = quick.substr(0, quick.size() - 4) + L".bmp";
+    PostMessageW(run.window, WM_COMMAND, 41001, 0);
+    ASSERT_TRUE(wait_for([&] {
+        return marovel::test::file_starts_with(quick, "") && marovel::test::file_starts_with(thumbnail, "BM");
+    }, 60)) << "no quick save with its thumbnail";
+
+    for (int turn = 1; turn <= 2; ++turn)
+        ASSERT_EQ(run.wait_turn(), after_t::waits) << "waited turn " << turn << " after the save";
+    const dump_t later = run.dump();
+    ASSERT_TRUE(later.complete) << "no whole dump two turns after the save";
+    EXPECT_NE(later.header, saved.header) << "two turns did not count";
+
+    const size_t restored = log_count(L"trial: battle restored");
+    const size_t runs = log_count(L"trial: battle run");
+    const unsigned long before_question = marovel::test::menu_fronts();
+    PostMessageW(run.window, WM_COMMAND, 41000, 0);
+    ASSERT_TRUE(marovel::test::wait_menu_after(before_question)) << "Quick Load asked nothing";
+    marovel::test::send_key('Y');
+    ASSERT_TRUE(wait_for([&] { return log_count(L"trial: battle run") > runs; }, 60))
+        << "the battle did not run again after the load:\n" << marovel::test::tail_of_log();
+    EXPECT_GT(log_count(L"trial: battle restored"), restored) << "the load made a new battle instead of restoring";
+    ASSERT_TRUE(run.await_waiting()) << "the restored battle does not wait for the player";
+    const dump_t loaded = run.dump();
+    ASSERT_TRUE(loaded.complete) << "no whole dump of the restored battle";
+    EXPECT_EQ(first_difference(saved.header, loaded.header), "") << "the dump's header";
+    EXPECT_EQ(first_difference(saved.text, loaded.text), "") << "the bag, the units, the objects and the grid";
+    EXPECT_EQ(first_difference(saved.tables, loaded.tables), "") << "the drop tables";
+    EXPECT_TRUE(battle_picture(run, "restored", true));
+
+    // The restored battle plays on: an attack, and the turn after it is counted.
+    ASSERT_TRUE(loaded.player() && loaded.enemy());
+    ASSERT_EQ(run.attack_toward(*loaded.player(), loaded.enemy()->x, loaded.enemy()->z), after_t::waits)
+        << "the restored battle took no attack";
+    const dump_t after = run.dump();
+    EXPECT_NE(after.header, loaded.header) << "the attack in the restored battle took no turn";
+    printf("commands %d, dumps %d\n", run.commands, run.dumps);
+}
+
 const std::map<std::string, std::function<void(BattleRun&)>>& modes()
 {
     static const std::map<std::string, std::function<void(BattleRun&)>> table = {
         {"basic", play_basic},
         {"defeat", play_defeat},
         {"escape", play_escape},
+        {"save", play_save},
     };
     return table;
 }

@@ -279,12 +279,13 @@ public:
         dump_t d;
         if (!console_word("log", L"@LOG", seconds))
             return d;
-        // The dump's lines follow its header; a moment for the whole block to reach the log.
-        wait_for([&] { return !parse_last_dump(marovel::test::game_log()).units.empty(); }, 10);
+        // The dump's lines follow its header; a moment for the whole block, up to its closing
+        // separator, to reach the log.
+        wait_for([&] { return parse_last_dump(marovel::test::game_log()).complete; }, 10);
         const std::wstring log = marovel::test::game_log();
         d = parse_last_dump(log);
         ++dumps;
-        write_text(out / ("dump-" + std::to_string(dumps) + ".txt"), d.text);
+        write_text(out / ("dump-" + std::to_string(dumps) + ".txt"), d.header + L"\n" + d.text + d.tables);
         history.push_back(d);
         return d;
     }

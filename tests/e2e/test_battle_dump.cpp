@@ -81,6 +81,32 @@ TEST(BattleDump, HpLossesByAction)
     EXPECT_TRUE(hp_loss_actions({}, L"Slime").empty());
 }
 
+// Two dumps of one battle state compare without their battle logs: the header, the lists and
+// the drop tables are kept apart from the log, and the closing separator tells the dump is whole.
+TEST(BattleDump, KeepsTheHeaderAndTheTablesApartFromTheLog)
+{
+    const std::wstring body = L"-------------------------\r\n"
+                              L"Marovel Pos:(1,0),North Lv:1 HP:80.5/100\r\n"
+                              L"-------------------------\r\n"
+                              L"item\r\n"
+                              L" Healing potion\r\n";
+    const std::wstring saved = L"@LOG\tserial:1 turn:pc4:ex0:en4\r\n" + body + L"20: Slime: 6 HP.\r\n";
+    const dump_t open = parse_last_dump(saved);
+    EXPECT_FALSE(open.complete);
+    const dump_t a = parse_last_dump(saved + L"-------------------------\r\n21: later output\r\n");
+    const dump_t b = parse_last_dump(L"@LOG\tserial:1 turn:pc4:ex0:en4\r\n" + body + L"-------------------------\r\n");
+    EXPECT_TRUE(a.complete);
+    EXPECT_TRUE(b.complete);
+    EXPECT_EQ(a.header, L"@LOG\tserial:1 turn:pc4:ex0:en4");
+    EXPECT_EQ(a.tables, L"item\n Healing potion\n");
+    // Lines after the closing separator are not the dump's.
+    ASSERT_EQ(a.log.size(), 1u);
+    EXPECT_TRUE(b.log.empty());
+    EXPECT_EQ(a.header, b.header);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.tables, b.tables);
+}
+
 TEST(BattleDump, NoDumpNoUnits)
 {
     EXPECT_TRUE(parse_last_dump(L"trial: battle run true\r\n").units.empty());

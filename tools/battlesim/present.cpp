@@ -162,15 +162,21 @@ void presenter_t::start()
         before_first();
 }
 
-void presenter_t::advance_core()
+tovel::core::frame_record_t sixtieth_frame()
 {
-    auto& p = *parts_;
     tovel::core::frame_record_t record;
     record.time = 1.0 / 60.0;
     record.advance_time = 1.0 / 60.0;
     record.running = 1;
     record.input_enabled = 1;
     record.top = 1;
+    return record;
+}
+
+void presenter_t::advance_core()
+{
+    auto& p = *parts_;
+    tovel::core::frame_record_t record = sixtieth_frame();
     p.core->advance_nodes().advance_all(record);
     ++p.frames;
 }

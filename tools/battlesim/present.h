@@ -17,6 +17,7 @@
 namespace tovel::core {
 class core_t;
 class has_3d_t;
+struct frame_record_t;
 } // namespace tovel::core
 namespace tovel::Interface {
 class interface_t;
@@ -26,6 +27,8 @@ namespace battlesim {
 
 // The invariant a run breaks when a list leaves the view busy.
 constexpr const char* view_busy_invariant = "the view goes idle within 1200 frames of a list";
+// The record of one fixed frame of 1/60 s: running, input enabled, the top process.
+tovel::core::frame_record_t sixtieth_frame();
 
 class presenter_t {
 public:

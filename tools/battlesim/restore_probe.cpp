@@ -4,12 +4,19 @@
 #include <cstdio>
 #include <string>
 
+#include "battle/actor/actor.h"
+#include "battle/actor/hug.h"
+#include "battle/hud/interface.h"
+#include "battle/hud/view.h"
 #include "battle/logic/range_floor.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/lower.h"
 #include "data/game_state.h"
+#include "engine/core/frame_record.h"
 #include "tools/battlesim/decision_support.h"
+#include "tools/battlesim/hud_snapshot.h"
+#include "tools/battlesim/present.h"
 
 namespace battlesim {
 
@@ -135,6 +142,65 @@ void print_restored(tovel::battle::system_t& b, const std::map<int32_t, int32_t>
         out << "\n";
     }
     out << "restored units=" << b.units.size() << " objects=" << lowers.size() << " ids=" << old_to_new.size() << "\n";
+}
+
+namespace {
+
+void print_actor(tovel::Interface::implement_t* view, const char* kind, int32_t serial, std::ostream& out)
+{
+    const std::shared_ptr<tovel::Interface::actor_t> actor =
+        tovel::Interface::find_actor_by_unit(view, tovel::Interface::UNIT_ID(serial));
+    out << "actor " << kind << " " << hex(uint32_t(serial));
+    if (!actor) {
+        out << " none\n";
+        return;
+    }
+    const tovel::Interface::vec3& p = actor->field_position;
+    out << " info=" << hex(uint32_t(actor->record ? actor->record->id : 0)) << " at=(" << real(p.x) << ","
+        << real(p.y) << "," << real(p.z) << ") facing=" << real(actor->facing)
+        << " visible=" << actor->visible << " alpha=" << (actor->fade_alpha ? real(*actor->fade_alpha) : "none");
+    if (const auto hug = actor->hug.lock(); hug && hug->held == actor.get() && hug->holder)
+        out << " held_by=" << hex(uint32_t(hug->holder->unit));
+    out << "\n";
+}
+
+} // namespace
+
+void print_restored_view(tovel::battle::system_t& b, std::ostream& out, int most_frames)
+{
+    tovel::Interface::implement_t* view = b.view_implementation;
+    if (!view) {
+        out << "view none\n";
+        return;
+    }
+    auto idle = [view] { return view->get_unit_sequences()->empty() && view->get_shared_state()->empty(); };
+    tovel::core::frame_record_t record = sixtieth_frame();
+    int frames = 0;
+    while (!idle() && frames < most_frames) {
+        b.advance_nodes().advance_all(record);
+        ++frames;
+    }
+    out << "view " << (idle() ? "idle" : "not idle") << " after " << frames << " frames, actors=" << view->actors.size()
+        << "\n";
+    // A second more for what the HUD moves on its own (panels sliding into their places).
+    for (int i = 0; i < 60; ++i)
+        b.advance_nodes().advance_all(record);
+    for (const auto& [serial, u] : b.units)
+        if (u)
+            print_actor(view, "unit", int32_t(serial), out);
+    std::vector<int32_t> objects;
+    for (const auto& e : b.cell_index.entries())
+        if (e.object)
+            objects.push_back(e.object->serial);
+    std::sort(objects.begin(), objects.end());
+    for (int32_t serial : objects)
+        print_actor(view, "object", serial, out);
+    const std::shared_ptr<tovel::Interface::actor_t> subject = view->camera_subject.lock();
+    out << "camera subject " << (subject ? hex(uint32_t(subject->unit)) : std::string("none")) << "\n";
+    if (view->cockpit && view->cockpit->hud)
+        write_hud_snapshot(*view->cockpit->hud, out);
+    else
+        out << "hud none\n";
 }
 
 } // namespace battlesim

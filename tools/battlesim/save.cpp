@@ -8,6 +8,7 @@
 
 #include "battle/system/battle_restore.h"
 #include "battle/system/floor_rows.h"
+#include "battle/system/play/battle_play.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
@@ -135,8 +136,13 @@ std::vector<uint8_t> save_battle(const scenario_t& s, const std::string& json_te
     return chunk;
 }
 
-bool restore_battle(const std::vector<uint8_t>& chunk, std::ostream& out, std::vector<uint8_t>* save_out)
+bool restore_battle(const std::vector<uint8_t>& chunk, std::ostream& out, std::vector<uint8_t>* save_out,
+                    bool on_view)
 {
+    // The game's view maker and the view's side of the snapshot: every battle made from now on
+    // makes its view, as in the game.
+    if (on_view)
+        tovel::battle::install_battle_play();
     if (!tovel::data::decode_game_data(chunk.data(), chunk.size())) {
         out << "refused: the game data do not decode\n";
         return false;
@@ -156,6 +162,8 @@ bool restore_battle(const std::vector<uint8_t>& chunk, std::ostream& out, std::v
         return false;
     }
     print_restored(*battle, ids, out);
+    if (on_view)
+        print_restored_view(*battle, out);
     if (save_out) {
         save_out->clear();
         tovel::data::encode_game_data(*save_out);

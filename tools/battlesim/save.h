@@ -3,9 +3,11 @@
 //   battle then holds as its own so that a restore can make it again) after N real turns, with the
 //   scenario's "snapshot_setup" applied before the turns, written as a game-data chunk that carries
 //   the battle.
-//   battlesim restore IN [--save OUT]: the chunk decoded, its battle restored without a view and
-//   printed (restore_probe.h); with --save the save taken right after the restore. A refused
-//   input prints "refused: ..." and gives exit code 1.
+//   battlesim restore [--view] IN [--save OUT]: the chunk decoded, its battle restored and printed
+//   (restore_probe.h); with --save the save taken right after the restore. Without --view the
+//   battle has no view; with it the battle makes the game's own view (actors and HUD, without a
+//   window), the restore queues its actors and HUD commands there, and the view is printed once
+//   they have run. A refused input prints "refused: ..." and gives exit code 1.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +24,10 @@ std::vector<uint8_t> save_battle(const scenario_t& scenario, const std::string& 
                                  std::ostream& log);
 
 // Restores the chunk and prints the restored battle; false (and "refused: ..." printed) when the
-// chunk or its battle is refused. With save_out the chunk saved after the restore.
-bool restore_battle(const std::vector<uint8_t>& chunk, std::ostream& out, std::vector<uint8_t>* save_out);
+// chunk or its battle is refused. With save_out the chunk saved after the restore; with on_view
+// the battle is restored onto the game's view, which is printed after the battle.
+bool restore_battle(const std::vector<uint8_t>& chunk, std::ostream& out, std::vector<uint8_t>* save_out,
+                    bool on_view = false);
 
 // The "save" and "restore" commands (args from the command name on); the exit code.
 int save_main(const std::vector<std::wstring>& args);

@@ -4,6 +4,8 @@
 # byte; the two restores print the same text, which matches tests/battle/golden/saves/NAME.txt;
 # S2's battle equals S1's element by element once S1's serials are mapped to the restored ones
 # (units and floor objects are restored in record order). statetool prints the battle's keys.
+# S1 restored onto the game's view (--view) prints the same battle, saves the same bytes as S2, and
+# its view (actors, camera, HUD) matches tests/battle/golden/saves/NAME_view.txt.
 #   save_golden_test.sh WINE_RUN BATTLESIM STATETOOL REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead.
 set -euo pipefail
@@ -59,6 +61,15 @@ for scenario in "$root"/tests/battle/saves/save_*.json; do
   cmp -s "$out/$name.1.txt" "$out/$name.2.txt" ||
     { echo "$name: the two restores print differently"; diff "$out/$name.1.txt" "$out/$name.2.txt" | head -20; fail=1; }
   golden_check "$name" "$out/$name.1.txt" "$root/tests/battle/golden/saves/$name.txt" || fail=1
+  sim "$name" "$out/$name.v.txt" restore --data "$(win "$data")" --view "$(win "$out/$name.s1")" \
+    --save "$(win "$out/$name.v2")" || { fail=1; continue; }
+  # The battle's lines come first, the view's from its "view " line on.
+  sed '/^view /,$d' "$out/$name.v.txt" > "$out/$name.v.battle.txt"
+  sed -n '/^view /,$p' "$out/$name.v.txt" > "$out/$name.view.txt"
+  cmp -s "$out/$name.1.txt" "$out/$name.v.battle.txt" ||
+    { echo "$name: the restore onto the view restores another battle"; diff "$out/$name.1.txt" "$out/$name.v.battle.txt" | head -20; fail=1; }
+  cmp -s "$out/$name.s2" "$out/$name.v2" || { echo "$name: the save after the restore onto the view differs"; fail=1; }
+  golden_check "$name" "$out/$name.view.txt" "$root/tests/battle/golden/saves/${name}_view.txt" || fail=1
   print_state "$name" "$out/$name.s1.json" "$out/$name.s1" || { fail=1; continue; }
   print_state "$name" "$out/$name.s2.json" "$out/$name.s2" || { fail=1; continue; }
   same_battle "$out/$name.s1.json" "$out/$name.s2.json" || { echo "$name: S2 differs from S1"; fail=1; }

@@ -23,7 +23,7 @@ namespace {
 int usage()
 {
     std::fputs("usage: battlesim save [--data FOLDER] SCENARIO.json --turns N OUT | "
-               "battlesim restore [--data FOLDER] IN [--save OUT]\n",
+               "battlesim restore [--data FOLDER] [--view] IN [--save OUT]\n",
                stderr);
     return 2;
 }
@@ -57,11 +57,14 @@ int save_main(const std::vector<std::wstring>& args)
     std::vector<std::wstring> plain;
     std::wstring data_folder, save_path;
     int32_t turns = 0;
+    bool on_view = false;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == L"--data" && i + 1 < args.size()) {
             data_folder = args[++i];
         } else if (args[i] == L"--save" && args[0] == L"restore" && i + 1 < args.size()) {
             save_path = args[++i];
+        } else if (args[i] == L"--view" && args[0] == L"restore") {
+            on_view = true;
         } else if (args[i] == L"--turns" && args[0] == L"save" && i + 1 < args.size()) {
             wchar_t* end = nullptr;
             const unsigned long v = std::wcstoul(args[++i].c_str(), &end, 10);
@@ -105,7 +108,7 @@ int save_main(const std::vector<std::wstring>& args)
     std::ostringstream out;
     std::vector<uint8_t> saved;
     const std::vector<uint8_t> chunk(text.begin(), text.end());
-    const bool ok = restore_battle(chunk, out, save_path.empty() ? nullptr : &saved);
+    const bool ok = restore_battle(chunk, out, save_path.empty() ? nullptr : &saved, on_view);
     finish();
     const std::string printed = out.str();
     std::fwrite(printed.data(), 1, printed.size(), stdout);

@@ -1,8 +1,9 @@
 // Battle saves on the scripts' and the view's side: BTL_HasRestore and BTL_RestoreData, and the
 // view's part of the snapshot (the HUD's marker set) and of the restore (the actors of the units
 // and floor objects, the camera over the player, the links of units that hold one another, made
-// only after both actors exist, the hidden units faded out, the time stop, the player's subject,
-// face, conditions, gauges and panels, and the loss and darkness displays).
+// only after both actors exist, the hidden units faded out, the companions' panels, the time
+// stop, the player's subject, face, conditions, gauges and panels, and the loss and darkness
+// displays).
 #include <map>
 #include <memory>
 #include <set>
@@ -26,6 +27,7 @@
 #include "battle/unit/hug.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/player.h"
+#include "battle/unit/valet.h"
 #include "data/game_state.h"
 #include "engine/driver/driver.h"
 #include "script/bind/binding_package.h"
@@ -36,6 +38,21 @@ namespace {
 
 using Interface::node_ptr;
 
+// The cockpit panel of a restored companion: its row id, its level, its order key, its HP.
+Interface::valet_spec_t restored_valet_spec(const system_t& battle, const unit::valet_unit_t& companion)
+{
+    Interface::valet_spec_t spec;
+    spec.value = companion.data_id();
+    spec.flag = unit::valet_record(companion).level;
+    const auto [number, devil] = battle.order_key_of(companion);
+    spec.layout[1] = int32_t(number);
+    spec.layout[2] = devil ? 1 : 0;
+    spec.unit = Interface::UNIT_ID(companion.serial);
+    spec.hp = companion.effective_hp();
+    spec.max_hp = companion.max_hp();
+    return spec;
+}
+
 void present_restore(system_t& battle, bool stw, bool placement)
 {
     Interface::interface_t* f = battle.view_ref;
@@ -44,6 +61,7 @@ void present_restore(system_t& battle, bool stw, bool placement)
     Interface::implement_t* view = f->view;
     std::map<const unit::unit_t*, node_ptr> nodes;
     std::vector<std::pair<std::shared_ptr<unit::unit_t>, std::shared_ptr<unit::unit_t>>> pairs;
+    std::vector<Interface::valet_spec_t> companions;
     for (const auto& [serial, u] : battle.units) {
         if (!u)
             continue;
@@ -57,6 +75,8 @@ void present_restore(system_t& battle, bool stw, bool placement)
             node->push(Interface::make_fade_command(view, Interface::UNIT_ID(u->serial), u->sighting_handle,
                                                     Interface::timing_t{false}, Interface::timing_t{false}, -1, time));
         }
+        if (const auto* companion = dynamic_cast<const unit::valet_unit_t*>(u.get()))
+            companions.push_back(restored_valet_spec(battle, *companion));
         // The view keeps the player's actor as its player actor.
         if (first_flag_byte(*u) & 1)
             node->push(f->set_camera_subject(Interface::UNIT_ID(u->serial)));
@@ -94,18 +114,23 @@ void present_restore(system_t& battle, bool stw, bool placement)
         f->get_shared_state()->push(f->set_pc_hp(player->effective_hp(), player->max_hp(), true));
     }
     refresh_mp_gauge(battle);
-    if (!placement)
-        return;
-    if (player)
-        finish_player_placement(battle, *f, *player);
-    else
-        refresh_party_gauge(battle, *f);
-    if (battle.battle_state.loss)
-        f->get_shared_state()->push(f->show_loss(true, true));
-    if (const auto& dark = battle.battle_state.dkfh) {
-        const float level = dark->second > dark->first ? dark->second : dark->first;
-        f->get_shared_state()->push(view->set_darkness(1, level));
+    if (placement) {
+        if (player)
+            finish_player_placement(battle, *f, *player);
+        else
+            refresh_party_gauge(battle, *f);
+        if (battle.battle_state.loss)
+            f->get_shared_state()->push(f->show_loss(true, true));
+        if (const auto& dark = battle.battle_state.dkfh) {
+            const float level = dark->second > dark->first ? dark->second : dark->first;
+            f->get_shared_state()->push(view->set_darkness(1, level));
+        }
     }
+    // The companions' panels: the new view has none and no arrival adds them again. They come
+    // after the placement's panel refresh, which drops a relocation still waiting, so that theirs
+    // moves them into their rows.
+    for (const Interface::valet_spec_t& spec : companions)
+        f->get_shared_state()->push(f->add_valet_cockpit(spec, {}));
 }
 
 int bind_has_restore(lua_State* L)
