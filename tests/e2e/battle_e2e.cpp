@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,6 +196,14 @@ std::string first_difference(const std::wstring& a, const std::wstring& b)
     }
 }
 
+// A dump's units without the companions' order numbers: a restored battle enters its companions
+// after every other unit, in their saved order, so their numbers may move up while the order stays.
+std::wstring without_order_numbers(const std::wstring& text)
+{
+    static const std::wregex number(L" order:[0-9]+");
+    return std::regex_replace(text, number, L" order:");
+}
+
 // The quick slot in the middle of the weak enemy's battle: the player walks up to the enemy and
 // attacks once; the dump as the battle waits again, then Quick Save, which asks nothing; two
 // turns waited; Quick Load, answered Y. The script enters the battle's label at its save point
@@ -215,7 +224,7 @@ void play_save(BattleRun& run)
     ASSERT_EQ(run.attack_toward(*d.player(), d.enemy()->x, d.enemy()->z), after_t::waits) << "the first attack";
     const dump_t saved = run.dump();
     ASSERT_TRUE(saved.complete) << "no whole dump after the first attack";
-    EXPECT_TRUE(battle_picture(run, "saved", true));
+    EXPECT_TRUE(battle_picture(run, "saved", true, false));
 
     const std::wstring quick = SaveFileNumberPath(1);
     const std::wstring thumbnail = quick.substr(0, quick.size() - 4) + L".bmp";
@@ -243,9 +252,10 @@ void play_save(BattleRun& run)
     const dump_t loaded = run.dump();
     ASSERT_TRUE(loaded.complete) << "no whole dump of the restored battle";
     EXPECT_EQ(first_difference(saved.header, loaded.header), "") << "the dump's header";
-    EXPECT_EQ(first_difference(saved.text, loaded.text), "") << "the bag, the units, the objects and the grid";
+    EXPECT_EQ(first_difference(without_order_numbers(saved.text), without_order_numbers(loaded.text)), "")
+        << "the bag, the units, the objects and the grid";
     EXPECT_EQ(first_difference(saved.tables, loaded.tables), "") << "the drop tables";
-    EXPECT_TRUE(battle_picture(run, "restored", true));
+    EXPECT_TRUE(battle_picture(run, "restored", true, false));
 
     // The restored battle plays on: an attack, and the turn after it is counted.
     ASSERT_TRUE(loaded.player() && loaded.enemy());

@@ -402,9 +402,10 @@ inline size_t bright_pixels(const std::vector<uint32_t>& pixels, int width, int 
 }
 
 // The battle's own picture (1280 x 720) as it waits for the player: the field is drawn, the
-// player's actor stands in the middle with his name beneath, and with `hud` the floor's caption
-// shows at the top and the player's panel at the top left.
-inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* name, bool hud)
+// player's actor stands in the middle with his name beneath, and with `hud` the player's panel
+// shows at the top left and, with `caption` too, the floor's caption at the top: the caption
+// shows as a battle begins and fades after a while, so a picture taken later leaves it out.
+inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* name, bool hud, bool caption = true)
 {
     int width = 0, height = 0;
     const std::vector<uint32_t> shot = run.picture(name, width, height);
@@ -419,9 +420,9 @@ inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* nam
                                              << name << ")";
     // The floor's caption at the top in the middle comes with the panels: its letters are light
     // grey over the dark field.
-    const size_t caption = lit_pixels(shot, width, height, 540, 45, 740, 80, 100);
-    if (hud && caption < 100)
-        return ::testing::AssertionFailure() << "no floor caption at the top (" << caption << " lit pixels, " << name
+    const size_t letters = lit_pixels(shot, width, height, 540, 45, 740, 80, 100);
+    if (hud && caption && letters < 100)
+        return ::testing::AssertionFailure() << "no floor caption at the top (" << letters << " lit pixels, " << name
                                              << ")";
     const size_t panel = bright_pixels(shot, width, height, 0, 0, 270, 50);
     if (hud && panel < 100)
