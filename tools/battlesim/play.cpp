@@ -260,6 +260,17 @@ std::string play_frames(const scenario_t& s, const std::string& json_text, int32
                         std::ostream& out)
 {
     const settings_t settings = read_settings(json_text);
+    // The floor the run builds stays with the probe after the run (until the next probe or the
+    // program's end), but its radar pictures live on the device that is open: they go with the
+    // run, as a lost device takes them, and never wait for the floor. Left to the floor, they
+    // would be let go once more after the device's release has freed them.
+    struct floor_pictures_t {
+        ~floor_pictures_t()
+        {
+            if (tovel::stratum::implement_t* floor = probed_floor())
+                floor->map().radar_release();
+        }
+    } floor_pictures;
     presenter_t presenter;
     // Ten seconds of play a list at most: a drawn view that does not settle by then is named in
     // the log ("not idle") and the run goes on.
@@ -289,7 +300,6 @@ std::string play_frames(const scenario_t& s, const std::string& json_text, int32
 std::string play(const scenario_t& s, const std::string& json_text, const std::wstring& data_folder,
                  const play_options_t& options, std::ostream& out)
 {
-    const settings_t settings = read_settings(json_text);
     const std::wstring demo = demo_folder_of(data_folder);
     SetCurrentDirectoryW(demo.c_str());
     files_local::set_program_folder_override(demo + L"\\");
@@ -301,49 +311,31 @@ std::string play(const scenario_t& s, const std::string& json_text, const std::w
     SetImageCacheEnabled(false);
     CreateDirectoryW(options.out_folder.c_str(), nullptr);
 
-    std::string broken;
     int32_t drawn = -1;
     std::set<int32_t> written;
-    {
-        presenter_t presenter;
-        // Ten seconds of play a list at most: a drawn view that does not settle by then is named
-        // in the log ("not idle") and the run goes on.
-        presenter.most_frames = 600;
-        auto draw = [&] {
-            ++drawn;
-            draw_frame(presenter);
-            IDirect3DDevice9Ex* d = D3D_GetDevice();
-            const auto chosen = options.frames.find(drawn);
-            if (chosen == options.frames.end())
-                return;
-            std::vector<std::uint32_t> pixels = tools::read_back_buffer(d, kWidth, kHeight);
-            const int32_t* c = chosen->second.crop;
-            UINT width = kWidth, height = kHeight;
-            if (c[2] > 0 && !pixels.empty()) {
-                std::vector<std::uint32_t> part(size_t(c[2]) * size_t(c[3]));
-                for (int32_t y = 0; y < c[3]; ++y)
-                    for (int32_t x = 0; x < c[2]; ++x)
-                        part[size_t(y) * size_t(c[2]) + size_t(x)] = pixels[size_t(c[1] + y) * kWidth + size_t(c[0] + x)];
-                pixels.swap(part);
-                width = UINT(c[2]);
-                height = UINT(c[3]);
-            }
-            wchar_t name[32];
-            std::swprintf(name, 32, L"\\frame_%04d.png", drawn);
-            if (!pixels.empty() && tools::write_png(options.out_folder + name, width, height, pixels))
-                written.insert(drawn);
-        };
-        presenter.before_first = [&] {
-            stand_actors(presenter, s, settings, out);
-            draw();
-            presenter.after_frame = [&](int) {
-                menu2::CWidgets::GetInstance().Advance(1.0 / 60.0);
-                draw();
-            };
-        };
-        broken = run(s, json_text, out, 0, options.turns, &presenter);
-        presenter.after_frame = nullptr;
-    }
+    auto write = [&](int32_t frame) {
+        drawn = frame;
+        const auto chosen = options.frames.find(frame);
+        if (chosen == options.frames.end())
+            return;
+        std::vector<std::uint32_t> pixels = tools::read_back_buffer(D3D_GetDevice(), kWidth, kHeight);
+        const int32_t* c = chosen->second.crop;
+        UINT width = kWidth, height = kHeight;
+        if (c[2] > 0 && !pixels.empty()) {
+            std::vector<std::uint32_t> part(size_t(c[2]) * size_t(c[3]));
+            for (int32_t y = 0; y < c[3]; ++y)
+                for (int32_t x = 0; x < c[2]; ++x)
+                    part[size_t(y) * size_t(c[2]) + size_t(x)] = pixels[size_t(c[1] + y) * kWidth + size_t(c[0] + x)];
+            pixels.swap(part);
+            width = UINT(c[2]);
+            height = UINT(c[3]);
+        }
+        wchar_t name[32];
+        std::swprintf(name, 32, L"\\frame_%04d.png", frame);
+        if (!pixels.empty() && tools::write_png(options.out_folder + name, width, height, pixels))
+            written.insert(frame);
+    };
+    const std::string broken = play_frames(s, json_text, options.turns, nullptr, write, out);
     if (!broken.empty())
         return broken;
     std::ostringstream missing;

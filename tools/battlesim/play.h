@@ -59,8 +59,10 @@ void draw_frame(presenter_t& presenter);
 // Plays the scenario on the device that is open (D3D_GetDevice(), 1280 x 720): the battle's
 // actors stand (frame 0), `ready` runs once on the presenter before frame 0 is drawn, then
 // `turns` real turns of the scenario's script (0: its decisions) play, each frame drawn in one
-// scene (the core, then the toolkit's widgets) and handed to `drawn` with its number. The name of
-// the first broken invariant, or empty. A bad scenario throws scenario_error.
+// scene (the core, then the toolkit's widgets) and handed to `drawn` with its number. The floor
+// stays with the probe afterwards, without its radar pictures (they lived on the device, which
+// the caller may close once this returns). The name of the first broken invariant, or empty. A
+// bad scenario throws scenario_error.
 std::string play_frames(const scenario_t& scenario, const std::string& json_text, int32_t turns,
                         const std::function<void(presenter_t&)>& ready, const std::function<void(int32_t)>& drawn,
                         std::ostream& out);
