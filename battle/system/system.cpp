@@ -154,17 +154,16 @@ int32_t system_t::spawn_level(int32_t level, int32_t level_mode, bool strong) co
 
 int32_t system_t::scaled_amount(int32_t amount, bool top)
 {
-    // The top factor is read once for the program run; the rate factor again when the warning
-    // level changes.
-    static const double top_factor = config::get_float(52, 1.0);
-    static int32_t rate_for = INT_MIN;
-    static double rate_factor = 1.0;
-    if (rate_index >= 0 && rate_index != rate_for) {
+    // Both factors are read once a battle, so tables loaded between battles take effect; the
+    // rate factor again when the warning level changes.
+    if (!top_factor)
+        top_factor = config::get_float(52, 1.0);
+    if (rate_index >= 0 && rate_index != rate_factor_for) {
         rate_factor = config::get_float(uint32_t(3 * rate_index + 56), 1.0);
-        rate_for = rate_index;
+        rate_factor_for = rate_index;
     }
     const float scale = difficulty ? difficulty->multipliers[3] : 1.0f;
-    return battle::scaled_amount(amount, top, top_factor, rate_index, rate_factor, scale);
+    return battle::scaled_amount(amount, top, *top_factor, rate_index, rate_factor, scale);
 }
 
 int32_t system_t::scaled_config_amount(int32_t entry)

@@ -26,6 +26,9 @@ struct viewer_line_t {
     std::uint32_t colour = 0xFFFFFFFFu;
 };
 
+// The left edge of the status and money panels on the right of the screen.
+constexpr float status_panel_left = 842.0f;
+
 class base_viewer_t : public draw::node_t {
 public:
     base_viewer_t(system_t& system, widget::rect_t place, std::int32_t order);

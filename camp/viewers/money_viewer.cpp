@@ -44,7 +44,7 @@ std::int32_t currency_item_count()
 }
 
 money_viewer_t::money_viewer_t(system_t& system, std::int32_t mode)
-    : base_viewer_t(system, widget::rect_t{800.0f, 60.0f, 1240.0f, 110.0f}, 0x7FFF8012), mode_(mode)
+    : base_viewer_t(system, widget::rect_t{status_panel_left, 60.0f, 1240.0f, 110.0f}, 0x7FFF8012), mode_(mode)
 {
 }
 

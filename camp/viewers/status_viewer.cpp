@@ -22,8 +22,10 @@ std::uint32_t difference_colour(long long d)
 
 } // namespace
 
+// The panel stands clear of the widest list beside the command menu (the shop's stock list, 462
+// wide from x 359, framed to 828), so a list never covers the panel's first letters.
 status_viewer_t::status_viewer_t(system_t& system)
-    : base_viewer_t(system, widget::rect_t{800.0f, 133.0f, 1240.0f, 400.0f}, 0x7FFF8011)
+    : base_viewer_t(system, widget::rect_t{status_panel_left, 133.0f, 1240.0f, 400.0f}, 0x7FFF8011)
 {
 }
 

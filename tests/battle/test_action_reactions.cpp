@@ -3,7 +3,7 @@
 // table, the hugged user's presentation, the appraisal of a used item, the burst of a unit whose
 // actor is already fading, reserved effects firing when commanders fall, and the throw of the
 // knocked-away weapon out of the bag.
-#include "tests/battle/effect_test_support.h"
+#include "tests/battle/turn_test_support.h"
 
 #include <climits>
 #include <cstring>
@@ -34,14 +34,10 @@
 #include "data/item_container.h"
 #include "data/passives.h"
 
-using namespace effect_test;
-using namespace tovel::battle::logic;
-namespace act = tovel::battle::act;
-namespace unit = tovel::battle::unit;
+using turn_test::hero;
 
 namespace {
 
-constexpr int32_t hero = 0x10000001;
 constexpr int32_t foe = 0x11000001;
 constexpr int32_t potion = 0x21000101;
 constexpr int32_t sword = 0x21000201;
@@ -75,23 +71,17 @@ info::unitinf_t item_record(int32_t id, int32_t kind, uint8_t flags)
 
 void give(unit::unit_t& u, int32_t passive_id)
 {
-    int32_t key = 0;
-    const tovel::data::condition_entry_t entry = tovel::data::make_condition_entry(passive_id, 0, 0.0, &key);
-    ASSERT_NE(entry.passive, nullptr) << std::hex << passive_id;
-    u.condition_map_mut().insert({key, entry});
-    u.invalidate_cache();
+    ASSERT_NE(turn_test::put_condition(u, passive_id).passive, nullptr) << std::hex << passive_id;
 }
 
 } // namespace
 
-class HitReactions : public BattleEffectTest {
+class HitReactions : public turn_test::TurnTest {
 protected:
     void SetUp() override
     {
-        BattleEffectTest::SetUp();
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe),
-                                                 item_record(potion, 6, 0x81), item_record(sword, 7, 0x81),
-                                                 unit_record(pit, 4)});
+        TurnTest::SetUp();
+        write_units({unit_record(foe), item_record(potion, 6, 0x81), item_record(sword, 7, 0x81), unit_record(pit, 4)});
         write_table<info::passiveinf_t>(L"btPassive",
                                         {passive(counter_passive, 140, counter_skill, 1),
                                          alert_entry(alert_passive, call, call_far, 2, 3),
@@ -116,7 +106,6 @@ protected:
         info::skillinf_t weapon_effect = effect_record(0x10000031, 3);
         write_table<info::skillinf_t>(L"btSkill",
                                       {thrown_effect, weapon_effect, throw_skill, hit, answer, near_call, far_call, reveal});
-        write_table<info::levelinf_t>(L"btLevel", level_table());
         write_config({{3, 100}, {4, 200}}, {{230, 0.0f}});
         begin();
     }

@@ -2,7 +2,7 @@
 // 1) and leave the field; a missing merged record, a partner of the player's side or one that is
 // down, and a target alone of the partner type change nothing; a gathered partner with nowhere
 // to go stays; the deciders' chance grows once per turn and stops after a combination.
-#include "tests/battle/effect_test_support.h"
+#include "tests/battle/turn_test_support.h"
 
 #include <climits>
 
@@ -13,14 +13,10 @@
 #include "battle/logic/effect_memo.h"
 #include "battle/unit/enemy.h"
 
-using namespace effect_test;
-using namespace tovel::battle::logic;
-namespace act = tovel::battle::act;
-namespace unit = tovel::battle::unit;
+using turn_test::hero;
 
 namespace {
 
-constexpr int32_t hero = 0x10000001;
 constexpr int32_t slime = 0x11000001;
 constexpr int32_t blob = 0x11000002;
 constexpr int32_t king = 0x11000003;
@@ -39,14 +35,12 @@ info::skillinf_t combine_row(int32_t merge, int32_t merged = king)
     return r;
 }
 
-class Combine : public BattleEffectTest {
+class Combine : public turn_test::TurnTest {
 protected:
     void SetUp() override
     {
-        BattleEffectTest::SetUp();
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(slime, 2, 500.0f),
-                                                 unit_record(blob, 2, 500.0f), unit_record(king, 2, 500.0f)});
-        write_table<info::levelinf_t>(L"btLevel", level_table());
+        TurnTest::SetUp();
+        write_units({unit_record(slime, 2, 500.0f), unit_record(blob, 2, 500.0f), unit_record(king, 2, 500.0f)});
         begin();
         player = place(make_player(hero));
     }

@@ -346,6 +346,22 @@ TEST_F(BattleSystem, ScaledAmountsLeaveTopUnitsOutOfEntries49And50)
     EXPECT_EQ(s.scaled_unit_amount(), 3);
 }
 
+TEST_F(BattleSystem, ScaledAmountsTakeTheTablesOfEachBattle)
+{
+    write_config({}, {{52, 3.0f}, {56, 2.0f}});
+    system_t& first = begin_battle(false, false);
+    first.rate_index = 0;
+    EXPECT_EQ(first.scaled_amount(10, true), 60);
+    end_battle();
+    // New tables between battles (another data set, a reload): the next battle reads them.
+    write_config({}, {{52, 5.0f}, {56, 4.0f}});
+    system_t& second = begin_battle(false, false);
+    EXPECT_EQ(second.scaled_amount(10, true), 50);
+    EXPECT_EQ(second.scaled_amount(10, false), 10);
+    second.rate_index = 0;
+    EXPECT_EQ(second.scaled_amount(10, true), 200) << "the rate factor of the new tables";
+}
+
 TEST_F(BattleSystem, SpawnLevelsTakeTheDepthAndTheDifficultyOffset)
 {
     tovel::info::difficultyinf_t d{};

@@ -1,7 +1,7 @@
 // The end of a unit's turn: condition countdowns (plain, slowed, never running out, held for a
 // companion, accelerated), the alternate-turn phase, the player's trap lifetimes and timed floor
 // effects (standing still while time stops), and the shared expiry of held conditions.
-#include "tests/battle/effect_test_support.h"
+#include "tests/battle/turn_test_support.h"
 
 #include <climits>
 #include <cstring>
@@ -16,14 +16,10 @@
 #include "data/game_state.h"
 #include "data/passives.h"
 
-using namespace effect_test;
-using namespace tovel::battle::logic;
-namespace act = tovel::battle::act;
-namespace unit = tovel::battle::unit;
+using turn_test::hero;
 
 namespace {
 
-constexpr int32_t hero = 0x10000001;
 constexpr int32_t friend_id = 0x10000002;
 constexpr int32_t foe = 0x11000001;
 constexpr int32_t pit = 0x31000001;
@@ -42,13 +38,7 @@ info::conditioninf_t condition_with(int32_t id, uint32_t display)
     return c;
 }
 
-void carry(unit::unit_t& u, int32_t id, double duration)
-{
-    int32_t key = 0;
-    const tovel::data::condition_entry_t e = tovel::data::make_condition_entry(id, 0, duration, &key);
-    u.condition_map_mut().insert({key, e});
-    u.invalidate_cache();
-}
+void carry(unit::unit_t& u, int32_t id, double duration) { turn_test::put_condition(u, id, duration); }
 
 double duration_of(unit::unit_t& u, int32_t id)
 {
@@ -58,13 +48,12 @@ double duration_of(unit::unit_t& u, int32_t id)
     return NAN;
 }
 
-class TurnEnd : public BattleEffectTest {
+class TurnEnd : public turn_test::TurnTest {
 protected:
     void SetUp() override
     {
-        BattleEffectTest::SetUp();
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(friend_id, 1), unit_record(foe),
-                                                 unit_record(pit, 4)});
+        TurnTest::SetUp();
+        write_units({unit_record(friend_id, 1), unit_record(foe), unit_record(pit, 4)});
         write_table<info::passiveinf_t>(L"btPassive", {passive(unslowed, 3), passive(slowed, 3),
                                                        passive(plain, 3), passive(lasting, 3), passive(shared, 3),
                                                        passive(hastened, 56, plain, 0, 1.0f)});
@@ -72,7 +61,6 @@ protected:
                                           {condition_with(unslowed, 0), condition_with(slowed, 0),
                                            condition_with(plain, 0), condition_with(lasting, 1u << 5),
                                            condition_with(shared, 1u << 18)});
-        write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
         // Other fixtures replace the controllers' hooks; the turn-end advance goes through them.
         install_controller_hooks();

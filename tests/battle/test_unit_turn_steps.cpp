@@ -1,7 +1,7 @@
 // The enemies' own turn steps: when a mimic may put its disguise on (alone in its room, away from
 // the room's exits), how it stays hidden until somebody stands next to it, and a growing enemy's
 // single level with the conditions that start and block it.
-#include "tests/battle/effect_test_support.h"
+#include "tests/battle/turn_test_support.h"
 
 #include <algorithm>
 
@@ -11,27 +11,22 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 
-using namespace effect_test;
-using namespace tovel::battle::logic;
-namespace act = tovel::battle::act;
-namespace unit = tovel::battle::unit;
+using turn_test::hero;
 
 namespace {
 
-constexpr int32_t hero = 0x10000001;
 constexpr int32_t mimic = 0x11000065;
 constexpr int32_t potion = 0x21000101;
 constexpr int32_t disguise = 0x24000019;
 constexpr int32_t growing = 0x2400002d;
 constexpr int32_t no_growth = 0x24000038;
 
-class TurnSteps : public BattleEffectTest {
+class TurnSteps : public turn_test::TurnTest {
 protected:
     void SetUp() override
     {
-        BattleEffectTest::SetUp();
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(mimic), unit_record(potion, 6)});
-        write_table<info::levelinf_t>(L"btLevel", level_table());
+        TurnTest::SetUp();
+        write_units({unit_record(mimic), unit_record(potion, 6)});
         write_table<info::conditioninf_t>(L"btCondition", {unit_test::condition(disguise),
                                                            unit_test::condition(growing),
                                                            unit_test::condition(no_growth)});

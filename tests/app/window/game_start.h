@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "foundation/files/folders.h"
+#include "menus/save/save_slots.h"
 #include "tests/app/window/game_process.h"
 #include "tests/support/test_paths.h"
 
@@ -122,6 +124,24 @@ inline std::wstring game_folder_with(const std::wstring& scratch, const std::wst
             fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing);
     }
     return folder.wstring();
+}
+
+// The demo game's settings as on a first start: its registry key removed and its data folders
+// registered (the save paths depend on them).
+inline void fresh_trial_settings()
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+}
+
+// Every save slot's file and thumbnail removed: the save and load menus show empty slots.
+inline void remove_save_slots()
+{
+    std::error_code ignored;
+    for (int slot = 0; slot < kSaveSlotCount; ++slot) {
+        std::filesystem::remove(std::filesystem::path(SaveSlotFilePath(slot, L".dat")), ignored);
+        std::filesystem::remove(std::filesystem::path(SaveSlotFilePath(slot, L".bmp")), ignored);
+    }
 }
 
 // A first start with fresh settings: answers the network question with "no", presses the

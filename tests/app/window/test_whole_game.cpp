@@ -15,7 +15,6 @@
 // each run stand in the log in order, and no script error is logged. The game's logs, the
 // screenshots and savetool's print go to the output folder.
 #include "app/main_window.h"
-#include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
 #include "menus/save/save_slots.h"
 #include "tests/app/window/game_process.h"
@@ -28,12 +27,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,40 +82,100 @@ std::vector<uint8_t> file_bytes(const std::wstring& path)
     return ::testing::AssertionSuccess();
 }
 
-// A screen's picture against its golden. A menu's cursor pulses on its row, so pictures are taken
-// for up to a minute until one lies within the shared tolerance of the golden (a screen standing
-// still matches at once); the last one is compared when none did. UPDATE_GOLDEN=1 keeps the
-// picture taken after two in a row came out the same.
-void expect_golden_screen(BattleRun& run, const char* name)
+// A part of a screen that its golden leaves out, in the logical 1280 x 720 picture (right and
+// bottom exclusive).
+struct screen_rect_t {
+    int left, top, right, bottom;
+};
+
+// Which pixels of a width x height picture the compare looks at: all but the rects, scaled from
+// the logical picture.
+std::vector<bool> compared_pixels(int width, int height, const std::vector<screen_rect_t>& masked)
+{
+    std::vector<bool> compared(size_t(width) * size_t(height), true);
+    for (const screen_rect_t& r : masked) {
+        const int x0 = std::max(0, r.left * width / 1280), x1 = std::min(width, (r.right * width + 1279) / 1280);
+        const int y0 = std::max(0, r.top * height / 720), y1 = std::min(height, (r.bottom * height + 719) / 720);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                compared[size_t(y) * size_t(width) + size_t(x)] = false;
+    }
+    return compared;
+}
+
+// The compared pixels, and those of them within the shared tolerance (8 in every channel).
+std::pair<size_t, size_t> close_pixels(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& shot,
+                                       const std::vector<bool>& compared)
+{
+    size_t looked = 0, close = 0;
+    for (size_t i = 0; i < shot.size() && i < expected.size() && i < compared.size(); ++i) {
+        if (!compared[i])
+            continue;
+        ++looked;
+        bool within = true;
+        for (int shift : {0, 8, 16})
+            within = within && std::abs(int((expected[i] >> shift) & 0xFF) - int((shot[i] >> shift) & 0xFF)) <= 8;
+        close += within;
+    }
+    return {looked, close};
+}
+
+// A screen's picture against its golden: at least 99 % of the pixels outside `masked` lie within
+// the shared tolerance. A menu's cursor pulses on its row, its card or its button, always out of
+// phase with the golden's, so its rect is left out (`masked`); everything else is compared. A
+// screen that is still settling (a fade, a menu opening) gets pictures for up to a minute until
+// one matches; the last one is compared when none did. UPDATE_GOLDEN=1 keeps the picture taken
+// after two in a row came out the same outside the masked rects.
+void expect_golden_screen(BattleRun& run, const char* name, const std::vector<screen_rect_t>& masked = {})
 {
     const std::string plain(name);
     const std::wstring golden = L"tests/app/window/golden/whole_game_" + std::wstring(plain.begin(), plain.end());
     int width = 0, height = 0;
     std::vector<uint32_t> shot;
+    std::vector<bool> compared;
+    auto take = [&] {
+        shot = run.picture(name, width, height);
+        if (compared.size() != shot.size())
+            compared = compared_pixels(width, height, masked);
+        return !shot.empty();
+    };
     const char* update = std::getenv("UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
+    const bool updating = update && std::string(update) == "1";
+    std::vector<uint32_t> expected;
+    if (updating) {
         std::vector<uint32_t> last;
         wait_for([&] {
-            shot = run.picture(name, width, height);
-            const bool same = !shot.empty() && shot == last;
+            if (!take())
+                return false;
+            bool same = last.size() == shot.size();
+            for (size_t i = 0; same && i < shot.size(); ++i)
+                same = !compared[i] || shot[i] == last[i];
             last = shot;
             return same;
         }, 60);
     } else {
-        std::vector<uint32_t> expected;
         wait_for([&] {
-            shot = run.picture(name, width, height);
-            if (shot.empty())
+            if (!take())
                 return false;
             if (expected.empty())
                 expected = marovel::test::read_picture_png(marovel::test::source_path(golden + L".png"), UINT(width),
                                                            UINT(height));
-            return expected.size() == shot.size() &&
-                   marovel::test::pixels_within(expected, shot, 8) * 100 >= shot.size() * 99;
+            const auto [looked, close] = close_pixels(expected, shot, compared);
+            return expected.size() == shot.size() && close * 100 >= looked * 99;
         }, 60);
     }
     ASSERT_FALSE(shot.empty()) << "no picture of " << name;
-    marovel::test::expect_golden_picture(golden, shot, UINT(width), UINT(height));
+    const std::wstring actual = marovel::test::scratch_folder(L"golden_whole_game_" + std::wstring(plain.begin(), plain.end())) +
+                                L"\\whole_game_" + std::wstring(plain.begin(), plain.end()) + L".png";
+    ASSERT_TRUE(marovel::test::write_picture_png(actual, UINT(width), UINT(height), shot));
+    if (updating) {
+        EXPECT_TRUE(CopyFileW(actual.c_str(), marovel::test::source_path(golden + L".png").c_str(), FALSE));
+        return;
+    }
+    ASSERT_EQ(expected.size(), shot.size()) << "no golden picture " << plain;
+    const auto [looked, close] = close_pixels(expected, shot, compared);
+    EXPECT_GE(close * 100, looked * 99) << plain << ": " << looked - close << " of " << looked
+                                        << " compared pixels differ (" << narrow(actual.c_str()) << ")";
 }
 
 // From the hub's choice (taking the keys) to one of its rows; true once the script logged it.
@@ -289,12 +350,8 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     // game reads it at start-up) keeps a press one step on a loaded machine.
     SystemParametersInfoW(SPI_SETKEYBOARDDELAY, 3, nullptr, 0);
     BattleRun run;
-    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-    std::error_code ignored;
-    for (int slot = 0; slot < kSaveSlotCount; ++slot) {
-        fs::remove(fs::path(SaveSlotFilePath(slot, L".dat")), ignored);
-        fs::remove(fs::path(SaveSlotFilePath(slot, L".bmp")), ignored);
-    }
+    marovel::test::fresh_trial_settings();
+    marovel::test::remove_save_slots();
     const std::wstring slot3 = SaveSlotFilePath(3, L".dat");
     const std::wstring quick = SaveSlotFilePath(0, L".dat");
 
@@ -403,7 +460,8 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     for (int i = 0; i < 3; ++i)
         send_key(VK_DOWN);
     run.picture("load_slot", width, height);
-    expect_golden_screen(run, "load_menu");
+    // The cursor pulses on the card of slot 3, the fourth of the left column.
+    expect_golden_screen(run, "load_menu", {{252, 442, 708, 558}});
     EXPECT_TRUE(open_with(VK_RETURN)) << "no question before the load";
     send_key('Y');
     ASSERT_TRUE(wait_for([] { return log_has(L"trial: loaded"); }, 60)) << "no load; the log ends:\n" << tail_of_log();

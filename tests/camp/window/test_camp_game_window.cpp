@@ -1,8 +1,6 @@
 // The camp in the running game on the demo data: "trial" takes the left road to the hill camp,
 // whose save point is followed by the camp (kind 1); its Save command ends the camp ("Result" 1),
 // the scenario opens the save menu and slot 2 is written. Keys only, as a player without a mouse.
-#include "foundation/files/folders.h"
-#include "foundation/settings/registry_settings.h"
 #include "menus/save/save_slots.h"
 #include "tests/app/window/game_process.h"
 #include "tests/app/window/game_screen.h"
@@ -43,23 +41,12 @@ bool return_until(const wchar_t* text, int presses = 12)
 
 TEST(CampGameWindow, HillCampSavesIntoSlotTwo)
 {
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
-    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
-    std::error_code ignored;
-    for (int slot = 0; slot < kSaveSlotCount; ++slot) {
-        fs::remove(fs::path(SaveSlotFilePath(slot, L".dat")), ignored);
-        fs::remove(fs::path(SaveSlotFilePath(slot, L".bmp")), ignored);
-    }
+    trial_test::running_trial run;
+    trial_test::prepare(run);
+    marovel::test::remove_save_slots();
     const std::wstring data = SaveSlotFilePath(2, L".dat");
 
-    const std::wstring folder = marovel::test::game_folder_with(L"camp_game_window", L"demo");
-    marovel::test::GameProcess game;
-    ASSERT_TRUE(game.start(folder));
-    const char* failed = "";
-    HWND window = marovel::test::pass_first_start(game.pi.dwProcessId, &failed);
-    ASSERT_NE(window, nullptr) << failed;
-    SetForegroundWindow(window);
-    ASSERT_TRUE(trial_test::reach_first_page()) << "the scenario did not start";
+    ASSERT_TRUE(trial_test::reach_first_page(run, L"camp_game_window"));
     // The choice's first row is the left road. The page before it takes one Return at a time (a
     // second press on a loaded machine would reach the choice before it takes keys), and the
     // choice is answered once its menu has the keys.
@@ -91,7 +78,7 @@ TEST(CampGameWindow, HillCampSavesIntoSlotTwo)
     EXPECT_TRUE(wait_menu_after(before_notice)) << "no notice after the save";
     send_key(VK_RETURN); // the notice
     EXPECT_TRUE(wait_frames(10)) << "the game stopped presenting frames";
-    EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended";
+    EXPECT_EQ(WaitForSingleObject(run.game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended";
     const std::wstring log = game_log();
     EXPECT_EQ(log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";
 }

@@ -23,6 +23,7 @@
 #include "camp/menus/shortcuts.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/money_viewer.h"
+#include "camp/viewers/status_viewer.h"
 #include "data/file_loading.h"
 #include "data/game_state.h"
 #include "engine/graphic/device_link.h"
@@ -305,6 +306,15 @@ TEST_F(CampScreens, QuantityWindowBesideTheStockList)
     // The window stands right of the list, at its anchor.
     EXPECT_NE(at(image, window->anchor.x + 30, window->anchor.y + 12), at(image, window->anchor.x + 30, 700))
         << "nothing drawn where the quantity window stands";
+    // The list and the status panel leave a strip of the background between their frames on the
+    // row of the panel's first line, so the list covers none of its letters.
+    auto system = tovel::camp::current_system();
+    ASSERT_TRUE(system->status_viewer);
+    const int list_right = int(list->x) + list->plugin->width();
+    bool gap = false;
+    for (int x = list_right; x < int(system->status_viewer->place.left) && !gap; ++x)
+        gap = at(image, x, 140) == at(image, x, 10);
+    EXPECT_TRUE(gap) << "the stock list runs into the status panel";
 }
 
 TEST_F(CampScreens, BuildupEffectRisesAndLeavesTheMenuAsItWas)

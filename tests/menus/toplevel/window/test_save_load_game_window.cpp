@@ -81,11 +81,7 @@ TEST(SaveLoadGameWindow, SaveIntoSlotSevenAndLoadItBack)
     trial_test::running_trial run;
     trial_test::prepare(run);
     const std::wstring& shots = run.shots;
-    std::error_code ignored;
-    for (int slot = 0; slot < kSaveSlotCount; ++slot) {
-        fs::remove(fs::path(SaveSlotFilePath(slot, L".dat")), ignored);
-        fs::remove(fs::path(SaveSlotFilePath(slot, L".bmp")), ignored);
-    }
+    marovel::test::remove_save_slots();
     const std::wstring data = SaveSlotFilePath(7, L".dat");
     const std::wstring thumbnail = SaveSlotFilePath(7, L".bmp");
 

@@ -39,8 +39,7 @@ struct running_trial {
 // save files after this, once their paths are known, and then starts the game.
 inline void prepare(running_trial& run)
 {
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_trial");
-    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    marovel::test::fresh_trial_settings();
     RegWriteDword(L"main", L"CaptureFormat", 0);
     run.shots = std::wstring(CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss"));
 }
