@@ -432,7 +432,9 @@ inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* nam
 }
 
 // The weak enemy, from the battle's first dump: the player walks to it and attacks until it falls
-// (the "kill" scene logs it), then walks onto the exit stop and answers its question yes. Tells
+// (the "kill" scene logs it), then walks onto the exit stop and answers its question yes. Beside
+// the enemy he steps aside once when his companion stands apart from it, so that she follows
+// into his cell and strikes it too. Tells
 // whether the enemy fell and the question was answered; the battle is then over or stuck.
 inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, bool& answered)
 {
@@ -441,7 +443,7 @@ inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, b
 
     // A dump before every step (the enemy walks too) and after every four attacks.
     dump_t d = first;
-    bool fresh = true;
+    bool fresh = true, stepped_aside = false;
     answered = false;
     for (int command = 0; command < 100 && !run.battle_over() && !answered; ++command) {
         if (!fresh) {
@@ -453,7 +455,15 @@ inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, b
         const unit_line_t player = *d.player();
         const unit_line_t* enemy = d.enemy();
         after_t after;
-        if (!fell() && enemy && enemy->hp > 0 && adjacent(player, enemy->x, enemy->z)) {
+        int side_x = 0, side_z = 0;
+        const unit_line_t* companion = d.companion();
+        if (!fell() && enemy && enemy->hp > 0 && adjacent(player, enemy->x, enemy->z) && !stepped_aside &&
+            companion && !adjacent(*companion, enemy->x, enemy->z) &&
+            side_step_cell(d, player, *enemy, side_x, side_z)) {
+            // Once, the player makes room beside the enemy for his companion to strike it too.
+            stepped_aside = true;
+            after = run.step_toward(d, side_x, side_z);
+        } else if (!fell() && enemy && enemy->hp > 0 && adjacent(player, enemy->x, enemy->z)) {
             after = run.attack_toward(player, enemy->x, enemy->z);
             // The enemy stays beside the player while it fights back: more attacks go out on the
             // same dump until it falls.
