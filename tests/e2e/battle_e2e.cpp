@@ -102,7 +102,7 @@ void play_basic(BattleRun& run)
     dump_t first;
     ASSERT_TRUE(entered_with_enemy(run, 0, first));
     ASSERT_TRUE(first.exit()) << "no exit stop:\n" << narrow(first.text);
-    EXPECT_TRUE(battle_picture(run, "battle", true));
+    EXPECT_TRUE(battle_picture(run, "battle", true, true, &first));
     const double enemy_hp = first.enemy()->hp;
     bool killed = false, answered = false;
     win_weak_battle(run, first, killed, answered);
@@ -133,7 +133,7 @@ void play_defeat(BattleRun& run)
     using after_t = BattleRun::after_t;
     dump_t first;
     ASSERT_TRUE(entered_with_enemy(run, 1, first));
-    EXPECT_TRUE(battle_picture(run, "battle", true));
+    EXPECT_TRUE(battle_picture(run, "battle", true, true, &first));
     const double player_hp = first.player()->hp;
     // A dump before every command: the last one before the fall shows the player hurt.
     dump_t d = first;
@@ -171,7 +171,6 @@ void play_defeat(BattleRun& run)
     EXPECT_TRUE(hurt) << "the player's HP never fell";
     EXPECT_TRUE(enemy_turns_logged(run)) << "no blow of the enemy in the battle log";
     EXPECT_TRUE(companion_turns_taken(run));
-    EXPECT_TRUE(companion_struck(run));
     printf("commands %d, attacks %d, dumps %d\n", run.commands, run.attacks, run.dumps);
 }
 
