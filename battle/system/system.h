@@ -230,7 +230,8 @@ public:
     void seed_unit(unit::unit_init_t& init) const;
     // A companion joining beside the player: on the nearest free cell around the position (the
     // player's cell when unset); null without a player, when the id is already a unit or no btUnit
-    // record, when it has not joined the party, or when no cell is free.
+    // record, when it has not joined the party, or when no cell is free. Its actor is queued
+    // through the unit_added placement hook.
     std::shared_ptr<unit::unit_t> add_valet(int32_t id, stratum::grid_point_t cell, bool keep_direction, bool keep_hp,
                                             bool alive);
     // A companion joining during a turn or an action (a summon or a recall): at the preferred
@@ -625,7 +626,8 @@ public:
         std::function<void(const std::shared_ptr<unit::player_unit_t>& player)> first_placement;
         // A trap, fixed object or item was put on the floor (its actor is queued).
         std::function<void(const std::shared_ptr<unit::object_t>& object)> object_added;
-        // A unit the script added to the floor (its actor is queued).
+        // A unit the script added to the floor, or a companion a placement brought along (its
+        // actor is queued).
         std::function<void(const std::shared_ptr<unit::unit_t>& unit)> unit_added;
     };
     placement_hooks_t placement_hooks;

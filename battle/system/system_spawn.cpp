@@ -91,6 +91,8 @@ std::shared_ptr<unit::unit_t> system_t::add_valet(int32_t id, stratum::grid_poin
     // The new companion takes the order after the last one.
     const uint32_t order = ordered_units.empty() ? 0 : ordered_units.rbegin()->first + 1;
     register_unit(made, order);
+    if (placement_hooks.unit_added)
+        placement_hooks.unit_added(made);
     return made;
 }
 

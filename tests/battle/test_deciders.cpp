@@ -345,3 +345,29 @@ TEST_F(DemoDeciders, AnEnemyNextToThePlayerUsesItsSkillBeforeItSteps)
     other->dir = 6;
     EXPECT_EQ(decide(orders, context, *other, 0, *player, 2, false, true, false), -1);
 }
+
+namespace {
+
+constexpr int32_t orilan = 0x10000010;
+constexpr int32_t ruins_slime = 0x11000050;
+
+} // namespace
+
+TEST_F(DemoDeciders, ACompanionNextToAnEnemyStrikesIt)
+{
+    // The ruins battle's companion with her one attack, beside the player, a slime on her other side.
+    auto v = place(make_valet(orilan, 3, 2));
+    battle_->register_unit(v, 1);
+    auto e = place(make_enemy(ruins_slime, 1, 0x0100));
+    e->move_to(4, 2);
+    e->dir = 6;
+    const double before = e->hp();
+    for (const int32_t pass : {1, 2}) {
+        orders.clear();
+        const int32_t result = decide(orders, context, *v, 0, *player, pass, true, true, false);
+        EXPECT_GT(result, 0) << "pass " << pass << ": the companion acted";
+        EXPECT_EQ(v->x, 3) << "pass " << pass << ": she stood her ground";
+        EXPECT_EQ(v->dir, 2) << "pass " << pass << ": she turned to the slime";
+    }
+    EXPECT_LT(e->hp(), before) << "her attacks struck the slime";
+}

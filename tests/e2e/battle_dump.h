@@ -58,6 +58,14 @@ struct dump_t {
                 return &units[i];
         return nullptr;
     }
+    // The first companion.
+    const unit_line_t* companion() const
+    {
+        for (size_t i = 1; i < units.size(); ++i)
+            if (units[i].companion)
+                return &units[i];
+        return nullptr;
+    }
     // The stop that leaves the floor: the first object marked as one, else the first object
     // (the trial's floor holds the exit stop alone).
     const object_line_t* exit() const
@@ -261,6 +269,29 @@ inline bool adjacent(const unit_line_t& u, int x, int z)
 {
     const int dx = std::abs(u.x - x), dz = std::abs(u.z - z);
     return dx <= 1 && dz <= 1 && dx + dz > 0;
+}
+
+// A free cell beside both the player and the enemy that the player's next step reaches, for him
+// to step aside to: his companion, who follows into the cell he leaves, then stands beside the
+// enemy too. False when there is none.
+inline bool side_step_cell(const dump_t& d, const unit_line_t& player, const unit_line_t& enemy, int& x, int& z)
+{
+    static constexpr int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static constexpr int dz[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    for (int dir = 0; dir < 8; ++dir) {
+        const int cx = player.x + dx[dir], cz = player.z + dz[dir];
+        if (!adjacent(enemy, cx, cz) || first_step(d, player.x, player.z, cx, cz) != dir)
+            continue;
+        bool taken = false;
+        for (const unit_line_t& u : d.units)
+            taken = taken || (u.x == cx && u.z == cz && u.hp > 0);
+        if (!taken) {
+            x = cx;
+            z = cz;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace marovel::e2e

@@ -80,6 +80,20 @@ bool enemy_turns_logged(const BattleRun& run)
     return ::testing::AssertionFailure() << "the companion never left her first cell";
 }
 
+// The companion's own blows in the battle log: more actions took HP from the enemy (its lines
+// "<enemy>: N HP.") than the player attacked.
+::testing::AssertionResult companion_struck(const BattleRun& run)
+{
+    const dump_t* first = run.history.empty() ? nullptr : &run.history.front();
+    if (!first || !first->enemy())
+        return ::testing::AssertionFailure() << "no enemy in the first dump";
+    const size_t blows = hp_loss_actions(run.history, first->enemy()->name).size();
+    if (blows > size_t(run.attacks))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the enemy lost HP in " << blows << " actions, the player attacked "
+                                         << run.attacks << " times: no blow of the companion";
+}
+
 // The weak enemy: the player walks to it and attacks until it falls (the "kill" scene logs it),
 // then walks onto the exit stop and answers its question yes; the victory page follows with
 // result 4.
@@ -88,7 +102,7 @@ void play_basic(BattleRun& run)
     dump_t first;
     ASSERT_TRUE(entered_with_enemy(run, 0, first));
     ASSERT_TRUE(first.exit()) << "no exit stop:\n" << narrow(first.text);
-    EXPECT_TRUE(battle_picture(run, "battle", true));
+    EXPECT_TRUE(battle_picture(run, "battle", true, true, &first));
     const double enemy_hp = first.enemy()->hp;
     bool killed = false, answered = false;
     win_weak_battle(run, first, killed, answered);
@@ -107,21 +121,23 @@ void play_basic(BattleRun& run)
     EXPECT_TRUE(hurt || killed) << "the enemy's HP never fell";
     EXPECT_TRUE(enemy_turns_logged(run)) << "no blow of the enemy in the battle log";
     EXPECT_TRUE(companion_turns_taken(run));
+    EXPECT_TRUE(companion_struck(run));
     printf("commands %d, attacks %d, dumps %d\n", run.commands, run.attacks, run.dumps);
 }
 
-// The strong enemy: the player waits where he stands until he falls and answers the defeat query;
-// the defeat page follows with result 3.
+// The strong enemy: the player waits where he stands until he falls (stepping aside once to make
+// room beside the enemy for his companion) and answers the defeat query; the defeat page follows
+// with result 3.
 void play_defeat(BattleRun& run)
 {
     using after_t = BattleRun::after_t;
     dump_t first;
     ASSERT_TRUE(entered_with_enemy(run, 1, first));
-    EXPECT_TRUE(battle_picture(run, "battle", true));
+    EXPECT_TRUE(battle_picture(run, "battle", true, true, &first));
     const double player_hp = first.player()->hp;
     // A dump before every command: the last one before the fall shows the player hurt.
     dump_t d = first;
-    bool fresh = true, queried = false;
+    bool fresh = true, queried = false, stepped_aside = false;
     for (int command = 0; command < 100 && !run.battle_over() && !queried; ++command) {
         if (!fresh) {
             d = run.dump();
@@ -130,7 +146,15 @@ void play_defeat(BattleRun& run)
         }
         fresh = false;
         // The player stands where he is and lets the enemy come: his companion meets it beside him.
-        const after_t after = run.wait_turn();
+        // When she stands apart from it, he steps aside once, and she follows into his cell.
+        const unit_line_t* enemy = d.enemy();
+        const unit_line_t* companion = d.companion();
+        int side_x = 0, side_z = 0;
+        const bool aside = !stepped_aside && enemy && companion && enemy->hp > 0 &&
+                           adjacent(*d.player(), enemy->x, enemy->z) && !adjacent(*companion, enemy->x, enemy->z) &&
+                           side_step_cell(d, *d.player(), *enemy, side_x, side_z);
+        stepped_aside = stepped_aside || aside;
+        const after_t after = aside ? run.step_toward(d, side_x, side_z) : run.wait_turn();
         if ((after == after_t::box || after == after_t::stuck) && !run.battle_over() &&
             !(BattleRun::waits() & 1)) {
             // No command phase came back: the defeat query waits for its answer.

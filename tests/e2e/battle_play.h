@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -401,11 +402,28 @@ inline size_t bright_pixels(const std::vector<uint32_t>& pixels, int width, int 
     return lit_pixels(pixels, width, height, x0, y0, x1, y1, 200);
 }
 
+// The red of a companion's HP gauge in a box of the picture.
+inline size_t companion_gauge_pixels(const std::vector<uint32_t>& pixels, int width, int height, int x0, int y0,
+                                     int x1, int y1)
+{
+    size_t n = 0;
+    for (int y = std::max(y0, 0); y < y1 && y < height; ++y)
+        for (int x = std::max(x0, 0); x < x1 && x < width; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 120 && (p & 0xFF) < 120)
+                ++n;
+        }
+    return n;
+}
+
 // The battle's own picture (1280 x 720) as it waits for the player: the field is drawn, the
 // player's actor stands in the middle with his name beneath, and with `hud` the player's panel
 // shows at the top left and, with `caption` too, the floor's caption at the top: the caption
 // shows as a battle begins and fades after a while, so a picture taken later leaves it out.
-inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* name, bool hud, bool caption = true)
+// With a dump that shows a companion beside the player, her actor stands where she does: the
+// red of her HP gauge lies beneath her, about 55 pixels a cell from the player's.
+inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* name, bool hud, bool caption = true,
+                                                 const dump_t* party = nullptr)
 {
     int width = 0, height = 0;
     const std::vector<uint32_t> shot = run.picture(name, width, height);
@@ -428,11 +446,22 @@ inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* nam
     if (hud && panel < 100)
         return ::testing::AssertionFailure() << "no player panel at the top left (" << panel << " bright pixels, "
                                              << name << ")";
+    const unit_line_t* companion = party ? party->companion() : nullptr;
+    if (companion && party->player() && adjacent(*party->player(), companion->x, companion->z)) {
+        const int x = 640 + (companion->x - party->player()->x) * 55;
+        const int y = 375 + (companion->z - party->player()->z) * 55;
+        const size_t gauge = companion_gauge_pixels(shot, width, height, x - 50, y - 30, x + 50, y + 30);
+        if (gauge < 40)
+            return ::testing::AssertionFailure() << "no companion's actor with her gauge beside the player (" << gauge
+                                                 << " red pixels, " << name << ")";
+    }
     return ::testing::AssertionSuccess();
 }
 
 // The weak enemy, from the battle's first dump: the player walks to it and attacks until it falls
-// (the "kill" scene logs it), then walks onto the exit stop and answers its question yes. Tells
+// (the "kill" scene logs it), then walks onto the exit stop and answers its question yes. Beside
+// the enemy he steps aside once when his companion stands apart from it, so that she follows
+// into his cell and strikes it too. Tells
 // whether the enemy fell and the question was answered; the battle is then over or stuck.
 inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, bool& answered)
 {
@@ -441,7 +470,7 @@ inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, b
 
     // A dump before every step (the enemy walks too) and after every four attacks.
     dump_t d = first;
-    bool fresh = true;
+    bool fresh = true, stepped_aside = false;
     answered = false;
     for (int command = 0; command < 100 && !run.battle_over() && !answered; ++command) {
         if (!fresh) {
@@ -453,7 +482,15 @@ inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, b
         const unit_line_t player = *d.player();
         const unit_line_t* enemy = d.enemy();
         after_t after;
-        if (!fell() && enemy && enemy->hp > 0 && adjacent(player, enemy->x, enemy->z)) {
+        int side_x = 0, side_z = 0;
+        const unit_line_t* companion = d.companion();
+        if (!fell() && enemy && enemy->hp > 0 && adjacent(player, enemy->x, enemy->z) && !stepped_aside &&
+            companion && !adjacent(*companion, enemy->x, enemy->z) &&
+            side_step_cell(d, player, *enemy, side_x, side_z)) {
+            // Once, the player makes room beside the enemy for his companion to strike it too.
+            stepped_aside = true;
+            after = run.step_toward(d, side_x, side_z);
+        } else if (!fell() && enemy && enemy->hp > 0 && adjacent(player, enemy->x, enemy->z)) {
             after = run.attack_toward(player, enemy->x, enemy->z);
             // The enemy stays beside the player while it fights back: more attacks go out on the
             // same dump until it falls.

@@ -38,21 +38,6 @@ namespace {
 
 using Interface::node_ptr;
 
-// The cockpit panel of a restored companion: its row id, its level, its order key, its HP.
-Interface::valet_spec_t restored_valet_spec(const system_t& battle, const unit::valet_unit_t& companion)
-{
-    Interface::valet_spec_t spec;
-    spec.value = companion.data_id();
-    spec.flag = unit::valet_record(companion).level;
-    const auto [number, devil] = battle.order_key_of(companion);
-    spec.layout[1] = int32_t(number);
-    spec.layout[2] = devil ? 1 : 0;
-    spec.unit = Interface::UNIT_ID(companion.serial);
-    spec.hp = companion.effective_hp();
-    spec.max_hp = companion.max_hp();
-    return spec;
-}
-
 void present_restore(system_t& battle, bool stw, bool placement)
 {
     Interface::interface_t* f = battle.view_ref;
@@ -76,7 +61,7 @@ void present_restore(system_t& battle, bool stw, bool placement)
                                                     Interface::timing_t{false}, Interface::timing_t{false}, -1, time));
         }
         if (const auto* companion = dynamic_cast<const unit::valet_unit_t*>(u.get()))
-            companions.push_back(restored_valet_spec(battle, *companion));
+            companions.push_back(valet_cockpit_spec(battle, *companion));
         // The view keeps the player's actor as its player actor.
         if (first_flag_byte(*u) & 1)
             node->push(f->set_camera_subject(Interface::UNIT_ID(u->serial)));

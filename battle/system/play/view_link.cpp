@@ -6,6 +6,9 @@
 #include "battle/hud/hud.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/waits.h"
+#include "battle/act/play/execute.h"
+#include "battle/logic/cell_entry.h"
+#include "battle/logic/controllers.h"
 #include "engine/driver/driver.h"
 #include "battle/system/actor_records.h"
 #include "battle/system/play/fill_view.h"
@@ -13,6 +16,7 @@
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
+#include "battle/unit/valet.h"
 #include "data/dungeon.h"
 #include "data/game_state.h"
 #include "foundation/strings/shared_string.h"
@@ -58,13 +62,67 @@ std::shared_ptr<Interface::unit_actor_init_t> make_actor_init(const actor_record
     return init;
 }
 
-node_ptr make_unit_actor_command(Interface::interface_t& facade, const unit::unit_t& unit, int32_t mode)
+Interface::valet_spec_t valet_cockpit_spec(const system_t& battle, const unit::valet_unit_t& companion)
 {
-    (void)mode;
-    node_ptr node = actor_command(facade, make_unit_actor_record(unit), unit.display_name());
+    Interface::valet_spec_t spec;
+    spec.value = companion.data_id();
+    spec.flag = unit::valet_record(companion).level;
+    const auto [number, devil] = battle.order_key_of(companion);
+    spec.layout[1] = int32_t(number);
+    spec.layout[2] = devil ? 1 : 0;
+    spec.unit = Interface::UNIT_ID(companion.serial);
+    spec.hp = companion.effective_hp();
+    spec.max_hp = companion.max_hp();
+    return spec;
+}
+
+node_ptr queue_unit_followups(Interface::interface_t& facade, const node_ptr& node, unit::unit_t& unit, int32_t mode)
+{
+    Interface::implement_t* view = facade.view;
+    const Interface::UNIT_ID id(unit.serial);
     node_ptr last = node;
-    for (const auto& [slot, id] : actor_record_ids(unit))
-        last = last->push(facade.set_actor_accessory(unit.serial, uint32_t(slot), id));
+    // A companion set up with the battle gets its panel here; one restored gets it from the
+    // restore, after the placement's panel refresh, and one arriving in play from its arrival.
+    if (mode == 0 && unit.owner)
+        if (const auto* companion = dynamic_cast<const unit::valet_unit_t*>(&unit))
+            last = last->push(facade.add_valet_cockpit(valet_cockpit_spec(*unit.owner, *companion), {}));
+    std::vector<int32_t> conditions = unit.sorted_kind32_values();
+    std::vector<Interface::aura_entry_t> auras;
+    for (const unit::kind95_entry_t& e : unit.kind95_entries())
+        auras.push_back({e.param, e.first, e.second});
+    if (!conditions.empty() || !auras.empty())
+        last = last->push(Interface::make_conditions_command(view, id, std::move(conditions), std::move(auras)));
+    // The proximity aura of a unit inside the tracked area; an unknown presence is found now.
+    logic::log_t& controller = logic::get_controller(unit);
+    bool inside = controller.area_presence > 0;
+    if (controller.area_presence == 0)
+        inside = logic::test_area_presence(unit, controller, unit.has_passive(79)).inside;
+    if (inside) {
+        const std::pair<float, float> values = unit.kind119_values();
+        last = last->push(Interface::make_aura_command(view, id, {2, values.first, values.second}, true));
+    }
+    if (const std::wstring name = unit.display_name(); !name.empty())
+        last = last->push(Interface::make_footer_text_command(view, id, make_shared_wstring(name)));
+    last = last->push(Interface::make_footer_number_command(view, id, unit.hp(), unit.max_hp(), unit.is_hp_low() ? 1 : 0));
+    for (const auto& [slot, record] : actor_record_ids(unit))
+        last = last->push(facade.set_actor_accessory(id, uint32_t(slot), record));
+    // A unit of the other side made in play shows as the player's sight allows.
+    if (mode == 2 && !(first_flag_byte(unit) & 0x01) && second_flag_byte(unit) != 0 && unit.owner)
+        if (const auto player = unit.owner->get_player()) {
+            act::order_list_t orders;
+            logic::refresh_player_sight(orders, *player);
+            if (!orders.empty())
+                last = last->push(facade.invoke([f = &facade, orders] { act::execute_orders(*f, orders); }));
+        }
+    return last;
+}
+
+node_ptr make_unit_actor_command(Interface::interface_t& facade, unit::unit_t& unit, int32_t mode)
+{
+    node_ptr node = facade.add_actor(make_actor_init(make_unit_actor_record(unit)));
+    if (!node)
+        return facade.view->wait_time(0.0);
+    queue_unit_followups(facade, node, unit, mode);
     return node;
 }
 
@@ -169,8 +227,10 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
         if (player)
             finish_player_placement(*owner, *f, *player);
     };
-    battle.placement_hooks.unit_added = [f](const std::shared_ptr<unit::unit_t>& unit) {
-        f->get_unit_sequences()->push(make_unit_actor_command(*f, *unit, 0));
+    // Units the script adds and the companions a placement brings: set up with the battle while
+    // its set-up lasts, else in play.
+    battle.placement_hooks.unit_added = [owner, f](const std::shared_ptr<unit::unit_t>& unit) {
+        f->get_unit_sequences()->push(make_unit_actor_command(*f, *unit, owner->setup_token ? 0 : 2));
     };
     battle.warning_hooks.log = [f](const std::wstring& line) {
         f->get_shared_state()->push(f->log(0, make_shared_wstring(line)));

@@ -14,11 +14,13 @@ class node_t;
 namespace tovel::Interface {
 class interface_t;
 struct unit_actor_init_t;
+struct valet_spec_t;
 } // namespace tovel::Interface
 namespace tovel::battle::unit {
 class object_t;
 class player_unit_t;
 class unit_t;
+class valet_unit_t;
 } // namespace tovel::battle::unit
 
 namespace tovel::battle {
@@ -31,9 +33,19 @@ struct actor_record_t;
 std::shared_ptr<Interface::unit_actor_init_t> make_actor_init(const actor_record_t& record);
 
 // The actor-creation command of a unit (mode 0 while the battle is set up, 1 restoring, 2 in
-// play), its footer and its actor records following it.
-std::shared_ptr<driver::node_t> make_unit_actor_command(Interface::interface_t& facade, const unit::unit_t& unit,
+// play) with its follow-ups behind it (queue_unit_followups); a zero wait when the view makes
+// no actor.
+std::shared_ptr<driver::node_t> make_unit_actor_command(Interface::interface_t& facade, unit::unit_t& unit,
                                                         int32_t mode);
+// What a new unit's actor shows, each command after the one before: a companion's cockpit panel
+// (set-up only), its condition icons, the proximity aura inside the tracked area, the footer with
+// its name and HP gauge, its actor records, and in play, for a unit of the other side, what the
+// player's sight makes of it. Returns the last node pushed.
+std::shared_ptr<driver::node_t> queue_unit_followups(Interface::interface_t& facade,
+                                                     const std::shared_ptr<driver::node_t>& node, unit::unit_t& unit,
+                                                     int32_t mode);
+// A companion's cockpit panel: its row id, its level, its order key, its HP.
+Interface::valet_spec_t valet_cockpit_spec(const system_t& battle, const unit::valet_unit_t& companion);
 std::shared_ptr<driver::node_t> make_object_actor_command(Interface::interface_t& facade,
                                                           const unit::object_t& object, int32_t mode);
 

@@ -1,6 +1,7 @@
 // The battle system on the view facade: the player's actor when placed (mode 5) and when the
 // active player switches (mode 1, the old actor swapping out); the player's panels after the
-// battle's first placement.
+// battle's first placement; the companions a placement brings along and the follow-ups of a
+// unit's actor as the battle is set up and as it is restored.
 #include <climits>
 
 #include "hud_test_support.h"
@@ -14,6 +15,7 @@
 #include "battle/hud/cockpit.h"
 #include "battle/hud/hud.h"
 #include "data/game_data_chunk.h"
+#include "data/valets.h"
 #include "tests/data/game_state_support.h"
 
 namespace {
@@ -29,7 +31,10 @@ protected:
         auto hero = data_test::unit_record(0x10000001, 0);
         hero.base_id = 1; // the hero's body
         hero.size = 1;
-        actor_test::write_table(folder_, L"btUnit", std::vector<tovel::info::unitinf_t>{hero});
+        auto pal = data_test::unit_record(companion_id, 0);
+        pal.base_id = 1;
+        pal.size = 1;
+        actor_test::write_table(folder_, L"btUnit", std::vector<tovel::info::unitinf_t>{hero, pal});
         tovel::data::reset_game_data();
         for (int32_t y = 1; y < 9; ++y)
             for (int32_t x = 1; x < 9; ++x)
@@ -37,6 +42,14 @@ protected:
         floor.exits = {{}};
     }
     bool has_actor(std::int32_t serial) { return view_->actors.count(serial) != 0; }
+    // The actor's footer shows the unit's name and an HP gauge.
+    bool has_hp_footer(std::int32_t serial)
+    {
+        const auto found = view_->actors.find(serial);
+        return found != view_->actors.end() && found->second && found->second->footer &&
+               found->second->footer->gauge && found->second->footer->text;
+    }
+    static constexpr std::int32_t companion_id = 0x10000002;
     tovel::battle::logic::grid_floor_t floor{10, 10};
 };
 
@@ -149,6 +162,64 @@ TEST_F(SystemView, RelocatedObjectsDropOntoTheirCell)
     steps(120);
     EXPECT_TRUE(has_actor(object->serial));
     EXPECT_EQ(object->position_ref()->x, 2);
+}
+
+} // namespace
+
+namespace {
+
+using tovel::battle::unit::unit_t;
+
+// The player placed at (4, 4) with the one active companion of the party, on a battle that is
+// being set up; the view sees the placement only when connected.
+struct party_t {
+    std::shared_ptr<system_t> battle;
+    std::vector<std::shared_ptr<unit_t>> units; // the player, then the companion
+};
+
+class PartyView : public SystemView {
+protected:
+    party_t place_party(bool connected)
+    {
+        tovel::data::add_valet(companion_id, 1);
+        tovel::data::set_valet_active(companion_id, true);
+        party_t p{tovel::battle::make_system(false, false), {}};
+        p.battle->floor_view.cells = &floor;
+        if (connected)
+            tovel::battle::connect_view(*p.battle, *facade_);
+        const auto placed = p.battle->set_player(0x10000001, {4, 4}, 0, true);
+        if (placed.ok && placed.companions.size() == 1)
+            p.units = {placed.player, placed.companions.front()};
+        return p;
+    }
+};
+
+TEST_F(PartyView, ACompanionThePlacementBringsGetsHerActorAndPanel)
+{
+    const party_t party = place_party(true);
+    ASSERT_EQ(party.units.size(), 2u);
+    const std::int32_t serial = party.units[1]->serial;
+    steps(3);
+    ASSERT_TRUE(has_actor(serial)) << "her actor stands beside the player";
+    EXPECT_TRUE(has_hp_footer(serial));
+    EXPECT_TRUE(has_hp_footer(party.units[0]->serial));
+    ASSERT_TRUE(view_->cockpit && view_->cockpit->hud);
+    EXPECT_EQ(view_->cockpit->hud->valets_by_unit.count(serial), 1u) << "her cockpit panel";
+}
+
+TEST_F(PartyView, RestoredActorsGetTheirFollowUpsButNoPanel)
+{
+    const party_t party = place_party(false);
+    ASSERT_EQ(party.units.size(), 2u);
+    for (const auto& u : party.units)
+        facade_->get_unit_sequences()->push(tovel::battle::make_unit_actor_command(*facade_, *u, 1));
+    steps(3);
+    for (const auto& u : party.units) {
+        ASSERT_TRUE(has_actor(u->serial));
+        EXPECT_TRUE(has_hp_footer(u->serial)) << "the footer keeps its gauge after a restore";
+    }
+    ASSERT_TRUE(view_->cockpit && view_->cockpit->hud);
+    EXPECT_TRUE(view_->cockpit->hud->valets_by_unit.empty()) << "the restore adds the panels itself";
 }
 
 } // namespace
