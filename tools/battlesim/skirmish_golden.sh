@@ -7,8 +7,8 @@
 # - Drawn under Xvfb (battlesim play) through the real actors, effects and HUD, chosen parts of its
 #   frames match tests/battle/play/golden/skirmish_*.png by the tools' one picture rule: the first
 #   hit (the camera shaking from its seeded state), the finish of the killing attack and a
-#   knock-back landed with its pile-up against the wall; and, in the three turns, a unit thrown
-#   mid-arc and the last turn's shaken hit.
+#   knock-back landed with its pile-up against the wall, an effect shot from the leap still in
+#   flight; and, in the three turns, a unit thrown mid-arc and the last turn's shaken hit.
 #   skirmish_golden.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -43,7 +43,7 @@ mkdir -p "$golden"
 pairs=()
 # Each entry: picture prefix, turns (0: the decisions), then the frames as battlesim play takes them.
 entries=(
-  "skirmish 0 40:520:200:360:240,84:520:200:360:240,92:520:280:240:220"
+  "skirmish 0 40:520:200:360:240,84:520:200:360:240,92:520:280:240:220,350:600:0:280:320"
   "skirmish_turns 3 126:560:100:320:320,258:520:200:360:240"
 )
 for entry in "${entries[@]}"; do

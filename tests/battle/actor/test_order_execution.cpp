@@ -937,6 +937,54 @@ TEST_F(ExecuteTest, ATravelDelaysTheStrikeAndLandsOrLeaves)
     act::reset_motion_table();
 }
 
+// An action whose unit acts from a warped place: the actor warps there as the action starts and
+// back once the action has played; warp actions in a row are numbered, any other action starts
+// the count again.
+TEST_F(ExecuteTest, AWarpedActionWarpsOutAndBackAndNumbersWarpsInARow)
+{
+    auto actor = add(10, 1, 2, 3);
+    add(20, 1, 6, 3);
+    act::warp_counter() = 7;
+    auto warped = [] {
+        auto a = action_of(10);
+        a->user.rect_before = a->user.rect_after = a->actor_rect = cell_rect(2, 3);
+        auto w = std::make_shared<act::warp_record_t>();
+        w->unit = 10;
+        w->from = {2, 3};
+        w->from_facing = 2;
+        w->to = {5, 3};
+        w->to_facing = 2;
+        a->warp = w;
+        return a;
+    };
+    auto plain = action_of(20);
+    act::execute_orders(*facade_, {plain});
+    EXPECT_EQ(act::warp_counter(), 0) << "an action without a warp starts the count again";
+    auto first = warped();
+    auto second = warped();
+    act::execute_orders(*facade_, {first, second});
+    EXPECT_EQ(first->warp->sequence, 0);
+    EXPECT_EQ(second->warp->sequence, 1);
+    EXPECT_EQ(act::warp_counter(), 2);
+    ASSERT_TRUE(first->warp->played);
+    EXPECT_NE(first->warp->played, second->warp->played) << "each action warps on its own";
+    const vec3 start = actor->field_position;
+    const vec3 there = cell_to_world(5, 3);
+    bool arrived = false;
+    for (int i = 0; i < 600 && !idle(); ++i) {
+        frame();
+        arrived = arrived || (actor->field_position.x == there.x && actor->field_position.z == there.z);
+    }
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(arrived) << "the actor stood where the warp put it";
+    EXPECT_FLOAT_EQ(actor->field_position.x, start.x) << "and is back where it stood";
+    EXPECT_FLOAT_EQ(actor->field_position.z, start.z);
+    first.reset();
+    second.reset();
+    frame();
+    EXPECT_EQ(live_tokens(), tokens_before_);
+}
+
 TEST_F(ExecuteTest, FlightsOfEveryOutcomeAndPopUpsPlayUntilIdle)
 {
     act::seed_presentation_random(7);
