@@ -3,7 +3,9 @@
 # - Its presenting runs (battlesim run --present), of its decisions and of three real turns of its
 #   script, match tests/battle/golden/present_skirmish*.txt: each action's anchor times and the
 #   view's commands frame by frame. skirmish_moments.json beside it plays the moments of an action
-#   on the same room: a miss with its mark and voice, and the player falling.
+#   on the same room: a miss with its mark and voice, and the player falling; skirmish_group.json
+#   two wisp twins that turn to strike the player in one round, the second action starting in
+#   the first one's segment.
 # - Drawn under Xvfb (battlesim play) through the real actors, effects and HUD, chosen parts of its
 #   frames match tests/battle/play/golden/skirmish_*.png by the tools' one picture rule: the first
 #   hit (the camera shaking from its seeded state), the finish of the killing attack and a
@@ -21,7 +23,7 @@ fail=0
 
 # Each entry: golden name, scenario, then the run's arguments before the scenario.
 for entry in "present_skirmish skirmish" "present_skirmish_turns skirmish --turns 3" \
-  "present_skirmish_moments skirmish_moments"; do
+  "present_skirmish_moments skirmish_moments" "present_skirmish_group skirmish_group"; do
   read -r name file args <<< "$entry"
   # shellcheck disable=SC2086
   golden_run "$name: battlesim" "$out/$name.txt" - "$run" "$tool" run --data "$(win "$data")" --present $args \
