@@ -5,7 +5,8 @@
 #   view's commands frame by frame. skirmish_moments.json beside it plays the moments of an action
 #   on the same room: a miss with its mark and voice, and the player falling; skirmish_group.json
 #   two wisp twins that turn to strike the player in one round, the second action starting in
-#   the first one's segment.
+#   the first one's segment; skirmish_warp.json a companion that answers the player's planned
+#   move by striking from the cell the player is about to take (its actor warps there and back).
 # - Drawn under Xvfb (battlesim play) through the real actors, effects and HUD, chosen parts of its
 #   frames match tests/battle/play/golden/skirmish_*.png by the tools' one picture rule: the first
 #   hit (the camera shaking from its seeded state), the finish of the killing attack and a
@@ -23,7 +24,8 @@ fail=0
 
 # Each entry: golden name, scenario, then the run's arguments before the scenario.
 for entry in "present_skirmish skirmish" "present_skirmish_turns skirmish --turns 3" \
-  "present_skirmish_moments skirmish_moments" "present_skirmish_group skirmish_group"; do
+  "present_skirmish_moments skirmish_moments" "present_skirmish_group skirmish_group" \
+  "present_skirmish_warp skirmish_warp"; do
   read -r name file args <<< "$entry"
   # shellcheck disable=SC2086
   golden_run "$name: battlesim" "$out/$name.txt" - "$run" "$tool" run --data "$(win "$data")" --present $args \
