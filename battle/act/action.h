@@ -20,6 +20,10 @@ namespace tovel::battle {
 class system_t;
 }
 
+namespace tovel::Interface {
+class warp_t;
+}
+
 namespace tovel::battle::act {
 
 // Presentation flags of an action block (one bit each).
@@ -59,6 +63,22 @@ struct defeat_entry {
     int32_t outcome = 0; // 0 kill, else seize and the other kinds
     bool late = false;  // moved by the action or pushed along: its line waits for the finish
     const unit_t* defeater = nullptr;
+};
+
+// A warp of the acting unit for the length of its action (a companion that acts from the place
+// the unit it follows is about to take): where it stood and where it acts from, with facings.
+// The rules hang it on the order; the presentation warps the actor out when the action starts
+// and back once the action has played, and the user's step carries it.
+struct warp_record_t {
+    uint32_t unit = 0;
+    stratum::grid_point_t from{INT32_MIN, INT32_MIN};
+    int32_t from_facing = -1;
+    stratum::grid_point_t to{INT32_MIN, INT32_MIN};
+    int32_t to_facing = -1;
+    // Set by the presentation: the number of this warp among the warp actions in a row, and the
+    // actor's warp it made (shared by the start, the step and the return).
+    mutable int32_t sequence = 0;
+    mutable std::shared_ptr<Interface::warp_t> played;
 };
 
 struct action_t : busiable_t {
@@ -185,6 +205,8 @@ struct action_t : busiable_t {
     // (shared with the rules' data; null = none; not printed).
     std::shared_ptr<const travel_t> travel;
     std::shared_ptr<const projectile_t> projectile;
+    // The acting unit's warp for the action; null = none (printed when set).
+    std::shared_ptr<const warp_record_t> warp;
     // The puppets the motion parts preload: the first preload part moves the list out (the action
     // keeps an empty one); null = none (not printed).
     mutable std::unique_ptr<std::vector<int32_t>> preloads;

@@ -201,6 +201,9 @@ void action_t::print(order_printer_t& p) const
     }
     if (!follow_ups.empty())
         p("follow_ups", follow_ups);
+    if (warp)
+        p("warp_from", warp->from)("warp_from_facing", warp->from_facing)("warp_to", warp->to)(
+            "warp_to_facing", warp->to_facing);
     if (drops) {
         p("drop_origin_area", drops->origin_area);
         for (const item_drop_t& d : drops->items)

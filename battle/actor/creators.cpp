@@ -241,6 +241,31 @@ node_ptr make_warp_command(implement_t* view, UNIT_ID unit, std::shared_ptr<warp
     });
 }
 
+node_ptr make_deferred_actor_command(implement_t* view, UNIT_ID unit, actor_node_producer_t producer,
+                                     std::weak_ptr<void> token)
+{
+    if (!producer)
+        return std::make_shared<driver::dummy_t>();
+    return on_actor(view, unit, [view, producer = std::move(producer), token](actor_t& actor) {
+        if (!view || !view->get_shared_state())
+            return;
+        if (node_ptr produced = producer(view, actor))
+            view->get_shared_state()->push(view->wait_watch(token))->push(produced);
+    });
+}
+
+actor_node_producer_t warp_producer(std::shared_ptr<warp_t> warp)
+{
+    if (!warp)
+        return {};
+    return [warp](implement_t* view, actor_t& actor) -> node_ptr {
+        auto executor = warp->execute(actor);
+        if (!executor)
+            return nullptr;
+        return view->callback(std::shared_ptr<void>(std::move(executor)));
+    };
+}
+
 node_ptr make_place_command(implement_t* view, UNIT_ID unit, float x, float y, float height)
 {
     return on_actor(view, unit, [x, y, height](actor_t& actor) {

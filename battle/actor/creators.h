@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -51,6 +52,14 @@ node_ptr make_state_passive_command(implement_t* view, UNIT_ID unit, std::int32_
 node_ptr make_direction_command(implement_t* view, UNIT_ID unit, std::uint32_t direction, bool bias, bool snap);
 node_ptr make_warp_command(implement_t* view, UNIT_ID unit, std::shared_ptr<warp_t> warp,
                            std::shared_ptr<driver::node_t> wait_for);
+// When run on the actor, asks the producer for a node for it; a produced node starts in the shared
+// sequence once `token` is gone (a wait on it, then the node). A null producer gives an empty node.
+using actor_node_producer_t = std::function<node_ptr(implement_t* view, actor_t& actor)>;
+node_ptr make_deferred_actor_command(implement_t* view, UNIT_ID unit, actor_node_producer_t producer,
+                                     std::weak_ptr<void> token);
+// The producer of an actor's warp: the warp starts on the actor (see warp_t) and the produced node
+// holds it, so that the actor warps back when the node runs.
+actor_node_producer_t warp_producer(std::shared_ptr<warp_t> warp);
 node_ptr make_place_command(implement_t* view, UNIT_ID unit, float x, float y, float height);
 node_ptr make_place_on_cell_command(implement_t* view, UNIT_ID unit, std::int32_t x, std::int32_t y, float height);
 node_ptr make_move_to_cell_command(implement_t* view, UNIT_ID unit, std::int32_t x, std::int32_t y);

@@ -887,6 +887,8 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     order->from_source = context.origin != nullptr || context.source_serial != 0;
     order->param = context.order_extra;
     order->motion_id = uint32_t(presentation_id_of(presentation));
+    if (options.warping)
+        order->warp = warp_record_of(*options.warping, uint32_t(user.serial));
     if (user.has_passive(112)) {
         // Matched against the presentation record's own id.
         uint32_t id = uint32_t(presentation.id);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "battle/act/action.h"
+
 #include "battle/logic/direction.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
@@ -59,6 +61,17 @@ void warping_t::restore()
         }
     }
     warped_unit.reset();
+}
+
+std::shared_ptr<const act::warp_record_t> warp_record_of(const warping_t& warping, uint32_t unit)
+{
+    auto record = std::make_shared<act::warp_record_t>();
+    record->unit = unit;
+    record->from = {warping.first.x, warping.first.y};
+    record->from_facing = warping.first.facing;
+    record->to = {warping.second.x, warping.second.y};
+    record->to_facing = warping.second.facing;
+    return record;
 }
 
 } // namespace tovel::battle::logic

@@ -15,6 +15,10 @@ namespace tovel::battle::unit {
 class unit_t;
 }
 
+namespace tovel::battle::act {
+struct warp_record_t;
+}
+
 namespace tovel {
 
 // A grid position with a facing; INT_MIN coordinates and facing -1 are unset.
@@ -60,5 +64,10 @@ public:
     std::weak_ptr<unit::unit_t> located_unit;
     std::weak_ptr<unit::unit_t> warped_unit;
 };
+
+// The presentation's record of a warping for the order of the warped unit's action: from where
+// it stood to where it acts. The order keeps only the positions, so a warping ends with its
+// action as before.
+std::shared_ptr<const act::warp_record_t> warp_record_of(const warping_t& warping, uint32_t unit);
 
 } // namespace tovel::battle::logic

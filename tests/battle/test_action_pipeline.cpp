@@ -29,6 +29,7 @@
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/rules_state.h"
+#include "battle/logic/warping.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
@@ -254,6 +255,44 @@ TEST_F(Pipeline, FirstOfTwoRunsChargesNothing)
     EXPECT_EQ(tovel::battle::unit::party_mp_raw(), 7);
     EXPECT_EQ(run(*player, enemy, heal, final_run | repeated, orders), 1);
     EXPECT_EQ(tovel::battle::unit::party_mp_raw(), mp - 2);
+}
+
+// A unit that acts from a warped place: its order carries the warp (where it stood, where it
+// acted from) for the presentation, and the unit is back where it stood once the run is over.
+TEST_F(Pipeline, AWarpedRunHangsTheWarpOnItsOrder)
+{
+    auto player = place(make_player(hero));
+    auto enemy = place(make_enemy(foe));
+    const int32_t x = player->x, y = player->z, facing = player->dir;
+    act::order_list_t orders;
+    {
+        auto warping = std::make_shared<warping_t>(warp_edge_t{x, y, facing}, warp_edge_t{x + 2, y + 1, 5}, enemy,
+                                                   player);
+        EXPECT_EQ(player->x, x + 2) << "the warping places the unit at once";
+        action_context_t context;
+        context.record = tovel::tables::btSkill.find(heal);
+        run_options_t options;
+        options.fixed_target = enemy;
+        options.warping = warping;
+        std::shared_ptr<act::action_t> order;
+        EXPECT_EQ(run_action(orders, order, *player, false, context, nullptr, announce | final_run, options), 1);
+        ASSERT_NE(order, nullptr);
+        ASSERT_NE(order->warp, nullptr);
+        EXPECT_EQ(order->warp->unit, uint32_t(player->serial));
+        EXPECT_EQ(order->warp->from.x, x);
+        EXPECT_EQ(order->warp->from.y, y);
+        EXPECT_EQ(order->warp->from_facing, facing);
+        EXPECT_EQ(order->warp->to.x, x + 2);
+        EXPECT_EQ(order->warp->to.y, y + 1);
+        EXPECT_EQ(order->warp->to_facing, 5);
+    }
+    EXPECT_EQ(player->x, x) << "back where it stood";
+    EXPECT_EQ(player->z, y);
+    // A plain run carries no warp.
+    EXPECT_EQ(run(*player, enemy, heal, announce | final_run, orders), 1);
+    auto* last = dynamic_cast<act::action_t*>(orders.back().get());
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->warp, nullptr);
 }
 
 TEST_F(Pipeline, NoTargetAndNotCommittedDoesNothing)

@@ -3,12 +3,15 @@
 # - Its presenting runs (battlesim run --present), of its decisions and of three real turns of its
 #   script, match tests/battle/golden/present_skirmish*.txt: each action's anchor times and the
 #   view's commands frame by frame. skirmish_moments.json beside it plays the moments of an action
-#   on the same room: a miss with its mark and voice, and the player falling.
+#   on the same room: a miss with its mark and voice, and the player falling; skirmish_group.json
+#   two wisp twins that turn to strike the player in one round, the second action starting in
+#   the first one's segment; skirmish_warp.json a companion that answers the player's planned
+#   move by striking from the cell the player is about to take (its actor warps there and back).
 # - Drawn under Xvfb (battlesim play) through the real actors, effects and HUD, chosen parts of its
 #   frames match tests/battle/play/golden/skirmish_*.png by the tools' one picture rule: the first
 #   hit (the camera shaking from its seeded state), the finish of the killing attack and a
-#   knock-back landed with its pile-up against the wall; and, in the three turns, a unit thrown
-#   mid-arc and the last turn's shaken hit.
+#   knock-back landed with its pile-up against the wall, an effect shot from the leap still in
+#   flight; and, in the three turns, a unit thrown mid-arc and the last turn's shaken hit.
 #   skirmish_golden.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -21,7 +24,8 @@ fail=0
 
 # Each entry: golden name, scenario, then the run's arguments before the scenario.
 for entry in "present_skirmish skirmish" "present_skirmish_turns skirmish --turns 3" \
-  "present_skirmish_moments skirmish_moments"; do
+  "present_skirmish_moments skirmish_moments" "present_skirmish_group skirmish_group" \
+  "present_skirmish_warp skirmish_warp"; do
   read -r name file args <<< "$entry"
   # shellcheck disable=SC2086
   golden_run "$name: battlesim" "$out/$name.txt" - "$run" "$tool" run --data "$(win "$data")" --present $args \
@@ -43,7 +47,7 @@ mkdir -p "$golden"
 pairs=()
 # Each entry: picture prefix, turns (0: the decisions), then the frames as battlesim play takes them.
 entries=(
-  "skirmish 0 40:520:200:360:240,84:520:200:360:240,92:520:280:240:220"
+  "skirmish 0 40:520:200:360:240,84:520:200:360:240,92:520:280:240:220,350:600:0:280:320"
   "skirmish_turns 3 126:560:100:320:320,258:520:200:360:240"
 )
 for entry in "${entries[@]}"; do

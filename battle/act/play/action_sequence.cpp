@@ -13,6 +13,7 @@
 #include "battle/act/play/flight_bodies.h"
 #include "battle/act/play/part_bodies.h"
 #include "battle/actor/creators.h"
+#include "battle/actor/effects.h"
 #include "battle/logic/targeting.h"
 #include "data/battle_message.h"
 #include "data/btConfig.h"
@@ -319,11 +320,19 @@ std::wstring defeat_log_text(const defeat_entry& entry, const action_t& action)
     if (kind_bit(entry.kind_record, 0x46, 1))
         return unit_line(146, entry.kind_id, orange);
     if (entry.cause == 2) {
+        // The line names two units with one tag: the first "<unit>" is the fallen unit, every
+        // later one the unit that defeated it.
         data::battle_message_t message = data::expand_text_tags(249, 0);
-        data::replace_unit_tag(message, entry.kind_id, orange);
         const uint32_t defeater = entry.defeater ? entry.defeater->kind_id : action.user.kind_id;
-        data::replace_unit_tag(message, defeater, orange);
-        return message.text;
+        const std::wstring tag = L"<unit>";
+        const size_t first = message.text.find(tag);
+        if (first == std::wstring::npos)
+            return message.text;
+        data::battle_message_t fallen{message.text.substr(0, first + tag.size()), 0};
+        data::battle_message_t rest{message.text.substr(first + tag.size()), 0};
+        data::replace_unit_tag(fallen, entry.kind_id, orange);
+        data::replace_unit_tag(rest, defeater, orange);
+        return fallen.text + rest.text;
     }
     return unit_line(entry.cause > 2 ? 111 : 112, entry.kind_id, orange);
 }
@@ -410,7 +419,8 @@ void closing(builder_t& b, bool has_name)
     b.context.lead_node = first;
     if ((a.user.flags & 0xFF) != 0 && has_name) {
         auto second = std::make_shared<driver::stopper_t>();
-        second->awaited.push_back(b.at_a(std::max(t.t8, t.t7 + 0.4))->push(b.view.callback(std::function<void()>{})));
+        const double at = a.warp ? t.t7 + 0.005 : std::max(t.t8, t.t7 + 0.4);
+        second->awaited.push_back(b.at_a(at)->push(b.view.callback(std::function<void()>{})));
         b.context.second_lead_node = second;
     }
     if (a.block_flags & reset_hud_13)
@@ -429,6 +439,12 @@ void closing(builder_t& b, bool has_name)
         auto x = Interface::make_token();
         b.on_a()->push(b.facade.odd(x));
         b.at_b(t.t8 + a.extra_wait)->push(b.view.callback(std::shared_ptr<void>(std::move(x))));
+    }
+    // A warp holds the unit sequences until shortly before the finish.
+    if (a.warp) {
+        auto y = Interface::make_token();
+        b.facade.get_unit_sequences()->push(b.view.wait_watch(std::weak_ptr<void>(y)));
+        b.at_b(std::max(t.t2 + 0.1, t.t8 - 0.5))->push(b.view.callback(std::shared_ptr<void>(std::move(y))));
     }
 }
 
@@ -465,6 +481,29 @@ int32_t& warp_counter()
 {
     static int32_t counter = 0;
     return counter;
+}
+
+std::shared_ptr<Interface::warp_t> played_warp(const action_t& action)
+{
+    if (!action.warp)
+        return nullptr;
+    const warp_record_t& w = *action.warp;
+    if (!w.played) {
+        auto description = std::make_shared<Interface::warp_description_t>();
+        description->word = w.sequence;
+        description->origin[0] = w.from.x;
+        description->origin[1] = w.from.y;
+        description->origin_facing = w.from_facing;
+        description->destination[0] = w.to.x;
+        description->destination[1] = w.to.y;
+        description->destination_facing = w.to_facing;
+        auto played = std::make_shared<Interface::warp_t>();
+        played->unit = UNIT_ID(w.unit);
+        played->description = std::move(description);
+        played->return_at_end = true;
+        w.played = std::move(played);
+    }
+    return w.played;
 }
 
 float miss_mark_height(int32_t direction)
@@ -755,14 +794,17 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
 {
     builder_t b(action, context);
     const uint32_t f = action.block_flags;
-    // 1. No warp record: the warp counter starts again.
-    warp_counter() = 0;
+    // 1. Warp number: warp actions in a row are counted; any other action starts the count again.
+    if (action.warp)
+        action.warp->sequence = warp_counter()++;
+    else
+        warp_counter() = 0;
     // 2. Tracks.
     std::vector<unit_id_t> target_ids;
     for (const unit_t* t : b.targets)
         target_ids.push_back(t->unit);
     const int32_t group = kind_bit(action.user.kind_record, 0x45, 6) ? action.user.value_a : 0;
-    b.origin_a = context.begin_action(action.user.unit, target_ids, group, false);
+    b.origin_a = context.begin_action(action.user.unit, target_ids, group, action.warp != nullptr);
     b.line.second_start = b.origin_a;
     b.line.first_start = b.line.join_shared(b.origin_a);
     // 3. Target lists.
@@ -808,6 +850,10 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     // 8. Opening camera.
     const bool block_counts = (action.user.flags & ((1u << 0) | (1u << 9))) != 0 || (f & camera_considered);
     opening_camera_step(b, block_counts, return_rect, return_unit);
+    // 9. Warp hold: the actor warps out when its command runs and back once the pending token
+    // is flushed.
+    if (action.warp)
+        context.defer_release(b.on_b(), action.user.unit, Interface::warp_producer(played_warp(action)));
     // 10. Turn.
     if (!special) {
         b.on_b()->push(b.facade.set_actor_direction(b.actor(), uint32_t(action.user.facing), !action.user.is_player(),

@@ -51,4 +51,8 @@ timing_observer_t& timing_observer();
 uint32_t& presentation_counter();
 int32_t& warp_counter();
 
+// The actor's warp of an action with a warp record, made on first use and shared by the warp's
+// start, the user's step and the return; null without a warp record.
+std::shared_ptr<Interface::warp_t> played_warp(const action_t& action);
+
 } // namespace tovel::battle::act

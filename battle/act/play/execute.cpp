@@ -156,6 +156,18 @@ bool execute_context_t::flush_pending(const node_ptr& node)
     return true;
 }
 
+void execute_context_t::defer_release(const node_ptr& node, unit_id_t unit, Interface::actor_node_producer_t producer)
+{
+    flush_pending(node);
+    if (!producer)
+        return;
+    if (!pending)
+        pending = std::make_shared<int>(0);
+    node->push(Interface::make_deferred_actor_command(facade->view, Interface::UNIT_ID(unit), std::move(producer),
+                                                      std::weak_ptr<void>(pending)));
+    pending_used = true;
+}
+
 std::pair<unit_id_t, bool> execute_context_t::begin_segment(std::int32_t kind, unit_id_t unit, std::int32_t group)
 {
     const bool already = kind == 1 && moved_units.count(unit) != 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/actor/creators.h"
 #include "battle/floor/grid_types.h"
 #include "battle/hud/interface.h"
 
@@ -49,6 +50,10 @@ struct execute_context_t : noncopyable {
     void finish();
     void restore_camera(const node_ptr& node);
     bool flush_pending(const node_ptr& node);
+    // Flushes the pending token on `node`, then queues there the unit's actor command that asks
+    // the producer for a node; that node starts once the pending token is flushed in turn (a null
+    // producer queues nothing more).
+    void defer_release(const node_ptr& node, unit_id_t unit, Interface::actor_node_producer_t producer);
     // {previous unit, already moved}.
     std::pair<unit_id_t, bool> begin_segment(std::int32_t kind, unit_id_t unit, std::int32_t group);
     node_ptr close_segment(node_ptr node, unit_id_t unit, bool skip_lead, bool second_lead);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "battle/act/play/action_sequence.h"
 #include "battle/act/play/part_bodies.h"
 #include "battle/actor/creators.h"
 #include "battle/hud/tokens.h"
@@ -69,7 +70,8 @@ struct step_target_t {
 
 // The step command of one unit (the user or a target).
 node_ptr unit_step(const step_t& part, interface_t& facade, const unit_t& unit, int32_t direction,
-                   int32_t user_direction, double duration, const std::optional<grid_float_t>& point)
+                   int32_t user_direction, double duration, const std::optional<grid_float_t>& point,
+                   std::shared_ptr<Interface::warp_t> warp = nullptr)
 {
     const int size = unit_size(unit);
     float factor = 1.0f;
@@ -100,7 +102,7 @@ node_ptr unit_step(const step_t& part, interface_t& facade, const unit_t& unit, 
         args.distance = step_lateral(part, size, user_direction, direction);
         stay_without_direction(args, centre);
     }
-    return facade.step(UNIT_ID(unit.unit), args, nullptr);
+    return facade.step(UNIT_ID(unit.unit), args, std::move(warp));
 }
 
 void emit_step(const step_t& part, track_cursors& cursors, execute_context_t& context, const action_t& action,
@@ -117,7 +119,10 @@ void emit_step(const step_t& part, track_cursors& cursors, execute_context_t& co
     const int32_t user_direction = action.user.facing;
     const actor_choice_t choice = part.choice();
     if (choice.user)
-        cursors.a->push(unit_step(part, facade, action.user, user_direction, user_direction, duration, std::nullopt))
+        // The user's step carries the action's warp: it steps from where the warp put it.
+        cursors.a
+            ->push(unit_step(part, facade, action.user, user_direction, user_direction, duration, std::nullopt,
+                             played_warp(action)))
             ->push(facade.view->wait_time(0.1));
     if (!choice.any_target())
         return;

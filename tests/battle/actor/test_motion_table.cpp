@@ -12,6 +12,7 @@
 #include "battle/act/motion_table.h"
 #include "battle/act/play/action_sequence.h"
 #include "battle/hud/view_services.h"
+#include "battle/hud/waits.h"
 #include "foundation/platform/random.h"
 #include "foundation/tlib/value_encoder.h"
 
@@ -599,6 +600,50 @@ TEST_F(ActionPresentation, ATargetReactsWhenItHasSomethingToShow)
     a.block_flags = act::lead_half;
     EXPECT_TRUE(act::present_hit(plain, *facade_, line, t, a));
     EXPECT_EQ(line.first.count(t.t6 - (t.t6 - t.t0) * 0.5), 1u);
+}
+
+// A subject's own displacement shows its values 0.05 s after its offset from the reaction, and
+// never sooner than a sixtieth of a second after it; a unit pushed along waits its offset alone.
+TEST_F(ActionPresentation, DisplacementValuesWaitAtLeastASixtieth)
+{
+    struct row_t {
+        const char* name;
+        std::uint32_t moved;
+        double offset;
+        double wait; // 0: no wait
+    } rows[] = {
+        {"its own, far before the reaction", 20, -1.0, 1.0 / 60.0},
+        {"its own, at the reaction", 20, 0.0, 0.05},
+        {"its own, later", 20, 0.3, 0.35},
+        {"another unit's, before the reaction", 30, -1.0, 0.0},
+        {"another unit's, later", 30, 0.3, 0.3},
+    };
+    add(10, 1, 2, 3);
+    add(20, 1, 4, 3);
+    for (const row_t& r : rows) {
+        SCOPED_TRACE(r.name);
+        timeline_t line;
+        line.facade = facade_.get();
+        line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+        line.second_start = view_->get_unit_sequences()->push(view_->callback(std::function<void()>{}));
+        act::action_t a;
+        a.user.unit = 10;
+        const act::timing_t t = anchors();
+        act::subject_t s;
+        s.unit = 20;
+        s.rect_before = s.rect_after = {4, 3, 5, 4};
+        s.displacement = std::make_unique<act::displacement_t>();
+        s.displacement->unit = r.moved;
+        s.displacement->rect_before = s.displacement->rect_after = {5, 3, 6, 4};
+        s.displacement->start_offset = r.offset;
+        act::present_hit(s, *facade_, line, t, a);
+        const auto node = line.first.at(t.t6);
+        double waited = 0.0;
+        for (const auto& f : node->follow_ups)
+            if (auto w = std::dynamic_pointer_cast<wait_time_t>(f))
+                waited = w->remaining;
+        EXPECT_DOUBLE_EQ(waited, r.wait);
+    }
 }
 
 } // namespace

@@ -24,6 +24,9 @@
 #include "battle/hud/tokens.h"
 #include "battle/hud/view_services.h"
 #include "battle/hud/waits.h"
+#include "data/btText.h"
+#include "data/info_records.h"
+#include "tests/support/test_paths.h"
 #include "engine/core/adv_host.h"
 
 using namespace actor_test;
@@ -529,6 +532,56 @@ TEST_F(ExecuteTest, ADefeatedTargetGetsItsLogLineAndTheTokensAreReleased)
     EXPECT_EQ(live_tokens(), tokens_before_);
 }
 
+// The defeat lines of the demo's texts: a unit of a kind that breaks (146), one defeated by
+// another unit (249, the fallen unit named first and its defeater after), one gone for good (111)
+// and one that crumbles (112); the kind 1011 also plays the defeat sound named by text 322.
+TEST_F(ExecuteTest, DefeatLinesOfTheDemoTexts)
+{
+    static tovel::info::unitinf_t breaking{};
+    reinterpret_cast<unsigned char*>(&breaking)[0x46] |= 0x02;
+    struct row_t {
+        const char* name;
+        std::uint32_t kind_id;
+        const void* kind_record;
+        std::int32_t cause;
+        const char* line;
+        bool sound;
+    } rows[] = {
+        {"a kind that breaks", 0x11000001, &breaking, 2, "log 77 \"[ff8000]Slime[] breaks down.\"", false},
+        {"defeated by another unit", 0x11000001, nullptr, 2,
+         "log 77 \"[ff8000]Slime[] is beaten by [ff8000]Ruu[].\"", false},
+        {"gone for good", 0x11000002, nullptr, 3, "log 77 \"[ff8000]Goblin[] is gone for good.\"", false},
+        {"crumbling", 0x11000002, nullptr, 0, "log 77 \"[ff8000]Goblin[] crumbles away.\"", false},
+        {"the kind with a defeat sound", 1011, nullptr, 0, "log 77 \"", true},
+    };
+    for (const row_t& r : rows) {
+        SCOPED_TRACE(r.name);
+        restart();
+        add(10, 1, 2, 3);
+        add(20, 1, 4, 3);
+        // The actors stand; the texts come from the demo's tables.
+        tovel::data::set_data_folder(marovel::test::build_path(L"demo") + L"\\data");
+        tovel::data::reset_battle_texts();
+        auto a = action_of(10);
+        a->serial = 77;
+        a->user.kind_id = 0x10000001;
+        act::unit_t target;
+        target.unit = 20;
+        target.kind_id = r.kind_id;
+        target.kind_record = r.kind_record;
+        target.rect_before = target.rect_after = cell_rect(4, 3);
+        target.doa = 1;
+        target.dead_reason = r.cause;
+        act::add_hit(target, -30, 0, 30, 0, 30);
+        a->targets.push_back(target);
+        act::execute_orders(*facade_, {a});
+        EXPECT_GE(run_until_idle(), 0);
+        EXPECT_TRUE(traced(r.line));
+        EXPECT_EQ(traced("se sc113"), r.sound);
+    }
+    tovel::data::reset_battle_texts();
+}
+
 TEST_F(ExecuteTest, ThePlayerFallingPlaysItsDeathOnItsOwnTrack)
 {
     add(10, 1, 2, 3);
@@ -935,6 +988,54 @@ TEST_F(ExecuteTest, ATravelDelaysTheStrikeAndLandsOrLeaves)
     }
     act::timing_observer() = nullptr;
     act::reset_motion_table();
+}
+
+// An action whose unit acts from a warped place: the actor warps there as the action starts and
+// back once the action has played; warp actions in a row are numbered, any other action starts
+// the count again.
+TEST_F(ExecuteTest, AWarpedActionWarpsOutAndBackAndNumbersWarpsInARow)
+{
+    auto actor = add(10, 1, 2, 3);
+    add(20, 1, 6, 3);
+    act::warp_counter() = 7;
+    auto warped = [] {
+        auto a = action_of(10);
+        a->user.rect_before = a->user.rect_after = a->actor_rect = cell_rect(2, 3);
+        auto w = std::make_shared<act::warp_record_t>();
+        w->unit = 10;
+        w->from = {2, 3};
+        w->from_facing = 2;
+        w->to = {5, 3};
+        w->to_facing = 2;
+        a->warp = w;
+        return a;
+    };
+    auto plain = action_of(20);
+    act::execute_orders(*facade_, {plain});
+    EXPECT_EQ(act::warp_counter(), 0) << "an action without a warp starts the count again";
+    auto first = warped();
+    auto second = warped();
+    act::execute_orders(*facade_, {first, second});
+    EXPECT_EQ(first->warp->sequence, 0);
+    EXPECT_EQ(second->warp->sequence, 1);
+    EXPECT_EQ(act::warp_counter(), 2);
+    ASSERT_TRUE(first->warp->played);
+    EXPECT_NE(first->warp->played, second->warp->played) << "each action warps on its own";
+    const vec3 start = actor->field_position;
+    const vec3 there = cell_to_world(5, 3);
+    bool arrived = false;
+    for (int i = 0; i < 600 && !idle(); ++i) {
+        frame();
+        arrived = arrived || (actor->field_position.x == there.x && actor->field_position.z == there.z);
+    }
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(arrived) << "the actor stood where the warp put it";
+    EXPECT_FLOAT_EQ(actor->field_position.x, start.x) << "and is back where it stood";
+    EXPECT_FLOAT_EQ(actor->field_position.z, start.z);
+    first.reset();
+    second.reset();
+    frame();
+    EXPECT_EQ(live_tokens(), tokens_before_);
 }
 
 TEST_F(ExecuteTest, FlightsOfEveryOutcomeAndPopUpsPlayUntilIdle)
