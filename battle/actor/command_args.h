@@ -45,6 +45,13 @@ void append(std::string& out, unit_arg_t v);
 void name(std::string& out, const char*& names);
 
 inline void append(std::string& out, float v) { append(out, double(v)); }
+template <class T> void append(std::string& out, const std::shared_ptr<T>& v);
+template <class T> void append(std::string& out, const std::weak_ptr<T>& v);
+template <class T> void append(std::string& out, const std::optional<T>& v);
+template <class A, class B> void append(std::string& out, const std::pair<A, B>& v);
+template <class... T> void append(std::string& out, const std::variant<T...>& v);
+template <class T> void append(std::string& out, const std::vector<T>& v);
+
 template <class T> void append(std::string& out, const std::shared_ptr<T>& v) { out += v ? "held" : "none"; }
 template <class T> void append(std::string& out, const std::weak_ptr<T>& v) { out += v.expired() ? "gone" : "live"; }
 template <class T> void append(std::string& out, const std::optional<T>& v)
@@ -89,6 +96,12 @@ template <class... T> command_args_t arg_list(const char* maker, const char* nam
     return a;
 }
 
+// Writes the arguments into a command; returns it.
+template <class N> std::shared_ptr<N> with_args(std::shared_ptr<N> command, const command_args_t& args)
+{
+    command->args += args.text;
+    return command;
+}
 // Writes the arguments into the node when it is a command; returns the node.
 std::shared_ptr<driver::node_t> described(std::shared_ptr<driver::node_t> node, const command_args_t& args);
 

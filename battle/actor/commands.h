@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/actor/command_args.h"
 #include "battle/hud/view.h"
 #include "engine/driver/driver.h"
 
 namespace tovel::Interface {
 
 class actor_t;
-struct command_args_t;
 
 class command_t : public driver::node_t {
 public:

@@ -28,8 +28,8 @@ done
 
 # The presenting run: every decision's orders also play on a view without a window, over actors
 # whose bodies only record; the log shows each action's anchor times, every command as it starts
-# (frame, time, sequence, class, unit) with the HUD's lines frame by frame, and the HUD's panels
-# once a list is played. present_march is the demo's march (demo/battle/march.json): the HUD set
+# (frame, time, sequence, class, unit, its maker and the maker's arguments) with the HUD's lines
+# frame by frame, and the HUD's panels once a list is played. present_march is the demo's march (demo/battle/march.json): the HUD set
 # up, the party walking with diagonal and non-leader steps, an enemy seized, an item and an actor's
 # model popping up, a companion falling, an enemy growing a level under the camera's look, its
 # transformation, a companion dropping in and let go from a hug, an item's icon rising and another
