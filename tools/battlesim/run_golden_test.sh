@@ -29,14 +29,15 @@ done
 # The presenting run: every decision's orders also play on a view without a window, over actors
 # whose bodies only record; the log shows each action's anchor times, every command as it starts
 # (frame, time, sequence, class, unit, its maker and the maker's arguments) with the HUD's lines
-# frame by frame, and the HUD's panels once a list is played. present_march is the demo's march (demo/battle/march.json): the HUD set
-# up, the party walking with diagonal and non-leader steps, an enemy seized, an item and an actor's
-# model popping up, a companion falling, an enemy growing a level under the camera's look, its
-# transformation, a companion dropping in and let go from a hug, an item's icon rising and another
-# burning, and the player's level-up as the last enemy falls. present_hud sets the HUD up
-# with the facade's HUD commands (valets, DP, caption, scope, darkness, miasma, pop-ups, loss) and
-# writes its panels' widgets at chosen points. present_flights and present_scatter play what real actions
-# send flying: thrown items, trap looks, items knocked off a struck unit and scattered bombs.
+# frame by frame, and the HUD's panels once a list is played. present_march is the demo's march
+# (demo/battle/march.json): the HUD set up, the party walking with diagonal and non-leader steps, an
+# enemy seized, an item and an actor's model popping up, a companion falling, an enemy growing a
+# level under the camera's look, its transformation, a companion dropping in and let go from a hug,
+# an item's icon rising and another burning, and the player's level-up as the last enemy falls.
+# present_hud sets the HUD up with the facade's HUD commands (valets, DP, caption, scope, darkness,
+# miasma, pop-ups, loss) and writes its panels' widgets at chosen points. present_flights and
+# present_scatter play what real actions send flying: thrown items, trap looks, items knocked off a
+# struck unit and scattered bombs.
 # Each entry: scenario, golden.
 for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts present_hud:present_hud \
   run_flights:present_flights run_scatter:present_scatter; do
