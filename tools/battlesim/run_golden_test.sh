@@ -53,6 +53,12 @@ sim "$root/demo/battle/march.json" "$out/present_march.txt" --present || fail=1
 # is a round whose planned move leaves the floor.
 bad_scenario "bad decision" "$out/bad_decision.txt" 'decisions\[0\].apply.targets\[0\]: no unit "nobody"' \
   "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_decision.json")" || fail=1
+# An order the simulator does not make, and the growth of a unit that is no enemy, are bad
+# scenarios too.
+bad_scenario "bad order" "$out/bad_order.txt" 'decisions\[1\].order.kind: unknown order "dance"' \
+  "$run" "$tool" run --data "$(win "$data")" --present "$(win "$root/tests/battle/scenarios/bad_order.json")" || fail=1
+bad_scenario "bad grow" "$out/bad_grow.txt" 'decisions\[0\].grow.unit: an enemy is expected' \
+  "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_grow.json")" || fail=1
 bad_scenario "bad plan" "$out/bad_plan.txt" 'decisions\[0\].round.move_plan.cell: off the floor' \
   "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_plan.json")" || fail=1
 # A list that leaves the presenting view busy (a 30-second wait) breaks the run after 1200 frames:
