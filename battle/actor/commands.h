@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/actor/command_args.h"
 #include "battle/hud/view.h"
 #include "engine/driver/driver.h"
 
@@ -25,6 +26,8 @@ class command_t : public driver::node_t {
 public:
     explicit command_t(implement_t* view_) : view(view_) {}
     implement_t* view;
+    // What the command was asked to do, for testers' logs (command_args.h); nothing acts on it.
+    std::string args;
 };
 
 class moment_command_t : public command_t {
@@ -83,6 +86,10 @@ inline std::shared_ptr<driver::node_t> on_field(implement_t* view, std::function
 {
     return std::make_shared<callback_t>(view, std::move(action));
 }
+// The same, with the command's own arguments written down (command_args.h).
+std::shared_ptr<driver::node_t> on_actor(implement_t* view, UNIT_ID unit, const command_args_t& args,
+                                         std::function<void(actor_t&)> action);
+std::shared_ptr<driver::node_t> on_field(implement_t* view, const command_args_t& args, std::function<void()> action);
 
 class sustained_command_t : public command_t {
 public:

@@ -28,39 +28,40 @@ void trace_voices(const std::vector<voice_line_t>& entries)
 
 node_ptr make_aura_command(implement_t* view, UNIT_ID unit, aura_entry_t entry, bool on)
 {
-    return on_actor(view, unit, [entry, on](actor_t& actor) { actor.set_aura(entry, on); });
+    return on_actor(view, unit, arg_list("aura", "kind p0 p1 on", entry.kind, entry.p0, entry.p1, on),
+                    [entry, on](actor_t& actor) { actor.set_aura(entry, on); });
 }
 
 node_ptr make_conditions_command(implement_t* view, UNIT_ID unit, std::vector<std::int32_t> ids,
                                  std::vector<aura_entry_t> auras)
 {
-    return on_actor(view, unit, [ids = std::move(ids), auras = std::move(auras)](actor_t& actor) {
-        actor.set_conditions(ids, auras);
-    });
+    return on_actor(view, unit, arg_list("conditions", "ids auras", ids, std::int32_t(auras.size())),
+                    [ids, auras](actor_t& actor) { actor.set_conditions(ids, auras); });
 }
 
 node_ptr make_footer_text_command(implement_t* view, UNIT_ID unit, basic_string_t<wchar_t> text)
 {
-    return on_actor(view, unit, [text = std::move(text)](actor_t& actor) { actor.set_footer_text(text); });
+    return on_actor(view, unit, arg_list("footer_text", "text", text),
+                    [text](actor_t& actor) { actor.set_footer_text(text); });
 }
 
 node_ptr make_footer_number_command(implement_t* view, UNIT_ID unit, double value, double maximum, std::int32_t mode)
 {
-    return on_actor(view, unit,
+    return on_actor(view, unit, arg_list("footer_number", "value maximum mode", value, maximum, mode),
                     [value, maximum, mode](actor_t& actor) { actor.set_footer_number(mode, value, maximum); });
 }
 
 node_ptr make_footer_value_command(implement_t* view, UNIT_ID unit, basic_string_t<wchar_t> text, std::int32_t mode,
                                    double value, double maximum)
 {
-    return on_actor(view, unit, [text = std::move(text), mode, value, maximum](actor_t& actor) {
-        actor.set_footer_value(text, mode, value, maximum);
-    });
+    return on_actor(
+        view, unit, arg_list("footer_value", "text mode value maximum", text, mode, value, maximum),
+        [text, mode, value, maximum](actor_t& actor) { actor.set_footer_value(text, mode, value, maximum); });
 }
 
 node_ptr make_footer_hold_command(implement_t* view, std::weak_ptr<void> owner)
 {
-    return on_field(view, [view, owner = std::move(owner)]() {
+    return on_field(view, arg_list("footer_hold", "owner", owner), [view, owner]() {
         if (view)
             view->hold_gauge_footers(owner);
     });
@@ -68,17 +69,18 @@ node_ptr make_footer_hold_command(implement_t* view, std::weak_ptr<void> owner)
 
 node_ptr make_marker_hold_command(bool hold)
 {
-    return on_field(nullptr, [hold]() { marker_hold_flag() = hold; });
+    return on_field(nullptr, arg_list("marker_hold", "hold", hold), [hold]() { marker_hold_flag() = hold; });
 }
 
 node_ptr make_marker_blocker_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> blocker)
 {
-    return on_actor(view, unit, [blocker = std::move(blocker)](actor_t& actor) { actor.add_marker_blocker(blocker); });
+    return on_actor(view, unit, arg_list("marker_blocker", "blocker", blocker),
+                    [blocker](actor_t& actor) { actor.add_marker_blocker(blocker); });
 }
 
 node_ptr make_marker_hide_command(implement_t* view, UNIT_ID unit, std::weak_ptr<void> owner)
 {
-    return on_actor(view, unit, [owner = std::move(owner)](actor_t& actor) {
+    return on_actor(view, unit, arg_list("marker_hide", "owner", owner), [owner](actor_t& actor) {
         if (owner.expired())
             return;
         drop_expired_back(actor.marker.hiders);
@@ -88,31 +90,37 @@ node_ptr make_marker_hide_command(implement_t* view, UNIT_ID unit, std::weak_ptr
 
 node_ptr make_update_markers_command(implement_t* view, std::shared_ptr<const std::set<UNIT_ID>> units)
 {
-    return on_field(view, [view, units = std::move(units)]() {
-        if (!view)
-            return;
-        for (auto& [unit, actor] : view->actors)
-            if (actor) {
-                actor->marker.in_set = units && units->count(unit) != 0;
-                actor->marker.update(view);
-            }
-    });
+    return on_field(view,
+                    arg_list("update_markers", "units",
+                             units ? std::vector<UNIT_ID>(units->begin(), units->end()) : std::vector<UNIT_ID>()),
+                    [view, units]() {
+                        if (!view)
+                            return;
+                        for (auto& [unit, actor] : view->actors)
+                            if (actor) {
+                                actor->marker.in_set = units && units->count(unit) != 0;
+                                actor->marker.update(view);
+                            }
+                    });
 }
 
 node_ptr make_reset_markers_command(implement_t* view, std::shared_ptr<const std::set<UNIT_ID>> units)
 {
-    return on_field(view, [view, units = std::move(units)]() {
-        if (!view || !units)
-            return;
-        for (auto& [unit, actor] : view->actors)
-            if (actor && units->count(unit))
-                actor->marker.reset(view);
-    });
+    return on_field(view,
+                    arg_list("reset_markers", "units",
+                             units ? std::vector<UNIT_ID>(units->begin(), units->end()) : std::vector<UNIT_ID>()),
+                    [view, units]() {
+                        if (!view || !units)
+                            return;
+                        for (auto& [unit, actor] : view->actors)
+                            if (actor && units->count(unit))
+                                actor->marker.reset(view);
+                    });
 }
 
 node_ptr make_speak_command(implement_t* view, std::int32_t speaker, std::int32_t line, follow_ups_t follow)
 {
-    return on_field(view, [view, speaker, line, follow = std::move(follow)]() {
+    return on_field(view, arg_list("speak", "speaker line", speaker, line), [view, speaker, line, follow]() {
         trace_voices({{speaker, 0, line}});
         speak_entry(view, {speaker, 0, line}, follow);
     });
@@ -120,7 +128,7 @@ node_ptr make_speak_command(implement_t* view, std::int32_t speaker, std::int32_
 
 node_ptr make_speak_lines_command(implement_t* view, std::vector<voice_line_t> entries, follow_ups_t follow)
 {
-    return on_field(view, [view, entries = std::move(entries), follow = std::move(follow)]() {
+    return on_field(view, arg_list("speak_lines", "lines", std::int32_t(entries.size())), [view, entries, follow]() {
         trace_voices(entries);
         speak_entries(view, entries, follow);
     });
@@ -129,17 +137,18 @@ node_ptr make_speak_lines_command(implement_t* view, std::vector<voice_line_t> e
 node_ptr make_speak_lines_command(implement_t* view, std::shared_ptr<const std::vector<voice_line_t>> entries,
                                   follow_ups_t follow)
 {
-    return on_field(view, [view, entries = std::move(entries), follow = std::move(follow)]() {
-        if (!entries)
-            return;
-        trace_voices(*entries);
-        speak_entries(view, *entries, follow);
-    });
+    return on_field(view, arg_list("speak_lines", "lines", entries ? std::int32_t(entries->size()) : 0),
+                    [view, entries, follow]() {
+                        if (!entries)
+                            return;
+                        trace_voices(*entries);
+                        speak_entries(view, *entries, follow);
+                    });
 }
 
 node_ptr make_radar_update_command(implement_t* view, bool keep_revealed)
 {
-    return on_field(view, [view, keep_revealed]() {
+    return on_field(view, arg_list("radar_update", "keep_revealed", keep_revealed), [view, keep_revealed]() {
         if (view)
             view->refresh_markers_and_radar(keep_revealed);
     });

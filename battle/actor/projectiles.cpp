@@ -285,7 +285,7 @@ std::shared_ptr<driver::node_t> make_timed_effect_command(interface_t* facade, s
     implement_t* view = facade ? facade->view : nullptr;
     const effectinf_t* r = find_effectinf(id);
     if (!r)
-        return on_field(view, [] {});
+        return on_field(view, arg_list("effect", "id found", id, false), [] {});
     const effect_user_t u = user ? *user : effect_user_t{};
     auto segments = std::make_shared<segments_t>(effect_segments(*r, u, direction, targets, second, cells));
     const bool swapped = (r->flags & effect_flag_swap) != 0;
@@ -305,7 +305,7 @@ std::shared_ptr<driver::node_t> make_effect_launch_command(interface_t* facade, 
 {
     implement_t* view = facade ? facade->view : nullptr;
     if (!r || !provider)
-        return on_field(view, [] {});
+        return on_field(view, arg_list("effect_launch", "found", false), [] {});
     const std::uint32_t flags = r->flags;
     const auto& source = player_data_id_source();
     const std::int32_t p = source ? source() : 0;
@@ -336,7 +336,8 @@ std::shared_ptr<driver::node_t> make_effect_launch_command(interface_t* facade, 
     l.facade = facade;
     l.user = user;
     l.provider = std::move(provider);
-    return on_field(view, [l = std::move(l)]() mutable { l.run(); });
+    const command_args_t args = arg_list("effect_launch", "id direction t0", r->effect, direction, timing.t[0]);
+    return on_field(view, args, [l = std::move(l)]() mutable { l.run(); });
 }
 
 node_ptr interface_t::make_effect_command(std::int32_t id, const effect_user_t* user, std::uint32_t direction,

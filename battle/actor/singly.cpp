@@ -174,38 +174,40 @@ std::shared_ptr<driver::node_t> make_singly_effect_command(implement_t* view, st
 {
     const singlyinf_t* r = count != 0 && areas ? find_singlyinf(singly_id) : nullptr;
     if (!r)
-        return on_field(view, [] {});
+        return on_field(view, arg_list("singly", "id found", singly_id, false), [] {});
     auto points = singly_points(*r, origin, count, units, unit_stride, areas, area_stride, volume);
     const bool scaled = !std::isnan(r->scale_rate) || !std::isnan(r->scale);
     const int mode = sound_mode_of(*r);
     core::core_t* core = view ? view->core : nullptr;
-    return on_field(view, [points = std::move(points), effect = r->effect, core, scaled, mode] {
-        spawn_with_sound_mode(mode, [&] {
-            for (const auto& p : points)
-                spawn_at(effect, core, p, scaled);
-        });
-    });
+    return on_field(view, arg_list("singly", "id count", singly_id, std::int32_t(points.size())),
+                    [points, effect = r->effect, core, scaled, mode] {
+                        spawn_with_sound_mode(mode, [&] {
+                            for (const auto& p : points)
+                                spawn_at(effect, core, p, scaled);
+                        });
+                    });
 }
 
 std::shared_ptr<driver::node_t> make_singly_effect_at_actor_command(implement_t* view, std::int32_t singly_id,
                                                                     const interface_t* facade, UNIT_ID unit)
 {
-    return on_field(view, [view, singly_id, facade, unit] {
-        const singlyinf_t* r = find_singlyinf(singly_id);
-        if (!r)
-            return;
-        const float nan = std::nanf("");
-        vec3 p{nan, nan, nan};
-        if (auto actor = find_actor_by_unit(facade ? facade->view : view, unit))
-            p = actor->display_position;
-        spawn_one(view, *r, p);
-    });
+    return on_field(view, arg_list("singly_at_actor", "id unit", singly_id, unit_arg(unit)),
+                    [view, singly_id, facade, unit] {
+                        const singlyinf_t* r = find_singlyinf(singly_id);
+                        if (!r)
+                            return;
+                        const float nan = std::nanf("");
+                        vec3 p{nan, nan, nan};
+                        if (auto actor = find_actor_by_unit(facade ? facade->view : view, unit))
+                            p = actor->display_position;
+                        spawn_one(view, *r, p);
+                    });
 }
 
 std::shared_ptr<driver::node_t> make_singly_effect_at_point_command(implement_t* view, std::int32_t singly_id,
                                                                     const interface_t*, float gx, float gy)
 {
-    return on_field(view, [view, singly_id, gx, gy] {
+    return on_field(view, arg_list("singly_at_point", "id x y", singly_id, gx, gy), [view, singly_id, gx, gy] {
         const singlyinf_t* r = find_singlyinf(singly_id);
         if (!r)
             return;
@@ -248,27 +250,30 @@ float popup_number(double value)
 
 std::shared_ptr<driver::node_t> make_effect_popup_command(implement_t* view, const float point[3], UNIT_ID unit)
 {
-    return on_field(view, [at = copy_point(point), unit] {
-        trace_view("mark %d", int(unit));
-        spawn_popup(708, at.p, 0.0f);
-    });
+    return on_field(view, arg_list("effect_popup", "x y z unit", point[0], point[1], point[2], unit_arg(unit)),
+                    [at = copy_point(point), unit] {
+                        trace_view("mark %d", int(unit));
+                        spawn_popup(708, at.p, 0.0f);
+                    });
 }
 
 std::shared_ptr<driver::node_t> make_levelup_popup_command(implement_t* view, const float point[3], bool sound)
 {
-    return on_field(view, [at = copy_point(point), sound] {
-        spawn_popup(709, at.p, 0.0f);
-        if (sound)
-            if (const auto& play = side_services().play_sound)
-                play(L"se076", 1.0f);
-    });
+    return on_field(view, arg_list("levelup_popup", "x y z sound", point[0], point[1], point[2], sound),
+                    [at = copy_point(point), sound] {
+                        spawn_popup(709, at.p, 0.0f);
+                        if (sound)
+                            if (const auto& play = side_services().play_sound)
+                                play(L"se076", 1.0f);
+                    });
 }
 
 std::shared_ptr<driver::node_t> make_hp_popup_command(implement_t* view, const float point[3], double value,
                                                       bool negative)
 {
     const std::int32_t id = value < 0.0 ? 713 : value > 0.0 ? 712 : (negative ? 713 : 712);
-    return on_field(view, [at = copy_point(point), id, number = popup_number(value)] { spawn_popup(id, at.p, number); });
+    return on_field(view, arg_list("hp_popup", "x y z value negative", point[0], point[1], point[2], value, negative),
+                    [at = copy_point(point), id, number = popup_number(value)] { spawn_popup(id, at.p, number); });
 }
 
 } // namespace tovel::Interface

@@ -124,48 +124,54 @@ D3DLIGHT9 to_light(const light_spec_t& s)
 node_ptr interface_t::light(std::shared_ptr<void> target, const light_spec_t& spec, double fade_in, double fade_out)
 {
     implement_t* v = view;
-    return std::make_shared<callback_t>(v, [v, target = std::move(target), spec, fade_in, fade_out]() {
-        if (!target || !v->layer3d || !v->core)
-            return;
-        auto& layer = v->layer3d->implementation();
-        const int slot = layer.find_free_light();
-        if (slot < 0)
-            return; // every slot in use: the light is dropped
-        auto node = std::make_shared<light_node_t>();
-        node->layer = &layer;
-        node->slot = slot;
-        node->target = target;
-        node->requested = to_light(spec);
-        node->current = node->requested;
-        node->fade_in = fade_in;
-        node->fade_out = fade_out;
-        if (fade_in > 0.0) {
-            node->current.Diffuse = {0, 0, 0, 0};
-            node->current.Specular = {0, 0, 0, 0};
-            node->current.Ambient = {0, 0, 0, 0};
-        } else {
-            node->phase = 0;
-        }
-        node->write();
-        layer.scene.env.lightEnable[slot] = 1;
-        v->core->advance_nodes().push(std::shared_ptr<advancer::node_t>(node));
-        suicider::add_to_owner(v->core->owned(), std::shared_ptr<suicider::node_t>(node));
-    });
+    return with_args(std::make_shared<callback_t>(
+                         v,
+                         [v, target, spec, fade_in, fade_out]() {
+                             if (!target || !v->layer3d || !v->core)
+                                 return;
+                             auto& layer = v->layer3d->implementation();
+                             const int slot = layer.find_free_light();
+                             if (slot < 0)
+                                 return; // every slot in use: the light is dropped
+                             auto node = std::make_shared<light_node_t>();
+                             node->layer = &layer;
+                             node->slot = slot;
+                             node->target = target;
+                             node->requested = to_light(spec);
+                             node->current = node->requested;
+                             node->fade_in = fade_in;
+                             node->fade_out = fade_out;
+                             if (fade_in > 0.0) {
+                                 node->current.Diffuse = {0, 0, 0, 0};
+                                 node->current.Specular = {0, 0, 0, 0};
+                                 node->current.Ambient = {0, 0, 0, 0};
+                             } else {
+                                 node->phase = 0;
+                             }
+                             node->write();
+                             layer.scene.env.lightEnable[slot] = 1;
+                             v->core->advance_nodes().push(std::shared_ptr<advancer::node_t>(node));
+                             suicider::add_to_owner(v->core->owned(), std::shared_ptr<suicider::node_t>(node));
+                         }),
+                     arg_list("light", "target fade_in fade_out", target, fade_in, fade_out));
 }
 
 node_ptr interface_t::set_camera_subject(UNIT_ID unit)
 {
     implement_t* v = view;
-    return std::make_shared<callback_t>(v, [v, unit]() {
-        if (auto actor = find_actor_by_unit(v, unit))
-            v->camera_subject = actor;
-    });
+    return with_args(std::make_shared<callback_t>(v,
+                                                  [v, unit]() {
+                                                      if (auto actor = find_actor_by_unit(v, unit))
+                                                          v->camera_subject = actor;
+                                                  }),
+                     arg_list("set_camera_subject", "unit", unit_arg(unit)));
 }
 
 node_ptr interface_t::look_at_unit(UNIT_ID unit)
 {
     implement_t* v = view;
-    return std::make_shared<callback_t>(v, [v, unit]() { v->look_at_unit(unit); });
+    return with_args(std::make_shared<callback_t>(v, [v, unit]() { v->look_at_unit(unit); }),
+                     arg_list("look_at_unit", "unit", unit_arg(unit)));
 }
 
 node_ptr interface_t::look_at_grid_point(float x, float y, float height)
@@ -209,39 +215,47 @@ void implement_t::move_look_point(const vec3& point, float speed)
 
 std::shared_ptr<driver::node_t> implement_t::release_look_target()
 {
-    return std::make_shared<callback_t>(this, [this]() {
-        look_target.reset();
-        look_state = 0;
-    });
+    return with_args(std::make_shared<callback_t>(this,
+                                                  [this]() {
+                                                      look_target.reset();
+                                                      look_state = 0;
+                                                  }),
+                     arg_list("release_look_target", ""));
 }
 
 std::shared_ptr<driver::node_t> implement_t::snap_camera()
 {
-    return std::make_shared<callback_t>(this, [this]() {
-        if (!look_target.expired() && look_target_free()) {
-            follow_look_target();
-            return;
-        }
-        if (auto subject = camera_subject.lock())
-            move_look_point(subject->display_position, 0.0f);
-    });
+    return with_args(std::make_shared<callback_t>(this,
+                                                  [this]() {
+                                                      if (!look_target.expired() && look_target_free()) {
+                                                          follow_look_target();
+                                                          return;
+                                                      }
+                                                      if (auto subject = camera_subject.lock())
+                                                          move_look_point(subject->display_position, 0.0f);
+                                                  }),
+                     arg_list("snap_camera", ""));
 }
 
 std::shared_ptr<driver::node_t> implement_t::look_at(float x, float y, float z, float speed)
 {
-    return std::make_shared<callback_t>(this, [this, x, y, z, speed]() {
-        if (std::isnan(x) || std::isnan(y) || std::isnan(z))
-            return;
-        move_look_point(vec3{x, y, z}, speed);
-    });
+    return with_args(std::make_shared<callback_t>(this,
+                                                  [this, x, y, z, speed]() {
+                                                      if (std::isnan(x) || std::isnan(y) || std::isnan(z))
+                                                          return;
+                                                      move_look_point(vec3{x, y, z}, speed);
+                                                  }),
+                     arg_list("look_at", "x y z speed", x, y, z, speed));
 }
 
 std::shared_ptr<driver::node_t> implement_t::shake_camera(float value, double time)
 {
-    return std::make_shared<callback_t>(this, [this, value, time]() {
-        if (layer3d)
-            layer3d->implementation().add_fade(value, time);
-    });
+    return with_args(std::make_shared<callback_t>(this,
+                                                  [this, value, time]() {
+                                                      if (layer3d)
+                                                          layer3d->implementation().add_fade(value, time);
+                                                  }),
+                     arg_list("shake_camera", "value time", value, time));
 }
 
 namespace {

@@ -70,39 +70,46 @@ std::shared_ptr<driver::node_t> implement_t::wait_time(double seconds)
 
 std::shared_ptr<wait_watch_t> implement_t::wait_watch(const std::shared_ptr<void>& watched)
 {
-    return std::make_shared<wait_watch_t>(this, std::weak_ptr<void>(watched));
+    return with_args(std::make_shared<wait_watch_t>(this, std::weak_ptr<void>(watched)),
+                     arg_list("wait_watch", "watched", std::weak_ptr<void>(watched)));
 }
 
 std::shared_ptr<wait_watch_t> implement_t::wait_watch(std::weak_ptr<void> watched)
 {
-    return std::make_shared<wait_watch_t>(this, std::move(watched));
+    const command_args_t args = arg_list("wait_watch", "watched", watched);
+    return with_args(std::make_shared<wait_watch_t>(this, std::move(watched)), args);
 }
 
 std::shared_ptr<odd_t> implement_t::odd(const std::shared_ptr<void>& watched)
 {
-    return std::make_shared<odd_t>(this, std::weak_ptr<void>(watched));
+    return with_args(std::make_shared<odd_t>(this, std::weak_ptr<void>(watched)),
+                     arg_list("odd", "watched", std::weak_ptr<void>(watched)));
 }
 
 std::shared_ptr<driver::node_t> implement_t::waits_watch(std::vector<std::weak_ptr<const void>> watched)
 {
-    return std::make_shared<waits_watch_t>(this, std::move(watched));
+    const command_args_t args = arg_list("waits_watch", "watched", watched);
+    return with_args(std::make_shared<waits_watch_t>(this, std::move(watched)), args);
 }
 
 std::shared_ptr<driver::node_t> implement_t::wait_adv() { return std::make_shared<wait_adv_t>(this); }
 
 std::shared_ptr<callback_t> implement_t::callback(std::shared_ptr<void> object)
 {
-    return std::make_shared<callback_t>(this, [held = std::move(object)]() mutable { held.reset(); });
+    const command_args_t args = arg_list("keep", "held", object);
+    return with_args(std::make_shared<callback_t>(this, [held = std::move(object)]() mutable { held.reset(); }), args);
 }
 
 std::shared_ptr<callback_t> implement_t::callback(std::vector<std::shared_ptr<void>> objects)
 {
-    return std::make_shared<callback_t>(this, [held = std::move(objects)]() mutable { held.clear(); });
+    const command_args_t args = arg_list("keep", "held", objects);
+    return with_args(std::make_shared<callback_t>(this, [held = std::move(objects)]() mutable { held.clear(); }), args);
 }
 
 std::shared_ptr<callback_t> implement_t::callback(std::function<void()> action)
 {
-    return std::make_shared<callback_t>(this, std::move(action));
+    const command_args_t args = arg_list("invoke", "function", bool(action));
+    return with_args(std::make_shared<callback_t>(this, std::move(action)), args);
 }
 
 std::shared_ptr<driver::node_t> timeline_t::node_at(double time)

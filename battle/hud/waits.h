@@ -60,6 +60,7 @@ public:
     wait_finish_t(implement_t* view_, std::weak_ptr<driver::node_t> node_)
         : odd_t(view_, std::weak_ptr<void>()), node(std::move(node_))
     {
+        args = arg_list("wait_finish", "node", node).text;
     }
     bool over(advancer::state_t& record) override;
     std::weak_ptr<driver::node_t> node;

@@ -9,6 +9,8 @@
 # (demo/battle/march.json) with the whole HUD set up: the player panel, two valets sliding into
 # their rows under the DP panel's two layers, the MP pips, the TP and floor corners, the scope of
 # kind 1, darkness 0.5, the miasma's third level and an element icon mid-rise over the player;
+# then the party mid-step (the scout running beside the player, frame 200) and the enemy dying
+# (its state motion and fade, frame 255);
 # and, read back, the log ticker's band over a grey backdrop, the player panel's HP gauge rolling
 # down (in the march down to the warning share) and the march's caption text in its band, gone
 # once its owner is.
@@ -31,7 +33,7 @@ entries=(
   "play_radar 12:880:500:400:220,32:352:208:600:304,95:0:0:320:180,230:512:296:256:128"
   "play_history 60:200:100:880:140"
   "play_attack 84:480:240:320:240"
-  "march 20:0:0:520:140,101:0:0:520:140,102:1100:0:180:100,103:480:160:320:280,191:0:0:320:60"
+  "march 20:0:0:520:140,101:0:0:520:140,102:1100:0:180:100,103:480:160:320:280,191:0:0:320:60,200:480:200:320:280,255:880:300:400:200"
 )
 fail=0
 pairs=()

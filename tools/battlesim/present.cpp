@@ -55,7 +55,8 @@ std::string command_name(const tovel::driver::node_t& node)
     return colon == std::string::npos ? flat : flat.substr(colon + 2);
 }
 
-// What a command shows of its arguments: its unit or units, a wait's time.
+// What a command shows of its arguments: its unit or units, a wait's time, then what its maker
+// wrote down (the maker's name and its own arguments).
 std::string command_args(const tovel::driver::node_t& node)
 {
     std::string args;
@@ -76,6 +77,8 @@ std::string command_args(const tovel::driver::node_t& node)
         std::snprintf(text, sizeof text, " seconds=%.6f", wait->remaining);
         args += text;
     }
+    if (const auto* command = dynamic_cast<const tovel::Interface::command_t*>(&node))
+        args += command->args;
     return args;
 }
 

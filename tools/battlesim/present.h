@@ -38,7 +38,8 @@ public:
     ~presenter_t();
     // Plays the list until both sequences are idle (at most `most_frames` frames) and writes what
     // it showed: every command as it starts ("fN TIME ORIGIN NAME ARGS", ORIGIN the unit or the
-    // shared sequences, TIME seconds since the list began), the HUD's lines frame by frame and,
+    // shared sequences, TIME seconds since the list began, ARGS its unit or units, a wait's time,
+    // then its maker's name and the maker's own arguments), the HUD's lines frame by frame and,
     // once idle, the HUD's panels. False when the view was still busy after `most_frames`.
     // `queue` (when set) pushes commands of its own before the orders are executed.
     bool play(const tovel::battle::act::order_list_t& orders, std::ostream& out,

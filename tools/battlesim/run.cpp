@@ -43,6 +43,7 @@
 #include "tools/battlesim/flight_records.h"
 #include "tools/battlesim/suborder_records.h"
 #include "tools/battlesim/npc_decisions.h"
+#include "tools/battlesim/order_decisions.h"
 #include "tools/battlesim/rounds.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/remembered_names.h"
@@ -736,6 +737,10 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             end_turn(d["end_turn"], where + ".end_turn", units, orders, out);
         else if (d.contains("defeat"))
             defeat_unit(d["defeat"], where + ".defeat", units, *battle, orders, out);
+        else if (d.contains("grow"))
+            grow_decision(d["grow"], where + ".grow", units, *battle, orders, out);
+        else if (d.contains("order"))
+            order_decision(d["order"], where + ".order", units, orders, out);
         else if (d.contains("remember"))
             remember_decision(d["remember"], where + ".remember", units, now, out);
         else if (d.contains("view") && presenter)

@@ -28,13 +28,16 @@ done
 
 # The presenting run: every decision's orders also play on a view without a window, over actors
 # whose bodies only record; the log shows each action's anchor times, every command as it starts
-# (frame, time, sequence, class, unit) with the HUD's lines frame by frame, and the HUD's panels
-# once a list is played. present_march is the demo's march (demo/battle/march.json): the HUD set
-# up, the party walking with diagonal and non-leader steps, an enemy seized with the player's
-# level-up, an item and an actor's model popping up, and a companion falling. present_hud sets the HUD up
-# with the facade's HUD commands (valets, DP, caption, scope, darkness, miasma, pop-ups, loss) and
-# writes its panels' widgets at chosen points. present_flights and present_scatter play what real actions
-# send flying: thrown items, trap looks, items knocked off a struck unit and scattered bombs.
+# (frame, time, sequence, class, unit, its maker and the maker's arguments) with the HUD's lines
+# frame by frame, and the HUD's panels once a list is played. present_march is the demo's march
+# (demo/battle/march.json): the HUD set up, the party walking with diagonal and non-leader steps, an
+# enemy seized, an item and an actor's model popping up, a companion falling, an enemy growing a
+# level under the camera's look, its transformation, a companion dropping in and let go from a hug,
+# an item's icon rising and another burning, and the player's level-up as the last enemy falls.
+# present_hud sets the HUD up with the facade's HUD commands (valets, DP, caption, scope, darkness,
+# miasma, pop-ups, loss) and writes its panels' widgets at chosen points. present_flights and
+# present_scatter play what real actions send flying: thrown items, trap looks, items knocked off a
+# struck unit and scattered bombs.
 # Each entry: scenario, golden.
 for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts present_hud:present_hud \
   run_flights:present_flights run_scatter:present_scatter; do
@@ -50,6 +53,12 @@ sim "$root/demo/battle/march.json" "$out/present_march.txt" --present || fail=1
 # is a round whose planned move leaves the floor.
 bad_scenario "bad decision" "$out/bad_decision.txt" 'decisions\[0\].apply.targets\[0\]: no unit "nobody"' \
   "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_decision.json")" || fail=1
+# An order the simulator does not make, and the growth of a unit that is no enemy, are bad
+# scenarios too.
+bad_scenario "bad order" "$out/bad_order.txt" 'decisions\[1\].order.kind: unknown order "dance"' \
+  "$run" "$tool" run --data "$(win "$data")" --present "$(win "$root/tests/battle/scenarios/bad_order.json")" || fail=1
+bad_scenario "bad grow" "$out/bad_grow.txt" 'decisions\[0\].grow.unit: an enemy is expected' \
+  "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_grow.json")" || fail=1
 bad_scenario "bad plan" "$out/bad_plan.txt" 'decisions\[0\].round.move_plan.cell: off the floor' \
   "$run" "$tool" run --data "$(win "$data")" "$(win "$root/tests/battle/scenarios/bad_plan.json")" || fail=1
 # A list that leaves the presenting view busy (a 30-second wait) breaks the run after 1200 frames:
