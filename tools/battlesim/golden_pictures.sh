@@ -11,7 +11,8 @@
 # kind 1, darkness 0.5, the miasma's third level and an element icon mid-rise over the player;
 # and, read back, the log ticker's band over a grey backdrop, the player panel's HP gauge rolling
 # down (in the march down to the warning share) and the march's caption text in its band, gone
-# once its owner is.
+# once its owner is; and a floor filled by the scripts' set-up functions, whose stops, shown traps
+# and items differ from the bare floor at their cells.
 #   golden_pictures.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -125,6 +126,58 @@ for name in play_ticker play_panels march; do
     [ "$ok" = 1 ] || { echo "$name: frame $frame at $region reads \"${line:-nothing}\", expected $low ${high:-}"; fail=1; }
   done
 done
+
+# The filled floor (play_fill): its "lua" chunks lay the floor's stops, traps and items with the
+# battle's script functions, and every object stands as the battle's placement makes its actor.
+# Read back at frame 0: just above the ground point of each shown object's cell that lies in the
+# open part of the screen (off the HUD's bands), the picture differs from the same run drawn with
+# --bare-floor (some channel's darkest or brightest value moves by 0x10 or more); at least one
+# stop, one shown trap and one item are checked.
+fill_ok=1
+for mode in fill bare; do
+  flags=()
+  [ "$mode" = bare ] && flags=(--bare-floor)
+  if ! "$run" --xvfb "$tool" play --data "$(win "$data")" "${flags[@]}" --frames 0 \
+    --out "$(win "$out/play_fill_$mode")" "$(win "$(scenario play_fill)")" > "$out/play_fill_$mode.log" 2>&1; then
+    echo "play_fill ($mode): battlesim play failed"; tail -5 "$out/play_fill_$mode.log"; fail=1; fill_ok=0
+  fi
+done
+if [ "$fill_ok" = 1 ]; then
+  regions=() kinds=()
+  while read -r _ _ _ serial kind _ shown point; do
+    [ "$shown" = shown=1 ] || continue
+    point=${point#screen=(}; point=${point%)}
+    x=${point%,*} y=${point#*,}
+    [ "$x" -ge 24 ] && [ "$x" -le 1256 ] && [ "$y" -ge 180 ] && [ "$y" -le 520 ] || continue
+    regions+=("$((x - 12)):$((y - 20)):24:24") kinds+=("$kind:$serial")
+  done < <(tr -d '\r' < "$out/play_fill_fill.log" | grep "^frame 0 object ")
+  if [ "${#regions[@]}" = 0 ]; then
+    echo "play_fill: no shown object on the open screen"; fail=1
+  else
+    read_regions() { "$run" "$tool" pixels "$(win "$1")" "${regions[@]}" | tr -d '\r'; }
+    mapfile -t filled < <(read_regions "$out/play_fill_fill/frame_0000.png")
+    mapfile -t bare < <(read_regions "$out/play_fill_bare/frame_0000.png")
+    seen=" "
+    for i in "${!regions[@]}"; do
+      a=${filled[$i]:-} b=${bare[$i]:-} moved=0
+      for part in min max; do
+        va=${a#* $part=0x}; va=${va%% *}; vb=${b#* $part=0x}; vb=${vb%% *}
+        for k in 0 2 4; do
+          d=$((16#${va:$k:2} - 16#${vb:$k:2}))
+          [ "${d#-}" -ge $((0x10)) ] && moved=1
+        done
+      done
+      if [ "$moved" = 1 ]; then
+        seen+="${kinds[$i]%%:*} "
+      else
+        echo "play_fill: ${kinds[$i]} at ${regions[$i]} looks like the bare floor ($a / $b)"; fail=1
+      fi
+    done
+    for kind in stop trap item; do
+      [[ "$seen" == *" $kind "* ]] || { echo "play_fill: no $kind checked on the open screen"; fail=1; }
+    done
+  fi
+fi
 
 # A frame list that does not parse, or a part outside the 1280 x 720 back buffer, is a wrong
 # command line (exit 2, before any window); a frame the run never reaches fails it (exit 1) and

@@ -3,6 +3,11 @@
 // frame as the presenting run plays them (the core's advance pass, 1/60 s a frame, so the frames
 // match its log), and chosen frames written as pictures.
 //
+// A scenario's "lua" chunks fill the floor before the actors stand (their log goes to the run's
+// log); every floor object then stands as the battle's placement makes its actor, and each
+// written frame logs where the objects' cells are on it ("frame N object SERIAL KIND cell=(X,Y)
+// shown=S screen=(X,Y)").
+//
 // Frame 0 is drawn once every unit's actor stands (the set-up's commands played out, the camera
 // on the player), before the first decision; every later frame is one advance of the core and
 // one draw. Each order list plays until the view is idle, 600 frames at most (with turns, each
@@ -34,6 +39,7 @@ struct play_options_t {
     std::wstring out_folder;                 // where "frame_NNNN.png" go
     int32_t turns = 0;                       // > 0: real turns of the scenario's "script" (turns.h)
     std::map<int32_t, play_frame_t> frames; // by frame number
+    bool bare_floor = false;                 // the floor objects get no actors (the bare floor)
 };
 
 // The btActor bodies that the scenario's "play" settings ("actors": label to record) give units,
