@@ -129,15 +129,15 @@ done
 
 # The filled floor (play_fill): its "lua" chunks lay the floor's stops, traps and items with the
 # battle's script functions, and every object stands as the battle's placement makes its actor.
-# Read back at frame 0: just above the ground point of each shown object's cell that lies in the
-# open part of the screen (off the HUD's bands), the picture differs from the same run drawn with
-# --bare-floor (some channel's darkest or brightest value moves by 0x10 or more); at least one
+# Read back at frame 90 (the camera settled on the player, whose room holds some of each): just
+# above the ground point of each shown object's cell that lies in the open part of the screen (off
+# the HUD's bands), the picture differs from the same run drawn with --bare-floor (some channel's darkest or brightest value moves by 0x10 or more); at least one
 # stop, one shown trap and one item are checked.
 fill_ok=1
 for mode in fill bare; do
   flags=()
   [ "$mode" = bare ] && flags=(--bare-floor)
-  if ! "$run" --xvfb "$tool" play --data "$(win "$data")" "${flags[@]}" --frames 0 \
+  if ! "$run" --xvfb "$tool" play --data "$(win "$data")" "${flags[@]}" --frames 90 \
     --out "$(win "$out/play_fill_$mode")" "$(win "$(scenario play_fill)")" > "$out/play_fill_$mode.log" 2>&1; then
     echo "play_fill ($mode): battlesim play failed"; tail -5 "$out/play_fill_$mode.log"; fail=1; fill_ok=0
   fi
@@ -150,13 +150,13 @@ if [ "$fill_ok" = 1 ]; then
     x=${point%,*} y=${point#*,}
     [ "$x" -ge 24 ] && [ "$x" -le 1256 ] && [ "$y" -ge 180 ] && [ "$y" -le 520 ] || continue
     regions+=("$((x - 12)):$((y - 20)):24:24") kinds+=("$kind:$serial")
-  done < <(tr -d '\r' < "$out/play_fill_fill.log" | grep "^frame 0 object ")
+  done < <(tr -d '\r' < "$out/play_fill_fill.log" | grep "^frame 90 object ")
   if [ "${#regions[@]}" = 0 ]; then
     echo "play_fill: no shown object on the open screen"; fail=1
   else
     read_regions() { "$run" "$tool" pixels "$(win "$1")" "${regions[@]}" | tr -d '\r'; }
-    mapfile -t filled < <(read_regions "$out/play_fill_fill/frame_0000.png")
-    mapfile -t bare < <(read_regions "$out/play_fill_bare/frame_0000.png")
+    mapfile -t filled < <(read_regions "$out/play_fill_fill/frame_0090.png")
+    mapfile -t bare < <(read_regions "$out/play_fill_bare/frame_0090.png")
     seen=" "
     for i in "${!regions[@]}"; do
       a=${filled[$i]:-} b=${bare[$i]:-} moved=0
