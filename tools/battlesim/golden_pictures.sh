@@ -133,8 +133,9 @@ done
 # battle's script functions, and every object stands as the battle's placement makes its actor.
 # Read back at frame 90 (the camera settled on the player, whose room holds some of each): just
 # above the ground point of each shown object's cell that lies in the open part of the screen (off
-# the HUD's bands), the picture differs from the same run drawn with --bare-floor (some channel's darkest or brightest value moves by 0x10 or more); at least one
-# stop, one shown trap and one item are checked.
+# the HUD's bands), the picture differs from the same run drawn with --bare-floor (some channel's
+# darkest or brightest value moves by 0x10 or more), and at each concealed trap it does not; at
+# least one stop, one shown trap and one item are checked.
 fill_ok=1
 for mode in fill bare; do
   flags=()
@@ -147,11 +148,10 @@ done
 if [ "$fill_ok" = 1 ]; then
   regions=() kinds=()
   while read -r _ _ _ serial kind _ shown point; do
-    [ "$shown" = shown=1 ] || continue
     point=${point#screen=(}; point=${point%)}
     x=${point%,*} y=${point#*,}
     [ "$x" -ge 24 ] && [ "$x" -le 1256 ] && [ "$y" -ge 180 ] && [ "$y" -le 520 ] || continue
-    regions+=("$((x - 12)):$((y - 20)):24:24") kinds+=("$kind:$serial")
+    regions+=("$((x - 12)):$((y - 20)):24:24") kinds+=("$kind:$serial:$shown")
   done < <(tr -d '\r' < "$out/play_fill_fill.log" | grep "^frame 90 object ")
   if [ "${#regions[@]}" = 0 ]; then
     echo "play_fill: no shown object on the open screen"; fail=1
@@ -169,7 +169,9 @@ if [ "$fill_ok" = 1 ]; then
           [ "${d#-}" -ge $((0x10)) ] && moved=1
         done
       done
-      if [ "$moved" = 1 ]; then
+      if [ "${kinds[$i]##*:}" = shown=0 ]; then
+        [ "$moved" = 0 ] || { echo "play_fill: concealed ${kinds[$i]} at ${regions[$i]} shows ($a / $b)"; fail=1; }
+      elif [ "$moved" = 1 ]; then
         seen+="${kinds[$i]%%:*} "
       else
         echo "play_fill: ${kinds[$i]} at ${regions[$i]} looks like the bare floor ($a / $b)"; fail=1
