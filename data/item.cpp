@@ -30,6 +30,25 @@ int32_t stack_limit(const info::unitinf_t* record)
     return record->item.stack_limit < 1 ? 1 : record->item.stack_limit;
 }
 
+int compare_item_entries(const item_t& a, const item_t& b)
+{
+    if (a.id != b.id)
+        return a.id < b.id ? -1 : 1;
+    if (a.flags != b.flags)
+        return a.flags < b.flags ? -1 : 1;
+    if (a.flags & item_equipment) {
+        if (a.level != b.level)
+            return a.level < b.level ? -1 : 1;
+        return 0;
+    }
+    if (a.count != b.count)
+        return a.count < b.count ? -1 : 1;
+    const bool na = std::isnan(a.rot), nb = std::isnan(b.rot);
+    if (na || nb)
+        return na == nb ? 0 : (na ? 1 : -1);
+    return a.rot < b.rot ? -1 : (b.rot < a.rot ? 1 : 0);
+}
+
 bool is_identified(const item_t& item)
 {
     if (item.id == 0)

@@ -53,6 +53,14 @@ struct item_t {
 // Stack limit of an item record: at least 1 (no record: 1).
 int32_t stack_limit(const info::unitinf_t* record);
 
+// The total order of item entries that ordered sets of entries keep: the id (signed), the flag
+// word (unsigned), then for equipment its level, for other items the count and the rot (a NaN
+// rot after every number, two NaNs equal). -1, 0 or 1.
+int compare_item_entries(const item_t& a, const item_t& b);
+struct item_entry_less {
+    bool operator()(const item_t& a, const item_t& b) const { return compare_item_entries(a, b) < 0; }
+};
+
 bool is_identified(const item_t& item);
 // The flag word with a decided appraisal state and the encoded-form marks cleared.
 uint32_t normalised_flags(const item_t& item);

@@ -68,32 +68,6 @@ report_key_t report_unit_key(system_t& battle, const unit::unit_t& u)
     return {INT32_MAX, false};
 }
 
-// A 32-bit float compared with NaN after every number; two NaNs are equal.
-int compare_float(float a, float b)
-{
-    const bool na = std::isnan(a), nb = std::isnan(b);
-    if (na || nb)
-        return na == nb ? 0 : (na ? 1 : -1);
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-// -1, 0 or 1 by the item entries of two floor items.
-int compare_items(const data::item_t& a, const data::item_t& b)
-{
-    if (a.id != b.id)
-        return a.id < b.id ? -1 : 1;
-    if (a.flags != b.flags)
-        return a.flags < b.flags ? -1 : 1;
-    if (a.flags & data::item_equipment) {
-        if (a.level != b.level)
-            return a.level < b.level ? -1 : 1;
-        return 0;
-    }
-    if (a.count != b.count)
-        return a.count < b.count ? -1 : 1;
-    return compare_float(a.rot, b.rot);
-}
-
 void write_unit_line(report_stream_t& s, system_t& battle, unit::unit_t& u)
 {
     std::wostringstream& out = s.text();
@@ -233,7 +207,7 @@ bool object_report_less(const unit::object_t& a, const unit::object_t& b)
     const auto* ia = dynamic_cast<const unit::litem_t*>(&a);
     const auto* ib = dynamic_cast<const unit::litem_t*>(&b);
     if (ia && ib) {
-        if (const int c = compare_items(ia->item, ib->item))
+        if (const int c = data::compare_item_entries(ia->item, ib->item))
             return c < 0;
         const std::wstring ta = item_text(ia->item, true), tb = item_text(ib->item, true);
         if (ta != tb)

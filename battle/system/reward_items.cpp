@@ -20,6 +20,7 @@
 #include "data/drops.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
+#include "data/item.h"
 #include "data/valets.h"
 
 namespace tovel::battle {
@@ -29,7 +30,8 @@ namespace {
 constexpr double boss_chances[2] = {100.0, 100.0};
 
 struct reward_slot_t {
-    std::vector<data::item_t> items;
+    // Equal new entries of one row count once: a slot fills up with different items.
+    std::set<data::item_t, data::item_entry_less> items;
     bool wants_more = true;
     int32_t quota = 0;
 };
@@ -87,8 +89,7 @@ void offer_reward_row(reward_context_t& c, const info::droppedinf_t& drop, int32
     const int32_t slot = reward_slot_of(c, *row);
     if (slot < 0 || !c.slots[slot].wants_more)
         return;
-    data::item_t item(row, 0);
-    c.slots[slot].items.push_back(item);
+    c.slots[slot].items.insert(data::item_t(row, 0));
 }
 
 void fill_reward_slots(reward_context_t& c)
@@ -186,9 +187,9 @@ int32_t system_t::add_reward_items(int32_t x, int32_t y, int32_t direction, int3
     for (int32_t index : orders[c.weapons - 1]) {
         if (index < 0 || index >= 8)
             continue;
-        std::vector<data::item_t>& items = c.slots[index].items;
+        auto& items = c.slots[index].items;
         while (!items.empty()) {
-            const data::item_t entry = items.front();
+            const data::item_t entry = *items.begin();
             items.erase(items.begin());
             if (place_around(entry, position, direction))
                 break;

@@ -810,6 +810,16 @@ TEST_F(FloorRewards, TwoRunsLayOutTheSameItems)
         EXPECT_EQ(floor.cell({e.object->position_ref()->x, e.object->position_ref()->z}).room, 1);
 }
 
+// A slot holds a set of entries: the same new entry offered in every round counts once, so one
+// sure armour row fills one of the two armour places, however many rounds offer it.
+TEST_F(FloorRewards, OneRowFillsOnePlaceOfItsSlot)
+{
+    write_table(L"btDroppednormal", std::vector<tovel::info::droppedinf_t>{drop(0x03000001, 100)});
+    system_t& s = start();
+    s.add_reward_items(INT_MIN, INT_MIN, 4, 0, false, 0.0f);
+    EXPECT_EQ(object_ids(s), std::vector<int32_t>{0x03000001});
+}
+
 TEST_F(FloorRewards, BossYoukonUnlessCancelled)
 {
     {

@@ -264,7 +264,7 @@ struct lua_closer_t {
 
 } // namespace
 
-std::string run_commands(const scenario_t& s, tovel::battle::system_t& battle, std::ostream& out)
+void run_lua_chunks(const scenario_t& s, std::ostream& out)
 {
     std::unique_ptr<lua_State, lua_closer_t> state(luaL_newstate());
     if (!state)
@@ -276,11 +276,7 @@ std::string run_commands(const scenario_t& s, tovel::battle::system_t& battle, s
     tovel::battle::open_fill_bindings(L);
     lua_register(L, "Probe_Bag", probe_bag);
     lua_register(L, "Probe_MakeReserves", probe_make_reserves);
-    recorder_t recorder(out);
-    recorder.connect(battle, s.camera);
-    out << "== commands\n";
-    std::string failure;
-    for (size_t i = 0; i < s.lua.size() && failure.empty(); ++i) {
+    for (size_t i = 0; i < s.lua.size(); ++i) {
         const std::string name = "lua[" + std::to_string(i) + "]";
         out << "lua " << i << ": " << s.lua[i] << "\n";
         const int top = lua_gettop(L);
@@ -288,8 +284,7 @@ std::string run_commands(const scenario_t& s, tovel::battle::system_t& battle, s
             lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
             // Lua names the chunk and line itself ("lua[1]:1: ...").
             const char* message = lua_tostring(L, -1);
-            failure = message ? message : name + ": an error without a message";
-            break;
+            throw scenario_error(message ? message : name + ": an error without a message");
         }
         const int results = lua_gettop(L) - top;
         if (results > 0) {
@@ -300,9 +295,20 @@ std::string run_commands(const scenario_t& s, tovel::battle::system_t& battle, s
         }
         lua_settop(L, top);
     }
+}
+
+std::string run_commands(const scenario_t& s, tovel::battle::system_t& battle, std::ostream& out)
+{
+    recorder_t recorder(out);
+    recorder.connect(battle, s.camera);
+    out << "== commands\n";
+    try {
+        run_lua_chunks(s, out);
+    } catch (...) {
+        recorder_t::disconnect(battle);
+        throw;
+    }
     recorder_t::disconnect(battle);
-    if (!failure.empty())
-        throw scenario_error(failure);
     return print_filled_floor(battle, out);
 }
 

@@ -22,4 +22,9 @@ namespace battlesim {
 // names "lua[i]" and the line.
 std::string run_commands(const scenario_t& scenario, tovel::battle::system_t& battle, std::ostream& out);
 
+// Runs the scenario's "lua" chunks over the running battle in a Lua state holding the battle's
+// script functions, printing each chunk and what it returned, with whatever view the battle is
+// connected to (run_commands connects the recorder first). Throws scenario_error as run_commands.
+void run_lua_chunks(const scenario_t& scenario, std::ostream& out);
+
 } // namespace battlesim

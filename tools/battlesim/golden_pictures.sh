@@ -5,7 +5,8 @@
 # corner (mode 2) and over the whole screen (mode 3) with its unit icons and the player's ping
 # ring, the alert at full, a notice box with two items, the battle log's history window in
 # serial order, and a blow on the demo floor's field once it has played out (the demo battle's
-# frames, shaken hits among them, are skirmish_golden.sh's); the demo's march
+# frames, shaken hits among them, are skirmish_golden.sh's); the boss framed by the look the
+# scripts start before a boss fight, once it has played out; the demo's march
 # (demo/battle/march.json) with the whole HUD set up: the player panel, two valets sliding into
 # their rows under the DP panel's two layers, the MP pips, the TP and floor corners, the scope of
 # kind 1, darkness 0.5, the miasma's third level and an element icon mid-rise over the player;
@@ -13,7 +14,8 @@
 # (its state motion and fade, frame 255);
 # and, read back, the log ticker's band over a grey backdrop, the player panel's HP gauge rolling
 # down (in the march down to the warning share) and the march's caption text in its band, gone
-# once its owner is.
+# once its owner is; and a floor filled by the scripts' set-up functions, whose stops, shown traps
+# and items differ from the bare floor at their cells.
 #   golden_pictures.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
 set -euo pipefail
@@ -33,6 +35,7 @@ entries=(
   "play_radar 12:880:500:400:220,32:352:208:600:304,95:0:0:320:180,230:512:296:256:128"
   "play_history 60:200:100:880:140"
   "play_attack 84:480:240:320:240"
+  "play_look_boss 120"
   "march 20:0:0:520:140,101:0:0:520:140,102:1100:0:180:100,103:480:160:320:280,191:0:0:320:60,200:480:200:320:280,255:880:300:400:200"
 )
 fail=0
@@ -127,6 +130,60 @@ for name in play_ticker play_panels march; do
     [ "$ok" = 1 ] || { echo "$name: frame $frame at $region reads \"${line:-nothing}\", expected $low ${high:-}"; fail=1; }
   done
 done
+
+# The filled floor (play_fill): its "lua" chunks lay the floor's stops, traps and items with the
+# battle's script functions, and every object stands as the battle's placement makes its actor.
+# Read back at frame 90 (the camera settled on the player, whose room holds some of each): just
+# above the ground point of each shown object's cell that lies in the open part of the screen (off
+# the HUD's bands), the picture differs from the same run drawn with --bare-floor (some channel's
+# darkest or brightest value moves by 0x10 or more), and at each concealed trap it does not; at
+# least one stop, one shown trap and one item are checked.
+fill_ok=1
+for mode in fill bare; do
+  flags=()
+  [ "$mode" = bare ] && flags=(--bare-floor)
+  if ! "$run" --xvfb "$tool" play --data "$(win "$data")" "${flags[@]}" --frames 90 \
+    --out "$(win "$out/play_fill_$mode")" "$(win "$(scenario play_fill)")" > "$out/play_fill_$mode.log" 2>&1; then
+    echo "play_fill ($mode): battlesim play failed"; tail -5 "$out/play_fill_$mode.log"; fail=1; fill_ok=0
+  fi
+done
+if [ "$fill_ok" = 1 ]; then
+  regions=() kinds=()
+  while read -r _ _ _ serial kind _ shown point; do
+    point=${point#screen=(}; point=${point%)}
+    x=${point%,*} y=${point#*,}
+    [ "$x" -ge 24 ] && [ "$x" -le 1256 ] && [ "$y" -ge 180 ] && [ "$y" -le 520 ] || continue
+    regions+=("$((x - 12)):$((y - 20)):24:24") kinds+=("$kind:$serial:$shown")
+  done < <(tr -d '\r' < "$out/play_fill_fill.log" | grep "^frame 90 object ")
+  if [ "${#regions[@]}" = 0 ]; then
+    echo "play_fill: no shown object on the open screen"; fail=1
+  else
+    read_regions() { "$run" "$tool" pixels "$(win "$1")" "${regions[@]}" | tr -d '\r'; }
+    mapfile -t filled < <(read_regions "$out/play_fill_fill/frame_0090.png")
+    mapfile -t bare < <(read_regions "$out/play_fill_bare/frame_0090.png")
+    seen=" "
+    for i in "${!regions[@]}"; do
+      a=${filled[$i]:-} b=${bare[$i]:-} moved=0
+      for part in min max; do
+        va=${a#* $part=0x}; va=${va%% *}; vb=${b#* $part=0x}; vb=${vb%% *}
+        for k in 0 2 4; do
+          d=$((16#${va:$k:2} - 16#${vb:$k:2}))
+          [ "${d#-}" -ge $((0x10)) ] && moved=1
+        done
+      done
+      if [ "${kinds[$i]##*:}" = shown=0 ]; then
+        [ "$moved" = 0 ] || { echo "play_fill: concealed ${kinds[$i]} at ${regions[$i]} shows ($a / $b)"; fail=1; }
+      elif [ "$moved" = 1 ]; then
+        seen+="${kinds[$i]%%:*} "
+      else
+        echo "play_fill: ${kinds[$i]} at ${regions[$i]} looks like the bare floor ($a / $b)"; fail=1
+      fi
+    done
+    for kind in stop trap item; do
+      [[ "$seen" == *" $kind "* ]] || { echo "play_fill: no $kind checked on the open screen"; fail=1; }
+    done
+  fi
+fi
 
 # A frame list that does not parse, or a part outside the 1280 x 720 back buffer, is a wrong
 # command line (exit 2, before any window); a frame the run never reaches fails it (exit 1) and

@@ -4,7 +4,7 @@
 //   battlesim drive [--data FOLDER] [--heap-noise SEED] SCENARIO.json
 //   battlesim save [--data FOLDER] SCENARIO.json --turns N OUT, battlesim restore [--data FOLDER] IN
 //   [--save OUT] (save.h)
-//   battlesim play --data FOLDER [--turns N] --frames N[:X:Y:W:H],... --out DIR SCENARIO.json
+//   battlesim play --data FOLDER [--turns N] [--bare-floor] --frames N[:X:Y:W:H],... --out DIR SCENARIO.json
 //   battlesim compare GOLDEN.png FRAME.png [GOLDEN.png FRAME.png ...]
 //   battlesim pixels PICTURE.png X:Y:W:H [...]
 // run prints the probe, then carries out the scenario's "decisions" and writes the turn log; with
@@ -15,7 +15,7 @@
 // battle's main object and prints what it read and did frame by frame (drive.h); --heap-noise stirs
 // the heap before every frame, and the text must not change.
 // play draws the run in a window and writes the chosen frames (or the given parts of them) as
-// DIR\frame_NNNN.png (play.h);
+// DIR\frame_NNNN.png (play.h); --bare-floor leaves the floor objects without actors;
 // compare matches pictures with their goldens by the tools' one picture rule (picture_compare.h);
 // pixels prints the darkest and brightest colour of regions of a picture (read-back checks).
 // probe prints the battle built from the scenario: the floor, the seeds and generators, every unit in
@@ -67,7 +67,7 @@ int usage()
 {
     std::fputs("usage: battlesim probe|run|drive|play [--data FOLDER] [--roundtrip] [--commands] [--heap-noise SEED] "
                "[--turns N] "
-               "[--present] [--frames N[:X:Y:W:H],...] [--out DIR] SCENARIO.json\n"
+               "[--present] [--bare-floor] [--frames N[:X:Y:W:H],...] [--out DIR] SCENARIO.json\n"
                "       battlesim compare GOLDEN.png FRAME.png [...]\n"
                "       battlesim pixels PICTURE.png X:Y:W:H [...]\n",
                stderr);
@@ -116,6 +116,8 @@ int wmain(int argc, wchar_t** argv)
         } else if (args[i] == L"--frames" && i + 1 < args.size()) {
             if (!battlesim::parse_frame_list(args[++i], play.frames))
                 return usage();
+        } else if (args[i] == L"--bare-floor" && args[0] == L"play") {
+            play.bare_floor = true;
         } else if (args[i] == L"--out" && i + 1 < args.size()) {
             play.out_folder = args[++i];
         } else if (args[i] == L"--data" && i + 1 < args.size()) {

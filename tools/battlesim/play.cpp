@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/actor/actor.h"
 #include "battle/floor/floor.h"
 #include "battle/floor/scenery_field.h"
 #include "battle/hud/interface.h"
@@ -21,16 +22,19 @@
 #include "battle/system/play/view_link.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/player.h"
 #include "engine/core/core.h"
 #include "engine/core/field_work.h"
 #include "engine/core/has_3d.h"
+#include "engine/core/rendered_camera.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
 #include "graphics/font.h"
 #include "graphics/image_cache.h"
 #include "ui/menu2/widgets.h"
+#include "tools/battlesim/commands.h"
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/present.h"
 #include "tools/battlesim/probe.h"
@@ -140,9 +144,79 @@ std::map<uint32_t, int32_t> bodies_by_serial(const scenario_t& s, const std::map
     return bodies;
 }
 
-// Every unit of the running battle gets its actor, as a battle sets up its view; the camera
-// follows the player.
-void stand_actors(presenter_t& presenter, const scenario_t& s, const settings_t& settings, std::ostream& out)
+// The floor objects of the battle in serial order.
+std::vector<std::shared_ptr<tovel::battle::unit::object_t>> floor_objects(tovel::battle::system_t& battle)
+{
+    battle.cell_index.refresh();
+    std::map<int32_t, std::shared_ptr<tovel::battle::unit::object_t>> by_serial;
+    for (const auto& e : battle.cell_index.entries())
+        if (e.object)
+            by_serial[e.object->serial] = e.object;
+    std::vector<std::shared_ptr<tovel::battle::unit::object_t>> objects;
+    for (const auto& [serial, object] : by_serial)
+        objects.push_back(object);
+    return objects;
+}
+
+// "stop", "trap" or "item" by the object's class and row, and whether it shows (a concealed trap
+// does not).
+const char* object_kind(const tovel::battle::unit::object_t& object, bool& shown)
+{
+    shown = true;
+    if (dynamic_cast<const tovel::battle::unit::litem_t*>(&object))
+        return "item";
+    if (const auto* trap = dynamic_cast<const tovel::battle::unit::ltrap_t*>(&object)) {
+        shown = trap->ext == 0;
+        return object.data && object.data->kind == 12 ? "stop" : "trap";
+    }
+    return "object";
+}
+
+// Where the floor objects' cells are on the last drawn frame, for read-back checks at them:
+// "frame N object SERIAL KIND cell=(X,Y) shown=0|1 screen=(X,Y)" (the cell's ground point in back-buffer
+// pixels, behind the eye when Z is outside 0-1).
+void print_object_points(tovel::battle::system_t& battle, tovel::Interface::implement_t* view, int32_t frame,
+                         std::ostream& out)
+{
+    const tovel::graphic::rendered_camera_t& camera = tovel::graphic::rendered_camera();
+    for (const auto& object : floor_objects(battle)) {
+        const tovel::battle::unit::cell_pos_t* p = object->position_ref();
+        if (!p)
+            continue;
+        bool shown = true;
+        const char* kind = object_kind(*object, shown);
+        // Where the actor stands (its cell's ground point without one).
+        tovel::Interface::vec3 w = tovel::Interface::cell_to_world(p->x, p->z);
+        if (const auto actor = view ? tovel::Interface::find_actor_by_unit(view, object->serial) : nullptr)
+            if (const tovel::Interface::vec3* at = actor->position())
+                w = *at;
+        const tovel::graphic::screen_point_t q = tovel::graphic::project_point(camera, w.x, w.y, w.z);
+        const bool front = q.z >= 0.0f && q.z <= 1.0f;
+        out << "frame " << frame << " object 0x" << std::hex << std::uppercase << uint32_t(object->serial) << std::dec
+            << std::nouppercase << " " << kind << " cell=(" << p->x << "," << p->z << ") shown=" << (shown ? 1 : 0) << " screen=(" << (front ? int(q.x) : -1)
+            << "," << (front ? int(q.y) : -1) << ")\n";
+    }
+}
+
+// The view goes with the presenter: the battle's hooks into it go first.
+void disconnect_view()
+{
+    if (tovel::battle::system_t* battle = tovel::battle::running_system()) {
+        battle->placement_hooks = {};
+        battle->warning_hooks = {};
+        battle->fill_view = nullptr;
+        battle->death_motion_length = nullptr;
+    }
+}
+
+// Every unit and floor object of the running battle gets its actor, as a battle sets up its view
+// (the objects through the battle's own actor-creation command; none with `bare_floor`); the
+// camera follows the player. Then the battle is connected to the view as a running battle is, and
+// the scenario's "lua" chunks run with the battle's script functions (commands.h, their log going
+// to `out`): what they place gets its actor through the battle's placement hooks, and their camera
+// looks play on the view.
+void stand_actors(presenter_t& presenter, const scenario_t& s, const settings_t& settings, bool bare_floor,
+                  std::ostream& out)
 {
     tovel::Interface::interface_t& facade = presenter.facade();
     tovel::battle::system_t* battle = tovel::battle::running_system();
@@ -174,13 +248,31 @@ void stand_actors(presenter_t& presenter, const scenario_t& s, const settings_t&
         record.model_id = bodies[serial];
         facade.get_unit_sequences()->push(facade.add_actor(tovel::battle::make_actor_init(record)));
     }
+    size_t objects = 0;
+    const auto placed = floor_objects(*battle);
+    for (const auto& object : placed) {
+        if (bare_floor)
+            continue;
+        facade.get_unit_sequences()->push(tovel::battle::make_object_actor_command(facade, *object, 0));
+        ++objects;
+    }
     if (auto player = battle->get_player()) {
         facade.get_shared_state()->push(facade.set_camera_subject(player->serial));
         facade.get_shared_state()->push(facade.look_at_unit(player->serial));
     }
+    if (!s.lua.empty()) {
+        tovel::battle::connect_view(*battle, facade);
+        if (bare_floor)
+            battle->placement_hooks.object_added = nullptr;
+        run_lua_chunks(s, out);
+        if (!bare_floor)
+            objects = floor_objects(*battle).size();
+    }
     presenter.play({}, out);
-    out << "play actors=" << facade.view->actors.size() << " field=" << (floor && settings.field ? "yes" : "no")
-        << "\n";
+    out << "play actors=" << facade.view->actors.size() << " field=" << (floor && settings.field ? "yes" : "no");
+    if (objects > 0 || bare_floor)
+        out << " objects=" << objects << (bare_floor ? " bare" : "");
+    out << "\n";
 }
 
 } // namespace
@@ -257,7 +349,7 @@ void draw_frame(presenter_t& presenter)
 
 std::string play_frames(const scenario_t& s, const std::string& json_text, int32_t turns,
                         const std::function<void(presenter_t&)>& ready, const std::function<void(int32_t)>& drawn,
-                        std::ostream& out)
+                        std::ostream& out, bool bare_floor)
 {
     const settings_t settings = read_settings(json_text);
     // The floor the run builds stays with the probe after the run (until the next probe or the
@@ -283,7 +375,7 @@ std::string play_frames(const scenario_t& s, const std::string& json_text, int32
             drawn(frame);
     };
     presenter.before_first = [&] {
-        stand_actors(presenter, s, settings, out);
+        stand_actors(presenter, s, settings, bare_floor, out);
         if (ready)
             ready(presenter);
         draw();
@@ -294,6 +386,7 @@ std::string play_frames(const scenario_t& s, const std::string& json_text, int32
     };
     const std::string broken = run(s, json_text, out, 0, turns, &presenter);
     presenter.after_frame = nullptr;
+    disconnect_view();
     return broken;
 }
 
@@ -313,6 +406,7 @@ std::string play(const scenario_t& s, const std::string& json_text, const std::w
 
     int32_t drawn = -1;
     std::set<int32_t> written;
+    presenter_t* shown = nullptr;
     auto write = [&](int32_t frame) {
         drawn = frame;
         const auto chosen = options.frames.find(frame);
@@ -334,8 +428,11 @@ std::string play(const scenario_t& s, const std::string& json_text, const std::w
         std::swprintf(name, 32, L"\\frame_%04d.png", frame);
         if (!pixels.empty() && tools::write_png(options.out_folder + name, width, height, pixels))
             written.insert(frame);
+        if (tovel::battle::system_t* battle = tovel::battle::running_system())
+            print_object_points(*battle, shown ? shown->facade().view : nullptr, frame, out);
     };
-    const std::string broken = play_frames(s, json_text, options.turns, nullptr, write, out);
+    const std::string broken = play_frames(
+        s, json_text, options.turns, [&](presenter_t& presenter) { shown = &presenter; }, write, out, options.bare_floor);
     if (!broken.empty())
         return broken;
     std::ostringstream missing;

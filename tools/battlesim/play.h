@@ -3,6 +3,11 @@
 // frame as the presenting run plays them (the core's advance pass, 1/60 s a frame, so the frames
 // match its log), and chosen frames written as pictures.
 //
+// A scenario's "lua" chunks fill the floor before the actors stand (their log goes to the run's
+// log); every floor object then stands as the battle's placement makes its actor, and each
+// written frame logs where the objects' cells are on it ("frame N object SERIAL KIND cell=(X,Y)
+// shown=S screen=(X,Y)").
+//
 // Frame 0 is drawn once every unit's actor stands (the set-up's commands played out, the camera
 // on the player), before the first decision; every later frame is one advance of the core and
 // one draw. Each order list plays until the view is idle, 600 frames at most (with turns, each
@@ -34,6 +39,7 @@ struct play_options_t {
     std::wstring out_folder;                 // where "frame_NNNN.png" go
     int32_t turns = 0;                       // > 0: real turns of the scenario's "script" (turns.h)
     std::map<int32_t, play_frame_t> frames; // by frame number
+    bool bare_floor = false;                 // the floor objects get no actors (the bare floor)
 };
 
 // The btActor bodies that the scenario's "play" settings ("actors": label to record) give units,
@@ -57,7 +63,7 @@ class presenter_t;
 void draw_frame(presenter_t& presenter);
 
 // Plays the scenario on the device that is open (D3D_GetDevice(), 1280 x 720): the battle's
-// actors stand (frame 0), `ready` runs once on the presenter before frame 0 is drawn, then
+// actors stand (frame 0; the floor objects without theirs when `bare_floor`), `ready` runs once on the presenter before frame 0 is drawn, then
 // `turns` real turns of the scenario's script (0: its decisions) play, each frame drawn in one
 // scene (the core, then the toolkit's widgets) and handed to `drawn` with its number. The floor
 // stays with the probe afterwards, without its radar pictures (they lived on the device, which
@@ -65,7 +71,7 @@ void draw_frame(presenter_t& presenter);
 // bad scenario throws scenario_error.
 std::string play_frames(const scenario_t& scenario, const std::string& json_text, int32_t turns,
                         const std::function<void(presenter_t&)>& ready, const std::function<void(int32_t)>& drawn,
-                        std::ostream& out);
+                        std::ostream& out, bool bare_floor = false);
 
 // Plays the scenario (run.h writes its turn log to `out`) and writes the chosen frames. Returns
 // the name of the first broken invariant, or "frames not reached" (with the missing numbers on

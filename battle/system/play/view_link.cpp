@@ -1,6 +1,7 @@
 // The battle system's actor commands and view hooks.
 #include "battle/system/play/view_link.h"
 
+#include "battle/actor/creators.h"
 #include "battle/floor/grid_types.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/hud.h"
@@ -12,12 +13,15 @@
 #include "engine/driver/driver.h"
 #include "battle/system/actor_records.h"
 #include "battle/system/play/fill_view.h"
+#include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/object.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
 #include "battle/unit/valet.h"
 #include "data/dungeon.h"
+#include "data/info_records.h"
 #include "data/game_state.h"
 #include "foundation/strings/shared_string.h"
 
@@ -27,15 +31,32 @@ namespace {
 
 using Interface::node_ptr;
 
-// The command of a record; a footer with the name follows.
-node_ptr actor_command(Interface::interface_t& facade, const actor_record_t& r, const std::wstring& name)
+// The command of a record; behind it `before` (may be null), then a footer with the name.
+node_ptr actor_command(Interface::interface_t& facade, const actor_record_t& r, const std::wstring& name,
+                       const node_ptr& before = nullptr)
 {
     node_ptr node = facade.add_actor(make_actor_init(r));
     if (!node)
         return facade.view->wait_time(0.0);
+    node_ptr last = node;
+    if (before)
+        last = last->push(before);
     if (!name.empty())
-        node->push(Interface::make_footer_text_command(facade.view, r.serial, make_shared_wstring(name)));
+        last->push(Interface::make_footer_text_command(facade.view, r.serial, make_shared_wstring(name)));
     return node;
+}
+
+// A trap that can be concealed shows or hides by its concealed flag, unless the battle's
+// difficulty shows every trap (bit 0 of its flags); null for anything else.
+node_ptr concealment_command(Interface::interface_t& facade, const unit::object_t& object)
+{
+    const auto* trap = dynamic_cast<const unit::ltrap_t*>(&object);
+    if (!trap || !object.data || !(record_byte(*object.data, 71) & 0x01))
+        return nullptr;
+    const system_t* battle = running_system();
+    if (battle && battle->difficulty && (battle->difficulty->difficulty_flags & 0x01))
+        return nullptr;
+    return Interface::make_fade_in_out_command(facade.view, object.serial, trap->ext == 0, true);
 }
 
 // The centre of a unit's cell.
@@ -129,7 +150,8 @@ node_ptr make_unit_actor_command(Interface::interface_t& facade, unit::unit_t& u
 node_ptr make_object_actor_command(Interface::interface_t& facade, const unit::object_t& object, int32_t mode)
 {
     (void)mode;
-    return actor_command(facade, make_object_actor_record(object), object.display_name());
+    return actor_command(facade, make_object_actor_record(object), object.display_name(),
+                         concealment_command(facade, object));
 }
 
 void relocate_unit(Interface::interface_t& facade, const node_ptr& node, const unit::object_t& object,
