@@ -429,6 +429,15 @@ protected:
         reset_view_services();
         ActorTest::TearDown();
     }
+    // A timeline on the fixture's view whose two tracks start with a node each.
+    timeline_t started_line()
+    {
+        timeline_t line;
+        line.facade = facade_.get();
+        line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+        line.second_start = view_->get_unit_sequences()->push(view_->callback(std::function<void()>{}));
+        return line;
+    }
     std::vector<std::string> trace_;
 };
 
@@ -456,10 +465,7 @@ TEST_F(ActionPresentation, EmitTakesOneNodePerDistinctTimeAndTheStartsAtOrBelowZ
     add(0x100, 0.25);
     add(0x200, 0.125); // t0 0.125 + 0.125 = 0.25: the same node
     add(0x400, 0.5);
-    timeline_t line;
-    line.facade = facade_.get();
-    line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
-    line.second_start = view_->get_unit_sequences()->push(view_->callback(std::function<void()>{}));
+    timeline_t line = started_line();
     act::action_t a;
     act::timing_t t = anchors();
     t.t0 = 0.125;
@@ -559,10 +565,7 @@ TEST_F(ActionPresentation, ATargetReactsWhenItHasSomethingToShow)
 {
     add(10, 1, 2, 3);
     add(20, 1, 4, 3);
-    timeline_t line;
-    line.facade = facade_.get();
-    line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
-    line.second_start = view_->get_unit_sequences()->push(view_->callback(std::function<void()>{}));
+    timeline_t line = started_line();
     act::action_t a;
     a.user.unit = 10;
     a.user.flags = 1;
@@ -622,10 +625,7 @@ TEST_F(ActionPresentation, DisplacementValuesWaitAtLeastASixtieth)
     add(20, 1, 4, 3);
     for (const row_t& r : rows) {
         SCOPED_TRACE(r.name);
-        timeline_t line;
-        line.facade = facade_.get();
-        line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
-        line.second_start = view_->get_unit_sequences()->push(view_->callback(std::function<void()>{}));
+        timeline_t line = started_line();
         act::action_t a;
         a.user.unit = 10;
         const act::timing_t t = anchors();
