@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "battle/actor/commands.h"
+#include "battle/hud/view_services.h"
 
 namespace tovel::Interface::command_args_detail {
 
@@ -27,6 +28,8 @@ template <class C> void quoted(std::string& out, const basic_string_t<C>& v)
 }
 
 } // namespace
+
+bool wanted() { return bool(view_services().trace); }
 
 void append(std::string& out, bool v) { out += v ? "1" : "0"; }
 void append(std::string& out, std::int32_t v) { printed(out, "%" PRId32, v); }

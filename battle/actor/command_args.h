@@ -2,7 +2,9 @@
 // show what each started command was asked to do: the maker's name, then " name=value" for each
 // argument. Numbers print as the logs print them (whole numbers in decimal, unit ids in hex,
 // times and positions with six decimals), texts quoted, held objects as "held" or "none",
-// watched ones as "live" or "gone". Nothing of the game reads them. Game thread only.
+// watched ones as "live" or "gone". Nothing of the game reads them, so they are written only while
+// a tester's trace of the view is on (view_services().trace); otherwise the text stays empty and
+// making a command costs no formatting. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -84,12 +86,17 @@ template <class T> void append(std::string& out, const std::vector<T>& v)
     out += "]";
 }
 
+// True while a tester's trace of the view is on.
+bool wanted();
+
 } // namespace command_args_detail
 
 // The arguments of a command made by `maker`: `names` lists the values' names, space-separated.
 template <class... T> command_args_t arg_list(const char* maker, const char* names, const T&... values)
 {
     command_args_t a;
+    if (!command_args_detail::wanted())
+        return a;
     a.text = std::string(" ") + maker;
     (void)names;
     ((command_args_detail::name(a.text, names), command_args_detail::append(a.text, values)), ...);

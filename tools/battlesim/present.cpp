@@ -211,6 +211,9 @@ void presenter_t::advance(int frames, std::ostream& out)
 void presenter_t::view(const nlohmann::json& decision, const std::string& where, std::ostream& out)
 {
     start();
+    // Commands write their arguments down only while a trace is on; what the decision itself
+    // traces is not the frames' to print.
+    tovel::Interface::view_services().trace = [](const std::string&) {};
     const int frames = view_decision(*parts_->facade, decision, where, out);
     advance(frames, out);
 }

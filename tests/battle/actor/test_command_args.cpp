@@ -25,6 +25,7 @@ std::string args_of(const node_ptr& node)
 
 TEST(CommandArgs, ValuesPrintTheLogsWay)
 {
+    view_services().trace = [](const std::string&) {};
     const std::vector<std::int32_t> cells{3, -4};
     const std::optional<std::pair<float, float>> none, point = std::make_pair(1.5f, -2.0f);
     auto held = std::make_shared<int>(1);
@@ -46,6 +47,16 @@ TEST(CommandArgs, ValuesPrintTheLogsWay)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got.text, c.expected);
+    reset_view_services();
+}
+
+TEST(CommandArgs, NothingIsWrittenWhileNoTraceIsOn)
+{
+    reset_view_services();
+    EXPECT_EQ(arg_list("whole", "a b", std::int32_t(-7), 0.25).text, "");
+    view_services().trace = [](const std::string&) {};
+    EXPECT_EQ(arg_list("whole", "a b", std::int32_t(-7), 0.25).text, " whole a=-7 b=0.250000");
+    reset_view_services();
 }
 
 TEST_F(ActorTest, CommandsNameTheirMakerAndStillActWithEveryValue)
