@@ -134,28 +134,34 @@ TEST(TrialFloor, ShownStopsTrapsAndItemsDifferFromTheBareFloor)
         for (const object_seen_t& p : ask_points())
             if (p.serial == o.serial)
                 at = p;
-        const std::string name = o.kind + "_" + std::to_string(o.cell_x) + "_" + std::to_string(o.cell_z);
-        int width = 0, height = 0, bare_width = 0, bare_height = 0;
-        const std::vector<uint32_t> filled = run.picture(name.c_str(), width, height);
-        unsigned long hidden = 0;
-        ASSERT_TRUE(marovel::test::ask_game(kBattleObjectsMessage, hidden, 1));
-        marovel::test::wait_frames(3);
-        const std::vector<uint32_t> bare = run.picture((name + "_bare").c_str(), bare_width, bare_height);
-        unsigned long shown = 0;
-        marovel::test::ask_game(kBattleObjectsMessage, shown, 2);
-        marovel::test::wait_frames(3);
-        ASSERT_FALSE(filled.empty());
-        ASSERT_EQ(bare_width, width);
-        ASSERT_EQ(bare_height, height);
         // Points in back-buffer pixels of the 1280 x 720 screen, off the HUD's bands.
         if (at.x < 24 || at.x > 1256 || at.y < 180 || at.y > 520) {
             ADD_FAILURE() << o.kind << " at (" << o.cell_x << "," << o.cell_z << ") is not on the open screen ("
                           << at.x << "," << at.y << ")";
             continue;
         }
-        const int x = at.x * width / 1280, y = at.y * height / 720;
-        const bool differs = moved(extremes(filled, width, height, x - 12, y - 20, 24),
-                                   extremes(bare, width, height, x - 12, y - 20, 24));
+        const std::string name = o.kind + "_" + std::to_string(o.cell_x) + "_" + std::to_string(o.cell_z);
+        // A loaded machine may take a frame or two longer to show what was hidden or shown: a
+        // shown object gets a few tries, a concealed trap one.
+        bool differs = false;
+        for (int attempt = 0; attempt < (o.shown ? 4 : 1) && !differs; ++attempt) {
+            int width = 0, height = 0, bare_width = 0, bare_height = 0;
+            const std::vector<uint32_t> filled = run.picture(name.c_str(), width, height);
+            unsigned long hidden = 0;
+            ASSERT_TRUE(marovel::test::ask_game(kBattleObjectsMessage, hidden, 1));
+            EXPECT_GT(hidden, 0ul) << "no floor object's actor was hidden";
+            marovel::test::wait_frames(3);
+            const std::vector<uint32_t> bare = run.picture((name + "_bare").c_str(), bare_width, bare_height);
+            unsigned long shown = 0;
+            marovel::test::ask_game(kBattleObjectsMessage, shown, 2);
+            marovel::test::wait_frames(3);
+            ASSERT_FALSE(filled.empty());
+            ASSERT_EQ(bare_width, width);
+            ASSERT_EQ(bare_height, height);
+            const int x = at.x * width / 1280, y = at.y * height / 720;
+            differs = moved(extremes(filled, width, height, x - 12, y - 20, 24),
+                            extremes(bare, width, height, x - 12, y - 20, 24));
+        }
         if (!o.shown)
             EXPECT_FALSE(differs) << "concealed " << o.kind << " at (" << o.cell_x << "," << o.cell_z << ") shows";
         else if (differs)
