@@ -92,10 +92,11 @@ bool moved(const extremes_t& a, const extremes_t& b)
     return false;
 }
 
-// The battle as it waits for the player, its camera settled and the floor's caption gone.
+// The battle as it waits for the player, its objects settled on their cells (a loaded machine
+// draws few frames a second: the waits are long).
 bool settled(BattleRun& run)
 {
-    return run.await_waiting() && marovel::test::wait_frames(240);
+    return run.await_waiting(180) && marovel::test::wait_frames(60, 180);
 }
 
 // The game's answer about its floor objects on the frame it drew last.
@@ -129,7 +130,7 @@ TEST(TrialFloor, ShownStopsTrapsAndItemsDifferFromTheBareFloor)
         // floor objects' actors.
         unsigned long looked = 0;
         ASSERT_TRUE(marovel::test::ask_game(kBattleLookMessage, looked, WPARAM(o.cell_x), LPARAM(o.cell_z)) && looked);
-        marovel::test::wait_frames(20);
+        marovel::test::wait_frames(20, 120);
         object_seen_t at;
         for (const object_seen_t& p : ask_points())
             if (p.serial == o.serial)
