@@ -21,6 +21,13 @@ constexpr wchar_t kMenuFrontMessage[] = L"marovel_4 menu front";
 // waits now. A driver sends a command's keys only while it waits, and knows the command's turn
 // is over once the count grows.
 constexpr wchar_t kBattleWaitsMessage[] = L"marovel_4 battle waits";
+// The registered message about the running battle's floor objects. WPARAM 0 asks where they
+// stand on the last drawn frame: the game writes one log line an object and answers how many it
+// wrote. WPARAM 1 hides their actors (the answer is how many), 2 shows them again.
+constexpr wchar_t kBattleObjectsMessage[] = L"marovel_4 battle objects";
+// The registered message that points the running battle's camera at the cell (WPARAM x, LPARAM
+// z) at once; the answer is 1 when there was a battle to look in.
+constexpr wchar_t kBattleLookMessage[] = L"marovel_4 battle look";
 
 // Display modes: 0 windowed, 1 exclusive full screen, 2 full-screen window.
 SIZE DefaultClientSize();

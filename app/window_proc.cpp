@@ -6,6 +6,7 @@
 #include "ui/menu2/widgets.h"
 #include "app/main_window.h"
 #include "battle/system/play/battle_play.h"
+#include "battle/system/play/object_points.h"
 #include "locale/resource_ids.h"
 
 #include "app/commands.h"
@@ -426,12 +427,21 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     static const UINT frames_message = RegisterWindowMessageW(kPresentedFramesMessage);
     static const UINT front_message = RegisterWindowMessageW(kMenuFrontMessage);
     static const UINT battle_message = RegisterWindowMessageW(kBattleWaitsMessage);
+    static const UINT objects_message = RegisterWindowMessageW(kBattleObjectsMessage);
+    static const UINT look_message = RegisterWindowMessageW(kBattleLookMessage);
     if (message == frames_message && frames_message != 0)
         return LRESULT(PresentedFrameCount());
     if (message == front_message && front_message != 0)
         return LRESULT(menu2::CWidgets::GetInstance().fresh_front_count + ListMenusGivenKeys());
     if (message == battle_message && battle_message != 0)
         return LRESULT(2 * uint64_t(tovel::battle::command_waits()) + (tovel::battle::waiting_for_command() ? 1 : 0));
+    if (message == objects_message && objects_message != 0) {
+        if (wparam == 0)
+            return LRESULT(tovel::battle::log_floor_object_points());
+        return LRESULT(tovel::battle::hide_floor_objects(wparam == 1));
+    }
+    if (message == look_message && look_message != 0)
+        return tovel::battle::look_at_floor_cell(int32_t(wparam), int32_t(lparam)) ? 1 : 0;
     if (TDISGUISE* d = CurrentDisguise())
         if (d->MsgProc(window, message, wparam, lparam) == 0)
             return 0;

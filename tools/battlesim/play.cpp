@@ -19,6 +19,7 @@
 #include "battle/hud/interface.h"
 #include "battle/hud/view.h"
 #include "battle/system/actor_records.h"
+#include "battle/system/play/object_points.h"
 #include "battle/system/play/view_link.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -144,58 +145,16 @@ std::map<uint32_t, int32_t> bodies_by_serial(const scenario_t& s, const std::map
     return bodies;
 }
 
-// The floor objects of the battle in serial order.
-std::vector<std::shared_ptr<tovel::battle::unit::object_t>> floor_objects(tovel::battle::system_t& battle)
-{
-    battle.cell_index.refresh();
-    std::map<int32_t, std::shared_ptr<tovel::battle::unit::object_t>> by_serial;
-    for (const auto& e : battle.cell_index.entries())
-        if (e.object)
-            by_serial[e.object->serial] = e.object;
-    std::vector<std::shared_ptr<tovel::battle::unit::object_t>> objects;
-    for (const auto& [serial, object] : by_serial)
-        objects.push_back(object);
-    return objects;
-}
-
-// "stop", "trap" or "item" by the object's class and row, and whether it shows (a concealed trap
-// does not).
-const char* object_kind(const tovel::battle::unit::object_t& object, bool& shown)
-{
-    shown = true;
-    if (dynamic_cast<const tovel::battle::unit::litem_t*>(&object))
-        return "item";
-    if (const auto* trap = dynamic_cast<const tovel::battle::unit::ltrap_t*>(&object)) {
-        shown = trap->ext == 0;
-        return object.data && object.data->kind == 12 ? "stop" : "trap";
-    }
-    return "object";
-}
-
 // Where the floor objects' cells are on the last drawn frame, for read-back checks at them:
 // "frame N object SERIAL KIND cell=(X,Y) shown=0|1 screen=(X,Y)" (the cell's ground point in back-buffer
 // pixels, behind the eye when Z is outside 0-1).
 void print_object_points(tovel::battle::system_t& battle, tovel::Interface::implement_t* view, int32_t frame,
                          std::ostream& out)
 {
-    const tovel::graphic::rendered_camera_t& camera = tovel::graphic::rendered_camera();
-    for (const auto& object : floor_objects(battle)) {
-        const tovel::battle::unit::cell_pos_t* p = object->position_ref();
-        if (!p)
-            continue;
-        bool shown = true;
-        const char* kind = object_kind(*object, shown);
-        // Where the actor stands (its cell's ground point without one).
-        tovel::Interface::vec3 w = tovel::Interface::cell_to_world(p->x, p->z);
-        if (const auto actor = view ? tovel::Interface::find_actor_by_unit(view, object->serial) : nullptr)
-            if (const tovel::Interface::vec3* at = actor->position())
-                w = *at;
-        const tovel::graphic::screen_point_t q = tovel::graphic::project_point(camera, w.x, w.y, w.z);
-        const bool front = q.z >= 0.0f && q.z <= 1.0f;
-        out << "frame " << frame << " object 0x" << std::hex << std::uppercase << uint32_t(object->serial) << std::dec
-            << std::nouppercase << " " << kind << " cell=(" << p->x << "," << p->z << ") shown=" << (shown ? 1 : 0) << " screen=(" << (front ? int(q.x) : -1)
-            << "," << (front ? int(q.y) : -1) << ")\n";
-    }
+    for (const tovel::battle::object_point_t& p : tovel::battle::floor_object_points(battle, view))
+        out << "frame " << frame << " object 0x" << std::hex << std::uppercase << uint32_t(p.serial) << std::dec
+            << std::nouppercase << " " << p.kind << " cell=(" << p.x << "," << p.z << ") shown=" << (p.shown ? 1 : 0)
+            << " screen=(" << p.screen_x << "," << p.screen_y << ")\n";
 }
 
 // The view goes with the presenter: the battle's hooks into it go first.
@@ -205,6 +164,7 @@ void disconnect_view()
         battle->placement_hooks = {};
         battle->warning_hooks = {};
         battle->fill_view = nullptr;
+        battle->camera_state = nullptr;
         battle->death_motion_length = nullptr;
     }
 }
@@ -249,7 +209,7 @@ void stand_actors(presenter_t& presenter, const scenario_t& s, const settings_t&
         facade.get_unit_sequences()->push(facade.add_actor(tovel::battle::make_actor_init(record)));
     }
     size_t objects = 0;
-    const auto placed = floor_objects(*battle);
+    const auto placed = tovel::battle::floor_objects(*battle);
     for (const auto& object : placed) {
         if (bare_floor)
             continue;
@@ -266,7 +226,7 @@ void stand_actors(presenter_t& presenter, const scenario_t& s, const settings_t&
             battle->placement_hooks.object_added = nullptr;
         run_lua_chunks(s, out);
         if (!bare_floor)
-            objects = floor_objects(*battle).size();
+            objects = tovel::battle::floor_objects(*battle).size();
     }
     presenter.play({}, out);
     out << "play actors=" << facade.view->actors.size() << " field=" << (floor && settings.field ? "yes" : "no");

@@ -10,6 +10,10 @@
 #include "battle/hud/interface.h"
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
+#include "engine/core/core.h"
+#include "engine/core/has_3d.h"
+#include "engine/host/display_aspect.h"
+#include "engine/host/host.h"
 #include "foundation/strings/shared_string.h"
 
 namespace tovel::battle {
@@ -87,6 +91,33 @@ node_ptr make_command(Interface::interface_t& f, const system_t::fill_command_t&
 
 } // namespace
 
+system_t::camera_state_t read_camera_state(const Interface::implement_t& view)
+{
+    system_t::camera_state_t state;
+    state.skipping = core::is_skip_requested();
+    state.display_aspect = host::display_aspect();
+    state.screen_aspect = host::record.screen_aspect;
+    if (!view.layer3d)
+        return state;
+    const core::has_3d_t::implement_t& layer = view.layer3d->implementation();
+    const auto& scene = layer.scene;
+    // The orbit the camera is heading for: where the player's turns and the last look left it.
+    if (scene.target_camera) {
+        state.yaw = scene.target_camera->yaw;
+        state.pitch = scene.target_camera->pitch;
+        state.distance = scene.target_camera->distance;
+    }
+    // The live camera's eye-to-target distance, as drawn this frame.
+    state.eye_distance = scene.env.camera.distance;
+    // The field's own camera: what a changed orbit goes back to.
+    state.saved_yaw = scene.env_loaded.camera.yaw;
+    state.saved_pitch = scene.env_loaded.camera.pitch;
+    state.saved_distance = scene.env_loaded.camera.distance;
+    if (scene.lag_record)
+        state.default_time = scene.lag_record->distance;
+    return state;
+}
+
 void connect_fill_view(system_t& battle, Interface::interface_t& facade)
 {
     Interface::interface_t* f = &facade;
@@ -97,6 +128,7 @@ void connect_fill_view(system_t& battle, Interface::interface_t& facade)
         driver::container_t* container = command.container == 1 ? f->get_unit_sequences() : f->get_shared_state();
         container->push(node);
     };
+    battle.camera_state = [f] { return read_camera_state(*f->view); };
     battle.death_motion_length = [f](const unit::unit_t& unit) { return f->state_motion_length(unit.serial, 7); };
 }
 

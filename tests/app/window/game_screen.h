@@ -18,14 +18,15 @@
 
 namespace marovel::test {
 
-// Asks the game's main window one of its registered questions (the answer is a count); false
-// when there is no window or it does not answer in time.
-inline bool ask_game(const wchar_t* question, unsigned long& answer)
+// Asks the game's main window one of its registered questions (the answer is a count), with the
+// question's two values; false when there is no window or it does not answer in time.
+inline bool ask_game(const wchar_t* question, unsigned long& answer, WPARAM wparam = 0, LPARAM lparam = 0)
 {
     const HWND window = game_window();
     const UINT message = RegisterWindowMessageW(question);
     DWORD_PTR result = 0;
-    if (!window || !message || !SendMessageTimeoutW(window, message, 0, 0, SMTO_ABORTIFHUNG, 10000, &result))
+    if (!window || !message ||
+        !SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, 10000, &result))
         return false;
     answer = static_cast<unsigned long>(result);
     return true;

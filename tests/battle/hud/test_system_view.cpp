@@ -1,7 +1,8 @@
 // The battle system on the view facade: the player's actor when placed (mode 5) and when the
 // active player switches (mode 1, the old actor swapping out); the player's panels after the
 // battle's first placement; the companions a placement brings along and the follow-ups of a
-// unit's actor as the battle is set up and as it is restored.
+// unit's actor as the battle is set up and as it is restored; the camera looks on the battle's
+// own camera.
 #include <climits>
 
 #include "hud_test_support.h"
@@ -145,6 +146,54 @@ TEST_F(SystemView, PlacedObjectsGetActorsThatKeepAttachedObjects)
     ASSERT_EQ(actor->attachments.size(), before + 1);
     EXPECT_EQ(actor->attachments.back(), item);
     tovel::battle::unit::actor_attacher() = nullptr;
+}
+
+// The player turned the camera away from the field's own orbit: a look that names only the pitch
+// keeps the turned yaw and distance, its light reaches as far as the eye stands from its target,
+// and the way back goes to the field's own orbit.
+TEST_F(SystemView, CameraLooksStartFromTheCameraTheBattleLeft)
+{
+    const auto s_owner = tovel::battle::make_system(true, false);
+    system_t& s = *s_owner;
+    s.floor_view.cells = &floor;
+    tovel::battle::connect_view(s, *facade_);
+    auto& scene = layer_.implementation().scene;
+    scene.env_loaded.camera.yaw = 0.25f;
+    scene.env_loaded.camera.pitch = 0.5f;
+    scene.env_loaded.camera.distance = 40.0f;
+    tovel::graphic::cow_camera(scene.target_camera);
+    scene.target_camera->yaw = 1.25f;
+    scene.target_camera->pitch = 0.75f;
+    scene.target_camera->distance = 55.0f;
+    scene.env.camera.distance = 30.0f;
+    for (auto& enabled : scene.env.lightEnable)
+        enabled = 0;
+
+    system_t::look_request_t look;
+    look.framing = 0;
+    look.pitch = 0.125;
+    look.intensity = 2.0;
+    look.time = 1.5;
+    ASSERT_TRUE(s.look_boss(look));
+    EXPECT_TRUE(s.orbit_changed);
+    step();
+    EXPECT_FLOAT_EQ(scene.target_camera->yaw, 1.25f);
+    EXPECT_FLOAT_EQ(scene.target_camera->pitch, 0.125f);
+    EXPECT_FLOAT_EQ(scene.target_camera->distance, 55.0f);
+    bool lit = false;
+    for (int i = 0; i < 8; ++i)
+        if (scene.env.lightEnable[i] != 0) {
+            lit = true;
+            EXPECT_FLOAT_EQ(scene.env.lights[i].Range, 900.0f);
+        }
+    EXPECT_TRUE(lit);
+
+    s.look_player(1.5);
+    EXPECT_FALSE(s.orbit_changed);
+    step();
+    EXPECT_FLOAT_EQ(scene.target_camera->yaw, 0.25f);
+    EXPECT_FLOAT_EQ(scene.target_camera->pitch, 0.5f);
+    EXPECT_FLOAT_EQ(scene.target_camera->distance, 40.0f);
 }
 
 TEST_F(SystemView, RelocatedObjectsDropOntoTheirCell)
