@@ -23,7 +23,8 @@ constexpr wchar_t kMenuFrontMessage[] = L"marovel_4 menu front";
 constexpr wchar_t kBattleWaitsMessage[] = L"marovel_4 battle waits";
 // The registered message about the running battle's floor objects. WPARAM 0 asks where they
 // stand on the last drawn frame: the game writes one log line an object and answers how many it
-// wrote. WPARAM 1 hides their actors (the answer is how many), 2 shows them again.
+// wrote. WPARAM 1 hides their actors (the answer is how many), 2 shows them again. Only a run
+// started with "--test-start" answers it and the look message below.
 constexpr wchar_t kBattleObjectsMessage[] = L"marovel_4 battle objects";
 // The registered message that points the running battle's camera at the cell (WPARAM x, LPARAM
 // z) at once; the answer is 1 when there was a battle to look in.

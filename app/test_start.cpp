@@ -38,10 +38,17 @@ bool HasTestStartOption(const wchar_t* command_line)
     return found;
 }
 
+namespace {
+bool g_test_start_applied = false;
+}
+
+bool TestStartApplied() { return g_test_start_applied; }
+
 bool ApplyTestStartOption(const wchar_t* command_line)
 {
     if (!HasTestStartOption(command_line))
         return false;
+    g_test_start_applied = true;
     FixProgramRandomState(kTestStartSeed);
     tovel::battle::unit::set_stir_clock([] { return 0u; });
     tovel::battle::unit::set_stir_counter(0);

@@ -14,3 +14,6 @@ constexpr unsigned long long kTestStartSaveTime = 133485840000000000ull;
 // Applies the option when the command line holds it; true when it did. Runs once at start-up,
 // after the program's random state was first seeded.
 bool ApplyTestStartOption(const wchar_t* command_line);
+// Whether the option was applied at start-up. The test drivers' messages that change what the
+// battle shows answer only then.
+bool TestStartApplied();

@@ -5,6 +5,7 @@
 #include "ui/legacy/menu_keys.h"
 #include "ui/menu2/widgets.h"
 #include "app/main_window.h"
+#include "app/test_start.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/object_points.h"
 #include "locale/resource_ids.h"
@@ -435,12 +436,13 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return LRESULT(menu2::CWidgets::GetInstance().fresh_front_count + ListMenusGivenKeys());
     if (message == battle_message && battle_message != 0)
         return LRESULT(2 * uint64_t(tovel::battle::command_waits()) + (tovel::battle::waiting_for_command() ? 1 : 0));
-    if (message == objects_message && objects_message != 0) {
+    // Hiding the floor objects and moving the camera are for test drivers only.
+    if (message == objects_message && objects_message != 0 && TestStartApplied()) {
         if (wparam == 0)
             return LRESULT(tovel::battle::log_floor_object_points());
         return LRESULT(tovel::battle::hide_floor_objects(wparam == 1));
     }
-    if (message == look_message && look_message != 0)
+    if (message == look_message && look_message != 0 && TestStartApplied())
         return tovel::battle::look_at_floor_cell(int32_t(wparam), int32_t(lparam)) ? 1 : 0;
     if (TDISGUISE* d = CurrentDisguise())
         if (d->MsgProc(window, message, wparam, lparam) == 0)
