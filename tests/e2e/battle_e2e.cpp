@@ -259,7 +259,7 @@ void play_save(BattleRun& run)
     ASSERT_EQ(run.attack_toward(*d.player(), d.enemy()->x, d.enemy()->z), after_t::waits) << "the first attack";
     const dump_t saved = run.dump();
     ASSERT_TRUE(saved.complete) << "no whole dump after the first attack";
-    EXPECT_TRUE(battle_picture(run, "saved", true, false));
+    EXPECT_TRUE(battle_picture(run, "saved", true, false, nullptr, true));
 
     const std::wstring quick = SaveFileNumberPath(1);
     const std::wstring thumbnail = quick.substr(0, quick.size() - 4) + L".bmp";
