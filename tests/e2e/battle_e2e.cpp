@@ -155,6 +155,8 @@ void play_defeat(BattleRun& run)
         const unit_line_t* enemy = d.enemy();
         const unit_line_t* companion = d.companion();
         int side_x = 0, side_z = 0;
+        // A step key that took no step leaves him where he stood: he tries again.
+        stepped_aside = stepped_aside || d.player()->x != first.player()->x || d.player()->z != first.player()->z;
         const bool apart = !stepped_aside && enemy && companion && enemy->hp > 0 &&
                            !adjacent(*companion, enemy->x, enemy->z);
         const int distance = enemy ? std::max(std::abs(enemy->x - d.player()->x), std::abs(enemy->z - d.player()->z)) : 0;
@@ -162,7 +164,6 @@ void play_defeat(BattleRun& run)
             apart && ((distance == 2 && adjacent(*d.player(), companion->x, companion->z) &&
                        make_room_cell(d, *d.player(), *enemy, side_x, side_z)) ||
                       (distance == 1 && side_step_cell(d, *d.player(), *enemy, side_x, side_z)));
-        stepped_aside = stepped_aside || aside;
         const after_t after = aside ? run.step_toward(d, side_x, side_z) : run.wait_turn();
         if ((after == after_t::box || after == after_t::stuck) && !run.battle_over() &&
             !(BattleRun::waits() & 1)) {
