@@ -271,16 +271,16 @@ inline bool adjacent(const unit_line_t& u, int x, int z)
     return dx <= 1 && dz <= 1 && dx + dz > 0;
 }
 
-// A free cell beside both the player and the enemy that the player's next step reaches, for him
-// to step aside to: his companion, who follows into the cell he leaves, then stands beside the
-// enemy too. False when there is none.
-inline bool side_step_cell(const dump_t& d, const unit_line_t& player, const unit_line_t& enemy, int& x, int& z)
+// The first free cell beside the player, in the given order of directions, that his next step
+// reaches and that fits the wanted place; false when there is none.
+template <typename Wanted>
+bool free_step_cell(const dump_t& d, const unit_line_t& player, const int (&order)[8], Wanted wanted, int& x, int& z)
 {
     static constexpr int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
     static constexpr int dz[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-    for (int dir = 0; dir < 8; ++dir) {
+    for (int dir : order) {
         const int cx = player.x + dx[dir], cz = player.z + dz[dir];
-        if (!adjacent(enemy, cx, cz) || first_step(d, player.x, player.z, cx, cz) != dir)
+        if (!wanted(cx, cz) || first_step(d, player.x, player.z, cx, cz) != dir)
             continue;
         bool taken = false;
         for (const unit_line_t& u : d.units)
@@ -292,6 +292,27 @@ inline bool side_step_cell(const dump_t& d, const unit_line_t& player, const uni
         }
     }
     return false;
+}
+
+// A free cell beside both the player and the enemy that the player's next step reaches, for him
+// to step aside to: his companion, who follows into the cell he leaves, then stands beside the
+// enemy too. False when there is none.
+inline bool side_step_cell(const dump_t& d, const unit_line_t& player, const unit_line_t& enemy, int& x, int& z)
+{
+    static constexpr int order[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    return free_step_cell(d, player, order, [&](int cx, int cz) { return adjacent(enemy, cx, cz); }, x, z);
+}
+
+// A free cell beside the player, two or more cells from the enemy, that his next step reaches, for
+// him to step aside to before the enemy arrives: his companion follows into the cell he leaves and
+// meets the enemy there first. Orthogonal steps are tried before diagonal ones. False when there is
+// none.
+inline bool make_room_cell(const dump_t& d, const unit_line_t& player, const unit_line_t& enemy, int& x, int& z)
+{
+    static constexpr int order[8] = {0, 2, 4, 6, 1, 3, 5, 7};
+    return free_step_cell(
+        d, player, order,
+        [&](int cx, int cz) { return std::max(std::abs(enemy.x - cx), std::abs(enemy.z - cz)) >= 2; }, x, z);
 }
 
 } // namespace marovel::e2e

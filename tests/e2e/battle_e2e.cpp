@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <regex>
@@ -126,8 +128,9 @@ void play_basic(BattleRun& run)
 }
 
 // The strong enemy: the player waits where he stands until he falls (stepping aside once to make
-// room beside the enemy for his companion) and answers the defeat query; the defeat page follows
-// with result 3.
+// room for his companion, before the enemy arrives or else beside it) and answers the defeat query;
+// the defeat page follows with result 3. His companion meets the enemy and strikes it while he
+// waits: a dump before his fall shows her blows.
 void play_defeat(BattleRun& run)
 {
     using after_t = BattleRun::after_t;
@@ -146,14 +149,21 @@ void play_defeat(BattleRun& run)
         }
         fresh = false;
         // The player stands where he is and lets the enemy come: his companion meets it beside him.
-        // When she stands apart from it, he steps aside once, and she follows into his cell.
+        // When she stands apart from it, he steps aside once, and she follows into his cell: two
+        // cells before the enemy reaches him, so that she has turns beside it before his fall, or
+        // else beside it.
         const unit_line_t* enemy = d.enemy();
         const unit_line_t* companion = d.companion();
         int side_x = 0, side_z = 0;
-        const bool aside = !stepped_aside && enemy && companion && enemy->hp > 0 &&
-                           adjacent(*d.player(), enemy->x, enemy->z) && !adjacent(*companion, enemy->x, enemy->z) &&
-                           side_step_cell(d, *d.player(), *enemy, side_x, side_z);
-        stepped_aside = stepped_aside || aside;
+        // A step key that took no step leaves him where he stood: he tries again.
+        stepped_aside = stepped_aside || d.player()->x != first.player()->x || d.player()->z != first.player()->z;
+        const bool apart = !stepped_aside && enemy && companion && enemy->hp > 0 &&
+                           !adjacent(*companion, enemy->x, enemy->z);
+        const int distance = enemy ? std::max(std::abs(enemy->x - d.player()->x), std::abs(enemy->z - d.player()->z)) : 0;
+        const bool aside =
+            apart && ((distance == 2 && adjacent(*d.player(), companion->x, companion->z) &&
+                       make_room_cell(d, *d.player(), *enemy, side_x, side_z)) ||
+                      (distance == 1 && side_step_cell(d, *d.player(), *enemy, side_x, side_z)));
         const after_t after = aside ? run.step_toward(d, side_x, side_z) : run.wait_turn();
         if ((after == after_t::box || after == after_t::stuck) && !run.battle_over() &&
             !(BattleRun::waits() & 1)) {
@@ -171,6 +181,8 @@ void play_defeat(BattleRun& run)
     EXPECT_TRUE(hurt) << "the player's HP never fell";
     EXPECT_TRUE(enemy_turns_logged(run)) << "no blow of the enemy in the battle log";
     EXPECT_TRUE(companion_turns_taken(run));
+    EXPECT_TRUE(stepped_aside) << "the player never made room for his companion";
+    EXPECT_TRUE(companion_struck(run));
     printf("commands %d, attacks %d, dumps %d\n", run.commands, run.attacks, run.dumps);
 }
 
@@ -248,7 +260,7 @@ void play_save(BattleRun& run)
     ASSERT_EQ(run.attack_toward(*d.player(), d.enemy()->x, d.enemy()->z), after_t::waits) << "the first attack";
     const dump_t saved = run.dump();
     ASSERT_TRUE(saved.complete) << "no whole dump after the first attack";
-    EXPECT_TRUE(battle_picture(run, "saved", true, false));
+    EXPECT_TRUE(battle_picture(run, "saved", true, false, nullptr, true));
 
     const std::wstring quick = SaveFileNumberPath(1);
     const std::wstring thumbnail = quick.substr(0, quick.size() - 4) + L".bmp";

@@ -422,8 +422,10 @@ inline size_t companion_gauge_pixels(const std::vector<uint32_t>& pixels, int wi
 // shows as a battle begins and fades after a while, so a picture taken later leaves it out.
 // With a dump that shows a companion beside the player, her actor stands where she does: the
 // red of her HP gauge lies beneath her, about 55 pixels a cell from the player's.
+// After an attack the camera frames the fight rather than the player alone (`fight`): his name
+// then lies within a few cells of the middle, up to about two cells up or left of it.
 inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* name, bool hud, bool caption = true,
-                                                 const dump_t* party = nullptr)
+                                                 const dump_t* party = nullptr, bool fight = false)
 {
     int width = 0, height = 0;
     const std::vector<uint32_t> shot = run.picture(name, width, height);
@@ -432,7 +434,8 @@ inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* nam
         return drawn << " (" << name << ")";
     if (width != 1280 || height != 720)
         return ::testing::AssertionFailure() << "a picture of " << width << " x " << height << " (" << name << ")";
-    const size_t player = bright_pixels(shot, width, height, 560, 360, 720, 400);
+    const size_t player = fight ? bright_pixels(shot, width, height, 440, 250, 720, 400)
+                                : bright_pixels(shot, width, height, 560, 360, 720, 400);
     if (player < 60)
         return ::testing::AssertionFailure() << "no player with his name in the middle (" << player << " bright pixels, "
                                              << name << ")";

@@ -12,6 +12,7 @@
 #include "battle/hud/view.h"
 #include "battle/logic/action_entry.h"
 #include "battle/logic/permissions.h"
+#include "battle/logic/player_step.h"
 #include "battle/logic/rules_state.h"
 #include "battle/logic/turn_flow.h"
 #include "battle/system/play/main_object.h"
@@ -246,8 +247,18 @@ void main_t::finish_player_turn()
             run_turn_step(player, keep, true);
         return;
     }
+    // A round ends when the counters move past an acknowledged round: the units' per-turn flags
+    // clear, both sides' turn steps fall due again and the player's upkeep runs. The first
+    // acknowledgement of a battle and a restored battle that was already caught up end no round.
+    const bool round_ended =
+        turn_ack[0] != 0 && (turn_ack[0] != system->pc_turns || turn_ack[1] != system->en_turns);
     turn_ack[0] = system->pc_turns;
     turn_ack[1] = system->en_turns;
+    if (round_ended) {
+        const act::order_list_t orders = logic::run_player_step(*system);
+        if (system->view_ref && !orders.empty())
+            act::execute_orders(*system->view_ref, orders);
+    }
     if (!player)
         return;
     // A player who may not act lets the others take their turn at once.

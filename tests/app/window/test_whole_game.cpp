@@ -283,18 +283,30 @@ std::string savetool_print(const std::wstring& save)
 
 // The printed save against its text golden. Left out: the program's version (it moves with every
 // release), and what the battle's exchange of blows decides, which follows the driver's timing on
-// a loaded machine: the party's HP and the run's random streams. UPDATE_GOLDEN=1 writes the golden
-// instead.
+// a loaded machine: the party's HP, the run's random streams, and what the count of battle turns
+// moves: that count (persistent integer 32), the party's satiety, which falls as the player walks,
+// and with them the game data's size. UPDATE_GOLDEN=1 writes the golden instead.
 std::string comparable_print(const std::string& printed)
 {
+    constexpr int turn_count_integer = 32;
     std::string kept;
     size_t at = 0;
     bool in_streams = false;
+    int integer = -1; // the index of the persistent integer on this line, -1 outside their list
     while (at < printed.size()) {
         size_t end = printed.find('\n', at);
         end = end == std::string::npos ? printed.size() : end + 1;
         const std::string line = printed.substr(at, end - at);
         at = end;
+        if (integer >= 0) {
+            if (line.find(']') != std::string::npos) {
+                integer = -1;
+            } else if (integer++ == turn_count_integer) {
+                continue;
+            }
+        } else if (line.find("\"ivalue\": [") != std::string::npos && line.find(']') == std::string::npos) {
+            integer = 0;
+        }
         if (in_streams) {
             in_streams = line.find(']') == std::string::npos;
             continue;
@@ -303,7 +315,9 @@ std::string comparable_print(const std::string& printed)
             in_streams = line.find(']') == std::string::npos;
             continue;
         }
-        if (line.find("\"program_version\"") == std::string::npos && line.find("\"hp\":") == std::string::npos)
+        static const char* const left_out[] = {"\"program_version\"", "\"hp\":", "\"satiety\":", "\"game_data_bytes\":"};
+        if (std::none_of(std::begin(left_out), std::end(left_out),
+                         [&](const char* key) { return line.find(key) != std::string::npos; }))
             kept += line;
     }
     return kept;

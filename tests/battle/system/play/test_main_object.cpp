@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "battle/floor/grid_types.h"
+#include "battle/logic/controllers.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/floor_pick.h"
 #include "battle/system/play/main_object.h"
@@ -178,6 +179,39 @@ TEST_F(MainObject, PhaseStepsSettleACaughtUpTurn)
     EXPECT_EQ(battle->acknowledged_turns[0], battle->pc_turns);
     EXPECT_EQ(battle->acknowledged_turns[1], battle->en_turns);
     EXPECT_TRUE(battle_changed());
+}
+
+// A settled round ends it: the units' per-turn flags clear (a player who walked last turn has not
+// moved in the new one, so his companions stop following a trail he left), both sides' turn steps
+// fall due again and the turn counts. The battle's first acknowledgement ends no round.
+TEST_F(MainObject, ASettledRoundClearsTheTurnFlagsAndCountsTheTurn)
+{
+    auto player = add_player();
+    make_main();
+    tovel::battle::logic::log_t& controller = tovel::battle::logic::get_controller(*player);
+    controller.moved = true;
+    for (int i = 0; i < 8 && main->needs_step(); ++i)
+        main->run_phase();
+    EXPECT_TRUE(controller.moved) << "the battle's first acknowledgement ends no round";
+    EXPECT_EQ(battle->turn_count, 0);
+
+    battle->turn_flag_1 = battle->turn_flag_2 = false;
+    ++battle->pc_turns;
+    ++battle->en_turns;
+    main->step_phase = 0;
+    for (int i = 0; i < 8 && main->step_phase != 4; ++i)
+        main->run_phase();
+    EXPECT_FALSE(controller.moved) << "the new round starts with the flags clear";
+    EXPECT_EQ(battle->turn_count, 1) << "the player's turn end counted the turn";
+    EXPECT_TRUE(battle->turn_flag_1) << "the companions' turn steps are due";
+    EXPECT_TRUE(battle->turn_flag_2) << "the enemies' turn steps are due";
+
+    controller.moved = true;
+    main->step_phase = 0;
+    for (int i = 0; i < 8 && main->step_phase != 4; ++i)
+        main->run_phase();
+    EXPECT_TRUE(controller.moved) << "settling again without a new turn ends no round";
+    EXPECT_EQ(battle->turn_count, 1);
 }
 
 TEST_F(MainObject, APlayerTurnAheadRunsTheOthersTurnStep)
