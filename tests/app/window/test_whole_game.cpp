@@ -12,8 +12,9 @@
 //   5. Continue: dusk, the staff roll and the title again; "StaffSkip" is 1.
 // Keys go through the system's input queue (SendInput) and every wait is on a log line or on the
 // game's own answers (frames presented, menus taking keys), never a fixed time. The markers of
-// each run stand in the log in order, and no script error is logged. The game's logs, the
-// screenshots and savetool's print go to the output folder.
+// each run stand in the log in order, no script error is logged, and no texture is let go after
+// it was freed, the exits included. The game's logs, the screenshots and savetool's print go to
+// the output folder.
 #include "app/main_window.h"
 #include "foundation/settings/registry_settings.h"
 #include "menus/save/save_slots.h"
@@ -80,6 +81,18 @@ std::vector<uint8_t> file_bytes(const std::wstring& path)
         at = found + 1;
     }
     return ::testing::AssertionSuccess();
+}
+
+// Whether the log names no texture let go after it was freed (a holder releasing twice): the
+// first such line, with the picture's name, otherwise.
+::testing::AssertionResult no_stale_release(const std::wstring& log)
+{
+    const size_t at = log.find(L"was let go after it was freed");
+    if (at == std::wstring::npos)
+        return ::testing::AssertionSuccess();
+    const size_t start = log.rfind(L'\n', at);
+    const size_t from = start == std::wstring::npos ? 0 : start + 1;
+    return ::testing::AssertionFailure() << narrow(log.substr(from, log.find(L'\n', at) - from));
 }
 
 // A part of a screen that its golden leaves out, in the logical 1280 x 720 picture (right and
@@ -427,6 +440,10 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
         return run.game.wait_exit(2000);
     }, 60)) << "Alt+F4 did not end the game";
     run.window = nullptr;
+    // The whole log of the first run, its exit included: nothing it held was let go twice.
+    const std::wstring first_whole_log = game_log();
+    write_text(run.out / "game-1-exit.log", first_whole_log);
+    EXPECT_TRUE(no_stale_release(first_whole_log)) << "the first run";
     EXPECT_TRUE(markers_in_order(first_log, {L"trial: title top", L"trial: title item 1", L"trial: page 1 top",
                                              L"trial: chose 2", L"trial: battle run", L"trial: kill ",
                                              L"trial: battle result 4", L"trial: page 6 ruins", L"trial: hub\r",
@@ -492,6 +509,9 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     PostMessageW(run.window, WM_COMMAND, 41003, 0);
     EXPECT_TRUE(again.wait_exit(60000)) << "the second run did not end";
     run.window = nullptr;
+    const std::wstring second_whole_log = game_log();
+    write_text(run.out / "game-2-exit.log", second_whole_log);
+    EXPECT_TRUE(no_stale_release(second_whole_log)) << "the second run";
 }
 
 } // namespace
