@@ -422,7 +422,10 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     EXPECT_TRUE(open_with(VK_RETURN)) << "no notice after the save";
     ASSERT_TRUE(wait_for([&] { return fs::exists(fs::path(slot3)); }, 30))
         << "slot 3 was not written; the log ends:\n" << tail_of_log();
-    expect_golden_screen(run, "save_menu");
+    // The cursors pulse on the camp's Save and on the hub's camp row behind the notice; the HP
+    // beside them follows the battle's exchange of blows (the driver's timing on a loaded
+    // machine), as in the printed save.
+    expect_golden_screen(run, "save_menu", {{66, 190, 294, 224}, {514, 380, 764, 406}, {930, 140, 1050, 166}});
     send_key(VK_RETURN); // the notice
     EXPECT_TRUE(back_at_hub(hubs_before_save)) << "no hub after the save";
 
