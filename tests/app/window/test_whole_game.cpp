@@ -29,11 +29,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,28 +297,92 @@ std::string savetool_print(const std::wstring& save)
     return text;
 }
 
-// The printed save against its text golden. Left out: the program's version (it moves with every
-// release), and what the battle's exchange of blows decides, which follows the driver's timing on
-// a loaded machine: the party's HP and the run's random streams. UPDATE_GOLDEN=1 writes the golden
-// instead.
-std::string comparable_print(const std::string& printed)
+// The printed save's lines, each with its line end.
+std::vector<std::string> print_lines(const std::string& printed)
 {
-    std::string kept;
-    size_t at = 0;
-    bool in_streams = false;
-    while (at < printed.size()) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < printed.size();) {
         size_t end = printed.find('\n', at);
         end = end == std::string::npos ? printed.size() : end + 1;
-        const std::string line = printed.substr(at, end - at);
+        lines.push_back(printed.substr(at, end - at));
         at = end;
-        if (in_streams) {
-            in_streams = line.find(']') == std::string::npos;
+    }
+    return lines;
+}
+
+// The number a line "key": N holds, or empty.
+std::string number_after(const std::string& line, const char* key)
+{
+    const size_t at = line.find(key);
+    if (at == std::string::npos)
+        return {};
+    size_t from = at + std::strlen(key);
+    while (from < line.size() && line[from] == ' ')
+        ++from;
+    size_t to = from;
+    while (to < line.size() && (std::isdigit(static_cast<unsigned char>(line[to])) || line[to] == '-'))
+        ++to;
+    return line.substr(from, to - from);
+}
+
+// The printed save against its text golden. Left out: the program's version (it moves with every
+// release), and what the battle's exchange of blows decides, which follows the driver's timing on
+// a loaded machine: the party's HP, the run's random streams, and the levels and experience of the
+// player and the companions who fought (the one landing the last blow takes the larger share).
+// UPDATE_GOLDEN=1 writes the golden instead.
+std::string comparable_print(const std::string& printed)
+{
+    const std::vector<std::string> lines = print_lines(printed);
+    // The companions who went into the battle ("avalet" follows their records).
+    std::set<std::string> fighters;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("\"avalet\": [") == std::string::npos)
+            continue;
+        for (size_t k = i + 1; k < lines.size() && lines[k].find(']') == std::string::npos; ++k)
+            fighters.insert(number_after(lines[k], ""));
+        break;
+    }
+    std::string kept;
+    int skipped_depth = 0; // inside the left-out streams: their open brackets
+    int bexp_depth = 0;    // inside the battle experience pairs [id, exp]: their open brackets
+    bool in_pc = false;
+    std::string record_id, pair_id;
+    for (const std::string& line : lines) {
+        const int opens = int(std::count(line.begin(), line.end(), '[')) - int(std::count(line.begin(), line.end(), ']'));
+        if (skipped_depth > 0) {
+            skipped_depth += opens;
             continue;
         }
         if (line.find("\"streams\": [") != std::string::npos) {
-            in_streams = line.find(']') == std::string::npos;
+            skipped_depth = opens;
             continue;
         }
+        if (bexp_depth > 0) {
+            bexp_depth += opens;
+            const std::string number = number_after(line, "");
+            if (line.find('[') != std::string::npos || number.empty()) {
+                pair_id.clear();
+            } else if (pair_id.empty()) {
+                pair_id = number;
+            } else if (fighters.count(pair_id)) {
+                continue; // the experience a fighter took
+            }
+            kept += line;
+            continue;
+        }
+        if (line.find("\"bexp\": [") != std::string::npos)
+            bexp_depth = opens;
+        if (line.find("\"pc\": {") != std::string::npos)
+            in_pc = true;
+        else if (in_pc && line.find('}') != std::string::npos)
+            in_pc = false;
+        if (line.find("\"id\":") != std::string::npos)
+            record_id = number_after(line, "\"id\":"); // empty for an item's id
+        const bool growth = line.find("\"level\":") != std::string::npos ||
+                            line.find("\"best_level\":") != std::string::npos ||
+                            line.find("\"exp\":") != std::string::npos;
+        if (growth && (in_pc || fighters.count(record_id)))
+            continue;
         if (line.find("\"program_version\"") == std::string::npos && line.find("\"hp\":") == std::string::npos)
             kept += line;
     }
@@ -422,10 +489,10 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     EXPECT_TRUE(open_with(VK_RETURN)) << "no notice after the save";
     ASSERT_TRUE(wait_for([&] { return fs::exists(fs::path(slot3)); }, 30))
         << "slot 3 was not written; the log ends:\n" << tail_of_log();
-    // The cursors pulse on the camp's Save and on the hub's camp row behind the notice; the HP
-    // beside them follows the battle's exchange of blows (the driver's timing on a loaded
-    // machine), as in the printed save.
-    expect_golden_screen(run, "save_menu", {{66, 190, 294, 224}, {514, 380, 764, 406}, {930, 140, 1050, 166}});
+    // The cursors pulse on the camp's Save and on the hub's camp row behind the notice; the
+    // level and HP beside them follow the battle's exchange of blows (the driver's timing on a
+    // loaded machine), as in the printed save.
+    expect_golden_screen(run, "save_menu", {{66, 190, 294, 224}, {514, 380, 764, 406}, {850, 140, 1050, 166}});
     send_key(VK_RETURN); // the notice
     EXPECT_TRUE(back_at_hub(hubs_before_save)) << "no hub after the save";
 
