@@ -68,7 +68,7 @@ void follow_pause_with_sounds(bool paused)
     DirectSound* device = GetDirectSound();
     if (!device)
         return;
-    critical_section_guard guard{&GetSoundLock()};
+    scoped_critical_section hold(GetSoundLock());
     if (paused) {
         for (DSSound* sound : device->sounds) {
             if (!(sound->GetStatus() & DSBSTATUS_LOOPING))

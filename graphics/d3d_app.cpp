@@ -88,9 +88,17 @@ D3DDISPLAYMODEEX* fullscreen_mode(const D3DPRESENT_PARAMETERS& pp, D3DDISPLAYMOD
 
 void call_reset_handlers(int phase, int ok)
 {
-    // A copy, so that a handler that removes itself does not disturb the walk.
+    // A copy, so that a handler that removes itself does not disturb the walk. A handler may also
+    // remove another (an owner letting go of what it holds): one no longer registered is skipped,
+    // since its data may be gone.
     const std::vector<ResetHandlerEntry> handlers = reset_handlers();
-    for (const ResetHandlerEntry& e : handlers) e.handler(phase, ok, e.data);
+    for (const ResetHandlerEntry& e : handlers) {
+        const auto& live = reset_handlers();
+        const bool registered = std::any_of(live.begin(), live.end(), [&](const ResetHandlerEntry& other) {
+            return other.handler == e.handler && other.data == e.data;
+        });
+        if (registered) e.handler(phase, ok, e.data);
+    }
 }
 
 int format_bits(D3DFORMAT format)

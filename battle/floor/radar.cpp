@@ -107,12 +107,12 @@ bool CRogueMap::radar_build(int cell_size, bool with_mask)
             else
                 fill(radar_texture, x * s, y * s, (x + 1) * s, (y + 1) * s, floor_colour);
         }
+    // No system-memory copy: a default-pool texture that is no render target cannot be read
+    // back (the copy fails and logs every build), and the map draws both pictures anew after a
+    // device reset (on_device_reset).
     radar_texture->SetName(L"RadarMap");
-    radar_texture->Backup();
-    if (open_texture) {
+    if (open_texture)
         open_texture->SetName(L"OpenMap");
-        open_texture->Backup();
-    }
     return true;
 }
 

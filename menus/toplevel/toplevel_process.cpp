@@ -4,7 +4,6 @@
 
 #include "engine/graphic/guards.h"
 #include "engine/host/host.h"
-#include "foundation/platform/locks.h"
 #include "graphics/d3d_app.h"
 #include "graphics/plane.h"
 #include "graphics/sprite/sprite.h"
@@ -105,7 +104,7 @@ void toplevel_t::suspend_scene()
         }
     }
     {
-        critical_section_guard guard{&menu2::GetWidgetsLock()};
+        menu2::widgets_lock_t hold;
         barrier_ = std::make_shared<menu2::CMenu2>(0.0f, 0.0f, 0.0f, 0.0f);
         barrier_->show_frame = false;
         barrier_->show_cursor = false;
@@ -150,7 +149,7 @@ void toplevel_t::restore_scene()
     }
     balloons_.clear();
     if (barrier_) {
-        critical_section_guard guard{&menu2::GetWidgetsLock()};
+        menu2::widgets_lock_t hold;
         menu2::CWidgets::GetInstance().minimum_z = 0;
         barrier_.reset();
     }

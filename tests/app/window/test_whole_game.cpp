@@ -12,8 +12,9 @@
 //   5. Continue: dusk, the staff roll and the title again; "StaffSkip" is 1.
 // Keys go through the system's input queue (SendInput) and every wait is on a log line or on the
 // game's own answers (frames presented, menus taking keys), never a fixed time. The markers of
-// each run stand in the log in order, and no script error is logged. The game's logs, the
-// screenshots and savetool's print go to the output folder.
+// each run stand in the log in order, no script error is logged, and no texture is let go after
+// it was freed, the exits included. The game's logs, the screenshots and savetool's print go to
+// the output folder.
 #include "app/main_window.h"
 #include "foundation/settings/registry_settings.h"
 #include "menus/save/save_slots.h"
@@ -28,11 +29,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +84,18 @@ std::vector<uint8_t> file_bytes(const std::wstring& path)
         at = found + 1;
     }
     return ::testing::AssertionSuccess();
+}
+
+// Whether the log names no texture let go after it was freed (a holder releasing twice): the
+// first such line, with the picture's name, otherwise.
+::testing::AssertionResult no_stale_release(const std::wstring& log)
+{
+    const size_t at = log.find(L"was let go after it was freed");
+    if (at == std::wstring::npos)
+        return ::testing::AssertionSuccess();
+    const size_t start = log.rfind(L'\n', at);
+    const size_t from = start == std::wstring::npos ? 0 : start + 1;
+    return ::testing::AssertionFailure() << narrow(log.substr(from, log.find(L'\n', at) - from));
 }
 
 // A part of a screen that its golden leaves out, in the logical 1280 x 720 picture (right and
@@ -281,23 +297,62 @@ std::string savetool_print(const std::wstring& save)
     return text;
 }
 
-// The printed save against its text golden. Left out: the program's version (it moves with every
-// release), and what the battle's exchange of blows decides, which follows the driver's timing on
-// a loaded machine: the party's HP, the run's random streams, and what the count of battle turns
-// moves: that count (persistent integer 32), the party's satiety, which falls as the player walks,
-// and with them the game data's size. UPDATE_GOLDEN=1 writes the golden instead.
-std::string comparable_print(const std::string& printed)
+// The printed save's lines, each with its line end.
+std::vector<std::string> print_lines(const std::string& printed)
 {
-    constexpr int turn_count_integer = 32;
-    std::string kept;
-    size_t at = 0;
-    bool in_streams = false;
-    int integer = -1; // the index of the persistent integer on this line, -1 outside their list
-    while (at < printed.size()) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < printed.size();) {
         size_t end = printed.find('\n', at);
         end = end == std::string::npos ? printed.size() : end + 1;
-        const std::string line = printed.substr(at, end - at);
+        lines.push_back(printed.substr(at, end - at));
         at = end;
+    }
+    return lines;
+}
+
+// The number a line "key": N holds, or empty.
+std::string number_after(const std::string& line, const char* key)
+{
+    const size_t at = line.find(key);
+    if (at == std::string::npos)
+        return {};
+    size_t from = at + std::strlen(key);
+    while (from < line.size() && line[from] == ' ')
+        ++from;
+    size_t to = from;
+    while (to < line.size() && (std::isdigit(static_cast<unsigned char>(line[to])) || line[to] == '-'))
+        ++to;
+    return line.substr(from, to - from);
+}
+
+// The printed save against its text golden. Left out: the program's version (it moves with every
+// release), and what the battle's exchange of blows decides, which follows the driver's timing on
+// a loaded machine: the party's HP, the run's random streams, and the levels and experience of the
+// player and the companions who fought (the one landing the last blow takes the larger share),
+// and what the count of battle turns moves: that count (persistent integer 32), the party's
+// satiety, which falls as the player walks, and with them the game data's size. UPDATE_GOLDEN=1
+// writes the golden instead.
+std::string comparable_print(const std::string& printed)
+{
+    const std::vector<std::string> lines = print_lines(printed);
+    // The companions who went into the battle ("avalet" follows their records).
+    std::set<std::string> fighters;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("\"avalet\": [") == std::string::npos)
+            continue;
+        for (size_t k = i + 1; k < lines.size() && lines[k].find(']') == std::string::npos; ++k)
+            fighters.insert(number_after(lines[k], ""));
+        break;
+    }
+    std::string kept;
+    int skipped_depth = 0; // inside the left-out streams: their open brackets
+    int bexp_depth = 0;    // inside the battle experience pairs [id, exp]: their open brackets
+    bool in_pc = false;
+    std::string record_id, pair_id;
+    constexpr int turn_count_integer = 32;
+    int integer = -1; // the index of the persistent integer on this line, -1 outside their list
+    for (const std::string& line : lines) {
+        const int opens = int(std::count(line.begin(), line.end(), '[')) - int(std::count(line.begin(), line.end(), ']'));
         if (integer >= 0) {
             if (line.find(']') != std::string::npos) {
                 integer = -1;
@@ -307,14 +362,40 @@ std::string comparable_print(const std::string& printed)
         } else if (line.find("\"ivalue\": [") != std::string::npos && line.find(']') == std::string::npos) {
             integer = 0;
         }
-        if (in_streams) {
-            in_streams = line.find(']') == std::string::npos;
+        if (skipped_depth > 0) {
+            skipped_depth += opens;
             continue;
         }
         if (line.find("\"streams\": [") != std::string::npos) {
-            in_streams = line.find(']') == std::string::npos;
+            skipped_depth = opens;
             continue;
         }
+        if (bexp_depth > 0) {
+            bexp_depth += opens;
+            const std::string number = number_after(line, "");
+            if (line.find('[') != std::string::npos || number.empty()) {
+                pair_id.clear();
+            } else if (pair_id.empty()) {
+                pair_id = number;
+            } else if (fighters.count(pair_id)) {
+                continue; // the experience a fighter took
+            }
+            kept += line;
+            continue;
+        }
+        if (line.find("\"bexp\": [") != std::string::npos)
+            bexp_depth = opens;
+        if (line.find("\"pc\": {") != std::string::npos)
+            in_pc = true;
+        else if (in_pc && line.find('}') != std::string::npos)
+            in_pc = false;
+        if (line.find("\"id\":") != std::string::npos)
+            record_id = number_after(line, "\"id\":"); // empty for an item's id
+        const bool growth = line.find("\"level\":") != std::string::npos ||
+                            line.find("\"best_level\":") != std::string::npos ||
+                            line.find("\"exp\":") != std::string::npos;
+        if (growth && (in_pc || fighters.count(record_id)))
+            continue;
         static const char* const left_out[] = {"\"program_version\"", "\"hp\":", "\"satiety\":", "\"game_data_bytes\":"};
         if (std::none_of(std::begin(left_out), std::end(left_out),
                          [&](const char* key) { return line.find(key) != std::string::npos; }))
@@ -423,7 +504,10 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     EXPECT_TRUE(open_with(VK_RETURN)) << "no notice after the save";
     ASSERT_TRUE(wait_for([&] { return fs::exists(fs::path(slot3)); }, 30))
         << "slot 3 was not written; the log ends:\n" << tail_of_log();
-    expect_golden_screen(run, "save_menu");
+    // The cursors pulse on the camp's Save and on the hub's camp row behind the notice; the
+    // level and HP beside them follow the battle's exchange of blows (the driver's timing on a
+    // loaded machine), as in the printed save.
+    expect_golden_screen(run, "save_menu", {{66, 190, 294, 224}, {514, 380, 764, 406}, {850, 140, 1050, 166}});
     send_key(VK_RETURN); // the notice
     EXPECT_TRUE(back_at_hub(hubs_before_save)) << "no hub after the save";
 
@@ -441,6 +525,10 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
         return run.game.wait_exit(2000);
     }, 60)) << "Alt+F4 did not end the game";
     run.window = nullptr;
+    // The whole log of the first run, its exit included: nothing it held was let go twice.
+    const std::wstring first_whole_log = game_log();
+    write_text(run.out / "game-1-exit.log", first_whole_log);
+    EXPECT_TRUE(no_stale_release(first_whole_log)) << "the first run";
     EXPECT_TRUE(markers_in_order(first_log, {L"trial: title top", L"trial: title item 1", L"trial: page 1 top",
                                              L"trial: chose 2", L"trial: battle run", L"trial: kill ",
                                              L"trial: battle result 4", L"trial: page 6 ruins", L"trial: hub\r",
@@ -506,6 +594,9 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     PostMessageW(run.window, WM_COMMAND, 41003, 0);
     EXPECT_TRUE(again.wait_exit(60000)) << "the second run did not end";
     run.window = nullptr;
+    const std::wstring second_whole_log = game_log();
+    write_text(run.out / "game-2-exit.log", second_whole_log);
+    EXPECT_TRUE(no_stale_release(second_whole_log)) << "the second run";
 }
 
 } // namespace

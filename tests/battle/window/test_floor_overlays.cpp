@@ -18,6 +18,7 @@
 #include "foundation/platform/com_ref.h"
 #include "graphics/d3d_app.h"
 #include "tests/support/d3d_window.h"
+#include "tests/support/log_capture.h"
 
 using namespace tovel::stratum;
 
@@ -201,9 +202,13 @@ TEST_F(FloorOverlays, EnclosedFrameAndExpiry)
     (void)old;
 }
 
-TEST_F(FloorOverlays, RadarShowsExploredCells)
+// The radar shows the explored cells only; it is built without an error line, and a device
+// reset draws it anew with the same cells shown.
+TEST_F(FloorOverlays, RadarShowsExploredCellsAcrossAReset)
 {
     ROGUE::CRogueMap& map = floor->map();
+    marovel::test::LogCapture log(L"radar_reset");
+    ASSERT_TRUE(map.radar_build(8, true));
     ASSERT_NE(map.radar_texture, nullptr);
     ASSERT_NE(map.open_texture, nullptr);
     auto draw_radar = [&] {
@@ -233,9 +238,17 @@ TEST_F(FloorOverlays, RadarShowsExploredCells)
         for (int x = 2; x <= 11; ++x)
             all.push_back(grid_cell_index(grid_point_t{x, y}));
     floor->mark_cells(all);
-    auto shown = draw_radar();
     const int left = (int(width) - 112) / 2, top = (int(height) - 120) / 2;
-    // Explored rows 2-6 show, rows 8 and below stay hidden.
-    EXPECT_GT(count(shown, left + 2 * 8, top + 2 * 8, left + 12 * 8, top + 7 * 8, blue), 40 * 40);
-    EXPECT_EQ(count(shown, left, top + 9 * 8, left + 112, top + 15 * 8, blue), 0);
+    for (bool reset : {false, true}) {
+        const char* when = reset ? "after the reset" : "before the reset";
+        if (reset) {
+            ASSERT_EQ(D3D_GetApplication()->Reset(nullptr), S_OK);
+        }
+        auto shown = draw_radar();
+        // Explored rows 2-6 show, rows 8 and below stay hidden.
+        EXPECT_GT(count(shown, left + 2 * 8, top + 2 * 8, left + 12 * 8, top + 7 * 8, blue), 40 * 40) << when;
+        EXPECT_EQ(count(shown, left, top + 9 * 8, left + 112, top + 15 * 8, blue), 0) << when;
+    }
+    EXPECT_FALSE(log.contains(L"RadarMap")) << "the radar logged an error";
+    EXPECT_FALSE(log.contains(L"OpenMap")) << "the radar's mask logged an error";
 }

@@ -84,6 +84,23 @@ TEST_F(DeviceTest, ForcedResetCallsHandlersNewestFirstInBothPhases)
     EXPECT_TRUE(near_colour(pixel(read_back(), 100, 100), 0x00FF00, 2));
 }
 
+// A handler that lets go of another object during the reset takes that object's handler with
+// it: the removed handler is not called again, in this phase or the next.
+TEST_F(DeviceTest, AHandlerRemovedByAnotherDuringTheResetIsNotCalled)
+{
+    HandlerLog log;
+    D3D_AddResetHandler(handler_b, &log);
+    auto owner = [](int phase, int ok, void* data) {
+        static_cast<HandlerLog*>(data)->calls.push_back("c" + std::to_string(phase) + std::to_string(ok));
+        if (phase == 0) D3D_RemoveResetHandler(handler_b, data);
+    };
+    D3D_AddResetHandler(owner, &log);
+    ASSERT_EQ(D3D_GetApplication()->Reset(nullptr), S_OK);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"c00", "c11"}));
+    EXPECT_TRUE(D3D_RemoveResetHandler(owner, &log));
+    EXPECT_FALSE(D3D_RemoveResetHandler(handler_b, &log));
+}
+
 TEST_F(DeviceTest, RemovingAHandlerTakesOnlyTheNewestEqualPair)
 {
     HandlerLog first, second;

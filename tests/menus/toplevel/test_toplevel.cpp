@@ -5,6 +5,7 @@
 #include "menus/system_menus.h"
 #include "menus/toplevel/toplevel.h"
 #include "tests/menus/toplevel/toplevel_fixture.h"
+#include "tests/support/lock_probe.h"
 
 #include "graphics/sprite/sprite.h"
 #include "ui/legacy/balloon.h"
@@ -269,6 +270,20 @@ TEST_F(ToplevelStack, TheSceneBeneathSleepsAndComesBackExactly)
     EXPECT_EQ(menu2::CWidgets::GetInstance().minimum_z, 0u);
     DeleteBalloon(shown);
     DeleteBalloon(hidden);
+}
+
+// The scene is put to sleep and woken under the widgets' lock, and the lock is left as it was
+// found: still held by whoever held it around the menu.
+TEST_F(ToplevelStack, TheSceneSleepsAndWakesUnderTheWidgetsLockAndLeavesItAsFound)
+{
+    lock_enter(menu2::GetWidgetsLock());
+    auto menu = push(0, "a");
+    EXPECT_NE(menu2::CWidgets::GetInstance().minimum_z, 0u);
+    menu->close(false);
+    menu.reset();
+    EXPECT_FALSE(marovel::test::free_for_another_thread(menu2::GetWidgetsLock())) << "let go under its holder";
+    lock_leave(menu2::GetWidgetsLock());
+    EXPECT_TRUE(marovel::test::free_for_another_thread(menu2::GetWidgetsLock())) << "still held";
 }
 
 class SystemVoice : public ToplevelTest {};
