@@ -1,6 +1,11 @@
 // Attaching, driving and finishing driver nodes, and the joins over their follow-up trees.
 #include "engine/driver/driver.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
 #include <unordered_set>
 
 namespace tovel::driver {
@@ -281,4 +286,42 @@ bool container_t::empty()
 }
 
 } // namespace detail
+// ---- description ----
+
+namespace {
+
+std::string type_name(const node_t& node)
+{
+    const char* raw = typeid(node).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(raw);
+}
+
+std::string node_line(const node_t& node)
+{
+    return type_name(node) + (node.is_attached() ? " started" : " waiting") + (node.is_finished() ? " finished" : "") +
+           ", " + std::to_string(node.follow_ups.size()) + " follow-ups";
+}
+
+} // namespace
+
+std::string describe_waiting(const container_t& container)
+{
+    std::string out;
+    for (const auto& entry : container.implementation()->nodes.entries()) {
+        if (!entry)
+            continue;
+        out += node_line(*entry) + "\n";
+        if (const auto* join = dynamic_cast<const stopper_t*>(entry.get())) {
+            for (const auto& weak : join->awaited) {
+                const node_ptr awaited = weak.lock();
+                if (awaited && awaited.get() != entry.get())
+                    out += "  awaits " + node_line(*awaited) + "\n";
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace tovel::driver

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/node/containers.h"
@@ -115,6 +116,11 @@ public:
 private:
     std::shared_ptr<detail::container_t> impl_;
 };
+
+// The steps a container still holds, one line each: the step's type, whether it started and
+// finished, and for a join every awaited step still alive (a finished step that something still
+// holds keeps the join waiting). For the log of a sequence that does not end.
+std::string describe_waiting(const container_t& container);
 
 namespace detail {
 

@@ -157,3 +157,28 @@ TEST_F(Driver, ContainerInACoreIsDrivenByTheAdvanceWalk)
     core->step(&process, false, 0.016);
     EXPECT_EQ(a->drives, 2);
 }
+
+TEST_F(Driver, TheDescriptionOfWaitingStepsNamesAJoinsStepsThatAreStillHeld)
+{
+    tovel::driver::container_t c;
+    EXPECT_EQ(tovel::driver::describe_waiting(c), "");
+    auto running = std::make_shared<step_t>();
+    c.push(running);
+    // A step that finished but is still held elsewhere keeps the join waiting.
+    auto held = std::make_shared<step_t>();
+    c.push(held);
+    held->finish();
+    auto join = std::make_shared<tovel::driver::stopper_t>();
+    join->awaited.push_back(held);
+    c.push(join);
+    c.drive_once(0.016);
+    ASSERT_FALSE(join->is_finished());
+    const std::string text = tovel::driver::describe_waiting(c);
+    EXPECT_NE(text.find("step_t started, 0 follow-ups\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("stopper_t started, 0 follow-ups\n  awaits "), std::string::npos) << text;
+    EXPECT_NE(text.find("step_t started finished, 0 follow-ups\n"), std::string::npos) << text;
+    held.reset();
+    c.drive_once(0.016);
+    EXPECT_TRUE(join->is_finished());
+    EXPECT_EQ(tovel::driver::describe_waiting(c).find("stopper_t"), std::string::npos);
+}

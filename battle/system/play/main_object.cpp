@@ -23,6 +23,7 @@
 #include "data/btText.h"
 #include "data/game_state.h"
 #include "engine/core/core.h"
+#include "foundation/log/debug_log.h"
 #include "foundation/platform/clock.h"
 #include "input_audio/input/key_config.h"
 #include "input_audio/sound/sound_play.h"
@@ -142,13 +143,35 @@ bool main_t::is_busy()
     while (!open_menus.empty() && open_menus.back().expired())
         open_menus.pop_back();
     for (const auto& m : open_menus)
-        if (!m.expired())
+        if (!m.expired()) {
+            // The player is answering a menu: that time is no presentation's.
+            busy_since = std::numeric_limits<double>::quiet_NaN();
             return true;
+        }
     if (Interface::interface_t* view = system->view_ref) {
-        if (!view->view->get_shared_state()->empty() || !view->view->get_unit_sequences()->empty())
+        if (!view->view->get_shared_state()->empty() || !view->view->get_unit_sequences()->empty()) {
+            note_long_presentation(*view);
             return true;
+        }
     }
+    busy_since = std::numeric_limits<double>::quiet_NaN();
+    long_presentation_logged = false;
     return false;
+}
+
+// A presentation that has kept the battle from its next command for a long while is written to the
+// log once, with the steps it still waits on: the battle goes on drawing but takes no command.
+void main_t::note_long_presentation(Interface::interface_t& view)
+{
+    const double now = main_clock();
+    if (std::isnan(busy_since) || now < busy_since)
+        busy_since = now;
+    if (long_presentation_logged || !(now - busy_since > long_presentation_seconds))
+        return;
+    long_presentation_logged = true;
+    debug_printf("battle: the presentation has run for %.0f s without an end; shared steps:\n%sunit steps:\n%s",
+                 now - busy_since, driver::describe_waiting(*view.view->get_shared_state()).c_str(),
+                 driver::describe_waiting(*view.view->get_unit_sequences()).c_str());
 }
 
 bool main_t::needs_step()

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ struct action_context_t;
 }
 namespace tovel::driver {
 class node_t;
+}
+namespace tovel::Interface {
+class interface_t;
 }
 
 namespace tovel::battle {
@@ -182,6 +186,7 @@ public:
 
     // ---- states (main_object.cpp)
     bool is_busy();
+    void note_long_presentation(Interface::interface_t& view);
     bool needs_step();
     bool is_ready();
     bool is_idle();
@@ -311,6 +316,11 @@ public:
     timed_value_t<int32_t> shortcut_latch;
     timed_value_t<int32_t> command_latch;
     double hold_until = 0.0;
+    // Since when the presentation has kept the battle busy (NaN while it is not), and whether
+    // that long presentation was logged.
+    double busy_since = std::numeric_limits<double>::quiet_NaN();
+    bool long_presentation_logged = false;
+    static constexpr double long_presentation_seconds = 20.0;
     std::unique_ptr<auto_walk_state_t> auto_walk;
     cursor_pick_t pick;
     hover_t hover;
