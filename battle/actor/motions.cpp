@@ -219,7 +219,8 @@ void launch_t::step(actor_t& actor, double dt)
     const double p = std::pow(std::min(ratio(elapsed, duration), 1.0), exponent);
     const float h = start_height == end_height ? start_height : float(start_height + (end_height - start_height) * p);
     actor.set_position({actor.field_position.x, h, actor.field_position.z});
-    if (duration <= elapsed)
+    // A length that is no number ends the move at once, as a wait of such a length does.
+    if (!(elapsed < duration))
         finish();
 }
 
@@ -242,8 +243,9 @@ void toss_t::step(actor_t& actor, double dt)
     const double u = std::min(ratio(elapsed, duration), 1.0);
     const double s = u * stretch + t0;
     const float h = float(a * s * s + b * s + c);
-    actor.set_position({actor.field_position.x, h, actor.field_position.z});
-    if (duration <= elapsed)
+    actor.set_position({actor.field_position.x, std::isnan(h) ? actor.field_position.y : h, actor.field_position.z});
+    // A toss toward no cell has no length: it ends at once instead of holding the presentation.
+    if (!(elapsed < duration))
         finish();
 }
 

@@ -1,5 +1,7 @@
 // The motion nodes at a fixed step: runs and flights with their carry-over, launches, tosses,
 // falls, steps out and back, hops with dust, go-and-back, waits and height scaling.
+#include <cmath>
+
 #include "actor_test_support.h"
 
 #include "battle/actor/motions.h"
@@ -115,6 +117,11 @@ TEST_F(ActorTest, TossFollowsItsArc)
     steps(64, tick);
     EXPECT_TRUE(half->is_finished());
     EXPECT_NEAR(a->field_position.y, 8.0f, 1e-4);
+    // A toss toward no cell (its length is no number) ends at its first step and leaves the height.
+    auto lost = std::dynamic_pointer_cast<toss_t>(run(facade_->toss(10, 8.0f, 1.0, std::nan(""))));
+    steps(1, tick);
+    EXPECT_TRUE(lost->is_finished());
+    EXPECT_FALSE(std::isnan(a->field_position.y));
 }
 
 TEST_F(ActorTest, DropLandsOnceAndStopsBelowTheFloor)
