@@ -6,7 +6,7 @@
 #include "app/shell_state.h"
 #include "app/shell_text.h"
 #include "app/cursor.h"
-#include "engine/host/display_aspect.h"
+#include "engine/host/host.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/dpi.h"
 #include "foundation/platform/error_text.h"
@@ -161,7 +161,7 @@ HWND CreateMainWindow()
     HMONITOR monitor = MonitorFromPoint(origin, MONITOR_DEFAULTTONEAREST);
     RECT work = GetMonitorRect(monitor);
     if (work.bottom > work.top && work.right > work.left)
-        tovel::host::display_aspect() = double(work.right - work.left) / double(work.bottom - work.top);
+        tovel::host::record.display_aspect = double(work.right - work.left) / double(work.bottom - work.top);
     RECT r{0, 0, st.client_width, st.client_height};
     AdjustWindowRectForDpi(&r, kWindowedStyle, false, WS_EX_APPWINDOW, GetDpiForWindowMonitor(monitor, nullptr).y);
     SIZE size{r.right - r.left, r.bottom - r.top};

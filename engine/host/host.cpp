@@ -1,6 +1,5 @@
 // The host record, the shell's operations and the modal-notice watchers.
 #include "engine/host/host.h"
-#include "engine/host/display_aspect.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,12 +9,6 @@
 namespace tovel::host {
 
 record_t record;
-
-double& display_aspect()
-{
-    static double aspect = 16.0 / 9.0;
-    return aspect;
-}
 
 namespace {
 
@@ -100,7 +93,6 @@ void notify_modal(bool entering)
 void reset()
 {
     record = record_t{};
-    display_aspect() = 16.0 / 9.0;
     table() = functions_t{};
     remembered_cursor() = CSR_NONE;
     modal_list().clear();

@@ -37,6 +37,9 @@ struct record_t {
     double display_scale = 1.0;
     // Screen width / height.
     double screen_aspect = 16.0 / 9.0;
+    // Width / height of the monitor the game started on, measured when the main window is made.
+    // Wide displays widen the battle's framing looks by it.
+    double display_aspect = 16.0 / 9.0;
     // Minification and magnification kinds: 0 point, 1 linear, 2 or more anisotropic.
     std::int32_t texture_filter_kind[2] = {1, 1};
     // Mip-mapping of the 3D scene's samplers ("MipMap").

@@ -12,7 +12,6 @@
 #include "battle/unit/unit.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
-#include "engine/host/display_aspect.h"
 #include "engine/host/host.h"
 #include "foundation/strings/shared_string.h"
 
@@ -95,7 +94,7 @@ system_t::camera_state_t read_camera_state(const Interface::implement_t& view)
 {
     system_t::camera_state_t state;
     state.skipping = core::is_skip_requested();
-    state.display_aspect = host::display_aspect();
+    state.display_aspect = host::record.display_aspect;
     state.screen_aspect = host::record.screen_aspect;
     if (!view.layer3d)
         return state;
