@@ -18,4 +18,5 @@ fi
 if [ "$arch" = i686 ]; then args+=(-DMAROVEL_TESTS=OFF -DMAROVEL_BENCH=OFF); fi
 # Configure every time: it is quick, and it picks up new subsystem folders.
 cmake -S "$root" -B "$build" "${args[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)" "$@"
+# MAROVEL_JOBS caps the parallel jobs on a shared machine (all cores by default).
+cmake --build "$build" -j "${MAROVEL_JOBS:-$(nproc)}" "$@"
