@@ -310,9 +310,9 @@ def read_inlines(path):
 
     abbrev_tables = {}
 
-    def abbrevs(offset):
-        if offset in abbrev_tables:
-            return abbrev_tables[offset]
+    def abbrevs(offset, addr_size):
+        if (offset, addr_size) in abbrev_tables:
+            return abbrev_tables[offset, addr_size]
         table = {}
         pos = abbrev_at + offset
         while True:
@@ -331,8 +331,14 @@ def read_inlines(path):
                 if form == 0x21:
                     _, pos = uleb(data, pos)  # the constant lives here, not in the entry
                 attrs.append((at, form))
-            table[code] = (tag, children, attrs)
-        abbrev_tables[offset] = table
+            # Entries other than functions are skipped; with fixed-size values, in one step.
+            fixed = None
+            if tag not in (DW_TAG_subprogram, DW_TAG_inlined_subroutine):
+                sizes = [addr_size if form == 0x01 else FIXED_FORM_SIZE.get(form) for _, form in attrs]
+                if None not in sizes:
+                    fixed = sum(sizes)
+            table[code] = (tag, children, attrs, fixed)
+        abbrev_tables[offset, addr_size] = table
         return table
 
     names = {}       # entry offset -> linkage name
@@ -360,7 +366,7 @@ def read_inlines(path):
             abbrev_off = struct.unpack_from('<I', data, pos + 6)[0]
             addr_size = data[pos + 10]
             pos += 11
-        table = abbrevs(abbrev_off)
+        table = abbrevs(abbrev_off, addr_size)
         depth = 0
         concrete = []   # (depth, entry) of the functions with code around the current entry
         while pos < unit_end:
@@ -371,7 +377,12 @@ def read_inlines(path):
                 while concrete and concrete[-1][0] > depth:
                     concrete.pop()
                 continue
-            tag, children, attrs = table[code]
+            tag, children, attrs, fixed = table[code]
+            if fixed is not None:
+                pos += fixed
+                if children:
+                    depth += 1
+                continue
             low_pc = False
             link = None
             for at, form in attrs:
