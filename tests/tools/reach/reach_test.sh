@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The reach report on a miniature build: a game library, the program, a tool and a test, compiled
+# here by the same compiler. A planted function nothing calls fails the check and is named; called
+# from the program's start-up it passes; a listed function the program reaches fails the check;
+# --prune drops only the stale lines; --new prints the missing ones.
+#   reach_test.sh COMPILER WORK_FOLDER
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+reach=$here/../../../tools/reach/reach.py
+cxx=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work/game/CMakeFiles/game.dir" "$work/app/CMakeFiles/marovel_4.dir" "$work/tools/t/CMakeFiles/t.dir" \
+         "$work/tests/CMakeFiles/test_game.dir" "$work/reach"
+compile() { "$cxx" -O2 -g -I"$here/fixture" -c "$@"; }
+compile "$here/fixture/lib.cpp" -o "$work/game/CMakeFiles/game.dir/lib.cpp.obj"
+compile "$here/fixture/main.cpp" -o "$work/app/CMakeFiles/marovel_4.dir/main.cpp.obj"
+compile -DCALL_PLANTED "$here/fixture/main.cpp" -o "$work/main_calls_planted.obj"
+compile "$here/fixture/tool.cpp" -o "$work/tools/t/CMakeFiles/t.dir/tool.cpp.obj"
+compile "$here/fixture/test.cpp" -o "$work/tests/CMakeFiles/test_game.dir/test.cpp.obj"
+cp "$here/fixture/build.ninja" "$work/build.ninja"
+echo game > "$work/reach/layers.txt"
+
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+run() { python3 "$reach" --build "$work" --allowed "$work/allowed.txt" "$@"; }
+
+# The functions that stay unreached on purpose (Shape is never made itself, only Square; its
+# destructor runs inlined in Square's).
+base='# the miniature game
+game/lib.cpp: Shape::area() const # no plain shape is ever made
+game/lib.cpp: used_by_test(int) # a tester'"'"'s check
+game/lib.cpp: used_by_tool(int) # the tool'"'"'s own
+'
+printf '%s' "$base" > "$work/allowed.txt"
+
+out=$(run report)
+echo "$out"
+first=$(head -1 <<<"$out")
+[ "$first" = "unreached from the game: 4 functions (1 tools, 1 tests, 2 nothing)" ] || fail "report's first line: $first"
+grep -q '^  tools    lib.cpp: used_by_tool(int)' <<<"$out" || fail "used_by_tool is not classified tools"
+grep -q '^  tests    lib.cpp: used_by_test(int)' <<<"$out" || fail "used_by_test is not classified tests"
+grep -q '^  nothing  lib.cpp: planted(int)  (not in the list)' <<<"$out" || fail "planted is not reported as reached by nothing"
+# Reached through a static helper, a neighbour in the same object, a vtable, a table of pointers
+# a static constructor and inlining: none of them is reported.
+for name in 'helper(' 'neighbour(' 'used_by_game(' 'inlined_into_game(' 'call_inlined(' 'Square::area' 'only_in_table(' 'registered_at_start(' 'make_square('; do
+  if grep -qF "$name" <<<"$out"; then fail "$name is reported although the program reaches it"; fi
+done
+
+# A planted function nothing calls fails the check, by name.
+if out=$(run check); then fail "the check passes with planted(int) unlisted"; fi
+echo "$out"
+grep -qF 'unreached and not in' <<<"$out" && grep -qF 'game/lib.cpp: planted(int) (nothing)' <<<"$out" \
+  || fail "the check does not name planted(int)"
+
+# --new prints its line; listed, the check passes.
+new=$(run new)
+[ "$new" = "game/lib.cpp: planted(int) # (nothing)" ] || fail "--new printed: $new"
+printf '%sgame/lib.cpp: planted(int) # kept for the fixture\n' "$base" > "$work/allowed.txt"
+run check >/dev/null || fail "the check fails with every unreached function listed"
+
+# Called from the program's start-up, the planted function passes unlisted ...
+cp "$work/main_calls_planted.obj" "$work/app/CMakeFiles/marovel_4.dir/main.cpp.obj"
+printf '%s' "$base" > "$work/allowed.txt"
+run check || fail "the check fails though the program calls planted(int)"
+# ... and listed, it fails as reached.
+printf '%sgame/lib.cpp: planted(int) # kept for the fixture\n' "$base" > "$work/allowed.txt"
+if out=$(run check); then fail "the check passes with a reached function listed"; fi
+echo "$out"
+grep -qF 'but reached by the game now: game/lib.cpp: planted(int)' <<<"$out" || fail "the check does not name the reached planted(int)"
+
+# --prune drops the reached line and one whose function is gone, and keeps every other byte.
+printf '# the miniature game\r\ngame/lib.cpp: Shape::area() const   #  no plain shape is ever made  \ngame/lib.cpp: planted(int) # kept\ngame/lib.cpp: gone(int) # renamed long ago\n\n# wire: nothing\ngame/lib.cpp: used_by_test(int) # wire: the game\ngame/lib.cpp: used_by_tool(int) # tool' > "$work/allowed.txt"
+if out=$(run check); then fail "the check passes with a gone function listed"; fi
+grep -qF 'but no longer exists: game/lib.cpp: gone(int)' <<<"$out" || fail "the check does not name the gone function"
+run prune
+expected=$(printf '# the miniature game\r\ngame/lib.cpp: Shape::area() const   #  no plain shape is ever made  \n\n# wire: nothing\ngame/lib.cpp: used_by_test(int) # wire: the game\ngame/lib.cpp: used_by_tool(int) # tool' | od -c)
+[ "$(od -c < "$work/allowed.txt")" = "$expected" ] || { fail "--prune changed more than the stale lines"; cat -A "$work/allowed.txt"; }
+run check >/dev/null || fail "the check fails after --prune"
+
+if [ $fails -ne 0 ]; then echo "$fails failure(s)"; exit 1; fi
+echo "reach: all cases pass"
