@@ -181,6 +181,17 @@ puppet::played_timing_t interface_t::puppet_motion_timing(std::int32_t info_id, 
     return motion ? motion->played_timing : puppet::played_timing_t{};
 }
 
+double interface_t::puppet_motion_length(std::int32_t info_id, const u8string_t& name)
+{
+    auto pair = load_actor_puppet(view ? view->layer3d : nullptr, info_id);
+    if (!pair || !pair->first || !*pair->first)
+        return 0.0;
+    puppet::anime_inf_t* motion = pair->first->get()->find_anime(name, false);
+    if (!motion || motion->part_timeline.empty())
+        return 0.0;
+    return motion->part_timeline.rbegin()->first;
+}
+
 node_ptr interface_t::gather_actor_commands(int which, UNIT_ID unit)
 {
     auto& container = view->drivers[which == 0 ? 0 : 1];

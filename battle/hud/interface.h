@@ -167,6 +167,9 @@ public:
     // The timing of a motion on the unit's body, or zeros; always a copy.
     puppet::played_timing_t motion_timing(UNIT_ID unit, const u8string_t& name);
     puppet::played_timing_t puppet_motion_timing(std::int32_t info_id, const u8string_t& name);
+    // The length of a motion of the body of an actor record, loaded for the question (no actor
+    // needs to stand yet); 0 without the body or the motion.
+    double puppet_motion_length(std::int32_t info_id, const u8string_t& name);
     // One node standing for the pending commands of the units in driver container 0 or 1.
     node_ptr gather_actor_commands(int which, UNIT_ID unit);
     node_ptr gather_actor_commands(int which, const std::vector<UNIT_ID>& units);

@@ -91,6 +91,7 @@ std::shared_ptr<unit::unit_t> spawn(system_t& battle, const info::unitinf_t& rec
     request.level_mode = 1;
     request.level = level;
     request.strong = strong;
+    request.no_actor = true; // the summon's add-actor orders show it
     return battle.spawn_unit(request);
 }
 

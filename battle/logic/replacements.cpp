@@ -141,6 +141,7 @@ std::shared_ptr<unit::unit_t> spawn_at(system_t& battle, const info::unitinf_t& 
     r.level = hit.level();
     r.strong = (second_flag_byte(hit) & 0x02) != 0;
     r.mutant = (second_flag_byte(hit) & 0x04) != 0;
+    r.no_actor = true; // the replacement's orders show it
     return battle.spawn_unit(r);
 }
 

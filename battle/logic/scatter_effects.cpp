@@ -187,6 +187,7 @@ scatter_any_t::placed_t take_bomb_t::place_object(const info::unitinf_t& record,
     request.direction = 4;
     request.level_mode = 0;
     request.level = INT_MIN;
+    request.no_actor = true; // its add-actor order shows it where it lands
     auto unit = system->spawn_unit(request);
     if (!unit)
         return {};

@@ -38,6 +38,10 @@ public:
     {
         return owner ? owner->previous_unit(unit, uint32_t(key), (flags & 1) != 0) : nullptr;
     }
+    int32_t stage_rank(system_t* owner) override
+    {
+        return owner ? owner->stage_rank() : 0;
+    }
     int32_t stage_range(system_t* owner) override
     {
         return owner ? owner->battle_state.reach : 0;
@@ -49,6 +53,11 @@ public:
     uint32_t battle_word(system_t* owner) override
     {
         return owner ? uint32_t((*owner->default_generator)()) : 0;
+    }
+    // A defeated unit's waiting presentation goes to its actor when it stands on the field.
+    bool post_to_actor(unit::object_t& object, const std::shared_ptr<void>& pending) override
+    {
+        return object.attach_to_actor(pending);
     }
     // The placement test for a unit of the record on the cell (the unit's kind and size).
     bool cell_enterable(system_t* owner, stratum::grid_point_t cell, const info::unitinf_t* record) override

@@ -6,11 +6,13 @@
 
 #include <lua.hpp>
 
+#include "battle/system/env_presets.h"
 #include "battle/system/floor_rows.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/script_numbers.h"
 #include "battle/system/system.h"
 #include "data/game_state.h"
+#include "data/info_records.h"
 #include "foundation/strings/string_cast.h"
 #include "script/bind/binding_package.h"
 
@@ -42,6 +44,26 @@ int init_floor_binding(lua_State* L)
     const int32_t serial = init_floor(int_arg(L, 1, 0), lua_toboolean(L, 2) != 0, int_arg(L, 3, 0),
                                       lua_toboolean(L, 4) != 0, battle ? battle->debug_maze : 0);
     lua_pushnumber(L, lua_Number(serial));
+    return 1;
+}
+
+// (floor row id; none: the running battle's floor) -> the terrain word of the row's environment
+// for a row of a dungeon's floors (an id with one of bits 20-23), the row's id for any other row;
+// 0 without a row.
+int get_terrain(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_GetTerrain", {ScriptArg::OptionalNumber});
+    const info::floorinf_t* row = nullptr;
+    if (lua_isnoneornil(L, 1)) {
+        if (const system_t* battle = running_system())
+            row = battle->current_floor_row();
+    } else {
+        row = tables::btFloorMarovel.find(int_arg(L, 1, 0));
+    }
+    int32_t terrain = 0;
+    if (row)
+        terrain = (uint32_t(row->id) & 0x00F00000) ? env_preset_of(*row).terrain : row->id;
+    lua_pushnumber(L, lua_Number(terrain));
     return 1;
 }
 
@@ -97,6 +119,7 @@ const ScriptFunction floor_functions[] = {
     {"_BTL_NextFloor", next_floor},
     {"_BTL_InitFloor", init_floor_binding},
     {"_BTL_LoadStratum", load_stratum},
+    {"_BTL_GetTerrain", get_terrain},
     {"_BTL_LoadRawStratum", load_raw_stratum},
 };
 

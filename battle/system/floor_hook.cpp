@@ -222,4 +222,13 @@ std::optional<int32_t> system_t::get_stage_rank(int32_t rank)
     return script_queries.stage_rank ? script_queries.stage_rank(rank) : std::nullopt;
 }
 
+int32_t system_t::stage_rank()
+{
+    if (!stage_rank_asked) {
+        stage_rank_asked = true;
+        stage_rank_answer = get_stage_rank(int32_t(floor_info.number_and_type & 0xFFFF));
+    }
+    return stage_rank_answer.value_or(0);
+}
+
 } // namespace tovel::battle

@@ -58,8 +58,6 @@ int32_t system_t::add_any_unit(int32_t id, int32_t x, int32_t y, int32_t directi
         request.strong = (flags & 0x01) != 0;
         request.mutant = (flags & 0x02) != 0;
         const auto unit = spawn_unit(request);
-        if (unit && placement_hooks.unit_added)
-            placement_hooks.unit_added(unit);
         return unit ? unit->serial : 0;
     }
     const auto trap = add_trap(*record, position, level, flags);

@@ -14,6 +14,8 @@
 #include "battle/system/fill_fields.h"
 #include "battle/system/system.h"
 #include "data/btConfig.h"
+#include "data/dungeon_record.h"
+#include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 
@@ -21,7 +23,7 @@ namespace tovel::battle {
 
 system_t::unit_ptr place_drawn_enemy(system_t& battle, const info::unitinf_t& record, stratum::grid_point_t position,
                                      int32_t direction, enemy_filter_t& filter, double balance_chance,
-                                     const std::function<bool()>& mutant_gate)
+                                     const std::function<bool()>& mutant_gate, bool no_actor)
 {
     const int32_t size = std::max(1, record.size);
     auto enterable = [&](stratum::grid_point_t c) {
@@ -32,6 +34,7 @@ system_t::unit_ptr place_drawn_enemy(system_t& battle, const info::unitinf_t& re
     request.record = &record;
     request.level_mode = 1;
     request.level = INT_MIN;
+    request.no_actor = no_actor;
     if (at_position) {
         const logic::cell_search_t found =
             logic::nearest_passable_neighbour(position, direction, logic::spiral_offset, enterable, 0, nullptr);
@@ -77,6 +80,9 @@ bool system_t::add_initial_enemies(int32_t kind, int32_t count)
     }
     if (count <= 0)
         return false;
+    // BTL_ReserveMutant: one enemy of a race the player has already defeated may come as a mutant
+    // besides the others.
+    bool reserved_mutant = kind != 1 && general_flag_1 != 0;
     int32_t mutant_quota = 0;
     if (kind == 1)
         mutant_quota = 1;
@@ -100,18 +106,37 @@ bool system_t::add_initial_enemies(int32_t kind, int32_t count)
         if (!record)
             continue;
         auto mutant_gate = [&] {
-            if (mutant_quota <= 0)
+            if (mutant_quota > 0) {
+                --mutant_quota;
+                return true;
+            }
+            if (!reserved_mutant || !data::defeated_kinds().get().count(record->id))
                 return false;
-            --mutant_quota;
+            reserved_mutant = false;
+            if (!reserved_mutant_roll(record->id))
+                return false;
+            ++count;
             return true;
         };
         const double balance = std::sqrt(double(placed) / double(count));
-        if (!place_drawn_enemy(*this, *record, {INT_MIN, INT_MIN}, 4, filter, balance, mutant_gate))
+        if (!place_drawn_enemy(*this, *record, {INT_MIN, INT_MIN}, 4, filter, balance, mutant_gate, false))
             continue;
         if (++placed >= count)
             return true;
     }
     return placed > 0;
+}
+
+bool system_t::reserved_mutant_roll(int32_t id)
+{
+    data::dungeon_run_t& run = data::dungeon_record().edit();
+    xorshift32_t engine = logic::load_rule_engine(logic::rule_stream::reinforcement_scatter);
+    const bool hit = data::roll_decaying_chance(run.count_f, [&engine] { return engine(); }, double(floor_info.depth));
+    logic::store_rule_engine(logic::rule_stream::reinforcement_scatter, engine);
+    if (!hit || !tables::btCapture.find(id))
+        return false;
+    ++run.count_f;
+    return true;
 }
 
 } // namespace tovel::battle

@@ -15,6 +15,7 @@
 #include "data/numeric.h"
 #include "data/passives.h"
 #include "battle/logic/rules_state.h"
+#include "battle/system/fill_bindings.h"
 #include "battle/system/snapshot.h"
 #include "battle/system/system_backup.h"
 #include "battle/system/system_view.h"
@@ -79,6 +80,13 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
     reward_hooks.capture_first = [this](int32_t id, bool boss) { return int32_t(kotodama_reward(id, boss)); };
     reward_hooks.capture_second = [this](bool boss, bool second) { return youkon_chance(boss, second ? 1 : 0); };
     reward_hooks.capture_amount = [this](int32_t answer) { return youkon_amount(answer); };
+    // The defeats' kotodama and the bosses' rank ask the scenario that runs the battle.
+    script_queries.opened_kotodama = [](int32_t group) {
+        return ask_script_integer(script_state(), "BTL_GetOpenedKotodama", group);
+    };
+    script_queries.stage_rank = [](int32_t floor) {
+        return ask_script_integer(script_state(), "BTL_GetStageRank", floor);
+    };
     if (const auto& make_view = view_maker().make_view) {
         view_parts_t parts = make_view(*this);
         view_owner_ = std::move(parts.owner);

@@ -212,8 +212,10 @@ public:
 
     // ---- new units ----
     // An enemy spawned on the floor: level by the depth and the difficulty (level INT_MIN: the
-    // depth), side byte by strength, seeds rotated by the cell. Entered into the registry; a top
-    // unit is remembered. Null when the unit cannot be made.
+    // depth), side byte by strength, seeds rotated by the cell. Entered into the registry and
+    // given its actor on the field, unless the rules present it themselves with an add-actor
+    // order (no_actor); a top unit is remembered and its death motion measured once its actor is
+    // queued. Null when the unit cannot be made.
     struct spawn_request_t {
         const info::unitinf_t* record = nullptr;
         stratum::grid_point_t cell{0, 0};
@@ -222,8 +224,12 @@ public:
         int32_t level = INT_MIN;
         bool strong = false;
         bool mutant = false;
+        bool no_actor = false;
     };
     std::shared_ptr<unit::unit_t> spawn_unit(const spawn_request_t& request);
+    // Queues the unit's actor on the field (set up with the battle while its set-up lasts, else
+    // in play) through the unit_added placement hook.
+    void create_unit_actor(const unit_ptr& unit);
     // The start state of the generator of a unit the battle places or summons (the player, a
     // companion), from its serial and the battle's seed words: never the all-zero state, which
     // would draw 0 for ever. A spawned enemy's words come from its cell instead.
@@ -681,7 +687,18 @@ public:
     // ---- initial enemies ----
     // _BTL_AddInitialEnemy (kind 1: the first is a mutant, 2: mutants by chance) and
     // _BTL_AddInitialRescueEnemy (kind 0, count 1): count INT_MIN takes the floor's range.
+    // A mutant reserved by BTL_ReserveMutant (kinds other than 1) comes once per call: for the
+    // first race drawn that the player has defeated before, when the dungeon run's mutant roll
+    // succeeds and the race can be captured; it is one enemy more than asked.
     bool add_initial_enemies(int32_t kind, int32_t count);
+    // The roll of a reserved mutant of the race (the run's mutant count grows when it comes).
+    bool reserved_mutant_roll(int32_t id);
+    // BTL_ReserveMutant: the reservation is kept with the battle.
+    void reserve_mutant()
+    {
+        if (general_flag_1 == 0)
+            general_flag_1 = 1;
+    }
 
     // ---- rewards ----
     // The reward switches: ordinary kotodama, boss kotodama, ordinary youkon, boss youkon,
@@ -699,14 +716,20 @@ public:
     int32_t youriki_chance(int32_t id, const unit::unit_t& unit, int32_t variant);
     bool capture_group_check(const unit::unit_t& unit);
     std::set<int32_t> captured_groups;
-    // The script's answers: BTL_GetOpenedKotodama(group) and BTL_GetStageRank(rank). Unset (no
-    // script): the defaults, -1 and none.
+    // The script's answers: BTL_GetOpenedKotodama(group) and BTL_GetStageRank(floor). A new
+    // battle asks the script state of the running scenario (none: no answer); a script call may
+    // put its own state in for its length. Unset: no answer.
     struct script_queries_t {
         std::function<std::optional<int32_t>(int32_t group)> opened_kotodama;
         std::function<std::optional<int32_t>(int32_t rank)> stage_rank;
     };
     script_queries_t script_queries;
     std::optional<int32_t> get_stage_rank(int32_t rank);
+    // The floor's stage rank (bosses of rank 2 and 3 get their rank skills): the script is asked
+    // once a battle, with the floor's number; 0 without an answer.
+    int32_t stage_rank();
+    std::optional<int32_t> stage_rank_answer;
+    bool stage_rank_asked = false;
 
     // ---- summons, floor hook, popups, dead time ----
     // The longest death motion of the spawned units (NaN before the first).

@@ -84,7 +84,7 @@ std::vector<system_t::unit_ptr> system_t::make_reserves(stratum::grid_point_t po
         if (!record || record->id != id)
             continue;
         unit_ptr unit = place_drawn_enemy(*this, *record, position, direction, filter, 0.75,
-                                          [p] { return reserve_chance(p); });
+                                          [p] { return reserve_chance(p); }, true);
         if (!unit)
             continue;
         made.push_back(unit);

@@ -42,10 +42,20 @@ std::shared_ptr<unit::unit_t> system_t::spawn_unit(const spawn_request_t& reques
     enemy.start_level = level == INT_MIN ? INT_MIN + 1 : level;
     auto made = std::make_shared<unit::enemy_unit_t>(init, enemy);
     add_unit(made);
-    if (second_flag_byte(*made) & 0x02)
+    if (!request.no_actor)
+        create_unit_actor(made);
+    // A top unit's death motion is read from its body, which its actor has asked for by now.
+    if (second_flag_byte(*made) & 0x02) {
+        note_dead_time(*made);
         add_top_unit(made);
-    note_dead_time(*made);
+    }
     return made;
+}
+
+void system_t::create_unit_actor(const unit_ptr& unit)
+{
+    if (unit && placement_hooks.unit_added)
+        placement_hooks.unit_added(unit);
 }
 
 void system_t::seed_unit(unit::unit_init_t& init) const

@@ -78,10 +78,9 @@ void object_t::post_to_actor()
         pending.reset();
 }
 
-void object_t::attach_to_actor(const std::shared_ptr<void>& item) const
+bool object_t::attach_to_actor(const std::shared_ptr<void>& item) const
 {
-    if (item && actor_attacher())
-        actor_attacher()(serial, item);
+    return item && actor_attacher() && actor_attacher()(serial, item);
 }
 
 std::wstring object_t::lookup_name() const

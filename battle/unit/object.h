@@ -53,8 +53,9 @@ public:
     // Hands the waiting presentation object to the object's actor.
     virtual void post_to_actor();
     // Hands a presentation object to this object's actor, which keeps it as long as it lives;
-    // nothing happens without an actor (see actor_attacher in unit_host.h).
-    void attach_to_actor(const std::shared_ptr<void>& item) const;
+    // nothing happens without an actor (see actor_attacher in unit_host.h). True when an actor
+    // took it.
+    bool attach_to_actor(const std::shared_ptr<void>& item) const;
     // The object's name from the battle texts (category 1, the id of `data`), or empty.
     virtual std::wstring lookup_name() const;
     virtual std::wstring short_name() const;

@@ -57,7 +57,8 @@ public:
 
 // How an object reaches its actor on the field: the battle's view installs it; unset, nothing is
 // attached.
-using actor_attacher_t = std::function<void(int32_t serial, const std::shared_ptr<void>& item)>;
+// It answers whether an actor took the item.
+using actor_attacher_t = std::function<bool(int32_t serial, const std::shared_ptr<void>& item)>;
 actor_attacher_t& actor_attacher();
 
 // The installed host, or the default one.

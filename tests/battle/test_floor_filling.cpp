@@ -20,14 +20,19 @@
 #include "battle/system/btl_lua_ext.h"
 #include "battle/system/env_presets.h"
 #include "battle/system/fill_bindings.h"
+#include "battle/system/floor_bindings.h"
 #include "battle/system/floor_hook.h"
+#include "battle/system/battle_host.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
+#include "battle/unit/unit_host.h"
 #include "data/deviltry.h"
+#include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/valets.h"
+#include "script/LuaScript.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
@@ -655,6 +660,18 @@ TEST_F(FloorItems, BonusChanceOneAlwaysZeroNever)
 
 // ---- enemies and reserves ----
 
+TEST_F(FloorStops, UnitStopsStandOnTheField)
+{
+    write_table(L"btDroppednormal", std::vector<tovel::info::droppedinf_t>{drop(0x26000000 | 1012, 0, 1, 10, 1)});
+    stop_ranges(0, 0, 0, 0);
+    system_t& s = start();
+    std::vector<int32_t> actors;
+    s.placement_hooks.unit_added = [&](const system_t::unit_ptr& u) { actors.push_back(u->data_id()); };
+    EXPECT_TRUE(s.add_initial_stop_set());
+    EXPECT_EQ(count_of(s, 1012), 1);
+    EXPECT_EQ(actors, std::vector<int32_t>{1012});
+}
+
 class FloorEnemies : public FloorFilling {
 protected:
     void SetUp() override
@@ -760,6 +777,54 @@ TEST_F(FloorEnemies, ReservesStopAtThePopulationLimitUnlessBypassed)
     EXPECT_LE(std::abs(beside[0]->z - 2), 1);
 }
 
+TEST_F(FloorEnemies, PlacedEnemiesStandOnTheFieldReservesWaitForTheirOrders)
+{
+    system_t& s = start();
+    std::vector<int32_t> actors;
+    s.placement_hooks.unit_added = [&](const system_t::unit_ptr& u) { actors.push_back(u->serial); };
+    EXPECT_TRUE(s.add_initial_enemies(0, 3));
+    std::vector<int32_t> placed;
+    for (const auto& [serial, u] : s.units)
+        placed.push_back(int32_t(serial));
+    EXPECT_EQ(actors, placed);
+    // A reserve is shown by the add-actor order of the turn or the summon that called it.
+    EXPECT_EQ(s.make_reserves({INT_MIN, INT_MIN}, 4, 1, 0, true, 0.0f).size(), 1u);
+    EXPECT_EQ(actors.size(), 3u);
+    // A unit the script adds anywhere gets one actor.
+    EXPECT_NE(s.add_any_unit(enemy_a, INT_MIN, INT_MIN, 8, 1, 0), 0);
+    EXPECT_EQ(actors.size(), 4u);
+}
+
+TEST_F(FloorEnemies, ReservedMutantComesForADefeatedCapturableRace)
+{
+    // A mutant roll that always succeeds: 1 / 1^(n + 1).
+    write_config({}, {{126, 1.0f}, {127, 1.0f}});
+    write_table(L"btCapture", std::vector<tovel::info::captureinf_t>{{enemy_a, 0, {}, 0.0f}, {enemy_b, 0, {}, 0.0f}});
+    auto placed = [&](bool reserved, bool defeated, int32_t kind, int* mutants) {
+        tovel::data::defeated_kinds().edit().clear();
+        if (defeated)
+            tovel::data::defeated_kinds().edit().insert({enemy_a, enemy_b});
+        system_t& s = start();
+        s.general_flag_1 = reserved ? 1 : 0;
+        EXPECT_TRUE(s.add_initial_enemies(kind, 3));
+        const int n = enemies(s, mutants);
+        end_battle();
+        return n;
+    };
+    int mutants = 0;
+    EXPECT_EQ(placed(false, true, 0, &mutants), 3);
+    EXPECT_EQ(mutants, 0);
+    EXPECT_EQ(placed(true, false, 0, &mutants), 3);
+    EXPECT_EQ(mutants, 0);
+    const int32_t before = tovel::data::dungeon_record().get().count_f;
+    EXPECT_EQ(placed(true, true, 0, &mutants), 4);
+    EXPECT_EQ(mutants, 1);
+    EXPECT_EQ(tovel::data::dungeon_record().get().count_f, before + 1);
+    // Kind 1 brings its own mutant and no reserved one.
+    mutants = 0;
+    EXPECT_EQ(placed(true, true, 1, &mutants), 3);
+    EXPECT_EQ(mutants, 1);
+}
 
 // ---- rewards ----
 
@@ -928,6 +993,7 @@ TEST_F(FillBindings, DeadTimeIgnoresNanAndInfinity)
         system_t::spawn_request_t request;
         request.record = tovel::tables::btUnit.find(enemy_a);
         request.cell = {2 + i, 2};
+        request.strong = true;
         s.spawn_unit(request);
     }
     EXPECT_EQ(run("assert(BTL_GetDeadTime() == 0)"), ""); // NaN and infinity change nothing
@@ -935,9 +1001,76 @@ TEST_F(FillBindings, DeadTimeIgnoresNanAndInfinity)
         system_t::spawn_request_t request;
         request.record = tovel::tables::btUnit.find(enemy_a);
         request.cell = {2 + i, 3};
+        request.strong = true;
         s.spawn_unit(request);
     }
     EXPECT_EQ(run("assert(BTL_GetDeadTime() == 2.5)"), "");
+}
+
+TEST_F(FillBindings, DeadTimeOfTopUnitsIsMeasuredOnceTheirActorIsQueued)
+{
+    system_t& s = start();
+    std::vector<std::string> events;
+    s.placement_hooks.unit_added = [&](const system_t::unit_ptr& u) { events.push_back("actor " + std::to_string(u->serial)); };
+    s.death_motion_length = [&](const unit::unit_t& u) {
+        events.push_back("death " + std::to_string(u.serial));
+        return 1.5;
+    };
+    system_t::spawn_request_t request;
+    request.record = tovel::tables::btUnit.find(enemy_a);
+    request.cell = {2, 2};
+    const auto plain = s.spawn_unit(request);
+    request.cell = {3, 2};
+    request.strong = true;
+    const auto top = s.spawn_unit(request);
+    ASSERT_TRUE(plain && top);
+    EXPECT_EQ(events, (std::vector<std::string>{"actor " + std::to_string(plain->serial),
+                                                "actor " + std::to_string(top->serial),
+                                                "death " + std::to_string(top->serial)}));
+    EXPECT_EQ(run("assert(BTL_GetDeadTime() == 1.5)"), "");
+}
+
+TEST_F(FillBindings, DefeatsAndBossesAskTheRunningScenario)
+{
+    write_texts(L"btText", {{1, {{int(tovel::data::battle_text_id(120, 1)), {"Fire word"}}}}});
+    write_units();
+    ScriptContext context;
+    context.state = L;
+    SetScriptContext(&context);
+    EXPECT_EQ(run("asked = {} "
+                  "function BTL_GetOpenedKotodama(g) asked[#asked + 1] = 'kotodama ' .. g return g == 120 and 0 or 1 end "
+                  "function BTL_GetStageRank(f) asked[#asked + 1] = 'rank ' .. f return 2 end"),
+              "");
+    system_t& s = start();
+    // Outside any script call: a boss's defeat grants the word the script has opened.
+    EXPECT_EQ(s.kotodama_reward(123, true), tovel::data::battle_text_id(120, 1));
+    EXPECT_EQ(s.kotodama_reward(133, true), 0u);
+    // The rank is asked once a battle, with the floor's number.
+    tovel::battle::unit::unit_host_t& host = battle_unit_host();
+    EXPECT_EQ(host.stage_rank(&s), 2);
+    EXPECT_EQ(host.stage_rank(&s), 2);
+    EXPECT_EQ(run("assert(table.concat(asked, ',') == 'kotodama 120,kotodama 130,rank 5', table.concat(asked, ','))"),
+              "");
+    SetScriptContext(nullptr);
+    context.state = nullptr;
+}
+
+TEST_F(FillBindings, TerrainOfADungeonFloorComesFromItsEnvironment)
+{
+    open_floor_bindings(L);
+    install_env_presets({{"cave", env_preset_t{77, {}, 0, 0, {}, 0, 0, 0, 0}}});
+    auto dungeon = floor_row(0x00100064, 5);
+    set_bytes(dungeon, 20, "cave", 4);
+    auto plain = floor_row(floor_id, 5);
+    set_bytes(plain, 20, "cave", 4);
+    write_table(L"btFloorMarovel", std::vector<tovel::info::floorinf_t>{plain, dungeon});
+    EXPECT_EQ(run("assert(_BTL_GetTerrain(0x00100064) == 77) assert(_BTL_GetTerrain(100) == 100) "
+                  "assert(_BTL_GetTerrain(5) == 0) assert(_BTL_GetTerrain() == 0)"),
+              "");
+    start(); // the running battle's floor row
+    EXPECT_EQ(run("assert(_BTL_GetTerrain() == 100)"), "");
+    EXPECT_NE(run("_BTL_GetTerrain('x')"), "");
+    install_env_presets({});
 }
 
 TEST_F(FillBindings, CancellersClearTheirSwitches)

@@ -232,7 +232,9 @@ std::string print_filled_floor(tovel::battle::system_t& battle, std::ostream& ou
 // The probe's own Lua helpers, beside the battle's script functions: Probe_Bag() answers the bag
 // as one text ("id count growth" an entry, entries separated by "; "); Probe_MakeReserves(x, y,
 // direction, count, bypass, chance) spawns reserves as the turn flow (bypass false) or a summon
-// (bypass true) does, at floor cells (INT_MIN for anywhere), and answers their serials.
+// (bypass true) does, at floor cells (INT_MIN for anywhere), and answers their serials;
+// Probe_Defeated(id, ...) puts unit ids into the player's defeated races ("kill"), and
+// BTL_ReserveMutant() is the game's script function.
 int probe_bag(lua_State* L)
 {
     const tovel::data::item_container_t& bag = tovel::data::bag().get();
@@ -258,6 +260,22 @@ int probe_make_reserves(lua_State* L)
     return int(units.size());
 }
 
+int probe_defeated(lua_State* L)
+{
+    auto& defeated = tovel::data::defeated_kinds().edit();
+    for (int i = 1; i <= lua_gettop(L); ++i)
+        defeated.insert(int32_t(luaL_checknumber(L, i)));
+    return 0;
+}
+
+int probe_reserve_mutant(lua_State* L)
+{
+    (void)L;
+    if (tovel::battle::system_t* battle = tovel::battle::running_system())
+        battle->reserve_mutant();
+    return 0;
+}
+
 struct lua_closer_t {
     void operator()(lua_State* L) const { lua_close(L); }
 };
@@ -276,6 +294,8 @@ void run_lua_chunks(const scenario_t& s, std::ostream& out)
     tovel::battle::open_fill_bindings(L);
     lua_register(L, "Probe_Bag", probe_bag);
     lua_register(L, "Probe_MakeReserves", probe_make_reserves);
+    lua_register(L, "Probe_Defeated", probe_defeated);
+    lua_register(L, "BTL_ReserveMutant", probe_reserve_mutant);
     for (size_t i = 0; i < s.lua.size(); ++i) {
         const std::string name = "lua[" + std::to_string(i) + "]";
         out << "lua " << i << ": " << s.lua[i] << "\n";

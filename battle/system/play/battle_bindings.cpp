@@ -190,8 +190,8 @@ int bind_finish_asap(lua_State* L)
 int bind_reserve_mutant(lua_State* L)
 {
     CheckScriptArgs(L, "BTL_ReserveMutant", {});
-    if (system_t* battle = running_system(); battle && battle->general_flag_1 == 0)
-        battle->general_flag_1 = 1;
+    if (system_t* battle = running_system())
+        battle->reserve_mutant();
     return 0;
 }
 

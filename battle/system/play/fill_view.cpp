@@ -6,8 +6,10 @@
 #include <set>
 #include <string>
 
+#include "battle/actor/actor_info.h"
 #include "battle/actor/creators.h"
 #include "battle/hud/interface.h"
+#include "battle/system/actor_records.h"
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
 #include "engine/core/core.h"
@@ -128,7 +130,10 @@ void connect_fill_view(system_t& battle, Interface::interface_t& facade)
         container->push(node);
     };
     battle.camera_state = [f] { return read_camera_state(*f->view); };
-    battle.death_motion_length = [f](const unit::unit_t& unit) { return f->state_motion_length(unit.serial, 7); };
+    // Asked when the unit's actor is only queued: the death motion of the body it will have.
+    battle.death_motion_length = [f](const unit::unit_t& unit) {
+        return f->puppet_motion_length(make_unit_actor_record(unit).model_id, Interface::actor_state_motion_name(7).name);
+    };
 }
 
 } // namespace tovel::battle

@@ -236,9 +236,12 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
     unit::actor_attacher() = [alive, view](int32_t serial, const std::shared_ptr<void>& item) {
         const auto live = alive.lock();
         if (!live || !*live)
-            return;
-        if (auto actor = Interface::find_actor_by_unit(view, serial))
-            actor->attachments.push_back(item);
+            return false;
+        auto actor = Interface::find_actor_by_unit(view, serial);
+        if (!actor)
+            return false;
+        actor->attachments.push_back(item);
+        return true;
     };
     connect_fill_view(battle, facade);
     battle.placement_hooks.object_added = [f](const std::shared_ptr<unit::object_t>& object) {
