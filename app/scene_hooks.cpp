@@ -7,6 +7,7 @@
 #include "script/LuaScript.h"
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
+#include "script/voice/voices.h"
 
 #include <windows.h>
 
@@ -55,6 +56,8 @@ void RestartFirstScript()
 
 void ResetSceneAndCloseScripts()
 {
+    // Each character's last voice outlives the run (the voice settings page plays it next time).
+    SaveVoiceHistory();
     ResetScene();
     Script::Finalize();
     tovel::lua::set_lua_error_handler(nullptr);

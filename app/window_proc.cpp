@@ -5,6 +5,7 @@
 #include "ui/legacy/menu_keys.h"
 #include "ui/menu2/widgets.h"
 #include "app/main_window.h"
+#include "app/scene_state.h"
 #include "app/test_start.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/object_points.h"
@@ -444,6 +445,9 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     }
     if (message == look_message && look_message != 0 && TestStartApplied())
         return tovel::battle::look_at_floor_cell(int32_t(wparam), int32_t(lparam)) ? 1 : 0;
+    static const UINT scene_message = RegisterWindowMessageW(kSceneStateMessage);
+    if (message == scene_message && scene_message != 0 && TestStartApplied())
+        return LRESULT(LogSceneState());
     if (TDISGUISE* d = CurrentDisguise())
         if (d->MsgProc(window, message, wparam, lparam) == 0)
             return 0;

@@ -32,7 +32,13 @@ std::vector<void (*)(lua_State*)>& registrars()
 EngineFunctionHooks g_hooks;
 std::shared_ptr<INPUTTEXTINFO> g_input_request;
 // Measuring fonts by mode and height, made on first use and kept (a font a call is slow).
-std::map<std::pair<int, int>, D3DFont*> g_pixel_fonts;
+// The fonts of _GetPixelLength by mode and height, each with the description it was made from: a
+// new font choice or language gives another description, and the old face goes.
+struct PixelFont {
+    D3DFontDesc description{};
+    D3DFont* font = nullptr;
+};
+std::map<std::pair<int, int>, PixelFont> g_pixel_fonts;
 
 std::string text_arg(lua_State* L, int index)
 {
@@ -199,17 +205,21 @@ D3DFont* pixel_font(int mode)
         height = int(h * 1.1);
         break;
     }
-    const auto key = std::make_pair(mode & 15, height);
-    if (auto it = g_pixel_fonts.find(key); it != g_pixel_fonts.end())
-        return it->second;
     if (!base)
         return nullptr;
     D3DFontDesc description = *base;
     description.logfont.lfHeight = height;
+    PixelFont& cached = g_pixel_fonts[std::make_pair(mode & 15, height)];
+    if (cached.font && std::memcmp(&cached.description, &description, sizeof description) == 0)
+        return cached.font;
+    if (cached.font)
+        cached.font->Release();
+    cached = PixelFont{};
     D3DFont* font = nullptr;
     if (FAILED(D3D_CreateFont(&font, description, 0)) || !font)
         return nullptr;
-    g_pixel_fonts[key] = font;
+    cached.description = description;
+    cached.font = font;
     return font;
 }
 
@@ -488,9 +498,9 @@ std::wstring RemoveNoPrintChars(const std::wstring& text, bool strip_marks)
 
 void ReleasePixelLengthFonts()
 {
-    for (auto& [key, font] : g_pixel_fonts)
-        if (font)
-            font->Release();
+    for (auto& [key, cached] : g_pixel_fonts)
+        if (cached.font)
+            cached.font->Release();
     g_pixel_fonts.clear();
 }
 

@@ -313,6 +313,13 @@ void DumpBacklog(bool verbose)
             debug_printf("<none>");
         return;
     }
+    // The open window's rows, once it shows a full page of them.
+    if (IsBacklogOpen() && BacklogRow(3)) {
+        for (int row = 0; const BacklogRecord* record = BacklogRow(row); ++row) {
+            debug_printf("<back %d>", row);
+            print_record(*record);
+        }
+    }
     if (verbose)
         debug_printf("<new>");
     print_record(*backlog.records.back());

@@ -169,7 +169,7 @@ int bind_backvoice(lua_State* L)
         names.push_back(wide_arg(L, i));
         volumes.push_back(int_arg(L, i + 1, 100));
     }
-    SetBackVoices(int_arg(L, 1), names.data(), volumes.data(), int(names.size()), false);
+    SetBackVoices(int_arg(L, 1), names.data(), volumes.data(), int(names.size()), BackVoicesHeld());
     return 0;
 }
 

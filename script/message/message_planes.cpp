@@ -339,18 +339,17 @@ void ResetMessageWindows(bool clear_objects)
     ReleaseFontCache();
 }
 
-// The text textures are render targets of the default pool: they go before a device reset and
-// are made again by the next page.
+// A device reset keeps the page being read: the text textures are render targets that the
+// graphics layer copies aside and fills again across the reset, and their planes come back with
+// them, so the lines, the reveal still to run and the page's wait stay as they were. The backing
+// plane and the icon sheet are made again on their next use.
 void ScriptResetHandler(int phase, int, void*)
 {
     if (phase != 0)
         return;
     for (MessageWindow& w : MessageWindows()) {
-        release_text_planes(w);
         release(w.back_plane);
         w.system_icons.reset();
         w.system_icons_loaded = 0;
-        w.line_count = -1;
     }
-    message::ClearRevealRecords();
 }

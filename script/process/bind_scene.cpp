@@ -5,6 +5,7 @@
 #include "engine/host/host.h"
 #include "script/bind/binding_package.h"
 #include "script/host/host_services_local.h"
+#include "script/objects/scene_draw.h"
 #include "script/objects/script_objects.h"
 #include "script/message/page_waits.h"
 
@@ -18,6 +19,9 @@
 namespace {
 
 using A = ScriptArg;
+
+// The longest step _skip gives the objects' motions.
+constexpr double kSettleSeconds = 60.0;
 
 std::string text_arg(lua_State* L, int index)
 {
@@ -273,6 +277,69 @@ int bind_request_snapshot(lua_State* L)
     return 0;
 }
 
+// (name, source layer, scale, priority, refresh interval): what is on screen now (or a copy of the
+// source layer's picture) becomes a layer; a positive interval captures it again at that pace.
+int bind_capture(lua_State* L)
+{
+    CheckScriptArgs(L, "_capture",
+                    {A::OptionalString, A::OptionalString, A::OptionalNumber, A::OptionalNumber, A::OptionalNumber});
+    const std::wstring name = wide_arg(L, 1);
+    const std::wstring source = wide_arg(L, 2);
+    const double scale = number_arg(L, 3, 1.0);
+    int priority = int_arg(L, 4, -1);
+    if (priority < 0)
+        priority = 1;
+    DrawScriptScene(1.0);
+    const long hr = CaptureLayer(lua_isnoneornil(L, 1) ? nullptr : name.c_str(),
+                                 source.empty() ? nullptr : source.c_str(), float(scale > 0 ? scale : 1.0), priority);
+    const std::wstring made = lua_isnoneornil(L, 1) ? std::wstring(L"BG") : name;
+    LastObjectName() = made;
+    const double interval = number_arg(L, 5);
+    if (hr == 0 && interval > 0)
+        StartCaptureRefresh(made, interval);
+    lua_pushboolean(L, hr == 0);
+    return 1;
+}
+
+// (seconds, closing): the bands over the letter-box bars open (or close) over twice the seconds.
+int bind_curtain(lua_State* L)
+{
+    CheckScriptArgs(L, "_curtain", {A::OptionalNumber, A::OptionalBoolean});
+    Curtain& curtain = GetCurtain();
+    curtain.remaining = std::fmax(0.0, number_arg(L, 1, 0.5));
+    curtain.closing = bool_arg(L, 2);
+    return 0;
+}
+
+// (name): the objects of that name go ("*name": all but that one; none: every object).
+int bind_clear(lua_State* L)
+{
+    CheckScriptArgs(L, "_clear", {A::OptionalString});
+    const std::wstring name = wide_arg(L, 1);
+    ClearScriptObjects(lua_isnoneornil(L, 1) ? nullptr : name.c_str());
+    return 0;
+}
+
+// (seconds): the objects' motions run ahead at once (by default far enough to end every finite
+// one), as a skipping reader would see them settle.
+int bind_skip(lua_State* L)
+{
+    CheckScriptArgs(L, "_skip", {A::OptionalNumber});
+    const double seconds = number_arg(L, 1, kSettleSeconds);
+    if (seconds > 0)
+        UpdateScriptObjects(std::fmin(seconds, kSettleSeconds));
+    return 0;
+}
+
+// (): the save thumbnail of the scene as it stands now.
+int bind_snapshot_for_save(lua_State* L)
+{
+    CheckScriptArgs(L, "_snapshot_for_save", {});
+    UpdateSnapshotState();
+    SnapshotForSave();
+    return 0;
+}
+
 int bind_InterruptSkip(lua_State* L)
 {
     CheckScriptArgs(L, "InterruptSkip", {});
@@ -366,7 +433,12 @@ const ScriptFunction kSceneFunctions[] = {
     {"_wait", bind_wait},
     {"_save", bind_save},
     {"_request_snapshot_for_save", bind_request_snapshot},
+    {"_snapshot_for_save", bind_snapshot_for_save},
     {"InterruptSkip", bind_InterruptSkip},
+    {"_capture", bind_capture},
+    {"_curtain", bind_curtain},
+    {"_clear", bind_clear},
+    {"_skip", bind_skip},
     {"_setlink", bind_setlink},
     {"_startlink", bind_startlink},
     {"_clearlink", bind_clearlink},
@@ -375,7 +447,7 @@ const ScriptFunction kSceneFunctions[] = {
     {"_InitVar", bind_InitVar},
     {"_Message", bind_Message},
 };
-static_assert(std::size(kSceneFunctions) == 34, "one row a scene function");
+static_assert(std::size(kSceneFunctions) == 39, "one row a scene function");
 
 } // namespace
 

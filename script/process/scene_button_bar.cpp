@@ -55,6 +55,13 @@ void set_state(int index, int32_t state)
         SetButtonAnimation(index);
 }
 
+bool in_client(POINT q)
+{
+    HWND main = static_cast<HWND>(tovel::host::record.main_window);
+    RECT client{};
+    return main && GetClientRect(main, &client) && PtInRect(&client, q);
+}
+
 // Sets the system cursor to a client point at once.
 void put_pointer(POINT q)
 {
@@ -200,30 +207,31 @@ bool GetPointOffButtons(POINT& out, POINT p)
     return false;
 }
 
-void MoveCursorOffButtons()
+bool MoveCursorOffButtons(const ScriptPointer& p, bool& inside)
 {
-    const ScriptPointer p = ReadScriptPointer();
     if (ToplevelMenuCount() != 0 || !IsMessageWindowReady() || LinksActive())
-        return;
+        return false;
     POINT off{};
     if (!GetPointOffButtons(off, {p.x, p.y}))
-        return;
+        return false;
     if (shell::settings().CursorAutoMove) {
         SetCursorGlideTarget(off.x, off.y);
         tovel::host::SetCursorType(2);
     } else {
         put_pointer(off);
+        inside = in_client(off);
         tovel::host::SetCursorType(1);
     }
+    return true;
 }
 
-void HandleButtonBarInput(const ScriptPointer& pointer)
+void HandleButtonBarInput(const ScriptPointer& pointer, double dt, bool& handled, bool& inside)
 {
+    (void)dt;
     ButtonBar& bar = GetButtonBar();
     const POINT p{pointer.x, pointer.y};
-    bool handled = false;
-    // Keys and pad while the page waits for the player.
-    if (ToplevelMenuCount() == 0 && GetPageWaits().click_wait != 0 && !SystemFlag(kMsgAutoMode) &&
+    // Keys and pad while the page waits for the player, unless another handler took the frame.
+    if (!handled && ToplevelMenuCount() == 0 && GetPageWaits().click_wait != 0 && !SystemFlag(kMsgAutoMode) &&
         !SystemFlag(kMsgSkipFlag) && IsMessageWindowReady() && !LinksActive()) {
         enum { kNone, kLeft, kRight, kEnter, kEscape } key = kNone;
         const input::InputState& s = input::GetInputState();
@@ -317,6 +325,7 @@ void HandleButtonBarInput(const ScriptPointer& pointer)
             if (q.x != p.x || q.y != p.y) {
                 if (wrapped || !shell::settings().CursorAutoMove) {
                     put_pointer(q);
+                    inside = in_client(q);
                     tovel::host::SetCursorType(1);
                 } else {
                     SetCursorGlideTarget(q.x, q.y);
@@ -344,6 +353,8 @@ void HandleButtonBarInput(const ScriptPointer& pointer)
             if (shaped)
                 tovel::host::SetCursorType(2);
             pressed = h;
+            // The press belongs to the button: it does not also end the page.
+            inside = false;
             return;
         }
         if (pressed < kButtonCount && !mouse_down()) {
@@ -353,6 +364,7 @@ void HandleButtonBarInput(const ScriptPointer& pointer)
             if (h == pressed)
                 ButtonAction(h, true);
             pressed = kButtonCount;
+            handled = true;
             return;
         }
         if (pressed < kButtonCount)
@@ -366,7 +378,9 @@ void HandleButtonBarInput(const ScriptPointer& pointer)
             set_state(pressed, 0);
         if (shaped)
             tovel::host::SetCursorType(1);
-        if (!mouse_down())
+        if (mouse_down())
+            handled = true;
+        else
             pressed = kButtonCount;
         return;
     }
@@ -374,6 +388,7 @@ void HandleButtonBarInput(const ScriptPointer& pointer)
         if (UpdateButtonHover(p, false, true) < kButtonCount) {
             UpdateButtonHover(p, false, false);
             PlaySystemSound(L"se003");
+            handled = true;
         }
     }
 }

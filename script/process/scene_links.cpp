@@ -20,6 +20,7 @@
 #include "script/script_engine.h"
 #include "script/system_flags.h"
 #include "ui/legacy/menu.h"
+#include "ui/menu2/widgets.h"
 
 #include <windows.h>
 
@@ -626,9 +627,19 @@ void AddIdleTimer(const std::wstring& name, const std::string& function, double 
     entry.timers.push_back({function, interval, interval});
 }
 
+namespace {
+// Any grid-menu widget (a battle or camp menu over the scene) takes the pointer's clicks.
+bool widgets_shown()
+{
+    menu2::widgets_lock_t lock;
+    return !menu2::CWidgets::GetInstance().entries.empty();
+}
+} // namespace
+
 void StepTouchAreas(double dt)
 {
-    if (g_touch.empty() || CMenu::GetActive() || ToplevelMenuCount() != 0 || BacklogWindowExists())
+    if (g_touch.empty() || CMenu::GetActive() || widgets_shown() || ToplevelMenuCount() != 0 ||
+        BacklogWindowExists())
         return;
     const input::InputState& s = input::GetInputState();
     POINT p{LONG(INT_MIN), LONG(INT_MIN)};

@@ -53,7 +53,9 @@ void end_replay(bool after_load)
     ReleaseLoopingSounds();
     for (const LoopingSound& s : looping)
         PlayScriptSound(s.file, s.alias, s.volume, 1);
-    (void)after_load;
+    // The background voices the replayed pages asked for start only now, once it is audible.
+    if (after_load)
+        EndBackVoiceHold();
 }
 
 bool script_can_step()
@@ -149,6 +151,7 @@ bool ReplayAfterLoad()
     if (PageCounter() == 0)
         return true;
     mute_for_replay();
+    HoldBackVoices();
     g_replay.target_pages = PageCounter();
     PageCounter() = 0;
     g_replay.deferred_music = {};
@@ -225,6 +228,7 @@ void ResetReplay()
     PageCounter() = 0;
     g_replay = ReplayState{};
     g_replay.no_description = true;
+    EndBackVoiceHold();
 }
 
 // The replay block of a save: version 1, the page count (only after a save point without a

@@ -26,6 +26,7 @@
 #include "script/message/reveal.h"
 #include "script/message/script_draw.h"
 #include "script/message/script_input.h"
+#include "script/objects/scene_draw.h"
 #include "script/objects/script_objects.h"
 #include "script/script_engine.h"
 #include "script/script_frames.h"
@@ -179,8 +180,22 @@ void show_cursor(bool show)
 
 } // namespace
 
+namespace {
+bool g_pointer_overridden = false;
+ScriptPointer g_pointer_override;
+} // namespace
+
+void OverrideScriptPointer(const ScriptPointer* pointer)
+{
+    g_pointer_overridden = pointer != nullptr;
+    if (pointer)
+        g_pointer_override = *pointer;
+}
+
 ScriptPointer ReadScriptPointer()
 {
+    if (g_pointer_overridden)
+        return g_pointer_override;
     ScriptPointer p;
     HWND main = static_cast<HWND>(tovel::host::record.main_window);
     if (main && GetActiveWindow() == main) {
@@ -271,8 +286,9 @@ int StepScriptProcess(CProcess& process, double dt)
             busy = true;
         }
 
-        // 12. Skipping.
-        const bool skipping = IsSkipActive();
+        // 12. Skipping: MsgSkipFlag follows the skip test every frame, so a skip ended by a click,
+        // a choice or a script's flag write is over for the voices and the bar at once.
+        const bool skipping = UpdateSkipFlag();
         if (skipping != g_was_skipping)
             busy = true;
         g_was_skipping = skipping;
@@ -287,7 +303,7 @@ int StepScriptProcess(CProcess& process, double dt)
         }
 
         // 13. Pointer.
-        const ScriptPointer pointer = ReadScriptPointer();
+        ScriptPointer pointer = ReadScriptPointer();
 
         // 14. Held keys of another scene do not act until released.
         const int32_t threshold = stick_threshold();
@@ -305,11 +321,20 @@ int StepScriptProcess(CProcess& process, double dt)
         }
 
         // 15. Button bar and backlog.
+        // The backlog takes the frame's input first (it opens on a notch away from the player and
+        // stills dt while open, so the script's timers below stand still); a bar button press is
+        // the frame's input too and leaves the pointer outside for the advance below.
         AdvanceButtonBarSlide(pointer.x, pointer.y, dt);
         if (!g_release_latch) {
-            if (BacklogWindowExists())
-                StepBacklog(dt);
-            HandleButtonBarInput(pointer);
+            BacklogInput backlog_in;
+            backlog_in.mouse_x = pointer.x;
+            backlog_in.mouse_y = pointer.y;
+            backlog_in.menu_open = top_level_menu_open();
+            backlog_in.links_defined = LinkCount() != 0;
+            UpdateBacklogInput(backlog_in, dt, busy);
+            HandleButtonBarInput(pointer, dt, busy, pointer.inside);
+        } else if (BacklogWindowExists()) {
+            StepBacklog(dt);
         }
 
         // 16. Cancel to the script's cancel label.
@@ -352,7 +377,7 @@ int StepScriptProcess(CProcess& process, double dt)
             if (!advance && main_active && scene.wheel_accumulator > in.wheelHalf && scene.wheel_hold <= 0)
                 ResetScriptWheel();
             if (advance) {
-                MoveCursorOffButtons();
+                MoveCursorOffButtons(pointer, pointer.inside);
                 waits.pending_advance = false;
                 if (waits.click_wait != 0 && current_active) {
                     if (any_reveal_pending()) {
@@ -426,8 +451,8 @@ int StepScriptProcess(CProcess& process, double dt)
         }
     }
 
-    // 21. The script gate.
-    const bool skipping_now = IsSkipActive();
+    // 21. The script gate (the skip flag again: an advance above may have ended the skip mode).
+    const bool skipping_now = UpdateSkipFlag();
     if (!skipping_now)
         waits.script_wait = std::max(0.0, waits.script_wait - dt);
     else
@@ -439,10 +464,11 @@ int StepScriptProcess(CProcess& process, double dt)
         !IsBacklogOpen())
         RunScriptGate(skipping_now, dt_ms);
 
-    // 22. Objects and voices.
+    // 22. Objects and voices; the curtain's bands run down.
     UpdateScriptObjects(dt);
     UpdateSnapshotState();
     UpdateBackVoices(dt);
+    StepCurtain(dt);
 
     // 23. Another scene took the top.
     if (const CProcess* top = GetTopProcess()) {

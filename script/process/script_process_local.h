@@ -15,6 +15,8 @@ struct ScriptPointer {
     bool inside = false;
 };
 ScriptPointer ReadScriptPointer();
+// Tests: the pointer ReadScriptPointer answers instead of the system cursor; null: the real one.
+void OverrideScriptPointer(const ScriptPointer* pointer);
 
 int StepScriptProcess(CProcess& process, double dt);
 // The script gate of the frame step: automatic countdown, strict waits, click waits, then
@@ -30,8 +32,12 @@ void StepLinkPadKeys(double dt);
 void ResetLinks();
 
 // The button bar under the pointer.
-void HandleButtonBarInput(const ScriptPointer& pointer);
-void MoveCursorOffButtons();
+// The button bar's input of a frame. handled: in, another handler used the frame's input; out,
+// the bar used it. inside: out, where the pointer is for the rest of the frame (false after a
+// press on a button, so the press does not also end the page).
+void HandleButtonBarInput(const ScriptPointer& pointer, double dt, bool& handled, bool& inside);
+// The wheel's advance moves the pointer off a button it stands on; inside: out, where it is now.
+bool MoveCursorOffButtons(const ScriptPointer& pointer, bool& inside);
 
 void SetScriptReleaseLatch();
 void ResetScriptProcessState();

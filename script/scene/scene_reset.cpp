@@ -6,11 +6,14 @@
 
 #include "data/game_data_chunk.h"
 #include "engine/process/process.h"
+#include "graphics/effect_host.h"
 #include "graphics/image_cache.h"
 #include "graphics/mesh/skinning_pool.h"
 #include "input_audio/music/music_stream.h"
 #include "script/backlog/backlog.h"
+#include "script/engine_functions.h"
 #include "script/history/read_history.h"
+#include "script/message/button_bar.h"
 #include "script/message/message_window.h"
 #include "script/message/page_waits.h"
 #include "script/message/reading_modes.h"
@@ -30,6 +33,7 @@ void ResetSceneParts()
     D3D_FlushBackgroundLoads();
     ClearScriptRestartRequest();
     Script::Finalize();
+    ReleasePixelLengthFonts();
     ResetMessageWindows(true);
     ResetLinks();
     ResetTouchAreas();
@@ -49,6 +53,9 @@ void ResetSceneParts()
         }
         top->Release();
     }
+    // The scenario's effects (fireflies and the like) end with the scene that made them.
+    if (const EffectHostOps* effects = GetEffectHostOps(); effects && effects->release_all)
+        effects->release_all();
     tovel::data::reset_game_data();
     ResetTouchAreas();
     ClearChoiceMenu();
@@ -67,9 +74,11 @@ void ResetSceneParts()
                    kCancelLoadSkip, kEnableRealtimeScene, kThumbnailMosaic})
         SystemFlag(id) = 0;
     ResetPageWaits();
+    ResetButtonBarSlide();
     ResetScriptProcessState();
     DestroyBackVoices();
     GetPageWaits().script_wait = 0;
+    ResetSceneTimers();
     SystemFlag(kSSUploadEnable) = 0;
     music::StopBgm();
     StopAllVoices();

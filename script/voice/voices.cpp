@@ -40,6 +40,10 @@ std::vector<PlayingVoice> g_playing;
 bool g_requested = false;
 bool g_stop_before_next = false;
 bool g_backlog_replay = false;
+// A loaded game's silent replay runs: _backvoice does not start players.
+bool g_back_voices_held = false;
+// Voices that began to play in this run.
+uint32_t g_voices_started = 0;
 int g_current_level = 0;
 
 std::map<int, std::wstring> g_history;
@@ -335,6 +339,7 @@ int PlayVoice(const std::wstring& name)
     if (volume != sound->volume)
         sound->ApplyVolume(volume);
     sound->Play(false);
+    ++g_voices_started;
     GetPageWaits().voice_wait = 0;
     g_playing.push_back({sound, shown});
     return 1;
@@ -405,6 +410,7 @@ double GetVoiceTimeLeft()
 }
 
 bool VoiceRequested() { return g_requested; }
+uint32_t VoicesStarted() { return g_voices_started; }
 void SetStopBeforeNextVoice(bool stop) { g_stop_before_next = stop; }
 void SetBacklogVoiceReplay(bool replaying) { g_backlog_replay = replaying; }
 bool IsVoicePlaying() { return !g_playing.empty() && sound_playing(g_playing.front().sound); }
@@ -473,6 +479,25 @@ void UpdateBackVoices(double dt)
 }
 
 void DestroyBackVoices() { g_players.clear(); }
+
+void HoldBackVoices() { g_back_voices_held = true; }
+
+void EndBackVoiceHold()
+{
+    if (!g_back_voices_held)
+        return;
+    g_back_voices_held = false;
+    for (auto& [id, p] : g_players)
+        p->active = !p->candidates.empty();
+}
+
+bool BackVoicesHeld() { return g_back_voices_held; }
+
+bool BackVoiceActive(int32_t id)
+{
+    const auto it = g_players.find(id);
+    return it != g_players.end() && it->second->active;
+}
 size_t BackVoicePlayerCount() { return g_players.size(); }
 
 std::wstring NextBackVoiceChoice(int32_t id)
@@ -492,4 +517,5 @@ void ResetVoiceState()
     g_history.clear();
     g_history_loaded = false;
     g_backlog_replay = false;
+    g_back_voices_held = false;
 }

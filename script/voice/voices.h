@@ -49,6 +49,8 @@ double GetVoiceTime(const std::wstring* name);
 double GetVoiceTimeLeft();
 // A voice was started since the last StopAllVoices (the page's automatic wait reads it).
 bool VoiceRequested();
+// How many voices began to play in this run (the test start's scene question).
+uint32_t VoicesStarted();
 // The backlog's replay asks every voice to stop before the next one.
 void SetStopBeforeNextVoice(bool stop);
 // While the backlog replays voices, played voices are named "@@" + their name.
@@ -65,6 +67,13 @@ void AddBackVoice(int32_t player, const std::wstring& name, int32_t volume);
 void ClearBackVoice(int32_t player);
 // _backvoice (id, name and volume pairs); replaying: a loaded game replays its script.
 void SetBackVoices(int32_t player, const std::wstring* names, const int32_t* volumes, int count, bool replaying);
+// While a loaded game replays its script silently, _backvoice only gathers candidates (the
+// players stay as they were); the end of that replay starts every player that has candidates.
+void HoldBackVoices();
+void EndBackVoiceHold();
+bool BackVoicesHeld();
+// Whether a player would pick and play its candidates (false for a player that does not exist).
+bool BackVoiceActive(int32_t player);
 // _stopbackvoice: one player, or every player for 0.
 void StopBackVoices(int32_t player);
 void UpdateBackVoices(double dt);

@@ -1,6 +1,7 @@
 // The engine's own Lua functions: argument helpers, number tests, text splitting and cleaning,
 // folder listing, the text-entry request and the transfer catalogue.
 #include "script/engine_functions.h"
+#include "locale/fonts/d3d_font_desc.h"
 #include "tests/script/script_test_support.h"
 
 #include <fstream>
@@ -90,6 +91,40 @@ TEST_F(EngineFunctions, FolderListingFindsFilesAndFolders)
     ASSERT_TRUE(Run("local t = _find_file('*.nothing-matches'); assert(type(t) == 'table' and #t == 0)\n"
                     "assert(not pcall(_find_file, {}))"))
         << std::string(log_.begin(), log_.end());
+}
+
+// The window font the player or the language chose: a wider face once changed.
+LONG g_window_font_width = 0;
+
+TEST_F(EngineFunctions, PixelLengthFollowsAFontChange)
+{
+    EngineFunctionHooks hooks;
+    hooks.message_window_font = [](D3DFontDesc& out) {
+        out.logfont.lfWidth = g_window_font_width;
+        wcscpy_s(out.logfont.lfFaceName, L"Tahoma");
+    };
+    InstallEngineFunctionHooks(hooks);
+    auto measure = [this] {
+        EXPECT_TRUE(Run("width = _GetPixelLength('WWWWWWWWWW', 1)")) << std::string(log_.begin(), log_.end());
+        lua_getglobal(L(), "width");
+        const double width = lua_tonumber(L(), -1);
+        lua_pop(L(), 1);
+        return width;
+    };
+    g_window_font_width = 0;
+    const double narrow = measure();
+    if (narrow == 0) {
+        InstallEngineFunctionHooks(EngineFunctionHooks{});
+        GTEST_SKIP() << "no font can be made here";
+    }
+    g_window_font_width = 40;
+    const double changed = measure();
+    ReleasePixelLengthFonts();
+    const double fresh = measure();
+    EXPECT_GT(fresh, narrow) << "the wider face measures wider";
+    EXPECT_EQ(changed, fresh) << "the old face measured after the change";
+    ReleasePixelLengthFonts();
+    InstallEngineFunctionHooks(EngineFunctionHooks{});
 }
 
 TEST_F(EngineFunctions, TransferTestNeedsItsFlag)

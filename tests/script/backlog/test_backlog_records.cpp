@@ -5,6 +5,7 @@
 #include "script/message/script_input.h"
 #include "script/script_flags.h"
 #include "script/system_flags.h"
+#include "tests/support/log_capture.h"
 
 #include <windows.h>
 
@@ -181,6 +182,26 @@ TEST_F(BacklogInputStep, UpOpensTheBacklogOnlyWhileTheTextWaits)
     EXPECT_EQ(BacklogTop(), 2);
     EXPECT_EQ(BacklogCursor(), 3);
     EXPECT_DOUBLE_EQ(GetScriptInputState().input_hold, 0.2);
+}
+
+TEST_F(BacklogInputStep, TheDumpListsTheRowsOfTheOpenWindow)
+{
+    marovel::test::LogCapture log(L"backlog_dump");
+    DumpBacklog(false);
+    EXPECT_FALSE(log.contains(L"<back 0>")) << "rows listed while the window is closed";
+    OpenBacklog();
+    ASSERT_TRUE(IsBacklogOpen());
+    DumpBacklog(false);
+    // The window shows the newest four records (lines 3 to 6), each under its row's mark.
+    const std::wstring text = log.text();
+    for (int row = 0; row < 4; ++row) {
+        const size_t mark = text.find(L"<back " + std::to_wstring(row) + L">");
+        ASSERT_NE(mark, std::wstring::npos) << row;
+        const size_t line = text.find(L"msg   : line ", mark);
+        ASSERT_NE(line, std::wstring::npos) << row;
+        EXPECT_EQ(text.substr(line + 13, 1), std::to_wstring(row + 3)) << row;
+    }
+    EXPECT_EQ(text.find(L"<back 4>"), std::wstring::npos);
 }
 
 TEST_F(BacklogInputStep, KeysMoveTheCursorAndThePageAndCancelCloses)

@@ -1,0 +1,215 @@
+// What the script process's frame step and the scene reset answer, driven through the frame pass
+// and ResetScene: the skip flag follows the skip test every frame, a notch of the wheel away from
+// the player opens the backlog, a grid-menu widget keeps the touch areas still, a return to the
+// title leaves no scenario effect, curtain or capture refresh, the characters' last voices are
+// written at exit, and background voices wait for the end of a load's silent replay.
+#include "app/scene_hooks.h"
+#include "engine/process/process.h"
+#include "foundation/files/folders.h"
+#include "foundation/settings/registry_settings.h"
+#include "foundation/settings/registry_test_key.h"
+#include "graphics/effect_host.h"
+#include "input_audio/input/device_tables.h"
+#include "input_audio/input/input_state.h"
+#include "script/LuaScript.h"
+#include "script/backlog/backlog.h"
+#include "script/message/button_bar.h"
+#include "script/message/message_local.h"
+#include "script/message/message_window.h"
+#include "script/message/page_waits.h"
+#include "script/message/script_input.h"
+#include "script/objects/scene_draw.h"
+#include "script/objects/script_objects.h"
+#include "script/process/scene.h"
+#include "script/scene_host/scene_host.h"
+#include "script/scene_reset.h"
+#include "script/script_engine.h"
+#include "script/script_frames.h"
+#include "script/system_flags.h"
+#include "script/voice/voices.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/test_paths.h"
+#include "ui/menu2/widget.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+class SceneAnswers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetRegistryProductKeyForTests(L"marovel_4_tests_scene_answers");
+        Script::ResetEngineState();
+        ResetProcessList();
+        InstallScriptScene();
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        marovel::test::use_program_folder(marovel::test::source_path(L"tests/script/fixtures"));
+        SetScriptErrorCount(0);
+        input::ResetInputState();
+        ResetScene();
+    }
+    void TearDown() override
+    {
+        input::ResetInputState();
+        ResetScene();
+        Script::ResetEngineState();
+        ResetProcessList();
+        SetEffectHostOps(nullptr);
+        ResetVoiceState();
+        marovel::test::use_program_folder(L"");
+        SetScriptErrorCount(0);
+        SetRegistryProductKeyForTests(nullptr);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillaneWorks\\marovel_4_tests_scene_answers");
+    }
+    void Start(const char* label)
+    {
+        ASSERT_TRUE(ExecScript(*GetScriptContext(), ScriptPath(L"answers"), label));
+        ASSERT_TRUE(IsTopProcess("Script"));
+    }
+    static void Step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+            RunProcessPass(kFrame);
+    }
+    // A page that waits for the player, shown in the current window.
+    static void PageWaitsForThePlayer()
+    {
+        GetPageWaits().click_wait = 1;
+        CurrentMessageWindow().state = 2;
+        CurrentMessageWindow().line_count = 1;
+    }
+};
+
+TEST_F(SceneAnswers, TheFrameRecomputesTheSkipFlag)
+{
+    Start("idle");
+    // A direct write ended the skip mode and left the flag on: the next frame clears it, so the
+    // voices of the next page play.
+    SystemFlag(kMsgSkipMode) = 0;
+    SystemFlag(kMsgSkipFlag) = 1;
+    Step();
+    EXPECT_EQ(SystemFlag(kMsgSkipFlag), 0);
+
+    // The skip mode sets it; the player's advance ends the mode and the flag in that frame.
+    SystemFlag(kMsgSkipMode) = 1;
+    Step();
+    EXPECT_EQ(SystemFlag(kMsgSkipFlag), 1);
+    input::InputState& in = input::GetInputState();
+    in.keys[VK_RETURN] = 0x80;
+    Step();
+    in.keys[VK_RETURN] = 0;
+    EXPECT_EQ(SystemFlag(kMsgSkipMode), 0);
+    EXPECT_EQ(SystemFlag(kMsgSkipFlag), 0);
+}
+
+TEST_F(SceneAnswers, AWheelNotchAwayOpensTheBacklogAndStillsTheScript)
+{
+    Start("idle");
+    Step(4);
+    for (int i = 0; i < 5; ++i)
+        RecordLog(L"line " + std::to_wstring(i), L"", L"", L"");
+    PageWaitsForThePlayer();
+    GetScriptInputState().wheel_accumulator = input::GetInputState().wheelHalf + 1;
+    Step();
+    ASSERT_TRUE(IsBacklogOpen());
+    // The script's wait stands still under the window.
+    GetPageWaits().script_wait = 0.5;
+    Step(30);
+    EXPECT_DOUBLE_EQ(GetPageWaits().script_wait, 0.5);
+    EXPECT_EQ(GetPageWaits().click_wait, 1) << "the page still waits";
+}
+
+// A grid-menu widget of the kind a camp or battle menu puts over the scene.
+class AnyWidget : public menu2::CWidget {
+public:
+    AnyWidget() : CWidget(0, 0) {}
+    void Draw(bool) override {}
+    std::uint32_t OnInput(const menu2::InputEvent&, std::uint32_t incoming) override { return incoming; }
+};
+
+int g_idle_calls = 0;
+int l_idle(lua_State*)
+{
+    ++g_idle_calls;
+    return 0;
+}
+
+TEST_F(SceneAnswers, AWidgetMenuKeepsTheTouchAreasStill)
+{
+    Start("idle");
+    ScriptContext* context = GetScriptContext();
+    lua_register(context->state, "idle", l_idle);
+    AddScriptLayer(L"face", new CLayer, kObjectLayer, 1);
+    AddIdleTimer(L"face", "idle", 0.001);
+    g_idle_calls = 0;
+    {
+        AnyWidget menu;
+        Step(3);
+        EXPECT_EQ(g_idle_calls, 0) << "the scene answered under a widget menu";
+    }
+    Step(3);
+    EXPECT_GT(g_idle_calls, 0);
+}
+
+int g_released = 0;
+
+TEST_F(SceneAnswers, TheResetLeavesNoEffectCurtainOrCaptureRefresh)
+{
+    EffectHostOps effects;
+    effects.release_all = [] { ++g_released; };
+    SetEffectHostOps(&effects);
+    g_released = 0;
+    Start("idle");
+    AddScriptLayer(L"CAP", new CLayer, kObjectLayer, 1);
+    StartCaptureRefresh(L"CAP", 0.5);
+    GetCurtain().remaining = 2.0;
+    scene_host::settings().button_auto_hide = 0;
+    GetButtonBar().progress = 0.25;
+    ResetScene();
+    EXPECT_EQ(g_released, 1) << "the scenario's effects outlive the reset";
+    EXPECT_EQ(GetCaptureTimer().duration, 0.0);
+    EXPECT_EQ(GetCurtain().remaining, 0.0);
+    EXPECT_EQ(GetButtonBar().progress, 1.0);
+    scene_host::reset();
+}
+
+TEST_F(SceneAnswers, TheLastVoicesAreWrittenAtExit)
+{
+    RegDeleteSetting(L"voice", L"S_LADIES");
+    GetVoiceHistory()[2] = L"La0007";
+    shell::ResetSceneAndCloseScripts();
+    wchar_t value[64] = {};
+    uint32_t size = 0;
+    ASSERT_TRUE(RegReadSetting(L"voice", L"S_LADIES", value, sizeof value - 2, &size));
+    EXPECT_EQ(std::wstring(value), L"La0007");
+}
+
+bool g_active_during_replay = false;
+int l_probe(lua_State*)
+{
+    g_active_during_replay = g_active_during_replay || BackVoiceActive(1);
+    return 0;
+}
+
+TEST_F(SceneAnswers, BackgroundVoicesWaitForTheEndOfTheLoadReplay)
+{
+    Start("voices");
+    lua_register(GetScriptContext()->state, "probe", l_probe);
+    g_active_during_replay = false;
+    // A saved page the script never reaches: the replay runs its steps silently, then ends.
+    PageCounter() = 1;
+    ASSERT_TRUE(ReplayAfterLoad());
+    EXPECT_FALSE(g_active_during_replay) << "a background voice picked during the silent replay";
+    EXPECT_TRUE(BackVoiceActive(1)) << "the replay's end starts the voices it asked for";
+    EXPECT_FALSE(BackVoicesHeld());
+}
+
+} // namespace
