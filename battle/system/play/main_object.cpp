@@ -14,7 +14,6 @@
 #include "battle/hud/radar.h"
 #include "battle/hud/msgbox.h"
 #include "battle/hud/view.h"
-#include "battle/hud/view_services.h"
 #include "battle/logic/action_entry.h"
 #include "battle/system/console.h"
 #include "battle/system/play/battle_play.h"
@@ -336,20 +335,6 @@ bool system_t::is_input_ready()
 {
     auto main = main_ref.lock();
     return main && main->is_ready();
-}
-
-double system_t::skip_speed()
-{
-    if (const auto& skip = Interface::view_services().skip_enabled; skip && skip())
-        return 5.0;
-    auto main = main_ref.lock();
-    return main && main->is_idle() ? 1.0 : 5.0;
-}
-
-bool system_t::is_auto_walking()
-{
-    auto main = main_ref.lock();
-    return main && main->auto_walk != nullptr;
 }
 
 } // namespace tovel::battle

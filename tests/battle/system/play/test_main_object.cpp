@@ -308,21 +308,6 @@ TEST_F(MainObject, ASkillKeyStartsOnlyASkillTheMenuAllows)
     EXPECT_EQ(record.accept_input, 0);
 }
 
-// Held skip speeds the battle up only while it plays something: at the command wait it runs at 1.0.
-TEST_F(MainObject, HeldSkipRunsAtOneWhileACommandIsAwaited)
-{
-    auto player = add_player();
-    EXPECT_EQ(battle->skip_speed(), 5.0) << "no main object";
-    make_main();
-    frame();
-    ASSERT_TRUE(main->command_phase);
-    EXPECT_EQ(battle->skip_speed(), 1.0);
-    auto menu = std::make_shared<int>(0);
-    main->open_modal(menu, false);
-    main->command_phase = false;
-    EXPECT_EQ(battle->skip_speed(), 5.0) << "a menu keeps the battle busy";
-}
-
 // Walking onto the exit with no box to ask leaves at once, and the result's value is the exit's
 // stop code, the same value the console's "win" records for that exit.
 TEST_F(MainObject, AWalkedExitRecordsTheStopCode)
