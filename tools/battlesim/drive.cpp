@@ -289,6 +289,12 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             record.accept_input = 1;
             record.time = 1.0 / 60.0;
             record.cursor = &cursor;
+            // The windows the battle opened on its view (the manual, the log history, boxes) read
+            // the frame first, as the game's core walks them; then the battle's main object.
+            if (presenter) {
+                tovel::core::frame_record_t view_record = record;
+                presenter->core().input_nodes().dispatch_input(view_record);
+            }
             if (auto m = weak.lock())
                 m->input(record);
             if (presenter)

@@ -289,7 +289,7 @@ void main_t::defeat(inputter::state_t& record)
 void main_t::victory(inputter::state_t& record)
 {
     for (const auto& [serial, unit] : system->units)
-        if (unit && (first_flag_byte(*unit) & 0x03) == 0 && unit->hostile_side() != 0) {
+        if (unit && unit->hp() >= 1.0 && (first_flag_byte(*unit) & 0x03) == 0 && unit->hostile_side() != 0) {
             system->victory_wait = 1;
             return;
         }
