@@ -154,7 +154,7 @@ TEST_F(Movement, AStartedWalkHandsItsPlanToTheCaller)
 {
     auto player = add_player(1, 1);
     player->dir = 2;
-    auto first = add(2, 1, companion);
+    auto first = add(3, 1, companion); // on the walk's last cell: it trades places with the player
     const tovel::info::skillinf_t record = row(51, 2, 0);
     action_context_t context = action_context_init(&record, 0, nullptr, 0);
     act::order_list_t orders;
@@ -164,8 +164,8 @@ TEST_F(Movement, AStartedWalkHandsItsPlanToTheCaller)
     EXPECT_EQ(walk.steps, 2);
     EXPECT_EQ(walk.last_x, 1);
     EXPECT_EQ(walk.last_y, 1);
-    EXPECT_EQ(walk.moves, (std::map<int32_t, grid_point_t>{{first->serial, {1, 1}}}))
-        << "the companion steps back onto the player's cell";
+    EXPECT_EQ(walk.moves, (std::map<int32_t, grid_point_t>{{first->serial, {2, 1}}}))
+        << "the companion steps back onto the cell the player passes";
     EXPECT_EQ(at(*player), (grid_point_t{1, 1})) << "the walk itself is the main object's";
 }
 
