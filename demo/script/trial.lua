@@ -313,7 +313,6 @@ local function play_battle()
   coroutine.yield()
   local result = BTL_GetLatestResult()
   print("trial: battle result " .. result)
-  print("trial: battle value " .. tostring(BTL_GetLatestValue()))
   return result
 end
 
