@@ -9,12 +9,15 @@
 // reloaded game repeats the same rolls.
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/floor/grid_types.h"
 #include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
@@ -41,10 +44,15 @@ struct action_modifiers_t {
     uint8_t random_facing = 0; // a kind-26 passive fired: the user faces a random direction
 };
 
-// A planned move handed back to the caller (the cell index and facing; -1 none).
+// The walk a walk effect planned, handed back to whoever started the action (the battle's main
+// object walks it step by step): the steps to walk, the active flag (0: no walk was planned),
+// the walker's last cell (the steps count from there), and the companions that make way on the
+// walk, each by serial with the cell it ends on.
 struct auto_walk_t {
-    int32_t cell = -1;
-    int32_t facing = -1;
+    int32_t steps = 0;
+    uint8_t active = 0;
+    int32_t last_x = INT_MIN, last_y = INT_MIN;
+    std::map<int32_t, stratum::grid_point_t> moves;
 };
 
 // The chance that a confused user acts in a random direction: btConfig 31, 0.5 when the table

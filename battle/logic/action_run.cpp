@@ -21,6 +21,7 @@
 #include "battle/logic/effect_factory.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/identify_items.h"
+#include "battle/logic/movement_effects.h"
 #include "battle/logic/pipeline_support.h"
 #include "battle/logic/pipeline.h"
 #include "battle/logic/pipeline_geometry.h"
@@ -724,8 +725,23 @@ void reveal_and_fly(run_t& r, bool did_something)
     r.order.throw_record = std::move(rec);
 }
 
+// The walk a walk effect planned goes out to the caller, which walks it.
+void hand_out_walk(run_t& r)
+{
+    const std::shared_ptr<move_plan_t>& plan = r.user_snapshot.move_plan;
+    if (!r.options.walk_out || !plan || !plan->active)
+        return;
+    auto_walk_t& walk = *r.options.walk_out;
+    walk.steps = plan->steps;
+    walk.active = plan->active;
+    walk.last_x = plan->origin_x;
+    walk.last_y = plan->origin_y;
+    walk.moves = plan->displaced_cells;
+}
+
 int32_t finish_run(run_t& r)
 {
+    hand_out_walk(r);
     const bool did_something = r.committed || !r.order.subjects.empty();
     if (r.battle)
         settle_captures(*r.battle, r.order, r.targets);
@@ -750,8 +766,6 @@ int32_t finish_run(run_t& r)
         } else if (r.is_companion) {
             rs.unit_plan_moves[r.user.data_id()] = {cell, r.user.dir};
         }
-        if (r.options.walk_out)
-            *r.options.walk_out = {cell, r.user.dir};
     }
     if (r.is_player && charged && !is_first_of_two(r.flags)) {
         if (auto* p = dynamic_cast<unit::player_unit_t*>(&r.user))

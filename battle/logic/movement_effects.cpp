@@ -310,11 +310,14 @@ bool walk_t::compute(snapshot_list_t&)
     const int32_t tried = chebyshev(start, position_of(walker));
     grid_point_t destination = stop;
     std::set<int32_t> displaced;
+    std::map<int32_t, grid_point_t> displaced_cells;
     if (planned < tried) {
         destination = position_of(walker);
         for (const auto& [u, at] : party)
-            if (!(position_of(*u) == at) && !is_player(*u))
+            if (!(position_of(*u) == at) && !is_player(*u)) {
                 displaced.insert(u->serial);
+                displaced_cells[u->serial] = position_of(*u);
+            }
     }
     restore_unit_positions(moved);
 
@@ -326,6 +329,7 @@ bool walk_t::compute(snapshot_list_t&)
     plan->origin_x = start.x;
     plan->origin_y = start.y;
     plan->displaced = std::move(displaced);
+    plan->displaced_cells = std::move(displaced_cells);
     user->move_plan = std::move(plan);
     return true;
 }

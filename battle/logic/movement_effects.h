@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -29,6 +30,8 @@ struct move_plan_t {
     int32_t origin_x = 0;
     int32_t origin_y = 0;
     std::set<int32_t> displaced;
+    // Where each displaced companion stands once the walker has passed it.
+    std::map<int32_t, stratum::grid_point_t> displaced_cells;
 };
 
 // Holds another unit without being held: it cannot move by itself.

@@ -7,6 +7,7 @@
 #include "battle/act/action.h"
 #include "battle/act/suborders.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/action_entry.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/movement_effects.h"
 #include "battle/unit/hug.h"
@@ -145,6 +146,27 @@ TEST_F(Movement, ThePlayerTradesPlacesWithCompanionsOnTheWay)
     EXPECT_EQ(at(*player), (grid_point_t{1, 1}));
     EXPECT_EQ(at(*first), (grid_point_t{2, 1}));
     EXPECT_EQ(at(*second), (grid_point_t{3, 1}));
+}
+
+// The started action hands the walk out to whoever started it (the battle's main object walks it):
+// its steps, where they count from, and each companion that makes way with the cell it ends on.
+TEST_F(Movement, AStartedWalkHandsItsPlanToTheCaller)
+{
+    auto player = add_player(1, 1);
+    player->dir = 2;
+    auto first = add(3, 1, companion); // on the walk's last cell: it trades places with the player
+    const tovel::info::skillinf_t record = row(51, 2, 0);
+    action_context_t context = action_context_init(&record, 0, nullptr, 0);
+    act::order_list_t orders;
+    auto_walk_t walk;
+    start_action(orders, *player, context, nullptr, false, &walk);
+    EXPECT_EQ(walk.active, 1);
+    EXPECT_EQ(walk.steps, 2);
+    EXPECT_EQ(walk.last_x, 1);
+    EXPECT_EQ(walk.last_y, 1);
+    EXPECT_EQ(walk.moves, (std::map<int32_t, grid_point_t>{{first->serial, {2, 1}}}))
+        << "the companion steps back onto the cell the player passes";
+    EXPECT_EQ(at(*player), (grid_point_t{1, 1})) << "the walk itself is the main object's";
 }
 
 TEST_F(Movement, APlannedStopPastTheCompanionsNeedsNoTrade)

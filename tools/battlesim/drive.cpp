@@ -96,6 +96,39 @@ void queue_follow_ups(tovel::battle::system_t& battle, const json& q, const std:
     }
 }
 
+// Gains the rules would have collected: {"captures": [[ID, CELL]...], "youkon": [CELL...],
+// "kotodama": [[ID, CELL]...]}.
+void add_gains(tovel::battle::system_t& battle, const json& g, const std::string& where)
+{
+    if (!g.is_object())
+        throw scenario_error(where + ": an object is expected");
+    auto pairs = [&](const char* key, std::vector<std::pair<int32_t, int32_t>>& out) {
+        if (!g.contains(key))
+            return;
+        const json& list = g[key];
+        if (!list.is_array())
+            throw scenario_error(where + "." + key + ": a list is expected");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string place = where + "." + key + "[" + std::to_string(i) + "]";
+            if (!list[i].is_array() || list[i].size() != 2 || !list[i][1].is_number_integer())
+                throw scenario_error(place + ": [ID, CELL] expected");
+            out.emplace_back(int32_t(id_of(list[i][0], place)), list[i][1].get<int32_t>());
+        }
+    };
+    pairs("captures", battle.capture_results);
+    pairs("kotodama", battle.kotodama_results);
+    if (g.contains("youkon")) {
+        const json& list = g["youkon"];
+        if (!list.is_array())
+            throw scenario_error(where + ".youkon: a list of cells is expected");
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i].is_number_integer())
+                throw scenario_error(where + ".youkon[" + std::to_string(i) + "]: a cell is expected");
+            battle.capture_cells.push_back(list[i].get<int32_t>());
+        }
+    }
+}
+
 struct watch_t {
     int32_t pc = 0, en = 0, ack0 = 0, ack1 = 0;
     int32_t x = 0, y = 0, dir = -1;
@@ -199,6 +232,8 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             }
         }
         const std::vector<int> pad = buttons(f, "pad", 6, where);
+        // "wheel": the wheel's movement in the frame's first step (positive away from the player).
+        const int32_t wheel = optional_int(f, "wheel", 0, where);
         const std::vector<int> mouse = buttons(f, "mouse", 4, where);
         if (f.contains("type")) {
             if (!f["type"].is_string())
@@ -212,6 +247,17 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             if (auto m = weak.lock())
                 m->hold_input(f["hold"].get<double>());
         }
+        // What the scripts set on a running battle: the victory check's arming and the ending
+        // without a defeat message.
+        if (f.contains("victory_wait"))
+            battle->victory_wait = optional_int(f, "victory_wait", 0, where);
+        if (f.contains("finish_asap")) {
+            if (!f["finish_asap"].is_boolean())
+                throw scenario_error(where + ".finish_asap: true or false is expected");
+            battle->finish_asap = f["finish_asap"].get<bool>();
+        }
+        if (f.contains("gains"))
+            add_gains(*battle, f["gains"], where + ".gains");
         if (f.contains("queue"))
             queue_follow_ups(*battle, f["queue"], where + ".queue");
         if (f.contains("requests"))
@@ -232,6 +278,7 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             std::fill(std::begin(state.mouseNow.buttons), std::end(state.mouseNow.buttons), uint8_t(0));
             for (int b : mouse)
                 state.mouseNow.buttons[b] = 0x80;
+            state.mouseNow.wheel = n == 0 ? wheel : 0;
             state.padPrev = state.pad;
             std::fill(std::begin(state.pad.rgbButtons), std::end(state.pad.rgbButtons), uint8_t(0));
             for (int b : pad)
@@ -242,6 +289,12 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             record.accept_input = 1;
             record.time = 1.0 / 60.0;
             record.cursor = &cursor;
+            // The windows the battle opened on its view (the manual, the log history, boxes) read
+            // the frame first, as the game's core walks them; then the battle's main object.
+            if (presenter) {
+                tovel::core::frame_record_t view_record = record;
+                presenter->core().input_nodes().dispatch_input(view_record);
+            }
             if (auto m = weak.lock())
                 m->input(record);
             if (presenter)

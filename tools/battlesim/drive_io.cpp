@@ -218,6 +218,7 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
     case 77: result = io->pick_up_and_equip(below.item, &stay, [] {}); break;
     case 78: result = io->pick_up_underfoot(&below.item, &stay); break;
     case 79: result = io->swap_with_underfoot(below, &stay, arg(0)); break;
+    case 83: result = io->hand_to_battle(state, 0); break;
     case 34: {
         const tovel::info::skillinf_t* skill = tovel::tables::btSkill.find(arg(0));
         result = io->start_action(reinterpret_cast<const tovel::camp::action_record_t*>(skill), state);

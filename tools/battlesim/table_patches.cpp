@@ -36,6 +36,8 @@ record_bytes_t find_record(const std::string& table, int32_t id, const std::stri
         return record_of(t::btDifficulty, id);
     if (table == "btPassive")
         return record_of(t::btPassive, id);
+    if (table == "btSkill")
+        return record_of(t::btSkill, id);
     const std::pair<const char*, t::drop_table_t*> drops[] = {
         {"btDropped", &t::btDropped},
         {"btDroppednormal", &t::btDroppednormal},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <set>
 
 #include "battle/hud/cockpit.h"
 #include "battle/hud/interface.h"
@@ -29,6 +30,7 @@
 #include "foundation/strings/checked_format.h"
 #include "data/deviltry.h"
 #include "data/dungeon.h"
+#include "data/dungeon_record.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -45,6 +47,19 @@ camp::stats_t player_stats(const unit::player_unit_t& player)
     camp::stats_t out;
     player.base_stats(out.v);
     return out;
+}
+
+// The companion-gate skill opens only while the remembered formation (kept once the companions
+// were placed again) names exactly the active companions.
+bool companion_gate_open()
+{
+    const data::dungeon_run_t& run = data::dungeon_record().get();
+    if (!run.repos_mark)
+        return false;
+    const std::set<std::int32_t>& active = data::active_valets().get();
+    if (run.pair_map.size() != active.size())
+        return false;
+    return std::all_of(active.begin(), active.end(), [&](std::int32_t id) { return run.pair_map.count(id) != 0; });
 }
 
 bool same_record(const unit::player_unit_t& player, std::int32_t unit_id)
@@ -337,13 +352,22 @@ shared_wstring io_t::get_unit_text(std::int32_t skill_id)
     return make_shared_wstring(text);
 }
 
+// Whether the menus (and the skill keys) may use the skill now. The player's own special skill
+// asks only whether the player may act; the companion-gate skill needs the remembered formation
+// to hold exactly the active companions.
 bool io_t::can_use_skill(const info::skillinf_t* skill)
 {
     auto player = system->get_player();
-    if (!skill || !player || !logic::unit_can_use_skill(*player, *skill))
+    if (!skill || !player)
+        return false;
+    if (logic::skill_bit(*skill, 84, 7) && player->attack_record().skill_id == skill->id)
+        return logic::unit_passive56_allows(*player);
+    if (!logic::unit_can_use_skill(*player, *skill))
         return false;
     if (skill->id == 0x1000002C && !has_player())
         return false;
+    if (logic::skill_effect_kind(*skill) == 55 && logic::skill_word(*skill, 32) == int32_t(logic::range_stored_cells))
+        return companion_gate_open();
     return true;
 }
 

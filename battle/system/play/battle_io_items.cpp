@@ -59,17 +59,6 @@ bool usable_kind(const data::item_t& e) { return !e.info || (e.info->kind >= 6 &
 // A throw is refused while a kind-25 passive holds the player back.
 bool may_throw(const unit::player_unit_t& player) { return !player.has_passive(25); }
 
-// The player controller's keep byte of a turn the menus run: it holds only while the player keeps
-// its kind-27 passive.
-bool keep_flag(unit::player_unit_t& player)
-{
-    if (!player.pc)
-        return false;
-    if (!player.has_passive(27))
-        player.pc->haste_phase = false;
-    return player.pc->haste_phase;
-}
-
 // The menu's frame record, taken by value: the battle consumes its click.
 inputter::state_t frame_of(const camp::io_t::state_t& state) { return state; }
 
@@ -222,7 +211,7 @@ result_id io_t::use_skill(const info::skillinf_t* skill, const state_t& state)
         return refused;
     if (logic::skill_bit(*skill, 84, 7) && player->attack_record().skill_id == skill->id) {
         inputter::state_t record = frame_of(state);
-        main_object->use_special_skill(player, keep_flag(*player), record);
+        main_object->use_special_skill(player, player_keep_flag(*player), record);
         main_object->latch_suppressed = true;
         return close_all;
     }
@@ -239,7 +228,7 @@ result_id io_t::start_action_toward(const camp::action_record_t* action, std::in
     logic::action_context_t context = logic::action_context_init(skill, value, nullptr, 0);
     inputter::state_t record = frame_of(state);
     act::order_list_t orders;
-    main_object->run_action(orders, player, keep_flag(*player), record, context);
+    main_object->run_action(orders, player, player_keep_flag(*player), record, context);
     return close_all;
 }
 
@@ -494,7 +483,7 @@ result_id io_t::use_item_with(std::int32_t bag_index, std::int32_t value, const 
     context.item_copy = std::make_shared<data::item_t>(*entry);
     inputter::state_t record = frame_of(state);
     act::order_list_t orders;
-    main_object->run_action(orders, player, keep_flag(*player), record, context);
+    main_object->run_action(orders, player, player_keep_flag(*player), record, context);
     return close_all;
 }
 
@@ -647,7 +636,7 @@ void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int
     // Putting equipment on takes the player's turn.
     inputter::state_t record{};
     act::order_list_t orders;
-    main_object.run_still_turn(orders, player, keep_flag(*player), record, -1, still);
+    main_object.run_still_turn(orders, player, player_keep_flag(*player), record, -1, still);
 }
 
 result_id io_t::unequip(const std::int32_t& bag_index)
@@ -790,7 +779,7 @@ result_id io_t::use_underfoot_item_at(const data::item_t* entry, std::int32_t va
     logic::action_context_t& context = *use;
     inputter::state_t record = frame_of(state);
     act::order_list_t orders;
-    main_object->run_action(orders, player, keep_flag(*player), record, context);
+    main_object->run_action(orders, player, player_keep_flag(*player), record, context);
     return close_all;
 }
 
@@ -883,11 +872,16 @@ result_id io_t::use_floor_object(const camp::floor_object_t& object)
     return close_all;
 }
 
-result_id io_t::hand_to_battle(const state_t&, std::int32_t)
+// The configuration menu's manual command: the battle shows its operation manual, and every menu
+// closes so that the player sees it.
+result_id io_t::hand_to_battle(const state_t& state, std::int32_t)
 {
-    // The battle has no operation manual to open yet: the configuration menu hears a refusal
-    // rather than a manual that never shows.
-    return refused;
+    auto main_object = main.lock();
+    if (!main_object)
+        return refused;
+    inputter::state_t record = frame_of(state);
+    main_object->open_manual(record);
+    return close_all;
 }
 
 } // namespace tovel::battle

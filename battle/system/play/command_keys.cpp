@@ -3,11 +3,14 @@
 // twice a frame: sampling the devices into its latch, then, in the command phase, taking the latch.
 #include <memory>
 
+#include "battle/hud/cockpit.h"
 #include "battle/hud/interface.h"
+#include "battle/hud/view.h"
 #include "battle/hud/msgbox.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/rules_state.h"
+#include "battle/system/play/battle_io.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
@@ -93,18 +96,55 @@ bool main_t::use_skill_by_key(inputter::state_t& record, int32_t skill_id)
 {
     repeat_latch = false;
     const info::skillinf_t* skill = tables::btSkill.find(skill_id);
-    auto player = system->get_player();
-    if (skill && player && logic::unit_free_to_act(*player)) {
-        ++logic::rules_state().order_serial;
-        logic::action_context_t context = logic::action_context_init(skill, 0, nullptr, 0);
-        act::order_list_t orders;
-        run_action(orders, player, false, record, context);
-        latch_suppressed = true;
-        record.accept_input = 0;
-        return true;
+    if (skill) {
+        // The key asks what the skill menu asks: a sealed or refused skill does not start. (The
+        // interface raises the order serial as it is made.)
+        io_t io(*system, self);
+        if (io.can_use_skill(skill) && io.use_skill(skill, record) != camp::io_t::refused) {
+            note("skill key " + id_text(skill_id) + " runs");
+            latch_suppressed = true;
+            record.accept_input = 0;
+            return true;
+        }
     }
+    note("skill key " + id_text(skill_id) + " refused");
     sound::play(L"se003", 1.0f, 0.0f);
     return false;
+}
+
+bool main_t::open_modal_from_click(inputter::state_t& record, const std::shared_ptr<void>& node)
+{
+    if (!node)
+        return false;
+    open_menus.push_back(node);
+    consume_click(record, true);
+    latch_suppressed = true;
+    return true;
+}
+
+Interface::cockpit_t* main_t::cockpit() const
+{
+    Interface::interface_t* view = system->view_ref;
+    return view && view->view ? view->view->cockpit.get() : nullptr;
+}
+
+bool main_t::open_manual(inputter::state_t& record)
+{
+    repeat_latch = false;
+    Interface::cockpit_t* hud = cockpit();
+    std::shared_ptr<void> manual = hud ? std::shared_ptr<void>(hud->open_guide({}).lock()) : nullptr;
+    note(manual ? "manual opens" : "manual missing");
+    return open_modal_from_click(record, manual);
+}
+
+bool main_t::open_log_scroll(inputter::state_t& record, int32_t amount)
+{
+    repeat_latch = false;
+    quiet = false;
+    Interface::cockpit_t* hud = cockpit();
+    std::shared_ptr<void> history = hud ? std::shared_ptr<void>(hud->open_log_history(0, {}).lock()) : nullptr;
+    note("scroll " + std::to_string(amount) + (history ? ": the log history opens" : ": nothing to show"));
+    return open_modal_from_click(record, history);
 }
 
 bool main_t::run_move_command(inputter::state_t& record, const move_command_t& command)
@@ -126,15 +166,15 @@ bool main_t::run_move_command(inputter::state_t& record, const move_command_t& c
         }
         last_walk_time = main_clock();
         step_record.reset();
-        advance_turn(orders, player, false, record, command.value);
+        advance_turn(orders, player, player_keep_flag(*player), record, command.value);
         break;
     case 2:
-        run_turn_with_target(orders, player, false, record, command.value);
+        run_turn_with_target(orders, player, player_keep_flag(*player), record, command.value);
         break;
     case 3:
         if (!logic::unit_passive56_allows(*player))
             return false;
-        use_special_skill(player, false, record);
+        use_special_skill(player, player_keep_flag(*player), record);
         break;
     default:
         return false;

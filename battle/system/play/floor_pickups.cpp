@@ -9,6 +9,7 @@
 #include <string>
 
 #include "battle/act/play/execute.h"
+#include "battle/actor/creators.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/msgbox.h"
 #include "battle/hud/view.h"
@@ -173,6 +174,13 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
             system->view_ref->get_shared_state()->push(system->view_ref->remove_actor(Interface::UNIT_ID(trap->serial)));
         system->cell_index.erase_serial(trap->serial);
         system->drop_object_cells();
+    } else if ((trap_flags & 0x01) != 0 && trap->ext != 0) {
+        // A concealed trap shows itself once it has acted.
+        trap->ext = 0;
+        note("trap " + id_text(trap->data_id()) + " shows itself");
+        if (system->view_ref)
+            system->view_ref->get_shared_state()->push(
+                Interface::make_fade_in_out_command(system->view_ref->view, Interface::UNIT_ID(trap->serial), true, false));
     }
     if (!works)
         return result;
@@ -187,25 +195,26 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
 }
 
 std::shared_ptr<void> main_t::ask_at_stop(const std::shared_ptr<driver::node_t>&, const std::shared_ptr<unit::ltrap_t>& trap,
-                                          unit::player_unit_t&, message_batch_t& batch)
+                                          unit::player_unit_t& player, message_batch_t& batch)
 {
     const int32_t code = trap->no;
     const int32_t sub = record_byte(*trap->data, 20);
     const bool is_pit = sub == 3 || sub == 4;
     data::set_signed_value(22, sub == 4 ? 1 : 0);
-    // The result's value names the stop: 1 next, 2 skip, 3 exit, 5 exit2, 7 retreat, 8 rescue.
-    const int32_t value = code > INT_MIN && code < INT_MIN + 64 ? code - INT_MIN : 0;
-    note("stop " + std::to_string(value) + (is_pit ? " pit" : ""));
+    // The trace names the stop by its number: 1 next, 2 skip, 3 exit, 5 exit2, 7 retreat, 8 rescue.
+    const int32_t number = code > INT_MIN && code < INT_MIN + 64 ? code - INT_MIN : 0;
+    note("stop " + std::to_string(number) + (is_pit ? " pit" : ""));
+    const stop_record_t stop{code, is_pit, player.serial};
     std::weak_ptr<main_t> weak = self;
-    auto leave = [weak, value] {
+    auto leave = [weak, stop] {
         if (auto main = weak.lock())
-            main->finish_floor_exit(value);
+            main->finish_floor_exit(stop);
     };
     if (is_pit) {
         const std::wstring question = format_checked(battle_text_of(0, 29), trap->lookup_name(), 0);
         if (auto box = make_two_choice_query(question, battle_text_of(0, 30), leave, {}))
             return box;
-        finish_floor_exit(value);
+        finish_floor_exit(stop);
         return nullptr;
     }
     const bool leaving = code == INT_MIN + 3 || code == INT_MIN + 7;
@@ -224,7 +233,7 @@ std::shared_ptr<void> main_t::ask_at_stop(const std::shared_ptr<driver::node_t>&
                                            },
                                            true);
     if (!box || !box->menu) {
-        finish_floor_exit(value);
+        finish_floor_exit(stop);
         return nullptr;
     }
     batch.add_text(rescue ? 171 : leaving ? 140 : 139, trap->display_name(), false);
@@ -251,15 +260,15 @@ std::shared_ptr<void> main_t::make_two_choice_query(const std::wstring& question
     return box;
 }
 
-void main_t::finish_floor_exit(int32_t value)
+void main_t::finish_floor_exit(const stop_record_t& stop)
 {
     auto& latest = data::latest_result();
     latest.ensure_decoded();
-    note("floor exit " + std::to_string(value));
+    note("floor exit " + std::to_string(stop.code));
     if (latest.get().result == -1) {
         data::latest_result_t& r = latest.edit();
         r.result = 4;
-        r.value = value;
+        r.value = stop.code;
     } else {
         latest.edit();
     }

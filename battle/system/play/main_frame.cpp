@@ -9,6 +9,9 @@
 #include "battle/act/order_makers.h"
 #include "battle/act/play/execute.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/action_entry.h"
+#include "battle/logic/direction.h"
+#include "battle/hud/interface.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/play/console_hook.h"
@@ -129,25 +132,9 @@ main_t::frame_go_t main_t::follow_ups(inputter::state_t& record)
     if (auto_walk) {
         if (is_busy())
             return frame_go_t::results;
-        auto player = system->get_player();
-        if (auto_walk->remaining > 0 && player) {
-            --auto_walk->remaining;
-            note("auto-walk step, " + std::to_string(auto_walk->remaining) + " left");
-            if (player->x != auto_walk->last_x || player->z != auto_walk->last_y) {
-                auto_walk->last_x = player->x;
-                auto_walk->last_y = player->z;
-                const auto r = player->rect();
-                trail.push_back({r.x0, r.y0, r.x1, r.y1, 0});
-            }
-            last_walk_time = main_clock();
-            step_record.reset();
-            act::order_list_t orders;
-            advance_turn(orders, player, false, record, player->dir);
+        walk_step(record);
+        if (auto_walk)
             return frame_go_t::results;
-        }
-        auto_walk.reset();
-        note("auto-walk ends");
-        run_phase();
     }
     // Actions asked for from outside a command, as soon as the battle is free.
     while (!system->queued_actions.empty()) {
@@ -191,6 +178,53 @@ main_t::frame_go_t main_t::follow_ups(inputter::state_t& record)
         }
     }
     return frame_go_t::on;
+}
+
+// One frame of a planned walk: the companions that make way go to their cells first, then the
+// player takes one step and the turn runs; with no steps left the walk ends and the phase steps
+// take over.
+void main_t::walk_step(inputter::state_t& record)
+{
+    Interface::interface_t* view = system->view_ref;
+    for (const auto& [serial, cell] : auto_walk->moves) {
+        const auto found = system->units.find(uint32_t(serial));
+        if (found == system->units.end() || !found->second)
+            continue;
+        unit::unit_t& unit = *found->second;
+        const int direction = logic::dir8_from_int_vector(cell.x - unit.x, cell.y - unit.z);
+        if (direction >= 0)
+            unit.dir = direction;
+        unit.move_to(cell.x, cell.y);
+        note("auto-walk moves " + id_text(serial) + " to " + std::to_string(cell.x) + "," + std::to_string(cell.y));
+        if (view) {
+            if (direction >= 0)
+                view->get_shared_state()->push(
+                    view->set_actor_direction(Interface::UNIT_ID(serial), uint32_t(direction), false, false));
+            view->get_shared_state()->push(view->move_to_cell(Interface::UNIT_ID(serial), cell.x, cell.y));
+        }
+    }
+    if (!auto_walk->moves.empty())
+        system->drop_unit_cells();
+    auto_walk->moves.clear();
+    auto player = system->get_player();
+    if (auto_walk->steps > 0 && player) {
+        --auto_walk->steps;
+        note("auto-walk step, " + std::to_string(auto_walk->steps) + " left");
+        if (player->x != auto_walk->last_x || player->z != auto_walk->last_y) {
+            auto_walk->last_x = player->x;
+            auto_walk->last_y = player->z;
+            const auto r = player->rect();
+            trail.push_back({r.x0, r.y0, r.x1, r.y1, 0});
+        }
+        last_walk_time = main_clock();
+        step_record.reset();
+        act::order_list_t orders;
+        advance_turn(orders, player, player_keep_flag(*player), record, player->dir);
+        return;
+    }
+    auto_walk.reset();
+    note("auto-walk ends");
+    run_phase();
 }
 
 void main_t::command_phase_upkeep(inputter::state_t& record)
@@ -332,6 +366,15 @@ void main_t::read_commands(inputter::state_t& record)
         repeat_latch = false;
         open_camp_menu(record, 10, shortcut.value - 1);
     }
+    if (command_ready)
+        scroll_step(record);
+    if (command_phase && undecided && record.accept_input) {
+        const auto& s = ::input::GetInputState();
+        if (held(s.keys[0x71]) && !held(s.prevKeys[0x71])) {
+            note("command manual");
+            open_manual(record);
+        }
+    }
     if (command_phase && undecided && record.accept_input)
         radar_step(record);
     const int32_t facing = read_facing_key(record);
@@ -343,6 +386,27 @@ void main_t::read_commands(inputter::state_t& record)
             note("command face " + std::to_string(facing));
         face_direction(facing);
     }
+}
+
+// The wheel and the scroll keys open the battle log's history; a click while a stop's box closed
+// quietly steps back one.
+void main_t::scroll_step(inputter::state_t& record)
+{
+    if (!record.accept_input)
+        return;
+    int32_t amount = 0;
+    if (quiet) {
+        amount = -1;
+    } else {
+        const int32_t wheel = ::input::GetInputState().mouseNow.wheel;
+        amount = wheel > 0 ? -1 : wheel < 0 ? 1 : 0;
+        if (keycfg->slot(10).is_key_pressed())
+            --amount;
+        if (keycfg->slot(11).is_key_pressed())
+            ++amount;
+    }
+    if (amount != 0)
+        open_log_scroll(record, amount);
 }
 
 void main_t::radar_step(inputter::state_t& record)

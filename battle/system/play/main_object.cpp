@@ -14,6 +14,7 @@
 #include "battle/hud/radar.h"
 #include "battle/hud/msgbox.h"
 #include "battle/hud/view.h"
+#include "battle/logic/action_entry.h"
 #include "battle/system/console.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/console_hook.h"
@@ -253,7 +254,7 @@ void main_t::refresh(inputter::state_t& record)
     if (defeat_armed && command_ready && !command_phase && !system->get_player())
         defeat(record);
     if (system->victory_wait != 0 && command_phase && (!was_phase || system->victory_wait > 1))
-        victory();
+        victory(record);
 }
 
 void main_t::defeat(inputter::state_t& record)
@@ -285,16 +286,32 @@ void main_t::defeat(inputter::state_t& record)
     update_phase_flags(record);
 }
 
-void main_t::victory()
+void main_t::victory(inputter::state_t& record)
 {
     for (const auto& [serial, unit] : system->units)
-        if (unit && (first_flag_byte(*unit) & 0x03) == 0 && unit->hostile_side() != 0) {
+        if (unit && unit->hp() >= 1.0 && (first_flag_byte(*unit) & 0x03) == 0 && unit->hostile_side() != 0) {
             system->victory_wait = 1;
             return;
         }
     system->victory_wait = 0;
-    if (system->finish_asap)
-        remove_self();
+    note("victory");
+    // The win event follows two seconds after the last enemy fell; a battle that is to finish as
+    // soon as possible ends its input once the event has played.
+    std::function<void()> done;
+    if (system->finish_asap) {
+        std::weak_ptr<main_t> weak = self;
+        done = [weak] {
+            if (auto main = weak.lock(); main && main->system->main_ref.lock() == main)
+                main->remove_self();
+        };
+    }
+    if (Interface::interface_t* view = system->view_ref) {
+        view->get_shared_state()->push(view->view->wait_time(2.0))->push(named_light(*view, "win_event", std::move(done)));
+    } else if (done) {
+        done();
+        return;
+    }
+    update_phase_flags(record);
 }
 
 void main_t::remove_self()

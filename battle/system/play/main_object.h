@@ -44,12 +44,14 @@ class ltrap_t;
 } // namespace tovel::battle::unit
 namespace tovel::battle::logic {
 struct action_context_t;
+struct auto_walk_t;
 }
 namespace tovel::driver {
 class node_t;
 }
 namespace tovel::Interface {
 class interface_t;
+class cockpit_t;
 }
 
 namespace tovel::battle {
@@ -92,13 +94,6 @@ template <class T> struct timed_value_t {
         flag = false;
         time = -DBL_MAX;
     }
-};
-
-// A multi-step move: the steps still to walk, a flag, the player's last cell.
-struct auto_walk_state_t {
-    int32_t remaining = 0;
-    uint8_t flag = 0;
-    int32_t last_x = INT_MIN, last_y = INT_MIN;
 };
 
 // The player's rectangle at one step of a walk; stepped is 1 for the step the phase machine adds.
@@ -241,8 +236,16 @@ public:
     // the click wait; on_stay runs when the box opens.
     std::shared_ptr<void> make_two_choice_query(const std::wstring& question, const std::wstring& caption,
                                                 std::function<void()> on_leave, std::function<void()> on_stay);
-    // The floor-exit ending: result 4 with the value unless a result is recorded; the input ends.
-    void finish_floor_exit(int32_t value);
+    // What a stop's answer carries to the floor-exit ending: the stop's code (INT_MIN+1 next ...
+    // INT_MIN+8 rescue), whether it is a pit, and the player's serial.
+    struct stop_record_t {
+        int32_t code = 0;
+        bool is_pit = false;
+        int32_t player_serial = 0;
+    };
+    // The floor-exit ending: result 4 with the stop's code as its value (as the console's win
+    // records it) unless a result is recorded; the input ends.
+    void finish_floor_exit(const stop_record_t& stop);
 
     // ---- movement and facing (move_input.cpp)
     move_command_t read_move_command(inputter::state_t& record);
@@ -278,6 +281,15 @@ public:
     key_read_t read_shortcut_key(inputter::state_t& record, bool sample);
     key_read_t read_skill_key(inputter::state_t& record, bool sample);
     bool use_skill_by_key(inputter::state_t& record, int32_t skill_id);
+    // A box or window opened by the player's click or key: kept in open_menus, the click consumed
+    // with its sound, the next repeated input swallowed.
+    bool open_modal_from_click(inputter::state_t& record, const std::shared_ptr<void>& node);
+    // The operation manual (F2, the configuration menu's manual command).
+    bool open_manual(inputter::state_t& record);
+    // The wheel or the scroll keys: the battle log's history window.
+    bool open_log_scroll(inputter::state_t& record, int32_t amount);
+    // The HUD of the battle's view; null without one.
+    Interface::cockpit_t* cockpit() const;
     bool run_move_command(inputter::state_t& record, const move_command_t& command);
 
     // Makes the main object and enters it into the battle core's owned list and input walk.
@@ -321,7 +333,8 @@ public:
     double busy_since = std::numeric_limits<double>::quiet_NaN();
     bool long_presentation_logged = false;
     static constexpr double long_presentation_seconds = 20.0;
-    std::unique_ptr<auto_walk_state_t> auto_walk;
+    // The walk a walk skill planned, walked one step a frame while the battle is free.
+    std::unique_ptr<logic::auto_walk_t> auto_walk;
     cursor_pick_t pick;
     hover_t hover;
     std::shared_ptr<void> guide_grid, guide_facing;
@@ -347,6 +360,7 @@ private:
     void latch_inputs(inputter::state_t& record);
     void clear_latches();
     frame_go_t follow_ups(inputter::state_t& record);
+    void walk_step(inputter::state_t& record);
     // Starts a requested action with its target and slot; false (the request dropped) without a
     // record or a player.
     bool start_request(const info::skillinf_t* action, int32_t target, int32_t slot, inputter::state_t& record);
@@ -359,8 +373,9 @@ private:
     void command_phase_upkeep(inputter::state_t& record);
     void read_commands(inputter::state_t& record);
     void radar_step(inputter::state_t& record);
+    void scroll_step(inputter::state_t& record);
     void defeat(inputter::state_t& record);
-    void victory();
+    void victory(inputter::state_t& record);
 };
 
 // The battle's gains announced to the scripts, each step once the battle is ready: captures
@@ -369,6 +384,11 @@ private:
 // "BtlArg1" bits 20-23). Each empties its list; false when the list was empty. Equal entries are
 // announced once, in the order of their first appearance.
 bool present_captures(system_t& battle);
+// A named light of the battle's view: the scripts' event of that name ("win_event", "capture",
+// "youkon", "kotodama") played through the battle's scene host; done runs once it has played (at
+// once when the battle has no scene host).
+std::shared_ptr<driver::node_t> named_light(Interface::interface_t& view, const std::string& name,
+                                            std::function<void()> done);
 bool present_youkon(system_t& battle);
 bool present_kotodama(system_t& battle);
 
@@ -386,6 +406,9 @@ std::optional<std::wstring> use_cancel_item(unit::player_unit_t& player);
 // The cells the player's attack reaches in its facing (passable cells only), as cell numbers.
 std::vector<int32_t> attack_reach_cells(system_t& battle, const unit::unit_t& player);
 
+// The player controller's keep byte for the player's turn: it holds only while the player keeps
+// its kind-27 passive (cleared otherwise).
+bool player_keep_flag(unit::player_unit_t& player);
 // The player's step toward the direction (0-7) when the player may step there; the cell entry's
 // orders are appended. Facing the direction in any case.
 bool player_walk(act::order_list_t& orders, unit::player_unit_t& player, int32_t direction);

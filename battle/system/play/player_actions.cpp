@@ -24,6 +24,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
 #include "camp/io/io.h"
+#include "data/game_state.h"
 #include "foundation/log/debug_log.h"
 
 namespace tovel::battle {
@@ -83,16 +84,32 @@ bool player_walk(act::order_list_t& orders, unit::player_unit_t& player, int32_t
     return true;
 }
 
+bool player_keep_flag(unit::player_unit_t& player)
+{
+    if (!player.pc)
+        return false;
+    if (!player.has_passive(27))
+        player.pc->haste_phase = false;
+    return player.pc->haste_phase;
+}
+
 void main_t::start_player_action(const std::shared_ptr<unit::player_unit_t>& player, inputter::state_t& record,
                                  logic::action_context_t& context)
 {
     const info::skillinf_t* action = context.record;
+    // The leader swap names the other leader when the menus named none.
+    if (action && (uint32_t(action->id) >> 24) == 0x14 && context.reaction_flag == 0 &&
+        data::party_members().get().size() >= 2) {
+        const int32_t id = player->data_id();
+        context.reaction_flag = id == 10 ? 20 : id == 20 ? 10 : 0;
+    }
     const bool direct = action && logic::skill_bit(*action, 87, 1);
     if (!direct || context.second_record) {
         act::order_list_t orders;
-        run_action(orders, player, false, record, context);
+        run_action(orders, player, player_keep_flag(*player), record, context);
         return;
     }
+    const int32_t from_x = player->x, from_y = player->z;
     act::order_list_t orders;
     logic::auto_walk_t walk;
     logic::start_action(orders, *player, context, nullptr, false, &walk);
@@ -103,12 +120,15 @@ void main_t::start_player_action(const std::shared_ptr<unit::player_unit_t>& pla
     phase_mode = 4;
     step_phase = 0;
     consume_click(record, false);
-    if (logic::skill_bit(*action, 77, 5)) {
-        auto_walk = std::make_unique<auto_walk_state_t>();
-        auto_walk->flag = 1;
-        note("auto-walk starts");
-        auto_walk->last_x = player->x;
-        auto_walk->last_y = player->z;
+    if (logic::skill_bit(*action, 77, 5) && !walk.active) {
+        walk.active = 1;
+        walk.steps = 0;
+        walk.last_x = from_x;
+        walk.last_y = from_y;
+    }
+    if (walk.active) {
+        auto_walk = std::make_unique<logic::auto_walk_t>(std::move(walk));
+        note("auto-walk starts, " + std::to_string(auto_walk->steps) + " steps");
     } else if (logic::unit_inaction_reason(*player) != 0) {
         ++system->pc_turns;
     }

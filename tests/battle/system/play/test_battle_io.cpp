@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "camp/io/io.h"
 #include "battle/unit/player.h"
 #include "data/dungeon.h"
+#include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/item_container.h"
 #include "engine/core/core.h"
@@ -704,3 +706,41 @@ TEST_F(BattleIo, ASkillTellsItsSecondText)
         << "no companion carries the skill";
     EXPECT_TRUE(io->get_name_text(0x22000072, nullptr).view().empty()) << "a name only";
 }
+
+namespace {
+
+// The companion-gate skill (kind 55 reaching the remembered formation) is usable only while the
+// remembered formation holds exactly the active companions: same count, every one present.
+TEST_F(BattleIo, TheCompanionGateSkillNeedsTheFormationOfTheActiveCompanions)
+{
+    tovel::info::skillinf_t gate{};
+    gate.id = 0x22000090;
+    const std::int32_t kind = 55, reach = 0x220000FB;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&gate) + 28, &kind, sizeof kind);
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&gate) + 32, &reach, sizeof reach);
+    add_player();
+    make_main();
+    auto io = make_io();
+    struct case_t {
+        bool mark;
+        std::vector<std::int32_t> formation, active;
+        bool usable;
+    };
+    const case_t cases[] = {
+        {true, {0x10000010, 0x10000011}, {0x10000010, 0x10000011}, true},
+        {false, {0x10000010}, {0x10000010}, false},
+        {true, {0x10000010, 0x10000011}, {0x10000010}, false},
+        {true, {0x10000010, 0x10000012}, {0x10000010, 0x10000011}, false},
+    };
+    for (const case_t& c : cases) {
+        tovel::data::dungeon_run_t& run = tovel::data::dungeon_record().edit();
+        run.repos_mark = c.mark;
+        run.pair_map.clear();
+        for (std::int32_t id : c.formation)
+            run.pair_map[id] = {};
+        tovel::data::active_valets().edit() = std::set<std::int32_t>(c.active.begin(), c.active.end());
+        EXPECT_EQ(io->can_use_skill(&gate), c.usable) << c.mark << " " << c.formation.size() << " " << c.active.size();
+    }
+}
+
+} // namespace

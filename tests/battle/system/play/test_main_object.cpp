@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "battle/floor/grid_types.h"
 #include "battle/logic/controllers.h"
@@ -19,8 +20,10 @@
 #include "battle/system/running_battle.h"
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/player.h"
 #include "data/game_state.h"
+#include "data/info_records.h"
 #include "engine/core/registry.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
@@ -263,18 +266,64 @@ TEST_F(MainObject, ARecordedResultEndsTheMainObjectInTheCommandPhase)
     EXPECT_TRUE(weak.expired());
 }
 
-TEST_F(MainObject, AFloorExitRecordsResultFourOnlyOnce)
+TEST_F(MainObject, AFloorExitRecordsResultFourWithTheStopCodeOnlyOnce)
 {
     auto player = add_player();
     make_main();
-    main->finish_floor_exit(3);
+    main->finish_floor_exit({INT_MIN + 3, false, player->serial});
     EXPECT_EQ(tovel::data::latest_result().get().result, 4);
-    EXPECT_EQ(tovel::data::latest_result().get().value, 3);
+    EXPECT_EQ(tovel::data::latest_result().get().value, INT_MIN + 3) << "the exit's stop code, as the console's win records it";
     main.reset();
     tovel::data::latest_result().edit().result = 3;
     make_main();
-    main->finish_floor_exit(1);
+    main->finish_floor_exit({INT_MIN + 1, false, player->serial});
     EXPECT_EQ(tovel::data::latest_result().get().result, 3) << "a recorded result stays";
+}
+
+// A skill key asks what the skill menu asks: a refused skill (here the kind-40 refusal of a player
+// without that passive) plays the refusal and takes no turn; a usable one runs.
+TEST_F(MainObject, ASkillKeyStartsOnlyASkillTheMenuAllows)
+{
+    tovel::info::skillinf_t refused{};
+    refused.id = 0x10000050;
+    reinterpret_cast<uint8_t*>(&refused)[85] = 0x80;
+    tovel::info::skillinf_t usable{};
+    usable.id = 0x10000051;
+    end_battle();
+    write_table(L"btSkill", std::vector<tovel::info::skillinf_t>{refused, usable});
+    start_battle();
+    ASSERT_NE(battle, nullptr);
+    auto player = add_player();
+    make_main();
+    frame();
+    ASSERT_TRUE(main->command_phase);
+    tovel::core::frame_record_t record;
+    record.input_enabled = 1;
+    record.accept_input = 1;
+    const int32_t turns = battle->pc_turns;
+    EXPECT_FALSE(main->use_skill_by_key(record, 0x10000050));
+    EXPECT_EQ(battle->pc_turns, turns) << "no turn";
+    EXPECT_EQ(record.accept_input, 1) << "the click stays";
+    EXPECT_TRUE(main->use_skill_by_key(record, 0x10000051));
+    EXPECT_EQ(record.accept_input, 0);
+}
+
+// Walking onto the exit with no box to ask leaves at once, and the result's value is the exit's
+// stop code, the same value the console's "win" records for that exit.
+TEST_F(MainObject, AWalkedExitRecordsTheStopCode)
+{
+    auto player = add_player();
+    make_main();
+    tovel::info::unitinf_t stop = data_test::unit_record(1016, 1);
+    stop.kind = 3;
+    stop.size = 1;
+    stop.unit.weapon_types = 2; // the subkind byte: a stop
+    auto exit = std::dynamic_pointer_cast<unit::ltrap_t>(battle->add_trap(stop, {1, 1}, INT_MIN + 3, 0));
+    ASSERT_TRUE(exit);
+    main_t::message_batch_t batch(*battle);
+    main->trigger_trap(exit, player, batch, false);
+    EXPECT_EQ(tovel::data::latest_result().get().result, 4);
+    EXPECT_EQ(tovel::data::latest_result().get().value, INT_MIN + 3);
 }
 
 } // namespace
