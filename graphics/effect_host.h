@@ -14,10 +14,14 @@ struct EffectHostOps {
     // One update pass of dt seconds under an update mask; the mask-2 spawn flag as given for the
     // pass. Both are put back afterwards.
     void (*update)(double dt, std::uint32_t update_mask, bool mask2_spawn) = nullptr;
+    // One update pass of dt seconds with the update mask and the spawn flag as they are.
+    void (*update_as_is)(double dt) = nullptr;
     // One draw pass of a group with a draw mask.
     void (*draw)(int group, std::int32_t draw_mask) = nullptr;
     // Ends every effect of the scene and releases the effect resources.
     void (*release_all)() = nullptr;
+    // Effects in the slot table now (for reports and the test build's questions).
+    std::uint32_t (*live_count)() = nullptr;
 };
 
 // Installs the table (a copy is kept); null removes it.

@@ -13,6 +13,7 @@
 #include "effect/engine/effect.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
+#include "graphics/effect_host.h"
 #include "puppet/services.h"
 
 namespace tovel::Interface {
@@ -385,17 +386,15 @@ void warp_t::executor_t::scale_up_t::on_suicide(bool)
 void fast_forward_effects()
 {
     const std::uint32_t saved = g_effectUpdateMask;
-    auto& host = core::effect_host();
+    const EffectHostOps* ops = GetEffectHostOps();
     for (int round = 0; round < 30; ++round) {
         tick_prerun_auras(1.0 / 30.0);
         g_effectUpdateMask = static_cast<std::uint32_t>(-3);
-        if (host.begin_draw_context)
-            host.begin_draw_context();
-        if (host.apply_lights)
-            host.apply_lights();
+        if (ops && ops->begin)
+            ops->begin();
         UpdateEffects(1.0 / 30.0);
-        if (host.draw_context_active && host.draw_context_active() && host.end_draw_context)
-            host.end_draw_context();
+        if (ops && ops->end)
+            ops->end();
     }
     g_effectUpdateMask = saved;
 }

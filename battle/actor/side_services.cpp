@@ -6,7 +6,7 @@
 #include "effect/engine/effect.h"
 #include "effect/spawn/spawn_effect.h"
 #include "effect/visual/flame.h"
-#include "engine/core/has_3d.h"
+#include "graphics/effect_host.h"
 #include "foundation/platform/clock.h"
 #include "input_audio/sound/sound_play.h"
 #include "input_audio/sound/volume_curve.h"
@@ -80,14 +80,12 @@ std::unique_ptr<held_effect_t> engine_spawn(const EffectSpawnRequest& request, b
 
 void engine_prime()
 {
-    auto& host = core::effect_host();
-    if (host.begin_draw_context)
-        host.begin_draw_context();
-    if (host.apply_lights)
-        host.apply_lights();
+    const EffectHostOps* ops = GetEffectHostOps();
+    if (ops && ops->begin)
+        ops->begin();
     UpdateEffects(0.0);
-    if (host.draw_context_active && host.draw_context_active() && host.end_draw_context)
-        host.end_draw_context();
+    if (ops && ops->end)
+        ops->end();
 }
 
 voice_played_t played_of(const sound::voice_t& v)

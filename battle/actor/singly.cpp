@@ -9,6 +9,7 @@
 #include "battle/actor/flash.h"
 #include "battle/actor/side_services.h"
 #include "battle/hud/interface.h"
+#include "battle/hud/view_effects.h"
 #include "battle/hud/view_services.h"
 #include "engine/graphic/shared_values.h"
 #include "foundation/platform/random.h"
@@ -18,6 +19,13 @@ namespace tovel::Interface {
 namespace {
 
 constexpr std::int32_t flash_effect = 65536;
+
+// The cut-ins that stand still over the screen until their owner removes them: dropped into the
+// table, they would cover the battle until its end.
+bool is_still_cut_in(std::int32_t id)
+{
+    return id == 410 || (id >= 561 && id <= 563) || id == 612 || id == 678;
+}
 
 // ---- the spread generator
 
@@ -51,9 +59,11 @@ std::uint32_t spread_next()
 
 // ---- spawning
 
-// Spawns the effect id at a point (the flash for 65536, nothing for 65537-65539).
-void spawn_at(std::int32_t effect, core::core_t* core, const singly_point_t& p, bool scaled)
+// Spawns the effect id at a point (the flash for 65536, nothing for 65537-65539). A still cut-in
+// stays while the view's presentation runs and goes with it; without a view it is not shown.
+void spawn_at(std::int32_t effect, implement_t* view, const singly_point_t& p, bool scaled)
 {
+    core::core_t* core = view ? view->core : nullptr;
     if (effect == flash_effect) {
         if (core)
             playScreenFlash(*core, flash_fast, 0.3);
@@ -67,7 +77,14 @@ void spawn_at(std::int32_t effect, core::core_t* core, const singly_point_t& p, 
     request.position[1] = p.y;
     request.position[2] = p.z;
     request.scale = scaled ? p.scale : 1.0f;
-    spawn_effect_once(request, true);
+    if (!is_still_cut_in(effect)) {
+        spawn_effect_once(request, true);
+        return;
+    }
+    auto& spawn = side_services().spawn_effect;
+    std::shared_ptr<held_effect_t> kept = spawn ? spawn(request, true, true) : nullptr;
+    if (view)
+        hold_for_presentation(*view, std::move(kept));
 }
 
 int sound_mode_of(const singlyinf_t& r)
@@ -92,7 +109,7 @@ vec3 area_centre(const grid_rect_t& r)
 void spawn_one(implement_t* view, const singlyinf_t& r, const vec3& p)
 {
     const singly_point_t point{p.x, p.y + r.height, p.z, r.scale};
-    spawn_at(r.effect, view ? view->core : nullptr, point, true);
+    spawn_at(r.effect, view, point, true);
 }
 
 } // namespace
@@ -178,12 +195,11 @@ std::shared_ptr<driver::node_t> make_singly_effect_command(implement_t* view, st
     auto points = singly_points(*r, origin, count, units, unit_stride, areas, area_stride, volume);
     const bool scaled = !std::isnan(r->scale_rate) || !std::isnan(r->scale);
     const int mode = sound_mode_of(*r);
-    core::core_t* core = view ? view->core : nullptr;
     return on_field(view, arg_list("singly", "id count", singly_id, std::int32_t(points.size())),
-                    [points, effect = r->effect, core, scaled, mode] {
+                    [points, effect = r->effect, view, scaled, mode] {
                         spawn_with_sound_mode(mode, [&] {
                             for (const auto& p : points)
-                                spawn_at(effect, core, p, scaled);
+                                spawn_at(effect, view, p, scaled);
                         });
                     });
 }

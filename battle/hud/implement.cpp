@@ -2,12 +2,18 @@
 // (the unit sequences and the shared sequence), the camera follow of every frame, the pre-run
 // list, and the services the actors ask of the HUD (the relocater, the field light).
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "battle/actor/actor.h"
+#include "battle/actor/auras.h"
+#include "battle/actor/effects.h"
 #include "battle/actor/commands.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/view.h"
+#include "battle/hud/view_effects.h"
 #include "engine/core/core.h"
+#include "foundation/log/debug_log.h"
 
 namespace tovel::Interface {
 
@@ -17,6 +23,7 @@ public:
     bool advance(advancer::state_t&) override
     {
         view->follow_look_target();
+        release_presentation_holds(*view, false);
         return true;
     }
     implement_t* view;
@@ -39,6 +46,7 @@ implement_t::implement_t(core::core_t& core_, core::has_3d_t* layer3d_)
 implement_t::~implement_t()
 {
     tearing_down = true;
+    release_presentation_holds(*this, true);
     field_state.reset();
     look_holds.clear();
     look_target.reset();
@@ -54,6 +62,52 @@ void implement_t::register_prerun_actor(const std::shared_ptr<actor_t>& actor)
 {
     if (actor && actor->prerun)
         prerun_actors.push_back(actor);
+}
+
+namespace {
+
+std::map<const implement_t*, std::vector<std::shared_ptr<void>>>& presentation_holds()
+{
+    static std::map<const implement_t*, std::vector<std::shared_ptr<void>>> holds;
+    return holds;
+}
+
+} // namespace
+
+void hold_for_presentation(implement_t& view, std::shared_ptr<void> object)
+{
+    if (object)
+        presentation_holds()[&view].push_back(std::move(object));
+}
+
+std::size_t presentation_hold_count(const implement_t& view)
+{
+    const auto found = presentation_holds().find(&view);
+    return found == presentation_holds().end() ? 0 : found->second.size();
+}
+
+void release_presentation_holds(implement_t& view, bool all)
+{
+    auto found = presentation_holds().find(&view);
+    if (found == presentation_holds().end())
+        return;
+    if (!all && !(view.get_unit_sequences()->empty() && view.get_shared_state()->empty()))
+        return;
+    // Taken out first: a let-go effect may end other things of the view.
+    std::vector<std::shared_ptr<void>> going = std::move(found->second);
+    presentation_holds().erase(found);
+    going.clear();
+}
+
+void fast_forward(implement_t& view)
+{
+    std::erase_if(view.prerun_actors, [](const std::weak_ptr<actor_t>& a) { return a.expired(); });
+    std::size_t auras = 0;
+    for (const auto& aura : prerun_auras())
+        if (!aura.expired())
+            ++auras;
+    fast_forward_effects();
+    debug_printf("battle: effects run ahead 1 s, %u pre-run auras\n", static_cast<unsigned>(auras));
 }
 
 void implement_t::remove_valet(UNIT_ID unit, std::int32_t immediate)

@@ -41,8 +41,10 @@ void InstallEffectHost()
     ops.begin = BeginEffectFrame;
     ops.end = end;
     ops.update = update;
+    ops.update_as_is = [](double dt) { UpdateEffects(dt); };
     ops.draw = draw;
     ops.release_all = ReleaseAllEffects;
+    ops.live_count = LiveEffectCount;
     SetEffectHostOps(&ops);
 }
 

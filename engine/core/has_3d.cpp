@@ -15,9 +15,11 @@
 #include "engine/graphic/device_link.h"
 #include "engine/graphic/guards.h"
 #include "engine/host/host.h"
+#include "engine/process/process.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/error_text.h"
 #include "graphics/d3d_app.h"
+#include "graphics/effect_host.h"
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_model.h"
 #include "graphics/field/field_scene.h"
@@ -26,67 +28,65 @@
 
 namespace tovel::core {
 
+// Left from the time the layer had a table of its own; the effect host table replaces both.
 std::uint8_t effect_draw_3d = 0;
 std::int32_t effect_update_group = -1;
 
-effect_host_t& effect_host()
-{
-    static effect_host_t host;
-    return host;
-}
-
 namespace {
+
+// The update mask of the layer's own pass while a script process sits on top of its core: every
+// effect but the script's own, which the script process steps itself.
+constexpr std::uint32_t kLayerMaskUnderScript = 0x7fffffffu;
+// The update mask while an owner holds the effects to the field actors' class.
+constexpr std::uint32_t kLayerMaskActors = 2;
 
 constexpr double kFrameUnit = 1.0 / 60.0;
 constexpr float kDegrees = 57.29578f;
 
-// Sets a global for the scope and puts the old value back.
-template <class T> class scoped_value_t {
-public:
-    scoped_value_t(T& target, T value) : target_(target), saved_(target) { target_ = value; }
-    ~scoped_value_t() { target_ = saved_; }
-    scoped_value_t(const scoped_value_t&) = delete;
-    scoped_value_t& operator=(const scoped_value_t&) = delete;
-
-private:
-    T& target_;
-    T saved_;
-};
+const EffectHostOps* effect_ops() { return GetEffectHostOps(); }
 
 void begin_effect_context()
 {
-    effect_host_t& host = effect_host();
-    if (host.begin_draw_context)
-        host.begin_draw_context();
-    if (host.apply_lights)
-        host.apply_lights();
+    if (const EffectHostOps* ops = effect_ops(); ops && ops->begin)
+        ops->begin();
 }
 
 void end_effect_context()
 {
-    effect_host_t& host = effect_host();
-    if (host.draw_context_active && host.draw_context_active() && host.end_draw_context)
-        host.end_draw_context();
+    if (const EffectHostOps* ops = effect_ops(); ops && ops->end)
+        ops->end();
 }
 
-void update_effects(double dt, std::optional<std::int32_t> group)
+// One update pass: under a mask (the spawn flag set, so that what the pass spawns joins the
+// actors' class), or with no mask given with the engine's mask as it is.
+void update_effects(double dt, std::optional<std::uint32_t> mask)
 {
-    effect_host_t& host = effect_host();
-    if (!group) {
-        if (host.update)
-            host.update(dt);
+    const EffectHostOps* ops = effect_ops();
+    if (ops == nullptr)
+        return;
+    if (!mask) {
+        if (ops->update_as_is)
+            ops->update_as_is(dt);
         return;
     }
-    scoped_value_t<std::uint8_t> draw_switch(effect_draw_3d, 1);
-    scoped_value_t<std::int32_t> update_group(effect_update_group, *group);
-    if (host.update)
-        host.update(dt);
+    if (ops->update)
+        ops->update(dt, *mask, true);
 }
 
 void draw_effect_group(int group)
 {
-    if (effect_host().draw)
-        effect_host().draw(group, -1);
+    if (const EffectHostOps* ops = effect_ops(); ops && ops->draw)
+        ops->draw(group, -1);
+}
+
+// Whether the core's frames run under a script process: the list's top is "Script" and is not
+// the core's own process.
+bool script_on_top(const core_t* core)
+{
+    if (core == nullptr || core->process() == nullptr)
+        return false;
+    const CProcess* top = GetTopProcess();
+    return top != nullptr && top != core->process() && top->name() == "Script";
 }
 
 graphic::raw_camera_t to_raw(const SFieldCamera& c)
@@ -185,8 +185,8 @@ has_3d_t::implement_t::~implement_t()
             model->drawHook = nullptr;
             model->drawHookData = nullptr;
         }
-    if (effect_host().release_all)
-        effect_host().release_all();
+    if (const EffectHostOps* ops = effect_ops(); ops && ops->release_all)
+        ops->release_all();
     for (CModel* model : models)
         if (model != nullptr)
             model->Release();
@@ -405,12 +405,15 @@ bool has_3d_t::implement_t::advance(advancer::state_t& record)
     apply_camera();
     if (!effects_owner.expired()) {
         begin_effect_context();
-        update_effects(dt, 2);
+        update_effects(dt, kLayerMaskActors);
     } else {
         if (field_map != nullptr)
             CFieldMap::Advance(field_map, dt);
         begin_effect_context();
-        update_effects(dt, std::nullopt);
+        if (script_on_top(core))
+            update_effects(dt, kLayerMaskUnderScript);
+        else
+            update_effects(dt, std::nullopt);
     }
     end_effect_context();
     return true;
@@ -462,7 +465,6 @@ int has_3d_t::implement_t::field_pass(int stage, std::uint32_t pass_flags)
     // The layer draws in the main pass only.
     if (pass_flags != 0)
         return 1;
-    scoped_value_t<std::uint8_t> draw_switch(effect_draw_3d, 1);
     graphic::world_transform_guard_t world;
     switch (stage) {
     case 1:
@@ -521,7 +523,6 @@ int has_3d_t::implement_t::field_pass(int stage, std::uint32_t pass_flags)
 void has_3d_t::draw(const std::function<void()>& prepare, const std::function<void(LAYER)>& per_layer)
 {
     implement_t& layer = *implementation_;
-    scoped_value_t<std::uint8_t> draw_switch(effect_draw_3d, 1);
     graphic::draw3d_state_guard_t state3d;
     graphic::blend_ex_guard_t blend_block;
     layer.apply_camera();

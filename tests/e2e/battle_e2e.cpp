@@ -277,6 +277,7 @@ void play_save(BattleRun& run)
 
     const size_t restored = log_count(L"trial: battle restored");
     const size_t runs = log_count(L"trial: battle run");
+    const size_t ran_ahead = log_count(L"battle: effects run ahead 1 s");
     const unsigned long before_question = marovel::test::menu_fronts();
     PostMessageW(run.window, WM_COMMAND, 41000, 0);
     ASSERT_TRUE(marovel::test::wait_menu_after(before_question)) << "Quick Load asked nothing";
@@ -285,6 +286,8 @@ void play_save(BattleRun& run)
         << "the battle did not run again after the load:\n" << marovel::test::tail_of_log();
     EXPECT_GT(log_count(L"trial: battle restored"), restored) << "the load made a new battle instead of restoring";
     ASSERT_TRUE(run.await_waiting()) << "the restored battle does not wait for the player";
+    // The restored actors' effects ran ahead once, before the battle took a command.
+    EXPECT_EQ(log_count(L"battle: effects run ahead 1 s"), ran_ahead + 1) << "the restore's fast-forward";
     const dump_t loaded = run.dump();
     ASSERT_TRUE(loaded.complete) << "no whole dump of the restored battle";
     EXPECT_EQ(first_difference(saved.header, loaded.header), "") << "the dump's header";

@@ -1,12 +1,15 @@
 // The 3D layer of a core on an injected clock: camera lags, eye glides, shakes from fades, the
-// field of view on narrow screens, shakes that leave the game's random sequence alone, and the
-// debug lines.
+// field of view on narrow screens, shakes that leave the game's random sequence alone, the
+// debug lines, and the effects it advances, draws and releases through the effect host table.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/core/has_3d.h"
+#include "graphics/effect_host.h"
 #include "engine_test_support.h"
 #include "foundation/platform/random.h"
 
@@ -32,6 +35,14 @@ protected:
         record.time = dt;
         record.advance_time = dt;
         layer_.implementation().advance(record);
+    }
+    static tovel::core::frame_record_t& frame(double dt)
+    {
+        static tovel::core::frame_record_t record;
+        record = {};
+        record.time = dt;
+        record.advance_time = dt;
+        return record;
     }
 
     has_3d_t layer_;
@@ -205,4 +216,105 @@ TEST_F(Layer3d, InversionRunsForItsKindsWhileItsStateLives)
     EXPECT_EQ(state->running, nullptr);
     state.reset();
     EXPECT_EQ(impl::invert_model_callback(nullptr, 1, 9, 0, 0, nullptr, &l), 0);
+}
+
+// ---- the effects through the host table
+
+namespace {
+
+// A host table that writes down what the layer asks of it.
+struct effect_calls_t {
+    std::vector<std::string> calls;
+    static effect_calls_t*& current()
+    {
+        static effect_calls_t* c = nullptr;
+        return c;
+    }
+    static void put(std::string line) { current()->calls.push_back(std::move(line)); }
+};
+
+class LayerEffects : public Layer3d {
+protected:
+    void SetUp() override
+    {
+        Layer3d::SetUp();
+        effect_calls_t::current() = &recorded_;
+        EffectHostOps ops;
+        ops.begin = [] { effect_calls_t::put("begin"); };
+        ops.end = [] { effect_calls_t::put("end"); };
+        ops.update = [](double, std::uint32_t mask, bool spawn) {
+            char line[64];
+            std::snprintf(line, sizeof line, "update %08x %d", mask, spawn ? 1 : 0);
+            effect_calls_t::put(line);
+        };
+        ops.update_as_is = [](double) { effect_calls_t::put("update as is"); };
+        ops.draw = [](int group, std::int32_t mask) { effect_calls_t::put("draw " + std::to_string(group) + " " + std::to_string(mask)); };
+        ops.release_all = [] { effect_calls_t::put("release"); };
+        SetEffectHostOps(&ops);
+    }
+    void TearDown() override
+    {
+        SetEffectHostOps(nullptr);
+        effect_calls_t::current() = nullptr;
+        Layer3d::TearDown();
+    }
+    std::vector<std::string> take()
+    {
+        std::vector<std::string> out;
+        out.swap(recorded_.calls);
+        return out;
+    }
+    effect_calls_t recorded_;
+};
+
+using lines_t = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(LayerEffects, AdvanceStepsTheEffectsByTheLayersMask)
+{
+    step(0.25);
+    EXPECT_EQ(take(), (lines_t{"begin", "update as is", "end"}));
+    // While an owner holds the effects, only the actors' class moves.
+    auto owner = std::make_shared<int>(0);
+    layer_.implementation().effects_owner = owner;
+    step(0.25);
+    EXPECT_EQ(take(), (lines_t{"begin", "update 00000002 1", "end"}));
+    owner.reset();
+    step(0.25);
+    EXPECT_EQ(take(), (lines_t{"begin", "update as is", "end"}));
+}
+
+TEST_F(LayerEffects, ScriptOnTopLeavesTheScriptsEffectsAlone)
+{
+    auto core = engine_test::make_core();
+    layer_.attach(*core);
+    CProcess battle("Battle");
+    core->step(&battle, false, 0.016);
+    ASSERT_EQ(core->process(), &battle);
+    take();
+    // The core's own process on top: the engine's mask as it is.
+    layer_.implementation().advance(frame(0.016));
+    EXPECT_EQ(take(), (lines_t{"begin", "update as is", "end"}));
+    {
+        CProcess script("Script");
+        layer_.implementation().advance(frame(0.016));
+        EXPECT_EQ(take(), (lines_t{"begin", "update 7fffffff 1", "end"}));
+        CProcess other("Menu");
+        layer_.implementation().advance(frame(0.016));
+        EXPECT_EQ(take(), (lines_t{"begin", "update as is", "end"}));
+    }
+}
+
+TEST_F(LayerEffects, PassesDrawTheirGroupsAndTheLayerReleasesThem)
+{
+    {
+        has_3d_t layer;
+        auto& l = layer.implementation();
+        l.layer_callback = [](has_3d_t::LAYER) {};
+        for (int stage : {1, 9, 13, 14, 6, 15})
+            l.field_pass(stage, 0);
+        EXPECT_EQ(take(), (lines_t{"draw 0 -1", "draw 2 -1", "draw 5 -1", "draw 6 -1"}));
+    }
+    EXPECT_EQ(take(), (lines_t{"release"}));
 }

@@ -52,6 +52,7 @@
 #include "battle/hud/interface.h"
 #include "battle/hud/view.h"
 #include "data/file_loading.h"
+#include "effect/engine/effect_host_link.h"
 #include "engine/core/core.h"
 #include "engine/core/field_work.h"
 #include "engine/core/has_3d.h"
@@ -410,6 +411,8 @@ int play(const play_options_t& options)
         D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
         if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL)))
             throw std::runtime_error("cannot make the device");
+        // The actors' effects advance, draw and end through the game's own host table.
+        InstallEffectHost();
         GdiplusInitialize();
         SetImageCacheEnabled(false);
     }
@@ -551,6 +554,7 @@ int play(const play_options_t& options)
         core.reset();
     }
     if (drawing) {
+        RemoveEffectHost();
         D3D_ReleaseApplication();
         DestroyWindow(window);
     }

@@ -25,6 +25,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
+#include "effect/engine/effect_host_link.h"
 #include "engine/core/core.h"
 #include "engine/core/field_work.h"
 #include "engine/core/has_3d.h"
@@ -82,6 +83,7 @@ std::wstring demo_folder_of(std::wstring data)
 struct device_t {
     HWND window = nullptr;
     bool ok = false;
+    bool hosted = false;
     device_t()
     {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -94,10 +96,15 @@ struct device_t {
         D3DPRESENT_PARAMETERS pp = D3D_WindowedParameters(window, kWidth, kHeight, true);
         if (FAILED(D3DApp::SetDevice(&pp, D3DDEVTYPE_HAL)))
             return;
+        // The battle's effects advance, draw and end through the game's own host table.
+        InstallEffectHost();
+        hosted = true;
         ok = GdiplusInitialize();
     }
     ~device_t()
     {
+        if (hosted)
+            RemoveEffectHost();
         if (ok)
             GdiplusShutdown();
         D3D_ReleaseApplication();

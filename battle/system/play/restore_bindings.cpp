@@ -15,6 +15,7 @@
 #include "battle/hud/interface.h"
 #include "battle/hud/hud.h"
 #include "battle/hud/view.h"
+#include "battle/hud/view_effects.h"
 #include "battle/logic/turn_end.h"
 #include "battle/system/battle_restore.h"
 #include "battle/system/play/battle_play.h"
@@ -116,6 +117,8 @@ void present_restore(system_t& battle, bool stw, bool placement)
     // moves them into their rows.
     for (const Interface::valet_spec_t& spec : companions)
         f->get_shared_state()->push(f->add_valet_cockpit(spec, {}));
+    // Once the restored actors stand with their auras, the field's effects run ahead a second.
+    f->get_unit_sequences()->gather_all()->push(view->callback([view] { Interface::fast_forward(*view); }));
 }
 
 int bind_has_restore(lua_State* L)

@@ -80,6 +80,8 @@ std::shared_ptr<Interface::unit_actor_init_t> make_actor_init(const actor_record
     init->cell[0] = r.x;
     init->cell[1] = r.y;
     init->facing_index = uint32_t(r.direction);
+    // What the player's sight makes of the unit: seen actors' auras run ahead with a restore.
+    init->prerun = r.sight_flag;
     return init;
 }
 

@@ -14,6 +14,22 @@ namespace {
 using namespace actor_test;
 using tovel::stratum::grid_rect_t;
 
+// A kept effect that counts the live ones.
+class counted_effect_t final : public tovel::Interface::held_effect_t {
+public:
+    explicit counted_effect_t(int& live) : live_(live) { ++live_; }
+    ~counted_effect_t() override { --live_; }
+    bool registered() const override { return true; }
+    bool in_table() const override { return true; }
+    void set_alpha(std::int32_t) override {}
+    void set_position(const float*) override {}
+    void set_scale(float) override {}
+    bool advance(double) override { return true; }
+
+private:
+    int& live_;
+};
+
 struct spawn_t {
     std::int32_t id;
     float x, y, z, scale, number;
@@ -35,8 +51,9 @@ protected:
         auto empty = singly(17, 65538, 0.0f);
         auto first = singly(18, 401, 0.0f);
         auto second = singly(18, 402, 0.0f);
+        auto still = singly(19, 561, 0.0f);
         write_table<singlyinf_t>(folder_, L"btSingly",
-                                 {first, rate, beside, silent, quiet, both, flash, empty, second, fixed});
+                                 {first, rate, beside, silent, quiet, both, flash, empty, second, fixed, still});
         singlyinf_table().reset();
         auto& s = side_services();
         s.get_levels = [this](std::int32_t& a, std::int32_t& b) {
@@ -48,10 +65,11 @@ protected:
             voice_ = b;
         };
         s.prime_effects = [this] { ++primes_; };
-        s.spawn_effect = [this](const EffectSpawnRequest& r, bool class_switch, bool) {
+        s.spawn_effect = [this](const EffectSpawnRequest& r, bool class_switch, bool keep) {
             EXPECT_TRUE(class_switch);
             spawned_.push_back({r.id, r.position[0], r.position[1], r.position[2], r.scale, r.param1, sound_, voice_});
-            return std::unique_ptr<held_effect_t>();
+            kept_.push_back(keep);
+            return keep ? std::unique_ptr<held_effect_t>(new counted_effect_t(live_)) : std::unique_ptr<held_effect_t>();
         };
         s.play_sound = [this](const wchar_t* name, float) { log_.sounds.push_back(name); };
         reset_singly_spread(12345);
@@ -66,6 +84,8 @@ protected:
     std::size_t owned_count() const { return core_->owned().size(); }
 
     std::vector<spawn_t> spawned_;
+    std::vector<bool> kept_;
+    int live_ = 0;
     std::int32_t sound_ = 10000, voice_ = 9000;
     int primes_ = 0;
 };
@@ -271,3 +291,30 @@ TEST_F(SinglyTest, PopUps)
 }
 
 } // namespace
+
+TEST_F(SinglyTest, AStillCutInStaysWhileItsPresentationRunsAndGoesWithIt)
+{
+    const grid_rect_t area{1, 1, 2, 2};
+    // The presentation goes on for a while after the cut-in's command.
+    view_->get_shared_state()->push(view_->wait_time(0.1));
+    run_now(make_singly_effect_command(view_.get(), 19, &area, 1, nullptr, 0, &area, 0, {}));
+    ASSERT_EQ(spawned_.size(), 1u);
+    EXPECT_TRUE(kept_[0]) << "a still cut-in is kept, not dropped into the table";
+    EXPECT_EQ(live_, 1);
+    steps(3);
+    EXPECT_EQ(live_, 1) << "still on while the presentation runs";
+    steps(12);
+    EXPECT_TRUE(view_->get_shared_state()->empty());
+    steps(1);
+    EXPECT_EQ(live_, 0) << "gone with its presentation";
+
+    // Other effects are one-shots the table ends; a still cut-in goes with the view at the latest.
+    run_now(make_singly_effect_command(view_.get(), 10, &area, 1, nullptr, 0, &area, 0, {}));
+    EXPECT_FALSE(kept_.back());
+    view_->get_shared_state()->push(view_->wait_time(10.0));
+    run_now(make_singly_effect_command(view_.get(), 19, &area, 1, nullptr, 0, &area, 0, {}));
+    EXPECT_EQ(live_, 1);
+    facade_.reset();
+    view_.reset();
+    EXPECT_EQ(live_, 0);
+}
