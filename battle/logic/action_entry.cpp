@@ -174,7 +174,7 @@ bool mark_repeat_presentation(act::order_list_t& orders, const unit::unit_t& use
 
 int32_t execute_action(act::order_list_t& orders, unit::unit_t& user, action_context_t& context,
                        const action_modifiers_t* modifiers, std::set<int32_t>* consumed_out, bool confused,
-                       auto_walk_t* walk_out)
+                       auto_walk_t* walk_out, int32_t* flick_out)
 {
     context.running = true;
     ++rules_state().order_serial;
@@ -214,6 +214,7 @@ int32_t execute_action(act::order_list_t& orders, unit::unit_t& user, action_con
             }
         }
     } else {
+        options.flick_out = flick_out;
         result = run_action(orders, order, user, confused, context, modifiers, announce | final_run, options);
     }
 
@@ -230,10 +231,10 @@ int32_t execute_action(act::order_list_t& orders, unit::unit_t& user, action_con
 }
 
 int32_t start_action(act::order_list_t& orders, unit::unit_t& user, action_context_t& context,
-                     std::set<int32_t>* consumed_out, bool confused, auto_walk_t* walk_out)
+                     std::set<int32_t>* consumed_out, bool confused, auto_walk_t* walk_out, int32_t* flick_out)
 {
     reset_action_plans(user);
-    return execute_action(orders, user, context, nullptr, consumed_out, confused, walk_out);
+    return execute_action(orders, user, context, nullptr, consumed_out, confused, walk_out, flick_out);
 }
 
 int32_t start_record_action(act::order_list_t& orders, unit::unit_t& user, int32_t source_serial,

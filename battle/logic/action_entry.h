@@ -75,13 +75,15 @@ void reset_action_plans(unit::unit_t& user);
 
 // Runs the action once, or twice for a record with byte 82 bit 7. -1 when the user's position
 // changed, 1 when the (last relevant) run did something, else 0. A null modifiers pointer lets
-// the pipeline roll its own.
+// the pipeline roll its own. flick_out, when given, receives the weapon-flick outcome of an action
+// that runs once (1: the weapon is knocked away); a split action never flicks.
 int32_t execute_action(act::order_list_t& orders, unit::unit_t& user, action_context_t& context,
                        const action_modifiers_t* modifiers, std::set<int32_t>* consumed_out, bool confused,
-                       auto_walk_t* walk_out = nullptr);
+                       auto_walk_t* walk_out = nullptr, int32_t* flick_out = nullptr);
 // Resets the per-action state for the user, then execute_action without modifiers.
 int32_t start_action(act::order_list_t& orders, unit::unit_t& user, action_context_t& context,
-                     std::set<int32_t>* consumed_out, bool confused, auto_walk_t* walk_out = nullptr);
+                     std::set<int32_t>* consumed_out, bool confused, auto_walk_t* walk_out = nullptr,
+                     int32_t* flick_out = nullptr);
 // A floor object's action on a unit: a fresh context around the record on behalf of the source.
 int32_t start_record_action(act::order_list_t& orders, unit::unit_t& user, int32_t source_serial,
                             const info::unitinf_t* source_record, const info::skillinf_t* record, bool resolve_hits,

@@ -11,6 +11,7 @@
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/action_flights.h"
+#include "battle/logic/action_order.h"
 #include "battle/logic/action_costs.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
@@ -864,7 +865,9 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
         ~depth_t() { --d; }
     } depth(rs.action_depth);
 
-    auto order = std::make_shared<act::action_t>();
+    // The order records the battle, the player, the record and the user from the start.
+    const info::skillinf_t* display = context.second_record ? context.second_record : context.record;
+    auto order = display ? make_action_order(user, context.order_extra, 0, *display) : std::make_shared<act::action_t>();
     action_order = order;
     run_t r{orders, order, *order, user, std::dynamic_pointer_cast<unit::unit_t>(user.weak_from_this().lock()), context,
             options, flags};
@@ -874,7 +877,7 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     r.player = r.battle ? r.battle->get_player() : nullptr;
     r.is_player = r.player && r.player.get() == &user;
     r.is_companion = !r.is_player && (first_flag_byte(user) & 0x02);
-    r.display = context.second_record ? context.second_record : context.record;
+    r.display = display;
     if (!r.display)
         return 0;
     const info::skillinf_t& presentation = context.presentation_record ? *context.presentation_record : *r.display;
@@ -891,8 +894,7 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
         preferred.reset();
     }
 
-    order->system = r.battle;
-    order->serial = order_serial();
+    // Taken again: a random facing has just turned the user.
     act::snapshot_unit(order->user, user);
     order->user.value_a = confused ? 1 : 0;
     order->user.value_b = options.user_mark == 1 ? 1 : 0;
@@ -919,24 +921,23 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     if ((flags & announce) && context.text_id != -1)
         announce_line(*order, user, context, *r.display, arm161, r.throw_line);
 
-    seeded_range_t area;
-    area.id = effective_area_range_id(*r.display);
+    // The range as the display record names it: the random ranges draw a new seed each use.
+    uint32_t range_id = uint32_t(skill_area_id(*r.display));
     range_request_t request;
     bool refine = bit(*r.display, 84, 6);
     // The player's fixed attack shows its own range: the view replaces the range id and gives
     // the resolution flag and the request that go with it.
     if (context.record && bit(*context.record, 84, 7) && (first_flag_byte(user) & 1) && user.has_fixed_attack()) {
         unit::attack_view_t view;
-        int32_t range_id = int32_t(area.id);
-        user.attack_view(view, range_id);
-        area.id = effective_range_id(uint32_t(range_id));
+        int32_t viewed = int32_t(range_id);
+        user.attack_view(view, viewed);
+        range_id = uint32_t(viewed);
         refine = view.flag;
         request.id = uint32_t(view.skill_id);
         request.boosts = std::move(view.kind86);
         request.flag = view.mark;
     }
-    if (area.id == 0)
-        area.rng.set_state(0);
+    seeded_range_t area = seeded_range_for_skill(range_id, user);
     const uint32_t rid = area.id;
     r.committed = r.committed || options.commit_empty == 1 || rid == 0x220000F6u || rid == 0x220000F7u ||
                   rid == 0x220000FDu || options.warping != nullptr;

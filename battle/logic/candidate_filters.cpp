@@ -4,6 +4,7 @@
 
 #include "battle/logic/controllers.h"
 #include "battle/logic/passive_visitors.h"
+#include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
 #include "battle/logic/unit_passive_visitors.h"
@@ -248,6 +249,21 @@ void collect_other_units(system_t& battle, const unit::unit_t& unit, std::vector
     for (const auto& [serial, u] : battle.units)
         if (u && u.get() != &unit)
             out.push_back(u);
+}
+
+bool collect_units_in_view(system_t& battle, const unit::unit_t& viewer,
+                           std::vector<std::shared_ptr<unit::unit_t>>& out)
+{
+    offset_list_t view;
+    unit_view_cells(view, viewer);
+    bool any = false;
+    for (const auto& [serial, u] : battle.units)
+        if (u && u.get() != &viewer && unit_alive(*u) && target_relation_ok(viewer, *u, 2) &&
+            rect_in_view(viewer, unit_rect(*u), true, view)) {
+            out.push_back(u);
+            any = true;
+        }
+    return any;
 }
 
 void collect_living_unit_ids(system_t& battle, std::vector<int32_t>& out)

@@ -68,6 +68,10 @@ void filter_candidates_by_unit_ids(std::vector<unit_candidate_t>& candidates, un
 // ---- unit searches over the battle's units, in serial order ----
 // Every unit but the given one.
 void collect_other_units(system_t& battle, const unit::unit_t& unit, std::vector<std::shared_ptr<unit::unit_t>>& out);
+// Every live unit but the viewer that the viewer sees as a foe (its view cells, the foe relation
+// and a refined view test); true when it sees any.
+bool collect_units_in_view(system_t& battle, const unit::unit_t& viewer,
+                           std::vector<std::shared_ptr<unit::unit_t>>& out);
 // The data id of every unit with at least 1 HP.
 void collect_living_unit_ids(system_t& battle, std::vector<int32_t>& out);
 

@@ -95,6 +95,30 @@ void run_watchers(unit::player_unit_t& player, act::order_list_t* orders)
             unit::run_step_decision(*npc, &player, orders);
 }
 
+// The room check of the player's own cell with its reach now.
+void room_check_where_standing(unit::player_unit_t& player, bool immediate, bool announce,
+                               const cell_entry_sinks_t& sinks)
+{
+    const unit::range_limit_t limit = player.range_limit();
+    room_entry_check(player, unit_cell_index(player), limit.value, !limit.unlimited, immediate, announce, sinks);
+}
+
+// The player's scope and sighting orders appended to a list.
+cell_entry_sinks_t list_sinks(act::order_list_t& orders, system_t& battle, const unit::unit_t& player, bool immediate,
+                              bool full)
+{
+    cell_entry_sinks_t sinks;
+    const uint32_t id = uint32_t(player.serial);
+    sinks.unit_scope = [&orders, id](int32_t radius, const std::shared_ptr<int32_t>& token, bool now) {
+        push_scope_order(orders, id, radius, token, now);
+    };
+    system_t* b = &battle;
+    sinks.scope = [&orders, id, b, immediate, full](scoped_t& collector) {
+        flush_scoped_orders_for_unit(orders, collector, id, immediate, 2, full, memory_of(*b));
+    };
+    return sinks;
+}
+
 } // namespace
 
 int32_t unit_cell_index(const unit::unit_t& unit)
@@ -223,15 +247,21 @@ void player_step_onto_cell(act::order_list_t& orders, unit::player_unit_t& playe
     cell_entry_step(player, new_cell, old_cell, battle->action_count, limit.value, !limit.unlimited,
                     [&](bool inside) { push_area_aura_order(orders, player, inside, immediate); });
     run_watchers(player, &orders);
-    cell_entry_sinks_t sinks;
-    const uint32_t id = uint32_t(player.serial);
-    sinks.unit_scope = [&orders, id](int32_t radius, const std::shared_ptr<int32_t>& token, bool now) {
-        push_scope_order(orders, id, radius, token, now);
-    };
-    sinks.scope = [&orders, id, battle, immediate, full](scoped_t& collector) {
-        flush_scoped_orders_for_unit(orders, collector, id, immediate, 2, full, memory_of(*battle));
-    };
-    room_entry_check(player, new_cell, limit.value, !limit.unlimited, immediate, full, sinks);
+    room_entry_check(player, new_cell, limit.value, !limit.unlimited, immediate, full,
+                     list_sinks(orders, *battle, player, immediate, full));
+}
+
+void run_room_entry_check(act::order_list_t& orders, unit::player_unit_t& player, bool immediate, bool announce)
+{
+    if (player.owner)
+        room_check_where_standing(player, immediate, announce,
+                                  list_sinks(orders, *player.owner, player, immediate, announce));
+}
+
+void run_room_entry_check_b(act::action_t& order, unit::player_unit_t& player, bool immediate, bool announce)
+{
+    if (player.owner)
+        room_check_where_standing(player, immediate, announce, action_sinks(order, *player.owner, player, nullptr));
 }
 
 void refresh_player_sight(act::order_list_t& orders, unit::player_unit_t& player)
@@ -329,6 +359,10 @@ void npc_cell_entry(unit::npc_unit_t& npc, int32_t new_cell, int32_t old_cell, b
         }
     }
     remember_recent(ai, new_cell, old_cell, battle->turn_count);
+    // A companion remembers where the unit it follows stood when it stepped after it.
+    if ((npc.friendly_side() & 2) && dynamic_cast<unit::valet_unit_t*>(&npc))
+        if (const auto leader = battle->previous_unit(npc, uint32_t(battle->join_key_of(npc)), true))
+            ai.leader_cell = floor ? floor->index_of({leader->x, leader->z}) : -1;
     if (old_cell != -1 && new_room != -1 && new_room != old_room && is_exit_of(floor, new_room, old_cell))
         record_cell(ai.recent_exits, old_cell, 5);
 }

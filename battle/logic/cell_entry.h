@@ -67,6 +67,11 @@ void cell_entry_step(unit::unit_t& unit, int32_t new_cell, int32_t old_cell, int
 void room_entry_check(unit::player_unit_t& player, int32_t cell, int32_t range, bool limited, bool immediate,
                       bool announce, const cell_entry_sinks_t& sinks);
 
+// The player's room check where it stands now (its reach from its range limit), after the moves
+// of a turn: as orders of the list, or as sub-orders of the latest action.
+void run_room_entry_check(act::order_list_t& orders, unit::player_unit_t& player, bool immediate, bool announce);
+void run_room_entry_check_b(act::action_t& order, unit::player_unit_t& player, bool immediate, bool announce);
+
 // Between actions: orders of the list.
 void player_step_onto_cell(act::order_list_t& orders, unit::player_unit_t& player, int32_t new_cell, int32_t old_cell,
                            bool immediate, bool full);

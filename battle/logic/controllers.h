@@ -148,7 +148,8 @@ public:
     int32_t hits_taken = 0;
     std::unique_ptr<passive_pick_t> passive_pick;
     int32_t condition_countdown = 0;
-    int32_t leader_cell = 0;
+    // The cell of the unit it follows when it last stepped; -1 none.
+    int32_t leader_cell = -1;
     int32_t combine_count = 0;
     int32_t combine_turn = 0;
     int32_t session_stamp_a = 0;

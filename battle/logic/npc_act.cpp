@@ -1,8 +1,6 @@
 #include "battle/logic/npc_act.h"
 
-#include <algorithm>
-#include <climits>
-#include <map>
+#include <cstring>
 
 #include "battle/act/action.h"
 #include "battle/logic/cell_entry.h"
@@ -109,114 +107,47 @@ candidate_result_t act_candidate(turn_captures_t& captures, int32_t side, size_t
     return out;
 }
 
+bool again_passive_matches(const unit::unit_t& unit, const info::passiveinf_t& passive, const act::action_t& latest)
+{
+    const uint32_t bits = uint32_t(passive.param);
+    const bool own_party = unit.friendly_side() != 0;
+    auto find = [&](auto test) -> bool {
+        for (const auto& [serial, subject] : latest.subjects)
+            if (subject && test(*subject))
+                return true;
+        return false;
+    };
+    bool found = false;
+    if (bits & 0x02)
+        found = find([&](const act::subject_t& s) { return ((s.flags & 0xFF) != 0) != own_party; });
+    if (!found && (bits & 0x01))
+        found = find([&](const act::subject_t& s) { return ((s.flags & 0xFF) != 0) == own_party; });
+    if (!found && (bits & 0x04))
+        found = find([&](const act::subject_t& s) { return s.unit == uint32_t(unit.serial); });
+    if (!found)
+        return false;
+    int32_t third = 0;
+    std::memcpy(&third, passive.reserved_28, sizeof third);
+    const int32_t id = latest.record.id;
+    return id == passive.param2 || id == passive.param3 || id == third;
+}
+
+bool acts_again(const unit::unit_t& unit, const act::action_t& latest)
+{
+    if (!unit.has_passive(127))
+        return false;
+    for (const auto& [passive, times] : unit.collect_passives(127))
+        if (passive && again_passive_matches(unit, *passive, latest))
+            return true;
+    return false;
+}
+
 bool haste_filter(std::vector<std::shared_ptr<unit::unit_t>>& held_back, const std::shared_ptr<unit::unit_t>& unit)
 {
     const int32_t check = unit->check_kind27();
     if (check < 0)
         held_back.push_back(unit);
     return check > 0;
-}
-
-namespace {
-
-int64_t squared_distance(const unit::unit_t& u, stratum::grid_point_t p)
-{
-    const int64_t dx = int64_t(u.x) - p.x, dy = int64_t(u.z) - p.y;
-    return dx * dx + dy * dy;
-}
-
-int32_t unit_size(const unit::unit_t& u)
-{
-    return u.data ? u.data->size : 1;
-}
-
-} // namespace
-
-void sort_valet_candidates(std::vector<std::weak_ptr<unit::unit_t>>& candidates, system_t& battle,
-                           const std::shared_ptr<unit::unit_t>& acting)
-{
-    const stratum::grid_point_t at = acting ? stratum::grid_point_t{acting->x, acting->z} : stratum::grid_point_t{0, 0};
-    std::map<const unit::unit_t*, uint8_t> priority;
-    auto priority_of = [&](const std::shared_ptr<unit::unit_t>& u) {
-        auto it = priority.find(u.get());
-        if (it != priority.end())
-            return it->second;
-        const uint8_t p = (u != acting && u->x == at.x && u->z == at.y) ? 1 : 0;
-        priority[u.get()] = p;
-        return p;
-    };
-    auto position_of = [&](const std::shared_ptr<unit::unit_t>& u) {
-        if (u->friendly_side() & 1)
-            return -1;
-        const int32_t key = battle.join_key_of(*u);
-        return key < 0 ? INT_MAX : key;
-    };
-    std::sort(candidates.begin(), candidates.end(), [&](const auto& wa, const auto& wb) {
-        const auto a = wa.lock(), b = wb.lock();
-        if (!a || !b)
-            return a && !b;
-        if (!((a->friendly_side() & 2) && (b->friendly_side() & 2)))
-            return false;
-        const uint8_t pa = priority_of(a), pb = priority_of(b);
-        if (pa != pb)
-            return pa > pb;
-        return position_of(a) < position_of(b);
-    });
-}
-
-void sort_enemy_candidates(std::vector<std::weak_ptr<unit::unit_t>>& candidates, system_t& battle,
-                           const std::shared_ptr<unit::unit_t>& acting)
-{
-    (void)battle;
-    const stratum::grid_point_t at = acting ? stratum::grid_point_t{acting->x, acting->z} : stratum::grid_point_t{0, 0};
-    const int32_t acting_room = acting ? room_index_at(unit_floor(*acting), at) : -1;
-    std::map<const unit::unit_t*, int32_t> sees;
-    auto sees_of = [&](const std::shared_ptr<unit::unit_t>& u) {
-        auto it = sees.find(u.get());
-        if (it != sees.end())
-            return it->second;
-        const int32_t v = acting && can_see_foe(*u, *acting) ? 1 : 0;
-        sees[u.get()] = v;
-        return v;
-    };
-    auto nearer = [&](const unit::unit_t& a, const unit::unit_t& b) {
-        if (unit_size(a) != 1 || unit_size(b) != 1)
-            return false;
-        return squared_distance(a, at) < squared_distance(b, at);
-    };
-    std::sort(candidates.begin(), candidates.end(), [&](const auto& wa, const auto& wb) {
-        const auto a = wa.lock(), b = wb.lock();
-        if (!a || !b)
-            return a && !b;
-        if (a->hostile_side() && b->hostile_side() && ((a->hostile_side() ^ b->hostile_side()) & 1))
-            return (a->hostile_side() & 1) != 0;
-        const int32_t sa = unit_size(*a), sb = unit_size(*b);
-        if (sa != sb)
-            return sa < sb;
-        if (rect_adjacent(a->rect(), b->rect())) {
-            const int32_t ra = room_index_at(unit_floor(*a), {a->x, a->z});
-            const int32_t rb = room_index_at(unit_floor(*b), {b->x, b->z});
-            if (acting_room != -1 && ra == acting_room && rb == acting_room) {
-                const int32_t va = sees_of(a), vb = sees_of(b);
-                if (va != vb)
-                    return va > vb;
-            } else if (ra == -1 && rb == -1 && a->dir == b->dir) {
-                switch (a->dir) {
-                case 0:
-                    return a->z < b->z;
-                case 2:
-                    return a->x > b->x;
-                case 4:
-                    return a->z > b->z;
-                case 6:
-                    return a->x < b->x;
-                default:
-                    break;
-                }
-            }
-        }
-        return nearer(*a, *b);
-    });
 }
 
 } // namespace tovel::battle::logic

@@ -70,13 +70,14 @@ struct candidate_result_t {
 candidate_result_t act_candidate(turn_captures_t& captures, int32_t side, size_t count_before,
                                  const std::shared_ptr<unit::unit_t>& unit, int32_t operation, bool primary);
 
+// A unit that acted acts once more when one of its kind-127 passives matches the latest action:
+// the passive's flag bits (bit 1 a target of the other side, bit 0 one of its own side, bit 2
+// itself, tried in that order) find a target of the action, and the action's id is one of the
+// passive's three ids.
+bool again_passive_matches(const unit::unit_t& unit, const info::passiveinf_t& passive, const act::action_t& latest);
+bool acts_again(const unit::unit_t& unit, const act::action_t& latest);
+
 // Hasty units pass; slowed ones go to the held-back list; the others fail.
 bool haste_filter(std::vector<std::shared_ptr<unit::unit_t>>& held_back, const std::shared_ptr<unit::unit_t>& unit);
-
-// Sorts a phase's candidates (companions or enemies) for the acting unit at its current place.
-void sort_valet_candidates(std::vector<std::weak_ptr<unit::unit_t>>& candidates, system_t& battle,
-                           const std::shared_ptr<unit::unit_t>& acting);
-void sort_enemy_candidates(std::vector<std::weak_ptr<unit::unit_t>>& candidates, system_t& battle,
-                           const std::shared_ptr<unit::unit_t>& acting);
 
 } // namespace tovel::battle::logic

@@ -15,6 +15,7 @@
 #include "battle/logic/turn_end.h"
 #include "battle/logic/turn_gates.h"
 #include "battle/logic/turn_passives.h"
+#include "battle/logic/valet_arrival.h"
 #include "battle/system/system.h"
 #include "battle/unit/names.h"
 #include "battle/unit/player.h"
@@ -215,6 +216,12 @@ void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
         const dp_drain_t drained = drain_dp(*battle);
         if (drained.changed)
             push_change_dp_order(orders, drained.dp, &player);
+        // Out of DP: the companions that live on it leave the field.
+        std::vector<std::shared_ptr<unit::unit_t>> leaving;
+        for (const int32_t serial : drained.consumers)
+            if (auto it = battle->units.find(uint32_t(serial)); it != battle->units.end() && it->second)
+                leaving.push_back(it->second);
+        take_units_off(orders, uint32_t(player.serial), leaving, viewer);
     }
     step_hp_record_t record = new_step_hp_record();
     apply_turn_passive_values(player, orders, viewer, record, 3, false);

@@ -9,14 +9,20 @@
 #include "battle/act/orders.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/action_entry.h"
+#include "battle/logic/cell_entry.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/npc_act.h"
+#include "battle/logic/player_step.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/reserve_walks.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/rules_state.h"
+#include "battle/logic/turn_end.h"
+#include "battle/logic/turn_gates.h"
+#include "battle/logic/turn_passives.h"
 #include "battle/logic/turn_support.h"
+#include "battle/logic/unit_orderings.h"
 #include "battle/logic/unit_turn_steps.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
@@ -205,8 +211,33 @@ void side_start(turn_captures_t& c, const phase_row_t& row, bool time_stopped)
         else if (auto* enemy = dynamic_cast<unit::enemy_unit_t*>(u.get()))
             enemy_turn_step(*enemy, *c.orders, viewer);
     }
-    // The units held back (slowed) by the haste filter get no step of their own here.
-    (void)time_stopped;
+    // The units the haste filter held back (slowed) still take what lies under them.
+    for (const auto& u : held_back) {
+        if (!battle.units.count(uint32_t(u->serial)))
+            continue;
+        step_hp_record_t record = new_step_hp_record();
+        auto* valet = dynamic_cast<unit::valet_unit_t*>(u.get());
+        apply_turn_passive_values(*u, *c.orders, viewer, record, 2, valet ? false : time_stopped);
+        if (valet)
+            present_death_after_conditions(*c.orders, *valet, record, viewer);
+        else
+            present_defeat_after_conditions(*c.orders, *u, record, viewer);
+    }
+}
+
+// The player's room looked at again after the moves of the turn, when something asked for it.
+void room_check_step(turn_captures_t& c)
+{
+    if (c.room_check != -1)
+        return;
+    c.room_check = 0;
+    const auto player = c.battle->get_player();
+    if (!player)
+        return;
+    if (c.latest_action)
+        run_room_entry_check_b(*c.latest_action, *player, false, true);
+    else
+        run_room_entry_check(*c.orders, *player, false, true);
 }
 
 std::vector<std::weak_ptr<unit::unit_t>> phase_candidates(turn_captures_t& c, int32_t side, bool resume)
@@ -331,10 +362,14 @@ void turn_end_block(turn_captures_t& c)
                 if (ai_t* ai = ai_of(*u))
                     ai->recent_exits.clear();
     if (expire_anacoustic_modifier(acting, *c.orders, battle.battle_state.anacoustic)) {
+        // The modifier's passives are gone: every actor shows its conditions as they are now.
         unit::reset_shared_passive_set();
         for (const auto& [serial, u] : battle.units)
-            if (u)
+            if (u) {
                 u->invalidate_cache();
+                if (acting)
+                    refresh_actor_conditions(*c.orders, *u, acting.get());
+            }
     }
     count_down_reserved_entries(battle, *c.orders);
 }
@@ -399,12 +434,7 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
             }
             side_start(c, row, time_stopped);
             std::vector<std::weak_ptr<unit::unit_t>> candidates = phase_candidates(c, row.side, resume);
-            if (candidates.size() >= 2) {
-                if (row.side <= 1)
-                    sort_valet_candidates(candidates, battle, acting);
-                else
-                    sort_enemy_candidates(candidates, battle, acting);
-            }
+            order_phase_candidates(candidates, row.side, battle, acting);
             const size_t acted_before = c.acted_set.size();
             const size_t count_before = local.size();
             battle.reaction_queue.clear();
@@ -415,6 +445,11 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
                 const size_t decided_from = local.size();
                 const candidate_result_t r = act_candidate(c, row.side, count_before, u, row.operation, true);
                 note_latest_action(local, decided_from, c.latest_action);
+                if (r.result == 1 && u->hp() >= 1.0 && c.latest_action && acts_again(*u, *c.latest_action)) {
+                    const size_t again_from = local.size();
+                    act_candidate(c, row.side, count_before, u, row.operation, true);
+                    note_latest_action(local, again_from, c.latest_action);
+                }
                 if (r.result == 2 && u->hp() >= 1.0)
                     act_candidate(c, row.side, count_before, u, 2, false);
                 if (local.size() > count_before || c.stop)
@@ -438,9 +473,10 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
             if (!stay)
                 ++i;
         }
+        room_check_step(c);
         if (!reduced && !time_stopped)
             turn_end_block(c);
-        c.room_check = 0;
+        room_check_step(c);
         scope.finish();
     }
     orders.insert(orders.end(), local.begin(), local.end());
@@ -451,7 +487,8 @@ namespace {
 
 // The player's action: remembered as the controller's last command, then run through the
 // pipeline (a split action runs its two halves there).
-bool player_act(const std::shared_ptr<unit::unit_t>& player, action_context_t& context, act::order_list_t& orders)
+bool player_act(const std::shared_ptr<unit::unit_t>& player, action_context_t& context, act::order_list_t& orders,
+                int32_t& flick)
 {
     const info::skillinf_t* record = context.second_record ? context.second_record : context.record;
     if (auto* p = dynamic_cast<unit::player_unit_t*>(player.get())) {
@@ -459,7 +496,7 @@ bool player_act(const std::shared_ptr<unit::unit_t>& player, action_context_t& c
         pc.last_action_record = record;
         pc.last_action_id = record ? skill_word(*record, 0) : 0x10000080;
     }
-    return start_action(orders, *player, context, nullptr, false) != 0;
+    return start_action(orders, *player, context, nullptr, false, nullptr, &flick) != 0;
 }
 
 } // namespace
@@ -471,8 +508,8 @@ act::order_list_t& run_turn_with_context(act::order_list_t& orders, const std::s
     act_callback_t act;
     if (context.record || context.second_record) {
         ++rules_state().order_serial;
-        act = [&player, &context](act::order_list_t& list, std::shared_ptr<act::action_t>&, int32_t&) {
-            return player_act(player, context, list);
+        act = [&player, &context](act::order_list_t& list, std::shared_ptr<act::action_t>&, int32_t& flick) {
+            return player_act(player, context, list, flick);
         };
     } else {
         act = [](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) { return false; };

@@ -2,9 +2,11 @@
 
 #include <climits>
 
+#include "battle/logic/candidate_filters.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/range_floor.h"
+#include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
@@ -56,9 +58,10 @@ bool is_displaced(unit::unit_t& u, companion_order_t& c)
     return displaced;
 }
 
+// The cells a unit covers along each axis: units of one size act together, the smaller first.
 int32_t category(const unit::unit_t& u)
 {
-    return u.data ? u.data->kind : 0;
+    return u.data ? u.data->size : 1;
 }
 
 int32_t hostile_score(unit::unit_t& u, hostile_order_t& c)
@@ -171,6 +174,33 @@ bool hostile_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<uni
 void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
 {
     stable_insertion_sort(list, [&](const auto& a, const auto& b) { return hostile_less(a, b, context); });
+}
+
+void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,
+                            const std::shared_ptr<unit::unit_t>& acting)
+{
+    if (list.size() < 2)
+        return;
+    const stratum::grid_point_t at = acting ? origin(*acting) : stratum::grid_point_t{0, 0};
+    if (side <= 1) {
+        companion_order_t c;
+        c.battle = &battle;
+        c.reference_cell = acting ? at : stratum::grid_point_t{-1, -1};
+        c.reference_unit = acting.get();
+        sort_companions(list, c);
+        return;
+    }
+    hostile_order_t c;
+    c.battle = &battle;
+    c.reference_room = acting ? room_index_at(unit_floor(*acting), at) : -1;
+    c.reference_point = at;
+    c.score_source = [&battle, &acting](unit::unit_t& u) {
+        if (acting && can_see_foe(u, *acting))
+            return 1;
+        std::vector<std::shared_ptr<unit::unit_t>> seen;
+        return collect_units_in_view(battle, u, seen) ? 1 : 0;
+    };
+    sort_hostiles(list, c);
 }
 
 void stable_partition_by_side(std::vector<std::shared_ptr<unit::unit_t>>& units)

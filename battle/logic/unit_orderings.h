@@ -1,5 +1,5 @@
 // The orders in which the turn flow takes lists of units: companions (displaced ones first, then
-// by their turn keys) and hostile units (the second side first, then by category, then by who
+// by their turn keys) and hostile units (the second side first, then by size, then by who
 // watches whom or who stands ahead in a corridor, then by distance). The comparisons are not
 // strict weak orders for every pair, so the lists are sorted by a stable insertion sort that
 // stays inside the list for any comparison and always gives the same order for the same input.
@@ -63,6 +63,13 @@ struct hostile_order_t {
 bool hostile_less(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b,
                   hostile_order_t& context);
 void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context);
+
+// The order in which a phase offers its candidates the turn: companions (sides 0 and 1) by
+// sort_companions around the acting unit's cell, hostile units (sides 2 and 3) by sort_hostiles
+// around the acting unit's room and place, scored by whether a unit sees the acting unit, else
+// whether it sees any foe at all.
+void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,
+                            const std::shared_ptr<unit::unit_t>& acting);
 
 // Stable: the units with the companion bit first.
 void stable_partition_by_side(std::vector<std::shared_ptr<unit::unit_t>>& units);

@@ -147,6 +147,12 @@ protected:
                                                        r.id = heal + 1;
                                                        put_byte(r, 82, 0x80); // strikes twice
                                                        return r;
+                                                   }(),
+                                                   [] {
+                                                       info::skillinf_t r = heal_row(0, 0);
+                                                       r.id = heal + 2;
+                                                       put_int(r, 16, int32_t(0x220000F6)); // a random cell
+                                                       return r;
                                                    }()});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         write_config({{3, 100}, {4, 200}}, {{230, 0.0f}});
@@ -229,6 +235,8 @@ TEST_F(Pipeline, RunOverFixedTargetChargesCosts)
     ASSERT_NE(order, nullptr);
     EXPECT_TRUE(order->target_fixed);
     EXPECT_EQ(order->serial, serial);
+    EXPECT_EQ(order->player_id, uint32_t(player->serial)) << "the order records the player";
+    EXPECT_EQ(order->player_rect, unit_rect(*player));
     ASSERT_EQ(order->subjects.size(), 1u);
     EXPECT_EQ(order->subjects.begin()->second->hit_state, 2);
     EXPECT_EQ(tovel::battle::unit::party_mp_raw(), mp - 2);
@@ -595,6 +603,23 @@ TEST_F(Pipeline, TurnOrderSubjectForms)
         EXPECT_EQ(c->unit, 0u);
         EXPECT_TRUE(c->wait);
     }
+}
+
+TEST_F(Pipeline, ARandomRangeDrawsANewSeedEachUse)
+{
+    auto player = place(make_player(hero));
+    auto enemy = place(make_enemy(foe));
+    act::order_list_t orders;
+    EXPECT_EQ(run(*player, enemy, heal + 2, announce | final_run, orders), 1);
+    const auto& generator = get_controller(*player).range_rng;
+    ASSERT_NE(generator, nullptr) << "the random range seeds itself from the unit's own generator";
+    const uint64_t first = generator->state();
+    EXPECT_EQ(run(*player, enemy, heal + 2, announce | final_run, orders), 1);
+    EXPECT_NE(generator->state(), first) << "the second use draws another seed";
+    // Other ranges leave the generator alone.
+    const uint64_t kept = generator->state();
+    EXPECT_EQ(run(*player, enemy, heal, announce | final_run, orders), 1);
+    EXPECT_EQ(generator->state(), kept);
 }
 
 TEST_F(Pipeline, FlickNeedsThePlayerAndAnEquippedWeapon)

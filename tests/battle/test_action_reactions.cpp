@@ -24,6 +24,7 @@
 #include "battle/logic/reserve_walks.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/rules_state.h"
+#include "battle/logic/turn_flow.h"
 #include "battle/system/bag_throw.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
@@ -52,6 +53,9 @@ constexpr int32_t alert_passive = 0x24000041;
 constexpr int32_t hug_passive = 0x24000042;
 constexpr int32_t alert_far_passive = 0x24000043;
 constexpr int32_t alert_near_passive = 0x24000044;
+constexpr int32_t evade_passive = 0x24000045;  // kind 36: evades attacks by reaction
+constexpr int32_t flick_passive = 0x24000046;  // kind 102: knocks the attacker's weapon away
+constexpr int32_t flick_hit = 0x22000105;      // an attack that may lose its weapon
 
 info::passiveinf_t alert_entry(int32_t id, int32_t first, int32_t second, int16_t level, int16_t distance)
 {
@@ -87,7 +91,8 @@ protected:
                                          alert_entry(alert_passive, call, call_far, 2, 3),
                                          passive(hug_passive, 169, 0x23000001, 0x23000077),
                                          alert_entry(alert_far_passive, call_far, INT_MIN, 2, 9),
-                                         alert_entry(alert_near_passive, call_far, INT_MIN, 0, 9)});
+                                         alert_entry(alert_near_passive, call_far, INT_MIN, 0, 9),
+                                         passive(evade_passive, 36), passive(flick_passive, 102, 0, 0, 1.0f)});
         info::skillinf_t hit = effect_record(strike, 3);
         put_byte(hit, 84, 0x02); // noisy
         put_int(hit, 8, 0x23000001);
@@ -104,8 +109,18 @@ protected:
         info::skillinf_t throw_skill = effect_record(0x1000002B, 1);
         info::skillinf_t thrown_effect = effect_record(0x10000030, 3);
         info::skillinf_t weapon_effect = effect_record(0x10000031, 3);
-        write_table<info::skillinf_t>(L"btSkill",
-                                      {thrown_effect, weapon_effect, throw_skill, hit, answer, near_call, far_call, reveal});
+        // An attack on every foe of the floor whose weapon may be knocked away (byte 83 bit 1).
+        info::skillinf_t attack = effect_record(flick_hit, 2, 0x20);
+        put_int(attack, 12, int32_t(0x220000F8));
+        put_int(attack, 16, int32_t(0x220000F0));
+        put_byte(attack, 32, 0x91);
+        put_float(attack, 52, 1.0f);
+        put_float(attack, 56, 3.0f);
+        put_float(attack, 60, 1.0f);
+        put_int(attack, 68, -1);
+        put_byte(attack, 83, 0x02);
+        write_table<info::skillinf_t>(L"btSkill", {thrown_effect, weapon_effect, throw_skill, hit, answer, near_call,
+                                                   far_call, reveal, attack});
         write_config({{3, 100}, {4, 200}}, {{230, 0.0f}});
         begin();
     }
@@ -417,6 +432,26 @@ TEST_F(HitReactions, KnockedAwayWeaponLeavesTheBagAsAThrow)
     act::order_list_t orders;
     EXPECT_FALSE(throw_flicked_weapon(orders, *player));
     EXPECT_EQ(player->dir, 2);
+}
+
+TEST_F(HitReactions, AnEvadingTargetKnocksThePlayersWeaponAwayInItsTurn)
+{
+    auto player = place(make_player(hero));
+    player->move_to(2, 2);
+    player->dir = 2;
+    auto enemy = place(make_enemy(foe));
+    enemy->move_to(3, 2);
+    give(*enemy, evade_passive);
+    give(*enemy, flick_passive);
+    tovel::data::item_container_t& bag = tovel::data::bag().edit();
+    bag.append_copy(tovel::data::item_t(tovel::tables::btUnit.find(sword), 1));
+    bag.entries.back().owner = player->data_id();
+    ASSERT_NE(bag.find_equipment_of(player->data_id()), bag.end());
+    action_context_t context = action_context_init(tovel::tables::btSkill.find(flick_hit), 0, enemy, 0);
+    act::order_list_t orders;
+    run_turn_with_context(orders, player, false, context);
+    tovel::data::item_container_t& after = tovel::data::bag().ensure_decoded();
+    EXPECT_EQ(after.find_equipment_of(player->data_id()), after.end()) << "the weapon left the player's hands";
 }
 
 TEST_F(HitReactions, PassedCellsUncoverHiddenTraps)

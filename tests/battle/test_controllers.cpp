@@ -284,6 +284,19 @@ TEST_F(Controllers, LoadStirsTheGeneratorsByTheClock)
     EXPECT_EQ(back.ai->passive_pick->rng.state(), 99u) << "nor the pick's";
 }
 
+TEST_F(Controllers, AFreshControllerRemembersNoLeaderCell)
+{
+    // Cell 0 is a cell: a fresh companion has seen no leader anywhere, and a save keeps it so.
+    auto u = make_unit(5);
+    ai_t ai(*u);
+    EXPECT_EQ(ai.leader_cell, -1);
+    const controllers_t back = load_controllers(decode(save_under("ai", ai)));
+    ASSERT_TRUE(back.ai);
+    EXPECT_EQ(back.ai->leader_cell, -1);
+    ai.leader_cell = 0;
+    EXPECT_EQ(load_controllers(decode(save_under("ai", ai))).ai->leader_cell, 0);
+}
+
 TEST_F(Controllers, EmptyTrackedSkillSetIsNullAndLoadsTracked)
 {
     auto u = make_unit(5);

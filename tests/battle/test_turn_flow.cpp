@@ -8,9 +8,11 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
+#include "battle/act/action.h"
 #include "battle/act/orders.h"
 #include "battle/logic/condition_add.h"
 #include "battle/logic/controllers.h"
@@ -29,6 +31,7 @@
 #include "data/battle_record.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
+#include "data/passives.h"
 
 using namespace effect_test;
 using namespace tovel::battle::logic;
@@ -41,6 +44,7 @@ constexpr int32_t hero = 0x10000001;
 constexpr int32_t friend_id = 0x10000002;
 constexpr int32_t foe = 0x11000001;
 constexpr int32_t restless = 0x11000002; // byte 69 bit 6: takes extra turns
+constexpr int32_t again = 0x24000070;    // kind 127: acts again after a matching action
 
 // What the decider was asked: {unit serial, operation, mode}.
 struct asked_t {
@@ -59,6 +63,8 @@ protected:
         write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(friend_id, 1), unit_record(foe),
                                                  restless_record});
         write_table<info::levelinf_t>(L"btLevel", level_table());
+        // Acts again after action 0x22000200 aimed at the other side.
+        write_table<info::passiveinf_t>(L"btPassive", {passive(again, 127, 0x02, 0x22000200)});
         begin();
         install_controller_hooks();
         player = place(make_player(hero));
@@ -168,6 +174,41 @@ TEST_F(TurnFlow, AWaitCounterLastsOnlyWithItsPassive)
     EXPECT_EQ(times_asked()[uint32_t(enemy->serial)], 1);
 }
 
+TEST_F(TurnFlow, AMatchingKind127PassiveActsOnceMore)
+{
+    struct row {
+        int32_t action_id;
+        uint32_t subject_flags; // the target's first flag byte
+        bool with_passive;
+        int32_t asked;
+    };
+    for (const row& r : {row{0x22000200, 1, true, 2}, row{0x22000200, 1, false, 1}, row{0x22000201, 1, true, 1},
+                         row{0x22000200, 0, true, 1}}) {
+        auto enemy = place(make_enemy(foe));
+        if (r.with_passive) {
+            int32_t key = 0;
+            enemy->condition_map_mut().insert({key, tovel::data::make_condition_entry(again, 0, 50.0, &key)});
+            enemy->invalidate_cache();
+        }
+        const uint32_t target = uint32_t(player->serial);
+        asked.clear();
+        npc_decider() = [&](const npc_decision_t& d) {
+            asked.push_back({uint32_t(d.unit.serial), d.operation, d.mode});
+            auto action = std::make_shared<act::action_t>();
+            action->record.id = r.action_id;
+            auto subject = std::make_shared<act::subject_t>();
+            subject->unit = target;
+            subject->flags = r.subject_flags;
+            action->subjects[target] = subject;
+            d.orders.push_back(action);
+            return 1;
+        };
+        turn();
+        EXPECT_EQ(times_asked()[uint32_t(enemy->serial)], r.asked) << std::hex << r.action_id << " " << r.subject_flags;
+        battle_->remove_unit(uint32_t(enemy->serial));
+    }
+}
+
 TEST_F(TurnFlow, AKeptTurnRunsTheTerminalRowOnly)
 {
     auto companion = place(make_valet(friend_id));
@@ -253,6 +294,33 @@ TEST_F(TurnFlow, FloorModifiersRunOutAtTheirLastTurn)
     EXPECT_NE(dynamic_cast<act::show_alert_t*>(orders.front().get()), nullptr);
     slot = tovel::battle::battle_state_t::alert_t{0, 0.0f, 0};
     EXPECT_TRUE(expire_anacoustic_modifier(nullptr, orders, slot));
+}
+
+TEST_F(TurnFlow, TheEndOfTheAnacousticShowsEveryActorsConditions)
+{
+    auto enemy = place(make_enemy(foe));
+    decide_with(-1);
+    battle_->battle_state.anacoustic = tovel::battle::battle_state_t::alert_t{0, 0.0f, 0};
+    const act::order_list_t orders = turn();
+    EXPECT_FALSE(battle_->battle_state.anacoustic.has_value());
+    std::set<uint32_t> shown;
+    for (const auto& o : orders)
+        if (auto* a = dynamic_cast<act::actor_condition_t*>(o.get()))
+            shown.insert(a->target);
+    EXPECT_EQ(shown.count(uint32_t(player->serial)), 1u);
+    EXPECT_EQ(shown.count(uint32_t(enemy->serial)), 1u);
+}
+
+TEST_F(TurnFlow, CompanionsLivingOnDpLeaveWhenItRunsOut)
+{
+    auto hungry = place(make_valet(friend_id));
+    hungry->kind134_flag = 1;
+    auto plain = place(make_valet(friend_id));
+    unit::set_party_gauge(0.5f);
+    run_player_step(*battle_);
+    EXPECT_EQ(battle_->units.count(uint32_t(hungry->serial)), 0u) << "the DP consumer has left";
+    EXPECT_LT(hungry->hp(), 1.0);
+    EXPECT_EQ(battle_->units.count(uint32_t(plain->serial)), 1u) << "a companion that needs no DP stays";
 }
 
 TEST_F(TurnFlow, PlayerStepKeepsFractionsBetweenSteps)

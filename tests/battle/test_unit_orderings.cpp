@@ -1,6 +1,8 @@
 // The orders of companions and hostile units for their turns: expired references last, displaced
 // companions first, turn keys, the second side first, categories, facings in a corridor and
 // distances; and a sort that stays in bounds and repeats itself for comparisons with ties.
+#include <algorithm>
+
 #include "tests/battle/effect_test_support.h"
 
 #include "battle/logic/unit_orderings.h"
@@ -18,15 +20,18 @@ constexpr int32_t hero = 0x10000001;
 constexpr int32_t friend_a = 0x10000002;
 constexpr int32_t friend_b = 0x10000003;
 constexpr int32_t foe = 0x11000001;
-constexpr int32_t near_foe = 0x11000002; // category 1
+constexpr int32_t near_foe = 0x11000002; // size 1, kind 1
+constexpr int32_t big_foe = 0x11000003;  // size 2
 
 class UnitOrderings : public BattleEffectTest {
 protected:
     void SetUp() override
     {
         BattleEffectTest::SetUp();
+        info::unitinf_t big = unit_record(big_foe);
+        big.size = 2;
         write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(friend_a, 1), unit_record(friend_b, 1),
-                                                 unit_record(foe), unit_record(near_foe, 1)});
+                                                 unit_record(foe), unit_record(near_foe, 1), big});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
         lay_floor({"############",
@@ -112,13 +117,15 @@ TEST_F(UnitOrderings, HostilesSecondSideCategoryCorridorFacingsAndDistance)
     sort_hostiles(list, c);
     EXPECT_EQ(order_of(list), (std::vector<unit_t*>{second_side.get(), first_side.get()}));
 
-    // The smaller category first.
+    // The smaller size first, whatever the record's kind.
     auto cat1 = enemy(near_foe, 3, 1);
-    list = {first_side, cat1};
+    auto big = enemy(big_foe, 8, 1);
+    list = {big, cat1};
     sort_hostiles(list, c);
-    EXPECT_EQ(order_of(list), (std::vector<unit_t*>{cat1.get(), first_side.get()}));
+    EXPECT_EQ(order_of(list), (std::vector<unit_t*>{cat1.get(), big.get()}));
+    battle_->remove_unit(uint32_t(big->serial));
 
-    // Category 1: the nearer to the reference point; at equal distances the one nearer another unit.
+    // Size 1: the nearer to the reference point; at equal distances the one nearer another unit.
     auto far1 = enemy(near_foe, 3, 3);
     auto near1 = enemy(near_foe, 2, 2);
     list = {far1, near1};
@@ -144,6 +151,48 @@ TEST_F(UnitOrderings, AdjacentHostilesInACorridorGoByTheirFacing)
         battle_->remove_unit(uint32_t(a->serial));
         battle_->remove_unit(uint32_t(b->serial));
     }
+}
+
+TEST_F(UnitOrderings, ACrowdedPhaseIsOrderedInsideItsListAndTheSameEveryTime)
+{
+    // Forty enemies on a handful of cells, of both sides and sizes and every facing, so that the
+    // corridor facings and the sight scores make comparison cycles. The turn's order keeps every
+    // unit once, puts the second side first and the smaller size first inside each side, and is
+    // the same each time.
+    auto player = place(make_player(hero, 1, 1));
+    unit_ref_list_t list;
+    std::vector<std::shared_ptr<unit_t>> held;
+    for (int32_t i = 0; i < 40; ++i) {
+        const int32_t x = 5 + (i * 3) % 7, y = (i % 5 == 0) ? 2 : 1;
+        auto u = enemy(i % 4 == 0 ? big_foe : (i % 3 ? foe : near_foe), i % 2 ? x : 1 + i % 4, i % 2 ? 1 : y,
+                       i % 3 == 0 ? 0x0100 : 0x0200, i % 8);
+        held.push_back(u);
+        list.push_back(u);
+    }
+    unit_ref_list_t again = list;
+    order_phase_candidates(list, 2, *battle_, player);
+    order_phase_candidates(again, 2, *battle_, player);
+    EXPECT_EQ(order_of(list), order_of(again));
+    std::vector<unit_t*> seen = order_of(list);
+    std::sort(seen.begin(), seen.end());
+    std::vector<unit_t*> all;
+    for (const auto& u : held)
+        all.push_back(u.get());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(seen, all) << "every unit once";
+    auto rank = [](const unit_t& u) { return (u.hostile_side() & 1 ? 0 : 2) + (u.data->size == 1 ? 0 : 1); };
+    for (size_t i = 1; i < list.size(); ++i)
+        EXPECT_LE(rank(*list[i - 1].lock()), rank(*list[i].lock())) << "at " << i;
+
+    // Companions: the one standing on the player's cell first, then by turn keys.
+    for (const auto& u : held)
+        battle_->remove_unit(uint32_t(u->serial));
+    auto late = valet(friend_a, 3, 1, 9);
+    auto early = valet(friend_b, 2, 1, 1);
+    auto underfoot = valet(friend_a, 1, 1, 5);
+    unit_ref_list_t companions{late, early, underfoot};
+    order_phase_candidates(companions, 0, *battle_, player);
+    EXPECT_EQ(order_of(companions), (std::vector<unit_t*>{underfoot.get(), early.get(), late.get()}));
 }
 
 TEST_F(UnitOrderings, CategoryOneTiesWithNoOtherUnitAreEqual)

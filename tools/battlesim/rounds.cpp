@@ -78,16 +78,8 @@ void round_decision(const nlohmann::json& d, const std::string& where, const std
         else if (u->hostile_side() != 0)
             hostiles.push_back(u);
     }
-    logic::companion_order_t first;
-    first.battle = &battle;
-    first.reference_cell = {player->x, player->z};
-    first.reference_unit = player.get();
-    logic::sort_companions(companions, first);
-    logic::hostile_order_t second;
-    second.battle = &battle;
-    second.reference_room = logic::room_index_at(logic::unit_floor(*player), {player->x, player->z});
-    second.reference_point = {player->x, player->z};
-    logic::sort_hostiles(hostiles, second);
+    logic::order_phase_candidates(companions, 0, battle, player);
+    logic::order_phase_candidates(hostiles, 2, battle, player);
 
     for (const logic::unit_ref_list_t* list : {&companions, &hostiles})
         for (const auto& w : *list) {
