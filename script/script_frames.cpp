@@ -239,3 +239,14 @@ bool GetScriptFrameLabel(int n, std::string& label)
 }
 
 bool GetTopScriptLabel(std::string& label) { return GetScriptFrameLabel(0, label); }
+
+namespace {
+std::string& saved_label()
+{
+    static std::string label;
+    return label;
+}
+} // namespace
+
+const std::string& SavedScriptLabel() { return saved_label(); }
+void SetSavedScriptLabel(const std::string& label) { saved_label() = label; }

@@ -51,3 +51,9 @@ void DumpScriptCallStack(ScriptContext& context);
 bool GetScriptFrameName(int n, std::wstring& name);
 bool GetScriptFrameLabel(int n, std::string& label);
 bool GetTopScriptLabel(std::string& label);
+
+// The saved label: where the scenario resumes a save taken now. Set by each save point (its
+// frame's label) and by a load (the label it resumes at); empty before either. A battle keeps
+// it when it is made, for its own saves.
+const std::string& SavedScriptLabel();
+void SetSavedScriptLabel(const std::string& label);

@@ -7,6 +7,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
+#include "camp/io/io.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
 #include "data/item_rolls.h"
@@ -100,6 +101,12 @@ void install_battle_data_hooks()
     logic::rules_state().active_companion_count = active_companions;
     unit::set_unit_host(&battle_unit_host());
     logic::install_controller_hooks();
+    // A change made in the camp's menus during a battle (an item put down, thrown or used without
+    // a turn) goes into the battle's image in memory at once, so the next save holds it.
+    camp::set_after_menu_action([](bool accepted, bool second, bool third) {
+        if (running_system())
+            mark_battle_dirty(accepted, second, third);
+    });
 }
 
 } // namespace tovel::battle

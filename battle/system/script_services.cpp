@@ -64,6 +64,11 @@ void mark_battle_changed()
     g_battle_changed = true;
 }
 
+void clear_battle_changed()
+{
+    g_battle_changed = false;
+}
+
 battle_save_hooks_t& battle_save_hooks()
 {
     static battle_save_hooks_t hooks;

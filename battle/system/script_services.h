@@ -15,14 +15,18 @@ namespace tovel::battle {
 // The battle-changed byte: set whenever the battle changed since the last battle autosave.
 bool battle_changed();
 void mark_battle_changed();
-// Save clear: marks the battle changed. Save set: the autosave image in memory (with the battle
-// save label as its caption when the named flag is set, saving is allowed and a battle runs),
+// Clears it (the camp's Save and Return to title do).
+void clear_battle_changed();
+// Save clear: marks the battle changed. Save set: the autosave image in memory (caption "*" and
+// the battle save label as the label it resumes at when the named flag is set, saving is allowed
+// and a battle runs),
 // unless the running battle's saving is disabled or, without a battle, saving is not allowed;
 // the changed byte is cleared either way.
 void mark_battle_dirty(bool save, bool after, bool named);
 
 // The interrupt save of a running battle whose saving is not disabled: written to the interrupt
-// slot with the floor's name through battle text 104 as its caption (text 20 without a name).
+// slot with the floor's name through battle text 104 as its caption (text 20 without a name) and
+// the battle save label as the label it resumes at.
 void interrupt_save_battle();
 
 // What the battle autosave asks of the saves (installed by the menus; unset: nothing is saved).

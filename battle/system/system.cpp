@@ -16,12 +16,15 @@
 #include "data/passives.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/fill_bindings.h"
+#include "battle/system/script_services.h"
 #include "battle/system/snapshot.h"
 #include "battle/system/system_backup.h"
 #include "battle/system/system_view.h"
 #include "engine/core/script_link.h"
 #include "input_audio/input/input_state.h"
+#include "foundation/strings/string_cast.h"
 #include "script/LuaScript.h"
+#include "script/script_frames.h"
 
 #include <lua.hpp>
 
@@ -101,6 +104,11 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
     // A new battle has no result yet; the dungeon record is written again at the next save.
     data::reset_latest_result();
     data::dungeon_record().touch();
+    // The battle's saves resume where the scenario last saved: at the label that made it.
+    {
+        const std::wstring label = utf8_to_wstring(SavedScriptLabel().c_str(), int(SavedScriptLabel().size()));
+        battle_save_label() = label.empty() ? shared_wstring() : shared_wstring(label.c_str(), int(label.size()));
+    }
     data::set_signed_value(placement_x_index, INT_MIN);
     data::set_signed_value(placement_dir_index - 1, INT_MIN);
     data::set_signed_value(placement_dir_index, 4);

@@ -9,6 +9,7 @@
 #include "camp/core/camp_sound.h"
 #include "camp/core/camp_text.h"
 #include "camp/core/system.h"
+#include "camp/menus/lower_menu.h"
 #include "camp/menus/tool_target.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/btText.h"
@@ -206,6 +207,12 @@ void belongings_menu_t::on_hover_id(std::int32_t v, attachments_t& out)
     const auto pending = pending_equip.find(p);
     switch (v) {
     case act_use: entry_row().describe(out, 3); break;
+    case act_use_near:
+    case act_use_far:
+    case act_throw:
+        if (io)
+            push_mode_targets(*system, *io, out, v == act_use_near ? 0 : v == act_use_far ? 1 : 2, entry_row().entry);
+        break;
     case act_equip:
     case act_equip_alt:
         if (pending != pending_equip.end() && pending->second)

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "battle/system/running_battle.h"
+#include "battle/system/script_services.h"
 #include "battle/system/system.h"
 #include "camp/core/camp_sound.h"
 #include "camp/core/camp_text.h"
@@ -240,17 +241,15 @@ void command_menu_t::load(inputter::state_t& state)
 
 void command_menu_t::save(inputter::state_t& state)
 {
-    const bool saving_allowed = SystemFlagOn(kSaveEnable);
     battle::system_t* battle = io && io->is_battle() ? battle::running_system() : nullptr;
-    if (!battle) {
-        if (saving_allowed)
+    if (battle) {
+        // The battle's named snapshot ("*", at the battle's resume label), unless the battle
+        // disabled saving; it clears the battle-started byte.
+        battle::mark_battle_dirty(true, false, true);
+    } else {
+        if (SystemFlagOn(kSaveEnable))
             SaveGame(nullptr, nullptr, false, true, 0);
-    } else if (!battle->save_disabled) {
-        // The battle's resume label is not kept yet: the top frame's label stands in.
-        if (saving_allowed)
-            SaveGame(L"*", nullptr, false, true, 0);
-        else
-            SaveGame(nullptr, nullptr, false, true, 0);
+        battle::clear_battle_changed();
     }
     if (end_camp_with(1, state))
         return;
@@ -262,12 +261,20 @@ void command_menu_t::save(inputter::state_t& state)
     }
 }
 
+void leave_battle_for_title()
+{
+    // The battle comes back from the load menu's Suspend page.
+    battle::interrupt_save_battle();
+    battle::clear_battle_changed();
+}
+
 void command_menu_t::ask_title(inputter::state_t& state)
 {
     std::weak_ptr<node_t> weak = weak_from_this();
     const bool opened = ask_question(text_of(title_question, 0), text_of(title_second, 0), [weak](bool yes) {
         if (!yes)
             return;
+        leave_battle_for_title();
         show_notice(text_of(title_notice, 0), [] { return_to_title(); });
     });
     if (opened) {

@@ -45,6 +45,9 @@ void command_row_builder(command_menu_t& menu, menu_node_t::rows_t& rows);
 // colour (grey when disabled).
 void add_command_row(menu_node_t::rows_t& rows, bool in_battle, std::int32_t text_id, bool enabled,
                      std::uint32_t colour);
+// The title answer's yes during a battle: the battle's interrupt save (unless its saving is
+// disabled) and the battle-started byte cleared; nothing more without a battle.
+void leave_battle_for_title();
 // Calls the script function "return_title" (else posts the restart command 41036). A driver may
 // observe the call instead.
 void return_to_title();

@@ -287,19 +287,23 @@ void lower_menu_t::on_hover(const any::CAny* value, std::vector<std::shared_ptr<
             break;
         case id_act_near:
         case id_act_far:
-        case id_throw: {
-            const std::int32_t mode = id == id_act_near ? 0 : id == id_act_far ? 1 : 2;
-            if (const info::skillinf_t* skill = find_skill(mode_skills[mode])) {
-                const info::skillinf_t* second = use_skill_of(*item);
-                push_caption(*system, out, io->get_targets_of(skill, second));
-            }
+        case id_throw:
+            push_mode_targets(*system, *io, out, id == id_act_near ? 0 : id == id_act_far ? 1 : 2, *item);
             break;
-        }
         default: break;
         }
     }
     if (!camp_text(id, 1).empty() && system->balloon_viewer)
         out.push_back(system->balloon_viewer->command_card(id, item.get()));
+}
+
+void push_mode_targets(system_t& system, io_t& io, std::vector<std::shared_ptr<void>>& attachments,
+                       std::int32_t mode, const data::item_t& item)
+{
+    if (mode < 0 || mode > 2)
+        return;
+    if (const info::skillinf_t* skill = find_skill(mode_skills[mode]))
+        push_caption(system, attachments, io.get_targets_of(skill, use_skill_of(item)));
 }
 
 std::shared_ptr<lower_menu_t> make_lower_menu(node_t& node, const underfoot_lists_t& lists)

@@ -42,6 +42,12 @@ private:
     std::int32_t act(std::int32_t id, inputter::state_t& state, bool& opened);
 };
 
+// The caption of whom an item's action reaches in mode 0 (near, row 86), 1 (far, row 87) or 2
+// (throw, row 88): the mode's fixed skill with the item's own use skill, through the data
+// interface. The lower menu and the belongings menu show it on those rows.
+void push_mode_targets(system_t& system, io_t& io, std::vector<std::shared_ptr<void>>& attachments,
+                       std::int32_t mode, const data::item_t& item);
+
 // The lower menu over the lists beside the node; empty when nothing lies there or no menu came up.
 std::shared_ptr<lower_menu_t> make_lower_menu(node_t& node, const underfoot_lists_t& lists);
 

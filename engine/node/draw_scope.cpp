@@ -3,17 +3,23 @@
 
 namespace tovel::draw {
 
-child_scope_t::child_scope_t(const context_t& parent, graphic::matrix_holder_t child_matrix,
+context_t make_child_context(const context_t& parent, graphic::matrix_holder_t child_matrix,
                              std::int32_t explicit_filter, std::int32_t blend)
 {
-    child_ = parent;
-    child_.parent_filter = parent.filter;
-    child_.filter = graphic::choose_child_filter(parent.filter, explicit_filter, child_matrix);
-    child_.point_filtering = child_.filter <= 1 ? 1 : 0;
-    child_.base = std::move(child_matrix);
-    child_.parent_blend = parent.blend;
-    child_.blend = blend == -1 ? parent.blend : blend;
+    context_t child = parent;
+    child.parent_filter = parent.filter;
+    child.filter = graphic::choose_child_filter(parent.filter, explicit_filter, child_matrix);
+    child.point_filtering = child.filter <= 1 ? 1 : 0;
+    child.base = std::move(child_matrix);
+    child.parent_blend = parent.blend;
+    child.blend = blend == -1 ? parent.blend : blend;
+    return child;
+}
 
+child_scope_t::child_scope_t(const context_t& parent, graphic::matrix_holder_t child_matrix,
+                             std::int32_t explicit_filter, std::int32_t blend)
+    : child_(make_child_context(parent, std::move(child_matrix), explicit_filter, blend))
+{
     if (child_.filter != parent.filter && child_.filter != 0) {
         const DWORD filter = static_cast<DWORD>(child_.filter);
         min_filter_.emplace(0u, D3DSAMP_MINFILTER, filter);

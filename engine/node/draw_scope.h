@@ -11,6 +11,11 @@
 
 namespace tovel::draw {
 
+// The context a child gets under `parent` with its own matrix (filter and blend as the scope
+// below chooses them); changes no device state.
+context_t make_child_context(const context_t& parent, graphic::matrix_holder_t child_matrix,
+                             std::int32_t explicit_filter, std::int32_t blend);
+
 class child_scope_t {
 public:
     // explicit_filter 0 lets the matrix decide; blend -1 keeps the parent's preset.

@@ -125,6 +125,7 @@ int LoadGameData(int load_id)
         GetScriptFrameName(0, name);
     if (context && !name.empty()) {
         const std::string label = SaveHeaderLabel(kept.header);
+        SetSavedScriptLabel(label);
         if (ExecScript(*context, ScriptPath(name), label.c_str()))
             run_load_init(*context);
         else

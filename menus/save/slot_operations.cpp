@@ -16,6 +16,7 @@ namespace {
 int g_stop_at = 0;
 int g_fail_at = 0;
 int g_steps = 0;
+bool g_fail_rollback = false;
 
 // Counts a step; false when a test seam stops the operation before it or fails it.
 bool step()
@@ -73,12 +74,13 @@ bool write_marker(const std::string& text)
     return SaveFileBuffer(path.c_str(), text.data(), uint32_t(text.size()), true);
 }
 
-// Puts every target back from its backup (a missing backup: the target had no file).
+// Puts every target back from its backup (a missing backup: the target had no file). Only valid
+// while the undo marker stands: its backups are removed after it, never before.
 bool roll_back(const std::vector<Restore>& restores)
 {
     bool ok = true;
     for (const Restore& r : restores)
-        ok = CopyFileRetry(r.target, r.backup) && ok;
+        ok = !g_fail_rollback && CopyFileRetry(r.target, r.backup) && ok;
     return ok;
 }
 
@@ -89,12 +91,13 @@ void remove_staging()
         DeleteFileRetry(staging(extension));
 }
 
-// The marker goes last: until it is gone a new start rolls the targets back.
+// Ends an operation whose undo marker was written. Done or fully rolled back: the marker goes, and
+// the backups only once it is gone. Otherwise both stay, and the next start rolls the targets back
+// from those backups (a backup removed under a standing marker would delete its target then).
 void finish(bool rolled_back_or_done)
 {
-    if (rolled_back_or_done)
-        DeleteFileRetry(staging(L".undo"));
-    remove_staging();
+    if (rolled_back_or_done && DeleteFileRetry(staging(L".undo")) == 0)
+        remove_staging();
 }
 
 } // namespace
@@ -161,18 +164,20 @@ bool CopySaveSlot(int target, int source)
              CopyFileRetry(SaveSlotFilePath(target, L".bmp"), staging(L".snap.wrk"));
         if (!ok && stopped())
             return false;
+        bool settled = ok;
         if (ok) {
             SaveSlotEntry(target) = GetSaveSlotInfo(source);
         } else {
-            roll_back(restores);
+            settled = roll_back(restores);
             SaveSlotEntry(target) = kept;
         }
         if (stopped_here())
             return false;
-        finish(true);
+        finish(settled);
         return ok;
     }
-    finish(false);
+    // No marker was written: the backups protect nothing yet.
+    remove_staging();
     return false;
 }
 
@@ -195,7 +200,7 @@ bool SwapSaveSlots(int b, int a)
     if (!ok && stopped())
         return false;
     if (!ok) {
-        finish(false);
+        remove_staging();
         return false;
     }
     ok = step() && CopyFileRetry(staging(L".a.snap.wrk"), staging(L".a.snap.bak")) && step() &&
@@ -207,17 +212,18 @@ bool SwapSaveSlots(int b, int a)
          CopyFileRetry(SaveSlotFilePath(a, L".bmp"), staging(L".b.snap.wrk"));
     if (!ok && stopped())
         return false;
+    bool settled = ok;
     if (ok) {
         SaveSlotEntry(b) = kept_a;
         SaveSlotEntry(a) = kept_b;
     } else {
-        roll_back(restores);
+        settled = roll_back(restores);
         SaveSlotEntry(a) = kept_a;
         SaveSlotEntry(b) = kept_b;
     }
     if (stopped_here())
         return false;
-    finish(true);
+    finish(settled);
     return ok;
 }
 
@@ -238,13 +244,15 @@ void RecoverSlotOperation()
     const std::wstring marker_path = staging(L".undo");
     if (save_local::read_file(marker_path, marker)) {
         const std::vector<Restore> restores = restores_of(std::string(marker.begin(), marker.end()));
-        // Only a fully rolled-back operation loses its marker; otherwise the next start tries again.
-        if (roll_back(restores))
-            DeleteFileRetry(marker_path);
+        // Only a fully rolled-back operation loses its marker, and its backups after it; otherwise
+        // the next start tries again from the same backups.
+        finish(roll_back(restores));
+        return;
     }
     remove_staging();
 }
 
 void SetSlotOperationStopForTests(int step_number) { g_stop_at = step_number; }
 void SetSlotOperationFailureForTests(int step_number) { g_fail_at = step_number; }
+void SetSlotRollbackFailureForTests(bool fail) { g_fail_rollback = fail; }
 int SlotOperationStepsForTests() { return g_steps; }

@@ -62,8 +62,9 @@ bool CopySaveSlot(int target, int source);
 bool SwapSaveSlots(int b, int a);
 // Deletes a normal slot or the interrupt slot, with its thumbnail.
 bool DeleteSaveSlot(int slot);
-// At start-up: rolls back a copy or swap that was stopped after its undo marker, then removes
-// the staging files.
+// At start-up: rolls back a copy or swap that was stopped (or whose own rollback failed) after its
+// undo marker, then removes the marker and the staging files; a rollback that fails again keeps
+// both for the next start.
 void RecoverSlotOperation();
 
 // The step seam of the tests: the operation stops (returns false, as a process killed there
@@ -72,4 +73,6 @@ void RecoverSlotOperation();
 void SetSlotOperationStopForTests(int step);
 // The step n fails as a failed file operation would (the operation rolls back); 0 disarms it.
 void SetSlotOperationFailureForTests(int step);
+// Every file the rollback puts back fails while set, as on a failing disk.
+void SetSlotRollbackFailureForTests(bool fail);
 int SlotOperationStepsForTests();

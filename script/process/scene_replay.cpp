@@ -107,6 +107,9 @@ void SavePoint(const std::wstring& title, const std::wstring& description, int32
     g_history.clear();
     PageCounter() = 0;
     g_replay.no_description = description.empty();
+    std::string label;
+    GetScriptFrameLabel(0, label);
+    SetSavedScriptLabel(label);
     (void)flag;
     if (SystemFlagOn(kSaveEnable))
         SaveGame(caption.c_str(), nullptr, true, false, 0);

@@ -2,6 +2,7 @@
 // counters, the input walk and the weak stack.
 #include <string>
 
+#include "engine/node/bone_nodes.h"
 #include "engine/node/containers.h"
 #include "engine_test_support.h"
 
@@ -214,3 +215,57 @@ TEST_F(NodeContainers, WeakStackIgnoresExpiredPointersAndFindsLiveOnes)
     tovel::weak_stack_push(stack, live);
     EXPECT_TRUE(tovel::weak_stack_has_live(stack));
 }
+
+namespace {
+
+// A bone node whose children are a log of the contexts they got.
+struct boned_t : tovel::draw::has_bone_t {
+    using has_bone_t::has_bone_t;
+    std::vector<tovel::draw::context_t> prepared, drawn;
+    void prepare_children(tovel::draw::context_t& child, tovel::draw::context_t&) override { prepared.push_back(child); }
+    void draw_children(tovel::draw::context_t& child, tovel::draw::context_t&) override { drawn.push_back(child); }
+};
+
+TEST(BoneNodes, ChildrenGetTheBoneAfterTheParentTheirBlendAndTheScalesMultiplied)
+{
+    tovel::draw::context_t parent;
+    parent.base = tovel::graphic::translation_matrix(1.0f, 2.0f);
+    parent.blend = 4;
+    parent.scale = 0.5;
+    boned_t node(7, 0.25f);
+    EXPECT_EQ(node.order, -1);
+    EXPECT_EQ(node.scale, 1.0);
+    node.bone = tovel::graphic::translation_matrix(10.0f, 5.0f);
+    node.scale = 0.5;
+    node.prepare(parent);
+    node.draw(parent);
+    ASSERT_EQ(node.prepared.size(), 1u);
+    ASSERT_EQ(node.drawn.size(), 1u);
+    for (const auto& child : {node.prepared[0], node.drawn[0]}) {
+        EXPECT_EQ(child.blend, 4) << "order -1 inherits the parent's";
+        EXPECT_EQ(child.parent_blend, 4);
+        EXPECT_EQ(child.scale, 0.25) << "the scales multiply";
+        EXPECT_EQ(child.base->m[3][0], 11.0f);
+        EXPECT_EQ(child.base->m[3][1], 7.0f);
+    }
+    EXPECT_EQ(parent.scale, 0.5) << "the parent's context stays";
+    node.order = 2;
+    EXPECT_EQ(node.child_context(parent).blend, 2);
+}
+
+TEST(BoneNodes, AChildrenNodePreparesAndDrawsItsContainerUnderItsContext)
+{
+    std::string log;
+    tovel::draw::has_children_t node(1, 0.0f);
+    auto first = std::make_shared<drawn_t>("a", 1, 1.0f, &log);
+    auto second = std::make_shared<drawn_t>("b", 0, 1.0f, &log);
+    node.children.push(first);
+    node.children.push(second);
+    tovel::draw::context_t parent;
+    parent.base = tovel::graphic::identity_matrix();
+    node.prepare(parent);
+    node.draw(parent);
+    EXPECT_EQ(log, "ba") << "in the children's order";
+}
+
+} // namespace

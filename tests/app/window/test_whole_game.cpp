@@ -21,6 +21,7 @@
 #include "tests/app/window/game_process.h"
 #include "tests/app/window/game_screen.h"
 #include "tests/app/window/game_start.h"
+#include "tests/app/window/savetool_print.h"
 #include "tests/e2e/battle_play.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/test_paths.h"
@@ -62,16 +63,13 @@ using marovel::test::wait_for;
 using marovel::test::wait_frames;
 using marovel::test::wait_menu_after;
 
+using marovel::test::file_bytes;
+using marovel::test::savetool_print;
+
 constexpr const wchar_t* kTestStart = L"--test-start";
 
 // The hub's rows, top to bottom.
 enum hub_row { shop_row, storage_row, barn_row, camp_row, continue_row };
-
-std::vector<uint8_t> file_bytes(const std::wstring& path)
-{
-    std::ifstream in(fs::path(path), std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Whether the markers stand in the log in this order (each after the one before).
 ::testing::AssertionResult markers_in_order(const std::wstring& log, const std::vector<const wchar_t*>& markers)
@@ -259,42 +257,6 @@ bool back_at_hub(size_t hubs_before)
     if (!back_at_hub(hubs_before))
         return ::testing::AssertionFailure() << "no hub after row " << int(row) << "; the log ends:\n" << tail_of_log();
     return ::testing::AssertionSuccess();
-}
-
-// Runs savetool's print of a save file (item names from the demo data) and gives its output with
-// the line ends of the repository; empty when it did not run.
-std::string savetool_print(const std::wstring& save)
-{
-    const std::wstring out = marovel::test::scratch_folder(L"whole_game_print") + L"\\print.json";
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE file = CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    SetEnvironmentVariableW(L"STATETOOL_DATA", marovel::test::build_path(L"demo").c_str());
-    const std::wstring tool = marovel::test::build_path(L"tools/savetool/savetool.exe");
-    std::wstring command = L"\"" + tool + L"\" print \"" + save + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = file;
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi{};
-    const bool started =
-        CreateProcessW(tool.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi) != FALSE;
-    CloseHandle(file);
-    if (!started)
-        return {};
-    WaitForSingleObject(pi.hProcess, 60000);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    const std::vector<uint8_t> bytes = file_bytes(out);
-    std::string text;
-    for (uint8_t b : bytes)
-        if (b != '\r')
-            text += char(b);
-    return text;
 }
 
 // The printed save's lines, each with its line end.

@@ -5,13 +5,16 @@
 #include "tests/app/window/game_process.h"
 #include "tests/app/window/game_screen.h"
 #include "tests/app/window/game_start.h"
+#include "tests/app/window/savetool_print.h"
 #include "tests/menus/toplevel/window/trial_start.h"
+#include "tests/support/golden_picture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +42,26 @@ bool return_until(const wchar_t* text, int presses = 12)
     return log_has(text);
 }
 
+// The camp's status panel (its level, HP and stats lines at the right of the 1280 x 720 picture)
+// against its golden, once the panel has settled.
+void expect_status_panel(trial_test::running_trial& run)
+{
+    constexpr int left = 830, top = 120, right = 1256, bottom = 280;
+    // The golden pictures are written and read through COM.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    wait_frames(60);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shot = marovel::test::screenshot_pixels(run.window, run.shots, width, height);
+    ASSERT_EQ(width, 1280) << "a picture of " << width << " x " << height;
+    ASSERT_EQ(height, 720);
+    std::vector<uint32_t> panel;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            panel.push_back(shot[size_t(y) * size_t(width) + size_t(x)]);
+    marovel::test::expect_golden_picture(L"tests/camp/golden/pictures/hill_camp_status", panel, right - left,
+                                         bottom - top);
+}
+
 TEST(CampGameWindow, HillCampSavesIntoSlotTwo)
 {
     trial_test::running_trial run;
@@ -59,6 +82,10 @@ TEST(CampGameWindow, HillCampSavesIntoSlotTwo)
     const unsigned long before_camp = menu_fronts();
     ASSERT_TRUE(return_until(L"trial: camp")) << "the hill camp did not open";
     ASSERT_TRUE(wait_menu_after(before_camp)) << "the camp's commands take no keys; the log ends:\n" << tail_of_log();
+
+    // Before any battle the status panel shows the player (unit 10) at level 1 with full HP and
+    // his own stats: the new game put him in the party and made him its active player.
+    expect_status_panel(run);
 
     // The camp's commands: Belongings, Configuration, Save, Load, Back.
     send_key(VK_DOWN);
@@ -81,6 +108,11 @@ TEST(CampGameWindow, HillCampSavesIntoSlotTwo)
     EXPECT_EQ(WaitForSingleObject(run.game.pi.hProcess, 0), WAIT_TIMEOUT) << "the game ended";
     const std::wstring log = game_log();
     EXPECT_EQ(log.find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";
+    // The save holds the party {10} and unit 10 as the active player (persistent integer 0).
+    const std::string printed = marovel::test::savetool_print(data, L"camp_game_window_print");
+    ASSERT_FALSE(printed.empty()) << "savetool did not print slot 2";
+    EXPECT_NE(printed.find("\"ivalue\": [\n   10,\n"), std::string::npos) << printed.substr(0, 1200);
+    EXPECT_NE(printed.find("\"exist\": [\n   10\n  ]"), std::string::npos) << printed.substr(0, 1200);
 }
 
 } // namespace

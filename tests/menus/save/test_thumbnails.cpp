@@ -238,6 +238,39 @@ TEST_F(Thumbnails, AFailingStepLeavesEverySlotExactlyAsBefore)
     }
 }
 
+TEST_F(Thumbnails, AFailedRollbackKeepsMarkerAndBackupsForTheNextStart)
+{
+    const std::wstring marker = SaveSlotFilePath(kStagingFileNumber, L".undo");
+    for (const Operation& op : kOperations) {
+        int past_marker = 0;
+        for (int fail = 1;; ++fail) {
+            fresh_two_slots();
+            const auto before = snapshot();
+            SetSlotOperationFailureForTests(fail);
+            SetSlotRollbackFailureForTests(true);
+            const bool done = op.run();
+            SetSlotOperationFailureForTests(0);
+            SetSlotRollbackFailureForTests(false);
+            if (done)
+                break;
+            if (!exists(marker))
+                continue;
+            ++past_marker;
+            // The marker stands, and so do the backups it restores from.
+            bool backup_kept = false;
+            for (const std::wstring& name : files())
+                backup_kept = backup_kept || name.find(L".bak") != std::wstring::npos;
+            EXPECT_TRUE(backup_kept) << op.name << " failing at step " << fail;
+            // A new start puts every slot back byte for byte.
+            ResetSaveSlots();
+            RestoreInterruptSave();
+            EXPECT_EQ(snapshot(), before) << op.name << " failing at step " << fail;
+            EXPECT_FALSE(exists(marker)) << op.name << " " << fail;
+        }
+        EXPECT_GT(past_marker, 0) << op.name;
+    }
+}
+
 TEST_F(Thumbnails, AnOperationStoppedAtAnyStepRecoversToOldOrNewBytes)
 {
     for (const Operation& op : kOperations) {

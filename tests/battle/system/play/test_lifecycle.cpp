@@ -20,6 +20,7 @@
 #include "battle/system/system.h"
 #include "battle/system/system_backup.h"
 #include "battle/system/system_view.h"
+#include "camp/io/io.h"
 #include "data/dungeon.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
@@ -31,6 +32,7 @@
 #include "input_audio/input/device_tables.h"
 #include "script/LuaScript.h"
 #include "script/bind/binding_package.h"
+#include "script/script_frames.h"
 #include "battle/unit/player.h"
 #include "battle/system/battle_state.h"
 #include "tests/battle/system/play/play_test_support.h"
@@ -638,6 +640,57 @@ TEST_F(BattleLifecycle, TheAutosaveAndTheChangedMark)
     EXPECT_FALSE(battle_changed()) << "the reset of the game data puts the mark back";
     EXPECT_EQ(running_system(), nullptr);
     battle_save_hooks() = {};
+}
+
+TEST_F(BattleLifecycle, TheBattleSavesResumeAtTheLabelKeptWhenItWasMade)
+{
+    struct call_t {
+        std::wstring caption, label;
+        bool write;
+        int buffer;
+    };
+    std::vector<call_t> calls;
+    battle_save_hooks().saving_allowed = [] { return true; };
+    battle_save_hooks().save = [&calls](const tovel::shared_wstring& c, const tovel::shared_wstring& label,
+                                        bool write, int buffer) {
+        calls.push_back({std::wstring(c.view()), std::wstring(label.view()), write, buffer});
+    };
+    SetSavedScriptLabel("ruins");
+    open_lua();
+    ASSERT_TRUE(initialize(false, false));
+    SetSavedScriptLabel("later");
+    EXPECT_EQ(std::wstring(battle_save_label().view()), L"ruins") << "kept when the battle was made";
+    // The named autosave (the camp's Save takes the same) and the interrupt save.
+    mark_battle_dirty(true, false, true);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].caption, L"*");
+    EXPECT_EQ(calls[0].label, L"ruins");
+    EXPECT_FALSE(calls[0].write);
+    interrupt_save_battle();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].label, L"ruins");
+    EXPECT_TRUE(calls[1].write) << "written to the interrupt slot at once";
+    EXPECT_EQ(calls[1].buffer, 1);
+    // A change made in the camp's menus during the battle is in memory at once.
+    mark_battle_changed();
+    EXPECT_TRUE(tovel::camp::run_after_menu_action(true, false, false));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].caption, L"");
+    EXPECT_FALSE(battle_changed());
+    // "BTL_DisableSave" stops them all.
+    ASSERT_EQ(run_lua("BTL_DisableSave()"), "");
+    mark_battle_dirty(true, false, true);
+    interrupt_save_battle();
+    tovel::camp::run_after_menu_action(true, false, false);
+    EXPECT_EQ(calls.size(), 3u);
+    // Without a battle the camp's step does nothing.
+    end_battle();
+    mark_battle_changed();
+    tovel::camp::run_after_menu_action(true, false, false);
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_TRUE(battle_changed());
+    battle_save_hooks() = {};
+    SetSavedScriptLabel("");
 }
 
 TEST(BattleTexts, TheCheckedFormatterTakesOnlyItsOwnConversions)
