@@ -12,11 +12,11 @@
 namespace tovel::Interface {
 
 namespace {
-
 constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
+} // namespace
 
 // A light in one slot of the 3D layer: fades in while its target lives, fades out once the
-// target is gone, then frees the slot.
+// target is gone, then frees the slot. The view detaches it from the layer when it goes.
 class light_node_t : public advancer::node_t, public suicider::node_t {
 public:
     ~light_node_t() override { free_slot(); }
@@ -52,6 +52,10 @@ public:
 
     bool advance(advancer::state_t& record) override
     {
+        if (!layer) {
+            suicide();
+            return true;
+        }
         if (!record.running || slot < 0)
             return true;
         const bool live = !target.expired();
@@ -99,6 +103,8 @@ public:
     double elapsed = 0.0;
     std::int32_t phase = -1;
 };
+
+namespace {
 
 D3DLIGHT9 to_light(const light_spec_t& s)
 {
@@ -150,10 +156,23 @@ node_ptr interface_t::light(std::shared_ptr<void> target, const light_spec_t& sp
                              }
                              node->write();
                              layer.scene.env.lightEnable[slot] = 1;
+                             std::erase_if(v->lights, [](const auto& l) { return l.expired(); });
+                             v->lights.push_back(node);
                              v->core->advance_nodes().push(std::shared_ptr<advancer::node_t>(node));
                              suicider::add_to_owner(v->core->owned(), std::shared_ptr<suicider::node_t>(node));
                          }),
                      arg_list("light", "target fade_in fade_out", target, fade_in, fade_out));
+}
+
+void implement_t::detach_lights()
+{
+    for (const auto& l : lights) {
+        if (auto node = l.lock()) {
+            node->free_slot();
+            node->layer = nullptr;
+        }
+    }
+    lights.clear();
 }
 
 node_ptr interface_t::set_camera_subject(UNIT_ID unit)
@@ -299,16 +318,27 @@ void set_channel(implement_t& view, int channel, float value, float speed)
         if (std::isnan(value))
             value = defaults.camera.distance;
         break;
-    default:
-        // The lens channels keep the field's perspective until the 3D layer steers them.
+    default: {
+        // The lens: field of view and aspect of the projection the 3D layer eases towards.
+        const int i = channel - 3;
+        if (std::isnan(value))
+            value = i == 0 ? defaults.perspective.fov : defaults.perspective.aspect;
+        if (std::isnan(speed))
+            speed = defaults.perspectiveSmoothing[i];
+        auto lens = std::make_shared<_FLDPERS>(*scene.target_perspective);
+        (i == 0 ? lens->fov : lens->aspect) = value;
+        scene.target_perspective = std::move(lens);
+        scene.env.perspectiveSmoothing[i] = speed;
         return;
     }
-    *target = value;
-    if (!std::isnan(speed)) {
-        graphic::cow_camera(scene.lag_record);
-        lag = channel == 0 ? &scene.lag_record->yaw : channel == 1 ? &scene.lag_record->pitch : &scene.lag_record->distance;
-        *lag = speed;
     }
+    *target = value;
+    // A speed not given is the channel's default, not whatever the last command left.
+    if (std::isnan(speed))
+        speed = defaults.cameraSmoothing[3 + channel];
+    graphic::cow_camera(scene.lag_record);
+    lag = channel == 0 ? &scene.lag_record->yaw : channel == 1 ? &scene.lag_record->pitch : &scene.lag_record->distance;
+    *lag = speed;
 }
 
 } // namespace
@@ -318,5 +348,21 @@ void implement_t::set_angle(float value, float speed) { set_channel(*this, 1, va
 void implement_t::set_distance(float value, float speed) { set_channel(*this, 2, value, speed); }
 void implement_t::set_fov(float value, float speed) { set_channel(*this, 3, value, speed); }
 void implement_t::set_aspect(float value, float speed) { set_channel(*this, 4, value, speed); }
+
+std::shared_ptr<driver::node_t> implement_t::lens_to(float fov, float aspect, float speed)
+{
+    return with_args(std::make_shared<callback_t>(this,
+                                                  [this, fov, aspect, speed]() {
+                                                      set_fov(fov, speed);
+                                                      set_aspect(aspect, speed);
+                                                  }),
+                     arg_list("lens_to", "fov aspect speed", fov, aspect, speed));
+}
+
+std::shared_ptr<driver::node_t> implement_t::lens_to(float fov, float speed)
+{
+    return with_args(std::make_shared<callback_t>(this, [this, fov, speed]() { set_fov(fov, speed); }),
+                     arg_list("lens_to", "fov speed", fov, speed));
+}
 
 } // namespace tovel::Interface

@@ -12,6 +12,7 @@
 #include "battle/hud/popups.h"
 #include "battle/hud/view_services.h"
 #include "battle/hud/waits.h"
+#include "data/btConfig.h"
 #include "engine/core/core.h"
 
 namespace tovel::Interface {
@@ -141,10 +142,12 @@ node_ptr interface_t::set_tp(UNIT_ID unit, std::int32_t p, std::int32_t q, bool 
                                                       trace_view("tp %d", value);
                                                       if (v->cockpit)
                                                           v->cockpit->set_tp(value);
-                                                      // The actor layer has no keyed low-TP state yet; the unit and
-                                                      // flag wait for it.
-                                                      (void)flag;
-                                                      (void)unit;
+                                                      // The actor shows low satiety (keyed state 3) at or below the
+                                                      // configured share of 100.
+                                                      const bool low =
+                                                          p <= std::int32_t(100.0f * float(config::get_float(27, 0.0)));
+                                                      if (auto actor = find_actor_by_unit(v, unit))
+                                                          actor->set_state_motion(3, low, flag);
                                                   }),
                      arg_list("set_tp", "unit first second flag", unit_arg(unit), p, q, flag));
 }
@@ -216,18 +219,51 @@ node_ptr interface_t::relayout_valets(bool request, bool immediate)
 
 void interface_t::apply_field_state(actor_t& actor)
 {
-    if (view && view->field_state)
-        actor.attachments.push_back(view->field_state);
+    if (!view)
+        return;
+    if (auto state = view->field_state.lock())
+        actor.invert_while(state, true);
 }
 
-node_ptr interface_t::stop_the_world()
+node_ptr interface_t::stop_the_world(std::function<void(std::shared_ptr<void>& state)> keep)
 {
-    return invoke([this] {
-        view->field_state = std::make_shared<int>(0);
-        for (auto& [unit, actor] : view->actors)
-            if (actor)
-                apply_field_state(*actor);
-    });
+    return view->set_field_state(std::move(keep));
+}
+
+namespace {
+// What the actors hold while the world is stopped: the layer's token and inversion state.
+struct field_state_record_t {
+    std::shared_ptr<int> token;
+    std::shared_ptr<core::invert_state_t> state;
+};
+} // namespace
+
+std::shared_ptr<driver::node_t> implement_t::set_field_state(std::function<void(std::shared_ptr<void>& state)> keep)
+{
+    return with_args(std::make_shared<callback_t>(this,
+                                                  [this, keep]() {
+                                                      auto record = std::make_shared<field_state_record_t>();
+                                                      if (layer3d) {
+                                                          auto& layer = layer3d->implementation();
+                                                          record->token = layer.world_token.lock();
+                                                          if (!record->token)
+                                                              layer.world_token = record->token =
+                                                                  std::make_shared<int>(0);
+                                                          record->state = layer.invert.lock();
+                                                          if (!record->state)
+                                                              layer.invert = record->state =
+                                                                  std::make_shared<core::invert_state_t>();
+                                                      }
+                                                      std::shared_ptr<void> state = record;
+                                                      field_state = state;
+                                                      for (auto& [unit, actor] : actors)
+                                                          if (actor)
+                                                              actor->invert_while(state, true);
+                                                      trace_view("field_state");
+                                                      if (keep)
+                                                          keep(state);
+                                                  }),
+                     arg_list("set_field_state", ""));
 }
 
 std::shared_ptr<driver::node_t> implement_t::set_mp(std::int32_t current, std::int32_t maximum, bool immediate)
@@ -242,7 +278,10 @@ std::shared_ptr<driver::node_t> implement_t::set_mp(std::int32_t current, std::i
 
 std::shared_ptr<driver::node_t> implement_t::set_pc_face(std::int32_t info_id)
 {
-    return on_cockpit(this, arg_list("set_pc_face", "info", info_id), [=](cockpit_t& c) { c.set_pc_face(info_id); });
+    return on_cockpit(this, arg_list("set_pc_face", "info", info_id), [=](cockpit_t& c) {
+        trace_view("pc_face %d", info_id);
+        c.set_pc_face(info_id);
+    });
 }
 
 std::shared_ptr<driver::node_t> implement_t::set_valet_state(std::int32_t character, std::int32_t level)

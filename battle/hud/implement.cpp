@@ -39,6 +39,7 @@ implement_t::implement_t(core::core_t& core_, core::has_3d_t* layer3d_)
 implement_t::~implement_t()
 {
     tearing_down = true;
+    detach_lights();
     field_state.reset();
     look_holds.clear();
     look_target.reset();

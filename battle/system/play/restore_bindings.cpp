@@ -87,7 +87,9 @@ void present_restore(system_t& battle, bool stw, bool placement)
             f->get_unit_sequences()->push(make_object_actor_command(*f, *entry.object, 1));
     // The time stop holds every actor still, those made later too.
     if (stw)
-        f->get_shared_state()->push(f->stop_the_world());
+        f->get_shared_state()->push(f->stop_the_world([b = &battle](std::shared_ptr<void>& state) {
+            b->battle_state.keep_time_stop(state);
+        }));
     const auto player = battle.get_player();
     if (player) {
         f->get_shared_state()->push(f->set_tp(Interface::UNIT_ID(player->serial), unit::party_satiety(),
