@@ -2,9 +2,12 @@
 // lights that live while their owners do, fading in and out in the 3D layer's light slots.
 #include <cmath>
 #include <limits>
+#include <map>
+#include <vector>
 
 #include "battle/actor/actor.h"
 #include "battle/floor/grid_types.h"
+#include "battle/hud/field_commands.h"
 #include "battle/hud/interface.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
@@ -106,6 +109,13 @@ public:
 
 namespace {
 
+// The lights each view started, by view.
+std::map<const implement_t*, std::vector<std::weak_ptr<light_node_t>>>& view_lights()
+{
+    static std::map<const implement_t*, std::vector<std::weak_ptr<light_node_t>>> lights;
+    return lights;
+}
+
 D3DLIGHT9 to_light(const light_spec_t& s)
 {
     D3DLIGHT9 l{};
@@ -156,23 +166,28 @@ node_ptr interface_t::light(std::shared_ptr<void> target, const light_spec_t& sp
                              }
                              node->write();
                              layer.scene.env.lightEnable[slot] = 1;
-                             std::erase_if(v->lights, [](const auto& l) { return l.expired(); });
-                             v->lights.push_back(node);
+                             auto& lights = view_lights()[v];
+                             std::erase_if(lights, [](const auto& l) { return l.expired(); });
+                             lights.push_back(node);
                              v->core->advance_nodes().push(std::shared_ptr<advancer::node_t>(node));
                              suicider::add_to_owner(v->core->owned(), std::shared_ptr<suicider::node_t>(node));
                          }),
                      arg_list("light", "target fade_in fade_out", target, fade_in, fade_out));
 }
 
-void implement_t::detach_lights()
+void detach_lights(implement_t* view)
 {
-    for (const auto& l : lights) {
+    auto& all = view_lights();
+    const auto found = all.find(view);
+    if (found == all.end())
+        return;
+    for (const auto& l : found->second) {
         if (auto node = l.lock()) {
             node->free_slot();
             node->layer = nullptr;
         }
     }
-    lights.clear();
+    all.erase(found);
 }
 
 node_ptr interface_t::set_camera_subject(UNIT_ID unit)
@@ -349,19 +364,19 @@ void implement_t::set_distance(float value, float speed) { set_channel(*this, 2,
 void implement_t::set_fov(float value, float speed) { set_channel(*this, 3, value, speed); }
 void implement_t::set_aspect(float value, float speed) { set_channel(*this, 4, value, speed); }
 
-std::shared_ptr<driver::node_t> implement_t::lens_to(float fov, float aspect, float speed)
+std::shared_ptr<driver::node_t> make_lens_command(implement_t* view, float fov, float aspect, float speed)
 {
-    return with_args(std::make_shared<callback_t>(this,
-                                                  [this, fov, aspect, speed]() {
-                                                      set_fov(fov, speed);
-                                                      set_aspect(aspect, speed);
+    return with_args(std::make_shared<callback_t>(view,
+                                                  [view, fov, aspect, speed]() {
+                                                      view->set_fov(fov, speed);
+                                                      view->set_aspect(aspect, speed);
                                                   }),
                      arg_list("lens_to", "fov aspect speed", fov, aspect, speed));
 }
 
-std::shared_ptr<driver::node_t> implement_t::lens_to(float fov, float speed)
+std::shared_ptr<driver::node_t> make_lens_command(implement_t* view, float fov, float speed)
 {
-    return with_args(std::make_shared<callback_t>(this, [this, fov, speed]() { set_fov(fov, speed); }),
+    return with_args(std::make_shared<callback_t>(view, [view, fov, speed]() { view->set_fov(fov, speed); }),
                      arg_list("lens_to", "fov speed", fov, speed));
 }
 

@@ -2,18 +2,21 @@
 // the keepers, the runner of a function once the unit sequences are idle, and the music command.
 // Each captures its values when made and reads nothing of the battle before it runs.
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "battle/actor/actor.h"
 #include "battle/floor/floor.h"
 #include "battle/floor/grid_types.h"
 #include "battle/hud/cockpit.h"
+#include "battle/hud/field_commands.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/popups.h"
 #include "battle/hud/view_services.h"
 #include "battle/hud/waits.h"
 #include "data/btConfig.h"
 #include "engine/core/core.h"
+#include "engine/core/has_3d.h"
 
 namespace tovel::Interface {
 
@@ -217,46 +220,61 @@ node_ptr interface_t::relayout_valets(bool request, bool immediate)
     });
 }
 
-void interface_t::apply_field_state(actor_t& actor)
-{
-    if (!view)
-        return;
-    if (auto state = view->field_state.lock())
-        actor.invert_while(state, true);
-}
-
-node_ptr interface_t::stop_the_world(std::function<void(std::shared_ptr<void>& state)> keep)
-{
-    return view->set_field_state(std::move(keep));
-}
-
 namespace {
-// What the actors hold while the world is stopped: the layer's token and inversion state.
+
+// What the actors hold while the world is stopped: the view's token and the layer's inversion.
 struct field_state_record_t {
     std::shared_ptr<int> token;
     std::shared_ptr<core::invert_state_t> state;
 };
+
+// The view keeps only a weak cell of its field-wide state, so the stop ends with its keeper.
+std::shared_ptr<void> live_field_state(const implement_t& view)
+{
+    const auto cell = std::static_pointer_cast<std::weak_ptr<void>>(view.field_state);
+    return cell ? cell->lock() : nullptr;
+}
+
+// The token every field-wide state of one view shares while one lives.
+std::shared_ptr<int> world_token(const implement_t* view)
+{
+    static std::map<const implement_t*, std::weak_ptr<int>> tokens;
+    std::erase_if(tokens, [](const auto& entry) { return entry.second.expired(); });
+    auto token = tokens[view].lock();
+    if (!token)
+        tokens[view] = token = std::make_shared<int>(0);
+    return token;
+}
+
 } // namespace
 
-std::shared_ptr<driver::node_t> implement_t::set_field_state(std::function<void(std::shared_ptr<void>& state)> keep)
+void interface_t::apply_field_state(actor_t& actor)
 {
-    return with_args(std::make_shared<callback_t>(this,
-                                                  [this, keep]() {
+    if (!view)
+        return;
+    if (auto state = live_field_state(*view))
+        actor.invert_while(state, true);
+}
+
+node_ptr interface_t::stop_the_world() { return make_field_state_command(view, nullptr); }
+
+std::shared_ptr<driver::node_t> make_field_state_command(implement_t* view,
+                                                         std::function<void(std::shared_ptr<void>& state)> keep)
+{
+    return with_args(std::make_shared<callback_t>(view,
+                                                  [view, keep]() {
                                                       auto record = std::make_shared<field_state_record_t>();
-                                                      if (layer3d) {
-                                                          auto& layer = layer3d->implementation();
-                                                          record->token = layer.world_token.lock();
-                                                          if (!record->token)
-                                                              layer.world_token = record->token =
-                                                                  std::make_shared<int>(0);
+                                                      record->token = world_token(view);
+                                                      if (view->layer3d) {
+                                                          auto& layer = view->layer3d->implementation();
                                                           record->state = layer.invert.lock();
                                                           if (!record->state)
                                                               layer.invert = record->state =
                                                                   std::make_shared<core::invert_state_t>();
                                                       }
                                                       std::shared_ptr<void> state = record;
-                                                      field_state = state;
-                                                      for (auto& [unit, actor] : actors)
+                                                      view->field_state = std::make_shared<std::weak_ptr<void>>(state);
+                                                      for (auto& [unit, actor] : view->actors)
                                                           if (actor)
                                                               actor->invert_while(state, true);
                                                       trace_view("field_state");

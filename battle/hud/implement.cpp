@@ -6,6 +6,7 @@
 #include "battle/actor/actor.h"
 #include "battle/actor/commands.h"
 #include "battle/hud/cockpit.h"
+#include "battle/hud/field_commands.h"
 #include "battle/hud/view.h"
 #include "engine/core/core.h"
 
@@ -39,7 +40,7 @@ implement_t::implement_t(core::core_t& core_, core::has_3d_t* layer3d_)
 implement_t::~implement_t()
 {
     tearing_down = true;
-    detach_lights();
+    detach_lights(this);
     field_state.reset();
     look_holds.clear();
     look_target.reset();

@@ -77,10 +77,9 @@ public:
     node_ptr relayout_valets(bool request, bool immediate);
     // Hands the field-wide actor state to a new actor at once (not a command).
     void apply_field_state(actor_t& actor);
-    // A new field-wide actor state (the time stop: inverted and frozen) that every live actor
-    // takes, and every actor made later while it lives. `keep` receives the state's one strong
-    // reference; whoever keeps it decides how long the world stays stopped (nobody: not at all).
-    node_ptr stop_the_world(std::function<void(std::shared_ptr<void>& state)> keep);
+    // A new field-wide actor state (the time stop) that every live actor takes, and every actor
+    // made later.
+    node_ptr stop_the_world();
 
     // ---- camera, light, sound and scene commands (battle/hud/camera_light.cpp, scene_commands.cpp)
     node_ptr set_camera_subject(UNIT_ID unit);

@@ -51,7 +51,6 @@ class cockpit_t;
 class interface_t;
 class odd_t;
 class wait_watch_t;
-class light_node_t;
 struct actor_init_t;
 
 using UNIT_ID = std::int32_t;
@@ -156,9 +155,6 @@ public:
     std::shared_ptr<driver::node_t> pop_image(std::int32_t info_id, std::int32_t x, std::int32_t y,
                                               std::int32_t curve, UNIT_ID effect_unit);
     std::shared_ptr<driver::node_t> attach_to_actor(UNIT_ID unit, std::shared_ptr<void> object);
-    // The field-wide actor state: made from the 3D layer's two slots (the token and the inversion
-    // state, made anew when they are gone), taken by every live actor, then handed to `keep`.
-    std::shared_ptr<driver::node_t> set_field_state(std::function<void(std::shared_ptr<void>& state)> keep);
 
     // ---- camera and lights (battle/hud/camera_light.cpp)
     std::shared_ptr<driver::node_t> release_look_target();
@@ -173,14 +169,8 @@ public:
     void set_distance(float value, float speed);
     void set_fov(float value, float speed);
     void set_aspect(float value, float speed);
-    // The lens as a command: field of view and aspect (or the field of view alone) at one speed.
-    std::shared_ptr<driver::node_t> lens_to(float fov, float aspect, float speed);
-    std::shared_ptr<driver::node_t> lens_to(float fov, float speed);
     // Looks at the unit's actor (clears the look target without one).
     void look_at_unit(UNIT_ID unit);
-    // Lets go of the 3D layer's light slots: a light that outlives the view (its core drops it
-    // later) no longer touches the layer, which goes before the core.
-    void detach_lights();
     // The look point at once or at the default speeds.
     void move_look_point(const vec3& point, float speed);
 
@@ -247,10 +237,8 @@ public:
     std::weak_ptr<actor_t> camera_subject;
     // Axis, angle, distance, field of view, aspect hold a value a command set.
     bool camera_overrides[5] = {false, false, false, false, false};
-    // The lights this view started; each detaches from the layer when the view goes.
-    std::vector<std::weak_ptr<light_node_t>> lights;
-    // The field-wide actor state every actor made later takes along, while its keeper keeps it.
-    std::weak_ptr<void> field_state;
+    // The field-wide actor state every actor made later takes along.
+    std::shared_ptr<void> field_state;
     // Alive while the view is; the warp executor looks at it before its return warp.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 

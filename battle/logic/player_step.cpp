@@ -158,10 +158,8 @@ void count_down_state(unit::player_unit_t& player, act::order_list_t& orders, st
 
 void count_down_time_stop(unit::player_unit_t& player, act::order_list_t& orders)
 {
-    if (!player.owner)
-        return;
-    count_down_state<act::restore_the_world_t>(player, orders, player.owner->battle_state.stw, 246);
-    player.owner->battle_state.release_time_stop();
+    if (player.owner)
+        count_down_state<act::restore_the_world_t>(player, orders, player.owner->battle_state.stw, 246);
 }
 
 void count_down_loss(unit::player_unit_t& player, act::order_list_t& orders)

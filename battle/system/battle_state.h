@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -31,9 +30,6 @@ struct battle_state_t {
     std::optional<std::pair<float, float>> dkfh;
     // The time-stop counter: time does not flow while it exists.
     std::optional<int32_t> stw;
-    // What keeps the field stopped on screen (the view's field-wide actor state) while the counter
-    // exists; not saved, the restored battle shows the stop again.
-    std::shared_ptr<void> stw_hold;
     int32_t state_word_1 = 0;
     int32_t state_word_2 = 0;
     // Set when the other side may no longer spawn or act (the end of the battle is near).
@@ -46,20 +42,6 @@ struct battle_state_t {
     // difficulty_switches: bit 0 of the difficulty record's flag byte 192, which starts the
     // battle with switch bits 0 to 6 of word 1.
     explicit battle_state_t(bool difficulty_switches);
-
-    // Keeps the time stop's field-wide state while time is stopped (takes it out of `state`);
-    // without a running time stop nothing is kept.
-    void keep_time_stop(std::shared_ptr<void>& state)
-    {
-        if (stw)
-            stw_hold = std::move(state);
-    }
-    // Lets what the time stop kept go once the counter is gone.
-    void release_time_stop()
-    {
-        if (!stw)
-            stw_hold.reset();
-    }
 
     // Word 0 = words 1 to 4 and every source mask together.
     void recompute_switches();

@@ -181,8 +181,6 @@ public:
     std::function<void(LAYER)> layer_callback;
     std::weak_ptr<void> effects_owner;
     std::weak_ptr<invert_state_t> invert;
-    // The token of the battle's field-wide actor state (the time stop) while some state holds it.
-    std::weak_ptr<int> world_token;
     render_context_t context;
     // The back-buffer size the field is drawn at (1280 x 720 without a device).
     int width = 1280, height = 720;

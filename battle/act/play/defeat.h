@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "battle/act/play/execute.h"
+#include "battle/act/suborders.h"
 
 namespace tovel::battle::act {
 

@@ -13,7 +13,9 @@
 #include "battle/act/play/flight_bodies.h"
 #include "battle/act/suborders.h"
 #include "battle/actor/creators.h"
+#include "battle/hud/field_commands.h"
 #include "battle/hud/waits.h"
+#include "battle/system/play/time_stop.h"
 #include "battle/system/system.h"
 #include "foundation/log/debug_log.h"
 
@@ -470,9 +472,9 @@ void the_world(the_world_so& so, interface_t& facade, timeline_t& line, const ti
     // Every live actor takes a new field-wide state; actors made later take it along too. The
     // battle's time stop keeps it: the world moves again when the time stop ends.
     auto* battle = static_cast<system_t*>(const_cast<void*>(so.system));
-    line.node_at(timing.t3)->push(facade.stop_the_world([battle](std::shared_ptr<void>& state) {
+    line.node_at(timing.t3)->push(Interface::make_field_state_command(facade.view, [battle](std::shared_ptr<void>& state) {
         if (battle && state)
-            battle->battle_state.keep_time_stop(state);
+            keep_while_time_stopped(*battle, state);
     }));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/actor/creators.h"
+#include "battle/hud/field_commands.h"
 #include "battle/hud/interface.h"
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
@@ -61,9 +62,9 @@ node_ptr make_command(Interface::interface_t& f, const system_t::fill_command_t&
     if (n == "look_at" || n == "look_at_timed")
         return view->look_at(value_at(c, 0), value_at(c, 1), value_at(c, 2), value_at(c, 4));
     if (n == "set_field_of_view")
-        return view->lens_to(value_at(c, 0), value_at(c, 1));
+        return Interface::make_lens_command(view, value_at(c, 0), value_at(c, 1));
     if (n == "set_projection")
-        return view->lens_to(value_at(c, 0), value_at(c, 1), value_at(c, 2));
+        return Interface::make_lens_command(view, value_at(c, 0), value_at(c, 1), value_at(c, 2));
     if (n == "set_orbit" || n == "set_orbit_timed" || n == "tween_orbit" || n == "tween_orbit_timed")
         return orbit_command(f, c);
     if (n == "log_line")

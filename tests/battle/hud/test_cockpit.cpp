@@ -7,6 +7,7 @@
 #include "hud_test_support.h"
 
 #include "battle/hud/cockpit.h"
+#include "battle/hud/field_commands.h"
 
 namespace {
 
@@ -115,18 +116,18 @@ TEST_F(CockpitTest, LensCommandsSteerTheProjection)
     scene.env_loaded.perspective.fov = 0.8f;
     scene.env_loaded.perspective.aspect = 1.5f;
     scene.env_loaded.perspectiveSmoothing[0] = 3.0f;
-    run_all(view_->lens_to(0.5f, 1.25f, 7.0f));
+    run_all(make_lens_command(view_.get(), 0.5f, 1.25f, 7.0f));
     EXPECT_FLOAT_EQ(scene.target_perspective->fov, 0.5f);
     EXPECT_FLOAT_EQ(scene.target_perspective->aspect, 1.25f);
     EXPECT_FLOAT_EQ(scene.env.perspectiveSmoothing[0], 7.0f);
     EXPECT_FLOAT_EQ(scene.env.perspectiveSmoothing[1], 7.0f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    run_all(view_->lens_to(nan, nan));
+    run_all(make_lens_command(view_.get(), nan, nan));
     EXPECT_FLOAT_EQ(scene.target_perspective->fov, 0.8f) << "the field's field of view again";
     EXPECT_FLOAT_EQ(scene.env.perspectiveSmoothing[0], 3.0f) << "at its default speed";
     EXPECT_FLOAT_EQ(scene.target_perspective->aspect, 1.25f) << "the aspect was not asked";
     scene.target_perspective->fov = 0.1f;
-    run_all(view_->lens_to(nan, nan));
+    run_all(make_lens_command(view_.get(), nan, nan));
     EXPECT_FLOAT_EQ(scene.target_perspective->fov, 0.1f) << "a second NaN changes nothing";
 }
 
@@ -152,7 +153,7 @@ TEST_F(CockpitTest, TheWorldStaysStoppedWhileItsKeeperKeepsIt)
 {
     auto before = add(10, 1);
     std::shared_ptr<void> kept;
-    run_all(facade_->stop_the_world([&](std::shared_ptr<void>& state) { kept = std::move(state); }));
+    run_all(make_field_state_command(view_.get(), [&](std::shared_ptr<void>& state) { kept = std::move(state); }));
     ASSERT_TRUE(kept);
     auto after = add(11, 1);
     EXPECT_TRUE(before->is_inverted());
