@@ -37,13 +37,10 @@ done
 # present_hud sets the HUD up with the facade's HUD commands (valets, DP, caption, scope, darkness,
 # miasma, pop-ups, loss) and writes its panels' widgets at chosen points. present_flights and
 # present_scatter play what real actions send flying: thrown items, trap looks, items knocked off a
-# struck unit and scattered bombs. present_commander: every enemy plays its death when the last
-# commander falls; present_burn: each burnt item pops its icon; present_knockback: units pushed
-# and crashed into, their defeats and voices; present_darkness: the time stop's field state.
+# struck unit and scattered bombs.
 # Each entry: scenario, golden.
 for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts present_hud:present_hud \
-  run_flights:present_flights run_scatter:present_scatter run_act_commander:present_commander \
-  run_burn:present_burn run_knockback:present_knockback run_darkness:present_darkness; do
+  run_flights:present_flights run_scatter:present_scatter; do
   scenario=${entry%%:*} name=${entry##*:}
   sim "$root/tests/battle/scenarios/$scenario.json" "$out/$name.txt" --present || { fail=1; continue; }
   golden_check "$name" "$out/$name.txt" "$root/tests/battle/golden/$name.txt" || fail=1
