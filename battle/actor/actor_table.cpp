@@ -5,6 +5,7 @@
 
 #include "battle/actor/actor.h"
 #include "battle/floor/grid_types.h"
+#include "battle/hud/interface.h"
 #include "engine/core/has_3d.h"
 #include "engine/core/rendered_camera.h"
 #include "puppet/puppet.h"
@@ -76,6 +77,9 @@ std::shared_ptr<actor_t> implement_t::add_actor(const std::shared_ptr<actor_init
     placement.turn_option = unit_init->turn_option;
     placement.prerun = unit_init->prerun;
     auto actor = make_actor(*unit_init, placement);
+    // An actor made while the world is stopped stops with it.
+    if (facade && actor)
+        facade->apply_field_state(*actor);
     register_prerun_actor(actor);
     ++actors_changed;
     actors[init->unit] = actor;

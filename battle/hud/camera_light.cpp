@@ -2,9 +2,12 @@
 // lights that live while their owners do, fading in and out in the 3D layer's light slots.
 #include <cmath>
 #include <limits>
+#include <map>
+#include <vector>
 
 #include "battle/actor/actor.h"
 #include "battle/floor/grid_types.h"
+#include "battle/hud/field_commands.h"
 #include "battle/hud/interface.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
@@ -12,11 +15,11 @@
 namespace tovel::Interface {
 
 namespace {
-
 constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
+} // namespace
 
 // A light in one slot of the 3D layer: fades in while its target lives, fades out once the
-// target is gone, then frees the slot.
+// target is gone, then frees the slot. The view detaches it from the layer when it goes.
 class light_node_t : public advancer::node_t, public suicider::node_t {
 public:
     ~light_node_t() override { free_slot(); }
@@ -52,6 +55,10 @@ public:
 
     bool advance(advancer::state_t& record) override
     {
+        if (!layer) {
+            suicide();
+            return true;
+        }
         if (!record.running || slot < 0)
             return true;
         const bool live = !target.expired();
@@ -99,6 +106,15 @@ public:
     double elapsed = 0.0;
     std::int32_t phase = -1;
 };
+
+namespace {
+
+// The lights each view started, by view.
+std::map<const implement_t*, std::vector<std::weak_ptr<light_node_t>>>& view_lights()
+{
+    static std::map<const implement_t*, std::vector<std::weak_ptr<light_node_t>>> lights;
+    return lights;
+}
 
 D3DLIGHT9 to_light(const light_spec_t& s)
 {
@@ -150,10 +166,28 @@ node_ptr interface_t::light(std::shared_ptr<void> target, const light_spec_t& sp
                              }
                              node->write();
                              layer.scene.env.lightEnable[slot] = 1;
+                             auto& lights = view_lights()[v];
+                             std::erase_if(lights, [](const auto& l) { return l.expired(); });
+                             lights.push_back(node);
                              v->core->advance_nodes().push(std::shared_ptr<advancer::node_t>(node));
                              suicider::add_to_owner(v->core->owned(), std::shared_ptr<suicider::node_t>(node));
                          }),
                      arg_list("light", "target fade_in fade_out", target, fade_in, fade_out));
+}
+
+void detach_lights(implement_t* view)
+{
+    auto& all = view_lights();
+    const auto found = all.find(view);
+    if (found == all.end())
+        return;
+    for (const auto& l : found->second) {
+        if (auto node = l.lock()) {
+            node->free_slot();
+            node->layer = nullptr;
+        }
+    }
+    all.erase(found);
 }
 
 node_ptr interface_t::set_camera_subject(UNIT_ID unit)
@@ -299,16 +333,27 @@ void set_channel(implement_t& view, int channel, float value, float speed)
         if (std::isnan(value))
             value = defaults.camera.distance;
         break;
-    default:
-        // The lens channels keep the field's perspective until the 3D layer steers them.
+    default: {
+        // The lens: field of view and aspect of the projection the 3D layer eases towards.
+        const int i = channel - 3;
+        if (std::isnan(value))
+            value = i == 0 ? defaults.perspective.fov : defaults.perspective.aspect;
+        if (std::isnan(speed))
+            speed = defaults.perspectiveSmoothing[i];
+        auto lens = std::make_shared<_FLDPERS>(*scene.target_perspective);
+        (i == 0 ? lens->fov : lens->aspect) = value;
+        scene.target_perspective = std::move(lens);
+        scene.env.perspectiveSmoothing[i] = speed;
         return;
     }
-    *target = value;
-    if (!std::isnan(speed)) {
-        graphic::cow_camera(scene.lag_record);
-        lag = channel == 0 ? &scene.lag_record->yaw : channel == 1 ? &scene.lag_record->pitch : &scene.lag_record->distance;
-        *lag = speed;
     }
+    *target = value;
+    // A speed not given is the channel's default, not whatever the last command left.
+    if (std::isnan(speed))
+        speed = defaults.cameraSmoothing[3 + channel];
+    graphic::cow_camera(scene.lag_record);
+    lag = channel == 0 ? &scene.lag_record->yaw : channel == 1 ? &scene.lag_record->pitch : &scene.lag_record->distance;
+    *lag = speed;
 }
 
 } // namespace
@@ -318,5 +363,21 @@ void implement_t::set_angle(float value, float speed) { set_channel(*this, 1, va
 void implement_t::set_distance(float value, float speed) { set_channel(*this, 2, value, speed); }
 void implement_t::set_fov(float value, float speed) { set_channel(*this, 3, value, speed); }
 void implement_t::set_aspect(float value, float speed) { set_channel(*this, 4, value, speed); }
+
+std::shared_ptr<driver::node_t> make_lens_command(implement_t* view, float fov, float aspect, float speed)
+{
+    return with_args(std::make_shared<callback_t>(view,
+                                                  [view, fov, aspect, speed]() {
+                                                      view->set_fov(fov, speed);
+                                                      view->set_aspect(aspect, speed);
+                                                  }),
+                     arg_list("lens_to", "fov aspect speed", fov, aspect, speed));
+}
+
+std::shared_ptr<driver::node_t> make_lens_command(implement_t* view, float fov, float speed)
+{
+    return with_args(std::make_shared<callback_t>(view, [view, fov, speed]() { view->set_fov(fov, speed); }),
+                     arg_list("lens_to", "fov speed", fov, speed));
+}
 
 } // namespace tovel::Interface

@@ -110,7 +110,9 @@ bool click_wait_t::advance(advancer::state_t& record)
 {
     if (record.running)
         timeout -= record.time;
-    if (record.top && timeout <= 0.0)
+    // Time runs out only on a frame that takes input: not while the battle is paused or behind
+    // another process.
+    if (record.input_enabled && timeout <= 0.0)
         suicide();
     return true;
 }

@@ -2,17 +2,21 @@
 // the keepers, the runner of a function once the unit sequences are idle, and the music command.
 // Each captures its values when made and reads nothing of the battle before it runs.
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "battle/actor/actor.h"
 #include "battle/floor/floor.h"
 #include "battle/floor/grid_types.h"
 #include "battle/hud/cockpit.h"
+#include "battle/hud/field_commands.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/popups.h"
 #include "battle/hud/view_services.h"
 #include "battle/hud/waits.h"
+#include "data/btConfig.h"
 #include "engine/core/core.h"
+#include "engine/core/has_3d.h"
 
 namespace tovel::Interface {
 
@@ -141,10 +145,12 @@ node_ptr interface_t::set_tp(UNIT_ID unit, std::int32_t p, std::int32_t q, bool 
                                                       trace_view("tp %d", value);
                                                       if (v->cockpit)
                                                           v->cockpit->set_tp(value);
-                                                      // The actor layer has no keyed low-TP state yet; the unit and
-                                                      // flag wait for it.
-                                                      (void)flag;
-                                                      (void)unit;
+                                                      // The actor shows low satiety (keyed state 3) at or below the
+                                                      // configured share of 100.
+                                                      const bool low =
+                                                          p <= std::int32_t(100.0f * float(config::get_float(27, 0.0)));
+                                                      if (auto actor = find_actor_by_unit(v, unit))
+                                                          actor->set_state_motion(3, low, flag);
                                                   }),
                      arg_list("set_tp", "unit first second flag", unit_arg(unit), p, q, flag));
 }
@@ -214,20 +220,68 @@ node_ptr interface_t::relayout_valets(bool request, bool immediate)
     });
 }
 
-void interface_t::apply_field_state(actor_t& actor)
+namespace {
+
+// What the actors hold while the world is stopped: the view's token and the layer's inversion.
+struct field_state_record_t {
+    std::shared_ptr<int> token;
+    std::shared_ptr<core::invert_state_t> state;
+};
+
+// The view keeps only a weak cell of its field-wide state, so the stop ends with its keeper.
+std::shared_ptr<void> live_field_state(const implement_t& view)
 {
-    if (view && view->field_state)
-        actor.attachments.push_back(view->field_state);
+    const auto cell = std::static_pointer_cast<std::weak_ptr<void>>(view.field_state);
+    return cell ? cell->lock() : nullptr;
 }
 
-node_ptr interface_t::stop_the_world()
+// The token every field-wide state of one view shares while one lives.
+std::shared_ptr<int> world_token(const implement_t* view)
 {
-    return invoke([this] {
-        view->field_state = std::make_shared<int>(0);
-        for (auto& [unit, actor] : view->actors)
-            if (actor)
-                apply_field_state(*actor);
-    });
+    static std::map<const implement_t*, std::weak_ptr<int>> tokens;
+    std::erase_if(tokens, [](const auto& entry) { return entry.second.expired(); });
+    auto token = tokens[view].lock();
+    if (!token)
+        tokens[view] = token = std::make_shared<int>(0);
+    return token;
+}
+
+} // namespace
+
+void interface_t::apply_field_state(actor_t& actor)
+{
+    if (!view)
+        return;
+    if (auto state = live_field_state(*view))
+        actor.invert_while(state, true);
+}
+
+node_ptr interface_t::stop_the_world() { return make_field_state_command(view, nullptr); }
+
+std::shared_ptr<driver::node_t> make_field_state_command(implement_t* view,
+                                                         std::function<void(std::shared_ptr<void>& state)> keep)
+{
+    return with_args(std::make_shared<callback_t>(view,
+                                                  [view, keep]() {
+                                                      auto record = std::make_shared<field_state_record_t>();
+                                                      record->token = world_token(view);
+                                                      if (view->layer3d) {
+                                                          auto& layer = view->layer3d->implementation();
+                                                          record->state = layer.invert.lock();
+                                                          if (!record->state)
+                                                              layer.invert = record->state =
+                                                                  std::make_shared<core::invert_state_t>();
+                                                      }
+                                                      std::shared_ptr<void> state = record;
+                                                      view->field_state = std::make_shared<std::weak_ptr<void>>(state);
+                                                      for (auto& [unit, actor] : view->actors)
+                                                          if (actor)
+                                                              actor->invert_while(state, true);
+                                                      trace_view("field_state");
+                                                      if (keep)
+                                                          keep(state);
+                                                  }),
+                     arg_list("set_field_state", ""));
 }
 
 std::shared_ptr<driver::node_t> implement_t::set_mp(std::int32_t current, std::int32_t maximum, bool immediate)
@@ -242,7 +296,10 @@ std::shared_ptr<driver::node_t> implement_t::set_mp(std::int32_t current, std::i
 
 std::shared_ptr<driver::node_t> implement_t::set_pc_face(std::int32_t info_id)
 {
-    return on_cockpit(this, arg_list("set_pc_face", "info", info_id), [=](cockpit_t& c) { c.set_pc_face(info_id); });
+    return on_cockpit(this, arg_list("set_pc_face", "info", info_id), [=](cockpit_t& c) {
+        trace_view("pc_face %d", info_id);
+        c.set_pc_face(info_id);
+    });
 }
 
 std::shared_ptr<driver::node_t> implement_t::set_valet_state(std::int32_t character, std::int32_t level)

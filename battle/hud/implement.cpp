@@ -10,6 +10,7 @@
 #include "battle/actor/effects.h"
 #include "battle/actor/commands.h"
 #include "battle/hud/cockpit.h"
+#include "battle/hud/field_commands.h"
 #include "battle/hud/view.h"
 #include "battle/hud/view_effects.h"
 #include "engine/core/core.h"
@@ -47,6 +48,7 @@ implement_t::~implement_t()
 {
     tearing_down = true;
     release_presentation_holds(*this, true);
+    detach_lights(this);
     field_state.reset();
     look_holds.clear();
     look_target.reset();

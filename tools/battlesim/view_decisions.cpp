@@ -65,7 +65,7 @@ int view_decision_frames(const json& d, const std::string& where)
         throw scenario_error(where + ": an object with \"do\" naming the operation is expected");
     static const std::set<std::string> known = {"markers", "radar",    "ping",     "alert",   "anacoustic",
                                                 "log",     "squeeze",  "notice",   "history", "backdrop",
-                                                "panels",  "hp",       "wait"};
+                                                "panels",  "hp",       "wait",     "guide"};
     if (!known.count(d["do"].get<std::string>()) && !view_command_names().count(d["do"].get<std::string>()))
         throw scenario_error(where + ".do: unknown view operation \"" + d["do"].get<std::string>() + "\"");
     const int32_t frames = argument<int32_t>(d, "frames", 0, where);
@@ -139,6 +139,9 @@ int view_decision(tovel::Interface::interface_t& facade, const json& d, const st
     } else if (name == "history") {
         if (cockpit.open_log_history(argument<int32_t>(d, "start", 0, where), nullptr).expired())
             out << "view history: nothing logged\n";
+    } else if (name == "guide") {
+        if (cockpit.open_guide(nullptr).expired())
+            out << "view guide: not opened\n";
     }
     return frames;
 }

@@ -283,26 +283,45 @@ void queue_voice_apart(builder_t& b, std::vector<int32_t>& list, uint32_t kind_i
     voice_lines_command(b.facade, b.at_b(time), kind_id, situation);
 }
 
-void queue_unit_voices(builder_t& b, const unit_t& unit, double offset)
+// Speaks a unit's settled voice list: 12 and 13 apart at t1 (plus the offset), 33 and 34 apart
+// at t8, the rest at t3.
+void queue_voices(builder_t& b, uint32_t kind_id, std::vector<int32_t> list, double offset)
 {
-    if (unit.carries_passive || !unit.kind_record || !kind_bit(unit.kind_record, 0x46, 5))
-        return;
-    if (unit.voice_situations.empty() && unit.voice_candidates.empty())
-        return;
-    std::vector<int32_t> list = unit_voice_situations(unit);
     if (b.action.voice_flags & 1) {
-        queue_voice_apart(b, list, unit.kind_id, 12, offset + b.timing.t1);
-        queue_voice_apart(b, list, unit.kind_id, 13, offset + b.timing.t1);
+        queue_voice_apart(b, list, kind_id, 12, offset + b.timing.t1);
+        queue_voice_apart(b, list, kind_id, 13, offset + b.timing.t1);
     }
     if (b.action.voice_flags & 2) {
-        queue_voice_apart(b, list, unit.kind_id, 33, b.timing.t8);
-        queue_voice_apart(b, list, unit.kind_id, 34, b.timing.t8);
+        queue_voice_apart(b, list, kind_id, 33, b.timing.t8);
+        queue_voice_apart(b, list, kind_id, 34, b.timing.t8);
     }
     if (list.empty())
         return;
     const node_ptr node = b.at_b(b.timing.t3);
     for (const int32_t situation : list)
-        voice_lines_command(b.facade, node, unit.kind_id, situation);
+        voice_lines_command(b.facade, node, kind_id, situation);
+}
+
+bool speaks(const detail::pre_unit_t& unit)
+{
+    return !unit.carries_passive && unit.kind_record && kind_bit(unit.kind_record, 0x46, 5);
+}
+
+void queue_unit_voices(builder_t& b, const unit_t& unit, double offset)
+{
+    if (!speaks(unit) || (unit.voice_situations.empty() && unit.voice_candidates.empty()))
+        return;
+    queue_voices(b, unit.kind_id, unit_voice_situations(unit), offset);
+}
+
+// A unit pushed along speaks at its own moment of the push.
+void queue_pileup_voices(builder_t& b, const pileup_t& unit)
+{
+    if (!speaks(unit))
+        return;
+    std::vector<int32_t> list = pileup_voice_situations(unit);
+    if (!list.empty())
+        queue_voices(b, unit.kind_id, std::move(list), unit.start);
 }
 
 // ---- defeats
@@ -521,17 +540,11 @@ float miss_mark_height(int32_t direction)
     }
 }
 
-std::vector<int32_t> unit_voice_situations(const unit_t& unit)
+namespace {
+
+// Sorted, unique, with the exclusions 33 over 34, 15 over 16 and 17, 16 over 17.
+std::vector<int32_t> settled_voices(std::vector<int32_t> list)
 {
-    std::vector<int32_t> list = unit.voice_situations;
-    std::vector<int32_t> candidates = unit.voice_candidates;
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    if (!candidates.empty() && candidates.front() == 0)
-        candidates.erase(candidates.begin());
-    // No candidate left: no pick (and no draw).
-    if (!candidates.empty())
-        list.push_back(candidates[xorshift128_next() % uint32_t(candidates.size())]);
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
     auto has = [&](int32_t s) { return std::binary_search(list.begin(), list.end(), s); };
@@ -545,6 +558,31 @@ std::vector<int32_t> unit_voice_situations(const unit_t& unit)
     if (has(16))
         drop(17);
     return list;
+}
+
+} // namespace
+
+std::vector<int32_t> unit_voice_situations(const unit_t& unit)
+{
+    std::vector<int32_t> list = unit.voice_situations;
+    std::vector<int32_t> candidates = unit.voice_candidates;
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    if (!candidates.empty() && candidates.front() == 0)
+        candidates.erase(candidates.begin());
+    // No candidate left: no pick (and no draw).
+    if (!candidates.empty())
+        list.push_back(candidates[xorshift128_next() % uint32_t(candidates.size())]);
+    return settled_voices(std::move(list));
+}
+
+std::vector<int32_t> pileup_voice_situations(const pileup_t& unit)
+{
+    std::vector<int32_t> list;
+    for (const int32_t situation : {unit.words[1], unit.words[2]})
+        if (situation != 0)
+            list.push_back(situation);
+    return settled_voices(std::move(list));
 }
 
 namespace {
@@ -566,6 +604,27 @@ defeat_entry entry_from(const pre_unit_t& u, const unit_t* target, int32_t mode,
 
 } // namespace
 
+void mark_chain_unit(std::set<uint32_t>& moved, const displacement_t* entry)
+{
+    if (entry)
+        moved.insert(entry->unit);
+}
+
+void add_chain_defeat_entry(std::set<uint32_t>& listed, std::vector<defeat_entry>& out, const pre_unit_t& unit,
+                            const displacement_t* entry)
+{
+    // A push or crash that emptied the unit's HP marks it in its record: the unit fell there.
+    if (!entry || entry->values.kind == 0 || listed.count(entry->unit))
+        return;
+    defeat_entry e = entry_from(unit, nullptr, 1, 0, 0);
+    e.unit = entry->unit;
+    e.rect = entry->rect_after;
+    e.flags = entry->flags;
+    e.late = true;
+    out.push_back(e);
+    listed.insert(entry->unit);
+}
+
 std::vector<defeat_entry> collect_defeats(const action_t& action)
 {
     std::vector<defeat_entry> out;
@@ -574,16 +633,13 @@ std::vector<defeat_entry> collect_defeats(const action_t& action)
     if (action.user.doa != 0)
         listed.insert(action.user.unit);
     std::set<uint32_t> moved;
-    for (const auto& [id, subject] : action.subjects) {
-        if (!subject)
+    for (const part_target_t& t : part_targets(action)) {
+        if (!t.subject)
             continue;
-        if (subject->displacement)
-            moved.insert(subject->displacement->unit);
-        for (const pileup_t* p = subject->pileup.get(); p; p = p->pileup.get()) {
-            if (p->displacement)
-                moved.insert(p->displacement->unit);
-            if (p->crash)
-                moved.insert(p->crash->unit);
+        mark_chain_unit(moved, t.subject->displacement.get());
+        for (const pileup_t* p = t.subject->pileup.get(); p; p = p->pileup.get()) {
+            mark_chain_unit(moved, p->displacement.get());
+            mark_chain_unit(moved, p->crash.get());
         }
     }
     auto add_target = [&](const unit_t& t, bool displaced) {
@@ -596,20 +652,15 @@ std::vector<defeat_entry> collect_defeats(const action_t& action)
     };
     for (const part_target_t& t : part_targets(action))
         add_target(*t.unit, t.subject && (t.subject->displacement || t.subject->pileup));
-    // Units pushed along that fell.
-    for (const auto& [id, subject] : action.subjects) {
-        if (!subject)
+    // Units pushed along or crashed into that fell: the target's own displacement, then each
+    // element of its pile-up chain with its displacement and its crash.
+    for (const part_target_t& t : part_targets(action)) {
+        if (!t.subject)
             continue;
-        for (const pileup_t* p = subject->pileup.get(); p; p = p->pileup.get()) {
-            if (p->unit == 0 || listed.count(p->unit) || !p->displacement)
-                continue;
-            // A pushed unit carries its fate in its snapshot words: word 0 its defeat mode.
-            if (p->words[0] == 0)
-                continue;
-            defeat_entry e = entry_from(*p, nullptr, p->words[0], 0, 0);
-            e.late = true;
-            out.push_back(e);
-            listed.insert(p->unit);
+        add_chain_defeat_entry(listed, out, *t.unit, t.subject->displacement.get());
+        for (const pileup_t* p = t.subject->pileup.get(); p; p = p->pileup.get()) {
+            add_chain_defeat_entry(listed, out, *p, p->displacement.get());
+            add_chain_defeat_entry(listed, out, *p, p->crash.get());
         }
     }
     if (action.user.doa != 0) {
@@ -919,8 +970,12 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     if (!action.user.carries_passive && (travel_motion || action.motion_id == first_motion))
         b.at_b(t.t5)->push(Interface::make_speak_command(&b.view, int32_t(action.user.kind_id), 5, {}));
     // 20. Voices.
-    for (const unit_t* target : b.targets)
-        queue_unit_voices(b, *target, 0.0);
+    for (const part_target_t& target : part_targets(action)) {
+        queue_unit_voices(b, *target.unit, 0.0);
+        if (target.subject)
+            for (const pileup_t* p = target.subject->pileup.get(); p; p = p->pileup.get())
+                queue_pileup_voices(b, *p);
+    }
     queue_unit_voices(b, action.user, 0.0);
     // 21. The travel, what flies and the pop-ups.
     if (action.travel)

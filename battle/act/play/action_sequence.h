@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "battle/act/action.h"
@@ -40,8 +41,15 @@ float miss_mark_height(int32_t direction);
 // The voice situations a unit speaks: its own list and one random candidate (a leading 0 is not a
 // candidate), sorted, unique, with the exclusions 33 over 34, 15 over 16 and 17, 16 over 17.
 std::vector<int32_t> unit_voice_situations(const unit_t& unit);
+// The same for a unit pushed along: its pile-up mark and the voice its fall asks for.
+std::vector<int32_t> pileup_voice_situations(const pileup_t& unit);
 // The defeat entries of an action's targets, pushed-along units and actor.
 std::vector<defeat_entry> collect_defeats(const action_t& action);
+// The defeat collection's chain steps: a displacement or crash entry's unit counts as moved; an
+// entry whose push or crash felled a unit not yet listed adds its late defeat (plain, no target).
+void mark_chain_unit(std::set<uint32_t>& moved, const displacement_t* entry);
+void add_chain_defeat_entry(std::set<uint32_t>& listed, std::vector<defeat_entry>& out, const pre_unit_t& unit,
+                            const displacement_t* entry);
 
 // Called with every action's timing record once the builder has filled it (the simulator's log).
 using timing_observer_t = std::function<void(const action_t&, const timing_t&)>;

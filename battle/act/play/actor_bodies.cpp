@@ -3,12 +3,14 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <stdexcept>
 
 #include "battle/act/orders.h"
 #include "battle/act/play/bodies.h"
 #include "battle/actor/creators.h"
 #include "battle/actor/singly.h"
 #include "battle/unit/unit.h"
+#include "foundation/log/debug_log.h"
 
 namespace tovel::battle::act {
 
@@ -256,7 +258,18 @@ node_ptr set_up_actor_as_ordered(base_add_unit_actor_t& order, interface_t& faca
     unit.z = order.cell_y;
     unit.dir = order.direction;
     const auto& maker = add_actor_maker();
-    return maker ? maker(facade, node, unit) : node;
+    if (!maker)
+        return node;
+    // A set-up that fails leaves the unit where it stood (the guard puts it back) and the rest of
+    // the order list playing.
+    try {
+        return maker(facade, node, unit);
+    } catch (const std::exception& e) {
+        log_printf_utf8("the actor of unit %08x could not be set up: %s\n", unsigned(unit.serial), e.what());
+    } catch (...) {
+        log_printf_utf8("the actor of unit %08x could not be set up\n", unsigned(unit.serial));
+    }
+    return node;
 }
 
 void add_actor_bodies(body_table_t& table)

@@ -4,6 +4,8 @@
 #include "battle/act/play/defeat.h"
 
 #include "battle/act/orders.h"
+#include "battle/act/suborders.h"
+#include "battle/act/motion.h"
 #include "battle/act/play/bodies.h"
 #include "battle/hud/view_services.h"
 #include "data/info_records.h"
@@ -92,6 +94,25 @@ void present_defeat_like(node_ptr& out, interface_t& facade, const node_ptr& sta
     if (!no_motion && wait_motion)
         result = motion_wait(facade, result, unit, exact_wait);
     out = result->push(facade.dead(unit, no_motion))->push(facade.view->callback(std::shared_ptr<void>(token)));
+}
+
+void present_defeat_like_so(dead_to_hide_like_so& so, interface_t& facade, Interface::timeline_t& line,
+                            const timing_t& timing)
+{
+    node_ptr node = line.node_at(timing.t8);
+    const UNIT_ID unit = UNIT_ID(so.unit);
+    if (!so.full) {
+        node->push(facade.dead(unit, so.no_motion));
+        return;
+    }
+    const std::shared_ptr<int> token = Interface::make_token();
+    if (!so.no_motion) {
+        node->push(facade.play_state_motion(unit, 7, std::weak_ptr<void>(token), nullptr, false))
+            ->push(facade.keep_with_actor(unit, std::shared_ptr<void>(token)));
+        if (motion_waits(so.kind_id).first)
+            node = motion_wait(facade, node, unit, false);
+    }
+    node->push(facade.dead(unit, so.no_motion))->push(facade.view->callback(std::shared_ptr<void>(token)));
 }
 
 void add_defeat_bodies(body_table_t& table)

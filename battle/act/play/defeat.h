@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "battle/act/play/execute.h"
+#include "battle/act/suborders.h"
 
 namespace tovel::battle::act {
 
@@ -19,5 +20,10 @@ void present_defeat(node_ptr& out, Interface::interface_t& facade, const node_pt
 void present_defeat_like(node_ptr& out, Interface::interface_t& facade, const node_ptr& start, Interface::UNIT_ID unit,
                          std::int32_t ignored, bool no_motion, const std::shared_ptr<int>& token, bool wait_motion,
                          bool exact_wait);
+
+// The defeat an action's finish plays for a unit it did not strike (every enemy when the last
+// commander falls): full, the "DEAD" motion, its wait and the removal at t8; else the removal.
+void present_defeat_like_so(dead_to_hide_like_so& so, Interface::interface_t& facade, Interface::timeline_t& line,
+                            const timing_t& timing);
 
 } // namespace tovel::battle::act

@@ -9,10 +9,15 @@
 
 #include "battle/act/motion.h"
 #include "battle/act/play/bodies.h"
+#include "battle/act/play/defeat.h"
 #include "battle/act/play/flight_bodies.h"
 #include "battle/act/suborders.h"
 #include "battle/actor/creators.h"
+#include "battle/hud/field_commands.h"
 #include "battle/hud/waits.h"
+#include "battle/system/play/time_stop.h"
+#include "battle/system/system.h"
+#include "foundation/log/debug_log.h"
 
 namespace tovel::battle::act {
 
@@ -40,6 +45,13 @@ node_ptr node_of_point(timeline_t& line, const timing_t& timing, int32_t point)
 }
 
 // ---- timed sub-orders
+
+// An item burning on the floor: its icon pops over the cell (curve 2 when the flag is set).
+template <int N> void burn_item(burn_item_t<N>& so, interface_t& facade, timeline_t& line, const timing_t& timing)
+{
+    node_of_point(line, timing, so.timing_point)
+        ->push(facade.view->pop_image(int32_t(so.item_kind), so.cell.x, so.cell.y, so.flag ? 2 : 1, 0));
+}
 
 void show_log(show_log_t<0>& so, interface_t& facade, timeline_t& line, const timing_t& timing)
 {
@@ -452,10 +464,18 @@ void show_dark(show_dark_so& so, interface_t& facade, timeline_t& line, const ti
     line.node_at(timing.t1)->push(facade.view->set_darkness(so.key, so.level));
 }
 
-void the_world(the_world_so&, interface_t& facade, timeline_t& line, const timing_t& timing)
+// The valet's turn mark: the rules still write it, the view shows nothing for it.
+void show_valet_turn(show_valet_turn_t&, interface_t&, timeline_t&, const timing_t&) {}
+
+void the_world(the_world_so& so, interface_t& facade, timeline_t& line, const timing_t& timing)
 {
-    // Every live actor takes a new field-wide state; actors made later take it along too.
-    line.node_at(timing.t3)->push(facade.stop_the_world());
+    // Every live actor takes a new field-wide state; actors made later take it along too. The
+    // battle's time stop keeps it: the world moves again when the time stop ends.
+    auto* battle = static_cast<system_t*>(const_cast<void*>(so.system));
+    line.node_at(timing.t3)->push(Interface::make_field_state_command(facade.view, [battle](std::shared_ptr<void>& state) {
+        if (battle && state)
+            keep_while_time_stopped(*battle, state);
+    }));
 }
 
 std::unordered_map<std::type_index, suborder_run_t>& suborder_bodies()
@@ -494,6 +514,9 @@ void fill_table()
     add(&discard_object<4>);
     add(&discard_object<6>);
     add(&discard_object<7>);
+    add(&burn_item<0>);
+    add(&burn_item<3>);
+    add(&burn_item<6>);
     add(&discard_objects<0>);
     add(&discard_objects<4>);
     add(&shake);
@@ -533,6 +556,8 @@ void fill_table()
     add(&show_loss);
     add(&show_dark);
     add(&the_world);
+    add(&show_valet_turn);
+    add(&present_defeat_like_so);
     // The combination of two units.
     add(&present_combine);
 }
@@ -550,9 +575,16 @@ const std::unordered_map<std::type_index, suborder_run_t>& filled()
 void run_suborder(suborder_t& so, interface_t& facade, timeline_t& line, const timing_t& timing)
 {
     const auto& table = filled();
-    const auto found = table.find(std::type_index(typeid(so)));
-    if (found != table.end())
+    const std::type_index type(typeid(so));
+    const auto found = table.find(type);
+    if (found != table.end()) {
         found->second(so, facade, line, timing);
+        return;
+    }
+    // A class the presentation cannot play yet: said once a class, not once an action.
+    static std::set<std::type_index> told;
+    if (told.insert(type).second)
+        log_printf_utf8("a sub-order of class %s has no presentation and is skipped\n", type.name());
 }
 
 } // namespace

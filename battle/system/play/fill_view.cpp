@@ -8,6 +8,7 @@
 
 #include "battle/actor/actor_info.h"
 #include "battle/actor/creators.h"
+#include "battle/hud/field_commands.h"
 #include "battle/hud/interface.h"
 #include "battle/system/actor_records.h"
 #include "battle/system/system.h"
@@ -62,10 +63,10 @@ node_ptr make_command(Interface::interface_t& f, const system_t::fill_command_t&
         return view->callback(std::shared_ptr<void>(c.owner));
     if (n == "look_at" || n == "look_at_timed")
         return view->look_at(value_at(c, 0), value_at(c, 1), value_at(c, 2), value_at(c, 4));
-    if (n == "set_field_of_view" || n == "set_projection") {
-        const float fov = value_at(c, 0), time = value_at(c, n == "set_projection" ? 2 : 1);
-        return f.invoke([view, fov, time] { view->set_fov(fov, time); });
-    }
+    if (n == "set_field_of_view")
+        return Interface::make_lens_command(view, value_at(c, 0), value_at(c, 1));
+    if (n == "set_projection")
+        return Interface::make_lens_command(view, value_at(c, 0), value_at(c, 1), value_at(c, 2));
     if (n == "set_orbit" || n == "set_orbit_timed" || n == "tween_orbit" || n == "tween_orbit_timed")
         return orbit_command(f, c);
     if (n == "log_line")

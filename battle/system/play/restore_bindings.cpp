@@ -13,12 +13,14 @@
 #include "battle/act/play/execute.h"
 #include "battle/actor/creators.h"
 #include "battle/hud/interface.h"
+#include "battle/hud/field_commands.h"
 #include "battle/hud/hud.h"
 #include "battle/hud/view.h"
 #include "battle/hud/view_effects.h"
 #include "battle/logic/turn_end.h"
 #include "battle/system/battle_restore.h"
 #include "battle/system/play/battle_play.h"
+#include "battle/system/play/time_stop.h"
 #include "battle/system/play/view_link.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/snapshot.h"
@@ -88,7 +90,9 @@ void present_restore(system_t& battle, bool stw, bool placement)
             f->get_unit_sequences()->push(make_object_actor_command(*f, *entry.object, 1));
     // The time stop holds every actor still, those made later too.
     if (stw)
-        f->get_shared_state()->push(f->stop_the_world());
+        f->get_shared_state()->push(Interface::make_field_state_command(f->view, [b = &battle](std::shared_ptr<void>& state) {
+            keep_while_time_stopped(*b, state);
+        }));
     const auto player = battle.get_player();
     if (player) {
         f->get_shared_state()->push(f->set_tp(Interface::UNIT_ID(player->serial), unit::party_satiety(),

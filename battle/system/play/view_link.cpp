@@ -284,6 +284,8 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
             a->push(f->swap(old->serial, false, centre, w, 1.0 / 6.0 + 0.05));
         }
         a->push(f->view->callback(std::shared_ptr<void>(hold)));
+        // The player panel shows the new player's face.
+        a->push(f->view->set_pc_face(player->data ? player->data->id : 0));
     };
 }
 

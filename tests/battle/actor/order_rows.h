@@ -196,6 +196,21 @@ inline std::vector<row_t> suborder_rows()
             so.unit = 10;
             so.cell = {1, 2};
         }),
+        suborder_row<act::burn_item_t<0>>("burn_item_t<0>", [](auto& so) {
+            so.cell = {2, 2};
+            so.item_kind = 1;
+        }),
+        suborder_row<act::burn_item_t<3>>("burn_item_t<3>", [](auto& so) { so.flag = 1; }),
+        suborder_row<act::burn_item_t<6>>("burn_item_t<6>"),
+        suborder_row<act::dead_to_hide_like_so>("dead_to_hide_like_so", [](auto& so) {
+            so.unit = 10;
+            so.full = true;
+        }),
+        suborder_row<act::show_valet_turn_t>("show_valet_turn_t"),
+        suborder_row<act::dash_actor_t>("dash_actor_t", [](auto& so) {
+            so.unit = so.actor_unit = 10;
+            so.cell = {3, 3};
+        }),
         suborder_row<act::scope_so>("scope_so"),
         suborder_row<act::marker_so>("marker_so", [](auto& so) { so.units = {10}; }),
         suborder_row<act::marker_blind_so>("marker_blind_so"),
@@ -343,7 +358,7 @@ inline std::vector<row_t> order_rows()
 // Order classes whose presentation is not built yet.
 inline const std::vector<std::type_index>& not_built()
 {
-    static const std::vector<std::type_index> list{};
+    static const std::vector<std::type_index> list{std::type_index(typeid(act::dash_actor_t))};
     return list;
 }
 

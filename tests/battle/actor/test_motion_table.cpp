@@ -673,23 +673,44 @@ TEST(ActionDefeats, MovedUnitsWaitForTheFinishAndTheActorComesLast)
     pushed->displacement->unit = 5;
     pushed->pileup = std::make_shared<act::pileup_t>();
     pushed->pileup->unit = 6;
-    pushed->pileup->words[0] = 1; // fell too
+    pushed->pileup->words[0] = 3; // its facing: says nothing of its fate
     pushed->pileup->displacement = std::make_unique<act::displacement_t>();
     pushed->pileup->displacement->unit = 6;
+    // The next one in the chain fell when it crashed.
+    pushed->pileup->pileup = std::make_shared<act::pileup_t>();
+    auto& crashed = *pushed->pileup->pileup;
+    crashed.unit = 7;
+    crashed.kind_id = 70;
+    crashed.crash = std::make_unique<act::displacement_t>();
+    crashed.crash->unit = 7;
+    crashed.crash->rect_after = {8, 9, 9, 10};
+    crashed.crash->values = act::hp_ex(5.0, 0.0, 10.0, -5.0, false, 1);
     a.subjects[5] = pushed;
+    // A target that only its push felled.
+    auto knocked = std::make_shared<act::subject_t>();
+    knocked->unit = 8;
+    knocked->displacement = std::make_unique<act::displacement_t>();
+    knocked->displacement->unit = 8;
+    knocked->displacement->values = act::hp_ex(2.0, 0.0, 10.0, -2.0, false, 1);
+    a.subjects[8] = knocked;
     const auto defeats = act::collect_defeats(a);
-    ASSERT_EQ(defeats.size(), 5u);
+    ASSERT_EQ(defeats.size(), 6u);
     EXPECT_EQ(defeats[0].unit, 2u);
     EXPECT_FALSE(defeats[0].late);
     EXPECT_EQ(defeats[1].unit, 4u);
     EXPECT_EQ(defeats[1].outcome, 2);
     EXPECT_EQ(defeats[2].unit, 5u);
     EXPECT_TRUE(defeats[2].late);
-    EXPECT_EQ(defeats[3].unit, 6u);
+    EXPECT_EQ(defeats[3].unit, 7u) << "the crash felled it; the unit before it only moved";
     EXPECT_TRUE(defeats[3].late);
     EXPECT_EQ(defeats[3].target, nullptr);
-    EXPECT_EQ(defeats[4].unit, 1u);
-    EXPECT_EQ(defeats[4].defeater, &a.user);
+    EXPECT_EQ(defeats[3].kind_id, 70u);
+    EXPECT_EQ(defeats[3].mode, 1);
+    EXPECT_EQ(defeats[3].rect.x0, 8);
+    EXPECT_EQ(defeats[4].unit, 8u) << "its push felled it";
+    EXPECT_TRUE(defeats[4].late);
+    EXPECT_EQ(defeats[5].unit, 1u);
+    EXPECT_EQ(defeats[5].defeater, &a.user);
 }
 
 } // namespace

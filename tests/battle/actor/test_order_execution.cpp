@@ -7,11 +7,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <utility>
 
 #include "battle/act/action.h"
+#include "battle/act/order_classes.h"
 #include "battle/act/orders.h"
 #include "battle/act/motion.h"
 #include "battle/act/motion_parts.h"
@@ -27,6 +29,7 @@
 #include "data/btText.h"
 #include "data/info_records.h"
 #include "tests/support/test_paths.h"
+#include "tests/battle/plain_unit.h"
 #include "engine/core/adv_host.h"
 
 using namespace actor_test;
@@ -110,15 +113,63 @@ TEST_F(ExecuteTest, EveryOrderClassPlaysAloneUntilIdle)
     }
 }
 
-TEST_F(ExecuteTest, NotBuiltClassesHaveNoBody)
+// The rules' one list of classes: each has a body unless it is listed as not built yet, and each
+// is a row of the table above, so it plays alone once.
+TEST_F(ExecuteTest, EveryDeclaredClassHasABodyAndARow)
 {
-    for (const auto& type : not_built())
-        EXPECT_FALSE(act::has_order_body(type));
-    // Every class with a body has a row of the table.
-    const auto rows = order_rows();
+    auto rows = order_rows();
+    for (auto& r : suborder_rows())
+        rows.push_back(std::move(r));
+    const auto& declared = act::declared_order_classes();
+    for (const auto& c : declared) {
+        SCOPED_TRACE(c.name);
+        const bool built = c.suborder ? act::has_suborder_body(c.type) : act::has_order_body(c.type);
+        const bool listed = std::find(not_built().begin(), not_built().end(), c.type) != not_built().end();
+        EXPECT_NE(built, listed) << (built ? "built yet still listed as not built" : "no body");
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const row_t& r) { return r.type == c.type; }))
+            << "no row plays it";
+    }
+    auto is_declared = [&](const std::type_index& type) {
+        return std::any_of(declared.begin(), declared.end(), [&](const auto& c) { return c.type == type; });
+    };
+    for (const auto& r : rows)
+        EXPECT_TRUE(is_declared(r.type)) << r.name << " is played but not in the rules' list";
     for (const auto& type : act::order_body_types())
-        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const row_t& r) { return r.type == type; }))
-            << type.name();
+        EXPECT_TRUE(is_declared(type)) << type.name() << " has a body but is not in the rules' list";
+}
+
+// An actor set-up that throws leaves the unit where it stood and the order list playing on.
+TEST_F(ExecuteTest, AFailingActorSetUpPutsTheUnitBackAndPlaysOn)
+{
+    tovel::battle::unit::unit_init_t init;
+    init.serial = 0x10000042;
+    auto unit = std::make_shared<battle_test::plain_unit_t>(init);
+    unit->x = 4;
+    unit->z = 5;
+    unit->x_end = 5;
+    unit->z_end = 6;
+    unit->dir = 3;
+    const auto saved = act::add_actor_maker();
+    act::add_actor_maker() = [](tovel::Interface::interface_t&, const act::node_ptr&,
+                                tovel::battle::unit::unit_t& u) -> act::node_ptr {
+        EXPECT_EQ(u.x, 7) << "the set-up sees the ordered cell";
+        throw std::runtime_error("no body");
+    };
+    auto order = std::make_shared<act::add_unit_actor_t>();
+    order->unit_ref = unit;
+    order->cell_x = 7;
+    order->cell_y = 8;
+    order->direction = 1;
+    act::order_list_t list{order, std::make_shared<act::log_t>(make_shared_wstring(L"after"))};
+    EXPECT_NO_THROW(act::execute_orders(*facade_, list));
+    act::add_actor_maker() = saved;
+    EXPECT_EQ(unit->x, 4);
+    EXPECT_EQ(unit->z, 5);
+    EXPECT_EQ(unit->x_end, 5);
+    EXPECT_EQ(unit->z_end, 6);
+    EXPECT_EQ(unit->dir, 3);
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_TRUE(traced("log")) << "the order after it still plays";
 }
 
 TEST_F(ExecuteTest, EmptyListQueuesNothing)
@@ -419,6 +470,34 @@ TEST_F(ExecuteTest, DefeatWithoutRequestOrMotionQueuesNoScene)
     act::execute_orders(*facade_, {bare});
     EXPECT_GE(run_until_idle(), 0);
     EXPECT_TRUE(adv_.requests.empty());
+}
+
+// When the last commander falls every enemy plays its death at the action's finish (full) or
+// just leaves (not full); an item burnt by the action pops its icon over the cell.
+TEST_F(ExecuteTest, EnemiesFallWithTheLastCommanderAndBurntItemsPopTheirIcons)
+{
+    add(10, 1, 2, 3);
+    add(11, 1, 4, 5);
+    add(12, 1, 6, 7);
+    auto a = action_of(10);
+    auto full = std::make_unique<act::dead_to_hide_like_so>();
+    full->unit = 11;
+    full->full = true;
+    a->suborders.push_back(std::move(full));
+    auto bare = std::make_unique<act::dead_to_hide_like_so>();
+    bare->unit = 12;
+    a->suborders.push_back(std::move(bare));
+    auto burnt = std::make_unique<act::burn_item_t<3>>();
+    burnt->flag = 1;
+    burnt->cell = {4, 5};
+    burnt->item_kind = 9;
+    a->suborders.push_back(std::move(burnt));
+    act::execute_orders(*facade_, {a});
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_TRUE(traced("pop_image 9 4 5 2")) << "the burnt item's icon, risen with curve 2";
+    EXPECT_FALSE(tovel::Interface::find_actor_by_unit(view_.get(), 11));
+    EXPECT_FALSE(tovel::Interface::find_actor_by_unit(view_.get(), 12));
+    EXPECT_EQ(live_tokens(), tokens_before_);
 }
 
 TEST_F(ExecuteTest, ALongListOfLogOrdersPlays)

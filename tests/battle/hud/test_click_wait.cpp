@@ -81,13 +81,28 @@ TEST_F(ClickWaitTest, ARefusalEndsSilentlyWithoutTheCompletion)
     EXPECT_TRUE(played.empty());
 }
 
-TEST_F(ClickWaitTest, TheTimeoutRunsTheCompletion)
+// The time counts on running frames; the wait ends on one whose input is enabled (a frame of the
+// top process that is not paused), not on any frame of the top process.
+TEST_F(ClickWaitTest, TheTimeoutRunsTheCompletionOnAFrameWithInput)
 {
     bool done = false;
     auto wait = make_click_wait(core(), [&] { done = true; }, nullptr, 0.5);
-    steps(2, 0.2);
+    auto frame = [&](double dt, bool input_enabled) {
+        tovel::core::frame_record_t record;
+        record.time = dt;
+        record.advance_time = dt;
+        record.running = 1;
+        record.top = 1;
+        record.input_enabled = input_enabled ? 1 : 0;
+        core_->advance_nodes().advance_all(record);
+    };
+    frame(0.2, true);
+    frame(0.2, true);
     EXPECT_TRUE(wait->owned());
-    step(0.2);
+    frame(0.2, false);
+    EXPECT_TRUE(wait->owned()) << "out of time, but the frame takes no input";
+    EXPECT_FALSE(done);
+    frame(0.0, true);
     EXPECT_FALSE(wait->owned());
     EXPECT_TRUE(done);
 }

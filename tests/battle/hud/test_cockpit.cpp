@@ -1,11 +1,13 @@
 // The view's HUD commands reaching the cockpit's panels and overlays when they run, and every
 // command creator run once with its HUD object present and once with it absent.
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "hud_test_support.h"
 
 #include "battle/hud/cockpit.h"
+#include "battle/hud/field_commands.h"
 
 namespace {
 
@@ -75,6 +77,94 @@ TEST_F(CockpitTest, OverlaysAskTheViewForFootersSubjectAndLight)
     EXPECT_EQ(offset, (point2_t{0, 0})) << "no camera subject";
     EXPECT_EQ(hud().dark_field.layer, &layer_.implementation());
     EXPECT_FALSE(view_->dark_light_state().on);
+}
+
+// The battle drops its view, then its 3D layer, then its core: a light still on (the boss light)
+// must leave the layer alone once the view is gone.
+TEST_F(CockpitTest, ALightStillOnLeavesTheLayerAloneOnceTheViewIsGone)
+{
+    auto& env = layer_.implementation().scene.env;
+    for (auto& e : env.lightEnable)
+        e = 0;
+    const std::shared_ptr<int> boss = std::make_shared<int>(0);
+    light_spec_t spec;
+    spec.type = 1;
+    spec.diffuse[0] = 1.0f;
+    run_all(facade_->light(boss, spec, 0.5, 0.5));
+    steps(3);
+    int lit = -1;
+    for (int i = 0; i < int(std::size(env.lightEnable)); ++i)
+        if (env.lightEnable[i])
+            lit = i;
+    ASSERT_GE(lit, 0) << "the light took a slot";
+    facade_.reset();
+    view_.reset();
+    EXPECT_EQ(env.lightEnable[lit], 0) << "the view's lights go with it";
+    // What the freed layer's memory holds now must stay as it is while the core tears down.
+    for (auto& e : env.lightEnable)
+        e = 0x5A;
+    core_.reset();
+    for (int i = 0; i < int(std::size(env.lightEnable)); ++i)
+        EXPECT_EQ(env.lightEnable[i], 0x5A) << "slot " << i;
+}
+
+// The lens commands steer the projection the 3D layer eases towards; a NaN after a value takes
+// the field's own lens back once.
+TEST_F(CockpitTest, LensCommandsSteerTheProjection)
+{
+    auto& scene = layer_.implementation().scene;
+    scene.env_loaded.perspective.fov = 0.8f;
+    scene.env_loaded.perspective.aspect = 1.5f;
+    scene.env_loaded.perspectiveSmoothing[0] = 3.0f;
+    run_all(make_lens_command(view_.get(), 0.5f, 1.25f, 7.0f));
+    EXPECT_FLOAT_EQ(scene.target_perspective->fov, 0.5f);
+    EXPECT_FLOAT_EQ(scene.target_perspective->aspect, 1.25f);
+    EXPECT_FLOAT_EQ(scene.env.perspectiveSmoothing[0], 7.0f);
+    EXPECT_FLOAT_EQ(scene.env.perspectiveSmoothing[1], 7.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    run_all(make_lens_command(view_.get(), nan, nan));
+    EXPECT_FLOAT_EQ(scene.target_perspective->fov, 0.8f) << "the field's field of view again";
+    EXPECT_FLOAT_EQ(scene.env.perspectiveSmoothing[0], 3.0f) << "at its default speed";
+    EXPECT_FLOAT_EQ(scene.target_perspective->aspect, 1.25f) << "the aspect was not asked";
+    scene.target_perspective->fov = 0.1f;
+    run_all(make_lens_command(view_.get(), nan, nan));
+    EXPECT_FLOAT_EQ(scene.target_perspective->fov, 0.1f) << "a second NaN changes nothing";
+}
+
+// The player's actor shows low satiety (keyed state 3) at or below the configured share.
+TEST_F(CockpitTest, LowSatietySwitchesTheActorsStateMotion)
+{
+    write_config({}, {{27, 0.3f}});
+    set_up_panels();
+    auto actor = add(10, 1);
+    auto low = [&] { return actor->state_motions && actor->state_motions->count(3) != 0; };
+    struct case_t {
+        std::int32_t p;
+        bool low;
+    } cases[] = {{50, false}, {30, true}, {0, true}, {31, false}};
+    for (const auto& c : cases) {
+        run_all(facade_->set_tp(10, c.p, 100, false));
+        EXPECT_EQ(low(), c.low) << "satiety " << c.p;
+    }
+}
+
+// A time stop inverts and freezes every actor, those made later too, while its keeper keeps it.
+TEST_F(CockpitTest, TheWorldStaysStoppedWhileItsKeeperKeepsIt)
+{
+    auto before = add(10, 1);
+    std::shared_ptr<void> kept;
+    run_all(make_field_state_command(view_.get(), [&](std::shared_ptr<void>& state) { kept = std::move(state); }));
+    ASSERT_TRUE(kept);
+    auto after = add(11, 1);
+    EXPECT_TRUE(before->is_inverted());
+    EXPECT_TRUE(after->is_inverted()) << "an actor made during the stop takes it along";
+    EXPECT_FALSE(layer_.implementation().invert.expired()) << "the layer's inversion state lives";
+    kept.reset();
+    EXPECT_FALSE(before->is_inverted()) << "the world moves again when the keeper lets go";
+    EXPECT_FALSE(after->is_inverted());
+    EXPECT_TRUE(layer_.implementation().invert.expired());
+    auto later = add(12, 1);
+    EXPECT_FALSE(later->is_inverted());
 }
 
 TEST_F(CockpitTest, ResultPopUpsShowTheirImages)

@@ -192,15 +192,29 @@ TEST_F(OverlayTest, FactorZeroReleasesTheLightAndRestoresTheColour)
     EXPECT_FALSE(hud->dark_light_state().active);
 }
 
+// The relocater, the dark and the loss overlay outlive the holder: it lets go of them first, so
+// they neither call it back nor light the field through it afterwards.
 TEST_F(OverlayTest, OverlaysOutliveTheHudHolderQuietly)
 {
     hud->add_valet(5, 1, false, 10, 10);
     hud->set_dark(0.5f, 1);
     hud->show_loss(true, false);
     steps(5);
+    hud->request_relocation(false);
+    auto relocater = hud->relocater.lock();
+    auto loss = hud->loss.lock();
+    auto dark = hud->dark.lock();
+    ASSERT_TRUE(relocater);
+    ASSERT_TRUE(loss);
+    ASSERT_TRUE(dark);
     hud.reset();
+    EXPECT_EQ(relocater->owner, nullptr);
+    EXPECT_EQ(loss->owner, nullptr);
+    EXPECT_EQ(dark->field, nullptr);
+    relocater.reset();
+    loss.reset();
+    dark.reset();
     steps(200);
-    SUCCEED() << "the relocater, the dark and the loss no longer reach the holder";
 }
 
 } // namespace
