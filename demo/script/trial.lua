@@ -83,8 +83,11 @@ local function story()
   page_number = 0
   -- The player (unit 10) is in the party and leads it from the first page, so the camp shows
   -- the player's own level, HP and stats before any battle. The purse stays empty until the hub.
-  BTL_AddExistPlayer(10)
-  _BTL_SetActivePlayer(10)
+  -- (A story-only host, as the headless tests run, has no battle functions.)
+  if _BTL_SetActivePlayer then
+    BTL_AddExistPlayer(10)
+    _BTL_SetActivePlayer(10)
+  end
   window_look()
   _layer("trial_bg", "BG")
   _playmusic(1, 2, 100)
