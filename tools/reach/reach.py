@@ -342,7 +342,7 @@ def read_inlines(path):
         return table
 
     names = {}       # entry offset -> linkage name
-    links = {}       # entry offset -> specification or abstract origin
+    links = {}       # entry offset -> its DW_AT_specification or DW_AT_abstract_origin
     code_at = {}     # entry offset of a function with code -> (section, offset)
     pairs = []
     pos = info_at
