@@ -125,7 +125,12 @@ void SetKeyEvent(DIApplication& d, int vk, uint16_t makeCode, uint16_t flags, bo
         if (side)
             vk = side;
     }
-    set_byte(d, d.keyboard->keys[vk], pressed);
+    RawKeyboardState& k = *d.keyboard;
+    if (pressed && !(k.keys[vk] & 0x80))
+        k.down_since_poll[vk] = 1;
+    else if (!pressed && k.down_since_poll[vk])
+        k.tapped[vk] = 1;
+    set_byte(d, k.keys[vk], pressed);
 }
 
 bool DecodeRawInput(DIApplication& d, const void* packet, std::size_t size)
@@ -177,10 +182,12 @@ long DIApplication::Poll(uint32_t)
             input::FeedPadState(d, nullptr);
     } else {
         std::memcpy(d.prevKeys, d.keys, sizeof d.keys);
-        if (d.keyboard)
-            std::memcpy(d.keys, d.keyboard->keys, sizeof d.keys);
-        else
+        if (d.keyboard) {
+            for (int vk = 0; vk < 256; ++vk)
+                d.keys[vk] = d.keyboard->tapped[vk] ? uint8_t(0x80) : d.keyboard->keys[vk];
+        } else {
             std::memset(d.keys, 0, sizeof d.keys);
+        }
         d.mousePrev = d.mouseNow;
         d.mouseNow = input::MouseSample{};
         if (d.mouse) {
@@ -193,6 +200,10 @@ long DIApplication::Poll(uint32_t)
         if (d.swapButtons)
             std::swap(d.mouseNow.buttons[0], d.mouseNow.buttons[1]);
         input::pad_read(d, result);
+    }
+    if (d.keyboard) {
+        std::memset(d.keyboard->down_since_poll, 0, sizeof d.keyboard->down_since_poll);
+        std::memset(d.keyboard->tapped, 0, sizeof d.keyboard->tapped);
     }
     // Stamps move on even when the pad failed: a press stamp left standing would fire every frame.
     input::UpdateRepeatStamps(d);

@@ -31,6 +31,10 @@ namespace input {
 // Keyboard table filled between polls.
 struct RawKeyboardState {
     uint8_t keys[256] = {};
+    // Keys that went down since the last poll, and those of them already let go again: the poll
+    // reads a tap shorter than a frame as down once, so a quick press on a slow frame is not lost.
+    uint8_t down_since_poll[256] = {};
+    uint8_t tapped[256] = {};
     uint8_t raw = 0; // 1: Raw Input registered; 0: key messages are used
 };
 

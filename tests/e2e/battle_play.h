@@ -223,7 +223,28 @@ public:
             return battle_over() ? after_t::over : after_t::stuck;
         const unsigned long before = waits();
         const unsigned long fronts = marovel::test::menu_fronts();
-        press_chord(keys);
+        // A key still down when the battle waits again is the player holding it: another turn,
+        // and on a loaded machine one frame can hold the whole of a skipped turn. A confirm is a
+        // tap: the keys go down and up at once and the game reads them down in exactly one frame.
+        // A step needs its arrows held over a few frames (a diagonal's two arrows may come a
+        // moment apart); they go up in the frame after the battle took the step, or after ten
+        // frames when it took none (the questions go out back to back: each is answered between
+        // two frames).
+        const bool walk = std::any_of(keys.begin(), keys.end(), [](WORD k) { return k >= VK_LEFT && k <= VK_DOWN; }) &&
+                          std::find(keys.begin(), keys.end(), WORD(VK_TAB)) == keys.end();
+        send_keys(keys, false);
+        if (walk) {
+            unsigned long frame0 = 0;
+            marovel::test::ask_game(kPresentedFramesMessage, frame0);
+            for (const ULONGLONG end = GetTickCount64() + 30000; GetTickCount64() < end;) {
+                unsigned long frame = 0;
+                if (waits() != before || battle_over() ||
+                    (marovel::test::ask_game(kPresentedFramesMessage, frame) && frame - frame0 >= 10))
+                    break;
+            }
+        }
+        send_keys(keys, true);
+        marovel::test::wait_frames(3, 30);
         ++commands;
         // The right Ctrl key held speeds the turn's presentation up (the skip input); it goes up
         // again before anything else is pressed.

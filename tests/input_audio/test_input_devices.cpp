@@ -253,6 +253,30 @@ TEST_F(InputDevices, KeyAndMouseMessagesFeedTheTablesWithoutRawInput)
     EXPECT_EQ(d.mouse->buttons[0], 0);
 }
 
+// A key pressed and let go between two polls (a quick tap on a slow frame) reads down in the
+// next poll and up in the one after; a key held over a poll and let go reads up at once.
+TEST_F(InputDevices, ATapBetweenTwoPollsReadsDownOnce)
+{
+    use_raw_states(false);
+    auto& d = di();
+    DIApplication::Poll(7);
+    DIApplication::ProcessMessage(WM_KEYDOWN, VK_RETURN, 0x1C << 16);
+    DIApplication::ProcessMessage(WM_KEYUP, VK_RETURN, 0x1C << 16);
+    EXPECT_EQ(d.keyboard->keys[VK_RETURN], 0) << "the table holds the key as it is";
+    DIApplication::Poll(7);
+    EXPECT_EQ(d.keys[VK_RETURN], 0x80) << "the tap is read once";
+    EXPECT_EQ(d.prevKeys[VK_RETURN], 0);
+    DIApplication::Poll(7);
+    EXPECT_EQ(d.keys[VK_RETURN], 0);
+
+    DIApplication::ProcessMessage(WM_KEYDOWN, 'Z', 0x2C << 16);
+    DIApplication::Poll(7);
+    EXPECT_EQ(d.keys['Z'], 0x80);
+    DIApplication::ProcessMessage(WM_KEYUP, 'Z', 0x2C << 16);
+    DIApplication::Poll(7);
+    EXPECT_EQ(d.keys['Z'], 0) << "a key held over a poll is let go at once";
+}
+
 TEST_F(InputDevices, SwappedButtonsThroughRawInputReadAsLogicalButtons)
 {
     use_raw_states(true);
