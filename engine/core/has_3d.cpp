@@ -28,10 +28,6 @@
 
 namespace tovel::core {
 
-// Left from the time the layer had a table of its own; the effect host table replaces both.
-std::uint8_t effect_draw_3d = 0;
-std::int32_t effect_update_group = -1;
-
 namespace {
 
 // The update mask of the layer's own pass while a script process sits on top of its core: every

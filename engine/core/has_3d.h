@@ -36,23 +36,6 @@ namespace tovel::core {
 
 class core_t;
 
-// What the 3D layer needs of the effect engine; the effect engine fills it at start-up. Without
-// it there are no effects: the switch and group are still kept around an update.
-struct effect_host_t {
-    void (*begin_draw_context)() = nullptr;
-    // Whether the draw context is marked active, and clearing that mark.
-    bool (*draw_context_active)() = nullptr;
-    void (*end_draw_context)() = nullptr;
-    void (*apply_lights)() = nullptr;
-    void (*update)(double seconds) = nullptr;
-    void (*draw)(int group, std::int32_t mask) = nullptr;
-    void (*release_all)() = nullptr;
-};
-effect_host_t& effect_host();
-// The effect engine's 3D-draw switch and its update group (-1: none selected).
-extern std::uint8_t effect_draw_3d;
-extern std::int32_t effect_update_group;
-
 class has_3d_t {
 public:
     // Draw nodes of negative order are drawn inside the 3D scene (layer 0), those of order 0 and
