@@ -5,7 +5,7 @@
 //
 // The play itself (the waits, the keys, the dumps, the pictures) is in tests/e2e/battle_play.h.
 // A mode is one function over the shared steps below and a row of the mode table: "basic",
-// "defeat", "escape" and "save".
+// "defeat", "escape", "save" and "placed".
 #include "menus/save/save_slots.h"
 #include "tests/e2e/battle_play.h"
 
@@ -13,7 +13,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cwchar>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -305,6 +307,46 @@ void play_save(BattleRun& run)
     printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }
 
+// The number in the last log line that begins with `prefix`; NaN without one.
+double logged_number(const wchar_t* prefix)
+{
+    const std::wstring log = marovel::test::game_log();
+    const size_t at = log.rfind(prefix);
+    if (at == std::wstring::npos)
+        return std::nan("");
+    return std::wcstod(log.c_str() + at + std::wcslen(prefix), nullptr);
+}
+
+// The searched hall: the warden as the floor's boss, with two enemies and the stops the floor
+// places before the battle. The first dump lists them beside the boss and the picture shows the
+// field with them; the boss's death takes time (its death motion, read when it was placed); the
+// floor's stage rank is asked once however many turns pass. "esc" leaves the hall.
+void play_placed(BattleRun& run)
+{
+    using after_t = BattleRun::after_t;
+    const char* failed = "";
+    dump_t first;
+    ASSERT_TRUE(run.enter_battle(3, first, &failed)) << failed;
+    EXPECT_TRUE(log_has(L"trial: placed enemies true")) << "no enemy was placed:\n" << marovel::test::tail_of_log();
+    size_t enemies = 0;
+    for (size_t i = 1; i < first.units.size(); ++i)
+        enemies += first.units[i].companion ? 0 : 1;
+    EXPECT_GE(enemies, 3u) << "the boss and two placed enemies are not all on the floor:\n" << narrow(first.text);
+    // An escapable battle's placement sets up no panels (as in the escapable row).
+    EXPECT_TRUE(battle_picture(run, "placed", false, false, &first));
+    const double dead_time = logged_number(L"trial: dead time ");
+    EXPECT_GT(dead_time, 0.0) << "the boss's death takes no time";
+    for (int turn = 0; turn < 3; ++turn) {
+        const after_t after = run.wait_turn();
+        if (after != after_t::waits)
+            break;
+    }
+    EXPECT_EQ(log_count(L"trial: stage rank asked"), 1u) << "the stage rank was not asked once";
+    EXPECT_TRUE(run.console_word("esc", L"@ESC")) << "the console did not take \"esc\"";
+    finish_battle(run, 1, "after");
+    printf("enemies %zu, dead time %g, commands %d\n", enemies, dead_time, run.commands);
+}
+
 const std::map<std::string, std::function<void(BattleRun&)>>& modes()
 {
     static const std::map<std::string, std::function<void(BattleRun&)>> table = {
@@ -312,6 +354,7 @@ const std::map<std::string, std::function<void(BattleRun&)>>& modes()
         {"defeat", play_defeat},
         {"escape", play_escape},
         {"save", play_save},
+        {"placed", play_placed},
     };
     return table;
 }
