@@ -62,9 +62,10 @@ end
 -- floor), both anywhere unless `cells` places
 -- them ({enemy = {x, y}, exit = {x, y}}, cells as the script counts them). With `filled` the enemy
 -- stands as the floor's boss, the floor gets its own stops, traps and items, and the camera frames
--- the boss before it comes back to the player. The battle page calls it after making the battle
--- and before running it; each step names its result in the log.
-function trial_battle_floor(enemy, level, cells, filled)
+-- the boss before it comes back to the player; with `boss` alone it stands as the boss on a floor
+-- left as it is. The battle page calls it after making the battle and before running it; each
+-- step names its result in the log.
+function trial_battle_floor(enemy, level, cells, filled, boss)
   local anywhere = {-2147483648, -2147483648}
   local enemy_cell = cells and cells.enemy or anywhere
   local exit_cell = cells and cells.exit or anywhere
@@ -73,8 +74,8 @@ function trial_battle_floor(enemy, level, cells, filled)
   DAT_SetSigned(18, 1)
   print("trial: floor " .. tostring(_BTL_LoadStratum(true)))
   print("trial: player " .. tostring(_BTL_SetPlayer(-2147483648, -2147483648, -1)))
-  local boss = filled and 1 or 0
-  print("trial: enemy " .. tostring(_BTL_AddAnyUnit(enemy or 0x11000050, enemy_cell[1], enemy_cell[2], 8, level or 1, boss)))
+  local strong = (filled or boss) and 1 or 0
+  print("trial: enemy " .. tostring(_BTL_AddAnyUnit(enemy or 0x11000050, enemy_cell[1], enemy_cell[2], 8, level or 1, strong)))
   print("trial: exit stop " .. tostring(_BTL_AddAnyUnit(1016, exit_cell[1], exit_cell[2], 4, 0, 0)))
   if filled then
     print("trial: stops " .. tostring(BTL_AddInitialStop()))

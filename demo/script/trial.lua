@@ -248,7 +248,26 @@ local ruins_battles = {
   [1] = {name = "strong", enemy = 0x11000051, level = 1, escapable = false, cells = ruins_room},
   [2] = {name = "escapable", enemy = 0x11000050, level = 1, escapable = true, filled = true,
          after_escape = {name = "next hall", enemy = 0x11000050, level = 1, escapable = true}},
+  -- Searching the hall wakes the warden as its boss, with enemies and stops the floor places
+  -- beside it.
+  [3] = {name = "placed", enemy = 0x11000051, level = 1, escapable = true, boss = true, placed = true,
+         cells = ruins_room},
 }
+
+-- The battle asks the scenario which kotodama a defeated enemy may grant (0: that group's word is
+-- open) and the floor's stage rank (2 and 3 give the bosses their rank skills); the trial opens
+-- the words only in the hall it searches and ranks no floor. Each question is logged.
+local words_open = false
+
+function BTL_GetOpenedKotodama(group)
+  print("trial: kotodama asked " .. tostring(group))
+  return words_open and 0 or 1
+end
+
+function BTL_GetStageRank(floor)
+  print("trial: stage rank asked " .. tostring(floor))
+  return 0
+end
 
 -- The trial's healing item, the healing potion: two of them go into the bag before a battle, when
 -- the bag takes them (0 from DAT_CanAddItem).
@@ -301,7 +320,13 @@ local function make_battle(setup, kit)
   end
   print("trial: battle " .. setup.name .. " made " .. tostring(_BTL_Initialize(setup.escapable)))
   print("trial: battle backup " .. type(btl_backuped_resource))
-  trial_battle_floor(setup.enemy, setup.level, setup.cells, setup.filled)
+  words_open = setup.placed == true
+  trial_battle_floor(setup.enemy, setup.level, setup.cells, setup.filled, setup.boss)
+  if setup.placed then
+    print("trial: placed enemies " .. tostring(_BTL_AddInitialEnemy(0, 2)))
+    print("trial: placed stops " .. tostring(BTL_AddInitialStop()))
+    print("trial: dead time " .. tostring(BTL_GetDeadTime()))
+  end
   if kit then
     for _, id in ipairs(ruins_finds) do
       if _DAT_MakeItem(id) and DAT_CanAddItem() == 0 then
@@ -358,7 +383,7 @@ scenes.ruins = function()
   if result == nil then
     page("Orilan", "Something stirs between the stones.", "Shall we face it?")
     print("trial: ruins choice")
-    _select(1, false, 0, "Face the stray", "Face the warden", "Look around")
+    _select(1, false, 0, "Face the stray", "Face the warden", "Look around", "Search the hall")
     coroutine.yield()
     ruins_setup = ruins_battles[GetVar("Result")] or ruins_battles[0]
     return "j", "", "ruins_battle"

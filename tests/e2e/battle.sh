@@ -13,6 +13,11 @@
 #           "esc" again and the page of the way back
 #   save    the weak enemy: Quick Save after the first attack, two turns, Quick Load; the restored
 #           battle's dump matches the saved one but for the battle log, then it is won
+#   placed  the searched hall: the warden as boss with the enemies and stops the floor places;
+#           the first dump lists them, the boss's death time is above 0, the stage rank is asked
+#           once; "esc" leaves
+#   suspend the weak enemy: saving turned off by the console, the battle menu's Return to title,
+#           Yes: the title; Load opens on the Suspend page, its card loaded: the battle as it was
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
 # OUT receives the dumps (dump-N.txt), the screenshots (N-name.bmp), the game's log (game.log)
@@ -27,8 +32,8 @@ mode=$1
 case "$mode" in
   win|basic) mode=basic ;;
   lose|defeat) mode=defeat ;;
-  escape|save|whole) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, whole)" >&2; exit 2 ;;
+  escape|save|placed|suspend|whole) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, placed, suspend, whole)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}

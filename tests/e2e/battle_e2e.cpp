@@ -5,7 +5,7 @@
 //
 // The play itself (the waits, the keys, the dumps, the pictures) is in tests/e2e/battle_play.h.
 // A mode is one function over the shared steps below and a row of the mode table: "basic",
-// "defeat", "escape" and "save".
+// "defeat", "escape", "save" and "placed".
 #include "menus/save/save_slots.h"
 #include "tests/e2e/battle_play.h"
 
@@ -13,13 +13,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cwchar>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -240,6 +243,23 @@ std::wstring without_order_numbers(const std::wstring& text)
     return std::regex_replace(text, number, L" order:");
 }
 
+// A restored battle's dump against the one taken before it was saved: the same header, bag,
+// units (but for the companions' order numbers), objects, grid and drop tables; only the battle
+// log may differ (its history is not saved).
+::testing::AssertionResult same_battle(const dump_t& before, const dump_t& restored)
+{
+    const std::pair<std::string, const char*> parts[] = {
+        {first_difference(before.header, restored.header), "the dump's header"},
+        {first_difference(without_order_numbers(before.text), without_order_numbers(restored.text)),
+         "the bag, the units, the objects and the grid"},
+        {first_difference(before.tables, restored.tables), "the drop tables"},
+    };
+    for (const auto& [difference, what] : parts)
+        if (!difference.empty())
+            return ::testing::AssertionFailure() << what << ": " << difference;
+    return ::testing::AssertionSuccess();
+}
+
 // The quick slot in the middle of the weak enemy's battle: the player walks up to the enemy and
 // attacks once; the dump as the battle waits again, then Quick Save, which asks nothing; two
 // turns waited; Quick Load, answered Y. The script enters the battle's label at its save point
@@ -290,10 +310,7 @@ void play_save(BattleRun& run)
     EXPECT_EQ(log_count(L"battle: effects run ahead 1 s"), ran_ahead + 1) << "the restore's fast-forward";
     const dump_t loaded = run.dump();
     ASSERT_TRUE(loaded.complete) << "no whole dump of the restored battle";
-    EXPECT_EQ(first_difference(saved.header, loaded.header), "") << "the dump's header";
-    EXPECT_EQ(first_difference(without_order_numbers(saved.text), without_order_numbers(loaded.text)), "")
-        << "the bag, the units, the objects and the grid";
-    EXPECT_EQ(first_difference(saved.tables, loaded.tables), "") << "the drop tables";
+    EXPECT_TRUE(same_battle(saved, loaded));
     EXPECT_TRUE(battle_picture(run, "restored", true, false));
 
     // The restored battle plays on: an attack, and the turn after it is counted.
@@ -305,6 +322,126 @@ void play_save(BattleRun& run)
     printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }
 
+// The number in the last log line that begins with `prefix`; NaN without one.
+double logged_number(const wchar_t* prefix)
+{
+    const std::wstring log = marovel::test::game_log();
+    const size_t at = log.rfind(prefix);
+    if (at == std::wstring::npos)
+        return std::nan("");
+    return std::wcstod(log.c_str() + at + std::wcslen(prefix), nullptr);
+}
+
+// The searched hall: the warden as the floor's boss, with two enemies and the stops the floor
+// places before the battle. The first dump lists them beside the boss and the picture shows the
+// field with them; the boss's death takes time (its death motion, read when it was placed); the
+// floor's stage rank is asked once however many turns pass. "esc" leaves the hall.
+void play_placed(BattleRun& run)
+{
+    using after_t = BattleRun::after_t;
+    const char* failed = "";
+    dump_t first;
+    ASSERT_TRUE(run.enter_battle(3, first, &failed)) << failed;
+    EXPECT_TRUE(log_has(L"trial: placed enemies true")) << "no enemy was placed:\n" << marovel::test::tail_of_log();
+    size_t enemies = 0;
+    for (size_t i = 1; i < first.units.size(); ++i)
+        enemies += first.units[i].companion ? 0 : 1;
+    EXPECT_GE(enemies, 3u) << "the boss and two placed enemies are not all on the floor:\n" << narrow(first.text);
+    // An escapable battle's placement sets up no panels (as in the escapable row).
+    EXPECT_TRUE(battle_picture(run, "placed", false, false, &first));
+    const double dead_time = logged_number(L"trial: dead time ");
+    EXPECT_GT(dead_time, 0.0) << "the boss's death takes no time";
+    for (int turn = 0; turn < 3; ++turn) {
+        const after_t after = run.wait_turn();
+        if (after != after_t::waits)
+            break;
+    }
+    EXPECT_EQ(log_count(L"trial: stage rank asked"), 1u) << "the stage rank was not asked once";
+    EXPECT_TRUE(run.console_word("esc", L"@ESC")) << "the console did not take \"esc\"";
+    finish_battle(run, 1, "after");
+    printf("enemies %zu, dead time %g, commands %d\n", enemies, dead_time, run.commands);
+}
+
+// The load menu's Suspend page with the suspend save's card: the first card of the page (top left,
+// under the tab row) holds its caption, text and date in light letters, where an empty card is
+// dark.
+::testing::AssertionResult suspend_card_shown(BattleRun& run)
+{
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shot = run.picture("suspend_page", width, height);
+    if (width != 1280 || height != 720)
+        return ::testing::AssertionFailure() << "a picture of " << width << " x " << height << " (suspend_page)";
+    const size_t card = lit_pixels(shot, width, height, 260, 125, 530, 215, 180);
+    const size_t empty = lit_pixels(shot, width, height, 710, 125, 980, 215, 180);
+    if (card < 500 || empty > 100)
+        return ::testing::AssertionFailure() << "no card on the Suspend page alone (" << card << " lit pixels on its first card, "
+                                             << empty << " on the second)";
+    return ::testing::AssertionSuccess();
+}
+
+// Return to title from the camp in the middle of the weak enemy's battle: the console's "save"
+// turns saving off, so that the battle menu (Escape) lists Return to title; Yes writes the
+// battle's suspend save and the notice leads to the title. The title's Load opens on the Suspend
+// page with its card; loading it enters the battle's label, which restores the battle: its dump is
+// the one taken before the menu, but for the battle log.
+void play_suspend(BattleRun& run)
+{
+    dump_t first;
+    ASSERT_TRUE(entered_with_enemy(run, 0, first));
+    ASSERT_TRUE(run.console_word("save", L"@SAVE off")) << "the console did not turn saving off";
+    const dump_t kept = run.dump();
+    ASSERT_TRUE(kept.complete) << "no whole dump before the menu";
+    const std::wstring suspend = SaveSlotFilePath(kInterruptSlot, L".dat");
+    ASSERT_FALSE(marovel::test::file_starts_with(suspend, "")) << "a suspend save before the title";
+
+    // The battle menu: Belongings, Underfoot (grey with nothing underfoot, but the cursor stops on
+    // it), Skills, Companion skills, Reposition, Configuration, Return to title, Back.
+    ASSERT_TRUE(run.await_waiting());
+    ASSERT_TRUE(marovel::test::open_with(VK_ESCAPE)) << "Escape opened no battle menu";
+    for (int i = 0; i < 6; ++i)
+        send_key(VK_DOWN);
+    int width = 0, height = 0;
+    run.picture("battle_menu", width, height);
+    ASSERT_TRUE(marovel::test::open_with(VK_RETURN)) << "Return to title asked nothing";
+    const size_t titles = log_count(L"trial: title restart");
+    ASSERT_TRUE(marovel::test::open_with('Y')) << "no notice after Yes";
+    EXPECT_TRUE(wait_for([&] { return marovel::test::file_starts_with(suspend, ""); }, 30)) << "no suspend save";
+    send_key(VK_RETURN);
+    ASSERT_TRUE(wait_for([&] { return log_count(L"trial: title restart") > titles; }, 60))
+        << "no title after the notice; the log ends:\n" << marovel::test::tail_of_log();
+    run.finished_battles = log_count(L"trial: battle result");
+
+    // The title's Load (its second item) opens on the Suspend page: the card of the battle. The
+    // title's cursor moves the pointer over its buttons and Return clicks there; a click while the
+    // buttons still scale in may go nowhere, so the keys come again until the title has taken one.
+    const size_t items = log_count(L"trial: title item");
+    const bool load_chosen = wait_for([&] {
+        for (int i = 0; i < 4; ++i)
+            send_key(VK_UP);
+        send_key(VK_DOWN);
+        const unsigned long before_load = marovel::test::menu_fronts();
+        send_key(VK_RETURN);
+        return wait_for([&] { return log_count(L"trial: title item") > items; }, 3) &&
+               marovel::test::wait_menu_after(before_load);
+    }, 60);
+    ASSERT_TRUE(load_chosen && log_count(L"trial: title item 2") == 1) << "Load was not chosen; the log ends:\n"
+                                                                      << marovel::test::tail_of_log();
+    EXPECT_TRUE(suspend_card_shown(run));
+    const size_t restored = log_count(L"trial: battle restored");
+    const size_t runs = log_count(L"trial: battle run");
+    ASSERT_TRUE(marovel::test::open_with(VK_RETURN)) << "no question before the load";
+    send_key('Y');
+    ASSERT_TRUE(wait_for([&] { return log_count(L"trial: battle run") > runs; }, 60))
+        << "the battle did not run after the load:\n" << marovel::test::tail_of_log();
+    EXPECT_GT(log_count(L"trial: battle restored"), restored) << "the load made a new battle instead of restoring";
+    ASSERT_TRUE(run.await_waiting()) << "the restored battle does not wait for the player";
+    const dump_t loaded = run.dump();
+    ASSERT_TRUE(loaded.complete) << "no whole dump of the restored battle";
+    EXPECT_TRUE(same_battle(kept, loaded));
+    EXPECT_TRUE(battle_picture(run, "resumed", true, false));
+    printf("commands %d, dumps %d\n", run.commands, run.dumps);
+}
+
 const std::map<std::string, std::function<void(BattleRun&)>>& modes()
 {
     static const std::map<std::string, std::function<void(BattleRun&)>> table = {
@@ -312,6 +449,8 @@ const std::map<std::string, std::function<void(BattleRun&)>>& modes()
         {"defeat", play_defeat},
         {"escape", play_escape},
         {"save", play_save},
+        {"placed", play_placed},
+        {"suspend", play_suspend},
     };
     return table;
 }

@@ -8,6 +8,7 @@
 #include "hud_test_support.h"
 
 #include "battle/logic/range_floor.h"
+#include "battle/system/battle_host.h"
 #include "battle/system/play/view_link.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
@@ -145,6 +146,35 @@ TEST_F(SystemView, PlacedObjectsGetActorsThatKeepAttachedObjects)
     object->attach_to_actor(nullptr);
     ASSERT_EQ(actor->attachments.size(), before + 1);
     EXPECT_EQ(actor->attachments.back(), item);
+    tovel::battle::unit::actor_attacher() = nullptr;
+}
+
+TEST_F(SystemView, WaitingPresentationReachesTheActorOnceItStands)
+{
+    auto trap = data_test::unit_record(0x01000001, 3);
+    trap.base_id = 2;
+    const auto s_owner = tovel::battle::make_system(true, false);
+    system_t& s = *s_owner;
+    auto* previous = tovel::battle::unit::set_unit_host(&tovel::battle::battle_unit_host());
+    // Placed before the field is shown: no actor, so the object keeps what waits for it.
+    auto early = s.add_trap(trap, {2, 2}, 0, 0);
+    ASSERT_TRUE(early);
+    auto kept = std::make_shared<int>(3);
+    early->pending = kept;
+    early->post_to_actor();
+    EXPECT_EQ(early->pending, kept);
+    // Placed on the shown field: it stands with its actor, which takes the presentation.
+    tovel::battle::connect_view(s, *facade_);
+    auto object = s.add_trap(trap, {2, 3}, 0, 0);
+    ASSERT_TRUE(object);
+    steps(3);
+    ASSERT_TRUE(has_actor(object->serial));
+    auto item = std::make_shared<int>(4);
+    object->pending = item;
+    object->post_to_actor();
+    EXPECT_FALSE(object->pending);
+    EXPECT_EQ(view_->actors.at(object->serial)->attachments.back(), item);
+    tovel::battle::unit::set_unit_host(previous);
     tovel::battle::unit::actor_attacher() = nullptr;
 }
 
