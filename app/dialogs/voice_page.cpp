@@ -147,16 +147,21 @@ void add_row_buttons(HWND page)
     }
 }
 
-// The voice heard while the volume dialog's trackbar is dragged: the row's own name pattern, the
-// heroine's sample line for a row without one, nothing for the rows of all other voices.
+// The voice heard while the volume dialog's trackbar is dragged: the script engine's sample for
+// the row (for the rows of all other voices, the group's last voice heard); without one the row's
+// own name pattern, the heroine's sample line for a row without one, and nothing for a row that
+// matches every name.
 std::unique_ptr<VolumeSamplePlayer> g_preview;
 
-const wchar_t* preview_sample(int row)
+std::wstring preview_sample(int row)
 {
+    std::wstring sample = SampleVoice(row);
+    if (!sample.empty())
+        return sample;
     const wchar_t* pattern = kVoiceEntries[row].pattern;
-    if (!pattern)
-        return L"Or00020";
-    return wcscmp(pattern, L"*") == 0 || !*pattern ? nullptr : pattern;
+    if (pattern && wcscmp(pattern, L"*") == 0)
+        return {};
+    return pattern && *pattern ? pattern : L"Or00020";
 }
 
 void preview_voice(const VoiceVolumeRequest& request, int code)
@@ -166,9 +171,9 @@ void preview_voice(const VoiceVolumeRequest& request, int code)
         return;
     }
     if (code == TB_THUMBTRACK && !g_preview) {
-        if (const wchar_t* sample = preview_sample(request.row)) {
-            g_preview = std::make_unique<VolumeSamplePlayer>(2, sample, &GetChannelSettings().voice_level, true,
-                                                             false);
+        if (const std::wstring sample = preview_sample(request.row); !sample.empty()) {
+            g_preview = std::make_unique<VolumeSamplePlayer>(2, sample.c_str(), &GetChannelSettings().voice_level,
+                                                             true, false);
             g_preview->Play(request.volume / 100.0);
         }
     }
@@ -187,6 +192,23 @@ void show_voice_names(HWND page)
         if (it != names.table.end() && GetDlgItem(page, e.check_box))
             SetDlgItemTextW(page, e.check_box, it->second.c_str());
     }
+}
+
+// The dialog opens under the mouse: its client area centred on the cursor, raised by the height
+// of a small caption, its size kept.
+void centre_client_on_cursor(HWND dialog)
+{
+    POINT cursor{};
+    if (!GetCursorPos(&cursor))
+        return;
+    RECT window{}, client{};
+    GetWindowRect(dialog, &window);
+    GetClientRect(dialog, &client);
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    const int dx = cursor.x - (origin.x + client.right / 2);
+    const int dy = cursor.y - GetSystemMetrics(SM_CYSMCAPTION) - (origin.y + client.bottom / 2);
+    SetWindowPos(dialog, nullptr, window.left + dx, window.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void sync_volume(HWND dialog, VoiceVolumeRequest& request, int value)
@@ -242,6 +264,7 @@ INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPA
         SendDlgItemMessageW(dialog, IDC_VOICE_SLIDER, TBM_SETPOS, TRUE, request->volume);
         SendDlgItemMessageW(dialog, IDC_VOICE_VALUE, EM_LIMITTEXT, 3, 0);
         SetDlgItemInt(dialog, IDC_VOICE_VALUE, static_cast<UINT>(request->volume), FALSE);
+        centre_client_on_cursor(dialog);
         wchar_t title[1024] = L"";
         HWND check = GetDlgItem(request->page, kVoiceEntries[request->row].check_box);
         GetDlgItemTextW(request->page, kVoiceEntries[request->row].check_box, title, 1024);
