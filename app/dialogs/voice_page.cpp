@@ -9,6 +9,7 @@
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/sample_player_local.h"
 #include "foundation/files/folders.h"
+#include "foundation/log/debug_log.h"
 #include "foundation/settings/registry_settings.h"
 #include "locale/dialogs/localize_dialog.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -251,7 +253,9 @@ void LoadVoiceEntries()
     }
 }
 
-INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp)
+namespace {
+
+INT_PTR voice_volume_message(HWND dialog, UINT message, WPARAM wp, LPARAM lp)
 {
     auto* request = reinterpret_cast<VoiceVolumeRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (message) {
@@ -302,6 +306,24 @@ INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPA
     default:
         return FALSE;
     }
+}
+
+} // namespace
+
+INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp)
+{
+    // Nothing thrown may cross the system's frames: a failed message (an allocation for the
+    // preview's name, say) is logged once and the dialog goes on.
+    try {
+        return voice_volume_message(dialog, message, wp, lp);
+    } catch (const std::exception& e) {
+        static bool logged = false;
+        if (!logged)
+            debug_printf("voice volume dialog: %s\n", e.what());
+        logged = true;
+    } catch (...) {
+    }
+    return FALSE;
 }
 
 INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
