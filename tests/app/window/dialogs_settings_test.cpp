@@ -455,7 +455,7 @@ TEST_F(SettingsDialog, LogViewRepaintsThroughItsOwnProcedureInstalledOnce)
         ASSERT_NE(log_view, nullptr);
         for (bool on : {true, false, true}) {
             set_check(page, IDC_SYS_DETAILED_VIEW, on);
-            EXPECT_EQ(IsWindowVisible(log_view) != FALSE, on);
+            EXPECT_EQ((GetWindowLongW(log_view, GWL_STYLE) & WS_VISIBLE) != 0, on);
         }
         procedure = GetWindowLongPtrW(log_view, GWLP_WNDPROC);
         previous = GetWindowLongPtrW(log_view, GWLP_USERDATA);
