@@ -79,6 +79,8 @@ struct MainSettings {
     std::uint32_t FullScreenDisguiseType = 2;
     std::uint32_t CaptureFormat = 3;
     std::uint32_t BtlTextVisible = 1;
+    std::uint32_t MovieSkip = 0;
+    std::uint32_t EvrMode2 = 0;
     std::uint32_t BalloonEnable = 1;
     std::uint32_t BalloonTime = 500;
     std::uint32_t MasterVolume = 100, SoundVolume = 95, MusicVolume = 35, VoiceVolume = 100, BackVolume = 100;

@@ -38,6 +38,7 @@
 #include "battle/system/env_presets.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/running_battle.h"
+#include "data/game_data_chunk.h"
 #include "effect/engine/effect_host_link.h"
 #include "effect/engine/resources.h"
 #include "effect/engine/scene_mgr.h"
@@ -64,7 +65,9 @@
 #include "input_audio/music/music_stream.h"
 #include "menus/title/title_process.h"
 #include "script/engine_functions.h"
+#include "script/system_flags.h"
 #include "input_audio/sound/dsound_device.h"
+#include "input_audio/sound/sound_play.h"
 #include "foundation/platform/current_language.h"
 #include "graphics/scene/efftest.h"
 #include "graphics/scene/scene_setting.h"
@@ -224,6 +227,7 @@ void ReadMainSettings()
         {L"CursorAutoMove", &s.CursorAutoMove}, {L"CursorSpeed", &s.CursorSpeed}, {L"CursorImage", &s.CursorImage},
         {L"WindowDisguiseType", &s.WindowDisguiseType}, {L"FullScreenDisguiseType", &s.FullScreenDisguiseType},
         {L"CaptureFormat", &s.CaptureFormat}, {L"BtlTextVisible", &s.BtlTextVisible},
+        {L"MovieSkip", &s.MovieSkip},       {L"EvrMode2", &s.EvrMode2},
     };
     for (const auto& entry : table)
         RegReadDword(L"main", entry.name, entry.target);
@@ -237,6 +241,8 @@ void ReadMainSettings()
         ArgbToHsv(s.WndColor, s.WndColorHSV);
     }
     ClampMainSettings();
+    // The scripts see the player's movie skip as system flag 10.
+    SetMovieSkipSetting(std::int32_t(s.MovieSkip));
     // The settings pages' values, and the channel levels the sound layer plays at.
     LoadSettingsValues();
 }
@@ -330,16 +336,8 @@ void PlayShellSoundFile(const char* name)
     PlaySoundFile(path, GetEffectiveVolumes().sound - 10000, 0x80, 1.0f);
 }
 
-int RunProgram(HINSTANCE instance)
+void InstallGameHooks()
 {
-    auto& st = shell::state();
-    st.instance = instance;
-    // A second start leaves the running game alone: it touches neither the log nor the settings.
-    if (FindRunningInstance())
-        return 0;
-    RunStartupInitialisers();
-    // The file layer asks for the language folder; the language documents answer it from here on.
-    set_language_chooser([] { localize_info_instance(); });
     tovel::shell::install_host_functions();
     tovel::battle::install_battle_data_hooks();
     // A floor's weather and kept-floor position come from its scenery field's row.
@@ -354,6 +352,21 @@ int RunProgram(HINSTANCE instance)
     tovel::Interface::install_battle_load_keeper();
     tovel::Interface::text_visible_setting_word() = &shell::settings().BtlTextVisible;
     shell::set_play_shell_sound(PlayShellSoundFile);
+    // A load, a restart or a new game forgets the last game's sounds and voice counters.
+    tovel::data::add_game_data_reset_hook(tovel::sound::ResetSoundsForNewGame, tovel::data::reset_step::sound);
+}
+
+int RunProgram(HINSTANCE instance)
+{
+    auto& st = shell::state();
+    st.instance = instance;
+    // A second start leaves the running game alone: it touches neither the log nor the settings.
+    if (FindRunningInstance())
+        return 0;
+    RunStartupInitialisers();
+    // The file layer asks for the language folder; the language documents answer it from here on.
+    set_language_chooser([] { localize_info_instance(); });
+    InstallGameHooks();
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     bool has_9on12 = Direct3D9On12Available();

@@ -6,6 +6,10 @@
 
 // The whole program; returns the process exit code.
 int RunProgram(HINSTANCE instance);
+// The hooks the program installs into the lower layers before anything runs: the host functions,
+// the battle's data hooks and view, the guide bindings, the battle services and the game-data
+// reset's sound step.
+void InstallGameHooks();
 
 // Reads the settings of section "main" the shell keeps, with their range checks.
 void ReadMainSettings();

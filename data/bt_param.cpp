@@ -1,9 +1,13 @@
 // The btParam parameter table and its weighted id lists.
 #include "data/bt_param.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "data/file_loading.h"
 #include "data/values.h"
@@ -21,6 +25,40 @@ struct table_t {
 };
 
 std::unique_ptr<table_t> g_table;
+
+// Where a member's first number or text sits in the file. The decoded object forgets the order
+// of its members, but their scalars still point into the loaded file, whose bytes keep it. A member
+// without any scalar (an empty array) has no place and sorts last; it weighs nothing anyway.
+const uint8_t* first_stored_byte(const packed_value_t& value)
+{
+    std::vector<const packed_value_t*> pending{&value};
+    const uint8_t* first = nullptr;
+    std::less<const uint8_t*> before;
+    while (!pending.empty()) {
+        const packed_value_t* v = pending.back();
+        pending.pop_back();
+        if (const uint8_t* element = v->element()) {
+            if (!first || before(element, first))
+                first = element;
+        } else if (const packed_value_t::array_t* a = v->array()) {
+            for (const packed_value_t& e : *a)
+                pending.push_back(&e);
+        } else if (const packed_value_t::object_t* o = v->object()) {
+            for (const auto& member : *o)
+                pending.push_back(&member.second);
+        }
+    }
+    return first;
+}
+
+bool stored_before(const packed_value_t& a, const packed_value_t& b)
+{
+    const uint8_t* pa = first_stored_byte(a);
+    const uint8_t* pb = first_stored_byte(b);
+    if (!pa || !pb)
+        return pa && !pb;
+    return std::less<const uint8_t*>()(pa, pb);
+}
 
 const packed_value_t& empty_param()
 {
@@ -114,10 +152,14 @@ weighted_id_list_t deliverable_list(const packed_value_t& object, uint32_t index
     }
     if (!chosen)
         return list;
-    // Members in key order: the stored order is not kept by the decoded object.
-    std::map<std::string, const packed_value_t*> members;
+    // Members in the order they are stored: a draw over the list must follow the file, so "10"
+    // stored before "2" is tried first.
+    std::vector<std::pair<std::string, const packed_value_t*>> members;
     for (const auto& [key, value] : *chosen->object())
-        members.emplace(key_text(key), &value);
+        members.emplace_back(key_text(key), &value);
+    std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) {
+        return stored_before(*a.second, *b.second);
+    });
     for (const auto& [key, value] : members) {
         // A weight is a whole decimal number; a malformed key ("1.5x", "") counts as no weight.
         char* end = nullptr;

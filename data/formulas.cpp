@@ -260,9 +260,11 @@ bool roll_decaying_chance(int32_t n, const random_words_t& generator, double x)
     return p > canonical_from(generator);
 }
 
+int32_t difficulty_setting() { return g_difficulty_reader ? g_difficulty_reader() : 0; }
+
 const info::difficultyinf_t& current_difficulty()
 {
-    int32_t value = g_difficulty_reader ? g_difficulty_reader() : 0;
+    const int32_t value = difficulty_setting();
     if (!g_difficulty || value != g_difficulty_value) {
         g_difficulty_value = value;
         g_difficulty = find_difficulty_or_default(value);

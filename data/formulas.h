@@ -60,6 +60,9 @@ bool roll_decaying_chance(int32_t n, const random_words_t& generator, double x);
 // The difficulty record of the script value "Difficulty" (cached while the value stays).
 const info::difficultyinf_t& current_difficulty();
 void reset_difficulty_cache();
+// The script value "Difficulty" through the installed reader (0 without one). The camp, the
+// battle and the item re-rolls all read it here.
+int32_t difficulty_setting();
 // The script value reader current_difficulty uses (the script engine installs it).
 void set_difficulty_reader(std::function<int32_t()> reader);
 

@@ -58,7 +58,7 @@ const blob_member_t blob_members[] = {
 static_assert(sizeof(blob_members) / sizeof(blob_members[0]) == 19);
 
 std::vector<uint8_t> g_battle_resume;
-std::vector<void (*)()> g_reset_hooks;
+std::vector<void (*)()> g_reset_hooks[size_t(reset_step::count)];
 std::vector<void (*)()> g_release_hooks;
 
 void add_unique(std::vector<void (*)()>& hooks, void (*hook)())
@@ -235,10 +235,17 @@ void reset_parts()
     set_signed_value(party_mp_max, spirit_init_mp_max());
 }
 
+void run_reset_hooks(reset_step step)
+{
+    for (void (*hook)() : g_reset_hooks[size_t(step)])
+        hook();
+}
+
 void reset_game_data()
 {
     for (void (*hook)() : g_release_hooks)
         hook();
+    run_reset_hooks(reset_step::operation_guide);
     g_battle_resume.clear();
     latest_result().reset();
     on_items_changed();
@@ -248,21 +255,23 @@ void reset_game_data()
     reset_parts();
     reset_fld_tables();
     reset_difficulty_cache();
+    run_reset_hooks(reset_step::battle_caches);
     release_bt_param();
     request_storage_settings_refetch();
     reset_dungeon_globals();
+    run_reset_hooks(reset_step::sound);
     reset_battle_texts();
+    run_reset_hooks(reset_step::presentation);
     config::unload_config();
     reset_level_value_table();
-    for (void (*hook)() : g_reset_hooks)
-        hook();
+    run_reset_hooks(reset_step::last);
 }
 
 std::vector<uint8_t>& battle_resume_image() { return g_battle_resume; }
 
-void add_game_data_reset_hook(void (*hook)())
+void add_game_data_reset_hook(void (*hook)(), reset_step step)
 {
-    add_unique(g_reset_hooks, hook);
+    add_unique(g_reset_hooks[size_t(step)], hook);
 }
 
 void add_game_data_release_hook(void (*hook)())

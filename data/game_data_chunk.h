@@ -38,11 +38,15 @@ void reset_latest_result();
 // starts and the reset empties it.
 std::vector<uint8_t>& battle_resume_image();
 
-// Hooks of the higher layers: the reset calls each registered hook in order (the battle and camp
-// bodies, the HUD guide, the sound cache, the presentation tables...), and the encoder asks the
-// battle saver (when set) to write the running battle into an object writer (false: no battle
-// or the save failed; the member is then left out and the failure logged).
-void add_game_data_reset_hook(void (*hook)());
+// Hooks of the higher layers, each at its place in the reset: the HUD's operation guide first;
+// the battle's own caches (its valets' deviltry skills) with the tables; the sound cache and the
+// voice counters (under the sound lock) after the dungeon globals; the battle presentation (its
+// motion table) before the tuning table is unloaded; anything else last. Within a step the hooks
+// run in the order they were added. The encoder asks the battle saver (when set) to write the
+// running battle into an object writer (false: no battle or the save failed; the member is then
+// left out and the failure logged).
+enum class reset_step { operation_guide, battle_caches, sound, presentation, last, count };
+void add_game_data_reset_hook(void (*hook)(), reset_step step = reset_step::last);
 // Hooks that run first, before any part is reset: the running modes (the battle, the camp) end
 // while the game data they write through to is still theirs.
 void add_game_data_release_hook(void (*hook)());

@@ -104,6 +104,20 @@ int32_t uniform_int_of(const word_source_t& source, int32_t min, int32_t max)
     }
 }
 
+namespace {
+std::function<bool(item_generators_t&)> g_battle_generators;
+} // namespace
+
+void set_battle_item_generators(std::function<bool(item_generators_t& out)> provider)
+{
+    g_battle_generators = std::move(provider);
+}
+
+bool running_battle_item_generators(item_generators_t& out)
+{
+    return g_battle_generators && g_battle_generators(out);
+}
+
 item_generators_t& fallback_item_generators()
 {
     static item_generators_t generators = [] {

@@ -22,6 +22,11 @@ struct item_generators_t {
 // source.
 item_generators_t& fallback_item_generators();
 
+// The running battle's generators: the provider (the battle installs it) fills them and answers
+// true while a battle runs. Without a provider or a battle, false and `out` is untouched.
+void set_battle_item_generators(std::function<bool(item_generators_t& out)> provider);
+bool running_battle_item_generators(item_generators_t& out);
+
 // Whether a battle is running (the item rolls then consult the dungeon run's kind memory); the
 // battle system installs the test.
 void set_battle_running_test(std::function<bool()> test);

@@ -6,6 +6,7 @@
 
 #include "data/btText.h"
 #include "data/dungeon.h"
+#include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/item_names.h"
 #include "data/item_rolls.h"
@@ -316,7 +317,7 @@ bool set_selection_flags(uint32_t flags)
     return true;
 }
 
-bool reroll_selection(int32_t floor_id, int32_t difficulty)
+bool reroll_selection(int32_t floor_id)
 {
     item_t* target = selection_target();
     const info::floorinf_t* floor = find_floor(floor_id);
@@ -325,7 +326,11 @@ bool reroll_selection(int32_t floor_id, int32_t difficulty)
     target->flags &= ~item_mark;
     target->appends[0] = target->appends[1] = 0;
     target->level = 0;
-    roll_item_appends(*target, *floor, fallback_item_generators(), difficulty, 0, 0);
+    // Inside a battle the roll draws from the battle's own generators, as its finds do.
+    item_generators_t battle_generators;
+    item_generators_t& generators =
+        running_battle_item_generators(battle_generators) ? battle_generators : fallback_item_generators();
+    roll_item_appends(*target, *floor, generators, difficulty_setting(), 0, 0);
     return true;
 }
 

@@ -28,7 +28,9 @@ bool store_all(int32_t mode);
 // of a new item of the run.
 bool make_selection_item(int32_t id);
 bool set_selection_flags(uint32_t flags);
-bool reroll_selection(int32_t floor_id, int32_t difficulty);
+// The selected equipment rolled again as if found on the floor, at the scenario's "Difficulty",
+// with the running battle's generators when a battle runs.
+bool reroll_selection(int32_t floor_id);
 int32_t record_stack_init(const info::unitinf_t& record);
 int32_t record_stack_limit(const info::unitinf_t& record);
 

@@ -5,9 +5,11 @@
 
 #include <float.h>
 
+#include "data/formulas.h"
 #include "data/script_hooks.h"
 #include "script/bind/binding_package.h"
 #include "script/host/host_services_local.h"
+#include "script/script_engine.h"
 #include "script/script_error_report.h"
 #include "script/script_frames.h"
 #include "script/script_local.h"
@@ -245,6 +247,8 @@ bool OpenLuaState()
     OpenBindingPackage(state);
     // The game data's hooks (SpiritInit and the others) call into this state from now on.
     tovel::data::set_script_state(state, ScriptErrorHandler);
+    // The camp, the battles and the item re-rolls read the scenario's "Difficulty" through this.
+    tovel::data::set_difficulty_reader([] { return Script::GetVar("Difficulty"); });
     context->host_callback = nullptr;
     context->user_data = 0;
     context->report_summary = 1;

@@ -20,6 +20,7 @@ namespace {
 
 std::array<int32_t, kSystemFlagCount> g_flags{};
 int32_t g_movie_skip = 0;
+int32_t g_movie_skip_setting = 0;
 int32_t g_scratch = 0;
 ScriptFlagSet g_shell_flags;
 const char* (*g_autosave_text)() = nullptr;
@@ -118,7 +119,14 @@ void ResetSystemFlags()
     g_flags[kLoadEnable] = 1;
     g_flags[kSaveEnable] = 1;
     g_flags[kRestartEnable] = 1;
-    g_movie_skip = 0;
+    // The player's "MovieSkip": a script may change the flag for a while, a reset brings it back.
+    g_movie_skip = g_movie_skip_setting;
+}
+
+void SetMovieSkipSetting(int32_t value)
+{
+    g_movie_skip_setting = value ? 1 : 0;
+    g_movie_skip = g_movie_skip_setting;
 }
 
 void ResetSceneSystemFlags()

@@ -56,8 +56,11 @@ bool GetSystemFlag(int id);
 // The named flags (" LoadEnable" ...) for the save-information dump; null for ids without one.
 const char* SystemFlagName(int id);
 
-// The start values of every flag (program start and tests).
+// The start values of every flag (program start and tests); MovieSkip (10) takes the player's
+// setting.
 void ResetSystemFlags();
+// The player's "MovieSkip" of section "main" (read at start-up): flag 10 holds it from now on.
+void SetMovieSkipSetting(int32_t value);
 // The scene reset's subset, stored without side effects: loading, saving and restarting allowed;
 // the reading modes, the skip and input blocks, logging, recording, save points, skip render,
 // the load skip, real-time scenes, the thumbnail mosaic and uploads off. The window flags

@@ -30,3 +30,8 @@ INT_PTR CALLBACK MessagePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp);
 INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp);
 INT_PTR CALLBACK OtherSettingsPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp);
 INT_PTR CALLBACK SystemInfoPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp);
+// The System page's log view repaints whole when scrolled: SetRepaintSubclass puts RepaintEditProc
+// in front of the window's procedure once (the previous one kept in the window's user data); a
+// null window or a second call changes nothing.
+void SetRepaintSubclass(HWND window);
+LRESULT CALLBACK RepaintEditProc(HWND window, UINT message, WPARAM wp, LPARAM lp);

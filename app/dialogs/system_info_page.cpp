@@ -159,11 +159,32 @@ void show_log_view(HWND page, bool detailed)
         EnableWindow(GetDlgItem(page, id), !detailed);
         ShowWindow(GetDlgItem(page, id), detailed ? SW_HIDE : SW_SHOW);
     }
-    EnableWindow(GetDlgItem(page, IDC_SYS_DETAILS), detailed);
-    ShowWindow(GetDlgItem(page, IDC_SYS_DETAILS), detailed ? SW_SHOW : SW_HIDE);
+    HWND log_view = GetDlgItem(page, IDC_SYS_DETAILS);
+    EnableWindow(log_view, detailed);
+    ShowWindow(log_view, detailed ? SW_SHOW : SW_HIDE);
+    // Leaving the log view passes no window: the repaint stays installed once it is.
+    SetRepaintSubclass(detailed ? log_view : nullptr);
 }
 
 } // namespace
+
+LRESULT CALLBACK RepaintEditProc(HWND window, UINT message, WPARAM wp, LPARAM lp)
+{
+    // A scrolled edit paints only the strip that moved in; the opaque log colours need it all.
+    if (message == WM_PAINT)
+        InvalidateRect(window, nullptr, TRUE);
+    auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return previous ? CallWindowProcW(previous, window, message, wp, lp) : DefWindowProcW(window, message, wp, lp);
+}
+
+void SetRepaintSubclass(HWND window)
+{
+    if (!window || GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(RepaintEditProc))
+        return;
+    const LONG_PTR previous = GetWindowLongPtrW(window, GWLP_WNDPROC);
+    SetWindowLongPtrW(window, GWLP_USERDATA, previous);
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RepaintEditProc));
+}
 
 INT_PTR CALLBACK SystemInfoPageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
 {

@@ -9,6 +9,7 @@
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/sample_player_local.h"
 #include "foundation/files/folders.h"
+#include "foundation/log/debug_log.h"
 #include "foundation/settings/registry_settings.h"
 #include "locale/dialogs/localize_dialog.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -147,16 +149,21 @@ void add_row_buttons(HWND page)
     }
 }
 
-// The voice heard while the volume dialog's trackbar is dragged: the row's own name pattern, the
-// heroine's sample line for a row without one, nothing for the rows of all other voices.
+// The voice heard while the volume dialog's trackbar is dragged: the script engine's sample for
+// the row (for the rows of all other voices, the group's last voice heard); without one the row's
+// own name pattern, the heroine's sample line for a row without one, and nothing for a row that
+// matches every name.
 std::unique_ptr<VolumeSamplePlayer> g_preview;
 
-const wchar_t* preview_sample(int row)
+std::wstring preview_sample(int row)
 {
+    std::wstring sample = SampleVoice(row);
+    if (!sample.empty())
+        return sample;
     const wchar_t* pattern = kVoiceEntries[row].pattern;
-    if (!pattern)
-        return L"Or00020";
-    return wcscmp(pattern, L"*") == 0 || !*pattern ? nullptr : pattern;
+    if (pattern && wcscmp(pattern, L"*") == 0)
+        return {};
+    return pattern && *pattern ? pattern : L"Or00020";
 }
 
 void preview_voice(const VoiceVolumeRequest& request, int code)
@@ -166,9 +173,9 @@ void preview_voice(const VoiceVolumeRequest& request, int code)
         return;
     }
     if (code == TB_THUMBTRACK && !g_preview) {
-        if (const wchar_t* sample = preview_sample(request.row)) {
-            g_preview = std::make_unique<VolumeSamplePlayer>(2, sample, &GetChannelSettings().voice_level, true,
-                                                             false);
+        if (const std::wstring sample = preview_sample(request.row); !sample.empty()) {
+            g_preview = std::make_unique<VolumeSamplePlayer>(2, sample.c_str(), &GetChannelSettings().voice_level,
+                                                             true, false);
             g_preview->Play(request.volume / 100.0);
         }
     }
@@ -187,6 +194,23 @@ void show_voice_names(HWND page)
         if (it != names.table.end() && GetDlgItem(page, e.check_box))
             SetDlgItemTextW(page, e.check_box, it->second.c_str());
     }
+}
+
+// The dialog opens under the mouse: its client area centred on the cursor, raised by the height
+// of a small caption, its size kept.
+void centre_client_on_cursor(HWND dialog)
+{
+    POINT cursor{};
+    if (!GetCursorPos(&cursor))
+        return;
+    RECT window{}, client{};
+    GetWindowRect(dialog, &window);
+    GetClientRect(dialog, &client);
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    const int dx = cursor.x - (origin.x + client.right / 2);
+    const int dy = cursor.y - GetSystemMetrics(SM_CYSMCAPTION) - (origin.y + client.bottom / 2);
+    SetWindowPos(dialog, nullptr, window.left + dx, window.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void sync_volume(HWND dialog, VoiceVolumeRequest& request, int value)
@@ -229,7 +253,9 @@ void LoadVoiceEntries()
     }
 }
 
-INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp)
+namespace {
+
+INT_PTR voice_volume_message(HWND dialog, UINT message, WPARAM wp, LPARAM lp)
 {
     auto* request = reinterpret_cast<VoiceVolumeRequest*>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (message) {
@@ -242,6 +268,7 @@ INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPA
         SendDlgItemMessageW(dialog, IDC_VOICE_SLIDER, TBM_SETPOS, TRUE, request->volume);
         SendDlgItemMessageW(dialog, IDC_VOICE_VALUE, EM_LIMITTEXT, 3, 0);
         SetDlgItemInt(dialog, IDC_VOICE_VALUE, static_cast<UINT>(request->volume), FALSE);
+        centre_client_on_cursor(dialog);
         wchar_t title[1024] = L"";
         HWND check = GetDlgItem(request->page, kVoiceEntries[request->row].check_box);
         GetDlgItemTextW(request->page, kVoiceEntries[request->row].check_box, title, 1024);
@@ -279,6 +306,24 @@ INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPA
     default:
         return FALSE;
     }
+}
+
+} // namespace
+
+INT_PTR CALLBACK VoiceVolumeDialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp)
+{
+    // Nothing thrown may cross the system's frames: a failed message (an allocation for the
+    // preview's name, say) is logged once and the dialog goes on.
+    try {
+        return voice_volume_message(dialog, message, wp, lp);
+    } catch (const std::exception& e) {
+        static bool logged = false;
+        if (!logged)
+            debug_printf("voice volume dialog: %s\n", e.what());
+        logged = true;
+    } catch (...) {
+    }
+    return FALSE;
 }
 
 INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)

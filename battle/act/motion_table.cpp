@@ -451,4 +451,6 @@ void reset_motion_table()
     table_slot().reset();
 }
 
+bool motion_table_loaded() { return table_slot() != nullptr; }
+
 } // namespace tovel::battle::act

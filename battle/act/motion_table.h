@@ -30,8 +30,11 @@ motion_table_t& load_bt_motion();
 // Builds a table from a decoded document (the data file's walk); a root that is not an object
 // gives an empty table.
 motion_table_t build_motion_table(const packed_value_t& root);
-// Drops the loaded table: the next lookup reads the data file again (tests).
+// Drops the loaded table (the reset of the game data on a load or a restart): the next lookup
+// reads the data file again.
 void reset_motion_table();
+// Whether a table is loaded (or was tried) since the last drop.
+bool motion_table_loaded();
 
 // Builds a part of `kind` with its parameters and appends it at (group, time) of `target`; sets
 // the record's flags from it. An unknown kind builds nothing; false then.

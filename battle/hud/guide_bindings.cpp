@@ -71,7 +71,7 @@ void install_guide_bindings()
         return;
     added = true;
     AddBindingDomain(open_guide_bindings);
-    data::add_game_data_reset_hook(&reset_operation_guide);
+    data::add_game_data_reset_hook(&reset_operation_guide, data::reset_step::operation_guide);
 }
 
 } // namespace tovel::Interface

@@ -1,8 +1,10 @@
 #include "battle/system/running_battle.h"
 
+#include "battle/act/motion_table.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/battle_host.h"
+#include "battle/system/fill_items.h"
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
@@ -30,6 +32,12 @@ void reset_battle_data()
     reset_script_services();
     logic::reset_rules_state();
     logic::rules_state().active_companion_count = active_companions;
+}
+
+// The presentation's tables of the last game: the motions are read again on their next use.
+void reset_battle_presentation()
+{
+    act::reset_motion_table();
 }
 
 } // namespace
@@ -96,8 +104,17 @@ std::int32_t player_unit_data_id()
 void install_battle_data_hooks()
 {
     data::add_game_data_release_hook(end_battle);
-    data::add_game_data_reset_hook(reset_battle_data);
+    data::add_game_data_reset_hook(reset_battle_data, data::reset_step::battle_caches);
+    data::add_game_data_reset_hook(reset_battle_presentation, data::reset_step::presentation);
     data::set_battle_running_test([] { return running_system() != nullptr; });
+    // The scripts' re-rolls during a battle draw from the battle's own item generators.
+    data::set_battle_item_generators([](data::item_generators_t& out) {
+        system_t* battle = running_system();
+        if (!battle)
+            return false;
+        out = battle_item_generators(*battle);
+        return true;
+    });
     logic::rules_state().active_companion_count = active_companions;
     unit::set_unit_host(&battle_unit_host());
     logic::install_controller_hooks();

@@ -11,10 +11,10 @@
 #include "camp/menus/storage_menus.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "data/dungeon.h"
+#include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "foundation/strings/checked_format.h"
-#include "script/script_engine.h"
 
 namespace tovel::camp {
 
@@ -66,11 +66,10 @@ bool is_reposition_skill(const info::skillinf_t* record)
 
 bool skills_are_free()
 {
-    const std::int32_t difficulty = Script::GetVar("Difficulty");
-    if (difficulty == 0)
+    // The one "Difficulty" reader the battles use too.
+    if (data::difficulty_setting() == 0)
         return false;
-    const info::difficultyinf_t* record = data::find_difficulty_or_default(difficulty);
-    return record && (record->difficulty_flags & free_cost_flag) != 0;
+    return (data::current_difficulty().difficulty_flags & free_cost_flag) != 0;
 }
 
 std::wstring skill_cost_text(const std::wstring& prefix, const info::skillinf_t& record, bool free_cost)

@@ -415,4 +415,13 @@ void ResetVoiceState()
     g_voiceRandom = 2463534242u;
 }
 
+size_t voice_group_count() { return g_groupWeights.size(); }
+
+void ResetSoundsForNewGame()
+{
+    scoped_critical_section lock(GetSoundLock());
+    ResetSoundCache();
+    ResetVoiceState();
+}
+
 } // namespace tovel::sound

@@ -107,6 +107,11 @@ size_t sound_cache_size();
 bool sound_cache_holds(const wchar_t* name);
 void ResetSoundCache();
 void ResetVoiceState();
+// How many voice groups the voice choice has weighed (0 after ResetVoiceState).
+size_t voice_group_count();
+// The reset of a new game, a restart or a load: under the sound lock, the cache and the voice
+// counters are emptied.
+void ResetSoundsForNewGame();
 
 } // namespace tovel::sound
 

@@ -189,6 +189,34 @@ LanguageSources CurrentLanguageSources()
     return sources;
 }
 
+LanguageDocumentEntry KeyedLanguageResult(const wchar_t* key, std::string error)
+{
+    LanguageDocumentEntry entry;
+    entry.file_name = key ? key : L"";
+    entry.error = error.empty() ? GetSystemMessageText(E_FAIL) : std::move(error);
+    return entry;
+}
+
+LanguageDocumentEntry KeyedLanguageResult(const wchar_t* key, std::vector<nlohmann::json>&& values)
+{
+    if (values.empty())
+        return KeyedLanguageResult(key, std::string());
+    LanguageDocumentEntry entry;
+    entry.file_name = key ? key : L"";
+    entry.settings = nlohmann::json(std::move(values));
+    return entry;
+}
+
+LanguageDocumentEntry KeyedLanguageResult(const wchar_t* key, const std::optional<nlohmann::json>& value)
+{
+    if (!value || value->is_null())
+        return KeyedLanguageResult(key, std::string());
+    LanguageDocumentEntry entry;
+    entry.file_name = key ? key : L"";
+    entry.settings = *value;
+    return entry;
+}
+
 std::vector<LanguageDocumentEntry> ListLanguageDocuments(const std::wstring& program_folder)
 {
     std::vector<LanguageDocumentEntry> list;
@@ -196,21 +224,17 @@ std::vector<LanguageDocumentEntry> ListLanguageDocuments(const std::wstring& pro
     HANDLE find = FindFirstFileW(join(program_folder, L"lang_*.bin").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        LanguageDocumentEntry entry;
-        entry.file_name = L"lang_*.bin";
-        entry.error = GetSystemMessageText(error ? HRESULT_FROM_WIN32(error) : E_FAIL);
-        list.push_back(std::move(entry));
+        list.push_back(KeyedLanguageResult(L"lang_*.bin", error ? GetSystemMessageText(HRESULT_FROM_WIN32(error))
+                                                                 : std::string()));
         return list;
     }
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
-        LanguageDocumentEntry entry;
-        entry.file_name = found.cFileName;
-        DocumentResult document = LoadLanguageDocument(join(program_folder, entry.file_name).c_str());
+        const std::wstring file_name = found.cFileName;
+        DocumentResult document = LoadLanguageDocument(join(program_folder, file_name).c_str());
         if (!document.value) {
-            entry.error = document.error;
-            list.push_back(std::move(entry));
+            list.push_back(KeyedLanguageResult(file_name.c_str(), document.error));
             continue;
         }
         const json& root = *document.value;
@@ -219,7 +243,7 @@ std::vector<LanguageDocumentEntry> ListLanguageDocuments(const std::wstring& pro
             if (const json* key_value = json_member(*product, "key")) {
                 Key16 document_key = parse_document_key(*key_value);
                 wchar_t stem[MAX_PATH];
-                lstrcpynW(stem, entry.file_name.c_str(), MAX_PATH);
+                lstrcpynW(stem, file_name.c_str(), MAX_PATH);
                 PathRemoveExtensionW(stem);
                 std::wstring key_path = join(join(join(program_folder, L"doc"), stem), L"languageKey.dat");
                 ReadResult key_file = ReadWholeFile(key_path.c_str());
@@ -231,20 +255,18 @@ std::vector<LanguageDocumentEntry> ListLanguageDocuments(const std::wstring& pro
                     matches = file_key == document_key;
                 }
                 if (!matches) {
-                    entry.error = "Language key mismatch.";
-                    list.push_back(std::move(entry));
+                    list.push_back(KeyedLanguageResult(file_name.c_str(), std::string("Language key mismatch.")));
                     continue;
                 }
             }
         }
         const json* settings = json_member(root, "settings");
         if (!settings)
-            entry.error = "Language settings not found.";
+            list.push_back(KeyedLanguageResult(file_name.c_str(), std::string("Language settings not found.")));
         else if (!settings->is_object())
-            entry.error = "Language setting is not object.";
+            list.push_back(KeyedLanguageResult(file_name.c_str(), std::string("Language setting is not object.")));
         else
-            entry.settings = *settings;
-        list.push_back(std::move(entry));
+            list.push_back(KeyedLanguageResult(file_name.c_str(), std::optional<json>(*settings)));
     } while (FindNextFileW(find, &found));
     FindClose(find);
     return list;
@@ -275,8 +297,7 @@ void BuildLocalizeInfo(LocalizeInfoEx& info, const LanguageSources& sources)
         LanguageSettingsMap map;
         for (const LanguageDocumentEntry& document : documents) {
             if (!document.settings) {
-                std::string text = document.error.empty() ? GetSystemMessageText(E_FAIL) : document.error;
-                add_document_warning(info, document.file_name, text);
+                add_document_warning(info, document.file_name, document.error);
                 continue;
             }
             for (const auto& [key, value] : document.settings->items()) {

@@ -110,6 +110,13 @@ struct LanguageDocumentEntry {
     std::optional<nlohmann::json> settings;
     std::string error;
 };
+// Keyed results of the language list, keyed by the file name (a null key gives an empty name):
+// an error text, a list of values taken over from the caller (kept as an array), or a settings
+// value. An empty value (an empty text or list, a null value) carries the text of E_FAIL instead,
+// so no entry is ever without a value or a reason.
+LanguageDocumentEntry KeyedLanguageResult(const wchar_t* key, std::string error);
+LanguageDocumentEntry KeyedLanguageResult(const wchar_t* key, std::vector<nlohmann::json>&& values);
+LanguageDocumentEntry KeyedLanguageResult(const wchar_t* key, const std::optional<nlohmann::json>& value);
 
 // Where the language information comes from: the real program at run time, a scratch folder in
 // tests.

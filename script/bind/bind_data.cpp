@@ -214,7 +214,7 @@ int bind__DAT_MakeItem(lua_State* L)
 int bind_DAT_SetSelectEquopmentAutoLF(lua_State* L)
 {
     CheckScriptArgs(L, "DAT_SetSelectEquopmentAutoLF", {ScriptArg::Number});
-    lua_pushboolean(L, reroll_selection(int_arg(L, 1), 0));
+    lua_pushboolean(L, reroll_selection(int_arg(L, 1)));
     return 1;
 }
 

@@ -415,6 +415,17 @@ void SetStopBeforeNextVoice(bool stop) { g_stop_before_next = stop; }
 void SetBacklogVoiceReplay(bool replaying) { g_backlog_replay = replaying; }
 bool IsVoicePlaying() { return !g_playing.empty() && sound_playing(g_playing.front().sound); }
 
+std::wstring SampleVoice(int row)
+{
+    if (row < 0 || row >= kVoiceGroupCount || !kCharacters[row].sample_voice)
+        return {};
+    if (std::wstring(kCharacters[row].sample_voice) != L"*")
+        return kCharacters[row].sample_voice;
+    auto& history = GetVoiceHistory();
+    auto it = history.find(row);
+    return it == history.end() ? std::wstring() : it->second;
+}
+
 std::map<int, std::wstring>& GetVoiceHistory()
 {
     if (!g_history_loaded) {

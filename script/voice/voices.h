@@ -61,6 +61,9 @@ bool IsVoicePlaying();
 // group row -> last voice (loaded from the registry on first use); written back at exit.
 std::map<int, std::wstring>& GetVoiceHistory();
 void SaveVoiceHistory();
+// The voice a group row offers as its sample (the settings page's preview): its own sample, or
+// for "*" the group's last voice; empty when it has none.
+std::wstring SampleVoice(int row);
 
 // Background voices.
 void AddBackVoice(int32_t player, const std::wstring& name, int32_t volume);

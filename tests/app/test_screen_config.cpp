@@ -4,6 +4,7 @@
 #include "app/shell_globals.h"
 #include "app/startup.h"
 #include "foundation/settings/registry_settings.h"
+#include "script/system_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,13 @@ protected:
     static void clear()
     {
         for (const wchar_t* name : {L"ScreenWidth", L"ScreenHeight", L"DisplayAdapter", L"RefreshRate", L"Vsync",
-                                    L"SoundVolume", L"MasterVolume", L"WndColorHSV", L"WndColor", L"CursorSpeed"})
+                                    L"SoundVolume", L"MasterVolume", L"WndColorHSV", L"WndColor", L"CursorSpeed",
+                                    L"MovieSkip"})
             RegDeleteSetting(L"main", name);
         shell::reset_state();
         ResetScreenConfig();
+        SetMovieSkipSetting(0);
+        ResetSystemFlags();
     }
 };
 
@@ -74,6 +78,20 @@ TEST_F(ScreenSettingsTest, NegativeHueIsWrapped)
     RegWriteSetting(L"main", L"WndColorHSV", REG_BINARY, hsv, sizeof hsv);
     ReadMainSettings();
     EXPECT_EQ(shell::settings().WndColor, 0xFF0000FFu);
+}
+
+TEST_F(ScreenSettingsTest, MovieSkipIsSystemFlag10AndOutlivesTheFlagsReset)
+{
+    ReadMainSettings();
+    EXPECT_FALSE(GetSystemFlag(kMovieSkip));
+    RegWriteDword(L"main", L"MovieSkip", 1);
+    ReadMainSettings();
+    EXPECT_EQ(shell::settings().MovieSkip, 1u);
+    EXPECT_TRUE(GetSystemFlag(kMovieSkip));
+    SetSystemFlag(kMovieSkip, 0);
+    EXPECT_FALSE(GetSystemFlag(kMovieSkip)) << "a script may change it for a while";
+    ResetSystemFlags();
+    EXPECT_TRUE(GetSystemFlag(kMovieSkip)) << "the reset brings back the player's setting";
 }
 
 TEST(ScreenModes, OrderingByFitThenSize)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "data/bt_param.h"
 #include "tests/data/game_state_support.h"
@@ -68,6 +69,21 @@ protected:
             pack_float(o, 0.5f);
             pack_end_object(o);
         }
+        // "10" stored before "2": the file's order, which the key texts' order reverses.
+        encoder_put_key(root, "78");
+        {
+            encoder_t o = pack_begin_object(root);
+            encoder_put_key(o, "deliverable");
+            encoder_t d = pack_begin_array(o);
+            encoder_t only = pack_begin_object(d);
+            encoder_put_key(only, "10");
+            pack_int(only, 11);
+            encoder_put_key(only, "2");
+            pack_int(only, 22);
+            pack_end_object(only);
+            pack_end_array(d);
+            pack_end_object(o);
+        }
         encoder_put_key(root, "x12");
         encoder_t odd = pack_begin_object(root);
         pack_end_object(odd);
@@ -78,6 +94,13 @@ protected:
     {
         release_bt_param();
         GameStateTest::TearDown();
+    }
+    static std::vector<int32_t> ids(const weighted_id_list_t& list)
+    {
+        std::vector<int32_t> out;
+        for (const weighted_id_t& e : list.entries)
+            out.push_back(e.id);
+        return out;
     }
     // id -> weight; the list's entries must not repeat an id here.
     static std::map<int32_t, double> weights(const weighted_id_list_t& list)
@@ -123,8 +146,11 @@ TEST_F(BtParam, DeliverablesWeighByKeyAndSplitArrays)
         << "keys 0 and -1 weigh nothing, malformed keys are skipped and an id of 0 is skipped";
     EXPECT_EQ(whole.total, 4.5);
     EXPECT_EQ(weights(whole), (std::map<int32_t, double>{{100, 2.0}, {200, 1.0}, {300, 1.0}, {800, 0.5}}));
-    // The entries come in key order, so a draw over them is the same in every run.
-    EXPECT_EQ(whole.entries.front().id, 800);
+    // The entries come in the order the file stores them, so a draw over them is the same in
+    // every run and follows the data's author.
+    EXPECT_EQ(ids(whole), (std::vector<int32_t>{100, 200, 300, 800}));
+    EXPECT_EQ(ids(deliverable_list(find_bt_param(78), 0, false)), (std::vector<int32_t>{11, 22}))
+        << "\"10\" is stored before \"2\"";
 
     weighted_id_list_t split = deliverable_list(p, 0, true);
     EXPECT_EQ(split.total, 3.5);

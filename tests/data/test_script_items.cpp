@@ -3,6 +3,7 @@
 
 #include "data/btText.h"
 #include "data/dungeon_record.h"
+#include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/item_rolls.h"
 #include "data/party_ops.h"
@@ -122,7 +123,7 @@ TEST_F(ScriptItems, FlagsFromTheScripts)
     item_t* sword = selected_container_entry();
     EXPECT_EQ(sword->flags & item_locked, item_locked);
     EXPECT_EQ(sword->appends[0], 3);
-    EXPECT_FALSE(reroll_selection(0x999, 0)) << "no such floor";
+    EXPECT_FALSE(reroll_selection(0x999)) << "no such floor";
 }
 
 TEST_F(ScriptItems, AppendsFillSlotsAndRefuseRepeats)
@@ -229,4 +230,32 @@ TEST_F(ScriptItems, TestStatusSetsTheParty)
     EXPECT_EQ(party_condition().get().satiety, 60);
     EXPECT_EQ(valet_condition(0x10000001), 1.7976931348623157e308);
     EXPECT_EQ(valets().get().at(0x10000001).level, 2);
+}
+
+TEST_F(ScriptItems, RerollInABattleDrawsFromTheBattleAtTheScenariosDifficulty)
+{
+    tovel::info::floorinf_t floor{};
+    floor.id = 0x40;
+    floor.weapon_level_range[1] = 6;
+    write_table<tovel::info::floorinf_t>(L"btFloorMarovel", {floor});
+    ASSERT_TRUE(make_selection_item(0x21000001));
+
+    int battle_words = 0;
+    int difficulty_reads = 0;
+    set_battle_item_generators([&battle_words](item_generators_t& out) {
+        for (word_source_t& g : out.g)
+            g = [&battle_words] { return uint32_t(++battle_words) * 0x9E3779B9u; };
+        return true;
+    });
+    set_difficulty_reader([&difficulty_reads] { return ++difficulty_reads, 2; });
+    EXPECT_TRUE(reroll_selection(0x40));
+    EXPECT_GT(battle_words, 0) << "the battle's generators, not the ones outside battles";
+    EXPECT_GT(difficulty_reads, 0) << "the scenario's \"Difficulty\"";
+
+    set_battle_item_generators([](item_generators_t&) { return false; });
+    battle_words = 0;
+    EXPECT_TRUE(reroll_selection(0x40));
+    EXPECT_EQ(battle_words, 0) << "no battle runs: the generators of their own";
+    set_battle_item_generators(nullptr);
+    set_difficulty_reader(nullptr);
 }

@@ -287,3 +287,28 @@ TEST(LanguageList, BuildingInstallsTheCurrentLanguage)
     restore_language_state();
     EXPECT_EQ(current_language()->tag, "en-US");
 }
+
+TEST(LanguageList, KeyedResultsNeverLackAValueOrAReason)
+{
+    const std::string failed = GetSystemMessageText(E_FAIL);
+    struct Case {
+        LanguageDocumentEntry entry;
+        std::wstring key;
+        bool has_value;
+        std::string error;
+    };
+    const Case cases[] = {
+        {KeyedLanguageResult(L"lang_en.bin", std::string()), L"lang_en.bin", false, failed},
+        {KeyedLanguageResult(nullptr, std::string("Language key mismatch.")), L"", false, "Language key mismatch."},
+        {KeyedLanguageResult(L"a", std::vector<json>{}), L"a", false, failed},
+        {KeyedLanguageResult(L"a", std::vector<json>{json(1), json(2)}), L"a", true, ""},
+        {KeyedLanguageResult(L"b", std::optional<json>()), L"b", false, failed},
+        {KeyedLanguageResult(L"b", std::optional<json>(json::object({{"1033", 1}}))), L"b", true, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.entry.file_name, c.key);
+        EXPECT_EQ(c.entry.settings.has_value(), c.has_value);
+        EXPECT_EQ(c.entry.error, c.error);
+    }
+    EXPECT_EQ(KeyedLanguageResult(L"a", std::vector<json>{json(1), json(2)}).settings, json::array({1, 2}));
+}

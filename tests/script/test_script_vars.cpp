@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "data/formulas.h"
 #include "data/script_hooks.h"
 #include "foundation/files/folders.h"
 #include "script/script_process.h"
@@ -195,4 +196,16 @@ TEST_F(ScriptEngine, TheGameDataHooksUseTheEngineStateWhileItIsOpen)
     EXPECT_EQ(tovel::data::script_state(), L());
     Script::Finalize();
     EXPECT_EQ(tovel::data::script_state(), nullptr);
+}
+
+TEST_F(ScriptEngine, DifficultyIsReadFromTheScenarioVariable)
+{
+    // The camp and the battles read "Difficulty" through the reader the engine installs.
+    tovel::data::set_difficulty_reader(nullptr);
+    Engine();
+    Script::SetVar("Difficulty", 2);
+    EXPECT_EQ(tovel::data::difficulty_setting(), 2);
+    Script::SetVar("Difficulty", 0);
+    EXPECT_EQ(tovel::data::difficulty_setting(), 0);
+    tovel::data::set_difficulty_reader(nullptr);
 }

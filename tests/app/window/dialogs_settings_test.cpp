@@ -397,4 +397,74 @@ TEST_F(SettingsDialog, SwitchingTabsStoresTheLeftPage)
     });
 }
 
+// The volume dialog of a voice row opens under the mouse: its client area centred on the cursor,
+// raised by the height of a small caption.
+HWND g_owner_dialog = nullptr;
+POINT g_volume_centre{-1, -1};
+
+BOOL CALLBACK find_volume_dialog(HWND window, LPARAM found)
+{
+    wchar_t kind[16] = L"";
+    GetClassNameW(window, kind, 16);
+    if (window != g_owner_dialog && wcscmp(kind, L"#32770") == 0 && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK read_volume_dialog(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND volume = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), find_volume_dialog, reinterpret_cast<LPARAM>(&volume));
+    if (!volume)
+        return;  // not shown yet: the timer comes again
+    KillTimer(nullptr, id);
+    RECT client{};
+    GetClientRect(volume, &client);
+    POINT origin{0, 0};
+    ClientToScreen(volume, &origin);
+    g_volume_centre = {origin.x + client.right / 2, origin.y + client.bottom / 2};
+    SendMessageW(volume, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(SettingsDialog, VoiceVolumeDialogOpensUnderTheMouse)
+{
+    ASSERT_TRUE(SetCursorPos(420, 330));
+    POINT cursor{};
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    g_volume_centre = {-1, -1};
+    run(IDM_SETTINGS_VOICE, [](HWND dialog) {
+        g_owner_dialog = dialog;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, read_volume_dialog);
+        click(GetSettingsPageWindow(), 1100 + 1);
+        KillTimer(nullptr, timer);
+    });
+    EXPECT_EQ(g_volume_centre.x, cursor.x);
+    EXPECT_EQ(g_volume_centre.y, cursor.y - GetSystemMetrics(SM_CYSMCAPTION));
+}
+
+// The System page's log view repaints whole when scrolled: its procedure is put in front once,
+// however often the player switches the detailed view on and off.
+TEST_F(SettingsDialog, LogViewRepaintsThroughItsOwnProcedureInstalledOnce)
+{
+    LONG_PTR procedure = 0, previous = 0;
+    run(IDM_SETTINGS_SYSTEM_INFO, [&](HWND) {
+        HWND page = GetSettingsPageWindow();
+        HWND log_view = GetDlgItem(page, IDC_SYS_DETAILS);
+        ASSERT_NE(log_view, nullptr);
+        for (bool on : {true, false, true}) {
+            set_check(page, IDC_SYS_DETAILED_VIEW, on);
+            EXPECT_EQ((GetWindowLongW(log_view, GWL_STYLE) & WS_VISIBLE) != 0, on);
+        }
+        procedure = GetWindowLongPtrW(log_view, GWLP_WNDPROC);
+        previous = GetWindowLongPtrW(log_view, GWLP_USERDATA);
+        SendMessageW(log_view, WM_VSCROLL, SB_LINEDOWN, 0);
+        UpdateWindow(log_view);
+    });
+    EXPECT_EQ(procedure, reinterpret_cast<LONG_PTR>(RepaintEditProc));
+    EXPECT_NE(previous, 0);
+    EXPECT_NE(previous, reinterpret_cast<LONG_PTR>(RepaintEditProc)) << "installed once: the edit's own procedure is kept";
+}
+
 } // namespace

@@ -82,6 +82,21 @@ TEST_F(Voices, MutedGroupsAndASilentChannel)
     EXPECT_EQ(GetVoiceVolume(L"_Me01", false), 100);
 }
 
+TEST_F(Voices, SampleOfARowIsItsGroupsLastVoiceForTheOthers)
+{
+    GetVoiceHistory().erase(0);
+    GetVoiceHistory().erase(2);
+    EXPECT_EQ(SampleVoice(0), L"") << "no voice of the group heard yet";
+    VoiceGroupStates()[0].needs_init = 0;
+    GetVoiceVolume(L"Me07", true);
+    EXPECT_EQ(SampleVoice(0), L"Me07");
+    EXPECT_EQ(SampleVoice(1), L"") << "the heroine's row has no sample of its own";
+    EXPECT_EQ(SampleVoice(2), L"");
+    EXPECT_EQ(SampleVoice(3), L"");
+    EXPECT_EQ(SampleVoice(-1), L"");
+    GetVoiceHistory().erase(0);
+}
+
 TEST_F(Voices, WithoutASoundDeviceNothingPlays)
 {
     EXPECT_EQ(PlayVoice(L"Me0001"), 0);
