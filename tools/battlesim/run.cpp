@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <climits>
+#include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -697,10 +699,22 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
                 b->view_hooks = {};
         }
     } hooks_guard;
+    // A fade the rules ask for while they run starts on the view's next frame: it is held here and
+    // pushed when the decision's list plays, so the log shows it among the list's commands.
+    std::vector<std::function<void()>> held_fades;
     if (presenter) {
         presenter->start();
         tovel::battle::connect_rules_view_hooks(*battle, presenter->facade());
+        auto fade = battle->view_hooks.fade_out_actor;
+        battle->view_hooks.fade_out_actor = [&held_fades, fade](uint32_t serial, const std::shared_ptr<int32_t>& owner) {
+            held_fades.push_back([fade, serial, owner] { fade(serial, owner); });
+        };
     }
+    auto push_held_fades = [&held_fades] {
+        for (const auto& f : held_fades)
+            f();
+        held_fades.clear();
+    };
     if (turns <= 0 && root.contains("turns")) {
         if (!root["turns"].is_number_integer() || root["turns"].get<int64_t>() < 1 || root["turns"].get<int64_t>() > 100000)
             throw scenario_error("turns: a count from 1 to 100000 is expected");
@@ -792,7 +806,7 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         for (const auto& o : orders)
             if (auto* a = dynamic_cast<act::action_t*>(o.get()); a && (a->serial <= before || a->serial > logic::order_serial()))
                 broken = "order serials rise";
-        if (presenter && !presenter->play(orders, out) && presenter->busy_breaks_run)
+        if (presenter && !presenter->play(orders, out, push_held_fades) && presenter->busy_breaks_run)
             broken = view_busy_invariant;
         // The null presenter: playing the list releases every token its orders hold.
         std::vector<std::weak_ptr<void>> tokens;
