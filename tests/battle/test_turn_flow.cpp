@@ -659,3 +659,27 @@ TEST_F(TurnFlow, ReservedEntriesCountDownOnceATurn)
     turn();
     EXPECT_TRUE(reserves.reserves.empty());
 }
+
+// A unit whose actor is fading pops no step numbers while it still stands; the same step of a unit
+// whose actor shows pops one number per value.
+TEST_F(TurnPassives, AFadingActorPopsNoStepNumbers)
+{
+    player->set_hp(50.0);
+    bool fading = false;
+    battle_->view_hooks.is_actor_fading = [&](uint32_t serial) { return fading && serial == uint32_t(player->serial); };
+    for (bool fades : {false, true}) {
+        SCOPED_TRACE(fades);
+        fading = fades;
+        step_hp_record_t record = new_step_hp_record();
+        record.change = -3;
+        record.extra_values = {-3};
+        act::order_list_t orders;
+        apply_step_hp_change(orders, *player, record, nullptr);
+        size_t pops = 0;
+        for (const auto& o : orders)
+            if (dynamic_cast<const act::pop_hp_t*>(o.get()))
+                ++pops;
+        EXPECT_EQ(pops, fades ? 0u : 1u);
+    }
+    battle_->view_hooks = {};
+}
