@@ -47,7 +47,7 @@ effect_ptr build(act::action_t& order, unit_snapshot_t& user, effect_shared_t* s
 using builder_t = effect_ptr (*)(act::action_t&, unit_snapshot_t&, effect_shared_t*, action_context_t&,
                                  const info::skillinf_t&, const info::skillinf_t*);
 
-// The classes built so far, by kind; kinds missing here have no class (yet).
+// The class of each kind; kinds missing here have no class and build nothing.
 builder_t builder_of(int32_t kind)
 {
     switch (kind) {
@@ -93,6 +93,8 @@ builder_t builder_of(int32_t kind)
         return &build<combine_t>;
     case 23:
         return &build<oust_t>;
+    case 24:
+        return &build<mutant_t>;
     case 25:
         return &build<rev_log_t>;
     case 26:
@@ -147,6 +149,8 @@ builder_t builder_of(int32_t kind)
         return &build<take_t>;
     case 63:
         return &build<add_trap_fr_t>;
+    case 65:
+        return &build<usage_rate_t>;
     case 66:
         return &build<add_trap_ex_t>;
     case 67:

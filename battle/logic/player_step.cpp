@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "battle/act/log_orders.h"
 #include "battle/act/order_makers.h"
@@ -114,7 +115,10 @@ bool apply_step_hp_change(act::order_list_t& orders, unit::unit_t& unit, step_hp
         orders.push_back(hp);
     }
     double delay = record.time_terms[0] + record.time_terms[1];
-    for (const int32_t v : record.extra_values) {
+    // A fading actor of a unit still standing pops no numbers: it is on its way out.
+    const bool fading = battle && battle->view_hooks.is_actor_fading && battle->view_hooks.is_actor_fading(id);
+    const std::vector<int32_t> no_values;
+    for (const int32_t v : fading && unit.hp() >= 1.0 ? no_values : record.extra_values) {
         auto pop = std::make_shared<act::pop_hp_t>();
         act::set_subjects(*pop, id, 0);
         pop->target = id;
@@ -226,8 +230,8 @@ void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
     step_hp_record_t record = new_step_hp_record();
     apply_turn_passive_values(player, orders, viewer, record, 3, false);
     bool skip_drift = false;
-    if (battle && battle->regeneration_block < 0) {
-        battle->regeneration_block = 1;
+    if (battle && battle->battle_state.state_word_1 < 0) {
+        battle->battle_state.state_word_1 = 1;
         data::set_signed_value(25, 1);
         battle->satiety_steps = 0;
         skip_drift = true;
@@ -270,7 +274,7 @@ void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
     }
     if (record.change == 0 && record.extra_values.empty())
         return;
-    if (record.change > 0 && ((battle && battle->regeneration_block != 0) || player.has_passive(82)))
+    if (record.change > 0 && ((battle && battle->battle_state.state_word_1 != 0) || player.has_passive(82)))
         record.change = 0;
     if (record.change == 0 && record.extra_values.empty())
         return;

@@ -88,12 +88,14 @@ bool try_counter(system_t& battle, unit::unit_t& user, unit::unit_t& t)
     xorshift32_t stored = engine;
     xorshift32_discard(stored, 1);
     store_rule_engine(rule_stream::counter, stored);
-    std::vector<const info::passiveinf_t*> entries = counter_entries(t, side_code(user));
+    const int32_t side = side_code(user);
+    std::vector<const info::passiveinf_t*> entries = counter_entries(t, side);
     for (size_t i = 1; i < entries.size(); ++i) {
         const uint32_t j = xorshift32_below(engine, uint32_t(i + 1));
         if (j != i)
             std::swap(entries[i], entries[j]);
     }
+    order_counters_by_side(entries, side);
     const bool across = any_friendly(user) != any_friendly(t);
     for (const info::passiveinf_t* entry : entries) {
         const info::skillinf_t* skill = tables::btSkill.find(entry->param);
@@ -160,16 +162,31 @@ void answer_noise(system_t& battle, unit::unit_t& user)
 
 } // namespace
 
+int32_t counter_side_mask(const info::passiveinf_t& entry)
+{
+    int32_t mask = 0;
+    std::memcpy(&mask, entry.reserved_28, sizeof mask);
+    return mask;
+}
+
 std::vector<const info::passiveinf_t*> counter_entries(const unit::unit_t& unit, int32_t side)
 {
-    // The kind-140 records hold no side of their own: every entry with a skill counts for every
-    // side, and the shuffle alone orders them.
-    (void)side;
     std::vector<const info::passiveinf_t*> out;
-    for (const auto& [entry, times] : unit.collect_passives(140))
-        if (entry && entry->param != 0)
+    for (const auto& [entry, times] : unit.collect_passives(140)) {
+        if (!entry || entry->param == 0)
+            continue;
+        const int32_t mask = counter_side_mask(*entry);
+        if (mask == 0 || (side >= 0 && side < 31 && (mask & (1 << side))))
             out.push_back(entry);
+    }
     return out;
+}
+
+void order_counters_by_side(std::vector<const info::passiveinf_t*>& entries, int32_t side)
+{
+    (void)side; // counter_entries kept only the entries that accept the side
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const info::passiveinf_t* e) { return counter_side_mask(*e) != 0; });
 }
 
 void collect_alert_responses(alert_table_t& table, const info::passiveinf_t& entry)

@@ -34,9 +34,17 @@ using alert_table_t = std::map<int32_t, std::map<int32_t, std::pair<const info::
 // 16-bit level (byte 28), each answering up to its 16-bit distance (byte 30).
 void collect_alert_responses(alert_table_t& table, const info::passiveinf_t& entry);
 alert_table_t alert_table_of(const unit::unit_t& unit);
+// The side word of a kind-140 entry (its int32 at byte 28): a mask of the side codes it answers,
+// bit 0 the player (code 0), bit 1 other units (code 1), bit 2 commanders (code 2); 0 answers
+// every side.
+int32_t counter_side_mask(const info::passiveinf_t& entry);
 // The kind-140 entries that may counter a provoker of the side code (0 the player, 1 others,
-// 2 a commander): those that name a skill.
+// 2 a commander): those that name a skill and whose side word accepts the code, in the unit's
+// order.
 std::vector<const info::passiveinf_t*> counter_entries(const unit::unit_t& unit, int32_t side);
+// Orders shuffled counter entries by side: those meant for the side code before those that
+// answer every side, each group keeping its order.
+void order_counters_by_side(std::vector<const info::passiveinf_t*>& entries, int32_t side);
 
 // The reactions of one target after its effects ran, and its memory of the user's cells.
 void react_to_hit(act::action_t& order, const action_context_t& context, unit::unit_t& user, unit_snapshot_t& target,

@@ -78,7 +78,7 @@ bool sacrifice_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         subject.trigger_types.push_back(cue_loss);
     if (t.friendly_side() & 0x01) {
         if (system)
-            system->battle_state.sacrifice_flag = -1;
+            system->battle_state.state_word_1 = -1;
         data::set_signed_value(25, 1);
         push_named_line(*order, 101, t, nullptr, nullptr);
     }
@@ -168,6 +168,8 @@ bool absorb_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     const double h = stat_value(*user, *user, hp_now, 0.0);
     write_quantity(*user, hp_to_set, h + amount);
     record_hp_only(&order->user, *user, amount, h, h + amount);
+    // The user's entry keeps the drained HP apart, so the view pops it as a number of its own.
+    order->user.second_amount += amount;
     absorbed += amount;
     return true;
 }

@@ -46,6 +46,15 @@ void show_anacoustic(act::action_t& order, bool on)
     order.suborders.push_back(std::move(so));
 }
 
+// The cue of a source object (a trap) that acts for the player: the player's entry hears it.
+constexpr int32_t cue_player_source = 13;
+
+void cue_player_source_action(act::action_t& order, const action_context_t& context, const unit_snapshot_t* user)
+{
+    if (context.origin && user && user->unit && (user->unit->friendly_side() & 0x01))
+        order.user.trigger_types.push_back(cue_player_source);
+}
+
 tovel::shared_wstring battle_text(uint32_t id)
 {
     return make_shared_wstring(data::expand_text_tags(id, 0).text);
@@ -141,6 +150,7 @@ bool loss_t::compute(snapshot_list_t&)
     order->suborders.push_back(std::move(so));
     if (!text.empty())
         act::push_show_log_copy<4>(*order, text);
+    cue_player_source_action(*order, *data, user);
     return true;
 }
 
@@ -233,6 +243,7 @@ bool alert_like_t::compute(snapshot_list_t&)
     traits->push_show(*order, true);
     if (!text.empty())
         act::push_show_log_copy<4>(*order, text);
+    cue_player_source_action(*order, *data, user);
     return true;
 }
 

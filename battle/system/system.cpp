@@ -124,6 +124,7 @@ void system_t::finish_core()
 
 void system_t::release_view()
 {
+    view_hooks = {};
     view_ref = nullptr;
     view_implementation = nullptr;
     view_owner_.reset();

@@ -5,6 +5,7 @@
 // knocked-away weapon out of the bag.
 #include "tests/battle/turn_test_support.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <deque>
@@ -56,6 +57,8 @@ constexpr int32_t alert_near_passive = 0x24000044;
 constexpr int32_t evade_passive = 0x24000045;  // kind 36: evades attacks by reaction
 constexpr int32_t flick_passive = 0x24000046;  // kind 102: knocks the attacker's weapon away
 constexpr int32_t flick_hit = 0x22000105;      // an attack that may lose its weapon
+constexpr int32_t counter_for_player = 0x24000047;     // side word 1: only against the player
+constexpr int32_t counter_for_commanders = 0x24000048; // side word 4: only against commanders
 
 info::passiveinf_t alert_entry(int32_t id, int32_t first, int32_t second, int16_t level, int16_t distance)
 {
@@ -63,6 +66,13 @@ info::passiveinf_t alert_entry(int32_t id, int32_t first, int32_t second, int16_
     p.param3 = INT_MIN;
     std::memcpy(p.reserved_28, &level, 2);
     std::memcpy(p.reserved_28 + 2, &distance, 2);
+    return p;
+}
+
+info::passiveinf_t counter_entry(int32_t id, int32_t side_mask)
+{
+    info::passiveinf_t p = passive(id, 140, counter_skill, 1);
+    std::memcpy(p.reserved_28, &side_mask, sizeof side_mask);
     return p;
 }
 
@@ -92,7 +102,9 @@ protected:
                                          passive(hug_passive, 169, 0x23000001, 0x23000077),
                                          alert_entry(alert_far_passive, call_far, INT_MIN, 2, 9),
                                          alert_entry(alert_near_passive, call_far, INT_MIN, 0, 9),
-                                         passive(evade_passive, 36), passive(flick_passive, 102, 0, 0, 1.0f)});
+                                         passive(evade_passive, 36), passive(flick_passive, 102, 0, 0, 1.0f),
+                                         counter_entry(counter_for_player, 1),
+                                         counter_entry(counter_for_commanders, 4)});
         info::skillinf_t hit = effect_record(strike, 3);
         put_byte(hit, 84, 0x02); // noisy
         put_int(hit, 8, 0x23000001);
@@ -487,4 +499,29 @@ TEST_F(HitReactions, PassedCellsUncoverHiddenTraps)
     run_action(again, order, *player, false, context, nullptr, announce | final_run, options);
     for (const auto& so : order->suborders)
         EXPECT_EQ(dynamic_cast<act::ignite_actor_t*>(so.get()), nullptr);
+}
+
+// The side word of a kind-140 entry keeps the entries meant for the provoker's side, and those
+// come before the entries that answer every side, whatever order the shuffle left.
+TEST_F(HitReactions, TheSideWordFiltersAndOrdersTheCounters)
+{
+    struck_commander_t s(*this);
+    give(*s.commander, counter_for_player);
+    give(*s.commander, counter_for_commanders);
+    struct case_t {
+        int32_t side;
+        std::vector<int32_t> order;
+    } cases[] = {{0, {counter_for_player, counter_passive}},
+                 {1, {counter_passive}},
+                 {2, {counter_for_commanders, counter_passive}}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.side);
+        std::vector<const info::passiveinf_t*> entries = counter_entries(*s.commander, c.side);
+        std::reverse(entries.begin(), entries.end()); // as a shuffle may leave them
+        order_counters_by_side(entries, c.side);
+        std::vector<int32_t> ids;
+        for (const info::passiveinf_t* p : entries)
+            ids.push_back(p->id);
+        EXPECT_EQ(ids, c.order);
+    }
 }

@@ -2,6 +2,8 @@
 // subjects of the order; the factory's kinds; the unit snapshot and the action context.
 #include "tests/battle/effect_test_support.h"
 
+#include <set>
+
 #include "battle/act/targets.h"
 #include "battle/logic/effect_factory.h"
 #include "data/dungeon_record.h"
@@ -86,6 +88,38 @@ TEST_F(Effects, FactoryBuildsOnlyKindsWithAClass)
     act::subject_t& subject = first->find_or_add_subject(*target_unit);
     EXPECT_TRUE(first->apply(subject, *target));
     EXPECT_EQ(target_unit->hp(), make_enemy(foe)->hp()); // nothing changed
+}
+
+// Every kind from 2 to 93 outside the classless list builds an object, so every record of a skill
+// takes a serial; the mutant and usage-rate records have no hook base of their own and act on no
+// target.
+TEST_F(Effects, EveryKindWithAClassBuildsItsObject)
+{
+    write_tables();
+    auto user = make_player(hero);
+    action_parts_t a(user);
+    const std::set<int32_t> classless = {10, 33, 39, 40, 43, 44, 46, 48, 50, 53, 54, 57, 60, 64, 74, 85, 92};
+    for (int32_t kind = 2; kind <= 93; ++kind) {
+        const info::skillinf_t r = effect_record(skill, kind);
+        effect_ptr e = make_action(a.order, a.user, &a.shared, a.context, r, nullptr);
+        EXPECT_EQ(e != nullptr, classless.count(kind) == 0) << kind;
+        EXPECT_EQ(effect_kind_has_class(kind), classless.count(kind) == 0) << kind;
+    }
+    auto target_unit = make_enemy(foe);
+    for (int32_t kind : {24, 65}) {
+        SCOPED_TRACE(kind);
+        effect_serial_counter() = 7;
+        const info::skillinf_t r = effect_record(skill, kind);
+        effect_ptr e = make_action(a.order, a.user, &a.shared, a.context, r, nullptr);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->serial, 8);
+        EXPECT_EQ(dynamic_cast<has_is_hit_t*>(e.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<has_global_before_compute_t*>(e.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<has_global_after_compute_t*>(e.get()), nullptr);
+        auto target = make_unit_snapshot(target_unit);
+        act::subject_t& subject = e->find_or_add_subject(*target_unit);
+        EXPECT_FALSE(e->apply(subject, *target));
+    }
 }
 
 TEST_F(Effects, BaseOperationsDoNothing)

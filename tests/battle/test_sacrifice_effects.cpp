@@ -74,7 +74,7 @@ TEST_F(SmallEffects, ASacrificeLeavesJustAboveOneHP)
     ASSERT_NE(last.hp, nullptr);
     EXPECT_DOUBLE_EQ(last.hp->change, -99.0);
     EXPECT_EQ(tovel::data::signed_value_at(25), 0) << "an enemy does not mark the battle";
-    EXPECT_EQ(battle_->battle_state.sacrifice_flag, 0);
+    EXPECT_EQ(battle_->battle_state.state_word_1, 0);
     EXPECT_EQ(log_lines(order).size(), 1u);
 }
 
@@ -89,7 +89,7 @@ TEST_F(SmallEffects, ASacrificedPartyMemberMarksTheBattle)
     ASSERT_NE(last.hp, nullptr);
     EXPECT_EQ(last.hp->change, -DBL_MIN) << "nothing left to lose still counts as a loss";
     EXPECT_EQ(tovel::data::signed_value_at(25), 1);
-    EXPECT_EQ(battle_->battle_state.sacrifice_flag, -1);
+    EXPECT_EQ(battle_->battle_state.state_word_1, -1);
     EXPECT_EQ(log_lines(order).size(), 2u);
 }
 
@@ -115,6 +115,7 @@ TEST_F(SmallEffects, AbsorbingTakesAShareOfTheDamage)
     EXPECT_TRUE(e->apply(sb, tb));
     EXPECT_FALSE(e->apply(sc, tc)) << "no damage, nothing to absorb";
     EXPECT_DOUBLE_EQ(player->hp(), 107.0);
+    EXPECT_DOUBLE_EQ(order.user.second_amount, 7.0) << "the user's entry keeps the drained total apart";
     snapshot_list_t none;
     dynamic_cast<has_global_after_compute_t&>(*e).compute(none, 2);
     const std::vector<std::wstring> lines = log_lines(order);

@@ -51,9 +51,9 @@ protected:
         unit_snapshot_init(user, who ? who : player_);
         action_context_t context;
         info::unitinf_t source{};
-        if (source_without_hits) {
+        if (source_without_hits || for_source) {
             context.origin = &source;
-            context.resolve_hits = false;
+            context.resolve_hits = !source_without_hits;
         }
         effect_shared_t shared;
         effect_ptr e = make_action(order, user, &shared, context, record, nullptr);
@@ -63,6 +63,8 @@ protected:
     }
     static std::vector<std::wstring> lines(const act::action_t& order) { return log_lines(order); }
     std::shared_ptr<tovel::battle::unit::player_unit_t> player_;
+    // The records run on behalf of a source object that resolves hits (a trap's action).
+    bool for_source = false;
 };
 
 } // namespace
@@ -178,4 +180,33 @@ TEST_F(AlertEffects, TimeStopAndLossLastTheLongerAndNameTheUser)
     act::action_t quiet;
     EXPECT_FALSE(run(76, 9, quiet, true));
     EXPECT_EQ(*battle_->battle_state.stw, 3);
+}
+
+// A trap's loss or alert that acts for the player gives the player's entry cue 13; the same state
+// switched on by a unit's own action, or by a trap acting for an enemy, gives none.
+TEST_F(AlertEffects, ATrapsStateForThePlayerCuesThePlayersEntry)
+{
+    auto enemy = place(make_enemy(foe));
+    struct case_t {
+        int32_t kind;
+        bool source;
+        bool players;
+        bool cue;
+    } cases[] = {{56, true, true, true},  {31, true, true, true},  {81, true, true, true},
+                 {56, false, true, false}, {31, false, true, false}, {56, true, false, false},
+                 {31, true, false, false}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << (c.source ? " source" : "") << (c.players ? " player" : " enemy"));
+        battle_->battle_state.alert.reset();
+        battle_->battle_state.anacoustic.reset();
+        battle_->battle_state.loss.reset();
+        for_source = c.source;
+        act::action_t order;
+        std::shared_ptr<tovel::battle::unit::unit_t> who = player_;
+        if (!c.players)
+            who = enemy;
+        EXPECT_TRUE(run(c.kind, 3, order, false, who));
+        const std::vector<int32_t> expected = c.cue ? std::vector<int32_t>{13} : std::vector<int32_t>{};
+        EXPECT_EQ(order.user.trigger_types, expected);
+    }
 }

@@ -18,11 +18,15 @@
 #include "battle/logic/controllers.h"
 #include "battle/logic/npc_act.h"
 #include "battle/logic/player_step.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/turn_flow.h"
 #include "battle/logic/turn_gates.h"
 #include "battle/logic/turn_passives.h"
 #include "battle/logic/turn_support.h"
 #include "battle/logic/unit_turn_steps.h"
+#include "battle/system/battle_restore.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/snapshot.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/enemy.h"
@@ -32,6 +36,7 @@
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/passives.h"
+#include "foundation/tlib/value_format.h"
 
 using namespace effect_test;
 using namespace tovel::battle::logic;
@@ -440,6 +445,63 @@ TEST_F(TurnPassives, ThePoisonLossNamesTheUnitThatGaveIt)
     EXPECT_EQ(tovel::data::dungeon_record().get().count_b, enemy->type) << "only the player's poisoner is kept";
 }
 
+// A sacrificed party member blocks the party's healing for the rest of the battle: the block is
+// the battle's state word, so it and persistent integer 25 come back from every save and restore,
+// and the player's steps heal nothing after it.
+TEST_F(TurnPassives, ASacrificeBlocksHealingThroughSavesAndRestores)
+{
+    // A plain floor of rank 3 for the saves to stand on, the player on its first open cell.
+    tovel::data::set_signed_value(6, 0x10001);
+    ASSERT_TRUE(battle_->load_stratum_by_rank(2, 3, "plain", 1, false));
+    const floor_cells_t* cells = battle_->floor_view.cells;
+    ASSERT_NE(cells, nullptr);
+    bool placed = false;
+    for (int32_t y = 0; y < cells->height() && !placed; ++y)
+        for (int32_t x = 0; x < cells->width() && !placed; ++x)
+            if (cells->cell({x, y}).passable) {
+                player->move_to(x, y);
+                placed = true;
+            }
+    ASSERT_TRUE(placed);
+    carry(mend_a);
+    player->set_hp(50.0);
+    {
+        action_parts_t parts(player);
+        effect_ptr e = make_action(parts.order, parts.user, &parts.shared, parts.context,
+                                   effect_record(0x22000641, 34), nullptr);
+        ASSERT_TRUE(e);
+        act::subject_t subject;
+        subject.hit_state = 2;
+        unit_snapshot_t t;
+        unit_snapshot_init(t, player);
+        ASSERT_TRUE(e->apply(subject, t));
+    }
+    player->set_hp(50.0);
+    player.reset();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        tovel::battle::system_t& saved = *tovel::battle::running_system();
+        encoder_t root = encoder_create_object(true);
+        saved.store_snapshot(root);
+        tovel::battle::pending_battle_blob() = encoder_finish(root);
+        tovel::data::set_signed_value(25, 0);
+        tovel::battle::restore_steps_t steps;
+        steps.make_battle = [] { return &tovel::battle::begin_battle(false, false); };
+        steps.drop_battle = [] { tovel::battle::end_battle(); };
+        ASSERT_EQ(tovel::battle::restore_pending(steps), "");
+        tovel::battle::system_t& restored = *tovel::battle::running_system();
+        EXPECT_NE(restored.battle_state.state_word_1, 0);
+        EXPECT_EQ(tovel::data::signed_value_at(25), 1);
+        auto again = restored.get_player();
+        ASSERT_NE(again, nullptr);
+        const double before = again->hp();
+        EXPECT_LT(before, again->max_hp());
+        tovel::battle::logic::run_player_step(restored);
+        EXPECT_EQ(again->hp(), before) << "the mend heals nothing after a sacrifice";
+        EXPECT_EQ(restored.battle_state.state_word_1, 1) << "the player's step takes the block over";
+    }
+}
+
 TEST_F(TurnPassives, AlwaysActiveAmountsKeepOnlyTheStrongest)
 {
     carry(sting_a);
@@ -596,4 +658,28 @@ TEST_F(TurnFlow, ReservedEntriesCountDownOnceATurn)
     EXPECT_EQ(reserves.reserves.begin()->second->values[2], 1);
     turn();
     EXPECT_TRUE(reserves.reserves.empty());
+}
+
+// A unit whose actor is fading pops no step numbers while it still stands; the same step of a unit
+// whose actor shows pops one number per value.
+TEST_F(TurnPassives, AFadingActorPopsNoStepNumbers)
+{
+    player->set_hp(50.0);
+    bool fading = false;
+    battle_->view_hooks.is_actor_fading = [&](uint32_t serial) { return fading && serial == uint32_t(player->serial); };
+    for (bool fades : {false, true}) {
+        SCOPED_TRACE(fades);
+        fading = fades;
+        step_hp_record_t record = new_step_hp_record();
+        record.change = -3;
+        record.extra_values = {-3};
+        act::order_list_t orders;
+        apply_step_hp_change(orders, *player, record, nullptr);
+        size_t pops = 0;
+        for (const auto& o : orders)
+            if (dynamic_cast<const act::pop_hp_t*>(o.get()))
+                ++pops;
+        EXPECT_EQ(pops, fades ? 0u : 1u);
+    }
+    battle_->view_hooks = {};
 }

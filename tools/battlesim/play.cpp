@@ -170,6 +170,7 @@ void disconnect_view()
     if (tovel::battle::system_t* battle = tovel::battle::running_system()) {
         battle->placement_hooks = {};
         battle->warning_hooks = {};
+        battle->view_hooks = {};
         battle->fill_view = nullptr;
         battle->camera_state = nullptr;
         battle->death_motion_length = nullptr;

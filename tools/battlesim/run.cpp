@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <climits>
+#include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +32,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/logic/turn_end.h"
 #include "battle/logic/valet_arrival.h"
+#include "battle/system/play/view_link.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
@@ -129,10 +132,21 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
         throw scenario_error(where + ".targets: a list of unit labels is expected");
     for (size_t i = 0; i < d["targets"].size(); ++i)
         target_units.push_back(unit_named(units, d["targets"][i], where + ".targets[" + std::to_string(i) + "]"));
+    // "source": the btUnit id of a source object (a trap) on whose behalf the user acts.
+    const tovel::info::unitinf_t* source = nullptr;
+    if (d.contains("source")) {
+        const uint32_t source_id = id_of(d["source"], where + ".source");
+        source = tovel::tables::btUnit.find(int32_t(source_id));
+        if (!source || uint32_t(source->id) != source_id)
+            throw scenario_error(where + ".source: no btUnit record " + hex(source_id));
+    }
     out << "decision apply skill=" << hex(skill_id) << " user=" << d["user"].get<std::string>() << " targets=[";
     for (size_t i = 0; i < target_units.size(); ++i)
         out << (i ? " " : "") << d["targets"][i].get<std::string>();
-    out << "]\n";
+    out << "]";
+    if (source)
+        out << " source=" << hex(uint32_t(source->id));
+    out << "\n";
 
     auto order = std::make_shared<act::action_t>();
     order->system = user->owner;
@@ -142,6 +156,7 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
     logic::unit_snapshot_init(user_snapshot, user);
     logic::action_context_t context = logic::action_context_init(skill, 0, nullptr, 0);
     context.subject_id = skill->id;
+    context.origin = source;
     // "item": the bag entry the action names (by index).
     if (d.contains("item")) {
         if (!d["item"].is_number_integer())
@@ -676,8 +691,30 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
     std::map<std::string, unit_ptr> units = units_by_label(s, *battle);
     if (prepare)
         prepare(*battle, units);
-    if (presenter)
+    // The presenting view answers the rules as the game's view does (fading actors, fades).
+    struct hooks_guard_t {
+        ~hooks_guard_t()
+        {
+            if (tovel::battle::system_t* b = tovel::battle::running_system())
+                b->view_hooks = {};
+        }
+    } hooks_guard;
+    // A fade the rules ask for while they run starts on the view's next frame: it is held here and
+    // pushed when the decision's list plays, so the log shows it among the list's commands.
+    std::vector<std::function<void()>> held_fades;
+    if (presenter) {
         presenter->start();
+        tovel::battle::connect_rules_view_hooks(*battle, presenter->facade());
+        auto fade = battle->view_hooks.fade_out_actor;
+        battle->view_hooks.fade_out_actor = [&held_fades, fade](uint32_t serial, const std::shared_ptr<int32_t>& owner) {
+            held_fades.push_back([fade, serial, owner] { fade(serial, owner); });
+        };
+    }
+    auto push_held_fades = [&held_fades] {
+        for (const auto& f : held_fades)
+            f();
+        held_fades.clear();
+    };
     if (turns <= 0 && root.contains("turns")) {
         if (!root["turns"].is_number_integer() || root["turns"].get<int64_t>() < 1 || root["turns"].get<int64_t>() > 100000)
             throw scenario_error("turns: a count from 1 to 100000 is expected");
@@ -769,7 +806,7 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         for (const auto& o : orders)
             if (auto* a = dynamic_cast<act::action_t*>(o.get()); a && (a->serial <= before || a->serial > logic::order_serial()))
                 broken = "order serials rise";
-        if (presenter && !presenter->play(orders, out) && presenter->busy_breaks_run)
+        if (presenter && !presenter->play(orders, out, push_held_fades) && presenter->busy_breaks_run)
             broken = view_busy_invariant;
         // The null presenter: playing the list releases every token its orders hold.
         std::vector<std::weak_ptr<void>> tokens;

@@ -37,10 +37,12 @@ done
 # present_hud sets the HUD up with the facade's HUD commands (valets, DP, caption, scope, darkness,
 # miasma, pop-ups, loss) and writes its panels' widgets at chosen points. present_flights and
 # present_scatter play what real actions send flying: thrown items, trap looks, items knocked off a
-# struck unit and scattered bombs.
+# struck unit and scattered bombs. present_absorb pops the HP the user drained as a number of its
+# own, apart from the damage; present_burst fades the burst unit's actor out with its group.
 # Each entry: scenario, golden.
 for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts present_hud:present_hud \
-  run_flights:present_flights run_scatter:present_scatter; do
+  run_flights:present_flights run_scatter:present_scatter run_absorb:present_absorb \
+  run_act_division:present_burst; do
   scenario=${entry%%:*} name=${entry##*:}
   sim "$root/tests/battle/scenarios/$scenario.json" "$out/$name.txt" --present || { fail=1; continue; }
   golden_check "$name" "$out/$name.txt" "$root/tests/battle/golden/$name.txt" || fail=1

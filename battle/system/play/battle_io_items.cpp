@@ -23,6 +23,7 @@
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/identify_items.h"
+#include "battle/logic/message_effect.h"
 #include "battle/logic/targeting.h"
 #include "battle/system/play/battle_preview.h"
 #include "battle/system/bag_throw.h"
@@ -122,6 +123,13 @@ void name_tool_target(logic::action_context_t& context, const data::item_t& used
         context.named_item_id = target->id;
         context.named_item_index = named;
     }
+}
+
+// The item chosen in a menu is remembered under the player's serial and what the action that
+// follows uses, so a message of that action can name it.
+void remember_chosen_item(const unit::unit_t& player, std::int32_t use_key, const data::item_t& chosen)
+{
+    logic::remember_item_name(player.serial, use_key, chosen);
 }
 
 } // namespace
@@ -243,6 +251,7 @@ result_id io_t::use_item(std::int32_t skill_id, std::int32_t bag_index, const st
     logic::action_context_t context = logic::action_context_init(skill, 0, nullptr, 0);
     context.named_item_id = entry->id;
     context.named_item_index = bag_index;
+    remember_chosen_item(*player, skill->id, *entry);
     inputter::state_t record = frame_of(state);
     main_object->start_player_action(player, record, context);
     return close_all;
@@ -459,11 +468,17 @@ result_id io_t::use_item_on(std::int32_t bag_index, const state_t& state, std::i
     auto main_object = main.lock();
     if (!main_object)
         return refused;
+    const data::item_t* entry = data::entry_at(&data::decoded_bag(), bag_index);
+    if (!entry)
+        return refused;
+    // The entry as chosen: the throw takes one of it off the bag.
+    const data::item_t chosen = *entry;
     throw_request_t request;
     if (!prepare_throw(*system, bag_index, mode, request))
         return refused;
     logic::action_context_t context =
         logic::action_context_init_item(request.item, request.throw_skill, request.effect_skill, request.counter);
+    remember_chosen_item(*request.player, context.subject_id, chosen);
     inputter::state_t record = frame_of(state);
     main_object->start_player_action(request.player, record, context);
     return close_all;
@@ -481,6 +496,7 @@ result_id io_t::use_item_with(std::int32_t bag_index, std::int32_t value, const 
         return refused;
     logic::action_context_t context = logic::action_context_init_plain(skill, bag_index, value);
     context.item_copy = std::make_shared<data::item_t>(*entry);
+    remember_chosen_item(*player, context.subject_id, *entry);
     inputter::state_t record = frame_of(state);
     act::order_list_t orders;
     main_object->run_action(orders, player, player_keep_flag(*player), record, context);

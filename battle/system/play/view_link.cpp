@@ -230,6 +230,16 @@ void refresh_party_gauge(system_t& battle, Interface::interface_t& facade)
     }
 }
 
+void connect_rules_view_hooks(system_t& battle, Interface::interface_t& facade)
+{
+    Interface::interface_t* f = &facade;
+    battle.view_hooks.is_actor_fading = [f](uint32_t serial) { return f->is_actor_fading(Interface::UNIT_ID(serial)); };
+    battle.view_hooks.fade_out_actor = [f](uint32_t serial, const std::shared_ptr<int32_t>& owner) {
+        f->get_shared_state()->push(f->fade_actor(Interface::UNIT_ID(serial), std::weak_ptr<void>(owner),
+                                                  Interface::timing_t{false}, Interface::timing_t{false}, -1, 0.0));
+    };
+}
+
 void connect_view(system_t& battle, Interface::interface_t& facade)
 {
     Interface::interface_t* f = &facade;
@@ -246,6 +256,7 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
         return true;
     };
     connect_fill_view(battle, facade);
+    connect_rules_view_hooks(battle, facade);
     battle.placement_hooks.object_added = [f](const std::shared_ptr<unit::object_t>& object) {
         f->get_unit_sequences()->push(make_object_actor_command(*f, *object, 0));
     };

@@ -73,7 +73,12 @@ void finish_player_placement(system_t& battle, Interface::interface_t& facade, c
 // while the party has companions. Nothing in a special-mode dungeon.
 void refresh_party_gauge(system_t& battle, Interface::interface_t& facade);
 
-// Installs the battle's placement and warning hooks on the facade, and lets objects attach
+// What the rules ask of the view while an action runs: whether a unit's actor is fading, and a
+// colour fade of an actor that lasts as long as its owner (queued on the battle-wide sequence).
+// The hooks hold the facade; the battle drops them when it releases its view.
+void connect_rules_view_hooks(system_t& battle, Interface::interface_t& facade);
+
+// Installs the battle's placement and warning hooks on the facade (the rules' view hooks too), and lets objects attach
 // presentation objects to their actors while the view lives. A new player's actor follows
 // the unit sequences; in mode 1 (the active player switched) the old player swaps out and its
 // actor goes once the swap has played and 1/6 s more, in mode 5 at once. The first placement
