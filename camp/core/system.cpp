@@ -236,8 +236,8 @@ void install_camp()
     if (installed)
         return;
     installed = true;
-    battle_hooks().open_camp_facility = [](std::int32_t kind, std::int32_t index) {
-        return open_camp_facility(kind, index) != nullptr;
+    battle_hooks().open_camp_facility = [](std::int32_t kind, std::int32_t index) -> std::shared_ptr<void> {
+        return open_camp_facility(kind, index);
     };
     battle_hooks().notify_switch_player = [](std::int32_t value) {
         notify_switch_player(current_system().get(), value);

@@ -227,10 +227,12 @@ public:
 using io_ptr = std::shared_ptr<io_t>;
 
 // What the battle reaches of the camp without linking it: the camp installs both at start-up.
-// open_camp_facility (kind, index) answers whether a camp runs afterwards; notify_switch_player
-// tells the running camp's listeners that the active player changed.
+// open_camp_facility (kind, index) answers the camp that runs afterwards (empty when none): the
+// battle holds it as one of its open menus, so that it takes no keys of its own while the camp's
+// menus do; notify_switch_player tells the running camp's listeners that the active player
+// changed.
 struct battle_hooks_t {
-    bool (*open_camp_facility)(std::int32_t kind, std::int32_t index) = nullptr;
+    std::shared_ptr<void> (*open_camp_facility)(std::int32_t kind, std::int32_t index) = nullptr;
     void (*notify_switch_player)(std::int32_t value) = nullptr;
 };
 inline battle_hooks_t& battle_hooks()

@@ -264,11 +264,10 @@ bool main_t::open_camp_menu(inputter::state_t& record, int32_t kind, int32_t ind
         menu_missing_logged = true;
         return false;
     }
-    if (!open(kind, index))
-        return false;
-    consume_click(record, true);
-    latch_suppressed = true;
-    return true;
+    // The camp's menus take the keys while they live: held among the open menus, the battle
+    // latches none of them (the key that confirms an action there is no attack here afterwards)
+    // and stays busy until the camp closes.
+    return open_modal_from_click(record, open(kind, index));
 }
 
 } // namespace tovel::battle

@@ -251,11 +251,14 @@ TEST_F(BattleIo, TheSharedSlotsReadOnlyTheGameData)
 namespace {
 
 std::vector<std::pair<std::int32_t, std::int32_t>> opened_facilities;
+// The camp the last facility opened, while it runs.
+std::shared_ptr<int> running_camp;
 
-bool record_facility(std::int32_t kind, std::int32_t index)
+std::shared_ptr<void> record_facility(std::int32_t kind, std::int32_t index)
 {
     opened_facilities.push_back({kind, index});
-    return kind == 1 || kind == 10;
+    running_camp = kind == 1 || kind == 10 ? std::make_shared<int>(kind) : nullptr;
+    return running_camp;
 }
 
 } // namespace
@@ -281,7 +284,14 @@ TEST_F(BattleIo, TheMenuKeysOpenTheCampsBattleMenuAndShortcuts)
     main->open_battle_menu(record);
     EXPECT_FALSE(main->repeat_latch);
     EXPECT_TRUE(main->latch_suppressed) << "the next repeated input after the menu is swallowed";
+    // The camp's menus hold the battle while they run: it latches none of their keys (the Return
+    // that confirms an item there would be an attack afterwards) and takes no command.
+    EXPECT_TRUE(main->is_busy()) << "the battle menu is not among the battle's open menus";
+    running_camp.reset();
+    EXPECT_FALSE(main->is_busy()) << "the closed camp still holds the battle";
     EXPECT_TRUE(main->open_camp_menu(record, 10, 3));
+    EXPECT_TRUE(main->is_busy()) << "the shortcut's menu is not among the battle's open menus";
+    running_camp.reset();
     main->latch_suppressed = false;
     EXPECT_FALSE(main->open_camp_menu(record, 4, 0)) << "a facility that did not open";
     EXPECT_FALSE(main->latch_suppressed) << "only set again when a menu opened";
