@@ -101,9 +101,9 @@ void release_presentation_holds(implement_t& view, bool all)
     going.clear();
 }
 
-void fast_forward(implement_t& view)
+void implement_t::fast_forward()
 {
-    std::erase_if(view.prerun_actors, [](const std::weak_ptr<actor_t>& a) { return a.expired(); });
+    std::erase_if(prerun_actors, [](const std::weak_ptr<actor_t>& a) { return a.expired(); });
     std::size_t auras = 0;
     for (const auto& aura : prerun_auras())
         if (!aura.expired())

@@ -179,6 +179,10 @@ public:
     std::shared_ptr<driver::node_t> stack_on_core_unless(bool flag, std::weak_ptr<void> node);
     std::shared_ptr<driver::node_t> mark_core_stack();
     void register_prerun_actor(const std::shared_ptr<actor_t>& actor);
+    // A restored battle's effects run ahead one second, so that the pre-run actors' auras are
+    // already going when the battle shows; logs "battle: effects run ahead 1 s, N pre-run auras"
+    // once a call.
+    void fast_forward();
     // The unit's valet panel slides out (immediate when not 0) and the others close up.
     void remove_valet(UNIT_ID unit, std::int32_t immediate);
     light_state_t dark_light_state() const;

@@ -1,5 +1,5 @@
 // The view's hold on the battle's effects: still cut-ins kept while the presentation that made
-// them runs, and a restored battle's effects run ahead. Game thread only.
+// them runs. Game thread only.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +16,5 @@ void hold_for_presentation(implement_t& view, std::shared_ptr<void> object);
 std::size_t presentation_hold_count(const implement_t& view);
 // Each frame: lets the holds go once the presentation is over; `all` lets them go at once.
 void release_presentation_holds(implement_t& view, bool all);
-
-// A restored battle's effects run ahead one second, so that the pre-run actors' auras are already
-// going when the battle shows; logs "battle: effects run ahead 1 s, N pre-run auras" once a call.
-void fast_forward(implement_t& view);
 
 } // namespace tovel::Interface

@@ -30,14 +30,14 @@ struct battle_state_t {
     std::optional<std::pair<float, float>> dkfh;
     // The time-stop counter: time does not flow while it exists.
     std::optional<int32_t> stw;
+    // The healing block: -1 once a party member was sacrificed, 1 from the player's next step on;
+    // while it is set no step heals.
     int32_t state_word_1 = 0;
     int32_t state_word_2 = 0;
     // Set when the other side may no longer spawn or act (the end of the battle is near).
     bool spawn_block = false;
     // The floor's reach setting that detection effects may change (below 3: the player's own).
     int32_t reach = 0;
-    // -1 once a party member was sacrificed in this battle.
-    int32_t sacrifice_flag = 0;
 
     // difficulty_switches: bit 0 of the difficulty record's flag byte 192, which starts the
     // battle with switch bits 0 to 6 of word 1.

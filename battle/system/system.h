@@ -416,13 +416,12 @@ public:
     };
     turn_floor_t turn_floor;
     // Whether new enemies spawn at the turn's end; the battle's HP drain switch and mode (mode 2
-    // never drains); the step counter of the party's satiety; the regeneration block (negative:
-    // starts at the next step); the cell of the last pickup; the two flags of a finished step.
+    // never drains); the step counter of the party's satiety; the cell of the last pickup; the two
+    // flags of a finished step. (The regeneration block is the battle state's state_word_1.)
     bool spawning = true;
     bool drain_switch = false;
     int32_t battle_mode = 0;
     int32_t satiety_steps = 0;
-    int32_t regeneration_block = 0;
     int32_t last_pickup_cell = -1;
     bool step_flags[2] = {false, false};
     // What the markers show: a mode (0 none, 1 blind) and the ids of the marked objects.

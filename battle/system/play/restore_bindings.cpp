@@ -16,7 +16,6 @@
 #include "battle/hud/field_commands.h"
 #include "battle/hud/hud.h"
 #include "battle/hud/view.h"
-#include "battle/hud/view_effects.h"
 #include "battle/logic/turn_end.h"
 #include "battle/system/battle_restore.h"
 #include "battle/system/play/battle_play.h"
@@ -122,7 +121,7 @@ void present_restore(system_t& battle, bool stw, bool placement)
     for (const Interface::valet_spec_t& spec : companions)
         f->get_shared_state()->push(f->add_valet_cockpit(spec, {}));
     // Once the restored actors stand with their auras, the field's effects run ahead a second.
-    f->get_unit_sequences()->gather_all()->push(view->callback([view] { Interface::fast_forward(*view); }));
+    f->get_unit_sequences()->gather_all()->push(view->callback([view] { view->fast_forward(); }));
 }
 
 int bind_has_restore(lua_State* L)
