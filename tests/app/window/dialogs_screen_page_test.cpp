@@ -199,21 +199,9 @@ TEST_F(ScreenPage, ResetDeletesThePageValues)
 std::function<void(HWND)> g_look;
 INT_PTR g_close_with = IDCANCEL;
 
-BOOL CALLBACK find_dialog(HWND window, LPARAM found)
-{
-    wchar_t name[16] = L"";
-    GetClassNameW(window, name, 16);
-    if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 void CALLBACK look_and_close(HWND, UINT, UINT_PTR id, DWORD)
 {
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), find_dialog, reinterpret_cast<LPARAM>(&dialog));
+    HWND dialog = dialogs_test::shown_dialog();
     if (!dialog)
         return;  // not shown yet: the timer comes again
     KillTimer(nullptr, id);

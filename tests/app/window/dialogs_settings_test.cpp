@@ -402,21 +402,9 @@ TEST_F(SettingsDialog, SwitchingTabsStoresTheLeftPage)
 HWND g_owner_dialog = nullptr;
 POINT g_volume_centre{-1, -1};
 
-BOOL CALLBACK find_volume_dialog(HWND window, LPARAM found)
-{
-    wchar_t kind[16] = L"";
-    GetClassNameW(window, kind, 16);
-    if (window != g_owner_dialog && wcscmp(kind, L"#32770") == 0 && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 void CALLBACK read_volume_dialog(HWND, UINT, UINT_PTR id, DWORD)
 {
-    HWND volume = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), find_volume_dialog, reinterpret_cast<LPARAM>(&volume));
+    HWND volume = dialogs_test::shown_dialog(g_owner_dialog);
     if (!volume)
         return;  // not shown yet: the timer comes again
     KillTimer(nullptr, id);

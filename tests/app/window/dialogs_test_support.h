@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cwchar>
 
 namespace dialogs_test {
 
@@ -28,6 +29,32 @@ inline std::uint32_t read_main(const wchar_t* name, std::uint32_t missing = 0xDE
     std::uint32_t value = missing;
     RegReadDword(L"main", name, &value);
     return value;
+}
+
+struct dialog_search_t {
+    HWND except;
+    HWND found;
+};
+
+inline BOOL CALLBACK match_shown_dialog(HWND window, LPARAM state)
+{
+    auto* search = reinterpret_cast<dialog_search_t*>(state);
+    wchar_t kind[16] = L"";
+    GetClassNameW(window, kind, 16);
+    if (window != search->except && std::wcscmp(kind, L"#32770") == 0 && IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The first visible dialog box of this thread other than `except` (a modal dialog opened from a
+// timer inside another's loop), or null while none is shown yet.
+inline HWND shown_dialog(HWND except = nullptr)
+{
+    dialog_search_t search{except, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), match_shown_dialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 } // namespace dialogs_test
