@@ -5,7 +5,10 @@
 # the same program (same arguments after a "/") gets the ratio of their wall times: how many times
 # the game's own path costs what the same work costs without the game's layer.
 #   tools/bench.sh [--benchmark_filter=REGEX] [--benchmark_repetitions=N ...]
-# With repetitions, the aggregate rows (_mean, _median, ...) get their ratios as well.
+# Each benchmark runs 3 times unless --benchmark_repetitions says otherwise; the table then shows
+# the median of the runs and their spread (the standard deviation over the mean), and marks a row
+# whose spread is over 10 % as unsure. The machine's load average is printed before and after: a
+# table made on a busy machine says little.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh" >/dev/null
@@ -14,12 +17,18 @@ build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
 
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
+args=("$@")
+case " $* " in
+  *" --benchmark_repetitions="*) ;;
+  *) args+=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true) ;;
+esac
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for exe in "$build"/bench/bench_*.exe; do
   program=$(basename "$exe" .exe)
   subsystem=${program#bench_}
   subsystem=${subsystem%%_*}
   # A filter that matches nothing in this program is not a failure of the table.
-  { MAROVEL_BUILD_DIR="$build" "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_format=csv "$@" 2>/dev/null || true; } |
+  { MAROVEL_BUILD_DIR="$build" "$root/tools/wine-run.sh" --xvfb "$exe" --benchmark_format=csv "${args[@]}" 2>/dev/null || true; } |
     tr -d '\r' | awk -v subsystem="$subsystem" -v program="$program" '
       # CSV fields, with quoted ones ("BM_X/64", error messages with commas).
       function split_csv(line, out,    n, field, quoted, i, c) {
@@ -66,20 +75,34 @@ sort -t$'\t' -k1,1 -k3,3 -k2,2 "$rows" | awk -F'\t' '
     row_of[key] = n; program[n] = $3
   }
   END {
-    printf "%-12s %-52s %10s %10s %-4s %10s %9s\n", "subsystem", "benchmark", "time", "cpu", "unit", "iterations", "ratio"
+    printf "%-12s %-52s %10s %10s %-4s %10s %9s %8s\n", "subsystem", "benchmark", "time", "cpu", "unit", "iterations", "ratio", "spread"
     for (i = 1; i <= n; i++) {
-      if (subsystem[i] != subsystem[i - 1]) print ""
+      # Of the aggregates only the median is shown; the mean and deviation give its spread.
+      if (name[i] ~ /_(mean|stddev|cv)$/) continue
+      if (subsystem[i] != last) print ""
+      last = subsystem[i]
       if (error[i] != "") {
         printf "%-12s %-52s %s\n", subsystem[i], name[i], "skipped: " error[i]
         continue
       }
       ratio = ""
-      if (name[i] ~ /_Baseline($|\/|_(mean|median|stddev|cv)$)/) ratio = "baseline"
+      if (name[i] ~ /_Baseline($|\/|_median$)/) ratio = "baseline"
       else {
         b = row_of[program[i] SUBSEP baseline_of(name[i])]
         if (b != "" && error[b] == "" && ns(real[b], unit[b]) > 0)
           ratio = sprintf("%.2fx", ns(real[i], unit[i]) / ns(real[b], unit[b]))
       }
-      printf "%-12s %-52s %10s %10s %-4s %10s %9s\n", subsystem[i], name[i], shown(real[i]), shown(cpu[i]), unit[i], iterations[i], ratio
+      spread = ""
+      if (name[i] ~ /_median$/) {
+        base = substr(name[i], 1, length(name[i]) - 7)
+        m = row_of[program[i] SUBSEP base "_mean"]; d = row_of[program[i] SUBSEP base "_stddev"]
+        if (m != "" && d != "" && real[m] > 0) {
+          cv = real[d] / real[m]
+          spread = sprintf("%.1f%%", cv * 100) (cv > 0.10 ? " unsure" : "")
+        }
+      }
+      printf "%-12s %-52s %10s %10s %-4s %10s %9s %8s\n", subsystem[i], name[i], shown(real[i]), shown(cpu[i]), unit[i], iterations[i], ratio, spread
     }
   }'
+echo
+echo "load average (1, 5, 15 min): before $load_before, after $(cut -d' ' -f1-3 /proc/loadavg)"
