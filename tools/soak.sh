@@ -7,14 +7,16 @@
 # runs have Wine's heap warnings on (WINEDEBUG, fixme-all,warn+heap unless MAROVEL_SOAK_WINEDEBUG
 # says otherwise) and a time limit each (MAROVEL_SOAK_TIMEOUT seconds, 1500 unless given).
 # At the end a table: per mode the runs, passed, failed, and the failures by kind:
-#   stopped  the game logged "battle: the presentation has run for ..." (a battle whose turn never
-#            ended)
+#   stopped  the run failed and the game logged "battle: the presentation has run for ..." (a
+#            battle whose turn never ended)
 #   crash    an unhandled exception or Wine's page-fault report in the driver's output or the log
 #   heap     a heap error or warning of Wine's heap checks
 #   hang     the driver's watchdog ended it, or the run outlived its time limit
 #   other    any other failure (an assertion of the driver)
-# A run can show more than one kind; it counts once as failed. Then the median and the slowest
-# time of a run. A failed run keeps its folder (game.log, driver.txt, the dumps and the pictures);
+# A run can show more than one kind; it counts once as failed. A run that passed although a turn's
+# presentation ran past the game's 20 s mark (it logs the same line; a loaded machine draws slowly)
+# counts in the column "slow" and is named in failures.txt, not failed. Then the median and the
+# slowest time of a run. A failed run keeps its folder (game.log, driver.txt, the dumps and the pictures);
 # a passed one is removed. The exit status is 0 only when every run passed.
 set -u
 usage() { echo "usage: soak.sh MODE[,MODE...] N [--jobs J]" >&2; exit 2; }
@@ -60,7 +62,9 @@ kinds_of() {
   local texts=("$dir/battle.txt")
   [ -f "$dir/driver.txt" ] && texts+=("$dir/driver.txt")
   [ -f "$dir/game.log" ] && texts+=("$dir/game.log")
-  grep -qs 'battle: the presentation has run for' "${texts[@]}" && kinds+=" stopped"
+  if grep -qs 'battle: the presentation has run for' "${texts[@]}"; then
+    if [ "$rc" -ne 0 ]; then kinds+=" stopped"; else kinds+=" slow"; fi
+  fi
   grep -qsE 'Unhandled (exception|page fault)|page fault on (read|write|execute) access' "${texts[@]}" && kinds+=" crash"
   grep -qsE '^([0-9a-f]+:)*(err|warn):heap' "${texts[@]}" && kinds+=" heap"
   if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ] || grep -qs '^watchdog: ' "${texts[@]}"; then kinds+=" hang"; fi
@@ -82,19 +86,23 @@ for mode in "${mode_list[@]}"; do
 done
 wait
 
-printf '%-9s %5s %7s %7s %8s %6s %5s %5s %6s %8s %8s\n' mode runs passed failed stopped crash heap hang other median slowest \
+printf '%-9s %5s %7s %7s %8s %6s %5s %5s %6s %5s %8s %8s\n' mode runs passed failed stopped crash heap hang other slow median slowest \
   | tee "$soak/table.txt"
 status=0
 for mode in "${mode_list[@]}"; do
-  passed=0 failed=0 stopped=0 crash=0 heap=0 hang=0 other=0
+  passed=0 failed=0 stopped=0 crash=0 heap=0 hang=0 other=0 slow=0
   times=()
   for i in $(seq 1 "$runs"); do
     dir="$soak/$mode-$i"
     read -r rc seconds < "$dir/result" 2>/dev/null || { rc=1; seconds=0; }
     times+=("$seconds")
     kinds=$(kinds_of "$dir" "$rc")
-    if [ -z "$kinds" ]; then
+    if [ -z "$kinds" ] || [ "$kinds" = slow ]; then
       passed=$((passed + 1))
+      if [ "$kinds" = slow ]; then
+        slow=$((slow + 1))
+        echo "$mode-$i: passed, a presentation ran past 20 s, ${seconds} s" >> "$soak/failures.txt"
+      fi
       rm -rf "$dir"
       continue
     fi
@@ -106,8 +114,8 @@ for mode in "${mode_list[@]}"; do
   sorted=($(printf '%s\n' "${times[@]}" | sort -n))
   median=${sorted[$(( (${#sorted[@]} - 1) / 2 ))]}
   slowest=${sorted[$(( ${#sorted[@]} - 1 ))]}
-  printf '%-9s %5d %7d %7d %8d %6d %5d %5d %6d %7ss %7ss\n' "$mode" "$runs" "$passed" "$failed" "$stopped" "$crash" \
-    "$heap" "$hang" "$other" "$median" "$slowest" | tee -a "$soak/table.txt"
+  printf '%-9s %5d %7d %7d %8d %6d %5d %5d %6d %5d %7ss %7ss\n' "$mode" "$runs" "$passed" "$failed" "$stopped" "$crash" \
+    "$heap" "$hang" "$other" "$slow" "$median" "$slowest" | tee -a "$soak/table.txt"
 done
 [ -f "$soak/failures.txt" ] && cat "$soak/failures.txt"
 exit $status

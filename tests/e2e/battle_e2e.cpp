@@ -505,6 +505,8 @@ void play_marathon(BattleRun& run)
             d = run.dump();
             ASSERT_TRUE(d.player() && d.enemy()) << "no dump of battle " << battle << ":\n" << narrow(d.text);
         }
+        // The page after the battle may follow its end before a key is pressed: counted from here.
+        const size_t pages = log_count(L"trial: page 6 ruins");
         bool killed = false, answered = false;
         win_weak_battle(run, d, killed, answered);
         ASSERT_TRUE(killed) << "the enemy did not fall in battle " << battle;
@@ -512,7 +514,6 @@ void play_marathon(BattleRun& run)
         ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, 60)) << "battle " << battle << " did not end";
         run.finished_battles = log_count(L"trial: battle result");
         // On to the page after the battle: the battle is released there.
-        const size_t pages = log_count(L"trial: page 6 ruins");
         ASSERT_TRUE(wait_for([&] {
             if (log_count(L"trial: page 6 ruins") > pages)
                 return true;

@@ -175,7 +175,9 @@ public:
             return *failed = "the ruins' choice takes no keys", false;
         for (int i = 0; i < row; ++i)
             send_key(VK_DOWN);
-        if (!press_until(VK_RETURN, L"trial: battle run", 30))
+        // Making the battle loads its floor, its actors and its shaders: on a loaded machine (a soak
+        // plays several games at once) that has taken more than half a minute.
+        if (!press_until(VK_RETURN, L"trial: battle run", 120))
             return *failed = "the battle did not start", false;
         return true;
     }
