@@ -506,7 +506,8 @@ void play_marathon(BattleRun& run)
             ASSERT_TRUE(d.player() && d.enemy()) << "no dump of battle " << battle << ":\n" << narrow(d.text);
         }
         // The page after the battle may follow its end before a key is pressed: counted from here.
-        const size_t pages = log_count(L"trial: page 6 ruins");
+        // (The story's page count starts again after a load: any page counts.)
+        const size_t pages = log_count(L"trial: page ");
         bool killed = false, answered = false;
         win_weak_battle(run, d, killed, answered);
         ASSERT_TRUE(killed) << "the enemy did not fall in battle " << battle;
@@ -515,14 +516,16 @@ void play_marathon(BattleRun& run)
         run.finished_battles = log_count(L"trial: battle result");
         // On to the page after the battle: the battle is released there.
         ASSERT_TRUE(wait_for([&] {
-            if (log_count(L"trial: page 6 ruins") > pages)
+            if (log_count(L"trial: page ") > pages)
                 return true;
             send_key(VK_RETURN);
-            return wait_for([&] { return log_count(L"trial: page 6 ruins") > pages; }, 1);
+            return wait_for([&] { return log_count(L"trial: page ") > pages; }, 1);
         }, 60)) << "no page after battle " << battle;
         figures.push_back(resource_figures());
         const figures_t& f = figures.back();
-        ASSERT_GE(f.bytes, 0) << "the game did not answer its resource figures after battle " << battle;
+        // A figure of 0 would pass any comparison: the game counts what it holds or the test fails.
+        ASSERT_GT(f.bytes, 0) << "the game did not answer its private bytes after battle " << battle;
+        ASSERT_GT(f.handles, 0) << "the game did not answer its handle count after battle " << battle;
         printf("battle %d: private bytes %.0f, handles %.0f, textures %.0f, effects %.0f, %llu s\n", battle, f.bytes,
                f.handles, f.textures, f.effects, static_cast<unsigned long long>((GetTickCount64() - began) / 1000));
         fflush(stdout);
