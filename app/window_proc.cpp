@@ -6,6 +6,7 @@
 #include "ui/menu2/widgets.h"
 #include "app/main_window.h"
 #include "app/scene_state.h"
+#include "app/resource_figures.h"
 #include "app/test_start.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/object_points.h"
@@ -448,6 +449,9 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     static const UINT scene_message = RegisterWindowMessageW(kSceneStateMessage);
     if (message == scene_message && scene_message != 0 && TestStartApplied())
         return LRESULT(LogSceneState());
+    static const UINT figures_message = RegisterWindowMessageW(kResourceFiguresMessage);
+    if (message == figures_message && figures_message != 0 && TestStartApplied())
+        return LRESULT(LogResourceFigures());
     if (TDISGUISE* d = CurrentDisguise())
         if (d->MsgProc(window, message, wparam, lparam) == 0)
             return 0;

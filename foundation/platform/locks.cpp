@@ -26,13 +26,13 @@ int lock_leave(critical_section_t& section)
     return 0;
 }
 
-void lock_guard_release(critical_section_guard& guard)
+void lock_leaver_release(entered_section_leaver& leaver)
 {
-    if (guard.section) LeaveCriticalSection(guard.section);
-    guard.section = nullptr;
+    if (leaver.section) LeaveCriticalSection(leaver.section);
+    leaver.section = nullptr;
 }
 
-critical_section_guard::~critical_section_guard()
+entered_section_leaver::~entered_section_leaver()
 {
-    lock_guard_release(*this);
+    lock_leaver_release(*this);
 }

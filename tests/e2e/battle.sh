@@ -18,11 +18,18 @@
 #           once; "esc" leaves
 #   suspend the weak enemy: saving turned off by the console, the battle menu's Return to title,
 #           Yes: the title; Load opens on the Suspend page, its card loaded: the battle as it was
+#   marathon the weak enemy ten times in one program: a quick save as the battle first waits, the
+#           battle won, the save loaded again; after each battle the game's resource figures
+#           (private bytes, handles, live textures, live effects) are logged, and the tenth
+#           battle's may not exceed the second's by more than 5 % of the bytes, or by any handle or
+#           texture
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
 # OUT receives the dumps (dump-N.txt), the screenshots (N-name.bmp), the game's log (game.log)
-# and the driver's report (driver.txt). The prefix is removed afterwards unless
-# MAROVEL_E2E_KEEP_PREFIX is set.
+# and the driver's report (driver.txt). Everything a run writes stays in OUT (the Wine prefix, the
+# home with the save folder, the scratch copy of the game), so runs with other OUT folders may go
+# at the same time. The game's sound goes to a sink that keeps nothing. The prefix and the scratch
+# copy are removed afterwards unless MAROVEL_E2E_KEEP_PREFIX is set.
 set -u
 if [ $# -ne 2 ]; then
   echo "usage: battle.sh MODE OUT" >&2
@@ -32,8 +39,8 @@ mode=$1
 case "$mode" in
   win|basic) mode=basic ;;
   lose|defeat) mode=defeat ;;
-  escape|save|placed|suspend|whole) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, placed, suspend, whole)" >&2; exit 2 ;;
+  escape|save|placed|suspend|marathon|whole) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, placed, suspend, marathon, whole)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}
@@ -44,17 +51,24 @@ for f in "$driver" "$build/app/marovel_4.exe"; do
 done
 mkdir -p "$2" || exit 2
 out=$(cd "$2" && pwd)
-rm -rf "$out/prefix" "$out/home"
+rm -rf "$out/prefix" "$out/home" "$out/scratch"
+# A played battle's sound would fill a file of hundreds of megabytes in a long run: nothing keeps it.
+mkdir -p "$out/home"
+echo 'pcm.!default { type file slave.pcm "nullpcm" file "/dev/null" format "raw" } pcm.nullpcm { type null }' > "$out/home/.asoundrc"
 find "$out" -maxdepth 1 -type f \( -name 'dump-*.txt' -o -name '*.bmp' -o -name '*.log' -o -name 'driver.txt' \) -delete
 
 export WINEPREFIX="$out/prefix" MAROVEL_TEST_HOME="$out/home" MAROVEL_BUILD_DIR="$build" MAROVEL_SOURCE_DIR="$root"
+export MAROVEL_TEST_SCRATCH="$out/scratch"
 export MAROVEL_E2E_MODE="$mode" MAROVEL_E2E_OUT="Z:${out//\//\\}"
 # A played battle takes a few dozen commands: the driver's one case may run longer than a test
 # case usually may.
-export MAROVEL_TEST_CASE_LIMIT=${MAROVEL_TEST_CASE_LIMIT:-600}
+limit=600
+# Ten battles in a row.
+[ "$mode" = marathon ] && limit=2400
+export MAROVEL_TEST_CASE_LIMIT=${MAROVEL_TEST_CASE_LIMIT:-$limit}
 "$root/tools/wine-run.sh" --xvfb "$driver" 2>&1 | tee "$out/driver.txt"
 rc=${PIPESTATUS[0]}
 if [ -z "${MAROVEL_E2E_KEEP_PREFIX:-}" ]; then
-  rm -rf "$out/prefix" "$out/prefix.lock" "$out/prefix.display.lock"
+  rm -rf "$out/prefix" "$out/prefix.lock" "$out/prefix.display.lock" "$out/scratch"
 fi
 exit "$rc"

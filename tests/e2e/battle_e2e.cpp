@@ -5,7 +5,8 @@
 //
 // The play itself (the waits, the keys, the dumps, the pictures) is in tests/e2e/battle_play.h.
 // A mode is one function over the shared steps below and a row of the mode table: "basic",
-// "defeat", "escape", "save" and "placed".
+// "defeat", "escape", "save", "placed", "suspend" and "marathon".
+#include "app/resource_figures.h"
 #include "menus/save/save_slots.h"
 #include "tests/e2e/battle_play.h"
 
@@ -442,6 +443,100 @@ void play_suspend(BattleRun& run)
     printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }
 
+// The game's resource figures after a battle, from the line its test-start question writes to the
+// log; -1 where the line gave none.
+struct figures_t {
+    double bytes = -1, handles = -1, textures = -1, effects = -1;
+};
+
+figures_t resource_figures()
+{
+    const wchar_t* const header = L"Resource figures: ";
+    const size_t before = log_count(header);
+    unsigned long answer = 0;
+    figures_t f;
+    if (!marovel::test::ask_game(kResourceFiguresMessage, answer) || answer != 1 ||
+        !wait_for([&] { return log_count(header) > before; }, 10))
+        return f;
+    const std::wstring log = marovel::test::game_log();
+    const size_t at = log.rfind(header);
+    const std::wstring line = log.substr(at, log.find(L'\n', at) - at);
+    auto number = [&](const wchar_t* name) {
+        const size_t where = line.find(name);
+        return where == std::wstring::npos ? -1.0 : std::wcstod(line.c_str() + where + std::wcslen(name), nullptr);
+    };
+    f.bytes = number(L"private bytes ");
+    f.handles = number(L"; handles ");
+    f.textures = number(L"; textures ");
+    f.effects = number(L"; effects ");
+    return f;
+}
+
+// The same battle ten times in one program, with the test start option: the weak enemy's battle,
+// Quick Save as it first waits for the player, the battle won and paged on to the page after it;
+// then Quick Load, answered Y, which restores the battle at the save, and the battle won again.
+// After each battle, on the page after it, the game's resource figures: the tenth battle's may
+// exceed the second's (the first loads what every later one shares) by at most 5 % of the private
+// bytes and by no handle and no texture.
+void play_marathon(BattleRun& run)
+{
+    constexpr int kBattles = 10;
+    const char* failed = "";
+    dump_t first;
+    ASSERT_TRUE(run.enter_battle(0, first, &failed, L"--test-start")) << failed;
+    ASSERT_TRUE(first.enemy() && first.exit()) << "no enemy or no exit stop:\n" << narrow(first.text);
+    const std::wstring quick = SaveFileNumberPath(1);
+    PostMessageW(run.window, WM_COMMAND, 41001, 0);
+    ASSERT_TRUE(wait_for([&] { return marovel::test::file_starts_with(quick, ""); }, 60)) << "no quick save";
+
+    std::vector<figures_t> figures;
+    const ULONGLONG began = GetTickCount64();
+    for (int battle = 1; battle <= kBattles; ++battle) {
+        dump_t d = first;
+        if (battle > 1) {
+            const size_t runs = log_count(L"trial: battle run");
+            const unsigned long before_question = marovel::test::menu_fronts();
+            PostMessageW(run.window, WM_COMMAND, 41000, 0);
+            ASSERT_TRUE(marovel::test::wait_menu_after(before_question)) << "Quick Load asked nothing before battle " << battle;
+            marovel::test::send_key('Y');
+            ASSERT_TRUE(wait_for([&] { return log_count(L"trial: battle run") > runs; }, 60))
+                << "battle " << battle << " did not run after the load:\n" << marovel::test::tail_of_log();
+            ASSERT_TRUE(run.await_waiting()) << "battle " << battle << " does not wait for the player";
+            d = run.dump();
+            ASSERT_TRUE(d.player() && d.enemy()) << "no dump of battle " << battle << ":\n" << narrow(d.text);
+        }
+        // The page after the battle may follow its end before a key is pressed: counted from here.
+        // (The story's page count starts again after a load: any page counts.)
+        const size_t pages = log_count(L"trial: page ");
+        bool killed = false, answered = false;
+        win_weak_battle(run, d, killed, answered);
+        ASSERT_TRUE(killed) << "the enemy did not fall in battle " << battle;
+        ASSERT_TRUE(answered) << "the exit's question was not reached in battle " << battle;
+        ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, 60)) << "battle " << battle << " did not end";
+        run.finished_battles = log_count(L"trial: battle result");
+        // On to the page after the battle: the battle is released there.
+        ASSERT_TRUE(wait_for([&] {
+            if (log_count(L"trial: page ") > pages)
+                return true;
+            send_key(VK_RETURN);
+            return wait_for([&] { return log_count(L"trial: page ") > pages; }, 1);
+        }, 60)) << "no page after battle " << battle;
+        figures.push_back(resource_figures());
+        const figures_t& f = figures.back();
+        // A figure of 0 would pass any comparison: the game counts what it holds or the test fails.
+        ASSERT_GT(f.bytes, 0) << "the game did not answer its private bytes after battle " << battle;
+        ASSERT_GT(f.handles, 0) << "the game did not answer its handle count after battle " << battle;
+        printf("battle %d: private bytes %.0f, handles %.0f, textures %.0f, effects %.0f, %llu s\n", battle, f.bytes,
+               f.handles, f.textures, f.effects, static_cast<unsigned long long>((GetTickCount64() - began) / 1000));
+        fflush(stdout);
+    }
+    const figures_t& second = figures[1];
+    const figures_t& tenth = figures.back();
+    EXPECT_LE(tenth.bytes, second.bytes * 1.05) << "private bytes grew from " << second.bytes << " to " << tenth.bytes;
+    EXPECT_LE(tenth.handles, second.handles) << "handles grew";
+    EXPECT_LE(tenth.textures, second.textures) << "live textures grew";
+}
+
 const std::map<std::string, std::function<void(BattleRun&)>>& modes()
 {
     static const std::map<std::string, std::function<void(BattleRun&)>> table = {
@@ -451,6 +546,7 @@ const std::map<std::string, std::function<void(BattleRun&)>>& modes()
         {"save", play_save},
         {"placed", play_placed},
         {"suspend", play_suspend},
+        {"marathon", play_marathon},
     };
     return table;
 }

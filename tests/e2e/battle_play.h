@@ -144,9 +144,9 @@ public:
         return true;
     }
 
-    bool start(const char** failed)
+    bool start(const char** failed, const std::wstring& arguments = L"")
     {
-        if (!launch(failed))
+        if (!launch(failed, L"e2e_battle", arguments))
             return false;
         if (!marovel::test::choose_new_game())
             return *failed = "New Game", false;
@@ -175,16 +175,18 @@ public:
             return *failed = "the ruins' choice takes no keys", false;
         for (int i = 0; i < row; ++i)
             send_key(VK_DOWN);
-        if (!press_until(VK_RETURN, L"trial: battle run", 30))
+        // Making the battle loads its floor, its actors and its shaders: on a loaded machine (a soak
+        // plays several games at once) that has taken more than half a minute.
+        if (!press_until(VK_RETURN, L"trial: battle run", 120))
             return *failed = "the battle did not start", false;
         return true;
     }
 
     // The whole way into the battle of the ruins' row `row`, and the battle's first dump as it
     // waits for the player.
-    bool enter_battle(int row, dump_t& first, const char** failed)
+    bool enter_battle(int row, dump_t& first, const char** failed, const std::wstring& arguments = L"")
     {
-        if (!start(failed) || !enter_ruins(row, failed))
+        if (!start(failed, arguments) || !enter_ruins(row, failed))
             return false;
         first = dump();
         if (!first.player())
@@ -490,7 +492,9 @@ inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* nam
 inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, bool& answered)
 {
     using after_t = BattleRun::after_t;
-    auto fell = [] { return log_has(L"trial: kill "); };
+    // Kills of earlier battles of the same program do not count.
+    const size_t kills_before = log_count(L"trial: kill ");
+    auto fell = [&] { return log_count(L"trial: kill ") > kills_before; };
 
     // A dump before every step (the enemy walks too) and after every four attacks.
     dump_t d = first;

@@ -26,6 +26,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -370,11 +371,19 @@ TEST(CurrentLanguage, TheRegisteredChooserAnswersOnceAndAFailureStaysEnglish)
     EXPECT_EQ(current_language()->tag, "en-US");
 }
 
+// The leaver of an entered section cannot be made from a bare section: a caller has to say that
+// it adopts an entry it made, so none takes it for a guard that enters (one such caller left a
+// lock it never took). Nor does it copy, which would leave twice.
+static_assert(!std::is_constructible_v<entered_section_leaver, critical_section_t*>);
+static_assert(!std::is_convertible_v<critical_section_t*, entered_section_leaver>);
+static_assert(std::is_constructible_v<entered_section_leaver, adopt_entered_t, critical_section_t*>);
+static_assert(!std::is_copy_constructible_v<entered_section_leaver>);
+
 TEST(Locks, GlobalLockIsRecursiveAndGuardsLeave)
 {
     {
         lock_enter(global_lock());
-        critical_section_guard outer(&global_lock());
+        entered_section_leaver outer(adopt_entered, &global_lock());
         scoped_critical_section inner(global_lock());
     }
     // Another thread can take it now.

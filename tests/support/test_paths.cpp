@@ -59,10 +59,18 @@ static std::wstring program_stem()
     return std::filesystem::path(path).stem().wstring();
 }
 
+// The root of the scratch folders: MAROVEL_TEST_SCRATCH when set (a run of the game end to end
+// keeps its scratch in its own output folder, so two runs at once do not share one), else
+// "test-scratch" in the build folder.
+static std::wstring scratch_root()
+{
+    const char* own = std::getenv("MAROVEL_TEST_SCRATCH");
+    return own && *own ? from_env("MAROVEL_TEST_SCRATCH") : from_env("MAROVEL_BUILD_DIR") + L"\\test-scratch";
+}
+
 std::wstring scratch_folder(const std::wstring& name)
 {
-    std::filesystem::path folder =
-        join(from_env("MAROVEL_BUILD_DIR") + L"\\test-scratch\\" + program_stem() + L"\\", name);
+    std::filesystem::path folder = join(scratch_root() + L"\\" + program_stem() + L"\\", name);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);

@@ -14,8 +14,9 @@ std::wstring build_path(const std::wstring& relative);
 // The built game program loaded as a data file, for its dialog templates and other resources;
 // null when it has not been built.
 HMODULE program_resources();
-// A fresh empty folder below the build folder for one test's files, in a folder of the test
-// program's own; removed on the next call with the same name.
+// A fresh empty folder for one test's files, in a folder of the test program's own below the
+// build folder's "test-scratch" (or below MAROVEL_TEST_SCRATCH when set); removed on the next call
+// with the same name.
 std::wstring scratch_folder(const std::wstring& name);
 
 } // namespace marovel::test

@@ -1,0 +1,63 @@
+#include "app/resource_figures.h"
+
+#include "effect/engine/effect.h"
+#include "foundation/log/debug_log.h"
+#include "graphics/texture.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdint>
+
+namespace {
+
+// The committed private memory of the process. Windows counts it as PrivateUsage; Wine leaves that
+// 0, so then the committed private regions of the address space are added up (the same figure).
+unsigned long long private_bytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory) &&
+        memory.PrivateUsage != 0)
+        return memory.PrivateUsage;
+    unsigned long long total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char* at = nullptr; VirtualQuery(at, &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return total;
+}
+
+// The open handles of the process. Wine answers GetProcessHandleCount with 0, so then the handle
+// values are tried one by one (they are multiples of 4) until a long run of them is free.
+unsigned long handle_count()
+{
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count != 0)
+        return count;
+    unsigned long open = 0;
+    constexpr std::uintptr_t kFreeRun = 4096;
+    std::uintptr_t last_open = 0;
+    for (std::uintptr_t value = 4; value - last_open <= 4 * kFreeRun; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++open;
+            last_open = value;
+        }
+    }
+    return open;
+}
+
+} // namespace
+
+int LogResourceFigures()
+{
+    debug_printf("Resource figures: private bytes %llu; handles %lu; textures %zu; effects %u", private_bytes(),
+                 handle_count(), D3D_LiveTextureCount(), unsigned(LiveEffectCount()));
+    return 1;
+}
