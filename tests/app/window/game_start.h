@@ -122,8 +122,10 @@ inline std::wstring game_folder_with(const std::wstring& scratch, const std::wst
         else
             fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing);
     }
-    // Last: the package's folder holds a program of its own, and the program asked for wins.
-    fs::copy_file(fs::path(game_program_path()), folder / L"marovel_4.exe", fs::copy_options::overwrite_existing);
+    // Last: the package's folder holds a program of its own, and the program asked for wins. (This
+    // library's copy_file does not overwrite an existing file here; removed first.)
+    fs::remove(folder / L"marovel_4.exe");
+    fs::copy_file(fs::path(game_program_path()), folder / L"marovel_4.exe");
     return folder.wstring();
 }
 
