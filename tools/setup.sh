@@ -72,8 +72,8 @@ fi
 # The shipped program is 32-bit: Debian's 32-bit Wine (wine32) plays it, from the i386 architecture.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   if [ "$(id -u)" != 0 ] && ! command -v sudo >/dev/null 2>&1; then
-    echo "setup: not root and no sudo; missing Debian packages: ${missing[*]}; run as root:" \
-      "dpkg --add-architecture i386 && apt-get update && apt-get install ${missing[*]}" >&2
+    echo "setup: not root and no sudo; the i386 architecture is missing${missing[*]:+, and Debian packages: ${missing[*]}};" \
+      "run as root: dpkg --add-architecture i386 && apt-get update${missing[*]:+ && apt-get install ${missing[*]}}" >&2
     exit 1
   fi
   say "adding the i386 architecture for 32-bit Wine"
