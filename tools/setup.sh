@@ -29,19 +29,27 @@ need_root() {
 }
 apt_etc=${MAROVEL_APT_ETC:-/etc/apt}
 
-packages=(
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
-  nlohmann-json3-dev libtolua++5.1-dev googletest cmake ninja-build dpkg-dev ccache
-  wine64 wine fonts-wine xvfb xauth x11-apps netpbm
+# What Wine's programs load at run time: GL for Direct3D, X, fonts, sound. The shipped program is
+# 32-bit, so Debian's 32-bit Wine (wine32) runs it with the i386 builds of the same libraries.
+runtime=(
   libgl1 libglx-mesa0 libgl1-mesa-dri
   libx11-6 libxext6 libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1
   libxfixes3 libfreetype6 libfontconfig1 libasound2 libasound2-plugins
+)
+packages=(
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
+  nlohmann-json3-dev libtolua++5.1-dev googletest cmake ninja-build dpkg-dev ccache
+  wine64 wine32:i386 wine fonts-wine xvfb xauth x11-apps netpbm
+  "${runtime[@]}" "${runtime[@]/%/:i386}"
   sox vorbis-tools fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
 )
 
 missing=()
 # dpkg-query exits non-zero when any listed package is unknown: that is the case to handle.
-installed=" $( { dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true; } | awk '/ ok installed$/ { printf "%s ", $1 }')"
+# Each as name:architecture ("all" packages by name alone), so an amd64 library does not stand in
+# for its i386 twin.
+installed=" $( { dpkg-query -W -f='${Package}:${Architecture} ${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
+  awk '/ ok installed$/ { split($1, p, ":"); printf "%s %s ", $1, (p[2] == "i386" ? $1 : p[1]) }')"
 for p in "${packages[@]}"; do
   case "$installed" in *" $p "*) ;; *) missing+=("$p") ;; esac
 done
@@ -60,6 +68,17 @@ SRC
   updated=no
 else
   updated=skip
+fi
+# The shipped program is 32-bit: Debian's 32-bit Wine (wine32) plays it, from the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [ "$(id -u)" != 0 ] && ! command -v sudo >/dev/null 2>&1; then
+    echo "setup: not root and no sudo; the i386 architecture is missing${missing[*]:+, and Debian packages: ${missing[*]}};" \
+      "run as root: dpkg --add-architecture i386 && apt-get update${missing[*]:+ && apt-get install ${missing[*]}}" >&2
+    exit 1
+  fi
+  say "adding the i386 architecture for 32-bit Wine"
+  as_root dpkg --add-architecture i386
+  updated=no
 fi
 if [ ${#missing[@]} -gt 0 ] || [ "$updated" = no ]; then
   need_root "${missing[@]}"

@@ -25,6 +25,9 @@
 #           texture
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
+# MAROVEL_GAME_EXE and MAROVEL_GAME_DATA play another program over another data folder (the package:
+# build/package/marovel_4/marovel_4.exe over that folder); the build's program over its demo data
+# by default. The driver stays the build's.
 # OUT receives the dumps (dump-N.txt), the screenshots (N-name.bmp), the game's log (game.log)
 # and the driver's report (driver.txt). Everything a run writes stays in OUT (the Wine prefix, the
 # home with the save folder, the scratch copy of the game), so runs with other OUT folders may go
@@ -46,9 +49,20 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}
 driver="$build/tests/e2e_battle.exe"
 [ "$mode" = whole ] && driver="$build/tests/test_whole_game.exe"
-for f in "$driver" "$build/app/marovel_4.exe"; do
+game=${MAROVEL_GAME_EXE:-$build/app/marovel_4.exe}
+for f in "$driver" "$game"; do
   [ -f "$f" ] || { echo "battle.sh: $f is not built" >&2; exit 2; }
 done
+if [ -n "${MAROVEL_GAME_DATA:-}" ]; then
+  [ -d "$MAROVEL_GAME_DATA" ] || { echo "battle.sh: no data folder $MAROVEL_GAME_DATA" >&2; exit 2; }
+  export MAROVEL_GAME_DATA=$(cd "$MAROVEL_GAME_DATA" && pwd)
+fi
+export MAROVEL_GAME_EXE=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
+# The PE header's machine field: the log says which program played.
+pe=$(od -An -tu4 -j60 -N4 "$MAROVEL_GAME_EXE" | tr -d ' ')
+case $(od -An -tx2 -j$((pe + 4)) -N2 "$MAROVEL_GAME_EXE" | tr -d ' ') in
+  014c) bits="32-bit (i386)"; "$root/tools/wine32-check.sh" || exit $? ;; 8664) bits="64-bit (x86-64)" ;; *) bits="of an unknown machine" ;;
+esac
 mkdir -p "$2" || exit 2
 out=$(cd "$2" && pwd)
 rm -rf "$out/prefix" "$out/home" "$out/scratch"
@@ -66,7 +80,8 @@ limit=600
 # Ten battles in a row.
 [ "$mode" = marathon ] && limit=2400
 export MAROVEL_TEST_CASE_LIMIT=${MAROVEL_TEST_CASE_LIMIT:-$limit}
-"$root/tools/wine-run.sh" --xvfb "$driver" 2>&1 | tee "$out/driver.txt"
+echo "battle.sh: $mode plays $MAROVEL_GAME_EXE, $bits, over ${MAROVEL_GAME_DATA:-the build data}" | tee "$out/driver.txt"
+"$root/tools/wine-run.sh" --xvfb "$driver" 2>&1 | tee -a "$out/driver.txt"
 rc=${PIPESTATUS[0]}
 if [ -z "${MAROVEL_E2E_KEEP_PREFIX:-}" ]; then
   rm -rf "$out/prefix" "$out/prefix.lock" "$out/prefix.display.lock" "$out/scratch"

@@ -41,6 +41,18 @@ std::wstring build_path(const std::wstring& relative)
     return join(from_env("MAROVEL_BUILD_DIR") + L"\\", relative);
 }
 
+std::wstring game_program_path()
+{
+    const char* exe = std::getenv("MAROVEL_GAME_EXE");
+    return exe && *exe ? from_env("MAROVEL_GAME_EXE") : build_path(L"app/marovel_4.exe");
+}
+
+std::wstring game_data_path(const std::wstring& data)
+{
+    const char* folder = std::getenv("MAROVEL_GAME_DATA");
+    return folder && *folder ? from_env("MAROVEL_GAME_DATA") : build_path(data);
+}
+
 HMODULE program_resources()
 {
     static HMODULE module = LoadLibraryExW(build_path(L"app/marovel_4.exe").c_str(), nullptr,

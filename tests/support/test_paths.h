@@ -11,6 +11,12 @@ namespace marovel::test {
 std::wstring source_path(const std::wstring& relative);
 // A path below the build folder ("app/marovel_4.exe").
 std::wstring build_path(const std::wstring& relative);
+// The game program the tests start: MAROVEL_GAME_EXE when set (the shipped 32-bit program of the
+// package), else the build's "app/marovel_4.exe".
+std::wstring game_program_path();
+// The data folder the game plays over: MAROVEL_GAME_DATA when set (the package's own folder), else
+// the build's folder `data` ("demo", "release_data").
+std::wstring game_data_path(const std::wstring& data);
 // The built game program loaded as a data file, for its dialog templates and other resources;
 // null when it has not been built.
 HMODULE program_resources();

@@ -106,16 +106,15 @@ inline std::wstring log_missing_files(const std::wstring& log)
     return out;
 }
 
-// A fresh scratch folder holding the built program and a copy of a data folder of the build
-// ("demo" as the tools make it, "release_data" as it ships). Throws when a file does not copy, so
+// A fresh scratch folder holding the game program and a copy of a data folder of the build
+// ("demo" as the tools make it, "release_data" as it ships), or the program and the data that
+// MAROVEL_GAME_EXE and MAROVEL_GAME_DATA name (the package). Throws when a file does not copy, so
 // no test runs the game on half its data.
 inline std::wstring game_folder_with(const std::wstring& scratch, const std::wstring& data)
 {
     namespace fs = std::filesystem;
     const fs::path folder(scratch_folder(scratch));
-    fs::copy_file(fs::path(build_path(L"app/marovel_4.exe")), folder / L"marovel_4.exe",
-                  fs::copy_options::overwrite_existing);
-    const fs::path from(build_path(data));
+    const fs::path from(game_data_path(data));
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
         const fs::path to = folder / fs::relative(entry.path(), from);
         if (entry.is_directory())
@@ -123,6 +122,10 @@ inline std::wstring game_folder_with(const std::wstring& scratch, const std::wst
         else
             fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing);
     }
+    // Last: the package's folder holds a program of its own, and the program asked for wins. (This
+    // library's copy_file does not overwrite an existing file here; removed first.)
+    fs::remove(folder / L"marovel_4.exe");
+    fs::copy_file(fs::path(game_program_path()), folder / L"marovel_4.exe");
     return folder.wstring();
 }
 
