@@ -72,7 +72,7 @@ std::shared_ptr<Interface::unit_actor_init_t> make_actor_init(const actor_record
 {
     auto init = std::make_shared<Interface::unit_actor_init_t>();
     init->unit = r.serial;
-    // Units take the footer's order of units; floor objects keep 0.
+    // The unit marker (1 for units, 0 for floor objects) orders the actor's footer.
     init->footer_order = r.unit_marker;
     init->info_id = r.model_id;
     init->marker_kind = r.actor_kind;
