@@ -33,12 +33,28 @@ std::weak_ptr<core::ROUND_SHADOW::shadow_t>& batch_slot()
 
 bool same(float a, float b) { return a == b; } // NaN never equal
 
+// The batch enters the layer's shadow pass once; a layer that drew it before keeps its entry.
+void join_layer(core::has_3d_t* layer3d, const std::shared_ptr<core::ROUND_SHADOW::shadow_t>& batch)
+{
+    if (!layer3d)
+        return;
+    core::shadow_list_t& list = layer3d->implementation().round_shadows;
+    for (const auto& entry : list)
+        if (entry.lock() == batch)
+            return;
+    list.push_back(batch);
+}
+
 } // namespace
 
 std::shared_ptr<core::ROUND_SHADOW::shadow_t> shared_shadow_batch(core::has_3d_t* layer3d)
 {
-    if (auto live = batch_slot().lock())
+    // A batch still held by bodies of another layer (a battle kept for the next one) is shared,
+    // and drawn by the asking layer too.
+    if (auto live = batch_slot().lock()) {
+        join_layer(layer3d, live);
         return live;
+    }
     graphic::texture_holder_t texture;
     if (graphic::current_device() != nullptr) {
         graphic::file_texture_t file(CreateFileName(FolderTable::read, kReadBitmap, L"battle\\shadow"), 1);
@@ -47,8 +63,7 @@ std::shared_ptr<core::ROUND_SHADOW::shadow_t> shared_shadow_batch(core::has_3d_t
     }
     auto batch = std::make_shared<core::ROUND_SHADOW::shadow_t>(texture);
     batch_slot() = batch;
-    if (layer3d)
-        layer3d->implementation().round_shadows.push_back(batch);
+    join_layer(layer3d, batch);
     return batch;
 }
 

@@ -176,12 +176,13 @@ void implement_t::follow_look_target()
     if (actor_is_moving(*actor)) {
         const vec3& d = actor->display_position;
         const float dx = d.x - last_target_position.x, dz = d.z - last_target_position.z;
-        if (d.x != last_target_position.x || d.y != last_target_position.y || d.z != last_target_position.z) {
-            const float yaw = (dx == 0.0f && dz == 0.0f) ? std::numeric_limits<float>::quiet_NaN()
-                                                         : std::atan2(-dz, dx) + 1.5707964f;
-            lead_offset = graphic::orbit_vector(yaw, 0.0f, 2.5f);
+        if (dx != 0.0f || dz != 0.0f) {
+            lead_offset = graphic::orbit_vector(std::atan2(-dz, dx) + 1.5707964f, 0.0f, 2.5f);
             last_target_position = d;
             lead_active = true;
+        } else if (d.y != last_target_position.y) {
+            // A move in height only (a floating unit's bob) has no direction: the lead stays.
+            last_target_position = d;
         }
         if (lead_active) {
             p.x += lead_offset.x;

@@ -100,7 +100,9 @@ node_ptr modify_actor(modify_actor_t& order, interface_t& facade, const node_ptr
         node = node->push(view.play_se(L"sc112", 1.0f));
         node = node->push(view.wait_time(order.fast ? tiny : 0.5));
     }
-    // The animation switch of the body waits for the actor layer to offer one.
+    // The unit takes its new body (record, scale, opacity and marker kind).
+    node = node->push(Interface::make_body_command(&view, unit, order.animation, order.animation_a, order.animation_b,
+                                                   order.animation_value));
     if (order.footer_text.empty())
         node = node->push(Interface::make_footer_number_command(&view, unit, order.footer_a, order.footer_b,
                                                                 order.footer_kind));

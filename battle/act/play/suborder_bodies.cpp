@@ -3,6 +3,7 @@
 // pick one of the anchor times themselves.
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <typeindex>
 #include <unordered_map>
@@ -252,8 +253,9 @@ void modify_actor(modify_actor_s& so, interface_t& facade, timeline_t& line, con
 {
     auto& view = *facade.view;
     const UNIT_ID unit = UNIT_ID(so.unit);
-    node_ptr node = line.node_at(so.at_origin ? 0.0 : timing.t1);
-    // The body's animation switch waits for the actor layer to offer one.
+    node_ptr node = line.node_at(so.at_origin ? 0.0 : timing.t1)
+                        ->push(Interface::make_body_command(&view, unit, so.animation, so.animation_a,
+                                                            so.animation_b, so.animation_value));
     if (so.text.empty())
         node->push(Interface::make_footer_number_command(&view, unit, so.number, so.second_number, so.footer_kind));
     else
@@ -308,6 +310,20 @@ void end_hug(end_hug_so& so, interface_t& facade, timeline_t& line, const timing
         ->push(Interface::make_move_to_cell_command(facade.view, unit, so.cell.x, so.cell.y))
         ->push(facade.set_actor_direction(unit, std::uint32_t(so.direction), false, false))
         ->push(facade.end_hug(unit));
+}
+
+// A unit that dashed or was pushed stands on its new cell when the action's motion ends; the camera
+// follows only the player there.
+void dash_actor(dash_actor_t& so, interface_t& facade, timeline_t& line, const timing_t& timing)
+{
+    const UNIT_ID unit = UNIT_ID(so.actor_unit);
+    node_ptr node = line.node_at(timing.t3);
+    if (so.follow_camera)
+        node = node->push(facade.view->release_look_target())
+                   ->push(facade.look_at_grid_point(float(so.cell.x), float(so.cell.y),
+                                                    std::numeric_limits<float>::quiet_NaN()));
+    node->push(facade.set_actor_direction(unit, std::uint32_t(so.direction), false, false))
+        ->push(Interface::make_move_to_cell_command(facade.view, unit, so.cell.x, so.cell.y));
 }
 
 // ---- marker, scope and radar sub-orders
@@ -537,6 +553,7 @@ void fill_table()
     add(&change_face);
     add(&begin_hug);
     add(&end_hug);
+    add(&dash_actor);
     add(&scope);
     add(&marker);
     add(&marker_blind);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <set>
 
 #include "battle/act/order.h"
 #include "battle/act/play/execute.h"
@@ -188,6 +189,13 @@ void system_t::on_initialized()
         auto player = get_player();
         if (player && view_ref)
             view_ref->get_shared_state()->push(view_ref->set_camera_subject(Interface::UNIT_ID(player->serial)));
+        // A restored battle marks again the units its snapshot had marked.
+        if (player && view_ref && aux_id_set) {
+            std::set<Interface::UNIT_ID> marked;
+            for (const int32_t serial : *aux_id_set)
+                marked.insert(Interface::UNIT_ID(serial));
+            view_ref->view->refresh_markers(marked, (data::dungeon_record().get().floor_flags & 1) != 0);
+        }
         if (player) {
             // The player steps onto its own cell (no cell before it); what that shows plays at once.
             ++logic::rules_state().order_serial;

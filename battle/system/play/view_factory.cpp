@@ -16,6 +16,7 @@
 #include "battle/system/system_view.h"
 #include "engine/core/field_work.h"
 #include "engine/core/has_3d.h"
+#include "puppet/puppet.h"
 
 namespace tovel::battle {
 
@@ -66,16 +67,30 @@ void load_floor_field(system_t& battle, const std::string& name, int32_t version
     field.shadow_pass = (floor->field_info.flags & 1) != 0 ? 5 : 1;
 }
 
-// Every actor's body (its puppet with its parts) stays loaded for the next battle.
+// What keeps a body's loaded resources (its model or sprite, accessories, face pictures) without
+// the body itself.
+void keep_puppet_resources(const puppet::implement_t& puppet, puppet::keep_alive_t& out)
+{
+    if (puppet.body)
+        puppet.body->keep_alive(out);
+    puppet.keep_accessories_alive(out);
+    if (puppet.face)
+        puppet.face->keep_alive(out);
+}
+
+// What every actor's body loaded (models, sprites, accessories, face pictures) stays loaded for
+// the next battle; the bodies themselves go with this battle, so none of them is drawn in the next.
 void collect_battle_resources(system_t& battle, std::vector<std::shared_ptr<const void>>& out)
 {
     Interface::implement_t* view = battle.view_implementation;
     if (!view)
         return;
     out.reserve(out.size() + view->actors.size());
+    puppet::keep_alive_t kept;
     for (const auto& [unit, actor] : view->actors)
-        if (actor && actor->body)
-            out.push_back(actor->body);
+        if (actor && actor->body && *actor->body)
+            keep_puppet_resources(*actor->body->get(), kept);
+    out.insert(out.end(), kept.begin(), kept.end());
 }
 
 } // namespace

@@ -72,14 +72,22 @@ std::shared_ptr<Interface::unit_actor_init_t> make_actor_init(const actor_record
 {
     auto init = std::make_shared<Interface::unit_actor_init_t>();
     init->unit = r.serial;
+    // The unit marker (1 for units, 0 for floor objects) orders the actor's footer.
+    init->footer_order = r.unit_marker;
     init->info_id = r.model_id;
     init->marker_kind = r.actor_kind;
     init->size_cells = r.row_word > 0 ? r.row_word : 1;
+    // Every actor casts the full shadow its "btActor" record sizes (a size of 0 casts none).
+    init->shadow_value = 100.0;
+    // The second scale is a size (a shrinking ability's factor, up to 10), not an opacity: both
+    // scales make the body's size.
     init->scale = r.first_scale * r.second_scale;
     init->aura = {r.aura_kind, r.aura_values[0], r.aura_values[1]};
     init->cell[0] = r.x;
     init->cell[1] = r.y;
     init->facing_index = uint32_t(r.direction);
+    // The row's flag (byte 70 bit 3) makes the body without its body option.
+    init->turn_option = r.row_flag;
     // What the player's sight makes of the unit: seen actors' auras run ahead with a restore.
     init->prerun = r.sight_flag;
     return init;

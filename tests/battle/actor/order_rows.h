@@ -358,7 +358,7 @@ inline std::vector<row_t> order_rows()
 // Order classes whose presentation is not built yet.
 inline const std::vector<std::type_index>& not_built()
 {
-    static const std::vector<std::type_index> list{std::type_index(typeid(act::dash_actor_t))};
+    static const std::vector<std::type_index> list;
     return list;
 }
 

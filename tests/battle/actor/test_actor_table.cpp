@@ -4,6 +4,8 @@
 
 #include "puppet/puppet.h"
 
+#include <cmath>
+
 using namespace actor_test;
 
 TEST_F(ActorTest, AlternatingQueriesHitTheCache)
@@ -168,5 +170,36 @@ TEST_F(ActorTest, GlideRateShrinksNearTheTarget)
         view_->follow_look_target();
         EXPECT_NEAR(layer.scene.env.cameraSmoothing[0], c.rate, 1e-4) << c.away;
         EXPECT_FLOAT_EQ(layer.scene.target_camera->x, a->display_position.x);
+    }
+}
+
+TEST_F(ActorTest, AMoveInHeightOnlyKeepsTheLead)
+{
+    auto a = add(10, 2, 2, 5);
+    auto& layer = layer_.implementation();
+    layer.scene.env.camera.x = 50.0f;
+    view_->set_look_target(10);
+    ASSERT_EQ(view_->look_state, -1);
+    auto token = std::make_shared<int>(0);
+    a->move_tokens.push_back(token);
+    struct move_t {
+        const char* name;
+        float dx, dy;
+        float lead_x;
+    } moves[] = {
+        {"a unit that only rises has no lead yet", 0.0f, 1.0f, 0.0f},
+        {"a step towards +x leads the camera ahead", 1.0f, 0.0f, 2.5f},
+        {"the bob of a floating unit keeps that lead", 0.0f, 0.5f, 2.5f},
+    };
+    for (const move_t& m : moves) {
+        SCOPED_TRACE(m.name);
+        a->display_position.x += m.dx;
+        a->display_position.y += m.dy;
+        view_->follow_look_target();
+        EXPECT_FALSE(std::isnan(view_->lead_offset.x));
+        EXPECT_NEAR(view_->lead_offset.x, m.lead_x, 1e-4);
+        EXPECT_FALSE(std::isnan(layer.scene.target_camera->x));
+        EXPECT_FALSE(std::isnan(layer.scene.target_camera->z));
+        EXPECT_FLOAT_EQ(view_->last_target_position.y, a->display_position.y);
     }
 }

@@ -917,6 +917,13 @@ TEST_F(ExecuteTest, EachSuborderTakesTheNodeOfItsMoment)
         {"log 2", made([] { return std::make_unique<act::show_log_t<2>>(make_shared_wstring(L"x"), std::weak_ptr<void>()); }),
          0.05},
         {"hides 5", made([] { return std::make_unique<act::hides_so<5>>(); }), 0.5}, // at t2, with nothing to fade
+        {"dash", made([] {
+             auto so = std::make_unique<act::dash_actor_t>();
+             so->unit = so->actor_unit = 10;
+             so->cell = {4, 3};
+             return so;
+         }),
+         0.7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -938,6 +945,76 @@ TEST_F(ExecuteTest, EachSuborderTakesTheNodeOfItsMoment)
     hug.execute(*facade_, line, timing);
     EXPECT_EQ(line.first.count(0.0), 1u);
     EXPECT_GE(run_until_idle(), 0);
+}
+
+// A unit that dashed or was pushed stands on its new cell, facing its direction, when the action's
+// motion ends; the camera goes there only for the player.
+TEST_F(ExecuteTest, ADashPlacesTheUnitOnItsNewCellAndTheCameraFollowsOnlyThePlayer)
+{
+    act::install_order_bodies();
+    act::timing_t timing;
+    timing.t3 = 0.2;
+    for (const bool player : {false, true}) {
+        SCOPED_TRACE(player ? "the player" : "another unit");
+        restart();
+        auto actor = add(10, 1, 2, 3);
+        const auto there = add(20, 1, 6, 3);
+        view_->set_look_target(10);
+        timeline_t line;
+        line.facade = facade_.get();
+        line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+        line.second_start = line.first_start;
+        act::dash_actor_t so;
+        so.unit = so.actor_unit = 10;
+        so.cell = {6, 3};
+        so.direction = 2;
+        so.follow_camera = player;
+        so.execute(*facade_, line, timing);
+        frame();
+        EXPECT_NE(actor->display_position.x, there->display_position.x) << "not before the motion ends";
+        EXPECT_GE(run_until_idle(), 0);
+        EXPECT_FLOAT_EQ(actor->display_position.x, there->display_position.x);
+        EXPECT_FLOAT_EQ(actor->display_position.z, there->display_position.z);
+        EXPECT_EQ(view_->look_target.expired(), player) << "the camera leaves the unit for its new cell";
+    }
+}
+
+// A transformation gives the unit the body of its new record, as an order and as a sub-order.
+TEST_F(ExecuteTest, ATransformationChangesTheBody)
+{
+    act::install_order_bodies();
+    for (const bool suborder : {false, true}) {
+        SCOPED_TRACE(suborder ? "sub-order" : "order");
+        restart();
+        auto actor = add(10, 1, 2, 3);
+        ASSERT_EQ(actor->info_id, 1);
+        if (suborder) {
+            act::timing_t timing;
+            timeline_t line;
+            line.facade = facade_.get();
+            line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+            line.second_start = line.first_start;
+            act::modify_actor_s so;
+            so.unit = 10;
+            so.animation = 2;
+            so.animation_a = 1.0f;
+            so.animation_b = 1.0f;
+            so.at_origin = true;
+            so.execute(*facade_, line, timing);
+        } else {
+            auto order = std::make_shared<act::modify_actor_t>();
+            order->target = 10;
+            order->rect = cell_rect(2, 3);
+            order->no_effects = true;
+            order->animation = 2;
+            order->animation_a = 1.0f;
+            order->animation_b = 1.0f;
+            act::order_list_t list{order};
+            act::execute_orders(*facade_, list);
+        }
+        EXPECT_GE(run_until_idle(), 0);
+        EXPECT_EQ(actor->info_id, 2);
+    }
 }
 
 // ---- motion parts, travel, flights and pop-ups inside an action

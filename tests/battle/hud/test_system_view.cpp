@@ -11,6 +11,7 @@
 #include "battle/system/battle_host.h"
 #include "battle/system/play/view_link.h"
 #include "battle/system/system.h"
+#include "battle/system/system_view.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
 #include "battle/actor/actor.h"
@@ -18,7 +19,12 @@
 #include "battle/hud/hud.h"
 #include "data/game_data_chunk.h"
 #include "data/valets.h"
+#include "puppet/puppet.h"
 #include "tests/data/game_state_support.h"
+
+namespace tovel::battle {
+void install_view_maker();
+}
 
 namespace {
 
@@ -147,6 +153,82 @@ TEST_F(SystemView, PlacedObjectsGetActorsThatKeepAttachedObjects)
     ASSERT_EQ(actor->attachments.size(), before + 1);
     EXPECT_EQ(actor->attachments.back(), item);
     tovel::battle::unit::actor_attacher() = nullptr;
+}
+
+// A restored battle brings the units its snapshot had marked: once set up, their actors are marked
+// and the others are not.
+TEST_F(SystemView, ARestoredBattleMarksItsMarkedUnits)
+{
+    auto trap = data_test::unit_record(0x01000001, 3);
+    trap.base_id = 2;
+    const auto s_owner = tovel::battle::make_system(true, false);
+    system_t& s = *s_owner;
+    s.floor_view.cells = &floor;
+    tovel::battle::connect_view(s, *facade_);
+    s.view_ref = facade_.get();
+    const auto placed = s.set_player(0x10000001, {2, 2}, 0, true);
+    ASSERT_TRUE(placed.ok);
+    auto marked = s.add_trap(trap, {4, 4}, 0, 0);
+    auto unmarked = s.add_trap(trap, {5, 5}, 0, 0);
+    ASSERT_TRUE(marked && unmarked);
+    steps(3);
+    ASSERT_TRUE(has_actor(marked->serial) && has_actor(unmarked->serial));
+    s.aux_id_set = std::make_unique<std::set<std::int32_t>>(std::set<std::int32_t>{marked->serial});
+    ASSERT_TRUE(s.setup_token);
+    s.on_initialized();
+    EXPECT_TRUE(view_->actors.at(marked->serial)->marker.in_set);
+    EXPECT_FALSE(view_->actors.at(unmarked->serial)->marker.in_set);
+    EXPECT_FALSE(view_->actors.at(placed.player->serial)->marker.in_set);
+    s.view_ref = nullptr;
+    tovel::battle::unit::actor_attacher() = nullptr;
+}
+
+// A body that keeps one resource alive for whoever asks, as a model body keeps its model.
+struct resource_body_t : puppet_test::recording_body_t {
+    std::shared_ptr<int> resource = std::make_shared<int>(7);
+    void keep_alive(tovel::puppet::keep_alive_t& out) override { out.push_back(resource); }
+};
+
+// A finished battle keeps what its bodies loaded for the next one, never the bodies: nothing of
+// it is drawn in the next battle.
+TEST_F(SystemView, TheBackupKeepsWhatTheBodiesLoadedButNotTheBodies)
+{
+    std::vector<std::weak_ptr<int>> resources;
+    puppet_maker() = [&resources](tovel::core::has_3d_t* layer3d, char kind, const wide_text_t& name, float scale,
+                                  int, bool unregistered) {
+        auto body = std::make_unique<resource_body_t>();
+        resources.push_back(body->resource);
+        return std::make_shared<tovel::puppet::puppet_t>(layer3d, kind, name, scale, std::move(body), true,
+                                                         unregistered);
+    };
+    const tovel::battle::view_maker_t saved = tovel::battle::view_maker();
+    tovel::battle::install_view_maker();
+    std::vector<std::shared_ptr<const void>> kept;
+    std::weak_ptr<tovel::puppet::puppet_t> body;
+    {
+        auto trap = data_test::unit_record(0x01000001, 3);
+        trap.base_id = 2;
+        const auto s_owner = tovel::battle::make_system(true, false);
+        system_t& s = *s_owner;
+        tovel::battle::connect_view(s, *facade_);
+        auto object = s.add_trap(trap, {2, 3}, 0, 0);
+        ASSERT_TRUE(object);
+        steps(3);
+        ASSERT_TRUE(has_actor(object->serial));
+        body = view_->actors.at(object->serial)->body;
+        s.view_implementation = view_.get();
+        tovel::battle::view_maker().collect_resources(s, kept);
+        s.view_implementation = nullptr;
+        tovel::battle::unit::actor_attacher() = nullptr;
+    }
+    tovel::battle::view_maker() = saved;
+    ASSERT_FALSE(resources.empty());
+    ASSERT_FALSE(kept.empty());
+    view_->actors.clear();
+    steps(2);
+    EXPECT_TRUE(body.expired()) << "the backup holds no body";
+    for (const auto& r : resources)
+        EXPECT_FALSE(r.expired()) << "what the bodies loaded stays loaded";
 }
 
 TEST_F(SystemView, WaitingPresentationReachesTheActorOnceItStands)
