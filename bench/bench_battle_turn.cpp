@@ -56,7 +56,7 @@ struct turn_battle_t {
         battle = &tovel::battle::begin_battle(false, false);
         battle->floor_view.cells = floor.get();
         // The party never hungers: every turn does the same work however many run.
-        battle->cost_waivers |= 0x20;
+        battle->cost_waivers |= tovel::battle::system_t::waive_satiety_cost;
         logic::npc_decider() = [](const logic::npc_decision_t&) { return -1; };
         for (int32_t i = 0; i < n; ++i) {
             const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(i == 0 ? 0x10000001 : 0x11000001);

@@ -280,6 +280,23 @@ void reset_difficulty_cache()
 
 void set_difficulty_reader(std::function<int32_t()> reader) { g_difficulty_reader = std::move(reader); }
 
+namespace {
+
+bool difficulty_bit(const info::difficultyinf_t* record, int bit)
+{
+    return record && ((record->difficulty_flags >> bit) & 1) != 0;
+}
+
+} // namespace
+
+bool difficulty_reveals_floor(const info::difficultyinf_t* record) { return difficulty_bit(record, 0); }
+bool difficulty_waives_mp_cost(const info::difficultyinf_t* record) { return difficulty_bit(record, 1); }
+bool difficulty_keeps_one_hp(const info::difficultyinf_t* record) { return difficulty_bit(record, 2); }
+bool difficulty_softens_blows(const info::difficultyinf_t* record) { return difficulty_bit(record, 4); }
+bool difficulty_fixes_levels(const info::difficultyinf_t* record) { return difficulty_bit(record, 6); }
+
+bool skills_shown_free() { return difficulty_setting() != 0 && difficulty_waives_mp_cost(&current_difficulty()); }
+
 condition_edit_t remove_keyed_entries(condition_map_t& map, int32_t key)
 {
     return remove_entries(map, [key](const condition_entry_t& c) { return !c.passive || c.passive->id == key; });

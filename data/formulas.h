@@ -65,6 +65,22 @@ void reset_difficulty_cache();
 int32_t difficulty_setting();
 // The script value reader current_difficulty uses (the script engine installs it).
 void set_difficulty_reader(std::function<int32_t()> reader);
+// The bits of a difficulty record's flag byte, each false for no record.
+// Bit 0: the floor is never forgotten, traps are laid in plain sight and a battle starts with
+// switch bits 0 to 6 set.
+bool difficulty_reveals_floor(const info::difficultyinf_t* record);
+// Bit 1: the player's skills take no MP: the battle waives the charge and the skill rows show
+// cost 0.
+bool difficulty_waives_mp_cost(const info::difficultyinf_t* record);
+// Bit 2: party and companion HP is never stored below 1.0, and a blow leaves a unit of the party
+// side at least 1 HP.
+bool difficulty_keeps_one_hp(const info::difficultyinf_t* record);
+// Bit 4: a blow on a unit of the party side does at most 1 damage.
+bool difficulty_softens_blows(const info::difficultyinf_t* record);
+// Bit 6: the levels are fixed: defeated enemies give no EXP and the console only restores.
+bool difficulty_fixes_levels(const info::difficultyinf_t* record);
+// Whether the skill rows show every skill free: a non-zero "Difficulty" whose record waives MP.
+bool skills_shown_free();
 
 // Carried-condition map edits: {changed, the condition ids before the first change, sorted}.
 struct condition_edit_t {

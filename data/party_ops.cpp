@@ -1,5 +1,6 @@
 // Party status, valet and run reset operations for the scripts.
 #include "data/party_ops.h"
+#include "data/level.h"
 
 #include <algorithm>
 #include <mutex>
@@ -47,7 +48,7 @@ level_change_t raise_player_exp_from_best()
 {
     int32_t best = best_exp_map().edit()[0];
     level_record_t& r = player_level_for_write();
-    return set_level_from_exp(r, std::max(r.exp, best), config::get_int(6, 100));
+    return set_level_from_exp(r, std::max(r.exp, best), level_cap(0));
 }
 
 bool reset_status(bool restart)
@@ -82,7 +83,7 @@ bool reset_status(bool restart)
             if (id == 0)
                 continue;
             int32_t best = best_exp_map().edit()[id];
-            set_level_from_exp(v, std::max(v.exp, best), config::get_int(6, 100));
+            set_level_from_exp(v, std::max(v.exp, best), level_cap(0));
         }
     }
     active_valets().edit().clear();
@@ -110,7 +111,7 @@ bool reset_run_data()
 void test_status(int32_t level, double hp_ratio, int32_t mp, double gauge, int32_t satiety, int32_t valet_level,
                  double valet_hp_ratio)
 {
-    set_capped_level(player_level_for_write(), level, config::get_int(6, 100), 1);
+    set_capped_level(player_level_for_write(), level, level_cap(0), 1);
     party_condition_t& p = party_condition().edit();
     if (const info::unitinf_t* player = tables::btUnit.find(10)) {
         double stats[4];

@@ -1,5 +1,6 @@
 // Valet records: lookups, joining, level and experience, build-up, stats, youkon and youriki.
 #include "data/valets.h"
+#include "data/level.h"
 
 #include <algorithm>
 #include <climits>
@@ -201,7 +202,7 @@ void update_valet_best_level(int32_t id)
 int32_t valet_level_from_exp(const valet_record_t& record)
 {
     level_record_t scratch;
-    set_level_from_exp(scratch, valet_best_exp(record), config::get_int(6, 100));
+    set_level_from_exp(scratch, valet_best_exp(record), level_cap(0));
     return std::max(scratch.level, record.level);
 }
 

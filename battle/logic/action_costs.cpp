@@ -6,6 +6,7 @@
 #include "battle/act/suborders.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/rule_records.h"
+#include "battle/system/system.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/game_state.h"
@@ -74,8 +75,8 @@ bool charge_player_costs(act::action_t& order, unit::player_unit_t& player, cons
     const int32_t mp_cost = action_mp_cost(record, unit::party_mp());
     const int32_t satiety_cost = action_satiety_cost(record, unit::party_satiety());
     const int32_t gauge = gauge_cost(record);
-    const bool charge_mp = mp_cost >= 1 && !(waivers & waive_mp_cost);
-    const bool charge_satiety = satiety_cost >= 1 && !(waivers & waive_satiety_cost);
+    const bool charge_mp = mp_cost >= 1 && !(waivers & system_t::waive_mp_cost);
+    const bool charge_satiety = satiety_cost >= 1 && !(waivers & system_t::waive_satiety_cost);
     const bool charge_gauge = gauge >= 1 && !(effect_byte(record, 80) & 0x20);
     if (!charge_mp && !charge_satiety && !charge_gauge)
         return false;

@@ -13,10 +13,6 @@ namespace tovel::battle::logic {
 
 struct action_context_t;
 
-// The battle's rule flags that waive the player's costs (system_t::cost_waivers).
-constexpr uint8_t waive_mp_cost = 0x10;
-constexpr uint8_t waive_satiety_cost = 0x20;
-
 // The MP and satiety costs come from the record's cost codes (action_mp_cost and
 // action_satiety_cost, rule_records.h): c >= 0 costs c; c < 0 the whole current value, but at
 // least -c.
@@ -26,7 +22,8 @@ int32_t satiety_event(int32_t before, int32_t after);
 
 // A companion's satiety cost, charged to the party (never waived). True when charged.
 bool charge_companion_satiety(act::action_t& order, unit::valet_unit_t& companion, const info::skillinf_t& record);
-// The player's MP, gauge and satiety costs, one sub-order for all. True when any was charged.
+// The player's MP, gauge and satiety costs, one sub-order for all; waivers are the battle's
+// (system_t::cost_waivers). True when any was charged.
 bool charge_player_costs(act::action_t& order, unit::player_unit_t& player, const info::skillinf_t& record,
                          uint8_t waivers);
 

@@ -24,11 +24,6 @@ namespace tovel::battle::logic {
 
 namespace {
 
-bool player_controlled(const unit::unit_t& u)
-{
-    return (u.friendly_side() & 1) != 0;
-}
-
 // The cells of every unit of the battle, by serial, to tell afterwards which units moved.
 std::map<uint32_t, stratum::grid_rect_t> snapshot_unit_cells(const system_t* battle)
 {
@@ -81,7 +76,7 @@ double confusion_chance()
 action_modifiers_t pre_roll(unit::unit_t& user, const action_context_t& context)
 {
     action_modifiers_t m;
-    if (player_controlled(user)) {
+    if (user.is_player()) {
         if (!context.record || context.second_record)
             return m;
         if (!(effect_byte(*context.record, 84) & 0x80) && !(effect_byte(*context.record, 80) & 0x40))
@@ -180,7 +175,7 @@ int32_t execute_action(act::order_list_t& orders, unit::unit_t& user, action_con
     ++rules_state().order_serial;
     // Hidden units count as targets while the player's action holds a kind-3 context.
     std::shared_ptr<relation_context_t> scope;
-    if (player_controlled(user) && context.record)
+    if (user.is_player() && context.record)
         scope = push_relation_context_any();
     const int32_t x0 = user.x, y0 = user.z;
     const auto cells = snapshot_unit_cells(user.owner);
@@ -254,7 +249,7 @@ int32_t start_record_action(act::order_list_t& orders, unit::unit_t& user, int32
 int32_t flick_weapon_test(const act::action_t& order, const action_context_t& context, const unit::unit_t& user,
                           const std::vector<snapshot_ptr>& targets)
 {
-    if (!player_controlled(user) || context.item_copy || context.origin || context.source_serial != 0)
+    if (!user.is_player() || context.item_copy || context.origin || context.source_serial != 0)
         return 0;
     if (user.hp() < 1.0 || user.has_passive(12))
         return 0;

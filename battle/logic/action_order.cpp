@@ -43,7 +43,7 @@ std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, int32_t val
 
     // A concealing side's action starts hidden while the player carries a kind-29 passive.
     const bool concealing_side =
-        (user.friendly_side() & 0x01) || (user.hostile_side() & 0x02) || skill_bit(record, 82, 2);
+        (user.is_player()) || (user.hostile_side() & 0x02) || skill_bit(record, 82, 2);
     if (concealing_side && (skill_bit(record, 86, 1) || skill_bit(record, 86, 2)) && user.owner)
         if (auto p = user.owner->get_player(); p && p->has_passive(29))
             order->visibility[1] = 0;

@@ -357,7 +357,7 @@ void build_effects(run_t& r, const std::vector<const info::skillinf_t*>& records
                                throw_record));
     if (any_friendly(r.user) && !throw_record)
         add(make_auto_capture(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(74), throw_record,
-                              attack_seen && (first_flag_byte(r.user) & 0x01) ? 1 : 0));
+                              attack_seen && r.user.is_player() ? 1 : 0));
     for (const effect_ptr& e : r.effects) {
         if (effect_kind(*e->effect) == 2 && (effect_int(*e->effect, 32) & (1 << 12))) {
             std::stable_partition(r.targets.begin(), r.targets.end(), [](const snapshot_ptr& t) {
@@ -800,7 +800,7 @@ int32_t finish_run(run_t& r)
         if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&r.user))
             if (auto located = r.options.warping->located()) {
                 ai_t& ai = get_ai(*npc);
-                if (first_flag_byte(*located) & 1)
+                if (located->is_player())
                     ai.session_stamp_a = rules_state().player_plan;
                 else if (first_flag_byte(*located) & 2)
                     ai.session_stamp_b = rules_state().unit_plans;
@@ -927,7 +927,7 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     bool refine = bit(*r.display, 84, 6);
     // The player's fixed attack shows its own range: the view replaces the range id and gives
     // the resolution flag and the request that go with it.
-    if (context.record && bit(*context.record, 84, 7) && (first_flag_byte(user) & 1) && user.has_fixed_attack()) {
+    if (context.record && bit(*context.record, 84, 7) && user.is_player() && user.has_fixed_attack()) {
         unit::attack_view_t view;
         int32_t viewed = int32_t(range_id);
         user.attack_view(view, viewed);

@@ -142,7 +142,7 @@ bool step_unit(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int3
     order->direction = unit.dir;
     const int32_t frames = unit.data ? record_int(*unit.data, 24) : 0;
     order->step_time = frames != 0 ? frames / 30.0 : NAN;
-    const bool is_player = (unit.friendly_side() & 0x01) != 0;
+    const bool is_player = unit.is_player();
     order->leader = is_player;
     order->second = (unit.friendly_side() & 0x02) != 0;
     if (is_player) {

@@ -108,11 +108,6 @@ const info::difficultyinf_t& battle_difficulty(const unit::unit_t* unit)
     return data::current_difficulty();
 }
 
-uint8_t difficulty_flags(const unit::unit_t* unit)
-{
-    return battle_difficulty(unit).difficulty_flags;
-}
-
 float difficulty_float(const info::difficultyinf_t& d, size_t offset)
 {
     float v = 0.0f;
@@ -553,11 +548,11 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
         const double h = defender.max_hp;
         damage = std::max(h, std::nextafter(std::floor(h + 1.0), 0.0));
     }
-    const uint8_t flags = difficulty_flags(du ? du : au);
-    if (need37 == -1 || bit(p2, 0) || (bit(flags, 2) && du && first_flag_byte(*du) != 0))
+    const info::difficultyinf_t& difficulty = battle_difficulty(du ? du : au);
+    if (need37 == -1 || bit(p2, 0) || (data::difficulty_keeps_one_hp(&difficulty) && du && first_flag_byte(*du) != 0))
         if (in.hp - damage < 1.0)
             damage = in.hp - 1.0000000000000002;
-    if (bit(flags, 4) && damage > 1.0 && du && first_flag_byte(*du) != 0 && !du->has_passive(101))
+    if (data::difficulty_softens_blows(&difficulty) && damage > 1.0 && du && first_flag_byte(*du) != 0 && !du->has_passive(101))
         damage = 1.0;
     if (bit(p0, 5)) {
         out.damage = 0.0;

@@ -49,11 +49,6 @@ ai_t* controller_of(unit::unit_t* u)
     return as_npc(u) && u->ai ? u->ai.get() : nullptr;
 }
 
-bool is_player(const unit::unit_t* u)
-{
-    return dynamic_cast<const unit::player_unit_t*>(u) != nullptr;
-}
-
 bool record_bit(const unit::unit_t* u, size_t byte, int b)
 {
     return u && u->data && bit(unit_record_byte(*u->data, byte), b);
@@ -328,7 +323,7 @@ void attack_t::drain_satiety(const hit_t& hit)
 {
     unit_snapshot_t& v = *hit.victim;
     if (!physical() || data->origin || hit.damage <= 0.0 || v.unit == user->unit || !hit.query->has_passive(53) ||
-        v.unit->has_passive(142) || !is_player(v.unit))
+        v.unit->has_passive(142) || !v.unit->is_player())
         return;
     int64_t amount = 0;
     for (const auto& [record, count] : hit.query->collect_passives(53))
@@ -555,7 +550,7 @@ bool attack_t::compute(snapshot_list_t&)
     if (lead_effect || !u || !(u->has_passive(58) || u->has_passive(59)))
         return false;
     int32_t worn[3] = {0, 0, 0};
-    if (is_player(u)) {
+    if (u->is_player()) {
         const data::item_container_t& bag = data::bag().ensure_decoded();
         for (const data::item_t& item : bag.entries)
             if (item.is_equipment() && item.owner == u->data_id() && item.record_kind() >= 7 && item.record_kind() <= 9)

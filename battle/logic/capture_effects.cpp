@@ -15,6 +15,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
+#include "battle/unit/low_hp.h"
 #include "battle/unit/names.h"
 #include "battle/unit/player.h"
 #include "data/battle_message.h"
@@ -142,7 +143,7 @@ double capture_chance(const info::captureinf_t& record, int32_t count, bool alre
         p = std::clamp(p, std::min(a, b), std::max(a, b));
     }
     const double r = std::clamp(hp / std::max(1.0, max_hp), 0.0, 1.0);
-    const double d = config::get_float(26, 0.2);
+    const double d = unit::low_hp_fraction();
     if (r > d) {
         double f = x1 + (x0 - x1) * (r - d) / std::max(1.0 - d, DBL_MIN);
         f = std::clamp(f, std::min(x0, x1), std::max(x0, x1));
@@ -162,7 +163,7 @@ int32_t capture_miss_code(action_t& effect, has_is_hit_t& memo, unit_snapshot_t&
     int32_t code = 0;
     if (!rules_state().floor_set_up) {
         code = -4;
-    } else if ((first_flag_byte(t) & 0x01) || &t == effect.user->unit || (second_flag_byte(t) & 0x06) ||
+    } else if (t.is_player() || &t == effect.user->unit || (second_flag_byte(t) & 0x06) ||
                !info.record || !info.unit_record) {
         code = -1;
     } else {

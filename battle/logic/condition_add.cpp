@@ -38,8 +38,8 @@ int32_t saturate(int64_t v)
 // Whether the target is of the source's kind (for the duration adjustment).
 bool same_kind(const unit::unit_t& source, const unit::unit_t& target)
 {
-    if (source.friendly_side() & 1)
-        return (target.friendly_side() & 1) != 0;
+    if (source.is_player())
+        return target.is_player();
     if (source.friendly_side() & 2)
         return (target.friendly_side() & 2) != 0;
     return target.hostile_side() != 0;
@@ -91,7 +91,7 @@ std::vector<size_t> wearable_weapons(const data::item_container_t& bag, const un
 
 bool equipment_can_wear(const unit::unit_t& unit)
 {
-    if ((unit.friendly_side() & 1) == 0)
+    if (!unit.is_player())
         return false;
     return !wearable_weapons(data::bag().get(), unit).empty();
 }
@@ -129,7 +129,7 @@ int32_t adjust_condition_duration(int32_t duration, int32_t bonus, const unit::u
         const int8_t adjustment = int8_t(condition_byte(condition, same_kind(source, target) ? 48 : 49));
         d = int64_t(saturate(d)) + adjustment;
     }
-    if (condition.id == cid::doubled && (target.friendly_side() & 1) == 0)
+    if (condition.id == cid::doubled && !target.is_player())
         d = int64_t(saturate(d)) * 2;
     return saturate(d);
 }
@@ -139,7 +139,7 @@ condition_add_result add_condition_to_unit(unit::unit_t& source, unit::unit_t& t
                                            int32_t bonus)
 {
     // The run remembers who poisoned or squeezed the player, for the lines of the losses to come.
-    if ((target.type & 0x01) && (condition.id == cid::held_down || condition.id == cid::hug)) {
+    if (target.is_player() && (condition.id == cid::held_down || condition.id == cid::hug)) {
         data::dungeon_run_t& run = data::dungeon_record().edit();
         const int32_t id = source.data_id();
         (condition.id == cid::held_down ? run.count_a : run.count_c) = id;
@@ -242,7 +242,7 @@ give_result give_condition(action_t& effect, act::unit_t* subject, unit_snapshot
     if (condition.id == cid::equipment_wear) {
         // Wears the player's weapons down instead of registering a condition.
         bool lowered = false;
-        if (t.friendly_side() & 1) {
+        if (t.is_player()) {
             data::item_container_t& bag = data::bag().edit();
             for (size_t i : wearable_weapons(bag, t)) {
                 data::item_t& item = bag.entries[i];
@@ -309,7 +309,7 @@ bool condition_possible(unit::unit_t& actor, unit::unit_t& target, const info::s
     // party's turn order.
     if ((actor.friendly_side() & 2) && target.hostile_side() != 0 && id == 0x24000002 && actor.owner) {
         std::shared_ptr<unit::unit_t> next;
-        if ((actor.friendly_side() & 1) && dynamic_cast<unit::player_unit_t*>(&actor))
+        if (actor.is_player() && dynamic_cast<unit::player_unit_t*>(&actor))
             next = actor.owner->first_unit(true);
         else if (dynamic_cast<unit::valet_unit_t*>(&actor))
             next = actor.owner->next_unit(uint32_t(actor.owner->turn_order_key(actor).first), true);

@@ -278,7 +278,7 @@ void apply_condition_changes(unit::unit_t& unit, const condition_list_t& before,
 
         if (list_has(before, cid::turned) != list_has(after, cid::turned))
             sinks.flag06(list_has(after, cid::turned));
-        if ((unit.friendly_side() & 1) == 0) {
+        if (!unit.is_player()) {
             const bool had = list_has(before, cid::spoken);
             const bool has = list_has(after, cid::spoken);
             if (!had && has)
@@ -369,7 +369,7 @@ void emit_condition_change_orders(act::action_t& order, unit::unit_t& unit, cons
         m->footer_kind = footer.low_hp;
         order.suborders.push_back(std::move(m));
         act::push_show_hp_so(order, 0, id, unit.effective_hp(), unit.max_hp(), unit.is_hp_low(), false);
-        if (unit.friendly_side() & 1) {
+        if (unit.is_player()) {
             auto tp = std::make_unique<act::show_tp_t>();
             tp->unit = id;
             tp->tp = unit::party_satiety();
@@ -460,7 +460,7 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
         hp->target = id;
         hp->values = act::hp_ex(unit.effective_hp(), unit.effective_hp(), unit.max_hp(), 0.0, unit.is_hp_low(), 0);
         hp->rect = area;
-        hp->player = (unit.friendly_side() & 1) != 0;
+        hp->player = unit.is_player();
         hp->valet = (unit.friendly_side() & 2) != 0;
         orders.push_back(hp);
         auto m = std::make_shared<act::modify_actor_t>();
@@ -485,7 +485,7 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
         aura->aura = {5, int32_t(a), int32_t(b)};
         aura->on = large;
         orders.push_back(aura);
-        if (unit.friendly_side() & 1) {
+        if (unit.is_player()) {
             auto tp = std::make_shared<act::change_tp_t>();
             act::set_subjects(*tp, id, 0);
             tp->target = id;
@@ -496,7 +496,7 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
     };
     s.flag06 = [&](bool) {
         // The player's cell entry runs again at once on the cell it stands on.
-        if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit); player && (unit.friendly_side() & 1)) {
+        if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit); player && unit.is_player()) {
             const int32_t cell = unit_cell_index(*player);
             player_step_onto_cell(orders, *player, cell, cell, false, true);
         }

@@ -135,7 +135,7 @@ bool base_add_condition_t::lands(unit_snapshot_t& target, const info::conditioni
     double resistance = 0.0;
     if (t.any_passive(3, side_value_visitor(c.id, condition_byte(c, 50), side_of(t), resistance)))
         return false;
-    if ((t.friendly_side() & 1) &&
+    if (t.is_player() &&
         ((condition_byte(c, 51) & 0x01) || (condition_byte(c, 50) & 0x88)) && c.id != cid::equipment_wear &&
         t.has_passive_id(c.id) &&
         rule_roll_pair(rule_stream::condition_hit, config::get_float(40, 0.0), target.side_flag != 0))

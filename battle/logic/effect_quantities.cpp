@@ -17,11 +17,6 @@ namespace tovel::battle::logic {
 
 namespace {
 
-bool is_player(const unit::unit_t& u)
-{
-    return dynamic_cast<const unit::player_unit_t*>(&u) != nullptr;
-}
-
 bool battle_has_player(const unit::unit_t& u)
 {
     return u.owner && u.owner->get_player() != nullptr;
@@ -77,7 +72,7 @@ double stat_value_with_max(const unit_snapshot_t& first, const unit_snapshot_t& 
 {
     if (kind != 27)
         return stat_value(first, other, kind, def);
-    const bool player = other.unit && is_player(*other.unit);
+    const bool player = other.unit && other.unit->is_player();
     switch (target_kind) {
     case 23:
         return other.max_hp;
@@ -97,7 +92,7 @@ bool write_quantity(unit_snapshot_t& target, int32_t kind, double value)
     unit::unit_t* u = target.unit;
     if (!u)
         return false;
-    const bool player = is_player(*u);
+    const bool player = u->is_player();
     switch (kind) {
     case 23:
         unit_snapshot_set_hp(target, value);

@@ -19,6 +19,7 @@
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/valet.h"
+#include "data/level.h"
 #include "data/battle_message.h"
 #include "data/btConfig.h"
 #include "data/deviltry.h"
@@ -96,7 +97,7 @@ void report_level_change(gain_context_t& context, unit::unit_t& gainer, data::le
 double enemy_exp_value(const unit::unit_t& unit)
 {
     const info::difficultyinf_t& d = difficulty_of(unit.owner);
-    if ((d.difficulty_flags & 0x40) != 0)
+    if (data::difficulty_fixes_levels(&d))
         return 0.0;
     const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&unit);
     const int32_t level = enemy ? enemy->state_record().level : unit.level();
@@ -148,7 +149,7 @@ void player_gain_exp(gain_context_t& context, unit::player_unit_t& player, int32
         return;
     if (exp_cb && context.defeated)
         exp_cb(player, *context.defeated, amount);
-    const int32_t cap = config::get_int(6, 100);
+    const int32_t cap = data::level_cap(0);
     if (player.level() >= cap)
         return;
     const int32_t before = player.level();

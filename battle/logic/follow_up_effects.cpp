@@ -21,7 +21,7 @@ const info::skillinf_t* skill_of(int32_t id)
 bool ensuite_t::compute(snapshot_list_t&, int32_t)
 {
     const info::skillinf_t* skill = skill_of(effect_int(*effect, 32));
-    if (!skill || !system || !user->unit || !(first_flag_byte(*user->unit) & 0x01))
+    if (!skill || !system || !user->unit || !user->unit->is_player())
         return false;
     system->follow_ups.push_back({skill, uint8_t(system->follow_ups.empty() ? 1 : 0)});
     return true;

@@ -15,6 +15,7 @@
 #include "battle/logic/rule_records.h"
 #include "battle/logic/step_tests.h"
 #include "battle/logic/targeting.h"
+#include "battle/logic/unit_orderings.h"
 #include "battle/logic/trig.h"
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
@@ -158,13 +159,6 @@ void place_on_spiral(system_t& battle, entry_t& e, grid_point_t centre, int32_t 
 grid_point_t position_of(const unit::unit_t& u)
 {
     return {u.x, u.z};
-}
-
-bool party_order_before(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b)
-{
-    if ((a.second != 0) == (b.second != 0))
-        return a.first < b.first;
-    return a.second == 0;
 }
 
 // The facing orders of the cell formation; false for a facing outside 0-7.
@@ -385,7 +379,7 @@ bool plan_companion_positions(formation_plan_t& plan, unit::unit_t& leader, cons
             return false;
 
         std::stable_sort(entries.begin(), entries.end(), [&battle](const entry_t& a, const entry_t& b) {
-            return party_order_before(battle.turn_order_key(*a.unit), battle.turn_order_key(*b.unit));
+            return turn_key_less(battle.turn_order_key(*a.unit), battle.turn_order_key(*b.unit));
         });
         std::map<int32_t, data::choice_pair_t> memory;
         const bool remember = keep_memory && data::dungeon_record().get().pair_map.empty();

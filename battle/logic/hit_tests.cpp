@@ -155,7 +155,7 @@ int32_t appraise_miss_test(action_t& effect, has_is_hit_t& memo, unit_snapshot_t
 int32_t unequip_miss_test(action_t& effect, has_is_hit_t& memo, unit_snapshot_t& target)
 {
     unit::unit_t& t = *target.unit;
-    if ((first_flag_byte(t) & 1) == 0)
+    if (!t.is_player())
         return 1;
     const int32_t word = param_word(effect);
     data::item_container_t& bag = data::bag().ensure_decoded();

@@ -90,11 +90,6 @@ void put_name(data::battle_message_t& m, int32_t id)
     }
 }
 
-bool party_member(const unit::unit_t& u)
-{
-    return (first_flag_byte(u) & 0x01) != 0;
-}
-
 } // namespace
 
 bool drop_items_t::apply(act::subject_t& subject, unit_snapshot_t& target)
@@ -102,7 +97,7 @@ bool drop_items_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (subject.hit_state < 2 || !target.unit || !system)
         return false;
     unit::unit_t& struck = *target.unit;
-    if (struck.hp() < 1.0 || !struck.data || (record_byte(*struck.data, 70) & 0x02) || !party_member(struck))
+    if (struck.hp() < 1.0 || !struck.data || (record_byte(*struck.data, 70) & 0x02) || !struck.is_player())
         return false;
     const int32_t keep_hit = effect_int(*effect, 40);
     if (struck.has_passive(12)) {
@@ -215,7 +210,7 @@ bool drop_equip_t::compute(snapshot_list_t& targets)
 {
     snapshot_ptr first;
     for (const snapshot_ptr& t : targets)
-        if (t && t->unit && party_member(*t->unit)) {
+        if (t && t->unit && t->unit->is_player()) {
             first = t;
             break;
         }
@@ -319,7 +314,7 @@ bool drop_equip_t::compute(snapshot_list_t& targets)
 
 bool unequip_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
-    if (subject.hit_state < 2 || !target.unit || !is_hit(target) || !party_member(*target.unit))
+    if (subject.hit_state < 2 || !target.unit || !is_hit(target) || !target.unit->is_player())
         return false;
     unit::unit_t& struck = *target.unit;
     const int32_t mask = effect_int(*effect, 32);

@@ -192,7 +192,7 @@ bool steal_possible(unit::unit_t& thief, unit::unit_t& target)
 {
     if (unit_is_protected(target))
         return false;
-    if (first_flag_byte(thief) & 0x01)
+    if (thief.is_player())
         return false;
     if (is_party(thief)) {
         const data::item_container_t& bag = data::bag().get();
@@ -270,7 +270,7 @@ bool steal_t::steal_from_party(unit_snapshot_t& target)
         return false;
     }
     const bool choosy = picky(thief.data);
-    const bool victim_is_player = (first_flag_byte(victim) & 0x01) != 0;
+    const bool victim_is_player = victim.is_player();
     data::item_container_t& bag = data::bag().edit();
     std::vector<weighted_entry_t> candidates;
     double total = 0.0;

@@ -269,7 +269,7 @@ int32_t knockback_ai_test(unit::unit_t& user, unit::unit_t& target, const info::
 int32_t collision_damage_amount(const unit::unit_t& x)
 {
     int32_t entry = 67;
-    if (x.friendly_side() & 0x01)
+    if (x.is_player())
         entry = 65;
     else if (x.friendly_side() & 0x02)
         entry = 66;
@@ -406,7 +406,7 @@ void knockback_t::knock_target(act::subject_t& subject, unit_snapshot_t& target,
     } else {
         data::battle_message_t m = data::expand_text_tags(207, 0);
         unit::tagged_name(m, *prev);
-        data::replace_col_tag(m, (prev->friendly_side() & 0x01) ? L"[ff8000]" : L"[80ffff]");
+        data::replace_col_tag(m, (prev->is_player()) ? L"[ff8000]" : L"[80ffff]");
         log6(*order, m);
     }
     hang(prev_slot, collision_damage(*prev, subject, prev_slot, prev == &k ? subject.rect_before : rect_of(prev),

@@ -22,6 +22,7 @@
 #include "battle/unit/lower.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/unit.h"
+#include "data/formulas.h"
 #include "data/battle_message.h"
 #include "data/dungeon_record.h"
 #include "data/info_records.h"
@@ -90,14 +91,14 @@ bool item_forgettable(const data::item_t& item)
 
 int32_t forget_item_applies(unit::unit_t&, unit::unit_t& candidate, const info::skillinf_t&, int32_t)
 {
-    if (unit_record_marked(candidate) || !(candidate.friendly_side() & 0x01))
+    if (unit_record_marked(candidate) || !candidate.is_player())
         return applies;
     return bag_holds(&item_forgettable) ? applies_marked : applies;
 }
 
 int32_t drop_items_applies(unit::unit_t&, unit::unit_t& candidate, const info::skillinf_t&, int32_t)
 {
-    if (candidate.hp() < 1.0 || unit_record_marked(candidate) || !(candidate.friendly_side() & 0x01))
+    if (candidate.hp() < 1.0 || unit_record_marked(candidate) || !candidate.is_player())
         return applies;
     return bag_holds([](const data::item_t& item) { return item.info != nullptr && !worn(item); }) ? applies_marked
                                                                                                     : applies;
@@ -116,8 +117,8 @@ bool forget_map_t::compute(snapshot_list_t&)
 {
     if (!system || (data->origin && !data->resolve_hits))
         return false;
-    const bool player_source = data->origin && user && user->unit && (user->unit->friendly_side() & 0x01);
-    if (system->difficulty && (system->difficulty->difficulty_flags & 0x01)) {
+    const bool player_source = data->origin && user && user->unit && user->unit->is_player();
+    if (data::difficulty_reveals_floor(system->difficulty)) {
         if (player_source)
             order->user.trigger_types.push_back(cue_refused);
         return false;
@@ -202,7 +203,7 @@ bool forget_map_t::compute(snapshot_list_t&)
 
 bool forget_item_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
-    if (!memory_target(subject, target) || !(target.unit->friendly_side() & 0x01))
+    if (!memory_target(subject, target) || !target.unit->is_player())
         return false;
     const int32_t low = effect_int(*effect, 32);
     const int32_t high = effect_int(*effect, 36);

@@ -76,7 +76,7 @@ int32_t money_room(unit::unit_t& unit)
 
 bool take_possible(unit::unit_t& thief, unit::unit_t& target)
 {
-    if (unit_is_protected(target) || (first_flag_byte(thief) & 0x01) || money_room(thief) < 1)
+    if (unit_is_protected(target) || thief.is_player() || money_room(thief) < 1)
         return false;
     if (auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&thief)) {
         const unit::enemy_state_t& s = enemy->state_record();

@@ -51,15 +51,10 @@ int32_t chebyshev(grid_point_t a, grid_point_t b)
     return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
 }
 
-bool is_player(const unit::unit_t& u)
-{
-    return (u.friendly_side() & 0x01) != 0;
-}
-
 // The walker's own step test: the player's, or that of the player's side.
 int own_mode(const unit::unit_t& u)
 {
-    return is_player(u) ? 1 : 0;
+    return u.is_player() ? 1 : 0;
 }
 
 // The refusal line of an anchored mover: its name and the effect's.
@@ -314,7 +309,7 @@ bool walk_t::compute(snapshot_list_t&)
     if (planned < tried) {
         destination = position_of(walker);
         for (const auto& [u, at] : party)
-            if (!(position_of(*u) == at) && !is_player(*u)) {
+            if (!(position_of(*u) == at) && !u->is_player()) {
                 displaced.insert(u->serial);
                 displaced_cells[u->serial] = position_of(*u);
             }
@@ -369,9 +364,9 @@ bool dash_t::compute(snapshot_list_t& targets)
     dasher.dir = facing;
     order->user.rect_after = dasher.rect();
     if (effect_int(*effect, 36) != 0)
-        order->suborders.push_back(dash_order(dasher, facing, p, is_player(dasher)));
+        order->suborders.push_back(dash_order(dasher, facing, p, dasher.is_player()));
     settle_linked_unit_with(*order, dasher);
-    if (is_player(dasher))
+    if (dasher.is_player())
         push_back_stacked_units(*order, *system, dasher, d);
     return !targets.empty();
 }
@@ -400,7 +395,7 @@ bool swap_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         order->user.rect_after = mover.rect();
         order->user.flag = true;
         if (effect_int(*effect, 36) != 0)
-            order->suborders.push_back(dash_order(mover, facing, places.mover_to, is_player(mover)));
+            order->suborders.push_back(dash_order(mover, facing, places.mover_to, mover.is_player()));
         settle_linked_unit_with(*order, mover);
     }
     if (places.other_to == position_of(other))

@@ -82,7 +82,7 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
     const moved_units_t moved = collect_moved_units(captures.snapshot);
     bool player_moved = false;
     for (const auto& [serial, entry] : moved.units)
-        if (entry.first->friendly_side() & 1)
+        if (entry.first->is_player())
             player_moved = true;
     if (player_moved) {
         if (const auto player = battle.get_player()) {

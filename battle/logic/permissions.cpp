@@ -154,7 +154,7 @@ bool player_can_use_skill(const unit::unit_t& u, const info::skillinf_t& record)
 {
     if (!unit_can_use_skill(u, record))
         return false;
-    const bool mp_waived = u.owner && u.owner->difficulty && (u.owner->difficulty->difficulty_flags & 0x02);
+    const bool mp_waived = u.owner && u.owner->waives(system_t::waive_mp_cost);
     const int32_t mp_cost = std::abs(int32_t(int8_t(skill_byte(record, 4))));
     if (!mp_waived && unit::party_mp() < mp_cost)
         return false;

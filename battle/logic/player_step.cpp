@@ -110,7 +110,7 @@ bool apply_step_hp_change(act::order_list_t& orders, unit::unit_t& unit, step_hp
         hp->values = act::hp_ex(current, unit.effective_hp(), unit.max_hp(), unit.effective_hp() - current,
                                 unit.is_hp_low(), 0);
         hp->rect = unit.rect();
-        hp->player = (unit.friendly_side() & 1) != 0;
+        hp->player = unit.is_player();
         hp->valet = (unit.friendly_side() & 2) != 0;
         orders.push_back(hp);
     }
@@ -251,7 +251,7 @@ void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
             }
         } else if (grew) {
             battle->satiety_steps = 0;
-        } else if (!battle->turn_floor.no_hunger && !(battle->cost_waivers & 0x20)) {
+        } else if (!battle->turn_floor.no_hunger && !battle->waives(system_t::waive_satiety_cost)) {
             hunger_step(player, orders, *battle);
         }
         session.last_satiety = unit::party_satiety();

@@ -54,7 +54,7 @@ int32_t chebyshev(const unit::unit_t& a, const unit::unit_t& b)
 // other unit.
 int32_t side_code(const unit::unit_t& u)
 {
-    if (first_flag_byte(u) & 1)
+    if (u.is_player())
         return 0;
     return (second_flag_byte(u) & 2) ? 2 : 1;
 }

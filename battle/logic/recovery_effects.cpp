@@ -41,11 +41,6 @@ bool same_side(const unit::unit_t& a, const unit::unit_t& b)
     return (first_flag_byte(a) != 0) == (first_flag_byte(b) != 0);
 }
 
-bool is_player(const unit::unit_t* u)
-{
-    return u && (first_flag_byte(*u) & 1) != 0;
-}
-
 double whole(double v)
 {
     return std::isnan(v) ? 0.0 : std::trunc(v);
@@ -186,8 +181,8 @@ bool down_mtg_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     unit::unit_t* acting = user->unit;
     if ((q == 12 && acting && acting->has_passive(guard)) || (q == 25 && t->has_passive(guard)))
         return false;
-    if (system && (system->cost_waivers & 0x20) != 0)
-        if ((q == 12 && is_player(acting)) || (q == 25 && is_player(t)))
+    if (system && system->waives(system_t::waive_satiety_cost))
+        if ((q == 12 && acting && acting->is_player()) || (q == 25 && t && t->is_player()))
             return false;
     unit_snapshot_t& holder = q <= 13 ? *user : target;
     unit_snapshot_t& other = q <= 13 ? target : *user;
@@ -229,7 +224,7 @@ bool add_tp_t::compute(snapshot_list_t& targets, int32_t)
         return false;
     unit_snapshot_t* record = nullptr;
     for (const snapshot_ptr& s : targets)
-        if (s && s->unit && is_player(s->unit)) {
+        if (s && s->unit && s->unit->is_player()) {
             record = s.get();
             break;
         }
@@ -252,7 +247,7 @@ bool add_tp_t::compute(snapshot_list_t& targets, int32_t)
 
 bool append_vital_t::is_hit(unit_snapshot_t& target)
 {
-    if (!target.unit || !is_player(target.unit))
+    if (!target.unit || !target.unit->is_player())
         return false;
     if (auto it = miss_memo.find(target.unit->serial); it != miss_memo.end())
         return it->second == 0;
@@ -263,7 +258,7 @@ bool append_vital_t::is_hit(unit_snapshot_t& target)
 bool append_vital_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     unit::unit_t* t = target.unit;
-    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || record_bit(t, 70, 1) || !is_player(t))
+    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || record_bit(t, 70, 1) || !t->is_player())
         return false;
     data::dungeon_run_t& run = data::dungeon_record().edit();
     const float v = effect_float(*effect, 52);
@@ -303,12 +298,12 @@ bool repair_wanted(unit::unit_t& user, unit::unit_t& target, const info::skillin
         break;
     case 11:
     case 24:
-        if (has_player && !(kind == 24 && first_flag_byte(user) != 0 && !is_player(&target)))
+        if (has_player && !(kind == 24 && first_flag_byte(user) != 0 && !target.is_player()))
             r = ratio(unit::party_mp(), unit::party_mp_max());
         break;
     case 12:
     case 25:
-        if (has_player && !(kind == 25 && first_flag_byte(user) != 0 && !is_player(&target)))
+        if (has_player && !(kind == 25 && first_flag_byte(user) != 0 && !target.is_player()))
             r = ratio(unit::party_satiety(), unit::party_satiety_max());
         break;
     default:

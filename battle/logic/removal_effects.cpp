@@ -87,11 +87,6 @@ candidate_t pick_weighted(const candidates_t& candidates, xorshift32_t& draws)
     return flat.back();
 }
 
-bool is_player_unit(const unit::unit_t& u)
-{
-    return (u.friendly_side() & 0x01) != 0;
-}
-
 void burn_from_bag(burnt_list_t& burnt, int32_t n, xorshift32_t& draws, int32_t used_item_id)
 {
     for (int32_t i = 0; i < n; ++i) {
@@ -194,14 +189,14 @@ bool cremation_t::compute(snapshot_list_t& targets)
     unit::unit_t* player = nullptr;
     std::vector<unit::enemy_unit_t*> enemies;
     if (self_mode) {
-        if (!user || !user->unit || !is_player_unit(*user->unit))
+        if (!user || !user->unit || !user->unit->is_player())
             return true;
         player = user->unit;
     } else {
         for (const snapshot_ptr& t : targets) {
             if (!t || !t->unit)
                 continue;
-            if (is_player_unit(*t->unit)) {
+            if (t->unit->is_player()) {
                 player = t->unit;
                 continue;
             }

@@ -76,7 +76,7 @@ bool sacrifice_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (loss > 0.0 && t.data && (unit_record_byte(*t.data, 70) & 0x20) && (order->run_flags & 0x01) &&
         !(effect_byte(*effect, 81) & 0x20))
         subject.trigger_types.push_back(cue_loss);
-    if (t.friendly_side() & 0x01) {
+    if (t.is_player()) {
         if (system)
             system->battle_state.state_word_1 = -1;
         data::set_signed_value(25, 1);

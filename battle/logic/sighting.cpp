@@ -116,7 +116,7 @@ void refresh_sightings(scoped_t& collector, system_t& battle, unit::unit_t& view
     };
     std::vector<std::shared_ptr<unit::unit_t>> units;
     for (const auto& [serial, u] : battle.units)
-        if (u && (first_flag_byte(*u) & 1) == 0)
+        if (u && !u->is_player())
             units.push_back(u);
     for (const std::shared_ptr<unit::unit_t>& u : units)
         decide(*u, unit_near_object(viewer, *u, range));
@@ -145,7 +145,7 @@ void refresh_sightings_from(scoped_t& collector, system_t& battle, unit::unit_t&
     const int32_t mode = run_flag_bit1() ? 2 : 1;
     std::vector<std::shared_ptr<unit::unit_t>> units;
     for (const auto& [serial, u] : battle.units)
-        if (u && (first_flag_byte(*u) & 1) == 0)
+        if (u && !u->is_player())
             units.push_back(u);
     for (const std::shared_ptr<unit::unit_t>& u : units)
         refresh_sighting_of(collector, viewer, *u, range, mode);

@@ -135,7 +135,7 @@ bool evaluator_t::target_ok(const unit::unit_t& t) const
             if (t.friend_exempt())
                 return false;
         } else {
-            if (skill_bit(skill_, 81, 6) && (t.friendly_side() & 0x01))
+            if (skill_bit(skill_, 81, 6) && t.is_player())
                 return false;
             if (in_.link && in_.link->any_skill && t.friend_exempt())
                 return false;
@@ -383,7 +383,7 @@ void evaluator_t::scan_applicability(std::vector<skill_candidate_t>& candidates)
             unit_list_t order = c.units;
             if (effect_kind(*e) == 37 && (unit_.hostile_side() & 0x02))
                 std::stable_partition(order.begin(), order.end(),
-                                      [](const auto& u) { return (u->friendly_side() & 0x01) != 0; });
+                                      [](const auto& u) { return u->is_player(); });
             int32_t option = 0;
             for (const auto& u : order) {
                 const int32_t code = memo_effect_test(unit_, effect_candidate_t{u}, *e, memo, test, option);

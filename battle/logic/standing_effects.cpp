@@ -48,11 +48,6 @@ bool is_companion(const unit::unit_t& u)
     return (first_flag_byte(u) & 0x02) != 0;
 }
 
-bool is_player(const unit::unit_t& u)
-{
-    return (first_flag_byte(u) & 0x01) != 0;
-}
-
 bool record_exempt(const unit::unit_t& u)
 {
     return u.data && (u.data->unit_flags & 0x02) != 0;
@@ -222,7 +217,7 @@ bool level_t::is_hit(unit_snapshot_t& target)
     if (!target.unit)
         return false;
     const unit::unit_t& t = *target.unit;
-    if (record_exempt(t) || is_player(t))
+    if (record_exempt(t) || t.is_player())
         return false;
     const int32_t delta = level_delta_for(*effect, t);
     if (delta == 0)
@@ -239,7 +234,7 @@ bool level_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (subject.hit_state < 2 || !target.unit)
         return false;
     unit::unit_t& t = *target.unit;
-    if (t.hp() < 1.0 || record_exempt(t) || is_player(t))
+    if (t.hp() < 1.0 || record_exempt(t) || t.is_player())
         return false;
     level_change_result_t r = change_level(level_delta_for(*effect, t), t);
     if (!r.done)
@@ -326,7 +321,7 @@ bool curse_t::lift_one(act::subject_t& subject, unit_snapshot_t& target)
 
 int32_t ai_test_curse(unit::unit_t&, unit::unit_t& target, const info::skillinf_t& effect)
 {
-    if (is_player(target)) {
+    if (target.is_player()) {
         if (effect_int(effect, 32) == 0)
             return 0;
         const int32_t wearer = target.data_id();

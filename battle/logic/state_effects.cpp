@@ -51,7 +51,7 @@ constexpr int32_t cue_player_source = 13;
 
 void cue_player_source_action(act::action_t& order, const action_context_t& context, const unit_snapshot_t* user)
 {
-    if (context.origin && user && user->unit && (user->unit->friendly_side() & 0x01))
+    if (context.origin && user && user->unit && user->unit->is_player())
         order.user.trigger_types.push_back(cue_player_source);
 }
 

@@ -8,6 +8,7 @@
 #include "battle/logic/direction.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
+#include "battle/logic/unit_orderings.h"
 #include "battle/system/system.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/unit.h"
@@ -31,27 +32,14 @@ int rotate_dir(int d, int n)
     return ((d + n) % 8 + 8) % 8;
 }
 
-// Order a ranks before order b: equal flags and a smaller order, or b flagged and a not.
-bool ranks_before(std::pair<int32_t, int32_t> a, std::pair<int32_t, int32_t> b)
-{
-    if ((a.second != 0) == (b.second != 0))
-        return a.first < b.first;
-    return a.second == 0;
-}
-
 // Whether other lets the moving unit u into an overlapping rectangle.
 bool lets_pass(unit::unit_t& u, unit::unit_t& other, int mode, system_t& battle)
 {
     const bool companion = (other.friendly_side() & 0x02) != 0;
     if (mode == 1)
         return companion && !unit_is_linked(other);
-    if (mode == 0 && u.friendly_side() != 0) {
-        if (!companion || unit_is_linked(other) || get_controller(other).moved)
-            return false;
-        if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&other); npc && get_ai(*npc).held_mark)
-            return false;
-        return ranks_before(battle.turn_order_key(u), battle.turn_order_key(other));
-    }
+    if (mode == 0 && u.friendly_side() != 0)
+        return companion_makes_way(battle, u, other);
     return unit_record_marked(other) && u.data && (unit_record_byte(*u.data, 73) & 0x80) != 0;
 }
 
@@ -87,7 +75,7 @@ bool rect_enterable(unit::unit_t& u, int mode, const grid_rect_t& rect, const bl
 
 bool unit_can_occupy_step(unit::unit_t& u, const grid_rect_t& rect, int d, int mode)
 {
-    const int m = mode == 3 ? 3 : (u.friendly_side() & 0x01);
+    const int m = mode == 3 ? 3 : u.is_player();
     if (!rect_enterable(u, m, rect, nullptr))
         return false;
     if (d >= 0 && d < 8 && (d & 1)) {

@@ -63,7 +63,7 @@ void drop_pairs_by_predicate(std::vector<std::pair<int32_t, int32_t>>& pairs,
 void drop_player(unit_list_t& units)
 {
     units.erase(std::remove_if(units.begin(), units.end(),
-                               [](const auto& u) { return u && (u->friendly_side() & 0x01); }),
+                               [](const auto& u) { return u && u->is_player(); }),
                 units.end());
 }
 

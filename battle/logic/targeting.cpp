@@ -381,7 +381,7 @@ void resolve_action_targets(action_targets_t& out, const info::skillinf_t& skill
         std::vector<unit_ref_t> units = collect_target_units(s, s.cells, skill_relation_type(skill) != 0);
         if (skill_bit(skill, 72, 1))
             units.erase(std::remove_if(units.begin(), units.end(),
-                                       [](const unit_ref_t& u) { return (u->friendly_side() & 0x01) != 0; }),
+                                       [](const unit_ref_t& u) { return u->is_player(); }),
                         units.end());
         target_area_emplace(areas, s.origin, s.cells, std::move(units));
     } else if (s.area_id == range_random_cell || s.area_id == range_random_unit) {
@@ -410,7 +410,7 @@ void resolve_action_targets(action_targets_t& out, const info::skillinf_t& skill
         target_area_emplace(areas, s.origin, s.cells, collect_target_units(s, s.cells, false));
     } else {
         range_cells_of_id(s.area_id == 0 ? uint32_t(range_default_area) : s.area_id, s.shape, area_variant, direction);
-        if (((user.friendly_side() & 0x01) || skill_bit(skill, 84, 7) || skill_bit(skill, 80, 6)) &&
+        if ((user.is_player() || skill_bit(skill, 84, 7) || skill_bit(skill, 80, 6)) &&
             s.area_id != range_units_at_pick)
             s.extra = kind59_offsets(user);
         const bool plain_area = (s.area_id == 0 || s.area_id == range_default_area) && s.extra.empty();

@@ -152,7 +152,7 @@ bool add_trap_t::compute(snapshot_list_t&)
 bool add_trap_ex_t::compute(snapshot_list_t&)
 {
     unit::unit_t* acting = user->unit;
-    if (!acting || (first_flag_byte(*acting) & 0x01) || !system)
+    if (!acting || acting->is_player() || !system)
         return false;
     auto* npc = dynamic_cast<unit::npc_unit_t*>(acting);
     if (!npc)

@@ -11,6 +11,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/names.h"
 #include "battle/unit/npc.h"
+#include "data/formulas.h"
 #include "data/battle_message.h"
 #include "data/info_records.h"
 #include "data/numeric.h"
@@ -83,7 +84,7 @@ bool add_trap_fr_t::compute(snapshot_list_t&)
     battle.generators.rtrap.discard(1);
     room_cells_t cells = room_cells(battle, copy, record->kind != 12);
     const float hidden_share =
-        battle.difficulty && (battle.difficulty->difficulty_flags & 0x01) ? 0.0f : effect_float(*effect, 56);
+        data::difficulty_reveals_floor(battle.difficulty) ? 0.0f : effect_float(*effect, 56);
     const float revealed_share = effect_float(*effect, 52);
     const floor_cells_t* floor = battle.floor_view.cells;
     const int32_t w = floor ? floor->width() : 0, h = floor ? floor->height() : 0;

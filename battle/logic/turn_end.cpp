@@ -139,7 +139,7 @@ void advance_unit_conditions(unit::unit_t& unit, unit::advance_conditions_result
         const bool slowed = carries_condition_id(unit, slowed_id);
         const bool hold = (unit.friendly_side() & 0x02) != 0;
         const data::passive_counts_t accelerators = unit.collect_passives(56);
-        const bool player = (unit.friendly_side() & 0x01) != 0;
+        const bool player = unit.is_player();
         duration_step_t step =
             advance_condition_durations(own, accelerators, slowed, hold, player ? &result.expired_marked : nullptr);
         result.changed = step.changed ? 1 : 0;
@@ -267,7 +267,7 @@ void finish_unit_turn(unit::unit_t& unit, act::order_list_t& orders, const std::
         }
     }
     // Conditions the player held with its companions run out for them too.
-    if ((unit.friendly_side() & 0x01) && !result->expired_marked.empty() && battle) {
+    if (unit.is_player() && !result->expired_marked.empty() && battle) {
         std::vector<std::shared_ptr<unit::unit_t>> companions;
         for (const auto& [serial, u] : battle->units)
             if (u && (u->friendly_side() & 0x02))

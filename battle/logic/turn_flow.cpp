@@ -247,7 +247,7 @@ std::vector<std::weak_ptr<unit::unit_t>> phase_candidates(turn_captures_t& c, in
         if (!u || !of_side(*u, side) || (unit_flags(*u) & 0x02) || c.acted_set.count(serial))
             continue;
         ai_t* ai = ai_of(*u);
-        if (!(u->friendly_side() & 1) && ai) {
+        if (!u->is_player() && ai) {
             if (resume && (ai->acted_mark || ai->gave_up_marks[0]))
                 continue;
             if (ai->held_mark && u->hostile_side() != 0)
@@ -271,7 +271,7 @@ void phase_reactions(turn_captures_t& c, const phase_row_t& row)
         const auto target = entry.other.lock();
         if (!reactor || !target)
             continue;
-        if (reactor->friendly_side() & 1) {
+        if (reactor->is_player()) {
             const info::skillinf_t* record = entry.skill ? entry.skill : reactor->attack_record().skill;
             const facing_search_t found = find_facing_for_action(*reactor, *target, record, entry.zero != 0);
             if (!found.record)

@@ -59,7 +59,7 @@ bool present_defeat_after_conditions(act::order_list_t& orders, unit::unit_t& un
     system_t* battle = unit.owner;
     if (!f.fell || !battle)
         return f.fell;
-    if (unit.friendly_side() & 0x01) {
+    if (unit.is_player()) {
         const info::unitinf_t* attacker = record.kind_data[0] != 0 ? tables::btUnit.find(record.kind_data[0]) : nullptr;
         record_battle_result(*battle, nullptr, unit, record.change_kind, attacker);
     } else {

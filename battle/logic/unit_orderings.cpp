@@ -9,6 +9,7 @@
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/system.h"
+#include "battle/unit/npc.h"
 #include "battle/unit/unit.h"
 #include "data/info_records.h"
 
@@ -111,6 +112,16 @@ bool turn_key_less(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t
     if ((a.second == 0) == (b.second == 0))
         return a.first < b.first;
     return a.second == 0;
+}
+
+bool companion_makes_way(system_t& battle, const unit::unit_t& mover, unit::unit_t& other)
+{
+    if (!(other.friendly_side() & 0x02) || mover.friendly_side() == 0 || unit_is_linked(other) ||
+        get_controller(other).moved)
+        return false;
+    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&other); npc && get_ai(*npc).held_mark)
+        return false;
+    return turn_key_less(battle.turn_order_key(mover), battle.turn_order_key(other));
 }
 
 bool companion_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb,
@@ -216,11 +227,7 @@ std::shared_ptr<unit::unit_t> find_blocking_unit(system_t& battle, const blockin
     for (const auto& [serial, u] : battle.units) {
         if (!u || u.get() == search.moving)
             continue;
-        const bool linked = u->hug.owned != nullptr || !u->hug.second.expired();
-        const bool may_make_way =
-            (u->friendly_side() & 2) && search.moving && search.moving->friendly_side() != 0 && !linked;
-        if (may_make_way && !get_controller(*u).moved &&
-            turn_key_less(battle.turn_order_key(*search.moving), battle.turn_order_key(*u)))
+        if (search.moving && companion_makes_way(battle, *search.moving, *u))
             continue;
         const bool overlaps = u->x < r.x1 && r.x0 < u->x_end && u->z < r.y1 && r.y0 < u->z_end;
         if (overlaps && (!search.test || search.test(*u)))

@@ -40,6 +40,11 @@ void stable_insertion_sort(std::vector<T>& list, Less less)
 // {order, deferred}: the not-deferred unit first, else the smaller order.
 bool turn_key_less(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b);
 
+// Whether other, a party companion, makes way for mover, a unit of the party side stepping into
+// it: other is not linked, has not moved this turn, is not a computer unit held in place, and
+// its turn comes after the mover's. The steps and the turn's blocking search both ask it.
+bool companion_makes_way(system_t& battle, const unit::unit_t& mover, unit::unit_t& other);
+
 struct companion_order_t {
     system_t* battle = nullptr;
     stratum::grid_point_t reference_cell{-1, -1};

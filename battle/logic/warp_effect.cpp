@@ -154,7 +154,7 @@ bool warp_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     system_t& battle = *system;
     const std::shared_ptr<unit::player_unit_t> player = battle.get_player();
     auto* as_player = dynamic_cast<unit::player_unit_t*>(&u);
-    if ((first_flag_byte(u) & 0x01) && as_player) {
+    if (u.is_player() && as_player) {
         pc_t& pc = get_pc(*as_player);
         for (const auto& o : battle.cell_index.objects_in_rect(u.rect())) {
             auto* trap = dynamic_cast<unit::ltrap_t*>(o.get());

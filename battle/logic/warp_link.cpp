@@ -103,7 +103,7 @@ bool link_allows_action(const warpable_t& link, unit::unit_t& unit)
     const rules_state_t& session = link.session ? *link.session : rules_state();
     auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit);
     const ai_t* ai = npc ? npc->ai.get() : nullptr;
-    if (followed->friendly_side() & 0x01) {
+    if (followed->is_player()) {
         if (!session.player_plan_pending)
             return false;
         if (ai && session.player_plan == ai->session_stamp_a)

@@ -111,7 +111,7 @@ std::vector<std::pair<int32_t, int32_t>> actor_record_ids(const unit::unit_t& un
         return ids;
     const info::unitinf_t& row = *unit.data;
     auto id = [](int32_t base, uint32_t tag) { return base == 0 ? 0 : int32_t(uint32_t(base) | tag); };
-    if (first_flag_byte(unit) & 0x01) {
+    if (unit.is_player()) {
         int32_t base = row.base_id & 0xFFFFFF;
         if (row.base_id == no_model) {
             if (row.id != 10)

@@ -13,6 +13,7 @@
 #include "battle/system/report.h"
 #include "battle/system/system.h"
 #include "battle/unit/valet.h"
+#include "data/formulas.h"
 #include "data/btConfig.h"
 #include "data/dungeon.h"
 #include "data/dungeon_record.h"
@@ -109,7 +110,7 @@ bool battle_console_t::map_revealed() const
 // Bit 0x40 of the difficulty's flag byte: the levels are fixed for this difficulty.
 bool battle_console_t::rules_fixed() const
 {
-    return battle_->difficulty && (battle_->difficulty->difficulty_flags & 0x40) != 0;
+    return data::difficulty_fixes_levels(battle_->difficulty);
 }
 
 bool battle_console_t::run(inputter::state_t& state)
@@ -325,7 +326,7 @@ void battle_console_t::full(bool& restore_asked)
     restore_asked = true;
     if (rules_fixed())
         return;
-    const int32_t cap = config::get_int(6, 99);
+    const int32_t cap = data::level_cap(0);
     bool level_set = false;
     int32_t level = 0;
     auto player = battle_->get_player();

@@ -100,7 +100,7 @@ std::shared_ptr<unit::player_unit_t> system_t::make_player_unit(int32_t id, stra
     for (auto it = units.begin(); it != units.end();) {
         if (!it->second) {
             it = units.erase(it);
-        } else if ((first_flag_byte(*it->second) & 0x01) && it->second != player) {
+        } else if (it->second->is_player() && it->second != player) {
             retired.push_back(it->second);
             it = units.erase(it);
         } else {

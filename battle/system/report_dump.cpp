@@ -40,11 +40,6 @@ std::wstring condition_name(int32_t id)
     return text ? std::wstring(data::battle_text_wide(text).c_str()) : std::wstring();
 }
 
-bool is_player(const unit::unit_t& u)
-{
-    return (first_flag_byte(u) & 0x01) != 0;
-}
-
 const unit::valet_unit_t* as_companion(const unit::unit_t& u)
 {
     if (!(first_flag_byte(u) & 0x02))
@@ -59,7 +54,7 @@ struct report_key_t {
 
 report_key_t report_unit_key(system_t& battle, const unit::unit_t& u)
 {
-    if (is_player(u))
+    if (u.is_player())
         return {-1, false};
     if (as_companion(u)) {
         const auto [number, devil] = battle.order_key_of(u);
@@ -82,7 +77,7 @@ void write_unit_line(report_stream_t& s, system_t& battle, unit::unit_t& u)
     for (int i = 0; i < 4; ++i)
         write_stat_pair(out, letters[i], extra[i], bonus[i]);
 
-    if (is_player(u)) {
+    if (u.is_player()) {
         const int32_t mp_max = unit::party_mp_max();
         out << L" MP:" << std::clamp(unit::party_mp_raw(), 0, std::max(mp_max, 0)) << L"/" << mp_max;
         out << L" TP:" << std::clamp(unit::party_satiety_raw(), 0, std::max(unit::party_satiety_max(), 0));
@@ -117,7 +112,7 @@ void write_unit_line(report_stream_t& s, system_t& battle, unit::unit_t& u)
             out << (first ? L"" : L",") << L"(" << int32_t(*it % w) << L"," << int32_t(*it / w) << L")";
     }
 
-    if (is_player(u)) {
+    if (u.is_player()) {
         out << L" Money:" << data::signed_value_at(data::money);
     } else if (const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&u)) {
         const unit::enemy_state_t& state = enemy->state_record();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/logic/direction.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "data/btText.h"
@@ -222,18 +223,6 @@ int32_t script_coordinate(int32_t v)
 
 } // namespace
 
-int32_t angle_to_direction(float angle)
-{
-    if (std::isnan(angle))
-        return -1;
-    constexpr double two_pi = 6.283185307179586;
-    double a = std::fmod(double(angle), two_pi);
-    if (a < 0)
-        a += two_pi;
-    const double eighths = std::nearbyint(a * 8.0 / two_pi); // the default mode rounds half to even
-    return int32_t(std::fmod(eighths, 8.0));
-}
-
 int32_t opposite_direction(int32_t x, int32_t y, int32_t unit_id)
 {
     system_t* battle = running_system();
@@ -251,9 +240,11 @@ int32_t opposite_direction(int32_t x, int32_t y, int32_t unit_id)
         py += s;
     }
     const stratum::grid_float_t c = stratum::grid_cell_centre(player->rect());
+    // The battle's own direction rule (NaN coordinates give NaN, and so -1).
     const float dx = c.x - px, dy = c.y - py;
-    const float angle = dx == 0.0f && dy == 0.0f ? nan : std::atan2(dy, dx) + 1.5707964f;
-    return angle_to_direction(angle);
+    if (std::isnan(dx) || std::isnan(dy))
+        return -1;
+    return logic::dir8_from_vector(dx, dy);
 }
 
 int32_t add_any_unit(int32_t id, int32_t x, int32_t y, int32_t direction, int32_t level, int32_t flags)

@@ -63,9 +63,6 @@ int32_t find_entry_floor_id(int32_t value);
 // player: -1 at the player's centre, 4 without a battle or a player. INT_MIN coordinates are
 // not given.
 int32_t opposite_direction(int32_t x, int32_t y, int32_t unit_id);
-// The direction of an angle (radians, 0 up, clockwise): -1 for NaN; else the angle modulo 2 pi
-// in eighths, rounded half to even, modulo 8.
-int32_t angle_to_direction(float angle);
 
 // A unit, trap or object of the id added by a script at (x + 2, y + 2) (INT_MIN: anywhere),
 // with the margin around the player narrowed to 0 while no cell is found: the new unit's or

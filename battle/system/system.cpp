@@ -47,11 +47,6 @@ void collect_script_garbage()
         lua_gc(context->state, LUA_GCCOLLECT, 0);
 }
 
-bool difficulty_switches(const info::difficultyinf_t* d)
-{
-    return d && (d->difficulty_flags & 0x01) != 0;
-}
-
 } // namespace
 
 system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::has_3d_t> layer3d, bool first,
@@ -59,13 +54,14 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
     : core::stepping::core_t(self, layer3d.get(), &adv_part_),
       difficulty((collect_script_garbage(), &data::current_difficulty())),
       seed(battle_seed_from(data::signed_values())),
-      battle_state(difficulty_switches(difficulty)),
+      battle_state(data::difficulty_reveals_floor(difficulty)),
       no_first_flag(!first),
       mp_restored_flag(mp_restored),
       first_flag(first),
       layer3d_part_(std::move(layer3d)),
       adv_part_(this)
 {
+    set_difficulty(difficulty);
     busy_tokens().tokens.push_back(stepping_token_);
     // Scenes the battle asks for without a script name ("kill", "seize") run in the scenario
     // that started the battle.
@@ -113,6 +109,15 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
     data::set_signed_value(placement_dir_index - 1, INT_MIN);
     data::set_signed_value(placement_dir_index, 4);
     finish_core();
+}
+
+void system_t::set_difficulty(const info::difficultyinf_t* record)
+{
+    difficulty = record;
+    if (data::difficulty_waives_mp_cost(record))
+        cost_waivers |= waive_mp_cost;
+    else
+        cost_waivers &= uint8_t(~waive_mp_cost);
 }
 
 void system_t::finish_core()

@@ -290,6 +290,9 @@ public:
     void drop_unit_cells() { unit_cells_cache.reset(); }
     void drop_object_cells() { object_cells_cache.reset(); }
 
+    // The battle's difficulty record and what it waives (the MP of the player's skills).
+    void set_difficulty(const info::difficultyinf_t* record);
+
     // ---- members ----
     const info::difficultyinf_t* difficulty = nullptr;
     xorshift128_t seed{0, 0, 0, 0};
@@ -435,8 +438,13 @@ public:
     std::set<int32_t> encounters_hidden;
     std::set<int32_t> encounters_seen;
     std::shared_ptr<int32_t> encounter_handle;
-    // The battle's cost waivers: bit 1 waives MP costs, bit 5 the player's satiety losses.
+    // The battle's cost waivers: waive_mp_cost takes no MP for the player's actions (the menus
+    // ask it too), set from the difficulty (set_difficulty); waive_satiety_cost keeps the player's
+    // satiety through actions and steps.
+    static constexpr uint8_t waive_mp_cost = 0x02;
+    static constexpr uint8_t waive_satiety_cost = 0x20;
     uint8_t cost_waivers = 0;
+    bool waives(uint8_t bits) const { return (cost_waivers & bits) != 0; }
     // Set when a unit of the other side was defeated in this battle.
     bool defeat_mark = false;
     // What the capture hooks answered for defeated units: {result, cell} pairs and cells, in

@@ -54,7 +54,7 @@ std::shared_ptr<unit::player_unit_t> system_t::get_player()
         return cached;
     std::shared_ptr<unit::player_unit_t> found;
     for (const auto& [serial, u] : units)
-        if (first_flag_byte(*u) & 0x01) {
+        if (u->is_player()) {
             found = std::dynamic_pointer_cast<unit::player_unit_t>(u);
             break;
         }

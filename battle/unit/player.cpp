@@ -6,6 +6,7 @@
 
 #include "battle/logic/passive_visitors.h"
 #include "battle/unit/unit_host.h"
+#include "data/level.h"
 #include "data/btConfig.h"
 #include "data/deviltry.h"
 #include "data/dungeon_record.h"
@@ -22,14 +23,9 @@ constexpr int32_t condition_hidden = 0x24000035;
 constexpr int32_t no_fixed_attack = 0x22FFFFFF;
 constexpr int32_t fixed_attack_second = 0x220000F0;
 
-int32_t player_level_cap()
-{
-    return config::get_int(6, 100);
-}
-
 bool hp_floor_on()
 {
-    return (data::current_difficulty().difficulty_flags & 0x04) != 0;
+    return data::difficulty_keeps_one_hp(&data::current_difficulty());
 }
 
 data::party_condition_t& party_for_write()
@@ -100,7 +96,7 @@ int32_t player_unit_t::best_level() const
 
 int32_t player_unit_t::max_level() const
 {
-    return player_level_cap();
+    return data::level_cap(0);
 }
 
 level_change_t player_unit_t::set_level(int32_t)
@@ -122,7 +118,7 @@ level_change_t player_unit_t::gain_exp(int32_t amount)
     data::level_record_t& record = data::player_level_for_write();
     const int64_t wanted = int64_t(record.exp) + amount;
     const int32_t exp = int32_t(std::clamp<int64_t>(wanted, INT32_MIN, INT32_MAX));
-    const level_change_t change = data::set_level_from_exp(record, exp, player_level_cap());
+    const level_change_t change = data::set_level_from_exp(record, exp, data::level_cap(0));
     if (change.change == 2)
         drop_for_new_best_level();
     return change;
@@ -131,7 +127,7 @@ level_change_t player_unit_t::gain_exp(int32_t amount)
 level_change_t player_unit_t::set_player_level(int32_t new_level)
 {
     data::level_record_t& record = data::player_level_for_write();
-    const level_change_t change = data::set_capped_level(record, player_level_cap(), new_level, 0);
+    const level_change_t change = data::set_capped_level(record, data::level_cap(0), new_level, 0);
     if (change.change == 2)
         drop_for_new_best_level();
     return change;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "battle/unit/hug.h"
+#include "battle/unit/low_hp.h"
 #include "battle/unit/unit_host.h"
 #include "data/btConfig.h"
 #include "data/info_records.h"
@@ -155,13 +156,15 @@ double unit_t::effective_hp() const
     return std::min(h, max_hp());
 }
 
+double low_hp_fraction() { return config::get_float(26, 0.2); }
+
 bool unit_t::is_hp_low() const
 {
     if (hp() < 1.0)
         return true;
     const double m = std::max(1.0, max_hp());
     const double h = clamp_to_hp(m);
-    return h / m <= double(config::get_float(26, 0.2));
+    return h / m <= low_hp_fraction();
 }
 
 bool unit_t::set_data(const info::unitinf_t* record, bool, bool hidden_flag, int32_t)

@@ -6,6 +6,7 @@
 
 #include "battle/logic/range_reach.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/low_hp.h"
 #include "battle/unit/unit_host.h"
 #include "data/btConfig.h"
 #include "data/formulas.h"
@@ -211,7 +212,7 @@ void unit_t::compute_stats(stats_t& out) const
 double level_hp_scaled_value(const info::unitinf_t& unit, const level_hp_params_t& params, int32_t level, double hp,
                              double max_hp)
 {
-    const double t = double(config::get_float(26, 0.2));
+    const double t = low_hp_fraction();
     const double d = std::max(1.0 - t, std::numeric_limits<double>::min());
     const double r = std::clamp(hp / std::max(1.0, max_hp), 0.0, 1.0);
     const double low = params.low;

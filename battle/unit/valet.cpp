@@ -197,7 +197,7 @@ void set_valet_hp(valet_unit_t& unit, double value)
     const double old_hp = unit.hp();
     data::valet_condition_t& record = condition_for_write(unit.valet_id);
     double stored = value == 0.0 ? std::numeric_limits<double>::min() : value;
-    if ((data::current_difficulty().difficulty_flags & 0x04) && stored < 1.0)
+    if (data::difficulty_keeps_one_hp(&data::current_difficulty()) && stored < 1.0)
         stored = 1.0;
     record.hp = stored;
     const double new_hp = unit.hp();

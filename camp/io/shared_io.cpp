@@ -1,6 +1,8 @@
 // The bodies the camp and the battle share.
 #include "camp/io/shared_io.h"
 
+#include "camp/io/refining.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,8 @@
 
 namespace tovel::data {
 
+std::int32_t refine_limit() { return config::get_int(10, 99); }
+
 namespace {
 
 void equipment_changed()
@@ -21,8 +25,6 @@ void equipment_changed()
     on_items_changed();
     touch_container(&bag().raw_value());
 }
-
-std::int32_t refine_limit() { return config::get_int(10, 99); }
 
 // The text of one equipment kind: what the unit wears there, and the preview's difference.
 shared_wstring kind_text(std::int32_t unit_id, std::int32_t kind, const item_t* preview, double difference)

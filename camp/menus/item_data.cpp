@@ -7,6 +7,7 @@
 #include "camp/core/system.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/status_viewer.h"
+#include "camp/io/refining.h"
 #include "data/btConfig.h"
 #include "data/game_state.h"
 #include "data/item_names.h"
@@ -17,8 +18,6 @@ namespace tovel::camp {
 namespace {
 
 constexpr std::int32_t item_target_skill = 0x10000020;
-
-std::int32_t refine_limit() { return config::get_int(10, 99); }
 
 } // namespace
 
@@ -110,7 +109,7 @@ void describe_item(const item_data_t& row, attachments_t& out, std::int32_t mode
             row.describe_mode(mode);
             bool done = false;
             if (mode < 0) {
-                if (entry.level < refine_limit()) {
+                if (entry.level < data::refine_limit()) {
                     data::item_t raised = entry;
                     raised.level += -mode;
                     if (auto holder = status_preview(system, &raised, true, 0))

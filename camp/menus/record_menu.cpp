@@ -79,7 +79,7 @@ std::int32_t opened_row_colour_mark(menu_node_t& menu)
 std::int32_t recorded_level(std::int32_t experience)
 {
     data::level_record_t scratch;
-    data::set_level_from_exp(scratch, experience, config::get_int(6, 100));
+    data::set_level_from_exp(scratch, experience, data::level_cap(0));
     return scratch.level;
 }
 

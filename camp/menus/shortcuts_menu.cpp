@@ -9,6 +9,7 @@
 #include "camp/menus/skill_target.h"
 #include "camp/menus/tool_target.h"
 #include "camp/viewers/balloon_viewer.h"
+#include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/item_names.h"
@@ -218,7 +219,7 @@ std::wstring shortcuts_menu_t::skill_data_t::right_text() const
     if (!record)
         return {};
     switch (cost) {
-    case cost_t::player: return skill_cost_text(L" ", *record, skills_are_free());
+    case cost_t::player: return skill_cost_text(L" ", *record, data::skills_shown_free());
     case cost_t::companion: return valet_skill_cost_text(L" ", *record);
     default: return {};
     }

@@ -20,7 +20,6 @@ namespace tovel::camp {
 
 namespace {
 
-constexpr std::uint8_t free_cost_flag = 0x02;
 constexpr std::uint8_t fixed_cost_flag = 0x20;
 constexpr std::uint8_t reposition_flag = 0x20;
 constexpr std::uint8_t generic_key_flag = 0x80;
@@ -64,14 +63,6 @@ bool is_reposition_skill(const info::skillinf_t* record)
     return record && (byte_at(*record, 82) & reposition_flag) != 0;
 }
 
-bool skills_are_free()
-{
-    // The one "Difficulty" reader the battles use too.
-    if (data::difficulty_setting() == 0)
-        return false;
-    return (data::current_difficulty().difficulty_flags & free_cost_flag) != 0;
-}
-
 std::wstring skill_cost_text(const std::wstring& prefix, const info::skillinf_t& record, bool free_cost)
 {
     std::int32_t value = 0;
@@ -110,7 +101,7 @@ std::int32_t skill_list_plugin_t::initial_cursor() { return take_initial_row(ini
 // ---- the player's skills ----
 
 skill_menu_t::data_t::data_t(system_t& system, std::int32_t skill_id)
-    : system(&system), skill(skill_id), record(find_skill(skill_id)), free_cost(skills_are_free()),
+    : system(&system), skill(skill_id), record(find_skill(skill_id)), free_cost(data::skills_shown_free()),
       is_summon(record && record->id == summon_skill_id)
 {
 }

@@ -43,8 +43,6 @@ std::wstring valet_skill_cost_text(const std::wstring& prefix, const info::skill
 bool uses_generic_key(const info::skillinf_t* record);
 // Whether the skill moves companions.
 bool is_reposition_skill(const info::skillinf_t* record);
-// Whether the current difficulty makes every skill free.
-bool skills_are_free();
 
 // What the three lists share: a cursor row handed in once, their size, the back row and the
 // registration of rows as shortcuts.

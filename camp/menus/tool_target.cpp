@@ -10,6 +10,7 @@
 #include "camp/core/system.h"
 #include "camp/menus/storage_menus.h"
 #include "camp/menus/submenu.h"
+#include "camp/io/refining.h"
 #include "data/btConfig.h"
 #include "data/game_state.h"
 #include "data/item_names.h"
@@ -46,7 +47,6 @@ std::int32_t skill_word(const info::skillinf_t& skill, std::size_t word)
     return v;
 }
 
-std::int32_t refine_limit() { return config::get_int(10, 99); }
 
 // The tool can be used now: a copy through its use skill, a bag entry as a usable item.
 bool tool_usable(io_t& io, const tool_ref_t& tool, std::int32_t tool_index)
@@ -229,7 +229,7 @@ void extra_menu_t::data_t::describe_mode(std::int32_t& mode) const
     mode = 1;
     if (!is_enabled())
         return;
-    const std::int64_t limit = refine_limit();
+    const std::int64_t limit = data::refine_limit();
     const std::int64_t raised = std::clamp<std::int64_t>(std::int64_t(entry.level) + skill_word(*effect, 8), -limit, limit);
     if (raised - entry.level > 0)
         mode = -std::int32_t(raised - entry.level);

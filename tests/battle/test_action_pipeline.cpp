@@ -23,6 +23,7 @@
 #include "battle/logic/cell_entry.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/death_handler.h"
+#include "battle/logic/permissions.h"
 #include "battle/logic/pipeline_geometry.h"
 #include "battle/logic/reactions.h"
 #include "battle/logic/replacements.h"
@@ -34,6 +35,7 @@
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
 #include "data/dungeon_record.h"
+#include "data/formulas.h"
 #include "data/passives.h"
 
 using namespace effect_test;
@@ -262,6 +264,42 @@ TEST_F(Pipeline, FirstOfTwoRunsChargesNothing)
     EXPECT_EQ(run(*player, enemy, heal, announce | repeated, orders), 1);
     EXPECT_EQ(tovel::battle::unit::party_mp_raw(), 7);
     EXPECT_EQ(run(*player, enemy, heal, final_run | repeated, orders), 1);
+    EXPECT_EQ(tovel::battle::unit::party_mp_raw(), mp - 2);
+}
+
+// A battle made under a "Difficulty" whose record waives MP (flag byte bit 1) takes no MP for the
+// player's skill, still takes its satiety, and lets the player choose a skill the MP cannot pay for.
+TEST_F(Pipeline, ADifficultyThatWaivesMpTakesNoneInBattle)
+{
+    info::difficultyinf_t waiving{};
+    waiving.id = 1;
+    waiving.difficulty_flags = 0x02;
+    write_table<info::difficultyinf_t>(L"btDifficulty", {waiving});
+    tovel::data::set_difficulty_reader([] { return 1; });
+    tovel::data::reset_difficulty_cache();
+    tovel::battle::end_battle();
+    begin();
+    EXPECT_TRUE(tovel::data::skills_shown_free()) << "the skill rows show the skill free";
+    auto player = place(make_player(hero));
+    auto enemy = place(make_enemy(foe));
+    tovel::battle::unit::set_party_mp(1);
+    tovel::battle::unit::set_party_satiety(21);
+    const int32_t satiety = tovel::battle::unit::party_satiety();
+    EXPECT_TRUE(tovel::battle::logic::player_can_use_skill(*player, *tovel::tables::btSkill.find(heal)))
+        << "1 MP is enough for a skill of 2 that costs nothing";
+    act::order_list_t orders;
+    EXPECT_EQ(run(*player, enemy, heal, announce | final_run, orders), 1);
+    EXPECT_EQ(tovel::battle::unit::party_mp_raw(), 1);
+    EXPECT_EQ(tovel::battle::unit::party_satiety_raw(), satiety - 3) << "satiety is not waived";
+
+    // The same battle under a difficulty without the bit charges again.
+    tovel::data::set_difficulty_reader(nullptr);
+    tovel::data::reset_difficulty_cache();
+    EXPECT_FALSE(tovel::data::skills_shown_free());
+    battle_->set_difficulty(&tovel::data::current_difficulty());
+    tovel::battle::unit::set_party_mp(7);
+    const int32_t mp = tovel::battle::unit::party_mp();
+    EXPECT_EQ(run(*player, enemy, heal, announce | final_run, orders), 1);
     EXPECT_EQ(tovel::battle::unit::party_mp_raw(), mp - 2);
 }
 

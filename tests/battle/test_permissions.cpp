@@ -154,12 +154,13 @@ TEST_F(Permissions, PartyCosts)
     EXPECT_FALSE(player_can_use_skill(*u, plus4));
     tovel::info::difficultyinf_t waived{};
     waived.difficulty_flags = 0x02;
-    battle->difficulty = &waived;
+    battle->set_difficulty(&waived);
     EXPECT_TRUE(player_can_use_skill(*u, plus4)) << "the difficulty waives MP";
     const tovel::info::skillinf_t hungry = skill_with({{4, 4}, {5, 2}, {78, 0x40}});
     tovel::battle::unit::set_party_satiety(1);
     EXPECT_FALSE(player_can_use_skill(*u, hungry)) << "satiety still counts";
-    battle->difficulty = nullptr;
+    battle->set_difficulty(nullptr);
+    EXPECT_FALSE(player_can_use_skill(*u, plus4));
 }
 
 TEST_F(Permissions, DpSkills)

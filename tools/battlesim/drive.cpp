@@ -9,6 +9,7 @@
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
+#include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "input_audio/input/device_tables.h"
@@ -127,6 +128,18 @@ void add_gains(tovel::battle::system_t& battle, const json& g, const std::string
             battle.capture_cells.push_back(list[i].get<int32_t>());
         }
     }
+}
+
+// The party's costs as the menus show them: {"mp": N} sets the MP first.
+void party_costs(const json& p, const std::string& where, int64_t frame_number, std::ostream& out)
+{
+    if (!p.is_object())
+        throw scenario_error(where + ": an object is expected");
+    if (p.contains("mp"))
+        tovel::battle::unit::set_party_mp(optional_int(p, "mp", 0, where));
+    out << "f" << frame_number << " party mp " << tovel::battle::unit::party_mp() << "/"
+        << tovel::battle::unit::party_mp_max() << " satiety " << tovel::battle::unit::party_satiety()
+        << " skill rows " << (tovel::data::skills_shown_free() ? "free" : "with costs") << "\n";
 }
 
 struct watch_t {
@@ -264,6 +277,8 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             queue_requests(*battle, f["requests"], where + ".requests");
         read_pointer(f, cursor, where);
         run_io_frame(f, where, frame_number, out);
+        if (f.contains("party"))
+            party_costs(f["party"], where + ".party", frame_number, out);
         if (f.contains("release"))
             release_io_hold(f["release"], where + ".release", frame_number, out);
         for (int32_t n = 0; n < count && !weak.expired(); ++n) {

@@ -18,11 +18,13 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
+#include "data/formulas.h"
 #include "data/level.h"
 #include "data/valets.h"
 #include "data/game_state.h"
 #include "data/item_container.h"
 #include "data/info_records.h"
+#include "script/script_engine.h"
 #include "tools/battlesim/probe_rules.h"
 #include "tools/battlesim/table_patches.h"
 
@@ -242,8 +244,15 @@ std::string probe(const scenario_t& s, std::ostream& out, bool roundtrip)
         out << "  " << row << "\n";
     }
 
-    // The battle itself, made from the scenario's persistent integers like a battle of the game.
+    // The battle itself, made from the scenario's persistent integers and script variables like a
+    // battle of the game.
     apply_table_patches(s);
+    for (const auto& [name, value] : s.variables)
+        Script::SetVar(name, value);
+    if (!s.variables.empty()) {
+        tovel::data::set_difficulty_reader([] { return Script::GetVar("Difficulty"); });
+        tovel::data::reset_difficulty_cache();
+    }
     tovel::stratum::set_floor_grid_size(uint32_t(floor.width()), uint32_t(floor.height()));
     for (size_t i = 0; i < s.persistent.size(); ++i)
         tovel::data::set_signed_value(int32_t(i), s.persistent[i]);
@@ -261,7 +270,7 @@ std::string probe(const scenario_t& s, std::ostream& out, bool roundtrip)
             throw scenario_error("stratum.floor: no btFloorMarovel record " + std::to_string(s.stratum.floor));
         out << "stratum floor=" << s.stratum.floor << " depth=" << s.stratum.depth << " word=" << hex(s.stratum.word);
         if (s.stratum.has_difficulty) {
-            battle.difficulty = tovel::tables::btDifficulty.find(s.stratum.difficulty);
+            battle.set_difficulty(tovel::tables::btDifficulty.find(s.stratum.difficulty));
             if (!battle.difficulty)
                 throw scenario_error("stratum.difficulty: no btDifficulty record " + std::to_string(s.stratum.difficulty));
         }

@@ -281,6 +281,12 @@ scenario_t read_scenario(const std::string& text)
             s.patches.push_back(std::move(patch));
         }
     }
+    if (auto it = doc.find("variables"); it != doc.end()) {
+        if (!it->is_object())
+            fail("variables", "not an object");
+        for (const auto& [name, value] : it->items())
+            s.variables.emplace_back(name, int32(value, "variables." + name));
+    }
     if (auto it = doc.find("lua"); it != doc.end()) {
         if (!it->is_array())
             fail("lua", "not a list");

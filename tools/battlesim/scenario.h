@@ -106,6 +106,9 @@ struct scenario_t {
     std::vector<scenario_bag_entry_t> bag;
     scenario_stratum_t stratum;
     std::vector<scenario_patch_t> patches;
+    // Script variables set before the battle is made ("Difficulty": the battle and the skill rows
+    // read it through the game's one reader).
+    std::vector<std::pair<std::string, int32_t>> variables;
     // Lua chunks run one by one over the built battle with the battle's script functions
     // ("probe --commands"); "script" names the turn list of "run --turns".
     std::vector<std::string> lua;

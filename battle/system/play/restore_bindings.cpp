@@ -65,7 +65,7 @@ void present_restore(system_t& battle, bool stw, bool placement)
         if (const auto* companion = dynamic_cast<const unit::valet_unit_t*>(u.get()))
             companions.push_back(valet_cockpit_spec(battle, *companion));
         // The view keeps the player's actor as its player actor.
-        if (first_flag_byte(*u) & 1)
+        if (u->is_player())
             node->push(f->set_camera_subject(Interface::UNIT_ID(u->serial)));
         if (const unit::hug_t* link = u->hug.owned.get())
             if (auto held = std::dynamic_pointer_cast<unit::unit_t>(unit::lock_end(link->second)))

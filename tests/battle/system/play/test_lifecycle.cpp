@@ -10,6 +10,7 @@
 
 #include <lua.hpp>
 
+#include "battle/logic/direction.h"
 #include "battle/hud/msgbox.h"
 #include "battle/system/active_player.h"
 #include "battle/system/play/battle_play.h"
@@ -732,11 +733,11 @@ TEST(BattleDirections, AnglesToDirections)
     const case_t cases[] = {
         {0.0f, 0},        {pi / 2, 2},       {pi, 4},          {-pi / 2, 6},
         {pi / 16, 0},     {3 * pi / 16, 1},  {-pi / 16, 0},
-        {2 * pi - 0.01f, 0},
+        {2 * pi - 0.01f, 0}, {pi / 8, 0},      {3 * pi / 8, 2},
     };
     for (const case_t& c : cases)
-        EXPECT_EQ(angle_to_direction(c.angle), c.direction) << c.angle;
-    EXPECT_EQ(angle_to_direction(std::nanf("")), -1);
+        EXPECT_EQ(tovel::battle::logic::angle_to_dir8(c.angle), c.direction) << c.angle;
+    EXPECT_EQ(tovel::battle::logic::angle_to_dir8(std::nanf("")), -1);
 }
 
 TEST_F(BattleLifecycle, QueriesWithoutABattleOrPlayerAnswerNeutrally)
