@@ -18,6 +18,8 @@
 #           once; "esc" leaves
 #   suspend the weak enemy: saving turned off by the console, the battle menu's Return to title,
 #           Yes: the title; Load opens on the Suspend page, its card loaded: the battle as it was
+#   item    the weak enemy's battle played with the bag: the battle menu's belongings, a healing
+#           potion used on the player brought low by the console's "dying"
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
 # OUT receives the dumps (dump-N.txt), the screenshots (N-name.bmp), the game's log (game.log)
@@ -32,8 +34,8 @@ mode=$1
 case "$mode" in
   win|basic) mode=basic ;;
   lose|defeat) mode=defeat ;;
-  escape|save|placed|suspend|whole) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, placed, suspend, whole)" >&2; exit 2 ;;
+  escape|save|placed|suspend|item|whole) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, placed, suspend, item, whole)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}
