@@ -482,12 +482,19 @@ bool open_belongings(BattleRun& run, const char* picture)
 }
 
 // The action menu of the bag's entry `row` (0 the first) from the open belongings list: Home puts
-// the cursor on the list's first row (the list comes back on the row it was left on).
+// the cursor on the list's first row (the list comes back on the row it was left on). The moves
+// are taps (down and up at once, read down in exactly one frame): a held key repeats
+// once a slow frame outlasts the repeat delay, and a second Down lit the entry below.
 bool open_entry(BattleRun& run, int row, const char* picture)
 {
-    marovel::test::send_key(VK_HOME);
+    auto tap = [](WORD vk) {
+        marovel::test::key_event(vk, false);
+        marovel::test::key_event(vk, true);
+        marovel::test::wait_frames(2, 30);
+    };
+    tap(VK_HOME);
     for (int i = 0; i <= row; ++i)
-        marovel::test::send_key(VK_DOWN);
+        tap(VK_DOWN);
     if (!marovel::test::open_with(VK_RETURN)) {
         ADD_FAILURE() << "no action menu of bag entry " << row;
         return false;
