@@ -375,6 +375,17 @@ end
 local ruins_setup = nil
 local ruins_result = nil
 
+-- Whether the bag still holds a healing potion or the healing herb: each is looked for by a
+-- model made for it; the log names what is left after the battle.
+local function herbs_left()
+  for _, id in ipairs({herb, shortcut_herb}) do
+    if _DAT_MakeItem(id) and DAT_FindItem() then
+      return "some"
+    end
+  end
+  return "none"
+end
+
 scenes.ruins = function()
   window_look()
   _layer("trial_night", "GATE")
@@ -388,6 +399,7 @@ scenes.ruins = function()
     ruins_setup = ruins_battles[GetVar("Result")] or ruins_battles[0]
     return "j", "", "ruins_battle"
   end
+  print("trial: herbs left " .. herbs_left())
   if result == 4 then
     page("Orilan", "It fell. The way through the ruins is open.")
   elseif result == 3 then

@@ -23,6 +23,8 @@
 #           (private bytes, handles, live textures, live effects) are logged, and the tenth
 #           battle's may not exceed the second's by more than 5 % of the bytes, or by any handle or
 #           texture
+#   item    the weak enemy's battle played with the bag: the battle menu's belongings, a healing
+#           potion used on the player brought low by the console's "dying"
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
 # MAROVEL_GAME_EXE and MAROVEL_GAME_DATA play another program over another data folder (the package:
@@ -42,8 +44,8 @@ mode=$1
 case "$mode" in
   win|basic) mode=basic ;;
   lose|defeat) mode=defeat ;;
-  escape|save|placed|suspend|marathon|whole) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, placed, suspend, marathon, whole)" >&2; exit 2 ;;
+  escape|save|placed|suspend|marathon|item|whole) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, placed, suspend, marathon, item, whole)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}

@@ -50,6 +50,14 @@ struct dump_t {
     }
 
     const unit_line_t* player() const { return units.empty() ? nullptr : &units.front(); }
+    // The player's turns so far: the header's "turn:pc<n>"; -1 when it names none.
+    int player_turns() const
+    {
+        const size_t at = header.find(L"turn:pc");
+        return at == std::wstring::npos ? -1 : int(std::wcstol(header.c_str() + at + 7, nullptr, 10));
+    }
+    // Whether the battle log holds the line.
+    bool logged(const std::wstring& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
     // The first unit that is neither the player nor a companion.
     const unit_line_t* enemy() const
     {

@@ -5,7 +5,7 @@
 //
 // The play itself (the waits, the keys, the dumps, the pictures) is in tests/e2e/battle_play.h.
 // A mode is one function over the shared steps below and a row of the mode table: "basic",
-// "defeat", "escape", "save", "placed", "suspend" and "marathon".
+// "defeat", "escape", "save", "placed", "suspend", "marathon" and "item".
 #include "app/resource_figures.h"
 #include "menus/save/save_slots.h"
 #include "tests/e2e/battle_play.h"
@@ -537,6 +537,110 @@ void play_marathon(BattleRun& run)
     EXPECT_LE(tenth.textures, second.textures) << "live textures grew";
 }
 
+// A heal from the bag as the dump shows it: the player brought down to 1 HP by the console's
+// "dying", then the command `choose` gives through the menus; the dump after it shows his HP
+// raised by the item's 50, the battle log's line of it and one more turn of his.
+void expect_heal(BattleRun& run, const char* what, const std::function<bool()>& choose)
+{
+    using after_t = BattleRun::after_t;
+    ASSERT_TRUE(run.console_word("dying", L"@DYING")) << "the console did not take \"dying\" (" << what << ")";
+    const dump_t low = run.dump();
+    ASSERT_TRUE(low.player()) << "no dump after \"dying\" (" << what << ")";
+    ASSERT_EQ(low.player()->hp, 1.0) << narrow(low.text);
+    const after_t used = run.menu_command(choose);
+    ASSERT_EQ(used, after_t::waits) << what << " took no turn; the log ends:\n" << marovel::test::tail_of_log();
+    const dump_t healed = run.dump();
+    ASSERT_TRUE(healed.player()) << "no dump after " << what;
+    EXPECT_EQ(healed.player()->hp, low.player()->hp + 50.0) << what << ":\n" << narrow(healed.text);
+    EXPECT_EQ(healed.player_turns(), low.player_turns() + 1)
+        << what << ":\n" << narrow(low.header) << "\n" << narrow(healed.header);
+    EXPECT_TRUE(healed.logged(healed.player()->name + L": 50 HP.")) << "no line of " << what << " in the battle log";
+}
+
+// The battle menu's belongings as the menu key (Space) and Return open them: the menu's first
+// command; the list's first row sorts it, the bag's entries follow in their order.
+bool open_belongings(BattleRun& run, const char* picture)
+{
+    using marovel::test::open_with;
+    if (!open_with(VK_SPACE)) {
+        ADD_FAILURE() << "the menu key opened no battle menu";
+        return false;
+    }
+    if (!open_with(VK_RETURN)) {
+        ADD_FAILURE() << "no belongings list";
+        return false;
+    }
+    if (picture) {
+        EXPECT_TRUE(picture_drawn(run, picture));
+    }
+    return true;
+}
+
+// The action menu of the bag's entry `row` (0 the first) from the open belongings list: Home puts
+// the cursor on the list's first row (the list comes back on the row it was left on). The moves
+// are taps (down and up at once, read down in exactly one frame): a held key repeats
+// once a slow frame outlasts the repeat delay, and a second Down lit the entry below.
+bool open_entry(BattleRun& run, int row, const char* picture)
+{
+    auto tap = [](WORD vk) {
+        marovel::test::key_event(vk, false);
+        marovel::test::key_event(vk, true);
+        marovel::test::wait_frames(2, 30);
+    };
+    tap(VK_HOME);
+    for (int i = 0; i <= row; ++i)
+        tap(VK_DOWN);
+    if (!marovel::test::open_with(VK_RETURN)) {
+        ADD_FAILURE() << "no action menu of bag entry " << row;
+        return false;
+    }
+    if (picture) {
+        EXPECT_TRUE(picture_drawn(run, picture));
+    }
+    return true;
+}
+
+// The bag in the weak enemy's battle, whose kit holds two healing potions first and the healing
+// herb further down: "Use" on a potion (the first row of its action menu) heals the player by 50,
+// and so does the second potion; then the battle is won at full strength, and the page after it
+// names the healing items left: the herb.
+void play_item(BattleRun& run)
+{
+    using marovel::test::send_key;
+    dump_t first;
+    ASSERT_TRUE(entered_with_enemy(run, 0, first));
+
+    expect_heal(run, "the potion", [&] {
+        if (!open_belongings(run, "bag") || !open_entry(run, 0, "potion"))
+            return false;
+        send_key(VK_RETURN);
+        return true;
+    });
+    if (::testing::Test::HasFatalFailure())
+        return;
+    expect_heal(run, "the second potion", [&] {
+        if (!open_belongings(run, nullptr) || !open_entry(run, 0, nullptr))
+            return false;
+        send_key(VK_RETURN);
+        return true;
+    });
+    if (::testing::Test::HasFatalFailure())
+        return;
+
+    // The rest of the battle at full strength, and the page after it.
+    ASSERT_TRUE(run.console_word("full", L"@FULL")) << "the console did not take \"full\"";
+    const dump_t rested = run.dump();
+    ASSERT_TRUE(rested.player());
+    bool killed = false, answered = false;
+    win_weak_battle(run, rested, killed, answered);
+    EXPECT_TRUE(killed) << "the enemy did not fall";
+    EXPECT_TRUE(answered) << "the exit's question was not reached";
+    finish_battle(run, 4, "victory");
+    // Both potions are drunk; the herb is still in the bag.
+    EXPECT_TRUE(log_has(L"trial: herbs left some")) << "the page after the battle names no herb left";
+    printf("commands %d, dumps %d\n", run.commands, run.dumps);
+}
+
 const std::map<std::string, std::function<void(BattleRun&)>>& modes()
 {
     static const std::map<std::string, std::function<void(BattleRun&)>> table = {
@@ -547,6 +651,7 @@ const std::map<std::string, std::function<void(BattleRun&)>>& modes()
         {"placed", play_placed},
         {"suspend", play_suspend},
         {"marathon", play_marathon},
+        {"item", play_item},
     };
     return table;
 }

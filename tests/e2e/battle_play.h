@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -248,9 +249,31 @@ public:
         send_keys(keys, true);
         marovel::test::wait_frames(3, 30);
         ++commands;
+        return outcome(before, fronts, seconds);
+    }
+
+    // A command given through the battle's menus: `choose` opens them and picks an action while
+    // the battle waits (false when a menu did not come); then the wait for what the action led to.
+    after_t menu_command(const std::function<bool()>& choose, int seconds = 30)
+    {
+        if (!await_waiting())
+            return battle_over() ? after_t::over : after_t::stuck;
+        const unsigned long before = waits();
+        if (!choose())
+            return after_t::stuck;
+        ++commands;
+        // No skip input here: a menu still open would take the Ctrl key as its own.
+        return outcome(before, marovel::test::menu_fronts(), seconds, false);
+    }
+
+    // What came of a command sent when the waits count was `before` and `fronts` menus had come
+    // to the front.
+    after_t outcome(unsigned long before, unsigned long fronts, int seconds, bool skip = true)
+    {
         // The right Ctrl key held speeds the turn's presentation up (the skip input); it goes up
         // again before anything else is pressed.
-        key_event(VK_RCONTROL, false);
+        if (skip)
+            key_event(VK_RCONTROL, false);
         after_t result = after_t::stuck;
         wait_for([&] {
             const unsigned long now = waits();
@@ -264,7 +287,8 @@ public:
                 return false;
             return true;
         }, seconds);
-        key_event(VK_RCONTROL, true);
+        if (skip)
+            key_event(VK_RCONTROL, true);
         marovel::test::wait_frames(2, 30);
         return result;
     }
