@@ -129,7 +129,7 @@ reward_callbacks_t make_defeat_step_callbacks(action_t& order, unit::unit_t&)
 {
     reward_callbacks_t c;
     c.named_count = [&order](unit::unit_t& a, unit::unit_t& b, int32_t n) {
-        if (a.friendly_side() & 1)
+        if (a.is_player())
             push_line(order, count_text(182, &b, 0, n));
         else
             push_line(order, count_text(20, &a, 0, n));

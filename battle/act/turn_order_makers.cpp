@@ -71,7 +71,7 @@ void push_change_hp(order_list_t& orders, const unit::unit_t& unit, const unit::
                     bool pop, double delay)
 {
     auto o = make_hp_order<change_hp_t>(unit, linked, values, delay);
-    o->player = (unit.friendly_side() & 1) != 0;
+    o->player = unit.is_player();
     o->valet = (unit.friendly_side() & 2) != 0;
     o->pop = pop;
     orders.push_back(o);

@@ -80,7 +80,7 @@ export MAROVEL_E2E_MODE="$mode" MAROVEL_E2E_OUT="Z:${out//\//\\}"
 # case usually may.
 limit=600
 # Ten battles in a row.
-[ "$mode" = marathon ] && limit=2400
+[ "$mode" = marathon ] && limit=1100
 export MAROVEL_TEST_CASE_LIMIT=${MAROVEL_TEST_CASE_LIMIT:-$limit}
 echo "battle.sh: $mode plays $MAROVEL_GAME_EXE, $bits, over ${MAROVEL_GAME_DATA:-the build data}" | tee "$out/driver.txt"
 "$root/tools/wine-run.sh" --xvfb "$driver" 2>&1 | tee -a "$out/driver.txt"

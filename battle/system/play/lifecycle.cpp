@@ -88,7 +88,7 @@ void begin(system_t* battle)
 
     std::shared_ptr<unit::unit_t> player;
     for (const auto& [serial, unit] : battle->units)
-        if (unit && (first_flag_byte(*unit) & 1) != 0) {
+        if (unit && unit->is_player()) {
             player = unit;
             break;
         }

@@ -20,6 +20,7 @@
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
 #include "battle/unit/valet.h"
+#include "data/formulas.h"
 #include "data/dungeon.h"
 #include "data/info_records.h"
 #include "data/game_state.h"
@@ -54,7 +55,7 @@ node_ptr concealment_command(Interface::interface_t& facade, const unit::object_
     if (!trap || !object.data || !(record_byte(*object.data, 71) & 0x01))
         return nullptr;
     const system_t* battle = running_system();
-    if (battle && battle->difficulty && (battle->difficulty->difficulty_flags & 0x01))
+    if (battle && data::difficulty_reveals_floor(battle->difficulty))
         return nullptr;
     return Interface::make_fade_in_out_command(facade.view, object.serial, trap->ext == 0, true);
 }
@@ -138,7 +139,7 @@ node_ptr queue_unit_followups(Interface::interface_t& facade, const node_ptr& no
     for (const auto& [slot, record] : actor_record_ids(unit))
         last = last->push(facade.set_actor_accessory(id, uint32_t(slot), record));
     // A unit of the other side made in play shows as the player's sight allows.
-    if (mode == 2 && !(first_flag_byte(unit) & 0x01) && second_flag_byte(unit) != 0 && unit.owner)
+    if (mode == 2 && !unit.is_player() && second_flag_byte(unit) != 0 && unit.owner)
         if (const auto player = unit.owner->get_player()) {
             act::order_list_t orders;
             logic::refresh_player_sight(orders, *player);
