@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The set-up script on a machine it has not seen: a copy of tools/setup.sh runs with stand-ins
-# for dpkg-query, apt-get, sudo and id on a PATH of its own, and a stand-in dependency build, so
+# for dpkg, dpkg-query, apt-get, sudo and id on a PATH of its own, and a stand-in dependency build, so
 # nothing on this machine is installed or changed. Each case checks what the script asked for.
 set -uo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -36,6 +36,14 @@ for p in "$@"; do
 done
 exit $status
 SH
+# dpkg knows the i386 architecture (for 32-bit Wine) unless STANDIN_NO_I386 is set.
+cat >"$work/standin/dpkg" <<'SH'
+#!/usr/bin/env bash
+case "$1" in
+  --print-foreign-architectures) [ -n "${STANDIN_NO_I386:-}" ] || echo i386 ;;
+  *) echo "dpkg $*" >>"$STANDIN_LOG" ;;
+esac
+SH
 cat >"$work/standin/apt-get" <<'SH'
 #!/usr/bin/env bash
 echo "apt-get $*" >>"$STANDIN_LOG"
@@ -63,15 +71,15 @@ done
 mkdir -p "$work/apt/sources.list.d"
 echo "deb-src http://deb.debian.org/debian bookworm main" >"$work/apt/sources.list"
 
-# run_setup UID MISSING WITH_SUDO: runs the copied script; its output goes to $work/out.
+# run_setup UID MISSING WITH_SUDO [NO_I386]: runs the copied script; its output goes to $work/out.
 run_setup() {
   local path="$work/bin"
   rm -rf "$work/standin_path" && mkdir -p "$work/standin_path"
-  for s in dpkg-query apt-get id; do ln -s "$work/standin/$s" "$work/standin_path/$s"; done
+  for s in dpkg dpkg-query apt-get id; do ln -s "$work/standin/$s" "$work/standin_path/$s"; done
   [ "$3" = yes ] && ln -s "$work/standin/sudo" "$work/standin_path/sudo"
   : >"$work/log"
   env -i PATH="$work/standin_path:$path" HOME="$work/home" STANDIN_LOG="$work/log" \
-      STANDIN_UID="$1" STANDIN_MISSING="$2" MAROVEL_CACHE="$work/cache" MAROVEL_APT_ETC="$work/apt" \
+      STANDIN_UID="$1" STANDIN_MISSING="$2" STANDIN_NO_I386="${4:-}" MAROVEL_CACHE="$work/cache" MAROVEL_APT_ETC="$work/apt" \
       bash "$work/tree/tools/setup.sh" >"$work/out" 2>&1
   status=$?
 }
@@ -103,6 +111,18 @@ run_setup 1000 "" no
 [ $status -eq 0 ] || fail "exit status $status: $(cat "$work/out")"
 grep -q '^apt-get' "$work/log" && fail "apt-get run with nothing missing"
 grep -q 'build-deps ran' "$work/log" || fail "the dependency build did not run"
+
+case="root, no i386 architecture"
+run_setup 0 "" no yes
+[ $status -eq 0 ] || fail "exit status $status: $(cat "$work/out")"
+grep -q '^dpkg --add-architecture i386' "$work/log" || fail "the i386 architecture was not added: $(cat "$work/log")"
+grep -q '^apt-get update' "$work/log" || fail "source lists not updated after adding i386"
+
+case="user without sudo, no i386 architecture"
+run_setup 1000 "" no yes
+[ $status -ne 0 ] || fail "exit status 0 although the architecture could not be added"
+grep -q '^dpkg\|^apt-get' "$work/log" && fail "dpkg or apt-get run without root: $(cat "$work/log")"
+grep -q 'dpkg --add-architecture i386 && apt-get update' "$work/out" || fail "the command to run is not named: $(cat "$work/out")"
 
 case="root, no deb-src entry"
 rm "$work/apt/sources.list"
