@@ -225,9 +225,14 @@ bool has_3d_t::implement_t::set_field(const loader_t& loader)
     std::erase(models, nullptr);
     // Scenery pieces without animations stand still; asking them to play their first set would
     // only fail (and say so) once for every piece of the field.
-    for (CModel* model : models)
-        if (model->mesh != nullptr && model->mesh->HasAnimation())
-            model->mesh->SetAnimation(0, 0.0);
+    for (CModel* model : models) {
+        if (model->mesh == nullptr || !model->mesh->HasAnimation())
+            continue;
+        const HRESULT hr = model->mesh->SetAnimation(0, 0.0);
+        if (FAILED(hr))
+            debug_wprintf(L"%S: %S \"%s:%S\"", "D3DObject::SetAnimation", GetHResultText(hr),
+                          model->mesh->name.empty() ? L"(no name)" : model->mesh->name.c_str(), "(NULL)");
+    }
     CFieldMap::SetPassCallback(pass_trampoline, this);
     if (outermost) {
         field_layer_freeze = false;

@@ -6,6 +6,8 @@
 
 #include "battle/actor/auras.h"
 #include "battle/actor/icons.h"
+#include "battle/system/actor_records.h"
+#include "battle/system/play/view_link.h"
 #include "engine/core/rendered_camera.h"
 
 namespace {
@@ -195,6 +197,28 @@ TEST_F(AuraTest, PrerunActorsListTheirAurasForTheFastForward)
     a->set_aura({6, 1.0f, 1.0f}, false);
     tick_prerun_auras(1.0 / 30.0);
     EXPECT_TRUE(prerun_auras().empty()) << "expired entries go";
+}
+
+// A unit's actor record carries what the player's sight makes of it: a seen unit's aura runs ahead
+// with a restored battle, an unseen one's does not.
+TEST_F(AuraTest, ASeenUnitsAuraRunsAheadAndAnUnseenOnesDoesNot)
+{
+    for (const std::uint8_t seen : {std::uint8_t(1), std::uint8_t(0)}) {
+        prerun_auras().clear();
+        tovel::battle::actor_record_t r;
+        r.serial = 20 + seen;
+        r.unit_marker = 1;
+        r.model_id = 2;
+        r.actor_kind = 7;
+        r.x = 3 + seen;
+        r.y = 3;
+        r.aura_kind = 6;
+        r.sight_flag = seen;
+        auto a = view_->add_actor(tovel::battle::make_actor_init(r));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->prerun, seen != 0);
+        EXPECT_EQ(prerun_auras().size(), seen ? 1u : 0u) << "sight flag " << int(seen);
+    }
 }
 
 TEST_F(AuraTest, KindsOutsideTheTableChangeNothing)

@@ -2,6 +2,8 @@
 #include "actor_test_support.h"
 
 #include "battle/actor/effects.h"
+#include "effect/engine/effect.h"
+#include "graphics/effect_host.h"
 #include "puppet/puppet.h"
 
 using namespace actor_test;
@@ -208,4 +210,33 @@ TEST_F(ActorTest, ViewTeardownSkipsTheReturnWarp)
     view_.reset();
     executor.reset();
     EXPECT_FLOAT_EQ(a->field_position.x, 10.0f);
+}
+
+namespace {
+
+std::vector<std::uint32_t>& masks_at_begin()
+{
+    static std::vector<std::uint32_t> masks;
+    return masks;
+}
+
+} // namespace
+
+// A restored battle runs the field's effects a second ahead: thirty steps in which every update
+// class but the actors' own moves, and the engine's mask as it was afterwards.
+TEST_F(ActorTest, EffectsRunAheadASecondLeavingTheActorsClassAndRestoringTheMask)
+{
+    masks_at_begin().clear();
+    EffectHostOps ops;
+    ops.begin = [] { masks_at_begin().push_back(g_effectUpdateMask); };
+    SetEffectHostOps(&ops);
+    const std::uint32_t saved = g_effectUpdateMask;
+    g_effectUpdateMask = 0x12345678u;
+    fast_forward_effects();
+    EXPECT_EQ(g_effectUpdateMask, 0x12345678u);
+    g_effectUpdateMask = saved;
+    SetEffectHostOps(nullptr);
+    ASSERT_EQ(masks_at_begin().size(), 30u);
+    for (const std::uint32_t mask : masks_at_begin())
+        EXPECT_EQ(mask, ~std::uint32_t(2)) << "every class but 2";
 }

@@ -87,7 +87,7 @@ TEST_F(CrushTest, RockWithoutModelEndsAtItsFirstUpdateButItsRingsPlay)
     EXPECT_EQ(count_effects<CEffectModel>(), 3);
 }
 
-TEST_F(CrushTest, SpawnedRockWithoutItsModelFileStillPlaysItsSounds)
+TEST_F(CrushTest, ARockWithoutItsModelFileEndsBeforeItsSoundTime)
 {
     // The recording device loads no model: the rock ends, its construction pieces live on.
     efEffect::CCrush* crush = SpawnCrush(kAt, 12.0f);

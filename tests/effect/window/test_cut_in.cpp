@@ -91,6 +91,12 @@ TEST_F(CutInTest, AltSoundPlaysThreeSounds)
     new efEffect::CCutIn(20, -1, 0, 1.0f, kOrigin, kUnit, false, true);
     EXPECT_TRUE(played(L"ef70z2"));
     EXPECT_FALSE(played(L"ef720"));
+    EXPECT_FALSE(played(L"ef906")) << "the other two wait 0.9 s";
+    EXPECT_FALSE(played(L"ef907"));
+    UpdateEffects(0);
+    UpdateEffects(1.0);
+    EXPECT_TRUE(played(L"ef906"));
+    EXPECT_TRUE(played(L"ef907"));
 }
 
 } // namespace

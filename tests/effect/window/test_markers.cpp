@@ -1,4 +1,6 @@
 // Circle traps, twinkles, magic barriers and encounter markers.
+#include <algorithm>
+
 #include "tests/effect/effect_test_support.h"
 #include "tests/effect/visual_counts.h"
 
@@ -36,18 +38,25 @@ TEST_F(MarkerTest, MaskedStepsAndAlphaZeroMakeNothing)
     trap->Register(1);
     twinkle->Register(1);
     trap->m_updateMask = twinkle->m_updateMask = barrier->m_updateMask = kEffectMaskActor;
+    // The pieces made by a step: live billboards that were not there before it.
+    const auto made_by = [](double dt) {
+        const std::vector<CBillboard*> before = live_billboard_list_all();
+        UpdateEffects(dt);
+        int made = 0;
+        for (CBillboard* b : live_billboard_list_all())
+            if (std::find(before.begin(), before.end(), b) == before.end())
+                ++made;
+        return made;
+    };
     UpdateEffects(0);
-    const std::uint32_t before = live_billboards(5);
+    EXPECT_GT(made_by(1.0), 0) << "unmasked, the markers make their pieces";
     g_effectUpdateMask = kEffectMaskPlain;
-    UpdateEffects(1.0);
+    EXPECT_EQ(made_by(1.0), 0) << "a masked step makes nothing";
     g_effectUpdateMask = kEffectMaskAll;
-    EXPECT_LE(live_billboards(5), before);
     trap->SetAlpha(0);
     twinkle->SetAlpha(0);
     barrier->SetAlpha(0);
-    const std::uint32_t paused = live_billboards(5);
-    UpdateEffects(0.5);
-    EXPECT_LE(live_billboards(5), paused);
+    EXPECT_EQ(made_by(0.5), 0) << "at alpha 0 nothing is made";
     for (CEffect* e : {static_cast<CEffect*>(trap), static_cast<CEffect*>(twinkle), static_cast<CEffect*>(barrier)}) {
         e->Unregister();
         delete e;
