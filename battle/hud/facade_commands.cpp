@@ -265,13 +265,9 @@ std::shared_ptr<driver::node_t> make_field_state_command(implement_t* view,
                                                   [view, keep]() {
                                                       auto record = std::make_shared<field_state_record_t>();
                                                       record->token = world_token(view);
-                                                      if (view->layer3d) {
-                                                          auto& layer = view->layer3d->implementation();
-                                                          record->state = layer.invert.lock();
-                                                          if (!record->state)
-                                                              layer.invert = record->state =
-                                                                  std::make_shared<core::invert_state_t>();
-                                                      }
+                                                      if (view->layer3d)
+                                                          record->state =
+                                                              view->layer3d->implementation().begin_inversion();
                                                       std::shared_ptr<void> state = record;
                                                       view->field_state = std::make_shared<std::weak_ptr<void>>(state);
                                                       for (auto& [unit, actor] : view->actors)

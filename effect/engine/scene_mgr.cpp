@@ -155,7 +155,7 @@ std::uint32_t alpha_colour(std::uint32_t base, std::uint32_t spread, std::uint32
 }
 
 // Types 0 and 2: motes and flakes that sway down through the box.
-void make_falling(CBillboard* into, const SceneInfo& info, bool tall)
+void falling_particle(CBillboard* into, const SceneInfo& info, bool tall)
 {
     const float s = info.size, v = info.speed;
     const float w = tall ? (0.2f * unit() + 0.2f) * s : (0.1f * unit() + 0.1f) * s;
@@ -172,8 +172,11 @@ void make_falling(CBillboard* into, const SceneInfo& info, bool tall)
     particle->m_tweens[kTweenPosition].Set(TweenLerpSway, EaseLinear, end, 3, sway, 3);
 }
 
+void MakeFallingParticle(CBillboard* into, const SceneInfo& info) { falling_particle(into, info, false); }
+void MakeTallFallingParticle(CBillboard* into, const SceneInfo& info) { falling_particle(into, info, true); }
+
 // Type 1: fireflies that drift on a curve and fade in and out.
-void make_firefly(CBillboard* into, const SceneInfo& info)
+void MakeFireflyParticle(CBillboard* into, const SceneInfo& info)
 {
     const float s = info.size, v = info.speed;
     const float w = (0.3f * unit() + 0.3f) * s;
@@ -200,7 +203,7 @@ void make_firefly(CBillboard* into, const SceneInfo& info)
 }
 
 // Types 3 and 4: thin streaks falling straight.
-void make_streak(CBillboard* into, const SceneInfo& info)
+void MakeStreakParticle(CBillboard* into, const SceneInfo& info)
 {
     const float s = info.size;
     const float w = (0.025f * unit() + 0.025f) * s;
@@ -380,10 +383,10 @@ void CSceneMgr::SpawnParticle()
         slot->~CBillboard();
     }
     switch (info.type) {
-    case 0: make_falling(slot, info, false); break;
-    case 1: make_firefly(slot, info); break;
-    case 2: make_falling(slot, info, true); break;
-    default: make_streak(slot, info); break;
+    case 0: MakeFallingParticle(slot, info); break;
+    case 1: MakeFireflyParticle(slot, info); break;
+    case 2: MakeTallFallingParticle(slot, info); break;
+    default: MakeStreakParticle(slot, info); break;
     }
     if (finite_particle(*slot))
         slot->m_flags |= kSceneParticleAlive;

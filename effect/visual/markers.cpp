@@ -37,7 +37,7 @@ CCircleTrap::CCircleTrap(const float* position, float size)
 {
     m_resources.AddTexture(L"ball_03");
     m_elapsed += 1.0;
-    Step(1.0, 1.0);
+    StepCircleTrap(1.0, 1.0);
 }
 
 std::uint32_t CCircleTrap::Faded(float f) const
@@ -46,7 +46,7 @@ std::uint32_t CCircleTrap::Faded(float f) const
     return WithAlpha(m_colour, static_cast<std::uint32_t>(static_cast<float>(a) * f));
 }
 
-void CCircleTrap::Step(double e, double dt)
+void CCircleTrap::StepCircleTrap(double e, double dt)
 {
     const float s = m_scale;
     const std::uint64_t discs = EveryCount(0.2, e, dt);
@@ -87,7 +87,7 @@ void CCircleTrap::Step(double e, double dt)
 bool CCircleTrap::Update(double dt)
 {
     if (m_alpha != 0)
-        Step(m_elapsed, dt);
+        StepCircleTrap(m_elapsed, dt);
     return true;
 }
 

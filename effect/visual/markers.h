@@ -25,7 +25,7 @@ public:
     std::int32_t m_kind = 5;
 
 private:
-    void Step(double elapsed, double dt);
+    void StepCircleTrap(double elapsed, double dt);
     // The colour's RGB with the alpha byte trunc(floor(A a / 255) f).
     std::uint32_t Faded(float f) const;
 };

@@ -615,6 +615,19 @@ int has_3d_t::implement_t::invert_model_callback(CModel*, int active, int blend,
     return 0;
 }
 
+std::shared_ptr<invert_state_t> has_3d_t::implement_t::begin_inversion()
+{
+    auto state = invert.lock();
+    if (!state)
+        invert = state = std::make_shared<invert_state_t>();
+    for (CModel* model : models)
+        if (model != nullptr && model->drawHook == nullptr) {
+            model->drawHook = &invert_model_callback;
+            model->drawHookData = this;
+        }
+    return state;
+}
+
 void has_3d_t::implement_t::backup_models(std::vector<std::shared_ptr<void>>& keep_alive) const
 {
     struct hash_t {

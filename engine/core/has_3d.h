@@ -150,6 +150,9 @@ public:
     // 1-3 and 8-11 while the inversion state lives.
     static int invert_model_callback(CModel* model, int active, int blend, int layer, std::uint32_t pass_mask,
                                      void* user, void* hook_data);
+    // Turns the field's colour inversion on: the living state, else a fresh one, with
+    // invert_model_callback hooked into every field model that has no hook of its own.
+    std::shared_ptr<invert_state_t> begin_inversion();
     // Keeps one reference of every model's mesh by name.
     void backup_models(std::vector<std::shared_ptr<void>>& keep_alive) const;
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/has_3d.h"
 #include "graphics/effect_host.h"
+#include "graphics/field/field_model.h"
 #include "engine_test_support.h"
 #include "foundation/platform/random.h"
 
@@ -216,6 +217,23 @@ TEST_F(Layer3d, InversionRunsForItsKindsWhileItsStateLives)
     EXPECT_EQ(state->running, nullptr);
     state.reset();
     EXPECT_EQ(impl::invert_model_callback(nullptr, 1, 9, 0, 0, nullptr, &l), 0);
+}
+
+TEST_F(Layer3d, TurningTheInversionOnHooksTheFieldModelsThatHaveNoHookOfTheirOwn)
+{
+    auto& l = layer_.implementation();
+    auto* plain = new CModel();
+    auto* hooked = new CModel();
+    const FieldDrawHook own = [](CModel*, int, int, int, std::uint32_t, void*, void*) { return 0; };
+    hooked->drawHook = own;
+    l.models = {plain, hooked};
+    const auto state = l.begin_inversion();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(l.invert.lock(), state);
+    EXPECT_EQ(plain->drawHook, &has_3d_t::implement_t::invert_model_callback);
+    EXPECT_EQ(plain->drawHookData, &l);
+    EXPECT_EQ(hooked->drawHook, own) << "a model's own hook stays";
+    EXPECT_EQ(l.begin_inversion(), state) << "a living state is shared";
 }
 
 // ---- the effects through the host table

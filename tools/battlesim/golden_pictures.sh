@@ -4,7 +4,8 @@
 # tests/battle/play/golden/ by the tools' one picture rule (battlesim compare): the radar in the
 # corner (mode 2) and over the whole screen (mode 3) with its unit icons and the player's ping
 # ring, the alert at full, a notice box with two items, the battle log's history window in
-# serial order, and a blow on the demo floor's field once it has played out (the demo battle's
+# serial order, a blow on the demo floor's field with its damage number rising over the struck
+# unit (two frames apart) and once it has played out (the demo battle's
 # frames, shaken hits among them, are skirmish_golden.sh's); the boss framed by the look the
 # scripts start before a boss fight, once it has played out; the demo's march
 # (demo/battle/march.json) with the whole HUD set up: the player panel, two valets sliding into
@@ -34,7 +35,7 @@ mkdir -p "$golden"
 entries=(
   "play_radar 12:880:500:400:220,32:352:208:600:304,95:0:0:320:180,230:512:296:256:128"
   "play_history 60:200:100:880:140"
-  "play_attack 84:480:240:320:240"
+  "play_attack 44:560:320:160:100,60:560:320:160:100,84:480:240:320:240"
   "play_look_boss 120"
   "march 20:0:0:520:140,101:0:0:520:140,102:1100:0:180:100,103:480:160:320:280,191:0:0:320:60,200:480:200:320:280,255:880:300:400:200"
 )

@@ -91,6 +91,12 @@ void collect_battle_resources(system_t& battle, std::vector<std::shared_ptr<cons
         if (actor && actor->body && *actor->body)
             keep_puppet_resources(*actor->body->get(), kept);
     out.insert(out.end(), kept.begin(), kept.end());
+    // The field's meshes too: the next battle on the same floor finds them loaded.
+    if (core::has_3d_t* layer = battle.layer3d()) {
+        std::vector<std::shared_ptr<void>> meshes;
+        layer->implementation().backup_models(meshes);
+        out.insert(out.end(), meshes.begin(), meshes.end());
+    }
 }
 
 } // namespace
