@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "battle/act/action.h"
+#include "battle/act/suborders.h"
 #include "battle/act/targets.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/permissions.h"
@@ -81,7 +84,7 @@ void hear_noise(system_t& battle, unit::unit_t& user, const unit::unit_t& target
 }
 
 // B: a commander struck while standing still may answer with one of its kind-140 skills.
-bool try_counter(system_t& battle, unit::unit_t& user, unit::unit_t& t)
+bool try_counter(system_t& battle, act::action_t& order, unit::unit_t& user, unit::unit_t& t)
 {
     // One step of the stored engine per attempt; the shuffle draws from a copy.
     xorshift32_t engine = load_rule_engine(rule_stream::counter);
@@ -98,8 +101,8 @@ bool try_counter(system_t& battle, unit::unit_t& user, unit::unit_t& t)
     order_counters_by_side(entries, side);
     const bool across = any_friendly(user) != any_friendly(t);
     for (const info::passiveinf_t* entry : entries) {
-        const info::skillinf_t* skill = tables::btSkill.find(entry->param);
-        if (!skill || skill->id != entry->param || !unit_can_use_skill(t, *skill))
+        const info::skillinf_t* skill = can_use_skill(t, entry->param, entry->param2);
+        if (!skill)
             continue;
         if ((effect_byte(*skill, 84) & 0x20) && across)
             queue(battle, t, user, skill, reaction_counter);
@@ -107,6 +110,12 @@ bool try_counter(system_t& battle, unit::unit_t& user, unit::unit_t& t)
             queue(battle, t, t, skill, reaction_counter);
         else
             continue;
+        // An entry with a third parameter shows the countering unit's conditions.
+        if (entry->param3 != 0) {
+            const condition_state_t state = condition_state(t);
+            if (state.changed)
+                emit_condition_presentation(order, t, state);
+        }
         return true;
     }
     return false;
@@ -173,7 +182,7 @@ std::vector<const info::passiveinf_t*> counter_entries(const unit::unit_t& unit,
 {
     std::vector<const info::passiveinf_t*> out;
     for (const auto& [entry, times] : unit.collect_passives(140)) {
-        if (!entry || entry->param == 0)
+        if (!entry || !counter_entry_fits_unit(unit, *entry))
             continue;
         const int32_t mask = counter_side_mask(*entry);
         if (mask == 0 || (side >= 0 && side < 31 && (mask & (1 << side))))
@@ -187,6 +196,39 @@ void order_counters_by_side(std::vector<const info::passiveinf_t*>& entries, int
     (void)side; // counter_entries kept only the entries that accept the side
     std::stable_partition(entries.begin(), entries.end(),
                           [](const info::passiveinf_t* e) { return counter_side_mask(*e) != 0; });
+}
+
+bool counter_entry_fits_unit(const unit::unit_t& unit, const info::passiveinf_t& entry)
+{
+    (void)unit;
+    return entry.param != 0;
+}
+
+const info::skillinf_t* can_use_skill(const unit::unit_t& unit, int32_t skill_id, int32_t level)
+{
+    (void)level;
+    const info::skillinf_t* skill = tables::btSkill.find(skill_id);
+    if (!skill || skill->id != skill_id || !unit_can_use_skill(unit, *skill))
+        return nullptr;
+    return skill;
+}
+
+condition_state_t condition_state(const unit::unit_t& unit)
+{
+    condition_state_t state;
+    state.values = unit.sorted_kind32_values();
+    state.auras = aura_entries(unit);
+    state.changed = !state.values.empty() || !state.auras.empty();
+    return state;
+}
+
+void emit_condition_presentation(act::action_t& order, const unit::unit_t& unit, const condition_state_t& state)
+{
+    auto so = std::make_unique<act::actor_condition_so>();
+    so->unit = uint32_t(unit.serial);
+    so->conditions = state.values;
+    so->auras = state.auras;
+    order.suborders.push_back(std::move(so));
 }
 
 void collect_alert_responses(alert_table_t& table, const info::passiveinf_t& entry)
@@ -240,7 +282,6 @@ void remember_scope_cells(std::deque<int32_t>& memory, const std::deque<int32_t>
 void react_to_hit(act::action_t& order, const action_context_t& context, unit::unit_t& user, unit_snapshot_t& target,
                   const act::subject_t& entry, const std::deque<int32_t>& user_cells)
 {
-    (void)order;
     unit::unit_t* t = target.unit;
     system_t* battle = user.owner;
     if (!t || !battle)
@@ -259,7 +300,7 @@ void react_to_hit(act::action_t& order, const action_context_t& context, unit::u
     }
     if (!queued && counter_allowed(context) && stood_still && (second_flag_byte(*t) & 0x02) &&
         target.changes.damage > 0.0 && t->has_passive(140))
-        queued = try_counter(*battle, user, *t);
+        queued = try_counter(*battle, order, user, *t);
     if (!queued && reactive(context) && context.record && (effect_byte(*context.record, 84) & 0x02)) {
         hear_noise(*battle, user, *t);
         answer_noise(*battle, user);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/act/orders.h"
 #include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
@@ -45,6 +46,24 @@ std::vector<const info::passiveinf_t*> counter_entries(const unit::unit_t& unit,
 // Orders shuffled counter entries by side: those meant for the side code before those that
 // answer every side, each group keeping its order.
 void order_counters_by_side(std::vector<const info::passiveinf_t*>& entries, int32_t side);
+// The unit's own narrowing of its kind-140 entries: an entry counts for the unit when it names a
+// skill (its first parameter is not 0).
+bool counter_entry_fits_unit(const unit::unit_t& unit, const info::passiveinf_t& entry);
+// The skill record of the id when the unit may use it now (unit_can_use_skill), else null. The
+// level is the entry's second parameter; no rule of the battle narrows a counter by it.
+const info::skillinf_t* can_use_skill(const unit::unit_t& unit, int32_t skill_id, int32_t level);
+
+// What a countering unit's conditions show: the sorted condition values and the auras its actor
+// carries. changed is set when there is something to show (the unit keeps no record of what its
+// actor showed last, so a non-empty display counts as a change).
+struct condition_state_t {
+    bool changed = false;
+    std::vector<int32_t> values;
+    std::vector<act::aura_entry_t> auras;
+};
+condition_state_t condition_state(const unit::unit_t& unit);
+// The plain presentation of a unit's conditions: a condition display sub-order of the order.
+void emit_condition_presentation(act::action_t& order, const unit::unit_t& unit, const condition_state_t& state);
 
 // The reactions of one target after its effects ran, and its memory of the user's cells.
 void react_to_hit(act::action_t& order, const action_context_t& context, unit::unit_t& user, unit_snapshot_t& target,

@@ -59,6 +59,8 @@ constexpr int32_t flick_passive = 0x24000046;  // kind 102: knocks the attacker'
 constexpr int32_t flick_hit = 0x22000105;      // an attack that may lose its weapon
 constexpr int32_t counter_for_player = 0x24000047;     // side word 1: only against the player
 constexpr int32_t counter_for_commanders = 0x24000048; // side word 4: only against commanders
+constexpr int32_t counter_showing = 0x24000049; // third parameter 1: shows the unit's conditions
+constexpr int32_t shown_value = 0x2400004A;     // kind 32: a value the unit's condition display shows
 
 info::passiveinf_t alert_entry(int32_t id, int32_t first, int32_t second, int16_t level, int16_t distance)
 {
@@ -73,6 +75,8 @@ info::passiveinf_t counter_entry(int32_t id, int32_t side_mask)
 {
     info::passiveinf_t p = passive(id, 140, counter_skill, 1);
     std::memcpy(p.reserved_28, &side_mask, sizeof side_mask);
+    if (id == counter_showing)
+        p.param3 = 1;
     return p;
 }
 
@@ -104,7 +108,8 @@ protected:
                                          alert_entry(alert_near_passive, call_far, INT_MIN, 0, 9),
                                          passive(evade_passive, 36), passive(flick_passive, 102, 0, 0, 1.0f),
                                          counter_entry(counter_for_player, 1),
-                                         counter_entry(counter_for_commanders, 4)});
+                                         counter_entry(counter_for_commanders, 4), counter_entry(counter_showing, 0),
+                                         passive(shown_value, 32, 7)});
         info::skillinf_t hit = effect_record(strike, 3);
         put_byte(hit, 84, 0x02); // noisy
         put_int(hit, 8, 0x23000001);
@@ -523,5 +528,46 @@ TEST_F(HitReactions, TheSideWordFiltersAndOrdersTheCounters)
         for (const info::passiveinf_t* p : entries)
             ids.push_back(p->id);
         EXPECT_EQ(ids, c.order);
+    }
+}
+
+// A counter whose entry has a third parameter shows the countering unit's conditions with the
+// request; an entry without it, or a unit with nothing to show, adds no display.
+TEST_F(HitReactions, ACounterEntryWithAThirdParameterShowsTheUnitsConditions)
+{
+    struct case_t {
+        int32_t entry;
+        bool with_value;
+        bool shown;
+    } cases[] = {{counter_showing, true, true}, {counter_passive, true, false}, {counter_showing, false, false}};
+    auto player = place(make_player(hero));
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.entry << " value " << c.with_value);
+        auto commander = place(make_enemy(foe, 1, 0x0200));
+        give(*commander, c.entry);
+        if (c.with_value)
+            give(*commander, shown_value);
+        action_context_t context;
+        context.record = tovel::tables::btSkill.find(strike);
+        act::action_t order;
+        act::subject_t& entry = still_entry(order, *commander);
+        unit_snapshot_t t;
+        unit_snapshot_init(t, commander);
+        t.changes.damage = 4.0;
+        react_to_hit(order, context, *player, t, entry, {});
+        ASSERT_EQ(battle_->reaction_queue.size(), 1u);
+        EXPECT_EQ(battle_->reaction_queue.front().code, reaction_counter);
+        battle_->reaction_queue.clear();
+        std::vector<const act::actor_condition_so*> displays;
+        for (const auto& so : order.suborders)
+            if (auto* d = dynamic_cast<const act::actor_condition_so*>(so.get()))
+                displays.push_back(d);
+        if (!c.shown) {
+            EXPECT_TRUE(displays.empty());
+            continue;
+        }
+        ASSERT_EQ(displays.size(), 1u);
+        EXPECT_EQ(displays[0]->unit, uint32_t(commander->serial));
+        EXPECT_EQ(displays[0]->conditions, std::vector<int32_t>{7});
     }
 }

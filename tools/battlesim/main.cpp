@@ -2,7 +2,7 @@
 //   battlesim probe [--data FOLDER] [--roundtrip] [--commands] SCENARIO.json
 //   battlesim run [--data FOLDER] [--heap-noise SEED] [--turns N] [--present] SCENARIO.json
 //   battlesim drive [--data FOLDER] [--heap-noise SEED] SCENARIO.json
-//   battlesim save [--data FOLDER] SCENARIO.json --turns N OUT, battlesim restore [--data FOLDER] IN
+//   battlesim save [--data FOLDER] SCENARIO.json --turns N OUT, battlesim restore [--data FOLDER] [--turns N] IN
 //   [--save OUT] (save.h)
 //   battlesim play --data FOLDER [--turns N] [--bare-floor] --frames N[:X:Y:W:H],... --out DIR SCENARIO.json
 //   battlesim compare GOLDEN.png FRAME.png [GOLDEN.png FRAME.png ...]

@@ -22,6 +22,7 @@
 #include "battle/logic/action_context.h"
 #include "battle/logic/action_flights.h"
 #include "battle/logic/action_entry.h"
+#include "battle/logic/action_run.h"
 #include "battle/logic/cell_entry.h"
 #include "battle/logic/step_tests.h"
 #include "battle/logic/defeat.h"
@@ -116,9 +117,6 @@ unit_ptr unit_named(const std::map<std::string, unit_ptr>& units, const json& v,
     return it->second;
 }
 
-namespace {
-
-// "apply": the skill's effect objects built through the factory and run through the protocol.
 void apply_skill(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
                  act::order_list_t& orders, std::ostream& out)
 {
@@ -207,6 +205,8 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
     }
     orders.push_back(order);
 }
+
+namespace {
 
 // The floor objects by serial.
 std::set<int32_t> object_serials(tovel::battle::system_t& battle)
@@ -459,8 +459,10 @@ void act_decision(const json& d, const std::string& where, const std::map<std::s
         }
         what = use ? "use" : "throw";
     }
+    if (d.contains("direct") && !d["direct"].is_boolean())
+        throw scenario_error(where + ".direct: true or false is expected");
     out << "decision act " << what << "=" << hex(skill_id) << " user=" << d["user"].get<std::string>()
-        << " direction=" << direction << "\n";
+        << " direction=" << direction << (d.value("direct", false) ? " direct" : "") << "\n";
     const std::map<int32_t, int32_t> bag_before = bag_counts();
     const holdings_before_t had = holdings_before(battle);
     std::map<uint32_t, tovel::stratum::grid_rect_t> before;
@@ -501,7 +503,19 @@ void act_decision(const json& d, const std::string& where, const std::map<std::s
         out << "request " << key << " target=" << q["target"].get<std::string>() << " parts=" << into.size() << "\n";
     }
     std::set<int32_t> consumed;
-    const int32_t result = logic::start_action(orders, *user, context, &consumed, false);
+    // "direct": true runs the action as a unit's decider runs it (straight through the pipeline,
+    // outside the entry point), so a struck commander may counter.
+    int32_t result = 0;
+    if (d.contains("direct") && d["direct"].get<bool>()) {
+        std::shared_ptr<act::action_t> order;
+        logic::run_options_t options;
+        options.consumed_out = &consumed;
+        ++logic::rules_state().order_serial;
+        result = logic::run_action(orders, order, *user, false, context, nullptr, logic::announce | logic::final_run,
+                                   options);
+    } else {
+        result = logic::start_action(orders, *user, context, &consumed, false);
+    }
     logic::rules_state().replacement_requests = nullptr;
     out << "result " << result << "\n";
     for (const auto& [serial, u] : battle.units) {
@@ -515,7 +529,8 @@ void act_decision(const json& d, const std::string& where, const std::map<std::s
         auto reactor = r.reactor.lock();
         auto other = r.other.lock();
         out << "reaction code=" << r.code << " reactor=" << hex(reactor ? uint32_t(reactor->serial) : 0u)
-            << " other=" << hex(other ? uint32_t(other->serial) : 0u) << "\n";
+            << " other=" << hex(other ? uint32_t(other->serial) : 0u)
+            << " skill=" << hex(r.skill ? uint32_t(r.skill->id) : 0u) << "\n";
     }
     battle.reaction_queue.clear();
     // The bag changes only by the consumed ids the orders report.

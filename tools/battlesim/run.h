@@ -8,6 +8,9 @@
 #include <ostream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "battle/act/order.h"
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/scenario.h"
 
@@ -30,5 +33,11 @@ using prepare_t = std::function<void(tovel::battle::system_t& battle, std::map<s
 std::string run(const scenario_t& scenario, const std::string& json_text, std::ostream& out,
                 uint32_t heap_noise_seed = 0, int32_t turns = 0, presenter_t* presenter = nullptr,
                 const prepare_t& prepare = {});
+
+// The "apply" decision: the skill's effect records, built through the factory, run by the user on
+// the named targets through the effect protocol; the action's order is appended to orders. A bad
+// body throws scenario_error.
+void apply_skill(const nlohmann::json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
+                 tovel::battle::act::order_list_t& orders, std::ostream& out);
 
 } // namespace battlesim

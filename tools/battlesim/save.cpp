@@ -18,6 +18,7 @@
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/restore_probe.h"
 #include "tools/battlesim/run.h"
+#include "tools/battlesim/turns.h"
 
 namespace battlesim {
 
@@ -137,7 +138,7 @@ std::vector<uint8_t> save_battle(const scenario_t& s, const std::string& json_te
 }
 
 bool restore_battle(const std::vector<uint8_t>& chunk, std::ostream& out, std::vector<uint8_t>* save_out,
-                    bool on_view)
+                    bool on_view, int32_t turns)
 {
     // The game's view maker and the view's side of the snapshot: every battle made from now on
     // makes its view, as in the game.
@@ -162,6 +163,24 @@ bool restore_battle(const std::vector<uint8_t>& chunk, std::ostream& out, std::v
         return false;
     }
     print_restored(*battle, ids, out);
+    if (turns > 0) {
+        // The restored battle as saved, then what its next turns do.
+        if (save_out) {
+            save_out->clear();
+            tovel::data::encode_game_data(*save_out);
+            save_out = nullptr;
+        }
+        std::map<std::string, unit_ptr> no_labels;
+        const std::string broken = run_turns(json::object(), turns, no_labels, *battle, out, nullptr);
+        const auto player = battle->get_player();
+        out << "after turns player hp=" << (player ? player->hp() : 0.0)
+            << " word1=" << battle->battle_state.state_word_1 << " integer25=" << tovel::data::signed_value_at(25)
+            << "\n";
+        if (!broken.empty()) {
+            out << "invariant broken: " << broken << "\n";
+            return false;
+        }
+    }
     if (on_view)
         print_restored_view(*battle, out);
     if (save_out) {

@@ -25,9 +25,11 @@ std::vector<uint8_t> save_battle(const scenario_t& scenario, const std::string& 
 
 // Restores the chunk and prints the restored battle; false (and "refused: ..." printed) when the
 // chunk or its battle is refused. With save_out the chunk saved after the restore; with on_view
-// the battle is restored onto the game's view, which is printed after the battle.
+// the battle is restored onto the game's view, which is printed after the battle. turns > 0 plays
+// that many waiting turns of the player once the chunk is saved (and before the view is printed),
+// each printed as the run prints a turn, then the player's HP and the battle's state word.
 bool restore_battle(const std::vector<uint8_t>& chunk, std::ostream& out, std::vector<uint8_t>* save_out,
-                    bool on_view = false);
+                    bool on_view = false, int32_t turns = 0);
 
 // The "save" and "restore" commands (args from the command name on); the exit code.
 int save_main(const std::vector<std::wstring>& args);

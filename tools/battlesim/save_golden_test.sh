@@ -5,7 +5,8 @@
 # S2's battle equals S1's element by element once S1's serials are mapped to the restored ones
 # (units and floor objects are restored in record order). statetool prints the battle's keys.
 # S1 restored onto the game's view (--view) prints the same battle, saves the same bytes as S2, and
-# its view (actors, camera, HUD) matches tests/battle/golden/saves/NAME_view.txt.
+# its view (actors, camera, HUD) matches tests/battle/golden/saves/NAME_view.txt. A scenario's
+# "restore_turns" lets each restore play that many waiting turns after it saved.
 #   save_golden_test.sh WINE_RUN BATTLESIM STATETOOL REPO_ROOT DEMO_DATA OUT_DIR
 # With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead.
 set -euo pipefail
@@ -51,17 +52,21 @@ for scenario in "$root"/tests/battle/saves/save_*.json; do
   found=1
   name=$(basename "$scenario" .json)
   turns=$(python3 -c 'import json,sys; print(max(1, len(json.load(open(sys.argv[1])).get("script", []))))' "$scenario")
+  # "restore_turns": N waiting turns each restore plays once it has saved (what the battle does next).
+  after=$(python3 -c 'import json,sys; print(int(json.load(open(sys.argv[1])).get("restore_turns", 0)))' "$scenario")
+  more=()
+  [ "$after" -gt 0 ] && more=(--turns "$after")
   sim "$name" "$out/$name.save.txt" save --data "$(win "$data")" "$(win "$scenario")" --turns "$turns" \
     "$(win "$out/$name.s1")" || { fail=1; continue; }
-  sim "$name" "$out/$name.1.txt" restore --data "$(win "$data")" "$(win "$out/$name.s1")" --save "$(win "$out/$name.s2")" ||
+  sim "$name" "$out/$name.1.txt" restore --data "$(win "$data")" "${more[@]}" "$(win "$out/$name.s1")" --save "$(win "$out/$name.s2")" ||
     { fail=1; continue; }
-  sim "$name" "$out/$name.2.txt" restore --data "$(win "$data")" "$(win "$out/$name.s2")" --save "$(win "$out/$name.s3")" ||
+  sim "$name" "$out/$name.2.txt" restore --data "$(win "$data")" "${more[@]}" "$(win "$out/$name.s2")" --save "$(win "$out/$name.s3")" ||
     { fail=1; continue; }
   cmp -s "$out/$name.s2" "$out/$name.s3" || { echo "$name: the save after the second restore differs"; fail=1; }
   cmp -s "$out/$name.1.txt" "$out/$name.2.txt" ||
     { echo "$name: the two restores print differently"; diff "$out/$name.1.txt" "$out/$name.2.txt" | head -20; fail=1; }
   golden_check "$name" "$out/$name.1.txt" "$root/tests/battle/golden/saves/$name.txt" || fail=1
-  sim "$name" "$out/$name.v.txt" restore --data "$(win "$data")" --view "$(win "$out/$name.s1")" \
+  sim "$name" "$out/$name.v.txt" restore --data "$(win "$data")" --view "${more[@]}" "$(win "$out/$name.s1")" \
     --save "$(win "$out/$name.v2")" || { fail=1; continue; }
   # The battle's lines come first, the view's from its "view " line on.
   sed '/^view /,$d' "$out/$name.v.txt" > "$out/$name.v.battle.txt"

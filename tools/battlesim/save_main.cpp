@@ -23,7 +23,7 @@ namespace {
 int usage()
 {
     std::fputs("usage: battlesim save [--data FOLDER] SCENARIO.json --turns N OUT | "
-               "battlesim restore [--data FOLDER] [--view] IN [--save OUT]\n",
+               "battlesim restore [--data FOLDER] [--view] [--turns N] IN [--save OUT]\n",
                stderr);
     return 2;
 }
@@ -65,7 +65,7 @@ int save_main(const std::vector<std::wstring>& args)
             save_path = args[++i];
         } else if (args[i] == L"--view" && args[0] == L"restore") {
             on_view = true;
-        } else if (args[i] == L"--turns" && args[0] == L"save" && i + 1 < args.size()) {
+        } else if (args[i] == L"--turns" && i + 1 < args.size()) {
             wchar_t* end = nullptr;
             const unsigned long v = std::wcstoul(args[++i].c_str(), &end, 10);
             if (!end || *end || v == 0 || v > 100000ul)
@@ -108,7 +108,7 @@ int save_main(const std::vector<std::wstring>& args)
     std::ostringstream out;
     std::vector<uint8_t> saved;
     const std::vector<uint8_t> chunk(text.begin(), text.end());
-    const bool ok = restore_battle(chunk, out, save_path.empty() ? nullptr : &saved, on_view);
+    const bool ok = restore_battle(chunk, out, save_path.empty() ? nullptr : &saved, on_view, turns);
     finish();
     const std::string printed = out.str();
     std::fwrite(printed.data(), 1, printed.size(), stdout);

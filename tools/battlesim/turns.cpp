@@ -26,6 +26,7 @@
 #include "data/info_records.h"
 #include "tools/battlesim/flight_records.h"
 #include "tools/battlesim/present.h"
+#include "tools/battlesim/run.h"
 
 namespace battlesim {
 
@@ -261,6 +262,13 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
             context.record = skill;
             logic::run_turn_with_context(orders, player, false, context);
             attach_flights(body, where + ".skill", units, orders);
+        } else if (kind == "apply") {
+            // A skill's effects run on the named targets (as the "apply" decision runs them), then
+            // the player's turn goes on as a wait.
+            ++logic::rules_state().order_serial;
+            apply_skill(body, where + ".apply", units, orders, out);
+            logic::action_context_t none;
+            logic::run_turn_with_context(orders, player, false, none);
         } else {
             throw scenario_error(where + ": unknown decision \"" + kind + "\"");
         }
