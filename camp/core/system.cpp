@@ -213,10 +213,17 @@ std::shared_ptr<system_t> open_camp_facility(std::int32_t kind, std::int32_t ind
     io_ptr io = make_battle_io();
     if (!io)
         io = std::make_shared<camp_io_t>();
-    if (kind == 1)
+    if (kind == 1) {
         start_camp(std::move(io), make_camp(0));
-    else
-        start_camp(std::move(io), std::make_shared<shortcut_t>(index));
+    } else {
+        // Over a battle the shortcut's camp steps the battle beneath it, as the battle menu's camp
+        // does. The script it would step otherwise waits for the battle's end: its step runs the
+        // newest process, the camp itself, which steps the script again without end, and a script
+        // stepped before the battle is over would go on past it.
+        auto shortcut = std::make_shared<shortcut_t>(index);
+        shortcut->step_battle = io->is_battle() ? 1 : 0;
+        start_camp(std::move(io), std::move(shortcut));
+    }
     if (!camp_owner().body)
         return {};
     return current_system();

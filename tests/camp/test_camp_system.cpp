@@ -477,6 +477,32 @@ TEST_F(CampTest, DuringABattleTheCampTakesTheBattlesInterface)
     tovel::camp::battle_io_maker() = nullptr;
 }
 
+// The battle's shortcut key opens the shortcut's camp over the running battle, above the script
+// that waits for the battle's end: the camp steps the battle, raised, and never the script (whose
+// step would run the camp again from inside its own step, and go on past the battle).
+TEST_F(CampTest, TheShortcutsCampOverABattleStepsTheBattleAndNotTheScript)
+{
+    tovel::camp::battle_io_maker() = &make_test_battle_io;
+    fake_process_t script("Script");
+    fake_process_t battle("Battle");
+    tovel::camp::install_camp();
+    ASSERT_TRUE(tovel::camp::battle_hooks().open_camp_facility(10, 0));
+    ASSERT_TRUE(camp_body());
+    ASSERT_TRUE(tovel::camp::focused_menu()) << "no shortcuts menu";
+    frame(0.02);
+    frame(0.02);
+    EXPECT_TRUE(script.steps.empty()) << "the script beneath the battle was stepped by the camp";
+    ASSERT_EQ(battle.steps.size(), 2u);
+    EXPECT_TRUE(battle.was_top[1]);
+    EXPECT_EQ(GetTopProcess(), camp_body());
+    tovel::camp::release_camp();
+    // Without a battle the shortcut's camp keeps its own bytes.
+    tovel::camp::battle_io_maker() = nullptr;
+    ASSERT_TRUE(tovel::camp::open_camp_facility(10, 0));
+    EXPECT_EQ(tovel::camp::current_system()->facility->step_battle, 0);
+    tovel::camp::release_camp();
+}
+
 TEST_F(CampTest, CampCommandsOverABattle)
 {
     using namespace tovel::camp;

@@ -24,7 +24,8 @@
 #           battle's may not exceed the second's by more than 5 % of the bytes, or by any handle or
 #           texture
 #   item    the weak enemy's battle played with the bag: the battle menu's belongings, a healing
-#           potion used on the player brought low by the console's "dying"
+#           potion used on the player brought low by the console's "dying", the herb by the first
+#           shortcut key through the shortcuts menu, the second potion; none left after the battle
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
 # MAROVEL_GAME_EXE and MAROVEL_GAME_DATA play another program over another data folder (the package:

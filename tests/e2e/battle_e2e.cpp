@@ -551,7 +551,9 @@ void expect_heal(BattleRun& run, const char* what, const std::function<bool()>& 
     ASSERT_EQ(used, after_t::waits) << what << " took no turn; the log ends:\n" << marovel::test::tail_of_log();
     const dump_t healed = run.dump();
     ASSERT_TRUE(healed.player()) << "no dump after " << what;
-    EXPECT_EQ(healed.player()->hp, low.player()->hp + 50.0) << what << ":\n" << narrow(healed.text);
+    // The item's 50; the player's own recovery of the turn may add a point.
+    const double raised = healed.player()->hp - low.player()->hp;
+    EXPECT_TRUE(raised >= 50.0 && raised <= 51.0) << what << " raised HP by " << raised << ":\n" << narrow(healed.text);
     EXPECT_EQ(healed.player_turns(), low.player_turns() + 1)
         << what << ":\n" << narrow(low.header) << "\n" << narrow(healed.header);
     EXPECT_TRUE(healed.logged(healed.player()->name + L": 50 HP.")) << "no line of " << what << " in the battle log";
@@ -600,10 +602,42 @@ bool open_entry(BattleRun& run, int row, const char* picture)
     return true;
 }
 
+// The first shortcut key in the battle: it opens the shortcuts menu with the cursor on the first
+// slot, where the healing herb is registered (picture "shortcut"), and Return uses the lit row. A
+// press the menu also reads as its own number key would use the slot at once: the battle then
+// waits for the next command without a menu.
+bool use_first_shortcut(BattleRun& run)
+{
+    using marovel::test::menu_fronts;
+    const unsigned long fronts = menu_fronts();
+    const unsigned long waits = BattleRun::waits();
+    marovel::test::send_key('1');
+    const bool answered = marovel::test::wait_for([&] {
+        return menu_fronts() != fronts || (BattleRun::waits() >> 1) > (waits >> 1);
+    }, 30);
+    if (!answered) {
+        ADD_FAILURE() << "the first shortcut key opened no menu and took no turn";
+        return false;
+    }
+    if (menu_fronts() == fronts) {
+        printf("shortcut: the key used the slot at once\n");
+        return true;
+    }
+    if (!marovel::test::wait_menu_after(fronts)) {
+        ADD_FAILURE() << "the shortcuts menu did not settle";
+        return false;
+    }
+    printf("shortcut: the shortcuts menu came to the front\n");
+    EXPECT_TRUE(picture_drawn(run, "shortcut"));
+    marovel::test::send_key(VK_RETURN);
+    return true;
+}
+
 // The bag in the weak enemy's battle, whose kit holds two healing potions first and the healing
-// herb further down: "Use" on a potion (the first row of its action menu) heals the player by 50,
-// and so does the second potion; then the battle is won at full strength, and the page after it
-// names the healing items left: the herb.
+// herb further down, registered on the first shortcut: "Use" on a potion (the first row of its
+// action menu) heals the player by 50, the first shortcut key uses the herb the same way, and so
+// does the second potion; then the battle is won at full strength, and the page after it names
+// the healing items left: none.
 void play_item(BattleRun& run)
 {
     using marovel::test::send_key;
@@ -616,6 +650,9 @@ void play_item(BattleRun& run)
         send_key(VK_RETURN);
         return true;
     });
+    if (::testing::Test::HasFatalFailure())
+        return;
+    expect_heal(run, "the herb by the first shortcut key", [&] { return use_first_shortcut(run); });
     if (::testing::Test::HasFatalFailure())
         return;
     expect_heal(run, "the second potion", [&] {
@@ -636,8 +673,8 @@ void play_item(BattleRun& run)
     EXPECT_TRUE(killed) << "the enemy did not fall";
     EXPECT_TRUE(answered) << "the exit's question was not reached";
     finish_battle(run, 4, "victory");
-    // Both potions are drunk; the herb is still in the bag.
-    EXPECT_TRUE(log_has(L"trial: herbs left some")) << "the page after the battle names no herb left";
+    // Both potions and the herb are used: none is left.
+    EXPECT_TRUE(log_has(L"trial: herbs left none")) << "the page after the battle names healing items left";
     printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }
 
