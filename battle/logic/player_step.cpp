@@ -119,29 +119,19 @@ bool apply_step_hp_change(act::order_list_t& orders, unit::unit_t& unit, step_hp
         unit.set_hp_raw(next, true, record.hp_base);
     }
     // A gain at full HP changes nothing to show.
-    if (record.change != 0 && unit.effective_hp() != current) {
-        auto hp = std::make_shared<act::change_hp_t>();
-        act::set_subjects(*hp, id, 0);
-        hp->target = id;
-        hp->values = act::hp_ex(current, unit.effective_hp(), unit.max_hp(), unit.effective_hp() - current,
-                                unit.is_hp_low(), 0);
-        hp->rect = unit.rect();
-        hp->player = unit.is_player();
-        hp->valet = (unit.friendly_side() & 2) != 0;
-        orders.push_back(hp);
-    }
+    if (record.change != 0 && unit.effective_hp() != current)
+        act::push_change_hp(orders, unit, nullptr,
+                            act::hp_ex(current, unit.effective_hp(), unit.max_hp(), unit.effective_hp() - current,
+                                       unit.is_hp_low(), 0),
+                            false, 0.0);
     double delay = record.time_terms[0] + record.time_terms[1];
     // A fading actor of a unit still standing pops no numbers: it is on its way out.
     const bool fading = battle && battle->view_hooks.is_actor_fading && battle->view_hooks.is_actor_fading(id);
     const std::vector<int32_t> no_values;
     for (const int32_t v : fading && unit.hp() >= 1.0 ? no_values : record.extra_values) {
-        auto pop = std::make_shared<act::pop_hp_t>();
-        act::set_subjects(*pop, id, 0);
-        pop->target = id;
-        pop->values = act::hp_ex(current, unit.effective_hp(), unit.max_hp(), double(v), v <= 0, 0);
-        pop->rect = unit.rect();
-        pop->delay = delay;
-        orders.push_back(pop);
+        act::push_pop_hp(orders, unit, nullptr,
+                         act::hp_ex(current, unit.effective_hp(), unit.max_hp(), double(v), v <= 0, 0), false,
+                         delay);
         delay += 0.25;
     }
     if (unit.hp() >= 1.0)
