@@ -9,6 +9,7 @@
 #include "battle/act/order_makers.h"
 #include "battle/act/orders.h"
 #include "battle/act/turn_order_makers.h"
+#include "battle/logic/action_costs.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/experience.h"
 #include "battle/logic/defeat.h"
@@ -78,6 +79,21 @@ void push_line(act::order_list_t& orders, const unit::unit_t& unit, uint32_t tex
     orders.push_back(line);
 }
 
+// The unit's voice lines of one action type, as its record offers them, in a speak order;
+// nothing when it offers none.
+void push_action_voices(act::order_list_t& orders, unit::unit_t& unit, int32_t type)
+{
+    const unit::action_list_t offered = unit.actions(type);
+    if (offered.empty())
+        return;
+    auto speak = std::make_shared<act::speak_t>();
+    act::set_subjects(*speak, uint32_t(unit.serial), 0);
+    speak->voices = std::make_shared<std::vector<act::voice_entry_t>>();
+    for (const unit::action_entry_t& a : offered)
+        speak->voices->push_back({uint32_t(a.id), a.zero, a.type});
+    orders.push_back(speak);
+}
+
 bool battle_decided()
 {
     return data::latest_result().ensure_decoded().result != -1;
@@ -103,29 +119,19 @@ bool apply_step_hp_change(act::order_list_t& orders, unit::unit_t& unit, step_hp
         unit.set_hp_raw(next, true, record.hp_base);
     }
     // A gain at full HP changes nothing to show.
-    if (record.change != 0 && unit.effective_hp() != current) {
-        auto hp = std::make_shared<act::change_hp_t>();
-        act::set_subjects(*hp, id, 0);
-        hp->target = id;
-        hp->values = act::hp_ex(current, unit.effective_hp(), unit.max_hp(), unit.effective_hp() - current,
-                                unit.is_hp_low(), 0);
-        hp->rect = unit.rect();
-        hp->player = unit.is_player();
-        hp->valet = (unit.friendly_side() & 2) != 0;
-        orders.push_back(hp);
-    }
+    if (record.change != 0 && unit.effective_hp() != current)
+        act::push_change_hp(orders, unit, nullptr,
+                            act::hp_ex(current, unit.effective_hp(), unit.max_hp(), unit.effective_hp() - current,
+                                       unit.is_hp_low(), 0),
+                            false, 0.0);
     double delay = record.time_terms[0] + record.time_terms[1];
     // A fading actor of a unit still standing pops no numbers: it is on its way out.
     const bool fading = battle && battle->view_hooks.is_actor_fading && battle->view_hooks.is_actor_fading(id);
     const std::vector<int32_t> no_values;
     for (const int32_t v : fading && unit.hp() >= 1.0 ? no_values : record.extra_values) {
-        auto pop = std::make_shared<act::pop_hp_t>();
-        act::set_subjects(*pop, id, 0);
-        pop->target = id;
-        pop->values = act::hp_ex(current, unit.effective_hp(), unit.max_hp(), double(v), v <= 0, 0);
-        pop->rect = unit.rect();
-        pop->delay = delay;
-        orders.push_back(pop);
+        act::push_pop_hp(orders, unit, nullptr,
+                         act::hp_ex(current, unit.effective_hp(), unit.max_hp(), double(v), v <= 0, 0), false,
+                         delay);
         delay += 0.25;
     }
     if (unit.hp() >= 1.0)
@@ -135,6 +141,9 @@ bool apply_step_hp_change(act::order_list_t& orders, unit::unit_t& unit, step_hp
     if (!unit.data || !(unit.data->wear_flags & 0x40))
         push_line(orders, unit,
                   unit.friendly_side() != 0 ? 110u : (unit.data && (unit.data->unit_flags & 0x02)) ? 146u : 111u);
+    // Last words, when the unit has any.
+    if (unit.data && (unit.data->unit_flags & 0x20))
+        push_action_voices(orders, unit, 16);
     auto dead = std::make_shared<act::dead_anime_t>();
     act::set_subjects(*dead, id, 0);
     dead->target = id;
@@ -180,9 +189,21 @@ void hunger_step(unit::player_unit_t& player, act::order_list_t& orders, system_
 {
     const system_t::turn_floor_t& floor = battle.turn_floor;
     int32_t step = config::get_int(110, 20);
-    for (const auto& [passive, count] : player.collect_passives(10))
-        if (passive)
-            step = std::max(passive->param, step + int32_t(passive->value * float(count)));
+    const auto add_passives = [&step](unit::unit_t& u) {
+        for (const auto& [passive, count] : u.collect_passives(10))
+            if (passive)
+                step = std::max(passive->param, step + int32_t(passive->value * float(count)));
+    };
+    // Every live unit of the field weighs on the walk, and a field with anyone on it adds more.
+    std::vector<std::shared_ptr<unit::unit_t>> live;
+    for (const auto& [id, weak] : battle.units_by_id)
+        if (auto u = weak.lock(); u && u->hp() >= 1.0)
+            live.push_back(std::move(u));
+    for (const auto& u : live)
+        add_passives(*u);
+    if (!live.empty())
+        step += config::get_int(111, 10);
+    add_passives(player);
     if (floor.hunger_rate)
         step = std::max(floor.min_hunger_step, int32_t(std::trunc(double(step) * (1.0 + config::get_float(112, 0.0)))));
     if (floor.hunger_factor != 0.0)
@@ -200,6 +221,9 @@ void hunger_step(unit::player_unit_t& player, act::order_list_t& orders, system_
     tp->first = after;
     tp->second = unit::party_satiety_max();
     orders.push_back(tp);
+    // The player says so when the party grows hungry (20, 10) or starves (0).
+    if (const int32_t event = satiety_event(before, after))
+        push_action_voices(orders, player, event);
 }
 
 } // namespace

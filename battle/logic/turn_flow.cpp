@@ -376,6 +376,18 @@ void turn_end_block(turn_captures_t& c)
 
 } // namespace
 
+pending_prompt_query_t& pending_prompt_query()
+{
+    static pending_prompt_query_t query;
+    return query;
+}
+
+bool has_pending_prompt(const system_t& battle)
+{
+    const pending_prompt_query_t& query = pending_prompt_query();
+    return query && query(battle);
+}
+
 act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<unit::unit_t>& acting,
                             const act_callback_t& act, bool keep_turn, bool resume)
 {
@@ -396,8 +408,15 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
         int32_t first = 0;
         if (keep_turn)
             first = phase_row_count - 1;
+        // A walk under way: the player's step alone, no phase, nothing counted.
+        const bool prompt = has_pending_prompt(battle);
+        if (prompt) {
+            first = phase_row_count;
+            scope.count_action = false;
+            scope.count_turn = false;
+        }
         const bool time_stopped = battle.battle_state.stw.has_value();
-        bool reduced = keep_turn;
+        bool reduced = keep_turn || prompt;
         int32_t passes = 0;
         for (int32_t i = first; i < phase_row_count;) {
             const phase_row_t& row = phase_rows[i];

@@ -18,6 +18,13 @@
 
 namespace tovel::battle::logic {
 
+// Whether the battle holds a prompt the player is still working through (a planned walk under
+// way): while it does, a turn runs the player's step alone, with no phase row, and counts
+// nothing. The battle's main object answers it while it lives; without an answer there is none.
+using pending_prompt_query_t = std::function<bool(const system_t& battle)>;
+pending_prompt_query_t& pending_prompt_query();
+bool has_pending_prompt(const system_t& battle);
+
 // The player's chosen action: (orders, latest action out, weapon-flick out) -> whether it acted.
 using act_callback_t =
     std::function<bool(act::order_list_t& orders, std::shared_ptr<act::action_t>& latest, int32_t& flick)>;

@@ -49,6 +49,7 @@ constexpr int32_t hero = 0x10000001;
 constexpr int32_t friend_id = 0x10000002;
 constexpr int32_t foe = 0x11000001;
 constexpr int32_t restless = 0x11000002; // byte 69 bit 6: takes extra turns
+constexpr int32_t talker = 0x11000003;   // has last words
 constexpr int32_t again = 0x24000070;    // kind 127: acts again after a matching action
 
 // What the decider was asked: {unit serial, operation, mode}.
@@ -65,11 +66,17 @@ protected:
         BattleEffectTest::SetUp();
         info::unitinf_t restless_record = unit_record(restless);
         restless_record.wear_flags = 0x40;
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(friend_id, 1), unit_record(foe),
-                                                 restless_record});
+        // The hero and the talker have voice lines (byte 70 bit 5).
+        info::unitinf_t hero_record = unit_record(hero, 1);
+        hero_record.unit_flags |= 0x20;
+        info::unitinf_t talker_record = unit_record(talker);
+        talker_record.unit_flags |= 0x20;
+        write_table<info::unitinf_t>(L"btUnit", {hero_record, unit_record(friend_id, 1), unit_record(foe),
+                                                 restless_record, talker_record});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         // Acts again after action 0x22000200 aimed at the other side.
         write_table<info::passiveinf_t>(L"btPassive", {passive(again, 127, 0x02, 0x22000200)});
+        write_config({{3, 100}, {4, 100}}); // the party's satiety goes up to 100
         begin();
         install_controller_hooks();
         player = place(make_player(hero));
@@ -77,6 +84,7 @@ protected:
     void TearDown() override
     {
         npc_decider() = nullptr;
+        pending_prompt_query() = nullptr;
         BattleEffectTest::TearDown();
     }
     // A decider that records every question and answers with result (an acting unit adds an order).
@@ -326,6 +334,92 @@ TEST_F(TurnFlow, CompanionsLivingOnDpLeaveWhenItRunsOut)
     EXPECT_EQ(battle_->units.count(uint32_t(hungry->serial)), 0u) << "the DP consumer has left";
     EXPECT_LT(hungry->hp(), 1.0);
     EXPECT_EQ(battle_->units.count(uint32_t(plain->serial)), 1u) << "a companion that needs no DP stays";
+}
+
+TEST_F(TurnFlow, AWalkUnderWayRunsThePlayersStepAloneAndCountsNothing)
+{
+    place(make_enemy(foe));
+    place(make_valet(friend_id));
+    decide_with(1);
+    pending_prompt_query() = [this](const tovel::battle::system_t& b) { return &b == battle_; };
+    const int32_t actions = battle_->action_count, turns = battle_->turn_count;
+    bool stepped = false;
+    act::order_list_t orders;
+    run_turn(orders, player,
+             [&stepped](act::order_list_t&, std::shared_ptr<act::action_t>&, int32_t&) { return stepped = true; },
+             false, false);
+    pending_prompt_query() = nullptr;
+    EXPECT_TRUE(stepped) << "the player's step runs";
+    EXPECT_TRUE(asked.empty()) << "no phase runs while the walk is under way";
+    EXPECT_EQ(battle_->action_count, actions);
+    EXPECT_EQ(battle_->turn_count, turns);
+    ASSERT_FALSE(orders.empty());
+    auto* end = dynamic_cast<act::turnend_t*>(orders.back().get());
+    ASSERT_NE(end, nullptr);
+    EXPECT_FALSE(end->first_flag);
+    EXPECT_FALSE(end->reset_step);
+    // With the walk over the phases run again.
+    run_turn(orders, player, {}, false, false);
+    EXPECT_FALSE(asked.empty());
+}
+
+TEST_F(TurnFlow, HungerSpeaksWhenSatietyFallsToTwentyTenAndNothing)
+{
+    struct case_t {
+        int32_t before;
+        int32_t voice; // 0: no speech
+    };
+    for (const case_t c : {case_t{21, 33}, case_t{11, 33}, case_t{1, 34}, case_t{20, 0}}) {
+        unit::set_party_satiety(c.before);
+        run_player_step(*battle_); // marks the player stepped
+        battle_->satiety_steps = 199;
+        const act::order_list_t orders = run_player_step(*battle_);
+        EXPECT_EQ(unit::party_satiety(), c.before - 1) << c.before;
+        int32_t spoken = 0;
+        for (const auto& o : orders)
+            if (auto* s = dynamic_cast<act::speak_t*>(o.get())) {
+                ASSERT_NE(s->voices, nullptr);
+                ASSERT_EQ(s->voices->size(), 1u);
+                EXPECT_EQ((*s->voices)[0].unit, uint32_t(hero));
+                spoken = (*s->voices)[0].situation;
+            }
+        EXPECT_EQ(spoken, c.voice) << c.before;
+    }
+}
+
+TEST_F(TurnFlow, AUnitFallingInTheStepSaysItsLastWords)
+{
+    for (const int32_t id : {talker, foe}) {
+        auto enemy = place(make_enemy(id));
+        act::order_list_t orders;
+        step_hp_record_t record = new_step_hp_record();
+        record.change = -int32_t(enemy->max_hp()) - 10;
+        EXPECT_TRUE(apply_step_hp_change(orders, *enemy, record, nullptr));
+        EXPECT_EQ(battle_->units.count(uint32_t(enemy->serial)), 0u);
+        std::vector<int32_t> said;
+        bool dead_after = false;
+        for (const auto& o : orders) {
+            if (auto* s = dynamic_cast<act::speak_t*>(o.get()); s && s->voices)
+                for (const act::voice_entry_t& v : *s->voices)
+                    said.push_back(v.situation);
+            if (dynamic_cast<act::dead_anime_t*>(o.get()))
+                dead_after = !said.empty();
+        }
+        EXPECT_EQ(said, id == talker ? std::vector<int32_t>{16} : std::vector<int32_t>{}) << std::hex << id;
+        if (id == talker) {
+            EXPECT_TRUE(dead_after) << "the last words come before the fall";
+        }
+    }
+}
+
+TEST_F(TurnFlow, AFieldWithUnitsOnItMakesThePartyHungrier)
+{
+    unit::set_party_satiety(50);
+    run_player_step(*battle_);
+    battle_->satiety_steps = 0;
+    run_player_step(*battle_);
+    // The walk's 20 and 10 more for the live units on the field.
+    EXPECT_EQ(battle_->satiety_steps, 30);
 }
 
 TEST_F(TurnFlow, PlayerStepKeepsFractionsBetweenSteps)

@@ -180,17 +180,35 @@ main_t::frame_go_t main_t::follow_ups(inputter::state_t& record)
     return frame_go_t::on;
 }
 
-// One frame of a planned walk: the companions that make way go to their cells first, then the
-// player takes one step and the turn runs; with no steps left the walk ends and the phase steps
-// take over.
+// One frame of a planned walk: a companion that makes way trades places with the player as the
+// player is about to step onto its cell (it goes to its cell of the plan), then the player takes
+// one step and the turn runs; with no steps left the companions still owed a move take their
+// cells, the walk ends and the phase steps take over.
 void main_t::walk_step(inputter::state_t& record)
 {
     Interface::interface_t* view = system->view_ref;
-    for (const auto& [serial, cell] : auto_walk->moves) {
+    auto player = system->get_player();
+    const bool stepping = auto_walk->steps > 0 && player;
+    const stratum::grid_point_t ahead =
+        stepping ? stratum::grid_point_t{player->x + stratum::dir_offset(uint32_t(player->dir)).x,
+                                         player->z + stratum::dir_offset(uint32_t(player->dir)).y}
+                 : stratum::grid_point_t{INT_MIN, INT_MIN};
+    bool moved = false;
+    for (auto it = auto_walk->moves.begin(); it != auto_walk->moves.end();) {
+        const auto [serial, cell] = *it;
         const auto found = system->units.find(uint32_t(serial));
-        if (found == system->units.end() || !found->second)
+        if (found == system->units.end() || !found->second) {
+            it = auto_walk->moves.erase(it);
             continue;
+        }
         unit::unit_t& unit = *found->second;
+        const auto r = unit.rect();
+        if (stepping && !(ahead.x >= r.x0 && ahead.x < r.x1 && ahead.y >= r.y0 && ahead.y < r.y1)) {
+            ++it;
+            continue;
+        }
+        it = auto_walk->moves.erase(it);
+        moved = true;
         const int direction = logic::dir8_from_int_vector(cell.x - unit.x, cell.y - unit.z);
         if (direction >= 0)
             unit.dir = direction;
@@ -203,11 +221,9 @@ void main_t::walk_step(inputter::state_t& record)
             view->get_shared_state()->push(view->move_to_cell(Interface::UNIT_ID(serial), cell.x, cell.y));
         }
     }
-    if (!auto_walk->moves.empty())
+    if (moved)
         system->drop_unit_cells();
-    auto_walk->moves.clear();
-    auto player = system->get_player();
-    if (auto_walk->steps > 0 && player) {
+    if (stepping) {
         --auto_walk->steps;
         note("auto-walk step, " + std::to_string(auto_walk->steps) + " left");
         if (player->x != auto_walk->last_x || player->z != auto_walk->last_y) {

@@ -15,6 +15,7 @@
 #include "battle/hud/msgbox.h"
 #include "battle/hud/view.h"
 #include "battle/logic/action_entry.h"
+#include "battle/logic/turn_flow.h"
 #include "battle/system/console.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/console_hook.h"
@@ -125,6 +126,11 @@ std::shared_ptr<main_t> main_t::make(system_t& battle)
 {
     auto made = std::make_shared<main_t>(battle, battle.acknowledged_turns);
     made->self = made;
+    // While the main object walks a plan, the turns it runs are the player's steps alone.
+    logic::pending_prompt_query() = [weak = std::weak_ptr<main_t>(made)](const system_t& asked) {
+        const std::shared_ptr<main_t> main = weak.lock();
+        return main && main->system == &asked && main->auto_walk != nullptr;
+    };
     core::own(battle.owned(), made);
     battle.input_nodes().push(std::static_pointer_cast<inputter::node_t>(made));
     make_console_listeners(*made);
