@@ -233,11 +233,11 @@ struct modify_actor_t : toppable_t, has_target_t {
     void print(order_printer_t& p) const override;
 };
 
-// An aura of a unit's actor: three values.
+// An aura of a unit's actor: its kind and its two sizes (a size of 0.7 stays 0.7).
 struct aura_entry_t {
     int32_t a = 0;
-    int32_t b = 0;
-    int32_t c = 0;
+    float b = 0.0f;
+    float c = 0.0f;
     friend bool operator==(const aura_entry_t&, const aura_entry_t&) = default;
 };
 

@@ -12,7 +12,9 @@
 #include "battle/logic/defeat.h"
 #include "battle/logic/experience.h"
 #include "battle/logic/rules_state.h"
+#include "battle/system/landing.h"
 #include "battle/system/system.h"
+#include "battle/unit/lower.h"
 #include "battle/unit/names.h"
 #include "battle/unit/player.h"
 #include "data/battle_message.h"
@@ -40,7 +42,34 @@ void push_line(action_t& order, const tovel::shared_wstring& text)
     push_show_log<8>(order, taken);
 }
 
+// The item lands a tenth of a second after the object is released.
+void relocate_dropped(const std::shared_ptr<unit::litem_t>& item, const std::shared_ptr<void>& object)
+{
+    if (item && item->owner)
+        relocate_unit(*item->owner, item, object, 0.1);
+}
+
 } // namespace
+
+item_drop_callback_t make_item_drop_suborder(action_t& order)
+{
+    return [&order](unit::unit_t&, const std::shared_ptr<unit::litem_t>& item, std::shared_ptr<void> object) {
+        relocate_dropped(item, object);
+        auto so = std::make_unique<discard_object_t<7>>();
+        so->object = std::move(object);
+        order.suborders.push_back(std::move(so));
+    };
+}
+
+item_drop_callback_t make_item_drop_order(order_list_t& orders, const unit::unit_t* captured)
+{
+    return [&orders, captured](unit::unit_t& u, const std::shared_ptr<unit::litem_t>& item,
+                               std::shared_ptr<void> object) {
+        relocate_dropped(item, object);
+        const uint32_t serial = uint32_t(captured ? captured->serial : u.serial);
+        orders.push_back(std::shared_ptr<order_t>(make_discard_order(serial, std::move(object))));
+    };
+}
 
 reward_callbacks_t make_reward_suborder_callbacks(action_t& order, unit::unit_t& captured, bool flag)
 {
@@ -64,11 +93,7 @@ reward_callbacks_t make_reward_suborder_callbacks(action_t& order, unit::unit_t&
     };
     c.level_result = [&order, flag](unit::unit_t& u, unit::unit_t&, const data::level_change_t& change,
                                     int32_t before, bool) { logic::push_levelup_suborders(order, u, change, before, flag); };
-    c.item_drop = [&order](unit::unit_t&, std::shared_ptr<void> object) {
-        auto so = std::make_unique<discard_object_t<7>>();
-        so->object = std::move(object);
-        order.suborders.push_back(std::move(so));
-    };
+    c.item_drop = make_item_drop_suborder(order);
     c.conditions = [&order](unit::unit_t& u, unit::unit_t& other, std::vector<const info::conditioninf_t*> records,
                             std::vector<int32_t> before, std::vector<int32_t> after) {
         logic::present_conditions_suborders(order, u, other, records, before, after);
@@ -111,9 +136,7 @@ reward_callbacks_t make_defeat_order_callbacks(order_list_t& orders, unit::unit_
     };
     c.level_result = [&orders](unit::unit_t& u, unit::unit_t&, const data::level_change_t& change, int32_t before,
                                bool) { logic::push_levelup_orders(orders, u, change, before); };
-    c.item_drop = [&orders](unit::unit_t& u, std::shared_ptr<void> object) {
-        orders.push_back(std::shared_ptr<order_t>(make_discard_order(uint32_t(u.serial), std::move(object))));
-    };
+    c.item_drop = make_item_drop_order(orders, nullptr);
     c.conditions = [&orders](unit::unit_t& u, unit::unit_t& other, std::vector<const info::conditioninf_t*> records,
                              std::vector<int32_t> before, std::vector<int32_t> after) {
         logic::present_conditions_orders(orders, u, other, records, before, after);

@@ -21,11 +21,17 @@ class system_t;
 
 namespace tovel::battle::unit {
 class unit_t;
-}
+class litem_t;
+} // namespace tovel::battle::unit
 
 namespace tovel::battle::act {
 
 struct action_t;
+
+// A dropped item: the unit it came from, the item now lying on the floor and the object that
+// holds its landing back (released by the discard that the callback queues).
+using item_drop_callback_t =
+    std::function<void(unit::unit_t& unit, const std::shared_ptr<unit::litem_t>& item, std::shared_ptr<void> object)>;
 
 struct reward_callbacks_t {
     // Text 20 (182 in the short form for the player) with the unit's name and the count.
@@ -39,8 +45,9 @@ struct reward_callbacks_t {
     std::function<void(unit::unit_t& unit, unit::unit_t& other, const data::level_change_t& change, int32_t value,
                        bool flag)>
         level_result;
-    // The dropped object is relocated first (the battle's relocation), then discarded.
-    std::function<void(unit::unit_t& unit, std::shared_ptr<void> object)> item_drop;
+    // The dropped item is relocated first (the battle's relocation: it lands 0.1 s after the
+    // object is released), then the object is discarded.
+    item_drop_callback_t item_drop;
     // The defeated unit, the unit that received conditions, the records given, its ids before and
     // after.
     std::function<void(unit::unit_t& unit, unit::unit_t& other, std::vector<const info::conditioninf_t*> records,
@@ -55,6 +62,11 @@ reward_callbacks_t make_reward_suborder_callbacks(action_t& order, unit::unit_t&
 reward_callbacks_t make_defeat_order_callbacks(order_list_t& orders, unit::unit_t& unit, system_t* battle);
 // The pipeline's defeat step: only the three counts and the level result, no count skipped.
 reward_callbacks_t make_defeat_step_callbacks(action_t& order, unit::unit_t& unit);
+
+// The item drop alone. Sub-order form: a discard_object_t<7> of the order holds the object.
+// Order form: a discard_t order for the callback's unit, or for `unit` when it is given.
+item_drop_callback_t make_item_drop_suborder(action_t& order);
+item_drop_callback_t make_item_drop_order(order_list_t& orders, const unit::unit_t* unit);
 
 // The count texts: text t with "<unit>" (or the race's name) and "<num>".
 tovel::shared_wstring count_text(uint32_t text_id, const unit::unit_t* unit, int32_t race, int32_t n);

@@ -239,7 +239,7 @@ struct actor_condition_so : suborder_t {
 
 struct change_aura_so : suborder_t {
     uint32_t unit = 0;
-    int32_t parameters[2] = {0, 0};
+    float parameters[2] = {0.0f, 0.0f};
     int32_t aura_kind = 0;
     bool on = false;
     void print(order_printer_t& p) const override;

@@ -172,6 +172,10 @@ passive_bans_t gather_passive_bans(unit::unit_t& unit)
         });
         const passive_visitor_t kind165 = kind165_set_visitor(unit, bans.always);
         unit.any_passive(165, kind165);
+        if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit)) {
+            const passive_visitor_t kind122 = kind122_set_visitor(unit, get_ai(*npc), bans.always, bans.used);
+            unit.any_passive(122, kind122);
+        }
     }
     return bans;
 }

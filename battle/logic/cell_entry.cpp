@@ -65,8 +65,8 @@ cell_entry_sinks_t action_sinks(act::action_t& order, system_t& battle, const un
         auto so = std::make_unique<act::change_aura_so>();
         so->unit = id;
         so->aura_kind = 2;
-        so->parameters[0] = int32_t(values.first);
-        so->parameters[1] = int32_t(values.second);
+        so->parameters[0] = values.first;
+        so->parameters[1] = values.second;
         so->on = inside;
         order.suborders.push_back(std::move(so));
         if (changed)
@@ -165,7 +165,7 @@ void push_area_aura_order(act::order_list_t& orders, const unit::unit_t& unit, b
     o->wait = !immediate;
     o->target = uint32_t(unit.serial);
     const std::pair<float, float> values = unit.kind119_values();
-    o->aura = {2, int32_t(values.first), int32_t(values.second)};
+    o->aura = {2, values.first, values.second};
     o->on = inside;
     orders.push_back(o);
 }

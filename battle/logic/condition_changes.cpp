@@ -329,7 +329,7 @@ std::vector<act::aura_entry_t> aura_entries(const unit::unit_t& unit)
 {
     std::vector<act::aura_entry_t> out;
     for (const unit::kind95_entry_t& e : unit.kind95_entries())
-        out.push_back({e.param, int32_t(e.first), int32_t(e.second)});
+        out.push_back({e.param, float(e.first), float(e.second)});
     return out;
 }
 
@@ -394,8 +394,8 @@ void emit_condition_change_orders(act::action_t& order, unit::unit_t& unit, cons
         auto aura = std::make_unique<act::change_aura_so>();
         aura->unit = id;
         aura->aura_kind = 2;
-        aura->parameters[0] = int32_t(a);
-        aura->parameters[1] = int32_t(b);
+        aura->parameters[0] = a;
+        aura->parameters[1] = b;
         aura->on = on;
         order.suborders.push_back(std::move(aura));
     };
@@ -482,7 +482,7 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
         auto aura = std::make_shared<act::change_aura_t>();
         act::set_subjects(*aura, id, 0);
         aura->target = id;
-        aura->aura = {5, int32_t(a), int32_t(b)};
+        aura->aura = {5, a, b};
         aura->on = large;
         orders.push_back(aura);
         if (unit.is_player()) {
@@ -516,7 +516,7 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
         auto aura = std::make_shared<act::change_aura_t>();
         act::set_subjects(*aura, id, 0);
         aura->target = id;
-        aura->aura = {2, int32_t(a), int32_t(b)};
+        aura->aura = {2, a, b};
         aura->on = on;
         orders.push_back(aura);
     };

@@ -325,8 +325,7 @@ void refresh_condition_icons(act::action_t& order, unit_snapshot_t& s)
     auto so = std::make_unique<act::actor_condition_so>();
     so->unit = uint32_t(s.unit->serial);
     so->conditions = s.unit->sorted_kind32_values();
-    for (const unit::kind95_entry_t& k : s.unit->kind95_entries())
-        so->auras.push_back({k.param, int32_t(k.first), int32_t(k.second)});
+    so->auras = aura_entries(*s.unit);
     order.suborders.push_back(std::move(so));
 }
 

@@ -1,5 +1,5 @@
 // The controllers' saved form: an array in the unit's saved map under "pc" (11 elements) or "ai"
-// (49 elements), version 1 first. One table a controller lists every element in order with its
+// (50 elements), version 1 first. One table a controller lists every element in order with its
 // stored type; the writer and the reader both walk it, so the two cannot drift apart.
 //
 // Reading never fails as a whole: a save that ends early or holds an element of the wrong type
@@ -43,6 +43,7 @@ enum class el : uint8_t {
     pick,        // passive_pick: [rng, id] or null
     used_skills, // ids ascending; null when not tracked or empty
     aims,        // last_hit and pending_aim: six values, null when neither is set
+    draws,       // passive_draws: id, decision pairs ascending; null when empty
     presence,    // area_presence; stored as 2, -2 or 0 on reading
     skipped,     // written, never read back
 };
@@ -149,8 +150,10 @@ const element_t<ai_t> ai_elements[] = {
     e_uint<ai_t>(&ai_t::last_back_step_turn),
     e_kind<ai_t>(el::aims),
     e_uint<ai_t>(&ai_t::self_action_turn),
+    // Last, so that a save from before it reads as a controller that has drawn nothing yet.
+    e_kind<ai_t>(el::draws),
 };
-static_assert(std::size(ai_elements) == 49);
+static_assert(std::size(ai_elements) == 50);
 
 // ---- writing ----
 
@@ -242,6 +245,18 @@ void write_elements(const T& c, const element_t<T>* first, const element_t<T>* l
                         for (int32_t id : c.used_skills)
                             put_signed_class(ids, encoded_int, id);
                         pack_end_array(ids);
+                    } else {
+                        pack_put_null(out);
+                    }
+                    break;
+                case el::draws:
+                    if (!c.passive_draws.empty()) {
+                        encoder_t draws = pack_begin_array(out);
+                        for (const auto& [id, decided] : c.passive_draws) {
+                            put_signed_class(draws, encoded_int, id);
+                            pack_put_bool(draws, decided);
+                        }
+                        pack_end_array(draws);
                     } else {
                         pack_put_null(out);
                     }
@@ -429,6 +444,14 @@ void read_elements(T& c, const element_t<T>* table, size_t table_size, const pac
                         for (const packed_value_t& id : *ids)
                             if (auto r = as_int(id); r.ok && r.value != 0)
                                 c.used_skills.insert(r.value);
+                    break;
+                case el::draws:
+                    // Pairs of an id and a bool; a damaged pair is left out (drawn afresh).
+                    if (const packed_value_t::array_t* draws = v.array())
+                        for (size_t k = 0; k + 1 < draws->size(); k += 2)
+                            if (auto id = as_int((*draws)[k]); id.ok)
+                                if (auto decided = as_bool((*draws)[k + 1]); decided.ok)
+                                    c.passive_draws[id.value] = decided.value;
                     break;
                 case el::aims:
                     if (const packed_value_t::array_t* aims = v.array()) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -170,6 +171,9 @@ public:
     target_record_t last_hit;
     target_record_t pending_aim;
     int32_t self_action_turn = 0;
+    // The chance passives' (kind 122) decisions by passive id: drawn once from rng[0], then kept
+    // for every later evaluation and through saves.
+    std::map<int32_t, bool> passive_draws;
     // Not saved: the turn flow's marks of the current turn.
     uint8_t acted_mark = 0;
     uint8_t gave_up_marks[2] = {0, 0};

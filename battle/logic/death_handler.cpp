@@ -39,9 +39,9 @@ act::unit_t& entry_of(act::action_t& order, unit::unit_t& unit)
     return order_subject(order, unit);
 }
 
-// The ids an enemy carries leave with it: each non-empty one is dropped next to it, and the
-// callback receives the drop's token.
-void drop_carried_ids(unit::unit_t& u, const std::function<void(std::shared_ptr<void>)>& dropped)
+// The ids an enemy carries leave with it: each non-empty one is dropped next to it and presented
+// through the item-drop callback.
+void drop_carried_ids(unit::unit_t& u, act::item_drop_callback_t dropped)
 {
     auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&u);
     if (!enemy)
@@ -49,7 +49,7 @@ void drop_carried_ids(unit::unit_t& u, const std::function<void(std::shared_ptr<
     std::deque<data::item_t> carried;
     enemy->clear_state_ids(carried);
     act::reward_callbacks_t callbacks;
-    callbacks.item_drop = [&](unit::unit_t&, std::shared_ptr<void> token) { dropped(std::move(token)); };
+    callbacks.item_drop = std::move(dropped);
     for (const data::item_t& item : carried)
         if (item.id != 0)
             drop_item_near(u, item, 5, callbacks);
@@ -88,11 +88,7 @@ bool carries_marker(const unit::unit_t& u)
 
 void drop_carried_ids(act::action_t& order, unit::unit_t& u)
 {
-    drop_carried_ids(u, [&order](std::shared_ptr<void> token) {
-        auto so = std::make_unique<act::discard_object_t<7>>();
-        so->object = std::move(token);
-        order.suborders.push_back(std::move(so));
-    });
+    drop_carried_ids(u, act::make_item_drop_suborder(order));
 }
 
 bool living_commander_remains(system_t& battle)
@@ -253,9 +249,7 @@ void resolve_commander_death_in_turn(act::order_list_t& orders, unit::unit_t& dy
         o->no_motion = false;
         o->delay = presentation;
         orders.push_back(o);
-        drop_carried_ids(*u, [&orders, &u](std::shared_ptr<void> token) {
-            orders.push_back(act::make_discard_order(uint32_t(u->serial), std::move(token)));
-        });
+        drop_carried_ids(*u, act::make_item_drop_order(orders, u.get()));
     }
     if (carrier)
         push_show_dark_order(*battle, orders, carrier.get(), true);

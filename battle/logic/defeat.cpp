@@ -250,8 +250,9 @@ bool drop_item_near(unit::unit_t& unit, const data::item_t& item, int32_t kind, 
     const std::shared_ptr<unit::litem_t> placed = battle->add_item(*item.info, found.point, kind, item);
     if (!placed)
         return false;
+    // The item lands once the presentation releases this object.
     if (callbacks.item_drop)
-        callbacks.item_drop(unit, std::make_shared<int32_t>(0));
+        callbacks.item_drop(unit, placed, std::make_shared<int32_t>(0));
     return true;
 }
 
@@ -560,14 +561,6 @@ std::vector<tovel::shared_wstring> condition_lines(unit::unit_t& unit,
     return lines;
 }
 
-std::vector<act::aura_entry_t> auras_of(const unit::unit_t& unit)
-{
-    std::vector<act::aura_entry_t> auras;
-    for (const unit::kind95_entry_t& k : unit.kind95_entries())
-        auras.push_back({k.param, int32_t(k.first), int32_t(k.second)});
-    return auras;
-}
-
 } // namespace
 
 void present_conditions_suborders(act::action_t& host, unit::unit_t&, unit::unit_t& unit,
@@ -579,7 +572,7 @@ void present_conditions_suborders(act::action_t& host, unit::unit_t&, unit::unit
     auto so = std::make_unique<act::actor_condition_so>();
     so->unit = uint32_t(unit.serial);
     so->conditions = unit.sorted_kind32_values();
-    so->auras = auras_of(unit);
+    so->auras = aura_entries(unit);
     host.suborders.push_back(std::move(so));
 }
 
@@ -590,7 +583,7 @@ void present_conditions_orders(act::order_list_t& orders, unit::unit_t& defeated
     for (const tovel::shared_wstring& line : condition_lines(unit, records, before, after))
         orders.push_back(act::make_log_order(defeated, line));
     std::vector<int32_t> conditions = unit.sorted_kind32_values();
-    std::vector<act::aura_entry_t> auras = auras_of(unit);
+    std::vector<act::aura_entry_t> auras = aura_entries(unit);
     orders.push_back(std::shared_ptr<act::order_t>(
         act::make_actor_condition_order(uint32_t(unit.serial), 0, conditions, auras)));
 }

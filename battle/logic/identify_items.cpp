@@ -43,6 +43,19 @@ bool item_unidentified(const data::item_t& item)
 
 void identify_floor_items(system_t& battle, act::action_t& order, const item_id_test_t& accept)
 {
+    identify_floor_items_to(
+        battle,
+        [&order](unit::litem_t& item, const info::unitinf_t*) {
+            auto footer = std::make_unique<act::footer_so>();
+            footer->unit = uint32_t(item.serial);
+            footer->text = data::compose_text(item.item, 0, 3, 8, 3, 8, false, false, false);
+            order.suborders.push_back(std::move(footer));
+        },
+        accept);
+}
+
+void identify_floor_items_to(system_t& battle, const identified_item_notify_t& notify, const item_id_test_t& accept)
+{
     // The entries are copied first: nothing here changes the index, but a footer's name is
     // composed from the item as it stands after marking.
     std::vector<std::shared_ptr<unit::litem_t>> items;
@@ -54,10 +67,7 @@ void identify_floor_items(system_t& battle, act::action_t& order, const item_id_
             continue;
         if (item->item.id != 0)
             mark_identified(item->item);
-        auto footer = std::make_unique<act::footer_so>();
-        footer->unit = uint32_t(item->serial);
-        footer->text = data::compose_text(item->item, 0, 3, 8, 3, 8, false, false, false);
-        order.suborders.push_back(std::move(footer));
+        notify(*item, item->item.info);
     }
     std::vector<std::shared_ptr<unit::unit_t>> units;
     for (const auto& [serial, u] : battle.units)

@@ -14,6 +14,12 @@
 namespace tovel::data {
 struct item_t;
 }
+namespace tovel::info {
+struct unitinf_t;
+}
+namespace tovel::battle::unit {
+class litem_t;
+}
 
 namespace tovel::battle::logic {
 
@@ -26,6 +32,10 @@ bool item_unidentified(const data::item_t& item);
 // but keeps its state) and gets a footer sub-order with its new name; then every accepted item
 // the enemies carry is marked identified.
 void identify_floor_items(system_t& battle, act::action_t& order, const item_id_test_t& accept);
+// The same walk for a caller outside an action: each accepted floor item is handed to notify
+// with its name record (null for an item without one) instead of getting a footer sub-order.
+using identified_item_notify_t = std::function<void(unit::litem_t& item, const info::unitinf_t* name)>;
+void identify_floor_items_to(system_t& battle, const identified_item_notify_t& notify, const item_id_test_t& accept);
 // Whether the bag holds an entry of the id.
 bool bag_holds_item(int32_t item_id);
 // The appraisal of an action: the ids are identified on the floor and on enemies.

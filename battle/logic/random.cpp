@@ -269,6 +269,11 @@ void shuffle_ints_xorshift64(xorshift64_t& engine, std::vector<int>& values)
     shuffle(engine, values);
 }
 
+void shuffle_ints(std::vector<int>& values, xorshift32_t& engine)
+{
+    shuffle(engine, values);
+}
+
 double round_half_even_double(double x)
 {
     return data::round_half_even_generic(x);

@@ -132,6 +132,8 @@ const int& weighted_pick_xorshift64_total(xorshift64_t& engine,
 void shuffle_xorshift32(xorshift32_t& engine, std::vector<weighted_entry_t>& entries);
 void shuffle_triples_xorshift32(xorshift32_t& engine, std::vector<word_triple_t>& records);
 void shuffle_ints_xorshift64(xorshift64_t& engine, std::vector<int>& values);
+// The rules' shuffle of ints on the 32-bit engine (one element draws nothing).
+void shuffle_ints(std::vector<int>& values, xorshift32_t& engine);
 
 // Nearest integer value, ties to even (2.5 gives 2, -1.5 gives -2).
 double round_half_even_double(double x);

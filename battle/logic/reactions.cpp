@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 
 #include "battle/act/action.h"
 #include "battle/act/suborders.h"
@@ -92,12 +93,13 @@ bool try_counter(system_t& battle, act::action_t& order, unit::unit_t& user, uni
     xorshift32_discard(stored, 1);
     store_rule_engine(rule_stream::counter, stored);
     const int32_t side = side_code(user);
-    std::vector<const info::passiveinf_t*> entries = counter_entries(t, side);
-    for (size_t i = 1; i < entries.size(); ++i) {
-        const uint32_t j = xorshift32_below(engine, uint32_t(i + 1));
-        if (j != i)
-            std::swap(entries[i], entries[j]);
-    }
+    const std::vector<const info::passiveinf_t*> listed = counter_entries(t, side);
+    std::vector<int> order(listed.size());
+    std::iota(order.begin(), order.end(), 0);
+    shuffle_ints(order, engine);
+    std::vector<const info::passiveinf_t*> entries;
+    for (int k : order)
+        entries.push_back(listed[size_t(k)]);
     order_counters_by_side(entries, side);
     const bool across = any_friendly(user) != any_friendly(t);
     for (const info::passiveinf_t* entry : entries) {

@@ -14,6 +14,8 @@ class unit_t;
 
 namespace tovel::battle::logic {
 
+class ai_t;
+
 // passive_sum: skipped when p20 is set and the unit holds p20, or p16 is set and the unit does
 // not hold p16; otherwise total += f32.
 passive_visitor_t passive_sum_visitor(const unit::unit_t& unit, double& total);
@@ -25,6 +27,14 @@ passive_visitor_t own_list_visitor(const unit::unit_t& unit, int32_t id);
 // first.
 passive_visitor_t kind87_set_visitor(const unit::unit_t& unit, std::set<int32_t>& first, std::set<int32_t>& second);
 passive_visitor_t kind165_set_visitor(const unit::unit_t& unit, std::set<int32_t>& out);
+// Kind 122, a computer-controlled unit's chance bans: p16 goes to first (p20 set) or second either
+// at once, when the controller's state asks for it, or when its chance f32 came up. The chance
+// is drawn once per passive id from the controller's rng[0] and kept in its passive_draws; a
+// record with f32 <= 0 that does not apply at once is skipped without a draw.
+//   at once: a friendly unit while the controller is not alerted; another unit while it does not
+//   see a foe (sighting 0), or with p24 set while its sighting is even.
+passive_visitor_t kind122_set_visitor(const unit::unit_t& unit, ai_t& ai, std::set<int32_t>& first,
+                                      std::set<int32_t>& second);
 
 // The side of a unit for the three-valued records: 2 for a top unit, 1 for another unit of the
 // other side, 0 for the party.

@@ -326,6 +326,28 @@ TEST_F(HitReactions, IdentifiedItemsAreLeftAlone)
     EXPECT_TRUE(order.suborders.empty());
 }
 
+// Outside an action the same walk hands each newly known floor item to the caller, with its name
+// record, and builds no order.
+TEST_F(HitReactions, FloorItemsIdentifiedOutsideAnActionAreHandedOver)
+{
+    const info::unitinf_t* record = tovel::tables::btUnit.find(potion);
+    const info::unitinf_t* other = tovel::tables::btUnit.find(sword);
+    auto lying = battle_->add_item(*record, {2, 2}, 1, tovel::data::item_t(record, 1));
+    auto unasked = battle_->add_item(*other, {3, 2}, 1, tovel::data::item_t(other, 1));
+    auto known = battle_->add_item(*record, {4, 2}, 1, tovel::data::item_t(record, 2));
+    ASSERT_TRUE(lying && unasked && known);
+    std::vector<std::pair<int32_t, const info::unitinf_t*>> handed;
+    identify_floor_items_to(
+        *battle_,
+        [&](tovel::battle::unit::litem_t& item, const info::unitinf_t* name) { handed.push_back({item.serial, name}); },
+        [](int32_t id) { return id == potion; });
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].first, lying->serial);
+    EXPECT_EQ(handed[0].second, record);
+    EXPECT_FALSE(item_unidentified(lying->item));
+    EXPECT_TRUE(item_unidentified(unasked->item));
+}
+
 TEST_F(HitReactions, BurstOfAFadingActorHidesItWithTheGroup)
 {
     tovel::battle::logic::grid_floor_t floor(10, 8);

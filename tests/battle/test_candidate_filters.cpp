@@ -3,6 +3,7 @@
 // computer-controlled unit's own controller, and the cells covered by matching units.
 #include "tests/battle/effect_test_support.h"
 
+#include <map>
 #include <set>
 
 #include "battle/logic/candidate_filters.h"
@@ -35,6 +36,11 @@ protected:
         write_table<info::skillinf_t>(L"btSkill", {effect_record(attack, 2, 0x20), effect_record(freely, 4, 0xA0), h,
                                                    effect_record(combo, 3), effect_record(combo, 2)});
         write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe)});
+        // The foe's chance bans (kind 122): attack always at even odds, heal once used, surely.
+        info::passiveinf_t always = passive(foe, 122, attack, 1, 0.5f);
+        info::passiveinf_t used = passive(foe, 122, heal, 0, 1.0f);
+        info::passiveinf_t never = passive(foe, 122, combo, 1, 0.0f);
+        write_table<info::passiveinf_t>(L"btPassive", {always, used, never});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
         entries = {{attack, 1, 0, 50.0f}, {freely, 1, 0, 100.0f}, {heal, 1, 0, 120.0f},
@@ -145,6 +151,43 @@ TEST_F(Filters, IdentifierFilterOverTheUnitsController)
     v = all;
     filter_candidates_by_unit_ids(v, *player, {1}, 1);
     EXPECT_EQ(values(v), (std::vector<int32_t>{11}));
+}
+
+TEST_F(Filters, ChanceBansAreDrawnOnceAndKept)
+{
+    auto enemy = place(make_enemy(foe));
+    ai_t& ai = get_ai(*enemy);
+    // Unaware of any foe, the bans hold at once and nothing is drawn.
+    const uint64_t before = ai.rng[0].state();
+    passive_bans_t bans = gather_passive_bans(*enemy);
+    EXPECT_EQ(bans.always, (std::set<int32_t>{attack, combo}));
+    EXPECT_EQ(bans.used, (std::set<int32_t>{heal}));
+    EXPECT_EQ(ai.rng[0].state(), before);
+    EXPECT_TRUE(ai.passive_draws.empty());
+
+    // In sight of a foe each ban is a chance: drawn once from the controller's first generator.
+    ai.sighting = 2;
+    xorshift64_t expected = ai.rng[0];
+    const bool attack_banned = bernoulli_xorshift64(expected, 0.5);
+    bans = gather_passive_bans(*enemy);
+    EXPECT_EQ(ai.rng[0].state(), expected.state()) << "one draw, for the one chance below certainty";
+    EXPECT_EQ(ai.passive_draws, (std::map<int32_t, bool>{{attack, attack_banned}, {heal, true}}));
+    EXPECT_EQ(bans.always.count(attack), attack_banned ? 1u : 0u);
+    EXPECT_EQ(bans.always.count(combo), 0u) << "a chance of 0 is skipped";
+    EXPECT_EQ(bans.used, (std::set<int32_t>{heal}));
+
+    // The next evaluation keeps the decision without drawing again, whatever it was.
+    ai.passive_draws[attack] = !attack_banned;
+    bans = gather_passive_bans(*enemy);
+    EXPECT_EQ(ai.rng[0].state(), expected.state());
+    EXPECT_EQ(bans.always.count(attack), attack_banned ? 0u : 1u);
+
+    // The filter applies them: banned outright, or once the controller has used the skill.
+    ai.passive_draws[attack] = true;
+    ai.used_skills = {heal};
+    skill_entry_list_t l = list();
+    filter_candidates_by_passives(*enemy, l);
+    EXPECT_EQ(ids(l), (std::vector<int32_t>{freely, combo, unknown, 0}));
 }
 
 TEST_F(Filters, CellsOfMatchingUnitsReachPastTheArea)

@@ -9,6 +9,7 @@
 #include "battle/act/log_orders.h"
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
+#include "battle/logic/cell_entry.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/darkness.h"
@@ -181,6 +182,34 @@ TEST_F(ConditionChanges, OutsideAnActionTheChangesAreOrders)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->serial, 9u);
     EXPECT_EQ(line->unit, uint32_t(u->serial));
+}
+
+TEST_F(ConditionChanges, AurasKeepTheirFractionalSizes)
+{
+    // An aura of 0.7 by 1.5 (kind 119) over the condition aura of kind 95; the transformed record
+    // keeps the same aura.
+    write_table<info::passiveinf_t>(L"btPassive", {passive(foe, 119, 0, 0, 0.7f, 1.5f), passive(foe, 95, 7),
+                                                   passive(0x123, 119, 0, 0, 0.7f, 1.5f)});
+    auto u = make_enemy(foe);
+    EXPECT_EQ(aura_entries(*u), (std::vector<act::aura_entry_t>{{7, 0.7f, 1.5f}}));
+    act::order_list_t orders;
+    push_area_aura_order(orders, *u, true, true);
+    auto* aura = dynamic_cast<act::change_aura_t*>(orders.back().get());
+    ASSERT_NE(aura, nullptr);
+    EXPECT_EQ(aura->aura, (act::aura_entry_t{2, 0.7f, 1.5f}));
+
+    // The proximity aura a transformation re-shows, inside an action and outside one.
+    set_proximity_aura_rule([](tovel::battle::unit::unit_t&) { return std::pair<bool, bool>{true, true}; });
+    act::action_t order;
+    emit_condition_change_orders(order, *u, {}, {transformed}, {}, 0, 0);
+    const act::change_aura_so* so = nullptr;
+    for (const auto& s : order.suborders)
+        if (auto* a = dynamic_cast<const act::change_aura_so*>(s.get()))
+            so = a;
+    ASSERT_NE(so, nullptr);
+    EXPECT_EQ(so->parameters[0], 0.7f);
+    EXPECT_EQ(so->parameters[1], 1.5f);
+    set_proximity_aura_rule(nullptr);
 }
 
 namespace {

@@ -246,6 +246,7 @@ std::shared_ptr<ai_t> busy_ai()
     ai->last_back_step_turn = 6;
     ai->last_hit.set(10, 3, 8);
     ai->self_action_turn = 9;
+    ai->passive_draws = {{0x22000005, true}, {-7, false}};
     return ai;
 }
 
@@ -261,6 +262,24 @@ TEST_F(Controllers, AiRoundTripsExactlyAtClockZero)
     EXPECT_EQ(back.ai->pending_aim.direction, -1);
     EXPECT_EQ(back.ai->pending_aim.turn, -2);
     EXPECT_EQ(back.ai->used_skills, (std::set<int32_t>{-3, 0x22000001}));
+    // A chance ban's decision outlives the save: the restored controller does not draw it again.
+    EXPECT_EQ(back.ai->passive_draws, (std::map<int32_t, bool>{{-7, false}, {0x22000005, true}}));
+}
+
+TEST_F(Controllers, ChanceBanDecisionsReadBackWhatIsSound)
+{
+    std::string json = R"({"ai": [1)";
+    for (int k = 1; k < 49; ++k)
+        json += ", null";
+    // A save from before the decisions were kept ends one element early: nothing was drawn.
+    const controllers_t old = load_controllers(decode(saved_from_json(json + "]}")));
+    ASSERT_TRUE(old.ai);
+    EXPECT_TRUE(old.ai->passive_draws.empty());
+    // Damaged pairs are left out; the sound ones are kept.
+    json += R"(, [5, true, [4], false, 6, [7], 8, false, 9]]})";
+    const controllers_t back = load_controllers(decode(saved_from_json(json)));
+    ASSERT_TRUE(back.ai);
+    EXPECT_EQ(back.ai->passive_draws, (std::map<int32_t, bool>{{5, true}, {8, false}}));
 }
 
 TEST_F(Controllers, LoadStirsTheGeneratorsByTheClock)
@@ -307,7 +326,8 @@ TEST_F(Controllers, EmptyTrackedSkillSetIsNullAndLoadsTracked)
     const packed_value_t saved = decode(bytes);
     const packed_value_t::array_t* a = tovel::data::find_array_member(saved, "ai");
     ASSERT_TRUE(a);
-    ASSERT_EQ(a->size(), 49u);
+    ASSERT_EQ(a->size(), 50u);
+    EXPECT_EQ(*(*a)[49].element() & 0x0F, 1) << "no chance-ban decisions is null";
     EXPECT_EQ(*(*a)[44].element() & 0x0F, 1);
     EXPECT_EQ(*(*a)[36].element() & 0x0F, 1) << "empty scope cells are null";
     EXPECT_EQ(*(*a)[47].element() & 0x0F, 1) << "no aim is null";

@@ -5,8 +5,10 @@
 #include <climits>
 
 #include "battle/act/orders.h"
+#include "battle/act/suborders.h"
 #include "battle/act/reward_callbacks.h"
 #include "battle/logic/defeat.h"
+#include "battle/system/landing.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "data/game_state.h"
@@ -23,6 +25,7 @@ constexpr int32_t hero = 0x10000001;
 constexpr int32_t foe = 0x11000001;
 constexpr int32_t cursed = 0x11000002; // on death, gives condition 0x24000003 to every foe
 constexpr int32_t sleep = 0x24000003;
+constexpr int32_t gem = 0x21000101; // an item of kind 6
 
 info::unitinf_t with_exp(info::unitinf_t u, float exp)
 {
@@ -46,8 +49,10 @@ protected:
     void SetUp() override
     {
         BattleEffectTest::SetUp();
+        info::unitinf_t item = unit_record(gem, 6);
+        item.item_flags = 0x81;
         write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), with_exp(unit_record(foe), 10.0f),
-                                                 with_exp(unit_record(cursed), 10.0f)});
+                                                 with_exp(unit_record(cursed), 10.0f), item});
         write_table<info::passiveinf_t>(L"btPassive", {passive(cursed, 125, foe, sleep), passive(sleep, 250)});
         write_table<info::conditioninf_t>(L"btCondition", {lasting_condition(sleep)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
@@ -160,6 +165,66 @@ TEST_F(Defeat, OrderFormQueuesTheHideOrder)
     EXPECT_EQ(hide->unit, 0u); // untargeted: no death passive ran
     EXPECT_TRUE(battle_->defeat_mark);
     EXPECT_EQ(tovel::data::defeated_kinds().get().count(foe), 1u);
+}
+
+// A dropped item is handed to the presentation as that item: it is relocated with the object the
+// discard releases and a tenth of a second, before the discard is queued, in both forms.
+TEST_F(Defeat, ADroppedItemLandsOnceItsDiscardIsPresented)
+{
+    lay_floor({"#####",
+               "#aaa#",
+               "#aaa#",
+               "#####"});
+    auto victim = place(make_enemy(foe));
+    victim->x = 2;
+    victim->z = 1;
+    struct relocation_t {
+        int32_t serial;
+        std::weak_ptr<void> watched;
+        double wait;
+        size_t queued_before;
+    };
+    std::vector<relocation_t> seen;
+    size_t queued = 0;
+    battle::set_relocation_hook(*battle_, [&](const std::shared_ptr<tovel::battle::unit::object_t>& object,
+                                              const std::shared_ptr<void>& watched, double wait) {
+        seen.push_back({object->serial, watched, wait, queued});
+    });
+    const tovel::data::item_t dropped(tovel::tables::btUnit.find(gem), 0);
+
+    act::action_t order;
+    act::reward_callbacks_t inside = act::make_reward_suborder_callbacks(order, *victim, false);
+    std::shared_ptr<tovel::battle::unit::litem_t> handed;
+    act::item_drop_callback_t form = inside.item_drop;
+    inside.item_drop = [&](tovel::battle::unit::unit_t& u, const std::shared_ptr<tovel::battle::unit::litem_t>& item,
+                           std::shared_ptr<void> object) {
+        handed = item;
+        queued = order.suborders.size();
+        form(u, item, std::move(object));
+    };
+    ASSERT_TRUE(drop_item_near(*victim, dropped, 5, inside));
+    ASSERT_NE(handed, nullptr);
+    EXPECT_EQ(handed->data->id, gem) << "the callback receives the item now on the floor";
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].serial, handed->serial);
+    EXPECT_EQ(seen[0].wait, 0.1);
+    EXPECT_EQ(seen[0].queued_before, 0u) << "relocated before its discard is queued";
+    ASSERT_EQ(order.suborders.size(), 1u);
+    auto* discard = dynamic_cast<act::discard_object_t<7>*>(order.suborders[0].get());
+    ASSERT_NE(discard, nullptr);
+    EXPECT_EQ(discard->object, seen[0].watched.lock()) << "the discard releases what holds the landing back";
+
+    act::order_list_t orders;
+    ASSERT_TRUE(drop_item_near(*victim, dropped, 5, act::make_defeat_order_callbacks(orders, *victim, battle_)));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].wait, 0.1);
+    ASSERT_EQ(orders.size(), 1u);
+    auto* order_form = dynamic_cast<act::discard_t*>(orders[0].get());
+    ASSERT_NE(order_form, nullptr);
+    ASSERT_EQ(order_form->entries.size(), 1u);
+    EXPECT_EQ(order_form->entries[0], seen[1].watched.lock());
+    EXPECT_EQ(order_form->unit, uint32_t(victim->serial));
+    battle::set_relocation_hook(*battle_, nullptr);
 }
 
 // The difficulty keeps one bonus-drop chance per dungeon in four floats from byte 172; floors of

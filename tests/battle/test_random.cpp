@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 #include "battle/logic/random.h"
@@ -271,6 +272,18 @@ TEST(RandomDistributions, ShufflesAreGolden)
     xorshift64_t c = engine64();
     shuffle_ints_xorshift64(c, one);
     EXPECT_EQ(c.state(), 88172645463325252ull);
+
+    // The rules' int shuffle on the 32-bit engine: the same order as the entries above.
+    std::vector<int> ints32(10);
+    std::iota(ints32.begin(), ints32.end(), 0);
+    xorshift32_t d = engine32();
+    shuffle_ints(ints32, d);
+    EXPECT_EQ(ints32, order32);
+    std::vector<int> alone{5};
+    xorshift32_t e = engine32();
+    const xorshift32_t untouched = e;
+    shuffle_ints(alone, e);
+    EXPECT_EQ(e.s, untouched.s);
 }
 
 TEST(RandomDistributions, RoundHalfEvenDouble)
