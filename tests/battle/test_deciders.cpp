@@ -6,11 +6,14 @@
 // the unit in a mover's way; with the demo game's tables, an enemy next to the player uses its
 // skill before it would step; an unseen target in another room or down a bending passage is
 // approached along the floor's route, around idle units; the passives that name a skill rule
-// units out as its targets; after a sacrifice a companion uses no skill.
+// units out as its targets; after a sacrifice a companion uses no skill; a player step halts for
+// an enemy it meets unless battle skipping is on.
 #include "tests/battle/effect_test_support.h"
 
 #include <string>
 
+#include "battle/act/orders.h"
+#include "battle/logic/ai_steps.h"
 #include "battle/logic/approach.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/decision_dispatch.h"
@@ -308,6 +311,23 @@ TEST_F(Deciders, TheUnitInAMoversWay)
             search.test = [](unit_t&) { return false; };
         EXPECT_EQ(find_blocking_unit(*battle_, search).get(), c.expected) << c.what;
     }
+}
+
+TEST_F(Deciders, APlayerStepHaltsForAnEnemyItMeetsUnlessBattleSkippingIsOn)
+{
+    auto e = enemy_at(11, 2);
+    for (const bool skipping : {false, true}) {
+        set_battle_skip_query([skipping] { return skipping; });
+        player->move_to(13, 2);
+        act::order_list_t steps;
+        step_unit(steps, *player, 0, 0, 6, true);
+        ASSERT_EQ(steps.size(), 1u);
+        const auto* move = dynamic_cast<const act::move_t*>(steps.front().get());
+        ASSERT_NE(move, nullptr);
+        EXPECT_EQ(player->x, 12);
+        EXPECT_EQ(move->hold_camera, !skipping) << "the enemy beside the new cell, skipping " << skipping;
+    }
+    set_battle_skip_query(nullptr);
 }
 
 namespace {
