@@ -1,11 +1,12 @@
 // The battle view's services over the script engine, the shell's music and settings, and the
-// dungeon record.
+// dungeon record; the battle rules ask the same setting whether a player step halts.
 #include "app/battle_services.h"
 
 #include <string>
 
 #include "app/dialogs/settings_values.h"
 #include "battle/hud/view_services.h"
+#include "battle/logic/ai_steps.h"
 #include "data/dungeon_record.h"
 #include "script/process/scene.h"
 #include "script/script_engine.h"
@@ -27,4 +28,5 @@ void InstallBattleViewServices()
     };
     s.store_music = [](std::int32_t number) { tovel::data::dungeon_record().edit().music_no = number; };
     s.skip_enabled = [] { return GetOtherSettings().battle_skip != 0; };
+    tovel::battle::logic::set_battle_skip_query([] { return GetOtherSettings().battle_skip != 0; });
 }

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "battle/act/orders.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/grid_geometry.h"
+#include "battle/logic/random.h"
 #include "battle/logic/range_floor.h"
+#include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/step_tests.h"
 #include "battle/logic/unit_walks.h"
+#include "battle/logic/view_cells.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/npc.h"
@@ -74,6 +78,104 @@ int sidestep_direction(unit::unit_t& unit, int32_t mode, int32_t avoid_marked, i
     return dir;
 }
 
+struct skill_holder_t {
+    const info::skillinf_t* entry;
+    std::shared_ptr<unit::unit_t> unit;
+};
+
+// The party members near a wary unit's next place that could aim their view skill: the player
+// first, then the party in its order, each kept when its top-left cell lies within 4 of the place,
+// it stands in the unit's room (with a player present, the player's room stands for everyone's)
+// and its kind-94 record has a skill.
+std::vector<skill_holder_t> collect_skill_holders(unit::unit_t& unit, const stratum::grid_rect_t& target, int32_t room)
+{
+    std::vector<skill_holder_t> out;
+    system_t* battle = unit.owner;
+    if (!battle)
+        return out;
+    const floor_cells_t& floor = unit_floor(unit);
+    const std::shared_ptr<unit::player_unit_t> player = battle->get_player();
+    const int32_t player_room = player ? room_index_at(floor, {player->x, player->z}) : -1;
+    const bool one_cell = target.x1 - target.x0 == 1 && target.y1 - target.y0 == 1;
+    auto consider = [&](const std::shared_ptr<unit::unit_t>& w) {
+        if (!w)
+            return;
+        const int32_t distance = one_cell ? std::max(std::abs(w->x - target.x0), std::abs(w->z - target.y0))
+                                          : cell_rect_distance(w->x, w->z, target);
+        const int32_t w_room = player ? player_room : room_index_at(floor, {w->x, w->z});
+        const info::skillinf_t* entry = w->attack_record().skill;
+        if (distance <= 4 && w_room == room && entry)
+            out.push_back({entry, w});
+    };
+    consider(player);
+    walk_units(battle->ordered_units, battle->walk_depth, [&](uint32_t, unit::unit_t& u) {
+        consider(std::static_pointer_cast<unit::unit_t>(u.shared_from_this()));
+        return false;
+    });
+    return out;
+}
+
+// Some holder counts the unit as its skill's target and sees the unit's rectangle placed at r.
+bool exposed_to_holders(const unit::unit_t& unit, const stratum::grid_rect_t& r,
+                        const std::vector<skill_holder_t>& holders)
+{
+    for (const skill_holder_t& h : holders) {
+        if (!target_relation_ok(*h.unit, unit, skill_relation_type(*h.entry)))
+            continue;
+        offset_list_t view;
+        unit_view_cells(view, *h.unit);
+        if (rect_in_view(*h.unit, r, skill_bit(*h.entry, 84, 6), view))
+            return true;
+    }
+    return false;
+}
+
+// A wary unit (kind 166) turns its step aside when the place ahead lies open to a skill holder
+// of the party: one and then two turns either way, to a place no farther from the player that it
+// may enter and no holder sees.
+int wary_sidestep_direction(unit::npc_unit_t& unit, int dir)
+{
+    system_t* battle = unit.owner;
+    const floor_cells_t& floor = unit_floor(unit);
+    const int32_t room = room_index_at(floor, {unit.x, unit.z});
+    if (!battle || room == -1)
+        return dir;
+    const stratum::grid_rect_t target = moved(unit.rect(), dir);
+    const std::vector<skill_holder_t> holders = collect_skill_holders(unit, target, room);
+    const std::shared_ptr<unit::player_unit_t> player = battle->get_player();
+    const int32_t size = std::max(1, unit.x_end - unit.x);
+    for (const skill_holder_t& h : holders) {
+        if (!exposed_to_holders(unit, target, holders))
+            break;
+        const stratum::grid_point_t ref = player ? stratum::grid_point_t{player->x, player->z}
+                                                 : stratum::grid_point_t{h.unit->x, h.unit->z};
+        const int dref = cell_rect_distance(ref.x, ref.y, target);
+        for (int s = 1; s <= 2; ++s) {
+            std::vector<int> kept;
+            for (int sign : {1, -1}) {
+                const int d = (dir + sign * s) & 7;
+                const stratum::grid_rect_t r = moved(unit.rect(), d);
+                if (cell_rect_distance(ref.x, ref.y, r) <= dref &&
+                    cell_enterable(*battle, {r.x0, r.y0}, unit.data_id(), size, 1, false, nullptr) &&
+                    !exposed_to_holders(unit, r, holders))
+                    kept.push_back(d);
+            }
+            if (kept.empty())
+                continue;
+            if (kept.size() > 1)
+                shuffle_ints_xorshift64(get_ai(unit).rng[0], kept);
+            return kept.front();
+        }
+    }
+    return dir;
+}
+
+std::weak_ptr<unit::unit_t>& last_met_unit()
+{
+    static std::weak_ptr<unit::unit_t> unit;
+    return unit;
+}
+
 // A floor object (other than id 1014 and hidden traps) or a unit within one cell of the
 // player's new place.
 bool player_meets_something(unit::unit_t& player)
@@ -93,16 +195,36 @@ bool player_meets_something(unit::unit_t& player)
         if (p->x >= near.x0 && p->x < near.x1 && p->z >= near.y0 && p->z < near.y1)
             return true;
     }
+    auto meets = [&](const unit::unit_t& u) {
+        return u.hp() >= 1.0 && !unit_is_hidden(u) && rects_overlap(u.rect(), near) && rect_distance(u.rect(), r) <= 1;
+    };
+    // The unit met by the last step is asked first; else the first enemy that meets this step is
+    // remembered for the next.
+    std::weak_ptr<unit::unit_t>& last = last_met_unit();
+    if (const std::shared_ptr<unit::unit_t> known = last.lock(); known && known.get() != &player && meets(*known))
+        return true;
     for (const auto& [serial, u] : battle->units) {
-        if (!u || u.get() == &player || u->hostile_side() == 0 || u->hp() < 1.0 || unit_is_hidden(*u))
+        if (!u || u.get() == &player || u->hostile_side() == 0 || !meets(*u))
             continue;
-        if (rects_overlap(u->rect(), near) && rect_distance(u->rect(), r) <= 1)
-            return true;
+        last = u;
+        return true;
     }
+    last.reset();
     return false;
 }
 
+std::function<bool()>& skip_query()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
 } // namespace
+
+void set_battle_skip_query(std::function<bool()> query)
+{
+    skip_query() = std::move(query);
+}
 
 xorshift64_t& step_generator(unit::unit_t& unit)
 {
@@ -131,6 +253,9 @@ bool step_unit(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int3
             return true;
     } else if (mode != 2 && unit.has_passive(43)) {
         dir = sidestep_direction(unit, mode, avoid_marked, dir);
+    } else if (unit.hostile_side() != 0 && avoid_marked == 0 && unit.has_passive(166)) {
+        if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit))
+            dir = wary_sidestep_direction(*npc, dir);
     }
     unit.dir = dir;
     const stratum::grid_point_t o = dir_step(dir);
@@ -146,7 +271,9 @@ bool step_unit(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int3
     order->leader = is_player;
     order->second = (unit.friendly_side() & 0x02) != 0;
     if (is_player) {
-        order->hold_camera = player_meets_something(unit);
+        // With battle skipping on, a step never halts for what it meets.
+        const std::function<bool()>& skip = skip_query();
+        order->hold_camera = !(skip && skip()) && player_meets_something(unit);
         order->speed_level = 0;
         order->look_unit = uint32_t(unit.serial);
     } else {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "battle/act/order.h"
@@ -31,6 +32,10 @@ struct step_target_t {
 // The generator the step orderings draw from: a computer-controlled unit's rng[0], else the
 // unit's own.
 xorshift64_t& step_generator(unit::unit_t& unit);
+
+// Whether the player's setting "BtlSkipEnable" is on; the program installs it at start-up.
+// While it answers true, a player step never halts for a unit or object it meets.
+void set_battle_skip_query(std::function<bool()> query);
 
 // Always true: the unit moved, or a confused unit chose to stay (no order then).
 bool step_unit(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int32_t avoid_marked, int32_t direction,

@@ -7,7 +7,9 @@
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/random.h"
 #include "battle/logic/range_floor.h"
+#include "battle/logic/range_floor_stratum.h"
 #include "battle/logic/relations.h"
+#include "battle/logic/room_shapes.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/step_routines.h"
 #include "battle/logic/step_tests.h"
@@ -54,7 +56,7 @@ void count_threats(unit::unit_t& unit, std::vector<candidate_t>& list)
     if (!battle)
         return;
     for (const auto& [serial, w] : battle->units) {
-        if (!w || w.get() == &unit || !unit_alive(*w))
+        if (!w || w.get() == &unit || w->foe_exempt())
             continue;
         const info::skillinf_t* e = w->attack_record().skill;
         if (!e || !target_relation_ok(*w, unit, skill_relation_type(*e)))
@@ -78,7 +80,64 @@ bool aimable_toward(unit::unit_t& unit, const info::skillinf_t& e, const stratum
     return false;
 }
 
+stratum::grid_rect_t cell_rect(const floor_cells_t& floor, int32_t cell)
+{
+    const int32_t w = floor.width();
+    return {cell % w, cell / w, cell % w + 1, cell / w + 1};
+}
+
+// The route toward a target beyond the unit's room or along its corridor: the first cell outside
+// rooms on the floor's path around idle units, else the next cell of the corridor stretch.
+int32_t route_step(act::order_list_t& orders, unit::unit_t& unit, const approach_request_t& q,
+                   const stratum::grid_rect_t& target)
+{
+    const floor_cells_t& floor = unit_floor(unit);
+    const int32_t here = floor.index_of({unit.x, unit.z});
+    const int32_t tc = floor.index_of({target.x0, target.y0});
+    const std::vector<int32_t> blocked = unit.owner ? inert_unit_cells(*unit.owner) : std::vector<int32_t>{};
+    if (q.room != -1 && here >= 0 && tc >= 0 && room_of_cell(floor, tc) != q.room) {
+        for (const int32_t c : floor_path(floor, here, tc, blocked)) {
+            if (c == here)
+                continue;
+            const floor_cell_t cell = floor.cell_at_index(c);
+            if (cell.room != 0 || cell.kind == 1)
+                continue;
+            if (step_toward_rect(orders, unit, q.mode, q.no_stay, 0, cell_rect(floor, c)))
+                return 1;
+            break;
+        }
+    }
+    if (here >= 0 && tc >= 0) {
+        const corridor_stretch_t s = corridor_stretch(floor, here, tc, blocked);
+        const int32_t next = s.reversed ? s.last : s.first;
+        if (s.found && next != -1 && step_toward_rect(orders, unit, q.mode, q.no_stay, 0, cell_rect(floor, next)))
+            return 1;
+    }
+    if (q.aim_mode == 0)
+        return step_toward_rect(orders, unit, q.mode, q.no_stay, 0, target) ? 1 : 0;
+    return 0;
+}
+
 } // namespace
+
+std::vector<int32_t> inert_unit_cells(const system_t& battle)
+{
+    std::vector<int32_t> cells;
+    const floor_cells_t* floor = battle.floor_view.cells;
+    if (!floor)
+        return cells;
+    for (const auto& [serial, u] : battle.units) {
+        if (!u || !u->data || (u->data->unit_flags & 0x02) == 0)
+            continue;
+        for (int32_t y = u->z; y < u->z_end; ++y)
+            for (int32_t x = u->x; x < u->x_end; ++x)
+                if (const int32_t c = floor->index_of({x, y}); c >= 0)
+                    cells.push_back(c);
+    }
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    return cells;
+}
 
 int32_t approach_rect(act::order_list_t& orders, unit::unit_t& unit, const approach_request_t& q,
                       const stratum::grid_rect_t& target)
@@ -141,9 +200,7 @@ int32_t approach_rect(act::order_list_t& orders, unit::unit_t& unit, const appro
                 return 1;
         }
     }
-    if (q.aim_mode == 0)
-        return step_toward_rect(orders, unit, q.mode, q.no_stay, 0, target) ? 1 : 0;
-    return 0;
+    return route_step(orders, unit, q, target);
 }
 
 int32_t approach_unit(act::order_list_t& orders, unit::unit_t& unit, const approach_request_t& request,

@@ -1,7 +1,9 @@
 // The cautious approach of computer-controlled units: one step toward a target rectangle that
 // weighs, for each candidate cell, how far it is from the target and how many opponents could
 // aim at the unit there; the directions that another unit blocked are remembered for the enemy
-// decider. When no local step helps, the unit steps toward the target along its step routine.
+// decider. When no local step helps, the unit follows the floor's path toward a target in another
+// room (around the cells of idle units) or the stretch of its corridor, and only then steps
+// straight toward the target.
 // A commander whose position is reserved (a kind-3 reserve record of the battle record names its
 // serial) stands on the reserved cell for one decision. Game thread only.
 #pragma once
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "battle/act/order.h"
 #include "battle/floor/grid_types.h"
@@ -40,6 +43,9 @@ int32_t approach_rect(act::order_list_t& orders, unit::unit_t& unit, const appro
                       const stratum::grid_rect_t& target);
 int32_t approach_unit(act::order_list_t& orders, unit::unit_t& unit, const approach_request_t& request,
                       const unit::unit_t& target);
+
+// The sorted cells of the units whose record marks them idle (byte 70 bit 1): routes go around them.
+std::vector<int32_t> inert_unit_cells(const system_t& battle);
 
 // Puts a commander on the cell its first kind-3 reserve record holds and returns the guard that
 // puts it back on its own cell when released (while the unit still exists); empty when no

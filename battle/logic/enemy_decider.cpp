@@ -33,6 +33,7 @@ namespace tovel::battle::logic {
 
 namespace {
 
+constexpr int32_t side_step_mark = 0x24000034;
 constexpr int32_t back_step_skill = 0x100000A0;
 constexpr uint32_t back_step_text = 276;
 // The view link of a unit without a view skill of its own.
@@ -384,8 +385,13 @@ int32_t enemy_call_t::pursue(int32_t old_sighting)
                 for (const step_target_t& t : shuffled_step_targets(unit))
                     if (rect_adjacent({t.x, t.y, t.x + w, t.y + h}, target->rect()))
                         kept.push_back(t);
-                if (!kept.empty() && try_steps(orders, unit, 2, 1, kept, 3) != 0)
+                if (!kept.empty() && try_steps(orders, unit, 2, 1, kept, 3) != 0) {
+                    // The side step marks the unit for one turn.
+                    if (mode == 1)
+                        if (const info::conditioninf_t* mark = tables::btCondition.find(side_step_mark))
+                            unit.add_condition(*mark, 1.0);
                     return chase_refresh();
+                }
             }
             fallback_skill = no_step_target_pending();
             ai.wander = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <climits>
+#include <cmath>
 #include <set>
 
 #include "battle/act/action.h"
@@ -19,6 +20,7 @@
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/skill_targets.h"
+#include "battle/logic/view_cells.h"
 #include "battle/logic/unit_walks.h"
 #include "battle/logic/warp_link.h"
 #include "battle/logic/weighted_choice.h"
@@ -157,7 +159,53 @@ bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element
     return choose_weighted({{p, 1}, {1.0 - p, 0}}, 0, *ai.pick_memory, copy3) == 1;
 }
 
+// An opposing unit that is not excluded from searches stands in the unit's sight.
+bool opponent_in_sight(const unit::unit_t& unit)
+{
+    offset_list_t view;
+    unit_view_cells(view, unit);
+    return find_first_targetable_unit(unit, 8, true, view) != nullptr;
+}
+
 } // namespace
+
+void expand_skill_set(skill_entry_list_t& list, std::deque<info::master_entry_t>& added)
+{
+    const auto set = std::find_if(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
+        const info::skillinf_t* s = entry_skill_row(e);
+        return s && skill_effect_kind(*s) == 40;
+    });
+    if (set == list.end())
+        return;
+    const info::skillinf_t& record = *entry_skill_row(*set);
+    const info::master_entry_t entry = *set->entry;
+    list.erase(set);
+    for (size_t i = 0; i < 4; ++i) {
+        const int32_t id = effect_int(record, 32 + 4 * i);
+        if (id == 0 || id == INT_MIN)
+            continue;
+        const float factor = effect_float(record, 52 + 4 * i);
+        const float rate = std::isnan(factor) ? entry.weight : entry.weight * factor;
+        added.push_back({id, entry.from, entry.to, rate});
+        list.push_back({&added.back(), 0, true});
+    }
+}
+
+void swap_undirected_behind_free(skill_entry_list_t& list)
+{
+    size_t remembered = list.size();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const info::skillinf_t* s = entry_skill_row(list[i]);
+        if (!s)
+            continue;
+        if (skill_bit(*s, 84, 7)) {
+            remembered = i;
+        } else if (skill_bit(*s, 80, 6) && remembered != list.size()) {
+            std::swap(list[remembered], list[i]);
+            remembered = i;
+        }
+    }
+}
 
 int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& action_order,
                          unit::npc_unit_t& unit, unit::unit_t& focus_unit, int32_t mode, warpable_t& link, bool fixed,
@@ -258,6 +306,8 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
     // Step D: the draws, the order and the directions.
     xorshift64_t copy2 = ai.rng[2];
     xorshift64_t copy3 = ai.rng[3];
+    if (unit_byte(unit, 69) & 0x80)
+        expand_skill_set(list, added);
     keep_known_skills(list);
     if (is_warp_follow(link))
         filter_link_skills(list);
@@ -278,6 +328,8 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
             return !skill_bit(*entry_skill_row(e), 84, 7);
         });
     }
+    if ((unit_byte(unit, 74) & 0x10) && list.size() >= 2)
+        swap_undirected_behind_free(list);
     if (unit.hostile_side() & 0x02) {
         no_forget_roll = true;
         partition_usable(list);
@@ -339,7 +391,11 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
                 list.erase(first);
                 continue;
             }
-        } else {
+            // A skill kept for when no opponent is in sight gives way while one is.
+            if (!fixed_mode && skill_bit(*s, 80, 4) && opponent_in_sight(unit))
+                first = list.end();
+        }
+        if (first == list.end()) {
             first = find_first_flag5_special(list);
             if (first == list.end()) {
                 list.clear();

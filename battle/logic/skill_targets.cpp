@@ -74,6 +74,18 @@ bool unit_free(const unit::unit_t& u)
     return !u.hug.owned && !u.hug.second.lock();
 }
 
+// t belongs to the family block and, for its side, resists every listed condition completely
+// (an empty list counts as resisted); a unit without any complete resistance stays a target.
+bool resists_fully(unit::family_block_t& block, const std::set<int32_t>& conditions, const unit::unit_t& t)
+{
+    const unit::family_entry_t* entry = unit::family_entry(block, t.data_id());
+    if (!entry)
+        return false;
+    const size_t column = (t.hostile_side() & 0x02) ? 2 : t.hostile_side() != 0 ? 1 : 0;
+    const std::set<int32_t>& resisted = entry->kind3[column];
+    return std::includes(resisted.begin(), resisted.end(), conditions.begin(), conditions.end());
+}
+
 class evaluator_t {
 public:
     explicit evaluator_t(const skill_evaluation_input_t& in) : in_(in), unit_(*in.unit), skill_(*in.skill)
@@ -96,6 +108,9 @@ private:
     bool kind121_names_target(const unit::unit_t& t) const;
     bool prefers_other_groups();
     bool target_in_reach(const unit::unit_t& t) const;
+    // A kind-116 or kind-130 passive of the unit that names the skill picks t out: by its flag
+    // (byte 24) t holds, or lacks, the passive id at byte 16.
+    bool named_by_passive(int32_t kind, const unit::unit_t& t) const;
     bool passes_applicability(const std::shared_ptr<unit::unit_t>& t);
     std::shared_ptr<unit::unit_t> pick_main_target(int32_t d, const unit_list_t& units);
     std::shared_ptr<unit::unit_t> pick_best_or_random(int32_t d, const unit_list_t& units);
@@ -149,6 +164,17 @@ bool evaluator_t::kind121_names_target(const unit::unit_t& t) const
     bool matched = false;
     unit_.any_passive(121, compare_params_visitor(skill_.id, t.data_id(), matched));
     return matched;
+}
+
+bool evaluator_t::named_by_passive(int32_t kind, const unit::unit_t& t) const
+{
+    const int32_t id = skill_.id;
+    return unit_.any_passive(kind, [&](const info::passiveinf_t& p) {
+        if (passive_p20(p) != id)
+            return false;
+        const bool holds = t.has_passive_id(passive_p16(p));
+        return passive_p24(p) == 0 ? !holds : holds;
+    });
 }
 
 bool evaluator_t::target_in_reach(const unit::unit_t& t) const
@@ -247,6 +273,18 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
                                return effect_kind(*e) == 3 && effect_int(*e, 36) == 23 &&
                                       (effect_byte(*e, 85) & 0x10);
                            });
+    // Units of the acting unit's family that resist every condition the skill lays are no
+    // target of it.
+    unit::family_block_t* resist_block = nullptr;
+    std::set<int32_t> resist_conditions;
+    if (!(unit_record_byte_of(unit_, 69) & 0x40) && skill_bit(skill_, 84, 5) && !skill_bit(skill_, 84, 7) &&
+        !in_.fixed_mode && !in_.has26)
+        if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit_))
+            resist_block = unit::family_block(*npc);
+    if (resist_block && skill_effect_kind(skill_) == 4)
+        for (const info::skillinf_t* e : records_)
+            if (effect_byte(*e, 85) & 0x10)
+                resist_conditions.insert(effect_int(*e, 32));
     const uint32_t range_id =
         skill_word(skill_, 16) == 0 ? uint32_t(range_every_cell) : effective_area_range_id(skill_);
     const bool committed = skill_bit(skill_, 87, 6);
@@ -327,6 +365,24 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
                         if (u && u->hp() >= u->max_hp())
                             for (target_area_t& b : areas)
                                 drop_from_area(b, *u);
+                }
+            if (resist_block)
+                for (target_area_t& a : areas) {
+                    const unit_list_t units = a.units;
+                    for (const auto& u : units)
+                        if (u && resists_fully(*resist_block, resist_conditions, *u))
+                            for (target_area_t& b : areas)
+                                drop_from_area(b, *u);
+                }
+            if (result_.p116 || result_.p130)
+                for (target_area_t& a : areas) {
+                    const unit_list_t units = a.units;
+                    for (const auto& u : units) {
+                        if (!u)
+                            continue;
+                        if ((result_.p116 && named_by_passive(116, *u)) || (result_.p130 && !named_by_passive(130, *u)))
+                            drop_from_area(a, *u);
+                    }
                 }
             std::erase_if(areas, [&](const target_area_t& a) {
                 if (a.units.empty())

@@ -30,6 +30,13 @@ namespace tovel::battle::logic {
 
 namespace {
 
+// Flag 25 of the battle state: a party member was sacrificed in this battle; companions then
+// hold back from skills and keep to room centres.
+bool party_sacrificed(const system_t* battle)
+{
+    return battle && battle->battle_state.state_word_1 != 0;
+}
+
 using stratum::grid_point_t;
 using stratum::grid_rect_t;
 using unit_ptr = std::shared_ptr<unit::unit_t>;
@@ -457,7 +464,7 @@ int32_t decide_valet(act::order_list_t& orders, std::shared_ptr<act::action_t>& 
     const bool answer_player = answer_plan && !followed;
     const bool skip = (pass < 2 && !answer_player && !close && !c.sees_target()) ||
                       ((!may_evaluate || mode == 2) && ai.moved_this_turn) || (pass == 3 && !answer_plan) ||
-                      unit.has_passive(161);
+                      party_sacrificed(c.battle) || unit.has_passive(161);
     bool late_skill = false;
     if (!skip) {
         late_skill = true;
@@ -515,7 +522,9 @@ int32_t decide_valet(act::order_list_t& orders, std::shared_ptr<act::action_t>& 
         unit_view_cells(view, unit);
         const bool seek = !(stay_near && mode == 2) && pc.last_action_id != wait_action && !pc.last_action_record &&
                           !find_first_targetable_unit(unit, 5, true, view);
-        if (seek && !unit.has_passive(52)) {
+        // After a sacrifice, or with a kind-52 passive, the companion only keeps to room centres.
+        const bool centre_only = unit.has_passive(52) || party_sacrificed(c.battle);
+        if (seek && !centre_only) {
             std::vector<grid_point_t> kept;
             const grid_rect_t home = unit.rect();
             for (int32_t d = 0; d < 8; d += step) {
@@ -552,7 +561,7 @@ int32_t decide_valet(act::order_list_t& orders, std::shared_ptr<act::action_t>& 
                         return -1;
             }
         }
-        if (spread || !stacked.empty() || unit.has_passive(52)) {
+        if (spread || !stacked.empty() || centre_only) {
             std::vector<step_candidate_t> list;
             for (int32_t d = 0; d < 8; d += step) {
                 const grid_point_t s = dir_step(d);

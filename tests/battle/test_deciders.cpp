@@ -4,17 +4,24 @@
 // off it; a companion whose predecessor is the player answers no plan on the third pass; a
 // commander stands on its reserved cell for one decision; a shy enemy that the player sees flees;
 // the unit in a mover's way; with the demo game's tables, an enemy next to the player uses its
-// skill before it would step.
+// skill before it would step; an unseen target in another room or down a bending passage is
+// approached along the floor's route, around idle units; the passives that name a skill rule
+// units out as its targets; after a sacrifice a companion uses no skill; a player step halts for
+// an enemy it meets unless battle skipping is on.
 #include "tests/battle/effect_test_support.h"
 
 #include <string>
 
+#include "battle/act/orders.h"
+#include "battle/logic/ai_steps.h"
 #include "battle/logic/approach.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/decision_dispatch.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/range_table.h"
 #include "battle/logic/room_shapes.h"
+#include "battle/logic/rule_records.h"
+#include "battle/logic/skill_targets.h"
 #include "battle/logic/unit_orderings.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/hug.h"
@@ -33,6 +40,15 @@ constexpr int32_t hero = 0x10000001;
 constexpr int32_t pal = 0x10000002;
 constexpr int32_t foe = 0x11000001;
 constexpr int32_t shy = 0x11000002;
+constexpr int32_t idle = 0x11000003;
+
+// An enemy row whose units stand idle (byte 70 bit 1): routes go around them.
+info::unitinf_t idle_record()
+{
+    info::unitinf_t u = unit_record(idle);
+    reinterpret_cast<uint8_t*>(&u)[70] |= 0x02;
+    return u;
+}
 
 // An enemy row whose units stop closing in once a party unit without a view skill sees them.
 info::unitinf_t shy_record()
@@ -48,7 +64,7 @@ protected:
     {
         BattleEffectTest::SetUp();
         write_table<info::unitinf_t>(L"btUnit",
-                                     {unit_record(hero, 1), unit_record(pal, 1), unit_record(foe), shy_record()});
+                                     {unit_record(hero, 1), unit_record(pal, 1), unit_record(foe), shy_record(), idle_record()});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
         lay_floor({"################",
@@ -297,7 +313,85 @@ TEST_F(Deciders, TheUnitInAMoversWay)
     }
 }
 
+TEST_F(Deciders, APlayerStepHaltsForAnEnemyItMeetsUnlessBattleSkippingIsOn)
+{
+    auto e = enemy_at(11, 2);
+    for (const bool skipping : {false, true}) {
+        set_battle_skip_query([skipping] { return skipping; });
+        player->move_to(13, 2);
+        act::order_list_t steps;
+        step_unit(steps, *player, 0, 0, 6, true);
+        ASSERT_EQ(steps.size(), 1u);
+        const auto* move = dynamic_cast<const act::move_t*>(steps.front().get());
+        ASSERT_NE(move, nullptr);
+        EXPECT_EQ(player->x, 12);
+        EXPECT_EQ(move->hold_camera, !skipping) << "the enemy beside the new cell, skipping " << skipping;
+    }
+    set_battle_skip_query(nullptr);
+}
+
 namespace {
+
+// Two rooms joined by a short passage from the left room's lower door and a long one from its
+// far door; a unit with no local step (it does not see its target) follows the route.
+class Routes : public Deciders {
+protected:
+    void SetUp() override
+    {
+        Deciders::SetUp();
+        lay_floor({"################",
+                   "#aaaaaa###bbbbb#",
+                   "#aaaaaa###bbbbb#",
+                   "#aaaaaa###bbbbb#",
+                   "##.###.####.##.#",
+                   "##.###......##.#",
+                   "##.###########.#",
+                   "##.............#",
+                   "################"});
+        player->move_to(13, 1);
+    }
+    int32_t approach_unseen(tovel::battle::unit::unit_t& u, int32_t room)
+    {
+        approach_request_t q;
+        q.local = false;
+        q.room = room;
+        return approach_unit(orders, u, q, *player);
+    }
+};
+
+} // namespace
+
+TEST_F(Routes, AUnitBehindAWallTakesTheDoorTowardAnotherRoom)
+{
+    auto e = enemy_at(6, 1);
+    EXPECT_EQ(approach_unseen(*e, 0), 1);
+    EXPECT_EQ(e->x, 6) << "straight on is a wall: the unit heads for the lower door at (6, 4)";
+    EXPECT_EQ(e->z, 2);
+}
+
+TEST_F(Routes, TheRouteGoesAroundAnIdleUnitInThePassage)
+{
+    auto stone = enemy_at(8, 5, idle);
+    auto e = enemy_at(6, 1);
+    EXPECT_EQ(inert_unit_cells(*battle_), std::vector<int32_t>{floor->index_of({8, 5})});
+    EXPECT_EQ(approach_unseen(*e, 0), 1);
+    EXPECT_EQ(e->x, 5) << "the short passage is shut: the unit heads for the far door at (2, 4)";
+    EXPECT_EQ(e->z, 2);
+}
+
+TEST_F(Routes, InAPassageTheUnitFollowsItsBendInsteadOfStalling)
+{
+    player->move_to(14, 6);
+    auto e = enemy_at(2, 6);
+    EXPECT_EQ(approach_unseen(*e, -1), 1);
+    EXPECT_EQ(e->x, 2);
+    EXPECT_EQ(e->z, 7) << "the wall is straight ahead: the passage turns down first";
+}
+
+namespace {
+
+constexpr int32_t orilan = 0x10000010;
+constexpr int32_t ruins_slime = 0x11000050;
 
 // The demo game's tables: an enemy that carries a skill of its own.
 class DemoDeciders : public BattleEffectTest {
@@ -314,6 +408,18 @@ protected:
                    "#aaaaaaaa#",
                    "##########"});
         player = place(make_player(hero, 2, 2));
+    }
+
+    // The ruins battle's companion with her one attack, beside the player, a slime on her other side.
+    std::pair<std::shared_ptr<tovel::battle::unit::valet_unit_t>, std::shared_ptr<tovel::battle::unit::enemy_unit_t>>
+    companion_beside_slime()
+    {
+        auto v = place(make_valet(orilan, 3, 2));
+        battle_->register_unit(v, 1);
+        auto e = place(make_enemy(ruins_slime, 1, 0x0100));
+        e->move_to(4, 2);
+        e->dir = 6;
+        return {v, e};
     }
 
     act::order_list_t orders;
@@ -346,21 +452,9 @@ TEST_F(DemoDeciders, AnEnemyNextToThePlayerUsesItsSkillBeforeItSteps)
     EXPECT_EQ(decide(orders, context, *other, 0, *player, 2, false, true, false), -1);
 }
 
-namespace {
-
-constexpr int32_t orilan = 0x10000010;
-constexpr int32_t ruins_slime = 0x11000050;
-
-} // namespace
-
 TEST_F(DemoDeciders, ACompanionNextToAnEnemyStrikesIt)
 {
-    // The ruins battle's companion with her one attack, beside the player, a slime on her other side.
-    auto v = place(make_valet(orilan, 3, 2));
-    battle_->register_unit(v, 1);
-    auto e = place(make_enemy(ruins_slime, 1, 0x0100));
-    e->move_to(4, 2);
-    e->dir = 6;
+    auto [v, e] = companion_beside_slime();
     const double before = e->hp();
     for (const int32_t pass : {1, 2}) {
         orders.clear();
@@ -370,4 +464,82 @@ TEST_F(DemoDeciders, ACompanionNextToAnEnemyStrikesIt)
         EXPECT_EQ(v->dir, 2) << "pass " << pass << ": she turned to the slime";
     }
     EXPECT_LT(e->hp(), before) << "her attacks struck the slime";
+}
+
+TEST_F(DemoDeciders, AfterASacrificeACompanionHoldsBackHerSkills)
+{
+    auto [v, e] = companion_beside_slime();
+    battle_->battle_state.state_word_1 = -1;
+    const double before = e->hp();
+    for (const int32_t pass : {1, 2}) {
+        orders.clear();
+        decide(orders, context, *v, 0, *player, pass, true, true, false);
+    }
+    EXPECT_EQ(e->hp(), before) << "no skill after a sacrifice";
+}
+
+namespace {
+
+// Where the hunter would aim its first skill at the player beside it, with the passives given.
+class DemoTargets : public DemoDeciders {
+protected:
+    void SetUp() override
+    {
+        DemoDeciders::SetUp();
+        hunter_unit = place(make_enemy(hunter, 2, 0x0100));
+        hunter_unit->move_to(3, 2);
+        hunter_unit->dir = 6;
+        for (const auto& e : hunter_unit->skill_list().entries)
+            if (e.entry && (row = tovel::tables::btSkill.find(e.entry->skill_id)) && skill_bit(*row, 84, 5))
+                break;
+    }
+    // The hunter holds one passive of the kind naming its skill: the player must hold (flag 1) or
+    // lack (flag 0) the passive id 0x24000999.
+    void give(int32_t kind, int32_t flag)
+    {
+        record = unit_test::passive(0x24000990, kind, 0x24000999, row->id);
+        record.param3 = flag;
+        const tovel::data::passive_map_ptr map = hunter_unit->passive_map();
+        map->erase(116);
+        map->erase(130);
+        map->emplace(kind, std::make_pair(tovel::data::passive_t{record.id, 1, &record}, 1u));
+    }
+    int32_t direction()
+    {
+        xorshift64_t copy2 = get_ai(*hunter_unit).rng[2];
+        effect_memos_t memos;
+        skill_evaluation_input_t in;
+        in.unit = hunter_unit.get();
+        in.skill = row;
+        in.focus_unit = player.get();
+        in.directions = {6, 0, 1, 2, 3, 4, 5, 7};
+        in.copy2 = &copy2;
+        in.memos = &memos;
+        return evaluate_skill_targets(in).direction;
+    }
+
+    std::shared_ptr<tovel::battle::unit::enemy_unit_t> hunter_unit;
+    const info::skillinf_t* row = nullptr;
+    info::passiveinf_t record{};
+};
+
+} // namespace
+
+TEST_F(DemoTargets, AUnitThePassivesOfTheSkillRuleOutIsNoTarget)
+{
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(direction(), 6) << "the player beside the hunter is its target";
+    const struct {
+        int32_t kind, flag;
+        bool targeted;
+    } cases[] = {
+        {116, 0, false}, // kind 116 leaves out who lacks the id
+        {116, 1, true},  // ... or who holds it: the player lacks it
+        {130, 1, false}, // kind 130 keeps only who holds the id
+        {130, 0, true},  // ... or who lacks it
+    };
+    for (const auto& c : cases) {
+        give(c.kind, c.flag);
+        EXPECT_EQ(direction(), c.targeted ? 6 : -1) << "kind " << c.kind << " flag " << c.flag;
+    }
 }

@@ -1,7 +1,11 @@
 // The skill action of computer-controlled units: the follow-up of a skill (none when it names
 // itself, a draw only when both named skills exist), and a unit without skills that does nothing
-// and leaves its controller's generators alone.
+// and leaves its controller's generators alone; a skill set opens into its members at their
+// rates, and undirected skills swap ahead of the freely aimed skill before them.
 #include "tests/battle/effect_test_support.h"
+
+#include <cmath>
+#include <deque>
 
 #include "battle/logic/controllers.h"
 #include "battle/logic/skill_action.h"
@@ -101,4 +105,100 @@ TEST_F(SkillAction, FollowLinkRefusesAnotherMover)
     std::shared_ptr<act::action_t> action;
     EXPECT_EQ(try_skill_action(orders, action, *user, *player, 0, link, false, nullptr, 2, {}), 0);
     EXPECT_EQ(other->x, 0) << "a refused link makes no warping";
+}
+
+namespace {
+
+constexpr int32_t plain = 0x22000420;
+constexpr int32_t set_a = 0x22000421;
+constexpr int32_t set_b = 0x22000422;
+constexpr int32_t member_1 = 0x22000423;
+constexpr int32_t member_2 = 0x22000424;
+constexpr int32_t member_3 = 0x22000425;
+constexpr int32_t free_aim = 0x22000426;
+constexpr int32_t undirected_1 = 0x22000427;
+constexpr int32_t undirected_2 = 0x22000428;
+
+// A skill set naming three members (the second slot unset) with factors 0.5, none and NaN.
+info::skillinf_t set_row(int32_t id)
+{
+    info::skillinf_t r = effect_record(id, 40);
+    put_int(r, 32, member_1);
+    put_int(r, 36, 0);
+    put_int(r, 40, member_2);
+    put_int(r, 44, member_3);
+    put_float(r, 52, 0.5f);
+    put_float(r, 60, 2.0f);
+    put_float(r, 64, std::nanf(""));
+    return r;
+}
+
+info::skillinf_t flagged(int32_t id, size_t byte, uint8_t bit)
+{
+    info::skillinf_t r = effect_record(id, 2);
+    put_byte(r, byte, uint8_t(1u << bit));
+    return r;
+}
+
+class SkillLists : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        write_table<info::skillinf_t>(L"btSkill",
+                                      {effect_record(plain, 2), set_row(set_a), set_row(set_b),
+                                       effect_record(member_1, 2), effect_record(member_2, 2),
+                                       effect_record(member_3, 2), flagged(free_aim, 84, 7),
+                                       flagged(undirected_1, 80, 6), flagged(undirected_2, 80, 6)});
+        begin();
+    }
+    skill_entry_list_t list_of(const std::vector<int32_t>& ids)
+    {
+        entries.clear();
+        for (const int32_t id : ids)
+            entries.push_back({id, 1, 0x7FFF, 40.0f});
+        skill_entry_list_t list;
+        for (const info::master_entry_t& e : entries)
+            list.push_back({&e, 0, false});
+        return list;
+    }
+    static std::vector<int32_t> ids(const skill_entry_list_t& list)
+    {
+        std::vector<int32_t> out;
+        for (const auto& e : list)
+            out.push_back(e.entry->skill_id);
+        return out;
+    }
+
+    std::deque<info::master_entry_t> entries;
+};
+
+} // namespace
+
+TEST_F(SkillLists, TheFirstSkillSetGivesWayToItsMembers)
+{
+    skill_entry_list_t list = list_of({plain, set_a, set_b});
+    std::deque<info::master_entry_t> added;
+    expand_skill_set(list, added);
+    EXPECT_EQ(ids(list), (std::vector<int32_t>{plain, set_b, member_1, member_2, member_3}))
+        << "only the first set opens; an unset slot adds nothing";
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_FLOAT_EQ(added[0].weight, 20.0f) << "the set's rate times the member's factor";
+    EXPECT_FLOAT_EQ(added[1].weight, 80.0f);
+    EXPECT_FLOAT_EQ(added[2].weight, 40.0f) << "a factor that is not a number keeps the set's rate";
+    EXPECT_EQ(added[0].from, 1);
+    EXPECT_EQ(added[0].to, 0x7FFF);
+    EXPECT_TRUE(list[2].enabled && list[3].enabled && list[4].enabled);
+
+    skill_entry_list_t none = list_of({plain, member_1});
+    expand_skill_set(none, added);
+    EXPECT_EQ(ids(none), (std::vector<int32_t>{plain, member_1}));
+}
+
+TEST_F(SkillLists, UndirectedSkillsSwapAheadOfTheFreelyAimedOneBeforeThem)
+{
+    skill_entry_list_t list = list_of({undirected_1, free_aim, undirected_1, plain, undirected_2});
+    swap_undirected_behind_free(list);
+    EXPECT_EQ(ids(list), (std::vector<int32_t>{undirected_1, undirected_1, undirected_2, plain, free_aim}))
+        << "the first has no freely aimed skill before it; the freely aimed skill moves back at each swap";
 }

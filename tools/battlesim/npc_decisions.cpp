@@ -1,6 +1,7 @@
 #include "tools/battlesim/npc_decisions.h"
 
 #include "battle/act/action.h"
+#include "battle/logic/approach.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
@@ -28,7 +29,8 @@ void print_unit_place(const tovel::battle::unit::unit_t& u, std::ostream& out)
 } // namespace
 
 // {"unit": label, "cell": [x, y]} steps toward the cell; {"unit": label, "exit": true} roams to
-// an exit of the unit's room. "mode", "no_stay" and "avoid_marked" are integers (default 0).
+// an exit of the unit's room; {"unit": label, "approach": label} takes the cautious approach
+// toward that unit ("local" 0: the unit does not see it, straight to the route; "aim_mode"). "mode", "no_stay" and "avoid_marked" are integers (default 0).
 void npc_step_decision(const nlohmann::json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
                        tovel::battle::act::order_list_t& orders, std::ostream& out)
 {
@@ -40,6 +42,20 @@ void npc_step_decision(const nlohmann::json& d, const std::string& where, const 
     const int32_t avoid_marked = optional_int(d, "avoid_marked", 0, where);
     out << "decision npc_step unit=" << d["unit"].get<std::string>();
     bool result = false;
+    if (d.contains("approach")) {
+        const unit_ptr target = unit_named(units, d["approach"], where + ".approach");
+        logic::approach_request_t q;
+        q.mode = mode;
+        q.no_stay = no_stay;
+        q.aim_mode = optional_int(d, "aim_mode", 0, where);
+        q.local = optional_int(d, "local", 1, where) != 0;
+        q.room = logic::room_index_at(logic::unit_floor(*unit), {unit->x, unit->z});
+        out << " approach=" << d["approach"].get<std::string>() << " local=" << q.local << " room=" << q.room << "\n";
+        const int32_t r = logic::approach_unit(orders, *unit, q, *target);
+        out << "result " << r << " ";
+        print_unit_place(*unit, out);
+        return;
+    }
     if (d.contains("exit")) {
         const int32_t room = logic::room_index_at(logic::unit_floor(*unit), {unit->x, unit->z});
         out << " exit room=" << room << "\n";

@@ -1,5 +1,5 @@
 // The simulator's decisions of computer-controlled units: "npc_step" (a unit steps toward a cell,
-// or roams to an exit of its room) and "npc_skill" (a unit runs its skill action now). Each
+// roams to an exit of its room, or approaches another unit) and "npc_skill" (a unit runs its skill action now). Each
 // prints what it decided; the orders it made go to the list like every decision's.
 #pragma once
 
