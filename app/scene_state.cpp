@@ -1,21 +1,45 @@
 #include "app/scene_state.h"
 
 #include "effect/engine/effect.h"
+#include "engine/host/host.h"
 #include "foundation/log/debug_log.h"
 #include "script/backlog/backlog.h"
+#include "script/message/button_bar.h"
 #include "script/message/message_window.h"
 #include "script/objects/scene_draw.h"
 #include "script/objects/script_objects.h"
+#include "script/process/script_process_local.h"
 #include "script/system_flags.h"
 #include "script/voice/voices.h"
 
 int LogSceneState()
 {
+    const ScriptPointer pointer = ReadScriptPointer();
     debug_printf("Scene state: backlog %d top %d cursor %d; flag14 %d flag23 %d; pages %d; voices %u; "
-                 "effects %u; curtain %.2f%s; capture %.2f",
+                 "effects %u; curtain %.2f%s; capture %.2f; pointer %d %d shape %d",
                  IsBacklogOpen() ? 1 : 0, BacklogTop(), BacklogCursor(), int(SystemFlag(kMsgSkipFlag)),
                  int(SystemFlag(kMsgSkipMode)), int(PageCounter()), unsigned(VoicesStarted()),
                  unsigned(LiveEffectCount()), GetCurtain().remaining, GetCurtain().closing ? " closing" : "",
-                 GetCaptureTimer().duration);
+                 GetCaptureTimer().duration, int(pointer.x), int(pointer.y), int(tovel::host::current_cursor_type()));
     return 1;
+}
+
+unsigned long SceneTargetCentre(int target)
+{
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    if (target >= 1 && target <= kButtonCount) {
+        ButtonRect r;
+        if (!IsMessageWindowReady() || GetButtonBar().progress < 0.9 || !GetButtonRect(r, target - 1, true))
+            return 0;
+        left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+    } else if (target == kButtonCount + 1) {
+        if (!BacklogThumbRect(left, top, right, bottom))
+            return 0;
+    } else {
+        return 0;
+    }
+    const int32_t x = (left + right) / 2, y = (top + bottom) / 2;
+    if (x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF)
+        return 0;
+    return static_cast<unsigned long>(x) | (static_cast<unsigned long>(y) << 16);
 }

@@ -448,7 +448,7 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return tovel::battle::look_at_floor_cell(int32_t(wparam), int32_t(lparam)) ? 1 : 0;
     static const UINT scene_message = RegisterWindowMessageW(kSceneStateMessage);
     if (message == scene_message && scene_message != 0 && TestStartApplied())
-        return LRESULT(LogSceneState());
+        return wparam == 0 ? LRESULT(LogSceneState()) : LRESULT(SceneTargetCentre(int(wparam)));
     static const UINT figures_message = RegisterWindowMessageW(kResourceFiguresMessage);
     if (message == figures_message && figures_message != 0 && TestStartApplied())
         return LRESULT(LogResourceFigures());

@@ -69,7 +69,14 @@ if [ $mode = xvfb ]; then
   exec 8>"$WINEPREFIX.display.lock"
   flock 8
   fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 5 -screen 0 1280x720x24 -nolisten tcp 5>"$fifo" >/dev/null 2>&1 8>&- &
+  # MAROVEL_XVFB_SCREEN: another screen (WIDTHxHEIGHTxDEPTH) for a test that needs room around the
+  # game's window.
+  screen=${MAROVEL_XVFB_SCREEN:-1280x720x24}
+  case "$screen" in
+    [0-9]*x[0-9]*x[0-9]*) ;;
+    *) echo "wine-run: MAROVEL_XVFB_SCREEN is not WIDTHxHEIGHTxDEPTH: $screen" >&2; exit 2 ;;
+  esac
+  Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp 5>"$fifo" >/dev/null 2>&1 8>&- &
   xpid=$!
   read -r -t 20 disp < "$fifo"; rm -f "$fifo"
   if [ -z "${disp:-}" ]; then echo "wine-run: Xvfb did not start" >&2; kill $xpid 2>/dev/null; exit 1; fi

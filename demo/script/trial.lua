@@ -1,5 +1,5 @@
 -- The demo scenario "trial": the title screen (New Game, Load and a two-page gallery), then the
--- story: a background, music, pages with a speaker and her standing picture, one voiced page, a
+-- story: a background, music, pages with a speaker and her standing picture, voiced pages, a
 -- save point, a new background wiped in through a rule picture, a two-way choice leading to
 -- different pages (the left road to a hill camp with a save point, where the camp opens; the
 -- ruins to a battle and then the hub with its counters and camp), a dusk and a closing page with
@@ -213,6 +213,7 @@ scenes.crossroads = function()
     return "j", "", "ruins"
   elseif GetVar("Result") == 1 then
     _layer("trial_river", "GATE")
+    _playvoice("Or_0001")
     page("Orilan", "The right road, then.", "It runs along the river.")
   else
     _layer("trial_hill", "GATE")
@@ -233,6 +234,14 @@ dusk = function()
   if _SceneExec then
     _SceneSetInfo(1, 2.0, 1.0, 1.0, "")
     _SceneExec(true)
+  end
+  -- The bands over the letter-box bars open slowly, and a small copy of the screen behind the
+  -- dusk keeps itself fresh every half second; a return to the title ends both.
+  if _curtain then
+    _curtain(30)
+  end
+  if _capture then
+    _capture("DUSK_VIEW", "", 0.25, 1, 0.5)
   end
   page(nil, "Fireflies rise from the grass.", "The trial ends here. Thank you for playing.")
 end

@@ -107,4 +107,6 @@ bool BacklogHasPagePlane();
 int BacklogPageRenders();
 int BacklogCursor();
 int BacklogTop();
+// The scroll bar's thumb in client pixels while the open window shows the bar.
+bool BacklogThumbRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom);
 const BacklogRecord* BacklogRow(int row);

@@ -473,6 +473,16 @@ int BacklogTop()
     return w ? w->top : -1;
 }
 
+bool BacklogThumbRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom)
+{
+    const BacklogWindow* w = GetBacklog().window.get();
+    if (!w || !w->open || !w->bar.visible)
+        return false;
+    left = w->bar.thumb_rect.left, top = w->bar.thumb_rect.top;
+    right = w->bar.thumb_rect.right, bottom = w->bar.thumb_rect.bottom;
+    return right > left && bottom > top;
+}
+
 const BacklogRecord* BacklogRow(int row)
 {
     const BacklogWindow* w = GetBacklog().window.get();
@@ -495,35 +505,6 @@ namespace {
 enum Command : int { kNone, kUp, kDown, kPageUp, kPageDown, kOldest, kNewest, kClose };
 enum Source : int { kFromKeys, kFromMouse, kFromWheel };
 
-// A held command fires at once, again after the input layer's first repeat delay and then at its
-// repeat interval; releasing it (command 0) starts over.
-struct KeyRepeatGate {
-    bool active = false;
-    double remaining = 0;
-    int command = kNone;
-
-    bool Pass(int next, double dt)
-    {
-        if (next == kNone) {
-            *this = KeyRepeatGate{};
-            return false;
-        }
-        const input::InputState& s = input::GetInputState();
-        if (!active || next != command) {
-            active = true;
-            command = next;
-            remaining = s.repeatDelay;
-            return true;
-        }
-        remaining -= dt;
-        if (remaining > 0)
-            return false;
-        remaining += s.repeatInterval > 0 ? s.repeatInterval : 0.04;
-        if (remaining <= 0)
-            remaining = s.repeatInterval;
-        return true;
-    }
-};
 KeyRepeatGate g_gate;
 int g_mouse_target = kNone;  // the target a held left button fires on
 

@@ -1,6 +1,7 @@
-// The script process's input timers and its wheel accumulator. The frame step runs them down and
-// adds the wheel's motion; the backlog window sets the timers when it opens and closes and turns
-// the wheel into scrolling; the text reveal asks whether the wheel advances the page.
+// The script process's input timers, its wheel accumulator and the key-repeat filter of its key
+// users. The frame step runs them down and adds the wheel's motion; the backlog window sets the
+// timers when it opens and closes and turns the wheel into scrolling; the text reveal asks whether
+// the wheel advances the page; the backlog and the button bar let held keys through the filter.
 // Main thread only.
 #pragma once
 
@@ -19,3 +20,14 @@ struct ScriptInputState {
 ScriptInputState& GetScriptInputState();
 // The accumulator back to its rest value (the input layer's wheelHalfLess).
 void ResetScriptWheel();
+
+// A held command acts at once, again after the input layer's repeat delay and then at its repeat
+// interval; no command (0) or another one starts over.
+struct KeyRepeatGate {
+    bool active = false;
+    double remaining = 0;
+    int command = 0;
+
+    // Whether the frame's command (0: none) acts, dt the frame's seconds.
+    bool Pass(int next, double dt);
+};

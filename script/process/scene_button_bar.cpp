@@ -15,6 +15,7 @@
 #include "script/message/button_bar.h"
 #include "script/message/page_waits.h"
 #include "script/message/reading_modes.h"
+#include "script/message/script_input.h"
 #include "script/system_flags.h"
 
 #include <windows.h>
@@ -42,6 +43,11 @@ bool mouse_pressed()
 }
 
 bool mouse_down() { return input::GetInputState().mouseNow.buttons[0] & 0x80; }
+
+bool key_held(int vk) { return (input::GetInputState().keys[vk & 0xFF] & 0x80) != 0; }
+
+// The bar's keys through the script's repeat filter.
+KeyRepeatGate g_bar_keys;
 
 bool in_rect(const ButtonRect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -227,32 +233,39 @@ bool MoveCursorOffButtons(const ScriptPointer& p, bool& inside)
 
 void HandleButtonBarInput(const ScriptPointer& pointer, double dt, bool& handled, bool& inside)
 {
-    (void)dt;
     ButtonBar& bar = GetButtonBar();
     const POINT p{pointer.x, pointer.y};
     // Keys and pad while the page waits for the player, unless another handler took the frame.
-    if (!handled && ToplevelMenuCount() == 0 && GetPageWaits().click_wait != 0 && !SystemFlag(kMsgAutoMode) &&
-        !SystemFlag(kMsgSkipFlag) && IsMessageWindowReady() && !LinksActive()) {
+    const bool keys_read = !handled && ToplevelMenuCount() == 0 && GetPageWaits().click_wait != 0 &&
+                           !SystemFlag(kMsgAutoMode) && !SystemFlag(kMsgSkipFlag) && IsMessageWindowReady() &&
+                           !LinksActive();
+    // A key held while the keys are not read starts afresh once they are.
+    if (!keys_read)
+        g_bar_keys = KeyRepeatGate{};
+    if (keys_read) {
         enum { kNone, kLeft, kRight, kEnter, kEscape } key = kNone;
         const input::InputState& s = input::GetInputState();
-        if (input::key_pressed(VK_LEFT) || input::key_pressed(VK_NUMPAD4))
+        // The arrows are held keys: the repeat filter below lets them act again and again.
+        if (key_held(VK_LEFT) || key_held(VK_NUMPAD4))
             key = kLeft;
-        if (input::key_pressed(VK_RIGHT) || input::key_pressed(VK_NUMPAD6))
+        if (key_held(VK_RIGHT) || key_held(VK_NUMPAD6))
             key = kRight;
         if (input::key_pressed(VK_RETURN) || input::key_pressed(0xC3) || custom_key(4))
             key = kEnter;
         if (input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK) || custom_key(5))
             key = kEscape;
         const int32_t t = std::max(1, s.rangeMax * 9 / 10);
-        if (s.pad.dirX <= -t && !(s.padPrev.dirX <= -t))
+        if (s.pad.dirX <= -t)
             key = kLeft;
-        if (s.pad.dirX >= t && !(s.padPrev.dirX >= t))
+        if (s.pad.dirX >= t)
             key = kRight;
         if (pad_pressed(0) || pad_pressed(3))
             key = kEnter;
         if (pad_pressed(1) || pad_pressed(2))
             key = kEscape;
         if (bar.progress < 0.9 && (key == kEnter || key == kEscape))
+            key = kNone;
+        if (!g_bar_keys.Pass(key, dt))
             key = kNone;
         if (key != kNone) {
             const int h = UpdateButtonHover(p, true, true);

@@ -5,6 +5,7 @@
 #include "script/process/script_process_local.h"
 
 #include "app/cursor.h"
+#include "app/shell_globals.h"
 #include "engine/host/host.h"
 #include "foundation/log/debug_log.h"
 #include "graphics/sprite/sprite_file.h"
@@ -428,7 +429,8 @@ void StartLink(bool cancel_allowed, const std::wstring& initial, const std::wstr
     ShowEnterCursor(false);
     ++GetPageWaits().wait_counter;
     tovel::host::SetCursorType(1);
-    if (!initial.empty()) {
+    // The pointer goes to the initial link only for a player who lets the game move it.
+    if (shell::settings().CursorAutoMove && !initial.empty()) {
         POINT at{};
         bool have = false;
         if (ScriptObject* object = FindScriptObject(initial); object && object->sprite) {

@@ -7,6 +7,7 @@
 
 #include "app/dialogs/settings_values.h"
 #include "app/screen_config.h"
+#include "app/shell_globals.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "foundation/platform/clock.h"
@@ -146,10 +147,11 @@ bool top_level_menu_open() { return ToplevelMenuCount() != 0; }
 
 int32_t stick_threshold() { return std::max(1, input::GetInputState().rangeMax * 9 / 10); }
 
+// The key state read again; under a dialog box the keys start cleared.
 void resync_input()
 {
     if (DIApplication::Get())
-        DIApplication::SyncKeyState(false);
+        DIApplication::SyncKeyState(shell::state().dialog_box_mode != 0);
 }
 
 void stop_voices_when_asked()
@@ -227,8 +229,8 @@ int StepScriptProcess(CProcess& process, double dt)
     if (scene.wheel_hold > 0)
         scene.wheel_hold -= dt;
 
-    // 2. Wheel.
-    if (WheelSetting() && in.wheelHalf > 0) {
+    // 2. Wheel (read only while the input device is there).
+    if (WheelSetting() && DIApplication::Get() && in.wheelHalf > 0) {
         if (SystemFlag(kDisableInput) || busy || top_level_menu_open())
             ResetScriptWheel();
         else

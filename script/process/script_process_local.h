@@ -34,7 +34,8 @@ void ResetLinks();
 // The button bar under the pointer.
 // The button bar's input of a frame. handled: in, another handler used the frame's input; out,
 // the bar used it. inside: out, where the pointer is for the rest of the frame (false after a
-// press on a button, so the press does not also end the page).
+// press on a button, so the press does not also end the page). dt: the frame's seconds, for the
+// repeat of a held arrow.
 void HandleButtonBarInput(const ScriptPointer& pointer, double dt, bool& handled, bool& inside);
 // The wheel's advance moves the pointer off a button it stands on; inside: out, where it is now.
 bool MoveCursorOffButtons(const ScriptPointer& pointer, bool& inside);

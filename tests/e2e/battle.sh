@@ -28,6 +28,8 @@
 #           shortcut key through the shortcuts menu, the second potion; none left after the battle
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
+#   scene   the story scene (tests/app/window/test_scene_play.cpp, its own driver): the backlog by
+#           wheel, keys and scroll bar, the message window's bar, a return to title from the dusk
 # MAROVEL_GAME_EXE and MAROVEL_GAME_DATA play another program over another data folder (the package:
 # build/package/marovel_4/marovel_4.exe over that folder); the build's program over its demo data
 # by default. The driver stays the build's.
@@ -45,13 +47,14 @@ mode=$1
 case "$mode" in
   win|basic) mode=basic ;;
   lose|defeat) mode=defeat ;;
-  escape|save|placed|suspend|marathon|item|whole) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, placed, suspend, marathon, item, whole)" >&2; exit 2 ;;
+  escape|save|placed|suspend|marathon|item|whole|scene) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, placed, suspend, marathon, item, whole, scene)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}
 driver="$build/tests/e2e_battle.exe"
 [ "$mode" = whole ] && driver="$build/tests/test_whole_game.exe"
+[ "$mode" = scene ] && driver="$build/tests/test_scene_play.exe"
 game=${MAROVEL_GAME_EXE:-$build/app/marovel_4.exe}
 for f in "$driver" "$game"; do
   [ -f "$f" ] || { echo "battle.sh: $f is not built" >&2; exit 2; }
@@ -83,6 +86,9 @@ limit=600
 # Ten battles in a row.
 [ "$mode" = marathon ] && limit=1100
 export MAROVEL_TEST_CASE_LIMIT=${MAROVEL_TEST_CASE_LIMIT:-$limit}
+# The story scene's bar sits at the bottom of the picture: a screen taller than the picture keeps
+# the whole window, its caption included, within the pointer's reach.
+[ "$mode" = scene ] && export MAROVEL_XVFB_SCREEN=1280x800x24
 echo "battle.sh: $mode plays $MAROVEL_GAME_EXE, $bits, over ${MAROVEL_GAME_DATA:-the build data}" | tee "$out/driver.txt"
 "$root/tools/wine-run.sh" --xvfb "$driver" 2>&1 | tee -a "$out/driver.txt"
 rc=${PIPESTATUS[0]}

@@ -6,7 +6,8 @@
 //   2. the hub: an article bought, an item entrusted, a companion built up; the camp's Save (the
 //      camp ends with "Result" 1 and the hub opens the save menu), slot 3 (golden of the save menu
 //      with its new card and notice);
-//   3. Alt+F4: the program ends; savetool's print of save004.dat matches its golden;
+//   3. Alt+F4: the program ends; the last voice heard is kept in the settings; savetool's print
+//      of save004.dat matches its golden;
 //   4. a new start: the title, Load, slot 3 (golden of the load menu), Yes: the hub again; the
 //      window menu's Quick Save writes save001.dat byte for byte as save004.dat;
 //   5. Continue: dusk, the staff roll and the title again; "StaffSkip" is 1.
@@ -21,6 +22,7 @@
 #include "tests/app/window/game_process.h"
 #include "tests/app/window/game_screen.h"
 #include "tests/app/window/game_start.h"
+#include "tests/app/window/golden_screen.h"
 #include "tests/app/window/savetool_print.h"
 #include "tests/e2e/battle_play.h"
 #include "tests/support/golden_picture.h"
@@ -63,6 +65,7 @@ using marovel::test::wait_for;
 using marovel::test::wait_frames;
 using marovel::test::wait_menu_after;
 
+using marovel::test::expect_golden_screen;
 using marovel::test::file_bytes;
 using marovel::test::savetool_print;
 
@@ -94,102 +97,6 @@ enum hub_row { shop_row, storage_row, barn_row, camp_row, continue_row };
     const size_t start = log.rfind(L'\n', at);
     const size_t from = start == std::wstring::npos ? 0 : start + 1;
     return ::testing::AssertionFailure() << narrow(log.substr(from, log.find(L'\n', at) - from));
-}
-
-// A part of a screen that its golden leaves out, in the logical 1280 x 720 picture (right and
-// bottom exclusive).
-struct screen_rect_t {
-    int left, top, right, bottom;
-};
-
-// Which pixels of a width x height picture the compare looks at: all but the rects, scaled from
-// the logical picture.
-std::vector<bool> compared_pixels(int width, int height, const std::vector<screen_rect_t>& masked)
-{
-    std::vector<bool> compared(size_t(width) * size_t(height), true);
-    for (const screen_rect_t& r : masked) {
-        const int x0 = std::max(0, r.left * width / 1280), x1 = std::min(width, (r.right * width + 1279) / 1280);
-        const int y0 = std::max(0, r.top * height / 720), y1 = std::min(height, (r.bottom * height + 719) / 720);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                compared[size_t(y) * size_t(width) + size_t(x)] = false;
-    }
-    return compared;
-}
-
-// The compared pixels, and those of them within the shared tolerance (8 in every channel).
-std::pair<size_t, size_t> close_pixels(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& shot,
-                                       const std::vector<bool>& compared)
-{
-    size_t looked = 0, close = 0;
-    for (size_t i = 0; i < shot.size() && i < expected.size() && i < compared.size(); ++i) {
-        if (!compared[i])
-            continue;
-        ++looked;
-        bool within = true;
-        for (int shift : {0, 8, 16})
-            within = within && std::abs(int((expected[i] >> shift) & 0xFF) - int((shot[i] >> shift) & 0xFF)) <= 8;
-        close += within;
-    }
-    return {looked, close};
-}
-
-// A screen's picture against its golden: at least 99 % of the pixels outside `masked` lie within
-// the shared tolerance. A menu's cursor pulses on its row, its card or its button, always out of
-// phase with the golden's, so its rect is left out (`masked`); everything else is compared. A
-// screen that is still settling (a fade, a menu opening) gets pictures for up to a minute until
-// one matches; the last one is compared when none did. UPDATE_GOLDEN=1 keeps the picture taken
-// after two in a row came out the same outside the masked rects.
-void expect_golden_screen(BattleRun& run, const char* name, const std::vector<screen_rect_t>& masked = {})
-{
-    const std::string plain(name);
-    const std::wstring golden = L"tests/app/window/golden/whole_game_" + std::wstring(plain.begin(), plain.end());
-    int width = 0, height = 0;
-    std::vector<uint32_t> shot;
-    std::vector<bool> compared;
-    auto take = [&] {
-        shot = run.picture(name, width, height);
-        if (compared.size() != shot.size())
-            compared = compared_pixels(width, height, masked);
-        return !shot.empty();
-    };
-    const char* update = std::getenv("UPDATE_GOLDEN");
-    const bool updating = update && std::string(update) == "1";
-    std::vector<uint32_t> expected;
-    if (updating) {
-        std::vector<uint32_t> last;
-        wait_for([&] {
-            if (!take())
-                return false;
-            bool same = last.size() == shot.size();
-            for (size_t i = 0; same && i < shot.size(); ++i)
-                same = !compared[i] || shot[i] == last[i];
-            last = shot;
-            return same;
-        }, 60);
-    } else {
-        wait_for([&] {
-            if (!take())
-                return false;
-            if (expected.empty())
-                expected = marovel::test::read_picture_png(marovel::test::source_path(golden + L".png"), UINT(width),
-                                                           UINT(height));
-            const auto [looked, close] = close_pixels(expected, shot, compared);
-            return expected.size() == shot.size() && close * 100 >= looked * 99;
-        }, 60);
-    }
-    ASSERT_FALSE(shot.empty()) << "no picture of " << name;
-    const std::wstring actual = marovel::test::scratch_folder(L"golden_whole_game_" + std::wstring(plain.begin(), plain.end())) +
-                                L"\\whole_game_" + std::wstring(plain.begin(), plain.end()) + L".png";
-    ASSERT_TRUE(marovel::test::write_picture_png(actual, UINT(width), UINT(height), shot));
-    if (updating) {
-        EXPECT_TRUE(CopyFileW(actual.c_str(), marovel::test::source_path(golden + L".png").c_str(), FALSE));
-        return;
-    }
-    ASSERT_EQ(expected.size(), shot.size()) << "no golden picture " << plain;
-    const auto [looked, close] = close_pixels(expected, shot, compared);
-    EXPECT_GE(close * 100, looked * 99) << plain << ": " << looked - close << " of " << looked
-                                        << " compared pixels differ (" << narrow(actual.c_str()) << ")";
 }
 
 // From the hub's choice (taking the keys) to one of its rows; true once the script logged it.
@@ -419,7 +326,7 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     EXPECT_TRUE(log_has(L"test start:")) << "the test start option was not taken";
     // The title's items slide and fade in over their first second or so.
     wait_frames(120);
-    expect_golden_screen(run, "title");
+    expect_golden_screen(run, "whole_game_", "title");
     ASSERT_TRUE(marovel::test::choose_new_game()) << "New Game";
     ASSERT_TRUE(run.enter_ruins(0, &failed)) << failed;
     const dump_t first = run.dump();
@@ -469,7 +376,8 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     // The cursors pulse on the camp's Save and on the hub's camp row behind the notice; the
     // level and HP beside them follow the battle's exchange of blows (the driver's timing on a
     // loaded machine), as in the printed save.
-    expect_golden_screen(run, "save_menu", {{66, 190, 294, 224}, {514, 380, 764, 406}, {850, 140, 1050, 166}});
+    expect_golden_screen(run, "whole_game_", "save_menu",
+                         {{66, 190, 294, 224}, {514, 380, 764, 406}, {850, 140, 1050, 166}});
     send_key(VK_RETURN); // the notice
     EXPECT_TRUE(back_at_hub(hubs_before_save)) << "no hub after the save";
 
@@ -487,6 +395,13 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
         return run.game.wait_exit(2000);
     }, 60)) << "Alt+F4 did not end the game";
     run.window = nullptr;
+    // The voice heard last of each group is kept for the next start: Orilan's line on the third
+    // page.
+    wchar_t last_voice[64] = {};
+    std::uint32_t voice_bytes = 0;
+    EXPECT_TRUE(RegReadSetting(L"voice", L"S_ORILAN", last_voice, sizeof last_voice - sizeof(wchar_t), &voice_bytes))
+        << "no last voice of Orilan after the exit";
+    EXPECT_EQ(std::wstring(last_voice), L"Or_0001");
     // The whole log of the first run, its exit included: nothing it held was let go twice.
     const std::wstring first_whole_log = game_log();
     write_text(run.out / "game-1-exit.log", first_whole_log);
@@ -525,7 +440,7 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
         send_key(VK_DOWN);
     run.picture("load_slot", width, height);
     // The cursor pulses on the card of slot 3, the fourth of the left column.
-    expect_golden_screen(run, "load_menu", {{252, 442, 708, 558}});
+    expect_golden_screen(run, "whole_game_", "load_menu", {{252, 442, 708, 558}});
     EXPECT_TRUE(open_with(VK_RETURN)) << "no question before the load";
     send_key('Y');
     ASSERT_TRUE(wait_for([] { return log_has(L"trial: loaded"); }, 60)) << "no load; the log ends:\n" << tail_of_log();

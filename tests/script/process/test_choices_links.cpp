@@ -1,6 +1,8 @@
 // Choices and links without a window: the marks and hot keys of choice rows, a choice answered
 // from the history, link navigation by arrow keys, wheel keys, link activation with its group,
 // touch areas and idle timers, and what a scene reset leaves.
+#include "app/shell_globals.h"
+#include "engine/host/host.h"
 #include "foundation/files/folders.h"
 #include "engine/process/process.h"
 #include "script/LuaScript.h"
@@ -186,6 +188,26 @@ TEST_F(SceneCommands, ChoosingALinkSetsItsGroupAndEndsTheWait)
     EXPECT_EQ(Script::GetVar("Code"), -1);
     EXPECT_EQ(ChoiceHistory().back().first, -1);
     EXPECT_EQ(ChoiceHistory().back().second, -1);
+}
+
+TEST_F(SceneCommands, TheInitialLinkTakesThePointerOnlyWhenTheGameMayMoveIt)
+{
+    Sprite(L"a", 100, 100);
+    AddLink(L"a", 5, {});
+    // A window for the pointer's client point (the desktop's client area is the screen).
+    tovel::host::record.main_window = GetDesktopWindow();
+    const std::uint32_t auto_move = shell::settings().CursorAutoMove;
+    // The pointer put on the link shows the hand (2); a pointer left alone keeps the arrow (1).
+    for (const std::uint32_t setting : {1u, 0u}) {
+        shell::settings().CursorAutoMove = setting;
+        tovel::host::SetCursorType(0);
+        StartLink(true, L"a", L"");
+        EXPECT_EQ(tovel::host::current_cursor_type(), setting ? 2 : 1) << "CursorAutoMove " << setting;
+        ActivateLink(0);
+        AddLink(L"a", 5, {});
+    }
+    shell::settings().CursorAutoMove = auto_move;
+    tovel::host::record.main_window = nullptr;
 }
 
 TEST_F(SceneCommands, WheelMessagesBecomeArrowKeys)

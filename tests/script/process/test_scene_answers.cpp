@@ -127,6 +127,22 @@ TEST_F(SceneAnswers, AWheelNotchAwayOpensTheBacklogAndStillsTheScript)
     EXPECT_EQ(GetPageWaits().click_wait, 1) << "the page still waits";
 }
 
+TEST_F(SceneAnswers, TheWheelIsReadOnlyWithAnInputDevice)
+{
+    Start("idle");
+    Step(4);
+    PageWaitsForThePlayer();
+    // No input device here (the state is the tests' own): a stray wheel field moves nothing.
+    ASSERT_EQ(DIApplication::Get(), nullptr);
+    ResetScriptWheel();
+    const int32_t rest = GetScriptInputState().wheel_accumulator;
+    input::GetInputState().mouseNow.wheel = 3 * 120;
+    Step();
+    input::GetInputState().mouseNow.wheel = 0;
+    EXPECT_EQ(GetScriptInputState().wheel_accumulator, rest);
+    EXPECT_FALSE(IsBacklogOpen());
+}
+
 // A grid-menu widget of the kind a camp or battle menu puts over the scene.
 class AnyWidget : public menu2::CWidget {
 public:

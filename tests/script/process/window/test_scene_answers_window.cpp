@@ -1,6 +1,8 @@
 // The script process's answers on a real device, with a page of text that waits for the player:
-// a press and release on a bar button does the button's action and leaves the page waiting, and
-// a device reset keeps the page being read.
+// a press and release on a bar button does the button's action and leaves the page waiting, a
+// held arrow walks the bar's buttons at the keyboard's repeat, and a device reset keeps the page
+// being read.
+#include "app/shell_globals.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "foundation/files/folders.h"
@@ -112,6 +114,51 @@ TEST_F(SceneAnswersWindow, ABarButtonDoesItsActionAndThePageWaitsOn)
     EXPECT_TRUE(IsBacklogOpen()) << "the release on LOG opens the backlog";
     EXPECT_EQ(GetPageWaits().click_wait, 1) << "the release on LOG ended the page";
     in.mousePrev.buttons[0] = 0;
+}
+
+TEST_F(SceneAnswersWindow, AHeldArrowWalksTheBarAtTheKeyboardsRepeat)
+{
+    for (int i = 0; i < 5; ++i)
+        RecordLog(L"line " + std::to_wstring(i), L"", L"", L"");
+    ShowWaitingPage();
+    ButtonBar& bar = GetButtonBar();
+    bar.progress = 1.0;
+    bar.rects[kButtonAuto] = ButtonRect{900, 680, 960, 710};
+    bar.rects[kButtonLog] = ButtonRect{1000, 680, 1060, 710};
+    tovel::host::SetCursorType(1);
+    // The pointer jumps to the next button (no glide), so each step of the walk shows at once.
+    const std::uint32_t auto_move = shell::settings().CursorAutoMove;
+    shell::settings().CursorAutoMove = 0;
+    const ScriptPointer on_auto{930, 695, true};
+    OverrideScriptPointer(&on_auto);
+    input::InputState& in = input::GetInputState();
+    in.repeatDelay = 0.25;
+    in.repeatInterval = 0.05;
+    POINT on_log{1030, 695};
+    ClientToScreen(test_window(), &on_log);
+    // Whether the frame moved the pointer onto LOG; the pointer goes elsewhere afterwards.
+    auto walked = [&] {
+        SetCursorPos(0, 0);
+        Step();
+        in.prevKeys[VK_RIGHT] = in.keys[VK_RIGHT];
+        POINT now{};
+        GetCursorPos(&now);
+        return now.x == on_log.x && now.y == on_log.y;
+    };
+    in.keys[VK_RIGHT] = 0x80;
+    EXPECT_TRUE(walked()) << "the press did not move to the next button";
+    // Held below the repeat delay (0.25 s at 60 frames a second): no step.
+    for (int frame = 1; frame < 14; ++frame)
+        EXPECT_FALSE(walked()) << "a step at frame " << frame << " before the repeat delay";
+    // Past the delay the held key steps again, then at the repeat interval.
+    bool again = false;
+    for (int frame = 0; frame < 3 && !again; ++frame)
+        again = walked();
+    EXPECT_TRUE(again) << "the held arrow did not repeat after the delay";
+    in.keys[VK_RIGHT] = 0;
+    EXPECT_FALSE(walked()) << "a released arrow stepped";
+    in.prevKeys[VK_RIGHT] = 0;
+    shell::settings().CursorAutoMove = auto_move;
 }
 
 TEST_F(SceneAnswersWindow, ADeviceResetKeepsThePage)
