@@ -160,8 +160,15 @@ public:
     {
         // The story's first pages, loaded and typed out at a frame a second on a loaded machine (a
         // soak of three games beside six builds), have taken more than a minute.
-        if (!press_until(VK_RETURN, L"trial: page 4 crossroads", 180))
+        unsigned long frames_before = 0, frames_after = 0;
+        marovel::test::ask_game(kPresentedFramesMessage, frames_before);
+        if (!press_until(VK_RETURN, L"trial: page 4 crossroads", 180)) {
+            // Whether the game went on drawing, and whether the keys went to its window.
+            marovel::test::ask_game(kPresentedFramesMessage, frames_after);
+            printf("the page walk: %lu frames presented, the game's window %s the foreground window\n",
+                   frames_after - frames_before, GetForegroundWindow() == window ? "is" : "is not");
             return *failed = "the crossroads", false;
+        }
         const unsigned long before_choice = marovel::test::menu_fronts();
         if (!marovel::test::press_once_until(VK_RETURN, L"trial: choice"))
             return *failed = "the crossroads' choice", false;
