@@ -110,6 +110,11 @@ void on_activation(HWND window, bool becoming_active)
             running_inactive = true;
         }
     }
+    // A change of focus is written down: a window without focus may pause the game (or, when
+    // it runs on, no longer receive the player's keys), which the log then tells from a stop.
+    if ((st.window_active != 0) != active || running_inactive)
+        debug_printf("main window: %s%s", becoming_active ? "focus gained" : "focus lost",
+                     active ? (running_inactive ? "; the game runs on" : "") : "; the game pauses");
     st.window_active = active ? 1 : 0;
     shell::write_main_dword(L"SafetyPause", running_inactive ? 1 : 0);
     if (!st.window_active)

@@ -259,8 +259,12 @@ void fall_t::step(actor_t& actor, double dt)
     accumulated += time_scale * dt;
     const double tick = time_scale / 120.0;
     float h = actor.field_position.y;
-    bool over = false;
-    while (accumulated >= tick) {
+    // A height or a speed that is no number never reaches the floor by falling: the unit lands at
+    // once, as a move of no length ends at once, instead of holding the presentation for good.
+    bool over = std::isnan(h) || std::isnan(accumulated);
+    if (over)
+        h = floor_height;
+    while (!over && accumulated >= tick) {
         accumulated -= tick;
         speed += tick * acceleration;
         h = float(h - speed);

@@ -1,6 +1,13 @@
 // The view's waiting nodes and the action timeline.
 #include "battle/hud/waits.h"
 
+#include <cstdio>
+#include <string>
+
+#include "battle/actor/actor.h"
+#include "engine/driver/describe.h"
+#include "puppet/puppet.h"
+
 #include "battle/hud/interface.h"
 #include "battle/hud/tokens.h"
 #include "battle/hud/view.h"
@@ -8,6 +15,67 @@
 #include "engine/core/core.h"
 
 namespace tovel::Interface {
+
+namespace {
+
+// Whether the core still advances the actor's puppet: a command advanced with its puppet moves
+// only while it does.
+bool puppet_advanced(const implement_t* view, actor_t& actor)
+{
+    puppet::puppet_t* body = actor.puppet();
+    if (!body || !*body)
+        return false;
+    const advancer::node_t* wanted = body->get();
+    bool found = false;
+    if (view && view->core)
+        view->core->advance_nodes().for_each([&](advancer::node_t& node) { found = found || &node == wanted; });
+    return found;
+}
+
+// What a view step still waits on, for the log of a presentation that does not end.
+std::string tell_step(const driver::node_t& node)
+{
+    std::string out;
+    auto add = [&out](const std::string& text) {
+        if (!text.empty())
+            out += (out.empty() ? "" : ", ") + text;
+    };
+    if (const auto* time = dynamic_cast<const wait_time_t*>(&node)) {
+        char left[48];
+        std::snprintf(left, sizeof left, "%.3f s left", time->remaining);
+        add(left);
+    } else if (const auto* finish = dynamic_cast<const wait_finish_t*>(&node)) {
+        const auto live = finish->node.lock();
+        add(!live                  ? "its step gone"
+            : live->is_finished() ? "its step finished"
+                                  : "its step " + driver::type_name(*live) + (live->is_attached() ? " running" : " not started"));
+    } else if (const auto* watch = dynamic_cast<const wait_watch_t*>(&node)) {
+        add(watch->watched.expired() ? "its watched object gone" : "its watched object held");
+    } else if (const auto* watches = dynamic_cast<const waits_watch_t*>(&node)) {
+        std::size_t held = 0;
+        for (const auto& w : watches->watched)
+            held += w.expired() ? 0 : 1;
+        add(std::to_string(held) + " watched objects held");
+    }
+    if (const auto* command = dynamic_cast<const sustained_actor_command_t*>(&node)) {
+        add("unit " + std::to_string(command->unit));
+        if (command->started) {
+            const auto actor = command->actor.lock();
+            add(actor ? "its actor alive" : "its actor gone");
+            if (actor && command->advance_with_puppet && dynamic_cast<const advancer::node_t*>(command))
+                add(puppet_advanced(command->view, *actor) ? "advanced with its puppet"
+                                                           : "advanced with its puppet, which the core no longer advances");
+        }
+    }
+    if (const auto* command = dynamic_cast<const command_t*>(&node))
+        add(command->args);
+    return out;
+}
+
+// The log of a presentation that does not end says what each view step waits on.
+[[maybe_unused]] const bool step_teller_set = (driver::set_step_teller(&tell_step), true);
+
+} // namespace
 
 void waiting_command_t::on_attach()
 {

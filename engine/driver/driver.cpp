@@ -1,5 +1,6 @@
 // Attaching, driving and finishing driver nodes, and the joins over their follow-up trees.
 #include "engine/driver/driver.h"
+#include "engine/driver/describe.h"
 
 #include <cxxabi.h>
 
@@ -290,6 +291,16 @@ bool container_t::empty()
 
 namespace {
 
+step_teller_t& teller()
+{
+    static step_teller_t installed = nullptr;
+    return installed;
+}
+
+} // namespace
+
+void set_step_teller(step_teller_t told) { teller() = told; }
+
 std::string type_name(const node_t& node)
 {
     const char* raw = typeid(node).name();
@@ -298,10 +309,36 @@ std::string type_name(const node_t& node)
     return status == 0 && readable ? std::string(readable.get()) : std::string(raw);
 }
 
+namespace {
+
 std::string node_line(const node_t& node)
 {
+    const std::string said = teller() ? teller()(node) : std::string();
     return type_name(node) + (node.is_attached() ? " started" : " waiting") + (node.is_finished() ? " finished" : "") +
-           ", " + std::to_string(node.follow_ups.size()) + " follow-ups";
+           ", " + std::to_string(node.follow_ups.size()) + " follow-ups" + (said.empty() ? "" : "; " + said);
+}
+
+// Whether `target` lies in the follow-up tree below `node` (each node visited once).
+bool leads_to(const node_t& node, const node_t* target, std::unordered_set<const node_t*>& visited)
+{
+    for (const auto& up : node.follow_ups) {
+        if (!up || !visited.insert(up.get()).second)
+            continue;
+        if (up.get() == target || leads_to(*up, target, visited))
+            return true;
+    }
+    return false;
+}
+
+// The started step of the container whose follow-ups lead to a step that has not started.
+const node_t* started_before(const container_t& container, const node_t* target)
+{
+    std::unordered_set<const node_t*> visited;
+    for (const auto& entry : container.implementation()->nodes.entries()) {
+        if (entry && entry.get() != target && leads_to(*entry, target, visited))
+            return entry.get();
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -316,8 +353,13 @@ std::string describe_waiting(const container_t& container)
         if (const auto* join = dynamic_cast<const stopper_t*>(entry.get())) {
             for (const auto& weak : join->awaited) {
                 const node_ptr awaited = weak.lock();
-                if (awaited && awaited.get() != entry.get())
-                    out += "  awaits " + node_line(*awaited) + "\n";
+                if (!awaited || awaited.get() == entry.get())
+                    continue;
+                out += "  awaits " + node_line(*awaited) + "\n";
+                if (!awaited->is_attached()) {
+                    const node_t* before = started_before(container, awaited.get());
+                    out += before ? "    behind " + node_line(*before) + "\n" : "    behind no step of this sequence\n";
+                }
             }
         }
     }

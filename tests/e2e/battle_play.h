@@ -158,8 +158,17 @@ public:
     // their choice; `row` picks the enemy. True once the battle runs.
     bool enter_ruins(int row, const char** failed)
     {
-        if (!press_until(VK_RETURN, L"trial: page 4 crossroads", 60))
+        // The story's first pages, loaded and typed out at a frame a second on a loaded machine (a
+        // soak of three games beside six builds), have taken more than a minute.
+        unsigned long frames_before = 0, frames_after = 0;
+        marovel::test::ask_game(kPresentedFramesMessage, frames_before);
+        if (!press_until(VK_RETURN, L"trial: page 4 crossroads", 180)) {
+            // Whether the game went on drawing, and whether the keys went to its window.
+            marovel::test::ask_game(kPresentedFramesMessage, frames_after);
+            printf("the page walk: %lu frames presented, the game's window %s the foreground window\n",
+                   frames_after - frames_before, GetForegroundWindow() == window ? "is" : "is not");
             return *failed = "the crossroads", false;
+        }
         const unsigned long before_choice = marovel::test::menu_fronts();
         if (!marovel::test::press_once_until(VK_RETURN, L"trial: choice"))
             return *failed = "the crossroads' choice", false;
@@ -219,8 +228,19 @@ public:
     // stop's or the defeat's), the battle is over, or nothing came in time.
     enum class after_t { waits, box, over, stuck };
 
+    // How long a command may take before it counts as stuck: 120 s, or MAROVEL_E2E_COMMAND_WAIT
+    // seconds. On a machine loaded with several games and builds the game has drawn about a frame
+    // a second, and a frame carries at most a fifteenth of a second of the presentation: an attack
+    // whose presentation takes a few seconds took over 20 s to come back, and went on (the game's
+    // log of it counted its frames). Only a battle that really stopped counts as stuck.
+    static int command_wait()
+    {
+        const int asked = std::atoi(env("MAROVEL_E2E_COMMAND_WAIT", "120").c_str());
+        return asked > 0 ? asked : 120;
+    }
+
     // One command's keys, sent while the battle waits; then the wait for what the command led to.
-    after_t command(const std::vector<WORD>& keys, int seconds = 20)
+    after_t command(const std::vector<WORD>& keys, int seconds = command_wait())
     {
         if (!await_waiting())
             return battle_over() ? after_t::over : after_t::stuck;
@@ -254,7 +274,7 @@ public:
 
     // A command given through the battle's menus: `choose` opens them and picks an action while
     // the battle waits (false when a menu did not come); then the wait for what the action led to.
-    after_t menu_command(const std::function<bool()>& choose, int seconds = 30)
+    after_t menu_command(const std::function<bool()>& choose, int seconds = std::max(30, command_wait()))
     {
         if (!await_waiting())
             return battle_over() ? after_t::over : after_t::stuck;

@@ -1,5 +1,6 @@
 // Driver chains: attach, drive, finish once, follow-ups, joins and the empty notice.
 #include "engine/driver/driver.h"
+#include "engine/driver/describe.h"
 #include "engine_test_support.h"
 
 using namespace engine_test;
@@ -181,4 +182,42 @@ TEST_F(Driver, TheDescriptionOfWaitingStepsNamesAJoinsStepsThatAreStillHeld)
     c.drive_once(0.016);
     EXPECT_TRUE(join->is_finished());
     EXPECT_EQ(tovel::driver::describe_waiting(c).find("stopper_t"), std::string::npos);
+}
+
+// A step of which the sequence's teller says what it waits on.
+struct described_step_t : step_t {
+};
+
+std::string tell_described(const tovel::driver::node_t& node)
+{
+    return dynamic_cast<const described_step_t*>(&node) ? "the time left" : "";
+}
+
+TEST_F(Driver, TheDescriptionNamesTheStartedStepAJoinsUnstartedStepWaitsBehind)
+{
+    tovel::driver::container_t c;
+    auto running = std::make_shared<described_step_t>();
+    c.push(running);
+    // Not started: it follows the running step, two steps down.
+    auto between = std::make_shared<step_t>();
+    running->push(between);
+    auto last = std::make_shared<step_t>();
+    between->push(last);
+    auto join = std::make_shared<tovel::driver::stopper_t>();
+    join->awaited.push_back(last);
+    c.push(join);
+    // A second join awaits a step that follows nothing the container holds.
+    auto loose = std::make_shared<step_t>();
+    auto loose_join = std::make_shared<tovel::driver::stopper_t>();
+    loose_join->awaited.push_back(loose);
+    c.push(loose_join);
+    c.drive_once(0.016);
+    tovel::driver::set_step_teller(&tell_described);
+    const std::string text = tovel::driver::describe_waiting(c);
+    tovel::driver::set_step_teller(nullptr);
+    EXPECT_NE(text.find("described_step_t started, 1 follow-ups; the time left\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("step_t waiting, 0 follow-ups\n    behind described_step_t started, 1 follow-ups; the time left\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("    behind no step of this sequence\n"), std::string::npos) << text;
 }

@@ -209,6 +209,15 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
         }
     }
 
+    // "frame_seconds": the length of every frame, a sixtieth unless given; a loaded machine's game
+    // runs its frames at the longest length the game allows, a fifteenth.
+    double frame_seconds = 1.0 / 60.0;
+    if (root.contains("frame_seconds")) {
+        if (!root["frame_seconds"].is_number() || !(root["frame_seconds"].get<double>() > 0.0) ||
+            root["frame_seconds"].get<double>() > 1.0)
+            throw scenario_error("frame_seconds: more than 0 and at most 1 expected");
+        frame_seconds = root["frame_seconds"].get<double>();
+    }
     double now = 0.0;
     tovel::battle::set_main_clock([&now] { return now; });
     battle->setup_token.reset();
@@ -302,7 +311,7 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             tovel::core::frame_record_t record;
             record.input_enabled = 1;
             record.accept_input = 1;
-            record.time = 1.0 / 60.0;
+            record.time = frame_seconds;
             record.cursor = &cursor;
             // The windows the battle opened on its view (the manual, the log history, boxes) read
             // the frame first, as the game's core walks them; then the battle's main object.
@@ -313,8 +322,8 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             if (auto m = weak.lock())
                 m->input(record);
             if (presenter)
-                presenter->advance_core();
-            now += 1.0 / 60.0;
+                presenter->advance_core(frame_seconds);
+            now += frame_seconds;
 
             const watch_t w = watch(*battle);
             if (w.pc != seen.pc || w.en != seen.en || w.ack0 != seen.ack0 || w.ack1 != seen.ack1)

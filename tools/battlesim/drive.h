@@ -1,6 +1,8 @@
 // The driven battle: the battle built as the probe builds it, its main object made, and the
-// scenario's "frames" fed to it one 1/60 s frame at a time on the battle input clock. Each frame's
-// keys, pad buttons and mouse buttons are the held ones; a key held in the frame before is not new.
+// scenario's "frames" fed to it one 1/60 s frame at a time on the battle input clock ("frame_seconds"
+// at the top gives another length to every frame and to the view's advance: 1/15 s is the longest
+// frame the game makes, a loaded machine's). Each frame's keys, pad buttons and mouse buttons are
+// the held ones; a key held in the frame before is not new.
 #pragma once
 
 #include <cstdint>

@@ -176,10 +176,11 @@ tovel::core::frame_record_t sixtieth_frame()
     return record;
 }
 
-void presenter_t::advance_core()
+void presenter_t::advance_core(double seconds)
 {
     auto& p = *parts_;
     tovel::core::frame_record_t record = sixtieth_frame();
+    record.time = record.advance_time = seconds;
     p.core->advance_nodes().advance_all(record);
     ++p.frames;
 }

@@ -50,8 +50,8 @@ public:
     void view(const nlohmann::json& decision, const std::string& where, std::ostream& out);
     // Runs `frames` frames, writing what the view showed.
     void advance(int frames, std::ostream& out);
-    // The core's advance pass of one frame (the caller keeps the view's trace).
-    void advance_core();
+    // The core's advance pass of one frame of `seconds` (the caller keeps the view's trace).
+    void advance_core(double seconds = 1.0 / 60.0);
 
     tovel::core::has_3d_t& layer();
     tovel::core::core_t& core();

@@ -1,6 +1,7 @@
 // The battle main object's frame: the input latches, the follow-up actions the rules queued, the
 // phase steps, the end of the battle, the key states and the commands read from them.
 #include <climits>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -309,6 +310,8 @@ bool main_t::input(inputter::state_t& record)
 {
     // Keeps this object alive through the frame: a command may end the battle.
     std::shared_ptr<main_t> keep = self.lock();
+    if (!std::isnan(busy_since))
+        busy_frames.count(record);
     latch_inputs(record);
     if (follow_ups(record) == frame_go_t::end)
         return false;

@@ -171,14 +171,29 @@ bool main_t::is_busy()
 void main_t::note_long_presentation(Interface::interface_t& view)
 {
     const double now = main_clock();
-    if (std::isnan(busy_since) || now < busy_since)
+    if (std::isnan(busy_since) || now < busy_since) {
         busy_since = now;
+        busy_frames = {};
+    }
     if (long_presentation_logged || !(now - busy_since > long_presentation_seconds))
         return;
     long_presentation_logged = true;
-    debug_printf("battle: the presentation has run for %.0f s without an end; shared steps:\n%sunit steps:\n%s",
-                 now - busy_since, driver::describe_waiting(*view.view->get_shared_state()).c_str(),
+    debug_printf("battle: the presentation has run for %.0f s without an end (%u frames, %u of them running, %u with "
+                 "the window active; %.2f s of presentation time); shared steps:\n%sunit steps:\n%s",
+                 now - busy_since, unsigned(busy_frames.frames), unsigned(busy_frames.running),
+                 unsigned(busy_frames.window_active), busy_frames.seconds,
+                 driver::describe_waiting(*view.view->get_shared_state()).c_str(),
                  driver::describe_waiting(*view.view->get_unit_sequences()).c_str());
+}
+
+void main_t::busy_frames_t::count(const inputter::state_t& record)
+{
+    ++frames;
+    if (record.running)
+        ++running;
+    if (record.window_active)
+        ++window_active;
+    seconds += record.advance_time;
 }
 
 bool main_t::needs_step()

@@ -332,6 +332,14 @@ public:
     // that long presentation was logged.
     double busy_since = std::numeric_limits<double>::quiet_NaN();
     bool long_presentation_logged = false;
+    // The frames of that busy while, for its log: a slow machine shows many seconds over few frames
+    // and little presentation time, a frame that stands still (a window without focus, a pause)
+    // shows frames that do not run.
+    struct busy_frames_t {
+        uint32_t frames = 0, running = 0, window_active = 0;
+        double seconds = 0.0;
+        void count(const inputter::state_t& record);
+    } busy_frames;
     static constexpr double long_presentation_seconds = 20.0;
     // The walk a walk skill planned, walked one step a frame while the battle is free.
     std::unique_ptr<logic::auto_walk_t> auto_walk;

@@ -157,6 +157,32 @@ TEST_F(ActorTest, SubsideStopsOnTheGround)
     EXPECT_FLOAT_EQ(a->field_position.y, 0.0f);
 }
 
+TEST_F(ActorTest, AFallFromAHeightOrAtASpeedThatIsNoNumberLandsAtOnce)
+{
+    const float nan = std::nanf("");
+    struct case_t {
+        const char* what;
+        float height;
+        double scale;
+        bool drop;
+        float floor;
+    };
+    UNIT_ID unit = 10;
+    for (const case_t& c : {case_t{"subside from no height", nan, 1.0, false, 0.0f},
+                            case_t{"subside at no speed", 3.0f, double(nan), false, 0.0f},
+                            case_t{"drop from no height", nan, 1.0, true, -52.5f},
+                            case_t{"drop at no speed", 5.0f, double(nan), true, -52.5f}}) {
+        ++unit;
+        auto a = add(unit, 2);
+        a->set_position({a->field_position.x, c.height, a->field_position.z});
+        auto node = run(c.drop ? make_drop_command(view_.get(), unit, c.scale)
+                               : make_subside_command(view_.get(), unit, c.scale));
+        steps(3, tick);
+        EXPECT_TRUE(node->is_finished()) << c.what;
+        EXPECT_FLOAT_EQ(a->field_position.y, c.floor) << c.what;
+    }
+}
+
 TEST_F(ActorTest, StepWithoutStayGoesBackAtOnce)
 {
     auto a = add(10, 2, 2, 2);
