@@ -94,11 +94,11 @@ bool try_counter(system_t& battle, act::action_t& order, unit::unit_t& user, uni
     store_rule_engine(rule_stream::counter, stored);
     const int32_t side = side_code(user);
     const std::vector<const info::passiveinf_t*> listed = counter_entries(t, side);
-    std::vector<int> order(listed.size());
-    std::iota(order.begin(), order.end(), 0);
-    shuffle_ints(order, engine);
+    std::vector<int> shuffled(listed.size());
+    std::iota(shuffled.begin(), shuffled.end(), 0);
+    shuffle_ints(shuffled, engine);
     std::vector<const info::passiveinf_t*> entries;
-    for (int k : order)
+    for (int k : shuffled)
         entries.push_back(listed[size_t(k)]);
     order_counters_by_side(entries, side);
     const bool across = any_friendly(user) != any_friendly(t);
