@@ -38,7 +38,8 @@ using namespace marovel::e2e;
 // that page's picture.
 void finish_battle(BattleRun& run, int result, const char* picture)
 {
-    ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, 60)) << "the battle did not end";
+    // The end's presentation runs at the speed of the frames, which a loaded machine draws slowly.
+    ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, BattleRun::command_wait())) << "the battle did not end";
     const std::wstring line = L"trial: battle result " + std::to_wstring(result);
     EXPECT_TRUE(log_has(line.c_str())) << "no \"" << narrow(line) << "\"";
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 ruins", 60)) << "no page after the battle";
@@ -512,7 +513,7 @@ void play_marathon(BattleRun& run)
         win_weak_battle(run, d, killed, answered);
         ASSERT_TRUE(killed) << "the enemy did not fall in battle " << battle;
         ASSERT_TRUE(answered) << "the exit's question was not reached in battle " << battle;
-        ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, 60)) << "battle " << battle << " did not end";
+        ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, BattleRun::command_wait())) << "battle " << battle << " did not end";
         run.finished_battles = log_count(L"trial: battle result");
         // On to the page after the battle: the battle is released there.
         ASSERT_TRUE(wait_for([&] {
