@@ -197,6 +197,9 @@ bool OnWindowCommand(HWND window, WPARAM wparam, LPARAM lparam, LRESULT* result)
     case CommandAction::Screenshot:
         shell::play_shell_sound("se005");
         RequestScreenshot();
+        // The picture is taken as a frame is drawn; a paused game draws one for it, with no step.
+        if (shell::state().paused)
+            InvalidateRect(window, nullptr, FALSE);
         return true;
     case CommandAction::ScreenshotUpload: {
         shell::play_shell_sound("se005");

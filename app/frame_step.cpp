@@ -3,6 +3,7 @@
 
 #include "app/cursor.h"
 #include "app/disguise.h"
+#include "app/effects_question.h"
 #include "app/fps_overlay.h"
 #include "app/main_window.h"
 #include "engine/process/process.h"
@@ -180,8 +181,10 @@ void FrameStep(bool advance)
     if (!app || !device || !window || IsIconic(window) || !IsWindowVisible(window))
         return;
 
+    // A single step sets paused again for the frames after it; its own frame runs the modes.
+    const bool single_step = st.single_step != 0;
     dt = AdjustFrameTime(dt, advance, st.dialog_box_mode != 0, st.paused, st.single_step);
-    tovel::shell::pause_switch = st.paused;
+    tovel::shell::pause_switch = st.paused && !single_step;
     tovel::shell::pause_inactive_switch = st.window_active ? 0 : 1;
 
     HRESULT cooperative = device->TestCooperativeLevel();
@@ -305,6 +308,7 @@ void FrameStep(bool advance)
         } else {
             if (++g_presented == 1 && g_first_present)
                 g_first_present();
+            EffectsQuestionFrame();
         }
     }
 }

@@ -29,6 +29,9 @@ constexpr wchar_t kBattleObjectsMessage[] = L"marovel_4 battle objects";
 // The registered message that points the running battle's camera at the cell (WPARAM x, LPARAM
 // z) at once; the answer is 1 when there was a battle to look in.
 constexpr wchar_t kBattleLookMessage[] = L"marovel_4 battle look";
+// The registered message about the live effects (app/effects_question.h says what each WPARAM
+// asks); only a run started with "--test-start" answers it.
+constexpr wchar_t kEffectsMessage[] = L"marovel_4 effects";
 
 // Display modes: 0 windowed, 1 exclusive full screen, 2 full-screen window.
 SIZE DefaultClientSize();

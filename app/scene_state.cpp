@@ -6,6 +6,7 @@
 #include "script/backlog/backlog.h"
 #include "script/message/button_bar.h"
 #include "script/message/message_window.h"
+#include "script/message/page_waits.h"
 #include "script/objects/scene_draw.h"
 #include "script/objects/script_objects.h"
 #include "script/process/script_process_local.h"
@@ -15,12 +16,16 @@
 int LogSceneState()
 {
     const ScriptPointer pointer = ReadScriptPointer();
+    const PageWaits& waits = GetPageWaits();
     debug_printf("Scene state: backlog %d top %d cursor %d; flag14 %d flag23 %d; pages %d; voices %u; "
-                 "effects %u; curtain %.2f%s; capture %.2f; pointer %d %d shape %d",
+                 "effects %u; curtain %.2f%s; capture %.2f; pointer %d %d shape %d; window %s; waits click %.2f "
+                 "strict %d counter %d advance %d script %.2f",
                  IsBacklogOpen() ? 1 : 0, BacklogTop(), BacklogCursor(), int(SystemFlag(kMsgSkipFlag)),
                  int(SystemFlag(kMsgSkipMode)), int(PageCounter()), unsigned(VoicesStarted()),
                  unsigned(LiveEffectCount()), GetCurtain().remaining, GetCurtain().closing ? " closing" : "",
-                 GetCaptureTimer().duration, int(pointer.x), int(pointer.y), int(tovel::host::current_cursor_type()));
+                 GetCaptureTimer().duration, int(pointer.x), int(pointer.y), int(tovel::host::current_cursor_type()),
+                 IsMessageWindowReady() ? "ready" : "not ready", waits.click_wait, int(waits.strict_mode),
+                 int(waits.wait_counter), waits.pending_advance ? 1 : 0, waits.script_wait);
     return 1;
 }
 

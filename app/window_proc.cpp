@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/scene_state.h"
 #include "app/resource_figures.h"
+#include "app/effects_question.h"
 #include "app/test_start.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/object_points.h"
@@ -454,6 +455,9 @@ LRESULT dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     static const UINT scene_message = RegisterWindowMessageW(kSceneStateMessage);
     if (message == scene_message && scene_message != 0 && TestStartApplied())
         return wparam == 0 ? LRESULT(LogSceneState()) : LRESULT(SceneTargetCentre(int(wparam)));
+    static const UINT effects_message = RegisterWindowMessageW(kEffectsMessage);
+    if (message == effects_message && effects_message != 0 && TestStartApplied())
+        return LRESULT(AnswerEffectsQuestion(std::uintptr_t(wparam), lparam != 0));
     static const UINT figures_message = RegisterWindowMessageW(kResourceFiguresMessage);
     if (message == figures_message && figures_message != 0 && TestStartApplied())
         return LRESULT(LogResourceFigures());

@@ -1,15 +1,11 @@
 #include "battle/logic/battle_walks.h"
 
+#include "battle/logic/rule_records.h"
 #include "battle/unit/unit.h"
 
 namespace tovel::battle::logic {
 
 namespace {
-
-bool is_kind134(const unit::unit_t& u)
-{
-    return u.hp() >= 1.0 && (u.kind134_flag || u.has_passive(134));
-}
 
 bool carries(const unit::unit_t& u, int32_t id)
 {
@@ -26,14 +22,14 @@ bool carries(const unit::unit_t& u, int32_t id)
 
 bool any_live_kind134_unit(battle_unit_map_t& units, int32_t& depth)
 {
-    return walk_units(units, depth, [](uint32_t, unit::unit_t& u) { return is_kind134(u); });
+    return walk_units(units, depth, [](uint32_t, unit::unit_t& u) { return is_live_dp_consumer(u); });
 }
 
 void collect_live_kind134_units(battle_unit_map_t& units, int32_t& depth,
                                 std::vector<std::shared_ptr<unit::unit_t>>& out)
 {
     walk_units(units, depth, [&](uint32_t, unit::unit_t& u) {
-        if (is_kind134(u))
+        if (is_live_dp_consumer(u))
             out.push_back(std::static_pointer_cast<unit::unit_t>(u.shared_from_this()));
         return false;
     });
@@ -42,7 +38,7 @@ void collect_live_kind134_units(battle_unit_map_t& units, int32_t& depth,
 bool kind134_bound_to_skill(battle_unit_map_t& units, int32_t& depth, bool& any, int32_t skill_id, bool& matched)
 {
     return walk_units(units, depth, [&](uint32_t, unit::unit_t& u) {
-        if (!is_kind134(u))
+        if (!is_live_dp_consumer(u))
             return false;
         any = true;
         if (u.linked_skill_id != skill_id)

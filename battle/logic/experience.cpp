@@ -288,7 +288,7 @@ dp_drain_t drain_dp(system_t& battle)
     dp_drain_t result;
     std::vector<int32_t> consumers;
     for (const auto& [serial, unit] : battle.units)
-        if (unit && unit->hp() >= 1.0 && (unit->kind134_flag || unit->has_passive(134)))
+        if (unit && is_live_dp_consumer(*unit))
             consumers.push_back(int32_t(serial));
     if (consumers.empty())
         return result;

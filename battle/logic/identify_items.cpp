@@ -48,7 +48,7 @@ void identify_floor_items(system_t& battle, act::action_t& order, const item_id_
         [&order](unit::litem_t& item, const info::unitinf_t*) {
             auto footer = std::make_unique<act::footer_so>();
             footer->unit = uint32_t(item.serial);
-            footer->text = data::compose_text(item.item, 0, 3, 8, 3, 8, false, false, false);
+            footer->text = identified_item_label(item);
             order.suborders.push_back(std::move(footer));
         },
         accept);
@@ -91,6 +91,11 @@ void identify_floor_items_to(system_t& battle, const identified_item_notify_t& n
             return false;
         });
     }
+}
+
+tovel::shared_wstring identified_item_label(const unit::litem_t& item)
+{
+    return data::compose_text(item.item, 0, 3, 8, 3, 8, false, false, false);
 }
 
 bool bag_holds_item(int32_t item_id)

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "battle/logic/rules_forward.h"
+#include "foundation/strings/shared_string.h"
 
 namespace tovel::data {
 struct item_t;
@@ -36,6 +37,8 @@ void identify_floor_items(system_t& battle, act::action_t& order, const item_id_
 // with its name record (null for an item without one) instead of getting a footer sub-order.
 using identified_item_notify_t = std::function<void(unit::litem_t& item, const info::unitinf_t* name)>;
 void identify_floor_items_to(system_t& battle, const identified_item_notify_t& notify, const item_id_test_t& accept);
+// The name an identified floor item shows in its footer.
+tovel::shared_wstring identified_item_label(const unit::litem_t& item);
 // Whether the bag holds an entry of the id.
 bool bag_holds_item(int32_t item_id);
 // The appraisal of an action: the ids are identified on the floor and on enemies.

@@ -19,7 +19,6 @@
 #include "battle/logic/rule_records.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/step_tests.h"
-#include "battle/logic/summon_effects.h"
 #include "battle/system/system.h"
 #include "battle/unit/names.h"
 #include "battle/unit/player.h"

@@ -43,12 +43,19 @@ bool user_matches(const remembered_name_t& e, const unit::unit_t& user)
     return false;
 }
 
+// The data names items by class 0x21 and skills by class 0x22, and the menus remember what they
+// chose under its data id; the classes 2 to 8 (items) and 16 (skills) are taken as well.
+constexpr uint32_t data_item_class = 0x21;
+constexpr uint32_t data_skill_class = 0x22;
+
+// An item is matched against what the action uses, a skill against the message's own record;
+// any other class names nothing.
 bool use_matches(const remembered_name_t& e, const action_context_t& context, const info::skillinf_t& record)
 {
     const uint32_t c = id_class(e.use_key);
-    if (c >= 2 && c <= 8)
+    if ((c >= 2 && c <= 8) || c == data_item_class)
         return e.use_key == context.subject_id;
-    if (c == 16)
+    if (c == 16 || c == data_skill_class)
         return e.use_key == record.id;
     return false;
 }

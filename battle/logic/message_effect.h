@@ -24,7 +24,7 @@ namespace tovel::battle::logic {
 struct remembered_name_t {
     double time = 0.0;
     int32_t user_key = 0; // a unit id (class 0) or a unit serial (class 32)
-    int32_t use_key = 0;  // an item id (classes 2 to 8) or a skill id (class 16)
+    int32_t use_key = 0;  // an item id (classes 2 to 8, 0x21) or a skill id (classes 16, 0x22)
     int32_t tag = 2;
     std::wstring colour = L"[ffff40]";
     tovel::shared_wstring name;

@@ -118,6 +118,11 @@ bool unit_alive(const unit::unit_t& u)
     return u.hp() >= 1.0;
 }
 
+bool is_live_dp_consumer(const unit::unit_t& u)
+{
+    return unit_alive(u) && (u.kind134_flag != 0 || u.has_passive(134));
+}
+
 bool unit_hidden_flag(const unit::unit_t& u)
 {
     return u.hidden != 0 || u.hide_test();

@@ -277,7 +277,7 @@ scatter_any_t::placed_t scatter_foot_t::place_object(const info::unitinf_t& reco
         return {landing, area, true};
     }
     auto own = std::make_shared<int32_t>(0);
-    auto trap = system->add_trap(record, landing, 0, 0);
+    auto trap = system->add_trap(record, landing, 0, 0, own);
     if (!trap)
         return {};
     const unit::cell_pos_t* p = trap->position_ref();

@@ -6,6 +6,7 @@
 #include "battle/act/action.h"
 #include "battle/act/log_orders.h"
 #include "battle/logic/condition_add.h"
+#include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/rules_state.h"
 #include "battle/logic/valet_arrival.h"
@@ -20,12 +21,6 @@
 #include "data/valets.h"
 
 namespace tovel::battle::logic {
-
-bool is_live_dp_consumer(const unit::unit_t& u)
-{
-    const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&u);
-    return u.hp() >= 1.0 && ((valet && valet->shared_flag) || u.has_passive(134));
-}
 
 namespace {
 

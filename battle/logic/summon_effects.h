@@ -14,10 +14,6 @@
 
 namespace tovel::battle::logic {
 
-// A live companion that draws on the party's DP: its record's DP-consuming flag or a passive of
-// kind 134.
-bool is_live_dp_consumer(const unit::unit_t& u);
-
 class summon_t : public action_t, public has_global_before_compute_t {
 public:
     using action_t::action_t;

@@ -71,7 +71,7 @@ void keep_live_kind134_units(unit_list_t& units)
 {
     units.erase(std::remove_if(units.begin(), units.end(),
                                [](const auto& u) {
-                                   return !u || !unit_alive(*u) || !(u->kind134_flag || u->has_passive(134));
+                                   return !u || !is_live_dp_consumer(*u);
                                }),
                 units.end());
 }

@@ -134,7 +134,7 @@ bool add_trap_t::compute(snapshot_list_t&)
     for (const std::vector<int>& list : rings)
         for (int c : list) {
             const int picked = weighted_pick_xorshift64_total(copy, kinds, total);
-            battle.add_trap(*records[size_t(picked)], {c % w, c / w}, 0, 0);
+            battle.add_trap(*records[size_t(picked)], {c % w, c / w}, 0, 0, counter);
         }
     push_discard(*order, counter);
     const int16_t text = effect_short(*effect, 34);
@@ -182,7 +182,7 @@ bool add_trap_ex_t::compute(snapshot_list_t&)
         const int picked = weighted_pick_xorshift64_total(copy, entries, kinds.total);
         const int c = cells.cells.back();
         cells.cells.pop_back();
-        battle.add_trap(*kinds.entries[size_t(picked)].unit, {c % w, c / w}, 0, 0);
+        battle.add_trap(*kinds.entries[size_t(picked)].unit, {c % w, c / w}, 0, 0, counter);
     }
     push_discard(*order, counter);
     return true;

@@ -19,7 +19,11 @@ installed_t& installed()
 
 void set_relocation_hook(const system_t& battle, relocation_hook_t hook)
 {
-    installed() = {hook ? &battle : nullptr, std::move(hook)};
+    installed_t& i = installed();
+    if (hook)
+        i = {&battle, std::move(hook)};
+    else if (i.battle == &battle)
+        i = {};
 }
 
 void relocate_unit(system_t& battle, const std::shared_ptr<unit::object_t>& object,

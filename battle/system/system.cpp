@@ -16,6 +16,7 @@
 #include "data/passives.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/fill_bindings.h"
+#include "battle/system/landing.h"
 #include "battle/system/script_services.h"
 #include "battle/system/snapshot.h"
 #include "battle/system/system_backup.h"
@@ -129,7 +130,9 @@ void system_t::finish_core()
 
 void system_t::release_view()
 {
+    // The view's hooks hold its facade, which goes with it.
     view_hooks = {};
+    set_relocation_hook(*this, nullptr);
     view_ref = nullptr;
     view_implementation = nullptr;
     view_owner_.reset();

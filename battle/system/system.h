@@ -201,9 +201,12 @@ public:
     // ---- floor objects ----
     // Puts a trap (kinds 3, 4, 5, 12) or another fixed object on the floor and files it in the
     // cell index; null for an item kind. level 0 takes the record's level; reveal > 0 shows a
-    // concealed trap, < 0 conceals it when its record says so, 0 keeps the record's value.
+    // concealed trap, < 0 conceals it when its record says so, 0 keeps the record's value. An
+    // effect that lays objects hands its counter: the new object's actor stays faded out while
+    // the counter lives, that is until the action's discard sub-order lets it go as the action
+    // plays; without one the actor shows at once.
     std::shared_ptr<unit::lower_t> add_trap(const info::unitinf_t& record, stratum::grid_point_t cell, int32_t level,
-                                            int32_t reveal);
+                                            int32_t reveal, const std::shared_ptr<int32_t>& counter = nullptr);
     // Puts an item on the floor. mode says why (0 initial items, 2 the scripts' selected item,
     // 1 and above 5 keep the appraisal state as given); the others take the state the dungeon
     // run remembers for the item's kind.
@@ -637,8 +640,10 @@ public:
                            const std::vector<unit_ptr>& retired)>
             player_made;
         std::function<void(const std::shared_ptr<unit::player_unit_t>& player)> first_placement;
-        // A trap, fixed object or item was put on the floor (its actor is queued).
-        std::function<void(const std::shared_ptr<unit::object_t>& object)> object_added;
+        // A trap, fixed object or item was put on the floor (its actor is queued); while `hidden_by`
+        // lives the actor stays faded out (null: it shows at once).
+        std::function<void(const std::shared_ptr<unit::object_t>& object, const std::shared_ptr<void>& hidden_by)>
+            object_added;
         // A unit the script added to the floor, or a companion a placement brought along (its
         // actor is queued).
         std::function<void(const std::shared_ptr<unit::unit_t>& unit)> unit_added;

@@ -37,7 +37,8 @@ int32_t record_int(const info::unitinf_t& record, size_t offset)
 }
 
 std::shared_ptr<unit::lower_t> system_t::add_trap(const info::unitinf_t& record, stratum::grid_point_t cell,
-                                                  int32_t level, int32_t reveal)
+                                                  int32_t level, int32_t reveal,
+                                                  const std::shared_ptr<int32_t>& counter)
 {
     // Items have their own maker; the kind test comes before the serial is taken.
     if (record.is_item())
@@ -65,7 +66,7 @@ std::shared_ptr<unit::lower_t> system_t::add_trap(const info::unitinf_t& record,
     if (record.id == 1015 || record.id == 1016)
         drop_object_cells();
     if (placement_hooks.object_added)
-        placement_hooks.object_added(object);
+        placement_hooks.object_added(object, counter);
     return object;
 }
 
@@ -95,7 +96,7 @@ std::shared_ptr<unit::litem_t> system_t::add_item(const info::unitinf_t& record,
     if (record.id == 1015 || record.id == 1016)
         drop_object_cells();
     if (placement_hooks.object_added)
-        placement_hooks.object_added(item);
+        placement_hooks.object_added(item, nullptr);
     return item;
 }
 

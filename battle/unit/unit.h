@@ -326,8 +326,10 @@ public:
     std::vector<std::weak_ptr<const cell_pos_t>> refs;
     int32_t general;
     uint8_t hidden = 0;
-    // Set by the rules' kind-134 effects: the unit is bound, to the skill linked_skill_id.
+    // The DP-consumer byte: a companion copies it from its btUnit record (byte 73 bit 2) when it
+    // is made. Such a unit lives on the party's DP and leaves the field when the DP runs out.
     uint8_t kind134_flag = 0;
+    // The skill a DP-consuming unit is bound to (a kind-134 unit lets only its own skill through).
     int32_t linked_skill_id = 0;
     std::weak_ptr<int32_t> reveal_token;
     // The warpings made for this unit by the warp links it followed with, oldest first.

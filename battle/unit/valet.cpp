@@ -17,6 +17,8 @@ namespace {
 
 constexpr int32_t condition_form = 0x24000012;
 constexpr int32_t condition_hidden = 0x24000035;
+// btUnit byte 73: the companion draws on the party's DP.
+constexpr uint8_t dp_consumer_flag = 0x04;
 constexpr double largest_hp = std::numeric_limits<double>::max();
 
 int32_t& generation_counter()
@@ -62,9 +64,12 @@ int32_t valet_generation()
 
 valet_unit_t::valet_unit_t(const unit_init_t& init, const valet_init_t& valet)
     : npc_unit_t(init), valet_id(data_id()), state(int32_t(valet.state)), party_slot(valet.party_slot),
-      slot_flag(valet.slot_flag ? 1 : 0), shared_flag(data && (data->member_flags & 0x04) ? 1 : 0)
+      slot_flag(valet.slot_flag ? 1 : 0)
 {
     advance_generation();
+    // Whether the companion lives on the party's DP is its record's, as it joins; a later form
+    // change does not alter it.
+    kind134_flag = data && (data->member_flags & dp_consumer_flag) ? 1 : 0;
 
     bool inserted = false;
     data::valet_condition_t& record = condition_for_write(valet_id, &inserted);

@@ -59,7 +59,6 @@ public:
     int32_t state;
     int32_t party_slot;
     uint8_t slot_flag;
-    uint8_t shared_flag;
     uint8_t refresh_pending = 0;
     uint8_t down = 0;
     std::weak_ptr<unit_t> target;

@@ -2,6 +2,7 @@
 #include "effect/engine/billboard.h"
 
 #include "effect/engine/draw_context.h"
+#include "effect/engine/effect_probe.h"
 #include "effect/engine/resources.h"
 #include "effect/engine/vertex_mgr.h"
 #include "foundation/log/debug_log.h"
@@ -48,7 +49,7 @@ CBillboard::CBillboard(const CBillboard& other)
       m_baseAlpha(other.m_baseAlpha), m_flags(other.m_flags), m_updateMask(other.m_updateMask),
       m_drawMask(other.m_drawMask), m_elapsed(other.m_elapsed), m_timeScale(other.m_timeScale),
       m_texture(other.m_texture), m_zEnable(other.m_zEnable), m_current(other.m_current),
-      m_tweensRunning(other.m_tweensRunning)
+      m_tweensRunning(other.m_tweensRunning), m_makerClass(other.m_makerClass), m_makerPlaced(other.m_makerPlaced)
 {
     for (int i = 0; i < kBillboardTweenCount; ++i)
         m_tweens[i] = other.m_tweens[i];
@@ -56,6 +57,7 @@ CBillboard::CBillboard(const CBillboard& other)
 
 CBillboard::~CBillboard()
 {
+    ForgetWatchedBillboard(this);
     if (m_flags & EFFECT_REGISTERED)
         LeaveVertexMgr(this);
     ReleaseEffectTexture(m_texture);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "effect/engine/effect.h"
 #include "effect/engine/tween.h"
@@ -92,6 +93,11 @@ public:
     BillboardParams m_current;
     TweenSlot m_tweens[kBillboardTweenCount];
     std::uint32_t m_tweensRunning = 0;
+    // The class of the effect whose update handed the billboard over (null when it came from
+    // outside an update), and whether that effect stands at a point of the field: the test
+    // build's view of the live effects tells a damage number's digits by them.
+    const std::type_info* m_makerClass = nullptr;
+    bool m_makerPlaced = false;
 
 protected:
     // Runs one slot into m_current; the slot's result (true for a colour or alpha slot that is

@@ -62,6 +62,8 @@ public:
     virtual bool Draw();
     virtual int Check(std::uint32_t word);
     virtual void AddScreenRects(std::vector<EffectScreenRect>* rects);
+    // The place in the world the effect shows at, for reports; false when it has none.
+    virtual bool WorldPoint(float* out) const;
 
     // Kinds: 1 AllocSlot, 2 InsertSlotFront, 3 AppendSlot, 4 front for groups 1 and 2 else
     // AllocSlot, 5 append for groups 1 and 2 else AllocSlot; others leave it unregistered.

@@ -3,6 +3,7 @@
 
 #include "effect/engine/draw_context.h"
 #include "effect/engine/effect.h"
+#include "effect/engine/effect_probe.h"
 #include "graphics/effect_host.h"
 
 namespace {
@@ -22,7 +23,11 @@ void update(double dt, std::uint32_t mask, bool mask2_spawn)
     g_effectMask2Spawn = saved_spawn;
 }
 
-void draw(int group, std::int32_t mask) { DrawEffects(group, mask); }
+void draw(int group, std::int32_t mask)
+{
+    if (EffectPassesShown())
+        DrawEffects(group, mask);
+}
 
 } // namespace
 

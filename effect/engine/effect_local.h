@@ -16,6 +16,8 @@ struct EffectPassCursor {
 extern EffectPassCursor* g_passCursor;
 
 extern bool g_releasing;
+// The effect whose Update runs now (null outside one): what it hands over is its making.
+extern const CEffect* g_effectInUpdate;
 extern std::vector<CEffect*> g_madeDuringRelease;
 
 // Sound blocks (effect_sound.cpp).

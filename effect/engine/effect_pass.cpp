@@ -4,6 +4,7 @@
 #include "effect/engine/draw_context.h"
 #include "effect/engine/effect_camera.h"
 #include "effect/engine/effect_local.h"
+#include "effect/engine/effect_probe.h"
 #include "effect/engine/resources.h"
 #include "effect/engine/scene_mgr.h"
 #include "engine/graphic/device_link.h"
@@ -60,9 +61,15 @@ bool UpdateEffect(CEffect* effect)
     g_effectVolume = effect->m_volume;
 
     effect->m_elapsed += step;
+    const CEffect* outer = g_effectInUpdate;
+    g_effectInUpdate = effect;
     const bool alive = effect->Update(step);
+    g_effectInUpdate = outer;
     if (alive) {
         effect->m_flags |= EFFECT_UPDATED;
+        // An effect of the update-only group shows through what it makes, frame by frame.
+        if (effect->m_group == kEffectUpdateOnlyGroup)
+            NoteEffectDrawn(effect);
     } else if (effect->m_flags & EFFECT_KEEP) {
         effect->Unregister();
         effect->m_flags |= EFFECT_UPDATED;
@@ -90,8 +97,10 @@ void DrawEffect(CEffect* effect)
     if (!effect || effect->m_elapsed < 0)
         return;
     if ((effect->m_drawMask & g_effectDrawMask) && effect->m_group == g_effectDrawGroup &&
-        (effect->m_flags & EFFECT_UPDATED))
+        (effect->m_flags & EFFECT_UPDATED)) {
         effect->Draw();
+        NoteEffectDrawn(effect);
+    }
 }
 
 void DrawEffectSlots()

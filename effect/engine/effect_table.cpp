@@ -2,6 +2,7 @@
 #include "effect/engine/effect.h"
 
 #include "effect/engine/effect_local.h"
+#include "effect/engine/effect_probe.h"
 #include "foundation/log/debug_log.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ namespace effect_internal {
 
 EffectPassCursor* g_passCursor = nullptr;
 bool g_releasing = false;
+const CEffect* g_effectInUpdate = nullptr;
 std::vector<CEffect*> g_madeDuringRelease;
 
 } // namespace effect_internal
@@ -60,6 +62,7 @@ CEffect::CEffect(int group, std::uint32_t updateMask, std::int32_t drawMask, dou
 
 CEffect::~CEffect()
 {
+    ForgetWatchedEffect(this);
     Unregister();
     if (g_releasing)
         std::erase(g_madeDuringRelease, this);
@@ -73,6 +76,7 @@ void CEffect::SetFlag(std::uint32_t, std::uint32_t) {}
 void CEffect::SetExtra(std::uint32_t, std::uint32_t) {}
 bool CEffect::Draw() { return true; }
 int CEffect::Check(std::uint32_t) { return 1; }
+bool CEffect::WorldPoint(float*) const { return false; }
 void CEffect::AddScreenRects(std::vector<EffectScreenRect>*) {}
 
 void CEffect::Register(int kind)

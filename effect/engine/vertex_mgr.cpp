@@ -4,6 +4,7 @@
 #include "effect/engine/billboard.h"
 #include "effect/engine/draw_context.h"
 #include "effect/engine/effect_local.h"
+#include "effect/engine/effect_probe.h"
 #include "effect/engine/resources.h"
 #include "engine/graphic/shared_values.h"
 #include "foundation/log/debug_log.h"
@@ -154,6 +155,8 @@ bool CVertexMgr::Draw()
         }
         const int written = billboard->BuildVertices(g_batchVertices + m_batchStride * g_batchVertexCount);
         g_batchVertexCount += static_cast<std::uint32_t>(written);
+        if (written > 0)
+            NoteBillboardDrawn(billboard);
     }
     if (g_batchVertexCount)
         Flush();
@@ -212,6 +215,11 @@ CBillboard* register_effect(CBillboard* billboard)
         }
         billboard->m_flags |= EFFECT_REGISTERED;
         billboard->m_slot = index;
+        if (const CEffect* maker = effect_internal::g_effectInUpdate; maker && !billboard->m_makerClass) {
+            float point[3];
+            billboard->m_makerClass = &typeid(*maker);
+            billboard->m_makerPlaced = maker->WorldPoint(point);
+        }
     }
     return billboard;
 }

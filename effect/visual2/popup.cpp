@@ -130,6 +130,12 @@ void CPopup::Word(float distance)
     }
 }
 
+bool CPopup::WorldPoint(float* out) const
+{
+    std::memcpy(out, m_position, sizeof m_position);
+    return true;
+}
+
 bool CPopup::Update(double)
 {
     const EffectViewCamera camera = CurrentEffectCamera();

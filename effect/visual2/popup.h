@@ -22,6 +22,7 @@ public:
     // place. Its absolute value is shown, up to ten digits.
     CPopup(const float* position, std::int32_t number, std::int32_t kind, bool big);
     bool Update(double dt) override;
+    bool WorldPoint(float* out) const override;
 
     float m_position[3];
     std::int32_t m_remaining = 0;

@@ -263,6 +263,43 @@ void DrawWithMaterialStates(IDirect3DDevice9Ex* device, D3DMesh* container, cons
     }
 }
 
+// The fixed texture stages of a colour draw: the "@multi" layer on stage 1, a texture layered on
+// itself for two scroll stages, else the texture alone.
+void DrawFixedStages(IDirect3DDevice9Ex* device, D3DMesh* container, const FieldSubset& subset, D3DTexture* texture,
+                     D3DTexture* second, int scrolls, bool reversed, bool mirrored)
+{
+    if (second != nullptr && (subset.flags & MATERIAL_MULTI)) {
+        device->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+        device->SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        SetStageTexture(device, 0, texture);
+        SetStageTexture(device, 1, second);
+        DrawWithMaterialStates(device, container, subset, reversed, mirrored);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        device->SetTexture(1, nullptr);
+    } else if (scrolls < 2) {
+        SetStageTexture(device, 0, texture);
+        DrawWithMaterialStates(device, container, subset, reversed, mirrored);
+    } else {
+        device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE2X);
+        device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE2X);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+        device->SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+        SetStageTexture(device, 0, texture);
+        SetStageTexture(device, 1, texture);
+        DrawWithMaterialStates(device, container, subset, reversed, mirrored);
+        device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device->SetTexture(1, nullptr);
+    }
+}
+
 D3DTexture* ContainerTexture(const std::vector<D3DTexture*>& textures, int material)
 {
     return material >= 0 && static_cast<std::size_t>(material) < textures.size()
@@ -270,7 +307,111 @@ D3DTexture* ContainerTexture(const std::vector<D3DTexture*>& textures, int mater
                : nullptr;
 }
 
+// The subset's normal map for a colour draw: loaded once (with the field's texture reduction) while
+// bumps are on, the subset asks for one and the field effect exists; otherwise the picture is
+// dropped. A picture that cannot be loaded clears the subset's "@normalmap" switch, so it is
+// tried (and reported) once.
+D3DTexture* NormalMapFor(FieldSubset* subset, SFieldMaterialExtend* m)
+{
+    if (field_options().BumpEnable == 0 || (subset->flags & MATERIAL_NORMALMAP) == 0 || FieldEffect() == nullptr) {
+        m->ReleaseNormalTexture();
+        return nullptr;
+    }
+    if (m->normalTexture == nullptr) {
+        HRESULT hr = E_FAIL;
+        if (!m->normalMapPath.empty()) {
+            const int reduce = std::clamp(field_options().FieldReduce, 0, 4);
+            D3D_SetTextureDivisor(std::max(1u, 1u << reduce));
+            hr = D3D_LoadTexture(&m->normalTexture, m->normalMapPath.c_str(), 0, 0, D3DFMT_UNKNOWN,
+                                 D3DPOOL_MANAGED);
+            D3D_SetTextureDivisor(1);
+        }
+        if (FAILED(hr) || m->normalTexture == nullptr) {
+            m->ReleaseNormalTexture();
+            subset->flags &= ~MATERIAL_NORMALMAP;
+            debug_printf("field: a material's normal map cannot be loaded (%s); it is drawn without one",
+                         m->normalMapPath.empty() ? "no picture named" : GetHResultText(FAILED(hr) ? hr : E_FAIL));
+        }
+    }
+    return m->normalTexture;
+}
+
+// "@normal_light": every vertex of the subset faces light 0, rewritten only when the light turns.
+void FaceLightZero(IDirect3DDevice9Ex* device, D3DMesh* container, FieldSubset* subset, SFieldMaterialExtend* m)
+{
+    BOOL on = FALSE;
+    D3DLIGHT9 light{};
+    if (FAILED(device->GetLightEnable(0, &on)) || !on || FAILED(device->GetLight(0, &light)))
+        return;
+    const D3DXVECTOR3 d(-light.Direction.x, -light.Direction.y, -light.Direction.z);
+    if (m->normalLightSet && m->normalLight[0] == d.x && m->normalLight[1] == d.y && m->normalLight[2] == d.z)
+        return;
+    if (SUCCEEDED(SetSubsetNormals(container, subset->vertices, d))) {
+        m->normalLight[0] = d.x;
+        m->normalLight[1] = d.y;
+        m->normalLight[2] = d.z;
+        m->normalLightSet = true;
+    }
+}
+
 } // namespace
+
+int ChooseNormalMapTechnique(std::uint32_t flags, float normal_map_value, bool reflect, bool cube, bool under)
+{
+    if (flags & MATERIAL_WATER)
+        return under ? (reflect || cube ? 7 : 6) : 5;
+    if (reflect || cube)
+        return 4;
+    return normal_map_value == 0.0f ? 2 : 3;
+}
+
+HRESULT SetSubsetNormals(D3DMesh* container, const std::vector<std::uint32_t>& vertices, const D3DXVECTOR3& normal)
+{
+    ID3DXMesh* mesh = container != nullptr ? container->MeshData.pMesh : nullptr;
+    if (mesh == nullptr)
+        return E_FAIL;
+    const int offset = FindVertexElementOffset(mesh, D3DDECLUSAGE_NORMAL, 0);
+    if (offset < 0)
+        return E_FAIL;
+    BYTE* data = nullptr;
+    const HRESULT hr = mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&data));
+    if (FAILED(hr))
+        return hr;
+    const DWORD stride = mesh->GetNumBytesPerVertex();
+    const DWORD count = mesh->GetNumVertices();
+    for (const std::uint32_t v : vertices)
+        if (v < count)
+            std::memcpy(data + std::size_t(v) * stride + static_cast<std::size_t>(offset), &normal, sizeof normal);
+    mesh->UnlockVertexBuffer();
+    return hr;
+}
+
+void TraceRotation(std::uint32_t flags, const D3DXVECTOR3& eye, const D3DXVECTOR3& at, const D3DXVECTOR3& up,
+                   D3DXMATRIX* out)
+{
+    const D3DXVECTOR3 v = at - eye;
+    D3DXQUATERNION q;
+    D3DXQuaternionIdentity(&q);
+    if (flags & MATERIAL_TRACE2) {
+        const D3DXVECTOR3 y(0, 1, 0);
+        D3DXQuaternionRotationAxis(&q, &y, std::atan2(v.x, v.z));
+    }
+    const float length = D3DXVec3Length(&v);
+    if ((flags & MATERIAL_TRACE1) && length > 0.0f) {
+        D3DXVECTOR3 axis;
+        D3DXVec3Cross(&axis, &v, &up);
+        if (D3DXVec3LengthSq(&axis) > 0.0f) {
+            const float angle = std::acos(std::clamp(-v.y / length, -1.0f, 1.0f)) - 3.14159265f / 2.0f;
+            D3DXQUATERNION tilt;
+            D3DXQuaternionRotationAxis(&tilt, &axis, angle);
+            if (flags & MATERIAL_TRACE2)
+                D3DXQuaternionMultiply(&q, &q, &tilt);
+            else
+                q = tilt;
+        }
+    }
+    D3DXMatrixRotationQuaternion(out, &q);
+}
 
 const char* FieldTechniqueName(int number)
 {
@@ -368,6 +509,8 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
         if (m->animeFrames[static_cast<std::size_t>(k)] != nullptr)
             texture = m->animeFrames[static_cast<std::size_t>(k)];
     }
+    if (subset->flags & MATERIAL_NORMAL_LIGHT)
+        FaceLightZero(device, container, subset, m);
     if (container->pMaterials != nullptr && static_cast<DWORD>(subset->material) < container->NumMaterials)
         device->SetMaterial(&container->pMaterials[subset->material].MatD3D);
     if (m->zBias != 0.0f) {
@@ -392,6 +535,17 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
         D3D_SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + i), matrix);
         device->SetTextureStageState(static_cast<DWORD>(i), D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
     }
+    // "@trace": the subset turns to the camera about its model's origin.
+    const bool trace = (subset->flags & (MATERIAL_TRACE1 | MATERIAL_TRACE2 | MATERIAL_TRACE3)) != 0;
+    D3DXMATRIX kept_world;
+    if (trace) {
+        device->GetTransform(D3DTS_WORLD, &kept_world);
+        if (D3DApplication* app = D3D_GetApplication()) {
+            D3DXMATRIX turn;
+            TraceRotation(subset->flags, app->eye, app->at, app->up, &turn);
+            D3D_SetTransform(D3DTS_WORLD, turn * kept_world);
+        }
+    }
     const bool reversed = (pass & FIELD_PASS_REFLECT) != 0;
     const bool mirrored = (model->flags & MODEL_SWAP_CULL) != 0;
     if (pass & FIELD_PASS_SHADOW_DEPTH) {
@@ -405,51 +559,61 @@ int DrawFieldMaterial(CModel* model, D3DFrame*, D3DMesh* container, FieldSubset*
         if ((subset->flags & MATERIAL_RECEIVER) && s.shadow != nullptr && s.shadow->effect() != nullptr) {
             s.shadow->effect()->SetTexture("SceneTex", Base(texture));
             s.shadow->SetShadowMatrices(false, true);
-            s.shadow->effect()->SetFloat("LightAmbient", 1.0f - s.shadow->density);
+            // A fading "@trans" wall lets through as much of the shadow as of itself.
+            s.shadow->effect()->SetFloat("LightAmbient", 1.0f - m->fadeAlpha * s.shadow->density);
             s.shadow->effect()->CommitChanges();
             DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
         }
     } else {
-        D3DTexture* second = ContainerTexture(container->second_textures, subset->material);
-        if (FieldEffect() != nullptr && texture != nullptr &&
-            SUCCEEDED(SetFieldTechnique(scrolls >= 2 ? 1 : 0))) {
-            SetFieldEffectParams(device, texture, second, nullptr, nullptr, nullptr, 0.06f, 0.02f, 0.03f);
+        D3DTexture* normal = NormalMapFor(subset, m);
+        const bool image_pass = (pass & (FIELD_PASS_REFLECT | FIELD_PASS_UNDER)) != 0;
+        int technique = -1;
+        if (normal != nullptr && !image_pass) {
+            // The target or cube map goes to the effect only when this material reflects it.
+            D3DTexture* reflect = (subset->flags & MATERIAL_REFLECT) ? s.reflect : nullptr;
+            D3DTexture* cube = (subset->flags & MATERIAL_CUBEMAP) ? m->cubeTexture : nullptr;
+            D3DTexture* under = m->waterValue2 != 0.0f ? s.under : nullptr;
+            const int chosen = ChooseNormalMapTechnique(subset->flags, m->normalMapValue, reflect != nullptr,
+                                                        cube != nullptr, under != nullptr);
+            if (chosen < 6)
+                under = nullptr;
+            if (SUCCEEDED(SetFieldTechnique(chosen))) {
+                technique = chosen;
+                SetFieldEffectParams(device, texture, normal, reflect, cube, under, m->waterValue1, m->waterValue2,
+                                     m->normalMapValue);
+                DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
+            } else {
+                EndFieldEffectIfCurrent();
+            }
         }
-        if (second != nullptr && (subset->flags & MATERIAL_MULTI)) {
-            device->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-            device->SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-            device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-            device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-            SetStageTexture(device, 0, texture);
-            SetStageTexture(device, 1, second);
-            DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
-            device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-            device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-            device->SetTexture(1, nullptr);
-        } else if (scrolls < 2) {
-            SetStageTexture(device, 0, texture);
-            DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
-        } else {
-            device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE2X);
-            device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE2X);
-            device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-            device->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-            device->SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-            SetStageTexture(device, 0, texture);
-            SetStageTexture(device, 1, texture);
-            DrawWithMaterialStates(device, container, *subset, reversed, mirrored);
-            device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-            device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-            device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-            device->SetTexture(1, nullptr);
+        if (technique < 0) {
+            D3DTexture* second = ContainerTexture(container->second_textures, subset->material);
+            if (FieldEffect() != nullptr && texture != nullptr &&
+                SUCCEEDED(SetFieldTechnique(scrolls >= 2 ? 1 : 0))) {
+                technique = scrolls >= 2 ? 1 : 0;
+                SetFieldEffectParams(device, texture, second, nullptr, nullptr, nullptr, 0.06f, 0.02f, 0.03f);
+            }
+            // A normal-mapped mesh carries the white vertex colour its layout added for the effect:
+            // drawn by the fixed stages, the material keeps its own colour and translucency.
+            const bool material_colour = technique < 0 && !m->normalMapName.empty();
+            DWORD source = D3DMCS_COLOR1;
+            if (material_colour) {
+                device->GetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, &source);
+                device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+            }
+            DrawFixedStages(device, container, *subset, texture, second, scrolls, reversed, mirrored);
+            if (material_colour)
+                device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, source);
         }
+        if (!image_pass)
+            m->technique = technique;
     }
     for (int i = 0; i < scrolls; ++i)
         device->SetTextureStageState(static_cast<DWORD>(i), D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
     if (m->zBias != 0.0f)
         device->SetRenderState(D3DRS_DEPTHBIAS, 0);
+    if (trace)
+        D3D_SetTransform(D3DTS_WORLD, kept_world);
     if (fog_off)
         device->SetRenderState(D3DRS_FOGENABLE, fog);
     if (light_off)

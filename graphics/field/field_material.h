@@ -9,6 +9,9 @@
 #include <windows.h>
 #include <d3dx9.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "graphics/field/field_model.h"
 
 int DrawFieldMaterial(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset* subset, void* context);
@@ -28,6 +31,19 @@ float StepTransFade(float alpha, float minimum, bool hit, double seconds);
 void BuildScrollMatrix(const D3DXVECTOR2& vector, bool has_frames, float t, D3DXMATRIX* out, int stage);
 // The frame of n animation frames shown at a model time (cycle time: the whole loop).
 int AnimeFrameIndex(int n, double model_time, float cycle_time);
+
+// The field technique of a normal-mapped colour draw from the subset's switches and what it has:
+// water surfaces take "WaterMap" (5), "UnderMap" (6) with an under-water image, "WaterUnderMap" (7)
+// with both an under-water image and a reflection; other materials "ReflectMap" (4) with a
+// reflection image or cube map, else "NormalMap" (2) for height 0 and "ParallaxMap" (3) otherwise.
+int ChooseNormalMapTechnique(std::uint32_t flags, float normal_map_value, bool reflect, bool cube, bool under);
+// Writes normal into the NORMAL element of every listed vertex of the container's mesh. The lock's
+// result; E_FAIL without a mesh or a normal element.
+HRESULT SetSubsetNormals(D3DMesh* container, const std::vector<std::uint32_t>& vertices, const D3DXVECTOR3& normal);
+// The turn of a "@trace" subset towards the camera: about the vertical by the view's heading
+// (the second "@trace" value), tilted about view x up by its pitch (the first), heading first.
+void TraceRotation(std::uint32_t flags, const D3DXVECTOR3& eye, const D3DXVECTOR3& at, const D3DXVECTOR3& up,
+                   D3DXMATRIX* out);
 
 // Technique numbers of the field effect.
 const char* FieldTechniqueName(int number);

@@ -129,6 +129,9 @@ HRESULT PrepareFrame(PrepareWalk& walk, D3DFrame* frame)
                         subset.ranges.push_back(range);
                 if (subset.ranges.empty())
                     continue;
+                // An earlier subset's preparation may have given the container a grown copy of
+                // its mesh (and released the one read above): always read the current one.
+                mesh = c->MeshData.pMesh;
                 subset.vertices = RangeVertices(mesh, subset.ranges);
                 subset.centre = {0, 0, 0};
                 D3DXVECTOR3 smin, smax;

@@ -121,8 +121,14 @@ int PrepareFieldSubset(CModel*, D3DFrame*, D3DMesh* container, FieldSubset* subs
     }
     if (flags & MATERIAL_BUMP)
         record_flags |= MATERIAL_BUMP;
-    if (flags & MATERIAL_NORMALMAP)
+    if (flags & MATERIAL_NORMALMAP) {
         record_flags |= MATERIAL_NORMALMAP;
+        // Resolved now, loaded by the first colour draw that wants it.
+        wchar_t path[4096];
+        if (!extension->normalMapName.empty() &&
+            MakeSiblingPath(path, 4096, texture_path.c_str(), extension->normalMapName.c_str()))
+            extension->normalMapPath = path;
+    }
     if (flags & MATERIAL_CUBEMAP) {
         record_flags |= MATERIAL_CUBEMAP;
         wchar_t path[4096];

@@ -126,6 +126,21 @@ void SCommonMaterialExtend::ReleaseTextures()
     }
 }
 
+// ---- SFieldMaterialExtend ----
+
+SFieldMaterialExtend::~SFieldMaterialExtend()
+{
+    ReleaseNormalTexture();
+}
+
+void SFieldMaterialExtend::ReleaseNormalTexture()
+{
+    if (normalTexture != nullptr) {
+        normalTexture->Release();
+        normalTexture = nullptr;
+    }
+}
+
 // ---- CXFileExtend ----
 
 CXFileExtend::CXFileExtend() : CTextLoader("CXFileExtend") {}

@@ -128,6 +128,23 @@ struct SFieldMaterialExtend : _SMaterialExtend, SCommonMaterialExtend {
     // Owned by the renderer: the mesh material's diffuse alpha, the subset's bounds and a copy of
     // the vertex colours.
     std::vector<std::uint8_t> buffer;
+    // "@normalmap": the picture's path (beside the material's texture) and the picture itself,
+    // loaded at the first colour draw that wants it and dropped while bumps are off (one
+    // reference). It has a slot of its own so that a "@multi" layer of the material stays.
+    std::wstring normalMapPath;
+    D3DTexture* normalTexture = nullptr;
+    // The field technique of the last colour draw outside the image passes; -1: the fixed stages.
+    int technique = -1;
+    // "@normal_light": the direction last written into the subset's normals.
+    float normalLight[3] = {0, 0, 0};
+    bool normalLightSet = false;
+
+    SFieldMaterialExtend() = default;
+    SFieldMaterialExtend(const SFieldMaterialExtend&) = delete;
+    SFieldMaterialExtend& operator=(const SFieldMaterialExtend&) = delete;
+    ~SFieldMaterialExtend() override;
+    // Drops the normal map picture.
+    void ReleaseNormalTexture();
 };
 
 // Index of a token in the keyword table (matched whole, ignoring case; the first match counts),

@@ -114,10 +114,12 @@ float2 ScreenUv(VS_OUT i, float wave)
     return uv + n.xy * wave * float2(1, Aspect);
 }
 
+// The reflection image, else the cube map; a surface with neither shows only itself.
 float4 ReflectPixel(VS_OUT i) : COLOR0
 {
     float4 base = Bumped(i, i.uv);
-    float4 mirror = ReflectEnable ? tex2D(ReflectSampler, ScreenUv(i, WaterWave)) : texCUBE(CubeSampler, i.eye);
+    float4 mirror = ReflectEnable ? tex2D(ReflectSampler, ScreenUv(i, WaterWave))
+                                  : (CubeEnable ? texCUBE(CubeSampler, i.eye) : base);
     return lerp(base, mirror, 0.5);
 }
 

@@ -245,6 +245,13 @@ int SaveGameData(int save_id, bool force)
     RescanSaveSlots(false);
     if (!force && slot < kNormalSlotCount && g_table[slot].valid)
         return 5;
+    // A copy or swap whose rollback failed still holds this slot's old bytes for the next start,
+    // which would put them back over anything written now.
+    if (slot < kNormalSlotCount && SlotHeldByUndoMarker(slot)) {
+        debug_printf("%s:%s: error. game data(%d) held by an unfinished slot copy.", "saveload", "SaveGameData",
+                     slot + 1);
+        return 2;
+    }
     if (const auto build = GetSaveReplayHooks().build_replay)
         image.replay = build();
     const std::wstring path = SaveSlotFilePath(slot, L".dat");

@@ -88,6 +88,9 @@ struct SaveSlotHooks {
     void (*play_load_sound)() = nullptr;
 };
 void InstallSaveSlotHooks(const SaveSlotHooks& hooks);
+// Gives the battle its saves: its snapshots into the autosave image, its interrupt save written
+// to the interrupt slot, each at the label the battle resumes at; saving follows system flag 1.
+void InstallBattleSaveHooks();
 
 // Seams of the tests: the clock of the autosave ring's 1 s rule and the save time of a write.
 void SetSaveClockForTests(double (*seconds)(), uint64_t (*file_time)());

@@ -100,7 +100,38 @@ void finish(bool rolled_back_or_done)
         remove_staging();
 }
 
+bool marker_stands() { return GetFileAttributesW(staging(L".undo").c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A copy or swap whose own rollback failed left its undo marker and backups: until they are
+// settled they are the only bytes of the slots it protected, and the next start puts those slots
+// back from them. Tries that rollback again now; true when no marker stands any more. A new copy
+// or swap would overwrite those backups, so it waits for this.
+bool settle_pending_operation()
+{
+    if (!marker_stands())
+        return true;
+    RecoverSlotOperation();
+    if (marker_stands())
+        return false;
+    RescanSaveSlots(true);
+    return true;
+}
+
 } // namespace
+
+bool SlotHeldByUndoMarker(int slot)
+{
+    if (settle_pending_operation())
+        return false;
+    std::vector<uint8_t> marker;
+    if (!save_local::read_file(staging(L".undo"), marker))
+        return true;
+    const std::wstring path = SaveSlotFilePath(slot, L".dat");
+    for (const Restore& r : restores_of(std::string(marker.begin(), marker.end())))
+        if (r.target == path)
+            return true;
+    return false;
+}
 
 unsigned long DeleteFileRetry(const std::wstring& path)
 {
@@ -144,6 +175,8 @@ bool CopyFileRetry(const std::wstring& target, const std::wstring& source)
 bool CopySaveSlot(int target, int source)
 {
     g_steps = 0;
+    if (!settle_pending_operation())
+        return false;
     RescanSaveSlots(false);
     if (source < 0 || source >= kAutoSlotEnd || !GetSaveSlotInfo(source).valid || target < 0 ||
         target >= kNormalSlotCount)
@@ -184,6 +217,8 @@ bool CopySaveSlot(int target, int source)
 bool SwapSaveSlots(int b, int a)
 {
     g_steps = 0;
+    if (!settle_pending_operation())
+        return false;
     RescanSaveSlots(false);
     if (a < 0 || a >= kNormalSlotCount || b < 0 || b >= kNormalSlotCount ||
         (!GetSaveSlotInfo(a).valid && !GetSaveSlotInfo(b).valid))
@@ -231,6 +266,9 @@ bool DeleteSaveSlot(int slot)
 {
     if (slot < 0 || (slot >= kNormalSlotCount && slot != kInterruptSlot))
         return false;
+    // The next start would bring a slot back that an unsettled copy or swap still protects.
+    if (SlotHeldByUndoMarker(slot))
+        return false;
     if (DeleteFileRetry(SaveSlotFilePath(slot, L".dat")) != 0)
         return false;
     DeleteThumbnail(slot);
@@ -249,6 +287,10 @@ void RecoverSlotOperation()
         finish(roll_back(restores));
         return;
     }
+    // A marker that stands but cannot be read yet keeps its backups: without them its rollback
+    // would delete the slots it protects.
+    if (marker_stands())
+        return;
     remove_staging();
 }
 

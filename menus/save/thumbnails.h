@@ -66,6 +66,10 @@ bool DeleteSaveSlot(int slot);
 // undo marker, then removes the marker and the staging files; a rollback that fails again keeps
 // both for the next start.
 void RecoverSlotOperation();
+// Whether the undo marker of a copy or swap whose rollback failed still stands (after one more try
+// of that rollback) and names the slot: the next start puts the slot back from its backup, so
+// nothing may be written to it or delete it until then.
+bool SlotHeldByUndoMarker(int slot);
 
 // The step seam of the tests: the operation stops (returns false, as a process killed there
 // would leave the files) before its step n (1-based); 0 disarms it. The count of steps the last

@@ -7,7 +7,6 @@
 #include "battle/system/btl_lua_ext.h"
 #include "battle/system/fill_bindings.h"
 #include "battle/system/floor_bindings.h"
-#include "battle/system/script_services.h"
 #include "data/game_data_chunk.h"
 #include "menus/save/save_image.h"
 #include "menus/save/save_slots.h"
@@ -22,7 +21,6 @@
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
 #include "script/system_flags.h"
-#include "foundation/strings/string_cast.h"
 
 #include <lua.hpp>
 
@@ -70,18 +68,7 @@ void InstallScriptScene()
     slots.is_replaying = IsReplaying;
     slots.play_load_sound = [] { PlaySystemSound(L"se001"); };
     InstallSaveSlotHooks(slots);
-    // The battle's own saves: after each of its commands an image in memory (the autosave
-    // buffer), so that a save taken during the battle carries the battle as it stands; the
-    // interrupt save is written at once.
-    tovel::battle::battle_save_hooks_t battle_saves;
-    battle_saves.saving_allowed = [] { return SystemFlagOn(kSaveEnable); };
-    battle_saves.save = [](const tovel::shared_wstring& caption, const tovel::shared_wstring& second, bool write,
-                           int buffer) {
-        const std::string label = tovel::string_cast_t<char8_t, wchar_t>::to_std(second.c_str(), second.length());
-        SaveGame(caption.empty() ? nullptr : caption.c_str(), label.empty() ? nullptr : label.c_str(), write, true,
-                 buffer);
-    };
-    tovel::battle::battle_save_hooks() = battle_saves;
+    InstallBattleSaveHooks();
     EngineFunctionHooks functions;
     functions.measure_with_choice_font = MeasureWithChoiceFont;
     functions.message_text_size = MessageBaseTextSize;

@@ -43,19 +43,8 @@ protected:
         write_table<info::passiveinf_t>(L"btPassive", {passive(drainer, 134)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         // Deviltry skills of costs 10 and 40: the DP cap is 40.
-        info::skillinf_t cheap = unit_test::skill(0x22000010);
-        cheap.cost = 10;
-        info::skillinf_t dear = unit_test::skill(0x22000011);
-        dear.cost = 40;
-        write_table<info::skillinf_t>(L"btSkill", {cheap, dear});
-        info::deviltryinf_t d1{}, d2{};
-        d1.skill_id = 0x22000010;
-        d1.level_needed = 1;
-        d1.use_default_entry = 1;
-        d2.skill_id = 0x22000011;
-        d2.level_needed = 1;
-        d2.use_default_entry = 1;
-        write_table<info::deviltryinf_t>(L"btDeviltry", {d1, d2});
+        write_table<info::skillinf_t>(L"btSkill", unit_test::deviltry_skill_records());
+        write_table<info::deviltryinf_t>(L"btDeviltry", unit_test::deviltry_records());
         write_config({{6, 100}}, {{21, 1.0f}, {22, 0.5f}, {23, 0.25f}, {24, 0.1f}, {70, 1.0f}});
         begin();
     }

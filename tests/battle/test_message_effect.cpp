@@ -30,7 +30,8 @@ protected:
         write_table<info::levelinf_t>(L"btLevel", level_table());
         write_texts(L"btText", {{1, {{herb, {"Herb"}}}},
                                 {2, {{300, {"<unit> mixes <item>, <item> and <item>."}},
-                                     {301, {"<unit> waits."}}}}});
+                                     {301, {"<unit> waits."}},
+                                     {302, {"<unit> reads <item>."}}}}});
         begin();
         remembered_names().clear();
         set_message_clock([this] { return clock_; });
@@ -43,9 +44,10 @@ protected:
     }
     // Runs one message record for the user; the lines it logged.
     std::vector<std::wstring> say(const std::shared_ptr<tovel::battle::unit::unit_t>& user, int32_t text,
-                                  int32_t selector, int32_t item_id, int32_t* kind = nullptr)
+                                  int32_t selector, int32_t item_id, int32_t* kind = nullptr,
+                                  int32_t record_id = note)
     {
-        info::skillinf_t record = effect_record(note, 69);
+        info::skillinf_t record = effect_record(record_id, 69);
         put_int(record, 32, text);
         put_int(record, 40, selector);
         action_parts_t parts(user);
@@ -106,5 +108,41 @@ TEST_F(Message, TextZeroLogsNothingAndSelectorsChooseTheKind)
         int32_t kind = -7;
         ASSERT_EQ(say(player, 301, c.selector, 0, &kind).size(), 1u) << c.selector;
         EXPECT_EQ(kind, c.kind) << c.selector;
+    }
+}
+
+// The menus remember an item under its data id (class 0x21) and a skill under its skill id (class
+// 0x22); the classes 2 to 8 and 16 name items and skills too. An item key is matched against what
+// the action uses, a skill key against the message's own record, and other classes never match.
+TEST_F(Message, UseKeysMatchByTheirIdClass)
+{
+    auto player = place(make_player(hero));
+    const tovel::data::item_t herb_item(tovel::tables::btUnit.find(herb), 2);
+    struct case_t {
+        const char* name;
+        int32_t use_key, subject, record;
+        bool named;
+    };
+    const std::vector<case_t> cases{
+        {"item class 3, the used item", 0x03000101, 0x03000101, note, true},
+        {"item class 8, the used item", 0x08000007, 0x08000007, note, true},
+        {"data item class 0x21, the used item", 0x21000101, 0x21000101, note, true},
+        {"data item class 0x21, another item used", 0x21000101, 0x21000102, note, false},
+        {"data item class 0x21, named by the record only", 0x21000101, 0, 0x21000101, false},
+        {"skill class 16, the message's record", 0x10000200, 0, 0x10000200, true},
+        {"data skill class 0x22, the message's record", note, 0, note, true},
+        {"data skill class 0x22, another record", 0x22000201, 0, note, false},
+        {"data skill class 0x22, named by the used item only", note, note, 0x22000201, false},
+        {"trap class 1", 0x01000005, 0x01000005, 0x01000005, false},
+        {"class 0x23", 0x23000001, 0x23000001, 0x23000001, false},
+        {"class 9", 0x09000001, 0x09000001, 0x09000001, false},
+    };
+    for (const case_t& c : cases) {
+        remembered_names().clear();
+        remember_item_name(player->serial, c.use_key, herb_item);
+        const std::vector<std::wstring> lines = say(player, 302, 0, c.subject, nullptr, c.record);
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_EQ(lines[0].find(L"[ffff40]") != std::wstring::npos, c.named) << c.name << ": " << lines[0];
+        EXPECT_EQ(remembered_names().empty(), c.named) << c.name;
     }
 }

@@ -1,7 +1,8 @@
 // Reinforcements and scattered objects: units called around the party each on a cell of its
 // own, a user without a computer controller calling nobody, the number of thrown objects when the
 // minimum is above the maximum, a floor too small to scatter on, the farther cells moved inward,
-// the floor's spawn table, and the queues of the player's follow-up actions.
+// the floor's spawn table, the queues of the player's follow-up actions, and thrown traps hidden
+// until their own discard sub-orders let their tokens go.
 #include "tests/battle/effect_test_support.h"
 
 #include <set>
@@ -26,13 +27,15 @@ namespace {
 constexpr int32_t hero = 0x10000001;
 constexpr int32_t foe = 0x11000001;
 constexpr int32_t imp = 0x11000002;
+constexpr int32_t spikes = 0x01000002;
 
 class Reinforcements : public BattleEffectTest {
 protected:
     void SetUp() override
     {
         BattleEffectTest::SetUp();
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe), unit_record(imp)});
+        write_table<info::unitinf_t>(L"btUnit",
+                                     {unit_record(hero, 1), unit_record(foe), unit_record(imp), unit_record(spikes, 4)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
         // Units the battle makes take serials after the test's own.
@@ -191,6 +194,34 @@ TEST_F(Reinforcements, FartherCellsMoveInward)
         EXPECT_EQ(buckets[1].size(), c.moved) << c.farthest;
         EXPECT_EQ(buckets[2].size(), c.farthest - c.moved) << c.farthest;
     }
+}
+
+// Each trap thrown onto the floor is laid with a token of its own; its actor stays faded out while
+// the token lives, and the discard sub-order the throw appends for it is what holds it.
+TEST_F(Reinforcements, ThrownTrapsWaitForTheirOwnDiscards)
+{
+    open_room();
+    std::vector<std::shared_ptr<void>> hidden_by;
+    battle_->placement_hooks.object_added = [&](const std::shared_ptr<tovel::battle::unit::object_t>&,
+                                                const std::shared_ptr<void>& owner) { hidden_by.push_back(owner); };
+    info::skillinf_t row = effect_record(0x22000B04, 93);
+    put_int(row, 32, spikes);
+    action_parts_t parts(caller);
+    scatter_foot_t effect(parts.order, parts.user, &parts.shared, parts.context, &row, nullptr);
+    const info::unitinf_t* trap = tovel::tables::btUnit.find(spikes);
+    ASSERT_TRUE(trap);
+    effect.begin_objects(2);
+    for (const grid_point_t cell : {grid_point_t{2, 5}, grid_point_t{5, 5}})
+        ASSERT_TRUE(effect.place_object(*trap, cell).placed);
+    effect.finish_objects();
+    std::vector<std::shared_ptr<void>> discarded;
+    for (const auto& so : parts.order.suborders)
+        if (const auto* d = dynamic_cast<const act::discard_object_t<3>*>(so.get()))
+            discarded.push_back(d->object);
+    ASSERT_EQ(hidden_by.size(), 2u);
+    EXPECT_TRUE(hidden_by[0] && hidden_by[1] && hidden_by[0] != hidden_by[1]);
+    EXPECT_EQ(discarded, hidden_by);
+    battle_->placement_hooks.object_added = nullptr;
 }
 
 TEST_F(Reinforcements, SpawnTableKeepsTheHeaviestLast)

@@ -1,6 +1,7 @@
 // Sacrifice, zone, step-request and absorb effects: the sacrificed unit keeps the double above 1
 // HP and a party member marks the battle; the absorbed HP per target (at least 1) and one line for
-// the sum; a thief's second move only while no commander stands; a zone needs its record.
+// the sum; a thief's second move only while no commander stands; a zone needs its record, and a
+// laid zone stays hidden until the action's discard sub-order lets its counter go.
 #include "tests/battle/effect_test_support.h"
 
 #include <cfloat>
@@ -20,13 +21,15 @@ namespace {
 
 constexpr int32_t hero = 0x10000001;
 constexpr int32_t foe = 0x11000001;
+constexpr int32_t zone = 0x01000998;
 
 class SmallEffects : public BattleEffectTest {
 protected:
     void SetUp() override
     {
         BattleEffectTest::SetUp();
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1, 500.0f), unit_record(foe, 2, 500.0f)});
+        write_table<info::unitinf_t>(L"btUnit",
+                                     {unit_record(hero, 1, 500.0f), unit_record(foe, 2, 500.0f), unit_record(zone, 4)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         write_texts(L"btText", {{2,
                                  {{16, {"<unit> absorbs <num>."}},
@@ -170,4 +173,25 @@ TEST_F(SmallEffects, AZoneNeedsItsRecord)
     EXPECT_FALSE(apply(row, player, t, order, parts));
     EXPECT_TRUE(order.suborders.empty());
     EXPECT_TRUE(battle_->cell_index.entries().empty());
+}
+
+TEST_F(SmallEffects, ALaidZoneWaitsForTheActionsDiscard)
+{
+    std::vector<std::shared_ptr<void>> hidden_by;
+    battle_->placement_hooks.object_added = [&](const std::shared_ptr<unit::object_t>&,
+                                                const std::shared_ptr<void>& owner) { hidden_by.push_back(owner); };
+    act::action_t order;
+    action_parts_t parts(player);
+    unit_snapshot_t t;
+    unit_snapshot_init(t, player);
+    info::skillinf_t row = effect_record(0x22000644, 35);
+    put_int(row, 32, zone);
+    ASSERT_TRUE(apply(row, player, t, order, parts));
+    ASSERT_EQ(battle_->cell_index.entries().size(), 1u);
+    ASSERT_EQ(hidden_by.size(), 1u);
+    ASSERT_FALSE(order.suborders.empty());
+    const auto* discard = dynamic_cast<const act::discard_object_t<3>*>(order.suborders[0].get());
+    ASSERT_TRUE(discard && discard->object);
+    EXPECT_EQ(hidden_by[0], discard->object);
+    battle_->placement_hooks.object_added = nullptr;
 }

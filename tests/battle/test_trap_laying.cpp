@@ -1,6 +1,7 @@
 // Trap laying: the ring counts around the acting unit, an empty trap table laying nothing, the
 // share of free room cells and the "deliverable" element moving on with each use, the hidden and
-// shown shares of the room cells, and the area traps shown inside the user's room.
+// shown shares of the room cells, the area traps shown inside the user's room, and every laid trap
+// hidden by its run's counter until the action's discard sub-order lets the counter go.
 #include "tests/battle/effect_test_support.h"
 
 #include "battle/act/action.h"
@@ -177,4 +178,44 @@ TEST_F(RoomTraps, AreaTrapsShowInsideTheUsersRoom)
         EXPECT_TRUE(effect.compute(targets)) << c.name;
         EXPECT_EQ(laid(), c.expected) << c.name;
     }
+}
+
+// Each laying run hands its one counter to every trap it lays: the trap's actor stays faded out
+// while the counter lives, and the discard sub-order the run appends is what holds it.
+TEST_F(RoomTraps, EveryLaidTrapWaitsForItsRunsDiscard)
+{
+    write_config({{208, pit}, {209, 1}});
+    std::vector<std::shared_ptr<void>> hidden_by;
+    battle_->placement_hooks.object_added = [&](const std::shared_ptr<tovel::battle::unit::object_t>&,
+                                                const std::shared_ptr<void>& owner) { hidden_by.push_back(owner); };
+    struct case_t {
+        const char* name;
+        int32_t kind;
+    };
+    for (const case_t& c : {case_t{"rings", 59}, case_t{"room cells", 63}, case_t{"the chosen area", 90}}) {
+        battle_->cell_index = {};
+        hidden_by.clear();
+        info::skillinf_t row = effect_record(0x22000904, c.kind);
+        if (c.kind == 59) {
+            put_byte(row, 36, 2);
+            put_float(row, 52, 1.0f);
+        } else {
+            put_int(row, 32, pit);
+            put_int(row, 36, 0);
+            put_float(row, 52, 0.1f);
+        }
+        action_parts_t parts(enemy);
+        parts.order.area_cells = {{2, 2}, {3, 2}};
+        effect_ptr e = make_action(parts.order, parts.user, &parts.shared, parts.context, row, nullptr);
+        auto* hook = dynamic_cast<has_global_before_compute_t*>(e.get());
+        snapshot_list_t targets;
+        ASSERT_TRUE(hook && hook->compute(targets)) << c.name;
+        ASSERT_FALSE(hidden_by.empty()) << c.name;
+        ASSERT_EQ(parts.order.suborders.size(), 1u) << c.name;
+        const auto* discard = dynamic_cast<const act::discard_object_t<4>*>(parts.order.suborders[0].get());
+        ASSERT_TRUE(discard && discard->object) << c.name;
+        for (const auto& owner : hidden_by)
+            EXPECT_EQ(owner, discard->object) << c.name;
+    }
+    battle_->placement_hooks.object_added = nullptr;
 }

@@ -336,6 +336,80 @@ TEST_F(TurnFlow, CompanionsLivingOnDpLeaveWhenItRunsOut)
     EXPECT_EQ(battle_->units.count(uint32_t(plain->serial)), 1u) << "a companion that needs no DP stays";
 }
 
+namespace {
+
+constexpr int32_t dp_living = 0x10000007; // its record's byte 73 bit 2: lives on the party's DP
+
+// The player with deviltry skills of DP costs 10 and 40 (the DP cap is 40), and two companion
+// records: one that lives on DP and one that does not.
+class CompanionDp : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        info::unitinf_t living = unit_record(dp_living, 1);
+        living.member_flags = 0x04;
+        write_table<info::unitinf_t>(L"btUnit",
+                                     {unit_record(hero, 1), unit_record(friend_id, 1), living, unit_record(foe)});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        write_table<info::skillinf_t>(L"btSkill", unit_test::deviltry_skill_records());
+        write_table<info::deviltryinf_t>(L"btDeviltry", unit_test::deviltry_records());
+        write_config({{3, 100}, {4, 100}}, {{70, 1.0f}});
+        begin();
+        install_controller_hooks();
+        player = place(make_player(hero));
+    }
+
+    std::shared_ptr<unit::player_unit_t> player;
+};
+
+} // namespace
+
+TEST_F(CompanionDp, ACompanionLivesOnDpAsItsRecordSaysAndLeavesWhenItRunsOut)
+{
+    enum class kind_t { companion, enemy };
+    struct case_t {
+        const char* what;
+        int32_t id;
+        kind_t kind;
+        float dp_before;
+        bool consumer; // the unit's DP-consumer byte after it is made
+        bool leaves;
+        float dp_after;
+    } cases[] = {
+        {"a DP-living companion with DP to spare", dp_living, kind_t::companion, 3.0f, true, false, 2.0f},
+        {"a DP-living companion whose DP runs out", dp_living, kind_t::companion, 1.5f, true, true, 0.5f},
+        {"a DP-living companion on an empty gauge", dp_living, kind_t::companion, 0.0f, true, true, 0.0f},
+        {"the last whole point is kept", dp_living, kind_t::companion, 2.0f, true, false, 1.0f},
+        {"a companion that needs no DP", friend_id, kind_t::companion, 0.0f, false, false, 0.0f},
+        {"a companion that needs no DP takes none", friend_id, kind_t::companion, 3.0f, false, false, 3.0f},
+        {"an enemy made from a DP-living record", dp_living, kind_t::enemy, 3.0f, false, false, 3.0f},
+    };
+    for (const case_t& c : cases) {
+        std::shared_ptr<unit::unit_t> u;
+        if (c.kind == kind_t::companion)
+            u = place(make_valet(c.id));
+        else
+            u = place(make_enemy(c.id));
+        EXPECT_EQ(u->kind134_flag != 0, c.consumer) << c.what;
+        unit::set_party_gauge(c.dp_before);
+        const act::order_list_t orders = run_player_step(*battle_);
+        const bool gone = battle_->units.count(uint32_t(u->serial)) == 0;
+        EXPECT_EQ(gone, c.leaves) << c.what;
+        EXPECT_EQ(u->hp() < 1.0, c.leaves) << c.what;
+        EXPECT_EQ(unit::party_gauge_raw(), c.dp_after) << c.what;
+        // The departure is shown: the companion's singly effect of leaving the field.
+        bool shown = false;
+        for (const auto& o : orders)
+            if (auto* s = dynamic_cast<act::singly_od*>(o.get()); s && s->effect == 31)
+                shown = true;
+        EXPECT_EQ(shown, c.leaves) << c.what;
+        EXPECT_TRUE(player->hp() >= 1.0) << c.what;
+        if (!gone)
+            battle_->remove_unit(uint32_t(u->serial));
+    }
+}
+
 TEST_F(TurnFlow, AWalkUnderWayRunsThePlayersStepAloneAndCountsNothing)
 {
     place(make_enemy(foe));

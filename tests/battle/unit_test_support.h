@@ -103,6 +103,30 @@ inline info::masterinf_t master(int32_t id, std::vector<info::master_entry_t> en
     return m;
 }
 
+// Two deviltry skills usable from level 1, 0x22000010 of DP cost 10 and 0x22000011 of cost 40,
+// so that the party's DP may stand anywhere from 0 to 40 (the cap): the btSkill records and the
+// btDeviltry records.
+inline std::vector<info::skillinf_t> deviltry_skill_records()
+{
+    info::skillinf_t cheap = skill(0x22000010);
+    cheap.cost = 10;
+    info::skillinf_t dear = skill(0x22000011);
+    dear.cost = 40;
+    return {cheap, dear};
+}
+inline std::vector<info::deviltryinf_t> deviltry_records()
+{
+    std::vector<info::deviltryinf_t> table;
+    for (const int32_t id : {0x22000010, 0x22000011}) {
+        info::deviltryinf_t d{};
+        d.skill_id = id;
+        d.level_needed = 1;
+        d.use_default_entry = 1;
+        table.push_back(d);
+    }
+    return table;
+}
+
 // Level thresholds: level n begins at 10 x n x (n - 1) / 2 experience (levels 1-120).
 inline std::vector<info::levelinf_t> level_table()
 {

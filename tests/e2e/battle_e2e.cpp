@@ -5,7 +5,8 @@
 //
 // The play itself (the waits, the keys, the dumps, the pictures) is in tests/e2e/battle_play.h.
 // A mode is one function over the shared steps below and a row of the mode table: "basic",
-// "defeat", "escape", "save", "placed", "suspend", "marathon" and "item".
+// "defeat", "escape", "save", "placed", "suspend", "marathon", "item" and "effects" (in
+// tests/e2e/battle_effects.cpp).
 #include "app/resource_figures.h"
 #include "menus/save/save_slots.h"
 #include "tests/e2e/battle_play.h"
@@ -290,9 +291,16 @@ void play_save(BattleRun& run)
     ASSERT_TRUE(wait_for([&] {
         return marovel::test::file_starts_with(quick, "") && marovel::test::file_starts_with(thumbnail, "BM");
     }, 60)) << "no quick save with its thumbnail";
+    // The save's own notice may come to the front a few frames after its files are written; the
+    // next command counts a menu that comes to the front as a box that asks something.
+    ASSERT_TRUE(wait_for([&] {
+        const unsigned long seen = marovel::test::menu_fronts();
+        return marovel::test::wait_frames(10) && marovel::test::menu_fronts() == seen;
+    }, 60)) << "the menus kept coming to the front after the quick save";
 
     for (int turn = 1; turn <= 2; ++turn)
-        ASSERT_EQ(run.wait_turn(), after_t::waits) << "waited turn " << turn << " after the save";
+        ASSERT_EQ(run.wait_turn(), after_t::waits) << "waited turn " << turn << " after the save:\n"
+                                                     << marovel::test::tail_of_log();
     const dump_t later = run.dump();
     ASSERT_TRUE(later.complete) << "no whole dump two turns after the save";
     EXPECT_NE(later.header, saved.header) << "two turns did not count";
@@ -585,14 +593,9 @@ bool open_belongings(BattleRun& run, const char* picture)
 // once a slow frame outlasts the repeat delay, and a second Down lit the entry below.
 bool open_entry(BattleRun& run, int row, const char* picture)
 {
-    auto tap = [](WORD vk) {
-        marovel::test::key_event(vk, false);
-        marovel::test::key_event(vk, true);
-        marovel::test::wait_frames(2, 30);
-    };
-    tap(VK_HOME);
+    marovel::test::tap_key(VK_HOME);
     for (int i = 0; i <= row; ++i)
-        tap(VK_DOWN);
+        marovel::test::tap_key(VK_DOWN);
     if (!marovel::test::open_with(VK_RETURN)) {
         ADD_FAILURE() << "no action menu of bag entry " << row;
         return false;
@@ -690,6 +693,7 @@ const std::map<std::string, std::function<void(BattleRun&)>>& modes()
         {"suspend", play_suspend},
         {"marathon", play_marathon},
         {"item", play_item},
+        {"effects", play_effects},
     };
     return table;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "app/scene_state.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/settings/registry_settings.h"
@@ -167,6 +168,10 @@ public:
             marovel::test::ask_game(kPresentedFramesMessage, frames_after);
             printf("the page walk: %lu frames presented, the game's window %s the foreground window\n",
                    frames_after - frames_before, GetForegroundWindow() == window ? "is" : "is not");
+            // A run with "--test-start" also tells what the page waits on (the line goes to the log).
+            unsigned long answered = 0;
+            if (marovel::test::ask_game(kSceneStateMessage, answered) && answered == 1)
+                printf("the scene: %s\n", marovel::test::tail_of_log().c_str());
             return *failed = "the crossroads", false;
         }
         const unsigned long before_choice = marovel::test::menu_fronts();
@@ -174,7 +179,9 @@ public:
             return *failed = "the crossroads' choice", false;
         if (!marovel::test::wait_menu_after(before_choice))
             return *failed = "the crossroads' choice takes no keys", false;
-        for (int i = 0; i < 3; ++i)
+        // Two Downs to the last of the three rows: a third, spare one could still be waiting when
+        // the choice closes and move the ruins' choice a row down.
+        for (int i = 0; i < 2; ++i)
             send_key(VK_DOWN);
         if (!press_until(VK_RETURN, L"trial: chose 2"))
             return *failed = "the ruins' row", false;
@@ -183,6 +190,10 @@ public:
             return *failed = "the ruins' page", false;
         if (!marovel::test::wait_menu_after(before_ruins))
             return *failed = "the ruins' choice takes no keys", false;
+        // From the top row, whatever row the cursor came up on: now and then it has come up a row
+        // down, after the crossroads' choice (the rows stop at the first and the last).
+        for (int i = 0; i < 4; ++i)
+            send_key(VK_UP);
         for (int i = 0; i < row; ++i)
             send_key(VK_DOWN);
         // Making the battle loads its floor, its actors and its shaders: on a loaded machine (a soak
@@ -362,25 +373,15 @@ public:
     std::vector<uint32_t> picture(const char* name, int& width, int& height)
     {
         const ULONGLONG began = GetTickCount64();
-        std::vector<uint32_t> pixels = marovel::test::screenshot_pixels(window, shots, width, height);
+        std::wstring taken;
+        std::vector<uint32_t> pixels = marovel::test::screenshot_pixels(window, shots, width, height, &taken);
         ++pictures;
         printf("picture %s: %d x %d after %llu ms\n", name, width, height,
                static_cast<unsigned long long>(GetTickCount64() - began));
-        // The newest file of the screenshot folder is the one just taken.
         std::error_code error;
-        std::filesystem::path newest;
-        std::filesystem::file_time_type newest_time{};
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(shots), error)) {
-            std::error_code gone;
-            const auto time = entry.last_write_time(gone);
-            if (!gone && entry.path().extension() != L".tmp" && (newest.empty() || time > newest_time)) {
-                newest = entry.path();
-                newest_time = time;
-            }
-        }
-        if (!newest.empty())
-            std::filesystem::copy_file(newest, out / (std::to_string(pictures) + "-" + name + ".bmp"),
-                          std::filesystem::copy_options::overwrite_existing, error);
+        if (!taken.empty())
+            std::filesystem::copy_file(std::filesystem::path(taken), out / (std::to_string(pictures) + "-" + name + ".bmp"),
+                                       std::filesystem::copy_options::overwrite_existing, error);
         return pixels;
     }
 
@@ -587,5 +588,8 @@ inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, b
     }
     killed = fell();
 }
+
+// The "effects" mode (tests/e2e/battle_effects.cpp).
+void play_effects(BattleRun& run);
 
 } // namespace marovel::e2e

@@ -81,7 +81,8 @@ public:
             return s;
         };
         auto& hooks = battle.placement_hooks;
-        hooks.object_added = [this](const std::shared_ptr<tovel::battle::unit::object_t>& o) {
+        hooks.object_added = [this](const std::shared_ptr<tovel::battle::unit::object_t>& o,
+                                    const std::shared_ptr<void>&) {
             const tovel::battle::unit::cell_pos_t* p = o->position_ref();
             out_ << "  actor object " << hex(uint32_t(o->serial)) << " id=" << hex(uint32_t(o->data_id()))
                  << " cell=(" << p->x << "," << p->z << ")\n";

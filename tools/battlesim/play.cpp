@@ -19,6 +19,7 @@
 #include "battle/hud/interface.h"
 #include "battle/hud/view.h"
 #include "battle/system/actor_records.h"
+#include "battle/system/landing.h"
 #include "battle/system/play/object_points.h"
 #include "battle/system/play/view_link.h"
 #include "battle/system/running_battle.h"
@@ -171,6 +172,7 @@ void disconnect_view()
         battle->placement_hooks = {};
         battle->warning_hooks = {};
         battle->view_hooks = {};
+        tovel::battle::set_relocation_hook(*battle, nullptr);
         battle->fill_view = nullptr;
         battle->camera_state = nullptr;
         battle->death_motion_length = nullptr;

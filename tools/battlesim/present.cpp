@@ -219,7 +219,7 @@ void presenter_t::view(const nlohmann::json& decision, const std::string& where,
     advance(frames, out);
 }
 
-bool presenter_t::play(const act::order_list_t& orders, std::ostream& out, const std::function<void()>& queue)
+bool presenter_t::play(act::order_list_t orders, std::ostream& out, const std::function<void()>& queue)
 {
     auto& p = *parts_;
     start();
@@ -239,6 +239,10 @@ bool presenter_t::play(const act::order_list_t& orders, std::ostream& out, const
     if (queue)
         queue();
     act::execute_orders(*p.facade, orders);
+    // The list goes once executed, as the game's lists do: what its orders hold lives on only in
+    // the commands made of them (a discarded object is let go when its discard plays).
+    const bool executed = !orders.empty();
+    orders.clear();
     auto idle = [&p] { return p.view->get_unit_sequences()->empty() && p.view->get_shared_state()->empty(); };
     int frame_number = 0;
     for (const auto& l : p.lines)
@@ -251,7 +255,7 @@ bool presenter_t::play(const act::order_list_t& orders, std::ostream& out, const
     p.unwatch_starts();
     tovel::Interface::view_services().trace = nullptr;
     act::timing_observer() = nullptr;
-    if (settled && !orders.empty() && p.view->cockpit && p.view->cockpit->hud) {
+    if (settled && executed && p.view->cockpit && p.view->cockpit->hud) {
         std::ostringstream hud;
         write_hud_snapshot(*p.view->cockpit->hud, hud);
         std::istringstream lines(hud.str());

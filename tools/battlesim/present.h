@@ -41,9 +41,9 @@ public:
     // shared sequences, TIME seconds since the list began, ARGS its unit or units, a wait's time,
     // then its maker's name and the maker's own arguments), the HUD's lines frame by frame and,
     // once idle, the HUD's panels. False when the view was still busy after `most_frames`.
-    // `queue` (when set) pushes commands of its own before the orders are executed.
-    bool play(const tovel::battle::act::order_list_t& orders, std::ostream& out,
-              const std::function<void()>& queue = {});
+    // `queue` (when set) pushes commands of its own before the orders are executed. The list is
+    // let go once executed, as the game lets its lists go.
+    bool play(tovel::battle::act::order_list_t orders, std::ostream& out, const std::function<void()>& queue = {});
     // Runs the first-use set-up now (the battle exists); later calls do nothing.
     void start();
     // A "view" decision (view_decisions.h): a HUD operation, then its frames.

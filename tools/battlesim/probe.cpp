@@ -139,7 +139,7 @@ void print_floor_objects(const scenario_t& s, tovel::battle::system_t& battle,
         const tovel::info::unitinf_t* record = tovel::tables::btUnit.find(int32_t(si.id));
         if (!record || !record->is_item())
             throw scenario_error(si.label + ": no item record " + hex(si.id));
-        tovel::data::item_t entry(record, 2);
+        tovel::data::item_t entry(record, si.unknown ? 1 : 2);
         if (!entry.is_equipment())
             entry.count = std::min(si.count, tovel::data::stack_limit(record));
         auto item = battle.add_item(*record, {si.x, si.y}, 0, entry);

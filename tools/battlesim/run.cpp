@@ -33,6 +33,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/logic/turn_end.h"
 #include "battle/logic/valet_arrival.h"
+#include "battle/system/landing.h"
 #include "battle/system/play/view_link.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -706,12 +707,16 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
     std::map<std::string, unit_ptr> units = units_by_label(s, *battle);
     if (prepare)
         prepare(*battle, units);
-    // The presenting view answers the rules as the game's view does (fading actors, fades).
+    // The presenting view answers the rules as the game's view does (fading actors, fades; placed
+    // objects' actors and their landing once a view decision asks for them).
     struct hooks_guard_t {
         ~hooks_guard_t()
         {
-            if (tovel::battle::system_t* b = tovel::battle::running_system())
+            if (tovel::battle::system_t* b = tovel::battle::running_system()) {
                 b->view_hooks = {};
+                b->placement_hooks.object_added = nullptr;
+                tovel::battle::set_relocation_hook(*b, nullptr);
+            }
         }
     } hooks_guard;
     // A fade the rules ask for while they run starts on the view's next frame: it is held here and
@@ -821,9 +826,7 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         for (const auto& o : orders)
             if (auto* a = dynamic_cast<act::action_t*>(o.get()); a && (a->serial <= before || a->serial > logic::order_serial()))
                 broken = "order serials rise";
-        if (presenter && !presenter->play(orders, out, push_held_fades) && presenter->busy_breaks_run)
-            broken = view_busy_invariant;
-        // The null presenter: playing the list releases every token its orders hold.
+        // Playing the list releases every token its orders hold (the null presenter too).
         std::vector<std::weak_ptr<void>> tokens;
         for (const auto& o : orders) {
             if (auto* discard = dynamic_cast<act::discard_t*>(o.get()))
@@ -850,6 +853,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
                 for (const auto& t : a->throws->entries)
                     tokens.push_back(t.own_token);
         }
+        if (presenter && !presenter->play(std::move(orders), out, push_held_fades) && presenter->busy_breaks_run)
+            broken = view_busy_invariant;
         orders.clear();
         for (const std::weak_ptr<void>& t : tokens)
             if (!t.expired())

@@ -41,10 +41,12 @@ done
 # own, apart from the damage; present_burst fades the burst unit's actor out with its group.
 # present_move and present_knockback show a dashing and a pushed unit placed on its new cell when
 # the action's motion ends, the camera going there only for the player.
+# present_drop shows what defeated enemies drop landing as on the game's view: the item's actor made
+# where it lies, lifted at once, and falling onto its cell a tenth of a second after the discard.
 # Each entry: scenario, golden.
 for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts present_hud:present_hud \
   run_flights:present_flights run_scatter:present_scatter run_absorb:present_absorb \
-  run_act_division:present_burst run_move:present_move run_knockback:present_knockback; do
+  run_act_division:present_burst run_move:present_move run_knockback:present_knockback present_drop:present_drop; do
   scenario=${entry%%:*} name=${entry##*:}
   sim "$root/tests/battle/scenarios/$scenario.json" "$out/$name.txt" --present || { fail=1; continue; }
   golden_check "$name" "$out/$name.txt" "$root/tests/battle/golden/$name.txt" || fail=1

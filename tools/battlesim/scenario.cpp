@@ -203,6 +203,11 @@ scenario_t read_scenario(const std::string& text)
                 item.count = int32(*c, where + ".count");
             if (item.count < 1)
                 fail(where + ".count", "below 1");
+            if (auto u = (*it)[i].find("unknown"); u != (*it)[i].end()) {
+                if (!u->is_boolean())
+                    fail(where + ".unknown", "not true or false");
+                item.unknown = u->get<bool>();
+            }
             s.items.push_back(std::move(item));
         }
     }

@@ -43,6 +43,8 @@ struct scenario_item_t {
     uint32_t id = 0;
     int32_t x = 0, y = 0;
     int32_t count = 1;
+    // Lies unidentified ("unknown": true); identified otherwise.
+    bool unknown = false;
 };
 
 // An entry of the bag, by btUnit id.

@@ -16,6 +16,9 @@
 #include "battle/hud/interface.h"
 #include "battle/hud/msgbox.h"
 #include "battle/hud/view.h"
+#include "battle/system/play/view_link.h"
+#include "battle/system/running_battle.h"
+#include "battle/system/system.h"
 #include "engine/core/core.h"
 #include "engine/graphic/device_link.h"
 #include "engine/node/nodes.h"
@@ -65,7 +68,7 @@ int view_decision_frames(const json& d, const std::string& where)
         throw scenario_error(where + ": an object with \"do\" naming the operation is expected");
     static const std::set<std::string> known = {"markers", "radar",    "ping",     "alert",   "anacoustic",
                                                 "log",     "squeeze",  "notice",   "history", "backdrop",
-                                                "panels",  "hp",       "wait",     "guide"};
+                                                "panels",  "hp",       "wait",     "guide",   "objects"};
     if (!known.count(d["do"].get<std::string>()) && !view_command_names().count(d["do"].get<std::string>()))
         throw scenario_error(where + ".do: unknown view operation \"" + d["do"].get<std::string>() + "\"");
     const int32_t frames = argument<int32_t>(d, "frames", 0, where);
@@ -139,6 +142,10 @@ int view_decision(tovel::Interface::interface_t& facade, const json& d, const st
     } else if (name == "history") {
         if (cockpit.open_log_history(argument<int32_t>(d, "start", 0, where), nullptr).expired())
             out << "view history: nothing logged\n";
+    } else if (name == "objects") {
+        // From here on placed objects get their actors and land as on the game's view.
+        if (tovel::battle::system_t* battle = tovel::battle::running_system())
+            tovel::battle::connect_object_actors(*battle, facade);
     } else if (name == "guide") {
         if (cockpit.open_guide(nullptr).expired())
             out << "view guide: not opened\n";

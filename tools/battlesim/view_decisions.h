@@ -18,6 +18,8 @@
 //            player, MP, TP and floor panels set up
 //   hp       "hp", "max_hp", "immediate": the player panel's HP
 //   wait     nothing (only the frames)
+//   objects  objects the battle places from here on get their actors, and a dropped item lands
+//            on its cell, as on the game's view (not with the battle's other view hooks)
 //   and the facade's HUD commands by their makers' names (tools/battlesim/view_commands.h)
 // Unknown names and arguments of a wrong type throw scenario_error naming the place.
 #pragma once

@@ -175,8 +175,9 @@ std::string texture_name(const json& material)
         return texture;
     if (name.find_first_of("#\"\\") != std::string::npos)
         throw std::runtime_error("a material name may not hold '#', '\"' or '\\'");
+    // "T#M.E": the game reads the texture "T.E" and the material name "M".
     const size_t dot = texture.rfind('.');
-    const std::string stem = texture.empty() ? "" : texture;
+    const std::string stem = dot == std::string::npos ? texture : texture.substr(0, dot);
     const std::string extension = dot == std::string::npos ? ".png" : texture.substr(dot);
     return stem + "#" + name + extension;
 }

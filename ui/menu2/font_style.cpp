@@ -31,6 +31,13 @@ void font_style_t::draw_at(float x, float y, const float* offsets, int count, co
         font->draw_range(x, y, offsets, count, text, length, draw_flags, scale_x, scale_y, colour, shadow);
 }
 
+void font_style_t::set_extra(std::shared_ptr<D3DFont_UserIcon> sheet)
+{
+    extra = std::move(sheet);
+    if (font)
+        font->swap_icon_sheet(extra);
+}
+
 std::shared_ptr<font_style_t> CreateSharedFont(const shared_font_request_t& request)
 {
     static critical_section_t& section = make_lasting_critical_section();

@@ -29,12 +29,17 @@ public:
     int pixel_height() const { return font ? font->height() : 0; }
     // The LOGFONT height of its description (0 without a font).
     int logfont_height() const { return font ? int(font->description().logfont.lfHeight) : 0; }
+    // Takes over the icon sheet that the font draws the icon codes of its texts with (null: none):
+    // the style keeps it and hands it to its font; the sheet it held before goes.
+    void set_extra(std::shared_ptr<D3DFont_UserIcon> sheet);
 
     ui::font_ref font;
     std::uint32_t flags = 0;
     D3DCOLOR colour = 0xFFFFFFFFu;
     D3DCOLOR shadow = 0;
     float scale_x = 1.0f, scale_y = 1.0f;
+    // The icon sheet of set_extra.
+    std::shared_ptr<D3DFont_UserIcon> extra;
 };
 
 struct shared_font_request_t {

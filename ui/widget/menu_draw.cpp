@@ -80,8 +80,7 @@ void menu_t::install_icons(menu2::font_style_t* font, const std::shared_ptr<D3DF
     if (!font)
         return;
     font->flags = 0x10C00u;
-    if (font->font)
-        font->font->swap_icon_sheet(loaded ? loaded : blank_icon_sheet(icon_division_));
+    font->set_extra(loaded ? loaded : blank_icon_sheet(icon_division_));
 }
 
 void menu_t::place_cursor(std::int32_t column, std::int32_t row)

@@ -457,6 +457,7 @@ result_id io_t::use_in_camp(std::int32_t bag_index, std::int32_t, std::int32_t f
     const data::item_t* a = data::entry_at(&bag, first);
     const data::item_t* b = data::entry_at(&bag, second);
     const item_use_note_t note = item_use_steps(used, a, b);
+    remember_chosen_item(*player, context.subject_id, used);
     inputter::state_t record{};
     main_object->start_player_action(player, record, context);
     tell_item_use(note);
@@ -615,15 +616,18 @@ void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int
                 break;
             }
         logic::appraise_and_check_kind(item.id);
-        // Floor items and the enemies' items of the id become known; the floor items show their
-        // new names.
-        act::action_t labels;
-        logic::identify_floor_items(*system, labels, [id = item.id](std::int32_t other) { return other == id; });
-        if (view)
-            for (const auto& so : labels.suborders)
-                if (const auto* footer = dynamic_cast<const act::footer_so*>(so.get()))
-                    view->get_shared_state()->push(
-                        Interface::make_footer_text_command(view->view, Interface::UNIT_ID(footer->unit), footer->text));
+        // Floor items and the enemies' items of the id become known; the player sees each floor
+        // item's new name in its footer.
+        logic::identify_floor_items_to(
+            *system,
+            [&main_object, view](unit::litem_t& known, const info::unitinf_t*) {
+                if (view)
+                    view->get_shared_state()->push(Interface::make_footer_text_command(
+                        view->view, Interface::UNIT_ID(known.serial), logic::identified_item_label(known)));
+                main_object.note("identified " + id_text(known.item.id) + " at (" + std::to_string(known.x) + "," +
+                                 std::to_string(known.z) + ")");
+            },
+            [id = item.id](std::int32_t other) { return other == id; });
     }
     // Equipment that locks on shows it on the player: the log line, effect 34 on the player and,
     // for the main character, his own pose (motion 11) in place of the still pose; then the

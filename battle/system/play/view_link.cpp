@@ -1,6 +1,8 @@
 // The battle system's actor commands and view hooks.
 #include "battle/system/play/view_link.h"
 
+#include <map>
+
 #include "battle/actor/creators.h"
 #include "battle/floor/grid_types.h"
 #include "battle/hud/cockpit.h"
@@ -12,6 +14,7 @@
 #include "battle/logic/controllers.h"
 #include "engine/driver/driver.h"
 #include "battle/system/actor_records.h"
+#include "battle/system/landing.h"
 #include "battle/system/play/fill_view.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -166,7 +169,7 @@ node_ptr make_object_actor_command(Interface::interface_t& facade, const unit::o
 }
 
 void relocate_unit(Interface::interface_t& facade, const node_ptr& node, const unit::object_t& object,
-                   const node_ptr& watched, double delay)
+                   const std::shared_ptr<void>& watched, double delay)
 {
     if (!node)
         return;
@@ -249,6 +252,33 @@ void connect_rules_view_hooks(system_t& battle, Interface::interface_t& facade)
     };
 }
 
+void connect_object_actors(system_t& battle, Interface::interface_t& facade)
+{
+    Interface::interface_t* f = &facade;
+    // The creation commands still to play, by object serial: a landing waits for its actor.
+    auto made = std::make_shared<std::map<int32_t, std::weak_ptr<driver::node_t>>>();
+    battle.placement_hooks.object_added = [f, made](const std::shared_ptr<unit::object_t>& object,
+                                                    const std::shared_ptr<void>& hidden_by) {
+        std::erase_if(*made, [](const auto& e) { return e.second.expired(); });
+        node_ptr creation = f->get_unit_sequences()->push(make_object_actor_command(*f, *object, 0));
+        (*made)[object->serial] = creation;
+        // A laid object is faded out at once and comes back when the action that laid it lets
+        // its counter go.
+        if (hidden_by && creation)
+            creation->push(f->fade_actor(Interface::UNIT_ID(object->serial), std::weak_ptr<void>(hidden_by),
+                                         Interface::timing_t{0.0}, Interface::timing_t{false}, -1, 0.0));
+    };
+    set_relocation_hook(battle, [f, made](const std::shared_ptr<unit::object_t>& object,
+                                          const std::shared_ptr<void>& watched, double wait) {
+        node_ptr creation;
+        if (const auto found = made->find(object->serial); found != made->end())
+            creation = found->second.lock();
+        if (!creation)
+            creation = f->get_unit_sequences()->push(node_ptr());
+        relocate_unit(*f, creation, *object, watched, wait);
+    });
+}
+
 void connect_view(system_t& battle, Interface::interface_t& facade)
 {
     Interface::interface_t* f = &facade;
@@ -266,9 +296,7 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
     };
     connect_fill_view(battle, facade);
     connect_rules_view_hooks(battle, facade);
-    battle.placement_hooks.object_added = [f](const std::shared_ptr<unit::object_t>& object) {
-        f->get_unit_sequences()->push(make_object_actor_command(*f, *object, 0));
-    };
+    connect_object_actors(battle, facade);
     system_t* owner = &battle;
     battle.placement_hooks.first_placement = [owner, f](const std::shared_ptr<unit::player_unit_t>& player) {
         if (player)

@@ -50,10 +50,16 @@ std::shared_ptr<driver::node_t> make_object_actor_command(Interface::interface_t
                                                           const unit::object_t& object, int32_t mode);
 
 // The drop of a placed object's actor: behind `node` (nothing without one) the actor is lifted to
-// 2.0 at once; on the battle-wide sequence it then falls with gravity once the lift, the watched
-// node (may be null) and the delay are over. The object's grid position is not changed.
+// 2.0 at once; on the battle-wide sequence it then falls with gravity once the lift is done, the
+// watched object (a node or any other; may be null) is released and the delay is over. The
+// object's grid position is not changed.
 void relocate_unit(Interface::interface_t& facade, const std::shared_ptr<driver::node_t>& node,
-                   const unit::object_t& object, const std::shared_ptr<driver::node_t>& watched, double delay);
+                   const unit::object_t& object, const std::shared_ptr<void>& watched, double delay);
+
+// Objects placed from now on get their actors on the unit sequences, and an object the rules
+// relocate (a dropped item) lands behind its actor's creation, or at once when that has played or
+// was not made here. The landing hook goes when the battle lets its view go.
+void connect_object_actors(system_t& battle, Interface::interface_t& facade);
 
 // Links the actors of a holding unit and the unit it holds, made only after both creation
 // commands have run: behind the holder's creation node, after a stopper that awaits the held
@@ -78,7 +84,8 @@ void refresh_party_gauge(system_t& battle, Interface::interface_t& facade);
 // The hooks hold the facade; the battle drops them when it releases its view.
 void connect_rules_view_hooks(system_t& battle, Interface::interface_t& facade);
 
-// Installs the battle's placement and warning hooks on the facade (the rules' view hooks too), and lets objects attach
+// Installs the battle's placement and warning hooks on the facade (the rules' view hooks and the
+// objects' actors with their landing too), and lets objects attach
 // presentation objects to their actors while the view lives. A new player's actor follows
 // the unit sequences; in mode 1 (the active player switched) the old player swaps out and its
 // actor goes once the swap has played and 1/6 s more, in mode 5 at once. The first placement

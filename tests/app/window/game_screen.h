@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,16 @@ inline void send_key(WORD vk)
 {
     key_event(vk, false);
     wait_frames(2, 30);
+    key_event(vk, true);
+    wait_frames(2, 30);
+}
+
+// A key that goes down and up at once, read down in exactly one frame. A menu's cursor keys repeat
+// while held: on a loaded machine two frames can outlast the repeat delay, and a held Down would
+// light the row below the one asked for.
+inline void tap_key(WORD vk)
+{
+    key_event(vk, false);
     key_event(vk, true);
     wait_frames(2, 30);
 }
@@ -168,24 +179,25 @@ inline bool choose_new_game()
 }
 
 // The game's screenshot command writes the picture of its next frame (BMP with "CaptureFormat"
-// 0); the pixels of the new file (32-bit, top row first), empty when none came.
-inline std::vector<uint32_t> screenshot_pixels(HWND window, const std::wstring& folder, int& width, int& height)
+// 0); the pixels of the new file (32-bit, top row first), empty when none came. `taken` receives
+// the new file's path.
+inline std::vector<uint32_t> screenshot_pixels(HWND window, const std::wstring& folder, int& width, int& height,
+                                               std::wstring* taken = nullptr)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    auto count = [&] {
-        size_t n = 0;
+    // The pictures already there, by name: two taken within a moment may carry the same time.
+    auto pictures = [&] {
+        std::set<std::wstring> names;
         for (auto it = fs::directory_iterator(fs::path(folder), error); it != fs::directory_iterator(); it.increment(error))
             if (it->path().extension() != L".tmp")
-                ++n;
-        return n;
+                names.insert(it->path().filename().wstring());
+        return names;
     };
-    const size_t before = count();
+    const std::set<std::wstring> before = pictures();
     PostMessageW(window, WM_COMMAND, 41005, 0);
     std::vector<uint32_t> pixels;
     wait_for([&] {
-        if (count() <= before)
-            return false;
         // The game writes a temporary file first and renames it: a file may go between the
         // listing and the look at its time, and a temporary one is not the picture.
         fs::path newest;
@@ -193,7 +205,7 @@ inline std::vector<uint32_t> screenshot_pixels(HWND window, const std::wstring& 
         for (const auto& entry : fs::directory_iterator(fs::path(folder), error)) {
             std::error_code gone;
             const fs::file_time_type time = entry.last_write_time(gone);
-            if (gone || entry.path().extension() == L".tmp")
+            if (gone || entry.path().extension() == L".tmp" || before.count(entry.path().filename().wstring()))
                 continue;
             if (newest.empty() || time > newest_time) {
                 newest = entry.path();
@@ -221,7 +233,11 @@ inline std::vector<uint32_t> screenshot_pixels(HWND window, const std::wstring& 
         const int rows = GetDIBits(dc, bitmap, 0, UINT(height), pixels.data(), &request, DIB_RGB_COLORS);
         ReleaseDC(nullptr, dc);
         DeleteObject(bitmap);
-        return rows == height;
+        if (rows != height)
+            return false;
+        if (taken)
+            *taken = newest.wstring();
+        return true;
     }, 30);
     return pixels;
 }

@@ -71,6 +71,18 @@ using marovel::test::savetool_print;
 
 constexpr const wchar_t* kTestStart = L"--test-start";
 
+// No effect is left alive: a released battle takes its effects with it, and the hub and the
+// title make none. The question logs one line an effect still alive ("effect: <class> ..."), so a
+// failure names them in the log's tail. A frame or two may still be ending the last ones.
+::testing::AssertionResult no_live_effects(const char* where)
+{
+    unsigned long live = ~0ul;
+    if (wait_for([&] { return marovel::test::ask_game(kEffectsMessage, live, 0) && live == 0; }, 10))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << live << " effects alive " << where << "; the log ends:\n"
+                                         << tail_of_log();
+}
+
 // The hub's rows, top to bottom.
 enum hub_row { shop_row, storage_row, barn_row, camp_row, continue_row };
 
@@ -338,11 +350,13 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     ASSERT_TRUE(wait_for([&] { return run.battle_over(); }, 60)) << "the battle did not end";
     ASSERT_TRUE(log_has(L"trial: battle result 4")) << "the battle was not won; the log ends:\n" << tail_of_log();
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: page 6 ruins", 60)) << "no page after the battle";
+    EXPECT_TRUE(no_live_effects("on the page after the released battle"));
 
     // 2. The hub: its choice after the victory page.
     const unsigned long before_hub = menu_fronts();
     ASSERT_TRUE(press_once_until(VK_RETURN, L"trial: hub\r")) << "no hub; the log ends:\n" << tail_of_log();
     ASSERT_TRUE(wait_menu_after(before_hub)) << "the hub's choice takes no keys";
+    EXPECT_TRUE(no_live_effects("at the hub"));
     // The shop: Buy, past the list's header and the storage expansion to the healing potion, one.
     EXPECT_TRUE(visit_counter(run, shop_row, "shop",
                               {{VK_RETURN, true}, {VK_DOWN, false}, {VK_DOWN, false}, {VK_RETURN, true},
@@ -458,6 +472,7 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: staff roll", 90)) << "no staff roll; the log ends:\n" << tail_of_log();
     ASSERT_TRUE(wait_for([] { return log_has(L"trial: title restart"); }, 120))
         << "no title after the staff roll; the log ends:\n" << tail_of_log();
+    EXPECT_TRUE(no_live_effects("at the title after the staff roll"));
     const std::wstring second_log = game_log();
     write_text(run.out / "game-2.log", second_log);
     EXPECT_TRUE(markers_in_order(second_log, {L"test start:", L"trial: title top", L"trial: title item 2",

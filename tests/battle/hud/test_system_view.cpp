@@ -9,6 +9,7 @@
 
 #include "battle/logic/range_floor.h"
 #include "battle/system/battle_host.h"
+#include "battle/system/landing.h"
 #include "battle/system/play/view_link.h"
 #include "battle/system/system.h"
 #include "battle/system/system_view.h"
@@ -152,6 +153,45 @@ TEST_F(SystemView, PlacedObjectsGetActorsThatKeepAttachedObjects)
     object->attach_to_actor(nullptr);
     ASSERT_EQ(actor->attachments.size(), before + 1);
     EXPECT_EQ(actor->attachments.back(), item);
+    tovel::battle::unit::actor_attacher() = nullptr;
+}
+
+// An object an effect lays with its counter is faded out as soon as its actor stands and comes
+// back once the counter goes (the action's discard sub-order lets it go as the action plays); an
+// object placed without a counter shows at once.
+TEST_F(SystemView, ALaidObjectStaysFadedOutUntilItsCounterGoes)
+{
+    auto trap = data_test::unit_record(0x01000001, 3);
+    trap.base_id = 2;
+    const auto s_owner = tovel::battle::make_system(true, false);
+    system_t& s = *s_owner;
+    tovel::battle::connect_view(s, *facade_);
+    struct case_t {
+        const char* name;
+        bool counted;
+    };
+    for (const case_t& c : {case_t{"laid with a counter", true}, case_t{"placed without one", false}}) {
+        auto counter = c.counted ? std::make_shared<std::int32_t>(0) : nullptr;
+        auto object = s.add_trap(trap, {2 + int(c.counted), 3}, 0, 0, counter);
+        ASSERT_TRUE(object) << c.name;
+        steps(3);
+        ASSERT_TRUE(has_actor(object->serial)) << c.name;
+        const auto actor = view_->actors.at(object->serial);
+        const tovel::Interface::UNIT_ID id(object->serial);
+        EXPECT_EQ(facade_->is_actor_fading(id), c.counted) << c.name;
+        if (c.counted) {
+            ASSERT_TRUE(actor->fader) << c.name;
+            EXPECT_EQ(*actor->fader->level, 0.0) << c.name;
+            steps(30);
+            EXPECT_TRUE(facade_->is_actor_fading(id)) << c.name << ": the counter still lives";
+        }
+        counter.reset();
+        steps(30);
+        EXPECT_FALSE(facade_->is_actor_fading(id)) << c.name;
+        if (actor->fader) {
+            EXPECT_EQ(*actor->fader->level, 1.0) << c.name;
+        }
+    }
     tovel::battle::unit::actor_attacher() = nullptr;
 }
 
@@ -323,6 +363,46 @@ TEST_F(SystemView, RelocatedObjectsDropOntoTheirCell)
     steps(120);
     EXPECT_TRUE(has_actor(object->serial));
     EXPECT_EQ(object->position_ref()->x, 2);
+}
+
+// The battle's view shows a dropped item landing: its actor, made as the item is placed, is lifted
+// at once and falls back onto its cell a tenth of a second after the discard lets go. Another
+// battle that goes leaves this one's landing be; once this battle goes, its view's landing goes
+// with it, so that a battle made later in the same place shows nothing through a dead view.
+TEST_F(SystemView, ADroppedItemLandsOnItsViewWhileTheBattleHasIt)
+{
+    auto gem = data_test::plain_item(0x21000001, 9);
+    gem.base_id = 6; // the item sprite
+    auto s_owner = tovel::battle::make_system(true, false);
+    system_t& s = *s_owner;
+    s.floor_view.cells = &floor;
+    tovel::battle::connect_view(s, *facade_);
+    tovel::battle::make_system(true, false).reset();
+
+    const auto item = s.add_item(gem, {4, 5}, 5, tovel::data::item_t(&gem, 0));
+    ASSERT_NE(item, nullptr);
+    auto held = std::make_shared<int32_t>(0);
+    tovel::battle::relocate_unit(s, item, held, 0.1);
+    steps(3);
+    ASSERT_TRUE(has_actor(item->serial)) << "the item's actor is made as it is placed";
+    auto height = [&] { return view_->actors.at(item->serial)->field_position.y; };
+    EXPECT_FLOAT_EQ(height(), 2.0f) << "lifted at once";
+    steps(30);
+    EXPECT_FLOAT_EQ(height(), 2.0f) << "held up while the discard holds its object";
+    held.reset();
+    steps(120);
+    EXPECT_FLOAT_EQ(height(), 0.0f) << "landed";
+    EXPECT_EQ(item->x, 4);
+    EXPECT_EQ(item->z, 5);
+
+    // The battle goes; a weak reference keeps its storage, so its address is what a battle made
+    // there next would have.
+    const std::weak_ptr<system_t> storage = s_owner;
+    system_t* const place = s_owner.get();
+    s_owner.reset();
+    tovel::battle::relocate_unit(*place, item, nullptr, 0.0);
+    steps(3);
+    EXPECT_FLOAT_EQ(height(), 0.0f) << "the view's landing went with its battle";
 }
 
 } // namespace

@@ -87,17 +87,18 @@ TEST(CampGameWindow, HillCampSavesIntoSlotTwo)
     // his own stats: the new game put him in the party and made him its active player.
     expect_status_panel(run);
 
-    // The camp's commands: Belongings, Configuration, Save, Load, Back.
-    send_key(VK_DOWN);
-    send_key(VK_DOWN);
+    // The camp's commands: Belongings, Configuration, Save, Load, Back. The moves are taps: a
+    // cursor key held over a slow frame repeats and lights the row after the one asked for.
+    marovel::test::tap_key(VK_DOWN);
+    marovel::test::tap_key(VK_DOWN);
     const unsigned long before_save_menu = menu_fronts();
     send_key(VK_RETURN);
     ASSERT_TRUE(wait_for([] { return log_has(L"trial: camp result 1"); }, 30))
         << "Save did not end the camp; the log ends:\n" << tail_of_log();
     ASSERT_TRUE(wait_menu_after(before_save_menu)) << "no save menu after the camp; the log ends:\n" << tail_of_log();
     // The save menu: slot 2 is the third card of the left column.
-    send_key(VK_DOWN);
-    send_key(VK_DOWN);
+    marovel::test::tap_key(VK_DOWN);
+    marovel::test::tap_key(VK_DOWN);
     const unsigned long before_notice = menu_fronts();
     send_key(VK_RETURN);
     EXPECT_TRUE(wait_for([&] { return fs::exists(fs::path(data)); }, 30))

@@ -11,6 +11,7 @@
 #include "graphics/field/field_map.h"
 #include "graphics/field/field_material.h"
 #include "graphics/field/field_state.h"
+#include "graphics/field/material_extend.h"
 #include "graphics/field/shadow_map.h"
 #include "tests/support/test_paths.h"
 
@@ -192,4 +193,63 @@ TEST(FieldMaterial, TransWallsFadeWhileTheyHideTheView)
     for (int i = 0; i < 18; ++i)
         alpha = StepTransFade(alpha, 0.4f, false, 1.0 / 60);
     EXPECT_NEAR(alpha, 1.0f, 1e-5);
+}
+
+TEST(FieldMaterial, NormalMappedDrawsChooseTheirTechniqueFromSwitchesAndImages)
+{
+    struct Case {
+        std::uint32_t flags;
+        float height;
+        bool reflect, cube, under;
+        int technique;
+    };
+    const Case cases[] = {
+        {MATERIAL_NORMALMAP, 0.0f, false, false, false, 2},
+        {MATERIAL_NORMALMAP, 0.04f, false, false, false, 3},
+        // A reflection (or a cube map) wins over the parallax height.
+        {MATERIAL_NORMALMAP | MATERIAL_REFLECT, 0.04f, true, false, false, 4},
+        {MATERIAL_NORMALMAP | MATERIAL_CUBEMAP, 0.0f, false, true, false, 4},
+        // "@reflect" whose image is missing draws as a plain normal map.
+        {MATERIAL_NORMALMAP | MATERIAL_REFLECT, 0.0f, false, false, false, 2},
+        // Water: under-water image and reflection decide, the height never does.
+        {MATERIAL_NORMALMAP | MATERIAL_WATER, 0.04f, false, false, false, 5},
+        {MATERIAL_NORMALMAP | MATERIAL_WATER | MATERIAL_REFLECT, 0.0f, true, false, false, 5},
+        {MATERIAL_NORMALMAP | MATERIAL_WATER, 0.0f, false, false, true, 6},
+        {MATERIAL_NORMALMAP | MATERIAL_WATER | MATERIAL_REFLECT, 0.0f, true, false, true, 7},
+        {MATERIAL_NORMALMAP | MATERIAL_WATER | MATERIAL_CUBEMAP, 0.0f, false, true, true, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseNormalMapTechnique(c.flags, c.height, c.reflect, c.cube, c.under), c.technique)
+            << std::hex << c.flags << " " << c.height << c.reflect << c.cube << c.under;
+}
+
+TEST(FieldMaterial, TracedPanelsTurnTheirFrontToTheView)
+{
+    // A panel's front looks along +z; traced, it looks along the view from eye to look-at point.
+    const D3DXVECTOR3 up(0, 1, 0), front(0, 0, 1);
+    struct Case {
+        std::uint32_t flags;
+        D3DXVECTOR3 eye, at, front;
+    };
+    const float h = std::sqrt(0.5f);
+    const Case cases[] = {
+        // Heading only: a view from the side turns the panel about the vertical.
+        {MATERIAL_TRACE2, {5, 0, 0}, {0, 0, 0}, {-1, 0, 0}},
+        {MATERIAL_TRACE2, {0, 3, -5}, {0, 0, 0}, {0, 0, 1}},
+        // Pitch only: a view from above tilts the panel down to it.
+        {MATERIAL_TRACE1, {0, 5, -5}, {0, 0, 0}, {0, -h, h}},
+        // Both: heading, then pitch.
+        {MATERIAL_TRACE1 | MATERIAL_TRACE2, {5, 5, 0}, {0, 0, 0}, {-h, -h, 0}},
+        // The third switch alone turns nothing.
+        {MATERIAL_TRACE3, {5, 5, 0}, {0, 0, 0}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        D3DXMATRIX turn;
+        TraceRotation(c.flags, c.eye, c.at, up, &turn);
+        D3DXVECTOR3 turned;
+        D3DXVec3TransformNormal(&turned, &front, &turn);
+        EXPECT_NEAR(turned.x, c.front.x, 1e-5) << c.flags;
+        EXPECT_NEAR(turned.y, c.front.y, 1e-5) << c.flags;
+        EXPECT_NEAR(turned.z, c.front.z, 1e-5) << c.flags;
+    }
 }

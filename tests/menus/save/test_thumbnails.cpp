@@ -72,6 +72,20 @@ protected:
         fill(5, 5);
         fill(7, 7);
     }
+    // Slots 5 and 7 afresh (their files into `before`), then `run` with its step `fail` failing and
+    // every file its rollback puts back failing too; the rollback keeps failing afterwards while
+    // `still_failing`. Whether the operation was done.
+    bool fail_twice(bool (*run)(), int fail, bool still_failing, std::map<std::wstring, std::vector<uint8_t>>& before)
+    {
+        fresh_two_slots();
+        before = snapshot();
+        SetSlotOperationFailureForTests(fail);
+        SetSlotRollbackFailureForTests(true);
+        const bool done = run();
+        SetSlotOperationFailureForTests(0);
+        SetSlotRollbackFailureForTests(still_failing);
+        return done;
+    }
     // Every slot's files as they are now.
     std::map<std::wstring, std::vector<uint8_t>> snapshot()
     {
@@ -208,11 +222,12 @@ TEST_F(Thumbnails, CopyAndSwapMoveSavesThumbnailsAndEntries)
 struct Operation {
     const char* name;
     bool (*run)();
+    int held; // a slot whose old bytes the operation's backups keep
 };
 const Operation kOperations[] = {
-    {"copy", [] { return CopySaveSlot(7, 5); }},
-    {"swap", [] { return SwapSaveSlots(7, 5); }},
-    {"swap with an empty slot", [] { return SwapSaveSlots(9, 5); }},
+    {"copy", [] { return CopySaveSlot(7, 5); }, 7},
+    {"swap", [] { return SwapSaveSlots(7, 5); }, 7},
+    {"swap with an empty slot", [] { return SwapSaveSlots(9, 5); }, 9},
 };
 
 TEST_F(Thumbnails, AFailingStepLeavesEverySlotExactlyAsBefore)
@@ -244,14 +259,8 @@ TEST_F(Thumbnails, AFailedRollbackKeepsMarkerAndBackupsForTheNextStart)
     for (const Operation& op : kOperations) {
         int past_marker = 0;
         for (int fail = 1;; ++fail) {
-            fresh_two_slots();
-            const auto before = snapshot();
-            SetSlotOperationFailureForTests(fail);
-            SetSlotRollbackFailureForTests(true);
-            const bool done = op.run();
-            SetSlotOperationFailureForTests(0);
-            SetSlotRollbackFailureForTests(false);
-            if (done)
+            std::map<std::wstring, std::vector<uint8_t>> before;
+            if (fail_twice(op.run, fail, false, before))
                 break;
             if (!exists(marker))
                 continue;
@@ -268,6 +277,96 @@ TEST_F(Thumbnails, AFailedRollbackKeepsMarkerAndBackupsForTheNextStart)
             EXPECT_FALSE(exists(marker)) << op.name << " " << fail;
         }
         EXPECT_GT(past_marker, 0) << op.name;
+    }
+}
+
+// After a copy or swap whose rollback failed, the game runs on: its marker and backups hold the
+// old bytes of the slots it protected until they are put back. A later copy or swap first tries
+// that rollback again; while the disk still fails nothing may overwrite those backups, write to a
+// held slot or delete it, and the next start still puts every slot back byte for byte.
+TEST_F(Thumbnails, AnUnsettledRollbackKeepsItsSlotsUntilItIsPutBack)
+{
+    const std::wstring marker = SaveSlotFilePath(kStagingFileNumber, L".undo");
+    // The files of slots 5, 7 and 9 (and the staging files): slot 3 is free for the later steps.
+    std::wstring free_slot = SaveSlotFilePath(3, L"");
+    free_slot = free_slot.substr(free_slot.rfind(L'\\') + 1);
+    auto held_files = [this, &free_slot] {
+        auto all = snapshot();
+        for (auto it = all.begin(); it != all.end();)
+            it = it->first.rfind(free_slot, 0) == 0 ? all.erase(it) : std::next(it);
+        return all;
+    };
+    for (const bool disk_still_fails : {true, false}) {
+        for (const Operation& op : kOperations) {
+            int past_marker = 0;
+            for (int fail = 1;; ++fail) {
+                std::map<std::wstring, std::vector<uint8_t>> before;
+                const bool done = fail_twice(op.run, fail, disk_still_fails, before);
+                const std::string what = std::string(op.name) + " failing at step " + std::to_string(fail) +
+                                         (disk_still_fails ? ", the disk still failing" : ", the disk mended");
+                if (done) {
+                    SetSlotRollbackFailureForTests(false);
+                    break;
+                }
+                if (!exists(marker)) {
+                    SetSlotRollbackFailureForTests(false);
+                    continue;
+                }
+                ++past_marker;
+                if (disk_still_fails) {
+                    const auto standing = snapshot();
+                    EXPECT_FALSE(CopySaveSlot(3, 5)) << what;
+                    EXPECT_FALSE(SwapSaveSlots(3, 5)) << what;
+                    EXPECT_FALSE(DeleteSaveSlot(op.held)) << what;
+                    Script::SetVar("Alpha", 99);
+                    ASSERT_EQ(SaveGame(L"Later", "here", false, false, 0), 0);
+                    EXPECT_EQ(SaveGameData(kSaveIdBase + op.held, true), 2) << what << ": a held slot";
+                    EXPECT_EQ(snapshot(), standing) << what;
+                    EXPECT_EQ(SaveGameData(kSaveIdBase + 3, true), 0) << what << ": a slot it does not hold";
+                    SetSlotRollbackFailureForTests(false);
+                    // A new start.
+                    ResetSaveSlots();
+                    RestoreInterruptSave();
+                    EXPECT_EQ(held_files(), before) << what;
+                } else {
+                    // The next copy puts the held slots back first, then copies.
+                    EXPECT_TRUE(CopySaveSlot(3, 5)) << what;
+                    EXPECT_EQ(held_files(), before) << what;
+                    EXPECT_EQ(read_bytes(SaveSlotFilePath(3, L".dat")), read_bytes(SaveSlotFilePath(5, L".dat")))
+                        << what;
+                    ResetSaveSlots();
+                    RestoreInterruptSave();
+                    EXPECT_EQ(held_files(), before) << what << ", after a new start";
+                }
+                EXPECT_FALSE(exists(marker)) << what;
+            }
+            EXPECT_GT(past_marker, 0) << op.name;
+        }
+    }
+}
+
+// A start that finds the undo marker but cannot read it yet (another program holds it) leaves the
+// marker and its backups alone; the start after it puts the slots back.
+TEST_F(Thumbnails, AMarkerThatCannotBeReadKeepsItsBackups)
+{
+    const std::wstring marker = SaveSlotFilePath(kStagingFileNumber, L".undo");
+    for (const Operation& op : kOperations) {
+        std::map<std::wstring, std::vector<uint8_t>> before;
+        for (int fail = 1; fail < 20 && !exists(marker); ++fail)
+            fail_twice(op.run, fail, false, before);
+        ASSERT_TRUE(exists(marker)) << op.name;
+        const auto standing = snapshot();
+        HANDLE held = CreateFileW(marker.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << op.name;
+        ResetSaveSlots();
+        RestoreInterruptSave();
+        CloseHandle(held);
+        EXPECT_EQ(snapshot(), standing) << op.name << ": nothing is touched";
+        ResetSaveSlots();
+        RestoreInterruptSave();
+        EXPECT_EQ(snapshot(), before) << op.name;
+        EXPECT_FALSE(exists(marker)) << op.name;
+        clear_folder();
     }
 }
 

@@ -114,6 +114,27 @@ TEST(MeshtoolWriter, TheUserDataPassReadsTheEventsAndTheMaterialNames)
     ASSERT_EQ(data.meshes[1].materials.size(), 2u);
 }
 
+TEST(MeshtoolWriter, TextureNamesCarryTheMaterialNameBeforeTheirExtension)
+{
+    struct Case {
+        const char* material;
+        const char* file_name; // as written into the X file
+    };
+    const Case cases[] = {
+        {R"({"texture": "water.png", "name": "Water"})", "\"water#Water.png\""},
+        {R"({"texture": "face_base", "name": "face"})", "\"face_base#face.png\""},
+        {R"({"name": "Floor"})", "\"#Floor.png\""},
+        {R"({"texture": "stone.bmp"})", "\"stone.bmp\""},
+    };
+    for (const Case& c : cases) {
+        json spec = json::parse(R"({"file": "plane.x", "frames": [{"name": "Plane",
+            "planes": [{"min": [-1, -1], "max": [1, 1], "y": 0, "material": 0}]}]})");
+        spec["materials"] = json::array({json::parse(c.material)});
+        spec["materials"][0]["colour"] = {1, 1, 1, 1};
+        EXPECT_NE(written(spec).find(c.file_name), std::string::npos) << c.material;
+    }
+}
+
 TEST(MeshtoolWriter, SkinWeightsBindEachBoxToItsBonesWithTheRestOffsets)
 {
     const std::string text = written(figure());

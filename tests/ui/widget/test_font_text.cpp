@@ -5,6 +5,7 @@
 #include "engine/graphic/shared_values.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget/widget_test_support.h"
+#include "graphics/font.h"
 #include "ui/menu2/font_style.h"
 #include "ui/widget/font_text.h"
 
@@ -69,6 +70,32 @@ protected:
 };
 
 } // namespace
+
+// A menu's text style keeps the icon sheet its font draws icon codes with; a new sheet replaces
+// the old one in both, and a style without a font keeps the sheet for itself.
+TEST_F(FontText, TheStyleKeepsTheIconSheetItHandsItsFont)
+{
+    D3DFontDesc description{};
+    description.logfont.lfHeight = 20;
+    auto font = std::make_shared<sized_font_t>(description);
+    menu2::font_style_t style(font);
+    auto first = std::make_shared<D3DFont_UserIcon>();
+    std::weak_ptr<D3DFont_UserIcon> first_seen = first;
+    style.set_extra(std::move(first));
+    EXPECT_EQ(style.extra.get(), first_seen.lock().get());
+    EXPECT_EQ(font->icons.get(), first_seen.lock().get()) << "handed to the font";
+    auto second = std::make_shared<D3DFont_UserIcon>();
+    style.set_extra(second);
+    EXPECT_EQ(style.extra, second);
+    EXPECT_EQ(font->icons, second);
+    EXPECT_TRUE(first_seen.expired()) << "the old sheet goes";
+    style.set_extra(nullptr);
+    EXPECT_FALSE(style.extra);
+    EXPECT_FALSE(font->icons);
+    menu2::font_style_t bare(nullptr);
+    bare.set_extra(second);
+    EXPECT_EQ(bare.extra, second);
+}
 
 TEST_F(FontText, FontSizeFollowsTheScaleAlongTheRotatedAxis)
 {

@@ -3,17 +3,20 @@
 // outside the bag change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "battle/actor/commands.h"
 #include "battle/hud/battle_log.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/radar.h"
 #include "battle/hud/view.h"
+#include "battle/hud/view_services.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/play/battle_play.h"
@@ -638,6 +641,44 @@ TEST_F(BattleIo, AMenusLogLineCarriesTheActionSerial)
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0], "log " + std::to_string(serial) + " \"Moved to storage.\"");
     EXPECT_FALSE(screen.view->get_shared_state()->empty()) << "queued on the view";
+}
+
+// Putting on equipment makes the floor's items of its id known: each is told to the player by its
+// footer's new name (and in the trace); items of other ids, and known ones, stay as they are.
+TEST_F(BattleIo, EquippingIdentifiesTheFloorItemsOfItsIdInTheirFooters)
+{
+    add_player();
+    make_main();
+    headless_view_t screen(*battle);
+    std::vector<std::string> notes;
+    main->trace = [&](const std::string& event) { notes.push_back(event); };
+    tovel::data::bag().edit().entries = {item_t(tovel::tables::btUnit.find(sword_id), 2)};
+    const tovel::info::unitinf_t* sword_row = tovel::tables::btUnit.find(sword_id);
+    const tovel::info::unitinf_t* herb_row = tovel::tables::btUnit.find(herb_id);
+    auto unknown_sword = battle->add_item(*sword_row, {5, 3}, 6, item_t(sword_row, 1));
+    auto known_sword = battle->add_item(*sword_row, {6, 3}, 6, item_t(sword_row, 2));
+    auto unknown_herb = battle->add_item(*herb_row, {7, 3}, 6, item_t(herb_row, 1));
+    ASSERT_TRUE(unknown_sword && known_sword && unknown_herb);
+    // The footers the view plays, by unit (with the view's trace on, commands name what they do).
+    std::vector<std::int32_t> footers;
+    tovel::Interface::view_services().trace = [](const std::string&) {};
+    screen.view->get_shared_state()->on_start = [&](const tovel::driver::node_t& node) {
+        const auto* command = dynamic_cast<const tovel::Interface::command_t*>(&node);
+        const auto* actor = dynamic_cast<const tovel::Interface::has_actor_t*>(&node);
+        if (command && actor && command->args.find("footer_text") != std::string::npos)
+            footers.push_back(std::int32_t(actor->unit));
+    };
+    auto io = make_io();
+    EXPECT_EQ(io->equip(0, 0), camp_io::close_all);
+    screen.view->get_shared_state()->on_start = nullptr;
+    tovel::Interface::reset_view_services();
+
+    auto state = [](const auto& floor_item) { return (floor_item->item.flags >> 3) & 3; };
+    EXPECT_EQ(state(unknown_sword), 2u) << "known now";
+    EXPECT_EQ(state(known_sword), 2u);
+    EXPECT_EQ(state(unknown_herb), 1u) << "another id stays unknown";
+    EXPECT_EQ(footers, std::vector<std::int32_t>{unknown_sword->serial}) << "one footer, for the item identified";
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "identified 0x22000001 at (5,3)"), 1) << ::testing::PrintToString(notes);
 }
 
 // The dungeon flag the floor's set-up gives stays until the battle is released; the set-up reads

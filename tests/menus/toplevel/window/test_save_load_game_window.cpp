@@ -44,9 +44,10 @@ bool open_system_menu()
 // From the save or load menu's first card (slot 0) to slot 7: right column, third row.
 void to_slot_seven()
 {
-    send_key(VK_RIGHT);
-    send_key(VK_DOWN);
-    send_key(VK_DOWN);
+    // Taps: a cursor key held over a slow frame repeats and lights the card after the one asked for.
+    marovel::test::tap_key(VK_RIGHT);
+    marovel::test::tap_key(VK_DOWN);
+    marovel::test::tap_key(VK_DOWN);
 }
 
 // Takes pictures until the page frame's middle line at x 705 (scale 1) shows in the menu's colour

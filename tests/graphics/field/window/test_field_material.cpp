@@ -1,0 +1,411 @@
+// Field materials drawn through the field effect on a real device: which technique each material
+// text gets, the normal map dropped while bumps are off, "@normal_light" normals that follow light
+// 0 and "@trace" panels that turn to the camera.
+#include <gtest/gtest.h>
+
+#include <wincodec.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "foundation/files/folders.h"
+#include "graphics/effect.h"
+#include "graphics/texture.h"
+#include "graphics/field/field_map.h"
+#include "graphics/field/field_material.h"
+#include "graphics/field/field_model.h"
+#include "graphics/field/field_setting.h"
+#include "graphics/field/field_state.h"
+#include "graphics/field/material_extend.h"
+#include "graphics/mesh/d3d_object.h"
+#include "tests/graphics/window/graphics_fixture.h"
+#include "tests/graphics/window/recording_effect.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/test_paths.h"
+
+using namespace graphics_test;
+
+namespace {
+
+uint32_t cyan(UINT, UINT) { return 0xFF00FFFF; }
+// A normal map of a surface that faces straight out.
+uint32_t flat_normal(UINT, UINT) { return 0xFF8080FF; }
+
+std::string read_all(const std::wstring& path)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void replace(std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// Three panels side by side (x in [-3, 3]) named A, B and C, each textured with "panel.bmp", in a
+// folder that also holds the field effect and a flat normal map "normal.bmp".
+class FieldMaterialTest : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        static const bool folders = (RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial"), true);
+        (void)folders;
+        folder = marovel::test::scratch_folder(L"graphics_field_material");
+        std::string x = read_all(marovel::test::source_path(L"tests/graphics/data/three_materials.x"));
+        replace(x, "\"panel.bmp\"", "\"panel#A.bmp\"");
+        replace(x, "\"#Green.png\"", "\"panel#B.bmp\"");
+        replace(x, "\"missing.bmp#Blue.dds\";", "\"panel#C.bmp\";");
+        // Normals facing the camera.
+        replace(x, "  MeshMaterialList {",
+                "  MeshNormals {\n   1;\n   0.0; 0.0; -1.0;;\n   6;\n   3; 0, 0, 0;,\n   3; 0, 0, 0;,\n"
+                "   3; 0, 0, 0;,\n   3; 0, 0, 0;,\n   3; 0, 0, 0;,\n   3; 0, 0, 0;;\n  }\n\n  MeshMaterialList {");
+        model_path = folder + L"\\panels.x";
+        std::ofstream(std::filesystem::path(model_path), std::ios::binary) << x;
+        write_picture(folder, L"panel.bmp", GUID_ContainerFormatBmp, 8, 8, cyan);
+        write_picture(folder, L"normal.bmp", GUID_ContainerFormatBmp, 8, 8, flat_normal);
+        std::filesystem::create_directories(std::filesystem::path(folder + L"\\shader"));
+        std::ofstream(std::filesystem::path(folder + L"\\shader\\NormalMap.fx"), std::ios::binary)
+            << read_all(marovel::test::source_path(L"graphics/shaders/NormalMap.fx"));
+        marovel::test::use_program_folder(folder);
+        kept_options = field_options();
+        settings.bgColor = 0xFF400000;
+        settings.lightEnable[0] = 0;
+    }
+    void TearDown() override
+    {
+        for (D3DEffect* effect : effects)
+            effect->Release();
+        field_options() = kept_options;
+        marovel::test::use_program_folder(L"");
+        D3D_ReleaseObjects();
+        DeviceTest::TearDown();
+    }
+    // The field drawn into a begun frame, which the caller ends (after reading it back, if it will).
+    void render(CFieldMap& map)
+    {
+        begin_frame();
+        D3D_SetLookAt(D3DXVECTOR3(0, 0, -5), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0));
+        D3D_SetPerspective(2.0f * std::atan(0.25f), 2.0f, 1.0f, 100.0f);
+        device()->SetRenderState(D3DRS_LIGHTING, TRUE);
+        device()->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+        const RECT rect{0, 0, LONG(kWidth), LONG(kHeight)};
+        CFieldMap::RenderFrame(nullptr, &settings, &rect, &map);
+    }
+    void draw(CFieldMap& map)
+    {
+        render(map);
+        end_frame();
+    }
+    // Loads the panels into map with a material text.
+    bool load(CFieldMap& map, const std::string& text)
+    {
+        CXFileExtend extension;
+        return extension.Parse(text.data(), text.size()) &&
+               map.Load(model_path.c_str(), &extension, &settings, nullptr, 0, 0) != nullptr;
+    }
+    // Registers a recording field effect under the name the renderer loads (one reference, dropped
+    // by TearDown); the renderer takes it up at its next frame.
+    RecordingEffect* record_field_effect()
+    {
+        std::vector<std::string> names;
+        for (int t = 0; t < 8; ++t)
+            names.emplace_back(FieldTechniqueName(t));
+        auto* recorder = new RecordingEffect(names);
+        D3DEffect* effect =
+            MakeRecordedEffect(folder, CreateFileName(ReadFolderTable, kReadShader, L"NormalMap"), recorder);
+        if (effect == nullptr)
+            return nullptr;
+        effects.push_back(effect);
+        return recorder;
+    }
+    // The per-material records of the loaded model by material name.
+    static std::map<std::string, FieldSubset*> subsets(CFieldMap& map)
+    {
+        std::map<std::string, FieldSubset*> found;
+        if (map.model == nullptr || map.model->mesh == nullptr)
+            return found;
+        map.model->mesh->ForEachMeshContainer(
+            [](D3DObject*, D3DFrame*, D3DMesh* container, void* parameter) {
+                auto& out = *static_cast<std::map<std::string, FieldSubset*>*>(parameter);
+                if (FieldContainerData* data = GetFieldContainerData(container))
+                    for (FieldSubset& subset : data->subsets)
+                        if (static_cast<std::size_t>(subset.material) < container->material_names.size())
+                            out[container->material_names[static_cast<std::size_t>(subset.material)]] = &subset;
+                return 1;
+            },
+            &found);
+        return found;
+    }
+    std::wstring folder, model_path;
+    SFieldSetting settings;
+    FieldOptions kept_options;
+    std::vector<D3DEffect*> effects;
+};
+
+
+} // namespace
+
+TEST_F(FieldMaterialTest, EachMaterialTextGetsItsTechnique)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    struct Case {
+        const char* text;
+        int a, b, c; // technique of panels A, B and C (-1: fixed stages only)
+    };
+    const Case cases[] = {
+        // Height 0 normal map, a parallax height, and a plain neighbour on the default technique.
+        {"@material A @normalmap normal.bmp\n@material B @normalmap normal.bmp 0.04\n", 2, 3, 0},
+        // A reflecting surface, water without an under wave, water over what lies beneath.
+        {"@material A @normalmap normal.bmp @reflect\n@material B @water 0.06 0 @normalmap normal.bmp @reflect\n"
+         "@material C @water 0.06 0.02 @normalmap normal.bmp\n",
+         4, 5, 6},
+        // Reflecting water over what lies beneath; "@reflect" without a normal map; a normal map
+        // that cannot be loaded falls back to the default technique.
+        {"@material A @water 0.06 0.02 @normalmap normal.bmp @reflect\n@material B @reflect\n"
+         "@material C @normalmap nothing.bmp 0.04\n",
+         7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        D3D_ReleaseObjects();
+        CFieldMap map;
+        ASSERT_TRUE(load(map, c.text));
+        RecordingEffect* recorder = record_field_effect();
+        ASSERT_NE(recorder, nullptr);
+        draw(map);
+        ASSERT_NE(field_state().effect, nullptr);
+        ASSERT_EQ(field_state().effect->effect.get(), recorder);
+        // Every draw ended its technique.
+        EXPECT_EQ(recorder->open, 0);
+        EXPECT_EQ(recorder->passes, 0);
+        auto found = subsets(map);
+        ASSERT_EQ(found.size(), 3u);
+        EXPECT_EQ(found["A"]->extension->technique, c.a);
+        EXPECT_EQ(found["B"]->extension->technique, c.b);
+        EXPECT_EQ(found["C"]->extension->technique, c.c);
+        for (const auto& [name, subset] : found) {
+            const int t = subset->extension->technique;
+            // A technique past the defaults always has its normal map in place.
+            EXPECT_EQ(t >= 2, subset->extension->normalTexture != nullptr) << name;
+        }
+    }
+}
+
+TEST_F(FieldMaterialTest, WaterSamplesTheImagesOfItsFrame)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CFieldMap map;
+    ASSERT_TRUE(load(map, "@material A @water 0.05 0.03 @normalmap normal.bmp 0.02 @reflect\n"
+                             "@material C @normalmap nothing.bmp\n"));
+    RecordingEffect* recorder = record_field_effect();
+    ASSERT_NE(recorder, nullptr);
+    draw(map);
+    auto found = subsets(map);
+    const FieldSharedState& s = field_state();
+    ASSERT_NE(s.reflect, nullptr);
+    ASSERT_NE(s.under, nullptr);
+    EXPECT_EQ(found["A"]->extension->technique, 7);
+    ASSERT_NE(found["A"]->extension->normalTexture, nullptr);
+    // The water is the last normal-mapped draw: its images, waves and height went to the effect.
+    EXPECT_EQ(recorder->textures["ReflectMap"], s.reflect->texture.get());
+    EXPECT_EQ(recorder->textures["UnderMap"], s.under->texture.get());
+    EXPECT_EQ(recorder->textures["NormalMap"], found["A"]->extension->normalTexture->texture.get());
+    EXPECT_TRUE(recorder->bools["ReflectEnable"]);
+    EXPECT_FLOAT_EQ(recorder->floats["WaterWave"], 0.05f);
+    EXPECT_FLOAT_EQ(recorder->floats["UnderWave"], 0.03f);
+    EXPECT_FLOAT_EQ(recorder->floats["HeightScale"], 0.02f);
+    // The water is drawn in neither image; the other panels are.
+    int water_draws = 0;
+    for (const std::string& name : recorder->chosen)
+        water_draws += name == "WaterUnderMap";
+    EXPECT_EQ(water_draws, 1);
+    // The picture that cannot be loaded is not asked for again.
+    EXPECT_EQ(found["C"]->flags & MATERIAL_NORMALMAP, 0u);
+    draw(map);
+    EXPECT_EQ(found["C"]->flags & MATERIAL_NORMALMAP, 0u);
+    EXPECT_EQ(found["C"]->extension->technique, 0);
+}
+
+TEST_F(FieldMaterialTest, BumpsOffDropTheNormalMapAtTheNextDraw)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CFieldMap map;
+    ASSERT_TRUE(load(map, "@material A @normalmap normal.bmp\n"));
+    ASSERT_NE(record_field_effect(), nullptr);
+    draw(map);
+    FieldSubset* a = subsets(map)["A"];
+    EXPECT_EQ(a->extension->technique, 2);
+    ASSERT_NE(a->extension->normalTexture, nullptr);
+
+    field_options().BumpEnable = 0;
+    draw(map);
+    EXPECT_EQ(a->extension->normalTexture, nullptr);
+    EXPECT_LT(a->extension->technique, 2);
+    // The switch stays: bumps on again bring the map back.
+    field_options().BumpEnable = 1;
+    draw(map);
+    EXPECT_EQ(a->extension->technique, 2);
+    EXPECT_NE(a->extension->normalTexture, nullptr);
+}
+
+TEST_F(FieldMaterialTest, NormalLightRewritesNormalsOnlyWhenLightZeroTurns)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    CFieldMap map;
+    ASSERT_TRUE(load(map, "@material B @normal_light\n"));
+    auto found = subsets(map);
+    FieldSubset* b = found["B"];
+    ASSERT_NE(b, nullptr);
+    ASSERT_FALSE(b->vertices.empty());
+    D3DMesh* container = nullptr;
+    map.model->mesh->ForEachMeshContainer(
+        [](D3DObject*, D3DFrame*, D3DMesh* c, void* out) {
+            *static_cast<D3DMesh**>(out) = c;
+            return 0;
+        },
+        &container);
+    ASSERT_NE(container, nullptr);
+    ID3DXMesh* mesh = container->MeshData.pMesh;
+    const int offset = FindVertexElementOffset(mesh, D3DDECLUSAGE_NORMAL, 0);
+    ASSERT_GE(offset, 0);
+    auto normal_of = [&](std::uint32_t v) {
+        D3DXVECTOR3 n;
+        BYTE* data = nullptr;
+        mesh->LockVertexBuffer(D3DLOCK_READONLY, reinterpret_cast<void**>(&data));
+        std::memcpy(&n, data + std::size_t(v) * mesh->GetNumBytesPerVertex() + offset, sizeof n);
+        mesh->UnlockVertexBuffer();
+        return n;
+    };
+    auto set_light = [&](const D3DXVECTOR3& direction) {
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = {1, 1, 1, 1};
+        light.Direction = direction;
+        device()->SetLight(0, &light);
+        device()->LightEnable(0, TRUE);
+    };
+    const std::uint32_t v = b->vertices.front();
+    const auto draw_lit = [&](const D3DXVECTOR3& direction) {
+        begin_frame();
+        set_light(direction);
+        DrawFieldMaterial(map.model, nullptr, container, b, nullptr);
+        end_frame();
+    };
+    draw_lit(D3DXVECTOR3(0, 0, 1));
+    EXPECT_FLOAT_EQ(normal_of(v).z, -1.0f);
+    for (const std::uint32_t w : b->vertices)
+        EXPECT_FLOAT_EQ(normal_of(w).z, -1.0f) << w;
+    // Marked by hand: the same light does not write again.
+    SetSubsetNormals(container, {v}, D3DXVECTOR3(1, 0, 0));
+    draw_lit(D3DXVECTOR3(0, 0, 1));
+    EXPECT_FLOAT_EQ(normal_of(v).x, 1.0f);
+    // The light turns: every vertex follows it.
+    draw_lit(D3DXVECTOR3(0, -1, 0));
+    EXPECT_FLOAT_EQ(normal_of(v).x, 0.0f);
+    EXPECT_FLOAT_EQ(normal_of(v).y, 1.0f);
+    // Vertices of the other panels keep their own normals.
+    const FieldSubset* a = found["A"];
+    EXPECT_FLOAT_EQ(normal_of(a->vertices.front()).y, 0.0f);
+}
+
+TEST_F(FieldMaterialTest, TheDemoWaterReflectsAndWavesOverWhatLiesBeneath)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    const std::wstring map_folder = marovel::test::build_path(L"demo") + L"\\mesh\\map\\demo";
+    const std::wstring water = map_folder + L"\\field_water01a.x";
+    if (!std::filesystem::exists(std::filesystem::path(water)))
+        GTEST_SKIP() << "the demo data is not built";
+    const std::string text = read_all(map_folder + L"\\field_water01a.txt");
+    CXFileExtend extension;
+    ASSERT_TRUE(extension.Parse(text.data(), text.size()));
+    CFieldMap map;
+    ASSERT_NE(map.Load(water.c_str(), &extension, &settings, nullptr, 0, 0), nullptr);
+    ASSERT_NE(record_field_effect(), nullptr);
+    begin_frame();
+    D3D_SetLookAt(D3DXVECTOR3(0, 5, -10), D3DXVECTOR3(0, -0.5f, 0), D3DXVECTOR3(0, 1, 0));
+    D3D_SetPerspective(0.8f, 2.0f, 1.0f, 100.0f);
+    const RECT rect{0, 0, LONG(kWidth), LONG(kHeight)};
+    CFieldMap::RenderFrame(nullptr, &settings, &rect, &map);
+    end_frame();
+    FieldSubset* surface = subsets(map)["Water"];
+    ASSERT_NE(surface, nullptr);
+    // Its normal map was found beside it and both images of the frame were drawn for it.
+    ASSERT_NE(surface->extension->normalTexture, nullptr);
+    EXPECT_EQ(surface->extension->technique, 7);
+}
+
+TEST_F(FieldMaterialTest, NormalMappedMaterialsDrawnWithoutTheEffectKeepTheirTranslucency)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    // Panel B half transparent and unlit-white: over the dark red background it shows both.
+    std::string x = read_all(model_path);
+    const std::string green = "0.0; 1.0; 0.0; 1.0;;";
+    const std::size_t at = x.find(green);
+    ASSERT_NE(at, std::string::npos);
+    x.replace(at, green.size(), "0.0; 1.0; 0.0; 0.5;;");
+    std::ofstream(std::filesystem::path(model_path), std::ios::binary) << x;
+    for (const int bump : {1, 0}) {
+        SCOPED_TRACE(bump);
+        field_options().BumpEnable = bump;
+        CFieldMap map;
+        ASSERT_TRUE(load(map, "@material B @blend alpha @normalmap normal.bmp\n"));
+        render(map);
+        const auto image = read_back();
+        end_frame();
+        if (subsets(map)["B"]->extension->technique >= 2)
+            continue; // the effect drew it
+        // Half the background's red and half the panel's green.
+        EXPECT_TRUE(near_colour(pixel(image, kWidth / 2, kHeight / 2), 0x207F00, 12))
+            << std::hex << pixel(image, kWidth / 2, kHeight / 2);
+    }
+}
+
+TEST_F(FieldMaterialTest, TracedPanelsFaceACameraFromTheSide)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    // The green panel B seen from 45 degrees to its left: as loaded it is foreshortened; traced
+    // about the vertical ("@trace 0 1 0") it turns its front to the camera and shows wider.
+    auto green_width = [&](const char* text) {
+        CFieldMap map;
+        EXPECT_TRUE(load(map, text));
+        begin_frame();
+        D3D_SetLookAt(D3DXVECTOR3(-6, 0, -6), D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 1, 0));
+        D3D_SetPerspective(0.6f, 2.0f, 1.0f, 100.0f);
+        device()->SetRenderState(D3DRS_LIGHTING, TRUE);
+        device()->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+        const RECT rect{0, 0, LONG(kWidth), LONG(kHeight)};
+        CFieldMap::RenderFrame(nullptr, &settings, &rect, &map);
+        const auto image = read_back();
+        end_frame();
+        int width = 0;
+        for (UINT x = 0; x < kWidth; ++x) {
+            const uint32_t c = pixel(image, int(x), kHeight / 2);
+            width += ((c >> 8) & 0xFF) > 0x80 && (c & 0xFF) < 0x40 && ((c >> 16) & 0xFF) < 0x40;
+        }
+        return width;
+    };
+    const int plain = green_width("@material B @blend copy\n");
+    const int traced = green_width("@material B @trace 0 1 0\n");
+    EXPECT_GT(plain, 0);
+    // Face-on against cos(45 degrees) of it, give or take the perspective.
+    EXPECT_GT(traced, plain * 5 / 4) << plain << " " << traced;
+    // The turn is the panel's alone: its world is back for what is drawn after it.
+    D3DXMATRIX world;
+    device()->GetTransform(D3DTS_WORLD, &world);
+    EXPECT_FLOAT_EQ(world._11, 1.0f);
+    EXPECT_FLOAT_EQ(world._13, 0.0f);
+}
