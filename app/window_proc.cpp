@@ -88,6 +88,22 @@ void follow_pause_with_sounds(bool paused)
     g_paused_loops.clear();
 }
 
+// Which window took the focus from the game's: its class, its title and its process (the game's
+// own or another program's), so that a lost focus in a log names its cause.
+void log_window_taking_focus()
+{
+    const HWND front = GetForegroundWindow();
+    wchar_t class_name[64] = L"", title[64] = L"";
+    DWORD process = 0;
+    if (front) {
+        GetClassNameW(front, class_name, 64);
+        GetWindowTextW(front, title, 64);
+        GetWindowThreadProcessId(front, &process);
+    }
+    debug_printf("main window: the focus went to %s (class \"%ls\", title \"%ls\", %s)", front ? "a window" : "no window",
+                 class_name, title, !front ? "no process" : process == GetCurrentProcessId() ? "the game's own" : "another program's");
+}
+
 void on_activation(HWND window, bool becoming_active)
 {
     auto& st = shell::state();
@@ -113,9 +129,12 @@ void on_activation(HWND window, bool becoming_active)
     }
     // A change of focus is written down: a window without focus may pause the game (or, when
     // it runs on, no longer receive the player's keys), which the log then tells from a stop.
-    if ((st.window_active != 0) != active || running_inactive)
+    if ((st.window_active != 0) != active || running_inactive) {
         debug_printf("main window: %s%s", becoming_active ? "focus gained" : "focus lost",
                      active ? (running_inactive ? "; the game runs on" : "") : "; the game pauses");
+        if (!becoming_active)
+            log_window_taking_focus();
+    }
     st.window_active = active ? 1 : 0;
     shell::write_main_dword(L"SafetyPause", running_inactive ? 1 : 0);
     if (!st.window_active)

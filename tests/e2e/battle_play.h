@@ -67,6 +67,8 @@ inline void write_text(const std::filesystem::path& path, const std::wstring& te
 // arrows in the same one) and up in a later one.
 inline void send_keys(const std::vector<WORD>& keys, bool up)
 {
+    if (!up)
+        marovel::test::keep_game_in_front();
     std::vector<INPUT> inputs(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         const WORD k = up ? keys[keys.size() - 1 - i] : keys[i];

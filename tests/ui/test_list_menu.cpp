@@ -498,6 +498,30 @@ TEST_F(ListMenuTest, PointerOverARowSelectsItAndActivatesItsMenu)
     EXPECT_EQ(CMenu::GetActive(), right);
 }
 
+// The system sends mouse-move messages when nothing moved (a window shown under the pointer, the
+// pointer put on the cursor's row): a menu opened under a resting pointer keeps the row the keys
+// chose, and the row under the pointer is picked once the pointer really moves.
+TEST_F(ListMenuTest, OnlyARealPointerMovePicksTheRowUnderIt)
+{
+    recorder_t r;
+    set_pointer(0, 0);
+    CMenu* probe = make_menu(r, 3);
+    RECT row;
+    probe->GetItemRect(&row, 2);
+    delete probe;
+    set_pointer(row.left + 3, row.top + 3);
+    CMenu* m = make_menu(r, 3);
+    m->SetActive();
+    poll({VK_DOWN});
+    step();
+    ASSERT_EQ(m->selection, 1);
+    CMenu::OnWindowMessage(WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(m->selection, 1) << "a move message with the pointer where the menu found it";
+    set_pointer(row.left + 4, row.top + 3);
+    CMenu::OnWindowMessage(WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(m->selection, 2) << "a real move";
+}
+
 TEST_F(ListMenuTest, HoverBalloonShowsAfterTheCountdownForARowWithBalloonText)
 {
     ui::host().balloon_time = 100;

@@ -57,6 +57,12 @@ CMenu::CMenu()
     auto& g = globals();
     wheel_accumulator = wheel_rest();
     g.list.push_back(this);
+    // A menu that opens under a resting pointer keeps its row until the pointer moves.
+    POINT pt{};
+    if (ui::pointer_position(pt)) {
+        g.pointer = pt;
+        g.pointer_known = true;
+    }
     if (!g.metrics_read) {
         g.metrics_read = true;
         LoadMainFrameFile(CreateFileName(ReadFolderTable, kReadData, L"mainFrame.dat"), g.metrics);

@@ -177,8 +177,11 @@ std::int32_t CMenu::Draw()
                 if (flags & MENU_POINTER_UPDATE) {
                     const int mid = (band.top + band.bottom) / 2;
                     if ((flags & (MENU_POINTER_JUMP | MENU_POINTER_JUMP_ONCE)) && g.pressed_part == 0) {
-                        if (ui::host().warp_pointer)
+                        if (ui::host().warp_pointer) {
                             ui::host().warp_pointer(POINT{band.right - 1, mid});
+                            g.pointer = POINT{band.right - 1, mid};
+                            g.pointer_known = true;
+                        }
                         ui::set_glide_target(-1, -1);
                         flags &= ~MENU_POINTER_JUMP_ONCE;
                     } else {

@@ -476,6 +476,16 @@ std::intptr_t CMenu::OnWindowMessage(unsigned message, std::uintptr_t, std::intp
             f.reset();
     } else if (message == WM_MOUSEMOVE && !g.list.empty()) {
         ui::set_cursor_type(1);
+        // The system also sends a move when nothing moved: a window shown or hidden under the
+        // pointer, or the pointer put on the cursor's row by the menus themselves (the message
+        // can come a frame late, over the next menu). Only a real move picks the row under it.
+        POINT pt{};
+        if (ui::pointer_position(pt)) {
+            if (g.pointer_known && pt.x == g.pointer.x && pt.y == g.pointer.y)
+                return 0;
+            g.pointer = pt;
+            g.pointer_known = true;
+        }
         OnMouseMove();
     }
     return 0;

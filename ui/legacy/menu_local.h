@@ -26,6 +26,10 @@ struct menu_globals_t {
     // The live menus that have taken the keys as the active menu, and how many ever did.
     std::vector<const CMenu*> keyed;
     std::uint32_t keyed_count = 0;
+    // Where the pointer was last seen still (when a menu opened, the last real move, or where the
+    // menus put it): a mouse-move message at the same place moved nothing.
+    POINT pointer{};
+    bool pointer_known = false;
     std::array<ui::texture_ref, 5> default_frame;
     D3DFontDesc default_font{};
     MainFrameMetrics metrics{};

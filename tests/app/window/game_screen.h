@@ -69,10 +69,36 @@ inline bool wait_menu_after(unsigned long before, int seconds = 60)
     }, seconds);
 }
 
+// Keys reach the window with the focus. Should another program's window have taken it from the
+// game (the game's log names that window), the focus goes back first, as a player clicks the
+// game again; the driver's output tells it, with the game's line.
+inline void keep_game_in_front()
+{
+    const HWND window = game_window();
+    if (!window || !IsWindow(window))
+        return;
+    // A window of the game's own (a dialog, a box) takes the keys as the game meant.
+    DWORD game = 0, front_owner = 0;
+    GetWindowThreadProcessId(window, &game);
+    if (const HWND front = GetForegroundWindow(); front && GetWindowThreadProcessId(front, &front_owner) && front_owner == game)
+        return;
+    const std::wstring log = read_utf16_file(GetLogFilePath());
+    const size_t at = log.rfind(L"main window: the focus went to");
+    std::string line;
+    if (at != std::wstring::npos)
+        for (size_t i = at; i < log.size() && log[i] != L'\r' && log[i] != L'\n'; ++i)
+            line += log[i] < 0x80 ? char(log[i]) : '?';
+    printf("the game's window had lost the focus; it is given back (%s)\n", line.empty() ? "the game's log names no window" : line.c_str());
+    fflush(stdout);
+    SetForegroundWindow(window);
+    wait_frames(2, 10);
+}
+
 // A key press the game cannot miss: down until the game has read it in a frame, then up until a
 // frame has read that too, so the next press is a press of its own.
 inline void send_key(WORD vk)
 {
+    keep_game_in_front();
     key_event(vk, false);
     wait_frames(2, 30);
     key_event(vk, true);
@@ -84,6 +110,7 @@ inline void send_key(WORD vk)
 // light the row below the one asked for.
 inline void tap_key(WORD vk)
 {
+    keep_game_in_front();
     key_event(vk, false);
     key_event(vk, true);
     wait_frames(2, 30);
