@@ -144,10 +144,15 @@ bool system_t::finish_reward_item(const std::shared_ptr<unit::litem_t>& item, co
     const int32_t stack = entry.info ? entry.info->item.stack_init : 1;
     data::setup_new_item(entry, floor_row, props, difficulty ? difficulty->id : 0, stack, -1, 2);
     relocate_unit(*this, item, nullptr, 0.0);
+    // An item without a name keeps the footer its actor was made with.
+    const tovel::shared_wstring name = data::compose_text(entry, 0, 3, 8, 3, 8, false, false, false);
+    const wchar_t* text = name.c_str();
+    if (!text || !*text)
+        return true;
     fill_command_t footer;
     footer.name = "footer_text";
     footer.values = {double(item->serial)};
-    footer.text = data::compose_text(entry, 0, 3, 8, 3, 8, false, false, false).c_str();
+    footer.text = text;
     footer.container = 1;
     footer.after_queued = true;
     push_fill_command(std::move(footer));

@@ -52,6 +52,14 @@ protected:
         floor.exits = {{}};
     }
     bool has_actor(std::int32_t serial) { return view_->actors.count(serial) != 0; }
+    // A battle being set up on the floor, its view connected.
+    std::shared_ptr<system_t> connected_battle()
+    {
+        auto battle = tovel::battle::make_system(true, false);
+        battle->floor_view.cells = &floor;
+        tovel::battle::connect_view(*battle, *facade_);
+        return battle;
+    }
     // The actor's footer shows the unit's name and an HP gauge.
     bool has_hp_footer(std::int32_t serial)
     {
@@ -65,10 +73,8 @@ protected:
 
 TEST_F(SystemView, PlacedPlayersReplaceTheirActorAtOnce)
 {
-    const auto s_owner = tovel::battle::make_system(true, false);
+    const auto s_owner = connected_battle();
     system_t& s = *s_owner;
-    s.floor_view.cells = &floor;
-    tovel::battle::connect_view(s, *facade_);
     const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
     ASSERT_TRUE(first.ok);
     steps(3);
@@ -113,10 +119,8 @@ TEST_F(SystemView, TheFirstPlacementSetsUpThePlayersPanelsOnce)
 
 TEST_F(SystemView, ASwitchedPlayerSwapsTheOldActorOut)
 {
-    const auto s_owner = tovel::battle::make_system(true, false);
+    const auto s_owner = connected_battle();
     system_t& s = *s_owner;
-    s.floor_view.cells = &floor;
-    tovel::battle::connect_view(s, *facade_);
     const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
     steps(3);
     const auto next = s.make_player_unit(0x10000001, {2, 2}, 0, 1);
@@ -425,10 +429,8 @@ TEST_F(SystemView, APlacedPartyShowsOnlyTheConditionsItKeeps)
     actor_test::write_table(folder_, L"btPassive", passives);
     actor_test::write_table(folder_, L"btCondition", conditions);
     tovel::data::reset_game_data();
-    const auto s_owner = tovel::battle::make_system(true, false);
+    const auto s_owner = connected_battle();
     system_t& s = *s_owner;
-    s.floor_view.cells = &floor;
-    tovel::battle::connect_view(s, *facade_);
     const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
     ASSERT_TRUE(first.ok);
     for (const std::int32_t id : {kept, lost})
