@@ -938,6 +938,7 @@ TEST_F(FloorRewards, OneRowFillsOnePlaceOfItsSlot)
 TEST_F(FloorRewards, EachRewardLandsAndNamesItself)
 {
     write_table(L"btDroppednormal", std::vector<tovel::info::droppedinf_t>{drop(0x03000001, 100)});
+    write_texts(L"btText", {{1, {{0x03000001, {"Iron vest"}}}}});
     system_t& s = start();
     std::vector<int32_t> landed;
     set_relocation_hook(s, [&](const std::shared_ptr<unit::object_t>& object, const std::shared_ptr<void>& watched,
@@ -957,6 +958,7 @@ TEST_F(FloorRewards, EachRewardLandsAndNamesItself)
     EXPECT_EQ(commands[0].name, "footer_text");
     EXPECT_EQ(commands[0].values, std::vector<double>{double(serial)});
     EXPECT_TRUE(commands[0].after_queued);
+    EXPECT_NE(commands[0].text.find(L"Iron vest"), std::wstring::npos);
 }
 
 TEST_F(FloorRewards, BossYoukonUnlessCancelled)
