@@ -523,15 +523,7 @@ bool restore_data(system_t& b, const packed_value_t& snapshot, id_map_t* id_map)
             auto it = old_to_new.find(id);
             id = it != old_to_new.end() ? it->second : 0;
         }
-    if (b.floor_loaded_flag) {
-        b.floor_loaded_flag = false;
-        std::vector<int32_t> kinds;
-        for (const race_table_t::entry_t& e : b.floor_spawn_table().entries)
-            if (e.weight > 0.0)
-                kinds.push_back(e.value);
-        if (snapshot_view_hooks().preload_puppets && b.view_ref && !kinds.empty())
-            snapshot_view_hooks().preload_puppets(b, kinds);
-    }
+    b.preload_floor_races();
     const bool placement = b.no_first_flag;
     if (placement) {
         b.no_first_flag = false;

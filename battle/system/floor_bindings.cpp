@@ -110,7 +110,10 @@ int set_player(lua_State* L)
     }
     const int32_t x = int_arg(L, 1, INT_MIN), y = int_arg(L, 2, INT_MIN);
     const stratum::grid_point_t cell{x == INT_MIN ? INT_MIN : x + 2, y == INT_MIN ? INT_MIN : y + 2};
-    lua_pushboolean(L, battle->set_player(id, cell, int_arg(L, 3, -1), true).ok ? 1 : 0);
+    const bool placed = battle->set_player(id, cell, int_arg(L, 3, -1), true).ok;
+    if (placed)
+        battle->place_party();
+    lua_pushboolean(L, placed ? 1 : 0);
     return 1;
 }
 

@@ -118,7 +118,8 @@ bool mature_items(const std::vector<const info::passiveinf_t*>& growths, std::ve
         if (p->param == 0)
             continue;
         for (data::item_t& item : bag) {
-            if (item.id != p->param || item.is_equipment())
+            // Equipment grows too, from 0 (its growth word holds something else).
+            if (item.id != p->param)
                 continue;
             const float s = growth_of(item) + p->value;
             item.rot = s > p->value2 ? p->value2 : std::max(s, 1.0f);

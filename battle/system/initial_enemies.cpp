@@ -5,7 +5,10 @@
 #include <climits>
 #include <cmath>
 
+#include "battle/logic/condition_changes.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/direction.h"
+#include "battle/logic/random.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_streams.h"
@@ -13,6 +16,7 @@
 #include "battle/system/enemy_placement.h"
 #include "battle/system/fill_fields.h"
 #include "battle/system/system.h"
+#include "battle/unit/enemy.h"
 #include "data/btConfig.h"
 #include "data/dungeon_record.h"
 #include "data/formulas.h"
@@ -100,7 +104,7 @@ bool system_t::add_initial_enemies(int32_t kind, int32_t count)
     const int64_t attempts = 5 + int64_t(1.5 * double(count));
     for (int64_t attempt = 0; attempt < attempts; ++attempt) {
         race_table_t& table = floor_spawn_table();
-        floor_loaded_flag = false;
+        preload_floor_races();
         const int32_t id = spawn_table_pick(table, 0);
         const info::unitinf_t* record = id != 0 ? tables::btUnit.find(id) : nullptr;
         if (!record)
@@ -119,12 +123,41 @@ bool system_t::add_initial_enemies(int32_t kind, int32_t count)
             return true;
         };
         const double balance = std::sqrt(double(placed) / double(count));
-        if (!place_drawn_enemy(*this, *record, {INT_MIN, INT_MIN}, 4, filter, balance, mutant_gate, false))
+        const unit_ptr enemy = place_drawn_enemy(*this, *record, {INT_MIN, INT_MIN}, 4, filter, balance, mutant_gate, false);
+        if (!enemy)
             continue;
+        disguise_initial_enemy(*enemy);
         if (++placed >= count)
             return true;
     }
     return placed > 0;
+}
+
+bool system_t::disguise_initial_enemy(unit::unit_t& unit)
+{
+    auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&unit);
+    if (!enemy || (second_flag_byte(unit) & 0x06) || (first_flag_byte(unit) & 0x0C) || !unit.has_passive(84))
+        return false;
+    double chance = 0.0;
+    for (const auto& [passive, count] : unit.collect_passives(84))
+        chance = std::max(chance, double(passive->value));
+    // The pick the enemy's controller keeps for its disguise draws the chance too.
+    logic::ai_t& ai = logic::get_ai(*enemy);
+    if (!ai.passive_pick)
+        ai.passive_pick = logic::pick_random_passive_id(unit);
+    if (!logic::bernoulli_xorshift64(ai.passive_pick->rng, chance))
+        return false;
+    if (const info::conditioninf_t* disguise = tables::btCondition.find(0x24000019))
+        unit.add_condition(*disguise, double(INT_MAX));
+    const logic::disguise_t look = logic::disguise_appearance(unit);
+    if (!look.record)
+        return true;
+    enemy->set_data(look.record, false, false, 0);
+    const int32_t group = look.record->base_id;
+    const int32_t body = group == 0 || group == 0x21FFFFFF ? look.record->id : group;
+    if (placement_hooks.disguised)
+        placement_hooks.disguised(unit, body, look.name);
+    return true;
 }
 
 bool system_t::reserved_mutant_roll(int32_t id)

@@ -2,10 +2,18 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <iterator>
+#include <set>
 
 #include "battle/floor/floor.h"
+#include "battle/logic/action_context.h"
+#include "battle/logic/condition_add.h"
+#include "battle/logic/effect.h"
+#include "battle/logic/pipeline.h"
 #include "battle/logic/range_floor.h"
 #include "battle/system/system.h"
+#include "battle/unit/unit.h"
+#include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 
@@ -43,6 +51,20 @@ std::vector<stratum::grid_rect_t> room_rects(const floor_view_t& view)
         if (r.x0 == INT_MAX)
             r = {0, 0, 0, 0};
     return rects;
+}
+
+// The skill whose condition effects a run that is still being set up gives back to the player.
+constexpr int32_t setup_condition_skill = 0x1000055;
+// Persistent integer 22: above 0 while a run is being set up.
+constexpr int32_t setup_run_index = 22;
+
+// The level word of a condition effect for a unit's side: the third for a top unit, the second
+// for any other unit of the other side, the first for the party.
+int32_t effect_level_for(const info::skillinf_t& effect, const unit::unit_t& unit)
+{
+    const uint8_t side = second_flag_byte(unit);
+    const size_t offset = (side & 0x02) ? 44 : side != 0 ? 40 : 36;
+    return logic::effect_int(effect, offset);
 }
 
 } // namespace
@@ -159,6 +181,63 @@ std::shared_ptr<unit::player_unit_t> system_t::place_active_player(int32_t id)
         return placed.ok ? placed.player : nullptr;
     }
     return make_player_unit(id, {current->x, current->z}, current->dir, 1);
+}
+
+system_t::condition_settlement_t system_t::place_unit_conditions(unit::unit_t& unit, bool player)
+{
+    condition_settlement_t settled;
+    std::set<int32_t> removed;
+    if (const data::condition_map_t* carried = unit.condition_map(); carried && !carried->empty()) {
+        const std::vector<int32_t> before = logic::condition_ids(unit);
+        if (data::remove_unkept_entries(unit.condition_map_mut()).changed) {
+            const std::vector<int32_t> after = logic::condition_ids(unit);
+            std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                                std::inserter(removed, removed.end()));
+            settled.conditions_changed = true;
+            unit.invalidate_cache();
+            // The unit takes back the record it was made with (a form a lost condition gave it ends).
+            settled.look_changed = unit.base_data && unit.set_data(unit.base_data, false, false, 0);
+        }
+    }
+    const std::vector<int32_t>& values = data::signed_values();
+    if (player && values.size() > size_t(setup_run_index) && values[setup_run_index] > 0) {
+        data::set_signed_value(setup_run_index, -1);
+        if (const info::skillinf_t* skill = tables::btSkill.find(setup_condition_skill)) {
+            for (const info::skillinf_t* effect : logic::effect_records_of(*skill)) {
+                if (logic::effect_kind(*effect) != 4)
+                    continue;
+                const int32_t id = logic::effect_int(*effect, 32);
+                const info::conditioninf_t* row = removed.count(id) ? tables::btCondition.find(id) : nullptr;
+                if (!row)
+                    continue;
+                if (logic::add_condition_to_unit(unit, unit, *row, 0, effect_level_for(*effect, unit), 0).added)
+                    settled.conditions_changed = true;
+            }
+        }
+    }
+    if ((settled.look_changed || settled.conditions_changed) && placement_hooks.conditions_settled)
+        placement_hooks.conditions_settled(unit, settled);
+    return settled;
+}
+
+void system_t::place_party()
+{
+    if (const std::shared_ptr<unit::player_unit_t> player = get_player())
+        place_unit_conditions(*player, true);
+    std::set<int32_t> present;
+    logic::walk_units(ordered_units, walk_depth, [&](uint32_t, unit::unit_t& companion) {
+        place_unit_conditions(companion, false);
+        present.insert(companion.data_id());
+        return false;
+    });
+    // Companions who are not in this battle carry no conditions into it.
+    data::party_condition_part_t& party = data::party_condition();
+    party.touch();
+    for (auto& [id, record] : party.edit().valets) {
+        if (present.count(id) || record.get().conditions.empty())
+            continue;
+        record.edit().conditions.clear();
+    }
 }
 
 } // namespace tovel::battle

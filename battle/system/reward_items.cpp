@@ -14,6 +14,7 @@
 #include "battle/logic/step_tests.h"
 #include "battle/system/fill_fields.h"
 #include "battle/system/fill_items.h"
+#include "battle/system/landing.h"
 #include "battle/system/system.h"
 #include "data/btConfig.h"
 #include "data/btText.h"
@@ -21,6 +22,8 @@
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/item.h"
+#include "data/item_names.h"
+#include "data/item_rolls.h"
 #include "data/valets.h"
 
 namespace tovel::battle {
@@ -132,6 +135,30 @@ stratum::grid_point_t first_room_middle(const logic::floor_cells_t* floor)
 
 } // namespace
 
+bool system_t::finish_reward_item(const std::shared_ptr<unit::litem_t>& item, const info::floorinf_t* floor_row,
+                                  data::item_generators_t& props)
+{
+    if (!item)
+        return false;
+    data::item_t& entry = item->item;
+    const int32_t stack = entry.info ? entry.info->item.stack_init : 1;
+    data::setup_new_item(entry, floor_row, props, difficulty ? difficulty->id : 0, stack, -1, 2);
+    relocate_unit(*this, item, nullptr, 0.0);
+    // An item without a name keeps the footer its actor was made with.
+    const tovel::shared_wstring name = data::compose_text(entry, 0, 3, 8, 3, 8, false, false, false);
+    const wchar_t* text = name.c_str();
+    if (!text || !*text)
+        return true;
+    fill_command_t footer;
+    footer.name = "footer_text";
+    footer.values = {double(item->serial)};
+    footer.text = text;
+    footer.container = 1;
+    footer.after_queued = true;
+    push_fill_command(std::move(footer));
+    return true;
+}
+
 int32_t system_t::add_reward_items(int32_t x, int32_t y, int32_t direction, int32_t kotodama, bool exclude, float bonus)
 {
     const Xorshift::xorshift_t<64> saved_item = generators.ritem;
@@ -180,9 +207,7 @@ int32_t system_t::add_reward_items(int32_t x, int32_t y, int32_t direction, int3
         const logic::cell_search_t found = logic::find_free_cell_spiral(origin, start, logic::spiral_offset, enterable);
         if (!found.found)
             return false;
-        data::item_t settled = entry;
-        data::setup_new_item_default(settled, item_row, props, difficulty ? difficulty->id : 0);
-        return add_item(record, found.point, 3, settled) != nullptr;
+        return finish_reward_item(add_item(record, found.point, 3, entry), item_row, props);
     };
     for (int32_t index : orders[c.weapons - 1]) {
         if (index < 0 || index >= 8)

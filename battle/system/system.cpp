@@ -72,6 +72,8 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
     data::set_signed_value(25, battle_state.state_word_1 != 0 ? 1 : 0);
     floor_info.mode = floor_mode_from(data::signed_values());
     floor_view = {&seed, nullptr, &serial_counter, nullptr};
+    // Every battle numbers its actions (and the log lines they write) from 1.
+    logic::rules_state().order_serial = 1;
     // The youriki a defeat gives follows the floor's capture row and the reward switches.
     reward_hooks.youriki_roll = [this](int32_t id, const unit::unit_t& defeated, int32_t variant) {
         return youriki_chance(id, defeated, variant);

@@ -48,6 +48,7 @@ struct floorinf_t;
 }
 namespace tovel::data {
 struct deviltry_skills_t;
+struct item_generators_t;
 }
 
 namespace tovel::battle::logic {
@@ -259,6 +260,13 @@ public:
     // while it is empty and the floor has a row (ids from the default row, weights from the
     // current one; slots of weight 0 or less left out).
     race_table_t& floor_spawn_table();
+    // An enemy placed before the battle that can pass for another kind (kind-84 passives) starts
+    // disguised, by the chance of its best kind-84 value; special units never do. True when it
+    // was disguised.
+    bool disguise_initial_enemy(unit::unit_t& unit);
+    // The first spawn after a floor was loaded: the bodies of every race the floor may spawn
+    // are loaded now, before any of them is needed (once per floor).
+    void preload_floor_races();
     // Enemies spawned next to the position (anywhere when it is unset), one attempt per count:
     // while the floor's population is below its limit (not asked with bypass set), a kind drawn
     // from the spawn table, a mutant with chance p. The units made, in order.
@@ -633,6 +641,18 @@ public:
     // with one the member takes over the player's cell and direction in mode 1. Null when no
     // unit was made.
     std::shared_ptr<unit::player_unit_t> place_active_player(int32_t id);
+    // After _BTL_SetPlayer's placement: the party carries into the battle only the conditions
+    // marked to be kept, and companions who stayed away forget theirs.
+    void place_party();
+    // One unit of the party: its conditions not marked to be kept fall away (the unit takes back
+    // the record it was made with); the player of a run that is still being set up (persistent
+    // integer 22 above 0) gets back, through skill 0x1000055, the conditions of that skill it
+    // lost, and integer 22 becomes -1. What changed is shown on the unit's actor.
+    struct condition_settlement_t {
+        bool look_changed = false;    // the record or its form changed: the body is shown again
+        bool conditions_changed = false;
+    };
+    condition_settlement_t place_unit_conditions(unit::unit_t& unit, bool player);
     // What the view learns of a placement: the new player with the mode and the player units it
     // replaced, and the companions that came along. Unset hooks show nothing.
     struct placement_hooks_t {
@@ -647,6 +667,11 @@ public:
         // A unit the script added to the floor, or a companion a placement brought along (its
         // actor is queued).
         std::function<void(const std::shared_ptr<unit::unit_t>& unit)> unit_added;
+        // An enemy placed before the battle starts disguised as another kind: its body and
+        // footer become those of the disguise.
+        std::function<void(unit::unit_t& unit, int32_t body_id, const tovel::shared_wstring& name)> disguised;
+        // A party member's conditions were settled after its placement.
+        std::function<void(unit::unit_t& unit, const condition_settlement_t& settled)> conditions_settled;
     };
     placement_hooks_t placement_hooks;
 
@@ -720,6 +745,11 @@ public:
     // by chance, then the kotodama (1) or the boss youkon (minus its amount), else 0. The item
     // generators are left as they were found.
     int32_t add_reward_items(int32_t x, int32_t y, int32_t direction, int32_t kotodama, bool exclude, float bonus);
+    // A reward item just put on the floor: its entry is settled as a reward's (the property
+    // generators, the row's stack, appraised as rewards are), it drops onto its cell and its
+    // name shows beneath it. False for no item.
+    bool finish_reward_item(const std::shared_ptr<unit::litem_t>& item, const info::floorinf_t* floor_row,
+                            data::item_generators_t& generators);
     // The kotodama text id a defeat grants (0: none); the youkon chance (0, 1 ordinary, 2 boss)
     // and amount; the youriki chance of a defeated unit (0, 1, 2).
     uint32_t kotodama_reward(int32_t value, bool boss);
@@ -765,6 +795,8 @@ public:
         std::wstring text;
         std::shared_ptr<int32_t> owner;
         int32_t container = 2;
+        // Played after everything the container holds now, rather than beside it.
+        bool after_queued = false;
     };
     std::function<void(const fill_command_t& command)> fill_view;
     void push_fill_command(fill_command_t command);

@@ -9,6 +9,7 @@
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/step_tests.h"
 #include "battle/system/enemy_placement.h"
+#include "battle/system/snapshot_view.h"
 #include "battle/system/system.h"
 #include "data/btConfig.h"
 #include "data/info_records.h"
@@ -54,6 +55,19 @@ race_table_t& system_t::floor_spawn_table()
     return *race_table;
 }
 
+void system_t::preload_floor_races()
+{
+    if (!floor_loaded_flag)
+        return;
+    floor_loaded_flag = false;
+    std::vector<int32_t> kinds;
+    for (const race_table_t::entry_t& e : floor_spawn_table().entries)
+        if (e.weight > 0.0)
+            kinds.push_back(e.value);
+    if (snapshot_view_hooks().preload_puppets && view_ref && !kinds.empty())
+        snapshot_view_hooks().preload_puppets(*this, kinds);
+}
+
 std::vector<system_t::unit_ptr> system_t::make_reserves(stratum::grid_point_t position, int32_t direction,
                                                         int32_t count, int32_t, bool bypass, float p)
 {
@@ -62,7 +76,7 @@ std::vector<system_t::unit_ptr> system_t::make_reserves(stratum::grid_point_t po
     enemy_filter_t filter;
     for (int32_t attempt = 0; attempt < count; ++attempt) {
         race_table_t& table = floor_spawn_table();
-        floor_loaded_flag = false;
+        preload_floor_races();
         if (state == 0) {
             if (bypass) {
                 state = 1;

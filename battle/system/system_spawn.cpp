@@ -8,6 +8,7 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/valet.h"
 #include "data/btConfig.h"
+#include "data/formulas.h"
 #include "data/info_records.h"
 #include "data/numeric.h"
 #include "data/valets.h"
@@ -97,6 +98,9 @@ std::shared_ptr<unit::unit_t> system_t::add_valet(int32_t id, stratum::grid_poin
     auto made = std::make_shared<unit::valet_unit_t>(init, unit::valet_init_t{});
     if (!keep_hp)
         made->set_hp(DBL_MAX);
+    // A companion joins with only the conditions marked to be kept.
+    if (data::remove_unkept_entries(made->condition_map_mut()).changed)
+        made->invalidate_cache();
     add_unit(made);
     // The new companion takes the order after the last one.
     const uint32_t order = ordered_units.empty() ? 0 : ordered_units.rbegin()->first + 1;

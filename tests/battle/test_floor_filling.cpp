@@ -22,9 +22,11 @@
 #include "battle/system/fill_bindings.h"
 #include "battle/system/floor_bindings.h"
 #include "battle/system/floor_hook.h"
+#include "battle/system/landing.h"
 #include "battle/system/battle_host.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
 #include "data/deviltry.h"
@@ -795,6 +797,52 @@ TEST_F(FloorEnemies, PlacedEnemiesStandOnTheFieldReservesWaitForTheirOrders)
     EXPECT_EQ(actors.size(), 4u);
 }
 
+TEST_F(FloorEnemies, PlacedEnemiesThatCanPassForAnotherKindMayStartDisguised)
+{
+    // Condition 0x24000050 carries a kind-84 passive: pass for enemy_b, with the chance given.
+    constexpr int32_t passer = 0x24000050, disguise = 0x24000019;
+    struct case_t {
+        const char* name;
+        float chance;
+        bool strong;
+        bool disguised;
+    } cases[] = {
+        {"a sure chance", 1.0f, false, true},
+        {"no chance", 0.0f, false, false},
+        {"a strong unit never", 1.0f, true, false},
+    };
+    for (const case_t& c : cases) {
+        tovel::info::passiveinf_t p84 = data_test::passive(passer, 84, c.chance);
+        p84.param = enemy_b;
+        p84.param2 = enemy_b;
+        write_table(L"btPassive", std::vector<tovel::info::passiveinf_t>{data_test::passive(disguise, 50), p84});
+        tovel::info::conditioninf_t c19{}, c50{};
+        c19.id = disguise;
+        c50.id = passer;
+        write_table(L"btCondition", std::vector<tovel::info::conditioninf_t>{c19, c50});
+        system_t& s = start();
+        std::vector<std::pair<int32_t, std::wstring>> shown;
+        s.placement_hooks.disguised = [&](unit::unit_t&, int32_t body, const tovel::shared_wstring& name) {
+            shown.push_back({body, std::wstring(name.c_str())});
+        };
+        system_t::spawn_request_t request;
+        request.record = tovel::tables::btUnit.find(enemy_a);
+        request.cell = {2, 2};
+        request.strong = c.strong;
+        const auto enemy = s.spawn_unit(request);
+        ASSERT_TRUE(enemy) << c.name;
+        ASSERT_TRUE(enemy->add_condition(*tovel::tables::btCondition.find(passer), 9.0).changed) << c.name;
+        EXPECT_EQ(s.disguise_initial_enemy(*enemy), c.disguised) << c.name;
+        EXPECT_EQ(enemy->data->id, c.disguised ? enemy_b : enemy_a) << c.name;
+        EXPECT_EQ(enemy->has_passive_id(disguise), c.disguised) << c.name;
+        EXPECT_EQ(shown.size(), c.disguised ? 1u : 0u) << c.name;
+        if (c.disguised && !shown.empty()) {
+            EXPECT_EQ(shown[0].first, enemy_b) << c.name;
+        }
+        end_battle();
+    }
+}
+
 TEST_F(FloorEnemies, ReservedMutantComesForADefeatedCapturableRace)
 {
     // A mutant roll that always succeeds: 1 / 1^(n + 1).
@@ -883,6 +931,34 @@ TEST_F(FloorRewards, OneRowFillsOnePlaceOfItsSlot)
     system_t& s = start();
     s.add_reward_items(INT_MIN, INT_MIN, 4, 0, false, 0.0f);
     EXPECT_EQ(object_ids(s), std::vector<int32_t>{0x03000001});
+}
+
+// Each reward drops onto its cell and shows its name beneath it once the drops queued before it
+// have played.
+TEST_F(FloorRewards, EachRewardLandsAndNamesItself)
+{
+    write_table(L"btDroppednormal", std::vector<tovel::info::droppedinf_t>{drop(0x03000001, 100)});
+    write_texts(L"btText", {{1, {{0x03000001, {"Iron vest"}}}}});
+    system_t& s = start();
+    std::vector<int32_t> landed;
+    set_relocation_hook(s, [&](const std::shared_ptr<unit::object_t>& object, const std::shared_ptr<void>& watched,
+                               double wait) {
+        EXPECT_FALSE(watched);
+        EXPECT_EQ(wait, 0.0);
+        landed.push_back(object->serial);
+    });
+    std::vector<system_t::fill_command_t> commands;
+    s.fill_view = [&](const system_t::fill_command_t& c) { commands.push_back(c); };
+    s.add_reward_items(INT_MIN, INT_MIN, 4, 0, false, 0.0f);
+    set_relocation_hook(s, nullptr);
+    ASSERT_EQ(s.cell_index.entries().size(), 1u);
+    const int32_t serial = s.cell_index.entries()[0].object->serial;
+    EXPECT_EQ(landed, std::vector<int32_t>{serial});
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].name, "footer_text");
+    EXPECT_EQ(commands[0].values, std::vector<double>{double(serial)});
+    EXPECT_TRUE(commands[0].after_queued);
+    EXPECT_NE(commands[0].text.find(L"Iron vest"), std::wstring::npos);
 }
 
 TEST_F(FloorRewards, BossYoukonUnlessCancelled)
@@ -1369,6 +1445,18 @@ TEST_F(BagGrowth, GrowthRisesToOneAndStopsAtTheCap)
         EXPECT_EQ(bag[0].id, 0x06000010);
         EXPECT_FLOAT_EQ(bag[0].rot, c.after) << c.before;
     }
+}
+
+// Equipment grows from 0 whatever its growth word holds, and never transforms.
+TEST_F(BagGrowth, EquipmentGrowsFromZero)
+{
+    units.push_back(data_test::equipment(0x03000010, 7));
+    write_units();
+    std::vector<tovel::data::item_t> bag = {item(0x03000010, 40.0f)};
+    ASSERT_TRUE(bag[0].is_equipment());
+    EXPECT_FALSE(mature({growth(0x03000010, 0x06000020, 5.0f, 50.0f)}, bag));
+    EXPECT_EQ(bag[0].id, 0x03000010);
+    EXPECT_FLOAT_EQ(bag[0].rot, 5.0f);
 }
 
 TEST_F(BagGrowth, SourceZeroChangesNothing)

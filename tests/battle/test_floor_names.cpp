@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "battle/system/system.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
+#include "data/passives.h"
+#include "data/valets.h"
+#include "battle/unit/unit.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
@@ -269,6 +273,149 @@ TEST_F(PlayerPlacement, SwitchingWithoutAPlayerPlacesInARoom)
     EXPECT_EQ(switched->dir, 6);
     EXPECT_EQ(modes, (std::vector<int32_t>{5, 1}));
     EXPECT_FALSE(s.place_active_player(0x55555555));
+}
+
+} // namespace
+
+// ---- the party's conditions after the placement ----
+
+namespace {
+
+class PartyConditions : public AddAnyUnit {
+protected:
+    static constexpr int32_t kept = 0x24000001, lost = 0x24000002, lost_too = 0x24000003, other = 0x24000004;
+    static constexpr int32_t absent_companion = 0x11000009;
+    void SetUp() override
+    {
+        AddAnyUnit::SetUp();
+        std::vector<tovel::info::passiveinf_t> passives;
+        std::vector<tovel::info::conditioninf_t> conditions;
+        for (const int32_t id : {kept, lost, lost_too, other}) {
+            passives.push_back(data_test::passive(id, 50));
+            tovel::info::conditioninf_t c{};
+            c.id = id;
+            c.condition_keep_flags = id == kept ? 0x02 : 0x00;
+            conditions.push_back(c);
+        }
+        write_table(L"btPassive", passives);
+        write_table(L"btCondition", conditions);
+        // Skill 0x1000055 gives back `lost` (levels 7, 8, 9 by side) and, in a second row,
+        // `other`, which the player never carried.
+        write_table(L"btSkill", std::vector<tovel::info::skillinf_t>{condition_effect(0x1000055, lost),
+                                                                      condition_effect(0x1800055, other)});
+        tovel::data::party_members().edit().insert(0x10000001);
+        tovel::data::set_signed_value(0, 0x10000001);
+    }
+    static tovel::info::skillinf_t condition_effect(int32_t id, int32_t condition)
+    {
+        tovel::info::skillinf_t s{};
+        s.id = id;
+        auto* b = reinterpret_cast<uint8_t*>(&s);
+        const int32_t words[5] = {4, condition, 7, 8, 9}; // kind (byte 28), condition, three levels
+        std::memcpy(b + 28, words, sizeof words);
+        return s;
+    }
+    static std::map<int32_t, double> carried(const unit::unit_t& u)
+    {
+        std::map<int32_t, double> ids;
+        for (const auto& [kind, e] : *u.condition_map())
+            ids[e.id] = e.value;
+        return ids;
+    }
+    // The companion who stayed away carries a condition in the party's record.
+    void give_absent_companion_a_condition()
+    {
+        int32_t key = 0;
+        tovel::data::condition_entry_t e = tovel::data::make_condition_entry(lost, 0, 3.0, &key);
+        tovel::data::party_condition().edit().valets[absent_companion].edit().conditions.insert({key, e});
+    }
+};
+
+TEST_F(PartyConditions, SetPlayerKeepsMarkedConditionsAndGivesBackTheSetUpSkills)
+{
+    system_t& s = begin_battle(true, false);
+    s.floor_view.cells = &floor;
+    std::vector<std::pair<int32_t, bool>> settled;
+    s.placement_hooks.conditions_settled = [&](unit::unit_t& u, const system_t::condition_settlement_t& r) {
+        settled.push_back({u.serial, r.conditions_changed});
+    };
+    // The party arrives carrying three conditions (the player's are the party's record).
+    const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
+    ASSERT_TRUE(first.ok);
+    for (const int32_t id : {kept, lost, lost_too})
+        ASSERT_TRUE(first.player->add_condition(*tovel::tables::btCondition.find(id), 5.0).changed);
+    give_absent_companion_a_condition();
+    tovel::data::set_signed_value(22, 3);
+
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    open_floor_bindings(L);
+    EXPECT_EQ(luaL_dostring(L, "assert(_BTL_SetPlayer(1, 2, 3) == true)"), 0) << lua_tostring(L, -1);
+    lua_close(L);
+    const auto player = s.get_player();
+    ASSERT_TRUE(player);
+    // The kept condition stays as it was; `lost` comes back through the skill at the party's
+    // level word; `lost_too` and `other` are not carried.
+    EXPECT_EQ(carried(*player), (std::map<int32_t, double>{{kept, 5.0}, {lost, 7.0}}));
+    EXPECT_EQ(tovel::data::signed_value_at(22), -1);
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0], std::make_pair(player->serial, true));
+    EXPECT_TRUE(tovel::data::party_condition().edit().valets[absent_companion].get().conditions.empty());
+}
+
+TEST_F(PartyConditions, WithoutASetUpRunNothingComesBack)
+{
+    struct case_t {
+        const char* name;
+        int32_t integer22;
+        bool player;
+    } cases[] = {
+        {"integer 22 at 0", 0, true},
+        {"integer 22 below 0", -1, true},
+        {"a companion", 3, false},
+    };
+    for (const case_t& c : cases) {
+        system_t& s = begin_battle(true, false);
+        s.floor_view.cells = &floor;
+        const auto placed = s.set_player(0x10000001, {2, 2}, 0, true);
+        ASSERT_TRUE(placed.ok) << c.name;
+        tovel::data::party_condition().edit().conditions.clear();
+        for (const int32_t id : {kept, lost})
+            placed.player->add_condition(*tovel::tables::btCondition.find(id), 5.0);
+        tovel::data::set_signed_value(22, c.integer22);
+        const system_t::condition_settlement_t r = s.place_unit_conditions(*placed.player, c.player);
+        EXPECT_TRUE(r.conditions_changed) << c.name;
+        EXPECT_EQ(carried(*placed.player), (std::map<int32_t, double>{{kept, 5.0}})) << c.name;
+        EXPECT_EQ(tovel::data::signed_value_at(22), c.integer22) << c.name;
+        // Nothing left to take away: nothing changes.
+        const system_t::condition_settlement_t again = s.place_unit_conditions(*placed.player, false);
+        EXPECT_FALSE(again.conditions_changed || again.look_changed) << c.name;
+        end_battle();
+    }
+}
+
+TEST_F(PartyConditions, ACompanionJoinsWithItsKeptConditionsAndKeepsThem)
+{
+    // 0x12000001 is a unit of kind 1: it can be a companion.
+    constexpr int32_t companion = 0x12000001;
+    tovel::data::add_valet(companion, 1);
+    tovel::data::set_valet_active(companion, true);
+    for (const int32_t id : {kept, lost}) {
+        int32_t key = 0;
+        tovel::data::condition_entry_t e = tovel::data::make_condition_entry(id, 0, 4.0, &key);
+        tovel::data::party_condition().edit().valets[companion].edit().conditions.insert({key, e});
+    }
+    give_absent_companion_a_condition();
+    system_t& s = begin_battle(true, false);
+    s.floor_view.cells = &floor;
+    const auto placed = s.set_player(0x10000001, {2, 2}, 0, true);
+    ASSERT_TRUE(placed.ok);
+    ASSERT_EQ(placed.companions.size(), 1u);
+    EXPECT_EQ(carried(*placed.companions[0]), (std::map<int32_t, double>{{kept, 4.0}}));
+    s.place_party();
+    EXPECT_EQ(carried(*placed.companions[0]), (std::map<int32_t, double>{{kept, 4.0}}));
+    EXPECT_FALSE(tovel::data::party_condition().edit().valets[companion].get().conditions.empty());
+    EXPECT_TRUE(tovel::data::party_condition().edit().valets[absent_companion].get().conditions.empty());
 }
 
 } // namespace

@@ -96,8 +96,10 @@ TEST_F(BattleSystem, ConstructionTakesSeedsFromTheGameDataAndMarksThePlacement)
     tovel::data::set_signed_value(8, 11);
     tovel::data::set_signed_value(9, 22);
     tovel::data::set_signed_value(12, 0x2510000A);
+    logic::rules_state().order_serial = 57; // the last battle's count
     system_t& s = begin_battle(true, false);
     EXPECT_EQ(running_system(), &s);
+    EXPECT_EQ(logic::rules_state().order_serial, 1u);
     const xorshift128_t expected = battle_seed_from(tovel::data::signed_values());
     EXPECT_EQ(s.seed.x, expected.x);
     EXPECT_EQ(s.seed.w, expected.w);

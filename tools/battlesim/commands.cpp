@@ -12,6 +12,7 @@
 #include "battle/system/btl_lua_ext.h"
 #include "battle/system/fill_bindings.h"
 #include "battle/system/floor_bindings.h"
+#include "battle/system/landing.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/logic/range_floor.h"
@@ -101,6 +102,22 @@ public:
         hooks.first_placement = [this](const std::shared_ptr<tovel::battle::unit::player_unit_t>& p) {
             out_ << "  player panels " << (p ? hex(uint32_t(p->serial)) : std::string("none")) << "\n";
         };
+        hooks.disguised = [this](tovel::battle::unit::unit_t& u, int32_t body, const tovel::shared_wstring& name) {
+            out_ << "  actor disguise " << hex(uint32_t(u.serial)) << " body=" << hex(uint32_t(body)) << " "
+                 << quoted(std::wstring(name.c_str())) << "\n";
+        };
+        hooks.conditions_settled = [this](tovel::battle::unit::unit_t& u,
+                                          const tovel::battle::system_t::condition_settlement_t& settled) {
+            out_ << "  actor conditions " << hex(uint32_t(u.serial)) << " look=" << (settled.look_changed ? 1 : 0)
+                 << " icons=" << (settled.conditions_changed ? 1 : 0) << "\n";
+        };
+        // A landing: lifted at once, falling after what it waits for.
+        tovel::battle::set_relocation_hook(battle, [this](const std::shared_ptr<tovel::battle::unit::object_t>& o,
+                                                          const std::shared_ptr<void>& watched, double wait) {
+            out_ << "  actor lift " << hex(uint32_t(o->serial)) << " height=2\n";
+            out_ << "  actor fall " << hex(uint32_t(o->serial)) << " after=" << (watched ? "watched" : "none")
+                 << " wait=" << real(wait) << "\n";
+        });
         battle.warning_hooks.log = [this](const std::wstring& line) { out_ << "  warning log " << quoted(line) << "\n"; };
         battle.warning_hooks.miasma = [this](int32_t level, bool quiet) {
             out_ << "  warning miasma level=" << level << " quiet=" << (quiet ? "true" : "false") << "\n";
@@ -113,6 +130,7 @@ public:
         battle.camera_state = nullptr;
         battle.placement_hooks = {};
         battle.warning_hooks = {};
+        tovel::battle::set_relocation_hook(battle, nullptr);
     }
 
 private:
@@ -120,6 +138,8 @@ private:
     {
         // Container 1 is the view's current command container, any other its shared sequence.
         out_ << "  view " << c.name << " on=" << (c.container == 1 ? "commands" : "shared");
+        if (c.after_queued)
+            out_ << " after=queued";
         if (c.owner) {
             auto [it, added] = owners_.emplace(c.owner.get(), int32_t(owners_.size()) + 1);
             (void)added;

@@ -86,6 +86,9 @@ node_ptr make_command(Interface::interface_t& f, const system_t::fill_command_t&
             units->insert(Interface::UNIT_ID(v));
         return Interface::make_update_markers_command(view, units);
     }
+    if (n == "footer_text")
+        return Interface::make_footer_text_command(
+            view, Interface::UNIT_ID(c.values.empty() ? 0u : uint32_t(c.values[0])), make_shared_wstring(c.text));
     if (n == "reveal_radar")
         return Interface::make_radar_update_command(view, true);
     return nullptr;
@@ -128,7 +131,10 @@ void connect_fill_view(system_t& battle, Interface::interface_t& facade)
         if (!node)
             return;
         driver::container_t* container = command.container == 1 ? f->get_unit_sequences() : f->get_shared_state();
-        container->push(node);
+        if (command.after_queued)
+            container->gather_all()->push(node);
+        else
+            container->push(node);
     };
     battle.camera_state = [f] { return read_camera_state(*f->view); };
     // Asked when the unit's actor is only queued: the death motion of the body it will have.

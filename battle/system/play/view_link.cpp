@@ -1,6 +1,8 @@
 // The battle system's actor commands and view hooks.
 #include "battle/system/play/view_link.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "battle/actor/creators.h"
@@ -10,7 +12,9 @@
 #include "battle/hud/interface.h"
 #include "battle/hud/waits.h"
 #include "battle/act/play/execute.h"
+#include "battle/logic/action_context.h"
 #include "battle/logic/cell_entry.h"
+#include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
 #include "engine/driver/driver.h"
 #include "battle/system/actor_records.h"
@@ -70,6 +74,42 @@ void cell_centre(const unit::unit_t& unit, float out[2])
     out[1] = float(unit.z) + 0.5f;
 }
 
+// The condition icons and auras a unit's actor shows for what it carries.
+node_ptr unit_conditions_command(Interface::interface_t& facade, const unit::unit_t& unit)
+{
+    std::vector<Interface::aura_entry_t> auras;
+    for (const unit::kind95_entry_t& e : unit.kind95_entries())
+        auras.push_back({e.param, e.first, e.second});
+    return Interface::make_conditions_command(facade.view, Interface::UNIT_ID(unit.serial), unit.sorted_kind32_values(),
+                                              std::move(auras));
+}
+
+// The player's markers of the conditions that show one (0x24000011, 0x24000012 and 0x24000035):
+// the change from the list without them to the list with their markers, played on the view.
+node_ptr player_condition_markers(Interface::interface_t& facade, unit::player_unit_t& player)
+{
+    static constexpr std::pair<int32_t, int32_t> marked[] = {
+        {0x24000011, 0x24800001}, {0x24000012, 0x24800002}, {0x24000035, 0x24800003}};
+    const logic::condition_list_t carried = logic::condition_ids(player);
+    logic::condition_list_t without, with = carried;
+    for (const int32_t id : carried)
+        if (std::none_of(std::begin(marked), std::end(marked), [id](const auto& m) { return m.first == id; }))
+            without.push_back(id);
+    if (without.size() == carried.size())
+        return nullptr;
+    for (const auto& [condition, marker] : marked)
+        if (std::binary_search(carried.begin(), carried.end(), condition))
+            with.push_back(marker);
+    std::sort(with.begin(), with.end());
+    with.erase(std::unique(with.begin(), with.end()), with.end());
+    act::order_list_t orders;
+    logic::emit_condition_change_orders_ex(orders, player, without, with, {}, nullptr, 0, 0);
+    if (orders.empty())
+        return nullptr;
+    Interface::interface_t* f = &facade;
+    return facade.invoke([f, orders] { act::execute_orders(*f, orders); });
+}
+
 } // namespace
 
 std::shared_ptr<Interface::unit_actor_init_t> make_actor_init(const actor_record_t& r)
@@ -121,12 +161,8 @@ node_ptr queue_unit_followups(Interface::interface_t& facade, const node_ptr& no
     if (mode == 0 && unit.owner)
         if (const auto* companion = dynamic_cast<const unit::valet_unit_t*>(&unit))
             last = last->push(facade.add_valet_cockpit(valet_cockpit_spec(*unit.owner, *companion), {}));
-    std::vector<int32_t> conditions = unit.sorted_kind32_values();
-    std::vector<Interface::aura_entry_t> auras;
-    for (const unit::kind95_entry_t& e : unit.kind95_entries())
-        auras.push_back({e.param, e.first, e.second});
-    if (!conditions.empty() || !auras.empty())
-        last = last->push(Interface::make_conditions_command(view, id, std::move(conditions), std::move(auras)));
+    if (!unit.sorted_kind32_values().empty() || !unit.kind95_entries().empty())
+        last = last->push(unit_conditions_command(facade, unit));
     // The proximity aura of a unit inside the tracked area; an unknown presence is found now.
     logic::log_t& controller = logic::get_controller(unit);
     bool inside = controller.area_presence > 0;
@@ -307,6 +343,24 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
     battle.placement_hooks.unit_added = [owner, f](const std::shared_ptr<unit::unit_t>& unit) {
         f->get_unit_sequences()->push(make_unit_actor_command(*f, *unit, owner->setup_token ? 0 : 2));
     };
+    battle.placement_hooks.disguised = [f](unit::unit_t& unit, int32_t body, const tovel::shared_wstring& name) {
+        const Interface::UNIT_ID id(unit.serial);
+        node_ptr last = f->get_unit_sequences()->gather_all();
+        // Marker kind 3: the actor shows as the kind it passes for, as a disguise taken in play does.
+        last = last->push(Interface::make_body_command(f->view, id, body, 1.0f, 1.0f, 3));
+        last->push(Interface::make_footer_text_command(f->view, id, name));
+    };
+    // A party member's settled conditions show once its actor is made.
+    battle.placement_hooks.conditions_settled = [f](unit::unit_t& unit, const system_t::condition_settlement_t& settled) {
+        node_ptr last = f->get_unit_sequences()->gather_all();
+        if (settled.look_changed) {
+            const logic::actor_shape_t shape = logic::actor_shape_for_conditions(unit, false, false);
+            last = last->push(Interface::make_body_command(f->view, Interface::UNIT_ID(unit.serial), shape.shape_id,
+                                                           shape.scale_b, shape.scale_a, 0));
+        }
+        if (settled.conditions_changed)
+            last->push(unit_conditions_command(*f, unit));
+    };
     battle.warning_hooks.log = [f](const std::wstring& line) {
         f->get_shared_state()->push(f->log(0, make_shared_wstring(line)));
     };
@@ -315,25 +369,50 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
     };
     battle.placement_hooks.player_made = [f](const std::shared_ptr<unit::player_unit_t>& player, int32_t mode,
                                              const std::vector<system_t::unit_ptr>& retired) {
+        Interface::implement_t* view = f->view;
+        const Interface::UNIT_ID id(player->serial);
         node_ptr a = f->get_unit_sequences()->push(make_unit_actor_command(*f, *player, mode == 1 ? 2 : 0));
         float centre[2];
         cell_centre(*player, centre);
-        if (mode != 1) {
+        // The switch: both actors swap while the hold token lives; the old one goes 1/6 s after.
+        std::shared_ptr<int32_t> hold;
+        node_ptr w;
+        if (mode == 1) {
+            hold = std::make_shared<int32_t>(1);
+            w = f->get_shared_state()->push(view->wait_watch(std::shared_ptr<void>(hold)));
+        }
+        // The view follows the new player, and the HP panel shows its face.
+        a->push(f->set_camera_subject(id));
+        a->push(view->set_pc_face(player->data ? player->data->id : 0));
+        if (node_ptr markers = player_condition_markers(*f, *player))
+            a->push(markers);
+        if (mode == 1) {
+            a->push(f->swap(player->serial, true, centre, w, 1.0 / 6.0));
+            for (const auto& old : retired) {
+                w->push(view->wait_time(1.0 / 6.0))->push(f->remove_actor(old->serial));
+                a->push(f->swap(old->serial, false, centre, w, 1.0 / 6.0 + 0.05));
+            }
+        } else {
             for (const auto& old : retired)
                 a->push(f->remove_actor(old->serial));
-            return;
         }
-        // The switch: both actors swap while the hold token lives; the old one goes 1/6 s after.
-        auto hold = std::make_shared<int32_t>(1);
-        node_ptr w = f->get_shared_state()->push(f->view->wait_watch(std::shared_ptr<void>(hold)));
-        a->push(f->swap(player->serial, true, centre, w, 1.0 / 6.0));
-        for (const auto& old : retired) {
-            w->push(f->view->wait_time(1.0 / 6.0))->push(f->remove_actor(old->serial));
-            a->push(f->swap(old->serial, false, centre, w, 1.0 / 6.0 + 0.05));
-        }
-        a->push(f->view->callback(std::shared_ptr<void>(hold)));
-        // The player panel shows the new player's face.
-        a->push(f->view->set_pc_face(player->data ? player->data->id : 0));
+        const double most = player->max_hp();
+        a->push(f->set_pc_hp(player->clamp_to_hp(most), most, true));
+        a->push(f->set_tp(id, unit::party_satiety(), unit::party_satiety_max(), false));
+        // What the new player sees, once the swap has let its hold go.
+        node_ptr before_sight = a;
+        if (mode == 1)
+            before_sight = a->push(view->callback(std::shared_ptr<void>(hold)));
+        std::weak_ptr<unit::player_unit_t> seer = player;
+        before_sight->push(f->invoke([f, seer] {
+            const auto p = seer.lock();
+            if (!p)
+                return;
+            act::order_list_t orders;
+            logic::refresh_player_sight(orders, *p);
+            if (!orders.empty())
+                act::execute_orders(*f, orders);
+        }));
     };
 }
 

@@ -16,6 +16,7 @@
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
 #include "battle/actor/actor.h"
+#include "battle/actor/icons.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/hud.h"
 #include "data/game_data_chunk.h"
@@ -51,6 +52,14 @@ protected:
         floor.exits = {{}};
     }
     bool has_actor(std::int32_t serial) { return view_->actors.count(serial) != 0; }
+    // A battle being set up on the floor, its view connected.
+    std::shared_ptr<system_t> connected_battle()
+    {
+        auto battle = tovel::battle::make_system(true, false);
+        battle->floor_view.cells = &floor;
+        tovel::battle::connect_view(*battle, *facade_);
+        return battle;
+    }
     // The actor's footer shows the unit's name and an HP gauge.
     bool has_hp_footer(std::int32_t serial)
     {
@@ -64,10 +73,8 @@ protected:
 
 TEST_F(SystemView, PlacedPlayersReplaceTheirActorAtOnce)
 {
-    const auto s_owner = tovel::battle::make_system(true, false);
+    const auto s_owner = connected_battle();
     system_t& s = *s_owner;
-    s.floor_view.cells = &floor;
-    tovel::battle::connect_view(s, *facade_);
     const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
     ASSERT_TRUE(first.ok);
     steps(3);
@@ -112,10 +119,8 @@ TEST_F(SystemView, TheFirstPlacementSetsUpThePlayersPanelsOnce)
 
 TEST_F(SystemView, ASwitchedPlayerSwapsTheOldActorOut)
 {
-    const auto s_owner = tovel::battle::make_system(true, false);
+    const auto s_owner = connected_battle();
     system_t& s = *s_owner;
-    s.floor_view.cells = &floor;
-    tovel::battle::connect_view(s, *facade_);
     const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
     steps(3);
     const auto next = s.make_player_unit(0x10000001, {2, 2}, 0, 1);
@@ -403,6 +408,41 @@ TEST_F(SystemView, ADroppedItemLandsOnItsViewWhileTheBattleHasIt)
     tovel::battle::relocate_unit(*place, item, nullptr, 0.0);
     steps(3);
     EXPECT_FLOAT_EQ(height(), 0.0f) << "the view's landing went with its battle";
+}
+
+// The party carries into a battle only the conditions marked to be kept: the player's actor,
+// made showing both conditions' icons, is left showing the kept one's.
+TEST_F(SystemView, APlacedPartyShowsOnlyTheConditionsItKeeps)
+{
+    constexpr std::int32_t kept = 0x24000001, lost = 0x24000002;
+    std::vector<tovel::info::passiveinf_t> passives;
+    std::vector<tovel::info::conditioninf_t> conditions;
+    for (const std::int32_t id : {kept, lost}) {
+        tovel::info::passiveinf_t icon = data_test::passive(id, 32);
+        icon.param = id == kept ? 5 : 6; // the icon it shows
+        passives.push_back(icon);
+        tovel::info::conditioninf_t c{};
+        c.id = id;
+        c.condition_keep_flags = id == kept ? 0x02 : 0x00;
+        conditions.push_back(c);
+    }
+    actor_test::write_table(folder_, L"btPassive", passives);
+    actor_test::write_table(folder_, L"btCondition", conditions);
+    tovel::data::reset_game_data();
+    const auto s_owner = connected_battle();
+    system_t& s = *s_owner;
+    const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
+    ASSERT_TRUE(first.ok);
+    for (const std::int32_t id : {kept, lost})
+        ASSERT_TRUE(first.player->add_condition(*tovel::tables::btCondition.find(id), 5.0).changed);
+    const auto second = s.set_player(0x10000001, {3, 3}, 0, true);
+    ASSERT_TRUE(second.ok);
+    s.place_party();
+    steps(3);
+    const auto found = view_->actors.find(second.player->serial);
+    ASSERT_TRUE(found != view_->actors.end() && found->second);
+    ASSERT_TRUE(found->second->conditions);
+    EXPECT_EQ(found->second->conditions->ids, std::vector<std::int32_t>{5});
 }
 
 } // namespace
