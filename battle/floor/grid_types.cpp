@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/logic/direction.h"
 #include "data/numeric.h"
 
 namespace tovel::stratum {
@@ -15,7 +16,6 @@ namespace {
 
 constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
 constexpr float cell_world_size = 5.0f;
-constexpr double pi = 3.14159265358979323846;
 
 constexpr grid_point_t dir_steps[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
@@ -30,19 +30,6 @@ float axis_centre(int32_t lo, int32_t hi_exclusive)
 float midpoint(float c1, float c2)
 {
     return c1 == c2 ? c1 : c1 + (c2 - c1) * 0.5f;
-}
-
-// x wrapped into [0, period); NaN stays NaN, a period of 0 or less gives 0.
-float wrap_positive(float x, float period)
-{
-    if (std::isnan(x) || std::isnan(period))
-        return nan_f;
-    if (period <= 0.0f)
-        return 0.0f;
-    if (x < 0.0f)
-        x += period * std::ceil(-x / period);
-    float r = std::fmod(x, period);
-    return r < 0.0f ? r + period : r;
 }
 
 } // namespace
@@ -176,26 +163,12 @@ dir_no rotate_dir(uint32_t d, int32_t n)
 
 float step_angle(const grid_point_t& step)
 {
-    if (step.x == 0 && step.y == 0)
-        return nan_f;
-    return float(std::atan2(double(step.y), double(step.x)) + pi / 2);
+    return battle::logic::vector_angle(float(step.x), float(step.y));
 }
 
 float world_vector_angle(const world_point_t& v)
 {
-    if (v.x == 0.0f && v.z == 0.0f)
-        return nan_f;
-    return float(std::atan2(double(-v.z), double(v.x)) + pi / 2);
-}
-
-dir_no angle_to_dir(float angle)
-{
-    if (std::isnan(angle))
-        return -1;
-    const float full = float(2 * pi);
-    float wrapped = wrap_positive(angle, full);
-    float eighths = data::round_half_even(wrapped * 8.0f / full);
-    return int32_t(eighths) % 8;
+    return battle::logic::vector_angle(v.x, -v.z);
 }
 
 } // namespace tovel::stratum

@@ -93,11 +93,10 @@ grid_point_t dir_offset(uint32_t d);
 grid_float_t dir_unit_vector(uint32_t d);
 // d turned by n eighths (either way); -1 when d is not a direction.
 dir_no rotate_dir(uint32_t d, int32_t n);
-// Radians, 0 = up, growing clockwise; NaN for {0, 0}.
+// Radians, 0 = up, growing clockwise; NaN for {0, 0} (battle::logic::vector_angle, whose
+// angle_to_dir8 gives the nearest direction).
 float step_angle(const grid_point_t& step);
 // The same convention for a world vector seen from above; NaN when it has no x or z.
 float world_vector_angle(const world_point_t& v);
-// The nearest direction of an angle (ties to even); -1 for NaN.
-dir_no angle_to_dir(float angle);
 
 } // namespace tovel::stratum

@@ -34,12 +34,16 @@ int angle_to_dir8(float angle)
     return d < 0 ? d + 8 : d;
 }
 
-int dir8_from_vector(float x, float y)
+float vector_angle(float x, float y)
 {
     if (x == 0.0f && y == 0.0f)
-        return -1;
-    float angle = float(exact_atan2(y, x));
-    return angle_to_dir8(angle + quarter_turn);
+        return NAN;
+    return float(exact_atan2(y, x)) + quarter_turn;
+}
+
+int dir8_from_vector(float x, float y)
+{
+    return angle_to_dir8(vector_angle(x, y));
 }
 
 int dir8_from_int_vector(int x, int y)

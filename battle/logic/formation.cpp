@@ -74,7 +74,7 @@ grid_point_t step(grid_point_t p, grid_point_t o)
 }
 
 // The angle of the vector as the directions count it (0 up, clockwise), in [-pi, pi).
-float vector_angle(float x, float y)
+float signed_vector_angle(float x, float y)
 {
     const float a = float(exact_atan2(double(y), double(x))) + quarter_turn_f;
     return fmod_positive(a + pi_f, two_pi_f) - pi_f;
@@ -340,9 +340,9 @@ bool formation_cell_order(grid_point_t origin, float facing_angle, grid_point_t 
     const int64_t db = chebyshev(b, origin);
     if (da != db)
         return da < db;
-    const float ga = angle_gap(vector_angle(float(int64_t(a.x) - origin.x), float(int64_t(a.y) - origin.y)),
+    const float ga = angle_gap(signed_vector_angle(float(int64_t(a.x) - origin.x), float(int64_t(a.y) - origin.y)),
                                facing_angle);
-    const float gb = angle_gap(vector_angle(float(int64_t(b.x) - origin.x), float(int64_t(b.y) - origin.y)),
+    const float gb = angle_gap(signed_vector_angle(float(int64_t(b.x) - origin.x), float(int64_t(b.y) - origin.y)),
                                facing_angle);
     return ga < gb;
 }

@@ -45,7 +45,7 @@ io_t* io_of(const system_t* system) { return system ? system->io_raw : nullptr; 
 void skill_help(system_t& system, attachments_t& attachments, std::int32_t skill, const info::skillinf_t* record)
 {
     if (system.balloon_viewer)
-        attachments.push_back(system.balloon_viewer->show_skill_help(skill));
+        attachments.push_back(system.balloon_viewer->show_skill_help(skill, record));
     if (record)
         if (io_t* io = io_of(&system))
             push_caption(system, attachments, io->get_targets(record));
@@ -239,7 +239,7 @@ bool repos_menu_t::data_t::is_enabled() const
 void repos_menu_t::data_t::balloon_text(attachments_t& attachments) const
 {
     if (system->balloon_viewer)
-        attachments.push_back(system->balloon_viewer->show_skill_help(skill));
+        attachments.push_back(system->balloon_viewer->show_skill_help(skill, record));
     if (!record || !is_enabled())
         return;
     // The targets as the move aims them.

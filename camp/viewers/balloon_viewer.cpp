@@ -63,9 +63,12 @@ std::shared_ptr<void> balloon_viewer_t::show_battle_text_help(std::int32_t text_
     return show_text(text_of(0, id, 0), text_of(0, id, 1), 0, 0);
 }
 
-std::shared_ptr<void> balloon_viewer_t::show_skill_help(std::int32_t skill_id)
+std::shared_ptr<void> balloon_viewer_t::show_skill_help(std::int32_t skill_id, const info::skillinf_t* record)
 {
-    return show_text(text_of(1, skill_id, 0), text_of(1, skill_id, 1), 0, 0);
+    const std::wstring description =
+        system && system->io_raw ? std::wstring(system->io_raw->get_name_text(skill_id, record).view())
+                                 : text_of(1, skill_id, 1);
+    return show_text(text_of(1, skill_id, 0), description, 0, 0);
 }
 
 std::shared_ptr<void> balloon_viewer_t::show_item_help(const data::item_t& entry) { return item_card(entry, 0, false); }

@@ -52,8 +52,10 @@ public:
                                     std::uint8_t flag1 = 0);
     // Battle text (table 0, |id|) as the title and its list text 1 as the body.
     std::shared_ptr<void> show_battle_text_help(std::int32_t text_id);
-    // The skill's name (table 1) and its list text 1.
-    std::shared_ptr<void> show_skill_help(std::int32_t skill_id);
+    // The skill's name (table 1) over its description, which the data interface tells
+    // (io_t::get_name_text: over a battle a companion's skill may tell another text); list text 1
+    // of table 1 without an interface.
+    std::shared_ptr<void> show_skill_help(std::int32_t skill_id, const info::skillinf_t* record);
     std::shared_ptr<void> show_item_help(const data::item_t& entry);
     // An entry shown with a previewed refine change (0: none).
     std::shared_ptr<void> item_card(const data::item_t& entry, std::int32_t refine_change, bool flag);

@@ -17,8 +17,13 @@ TEST(Direction, VectorsGiveTheirEighth)
         {0, -1, 0}, {1, -1, 1}, {1, 0, 2}, {1, 1, 3}, {0, 1, 4}, {-1, 1, 5}, {-1, 0, 6}, {-1, -1, 7},
         {0, 0, -1}, {NAN, 1, -1}, {3, -1, 2}, {1, -3, 0}, {-5, -0.1f, 6}, {0.5f, 1, 3}, {0.3f, 1, 4},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(dir8_from_vector(c.x, c.y), c.dir) << c.x << "," << c.y;
+        EXPECT_EQ(angle_to_dir8(vector_angle(c.x, c.y)), c.dir) << "the angle of " << c.x << "," << c.y;
+    }
+    EXPECT_EQ(vector_angle(0, -1), 0.0f) << "up is 0";
+    EXPECT_EQ(vector_angle(1, 0), float(exact_atan2(0, 1)) + 1.5707964f) << "a quarter turn added in single precision";
+    EXPECT_TRUE(std::isnan(vector_angle(0, 0)));
     EXPECT_EQ(dir8_from_int_vector(2, 2), 3);
     EXPECT_EQ(dir8_from_int_vector(0, 0), -1);
 }

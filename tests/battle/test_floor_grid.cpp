@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "battle/floor/grid_types.h"
+#include "battle/logic/direction.h"
 
 using namespace tovel::stratum;
 
@@ -87,10 +88,10 @@ TEST(FloorGrid, DirectionsTurnAndMeasure)
     EXPECT_EQ(step_angle({0, -1}), 0.0f);
     EXPECT_FLOAT_EQ(step_angle({1, 0}), float(std::numbers::pi / 2));
     const float pi = float(std::numbers::pi);
-    EXPECT_EQ(angle_to_dir(pi / 8), 0);
-    EXPECT_EQ(angle_to_dir(3 * pi / 8), 2);
-    EXPECT_EQ(angle_to_dir(-pi / 2), 6);
-    EXPECT_EQ(angle_to_dir(NAN), -1);
+    // The floor's angles turn into directions by the battle's one rule, each step into its own.
+    for (uint32_t d = 0; d < 8; ++d)
+        EXPECT_EQ(tovel::battle::logic::angle_to_dir8(step_angle(dir_offset(d))), int(d)) << d;
+    EXPECT_EQ(tovel::battle::logic::angle_to_dir8(step_angle({0, 0})), -1);
     grid_float_t v = dir_unit_vector(5);
     EXPECT_FLOAT_EQ(v.x, -float(1 / std::sqrt(2.0)));
     EXPECT_FLOAT_EQ(v.y, float(1 / std::sqrt(2.0)));

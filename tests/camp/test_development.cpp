@@ -9,6 +9,7 @@
 #include "camp/menus/shortcuts_menu.h"
 #include "camp/menus/skill_menus.h"
 #include "camp/menus/youriki.h"
+#include "camp/viewers/balloon_viewer.h"
 #include "camp_test_support.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -338,6 +339,38 @@ TEST_F(Shortcuts, SkillRowsNeedUsableAndTheWrappedTest)
         EXPECT_EQ(row.right_text(), L"   4");
         EXPECT_EQ(row.key(), (std::pair<std::int32_t, std::int32_t>{0x22000001, 0}));
     }
+}
+
+// A skill row's balloon tells the description the data interface answers (over a battle a
+// companion's skill may tell another text), under the skill's name.
+TEST_F(Shortcuts, SkillRowsTellTheDescriptionOfTheDataInterface)
+{
+    class io_t : public tovel::camp::camp_io_t {
+    public:
+        tovel::shared_wstring get_name_text(std::int32_t id, const skillinf_t* record) override
+        {
+            asked = id;
+            asked_record = record;
+            return make_shared_wstring(L"Told by the battle");
+        }
+        std::int32_t asked = 0;
+        const skillinf_t* asked_record = nullptr;
+    };
+    write_table<skillinf_t>(L"btSkill", {skill(0x22000001, 4)});
+    auto io = std::make_shared<io_t>();
+    ASSERT_EQ(tovel::camp::start_camp(io, std::make_shared<tovel::camp::barn_t>(nullptr)), 1);
+    auto system = tovel::camp::current_system();
+    ASSERT_TRUE(system && system->balloon_viewer);
+    tovel::camp::skill_menu_t::data_t row(*system, 0x22000001);
+    std::vector<std::shared_ptr<void>> out;
+    row.balloon_text(out);
+    auto shown = system->balloon_viewer->current();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title, L"Slash");
+    EXPECT_EQ(shown->body, L"Told by the battle");
+    EXPECT_EQ(io->asked, 0x22000001);
+    EXPECT_EQ(io->asked_record, tovel::camp::find_skill(0x22000001));
+    tovel::camp::release_camp();
 }
 
 TEST_F(Shortcuts, AnotherPlayerSeesTenEmptyRows)

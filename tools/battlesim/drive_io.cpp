@@ -198,6 +198,15 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
         print_preview(out, head, slot == 30 ? io->get_targets(skill) : io->get_targets_of(skill, own));
         return;
     }
+    case 36: {
+        // What the skill menu and the skill keys ask before a skill starts.
+        const tovel::info::skillinf_t* skill = tovel::tables::btSkill.find(arg(0));
+        if (!skill || skill->id != arg(0))
+            throw scenario_error(where + ".args[0]: no such skill");
+        out << head << " skill " << hex(uint32_t(skill->id)) << (io->can_use_skill(skill) ? " usable" : " refused")
+            << "\n";
+        return;
+    }
     case 49: result = io->has_player() ? 1 : 0; break;
     case 52: result = io->can_throw(arg(0), arg(1)) ? 1 : 0; break;
     case 53: result = io->can_throw_at(arg(0), arg(1)) ? 1 : 0; break;

@@ -352,9 +352,11 @@ shared_wstring io_t::get_unit_text(std::int32_t skill_id)
     return make_shared_wstring(text);
 }
 
-// Whether the menus (and the skill keys) may use the skill now. The player's own special skill
-// asks only whether the player may act; the companion-gate skill needs the remembered formation
-// to hold exactly the active companions.
+// Whether the menus (and the skill keys) may use the skill now: the player's test with the party's
+// costs (player_can_use_skill), whose MP waiver is the one the charge reads, so a skill the party
+// cannot pay for is refused here and never charged below what it has. The player's own special
+// skill asks only whether the player may act; the companion-gate skill needs the remembered
+// formation to hold exactly the active companions.
 bool io_t::can_use_skill(const info::skillinf_t* skill)
 {
     auto player = system->get_player();
@@ -362,7 +364,7 @@ bool io_t::can_use_skill(const info::skillinf_t* skill)
         return false;
     if (logic::skill_bit(*skill, 84, 7) && player->attack_record().skill_id == skill->id)
         return logic::unit_passive56_allows(*player);
-    if (!logic::unit_can_use_skill(*player, *skill))
+    if (!logic::player_can_use_skill(*player, *skill))
         return false;
     if (skill->id == 0x1000002C && !has_player())
         return false;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "battle/logic/direction.h"
-#include "battle/logic/trig.h"
 #include "engine/host/host.h"
 #include "graphics/ground_pick.h"
 
@@ -21,14 +20,6 @@ ground_provider_t& provider()
 int32_t rounded(float v)
 {
     return std::isnan(v) ? INT_MIN : int32_t(std::lrint(v));
-}
-
-// atan2(y, x) + a quarter turn: 0 toward the top, clockwise; NaN for the zero vector.
-float vector_angle(float x, float y)
-{
-    if (x == 0.0f && y == 0.0f)
-        return cursor_pick_t::none;
-    return float(logic::exact_atan2(y, x)) + 1.5707964f;
 }
 
 // The 3D layer unprojects in back-buffer pixels: the logical point is first put where the game
@@ -98,8 +89,8 @@ void pick_floor(cursor_pick_t& pick, float x, float y, bool captured, int32_t wi
     pick.offset_cell_x = pick.cell_x - rounded(centre.x);
     pick.offset_cell_y = pick.cell_y - rounded(centre.y);
     const bool own_cell = pick.offset_cell_x == 0 && pick.offset_cell_y == 0;
-    pick.angle = own_cell ? vector_angle(pick.offset_x, pick.offset_y)
-                          : vector_angle(float(pick.offset_cell_x), float(pick.offset_cell_y));
+    pick.angle = own_cell ? logic::vector_angle(pick.offset_x, pick.offset_y)
+                          : logic::vector_angle(float(pick.offset_cell_x), float(pick.offset_cell_y));
     pick.direction = std::isnan(pick.angle) ? -1 : logic::angle_to_dir8(pick.angle);
 }
 

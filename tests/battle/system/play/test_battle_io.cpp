@@ -794,4 +794,41 @@ TEST_F(BattleIo, TheCompanionGateSkillNeedsTheFormationOfTheActiveCompanions)
     }
 }
 
+// The menus and the skill keys ask the player's test with the party's costs: a skill the MP cannot
+// pay for is refused, unless the battle's difficulty waives MP, the waiver the charge reads.
+TEST_F(BattleIo, TheMenusRefuseASkillTheMpCannotPayForUnlessTheDifficultyWaivesIt)
+{
+    tovel::info::skillinf_t five{};
+    five.id = 0x22000091;
+    reinterpret_cast<std::uint8_t*>(&five)[4] = 5;
+    tovel::info::skillinf_t all_mp = five;
+    reinterpret_cast<std::uint8_t*>(&all_mp)[4] = std::uint8_t(std::int8_t(-5));
+    add_player();
+    make_main();
+    auto io = make_io();
+    tovel::data::set_signed_value(tovel::data::party_mp_max, 20);
+    tovel::info::difficultyinf_t waiving{};
+    waiving.difficulty_flags = 0x02;
+    const tovel::info::difficultyinf_t* plain = battle->difficulty;
+    ASSERT_FALSE(battle->waives(system_t::waive_mp_cost));
+    struct case_t {
+        std::int32_t mp;
+        const tovel::info::skillinf_t* skill;
+        const tovel::info::difficultyinf_t* difficulty;
+        bool usable;
+    };
+    const case_t cases[] = {
+        {4, &five, nullptr, false},   {5, &five, nullptr, true},     {4, &all_mp, nullptr, false},
+        {9, &all_mp, nullptr, true},  {0, &five, &waiving, true},    {0, &all_mp, &waiving, true},
+    };
+    for (const case_t& c : cases) {
+        battle->set_difficulty(c.difficulty ? c.difficulty : plain);
+        tovel::battle::unit::set_party_mp(c.mp);
+        EXPECT_EQ(io->can_use_skill(c.skill), c.usable)
+            << "mp " << c.mp << " code " << int(std::int8_t(reinterpret_cast<const std::uint8_t*>(c.skill)[4]))
+            << (c.difficulty ? " waived" : "");
+    }
+    battle->set_difficulty(plain);
+}
+
 } // namespace
