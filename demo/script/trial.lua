@@ -66,6 +66,9 @@ end
 -- The title screen: its data, the top screen's items, then the title process; the label waits
 -- beneath it until an item's label calls ExitTitle ("New Game").
 local function show_title()
+  -- The trial has no opening movie of its own; it tells whether one would play: not when the
+  -- player chose "Do Not Play Movie" (system flag 10).
+  print("trial: opening movie " .. (_GetSystemFlag(10) and "skipped" or "played"))
   print("trial: title " .. (running_label or ""))
   InitTitle()
   LoadTitleNameData("title_name.dat")
@@ -261,6 +264,9 @@ local ruins_battles = {
   -- beside it.
   [3] = {name = "placed", enemy = 0x11000051, level = 1, escapable = true, boss = true, placed = true,
          cells = ruins_room},
+  -- The nightmare: the stray's escapable hall filled under "Difficulty" 2, which the battle, its
+  -- finds and its drop tables follow from here on.
+  [4] = {name = "nightmare", enemy = 0x11000050, level = 1, escapable = true, filled = true, difficulty = 2},
 }
 
 -- The battle asks the scenario which kotodama a defeated enemy may grant (0: that group's word is
@@ -403,9 +409,14 @@ scenes.ruins = function()
   if result == nil then
     page("Orilan", "Something stirs between the stones.", "Shall we face it?")
     print("trial: ruins choice")
-    _select(1, false, 0, "Face the stray", "Face the warden", "Look around", "Search the hall")
+    _select(1, false, 0, "Face the stray", "Face the warden", "Look around", "Search the hall",
+            "Brave the nightmare")
     coroutine.yield()
     ruins_setup = ruins_battles[GetVar("Result")] or ruins_battles[0]
+    if ruins_setup.difficulty then
+      SetVar("Difficulty", ruins_setup.difficulty)
+      print("trial: difficulty " .. tostring(GetVar("Difficulty")))
+    end
     return "j", "", "ruins_battle"
   end
   print("trial: herbs left " .. herbs_left())

@@ -390,8 +390,7 @@ void ParseLanguageRecord(LocalizeInfoEx& info, const json& record)
     info.density = json_member_int_or(record, "density", 50);
     info.space = json_member_float_or(record, "space", 1.0f / 6.0f);
     info.menu_y = float(json_member_int_or(record, "menu_y", 15)) * 0.01f;
-    const json* clocale = json_member(record, "clocale");
-    format_locale_names(info, clocale && clocale->is_string() ? clocale->get<std::string>() : "ENU_USA");
+    format_locale_names(info, json_member_string(record, "clocale").value_or("ENU_USA"));
 
     const json& font = json_member_or_null(record, "font");
     info.monomessage = json_member_bool(font, "monomessage").value_or(false) ? 1 : 0;

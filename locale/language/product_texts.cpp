@@ -107,8 +107,7 @@ std::wstring SupportAddressFrom(const nlohmann::json* document)
 {
     if (!document)
         return {};
-    const json* address = json_member(*document, "address");
-    const json* support = address && address->is_object() ? json_member(*address, "support") : nullptr;
+    const json* support = json_member(json_member_or_empty(*document, "address"), "support");
     if (!support || !support->is_array())
         return {};
     for (const json& candidate : *support) {
@@ -259,8 +258,7 @@ const wchar_t* ProductExpansionArgument() { return GetProductExpansion().c_str()
 std::vector<WebsiteEntry> BuildWebSiteList(const nlohmann::json* document)
 {
     std::vector<WebsiteEntry> list;
-    const json* address = document ? json_member(*document, "address") : nullptr;
-    const json* website = address && address->is_object() ? json_member(*address, "website") : nullptr;
+    const json* website = document ? json_member(json_member_or_empty(*document, "address"), "website") : nullptr;
     if (!website || !website->is_array())
         return list;
     for (const json& item : *website) {
@@ -276,9 +274,9 @@ std::vector<WebsiteEntry> BuildWebSiteList(const nlohmann::json* document)
                 continue;
         }
         if (item[0].is_string())
-            entry.caption = item[0].get<std::string>();
+            json_assign_string(entry.caption, item[0]);
         if (item[1].is_string())
-            entry.address = item[1].get<std::string>();
+            json_assign_string(entry.address, item[1]);
         if (entry.caption.empty() || entry.address.empty())
             continue;
         list.push_back(std::move(entry));

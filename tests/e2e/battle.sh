@@ -29,6 +29,8 @@
 #   effects the weak enemy struck once with the game's effects question: paused on the blow's
 #           effect, the damage number's picture differs from the same frame with the effect
 #           passes hidden; no effect is live after the blow
+#   difficulty the nightmare row: the scenario sets "Difficulty" 2 before the battle is made; the
+#           dump names record 2 and its drop tables are the nightmare's; "esc" leaves
 #   whole   the whole game (tests/app/window/test_whole_game.cpp, its own driver): the battle won,
 #           the hub, a save, a new start that loads it, the staff roll
 #   scene   the story scene (tests/app/window/test_scene_play.cpp, its own driver): the backlog by
@@ -50,8 +52,8 @@ mode=$1
 case "$mode" in
   win|basic) mode=basic ;;
   lose|defeat) mode=defeat ;;
-  escape|save|placed|suspend|marathon|item|effects|whole|scene) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, placed, suspend, marathon, item, effects, whole, scene)" >&2; exit 2 ;;
+  escape|save|placed|suspend|marathon|item|effects|difficulty|whole|scene) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, placed, suspend, marathon, item, effects, difficulty, whole, scene)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}

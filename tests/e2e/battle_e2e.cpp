@@ -5,8 +5,8 @@
 //
 // The play itself (the waits, the keys, the dumps, the pictures) is in tests/e2e/battle_play.h.
 // A mode is one function over the shared steps below and a row of the mode table: "basic",
-// "defeat", "escape", "save", "placed", "suspend", "marathon", "item" and "effects" (in
-// tests/e2e/battle_effects.cpp).
+// "defeat", "escape", "save", "placed", "suspend", "marathon", "item", "difficulty" and "effects"
+// (in tests/e2e/battle_effects.cpp).
 #include "app/resource_figures.h"
 #include "menus/save/save_slots.h"
 #include "tests/e2e/battle_play.h"
@@ -372,6 +372,31 @@ void play_placed(BattleRun& run)
     printf("enemies %zu, dead time %g, commands %d\n", enemies, dead_time, run.commands);
 }
 
+// "Difficulty" 2, set by the scenario as the nightmare row is chosen: the battle made after it
+// holds record 2 (the dump's header names it), and its drop tables are the nightmare's, whose
+// first floor offers the appraisal lens and the item 0x020005D0, which the normal table does not.
+const wchar_t* const kNightmareDrops[] = {L"0x020005d0", L"Appraisal lens"};
+
+void play_difficulty(BattleRun& run)
+{
+    const char* failed = "";
+    dump_t first;
+    ASSERT_TRUE(run.enter_battle(4, first, &failed)) << failed;
+    EXPECT_TRUE(log_has(L"trial: difficulty 2")) << "the scenario did not set \"Difficulty\"";
+    EXPECT_NE(first.header.find(L" difficulty:Nightmare "), std::wstring::npos)
+        << "the battle does not hold record 2: " << narrow(first.header);
+    const size_t items = first.tables.find(L"item");
+    const size_t extras = first.tables.find(L"\nextra");
+    ASSERT_NE(items, std::wstring::npos) << "no drop tables in the dump:\n" << narrow(first.tables);
+    const std::wstring item_table = first.tables.substr(items, extras == std::wstring::npos ? std::wstring::npos : extras - items);
+    printf("the item table:\n%s\n", narrow(item_table).c_str());
+    for (const wchar_t* name : kNightmareDrops)
+        EXPECT_NE(item_table.find(name), std::wstring::npos)
+            << "\"" << narrow(name) << "\" is not among the drops:\n" << narrow(item_table);
+    EXPECT_TRUE(run.console_word("esc", L"@ESC")) << "the console did not take \"esc\"";
+    finish_battle(run, 1, "after");
+}
+
 // The load menu's Suspend page with the suspend save's card: the first card of the page (top left,
 // under the tab row) holds its caption, text and date in light letters, where an empty card is
 // dark.
@@ -694,6 +719,7 @@ const std::map<std::string, std::function<void(BattleRun&)>>& modes()
         {"marathon", play_marathon},
         {"item", play_item},
         {"effects", play_effects},
+        {"difficulty", play_difficulty},
     };
     return table;
 }

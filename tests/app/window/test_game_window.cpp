@@ -209,4 +209,51 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     clear_settings();
 }
 
+// The player's "Do Not Play Movie" setting reaches the scenario as system flag 10 when the program
+// starts: the trial's title reports its opening movie skipped, and again after the program is
+// started anew; without the setting it plays.
+TEST(GameWindow, MovieSkipSettingIsTheScenariosFlag10)
+{
+    clear_settings();
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    const std::wstring log_path = GetLogFilePath();
+    const std::wstring folder = game_folder();
+    struct run_t {
+        std::uint32_t movie_skip;
+        const wchar_t* expected;
+    };
+    bool first = true;
+    for (const run_t& run : {run_t{1, L"trial: opening movie skipped"}, run_t{1, L"trial: opening movie skipped"},
+                             run_t{0, L"trial: opening movie played"}}) {
+        RegWriteDword(L"main", L"MovieSkip", run.movie_skip);
+        Game game;
+        ASSERT_TRUE(game.start(folder));
+        const DWORD pid = game.pi.dwProcessId;
+        HWND window = nullptr;
+        if (first) {
+            const char* failed = "";
+            window = marovel::test::pass_first_start(pid, &failed);
+            ASSERT_NE(window, nullptr) << failed;
+            first = false;
+        } else {
+            // The questions of the first start are answered: only the start-up dialog comes.
+            HWND startup = find_dialog_with(pid, IDC_TABS);
+            ASSERT_NE(startup, nullptr) << "start-up dialog";
+            ASSERT_TRUE(wait_for([&] { return IsWindowEnabled(GetDlgItem(startup, IDOK)) != FALSE; }));
+            press(startup, IDOK);
+            ASSERT_TRUE(wait_for([&] { return (window = find_process_window(pid, kMainWindowClass)) != nullptr; }));
+        }
+        EXPECT_TRUE(wait_for([&] {
+            return marovel::test::read_utf16_file(log_path).find(L"trial: title top") != std::wstring::npos;
+        }, 60)) << "the scenario did not start";
+        const std::wstring log = marovel::test::read_utf16_file(log_path);
+        EXPECT_NE(log.find(run.expected), std::wstring::npos)
+            << "MovieSkip " << run.movie_skip << ": no \"" << std::string(run.expected, run.expected + wcslen(run.expected))
+            << "\" in the log";
+        PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
+        ASSERT_TRUE(game.wait_exit(60000));
+    }
+    clear_settings();
+}
+
 } // namespace
