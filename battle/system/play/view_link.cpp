@@ -46,7 +46,7 @@ node_ptr actor_command(Interface::interface_t& facade, const actor_record_t& r, 
     if (before)
         last = last->push(before);
     if (!name.empty())
-        last->push(Interface::make_footer_text_command(facade.view, r.serial, make_shared_wstring(name)));
+        last->push(facade.set_footer_text(r.serial, make_shared_wstring(name)));
     return node;
 }
 
@@ -126,7 +126,7 @@ node_ptr queue_unit_followups(Interface::interface_t& facade, const node_ptr& no
     for (const unit::kind95_entry_t& e : unit.kind95_entries())
         auras.push_back({e.param, e.first, e.second});
     if (!conditions.empty() || !auras.empty())
-        last = last->push(Interface::make_conditions_command(view, id, std::move(conditions), std::move(auras)));
+        last = last->push(facade.set_conditions(id, std::move(conditions), std::move(auras)));
     // The proximity aura of a unit inside the tracked area; an unknown presence is found now.
     logic::log_t& controller = logic::get_controller(unit);
     bool inside = controller.area_presence > 0;
@@ -136,9 +136,9 @@ node_ptr queue_unit_followups(Interface::interface_t& facade, const node_ptr& no
         const std::pair<float, float> values = unit.kind119_values();
         last = last->push(Interface::make_aura_command(view, id, {2, values.first, values.second}, true));
     }
-    if (const std::wstring name = unit.display_name(); !name.empty())
-        last = last->push(Interface::make_footer_text_command(view, id, make_shared_wstring(name)));
-    last = last->push(Interface::make_footer_number_command(view, id, unit.hp(), unit.max_hp(), unit.is_hp_low() ? 1 : 0));
+    // One footer: the name for units whose body shows texts only, else the HP number and gauge.
+    last = last->push(facade.set_footer_value(id, make_shared_wstring(unit.display_name()), unit.is_hp_low() ? 1 : 0,
+                                              unit.hp(), unit.max_hp()));
     for (const auto& [slot, record] : actor_record_ids(unit))
         last = last->push(facade.set_actor_accessory(id, uint32_t(slot), record));
     // A unit of the other side made in play shows as the player's sight allows.
