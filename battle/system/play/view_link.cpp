@@ -136,9 +136,13 @@ node_ptr queue_unit_followups(Interface::interface_t& facade, const node_ptr& no
         const std::pair<float, float> values = unit.kind119_values();
         last = last->push(Interface::make_aura_command(view, id, {2, values.first, values.second}, true));
     }
-    // One footer: the name for units whose body shows texts only, else the HP number and gauge.
-    last = last->push(facade.set_footer_value(id, make_shared_wstring(unit.display_name()), unit.is_hp_low() ? 1 : 0,
-                                              unit.hp(), unit.max_hp()));
+    // The footer: the name beneath the unit, then its gauge (the name again for units whose body
+    // shows texts only, else the HP number and gauge).
+    const std::wstring name = unit.display_name();
+    if (!name.empty())
+        last = last->push(facade.set_footer_text(id, make_shared_wstring(name)));
+    last = last->push(
+        facade.set_footer_value(id, make_shared_wstring(name), unit.is_hp_low() ? 1 : 0, unit.hp(), unit.max_hp()));
     for (const auto& [slot, record] : actor_record_ids(unit))
         last = last->push(facade.set_actor_accessory(id, uint32_t(slot), record));
     // A unit of the other side made in play shows as the player's sight allows.
