@@ -5,7 +5,12 @@
 #include <string>
 
 #include "app/dialogs/settings_values.h"
+#include "battle/actor/shapes.h"
+#include "battle/hud/interface.h"
 #include "battle/hud/view_services.h"
+#include "battle/system/actor_records.h"
+#include "camp/core/shared_ops.h"
+#include "camp/core/system.h"
 #include "battle/logic/ai_steps.h"
 #include "data/dungeon_record.h"
 #include "script/process/scene.h"
@@ -29,4 +34,21 @@ void InstallBattleViewServices()
     s.store_music = [](std::int32_t number) { tovel::data::dungeon_record().edit().music_no = number; };
     s.skip_enabled = [] { return GetOtherSettings().battle_skip != 0; };
     tovel::battle::logic::set_battle_skip_query([] { return GetOtherSettings().battle_skip != 0; });
+}
+
+void InstallCampFigureMaker()
+{
+    tovel::camp::set_figure_maker([](void* view, std::int32_t, std::int32_t race, float x, float y,
+                                     double scale) -> std::shared_ptr<void> {
+        tovel::core::core_t* core = nullptr;
+        const std::shared_ptr<tovel::camp::system_t> camp = tovel::camp::current_system();
+        if (camp)
+            core = camp.get();
+        else if (auto* facade = static_cast<tovel::Interface::interface_t*>(view); facade && facade->view)
+            core = facade->view->core;
+        const std::int32_t record = tovel::battle::race_actor_record(race);
+        if (!core || record == 0)
+            return nullptr;
+        return tovel::Interface::make_unit_picture(core, record, x, y, float(scale), 1.0);
+    });
 }

@@ -4,3 +4,7 @@
 #pragma once
 
 void InstallBattleViewServices();
+
+// The camp's race figure: the race's unit picture, drawn by the running camp (else the battle's
+// view). Installed once at start-up.
+void InstallCampFigureMaker();

@@ -348,6 +348,8 @@ void InstallGameHooks()
     tovel::Interface::install_guide_bindings();
     // The battle's view reaches the script variables, the music and the player's settings.
     InstallBattleViewServices();
+    // The camp shows a race's figure as the field actors picture it.
+    InstallCampFigureMaker();
     // Battles keep their shared model loads; footers read the player's "BtlTextVisible".
     tovel::Interface::install_battle_load_keeper();
     tovel::Interface::text_visible_setting_word() = &shell::settings().BtlTextVisible;

@@ -277,7 +277,8 @@ void add_actor_t::print(order_printer_t& p) const
 {
     p.begin("add_actor_t");
     print_actor_part(p);
-    p("a", a)("b", b)("c", c)("list_a", list_a)("list_b", list_b)("d", d)("e", e)("unit_copy", unit_copy)("held", held);
+    p("a", a)("b", b)("c", c)("list_a", list_a)("list_b", list_b)("d", d)("e", e)("unit_copy", unit_copy)("held", held)
+        ("fade_owner", fade_owner);
 }
 
 PLAIN_PRINTER(erase_actor_t, unit, fade_time, at_reaction)

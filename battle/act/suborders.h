@@ -169,6 +169,8 @@ struct add_actor_t : suborder_t, base_add_unit_actor_t {
     bool e = false;
     std::shared_ptr<unit::unit_t> unit_copy;
     std::vector<std::shared_ptr<void>> held;
+    // While it lives (the unit came in hidden from the player's sight) the actor stays faded out.
+    std::weak_ptr<void> fade_owner;
     void print(order_printer_t& p) const override;
 };
 

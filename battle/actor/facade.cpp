@@ -55,6 +55,43 @@ node_ptr interface_t::unit_wait(UNIT_ID unit, std::weak_ptr<void> watched)
 {
     return make_unit_wait_command(view, unit, std::move(watched));
 }
+node_ptr interface_t::speak(std::int32_t speaker, std::int32_t line, follow_ups_t follow)
+{
+    return make_speak_command(view, speaker, line, std::move(follow));
+}
+node_ptr interface_t::speak_lines(std::vector<voice_line_t> entries, follow_ups_t follow)
+{
+    return make_speak_lines_command(view, std::move(entries), std::move(follow));
+}
+node_ptr interface_t::speak_lines(std::shared_ptr<const std::vector<voice_line_t>> entries, follow_ups_t follow)
+{
+    return make_speak_lines_command(view, std::move(entries), std::move(follow));
+}
+node_ptr interface_t::set_conditions(UNIT_ID unit, std::vector<std::int32_t> ids, std::vector<aura_entry_t> auras)
+{
+    return make_conditions_command(view, unit, std::move(ids), std::move(auras));
+}
+node_ptr interface_t::set_footer_text(UNIT_ID unit, basic_string_t<wchar_t> text)
+{
+    return make_footer_text_command(view, unit, std::move(text));
+}
+node_ptr interface_t::set_footer_number(UNIT_ID unit, double value, double maximum, std::int32_t mode)
+{
+    return make_footer_number_command(view, unit, value, maximum, mode);
+}
+node_ptr interface_t::set_footer_value(UNIT_ID unit, basic_string_t<wchar_t> text, std::int32_t mode, double value,
+                                       double maximum)
+{
+    return make_footer_value_command(view, unit, std::move(text), mode, value, maximum);
+}
+node_ptr interface_t::update_markers(const std::set<UNIT_ID>& units)
+{
+    return make_update_markers_command(view, std::make_shared<const std::set<UNIT_ID>>(units));
+}
+node_ptr interface_t::reset_markers(const std::set<UNIT_ID>& units)
+{
+    return make_reset_markers_command(view, std::make_shared<const std::set<UNIT_ID>>(units));
+}
 node_ptr interface_t::keep_with_actor(UNIT_ID unit, std::shared_ptr<void> object)
 {
     return make_keep_with_actor_command(view, unit, std::move(object));

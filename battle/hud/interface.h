@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,11 +113,24 @@ public:
     node_ptr dynamic(UNIT_ID unit, const std::int32_t words[3], UNIT_ID other, std::int32_t part, float hop,
                      double duration);
     node_ptr unit_wait(UNIT_ID unit, std::weak_ptr<void> watched);
+    // Voice lines: no unit; what follows a line comes from `follow`.
+    node_ptr speak(std::int32_t speaker, std::int32_t line, follow_ups_t follow);
+    node_ptr speak_lines(std::vector<voice_line_t> entries, follow_ups_t follow);
+    node_ptr speak_lines(std::shared_ptr<const std::vector<voice_line_t>> entries, follow_ups_t follow);
     node_ptr keep_with_actor(UNIT_ID unit, std::shared_ptr<void> object);
+    node_ptr set_conditions(UNIT_ID unit, std::vector<std::int32_t> ids, std::vector<aura_entry_t> auras);
+    node_ptr set_footer_text(UNIT_ID unit, basic_string_t<wchar_t> text);
+    node_ptr set_footer_number(UNIT_ID unit, double value, double maximum, std::int32_t mode);
+    // The text for units whose record shows texts only, else the number.
+    node_ptr set_footer_value(UNIT_ID unit, basic_string_t<wchar_t> text, std::int32_t mode, double value,
+                              double maximum);
     node_ptr time_alpha(UNIT_ID unit, double a, double b, double c, double d);
     node_ptr set_state_motion(UNIT_ID unit, std::int32_t state, bool on, bool restart);
     node_ptr swap(UNIT_ID unit, bool appear, const float point[2], std::weak_ptr<driver::node_t> wait_for,
                   double duration);
+    // Markers of every actor (no unit): the units of the set are the ones marked.
+    node_ptr update_markers(const std::set<UNIT_ID>& units);
+    node_ptr reset_markers(const std::set<UNIT_ID>& units);
     node_ptr end_hug(UNIT_ID unit);
     node_ptr unfade_actor(UNIT_ID unit, std::weak_ptr<void> owner, timing_t in, timing_t out, std::int32_t mode);
     node_ptr fade_actor(UNIT_ID unit, std::weak_ptr<void> owner, timing_t in, timing_t out, std::int32_t mode,

@@ -234,8 +234,7 @@ bool push_add_actor_orders(action_t& effect, const unit_list_t& units, bool quie
                                                       handle ? 4 : mode, flag, token);
         for (const act::aura_entry_t& a : aura_entries(*u))
             so.list_b.push_back(a.a);
-        if (handle)
-            so.held.push_back(handle);
+        so.fade_owner = handle;
         if (!order.appeared_ids)
             order.appeared_ids = std::make_shared<std::vector<int32_t>>();
         order.appeared_ids->push_back(u->data_id());

@@ -82,6 +82,12 @@ actor_record_t make_unit_actor_record(const unit::unit_t& unit)
     return r;
 }
 
+int32_t race_actor_record(int32_t race)
+{
+    const info::unitinf_t* row = race != 0 ? tables::btUnit.find(race) : nullptr;
+    return row && row->id == race ? model_of(row) : 0;
+}
+
 actor_record_t make_object_actor_record(const unit::object_t& object)
 {
     actor_record_t r;

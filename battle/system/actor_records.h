@@ -37,6 +37,8 @@ struct actor_record_t {
 
 actor_record_t make_unit_actor_record(const unit::unit_t& unit);
 actor_record_t make_object_actor_record(const unit::object_t& object);
+// The actor record of a race's body (its unit row's model, else the row itself); 0 for an unknown race.
+int32_t race_actor_record(int32_t race);
 
 // The actor-record commands that follow a unit's creation, as {slot, record id}: for the player
 // slots 0, 1 and 2 from its model word (none when the model word is unset and the row is not

@@ -147,3 +147,22 @@ TEST_F(ActorRecords, ActorRecordIds)
 }
 
 } // namespace
+
+namespace {
+
+// The camp's figure of a race is the body of the race's unit row: its model row when it names one,
+// else the row itself; a race without a row has none.
+TEST_F(ActorRecords, ARaceFigureTakesItsRowsBody)
+{
+    auto own = data_test::unit_record(0x10000009, 1);
+    own.base_id = 0x21FFFFFF;
+    auto modelled = data_test::unit_record(0x1000000A, 1);
+    modelled.base_id = 0x07000001;
+    write_table<tovel::info::unitinf_t>(L"btUnit", {own, modelled});
+    EXPECT_EQ(race_actor_record(0x10000009), 0x10000009);
+    EXPECT_EQ(race_actor_record(0x1000000A), 0x07000001);
+    EXPECT_EQ(race_actor_record(0x1000000B), 0) << "no row";
+    EXPECT_EQ(race_actor_record(0), 0);
+}
+
+} // namespace

@@ -258,7 +258,7 @@ void preparation_effect(builder_t& b, const motion_t* motion)
     } else if ((f & prepare_effect_11) && !(f & no_prepare_effect_11)) {
         effect = 11;
         if ((f & prepare_voice) && !a.user.carries_passive)
-            b.on_b()->push(Interface::make_speak_command(&b.view, int32_t(a.user.kind_id), 8, {}));
+            b.on_b()->push(b.facade.speak(int32_t(a.user.kind_id), 8, {}));
     }
     if (effect == 0)
         return;
@@ -270,8 +270,7 @@ void preparation_effect(builder_t& b, const motion_t* motion)
 
 node_ptr voice_lines_command(interface_t& facade, const node_ptr& node, uint32_t kind_id, int32_t situation)
 {
-    return node->push(Interface::make_speak_lines_command(
-        facade.view, std::vector<Interface::voice_line_t>{{int32_t(kind_id), 0, situation}}, {}));
+    return node->push(facade.speak_lines(std::vector<Interface::voice_line_t>{{int32_t(kind_id), 0, situation}}, {}));
 }
 
 void queue_voice_apart(builder_t& b, std::vector<int32_t>& list, uint32_t kind_id, int32_t situation, double time)
@@ -411,8 +410,8 @@ void present_defeats(builder_t& b)
                        (e.flags >> 10) & 1, no_motion, token, e.outcome, wait_motion, kind_bit(e.kind_record, 0x45, 5));
     }
     if (marker && a.user.is_player() && kind_bit(a.user.kind_record, 0x46, 5) && !a.user.carries_passive)
-        b.at_b(t.t8)->push(Interface::make_speak_lines_command(
-            &b.view, std::vector<Interface::voice_line_t>{{int32_t(a.user.kind_id), 0, 2}}, {}));
+        b.at_b(t.t8)->push(
+            b.facade.speak_lines(std::vector<Interface::voice_line_t>{{int32_t(a.user.kind_id), 0, 2}}, {}));
 }
 
 // ---- closing
@@ -684,7 +683,7 @@ node_ptr queue_value_display(interface_t& facade, const node_ptr& node, uint32_t
         else if (flags & 2)
             last = last->push(facade.set_valet_hp(UNIT_ID(unit), values->after, values->maximum, false));
         last = last->push(
-            Interface::make_footer_number_command(facade.view, UNIT_ID(unit), values->after, values->maximum, 0));
+            facade.set_footer_number(UNIT_ID(unit), values->after, values->maximum, 0));
         change = values->shown_change();
     }
     double remaining = double(change);
@@ -800,8 +799,7 @@ bool present_hit(unit_t& target, interface_t& facade, timeline_t& line, const ti
         const int32_t group = subject->voice_flag ? 40 : 14;
         const int32_t kind = subject->voice_kind != 0 ? subject->voice_kind : int32_t(subject->kind_id);
         node_at_a(line, timing.t1)
-            ->push(Interface::make_speak_lines_command(
-                facade.view, std::vector<Interface::voice_line_t>{{kind, group, group}}, {}));
+            ->push(facade.speak_lines(std::vector<Interface::voice_line_t>{{kind, group, group}}, {}));
     }
     return false;
 }
@@ -896,7 +894,7 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
                                                     Interface::timing_t{false}, 0, 0.0));
     if (action.user.conditions_changed) {
         action.user.conditions_changed = false;
-        b.on_b()->push(Interface::make_conditions_command(&b.view, b.actor(), action.user.condition_ids, {}));
+        b.on_b()->push(b.facade.set_conditions(b.actor(), action.user.condition_ids, {}));
     }
     // 8. Opening camera.
     const bool block_counts = (action.user.flags & ((1u << 0) | (1u << 9))) != 0 || (f & camera_considered);
@@ -968,7 +966,7 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     hit_camera_step(b, block_counts, return_rect, return_unit);
     // 19. Opening voice.
     if (!action.user.carries_passive && (travel_motion || action.motion_id == first_motion))
-        b.at_b(t.t5)->push(Interface::make_speak_command(&b.view, int32_t(action.user.kind_id), 5, {}));
+        b.at_b(t.t5)->push(b.facade.speak(int32_t(action.user.kind_id), 5, {}));
     // 20. Voices.
     for (const part_target_t& target : part_targets(action)) {
         queue_unit_voices(b, *target.unit, 0.0);
@@ -994,8 +992,8 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     if (not_shown > 0 && shown == 0 && kind_bit(action.user.kind_record, 0x46, 5) && !action.user.carries_passive) {
         for (const unit_t* target : b.targets)
             if (target->hits < 2 && !target->excluded) {
-                b.at_b(t.t3)->push(Interface::make_speak_lines_command(
-                    &b.view, std::vector<Interface::voice_line_t>{{int32_t(action.user.kind_id), 0, 3}}, {}));
+                b.at_b(t.t3)->push(b.facade.speak_lines(
+                    std::vector<Interface::voice_line_t>{{int32_t(action.user.kind_id), 0, 3}}, {}));
                 break;
             }
     }

@@ -104,10 +104,10 @@ node_ptr modify_actor(modify_actor_t& order, interface_t& facade, const node_ptr
     node = node->push(Interface::make_body_command(&view, unit, order.animation, order.animation_a, order.animation_b,
                                                    order.animation_value));
     if (order.footer_text.empty())
-        node = node->push(Interface::make_footer_number_command(&view, unit, order.footer_a, order.footer_b,
+        node = node->push(facade.set_footer_number(unit, order.footer_a, order.footer_b,
                                                                 order.footer_kind));
     else
-        node = node->push(Interface::make_footer_text_command(&view, unit, order.footer_text));
+        node = node->push(facade.set_footer_text(unit, order.footer_text));
     node->push(view.wait_time(order.fast ? tiny : 0.3));
     return pred;
 }
@@ -117,7 +117,7 @@ node_ptr actor_condition(actor_condition_t& order, interface_t& facade, const no
     std::vector<Interface::aura_entry_t> auras;
     for (const auto& a : order.auras)
         auras.push_back(aura_of(a));
-    pred->push(Interface::make_conditions_command(facade.view, UNIT_ID(order.target), order.conditions, auras));
+    pred->push(facade.set_conditions(UNIT_ID(order.target), order.conditions, auras));
     return pred;
 }
 
@@ -149,7 +149,7 @@ node_ptr mirror(mirror_t& order, interface_t& facade, const node_ptr& pred)
 
 node_ptr footer(footer_t& order, interface_t& facade, const node_ptr& pred)
 {
-    pred->push(Interface::make_footer_text_command(facade.view, UNIT_ID(order.target), order.text));
+    pred->push(facade.set_footer_text(UNIT_ID(order.target), order.text));
     return pred;
 }
 
@@ -165,7 +165,7 @@ node_ptr log(log_t& order, interface_t& facade, const node_ptr& pred)
 node_ptr speak(speak_t& order, interface_t& facade, const node_ptr& pred)
 {
     if (order.voices)
-        pred->push(Interface::make_speak_lines_command(facade.view, lines_of(*order.voices), {}));
+        pred->push(facade.speak_lines(lines_of(*order.voices), {}));
     return pred;
 }
 
@@ -174,7 +174,7 @@ node_ptr se_speak(se_speak_t& order, interface_t& facade, const node_ptr& pred)
     if (!order.sound.empty())
         pred->push(facade.play_se(order.sound, 1.0f));
     if (!order.voices.empty())
-        pred->push(Interface::make_speak_lines_command(facade.view, lines_of(order.voices), {}));
+        pred->push(facade.speak_lines(lines_of(order.voices), {}));
     return pred;
 }
 

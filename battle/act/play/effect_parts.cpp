@@ -162,7 +162,7 @@ void emit_voice(const voice_t& part, track_cursors& cursors, execute_context_t& 
                 double, timing_t&, const motion_t&, bool)
 {
     if (const int32_t speaker = voice_speaker(part, action))
-        cursors.b->push(Interface::make_speak_command(context.facade->view, speaker, part.voice, {}));
+        cursors.b->push(context.facade->speak(speaker, part.voice, {}));
 }
 
 void emit_preload(const preload_t&, track_cursors& cursors, execute_context_t& context, const action_t& action,

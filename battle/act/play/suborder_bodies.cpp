@@ -152,7 +152,7 @@ void sound(sound_so& so, interface_t& facade, timeline_t& line, const timing_t& 
 
 void footer(footer_so& so, interface_t& facade, timeline_t& line, const timing_t& timing)
 {
-    line.node_at(timing.t8)->push(Interface::make_footer_text_command(facade.view, UNIT_ID(so.unit), so.text));
+    line.node_at(timing.t8)->push(facade.set_footer_text(UNIT_ID(so.unit), so.text));
 }
 
 // ---- actor sub-orders
@@ -194,14 +194,17 @@ void add_actor(add_actor_t& so, interface_t& facade, timeline_t& line, const tim
         break;
     }
     }
+    // A unit that came in hidden from the player's sight stays faded out while it is hidden.
+    if (std::shared_ptr<void> owner = so.fade_owner.lock())
+        node->push(facade.fade_actor(unit, owner, Interface::timing_t{true}, Interface::timing_t{false}, -1, 0.0));
     std::vector<Interface::aura_entry_t> auras;
     for (const int32_t kind : so.list_b) {
         Interface::aura_entry_t a;
         a.kind = kind;
         auras.push_back(a);
     }
-    node->push(Interface::make_footer_number_command(&view, unit, so.b, so.c, 0))
-        ->push(Interface::make_conditions_command(&view, unit, so.list_a, std::move(auras)));
+    node->push(facade.set_footer_number(unit, so.b, so.c, 0))
+        ->push(facade.set_conditions(unit, so.list_a, std::move(auras)));
 }
 
 void erase_actor(erase_actor_t& so, interface_t& facade, timeline_t& line, const timing_t& timing)
@@ -257,9 +260,9 @@ void modify_actor(modify_actor_s& so, interface_t& facade, timeline_t& line, con
                         ->push(Interface::make_body_command(&view, unit, so.animation, so.animation_a,
                                                             so.animation_b, so.animation_value));
     if (so.text.empty())
-        node->push(Interface::make_footer_number_command(&view, unit, so.number, so.second_number, so.footer_kind));
+        node->push(facade.set_footer_number(unit, so.number, so.second_number, so.footer_kind));
     else
-        node->push(Interface::make_footer_text_command(&view, unit, so.text));
+        node->push(facade.set_footer_text(unit, so.text));
 }
 
 void ignite_actor(ignite_actor_t& so, interface_t& facade, timeline_t& line, const timing_t& timing)
@@ -283,7 +286,7 @@ void actor_condition(actor_condition_so& so, interface_t& facade, timeline_t& li
         auras.push_back(aura_of(a));
     const double moment = so.at_finish ? timing.t8 : so.at_end ? timing.t3 : timing.t6;
     line.node_at(moment)->push(
-        Interface::make_conditions_command(facade.view, UNIT_ID(so.unit), so.conditions, std::move(auras)));
+        facade.set_conditions(UNIT_ID(so.unit), so.conditions, std::move(auras)));
 }
 
 void change_aura(change_aura_so& so, interface_t& facade, timeline_t& line, const timing_t& timing)
@@ -328,11 +331,11 @@ void dash_actor(dash_actor_t& so, interface_t& facade, timeline_t& line, const t
 
 // ---- marker, scope and radar sub-orders
 
-std::shared_ptr<const std::set<UNIT_ID>> unit_set(const std::set<uint32_t>& units)
+std::set<UNIT_ID> unit_set(const std::set<uint32_t>& units)
 {
-    auto out = std::make_shared<std::set<UNIT_ID>>();
+    std::set<UNIT_ID> out;
     for (const uint32_t u : units)
-        out->insert(UNIT_ID(u));
+        out.insert(UNIT_ID(u));
     return out;
 }
 
@@ -344,7 +347,7 @@ void scope(scope_so& so, interface_t& facade, timeline_t& line, const timing_t& 
 void marker(marker_so& so, interface_t& facade, timeline_t& line, const timing_t& timing)
 {
     line.node_at(so.at_first_hit ? timing.t1 : timing.t6)
-        ->push(Interface::make_update_markers_command(facade.view, unit_set(so.units)));
+        ->push(facade.update_markers(unit_set(so.units)));
 }
 
 void marker_blind(marker_blind_so& so, interface_t&, timeline_t& line, const timing_t& timing)
@@ -357,7 +360,7 @@ void reset_marker(reset_marker_t& so, interface_t& facade, timeline_t& line, con
     node_ptr node = line.node_at(timing.t1);
     if (so.set_state)
         node = node->push(facade.view->set_marker_state(so.state));
-    node->push(Interface::make_reset_markers_command(facade.view, unit_set(so.units)));
+    node->push(facade.reset_markers(unit_set(so.units)));
 }
 
 void update_marker(update_marker_t& so, interface_t& facade, timeline_t& line, const timing_t& timing)
@@ -406,7 +409,7 @@ void show_consumed(show_consumed_t& so, interface_t& facade, timeline_t& line, c
         node->push(facade.view->update_dp_values(std::int32_t(so.dp), false));
     if (so.voices)
         line.node_at(timing.t3 + 0.25)
-            ->push(Interface::make_speak_lines_command(facade.view, lines_of(*so.voices), {}));
+            ->push(facade.speak_lines(lines_of(*so.voices), {}));
 }
 
 // The player panel or the unit's valet panel by the routing bits of a flag word, then the footer.
@@ -417,7 +420,7 @@ void route_hp(const node_ptr& node, interface_t& facade, uint32_t flags, UNIT_ID
         node->push(facade.set_pc_hp(hp, hp_max, false));
     else if (flags & 2)
         node->push(facade.set_valet_hp(unit, hp, hp_max, false));
-    node->push(Interface::make_footer_number_command(facade.view, unit, hp, hp_max, footer_flag));
+    node->push(facade.set_footer_number(unit, hp, hp_max, footer_flag));
 }
 
 void show_hp(show_hp_t& so, interface_t& facade, timeline_t& line, const timing_t& timing)
@@ -450,7 +453,7 @@ void show_levelup(show_levelup_t& so, interface_t& facade, timeline_t& line, con
     }
     if (routed && so.marks > 0)
         node->push(facade.pop_levelup(so.rect, unit, so.with_sound));
-    node->push(Interface::make_footer_number_command(facade.view, unit, so.hp, so.hp_max, so.footer_flag));
+    node->push(facade.set_footer_number(unit, so.hp, so.hp_max, so.footer_flag));
 }
 
 void add_valet_cockpit(add_valet_cockpit_so& so, interface_t& facade, timeline_t& line, const timing_t& timing)

@@ -34,7 +34,7 @@ node_ptr change_hp(change_hp_t& order, interface_t& facade, const node_ptr& pred
         start->push(facade.set_pc_hp(order.values.after, order.values.maximum, false));
     else if (order.valet)
         start->push(facade.set_valet_hp(unit, order.values.after, order.values.maximum, false));
-    start->push(Interface::make_footer_number_command(facade.view, unit, order.values.after, order.values.maximum,
+    start->push(facade.set_footer_number(unit, order.values.after, order.values.maximum,
                                                       order.values.kind));
     const std::int32_t shown = order.values.shown_change();
     if (order.pop && shown != 0)
@@ -62,7 +62,7 @@ node_ptr change_lv(change_lv_t& order, interface_t& facade, const node_ptr& pred
     const UNIT_ID unit = UNIT_ID(order.target);
     auto& view = *facade.view;
     auto footer = [&] {
-        return Interface::make_footer_number_command(&view, unit, order.after, order.maximum,
+        return facade.set_footer_number(unit, order.after, order.maximum,
                                                      order.footer_kind);
     };
     if (order.player || order.valet) {

@@ -78,10 +78,10 @@ node_ptr hides(hides_t& order, interface_t& facade, const node_ptr& pred)
 
 node_ptr marker(marker_t& order, interface_t& facade, const node_ptr& pred)
 {
-    auto units = std::make_shared<std::set<UNIT_ID>>();
+    std::set<UNIT_ID> units;
     for (const auto u : order.detected)
-        units->insert(UNIT_ID(u));
-    return pred->push(Interface::make_update_markers_command(facade.view, std::move(units)));
+        units.insert(UNIT_ID(u));
+    return pred->push(facade.update_markers(units));
 }
 
 node_ptr marker_blind(marker_blind_t& order, interface_t&, const node_ptr& pred)

@@ -622,8 +622,8 @@ void io_t::present_equip(main_t& main_object, const data::item_t& item, std::int
             *system,
             [&main_object, view](unit::litem_t& known, const info::unitinf_t*) {
                 if (view)
-                    view->get_shared_state()->push(Interface::make_footer_text_command(
-                        view->view, Interface::UNIT_ID(known.serial), logic::identified_item_label(known)));
+                    view->get_shared_state()->push(
+                        view->set_footer_text(Interface::UNIT_ID(known.serial), logic::identified_item_label(known)));
                 main_object.note("identified " + id_text(known.item.id) + " at (" + std::to_string(known.x) + "," +
                                  std::to_string(known.z) + ")");
             },

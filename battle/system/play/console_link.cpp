@@ -29,8 +29,8 @@ public:
 
     void set_footer_number(int32_t serial, double hp, double max_hp, bool low) override
     {
-        if (auto* view = implementation())
-            queue(Interface::make_footer_number_command(view, serial, hp, max_hp, low ? 1 : 0));
+        if (auto* facade = battle_->view_ref)
+            queue(facade->set_footer_number(serial, hp, max_hp, low ? 1 : 0));
     }
     void update_dp_drawer(double hp, double max_hp) override
     {

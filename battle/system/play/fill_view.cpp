@@ -81,10 +81,10 @@ node_ptr make_command(Interface::interface_t& f, const system_t::fill_command_t&
     if (n == "show_youkon_popup")
         return view->pop_result_image(int32_t(value_at(c, 1)), int32_t(value_at(c, 2)));
     if (n == "update_markers") {
-        auto units = std::make_shared<std::set<Interface::UNIT_ID>>();
+        std::set<Interface::UNIT_ID> units;
         for (double v : c.values)
-            units->insert(Interface::UNIT_ID(v));
-        return Interface::make_update_markers_command(view, units);
+            units.insert(Interface::UNIT_ID(v));
+        return f.update_markers(units);
     }
     if (n == "footer_text")
         return Interface::make_footer_text_command(

@@ -50,7 +50,7 @@ node_ptr actor_command(Interface::interface_t& facade, const actor_record_t& r, 
     if (before)
         last = last->push(before);
     if (!name.empty())
-        last->push(Interface::make_footer_text_command(facade.view, r.serial, make_shared_wstring(name)));
+        last->push(facade.set_footer_text(r.serial, make_shared_wstring(name)));
     return node;
 }
 
@@ -172,9 +172,13 @@ node_ptr queue_unit_followups(Interface::interface_t& facade, const node_ptr& no
         const std::pair<float, float> values = unit.kind119_values();
         last = last->push(Interface::make_aura_command(view, id, {2, values.first, values.second}, true));
     }
-    if (const std::wstring name = unit.display_name(); !name.empty())
-        last = last->push(Interface::make_footer_text_command(view, id, make_shared_wstring(name)));
-    last = last->push(Interface::make_footer_number_command(view, id, unit.hp(), unit.max_hp(), unit.is_hp_low() ? 1 : 0));
+    // The footer: the name beneath the unit, then its gauge (the name again for units whose body
+    // shows texts only, else the HP number and gauge).
+    const std::wstring name = unit.display_name();
+    if (!name.empty())
+        last = last->push(facade.set_footer_text(id, make_shared_wstring(name)));
+    last = last->push(
+        facade.set_footer_value(id, make_shared_wstring(name), unit.is_hp_low() ? 1 : 0, unit.hp(), unit.max_hp()));
     for (const auto& [slot, record] : actor_record_ids(unit))
         last = last->push(facade.set_actor_accessory(id, uint32_t(slot), record));
     // A unit of the other side made in play shows as the player's sight allows.

@@ -122,6 +122,41 @@ TEST_F(FooterTest, GaugeRollsTowardsANewValue)
     EXPECT_DOUBLE_EQ(g.shown, 20.0);
 }
 
+TEST_F(FooterTest, FacadeFooterMethodsActOnlyWhenRun)
+{
+    auto r = records_;
+    r[1].flags |= actor_flag_marker3;
+    rewrite(r);
+    auto number = with_marker(1, 8, 1);
+    auto text_only = with_marker(2, 8, 2);
+    auto shown = [](const actor_t& a) { return a.footer ? text_of(*a.footer) : std::wstring(L"<no footer>"); };
+
+    struct case_t {
+        const char* what;
+        std::shared_ptr<actor_t> actor;
+        node_ptr node;
+        const wchar_t* text;
+        bool gauge;
+    } cases[] = {
+        {"value on a numbered record", number,
+         facade_->set_footer_value(1, make_shared_wstring(L"slime"), 0, 12.0, 30.0), L"12", true},
+        {"value on a text-only record", text_only,
+         facade_->set_footer_value(2, make_shared_wstring(L"chest"), 0, 12.0, 30.0), L"chest", false},
+        {"text", number, facade_->set_footer_text(1, make_shared_wstring(L"named")), L"named", false},
+        {"number", number, facade_->set_footer_number(1, 7.0, 10.0, 1), L"7", true},
+    };
+    for (auto& c : cases) {
+        const std::wstring before = shown(*c.actor);
+        ASSERT_TRUE(c.node) << c.what;
+        EXPECT_EQ(shown(*c.actor), before) << c.what << ": nothing happens before the node runs";
+        run(c.node);
+        EXPECT_EQ(shown(*c.actor), c.text) << c.what;
+        EXPECT_EQ(bool(c.actor->footer->gauge), c.gauge) << c.what;
+    }
+    EXPECT_TRUE(number->footer->gauge->gold) << "mode 1 is the gold gauge";
+    run(facade_->set_footer_value(99, make_shared_wstring(L"nobody"), 0, 1.0, 1.0));
+}
+
 TEST(RollingNumber, SetAndStepRules)
 {
     rolling_number_t r;

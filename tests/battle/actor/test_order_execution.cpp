@@ -1017,6 +1017,39 @@ TEST_F(ExecuteTest, ATransformationChangesTheBody)
     }
 }
 
+// A unit that comes in hidden from the player's sight keeps its actor faded out while its sighting
+// handle lives; once the handle is gone before the order plays, the actor shows.
+TEST_F(ExecuteTest, AUnitArrivingUnseenStaysFadedWhileItsSightingHandleLives)
+{
+    act::install_order_bodies();
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "unseen" : "seen");
+        restart();
+        auto actor = add(20, 2, 2, 3);
+        auto handle = std::make_shared<int>(0);
+        act::timing_t timing;
+        timeline_t line;
+        line.facade = facade_.get();
+        line.first_start = view_->get_shared_state()->push(view_->callback(std::function<void()>{}));
+        line.second_start = line.first_start;
+        act::add_actor_t so;
+        so.a = 20;
+        so.d = 0;
+        so.fade_owner = handle;
+        if (!hidden)
+            handle.reset();
+        so.execute(*facade_, line, timing);
+        EXPECT_GE(run_until_idle(), 0);
+        EXPECT_DOUBLE_EQ(opacity_of(*actor), hidden ? 0.0 : 1.0);
+        if (hidden) {
+            handle.reset();
+            for (int i = 0; i < 60; ++i)
+                frame();
+            EXPECT_DOUBLE_EQ(opacity_of(*actor), 1.0) << "the fade ends with its owner";
+        }
+    }
+}
+
 // ---- motion parts, travel, flights and pop-ups inside an action
 
 namespace {
