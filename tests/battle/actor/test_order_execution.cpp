@@ -803,8 +803,16 @@ TEST_F(ExecuteTest, SubordersOfOneMomentShareItsNodeAndTimingPointsPlaceThem)
     gone.execute(*facade_, line, timing);
     EXPECT_EQ(line.first.size(), 4u);
     EXPECT_GE(run_until_idle(), 0);
-    const int first = trace_index(trace_, "log 0 \"a\"");
-    const int second = trace_index(trace_, "log 0 \"b\"");
+    // The log lines in the order they were shown, whatever kind number they print.
+    auto log_line = [&](const std::string& text) {
+        for (std::size_t i = 0; i < trace_.size(); ++i)
+            if (trace_[i].rfind("log ", 0) == 0 && trace_[i].size() >= text.size() &&
+                trace_[i].compare(trace_[i].size() - text.size(), text.size(), text) == 0)
+                return int(i);
+        return -1;
+    };
+    const int first = log_line("\"a\"");
+    const int second = log_line("\"b\"");
     ASSERT_GE(first, 0);
     EXPECT_EQ(second, first + 1);
 }
