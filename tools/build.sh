@@ -14,7 +14,9 @@ if command -v ccache >/dev/null; then
   # Clones in other folders (CI) share the cache.
   export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 fi
-[ "${CI:-}" = true ] && args+=(-DMAROVEL_WERROR=ON)
+# Warnings fail the build everywhere, as in CI: the same compiler flags let CI's clone reuse the
+# compiler cache this machine filled (MAROVEL_WERROR=OFF for a compiler that warns anew).
+args+=(-DMAROVEL_WERROR=${MAROVEL_WERROR:-ON})
 if [ "$arch" = i686 ]; then args+=(-DMAROVEL_TESTS=OFF -DMAROVEL_BENCH=OFF); fi
 # Configure every time: it is quick, and it picks up new subsystem folders.
 cmake -S "$root" -B "$build" "${args[@]}" >/dev/null
