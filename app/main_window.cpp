@@ -5,6 +5,7 @@
 #include "app/shell_globals.h"
 #include "app/shell_state.h"
 #include "app/shell_text.h"
+#include "app/window_menu.h"
 #include "app/cursor.h"
 #include "engine/host/host.h"
 #include "foundation/log/debug_log.h"
@@ -144,8 +145,10 @@ HWND CreateMainWindow()
     if (FindRunningInstance())
         return nullptr;
     st.window_menu = LoadMenuW(st.instance, MAKEINTRESOURCEW(IDR_WINDOW_MENU));
-    if (st.window_menu)
+    if (st.window_menu) {
         shell::localize_menu(st.window_menu, "151");
+        PrepareWindowMenu(st.window_menu);
+    }
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;

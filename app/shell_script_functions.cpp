@@ -3,7 +3,9 @@
 #include "app/online/http_client.h"
 #include "app/online/info_server.h"
 #include "app/online/update_check.h"
+#include "app/language_list_file.h"
 #include "app/window_menu.h"
+#include "locale/language/json_access.h"
 #include "locale/language/product_texts.h"
 #include "script/bind/binding_package.h"
 
@@ -27,6 +29,12 @@ bool request_game_server(const char* path, const char* extra, std::string& answe
     return true;
 }
 
+bool language_missing(std::string_view folder)
+{
+    const std::wstring name = Utf8ToWideString(std::string(folder));
+    return LanguageListLacksCurrentLanguage(name.c_str());
+}
+
 } // namespace
 
 void InstallShellScriptFunctions()
@@ -37,5 +45,6 @@ void InstallShellScriptFunctions()
     handlers.base64_encode = encode_base64;
     handlers.request_game_server = request_game_server;
     handlers.update_available = QueryUpdate;
+    handlers.language_missing = language_missing;
     SetShellScriptHandlers(handlers);
 }

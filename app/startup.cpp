@@ -275,7 +275,7 @@ bool CreateGameDevice()
     }
     p.hDeviceWindow = st.main_window;
     if (FAILED(D3DApp::SetDevice(&p, D3DDEVTYPE_HAL))) {
-        MessageBoxW(st.main_window, shell::text_or_empty(47), shell::text_or_empty(235), MB_ICONERROR);
+        MessageBoxW(st.main_window, shell::text_or_empty(47), GetErrorCaption(), MB_ICONERROR);
         return false;
     }
     D3DApplication* app = D3D_GetApplication();
@@ -435,7 +435,7 @@ int RunProgram(HINSTANCE instance)
 
     auto& s = shell::settings();
     if (!RegReadDword(L"main", L"ConnectNetwork", &s.ConnectNetwork)) {
-        int answer = MessageBoxW(nullptr, shell::text_or_empty(112), shell::text_or_empty(237),
+        int answer = MessageBoxW(nullptr, shell::text_or_empty(112), GetConfirmationCaption(),
                                  MB_YESNO | MB_ICONINFORMATION);
         s.ConnectNetwork = answer == IDYES ? 1 : 0;
         RegWriteDword(L"main", L"ConnectNetwork", s.ConnectNetwork);

@@ -4,6 +4,7 @@
 #include "app/dialogs/settings_values.h"
 #include "locale/resource_ids.h"
 
+#include "app/dialog_utils.h"
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/message_font.h"
 #include "locale/fonts/font_desc.h"
@@ -143,19 +144,8 @@ void show_font_name(HWND page)
 // Components whose controls this layout lacks are left alone.
 bool set_component(HWND page, const ColorComponent& c, int value)
 {
-    HWND trackbar = GetDlgItem(page, c.trackbar);
-    HWND edit = GetDlgItem(page, c.edit);
-    if (!trackbar && !edit)
+    if (!SyncSliderAndEdit(page, c.trackbar, c.edit, &(g_working.*c.field), value, c.maximum))
         return false;
-    value = std::clamp(value, 0, c.maximum);
-    if (trackbar && SendMessageW(trackbar, TBM_GETPOS, 0, 0) != value)
-        SendMessageW(trackbar, TBM_SETPOS, TRUE, value);
-    BOOL ok = FALSE;
-    if (edit && (GetDlgItemInt(page, c.edit, &ok, FALSE) != static_cast<UINT>(value) || !ok))
-        SetDlgItemInt(page, c.edit, static_cast<UINT>(value), FALSE);
-    if (g_working.*c.field == value)
-        return false;
-    g_working.*c.field = value;
     publish_color(page);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "app/dialogs/startup_dialog.h"
 
 #include "app/dialog_utils.h"
+#include "app/graphics_switches.h"
 #include "app/dialogs/language_dialog.h"
 #include "app/dialogs/screen_page.h"
 #include "app/online/information_page.h"
@@ -179,7 +180,7 @@ INT_PTR CALLBACK StartupDialogProc(HWND dialog, UINT message, WPARAM wparam, LPA
                 s.tab = settings_tab();
                 s.page = CreateStartupPage(tabs, s.tab);
             }
-            if (MessageBoxW(dialog, shell::text_or_empty(197), shell::text_or_empty(236),
+            if (MessageBoxW(dialog, shell::text_or_empty(197), GetWarningCaption(),
                            MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDNO) {
                 EndDialog(dialog, s.last_command);
             }

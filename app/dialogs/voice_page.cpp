@@ -6,6 +6,7 @@
 #include "script/voice/voices.h"
 #include "locale/resource_ids.h"
 
+#include "app/dialog_utils.h"
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/sample_player_local.h"
 #include "foundation/files/folders.h"
@@ -215,13 +216,7 @@ void centre_client_on_cursor(HWND dialog)
 
 void sync_volume(HWND dialog, VoiceVolumeRequest& request, int value)
 {
-    value = std::clamp(value, 0, 100);
-    request.volume = value;
-    if (SendDlgItemMessageW(dialog, IDC_VOICE_SLIDER, TBM_GETPOS, 0, 0) != value)
-        SendDlgItemMessageW(dialog, IDC_VOICE_SLIDER, TBM_SETPOS, TRUE, value);
-    BOOL ok = FALSE;
-    if (GetDlgItemInt(dialog, IDC_VOICE_VALUE, &ok, FALSE) != static_cast<UINT>(value) || !ok)
-        SetDlgItemInt(dialog, IDC_VOICE_VALUE, static_cast<UINT>(value), FALSE);
+    SyncSliderAndEdit(dialog, IDC_VOICE_SLIDER, IDC_VOICE_VALUE, &request.volume, value, 100);
 }
 
 } // namespace

@@ -103,6 +103,16 @@ int bind_CheckUpdate(lua_State* L)
     return 1;
 }
 
+// _LanguageListLacksCurrentLanguage(folder): true when the game installed under the maker's
+// folder of that name cannot show this game's language (its list names it not, or it has none);
+// false for an empty name, and offline.
+int bind__LanguageListLacksCurrentLanguage(lua_State* L)
+{
+    CheckScriptArgs(L, "_LanguageListLacksCurrentLanguage", {ScriptArg::String});
+    lua_pushboolean(L, g_handlers.language_missing && g_handlers.language_missing(string_argument(L, 1)));
+    return 1;
+}
+
 const ScriptFunction kShellFunctions[] = {
     {"_OpenConfig", bind__OpenConfig},
     {"_GetWebSiteInfomations", bind__GetWebSiteInfomations},
@@ -110,6 +120,7 @@ const ScriptFunction kShellFunctions[] = {
     {"_EncodeBase64", bind__EncodeBase64},
     {"_RequestGameServer", bind__RequestGameServer},
     {"CheckUpdate", bind_CheckUpdate},
+    {"_LanguageListLacksCurrentLanguage", bind__LanguageListLacksCurrentLanguage},
 };
 
 } // namespace

@@ -80,5 +80,8 @@ struct ShellScriptHandlers {
     bool (*request_game_server)(const char* path, const char* extra, std::string& answer) = nullptr;
     // "CheckUpdate": whether a newer version exists.
     bool (*update_available)() = nullptr;
+    // "_LanguageListLacksCurrentLanguage": whether the installation in the maker's folder of that
+    // name (UTF-8) cannot show the language this game runs in.
+    bool (*language_missing)(std::string_view folder) = nullptr;
 };
 void SetShellScriptHandlers(const ShellScriptHandlers& handlers);

@@ -70,6 +70,7 @@ ShellScriptHandlers recording_handlers()
         return true;
     };
     h.update_available = [] { return true; };
+    h.language_missing = [](std::string_view folder) { return folder == "other game"; };
     return h;
 }
 
@@ -86,7 +87,9 @@ TEST_F(ShellBindings, FunctionsReachTheShellsHandlers)
                     "assert(_EncodeBase64('abc', true) == 'b64e(abc)')\n"
                     "assert(_RequestGameServer('news.php', 'id=3') == 'answer')\n"
                     "assert(_RequestGameServer('fail') == nil)\n"
-                    "assert(CheckUpdate() == true)\n"))
+                    "assert(CheckUpdate() == true)\n"
+                    "assert(_LanguageListLacksCurrentLanguage('other game') == true)\n"
+                    "assert(_LanguageListLacksCurrentLanguage('marovel_4') == false)\n"))
         << std::string(log_.begin(), log_.end());
     EXPECT_EQ(g_request, "fail|<null>");
 }
@@ -105,6 +108,7 @@ TEST_F(ShellBindings, WrongArgumentsAreScriptErrors)
         {"_EncodeBase64('a', 3)", L"'_EncodeBase64'"},
         {"_RequestGameServer(1, {})", L"'_RequestGameServer'"},
         {"CheckUpdate(1)", L"'CheckUpdate'"},
+        {"_LanguageListLacksCurrentLanguage()", L"'_LanguageListLacksCurrentLanguage'"},
     };
     for (const Case& c : cases) {
         ClearLog();
@@ -118,7 +122,8 @@ TEST_F(ShellBindings, WithoutHandlersTheFunctionsAnswerAsOffline)
     ASSERT_TRUE(Run("assert(#_GetWebSiteInfomations() == 0)\n"
                     "assert(_RequestGameServer('news.php') == nil)\n"
                     "assert(CheckUpdate() == false)\n"
-                    "assert(_UrlEncode('x') == nil)\n"));
+                    "assert(_UrlEncode('x') == nil)\n"
+                    "assert(_LanguageListLacksCurrentLanguage('x') == false)\n"));
 }
 
 } // namespace
