@@ -79,7 +79,7 @@ void reset_narrowing_token() { narrowing_token().reset(); }
 dynamic_log_t::dynamic_log_t(core::core_t* core_) : widgets_drawer_t(core_, hud_order::log_ticker)
 {
     set_bone(0.0f, 720.0f);
-    opacity = 0.0;
+    scale = 0.0;
     set_width(false);
     if (live_narrowing_token()) {
         narrowed = true;
@@ -169,10 +169,10 @@ bool dynamic_log_t::advance(advancer::state_t& record)
         suicide();
         return true;
     }
-    if (opacity < target)
-        opacity = std::min(target, opacity + 5.0 * dt);
-    else if (opacity > target)
-        opacity = std::max(target, opacity - 2.0 * dt);
+    if (scale < target)
+        scale = std::min(target, scale + 5.0 * dt);
+    else if (scale > target)
+        scale = std::max(target, scale - 2.0 * dt);
     return true;
 }
 
@@ -183,7 +183,7 @@ void dynamic_log_t::prepare(draw::context_t& context)
         set_width(false);
     }
     const auto world = graphic::combined_matrix(bone, context.base);
-    const double scale = context.scale * opacity;
+    const double shown = context.scale * scale;
     for (int i = 0; i < 10; ++i) {
         const vertex_t& v = designed[i];
         float x = v.x, y = v.y;
@@ -192,11 +192,12 @@ void dynamic_log_t::prepare(draw::context_t& context)
             x = v.x * m.m[0][0] + v.y * m.m[1][0] + m.m[3][0];
             y = v.x * m.m[0][1] + v.y * m.m[1][1] + m.m[3][1];
         }
-        const double a = std::nearbyint(double(v.colour >> 24) * scale);
+        const double a = std::nearbyint(double(v.colour >> 24) * shown);
         const std::uint32_t alpha = std::uint32_t(std::clamp(a, 0.0, 255.0));
         drawn[i] = {snap(x, band[i].snap_x) - 0.5f, snap(y, band[i].snap_y) - 0.5f, 0.0f, 1.0f,
                     (v.colour & 0xFFFFFFu) | (alpha << 24)};
     }
+    widgets_drawer_t::prepare(context);
 }
 
 void dynamic_log_t::draw(draw::context_t& context)

@@ -46,18 +46,8 @@ void widget_group_t::draw(draw::context_t& context)
 }
 
 widgets_drawer_t::widgets_drawer_t(core::core_t* core_, std::int32_t order_key)
-    : core(core_), bone(graphic::identity_matrix())
+    : has_children_t(order_key, 0.0f), core(core_)
 {
-    order = order_key;
-    sub_order = 0.0f;
-}
-
-void widgets_drawer_t::draw(draw::context_t& context)
-{
-    draw::child_scope_t scope(context, graphic::combined_matrix(bone, context.base), 0, -1);
-    scope.context().scale *= opacity;
-    children.prepare_all(scope.context());
-    children.draw_all(scope.context());
 }
 
 void widgets_drawer_t::set_bone(float x, float y) { bone = graphic::translation_matrix(x, y); }

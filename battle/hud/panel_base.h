@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "battle/actor/footer.h"
+#include "engine/node/bone_nodes.h"
 #include "engine/node/containers.h"
 #include "engine/node/nodes.h"
 
@@ -84,17 +85,15 @@ public:
     draw::container_t children;
 };
 
-class widgets_drawer_t : public draw::node_t {
+// A panel: its widgets are the children of a bone node, drawn under its bone (the panel's place)
+// with its opacity (`scale`) times the parent's.
+class widgets_drawer_t : public draw::has_children_t {
 public:
     widgets_drawer_t(core::core_t* core, std::int32_t order_key);
-    void draw(draw::context_t& context) override;
     // Places the panel: the bone becomes a translation by (x, y).
     void set_bone(float x, float y);
 
     core::core_t* core;
-    graphic::matrix_holder_t bone;
-    double opacity = 1.0;
-    draw::container_t children;
 };
 
 class movable_widgets_drawer_t : public widgets_drawer_t, public advancer::node_t, public suicider::node_t {

@@ -299,6 +299,22 @@ void menu_node_t::install_hooks()
             self->hover_cursor();
         }
     };
+    // A key or the pointer moves the grid's cursor: the menu's row follows, and with it what hangs
+    // on the row under the cursor (a menu of several columns keeps its cursor in the last one).
+    menu->grid().CursorChangedHook = [lock](menu2::CMenu2& grid, menu2::GridT at) {
+        const std::int32_t columns = grid.GetColumnCount();
+        if (columns >= 2 && at.column != columns - 1) {
+            grid.SetCursor(menu2::GridT{columns - 1, at.row}, true);
+            return;
+        }
+        auto self = lock();
+        if (!self || !self->owned())
+            return;
+        if (at.row != self->cursor && at.row >= 0 && at.row < std::int32_t(self->rows.size())) {
+            self->cursor = at.row;
+            self->hover_cursor();
+        }
+    };
     menu->frame_hook = [lock](inputter::state_t& state) {
         auto self = lock();
         if (!self || !self->owned())

@@ -267,7 +267,12 @@ local ruins_battles = {
   -- The nightmare: the stray's escapable hall filled under "Difficulty" 2, which the battle, its
   -- finds and its drop tables follow from here on.
   [4] = {name = "nightmare", enemy = 0x11000050, level = 1, escapable = true, filled = true, difficulty = 2},
+  -- Picking through the rubble: the stray's room with a cracked lens at the player's feet.
+  [5] = {name = "rubble", enemy = 0x11000050, level = 1, escapable = false, cells = ruins_room, find = {47, 41}},
 }
+
+-- What lies at the player's feet in the rubble.
+local rubble_find = 0x0620000A
 
 -- The battle asks the scenario which kotodama a defeated enemy may grant (0: that group's word is
 -- open) and the floor's stage rank (2 and 3 give the bosses their rank skills); the trial opens
@@ -337,6 +342,9 @@ local function make_battle(setup, kit)
   print("trial: battle backup " .. type(btl_backuped_resource))
   words_open = setup.placed == true
   trial_battle_floor(setup.enemy, setup.level, setup.cells, setup.filled, setup.boss)
+  if setup.find and _DAT_MakeItem(rubble_find) then
+    print("trial: find " .. tostring(_BTL_AddSelectItem(setup.find[1], setup.find[2])))
+  end
   if setup.placed then
     print("trial: placed enemies " .. tostring(_BTL_AddInitialEnemy(0, 2)))
     print("trial: placed stops " .. tostring(BTL_AddInitialStop()))
@@ -410,7 +418,7 @@ scenes.ruins = function()
     page("Orilan", "Something stirs between the stones.", "Shall we face it?")
     print("trial: ruins choice")
     _select(1, false, 0, "Face the stray", "Face the warden", "Look around", "Search the hall",
-            "Brave the nightmare")
+            "Brave the nightmare", "Pick through the rubble")
     coroutine.yield()
     ruins_setup = ruins_battles[GetVar("Result")] or ruins_battles[0]
     if ruins_setup.difficulty then

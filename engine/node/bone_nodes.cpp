@@ -5,7 +5,11 @@
 
 namespace tovel::draw {
 
-has_bone_t::has_bone_t(std::int32_t id_, float key_) : id(id_), key(key_), bone(graphic::identity_matrix()) {}
+has_bone_t::has_bone_t(std::int32_t id, float key) : bone(graphic::identity_matrix())
+{
+    node_t::order = id;
+    sub_order = key;
+}
 
 context_t has_bone_t::child_context(const context_t& parent) const
 {

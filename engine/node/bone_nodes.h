@@ -1,7 +1,8 @@
 // Draw nodes under a bone matrix of their own. `has_bone_t` gives its children a context of its
 // own: its bone after the parent's matrix, its blend preset (`order`; -1 keeps the parent's) and
-// its scale times the parent's; what the children are is its subclass's. `has_children_t` draws
-// a container of child draw nodes that way. Game thread only.
+// its scale times the parent's (an opacity: the battle HUD's panels fade by it); what the children
+// are is its subclass's. `has_children_t` draws a container of child draw nodes that way: the
+// battle HUD's panels are such nodes, their widgets the children. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@ namespace tovel::draw {
 
 class has_bone_t : public node_t {
 public:
+    // `id` and `key` are the node's draw order and sub-order in its draw container.
     has_bone_t(std::int32_t id, float key);
 
     // Prepares the children under the child context.
@@ -24,11 +26,10 @@ public:
     // The context the children get under `parent`.
     context_t child_context(const context_t& parent) const;
 
-    std::int32_t id;
-    float key;
     graphic::matrix_holder_t bone;
     std::uint32_t word = 0;
-    // The children's blend preset; -1 keeps the parent's.
+    // The children's blend preset; -1 keeps the parent's. (The node's draw order is
+    // `draw::node_t::order`.)
     std::int32_t order = -1;
     double scale = 1.0;
 

@@ -9,6 +9,8 @@
 #include "data/game_data_chunk.h"
 #include "engine/host/host.h"
 #include "script/system_flags.h"
+#include "ui/menu2/menu2.h"
+#include "ui/widget/menu.h"
 
 using namespace camp_test;
 using tovel::camp::handle_result;
@@ -196,6 +198,41 @@ TEST_F(CampTest, CursorMovesAndHoverFollows)
     EXPECT_EQ(menu->cursor, 2);
     ASSERT_TRUE(menu->cursor_value());
     EXPECT_EQ(menu->cursor_value()->as_int(), 2);
+}
+
+namespace {
+
+// A test menu that keeps the row values its hover was asked for.
+class hover_log_menu_t : public test_menu_t {
+public:
+    using test_menu_t::test_menu_t;
+    void on_hover(const any::CAny* value, std::vector<std::shared_ptr<void>>&) override
+    {
+        hovered.push_back(value ? value->as_int() : -1);
+    }
+    std::vector<std::int32_t> hovered;
+};
+
+} // namespace
+
+// A key moves the toolkit grid's cursor, not the menu's: the menu's row follows the grid's, and
+// the hover is asked again for the row now under the cursor, which Return then decides.
+TEST_F(CampTest, TheGridCursorMovedByAKeyMovesTheMenuRowAndItsHover)
+{
+    tovel::camp::set_toolkit_menus(true);
+    auto system = start(std::make_shared<test_facility_t>(false, true, false));
+    auto menu = make_node<hover_log_menu_t>(*system, nullptr, L"m", false, std::vector<std::int32_t>{10, 11, 12});
+    ASSERT_TRUE(menu->menu);
+    menu2::CMenu2& grid = menu->menu->grid();
+    menu->hovered.clear();
+    grid.SetCursor(menu2::GridT{grid.GetColumnCount() - 1, 2}, true);
+    EXPECT_EQ(menu->cursor, 2);
+    EXPECT_EQ(menu->hovered, std::vector<std::int32_t>{12});
+    ASSERT_TRUE(menu->cursor_value());
+    EXPECT_EQ(menu->cursor_value()->as_int(), 12);
+    grid.SetCursor(menu2::GridT{grid.GetColumnCount() - 1, 1}, true);
+    EXPECT_EQ(menu->cursor, 1);
+    EXPECT_EQ(menu->hovered, (std::vector<std::int32_t>{12, 11}));
 }
 
 TEST_F(CampTest, SwitchPlayerReachesLiveListenersAndDropsExpiredOnes)

@@ -11,13 +11,16 @@
 #   escape  the escapable battle: the console's "esc" while the battle waits; a second battle in the
 #           next hall, made before the first is released, finds the first one's resources kept;
 #           "esc" again and the page of the way back
-#   save    the weak enemy: Quick Save after the first attack, two turns, Quick Load; the restored
-#           battle's dump matches the saved one but for the battle log, then it is won
+#   save    the weak enemy in the rubble: the lens at the player's feet picked up through the
+#           underfoot menu; the first attack; the bag's first entry with its target rows hovered
+#           (golden pictures), then used; Quick Save, two turns, Quick Load; the restored battle's
+#           dump matches the saved one but for the battle log, the lens in the bag; it takes an attack
+#   suspend the weak enemy: saving turned off by the console, the battle menu's Return to title,
+#           Yes: the title; Load opens on the Suspend page with its card (golden picture), the card
+#           loaded: the battle as it was
 #   placed  the searched hall: the warden as boss with the enemies and stops the floor places;
 #           the first dump lists them, the boss's death time is above 0, the stage rank is asked
 #           once; "esc" leaves
-#   suspend the weak enemy: saving turned off by the console, the battle menu's Return to title,
-#           Yes: the title; Load opens on the Suspend page, its card loaded: the battle as it was
 #   marathon the weak enemy ten times in one program: a quick save as the battle first waits, the
 #           battle won, the save loaded again; after each battle the game's resource figures
 #           (private bytes, handles, live textures, live effects) are logged, and the tenth

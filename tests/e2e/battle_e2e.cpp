@@ -9,6 +9,7 @@
 // (in tests/e2e/battle_effects.cpp).
 #include "app/resource_figures.h"
 #include "menus/save/save_slots.h"
+#include "tests/app/window/golden_screen.h"
 #include "tests/e2e/battle_play.h"
 
 #include <gtest/gtest.h>
@@ -48,10 +49,10 @@ void finish_battle(BattleRun& run, int result, const char* picture)
 }
 
 // Into the battle of the ruins' row, with the battle's first dump, which shows an enemy.
-::testing::AssertionResult entered_with_enemy(BattleRun& run, int row, dump_t& first)
+::testing::AssertionResult entered_with_enemy(BattleRun& run, int row, dump_t& first, const std::wstring& arguments = L"")
 {
     const char* failed = "";
-    if (!run.enter_battle(row, first, &failed))
+    if (!run.enter_battle(row, first, &failed, arguments))
         return ::testing::AssertionFailure() << failed;
     if (!first.enemy())
         return ::testing::AssertionFailure() << "no enemy on the floor:\n" << narrow(first.text);
@@ -263,17 +264,92 @@ std::wstring without_order_numbers(const std::wstring& text)
     return ::testing::AssertionSuccess();
 }
 
-// The quick slot in the middle of the weak enemy's battle: the player walks up to the enemy and
-// attacks once; the dump as the battle waits again, then Quick Save, which asks nothing; two
-// turns waited; Quick Load, answered Y. The script enters the battle's label at its save point
-// and restores the battle there: as it waits for the player its dump is the one taken at the save,
-// but for the battle log (the log's history is not saved), the field and the HUD show again, and
-// the restored battle takes the next attack.
+bool open_belongings(BattleRun& run, const char* picture);
+bool open_entry(BattleRun& run, int row, const char* picture);
+
+// What the action menu's goldens compare: the battle menu, the belongings list, the entry's action
+// menu and the balloon at the bottom, which hide the field; everything around them is left out (the
+// field and the HUD follow the battle's own clock and camera), and so is the lit row, whose cursor
+// pulses (`lit` the row's top).
+std::vector<marovel::test::screen_rect_t> action_menu_masked(int lit)
+{
+    return {
+        {0, 0, 1280, 126},     {0, 126, 64, 720},     {1218, 126, 1280, 720}, {346, 126, 416, 553},
+        {64, 382, 346, 553},   {416, 430, 746, 553},  {768, 126, 1218, 140},  {998, 140, 1218, 553},
+        {746, 324, 998, 553},  {64, 698, 1218, 720},  {748, lit - 2, 996, lit + 26},
+    };
+}
+
+// The lens lying on the floor in a dump: its object line, or null once it is picked up.
+const object_line_t* lens_on_floor(const dump_t& d)
+{
+    for (const object_line_t& o : d.objects)
+        if (o.name.find(L"Cracked lens") != std::wstring::npos)
+            return &o;
+    return nullptr;
+}
+
+// Whether the dump's bag lines (before the first unit's line) list the lens.
+bool lens_in_bag(const dump_t& d)
+{
+    const size_t at = d.text.find(L"Cracked lens");
+    const size_t units = d.player() ? d.text.find(d.player()->name + L" Pos:") : std::wstring::npos;
+    return at != std::wstring::npos && at < units;
+}
+
+// The bag's first entry as the battle offers it, its target rows hovered: the entry's action menu
+// with "Use nearby" lit, then "Throw" lit, each with the caption of what it would reach, against
+// its golden picture (the lit row's pulse left out); then its first row, "Use", uses it.
+bool use_first_entry_after_hovering_its_targets(BattleRun& run)
+{
+    if (!open_belongings(run, nullptr) || !open_entry(run, 0, nullptr))
+        return false;
+    // The action menu's rows: Use, Use nearby, Throw, Use afar, Put down, Back.
+    marovel::test::tap_key(VK_DOWN);
+    marovel::test::expect_golden_screen(run, "battle_", "bag_use_nearby", action_menu_masked(195));
+    marovel::test::tap_key(VK_DOWN);
+    marovel::test::expect_golden_screen(run, "battle_", "bag_throw", action_menu_masked(219));
+    marovel::test::tap_key(VK_UP);
+    marovel::test::tap_key(VK_UP);
+    marovel::test::send_key(VK_RETURN);
+    return true;
+}
+
+// The quick slot in the middle of the weak enemy's battle, in the rubble's room, where a cracked
+// lens lies at the player's feet: he picks it up through the battle menu's Underfoot (its Pick up,
+// the fifth row) and the dump lists it in the bag; he walks up to the enemy and attacks once; the
+// bag's first entry is used after its target rows are hovered (pictures); the dump as the battle
+// waits again, then Quick Save, which asks nothing; two turns waited; Quick Load, answered Y. The
+// script enters the battle's label at its save point and restores the battle there: as it waits
+// for the player its dump is the one taken at the save, but for the battle log (the log's history
+// is not saved), the lens still in the bag and off the floor; the field and the HUD show again,
+// and the restored battle takes the next attack. The test start keeps the pictures the same.
 void play_save(BattleRun& run)
 {
     using after_t = BattleRun::after_t;
     dump_t d;
-    ASSERT_TRUE(entered_with_enemy(run, 0, d));
+    ASSERT_TRUE(entered_with_enemy(run, 5, d, L"--test-start"));
+    const object_line_t* lens = lens_on_floor(d);
+    ASSERT_TRUE(lens && d.player() && lens->x == d.player()->x && lens->z == d.player()->z)
+        << "no lens at the player's feet:\n" << narrow(d.text);
+    // Picking up takes no turn: the underfoot menu closes and the battle menu stays, which Escape
+    // closes; the battle then waits for the same command.
+    ASSERT_TRUE(run.await_waiting()) << "the battle does not wait for the player";
+    ASSERT_TRUE(marovel::test::open_with(VK_ESCAPE)) << "Escape opened no battle menu";
+    marovel::test::tap_key(VK_DOWN);
+    ASSERT_TRUE(marovel::test::open_with(VK_RETURN)) << "Underfoot opened no menu";
+    for (int i = 0; i < 4; ++i)
+        marovel::test::tap_key(VK_DOWN);
+    EXPECT_TRUE(picture_drawn(run, "underfoot"));
+    marovel::test::send_key(VK_RETURN);
+    marovel::test::wait_frames(10, 10);
+    marovel::test::send_key(VK_ESCAPE);
+    marovel::test::wait_frames(10, 10);
+    ASSERT_TRUE(run.await_waiting()) << "the battle does not wait after the pick-up";
+    d = run.dump();
+    EXPECT_FALSE(lens_on_floor(d)) << "the lens still lies on the floor:\n" << narrow(d.text);
+    EXPECT_TRUE(lens_in_bag(d)) << "the bag does not list the lens:\n" << narrow(d.text);
+
     auto beside_enemy = [&] { return d.player() && d.enemy() && adjacent(*d.player(), d.enemy()->x, d.enemy()->z); };
     for (int step = 0; step < 30 && d.player() && d.enemy() && !beside_enemy(); ++step) {
         ASSERT_EQ(run.step_toward(d, d.enemy()->x, d.enemy()->z), after_t::waits) << "a step toward the enemy";
@@ -281,6 +357,8 @@ void play_save(BattleRun& run)
     }
     ASSERT_TRUE(beside_enemy()) << "the player did not reach the enemy:\n" << narrow(d.text);
     ASSERT_EQ(run.attack_toward(*d.player(), d.enemy()->x, d.enemy()->z), after_t::waits) << "the first attack";
+    ASSERT_EQ(run.menu_command([&] { return use_first_entry_after_hovering_its_targets(run); }), after_t::waits)
+        << "the bag's first entry took no turn; the log ends:\n" << marovel::test::tail_of_log();
     const dump_t saved = run.dump();
     ASSERT_TRUE(saved.complete) << "no whole dump after the first attack";
     EXPECT_TRUE(battle_picture(run, "saved", true, false, nullptr, true));
@@ -321,6 +399,8 @@ void play_save(BattleRun& run)
     const dump_t loaded = run.dump();
     ASSERT_TRUE(loaded.complete) << "no whole dump of the restored battle";
     EXPECT_TRUE(same_battle(saved, loaded));
+    EXPECT_TRUE(lens_in_bag(loaded) && !lens_on_floor(loaded)) << "the restored battle lost the lens:\n"
+                                                                << narrow(loaded.text);
     EXPECT_TRUE(battle_picture(run, "restored", true, false));
 
     // The restored battle plays on: an attack, and the turn after it is counted.
@@ -399,7 +479,8 @@ void play_difficulty(BattleRun& run)
 
 // The load menu's Suspend page with the suspend save's card: the first card of the page (top left,
 // under the tab row) holds its caption, text and date in light letters, where an empty card is
-// dark.
+// dark. Then the page against its golden picture, the cursor moved onto the empty card beside
+// (its pulse is left out, and so is the title's turning sparkle behind the page) and back.
 ::testing::AssertionResult suspend_card_shown(BattleRun& run)
 {
     int width = 0, height = 0;
@@ -411,6 +492,9 @@ void play_difficulty(BattleRun& run)
     if (card < 500 || empty > 100)
         return ::testing::AssertionFailure() << "no card on the Suspend page alone (" << card << " lit pixels on its first card, "
                                              << empty << " on the second)";
+    marovel::test::tap_key(VK_RIGHT);
+    marovel::test::expect_golden_screen(run, "battle_", "suspend_page", {{702, 112, 1158, 228}, {1100, 40, 1220, 140}});
+    marovel::test::tap_key(VK_LEFT);
     return ::testing::AssertionSuccess();
 }
 
@@ -421,8 +505,9 @@ void play_difficulty(BattleRun& run)
 // the one taken before the menu, but for the battle log.
 void play_suspend(BattleRun& run)
 {
+    // The test start fixes the save's time, which the card shows.
     dump_t first;
-    ASSERT_TRUE(entered_with_enemy(run, 0, first));
+    ASSERT_TRUE(entered_with_enemy(run, 0, first, L"--test-start"));
     ASSERT_TRUE(run.console_word("save", L"@SAVE off")) << "the console did not turn saving off";
     const dump_t kept = run.dump();
     ASSERT_TRUE(kept.complete) << "no whole dump before the menu";
@@ -731,6 +816,8 @@ TEST(BattleEndToEnd, PlaysTheMode)
     const std::string mode = env("MAROVEL_E2E_MODE", "basic");
     const auto it = modes().find(mode);
     ASSERT_NE(it, modes().end()) << "unknown mode \"" << mode << "\"";
+    // The golden pictures are read and written through the imaging component.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     BattleRun run;
     it->second(run);
 }

@@ -233,6 +233,8 @@ TEST(BoneNodes, ChildrenGetTheBoneAfterTheParentTheirBlendAndTheScalesMultiplied
     parent.blend = 4;
     parent.scale = 0.5;
     boned_t node(7, 0.25f);
+    EXPECT_EQ(node.tovel::draw::node_t::order, 7) << "the id is the node's draw order";
+    EXPECT_EQ(node.sub_order, 0.25f);
     EXPECT_EQ(node.order, -1);
     EXPECT_EQ(node.scale, 1.0);
     node.bone = tovel::graphic::translation_matrix(10.0f, 5.0f);

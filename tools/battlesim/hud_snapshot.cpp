@@ -73,7 +73,7 @@ void write_panel(const char* name, tovel::Interface::widgets_drawer_t* panel, st
                           m->motion->target_y)
                 << (m->motion->die ? " and going" : "");
     }
-    out << format(" opacity=%g", panel->opacity, 0, 0, 0) << "\n";
+    out << format(" opacity=%g", panel->scale, 0, 0, 0) << "\n";
     write_widgets(panel->children, "  ", out);
 }
 

@@ -28,7 +28,8 @@
 // "battle": {"tests": {"NAME": true, ...}, "results": {"NAME": R, ...}, "underfoot": ITEM,
 // "object": ID, "in_battle": B, "valet_skills": [[SKILL, USABLE], ...]} opens the facility over a recording data interface in battle
 // mode (with "in_battle" false, in the camp's): the named tests answer true (others false), every
-// battle action is printed and answers its result (6 unless given; -1 in the camp), and the
+// battle action is printed and answers its result (6 unless given; -1 in the camp), a skill's
+// targets asked for a lit row are printed and answer a caption, and the
 // underfoot item (statetool item JSON) or floor object lies at the feet. The "commands" facility
 // offers what the data interface says lies underfoot.
 // With "count_items": true a run prints the item counts per id of the bag, the storage, the
@@ -301,6 +302,17 @@ public:
     }
     bool is_battle() const override { return in_battle; }
     camp::underfoot_t get_underfoot() override { return floor; }
+    // The targets a skill would reach: in a battle a caption the menu holds while its row is lit,
+    // printed with the skill it was asked for and the item's own skill.
+    camp::caption_record_t get_targets_of(const tovel::info::skillinf_t* skill,
+                                          const tovel::info::skillinf_t* const& own) override
+    {
+        if (!in_battle)
+            return {};
+        events.push_back("io: get_targets_of " + hex_id_of(skill ? skill->id : 0) + " own " +
+                         hex_id_of(own ? own->id : 0) + " -> caption");
+        return {std::make_shared<std::string>("targets"), 0};
+    }
     bool test(const char* name) const
     {
         const auto it = tests.find(name);
@@ -326,6 +338,16 @@ public:
     bool is_equippable_kind(const tovel::data::item_t*) override { return test("is_equippable_kind"); }
     bool has_target_of(const camp::floor_object_t&) override { return test("has_target_of"); }
     bool is_usable_item(std::int32_t) override { return test("is_usable_item"); }
+    bool can_drop(std::int32_t, bool) override { return test("can_drop"); }
+    bool has_free_cell(std::int32_t) override { return test("has_free_cell"); }
+    result_id use_item_on(std::int32_t index, const state_t&, std::int32_t mode) override
+    {
+        return action("use_item_on bag " + std::to_string(index) + " mode " + std::to_string(mode), "use_item_on");
+    }
+    result_id drop_item(std::int32_t index, bool* stay) override
+    {
+        return action("drop_item bag " + std::to_string(index), "drop_item", stay);
+    }
     result_id hand_to_battle(const state_t&, std::int32_t value) override
     {
         return action("hand_to_battle " + std::to_string(value), "hand_to_battle");

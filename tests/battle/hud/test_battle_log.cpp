@@ -73,11 +73,11 @@ TEST_F(BattleLogTest, LinesHoldTwoSecondsThenRiseAndFadeAndTheTickerGoes)
     log->push_log(1, L"first", {});
     auto live = ticker();
     ASSERT_TRUE(live);
-    EXPECT_EQ(live->opacity, 0.0);
+    EXPECT_EQ(live->scale, 0.0);
     step(0.1);
-    EXPECT_NEAR(live->opacity, 0.5, 1e-9) << "the band fades in at 5 a second";
+    EXPECT_NEAR(live->scale, 0.5, 1e-9) << "the band fades in at 5 a second";
     steps(4, 0.1);
-    EXPECT_EQ(live->opacity, 1.0);
+    EXPECT_EQ(live->scale, 1.0);
     steps(14, 0.1);
     EXPECT_EQ(slots(), (std::vector<double>{5.0})) << "held for two seconds";
     steps(6, 0.1);
@@ -89,7 +89,7 @@ TEST_F(BattleLogTest, LinesHoldTwoSecondsThenRiseAndFadeAndTheTickerGoes)
     EXPECT_FALSE(ticker());
     log->push_log(2, L"again", {});
     ASSERT_TRUE(ticker());
-    EXPECT_EQ(ticker()->opacity, 0.0) << "a new ticker fades in from 0";
+    EXPECT_EQ(ticker()->scale, 0.0) << "a new ticker fades in from 0";
 }
 
 TEST_F(BattleLogTest, BandFadesOutAtTwoASecondWhileTheLastLineFades)
@@ -98,13 +98,13 @@ TEST_F(BattleLogTest, BandFadesOutAtTwoASecondWhileTheLastLineFades)
     auto live = ticker();
     steps(30, 0.1);
     // The line stands in slot 1 or above until it fades; the band follows twice its alpha.
-    double before = live->opacity;
+    double before = live->scale;
     for (int i = 0; i < 20 && ticker(); ++i) {
         step(0.05);
         if (!ticker())
             break;
-        EXPECT_GE(live->opacity, before - 2.0 * 0.05 - 1e-9);
-        before = live->opacity;
+        EXPECT_GE(live->scale, before - 2.0 * 0.05 - 1e-9);
+        before = live->scale;
     }
 }
 
@@ -162,14 +162,14 @@ TEST_F(BattleLogTest, BandVerticesSnapAroundTheBottomOfTheScreen)
 {
     log->push_log(1, L"x", {});
     auto live = ticker();
-    live->opacity = 1.0;
+    live->scale = 1.0;
     auto context = tovel::draw::make_context();
     live->prepare(context);
     // At picture scale 1 the band covers y 600 to 720 with a soft edge up to 576.
     EXPECT_EQ(live->drawn[0].y + 0.5f, 600.0f + float(tovel::Interface::picture_rect().top));
     EXPECT_EQ(live->drawn[0].colour >> 24, 0x80u);
     EXPECT_EQ(live->drawn[4].colour >> 24, 0x00u);
-    live->opacity = 0.5;
+    live->scale = 0.5;
     live->prepare(context);
     EXPECT_EQ(live->drawn[0].colour >> 24, 0x40u);
 }
