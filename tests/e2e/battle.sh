@@ -94,6 +94,9 @@ export MAROVEL_E2E_MODE="$mode" MAROVEL_E2E_OUT="Z:${out//\//\\}"
 limit=600
 # Ten battles in a row.
 [ "$mode" = marathon ] && limit=1100
+# The bag's battle plays some twenty commands through the menus, with a dump after each: on a
+# loaded machine that has outlasted the usual limit.
+[ "$mode" = item ] && limit=900
 export MAROVEL_TEST_CASE_LIMIT=${MAROVEL_TEST_CASE_LIMIT:-$limit}
 # The story scene's bar sits at the bottom of the picture: a screen taller than the picture keeps
 # the whole window, its caption included, within the pointer's reach.
