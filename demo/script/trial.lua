@@ -289,9 +289,11 @@ function BTL_GetStageRank(floor)
   return 0
 end
 
--- The trial's healing item, the healing potion: two of them go into the bag before a battle, when
--- the bag takes them (0 from DAT_CanAddItem).
+-- The trial's healing item, the healing potion: three of them go into the bag before a battle, when
+-- the bag takes them (0 from DAT_CanAddItem). Its record counts it among the items that work by
+-- being carried, so the console's battle dump lists it while the bag holds one.
 local herb = 0x21000101
+local herbs_in_kit = 3
 
 -- What else the bag holds in the ruins: a blade that locks on once worn, a guard whose notices
 -- follow the blade, a charm that appraises, and a healing herb that can be thrown, which the first
@@ -301,7 +303,8 @@ local shortcut_herb = 0x21000106
 
 -- What the player finds once the battle is made: an item made in a battle is appraised as the run
 -- knows its kind, so this iron sword, of a kind the run has not met, comes unappraised (the kit
--- above, made before the battle, is known).
+-- above, made before the battle, is known). Its record, like the potion's, has the console's battle
+-- dump list it, under the name the player knows it by.
 local ruins_finds = {0x21000201}
 
 -- Orilan goes into the ruins with the player: she joins the companions and stands in the party
@@ -326,7 +329,7 @@ local function make_battle(setup, kit)
     print("trial: companion " .. tostring(joined))
   end
   if kit then
-    for _ = 1, 2 do
+    for _ = 1, herbs_in_kit do
       if _DAT_MakeItem(herb) and DAT_CanAddItem() == 0 then
         DAT_AddItem()
       end

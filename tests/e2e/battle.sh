@@ -26,9 +26,13 @@
 #           (private bytes, handles, live textures, live effects) are logged, and the tenth
 #           battle's may not exceed the second's by more than 5 % of the bytes, or by any handle or
 #           texture
-#   item    the weak enemy's battle played with the bag: the battle menu's belongings, a healing
-#           potion used on the player brought low by the console's "dying", the herb by the first
-#           shortcut key through the shortcuts menu, the second potion; none left after the battle
+#   item    the weak enemy's battle played with the bag, from the game's test start: the battle
+#           menu's belongings (the list's picture against its golden), a healing potion used on the
+#           player brought low by the console's "dying", the herb by the first shortcut key through
+#           the shortcuts menu, the second potion; the binding blade put on, the third potion thrown
+#           at the enemy beside the player, the blade's Unequip and Put down refused with their
+#           notices (pictures), the appraising charm put on: the unknown sword's line in the dump
+#           turns into "Iron sword"; no healing item left after the battle
 #   effects the weak enemy struck once with the game's effects question: paused on the blow's
 #           effect, the damage number's picture differs from the same frame with the effect
 #           passes hidden; no effect is live after the blow
@@ -93,6 +97,9 @@ export MAROVEL_E2E_MODE="$mode" MAROVEL_E2E_OUT="Z:${out//\//\\}"
 limit=600
 # Ten battles in a row.
 [ "$mode" = marathon ] && limit=1100
+# The bag's battle plays some twenty commands through the menus, with a dump after each: on a
+# loaded machine that has outlasted the usual limit.
+[ "$mode" = item ] && limit=900
 export MAROVEL_TEST_CASE_LIMIT=${MAROVEL_TEST_CASE_LIMIT:-$limit}
 # The story scene's bar sits at the bottom of the picture: a screen taller than the picture keeps
 # the whole window, its caption included, within the pointer's reach.

@@ -1,5 +1,6 @@
 // The developer console's battle dump as the end-to-end battle reads it from the game's log: the
-// last "@LOG" block's unit lines ("<name> Pos:(x,z),<facing> Lv:n HP:h/m ...", the player first,
+// last "@LOG" block's bag lines (between its first two separators: the items kept for being carried
+// and the player's worn equipment, each by the name he knows it by), unit lines ("<name> Pos:(x,z),<facing> Lv:n HP:h/m ...", the player first,
 // companions with their "order:"), floor-object lines ("<name> Pos:(x,z) <mark>") and the floor's
 // grid ("grid W x H", then H rows: '#' a wall, anything else a cell one may stand on), and after
 // the drop tables the battle log's lines ("<number>: <text>"); a separator line closes the dump.
@@ -35,6 +36,7 @@ struct dump_t {
     std::wstring header; // the "@LOG" line: the floor and the turn counts
     std::wstring text;   // the lines from the bag to the grid
     std::wstring tables; // the drop tables' lines, without the battle log
+    std::vector<std::wstring> bag; // the bag's lines, in the bag's order
     bool complete = false; // the closing separator has reached the log
     std::vector<unit_line_t> units;
     std::vector<object_line_t> objects;
@@ -58,6 +60,12 @@ struct dump_t {
     }
     // Whether the battle log holds the line.
     bool logged(const std::wstring& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    // How many of the bag's lines name the item (a line may add a count or a mark to the name).
+    size_t bag_lines_with(const std::wstring& name) const
+    {
+        return size_t(std::count_if(bag.begin(), bag.end(),
+                                    [&](const std::wstring& line) { return line.find(name) != std::wstring::npos; }));
+    }
     // The first unit that is neither the player nor a companion.
     const unit_line_t* enemy() const
     {
@@ -134,6 +142,8 @@ inline dump_t parse_last_dump(const std::wstring& log)
     if (!d.header.empty() && d.header.back() == L'\r')
         d.header.pop_back();
     bool tables = false;
+    // The bag's lines stand between the first two separators, before any unit or object line.
+    int separators = 0;
     while (at != std::wstring::npos && at < log.size()) {
         size_t end = log.find(L'\n', at + 1);
         std::wstring line = log.substr(at + 1, (end == std::wstring::npos ? log.size() : end) - at - 1);
@@ -160,6 +170,14 @@ inline dump_t parse_last_dump(const std::wstring& log)
             continue;
         }
         d.text += line + L"\n";
+        if (line == L"-------------------------") {
+            ++separators;
+            continue;
+        }
+        if (separators == 1 && d.units.empty() && d.objects.empty() && line.find(L" Pos:(") == std::wstring::npos) {
+            d.bag.push_back(line);
+            continue;
+        }
         if (line.rfind(L"grid ", 0) == 0 && d.grid.empty()) {
             wchar_t* end = nullptr;
             d.width = int(std::wcstol(line.c_str() + 5, &end, 10));

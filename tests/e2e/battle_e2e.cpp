@@ -747,19 +747,156 @@ bool use_first_shortcut(BattleRun& run)
     return true;
 }
 
-// The bag in the weak enemy's battle, whose kit holds two healing potions first and the healing
-// herb further down, registered on the first shortcut: "Use" on a potion (the first row of its
-// action menu) heals the player by 50, the first shortcut key uses the herb the same way, and so
-// does the second potion; then the battle is won at full strength, and the page after it names
-// the healing items left: none.
+// A refused command of an open action menu: Return on its greyed row brings up the refusal's
+// notice, and Return closes it again; the action menu stays. The notice's picture (`picture`)
+// shows its line of text lit in the middle of the screen.
+::testing::AssertionResult refused_with_notice(BattleRun& run, const char* what, const char* picture)
+{
+    if (!marovel::test::open_with(VK_RETURN))
+        return ::testing::AssertionFailure() << what << " brought up no notice; the log ends:\n"
+                                             << marovel::test::tail_of_log();
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shot = run.picture(picture, width, height);
+    const size_t text = bright_pixels(shot, width, height, 320, 330, 960, 392);
+    marovel::test::send_key(VK_RETURN);
+    marovel::test::wait_frames(4);
+    if (text < 200)
+        return ::testing::AssertionFailure() << "no notice's text in the middle of the picture (" << text
+                                             << " bright pixels, " << picture << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// The lines of a dump's bag, for the driver's report.
+std::string bag_text(const dump_t& d)
+{
+    std::string text;
+    for (const std::wstring& line : d.bag)
+        text += (text.empty() ? "" : " | ") + narrow(line);
+    return text.empty() ? "(none listed)" : text;
+}
+
+// The binding blade, the bag's entry `row`: "Equip" (the first row of its action menu) puts it on
+// and takes a turn; it locks on. The dump after it lists the blade as worn; the Iron sword found in
+// the battle is still unknown, the bag's last line under another name, which `unknown` receives.
+void expect_blade(BattleRun& run, const dump_t& before, int row, std::wstring& unknown)
+{
+    using after_t = BattleRun::after_t;
+    const after_t worn = run.menu_command([&] {
+        if (!open_belongings(run, nullptr) || !open_entry(run, row, "blade"))
+            return false;
+        marovel::test::send_key(VK_RETURN);
+        return true;
+    });
+    ASSERT_EQ(worn, after_t::waits) << "the blade took no turn; the log ends:\n" << marovel::test::tail_of_log();
+    const dump_t locked = run.dump();
+    ASSERT_TRUE(locked.player()) << "no dump after the blade";
+    printf("blade: bag %s\n", bag_text(locked).c_str());
+    EXPECT_EQ(locked.player_turns(), before.player_turns() + 1) << narrow(locked.header);
+    EXPECT_EQ(locked.bag_lines_with(L"Binding blade"), 1u) << "the blade is not worn:\n" << narrow(locked.text);
+    ASSERT_FALSE(locked.bag.empty());
+    unknown = locked.bag.back();
+    EXPECT_EQ(locked.bag_lines_with(L"Iron sword"), 0u) << "the sword is known before the charm";
+    EXPECT_EQ(locked.bag_lines_with(unknown), 1u) << narrow(locked.text);
+}
+
+// The third potion thrown at the enemy beside the player (a throw reaches the next cell): he
+// faces it (the Tab hold takes no turn), and the third row of the potion's action menu ("Use",
+// "Use nearby", "Throw") throws it. A thrown potion works on whom it hits as it does on the
+// player: the dump after it lists no potion in the bag, the battle log has the enemy's 50 HP, and
+// the throw took one turn of the player's.
+void expect_throw(BattleRun& run, const dump_t& before)
+{
+    using after_t = BattleRun::after_t;
+    const unit_line_t* player = before.player();
+    const unit_line_t* enemy = before.enemy();
+    ASSERT_TRUE(player && enemy) << "no player or enemy before the throw:\n" << narrow(before.text);
+    ASSERT_TRUE(adjacent(*player, enemy->x, enemy->z)) << "the enemy does not stand beside the player:\n"
+                                                       << narrow(before.text);
+    ASSERT_EQ(before.bag_lines_with(L"Healing potion"), 1u) << "the bag before the throw:\n" << narrow(before.text);
+    ASSERT_TRUE(run.face_toward(*player, enemy->x, enemy->z)) << "the battle did not wait to turn the player";
+    const after_t thrown = run.menu_command([&] {
+        if (!open_belongings(run, nullptr) || !open_entry(run, 0, nullptr))
+            return false;
+        marovel::test::tap_key(VK_DOWN);
+        marovel::test::tap_key(VK_DOWN);
+        EXPECT_TRUE(picture_drawn(run, "throw"));
+        marovel::test::send_key(VK_RETURN);
+        return true;
+    });
+    ASSERT_EQ(thrown, after_t::waits) << "the throw took no turn; the log ends:\n" << marovel::test::tail_of_log();
+    const dump_t after = run.dump();
+    ASSERT_TRUE(after.player()) << "no dump after the throw";
+    printf("throw: %s at (%d,%d), HP %.1f before, %.1f after; bag %s\n", narrow(enemy->name).c_str(), enemy->x,
+           enemy->z, enemy->hp, after.enemy() ? after.enemy()->hp : -1.0, bag_text(after).c_str());
+    EXPECT_EQ(after.bag_lines_with(L"Healing potion"), 0u) << "the bag after the throw:\n" << narrow(after.text);
+    EXPECT_EQ(after.player_turns(), before.player_turns() + 1) << narrow(before.header) << "\n" << narrow(after.header);
+    const std::wstring healed = enemy->name + L": 50 HP.";
+    EXPECT_TRUE(after.logged(healed) && !before.logged(healed)) << "no line \"" << narrow(healed) << "\" of the throw";
+    // The enemy's HP rose with the potion's 50, which outweighs a blow of the companion's.
+    ASSERT_TRUE(after.enemy()) << "the enemy is gone after the throw:\n" << narrow(after.text);
+    EXPECT_GT(after.enemy()->hp, enemy->hp) << narrow(after.text);
+}
+
+// The locked blade's action menu, from the bag's first entry once the potions are gone: it greys
+// "Unequip" (first row) and "Put down" (fifth); each is refused with its notice (pictures) and
+// takes no turn. Then the appraising charm (entry 2, after the blade's guard), put on from the same
+// list, makes every item of the bag known: the sword's line in the dump turns from `unknown` into
+// "Iron sword", and the blade stays worn.
+void expect_refusals_and_charm(BattleRun& run, const dump_t& before, const std::wstring& unknown)
+{
+    using after_t = BattleRun::after_t;
+    using marovel::test::send_key;
+    const after_t charmed = run.menu_command([&] {
+        if (!open_belongings(run, nullptr) || !open_entry(run, 0, nullptr))
+            return false;
+        EXPECT_TRUE(refused_with_notice(run, "Unequip", "unequip_refused"));
+        for (int i = 0; i < 4; ++i)
+            marovel::test::tap_key(VK_DOWN);
+        EXPECT_TRUE(refused_with_notice(run, "Put down", "put_down_refused"));
+        // Back to the list, and the charm's "Equip".
+        send_key(VK_ESCAPE);
+        marovel::test::wait_frames(4);
+        if (!open_entry(run, 2, "charm"))
+            return false;
+        send_key(VK_RETURN);
+        return true;
+    });
+    ASSERT_EQ(charmed, after_t::waits) << "the charm took no turn; the log ends:\n" << marovel::test::tail_of_log();
+    const dump_t known = run.dump();
+    ASSERT_TRUE(known.player()) << "no dump after the charm";
+    printf("charm: bag %s; the sword was \"%s\"\n", bag_text(known).c_str(), narrow(unknown).c_str());
+    // The refusals took no turn: the charm's is the only one.
+    EXPECT_EQ(known.player_turns(), before.player_turns() + 1) << narrow(known.header);
+    EXPECT_EQ(known.bag_lines_with(L"Binding blade"), 1u) << "the blade came off:\n" << narrow(known.text);
+    EXPECT_EQ(known.bag_lines_with(L"Appraising charm"), 1u) << "the charm is not worn:\n" << narrow(known.text);
+    EXPECT_EQ(known.bag_lines_with(L"Iron sword"), 1u) << "the sword is not known:\n" << narrow(known.text);
+    EXPECT_EQ(known.bag_lines_with(unknown), 0u) << "the sword keeps its unknown name:\n" << narrow(known.text);
+}
+
+// The parts of the bag list's picture that its golden leaves out: the cursor's pulse on the lit row.
+const std::vector<marovel::test::screen_rect_t> kBagListCursor = {{416, 152, 764, 184}};
+
+// The bag in the weak enemy's battle, whose kit holds three healing potions first, the binding
+// blade, its guard and the appraising charm, and the healing herb, registered on the first
+// shortcut; the Iron sword found in the battle comes last, unknown. The battle runs with the game's
+// test start, so that the bag's list is the same picture every run (golden). "Use" on a potion
+// (the first row of its action menu) heals the player by 50, the first shortcut key uses the herb
+// the same way, and so does the second potion; the blade is put on, the third potion thrown at the
+// enemy, the blade's refusals met and the charm put on. Then the battle is won at full strength,
+// and the page after it names the healing items left: none.
 void play_item(BattleRun& run)
 {
     using marovel::test::send_key;
     dump_t first;
-    ASSERT_TRUE(entered_with_enemy(run, 0, first));
+    ASSERT_TRUE(entered_with_enemy(run, 0, first, L"--test-start"));
+    printf("first dump: bag %s\n", bag_text(first).c_str());
 
     expect_heal(run, "the potion", [&] {
-        if (!open_belongings(run, "bag") || !open_entry(run, 0, "potion"))
+        if (!open_belongings(run, nullptr))
+            return false;
+        // The list lit on its first row (Sort); the cursor's pulse is left out.
+        marovel::test::expect_golden_screen(run, "battle_item_", "bag", kBagListCursor);
+        if (!open_entry(run, 0, "potion"))
             return false;
         send_key(VK_RETURN);
         return true;
@@ -777,17 +914,31 @@ void play_item(BattleRun& run)
     });
     if (::testing::Test::HasFatalFailure())
         return;
+    // The blade first (the potion is the bag's first entry, the blade the second): the turn brings
+    // the enemy beside the player, within the throw's reach.
+    std::wstring unknown;
+    expect_blade(run, dump_t(run.history.back()), 1, unknown);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    expect_throw(run, dump_t(run.history.back()));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    expect_refusals_and_charm(run, dump_t(run.history.back()), unknown);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
-    // The rest of the battle at full strength, and the page after it.
+    // The rest of the battle at full strength, and the page after it. The companion may have felled
+    // the enemy already.
+    const bool fell_before = log_count(L"trial: kill ") > 0;
     ASSERT_TRUE(run.console_word("full", L"@FULL")) << "the console did not take \"full\"";
     const dump_t rested = run.dump();
     ASSERT_TRUE(rested.player());
     bool killed = false, answered = false;
     win_weak_battle(run, rested, killed, answered);
-    EXPECT_TRUE(killed) << "the enemy did not fall";
+    EXPECT_TRUE(killed || fell_before) << "the enemy did not fall";
     EXPECT_TRUE(answered) << "the exit's question was not reached";
     finish_battle(run, 4, "victory");
-    // Both potions and the herb are used: none is left.
+    // The potions and the herb are used or thrown: none is left.
     EXPECT_TRUE(log_has(L"trial: herbs left none")) << "the page after the battle names healing items left";
     printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }

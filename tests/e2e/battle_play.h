@@ -397,11 +397,11 @@ public:
     }
 
     // Turns in place (the Tab hold, which takes no turn) toward the cell unless the player faces
-    // it, then attacks with Return.
-    after_t attack_toward(const unit_line_t& player, int x, int z)
+    // it, once the battle waits. False when it does not wait.
+    bool face_toward(const unit_line_t& player, int x, int z)
     {
         if (!await_waiting())
-            return battle_over() ? after_t::over : after_t::stuck;
+            return false;
         const int direction = direction_to(player.x, player.z, x, z);
         if (player.facing != direction) {
             std::vector<WORD> keys = {VK_TAB};
@@ -409,6 +409,14 @@ public:
                 keys.push_back(k);
             press_chord(keys);
         }
+        return true;
+    }
+
+    // Faces the cell (see face_toward), then attacks with Return.
+    after_t attack_toward(const unit_line_t& player, int x, int z)
+    {
+        if (!face_toward(player, x, z))
+            return battle_over() ? after_t::over : after_t::stuck;
         return attack();
     }
 

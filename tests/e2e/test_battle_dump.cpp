@@ -107,6 +107,41 @@ TEST(BattleDump, KeepsTheHeaderAndTheTablesApartFromTheLog)
     EXPECT_EQ(a.tables, b.tables);
 }
 
+// The bag's lines are those between the dump's first two separators, in the bag's order; the unit
+// lines after them and the drop tables' names are not the bag's. An older dump's bag does not count.
+TEST(BattleDump, ReadsTheBagLines)
+{
+    struct bag_case {
+        const wchar_t* lines;
+        std::vector<std::wstring> bag;
+    };
+    const bag_case cases[] = {
+        {L"", {}},
+        {L"Healing potion\r\n", {L"Healing potion"}},
+        {L"Healing potion\r\nBinding blade\r\nSword\r\n", {L"Healing potion", L"Binding blade", L"Sword"}},
+    };
+    for (const bag_case& c : cases) {
+        const std::wstring log = L"@LOG\tserial:1 turn:pc1\r\n-------------------------\r\nIron sword\r\n"
+                                 L"-------------------------\r\nMarovel Pos:(9,9),South Lv:1 HP:1/100\r\n"
+                                 L"@LOG\tserial:1 turn:pc2:ex0:en2\r\n-------------------------\r\n" +
+                                 std::wstring(c.lines) +
+                                 L"-------------------------\r\n"
+                                 L"Marovel Pos:(1,0),North Lv:1 HP:80/100\r\n"
+                                 L"Slime Pos:(4,0),SW Lv:2 HP:73.5/73.5\r\n"
+                                 L"-------------------------\r\n"
+                                 L"item\r\n"
+                                 L" Healing potion Iron sword\r\n"
+                                 L"-------------------------\r\n";
+        const dump_t d = parse_last_dump(log);
+        EXPECT_EQ(d.bag, c.bag) << narrow(c.lines);
+        EXPECT_EQ(d.units.size(), 2u) << narrow(c.lines);
+        EXPECT_EQ(d.bag_lines_with(L"Iron sword"), 0u) << narrow(c.lines);
+        EXPECT_EQ(d.bag_lines_with(L"Healing potion"), c.bag.empty() ? 0u : 1u) << narrow(c.lines);
+    }
+    // A dump whose unit lines follow its first separator lists no bag.
+    EXPECT_TRUE(parse_last_dump(kLog).bag.empty());
+}
+
 TEST(BattleDump, NoDumpNoUnits)
 {
     EXPECT_TRUE(parse_last_dump(L"trial: battle run true\r\n").units.empty());
