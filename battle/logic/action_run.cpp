@@ -323,7 +323,7 @@ void build_effects(run_t& r, const std::vector<const info::skillinf_t*>& records
 {
     const info::skillinf_t* throw_record = is_throw(r) ? r.context.record : nullptr;
     unit_snapshot_init(r.user_snapshot, r.user_ref);
-    if (r.user.has_passive(160))
+    if (r.user.has_passive(info::passive::condition_lift))
         lift_kind160_conditions(r.context, r.order, r.user_snapshot);
     const bool alt_inflict = r.user.data && (record_byte(*r.user.data, 72) & 0x40) && r.context.record &&
                              bit(*r.context.record, 84, 7) && !throw_record && !r.context.origin;
@@ -346,13 +346,13 @@ void build_effects(run_t& r, const std::vector<const info::skillinf_t*>& records
     };
     if (inflict)
         add(make_action(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(28), throw_record));
-    bool kind114 = r.user.has_passive(114);
+    bool kind114 = r.user.has_passive(info::passive::marked_condition_reaction);
     for (const snapshot_ptr& t : r.targets)
-        kind114 = kind114 || (t && t->unit && t->unit->has_passive(114));
+        kind114 = kind114 || (t && t->unit && t->unit->has_passive(info::passive::marked_condition_reaction));
     if (kind114)
         add(make_bad_condition(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(60),
                                throw_record));
-    if (r.user.has_passive(120))
+    if (r.user.has_passive(info::passive::hug_reaction))
         add(make_hug_condition(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(64),
                                throw_record));
     if (any_friendly(r.user) && !throw_record)
@@ -405,9 +405,9 @@ void run_targets(run_t& r)
     const death_handler_t handler = make_death_handler(r.context, r.defeats);
     const std::deque<int32_t> memory_cells = user_cells_for_memory(*r.display, r.user);
     const std::vector<int32_t> required =
-        passive_values_for_record(r.user_snapshot, *r.display, r.options.require_mode, 116);
+        passive_values_for_record(r.user_snapshot, *r.display, r.options.require_mode, info::passive::target_requires_ids);
     const std::vector<int32_t> excluded =
-        passive_values_for_record(r.user_snapshot, *r.display, r.options.exclude_mode, 130);
+        passive_values_for_record(r.user_snapshot, *r.display, r.options.exclude_mode, info::passive::target_excludes_ids);
     const bool has_source = r.context.origin != nullptr || r.context.source_serial != 0;
     const int32_t action_id = r.context.record ? r.context.record->id : r.display->id;
     const size_t count = r.targets.size();
@@ -512,7 +512,7 @@ void run_targets(run_t& r)
         }
     }
     // Friendly units beyond the targets lose their kind-160 conditions too.
-    if (r.user.has_passive(160) && any_friendly(r.user) && r.battle) {
+    if (r.user.has_passive(info::passive::condition_lift) && any_friendly(r.user) && r.battle) {
         std::vector<unit_ptr> friends;
         for (const auto& [serial, u] : r.battle->units)
             if (u && any_friendly(*u) && u.get() != &r.user)
@@ -668,7 +668,7 @@ void reveal_and_fly(run_t& r, bool did_something)
     }
     auto rec = std::make_unique<act::action_t::throw_record_t>();
     rec->item = uint32_t(item->serial);
-    rec->has128 = r.user.has_passive(128);
+    rec->has128 = r.user.has_passive(info::passive::strong_throw);
     rec->params[0] = effect_float(*r.context.record, 52);
     rec->params[1] = effect_float(*r.context.record, 56);
     const auto centre = stratum::grid_cell_centre(r.order.user.rect_before);
@@ -751,7 +751,7 @@ int32_t finish_run(run_t& r)
     if (!did_something)
         return 0;
     const bool charged = r.order.outcome >= 2 || !bit(*r.display, 86, 6);
-    if (r.is_companion && charged && !is_first_of_two(r.flags) && (!r.player || !r.player->has_passive(68)))
+    if (r.is_companion && charged && !is_first_of_two(r.flags) && (!r.player || !r.player->has_passive(info::passive::satiety_cost_guard)))
         if (auto* valet = dynamic_cast<unit::valet_unit_t*>(&r.user))
             charge_companion_satiety(r.order, *valet, r.context.record ? *r.context.record : *r.display);
     if (r.context.record && bit(*r.context.record, 84, 5) && bit(*r.context.record, 81, 3)) {
@@ -905,14 +905,14 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     order->motion_id = uint32_t(presentation_id_of(presentation));
     if (options.warping)
         order->warp = warp_record_of(*options.warping, uint32_t(user.serial));
-    if (user.has_passive(112)) {
+    if (user.has_passive(info::passive::motion_override)) {
         // Matched against the presentation record's own id.
         uint32_t id = uint32_t(presentation.id);
         if (replace_by_passive(user, 112, id))
             order->motion_id = id;
     }
     // A unit held by a hug shows the kind-169 form of its presentation.
-    if (!user.hug.second.expired() && user.has_passive(169))
+    if (!user.hug.second.expired() && user.has_passive(info::passive::hug_motion_override))
         replace_by_passive(user, 169, order->motion_id);
     if (r.battle && single_cell(user))
         r.user_in_refuge = cell_holds_refuge(*r.battle, user.rect());

@@ -68,7 +68,7 @@ double row_of_nines(double v)
 
 int32_t unit_race(const unit::unit_t& unit, bool with_override)
 {
-    if (with_override && unit.has_passive(30))
+    if (with_override && unit.has_passive(info::passive::race_override))
         return 0x28000001;
     return unit.data ? unit_record_word(*unit.data, 28) : 0;
 }
@@ -232,7 +232,7 @@ double apply_element_affinity(double damage, int32_t element, const unit_snapsho
     return damage * (bonus - resist + 1.0);
 }
 
-double apply_attacker_modifier(double damage, int32_t kind, const passive_query_t& attacker,
+double apply_attacker_modifier(double damage, info::passive kind, const passive_query_t& attacker,
                                const info::skillinf_t& effect)
 {
     if (!attacker.has_passive(kind))
@@ -247,7 +247,7 @@ double apply_attacker_modifier(double damage, int32_t kind, const passive_query_
     return damage + damage * double(passive_float(*last, 36)) + double(passive_float(*last, 32));
 }
 
-double apply_defender_modifier(double damage, int32_t kind, const unit::unit_t& defender)
+double apply_defender_modifier(double damage, info::passive kind, const unit::unit_t& defender)
 {
     if (!defender.has_passive(kind))
         return damage;
@@ -308,7 +308,7 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
     const bool ignores_defence = bit(p0, 7) || in.lead;
     int32_t need37 = 0;
     if (bit(p0, 6))
-        need37 = query.has_passive(37) ? 1 : -1;
+        need37 = query.has_passive(info::passive::finishing_blow) ? 1 : -1;
     const bool phys = au && au->data && bit(unit_record_byte(*au->data, 72), 6) ? false : bit(p0, 0);
     const int32_t side = defender.side;
 
@@ -388,10 +388,10 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
                         named = named || passive_int(*record, 16) == race;
                 if (named) {
                     kill = true;
-                } else if (query.has_passive(20) && !du->has_passive(80)) {
+                } else if (query.has_passive(info::passive::instant_kill) && !du->has_passive(info::passive::instant_kill_guard)) {
                     if (!bit(effect_byte(effect, 84), 7))
                         discard_on(rule_stream::kill);
-                    for (const auto& [record, count] : query.collect_passives(20)) {
+                    for (const auto& [record, count] : query.collect_passives(info::passive::instant_kill)) {
                         double p = passive_float(*record, size_t(32 + 4 * side));
                         if (in.order_flag)
                             p *= config::get_float(64, 1.0);
@@ -421,10 +421,10 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
 
     // Rate x.
     double x = 1.0;
-    if (phys && query.has_passive(57) && du) {
+    if (phys && query.has_passive(info::passive::race_bane) && du) {
         const int32_t race = unit_race(*du, true);
         if (race != 0)
-            for (const auto& [record, count] : query.collect_passives(57))
+            for (const auto& [record, count] : query.collect_passives(info::passive::race_bane))
                 if (passive_int(*record, 16) == race)
                     x += count_times(count, *record, 36);
     }
@@ -444,7 +444,7 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
     }
     if (du) {
         extremes_t e;
-        for (const auto& [record, count] : du->collect_passives(7))
+        for (const auto& [record, count] : du->collect_passives(info::passive::knockback_damage))
             e.add(passive_float(*record, 36));
         x += e.sum();
     }
@@ -486,10 +486,10 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
     }
     if (!in.source) {
         auto presence_bonus = [&y](const unit::unit_t* u, size_t offset) {
-            if (!u || !u->has_passive(79) || controller_presence(*u) <= 0)
+            if (!u || !u->has_passive(info::passive::proximity_aura) || controller_presence(*u) <= 0)
                 return;
             double high = 0.0, low = 0.0;
-            for (const auto& [record, count] : u->collect_passives(79)) {
+            for (const auto& [record, count] : u->collect_passives(info::passive::proximity_aura)) {
                 const double v = count_times(count, *record, offset);
                 high = std::max(high, v);
                 low = std::min(low, v);
@@ -503,12 +503,12 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
 
     // Late modifiers.
     if (damage > 0.0 && (bit(p0, 0) || bit(p0, 1)))
-        damage = apply_attacker_modifier(damage, bit(p0, 0) ? 96 : 97, query, effect);
+        damage = apply_attacker_modifier(damage, bit(p0, 0) ? info::passive::physical_damage_dealt : info::passive::other_damage_dealt, query, effect);
     if (damage > 0.0 && du) {
         if (!du->hug.second.expired())
-            damage = apply_defender_modifier(damage, 75, *du);
+            damage = apply_defender_modifier(damage, info::passive::hugged_damage_taken, *du);
         if (damage > 0.0 && (bit(p0, 0) || bit(p0, 1)))
-            damage = apply_defender_modifier(damage, bit(p0, 0) ? 88 : 89, *du);
+            damage = apply_defender_modifier(damage, bit(p0, 0) ? info::passive::physical_damage_taken : info::passive::other_damage_taken, *du);
     }
     if (damage > 0.0) {
         double f = 1.0;
@@ -524,7 +524,7 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
     if (damage > 0.0 && du) {
         const info::difficultyinf_t& d = battle_difficulty(du);
         const double g = difficulty_float(d, second_flag_byte(*du) == 0 ? 12 : 16);
-        if (g > 1.0 || (g < 1.0 && !du->has_passive(101)))
+        if (g > 1.0 || (g < 1.0 && !du->has_passive(info::passive::full_reflection)))
             damage = at_least(g * damage, 1.0);
     }
     if (damage > 0.0 && du) {
@@ -552,7 +552,7 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
     if (need37 == -1 || bit(p2, 0) || (data::difficulty_keeps_one_hp(&difficulty) && du && first_flag_byte(*du) != 0))
         if (in.hp - damage < 1.0)
             damage = in.hp - 1.0000000000000002;
-    if (data::difficulty_softens_blows(&difficulty) && damage > 1.0 && du && first_flag_byte(*du) != 0 && !du->has_passive(101))
+    if (data::difficulty_softens_blows(&difficulty) && damage > 1.0 && du && first_flag_byte(*du) != 0 && !du->has_passive(info::passive::full_reflection))
         damage = 1.0;
     if (bit(p0, 5)) {
         out.damage = 0.0;
@@ -561,8 +561,8 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
     if (damage > 0.0 && phys && du) {
         const int32_t race = unit_race(*du, false);
         bool immune = false;
-        if (race != 0 && query.has_passive(67))
-            for (const auto& [record, count] : query.collect_passives(67))
+        if (race != 0 && query.has_passive(info::passive::spares_race))
+            for (const auto& [record, count] : query.collect_passives(info::passive::spares_race))
                 immune = immune || passive_int(*record, 16) == race;
         if (immune) {
             damage = 0.0;

@@ -121,7 +121,7 @@ bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element
     if ((unit.hostile_side() & 0x02) && unit.owner && unit.owner->turn_count <= 2 && unit.check_kind28() != 0 &&
         ai.rest_phase != 0)
         p = std::min(p + 0.25, std::max(0.75, p));
-    if (s && unit.has_passive(93) && !undirected(*s)) {
+    if (s && unit.has_passive(info::passive::skill_preference) && !undirected(*s)) {
         bool mark_a = false, mark_b = false;
         for (const info::skillinf_t* r : effect_records_of(*s)) {
             if (mark_a && mark_b)
@@ -135,7 +135,7 @@ bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element
         }
         uint32_t percent = 100;
         bool first = true;
-        for (const auto& [record, count] : unit.collect_passives(93)) {
+        for (const auto& [record, count] : unit.collect_passives(info::passive::skill_preference)) {
             const int32_t needs = passive_p16(*record);
             if (needs != 0 && !unit.has_passive_id(needs))
                 continue;
@@ -217,7 +217,7 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
     const std::shared_ptr<warping_t> warp = warp_object(link);
     ai_t& ai = get_ai(unit);
     system_t* battle = unit.owner;
-    const bool has26 = unit.has_passive(26);
+    const bool has26 = unit.has_passive(info::passive::confusion);
     const bool direction_given = options.direction != -1;
     const bool fixed_mode = fixed || direction_given;
     const unit::skill_list_t& own = unit.skill_list();
@@ -269,9 +269,9 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
         list.push_back({&added[i], 0, bool(added_enabled[i])});
     // Kind 98: on the first turns a skill may be forced.
     int32_t forced_skill = 0;
-    if (battle && battle->turn_count <= 1 && unit.has_passive(98)) {
+    if (battle && battle->turn_count <= 1 && unit.has_passive(info::passive::opening_skill)) {
         xorshift64_t draws = ai.rng[3];
-        for (const auto& [record, count] : unit.collect_passives(98)) {
+        for (const auto& [record, count] : unit.collect_passives(info::passive::opening_skill)) {
             const int32_t id = passive_p16(*record);
             if (id != 0 && find_skill_id(list, id) != list.end() && bernoulli_xorshift64(draws, passive_float(*record, 0))) {
                 forced_skill = id;
@@ -279,9 +279,9 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
             }
         }
     }
-    if ((unit.friendly_side() & 0x02) && unit.has_passive(141)) {
+    if ((unit.friendly_side() & 0x02) && unit.has_passive(info::passive::forbidden_skills)) {
         std::set<int32_t> ids;
-        for (const auto& [record, count] : unit.collect_passives(141))
+        for (const auto& [record, count] : unit.collect_passives(info::passive::forbidden_skills))
             ids.insert(passive_p16(*record));
         remove_listed_skills(list, ids);
     }
@@ -322,7 +322,7 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
         }
     }
     bool no_forget_roll = true;
-    if (unit.has_passive(93)) {
+    if (unit.has_passive(info::passive::skill_preference)) {
         no_forget_roll = false;
         std::stable_partition(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
             return !skill_bit(*entry_skill_row(e), 84, 7);

@@ -93,7 +93,7 @@ public:
         const unit::range_limit_t limit = unit_.range_limit();
         sight_ = {limit.value, limit.unlimited};
         room_ = room_index_at(unit_floor(unit_), {unit_.x, unit_.z});
-        kind121_active_ = !in.has26 && !sight_.no_room && unit_.has_passive(121);
+        kind121_active_ = !in.has26 && !sight_.no_room && unit_.has_passive(info::passive::target_exclusion);
         range_request_t request;
         request.id = uint32_t(skill_word(skill_, 12));
         const int32_t width = unit_.rect().x1 - unit_.rect().x0;
@@ -162,7 +162,7 @@ bool evaluator_t::target_ok(const unit::unit_t& t) const
 bool evaluator_t::kind121_names_target(const unit::unit_t& t) const
 {
     bool matched = false;
-    unit_.any_passive(121, compare_params_visitor(skill_.id, t.data_id(), matched));
+    unit_.any_passive(info::passive::target_exclusion, compare_params_visitor(skill_.id, t.data_id(), matched));
     return matched;
 }
 
@@ -592,10 +592,10 @@ skill_evaluation_t evaluator_t::run()
     if (skill_bit(skill_, 84, 4) && unit_.hide_test())
         reveal_ = unit_.acquire_reveal_token();
     const int32_t id = skill_.id;
-    result_.p116 = unit_.has_passive(116) &&
-                   unit_.any_passive(116, [id](const info::passiveinf_t& r) { return passive_p20(r) == id; });
-    result_.p130 = unit_.has_passive(130) &&
-                   unit_.any_passive(130, [id](const info::passiveinf_t& r) { return passive_p20(r) == id; });
+    result_.p116 = unit_.has_passive(info::passive::target_requires_ids) &&
+                   unit_.any_passive(info::passive::target_requires_ids, [id](const info::passiveinf_t& r) { return passive_p20(r) == id; });
+    result_.p130 = unit_.has_passive(info::passive::target_excludes_ids) &&
+                   unit_.any_passive(info::passive::target_excludes_ids, [id](const info::passiveinf_t& r) { return passive_p20(r) == id; });
     if (!in_.has26 && skill_aims_freely(skill_)) {
         const std::shared_ptr<unit::unit_t> partner = linked_partner(unit_);
         if (partner && target_ok(*partner) &&

@@ -244,7 +244,7 @@ void pick_one_unit(resolution_t& s, const rangeinf_t& record, std::shared_ptr<re
 offset_list_t kind59_offsets(const unit::unit_t& user)
 {
     offset_list_t out;
-    for (const auto& [record, count] : user.collect_passives(59)) {
+    for (const auto& [record, count] : user.collect_passives(info::passive::extra_attack)) {
         (void)count;
         out.push_back({record->param, record->param2});
     }
@@ -281,7 +281,7 @@ void resolve_action_targets(action_targets_t& out, const info::skillinf_t& skill
     s.origin = unit_rect(user);
     s.area_id = area.id;
     const floor_cells_t& floor = unit_floor(user);
-    const bool single_cell = keep_empty && wide_search && user.has_passive(26);
+    const bool single_cell = keep_empty && wide_search && user.has_passive(info::passive::confusion);
     std::shared_ptr<relation_context_t> context; // held for the rest of the resolution
 
     // Steps 2 and 3: the request and its cells.

@@ -102,9 +102,9 @@ bool warp_t::is_hit(unit_snapshot_t& target)
     if (target.excluded || !target.unit)
         return false;
     unit::unit_t& u = *target.unit;
-    if (!u.has_passive(136))
+    if (!u.has_passive(info::passive::warp_guard))
         return true;
-    return !u.any_passive(136, [](const info::passiveinf_t& p) {
+    return !u.any_passive(info::passive::warp_guard, [](const info::passiveinf_t& p) {
         int32_t word = 0;
         std::memcpy(&word, reinterpret_cast<const uint8_t*>(&p) + 16, sizeof word);
         return word != 0;

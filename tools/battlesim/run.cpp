@@ -176,15 +176,15 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
         if (logic::effect_ptr e = logic::make_action(*order, user_snapshot, &shared, context, *r, lead))
             effects.push_back(std::move(e));
     logic::snapshot_list_t targets;
-    bool kind114 = user->has_passive(114);
+    bool kind114 = user->has_passive(tovel::info::passive::marked_condition_reaction);
     for (const unit_ptr& t : target_units) {
         targets.push_back(logic::make_unit_snapshot(t));
-        kind114 = kind114 || t->has_passive(114);
+        kind114 = kind114 || t->has_passive(tovel::info::passive::marked_condition_reaction);
     }
     if (kind114)
         effects.push_back(logic::make_bad_condition(*order, user_snapshot, &shared, context,
                                                     logic::synthetic_effect_record(60), lead));
-    if (user->has_passive(120))
+    if (user->has_passive(tovel::info::passive::hug_reaction))
         effects.push_back(logic::make_hug_condition(*order, user_snapshot, &shared, context,
                                                     logic::synthetic_effect_record(64), lead));
     logic::run_effect_protocol(*order, effects, targets);
