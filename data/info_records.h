@@ -123,7 +123,7 @@ static_assert(sizeof(passiveinf_t) == 48);
 // name yet.
 enum class passive : int32_t {
     stat_modifier = 1,             // adds to one of the four stats
-    knockback_damage = 7,          // scales the damage of being knocked into something
+    damage_taken_scale = 7,        // scales damage taken, by attacks and by knockbacks
     belongings_guard = 12,         // nothing can be stolen, dropped or flicked away
     party_flags = 16,              // player: ORed into the party's flags (kind16_flags)
     hp_drain = 19,                 // a hit gives the attacker part of the damage as HP

@@ -275,9 +275,9 @@ int32_t collision_damage_amount(const unit::unit_t& x)
     else if (x.hostile_side() & 0x02)
         entry = 68;
     double damage = x.max_hp() * config::get_float(uint32_t(entry), 0.01);
-    if (x.has_passive(info::passive::knockback_damage)) {
+    if (x.has_passive(info::passive::damage_taken_scale)) {
         double lo = 0.0, hi = 0.0;
-        for (const auto& [p, n] : x.collect_passives(info::passive::knockback_damage)) {
+        for (const auto& [p, n] : x.collect_passives(info::passive::damage_taken_scale)) {
             if (!p)
                 continue;
             const double v = p->value2;
