@@ -173,155 +173,220 @@ template <class P> std::shared_ptr<P> made(const parameter_range& range)
     return part;
 }
 
+// Each part kind reads its own parameters, each with its default when the list ends early.
+std::shared_ptr<part_t> read_step(parameter_range& r)
+{
+    auto p = made<step_t>(r);
+    p->distance = r.read_float(0.0f);
+    p->distance2 = r.read_float(NAN);
+    p->time_a = r.read_double(0.1);
+    p->time_b = r.read_double(NAN);
+    p->end_offset = r.read_double(0.25);
+    p->end_anchor = r.read_int(1);
+    p->spread = r.read_float(0.45f);
+    return p;
+}
+
+std::shared_ptr<part_t> read_damage(parameter_range& r)
+{
+    auto p = made<damage_t>(r);
+    p->reactions = r.read_int(3);
+    p->motion_offset = r.read_int(0);
+    return p;
+}
+
+std::shared_ptr<part_t> read_se(parameter_range& r)
+{
+    auto p = made<se_t>(r);
+    p->sound = r.read_text();
+    p->volume = r.read_float(1.0f);
+    p->heavy_check = r.read_bool(false);
+    return p;
+}
+
+std::shared_ptr<part_t> read_hitmark(parameter_range& r)
+{
+    auto p = made<hitmark_t>(r);
+    p->singly_id = r.read_int(0);
+    return p;
+}
+
+std::shared_ptr<part_t> read_effect(parameter_range& r)
+{
+    auto p = made<effect_t>(r);
+    p->effect_id = r.read_int(0);
+    p->shape = r.read_int(0x220000f1);
+    p->sets_timing = r.read_bool(true);
+    return p;
+}
+
+std::shared_ptr<part_t> read_shake(parameter_range& r)
+{
+    auto p = made<shake_t>(r);
+    p->amount = r.read_float(0.5f);
+    p->time = r.read_double(0.5);
+    return p;
+}
+
+std::shared_ptr<part_t> read_warp(parameter_range& r)
+{
+    auto p = made<warp_t>(r);
+    p->mode = r.read_int(0);
+    return p;
+}
+
+std::shared_ptr<part_t> read_user_move(parameter_range& r)
+{
+    auto p = made<user_move_t>(r);
+    p->end_anchor = r.read_int(1);
+    p->end_offset = r.read_double(0.0);
+    p->lean = r.read_float(0.0f);
+    p->flag = r.read_bool(false);
+    return p;
+}
+
+std::shared_ptr<part_t> read_voice(parameter_range& r)
+{
+    auto p = made<voice_t>(r);
+    p->voice = r.read_int(0);
+    p->speaker = r.read_int(0);
+    return p;
+}
+
+std::shared_ptr<part_t> read_blow(parameter_range& r)
+{
+    auto p = made<blow_t>(r);
+    p->time_per_cell = r.read_double_from_float(0.0f);
+    p->keep_facing = r.read_bool(false);
+    p->cube_root = r.read_bool(false);
+    return p;
+}
+
+std::shared_ptr<part_t> read_singly(parameter_range& r)
+{
+    auto p = made<singly_t>(r);
+    p->singly_id = r.read_int(0);
+    return p;
+}
+
+std::shared_ptr<part_t> read_alpha(parameter_range& r)
+{
+    auto p = made<alpha_t>(r);
+    p->level = r.read_double_from_float(0.0f);
+    p->duration = r.read_double_from_float(0.0f);
+    p->fade_in = r.read_double_from_float(0.0f);
+    p->fade_out = r.read_double_from_float(0.0f);
+    return p;
+}
+
+std::shared_ptr<part_t> read_recipro(parameter_range& r)
+{
+    auto p = made<recipro_t>(r);
+    p->mode = r.read_int(0);
+    p->time1 = r.read_double(0.0);
+    p->time2 = r.read_double(0.0);
+    p->time3 = r.read_double(0.0);
+    p->offset_x = r.read_float(0.0f);
+    p->offset_y = r.read_float(0.0f);
+    return p;
+}
+
+std::shared_ptr<part_t> read_scale(parameter_range& r)
+{
+    auto p = made<scale_t>(r);
+    p->scale = r.read_float(0.0f);
+    p->duration = r.read_double_from_float(0.0f);
+    p->ramp_in = r.read_double_from_float(0.0f);
+    p->ramp_out = r.read_double_from_float(0.0f);
+    return p;
+}
+
+std::shared_ptr<part_t> read_resume_music(parameter_range& r)
+{
+    auto p = made<resume_music_t>(r);
+    p->music_mode = r.read_int(0);
+    return p;
+}
+
+std::shared_ptr<part_t> read_dark(parameter_range& r)
+{
+    auto p = made<dark_t>(r);
+    p->level = r.read_double_from_float(0.5f);
+    p->time = r.read_double_from_float(0.0f);
+    return p;
+}
+
+std::shared_ptr<part_t> read_passive_anime(parameter_range& r)
+{
+    auto p = made<passive_anime_t>(r);
+    p->state = r.read_int(0);
+    p->time = r.read_double(0.0);
+    return p;
+}
+
+std::shared_ptr<part_t> read_pause_bogey(parameter_range& r)
+{
+    auto p = made<pause_bogey_t>(r);
+    p->time = r.read_double(2.2250738585072014e-308);
+    return p;
+}
+
+std::shared_ptr<part_t> read_rise(parameter_range& r)
+{
+    auto p = made<rise_t>(r);
+    p->time = r.read_double(1.0);
+    return p;
+}
+
+std::shared_ptr<part_t> read_fall(parameter_range& r)
+{
+    auto p = made<fall_t>(r);
+    p->sink_time = r.read_double(1.0);
+    p->pause = r.read_double(0.0);
+    p->back_time = r.read_double(0.5);
+    p->back_value = r.read_float(1.0f);
+    return p;
+}
+
+std::shared_ptr<part_t> read_toss(parameter_range& r)
+{
+    auto p = made<toss_t>(r);
+    p->arc1 = r.read_float(1.0f);
+    p->arc2 = r.read_double(1.0);
+    p->arc3 = r.read_double(1.0);
+    p->arc4 = r.read_float(0.0f);
+    p->arc5 = r.read_float(0.0f);
+    return p;
+}
+
+// The part of each kind, reading its parameters in order; none for an unknown kind.
 std::shared_ptr<part_t> build_part(int32_t kind, parameter_range& r)
 {
     switch (kind) {
-    case 1: {
-        auto p = made<step_t>(r);
-        p->distance = r.read_float(0.0f);
-        p->distance2 = r.read_float(NAN);
-        p->time_a = r.read_double(0.1);
-        p->time_b = r.read_double(NAN);
-        p->end_offset = r.read_double(0.25);
-        p->end_anchor = r.read_int(1);
-        p->spread = r.read_float(0.45f);
-        return p;
-    }
-    case 2: {
-        auto p = made<damage_t>(r);
-        p->reactions = r.read_int(3);
-        p->motion_offset = r.read_int(0);
-        return p;
-    }
-    case 3: {
-        auto p = made<se_t>(r);
-        p->sound = r.read_text();
-        p->volume = r.read_float(1.0f);
-        p->heavy_check = r.read_bool(false);
-        return p;
-    }
-    case 4: {
-        auto p = made<hitmark_t>(r);
-        p->singly_id = r.read_int(0);
-        return p;
-    }
-    case 5: {
-        auto p = made<effect_t>(r);
-        p->effect_id = r.read_int(0);
-        p->shape = r.read_int(0x220000f1);
-        p->sets_timing = r.read_bool(true);
-        return p;
-    }
-    case 9: {
-        auto p = made<shake_t>(r);
-        p->amount = r.read_float(0.5f);
-        p->time = r.read_double(0.5);
-        return p;
-    }
-    case 12: {
-        auto p = made<warp_t>(r);
-        p->mode = r.read_int(0);
-        return p;
-    }
-    case 14: {
-        auto p = made<user_move_t>(r);
-        p->end_anchor = r.read_int(1);
-        p->end_offset = r.read_double(0.0);
-        p->lean = r.read_float(0.0f);
-        p->flag = r.read_bool(false);
-        return p;
-    }
-    case 15: {
-        auto p = made<voice_t>(r);
-        p->voice = r.read_int(0);
-        p->speaker = r.read_int(0);
-        return p;
-    }
-    case 16: {
-        auto p = made<blow_t>(r);
-        p->time_per_cell = r.read_double_from_float(0.0f);
-        p->keep_facing = r.read_bool(false);
-        p->cube_root = r.read_bool(false);
-        return p;
-    }
-    case 17: {
-        auto p = made<singly_t>(r);
-        p->singly_id = r.read_int(0);
-        return p;
-    }
-    case 18: {
-        auto p = made<alpha_t>(r);
-        p->level = r.read_double_from_float(0.0f);
-        p->duration = r.read_double_from_float(0.0f);
-        p->fade_in = r.read_double_from_float(0.0f);
-        p->fade_out = r.read_double_from_float(0.0f);
-        return p;
-    }
+    case 1: return read_step(r);
+    case 2: return read_damage(r);
+    case 3: return read_se(r);
+    case 4: return read_hitmark(r);
+    case 5: return read_effect(r);
+    case 9: return read_shake(r);
+    case 12: return read_warp(r);
+    case 14: return read_user_move(r);
+    case 15: return read_voice(r);
+    case 16: return read_blow(r);
+    case 17: return read_singly(r);
+    case 18: return read_alpha(r);
     case 19: return made<valets_flash_t>(r);
-    case 20: {
-        auto p = made<recipro_t>(r);
-        p->mode = r.read_int(0);
-        p->time1 = r.read_double(0.0);
-        p->time2 = r.read_double(0.0);
-        p->time3 = r.read_double(0.0);
-        p->offset_x = r.read_float(0.0f);
-        p->offset_y = r.read_float(0.0f);
-        return p;
-    }
-    case 21: {
-        auto p = made<scale_t>(r);
-        p->scale = r.read_float(0.0f);
-        p->duration = r.read_double_from_float(0.0f);
-        p->ramp_in = r.read_double_from_float(0.0f);
-        p->ramp_out = r.read_double_from_float(0.0f);
-        return p;
-    }
+    case 20: return read_recipro(r);
+    case 21: return read_scale(r);
     case 22: return made<end_regard_t>(r);
-    case 23: {
-        auto p = made<resume_music_t>(r);
-        p->music_mode = r.read_int(0);
-        return p;
-    }
-    case 24: {
-        auto p = made<dark_t>(r);
-        p->level = r.read_double_from_float(0.5f);
-        p->time = r.read_double_from_float(0.0f);
-        return p;
-    }
+    case 23: return read_resume_music(r);
+    case 24: return read_dark(r);
     case 25: return made<support_t>(r);
-    case 26: {
-        auto p = made<passive_anime_t>(r);
-        p->state = r.read_int(0);
-        p->time = r.read_double(0.0);
-        return p;
-    }
-    case 27: {
-        auto p = made<pause_bogey_t>(r);
-        p->time = r.read_double(2.2250738585072014e-308);
-        return p;
-    }
-    case 28: {
-        auto p = made<rise_t>(r);
-        p->time = r.read_double(1.0);
-        return p;
-    }
-    case 29: {
-        auto p = made<fall_t>(r);
-        p->sink_time = r.read_double(1.0);
-        p->pause = r.read_double(0.0);
-        p->back_time = r.read_double(0.5);
-        p->back_value = r.read_float(1.0f);
-        return p;
-    }
-    case 30: {
-        auto p = made<toss_t>(r);
-        p->arc1 = r.read_float(1.0f);
-        p->arc2 = r.read_double(1.0);
-        p->arc3 = r.read_double(1.0);
-        p->arc4 = r.read_float(0.0f);
-        p->arc5 = r.read_float(0.0f);
-        return p;
-    }
+    case 26: return read_passive_anime(r);
+    case 27: return read_pause_bogey(r);
+    case 28: return read_rise(r);
+    case 29: return read_fall(r);
+    case 30: return read_toss(r);
     case 31: return made<preload_t>(r);
     default: return nullptr;
     }

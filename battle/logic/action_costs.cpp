@@ -95,7 +95,7 @@ bool charge_player_costs(act::action_t& order, unit::player_unit_t& player, cons
         unit::set_party_gauge(after);
         shown->dp = after;
     }
-    if (charge_satiety && !player.has_passive(68))
+    if (charge_satiety && !player.has_passive(info::passive::satiety_cost_guard))
         take_satiety(*shown, player, satiety_cost);
     order.suborders.push_back(std::move(shown));
     return true;

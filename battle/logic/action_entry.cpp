@@ -82,7 +82,7 @@ action_modifiers_t pre_roll(unit::unit_t& user, const action_context_t& context)
         if (!(effect_byte(*context.record, 84) & 0x80) && !(effect_byte(*context.record, 80) & 0x40))
             return m;
     }
-    if (user.has_passive(26)) {
+    if (user.has_passive(info::passive::confusion)) {
         // The record is marked changed whether or not a draw follows.
         xorshift32_t engine = load_rule_engine(rule_stream::confusion);
         const double p = confusion_chance();
@@ -92,7 +92,7 @@ action_modifiers_t pre_roll(unit::unit_t& user, const action_context_t& context)
             m.random_facing = p > xorshift32_canonical(engine) ? 1 : 0;
         store_rule_engine(rule_stream::confusion, engine);
     }
-    m.target_option = user.has_passive(132) ? 1 : 0;
+    m.target_option = user.has_passive(info::passive::target_option) ? 1 : 0;
     return m;
 }
 
@@ -251,7 +251,7 @@ int32_t flick_weapon_test(const act::action_t& order, const action_context_t& co
 {
     if (!user.is_player() || context.item_copy || context.origin || context.source_serial != 0)
         return 0;
-    if (user.hp() < 1.0 || user.has_passive(12))
+    if (user.hp() < 1.0 || user.has_passive(info::passive::belongings_guard))
         return 0;
     const info::skillinf_t* display = context.second_record ? context.second_record : context.record;
     if (!display)

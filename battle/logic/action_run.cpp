@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <deque>
+#include <optional>
 
 #include "battle/act/action.h"
 #include "battle/act/log_orders.h"
@@ -318,18 +320,21 @@ bool is_throw(const run_t& r)
     return r.context.record && effect_kind(*r.context.record) == 1;
 }
 
-// Stage 2: the effect objects and the before-compute hooks.
-void build_effects(run_t& r, const std::vector<const info::skillinf_t*>& records)
+} // namespace
+
+effect_list_t make_action_effects(act::action_t& order, unit::unit_t& user, unit_snapshot_t& user_snapshot,
+                                  effect_shared_t& shared, action_context_t& context,
+                                  const std::vector<const info::skillinf_t*>& records,
+                                  const info::skillinf_t* throw_record, snapshot_list_t& targets)
 {
-    const info::skillinf_t* throw_record = is_throw(r) ? r.context.record : nullptr;
-    unit_snapshot_init(r.user_snapshot, r.user_ref);
-    if (r.user.has_passive(160))
-        lift_kind160_conditions(r.context, r.order, r.user_snapshot);
-    const bool alt_inflict = r.user.data && (record_byte(*r.user.data, 72) & 0x40) && r.context.record &&
-                             bit(*r.context.record, 84, 7) && !throw_record && !r.context.origin;
+    effect_list_t effects;
+    if (user.has_passive(info::passive::condition_lift))
+        lift_kind160_conditions(context, order, user_snapshot);
+    const bool alt_inflict = user.data && (record_byte(*user.data, 72) & 0x40) && context.record &&
+                             bit(*context.record, 84, 7) && !throw_record && !context.origin;
     bool attack_seen = false, inflict = false;
     for (const info::skillinf_t* rec : records) {
-        effect_ptr e = make_action(r.order, r.user_snapshot, &r.shared, r.context, *rec, throw_record);
+        effect_ptr e = make_action(order, user_snapshot, &shared, context, *rec, throw_record);
         if (!e)
             continue;
         if (effect_kind(*rec) == 2) {
@@ -338,35 +343,45 @@ void build_effects(run_t& r, const std::vector<const info::skillinf_t*>& records
             if (alt_inflict ? (f & 2) : (f & 1))
                 inflict = true;
         }
-        r.effects.push_back(std::move(e));
+        effects.push_back(std::move(e));
     }
     auto add = [&](effect_ptr e) {
         if (e)
-            r.effects.push_back(std::move(e));
+            effects.push_back(std::move(e));
     };
     if (inflict)
-        add(make_action(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(28), throw_record));
-    bool kind114 = r.user.has_passive(114);
-    for (const snapshot_ptr& t : r.targets)
-        kind114 = kind114 || (t && t->unit && t->unit->has_passive(114));
+        add(make_action(order, user_snapshot, &shared, context, synthetic_effect_record(28), throw_record));
+    bool kind114 = user.has_passive(info::passive::marked_condition_reaction);
+    for (const snapshot_ptr& t : targets)
+        kind114 = kind114 || (t && t->unit && t->unit->has_passive(info::passive::marked_condition_reaction));
     if (kind114)
-        add(make_bad_condition(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(60),
+        add(make_bad_condition(order, user_snapshot, &shared, context, synthetic_effect_record(60),
                                throw_record));
-    if (r.user.has_passive(120))
-        add(make_hug_condition(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(64),
+    if (user.has_passive(info::passive::hug_reaction))
+        add(make_hug_condition(order, user_snapshot, &shared, context, synthetic_effect_record(64),
                                throw_record));
-    if (any_friendly(r.user) && !throw_record)
-        add(make_auto_capture(r.order, r.user_snapshot, &r.shared, r.context, synthetic_effect_record(74), throw_record,
-                              attack_seen && r.user.is_player() ? 1 : 0));
-    for (const effect_ptr& e : r.effects) {
+    if (any_friendly(user) && !throw_record)
+        add(make_auto_capture(order, user_snapshot, &shared, context, synthetic_effect_record(74), throw_record,
+                              attack_seen && user.is_player() ? 1 : 0));
+    for (const effect_ptr& e : effects) {
         if (effect_kind(*e->effect) == 2 && (effect_int(*e->effect, 32) & (1 << 12))) {
-            std::stable_partition(r.targets.begin(), r.targets.end(), [](const snapshot_ptr& t) {
+            std::stable_partition(targets.begin(), targets.end(), [](const snapshot_ptr& t) {
                 return t && t->unit && (first_flag_byte(*t->unit) & 0x02);
             });
             break;
         }
     }
-    run_before_compute_hooks(r.order, r.effects, r.targets);
+    return effects;
+}
+
+namespace {
+
+// Stage 2: the effect objects; their before-compute hooks run first in the protocol.
+void build_effects(run_t& r, const std::vector<const info::skillinf_t*>& records)
+{
+    unit_snapshot_init(r.user_snapshot, r.user_ref);
+    r.effects = make_action_effects(r.order, r.user, r.user_snapshot, r.shared, r.context, records,
+                                    is_throw(r) ? r.context.record : nullptr, r.targets);
 }
 
 bool has_kind139_for(const unit::unit_t& u, int32_t action_id)
@@ -399,154 +414,164 @@ void turn_to_user(act::unit_t& entry, unit_snapshot_t& t, unit::unit_t& user)
     entry.facing = d;
 }
 
-// Stage 3: the targets, the after-compute hooks and the deaths.
+// Stage 3, one target after the effects performed on it: the messages, the reactions, the
+// conditions it carries now, the changes of its form, and its death or defeat.
+void settle_target(run_t& r, const death_handler_t& handler, const std::deque<int32_t>& memory_cells,
+                   bool has_source, bool performed, act::subject_t& entry, unit_snapshot_t& t)
+{
+    if (r.user_snapshot.changes.second_strike)
+        r.result = 2;
+    if (is_throw(r) && bit(*r.display, 82, 1) && entry.hit_state < 2) {
+        data::battle_message_t m = data::expand_text_tags(191, 0);
+        unit::tagged_name(m, *t.unit);
+        data::replace_skill_tag(m, uint32_t(r.display->id));
+        log_line(r.order, finish(m));
+    }
+    if (performed && bit(*r.display, 83, 2))
+        if (auto* p = dynamic_cast<unit::player_unit_t*>(&r.user))
+            p->action_hits.insert(t.unit->serial);
+    if (has_source && !t.changes.source_affectable &&
+        std::all_of(r.effects.begin(), r.effects.end(), [](const effect_ptr& e) { return bit(*e->effect, 84, 2); })) {
+        r.order.outcome = 1;
+        entry.hit_state = 1;
+        entry.shown_unaffected = true;
+    }
+    react_to_hit(r.order, r.context, r.user, t, entry, memory_cells);
+    if (t.changes.pending_condition && !t.unit->has_passive_id(0x24000015)) {
+        const condition_list_t before = condition_ids(*t.unit);
+        carry_condition(*t.unit, 0x24000015);
+        emit_condition_change_orders(r.order, *t.unit, before, condition_ids(*t.unit), {}, 0, CL_TIMING(0));
+        t.changes.conditions_changed = true;
+    }
+    if (const auto& scripted = rules_state().replacement_requests)
+        scripted(t);
+    transform_hit_unit(r.order, entry, t);
+    divide_hit_unit(r.order, entry, t);
+    burst_hit_unit(r.order, entry, t);
+    if (t.changes.conditions_changed) {
+        push_actor_condition_so(r.order, *t.unit);
+        t.changes.conditions_changed = false;
+    }
+    if (r.user_snapshot.changes.conditions_changed) {
+        push_actor_condition_so(r.order, r.user);
+        r.user_snapshot.changes.conditions_changed = false;
+    }
+    remember_hidden_attacker(r.context, r.user, t);
+    if ((t.changes.evaded_by_reaction || t.changes.evaded_by_chance) && !bit(*r.display, 82, 7) &&
+        !bit(*r.display, 78, 7) && entry.facing == -1)
+        turn_to_user(entry, t, r.user);
+    if (r.order.user.doa != 0 && !r.first_target)
+        r.first_target = t.unit_ref;
+    const bool died =
+        handler(r.order, entry, entry.doa, entry.dead_reason, &r.user, *t.unit, has_source, t.changes.killer);
+    if (!died && entry.defeat_value > 0 && r.battle) {
+        if (second_flag_byte(*t.unit) & 0x02)
+            r.defeats.fallen_commanders.insert(t.unit->serial);
+        const unit_ptr keep = t.unit_ref;
+        r.battle->remove_unit(uint32_t(t.unit->serial));
+        if (dynamic_cast<unit::npc_unit_t*>(t.unit) && !dynamic_cast<unit::valet_unit_t*>(t.unit))
+            grant_defeat_rewards(r.order, &r.user, entry.defeat_value, *t.unit);
+    }
+}
+
+// Friendly units beyond the targets lose their kind-160 conditions too.
+void lift_friends_beyond_targets(run_t& r)
+{
+    if (!r.user.has_passive(info::passive::condition_lift) || !any_friendly(r.user) || !r.battle)
+        return;
+    std::vector<unit_ptr> friends;
+    for (const auto& [serial, u] : r.battle->units)
+        if (u && any_friendly(*u) && u.get() != &r.user)
+            friends.push_back(u);
+    for (const unit_ptr& u : friends) {
+        auto it = std::find_if(r.targets.begin(), r.targets.end(),
+                               [&](const snapshot_ptr& t) { return t && t->unit == u.get(); });
+        if (it != r.targets.end()) {
+            lift_kind160_conditions(r.context, r.order, **it);
+        } else {
+            r.targets.push_back(make_unit_snapshot(u));
+            lift_kind160_conditions(r.context, r.order, *r.targets.back());
+        }
+    }
+}
+
+// After an after-compute hook: the deaths it caused, and those of the units pushed along.
+void check_deaths_after_hook(run_t& r, const death_handler_t& handler, bool has_source)
+{
+    for (const snapshot_ptr& t : r.targets) {
+        if (!t || !t->unit)
+            continue;
+        act::unit_t* entry = entry_of_unit(r.order, *t->unit);
+        if (!entry || entry == &r.order.user)
+            continue;
+        handler(r.order, *entry, entry->doa, entry->dead_reason, &r.user, *t->unit, has_source, t->changes.killer);
+        // The units pushed along by this one are tested again, in chain order.
+        if (auto* subject = dynamic_cast<act::subject_t*>(entry))
+            for (const act::pileup_t* node = subject->pileup.get(); node; node = node->pileup.get())
+                recheck_entry_death(r.defeats, r.context, r.order, &r.user, has_source,
+                                    entry_by_serial(r.order, node->unit));
+    }
+}
+
+// Stage 3: the targets through the effect protocol with the pipeline's own steps, then the
+// user's own death and what follows the action.
 void run_targets(run_t& r)
 {
     const death_handler_t handler = make_death_handler(r.context, r.defeats);
-    const std::deque<int32_t> memory_cells = user_cells_for_memory(*r.display, r.user);
-    const std::vector<int32_t> required =
-        passive_values_for_record(r.user_snapshot, *r.display, r.options.require_mode, 116);
-    const std::vector<int32_t> excluded =
-        passive_values_for_record(r.user_snapshot, *r.display, r.options.exclude_mode, 130);
     const bool has_source = r.context.origin != nullptr || r.context.source_serial != 0;
     const int32_t action_id = r.context.record ? r.context.record->id : r.display->id;
-    const size_t count = r.targets.size();
-    for (size_t i = 0; i < count; ++i) {
-        unit_snapshot_t& t = *r.targets[i];
-        if (!t.unit)
-            continue;
+    // Read once the before-compute hooks have run: they may change the user's passives.
+    struct target_lists_t {
+        std::deque<int32_t> memory_cells;
+        std::vector<int32_t> required;
+        std::vector<int32_t> excluded;
+    };
+    std::optional<target_lists_t> lists;
+    bool performed = false;
+
+    protocol_options_t steps;
+    steps.before_target = [&](unit_snapshot_t& t) {
+        if (!lists)
+            lists = target_lists_t{user_cells_for_memory(*r.display, r.user),
+                                   passive_values_for_record(r.user_snapshot, *r.display, r.options.require_mode,
+                                                             info::passive::target_requires_ids),
+                                   passive_values_for_record(r.user_snapshot, *r.display, r.options.exclude_mode,
+                                                             info::passive::target_excludes_ids)};
         if (r.user_in_refuge)
             t.changes.out_of_reach = !rects_equal(t.unit->rect(), r.user.rect());
         else
             t.changes.out_of_reach = single_cell(*t.unit) && r.battle && cell_holds_refuge(*r.battle, t.unit->rect());
-        act::subject_t& entry = order_subject(r.order, *t.unit);
-        entry.hit_state = 0;
-        bool exempt = true;
+        performed = false;
+    };
+    steps.exempt = [&](act::subject_t& entry, unit_snapshot_t& t) {
         if (has_source && !r.context.resolve_hits) {
-            entry.hit_state = 1;
             entry.shown_unaffected = true;
-        } else if (t.changes.out_of_reach || any_id_missing(required, t) || none_of_ids_present(excluded, t)) {
-            entry.hit_state = 1;
-        } else {
-            exempt = false;
+            return true;
         }
-        if (!exempt) {
-            r.phase = 2;
-            if (r.effects.empty() || has_kind139_for(*t.unit, action_id))
-                entry.hit_state = 0;
-            else
-                walk_hits(entry, t, r.effects);
-            if (r.order.outcome == 0 && entry.hit_state >= 2)
-                r.order.outcome = 2;
-        }
+        return t.changes.out_of_reach || any_id_missing(lists->required, t) || none_of_ids_present(lists->excluded, t);
+    };
+    steps.skip_walk = [&](unit_snapshot_t& t) { return r.effects.empty() || has_kind139_for(*t.unit, action_id); };
+    steps.after_walk = [&](act::subject_t&, unit_snapshot_t& t) {
         if (t.changes.evaded_by_reaction || t.changes.evaded_by_chance) {
             data::battle_message_t m = data::expand_text_tags(t.changes.evaded_by_reaction ? 209 : 210, 0);
             unit::tagged_name(m, *t.unit);
             log_line(r.order, finish(m));
         }
-        bool performed = false;
-        for (effect_ptr& e : r.effects) {
-            if (!record_accepts_unit(*e->effect, *t.unit))
-                continue;
-            performed = true;
-            const bool acted = e->perform(entry, t, r.targets);
-            const data::effect_entry_view_t view{effect_kind(*e->effect), effect_int(*e->effect, 32),
-                                                 effect_int(*e->effect, 36), effect_int(*e->effect, 40)};
-            if (acted && entry.facing == -1 && data::entry_kind_check(view))
-                turn_to_user(entry, t, r.user);
-        }
-        if (entry.hit_state >= 3)
-            r.order.outcome = 3;
-        if (r.user_snapshot.changes.second_strike)
-            r.result = 2;
-        if (is_throw(r) && bit(*r.display, 82, 1) && entry.hit_state < 2) {
-            data::battle_message_t m = data::expand_text_tags(191, 0);
-            unit::tagged_name(m, *t.unit);
-            data::replace_skill_tag(m, uint32_t(r.display->id));
-            log_line(r.order, finish(m));
-        }
-        if (performed && bit(*r.display, 83, 2))
-            if (auto* p = dynamic_cast<unit::player_unit_t*>(&r.user))
-                p->action_hits.insert(t.unit->serial);
-        if (has_source && !t.changes.source_affectable &&
-            std::all_of(r.effects.begin(), r.effects.end(), [](const effect_ptr& e) { return bit(*e->effect, 84, 2); })) {
-            r.order.outcome = 1;
-            entry.hit_state = 1;
-            entry.shown_unaffected = true;
-        }
-        react_to_hit(r.order, r.context, r.user, t, entry, memory_cells);
-        if (t.changes.pending_condition && !t.unit->has_passive_id(0x24000015)) {
-            const condition_list_t before = condition_ids(*t.unit);
-            carry_condition(*t.unit, 0x24000015);
-            emit_condition_change_orders(r.order, *t.unit, before, condition_ids(*t.unit), {}, 0, CL_TIMING(0));
-            t.changes.conditions_changed = true;
-        }
-        if (const auto& scripted = rules_state().replacement_requests)
-            scripted(t);
-        transform_hit_unit(r.order, entry, t);
-        divide_hit_unit(r.order, entry, t);
-        burst_hit_unit(r.order, entry, t);
-        if (t.changes.conditions_changed) {
-            push_actor_condition_so(r.order, *t.unit);
-            t.changes.conditions_changed = false;
-        }
-        if (r.user_snapshot.changes.conditions_changed) {
-            push_actor_condition_so(r.order, r.user);
-            r.user_snapshot.changes.conditions_changed = false;
-        }
-        remember_hidden_attacker(r.context, r.user, t);
-        if ((t.changes.evaded_by_reaction || t.changes.evaded_by_chance) && !bit(*r.display, 82, 7) &&
-            !bit(*r.display, 78, 7) && entry.facing == -1)
+    };
+    steps.after_perform = [&](act::subject_t& entry, unit_snapshot_t& t, action_t& e, bool acted) {
+        performed = true;
+        const data::effect_entry_view_t view{effect_kind(*e.effect), effect_int(*e.effect, 32),
+                                             effect_int(*e.effect, 36), effect_int(*e.effect, 40)};
+        if (acted && entry.facing == -1 && data::entry_kind_check(view))
             turn_to_user(entry, t, r.user);
-        if (r.order.user.doa != 0 && !r.first_target)
-            r.first_target = t.unit_ref;
-        const bool died = handler(r.order, entry, entry.doa, entry.dead_reason, &r.user, *t.unit, has_source,
-                                  t.changes.killer);
-        if (!died && entry.defeat_value > 0 && r.battle) {
-            if (second_flag_byte(*t.unit) & 0x02)
-                r.defeats.fallen_commanders.insert(t.unit->serial);
-            const unit_ptr keep = t.unit_ref;
-            r.battle->remove_unit(uint32_t(t.unit->serial));
-            if (dynamic_cast<unit::npc_unit_t*>(t.unit) && !dynamic_cast<unit::valet_unit_t*>(t.unit))
-                grant_defeat_rewards(r.order, &r.user, entry.defeat_value, *t.unit);
-        }
-    }
-    // Friendly units beyond the targets lose their kind-160 conditions too.
-    if (r.user.has_passive(160) && any_friendly(r.user) && r.battle) {
-        std::vector<unit_ptr> friends;
-        for (const auto& [serial, u] : r.battle->units)
-            if (u && any_friendly(*u) && u.get() != &r.user)
-                friends.push_back(u);
-        for (const unit_ptr& u : friends) {
-            auto it = std::find_if(r.targets.begin(), r.targets.end(),
-                                   [&](const snapshot_ptr& t) { return t && t->unit == u.get(); });
-            if (it != r.targets.end()) {
-                lift_kind160_conditions(r.context, r.order, **it);
-            } else {
-                r.targets.push_back(make_unit_snapshot(u));
-                lift_kind160_conditions(r.context, r.order, *r.targets.back());
-            }
-        }
-    }
-    for (effect_ptr& e : r.effects) {
-        auto* hook = dynamic_cast<has_global_after_compute_t*>(e.get());
-        if (!hook)
-            continue;
-        hook->compute(r.targets, r.phase);
-        for (const snapshot_ptr& t : r.targets) {
-            if (!t || !t->unit)
-                continue;
-            act::unit_t* entry = entry_of_unit(r.order, *t->unit);
-            if (!entry || entry == &r.order.user)
-                continue;
-            handler(r.order, *entry, entry->doa, entry->dead_reason, &r.user, *t->unit, has_source, t->changes.killer);
-            // The units pushed along by this one are tested again, in chain order.
-            if (auto* subject = dynamic_cast<act::subject_t*>(entry))
-                for (const act::pileup_t* node = subject->pileup.get(); node; node = node->pileup.get())
-                    recheck_entry_death(r.defeats, r.context, r.order, &r.user, has_source,
-                                        entry_by_serial(r.order, node->unit));
-        }
-    }
+    };
+    steps.after_target = [&](act::subject_t& entry, unit_snapshot_t& t) {
+        settle_target(r, handler, lists->memory_cells, has_source, performed, entry, t);
+    };
+    steps.before_after_compute = [&](snapshot_list_t&) { lift_friends_beyond_targets(r); };
+    steps.after_hook = [&](snapshot_list_t&) { check_deaths_after_hook(r, handler, has_source); };
+    r.phase = run_effect_protocol(r.order, r.effects, r.targets, steps);
+
     if (r.user_snapshot.changes.conditions_changed) {
         push_actor_condition_so(r.order, r.user);
         r.user_snapshot.changes.conditions_changed = false;
@@ -668,7 +693,7 @@ void reveal_and_fly(run_t& r, bool did_something)
     }
     auto rec = std::make_unique<act::action_t::throw_record_t>();
     rec->item = uint32_t(item->serial);
-    rec->has128 = r.user.has_passive(128);
+    rec->has128 = r.user.has_passive(info::passive::strong_throw);
     rec->params[0] = effect_float(*r.context.record, 52);
     rec->params[1] = effect_float(*r.context.record, 56);
     const auto centre = stratum::grid_cell_centre(r.order.user.rect_before);
@@ -751,7 +776,7 @@ int32_t finish_run(run_t& r)
     if (!did_something)
         return 0;
     const bool charged = r.order.outcome >= 2 || !bit(*r.display, 86, 6);
-    if (r.is_companion && charged && !is_first_of_two(r.flags) && (!r.player || !r.player->has_passive(68)))
+    if (r.is_companion && charged && !is_first_of_two(r.flags) && (!r.player || !r.player->has_passive(info::passive::satiety_cost_guard)))
         if (auto* valet = dynamic_cast<unit::valet_unit_t*>(&r.user))
             charge_companion_satiety(r.order, *valet, r.context.record ? *r.context.record : *r.display);
     if (r.context.record && bit(*r.context.record, 84, 5) && bit(*r.context.record, 81, 3)) {
@@ -844,6 +869,134 @@ int32_t finish_run(run_t& r)
     return r.result;
 }
 
+// The order's record of the user, the presentation and the warp; whether the user stands in a
+// refuge.
+void record_user_in_order(run_t& r, const info::skillinf_t& presentation, bool confused)
+{
+    act::action_t& order = r.order;
+    unit::unit_t& user = r.user;
+    // Taken again: a random facing has just turned the user.
+    act::snapshot_unit(order.user, user);
+    order.user.value_a = confused ? 1 : 0;
+    order.user.value_b = r.options.user_mark == 1 ? 1 : 0;
+    order.record = *r.display;
+    order.run_flags = r.flags;
+    order.from_source = r.context.origin != nullptr || r.context.source_serial != 0;
+    order.param = r.context.order_extra;
+    order.motion_id = uint32_t(presentation_id_of(presentation));
+    if (r.options.warping)
+        order.warp = warp_record_of(*r.options.warping, uint32_t(user.serial));
+    if (user.has_passive(info::passive::motion_override)) {
+        // Matched against the presentation record's own id.
+        uint32_t id = uint32_t(presentation.id);
+        if (replace_by_passive(user, 112, id))
+            order.motion_id = id;
+    }
+    // A unit held by a hug shows the kind-169 form of its presentation.
+    if (!user.hug.second.expired() && user.has_passive(info::passive::hug_motion_override))
+        replace_by_passive(user, 169, order.motion_id);
+    if (r.battle && single_cell(user))
+        r.user_in_refuge = cell_holds_refuge(*r.battle, user.rect());
+}
+
+// The areas the action may take: the fixed target's, or those the range resolves.
+std::vector<target_area_t> action_areas(run_t& r, const action_modifiers_t& m)
+{
+    unit::unit_t& user = r.user;
+    const action_context_t& context = r.context;
+    // The range as the display record names it: the random ranges draw a new seed each use.
+    uint32_t range_id = uint32_t(skill_area_id(*r.display));
+    range_request_t request;
+    bool refine = bit(*r.display, 84, 6);
+    // The player's fixed attack shows its own range: the view replaces the range id and gives
+    // the resolution flag and the request that go with it.
+    if (context.record && bit(*context.record, 84, 7) && user.is_player() && user.has_fixed_attack()) {
+        unit::attack_view_t view;
+        int32_t viewed = int32_t(range_id);
+        user.attack_view(view, viewed);
+        range_id = uint32_t(viewed);
+        refine = view.flag;
+        request.id = uint32_t(view.skill_id);
+        request.boosts = std::move(view.kind86);
+        request.flag = view.mark;
+    }
+    seeded_range_t area = seeded_range_for_skill(range_id, user);
+    const uint32_t rid = area.id;
+    r.committed = r.committed || r.options.commit_empty == 1 || rid == 0x220000F6u || rid == 0x220000F7u ||
+                  rid == 0x220000FDu || r.options.warping != nullptr;
+
+    std::vector<target_area_t> areas;
+    if (r.options.fixed_target) {
+        target_area_t a;
+        a.rect = user.rect();
+        for (int32_t y = a.rect.y0; y < a.rect.y1; ++y)
+            for (int32_t x = a.rect.x0; x < a.rect.x1; ++x)
+                a.cells.push_back({x, y});
+        a.units.push_back(r.options.fixed_target);
+        areas.push_back(std::move(a));
+        r.order.target_fixed = true;
+    } else if (r.battle) {
+        action_targets_t found;
+        resolve_action_targets(found, context.record ? *context.record : *r.display, request, refine, user, user.dir,
+                               r.committed, m.target_option != 0, false, area);
+        areas = std::move(found.areas);
+    }
+    if (is_throw(r))
+        for (target_area_t& a : areas) {
+            const bool any = std::any_of(a.units.begin(), a.units.end(),
+                                         [&](const unit_ptr& u) { return u && rects_overlap_(u->rect(), a.rect); });
+            if (!any)
+                a.units.clear();
+        }
+    return areas;
+}
+
+// The units of the chosen area the action reaches; a throw keeps those under its area.
+std::vector<unit_ptr> area_units(const run_t& r)
+{
+    std::vector<unit_ptr> units = r.area.units;
+    if (!is_throw(r))
+        return units;
+    std::vector<unit_ptr> narrowed;
+    for (const unit_ptr& u : units)
+        if (u && rects_overlap_(u->rect(), r.area.rect) && !(r.user_in_refuge && rects_equal(u->rect(), r.user.rect())))
+            narrowed.push_back(u);
+    if (!narrowed.empty())
+        units = std::move(narrowed);
+    return units;
+}
+
+// The targets in order of distance from the user, the floor object the action discards, then
+// the effects and the targets' stage.
+void run_on_units(run_t& r, std::vector<unit_ptr> units, const std::vector<const info::skillinf_t*>& records)
+{
+    act::action_t& order = r.order;
+    if (r.battle && r.battle->pending_discard) {
+        if (bit(*r.display, 84, 7)) {
+            auto so = std::make_unique<act::discard_object_t<2>>();
+            so->object = std::move(r.battle->pending_discard);
+            order.suborders.push_back(std::move(so));
+        } else {
+            auto so = std::make_unique<act::discard_object_t<3>>();
+            so->object = std::move(r.battle->pending_discard);
+            order.suborders.push_back(std::move(so));
+        }
+        r.battle->pending_discard.reset();
+    }
+    const grid_rect_t ur = r.user.rect();
+    std::stable_sort(units.begin(), units.end(), [&](const unit_ptr& a, const unit_ptr& b) {
+        return area_centre_distance2_rects(a->rect(), ur) < area_centre_distance2_rects(b->rect(), ur);
+    });
+    if (bit(*r.display, 83, 4))
+        std::reverse(units.begin(), units.end());
+    for (const unit_ptr& u : units)
+        r.targets.push_back(make_unit_snapshot(u));
+    r.defeats.battle = r.battle;
+    r.defeats.display_record = r.display;
+    build_effects(r, records);
+    run_targets(r);
+}
+
 } // namespace
 
 int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& action_order, unit::unit_t& user,
@@ -893,92 +1046,18 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
         r.committed = true;
         preferred.reset();
     }
-
-    // Taken again: a random facing has just turned the user.
-    act::snapshot_unit(order->user, user);
-    order->user.value_a = confused ? 1 : 0;
-    order->user.value_b = options.user_mark == 1 ? 1 : 0;
-    order->record = *r.display;
-    order->run_flags = flags;
-    order->from_source = context.origin != nullptr || context.source_serial != 0;
-    order->param = context.order_extra;
-    order->motion_id = uint32_t(presentation_id_of(presentation));
-    if (options.warping)
-        order->warp = warp_record_of(*options.warping, uint32_t(user.serial));
-    if (user.has_passive(112)) {
-        // Matched against the presentation record's own id.
-        uint32_t id = uint32_t(presentation.id);
-        if (replace_by_passive(user, 112, id))
-            order->motion_id = id;
-    }
-    // A unit held by a hug shows the kind-169 form of its presentation.
-    if (!user.hug.second.expired() && user.has_passive(169))
-        replace_by_passive(user, 169, order->motion_id);
-    if (r.battle && single_cell(user))
-        r.user_in_refuge = cell_holds_refuge(*r.battle, user.rect());
+    record_user_in_order(r, presentation, confused);
 
     bool arm161 = false;
     if ((flags & announce) && context.text_id != -1)
         announce_line(*order, user, context, *r.display, arm161, r.throw_line);
 
-    // The range as the display record names it: the random ranges draw a new seed each use.
-    uint32_t range_id = uint32_t(skill_area_id(*r.display));
-    range_request_t request;
-    bool refine = bit(*r.display, 84, 6);
-    // The player's fixed attack shows its own range: the view replaces the range id and gives
-    // the resolution flag and the request that go with it.
-    if (context.record && bit(*context.record, 84, 7) && user.is_player() && user.has_fixed_attack()) {
-        unit::attack_view_t view;
-        int32_t viewed = int32_t(range_id);
-        user.attack_view(view, viewed);
-        range_id = uint32_t(viewed);
-        refine = view.flag;
-        request.id = uint32_t(view.skill_id);
-        request.boosts = std::move(view.kind86);
-        request.flag = view.mark;
-    }
-    seeded_range_t area = seeded_range_for_skill(range_id, user);
-    const uint32_t rid = area.id;
-    r.committed = r.committed || options.commit_empty == 1 || rid == 0x220000F6u || rid == 0x220000F7u ||
-                  rid == 0x220000FDu || options.warping != nullptr;
-
-    std::vector<target_area_t> areas;
-    if (options.fixed_target) {
-        target_area_t a;
-        a.rect = user.rect();
-        for (int32_t y = a.rect.y0; y < a.rect.y1; ++y)
-            for (int32_t x = a.rect.x0; x < a.rect.x1; ++x)
-                a.cells.push_back({x, y});
-        a.units.push_back(options.fixed_target);
-        areas.push_back(std::move(a));
-        order->target_fixed = true;
-    } else if (r.battle) {
-        action_targets_t found;
-        resolve_action_targets(found, context.record ? *context.record : *r.display, request, refine, user,
-                               user.dir, r.committed, m.target_option != 0, false, area);
-        areas = std::move(found.areas);
-    }
-    if (is_throw(r))
-        for (target_area_t& a : areas) {
-            const bool any = std::any_of(a.units.begin(), a.units.end(),
-                                         [&](const unit_ptr& u) { return u && rects_overlap_(u->rect(), a.rect); });
-            if (!any)
-                a.units.clear();
-        }
+    std::vector<target_area_t> areas = action_areas(r, m);
     const std::vector<const info::skillinf_t*> records = effect_records_of(*r.display);
     r.area = choose_area(areas, user, preferred);
     order->area_rect = r.area.rect;
     order->area_cells = r.area.cells;
-    std::vector<unit_ptr> units = r.area.units;
-    if (is_throw(r)) {
-        std::vector<unit_ptr> narrowed;
-        for (const unit_ptr& u : units)
-            if (u && rects_overlap_(u->rect(), r.area.rect) &&
-                !(r.user_in_refuge && rects_equal(u->rect(), user.rect())))
-                narrowed.push_back(u);
-        if (!narrowed.empty())
-            units = std::move(narrowed);
-    }
+    std::vector<unit_ptr> units = area_units(r);
     if (arm161 && std::any_of(units.begin(), units.end(), [](const unit_ptr& u) { return u && !inert(*u); })) {
         data::battle_message_t msg = data::expand_text_tags(161, 0);
         unit::tagged_name(msg, user);
@@ -987,32 +1066,8 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     const bool valid_targets = !units.empty();
     if (r.is_player)
         get_pc(*r.player).had_targets = valid_targets;
-    if (valid_targets || r.committed) {
-        if (r.battle && r.battle->pending_discard) {
-            if (bit(*r.display, 84, 7)) {
-                auto so = std::make_unique<act::discard_object_t<2>>();
-                so->object = std::move(r.battle->pending_discard);
-                order->suborders.push_back(std::move(so));
-            } else {
-                auto so = std::make_unique<act::discard_object_t<3>>();
-                so->object = std::move(r.battle->pending_discard);
-                order->suborders.push_back(std::move(so));
-            }
-            r.battle->pending_discard.reset();
-        }
-        const grid_rect_t ur = user.rect();
-        std::stable_sort(units.begin(), units.end(), [&](const unit_ptr& a, const unit_ptr& b) {
-            return area_centre_distance2_rects(a->rect(), ur) < area_centre_distance2_rects(b->rect(), ur);
-        });
-        if (bit(*r.display, 83, 4))
-            std::reverse(units.begin(), units.end());
-        for (const unit_ptr& u : units)
-            r.targets.push_back(make_unit_snapshot(u));
-        r.defeats.battle = r.battle;
-        r.defeats.display_record = r.display;
-        build_effects(r, records);
-        run_targets(r);
-    }
+    if (valid_targets || r.committed)
+        run_on_units(r, std::move(units), records);
     return finish_run(r);
 }
 

@@ -23,6 +23,7 @@
 
 #include "battle/act/order.h"
 #include "battle/logic/action_entry.h"
+#include "battle/logic/pipeline.h"
 #include "battle/logic/rules_forward.h"
 
 namespace tovel::battle::logic {
@@ -47,6 +48,15 @@ struct run_options_t {
     // Receives the planned move the action recorded.
     auto_walk_t* walk_out = nullptr;
 };
+
+// The effect objects of an action, in the order the protocol asks them: one for each of the
+// records that has a class, then the pipeline's own objects for inflicted conditions, marked
+// conditions, hugs and captures. A user with kind-160 passives lifts its conditions first; an
+// attack that strikes the party first moves the party's targets to the front.
+effect_list_t make_action_effects(act::action_t& order, unit::unit_t& user, unit_snapshot_t& user_snapshot,
+                                  effect_shared_t& shared, action_context_t& context,
+                                  const std::vector<const info::skillinf_t*>& records,
+                                  const info::skillinf_t* throw_record, snapshot_list_t& targets);
 
 // 0 nothing done, 1 done, 2 done with a second strike. action_order receives the order even
 // when nothing was appended to orders.

@@ -246,14 +246,14 @@ bool step_unit(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int3
 {
     int dir = direction;
     const bool confused =
-        !forced && unit.has_passive(26) && stream_chance(first_step_stream, config::get_float(32, 0.5));
+        !forced && unit.has_passive(info::passive::confusion) && stream_chance(first_step_stream, config::get_float(32, 0.5));
     if (confused) {
         dir = confused_direction(unit, dir);
         if (dir < 0)
             return true;
-    } else if (mode != 2 && unit.has_passive(43)) {
+    } else if (mode != 2 && unit.has_passive(info::passive::sidestep)) {
         dir = sidestep_direction(unit, mode, avoid_marked, dir);
-    } else if (unit.hostile_side() != 0 && avoid_marked == 0 && unit.has_passive(166)) {
+    } else if (unit.hostile_side() != 0 && avoid_marked == 0 && unit.has_passive(info::passive::wary_sidestep)) {
         if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit))
             dir = wary_sidestep_direction(*npc, dir);
     }

@@ -68,7 +68,7 @@ double row_of_nines(double v)
 
 int32_t unit_race(const unit::unit_t& unit, bool with_override)
 {
-    if (with_override && unit.has_passive(30))
+    if (with_override && unit.has_passive(info::passive::race_override))
         return 0x28000001;
     return unit.data ? unit_record_word(*unit.data, 28) : 0;
 }
@@ -232,7 +232,7 @@ double apply_element_affinity(double damage, int32_t element, const unit_snapsho
     return damage * (bonus - resist + 1.0);
 }
 
-double apply_attacker_modifier(double damage, int32_t kind, const passive_query_t& attacker,
+double apply_attacker_modifier(double damage, info::passive kind, const passive_query_t& attacker,
                                const info::skillinf_t& effect)
 {
     if (!attacker.has_passive(kind))
@@ -247,7 +247,7 @@ double apply_attacker_modifier(double damage, int32_t kind, const passive_query_
     return damage + damage * double(passive_float(*last, 36)) + double(passive_float(*last, 32));
 }
 
-double apply_defender_modifier(double damage, int32_t kind, const unit::unit_t& defender)
+double apply_defender_modifier(double damage, info::passive kind, const unit::unit_t& defender)
 {
     if (!defender.has_passive(kind))
         return damage;
@@ -290,233 +290,289 @@ double critical_chance(const info::skillinf_t& effect, const unit::unit_t& user,
     return p;
 }
 
-attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
-{
-    attack_outcome_t out;
-    const info::skillinf_t& effect = *in.effect;
-    unit_snapshot_t& attacker = *in.attacker;
-    unit_snapshot_t& defender = *in.defender;
-    passive_query_t& query = *in.attacker_query;
-    const unit::unit_t* au = attacker.unit;
-    const unit::unit_t* du = defender.unit;
-    const uint8_t p0 = param(effect, 0), p1 = param(effect, 1), p2 = param(effect, 2), p3 = param(effect, 3);
-    const int32_t race_id = effect_int(effect, 36);
-    const double multiplier = effect_float(effect, 52);
-    const double addend = effect_float(effect, 56);
+namespace {
 
-    int32_t element = effect_element(effect, au);
-    const bool ignores_defence = bit(p0, 7) || in.lead;
+// What every step of one attack's damage reads: the inputs, the effect's parameter bytes and
+// what follows from them.
+struct attack_terms_t {
+    const attack_inputs_t& in;
+    const info::skillinf_t& effect;
+    unit_snapshot_t& attacker;
+    unit_snapshot_t& defender;
+    passive_query_t& query;
+    const unit::unit_t* au;
+    const unit::unit_t* du;
+    uint8_t p0, p1, p2, p3;
+    int32_t race_id;
+    double multiplier;
+    double addend;
+    int32_t element;
+    bool ignores_defence;
+    // 0 when the effect needs no finishing blow, 1 when the attacker has one, -1 when it lacks it.
+    int32_t need37;
+    bool phys;
+    int32_t side;
+};
+
+attack_terms_t attack_terms(const attack_inputs_t& in)
+{
+    const info::skillinf_t& effect = *in.effect;
+    passive_query_t& query = *in.attacker_query;
+    const unit::unit_t* au = in.attacker->unit;
+    const uint8_t p0 = param(effect, 0);
     int32_t need37 = 0;
     if (bit(p0, 6))
-        need37 = query.has_passive(37) ? 1 : -1;
-    const bool phys = au && au->data && bit(unit_record_byte(*au->data, 72), 6) ? false : bit(p0, 0);
-    const int32_t side = defender.side;
+        need37 = query.has_passive(info::passive::finishing_blow) ? 1 : -1;
+    return {in,
+            effect,
+            *in.attacker,
+            *in.defender,
+            query,
+            au,
+            in.defender->unit,
+            p0,
+            param(effect, 1),
+            param(effect, 2),
+            param(effect, 3),
+            effect_int(effect, 36),
+            effect_float(effect, 52),
+            effect_float(effect, 56),
+            effect_element(effect, au),
+            bit(p0, 7) || in.lead,
+            need37,
+            au && au->data && bit(unit_record_byte(*au->data, 72), 6) ? false : bit(p0, 0),
+            in.defender->side};
+}
 
-    // Base damage.
-    double damage = 0.0;
-    if (bit(p1, 5) && in.lead && in.item && in.item->info) {
-        const info::unitinf_t& item_record = *in.item->info;
+// The base damage of an item thrown as a lead's attack: the item's own stats, element and
+// passives.
+double item_base_damage(attack_terms_t& a, attack_outcome_t& out)
+{
+    const data::item_t& item = *a.in.item;
+    const info::unitinf_t& item_record = *item.info;
+    double stats[4] = {0, 0, 0, 0};
+    const double ones[4] = {1, 1, 1, 1};
+    data::add_item_stats(item, stats, ones, nullptr);
+    double base = 0.0;
+    if (item_record.kind == 7 && bit(unit_record_byte(item_record, 24), 4))
+        base = stats[3];
+    else if (item_record.kind == 7 || item_record.kind == 6)
+        base = stats[1];
+    else if (item_record.kind == 8)
+        base = stats[2];
+    out.special = true;
+    a.element = unit_record_word(item_record, 4);
+    if (a.element == -2)
+        a.element = -1;
+    out.item_passives =
+        std::make_shared<data::passive_map_t>(data::build_keyed_map(item, a.au ? a.au->data_id() : 0, true));
+    a.query.table = out.item_passives.get();
+    return (a.addend + base) * a.multiplier;
+}
+
+// Base damage.
+double base_damage(attack_terms_t& a, attack_outcome_t& out)
+{
+    const attack_inputs_t& in = a.in;
+    const unit::unit_t* au = a.au;
+    if (bit(a.p1, 5) && in.lead && in.item && in.item->info)
+        return item_base_damage(a, out);
+    if (bit(a.p1, 3))
+        return largest_float;
+    if (bit(a.p0, 4))
+        return a.addend;
+    const int32_t k = bit(a.p1, 4) ? 28 : bit(a.p0, 2) ? 19 : bit(a.p0, 3) ? 23 : bit(a.p0, 1) ? 4 : 2;
+    double base = 0.0;
+    if (in.source) {
+        a.element = effect_int(a.effect, 68) == -2 ? -1 : effect_int(a.effect, 68);
         double stats[4] = {0, 0, 0, 0};
-        const double ones[4] = {1, 1, 1, 1};
-        data::add_item_stats(*in.item, stats, ones, nullptr);
-        double base = 0.0;
-        if (item_record.kind == 7 && bit(unit_record_byte(item_record, 24), 4))
-            base = stats[3];
-        else if (item_record.kind == 7 || item_record.kind == 6)
-            base = stats[1];
-        else if (item_record.kind == 8)
-            base = stats[2];
-        damage = (addend + base) * multiplier;
-        out.special = true;
-        element = unit_record_word(item_record, 4);
-        if (element == -2)
-            element = -1;
-        out.item_passives = std::make_shared<data::passive_map_t>(
-            data::build_keyed_map(*in.item, au ? au->data_id() : 0, true));
-        query.table = out.item_passives.get();
-    } else if (bit(p1, 3)) {
-        damage = largest_float;
-    } else if (bit(p0, 4)) {
-        damage = addend;
+        source_stats(*in.source, au, stats);
+        base = k >= 1 && k <= 4 ? stats[k - 1] : 0.0;
     } else {
-        const int32_t k = bit(p1, 4) ? 28 : bit(p0, 2) ? 19 : bit(p0, 3) ? 23 : bit(p0, 1) ? 4 : 2;
-        double base = 0.0;
-        if (in.source) {
-            element = effect_int(effect, 68) == -2 ? -1 : effect_int(effect, 68);
-            double stats[4] = {0, 0, 0, 0};
-            source_stats(*in.source, au, stats);
-            base = k >= 1 && k <= 4 ? stats[k - 1] : 0.0;
-        } else {
-            base = stat_value(attacker, defender, k, 0.0);
-            if (au && bit(first_flag_byte(*au), 0) && k == 2) {
-                double sm = 0.0, sa = 0.0;
-                for (const auto& [record, count] : au->collect_passives(61)) {
-                    sm += count_times(count, *record, 36);
-                    sa += count_times(count, *record, 32);
-                }
-                if (sm != 0.0)
-                    base *= base < 0.0 ? 1.0 - sm : 1.0 + sm;
-                if (sa != 0.0)
-                    base += sa;
+        base = stat_value(a.attacker, a.defender, k, 0.0);
+        if (au && bit(first_flag_byte(*au), 0) && k == 2) {
+            double sm = 0.0, sa = 0.0;
+            for (const auto& [record, count] : au->collect_passives(61)) {
+                sm += count_times(count, *record, 36);
+                sa += count_times(count, *record, 32);
             }
-            if (bit(p2, 2) && au && bit(first_flag_byte(*au), 0) && is_the_player(*au))
-                base *= std::max(1.0, double(unit::party_mp()));
+            if (sm != 0.0)
+                base *= base < 0.0 ? 1.0 - sm : 1.0 + sm;
+            if (sa != 0.0)
+                base += sa;
         }
-        damage = need37 == -1 ? base : multiplier * base + addend;
-        out.special = bit(effect_byte(effect, 84), 7);
+        if (bit(a.p2, 2) && au && bit(first_flag_byte(*au), 0) && is_the_player(*au))
+            base *= std::max(1.0, double(unit::party_mp()));
     }
+    out.special = bit(effect_byte(a.effect, 84), 7);
+    return a.need37 == -1 ? base : a.multiplier * base + a.addend;
+}
 
-    // Instant kill.
+// Instant kill: whether the attack kills its target outright.
+bool rolls_instant_kill(const attack_terms_t& a)
+{
+    const attack_inputs_t& in = a.in;
+    const unit::unit_t* du = a.du;
+    const bool exempt = !du || bit(a.p1, 3) || (second_flag_byte(*du) & 0x06) != 0 ||
+                        (first_flag_byte(*du) & 0x0C) != 0 || in.source;
+    if (exempt)
+        return false;
+    const int32_t race = unit_race(*du, false);
+    const int32_t pa = int8_t(param(a.effect, 8)), pb = int8_t(param(a.effect, 9)), pc = int8_t(param(a.effect, 10));
+    if (bit(a.p1, 0) && race != 0 && race == a.race_id)
+        return true;
+    if (pc != 0) {
+        const double p = pa + pb + pc >= 100 ? pc / std::max(tiny, double(pa + pc)) : pc / 100.0;
+        return roll_on(rule_stream::kill, p);
+    }
+    if (bit(a.p1, 7))
+        return roll_on(rule_stream::kill, config::get_float(63, 0.0));
+    if (!a.phys)
+        return false;
+    bool named = false;
+    if (race != 0)
+        for (const auto& [record, count] : a.query.collect_passives(71))
+            named = named || passive_int(*record, 16) == race;
+    if (named)
+        return true;
     bool kill = false;
-    if (in.subject) {
-        const bool exempt = !du || bit(p1, 3) || (second_flag_byte(*du) & 0x06) != 0 ||
-                            (first_flag_byte(*du) & 0x0C) != 0 || in.source;
-        if (!exempt) {
-            const int32_t race = unit_race(*du, false);
-            const int32_t a = int8_t(param(effect, 8)), b = int8_t(param(effect, 9)), c = int8_t(param(effect, 10));
-            if (bit(p1, 0) && race != 0 && race == race_id) {
-                kill = true;
-            } else if (c != 0) {
-                const double p = a + b + c >= 100 ? c / std::max(tiny, double(a + c)) : c / 100.0;
+    if (a.query.has_passive(info::passive::instant_kill) && !du->has_passive(info::passive::instant_kill_guard)) {
+        if (!bit(effect_byte(a.effect, 84), 7))
+            discard_on(rule_stream::kill);
+        for (const auto& [record, count] : a.query.collect_passives(info::passive::instant_kill)) {
+            double p = passive_float(*record, size_t(32 + 4 * a.side));
+            if (in.order_flag)
+                p *= config::get_float(64, 1.0);
+            if (!(p > 0.0))
+                continue;
+            for (int32_t i = 0; i < count && !kill; ++i)
                 kill = roll_on(rule_stream::kill, p);
-            } else if (bit(p1, 7)) {
-                kill = roll_on(rule_stream::kill, config::get_float(63, 0.0));
-            } else if (phys) {
-                bool named = false;
-                if (race != 0)
-                    for (const auto& [record, count] : query.collect_passives(71))
-                        named = named || passive_int(*record, 16) == race;
-                if (named) {
-                    kill = true;
-                } else if (query.has_passive(20) && !du->has_passive(80)) {
-                    if (!bit(effect_byte(effect, 84), 7))
-                        discard_on(rule_stream::kill);
-                    for (const auto& [record, count] : query.collect_passives(20)) {
-                        double p = passive_float(*record, size_t(32 + 4 * side));
-                        if (in.order_flag)
-                            p *= config::get_float(64, 1.0);
-                        if (!(p > 0.0))
-                            continue;
-                        for (int32_t i = 0; i < count && !kill; ++i)
-                            kill = roll_on(rule_stream::kill, p);
-                        if (kill)
-                            break;
-                    }
-                }
-            }
+            if (kill)
+                break;
         }
-        in.subject->kill = kill;
     }
+    return kill;
+}
 
-    // Critical hit, else the defence.
-    bool critical = false;
-    if (in.subject && in.effect_object && !kill && in.effect_object->critical_test(defender, out.special)) {
-        critical = true;
-        in.subject->hit_state = 3;
-        damage += config::get_float(160, 0.0);
-    } else if (!ignores_defence) {
-        damage -= 0.5 * stat_value(attacker, defender, 16, 0.0);
-    }
-    damage = at_least(damage, 1.0);
-
-    // Rate x.
+// Rate x: race, conditions, category and critical bonuses.
+double rate_x(const attack_terms_t& a, bool critical)
+{
+    const attack_inputs_t& in = a.in;
+    const unit::unit_t* au = a.au;
+    const unit::unit_t* du = a.du;
     double x = 1.0;
-    if (phys && query.has_passive(57) && du) {
+    if (a.phys && a.query.has_passive(info::passive::race_bane) && du) {
         const int32_t race = unit_race(*du, true);
         if (race != 0)
-            for (const auto& [record, count] : query.collect_passives(57))
+            for (const auto& [record, count] : a.query.collect_passives(info::passive::race_bane))
                 if (passive_int(*record, 16) == race)
                     x += count_times(count, *record, 36);
     }
-    if (bit(p2, 5) && race_id != 0 && du && race_id == unit_race(*du, true))
+    if (bit(a.p2, 5) && a.race_id != 0 && du && a.race_id == unit_race(*du, true))
         x += config::get_float(69, 0.0);
     if (!in.lead && !in.source && au) {
-        if (phys && !own_list_empty(*au))
-            x += condition_linked_sum(*au, 63, side);
+        if (a.phys && !own_list_empty(*au))
+            x += condition_linked_sum(*au, 63, a.side);
         extremes_t e;
-        for (const auto& [record, count] : query.collect_passives(6)) {
+        for (const auto& [record, count] : a.query.collect_passives(6)) {
             const int32_t id = passive_int(*record, 20);
             const int32_t category = passive_int(*record, 16);
-            if ((id == INT_MIN || id == effect.id) && ((category == 1 && bit(p0, 0)) || (category == 3 && bit(p0, 1))))
+            if ((id == INT_MIN || id == a.effect.id) &&
+                ((category == 1 && bit(a.p0, 0)) || (category == 3 && bit(a.p0, 1))))
                 e.add(passive_float(*record, 36));
         }
         x += e.sum();
     }
     if (du) {
         extremes_t e;
-        for (const auto& [record, count] : du->collect_passives(7))
+        for (const auto& [record, count] : du->collect_passives(info::passive::damage_taken_scale))
             e.add(passive_float(*record, 36));
         x += e.sum();
     }
     if (critical)
         x += config::get_float(159, 0.0);
-    if (need37 != -1) {
-        const double f = effect_float(effect, 60);
+    if (a.need37 != -1) {
+        const double f = effect_float(a.effect, 60);
         x = f < 1.0 ? f * x : x + (f - 1.0);
     }
-    damage = at_least(damage * x, 1.0);
+    return x;
+}
 
-    // The defender's factor against this attacker.
-    if (!in.source && du && au) {
-        double m = 1.0;
-        const int32_t attacker_id = au->data_id();
-        for (const auto& [record, count] : du->collect_passives(31))
-            for (size_t o : {16u, 20u, 24u, 28u})
-                if (passive_int(*record, o) == attacker_id) {
-                    m += count_times(count, *record, 36);
-                    break;
-                }
-        damage = at_least(m * damage, 0.0);
-    }
+// The defender's factor against this attacker.
+double factor_against_attacker(const attack_terms_t& a, double damage)
+{
+    if (a.in.source || !a.du || !a.au)
+        return damage;
+    double m = 1.0;
+    const int32_t attacker_id = a.au->data_id();
+    for (const auto& [record, count] : a.du->collect_passives(31))
+        for (size_t o : {16u, 20u, 24u, 28u})
+            if (passive_int(*record, o) == attacker_id) {
+                m += count_times(count, *record, 36);
+                break;
+            }
+    return at_least(m * damage, 0.0);
+}
 
-    if (!in.reflected)
-        damage = apply_element_affinity(damage, element, defender, &query, !in.lead && !in.source);
-
-    // Rate y.
+// Rate y: category bonuses of both sides, conditions and the proximity aura.
+double rate_y(const attack_terms_t& a, bool special)
+{
+    const attack_inputs_t& in = a.in;
+    const unit::unit_t* du = a.du;
     double y = 1.0;
     if (!in.lead && !in.source)
-        for (const auto& [record, count] : query.collect_passives(8))
-            if (passive_int(*record, 16) != 1 || out.special)
+        for (const auto& [record, count] : a.query.collect_passives(8))
+            if (passive_int(*record, 16) != 1 || special)
                 y += count_times(count, *record, 36);
     if (du) {
         for (const auto& [record, count] : du->collect_passives(9))
             y += count_times(count, *record, 36);
         if (!own_list_empty(*du))
-            y += condition_linked_sum(*du, 72, side);
+            y += condition_linked_sum(*du, 72, a.side);
     }
     if (!in.source) {
         auto presence_bonus = [&y](const unit::unit_t* u, size_t offset) {
-            if (!u || !u->has_passive(79) || controller_presence(*u) <= 0)
+            if (!u || !u->has_passive(info::passive::proximity_aura) || controller_presence(*u) <= 0)
                 return;
             double high = 0.0, low = 0.0;
-            for (const auto& [record, count] : u->collect_passives(79)) {
+            for (const auto& [record, count] : u->collect_passives(info::passive::proximity_aura)) {
                 const double v = count_times(count, *record, offset);
                 high = std::max(high, v);
                 low = std::min(low, v);
             }
             y += high + low;
         };
-        presence_bonus(au, 32);
+        presence_bonus(a.au, 32);
         presence_bonus(du, 36);
     }
-    damage = y * damage;
+    return y;
+}
 
-    // Late modifiers.
-    if (damage > 0.0 && (bit(p0, 0) || bit(p0, 1)))
-        damage = apply_attacker_modifier(damage, bit(p0, 0) ? 96 : 97, query, effect);
+// Late modifiers: the category modifiers, condition doublings, the difficulty and the kind-44
+// factor.
+double late_modifiers(const attack_terms_t& a, double damage)
+{
+    const unit::unit_t* au = a.au;
+    const unit::unit_t* du = a.du;
+    const bool physical_or_other = bit(a.p0, 0) || bit(a.p0, 1);
+    if (damage > 0.0 && physical_or_other)
+        damage = apply_attacker_modifier(
+            damage, bit(a.p0, 0) ? info::passive::physical_damage_dealt : info::passive::other_damage_dealt, a.query,
+            a.effect);
     if (damage > 0.0 && du) {
         if (!du->hug.second.expired())
-            damage = apply_defender_modifier(damage, 75, *du);
-        if (damage > 0.0 && (bit(p0, 0) || bit(p0, 1)))
-            damage = apply_defender_modifier(damage, bit(p0, 0) ? 88 : 89, *du);
+            damage = apply_defender_modifier(damage, info::passive::hugged_damage_taken, *du);
+        if (damage > 0.0 && physical_or_other)
+            damage = apply_defender_modifier(
+                damage, bit(a.p0, 0) ? info::passive::physical_damage_taken : info::passive::other_damage_taken, *du);
     }
     if (damage > 0.0) {
         double f = 1.0;
-        if (bit(p2, 1) && au && carries_flagged_condition(*au, 51, 4))
+        if (bit(a.p2, 1) && au && carries_flagged_condition(*au, 51, 4))
             f = 2.0;
-        if (bit(p3, 0) && du && carries_flagged_condition(*du, 51, 4))
+        if (bit(a.p3, 0) && du && carries_flagged_condition(*du, 51, 4))
             f *= 1.5;
-        if (bit(p1, 2))
+        if (bit(a.p1, 2))
             f *= 0.5;
         if (f != 1.0)
             damage *= f;
@@ -524,53 +580,94 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
     if (damage > 0.0 && du) {
         const info::difficultyinf_t& d = battle_difficulty(du);
         const double g = difficulty_float(d, second_flag_byte(*du) == 0 ? 12 : 16);
-        if (g > 1.0 || (g < 1.0 && !du->has_passive(101)))
+        if (g > 1.0 || (g < 1.0 && !du->has_passive(info::passive::full_reflection)))
             damage = at_least(g * damage, 1.0);
     }
     if (damage > 0.0 && du) {
         double s = 0.0;
         for (const auto& [record, count] : du->collect_passives(44))
-            if ((element >= 0 && element <= 2 && passive_int(*record, 16) == element) ||
-                passive_int(*record, 24) == effect.id)
+            if ((a.element >= 0 && a.element <= 2 && passive_int(*record, 16) == a.element) ||
+                passive_int(*record, 24) == a.effect.id)
                 s += count_times(count, *record, 32);
         if (s != 0.0)
             damage *= s;
     }
+    return damage;
+}
 
-    // Finishing.
+// Finishing: rounding, kills, the HP floors of the effect and the difficulty, race immunity.
+double finish_damage(const attack_terms_t& a, double damage, bool kill)
+{
+    const attack_inputs_t& in = a.in;
+    const unit::unit_t* au = a.au;
+    const unit::unit_t* du = a.du;
     damage = truncate_damage(damage);
-    if (bit(p1, 6))
+    if (bit(a.p1, 6))
         damage = 1.0;
-    out.kill = kill;
     if (kill) {
-        damage = row_of_nines(std::max({defender.max_hp, in.hp, damage}));
-    } else if (bit(p1, 3)) {
-        const double h = defender.max_hp;
+        damage = row_of_nines(std::max({a.defender.max_hp, in.hp, damage}));
+    } else if (bit(a.p1, 3)) {
+        const double h = a.defender.max_hp;
         damage = std::max(h, std::nextafter(std::floor(h + 1.0), 0.0));
     }
     const info::difficultyinf_t& difficulty = battle_difficulty(du ? du : au);
-    if (need37 == -1 || bit(p2, 0) || (data::difficulty_keeps_one_hp(&difficulty) && du && first_flag_byte(*du) != 0))
+    if (a.need37 == -1 || bit(a.p2, 0) ||
+        (data::difficulty_keeps_one_hp(&difficulty) && du && first_flag_byte(*du) != 0))
         if (in.hp - damage < 1.0)
             damage = in.hp - 1.0000000000000002;
-    if (data::difficulty_softens_blows(&difficulty) && damage > 1.0 && du && first_flag_byte(*du) != 0 && !du->has_passive(101))
+    if (data::difficulty_softens_blows(&difficulty) && damage > 1.0 && du && first_flag_byte(*du) != 0 &&
+        !du->has_passive(info::passive::full_reflection))
         damage = 1.0;
-    if (bit(p0, 5)) {
-        out.damage = 0.0;
-        return out;
-    }
-    if (damage > 0.0 && phys && du) {
+    if (bit(a.p0, 5))
+        return 0.0;
+    if (damage > 0.0 && a.phys && du) {
         const int32_t race = unit_race(*du, false);
         bool immune = false;
-        if (race != 0 && query.has_passive(67))
-            for (const auto& [record, count] : query.collect_passives(67))
+        if (race != 0 && a.query.has_passive(info::passive::spares_race))
+            for (const auto& [record, count] : a.query.collect_passives(info::passive::spares_race))
                 immune = immune || passive_int(*record, 16) == race;
         if (immune) {
             damage = 0.0;
             if (au && is_the_player(*au))
-                note_race_immunity(defender, *au, race);
+                note_race_immunity(a.defender, *au, race);
         }
     }
-    out.damage = damage;
+    return damage;
+}
+
+} // namespace
+
+attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
+{
+    attack_outcome_t out;
+    attack_terms_t a = attack_terms(in);
+    double damage = base_damage(a, out);
+
+    bool kill = false;
+    if (in.subject) {
+        kill = rolls_instant_kill(a);
+        in.subject->kill = kill;
+    }
+
+    // Critical hit, else the defence.
+    bool critical = false;
+    if (in.subject && in.effect_object && !kill && in.effect_object->critical_test(a.defender, out.special)) {
+        critical = true;
+        in.subject->hit_state = 3;
+        damage += config::get_float(160, 0.0);
+    } else if (!a.ignores_defence) {
+        damage -= 0.5 * stat_value(a.attacker, a.defender, 16, 0.0);
+    }
+    damage = at_least(damage, 1.0);
+
+    damage = at_least(damage * rate_x(a, critical), 1.0);
+    damage = factor_against_attacker(a, damage);
+    if (!in.reflected)
+        damage = apply_element_affinity(damage, a.element, a.defender, &a.query, !in.lead && !in.source);
+    damage = rate_y(a, out.special) * damage;
+    damage = late_modifiers(a, damage);
+    out.kill = kill;
+    out.damage = finish_damage(a, damage, kill);
     return out;
 }
 

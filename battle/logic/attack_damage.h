@@ -69,9 +69,9 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in);
 // the defender's category modifiers (damage + damage x b + a of the last applying record).
 double apply_element_affinity(double damage, int32_t element, const unit_snapshot_t& defender,
                               const passive_query_t* attacker, bool with_attacker);
-double apply_attacker_modifier(double damage, int32_t kind, const passive_query_t& attacker,
+double apply_attacker_modifier(double damage, info::passive kind, const passive_query_t& attacker,
                                const info::skillinf_t& effect);
-double apply_defender_modifier(double damage, int32_t kind, const unit::unit_t& defender);
+double apply_defender_modifier(double damage, info::passive kind, const unit::unit_t& defender);
 
 // The critical chance of a row against a defender (before the kind-83 cap): the row's percent,
 // else the user's kind-21 passives for physical rows.

@@ -103,11 +103,11 @@ bool attack_t::critical_test(unit_snapshot_t& defender, bool special)
     if (data->origin)
         return false;
     unit::unit_t* u = user->unit;
-    if (!u || (lead_effect && !u->has_passive(129)))
+    if (!u || (lead_effect && !u->has_passive(info::passive::lead_critical)))
         return false;
     double p = critical_chance(*effect, *u, defender, special);
-    if (p > 0.0 && defender.unit && defender.unit->has_passive(83))
-        for (const auto& [record, count] : defender.unit->collect_passives(83)) {
+    if (p > 0.0 && defender.unit && defender.unit->has_passive(info::passive::critical_cap))
+        for (const auto& [record, count] : defender.unit->collect_passives(info::passive::critical_cap)) {
             const float cap = passive_float(*record, 32);
             if (!std::isnan(cap))
                 p = std::min(p, double(cap));
@@ -306,9 +306,9 @@ bool attack_t::apply_attack_damage(const hit_t& hit)
             counter_strike(hit);
         drain_hp(hit);
     }
-    if (d > 0.0 && vu->hp() >= 1.0 && vu->has_passive(81)) {
+    if (d > 0.0 && vu->hp() >= 1.0 && vu->has_passive(info::passive::low_hp_condition)) {
         const double r = vu->hp() / v.max_hp;
-        for (const auto& [record, count] : vu->collect_passives(81))
+        for (const auto& [record, count] : vu->collect_passives(info::passive::low_hp_condition))
             if (passive_float(*record, 32) >= r && tables::btCondition.find(passive_int(*record, 16))) {
                 v.changes.pending_condition_id = passive_int(*record, 16);
                 break;
@@ -322,11 +322,11 @@ bool attack_t::apply_attack_damage(const hit_t& hit)
 void attack_t::drain_satiety(const hit_t& hit)
 {
     unit_snapshot_t& v = *hit.victim;
-    if (!physical() || data->origin || hit.damage <= 0.0 || v.unit == user->unit || !hit.query->has_passive(53) ||
-        v.unit->has_passive(142) || !v.unit->is_player())
+    if (!physical() || data->origin || hit.damage <= 0.0 || v.unit == user->unit || !hit.query->has_passive(info::passive::satiety_drain) ||
+        v.unit->has_passive(info::passive::satiety_drain_guard) || !v.unit->is_player())
         return;
     int64_t amount = 0;
-    for (const auto& [record, count] : hit.query->collect_passives(53))
+    for (const auto& [record, count] : hit.query->collect_passives(info::passive::satiety_drain))
         for (int32_t i = 0; i < count; ++i)
             if (roll_on(rule_stream::counter, passive_float(*record, 32)))
                 amount += passive_int(*record, 16);
@@ -350,14 +350,14 @@ void attack_t::drain_hp(const hit_t& hit)
     unit_snapshot_t& v = *hit.victim;
     unit::unit_t* attacker = user->unit;
     if (!physical() || data->origin || !attacker || attacker->hp() < 1.0 || record_bit(v.unit, 70, 1) ||
-        hit.damage <= 0.0 || v.unit == attacker || !hit.query->has_passive(19))
+        hit.damage <= 0.0 || v.unit == attacker || !hit.query->has_passive(info::passive::hp_drain))
         return;
     const int32_t side = bit(second_flag_byte(*v.unit), 2) ? 2 : v.side;
     xorshift32_t engine = load_rule_engine(rule_stream::counter);
     if (!bit(effect_byte(*effect, 84), 7))
         xorshift32_discard(engine, 1);
     double amount = 0.0;
-    for (const auto& [record, count] : hit.query->collect_passives(19)) {
+    for (const auto& [record, count] : hit.query->collect_passives(info::passive::hp_drain)) {
         if (passive_int(*record, 16) != 0 && !hit.special)
             continue;
         double x = passive_float(*record, size_t(32 + 4 * side));
@@ -424,10 +424,10 @@ bool cure_by_damage(act::action_t& order, unit::unit_t& victim, unit_snapshot_t*
     else if (std::shared_ptr<unit::hug_t> link = unit::lock_link(victim))
         other = unit::lock_end(link->first);
     auto* partner = dynamic_cast<unit::unit_t*>(other.get());
-    if (!partner || !partner->has_passive(73))
+    if (!partner || !partner->has_passive(info::passive::hug_release))
         return changed;
     bool released = false;
-    for (const auto& [record, count] : partner->collect_passives(73)) {
+    for (const auto& [record, count] : partner->collect_passives(info::passive::hug_release)) {
         const double p = passive_float(*record, size_t(32 + 4 * side));
         for (int32_t i = 0; i < count && !released; ++i)
             released = rule_roll_pair(rule_stream::cure, p, side != 0);
@@ -443,12 +443,12 @@ void attack_t::counter_strike(const hit_t& hit)
 {
     unit_snapshot_t& v = *hit.victim;
     unit::unit_t* u = user->unit;
-    if (!bit(params[0], 0) || bit(params[1], 1) || lead_effect || data->origin || !u || !v.unit->has_passive(46))
+    if (!bit(params[0], 0) || bit(params[1], 1) || lead_effect || data->origin || !u || !v.unit->has_passive(info::passive::counter_strike))
         return;
     if (ai_t* ai = controller_of(u); ai && ai->down_count >= 1)
         return;
     double dealt = 0.0;
-    for (const auto& [record, count] : v.unit->collect_passives(46)) {
+    for (const auto& [record, count] : v.unit->collect_passives(info::passive::counter_strike)) {
         const int32_t race = passive_int(*record, 20);
         if (race != 0 && race != unit_race(*u, false))
             continue;
@@ -497,11 +497,11 @@ void attack_t::low_hp_conditions(const hit_t& hit)
     unit_snapshot_t& v = *hit.victim;
     unit::unit_t& vu = *v.unit;
     const bool kinds = bit(params[0], 0) || bit(effect_byte(*effect, 84), 7) || bit(effect_byte(*effect, 80), 6);
-    if (hit.damage <= 0.0 || !kinds || vu.hp() < 1.0 || !vu.has_passive(49) || bit(second_flag_byte(vu), 2) ||
+    if (hit.damage <= 0.0 || !kinds || vu.hp() < 1.0 || !vu.has_passive(info::passive::wound_condition) || bit(second_flag_byte(vu), 2) ||
         (first_flag_byte(vu) & 0x0C) != 0)
         return;
     const double r = std::max(0.0, v.max_hp / vu.hp());
-    for (const auto& [record, count] : vu.collect_passives(49)) {
+    for (const auto& [record, count] : vu.collect_passives(info::passive::wound_condition)) {
         const double threshold = passive_float(*record, 32);
         if (r < threshold && tables::btCondition.find(passive_int(*record, 16))) {
             v.changes.low_hp_ratio = r / threshold;
@@ -519,10 +519,10 @@ void attack_t::repeated_damage_conditions(const hit_t& hit)
     unit::unit_t& vu = *v.unit;
     ai_t* ai = controller_of(&vu);
     if (hit.damage <= 0.0 || !user->unit || !bit(first_flag_byte(*user->unit), 0) || vu.hp() < 1.0 ||
-        !vu.has_passive(48) || !ai)
+        !vu.has_passive(info::passive::damage_count_condition) || !ai)
         return;
     const int32_t n = ai->hits_taken;
-    for (const auto& [record, count] : vu.collect_passives(48)) {
+    for (const auto& [record, count] : vu.collect_passives(info::passive::damage_count_condition)) {
         const int32_t a = passive_int(*record, 28);
         if (a > n)
             continue;
@@ -547,7 +547,7 @@ void attack_t::repeated_damage_conditions(const hit_t& hit)
 bool attack_t::compute(snapshot_list_t&)
 {
     unit::unit_t* u = user->unit;
-    if (lead_effect || !u || !(u->has_passive(58) || u->has_passive(59)))
+    if (lead_effect || !u || !(u->has_passive(info::passive::fixed_attack) || u->has_passive(info::passive::extra_attack)))
         return false;
     int32_t worn[3] = {0, 0, 0};
     if (u->is_player()) {

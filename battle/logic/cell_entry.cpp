@@ -145,7 +145,7 @@ area_presence_t test_area_presence(unit::unit_t& unit, const log_t& controller, 
 
 bool update_area_presence(unit::unit_t& unit, log_t& controller, const std::function<void(bool)>& presence)
 {
-    const bool has79 = unit.has_passive(79);
+    const bool has79 = unit.has_passive(info::passive::proximity_aura);
     if (!has79 && controller.area_presence <= 0)
         return false;
     const area_presence_t p = test_area_presence(unit, controller, has79);

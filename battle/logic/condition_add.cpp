@@ -163,7 +163,7 @@ condition_add_result add_condition_to_unit(unit::unit_t& source, unit::unit_t& t
     for (size_t offset : {4u, 8u, 12u})
         if (const int32_t cancelled = condition_int(condition, offset))
             data::remove_keyed_entries(map, cancelled);
-    if ((condition_byte(condition, 50) & 0x10) && target.has_passive(38))
+    if ((condition_byte(condition, 50) & 0x10) && target.has_passive(info::passive::condition_immunity))
         data::remove_keyed_entries(map, INT32_MIN);
     if (condition_byte(condition, 51) & 0x04)
         data::remove_keyed_entries(map, cid::disguise);

@@ -69,9 +69,9 @@ bool passive_matches(const info::passiveinf_t& p, const info::conditioninf_t& c)
 std::vector<float> power_multipliers(const unit::unit_t& user, const info::conditioninf_t& c)
 {
     std::vector<float> out;
-    if (!user.has_passive(100))
+    if (!user.has_passive(info::passive::condition_power))
         return out;
-    for (const auto& [p, count] : user.collect_passives(100))
+    for (const auto& [p, count] : user.collect_passives(info::passive::condition_power))
         if (passive_matches(*p, c) && p->value != 0.0f)
             out.push_back(p->value);
     return out;
@@ -120,7 +120,7 @@ bool base_add_condition_t::can_receive(unit_snapshot_t& target, const info::cond
         return false;
     if ((condition_byte(*c, 50) & 0x04) && (t.friendly_side() & 0x02))
         return false;
-    if ((condition_byte(*c, 52) & 0x02) && t.has_passive(38))
+    if ((condition_byte(*c, 52) & 0x02) && t.has_passive(info::passive::condition_immunity))
         return false;
     if (c->id == cid::hug && (linked(t) || linked(*user->unit)))
         return false;
@@ -269,8 +269,8 @@ bool give_records(const give_context_t& context, act::unit_t* receiver_record, u
                 int64_t(duration) + rule_uniform_int(rule_stream::condition_duration, 0, n), INT32_MIN, INT32_MAX));
         }
         int32_t bonus = 0;
-        if (giver.unit->has_passive(111))
-            giver.unit->any_passive(111, add_p20_for_id_visitor(e.effect->id, bonus));
+        if (giver.unit->has_passive(info::passive::duration_bonus))
+            giver.unit->any_passive(info::passive::duration_bonus, add_p20_for_id_visitor(e.effect->id, bonus));
 
         tovel::shared_wstring text;
         const int32_t source_id = e.data->subject_id;
@@ -373,9 +373,9 @@ bool inflict_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 
 bool inflict_t::compute(snapshot_list_t&)
 {
-    if (!user->unit->has_passive(62))
+    if (!user->unit->has_passive(info::passive::self_condition))
         return true;
-    for (const auto& [p, count] : user->unit->collect_passives(62)) {
+    for (const auto& [p, count] : user->unit->collect_passives(info::passive::self_condition)) {
         const info::conditioninf_t* c = condition_record(p->param);
         if (!can_receive(*user, c))
             continue;
@@ -393,7 +393,7 @@ bool inflict_t::compute(snapshot_list_t&)
 bool greed_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     unit::unit_t& t = *target.unit;
-    if (subject.hit_state < 2 || unusable_target(t) || data->call_mark != 0 || !t.has_passive(78))
+    if (subject.hit_state < 2 || unusable_target(t) || data->call_mark != 0 || !t.has_passive(info::passive::greed_target))
         return false;
     std::vector<weighted_entry_t> choices;
     std::vector<const info::conditioninf_t*> records;
@@ -418,7 +418,7 @@ bool greed_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 void react_to_marked_conditions(action_t& e, unit_snapshot_t& s)
 {
     unit::unit_t& u = *s.unit;
-    if (s.lowest_marked_id == 0 || !u.has_passive(114))
+    if (s.lowest_marked_id == 0 || !u.has_passive(info::passive::marked_condition_reaction))
         return;
     act::subject_t& subject = e.find_or_add_subject(u);
     data::battle_message_t m = data::expand_text_tags(s.marked_count > 1 ? 218 : 217, 0);
@@ -427,7 +427,7 @@ void react_to_marked_conditions(action_t& e, unit_snapshot_t& s)
     tovel::shared_wstring text = make_shared_wstring(m.text);
     bool added = false;
     std::vector<const info::passiveinf_t*> passives;
-    u.any_passive(114, [&](const info::passiveinf_t& p) {
+    u.any_passive(info::passive::marked_condition_reaction, [&](const info::passiveinf_t& p) {
         passives.push_back(&p);
         return false;
     });
@@ -457,11 +457,11 @@ bool bad_condition_t::compute(snapshot_list_t& targets, int32_t)
 bool hug_condition_t::compute(snapshot_list_t&, int32_t)
 {
     unit::unit_t& u = *user->unit;
-    if (!user->hug_started || !u.has_passive(120))
+    if (!user->hug_started || !u.has_passive(info::passive::hug_reaction))
         return true;
     act::subject_t& subject = find_or_add_subject(u);
     std::vector<const info::passiveinf_t*> passives;
-    u.any_passive(120, [&](const info::passiveinf_t& p) {
+    u.any_passive(info::passive::hug_reaction, [&](const info::passiveinf_t& p) {
         passives.push_back(&p);
         return false;
     });

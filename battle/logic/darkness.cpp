@@ -17,7 +17,7 @@ darkness_check_t check_darkness(system_t& battle)
         return {};
     bool friendly = false, hostile = false;
     for (const auto& [serial, u] : battle.units) {
-        if (!u || !u->has_passive(131))
+        if (!u || !u->has_passive(info::passive::darkness))
             continue;
         friendly = friendly || u->friendly_side() != 0;
         hostile = hostile || u->hostile_side() != 0;

@@ -149,7 +149,7 @@ void handle_defeated_unit(defeat_context_t& defeats, act::action_t& order, unit:
         return;
     }
     if (auto* valet = dynamic_cast<unit::valet_unit_t*>(&victim)) {
-        const bool dark = valet->has_passive(131);
+        const bool dark = valet->has_passive(info::passive::darkness);
         remember_departing_dp_unit(*valet);
         if (dark && battle)
             push_show_dark_so(*battle, order, battle->get_player().get(), false);

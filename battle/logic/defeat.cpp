@@ -258,7 +258,7 @@ bool drop_item_near(unit::unit_t& unit, const data::item_t& item, int32_t kind, 
 
 void apply_death_passives(system_t& battle, unit::unit_t& defeated, const act::reward_callbacks_t& callbacks)
 {
-    if (!defeated.has_passive(125))
+    if (!defeated.has_passive(info::passive::death_conditions))
         return;
     struct given_t {
         std::shared_ptr<unit::unit_t> unit;
@@ -266,7 +266,7 @@ void apply_death_passives(system_t& battle, unit::unit_t& defeated, const act::r
         std::vector<const info::conditioninf_t*> records;
     };
     std::map<int32_t, given_t> given; // by unit serial
-    for (const auto& [record, count] : defeated.collect_passives(125)) {
+    for (const auto& [record, count] : defeated.collect_passives(info::passive::death_conditions)) {
         const int32_t unit_id = record->param;
         const info::conditioninf_t* condition = tables::btCondition.find(record->param2);
         if (!condition)
@@ -305,7 +305,7 @@ void on_unit_defeated(system_t& battle, unit::unit_t& defeated, unit::unit_t* ki
     const act::reward_callbacks_t& cb = request.callbacks;
     const int32_t reason = request.reason;
     defeated.post_to_actor();
-    if (defeated.has_passive(131) && cb.darkness)
+    if (defeated.has_passive(info::passive::darkness) && cb.darkness)
         cb.darkness();
 
     if (record_bit(defeated, 70, 1)) {
@@ -516,7 +516,7 @@ void record_battle_result(system_t& battle, unit::unit_t* killer, unit::unit_t& 
 
 void remember_departing_dp_unit(unit::valet_unit_t& unit)
 {
-    if (unit.has_passive(134)) {
+    if (unit.has_passive(info::passive::dp_consumer)) {
         const data::level_record_t& v = unit::valet_record(unit);
         data::dungeon_record().edit().extra_block =
             std::array<int32_t, 8>{unit.x, unit.z, unit.dir, v.level, v.best_level, v.exp, record_id(unit),
@@ -527,7 +527,7 @@ void remember_departing_dp_unit(unit::valet_unit_t& unit)
 
 void push_dead_to_hide_order(act::order_list_t& orders, unit::valet_unit_t& unit, int32_t extra)
 {
-    const bool dark = unit.has_passive(131);
+    const bool dark = unit.has_passive(info::passive::darkness);
     remember_departing_dp_unit(unit);
     auto hide = std::make_shared<act::dead_to_hide_t>();
     hide->unit = uint32_t(unit.serial);

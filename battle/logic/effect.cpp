@@ -111,9 +111,9 @@ int32_t action_t::reflect_test(unit_snapshot_t& target)
     if (auto it = reflect_memo.find(target.unit->serial); it != reflect_memo.end())
         return it->second;
     int32_t verdict = 0;
-    if (target.unit->has_passive(101)) {
+    if (target.unit->has_passive(info::passive::full_reflection)) {
         verdict = 1;
-    } else if (target.unit->has_passive(137) && skill_has_reflectable_attack(effect->id)) {
+    } else if (target.unit->has_passive(info::passive::reflection) && skill_has_reflectable_attack(effect->id)) {
         const double p = passive_sum(*target.unit, 137);
         if (p >= 1.0)
             verdict = 2;

@@ -1,6 +1,8 @@
 #include "battle/logic/effect_factory.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -47,163 +49,96 @@ effect_ptr build(act::action_t& order, unit_snapshot_t& user, effect_shared_t* s
 using builder_t = effect_ptr (*)(act::action_t&, unit_snapshot_t&, effect_shared_t*, action_context_t&,
                                  const info::skillinf_t&, const info::skillinf_t*);
 
-// The class of each kind; kinds missing here have no class and build nothing.
+struct kind_builder_t {
+    int32_t kind;
+    builder_t build;
+};
+
+// The class of each kind, in kind order; kinds missing here have no class and build nothing.
+constexpr kind_builder_t kind_builders[] = {
+    {2, &build<attack_t>},
+    {3, &build<repair_t>},
+    {4, &build<condition_t>},
+    {5, &build<refresh_t>},
+    {6, &build<balloon_t>},
+    {7, &build<warp_t>},
+    {8, &build<level_t>},
+    {9, &build<curse_t>},
+    {11, &build<capture_t>},
+    {12, &build<summon_t>},
+    {13, &build<call_t>},
+    {14, &build<refine_t>},
+    {15, &build<append_t>},
+    {16, &build<detector_t>},
+    {17, &build<retreat_t>},
+    {18, &build<cremation_t>},
+    {19, &build<remove_t>},
+    {20, &build<dash_t>},
+    {21, &build<knockback_t>},
+    {22, &build<combine_t>},
+    {23, &build<oust_t>},
+    {24, &build<mutant_t>},
+    {25, &build<rev_log_t>},
+    {26, &build<down_mtg_t>},
+    {27, &build<forget_map_t>},
+    {28, &build<inflict_t>},
+    {29, &build<forget_item_t>},
+    {30, &build<hit_t>},
+    {31, &build<alert_t>},
+    {32, &build<drop_items_t>},
+    {34, &build<sacrifice_t>},
+    {35, &build<add_zone_t>},
+    {36, &build<appraise_t>},
+    {37, &build<steal_t>},
+    {38, &build<req_step_t>},
+    {41, &build<e_summon_t>},
+    {42, &build<absorb_t>},
+    {45, &build<take_bomb_t>},
+    {47, &build<greed_t>},
+    {49, &build<swap_t>},
+    {51, &build<walk_t>},
+    {52, &build<dealert_t>},
+    {55, &build<repos_valet_t>},
+    {56, &build<loss_t>},
+    {58, &build<add_tp_t>},
+    {59, &build<add_trap_t>},
+    {61, &build<copy_conditions_t>},
+    {62, &build<take_t>},
+    {63, &build<add_trap_fr_t>},
+    {65, &build<usage_rate_t>},
+    {66, &build<add_trap_ex_t>},
+    {67, &build<jamming_t>},
+    {68, &build<drop_equip_t>},
+    {69, &build<message_t>},
+    {70, &build<unequip_t>},
+    {71, &build<r_summon_t>},
+    {72, &build<dark_kfh_t>},
+    {73, &build<y_summon_t>},
+    {75, &build<s_summon_t>},
+    {76, &build<the_world_t>},
+    {77, &build<z_summon_t>},
+    {78, &build<sweets_t>},
+    {79, &build<decurse_t>},
+    {80, &build<append_vital_t>},
+    {81, &build<anacoustic_t>},
+    {82, &build<deanacoustic_t>},
+    {83, &build<reset_hunger_t>},
+    {84, &build<handover_t>},
+    {86, &build<ensuite_t>},
+    {87, &build<reserve_t<1>>},
+    {88, &build<reserve_t<2>>},
+    {89, &build<reserve_t<3>>},
+    {90, &build<add_trap_eff_t>},
+    {91, &build<nothing_t>},
+    {93, &build<scatter_foot_t>},
+};
+static_assert(std::size(kind_builders) == 75);
+
 builder_t builder_of(int32_t kind)
 {
-    switch (kind) {
-    case 2:
-        return &build<attack_t>;
-    case 3:
-        return &build<repair_t>;
-    case 4:
-        return &build<condition_t>;
-    case 5:
-        return &build<refresh_t>;
-    case 6:
-        return &build<balloon_t>;
-    case 7:
-        return &build<warp_t>;
-    case 8:
-        return &build<level_t>;
-    case 9:
-        return &build<curse_t>;
-    case 11:
-        return &build<capture_t>;
-    case 12:
-        return &build<summon_t>;
-    case 13:
-        return &build<call_t>;
-    case 14:
-        return &build<refine_t>;
-    case 15:
-        return &build<append_t>;
-    case 16:
-        return &build<detector_t>;
-    case 17:
-        return &build<retreat_t>;
-    case 18:
-        return &build<cremation_t>;
-    case 19:
-        return &build<remove_t>;
-    case 20:
-        return &build<dash_t>;
-    case 21:
-        return &build<knockback_t>;
-    case 22:
-        return &build<combine_t>;
-    case 23:
-        return &build<oust_t>;
-    case 24:
-        return &build<mutant_t>;
-    case 25:
-        return &build<rev_log_t>;
-    case 26:
-        return &build<down_mtg_t>;
-    case 27:
-        return &build<forget_map_t>;
-    case 28:
-        return &build<inflict_t>;
-    case 29:
-        return &build<forget_item_t>;
-    case 30:
-        return &build<hit_t>;
-    case 31:
-        return &build<alert_t>;
-    case 32:
-        return &build<drop_items_t>;
-    case 34:
-        return &build<sacrifice_t>;
-    case 35:
-        return &build<add_zone_t>;
-    case 36:
-        return &build<appraise_t>;
-    case 37:
-        return &build<steal_t>;
-    case 38:
-        return &build<req_step_t>;
-    case 41:
-        return &build<e_summon_t>;
-    case 42:
-        return &build<absorb_t>;
-    case 45:
-        return &build<take_bomb_t>;
-    case 47:
-        return &build<greed_t>;
-    case 49:
-        return &build<swap_t>;
-    case 51:
-        return &build<walk_t>;
-    case 52:
-        return &build<dealert_t>;
-    case 55:
-        return &build<repos_valet_t>;
-    case 56:
-        return &build<loss_t>;
-    case 58:
-        return &build<add_tp_t>;
-    case 59:
-        return &build<add_trap_t>;
-    case 61:
-        return &build<copy_conditions_t>;
-    case 62:
-        return &build<take_t>;
-    case 63:
-        return &build<add_trap_fr_t>;
-    case 65:
-        return &build<usage_rate_t>;
-    case 66:
-        return &build<add_trap_ex_t>;
-    case 67:
-        return &build<jamming_t>;
-    case 68:
-        return &build<drop_equip_t>;
-    case 69:
-        return &build<message_t>;
-    case 70:
-        return &build<unequip_t>;
-    case 71:
-        return &build<r_summon_t>;
-    case 72:
-        return &build<dark_kfh_t>;
-    case 73:
-        return &build<y_summon_t>;
-    case 75:
-        return &build<s_summon_t>;
-    case 77:
-        return &build<z_summon_t>;
-    case 76:
-        return &build<the_world_t>;
-    case 78:
-        return &build<sweets_t>;
-    case 79:
-        return &build<decurse_t>;
-    case 80:
-        return &build<append_vital_t>;
-    case 81:
-        return &build<anacoustic_t>;
-    case 82:
-        return &build<deanacoustic_t>;
-    case 83:
-        return &build<reset_hunger_t>;
-    case 84:
-        return &build<handover_t>;
-    case 86:
-        return &build<ensuite_t>;
-    case 87:
-        return &build<reserve_t<1>>;
-    case 88:
-        return &build<reserve_t<2>>;
-    case 89:
-        return &build<reserve_t<3>>;
-    case 90:
-        return &build<add_trap_eff_t>;
-    case 91:
-        return &build<nothing_t>;
-    case 93:
-        return &build<scatter_foot_t>;
-    default:
-        return nullptr;
-    }
+    const auto it = std::lower_bound(std::begin(kind_builders), std::end(kind_builders), kind,
+                                     [](const kind_builder_t& k, int32_t wanted) { return k.kind < wanted; });
+    return it != std::end(kind_builders) && it->kind == kind ? it->build : nullptr;
 }
 
 } // namespace

@@ -147,10 +147,10 @@ void record_quantity_change(act::unit_t* subject, const unit_snapshot_t& target,
     e.fourth = (e.fourth == INT32_MIN ? 0 : e.fourth) + truncated(change);
 }
 
-bool passive_query_t::has_passive(int32_t kind) const
+bool passive_query_t::has_passive(info::passive kind) const
 {
     if (table)
-        return table->find(kind) != table->end();
+        return table->find(int32_t(kind)) != table->end();
     return unit && unit->has_passive(kind);
 }
 

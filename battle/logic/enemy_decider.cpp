@@ -454,7 +454,7 @@ int32_t decide_enemy(act::order_list_t& orders, std::shared_ptr<act::action_t>& 
     c.turn_count = c.battle ? uint32_t(c.battle->turn_count) : 0u;
     const unit::range_limit_t limit = unit.range_limit();
     c.sight = {limit.value, limit.unlimited};
-    c.unrestricted = (c.battle && c.battle->has_live_top()) || !unit.has_passive(52);
+    c.unrestricted = (c.battle && c.battle->has_live_top()) || !unit.has_passive(info::passive::restraint);
     ai_t& ai = c.ai;
 
     // B: the step behaviours and the back step.
@@ -476,13 +476,13 @@ int32_t decide_enemy(act::order_list_t& orders, std::shared_ptr<act::action_t>& 
         bool gated = false;
         if (mode == 2 && ai.moved_this_turn) {
             bool zero_valued = false;
-            for (const auto& [p, count] : unit.collect_passives(27))
+            for (const auto& [p, count] : unit.collect_passives(info::passive::haste))
                 zero_valued = zero_valued || (p && p->value <= 0.0f);
             gated = !zero_valued;
         }
         if (!gated && c.sight.no_room && ai.self_action_turn != 0) {
             const uint32_t d = c.turn_count - uint32_t(ai.self_action_turn);
-            gated = d == 1 || (d == 2 && unit.has_passive(28));
+            gated = d == 1 || (d == 2 && unit.has_passive(info::passive::slowness));
         }
         if (!gated) {
             c.skill_eligible = true;
@@ -523,7 +523,7 @@ int32_t decide_enemy(act::order_list_t& orders, std::shared_ptr<act::action_t>& 
     bool moving = move_now;
     if (moving) {
         log_t& log = get_controller(unit);
-        if (log.rest_phase != 0 && !unit.has_passive(28))
+        if (log.rest_phase != 0 && !unit.has_passive(info::passive::slowness))
             log.rest_phase = 0;
         moving = log.rest_phase == 0 && unit_free_to_act(unit);
     }

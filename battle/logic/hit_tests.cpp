@@ -64,16 +64,16 @@ int32_t attack_miss_test(action_t& effect, has_is_hit_t& memo, unit_snapshot_t& 
             return 0;
         if (effect.data && effect.data->call_mark != 0)
             return 0;
-        if (t.has_passive(36)) {
+        if (t.has_passive(info::passive::reaction_evasion)) {
             target.changes.reaction_checked = true;
             if (effect.reflect_test(target) != 2 && (categories & 1) != 0) {
                 target.changes.evaded_by_reaction = true;
                 return 1;
             }
         }
-        if (t.has_passive(105)) {
+        if (t.has_passive(info::passive::evasion)) {
             double v = 0.0;
-            for (const auto& [passive, count] : t.collect_passives(105))
+            for (const auto& [passive, count] : t.collect_passives(info::passive::evasion))
                 for (int32_t i = 0; i < count; ++i) {
                     double c = 0.0;
                     if ((categories & 1) != 0 && passive->value > 0.0f)
@@ -112,7 +112,7 @@ int32_t curse_miss_test(action_t& effect, has_is_hit_t& memo, unit_snapshot_t& t
     if (t.hp() < 1.0 || record_exempt(t))
         return 1;
     const int32_t word = param_word(effect);
-    if (word != 0 && t.has_passive(107))
+    if (word != 0 && t.has_passive(info::passive::equipment_guard))
         return 1;
     const float chance = status_chance(effect);
     if (!std::isnan(chance)) {

@@ -100,7 +100,7 @@ bool drop_items_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (struck.hp() < 1.0 || !struck.data || (record_byte(*struck.data, 70) & 0x02) || !struck.is_player())
         return false;
     const int32_t keep_hit = effect_int(*effect, 40);
-    if (struck.has_passive(12)) {
+    if (struck.has_passive(info::passive::belongings_guard)) {
         if (keep_hit == 0)
             subject.hit_state = 1;
         return false;

@@ -261,10 +261,10 @@ bool steal_t::steal_from_party(unit_snapshot_t& target)
 {
     unit::unit_t& thief = *user->unit;
     unit::unit_t& victim = *target.unit;
-    bool guarded = victim.has_passive(12);
+    bool guarded = victim.has_passive(info::passive::belongings_guard);
     if (!guarded && (first_flag_byte(victim) & 0x02) && system)
         if (const auto player = system->get_player())
-            guarded = player->has_passive(12);
+            guarded = player->has_passive(info::passive::belongings_guard);
     if (guarded) {
         log_text(*order, 179, &thief, nullptr);
         return false;

@@ -107,7 +107,7 @@ bool knockback_needs_reach_check(system_t& battle)
         if (carries_flagged_condition(*player, 51, 7))
             return true;
     for (const auto& [serial, u] : battle.units)
-        if (u && ((u->has_passive(131) && (u->friendly_side() & 0x02)) || is_live_dp_consumer(*u)))
+        if (u && ((u->has_passive(info::passive::darkness) && (u->friendly_side() & 0x02)) || is_live_dp_consumer(*u)))
             return true;
     return false;
 }
@@ -199,7 +199,7 @@ int32_t knockback_push(unit::unit_t& pusher, unit::unit_t& pushed, const info::s
                     hard = v->serial;
                     continue;
                 }
-                if (unit_anchored(*v) || v->has_passive(136) || listed(v.get()))
+                if (unit_anchored(*v) || v->has_passive(info::passive::warp_guard) || listed(v.get()))
                     continue;
                 size_t entries = 1;
                 if (!found) {
@@ -275,9 +275,9 @@ int32_t collision_damage_amount(const unit::unit_t& x)
     else if (x.hostile_side() & 0x02)
         entry = 68;
     double damage = x.max_hp() * config::get_float(uint32_t(entry), 0.01);
-    if (x.has_passive(7)) {
+    if (x.has_passive(info::passive::damage_taken_scale)) {
         double lo = 0.0, hi = 0.0;
-        for (const auto& [p, n] : x.collect_passives(7)) {
+        for (const auto& [p, n] : x.collect_passives(info::passive::damage_taken_scale)) {
             if (!p)
                 continue;
             const double v = p->value2;
@@ -341,7 +341,7 @@ void knockback_t::knock_target(act::subject_t& subject, unit_snapshot_t& target,
     if (!target.unit || !user || !user->unit || !system)
         return;
     unit::unit_t& k = *target.unit;
-    if (subject.hit_state < 2 || never_knocked(k) || unit_anchored(k) || k.has_passive(136))
+    if (subject.hit_state < 2 || never_knocked(k) || unit_anchored(k) || k.has_passive(info::passive::warp_guard))
         return;
     for (const auto& [key, s] : order->subjects)
         if (s && in_pileup_chain(s->pileup, uint32_t(k.serial)))

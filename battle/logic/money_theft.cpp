@@ -121,7 +121,7 @@ bool take_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     unit::unit_t& thief = *user->unit;
     unit::unit_t& victim = *target.unit;
     if (first_flag_byte(victim)) {
-        if (victim.has_passive(12)) {
+        if (victim.has_passive(info::passive::belongings_guard)) {
             log_line(*order, 223, &thief, 0, false);
             return false;
         }

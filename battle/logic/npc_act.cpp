@@ -134,9 +134,9 @@ bool again_passive_matches(const unit::unit_t& unit, const info::passiveinf_t& p
 
 bool acts_again(const unit::unit_t& unit, const act::action_t& latest)
 {
-    if (!unit.has_passive(127))
+    if (!unit.has_passive(info::passive::act_again))
         return false;
-    for (const auto& [passive, times] : unit.collect_passives(127))
+    for (const auto& [passive, times] : unit.collect_passives(info::passive::act_again))
         if (passive && again_passive_matches(unit, *passive, latest))
             return true;
     return false;

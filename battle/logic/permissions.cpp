@@ -50,7 +50,7 @@ bool offensive(const info::skillinf_t& record)
 uint32_t unit_seal_mask(const unit::unit_t& u)
 {
     uint32_t mask = 0;
-    for (const auto& [record, count] : u.collect_passives(25)) {
+    for (const auto& [record, count] : u.collect_passives(info::passive::seal)) {
         (void)count;
         mask |= uint32_t(record->param);
     }
@@ -63,7 +63,7 @@ int unit_inaction_reason(const unit::unit_t& u)
         return 1;
     if (u.hostile_side() != 0 && u.owner && u.owner->battle_state.spawn_block)
         return 6;
-    if (!u.has_passive(54))
+    if (!u.has_passive(info::passive::condition_block))
         return 0;
     const bool b = u.has_passive_id(condition_bound_b), a = u.has_passive_id(condition_bound_a);
     if (!a && !b)
@@ -77,7 +77,7 @@ int unit_action_block_reason(const unit::unit_t& u)
 {
     if (const int r = unit_inaction_reason(u))
         return r;
-    if (!u.has_passive(25))
+    if (!u.has_passive(info::passive::seal))
         return 0;
     return (unit_seal_mask(u) & seal_everything) == seal_everything ? 6 : 0;
 }
@@ -86,7 +86,7 @@ bool unit_has_unsealed_actions(const unit::unit_t& u)
 {
     if (unit_inaction_reason(u) != 0)
         return false;
-    if (!u.has_passive(25))
+    if (!u.has_passive(info::passive::seal))
         return true;
     return (unit_seal_mask(u) & seal_categories) != seal_categories;
 }
@@ -95,16 +95,16 @@ bool unit_free_to_act(const unit::unit_t& u)
 {
     if (u.cannot_act() || unit_inaction_reason(u) != 0 || unit_is_linked(u))
         return false;
-    return !u.any_passive(25, [](const info::passiveinf_t& p) { return (uint32_t(p.param) & seal_total) != 0; });
+    return !u.any_passive(info::passive::seal, [](const info::passiveinf_t& p) { return (uint32_t(p.param) & seal_total) != 0; });
 }
 
 bool unit_passive56_allows(const unit::unit_t& u)
 {
     if (unit_inaction_reason(u) != 0)
         return false;
-    if (!u.any_passive(25, [](const info::passiveinf_t&) { return true; }))
+    if (!u.any_passive(info::passive::seal, [](const info::passiveinf_t&) { return true; }))
         return true;
-    return u.any_passive(25, [](const info::passiveinf_t& p) { return (uint32_t(p.param) & 56u) == 0; });
+    return u.any_passive(info::passive::seal, [](const info::passiveinf_t& p) { return (uint32_t(p.param) & 56u) == 0; });
 }
 
 bool skill_allowed_by_mask(const info::skillinf_t& record, uint32_t mask)
@@ -134,13 +134,13 @@ bool unit_can_use_skill(const unit::unit_t& u, const info::skillinf_t& record)
 {
     if (!unit_has_unsealed_actions(u))
         return false;
-    if (u.has_passive(25)) {
+    if (u.has_passive(info::passive::seal)) {
         const uint32_t mask = unit_seal_mask(u);
         if (mask != 0 && !skill_allowed_by_mask(record, mask))
             return false;
     }
     if (skill_bit(record, 85, 7) || skill_bit(record, 86, 0)) {
-        if (u.has_passive(40) ? skill_bit(record, 86, 0) : skill_bit(record, 85, 7))
+        if (u.has_passive(info::passive::alternate_skill_flag) ? skill_bit(record, 86, 0) : skill_bit(record, 85, 7))
             return false;
     }
     if (skill_bit(record, 87, 2) && unit_is_linked(u))
@@ -224,9 +224,9 @@ bool unit_can_use_dp_skill(const unit::unit_t& u, const info::skillinf_t& record
 
 bool unit_may_use_kind1(const unit::unit_t& u)
 {
-    if (!u.has_passive(25))
+    if (!u.has_passive(info::passive::seal))
         return true;
-    return !u.any_passive(25, [](const info::passiveinf_t& p) { return (uint32_t(p.param) & seal_kind1) != 0; });
+    return !u.any_passive(info::passive::seal, [](const info::passiveinf_t& p) { return (uint32_t(p.param) & seal_kind1) != 0; });
 }
 
 } // namespace tovel::battle::logic

@@ -76,27 +76,43 @@ int32_t run_effect_protocol(act::action_t& order, effect_list_t& effects, snapsh
         const snapshot_ptr target = targets[i];
         if (!target || !target->unit)
             continue;
+        if (options.before_target)
+            options.before_target(*target);
         act::subject_t* subject = &order_subject(order, *target->unit);
         subject->hit_state = 0;
-        if (options.exempt && options.exempt(*target)) {
+        if (options.exempt && options.exempt(*subject, *target)) {
             subject->hit_state = 1;
         } else {
             stage = 2;
-            walk_hits(*subject, *target, effects);
+            if (options.skip_walk && options.skip_walk(*target))
+                subject->hit_state = 0;
+            else
+                walk_hits(*subject, *target, effects);
             if (order.outcome == 0 && subject->hit_state >= 2)
                 order.outcome = 2;
         }
-        for (effect_ptr& effect : effects)
-            if (record_accepts_unit(*effect->effect, *target->unit))
-                effect->perform(*subject, *target, targets);
+        if (options.after_walk)
+            options.after_walk(*subject, *target);
+        for (effect_ptr& effect : effects) {
+            if (!record_accepts_unit(*effect->effect, *target->unit))
+                continue;
+            const bool acted = effect->perform(*subject, *target, targets);
+            if (options.after_perform)
+                options.after_perform(*subject, *target, *effect, acted);
+        }
         if (subject->hit_state >= 3)
             order.outcome = 3;
         if (options.after_target)
             options.after_target(*subject, *target);
     }
+    if (options.before_after_compute)
+        options.before_after_compute(targets);
     for (effect_ptr& effect : effects)
-        if (auto* hook = dynamic_cast<has_global_after_compute_t*>(effect.get()))
+        if (auto* hook = dynamic_cast<has_global_after_compute_t*>(effect.get())) {
             hook->compute(targets, stage);
+            if (options.after_hook)
+                options.after_hook(targets);
+        }
     return stage;
 }
 

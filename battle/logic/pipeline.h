@@ -27,11 +27,24 @@ namespace tovel::battle::logic {
 
 using effect_list_t = std::vector<effect_ptr>;
 
+// The caller's own steps inside the protocol; every hook may be empty.
 struct protocol_options_t {
-    // True for a target that is passed over (result 1; its hit walk is skipped). Empty: none.
-    std::function<bool(unit_snapshot_t&)> exempt;
+    // First for each target, before its subject is looked at.
+    std::function<void(unit_snapshot_t&)> before_target;
+    // True for a target that is passed over (result 1; its hit walk is skipped).
+    std::function<bool(act::subject_t&, unit_snapshot_t&)> exempt;
+    // True for a target that is not passed over but gets no hit walk (its result stays 0).
+    std::function<bool(unit_snapshot_t&)> skip_walk;
+    // After the hit walk (or the pass-over) of a target, before the objects perform on it.
+    std::function<void(act::subject_t&, unit_snapshot_t&)> after_walk;
+    // After one object performed on a target, with what the object answered.
+    std::function<void(act::subject_t&, unit_snapshot_t&, action_t& effect, bool acted)> after_perform;
     // Called after a target was performed on (the pipeline's own steps).
     std::function<void(act::subject_t&, unit_snapshot_t&)> after_target;
+    // After the targets, before the after-compute hooks; may append targets for the hooks.
+    std::function<void(snapshot_list_t&)> before_after_compute;
+    // After each object's after-compute hook ran.
+    std::function<void(snapshot_list_t&)> after_hook;
 };
 
 // The effect records of an action in execution order: the sub-effect rows (id | 0x800000)

@@ -124,14 +124,14 @@ grid_float_t choose_aim_cell(const act::action_t& order, grid_point_t p, grid_fl
 }
 
 std::vector<int32_t> passive_values_for_record(const unit_snapshot_t& user, const info::skillinf_t& display,
-                                               int32_t mode, int32_t kind)
+                                               int32_t mode, info::passive kind)
 {
     std::vector<int32_t> out;
     if (!user.unit)
         return out;
     if (!(mode == 1 || (mode == 0 && user.unit->has_passive(kind))))
         return out;
-    for (const info::passiveinf_t* e : passives_of_kind(*user.unit, kind))
+    for (const info::passiveinf_t* e : passives_of_kind(*user.unit, int32_t(kind)))
         if (e->param2 == display.id)
             out.push_back(e->param);
     return out;

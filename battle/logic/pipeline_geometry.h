@@ -12,6 +12,7 @@
 
 #include "battle/floor/grid_types.h"
 #include "battle/logic/rules_forward.h"
+#include "data/info_records.h"
 
 namespace tovel::battle::logic {
 
@@ -32,7 +33,7 @@ bool aim_cell_less(stratum::grid_point_t p, stratum::grid_float_t q, stratum::gr
 // Word 4 of the user's passives of the kind whose word 5 names the display record: mode 1
 // always, mode 0 when the user has such a passive, any other mode none.
 std::vector<int32_t> passive_values_for_record(const unit_snapshot_t& user, const info::skillinf_t& display,
-                                               int32_t mode, int32_t kind);
+                                               int32_t mode, info::passive kind);
 bool any_id_missing(const std::vector<int32_t>& ids, const unit_snapshot_t& target);
 bool none_of_ids_present(const std::vector<int32_t>& ids, const unit_snapshot_t& target);
 // The user's cells (indices, -1 off the grid, rows first) when the display record has byte 84

@@ -260,7 +260,7 @@ void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
         battle->satiety_steps = 0;
         skip_drift = true;
     }
-    if (!skip_drift && battle && stepped && !player.has_passive(24) && player.hp() >= 1.0) {
+    if (!skip_drift && battle && stepped && !player.has_passive(info::passive::no_step_upkeep) && player.hp() >= 1.0) {
         if (std::isnan(record.hp_base))
             record.hp_base = player.max_hp();
         const int32_t count = unit::party_satiety();
@@ -298,7 +298,7 @@ void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
     }
     if (record.change == 0 && record.extra_values.empty())
         return;
-    if (record.change > 0 && ((battle && battle->battle_state.state_word_1 != 0) || player.has_passive(82)))
+    if (record.change > 0 && ((battle && battle->battle_state.state_word_1 != 0) || player.has_passive(info::passive::regeneration_block)))
         record.change = 0;
     if (record.change == 0 && record.extra_values.empty())
         return;

@@ -141,7 +141,7 @@ void answer_noise(system_t& battle, unit::unit_t& user)
             ai.noise_stamp = {battle.noise_stamp.first, battle.noise_stamp.second};
             continue;
         }
-        if (n->hp() < 1.0 || !n->has_passive(126))
+        if (n->hp() < 1.0 || !n->has_passive(info::passive::alert_response))
             continue;
         const alert_table_t table = alert_table_of(*n);
         int32_t level = 2;
@@ -183,7 +183,7 @@ int32_t counter_side_mask(const info::passiveinf_t& entry)
 std::vector<const info::passiveinf_t*> counter_entries(const unit::unit_t& unit, int32_t side)
 {
     std::vector<const info::passiveinf_t*> out;
-    for (const auto& [entry, times] : unit.collect_passives(140)) {
+    for (const auto& [entry, times] : unit.collect_passives(info::passive::counter_attack)) {
         if (!entry || !counter_entry_fits_unit(unit, *entry))
             continue;
         const int32_t mask = counter_side_mask(*entry);
@@ -253,7 +253,7 @@ void collect_alert_responses(alert_table_t& table, const info::passiveinf_t& ent
 alert_table_t alert_table_of(const unit::unit_t& unit)
 {
     alert_table_t table;
-    for (const auto& [entry, times] : unit.collect_passives(126))
+    for (const auto& [entry, times] : unit.collect_passives(info::passive::alert_response))
         if (entry)
             collect_alert_responses(table, *entry);
     return table;
@@ -290,7 +290,7 @@ void react_to_hit(act::action_t& order, const action_context_t& context, unit::u
         return;
     const bool stood_still = any_friendly(user) != any_friendly(*t) && same_rect(entry);
     bool queued = false;
-    if (reactive(context) && stood_still && t->has_passive(90)) {
+    if (reactive(context) && stood_still && t->has_passive(info::passive::revenge)) {
         const double p = passive_sum(*t, 90);
         bool fire = p >= 1.0;
         if (!fire && p > 0.0)
@@ -301,7 +301,7 @@ void react_to_hit(act::action_t& order, const action_context_t& context, unit::u
         }
     }
     if (!queued && counter_allowed(context) && stood_still && (second_flag_byte(*t) & 0x02) &&
-        target.changes.damage > 0.0 && t->has_passive(140))
+        target.changes.damage > 0.0 && t->has_passive(info::passive::counter_attack))
         queued = try_counter(*battle, order, user, *t);
     if (!queued && reactive(context) && context.record && (effect_byte(*context.record, 84) & 0x02)) {
         hear_noise(*battle, user, *t);

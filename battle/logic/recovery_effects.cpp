@@ -86,10 +86,10 @@ void change_lines(act::action_t& order, act::subject_t& subject, const unit::uni
 
 bool has_recovery_modifier(const info::skillinf_t& effect, const unit::unit_t& user, const unit::unit_t& target)
 {
-    if (!target.has_passive(45))
+    if (!target.has_passive(info::passive::recovery_modifier))
         return false;
     const size_t offset = same_side(user, target) ? 16 : 20;
-    return target.any_passive(45, [&](const info::passiveinf_t& p) {
+    return target.any_passive(info::passive::recovery_modifier, [&](const info::passiveinf_t& p) {
         return !skill_allowed_by_mask(effect, uint32_t(passive_int(p, offset)));
     });
 }
@@ -112,10 +112,10 @@ bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         const double a = effect_float(*effect, 52), b = effect_float(*effect, 56), c = effect_float(*effect, 60);
         double amount = (a * base + b) * c;
         unit::unit_t* acting = user->unit;
-        if (amount > 0.0 && acting && acting->has_passive(115)) {
+        if (amount > 0.0 && acting && acting->has_passive(info::passive::recovery_boost)) {
             double addend = 0.0, rate = 0.0;
             const int32_t selector = kind_b == 2 ? 1 : kind_b == 3 ? 2 : kind_b == 4 ? 3 : 0;
-            for (const auto& [record, count] : acting->collect_passives(115)) {
+            for (const auto& [record, count] : acting->collect_passives(info::passive::recovery_boost)) {
                 if (passive_int(*record, 24) == 1 && !bit(effect_byte(*effect, 85), 2))
                     continue;
                 if (selector == 0 || passive_int(*record, 16) != selector)
@@ -129,7 +129,7 @@ bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     }
     if (kind_a == 23 && user->unit && has_recovery_modifier(*effect, *user->unit, *t)) {
         double s = 0.0;
-        for (const auto& [record, count] : t->collect_passives(45))
+        for (const auto& [record, count] : t->collect_passives(info::passive::recovery_modifier))
             s += double(count) * double(passive_float(*record, 32));
         if (s != 0.0) {
             value *= s;
@@ -177,7 +177,7 @@ bool down_mtg_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         return false;
     const int32_t q = effect_int(*effect, 32);
     const double f = effect_float(*effect, 52);
-    const int32_t guard = data->call_mark != 0 ? 68 : 142;
+    const info::passive guard = data->call_mark != 0 ? info::passive::satiety_cost_guard : info::passive::satiety_drain_guard;
     unit::unit_t* acting = user->unit;
     if ((q == 12 && acting && acting->has_passive(guard)) || (q == 25 && t->has_passive(guard)))
         return false;

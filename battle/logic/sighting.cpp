@@ -57,7 +57,7 @@ bool always_sighted(const unit::object_t& object, int32_t mode)
 {
     auto enemy_rule = [&object] {
         const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&object);
-        return enemy && !enemy->has_passive(85);
+        return enemy && !enemy->has_passive(info::passive::unsighted);
     };
     if (mode == 1)
         return false;

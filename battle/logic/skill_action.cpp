@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <climits>
 #include <cmath>
 #include <set>
@@ -121,7 +123,7 @@ bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element
     if ((unit.hostile_side() & 0x02) && unit.owner && unit.owner->turn_count <= 2 && unit.check_kind28() != 0 &&
         ai.rest_phase != 0)
         p = std::min(p + 0.25, std::max(0.75, p));
-    if (s && unit.has_passive(93) && !undirected(*s)) {
+    if (s && unit.has_passive(info::passive::skill_preference) && !undirected(*s)) {
         bool mark_a = false, mark_b = false;
         for (const info::skillinf_t* r : effect_records_of(*s)) {
             if (mark_a && mark_b)
@@ -135,7 +137,7 @@ bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element
         }
         uint32_t percent = 100;
         bool first = true;
-        for (const auto& [record, count] : unit.collect_passives(93)) {
+        for (const auto& [record, count] : unit.collect_passives(info::passive::skill_preference)) {
             const int32_t needs = passive_p16(*record);
             if (needs != 0 && !unit.has_passive_id(needs))
                 continue;
@@ -207,42 +209,39 @@ void swap_undirected_behind_free(skill_entry_list_t& list)
     }
 }
 
-int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& action_order,
-                         unit::npc_unit_t& unit, unit::unit_t& focus_unit, int32_t mode, warpable_t& link, bool fixed,
-                         std::shared_ptr<void>* pending_reset, int32_t min_skills, evaluation_options_t options)
+namespace {
+
+// One skill attempt of a computer-controlled unit: what every step reads.
+struct skill_try_t {
+    act::order_list_t& orders;
+    std::shared_ptr<act::action_t>& action_order;
+    unit::npc_unit_t& unit;
+    unit::unit_t& focus_unit;
+    ai_t& ai;
+    system_t* battle;
+    int32_t mode;
+    warpable_t& link;
+    bool fixed;
+    const evaluation_options_t& options;
+    bool has26;
+    bool direction_given;
+    bool fixed_mode;
+};
+
+// Kind-123 rules: skills swapped in and out; the added records keep their addresses while more
+// are added.
+void apply_skill_swaps(const skill_try_t& t, list_t& list, std::deque<info::master_entry_t>& added)
 {
-    // Step A: the link, the list and its filters.
-    if (!link.any_skill && !link_allows_action(link, unit))
-        return 0;
-    const std::shared_ptr<warping_t> warp = warp_object(link);
-    ai_t& ai = get_ai(unit);
-    system_t* battle = unit.owner;
-    const bool has26 = unit.has_passive(26);
-    const bool direction_given = options.direction != -1;
-    const bool fixed_mode = fixed || direction_given;
-    const unit::skill_list_t& own = unit.skill_list();
-    list_t list = own.entries;
-    const int32_t reach = own.reach;
-    if (is_warp_follow(link))
-        filter_link_skills(list);
-    if (fixed || (direction_given && options.undirected_only))
-        std::erase_if(list, [](const data::skill_list_element_t& e) {
-            const info::skillinf_t* s = entry_skill_row(e);
-            return !s || !undirected(*s);
-        });
-    // Kind-123 rules: skills swapped in and out; the added records keep their addresses while
-    // more are added.
-    std::deque<info::master_entry_t> added;
     std::vector<bool> added_enabled;
-    unit.any_passive(123, [&](const info::passiveinf_t& r) {
+    t.unit.any_passive(123, [&](const info::passiveinf_t& r) {
         auto set = [](int32_t id) { return id != 0 && id != INT_MIN; };
         const int32_t subject = passive_p16(r), remove_id = passive_p20(r), add_id = passive_p24(r);
         const int c = int(passive_float(r, 1) + 0.1f);
         bool applies = c == 0;
         if (c == 2 || c == 3) {
             bool living = false;
-            if (battle)
-                for (const auto& [serial, u] : battle->units)
+            if (t.battle)
+                for (const auto& [serial, u] : t.battle->units)
                     living = living || (u && u->hp() >= 1.0 && u->data_id() == subject);
             applies = c == 2 ? living : !living;
         }
@@ -267,49 +266,67 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
     });
     for (size_t i = 0; i < added.size(); ++i)
         list.push_back({&added[i], 0, bool(added_enabled[i])});
-    // Kind 98: on the first turns a skill may be forced.
-    int32_t forced_skill = 0;
-    if (battle && battle->turn_count <= 1 && unit.has_passive(98)) {
-        xorshift64_t draws = ai.rng[3];
-        for (const auto& [record, count] : unit.collect_passives(98)) {
-            const int32_t id = passive_p16(*record);
-            if (id != 0 && find_skill_id(list, id) != list.end() && bernoulli_xorshift64(draws, passive_float(*record, 0))) {
-                forced_skill = id;
-                break;
-            }
-        }
+}
+
+// On the first turns a skill may be forced; its id, or 0.
+int32_t opening_skill_of(const skill_try_t& t, list_t& list)
+{
+    if (!t.battle || t.battle->turn_count > 1 || !t.unit.has_passive(info::passive::opening_skill))
+        return 0;
+    xorshift64_t draws = t.ai.rng[3];
+    for (const auto& [record, count] : t.unit.collect_passives(info::passive::opening_skill)) {
+        const int32_t id = passive_p16(*record);
+        if (id != 0 && find_skill_id(list, id) != list.end() && bernoulli_xorshift64(draws, passive_float(*record, 0)))
+            return id;
     }
-    if ((unit.friendly_side() & 0x02) && unit.has_passive(141)) {
+    return 0;
+}
+
+// The skills a companion may not choose, those the passives bar and those of the other mode.
+void drop_barred_skills(const skill_try_t& t, list_t& list)
+{
+    if ((t.unit.friendly_side() & 0x02) && t.unit.has_passive(info::passive::forbidden_skills)) {
         std::set<int32_t> ids;
-        for (const auto& [record, count] : unit.collect_passives(141))
+        for (const auto& [record, count] : t.unit.collect_passives(info::passive::forbidden_skills))
             ids.insert(passive_p16(*record));
         remove_listed_skills(list, ids);
     }
-    filter_candidates_by_passives(unit, list);
-    if (mode != 0)
+    filter_candidates_by_passives(t.unit, list);
+    if (t.mode != 0)
         std::erase_if(list, [&](const data::skill_list_element_t& e) {
             const info::skillinf_t* s = entry_skill_row(e);
-            return s && ((skill_bit(*s, 77, 6) && mode != 1) || (skill_bit(*s, 77, 7) && mode != 2));
+            return s && ((skill_bit(*s, 77, 6) && t.mode != 1) || (skill_bit(*s, 77, 7) && t.mode != 2));
         });
+}
 
-    // Step B: somebody within reach.
-    if (!(unit_byte(unit, 69) & 0x40) && reach < 0x7FFFFFFF && forced_skill == 0 &&
-        !reach_gate(unit, focus_unit, link, fixed_mode, reach, list))
-        return 0;
+// Step A: the link, the list and its filters.
+list_t candidate_skills(const skill_try_t& t, std::deque<info::master_entry_t>& added, int32_t& forced_skill)
+{
+    list_t list = t.unit.skill_list().entries;
+    if (is_warp_follow(t.link))
+        filter_link_skills(list);
+    if (t.fixed || (t.direction_given && t.options.undirected_only))
+        std::erase_if(list, [](const data::skill_list_element_t& e) {
+            const info::skillinf_t* s = entry_skill_row(e);
+            return !s || !undirected(*s);
+        });
+    apply_skill_swaps(t, list, added);
+    forced_skill = opening_skill_of(t, list);
+    drop_barred_skills(t, list);
+    return list;
+}
 
-    // Step C: an ordinary enemy with a skill that needs a target acts only while it perceives the
-    // party.
-    if (unit.hostile_side() != 0 && !(unit.hostile_side() & 0x02) && !(unit_byte(unit, 69) & 0x40) &&
-        forced_skill == 0 && find_first_non_neutral(list, unit) != list.end() && !perceives_party(unit))
-        return 0;
-
-    // Step D: the draws, the order and the directions.
-    xorshift64_t copy2 = ai.rng[2];
-    xorshift64_t copy3 = ai.rng[3];
+// Step D, the list: the set expansion, the random order, the preferences and the forgetting of
+// the last skill.
+void order_candidates(const skill_try_t& t, list_t& list, std::deque<info::master_entry_t>& added,
+                      xorshift64_t& copy2, int32_t min_skills)
+{
+    unit::npc_unit_t& unit = t.unit;
+    ai_t& ai = t.ai;
     if (unit_byte(unit, 69) & 0x80)
         expand_skill_set(list, added);
     keep_known_skills(list);
-    if (is_warp_follow(link))
+    if (is_warp_follow(t.link))
         filter_link_skills(list);
     const uint32_t order = copy2.hi & 3u;
     if (order == 2) {
@@ -322,7 +339,7 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
         }
     }
     bool no_forget_roll = true;
-    if (unit.has_passive(93)) {
+    if (unit.has_passive(info::passive::skill_preference)) {
         no_forget_roll = false;
         std::stable_partition(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
             return !skill_bit(*entry_skill_row(e), 84, 7);
@@ -343,71 +360,218 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
         if (!no_forget_roll && bernoulli_xorshift64(copy2, 0.2))
             ai.last_skill_id = 0;
     }
-    std::vector<int32_t> directions;
-    bool facing_first = false;
-    if (is_warp_follow(link)) {
-        directions = {link.second.facing};
-    } else if (direction_given) {
-        directions = {options.direction};
-    } else if (fixed) {
-        directions = {unit.dir};
+}
+
+// Step D, the directions to try, in order.
+std::vector<int32_t> candidate_directions(const skill_try_t& t, xorshift64_t& copy2, bool& facing_first)
+{
+    facing_first = false;
+    if (is_warp_follow(t.link))
+        return {t.link.second.facing};
+    if (t.direction_given)
+        return {t.options.direction};
+    if (t.fixed)
+        return {t.unit.dir};
+    std::vector<int> shuffled = {0, 1, 2, 3, 4, 5, 6, 7};
+    shuffle_ints_xorshift64(copy2, shuffled);
+    std::vector<int32_t> directions(shuffled.begin(), shuffled.end());
+    if (t.unit.friendly_side() != 0) {
+        const auto it = std::find(directions.begin(), directions.end(), t.unit.dir);
+        if (it != directions.end() && it != directions.begin())
+            std::iter_swap(directions.begin(), it);
     } else {
-        directions = {0, 1, 2, 3, 4, 5, 6, 7};
-        std::vector<int> shuffled(directions.begin(), directions.end());
-        shuffle_ints_xorshift64(copy2, shuffled);
-        directions.assign(shuffled.begin(), shuffled.end());
-        if (unit.friendly_side() != 0) {
-            const auto it = std::find(directions.begin(), directions.end(), unit.dir);
-            if (it != directions.end() && it != directions.begin())
-                std::iter_swap(directions.begin(), it);
+        facing_first = !t.has26;
+    }
+    return directions;
+}
+
+// Step E, the next skill to evaluate: none when the usage roll dropped one (try again), the
+// list's end when nothing is left to try.
+std::optional<entry_iterator> pick_candidate(const skill_try_t& t, list_t& list, int32_t forced_skill,
+                                             xorshift64_t& copy3)
+{
+    unit::npc_unit_t& unit = t.unit;
+    entry_iterator first = list.end();
+    if (unit.hostile_side() & 0x02)
+        first = find_first_row_bit0_78(list);
+    if (first == list.end()) {
+        if (t.fixed_mode) {
+            first = std::find_if(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
+                const info::skillinf_t* s = entry_skill_row(e);
+                return entry_skill_id(e) != 0 && s && skill_bit(*s, 84, 5) && !undirected(*s) &&
+                       skill_effect_kind(*s) == 2;
+            });
         } else {
-            facing_first = !has26;
+            first = find_first_flag4(list);
+            if (first == list.end())
+                first = find_first_flag5(list);
         }
     }
+    if (first != list.end()) {
+        const info::skillinf_t* s = entry_skill_row(*first);
+        const bool sure = entry_skill_id(*first) == forced_skill || ((unit.hostile_side() & 0x02) && skill_bit(*s, 78, 0));
+        if (!sure && !usage_roll(unit, t.ai, *first, copy3)) {
+            list.erase(first);
+            return std::nullopt;
+        }
+        // A skill kept for when no opponent is in sight gives way while one is.
+        if (!t.fixed_mode && skill_bit(*s, 80, 4) && opponent_in_sight(unit))
+            first = list.end();
+    }
+    if (first == list.end())
+        first = find_first_flag5_special(list);
+    return first;
+}
+
+// Whether the unit may use the chosen skill here.
+bool skill_acceptable(const skill_try_t& t, const info::skillinf_t* skill)
+{
+    const bool accepted_outright =
+        (unit_byte(t.unit, 69) & 0x40) || ((t.unit.hostile_side() & 0x02) && skill && skill_bit(*skill, 78, 0));
+    return skill && (accepted_outright || (link_allows_skill(t.link, *skill) && unit_can_use_skill(t.unit, *skill) &&
+                                           !(t.fixed_mode && skill_effect_kind(*skill) != 2)));
+}
+
+// The callback over the action's entries: a target memory that the action missed is dropped, and
+// an action on the unit alone is remembered as its own.
+std::function<void(std::vector<act::subject_t*>&)> entries_watch(const skill_try_t& t, bool track)
+{
+    unit::npc_unit_t& unit = t.unit;
+    ai_t& ai = t.ai;
+    system_t* battle = t.battle;
+    const bool fixed = t.fixed;
+    return [&unit, &ai, battle, track, fixed](std::vector<act::subject_t*>& subjects) {
+        if (track) {
+            const stratum::grid_point_t p = planned_cell_point(unit, ai.pending_aim.cell);
+            bool inside = false;
+            for (const act::subject_t* s : subjects) {
+                const auto it = battle ? battle->units.find(s->unit) : decltype(battle->units.end()){};
+                if (battle && it != battle->units.end() && it->second) {
+                    const stratum::grid_rect_t r = it->second->rect();
+                    inside = inside || (p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1);
+                }
+            }
+            if (!inside)
+                ai.pending_aim.reset();
+        }
+        if (fixed && std::all_of(subjects.begin(), subjects.end(), [&](const act::subject_t* s) {
+                return s->unit == uint32_t(unit.serial);
+            }))
+            ai.self_action_turn = battle ? battle->turn_count : 0;
+    };
+}
+
+// Step F: the action of the evaluated skill and its follow-ups; 0 when it did not run.
+int32_t run_skill_action(const skill_try_t& t, const info::skillinf_t& skill, const skill_evaluation_t& found,
+                         const std::shared_ptr<warping_t>& warp, std::shared_ptr<void>* pending_reset)
+{
+    unit::npc_unit_t& unit = t.unit;
+    ai_t& ai = t.ai;
+    if (pending_reset)
+        pending_reset->reset();
+    const bool turned = unit.dir != found.direction;
+    unit.dir = found.direction;
+    const auto target_it = found.main_targets.find(found.direction);
+    const std::shared_ptr<unit::unit_t> main_target =
+        target_it != found.main_targets.end() ? target_it->second.lock() : nullptr;
+    action_context_t context = action_context_init(&skill, 0, main_target, 0);
+    const info::skillinf_t* follow = skill_bit(skill, 80, 1) ? next_follow_up_skill(unit, skill) : nullptr;
+    uint8_t flags = announce | (follow ? 0 : final_run);
+    run_options_t run;
+    run.commit_empty = (skill_bit(skill, 87, 6) || t.fixed_mode) ? 1 : 0;
+    run.user_mark = t.mode == 2 ? 1 : 0;
+    run.fixed_target = found.fixed_target;
+    run.warping = warp;
+    run.require_mode = found.p116 ? 1 : -1;
+    run.exclude_mode = found.p130 ? 1 : -1;
+    const bool track =
+        t.direction_given && t.options.track_target && !t.options.clear_target_memory && ai.pending_aim.is_set();
+    if (track || t.fixed)
+        run.on_entries = entries_watch(t, track);
+    const int32_t result = run_action(t.orders, t.action_order, unit, turned, context, nullptr, flags, run);
+    if (result == 0)
+        return 0;
+    if (t.options.clear_target_memory)
+        ai.pending_aim.reset();
+    const bool forget = undirected(skill) || skill_bit(skill, 76, 0) ||
+                        (!(unit.hostile_side() & 0x02) && skill_bit(skill, 84, 5));
+    ai.last_skill_id = forget ? 0 : skill.id;
+    while (follow && unit.hp() >= 1.0) {
+        const info::skillinf_t* current = follow;
+        follow = next_follow_up_skill(unit, *current);
+        action_context_t next = action_context_init(current, 0, nullptr, 0);
+        const action_modifiers_t modifiers = pre_roll(unit, next);
+        const uint8_t next_flags = follow ? 0 : final_run;
+        run_options_t again;
+        again.commit_empty = skill_bit(*current, 87, 6) ? 1 : 0;
+        again.fixed_target = found.fixed_target;
+        std::shared_ptr<act::action_t> next_order;
+        run_action(t.orders, next_order, unit, false, next, &modifiers, next_flags, again);
+    }
+    ai.rng[2].discard(1);
+    ai.rng[3].discard(1);
+    return result;
+}
+
+} // namespace
+
+int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& action_order,
+                         unit::npc_unit_t& unit, unit::unit_t& focus_unit, int32_t mode, warpable_t& link, bool fixed,
+                         std::shared_ptr<void>* pending_reset, int32_t min_skills, evaluation_options_t options)
+{
+    // Step A: the link, the list and its filters.
+    if (!link.any_skill && !link_allows_action(link, unit))
+        return 0;
+    const std::shared_ptr<warping_t> warp = warp_object(link);
+    const bool direction_given = options.direction != -1;
+    const skill_try_t t{orders,
+                        action_order,
+                        unit,
+                        focus_unit,
+                        get_ai(unit),
+                        unit.owner,
+                        mode,
+                        link,
+                        fixed,
+                        options,
+                        unit.has_passive(info::passive::confusion),
+                        direction_given,
+                        fixed || direction_given};
+    const int32_t reach = unit.skill_list().reach;
+    std::deque<info::master_entry_t> added;
+    int32_t forced_skill = 0;
+    list_t list = candidate_skills(t, added, forced_skill);
+
+    // Step B: somebody within reach.
+    if (!(unit_byte(unit, 69) & 0x40) && reach < 0x7FFFFFFF && forced_skill == 0 &&
+        !reach_gate(unit, focus_unit, link, t.fixed_mode, reach, list))
+        return 0;
+
+    // Step C: an ordinary enemy with a skill that needs a target acts only while it perceives the
+    // party.
+    if (unit.hostile_side() != 0 && !(unit.hostile_side() & 0x02) && !(unit_byte(unit, 69) & 0x40) &&
+        forced_skill == 0 && find_first_non_neutral(list, unit) != list.end() && !perceives_party(unit))
+        return 0;
+
+    // Step D: the draws, the order and the directions.
+    xorshift64_t copy2 = t.ai.rng[2];
+    xorshift64_t copy3 = t.ai.rng[3];
+    order_candidates(t, list, added, copy2, min_skills);
+    bool facing_first = false;
+    const std::vector<int32_t> directions = candidate_directions(t, copy2, facing_first);
 
     // Step E: the skills in turn.
     effect_memos_t memos;
     while (!list.empty()) {
-        entry_iterator first = list.end();
-        if (unit.hostile_side() & 0x02)
-            first = find_first_row_bit0_78(list);
-        if (first == list.end()) {
-            if (fixed_mode) {
-                first = std::find_if(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
-                    const info::skillinf_t* s = entry_skill_row(e);
-                    return entry_skill_id(e) != 0 && s && skill_bit(*s, 84, 5) && !undirected(*s) &&
-                           skill_effect_kind(*s) == 2;
-                });
-            } else {
-                first = find_first_flag4(list);
-                if (first == list.end())
-                    first = find_first_flag5(list);
-            }
-        }
-        if (first != list.end()) {
-            const info::skillinf_t* s = entry_skill_row(*first);
-            const bool sure = entry_skill_id(*first) == forced_skill || ((unit.hostile_side() & 0x02) && skill_bit(*s, 78, 0));
-            if (!sure && !usage_roll(unit, ai, *first, copy3)) {
-                list.erase(first);
-                continue;
-            }
-            // A skill kept for when no opponent is in sight gives way while one is.
-            if (!fixed_mode && skill_bit(*s, 80, 4) && opponent_in_sight(unit))
-                first = list.end();
-        }
-        if (first == list.end()) {
-            first = find_first_flag5_special(list);
-            if (first == list.end()) {
-                list.clear();
-                return 0;
-            }
-        }
+        const std::optional<entry_iterator> picked = pick_candidate(t, list, forced_skill, copy3);
+        if (!picked)
+            continue;
+        const entry_iterator first = *picked;
+        if (first == list.end())
+            return 0;
         const data::skill_list_element_t chosen = *first;
         const info::skillinf_t* skill = entry_skill_row(chosen);
-        const bool accepted_outright =
-            (unit_byte(unit, 69) & 0x40) || ((unit.hostile_side() & 0x02) && skill && skill_bit(*skill, 78, 0));
-        if (!skill || (!accepted_outright && (!link_allows_skill(link, *skill) || !unit_can_use_skill(unit, *skill) ||
-                                              (fixed_mode && skill_effect_kind(*skill) != 2)))) {
+        if (!skill_acceptable(t, skill)) {
             list.erase(first);
             continue;
         }
@@ -416,8 +580,8 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
         in.skill = skill;
         in.focus_unit = &focus_unit;
         in.link = &link;
-        in.has26 = has26;
-        in.fixed_mode = fixed_mode;
+        in.has26 = t.has26;
+        in.fixed_mode = t.fixed_mode;
         in.direction_given = direction_given;
         in.direction = options.direction;
         in.facing_first = facing_first;
@@ -431,72 +595,11 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
         }
 
         // Step F: the action.
-        if (pending_reset)
-            pending_reset->reset();
-        const bool turned = unit.dir != found.direction;
-        unit.dir = found.direction;
-        const auto target_it = found.main_targets.find(found.direction);
-        const std::shared_ptr<unit::unit_t> main_target =
-            target_it != found.main_targets.end() ? target_it->second.lock() : nullptr;
-        action_context_t context = action_context_init(skill, 0, main_target, 0);
-        const info::skillinf_t* follow = skill_bit(*skill, 80, 1) ? next_follow_up_skill(unit, *skill) : nullptr;
-        uint8_t flags = announce | (follow ? 0 : final_run);
-        run_options_t run;
-        run.commit_empty = (skill_bit(*skill, 87, 6) || fixed_mode) ? 1 : 0;
-        run.user_mark = mode == 2 ? 1 : 0;
-        run.fixed_target = found.fixed_target;
-        run.warping = warp;
-        run.require_mode = found.p116 ? 1 : -1;
-        run.exclude_mode = found.p130 ? 1 : -1;
-        const bool track = direction_given && options.track_target && !options.clear_target_memory && ai.pending_aim.is_set();
-        if (track || fixed) {
-            run.on_entries = [&unit, &ai, battle, track, fixed](std::vector<act::subject_t*>& subjects) {
-                if (track) {
-                    const stratum::grid_point_t p = planned_cell_point(unit, ai.pending_aim.cell);
-                    bool inside = false;
-                    for (const act::subject_t* s : subjects) {
-                        const auto it = battle ? battle->units.find(s->unit) : decltype(battle->units.end()){};
-                        if (battle && it != battle->units.end() && it->second) {
-                            const stratum::grid_rect_t r = it->second->rect();
-                            inside = inside || (p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1);
-                        }
-                    }
-                    if (!inside)
-                        ai.pending_aim.reset();
-                }
-                if (fixed && std::all_of(subjects.begin(), subjects.end(), [&](const act::subject_t* s) {
-                        return s->unit == uint32_t(unit.serial);
-                    }))
-                    ai.self_action_turn = battle ? battle->turn_count : 0;
-            };
-        }
-        const int32_t result = run_action(orders, action_order, unit, turned, context, nullptr, flags, run);
-        if (result == 0) {
-            list.erase(std::find_if(list.begin(), list.end(), [&](const data::skill_list_element_t& e) {
-                return e.entry == chosen.entry;
-            }));
-            continue;
-        }
-        if (options.clear_target_memory)
-            ai.pending_aim.reset();
-        const bool forget = undirected(*skill) || skill_bit(*skill, 76, 0) ||
-                            (!(unit.hostile_side() & 0x02) && skill_bit(*skill, 84, 5));
-        ai.last_skill_id = forget ? 0 : skill->id;
-        while (follow && unit.hp() >= 1.0) {
-            const info::skillinf_t* current = follow;
-            follow = next_follow_up_skill(unit, *current);
-            action_context_t next = action_context_init(current, 0, nullptr, 0);
-            const action_modifiers_t modifiers = pre_roll(unit, next);
-            const uint8_t next_flags = follow ? 0 : final_run;
-            run_options_t again;
-            again.commit_empty = skill_bit(*current, 87, 6) ? 1 : 0;
-            again.fixed_target = found.fixed_target;
-            std::shared_ptr<act::action_t> next_order;
-            run_action(orders, next_order, unit, false, next, &modifiers, next_flags, again);
-        }
-        ai.rng[2].discard(1);
-        ai.rng[3].discard(1);
-        return result;
+        if (const int32_t result = run_skill_action(t, *skill, found, warp, pending_reset); result != 0)
+            return result;
+        list.erase(std::find_if(list.begin(), list.end(), [&](const data::skill_list_element_t& e) {
+            return e.entry == chosen.entry;
+        }));
     }
     return 0;
 }

@@ -93,7 +93,7 @@ public:
         const unit::range_limit_t limit = unit_.range_limit();
         sight_ = {limit.value, limit.unlimited};
         room_ = room_index_at(unit_floor(unit_), {unit_.x, unit_.z});
-        kind121_active_ = !in.has26 && !sight_.no_room && unit_.has_passive(121);
+        kind121_active_ = !in.has26 && !sight_.no_room && unit_.has_passive(info::passive::target_exclusion);
         range_request_t request;
         request.id = uint32_t(skill_word(skill_, 12));
         const int32_t width = unit_.rect().x1 - unit_.rect().x0;
@@ -114,6 +114,13 @@ private:
     bool passes_applicability(const std::shared_ptr<unit::unit_t>& t);
     std::shared_ptr<unit::unit_t> pick_main_target(int32_t d, const unit_list_t& units);
     std::shared_ptr<unit::unit_t> pick_best_or_random(int32_t d, const unit_list_t& units);
+    // The directions to try: the given order, the facing first when its areas reach the unit.
+    std::vector<int32_t> direction_order(uint32_t range_id, bool committed);
+    // Narrows one direction's areas by the skill's flags and the unit's passives.
+    void narrow_by_skill(std::vector<target_area_t>& areas);
+    // Drops the units the skill would waste itself on, and the areas left out of reach.
+    void drop_unwanted_targets(std::vector<target_area_t>& areas, bool heal_only,
+                               unit::family_block_t* resist_block, const std::set<int32_t>& resist_conditions);
     std::vector<skill_candidate_t> search_directions();
     void scan_applicability(std::vector<skill_candidate_t>& candidates);
     std::vector<skill_candidate_t> cascade(const std::vector<skill_candidate_t>& candidates);
@@ -162,7 +169,7 @@ bool evaluator_t::target_ok(const unit::unit_t& t) const
 bool evaluator_t::kind121_names_target(const unit::unit_t& t) const
 {
     bool matched = false;
-    unit_.any_passive(121, compare_params_visitor(skill_.id, t.data_id(), matched));
+    unit_.any_passive(info::passive::target_exclusion, compare_params_visitor(skill_.id, t.data_id(), matched));
     return matched;
 }
 
@@ -264,6 +271,130 @@ std::shared_ptr<unit::unit_t> evaluator_t::pick_main_target(int32_t d, const uni
     return pick_best_or_random(d, units);
 }
 
+std::vector<int32_t> evaluator_t::direction_order(uint32_t range_id, bool committed)
+{
+    std::vector<int32_t> order = in_.directions;
+    if (in_.facing_first && skill_bit(skill_, 84, 4)) {
+        // The facing goes first when its own areas are free of direction or reach the unit.
+        action_targets_t facing;
+        ai_target_cells(facing, skill_, seeded_range_init(range_id), unit_, unit_.dir, committed, in_.has26);
+        const bool first = facing.fixed || std::any_of(facing.areas.begin(), facing.areas.end(), [&](const target_area_t& a) {
+                               return rects_overlap(a.rect, unit_.rect());
+                           });
+        const auto it = std::find(order.begin(), order.end(), unit_.dir);
+        if (first && it != order.end() && it != order.begin())
+            std::iter_swap(order.begin(), it);
+    }
+    return order;
+}
+
+void evaluator_t::narrow_by_skill(std::vector<target_area_t>& areas)
+{
+    if (nearest_only_)
+        for (target_area_t& a : areas) {
+            if (a.units.size() < 2)
+                continue;
+            int least = INT_MAX;
+            for (const auto& u : a.units)
+                if (u)
+                    least = std::min(least, rect_distance(unit_.rect(), u->rect()));
+            const unit_list_t units = a.units;
+            for (const auto& u : units)
+                if (u && rect_distance(unit_.rect(), u->rect()) > least)
+                    drop_from_area(a, *u);
+        }
+    if (skill_bit(skill_, 81, 6) && (unit_.friendly_side() & 0x02) && in_.focus_unit)
+        for (target_area_t& a : areas)
+            drop_from_area(a, *in_.focus_unit);
+    if (kind121_active_)
+        for (target_area_t& a : areas) {
+            const unit_list_t units = a.units;
+            for (const auto& u : units)
+                if (u && kind121_names_target(*u))
+                    drop_from_area(a, *u);
+        }
+    if (!skill_bit(skill_, 81, 7) && skill_bit(skill_, 82, 4)) {
+        // Kind 99: by chance the skill is kept for the user alone.
+        float q = NAN;
+        for (const auto& [record, count] : unit_.collect_passives(99))
+            if (passive_p16(*record) == skill_.id && (std::isnan(q) || passive_float(*record, 0) < q))
+                q = passive_float(*record, 0);
+        const bool self_in = std::any_of(areas.begin(), areas.end(),
+                                         [&](const target_area_t& a) { return has_unit(a.units, &unit_); });
+        if (!std::isnan(q) && bernoulli_xorshift64(*in_.copy2, q) && self_in)
+            for (target_area_t& a : areas) {
+                const stratum::grid_rect_t r = unit_.rect();
+                std::erase_if(a.units, [&](const auto& u) { return u.get() != &unit_; });
+                std::erase_if(a.cells, [&](const stratum::grid_point_t& c) { return !rect_has_cell(r, c); });
+            }
+    }
+    if (skill_bit(skill_, 81, 7)) {
+        const bool others = std::any_of(areas.begin(), areas.end(), [&](const target_area_t& a) {
+            return std::any_of(a.units.begin(), a.units.end(),
+                               [&](const auto& u) { return u && u->serial != unit_.serial; });
+        });
+        if (others)
+            for (target_area_t& a : areas)
+                drop_from_area(a, unit_);
+    }
+    if (skill_bit(skill_, 87, 2))
+        for (target_area_t& a : areas)
+            if (std::none_of(a.units.begin(), a.units.end(), [](const auto& u) { return u && unit_free(*u); })) {
+                a.units.clear();
+                a.cells.clear();
+            }
+}
+
+void evaluator_t::drop_unwanted_targets(std::vector<target_area_t>& areas, bool heal_only,
+                                        unit::family_block_t* resist_block,
+                                        const std::set<int32_t>& resist_conditions)
+{
+    if (heal_only)
+        for (target_area_t& a : areas) {
+            const unit_list_t units = a.units;
+            for (const auto& u : units)
+                if (u && u->hp() >= u->max_hp())
+                    for (target_area_t& b : areas)
+                        drop_from_area(b, *u);
+        }
+    if (resist_block)
+        for (target_area_t& a : areas) {
+            const unit_list_t units = a.units;
+            for (const auto& u : units)
+                if (u && resists_fully(*resist_block, resist_conditions, *u))
+                    for (target_area_t& b : areas)
+                        drop_from_area(b, *u);
+        }
+    if (result_.p116 || result_.p130)
+        for (target_area_t& a : areas) {
+            const unit_list_t units = a.units;
+            for (const auto& u : units) {
+                if (!u)
+                    continue;
+                if ((result_.p116 && named_by_passive(116, *u)) || (result_.p130 && !named_by_passive(130, *u)))
+                    drop_from_area(a, *u);
+            }
+        }
+    std::erase_if(areas, [&](const target_area_t& a) {
+        if (a.units.empty())
+            return false;
+        if (a.units.size() == 1)
+            return !(a.units.front() && target_in_reach(*a.units.front()));
+        bool covered = false, accepted = false;
+        for (const auto& u : a.units) {
+            if (!u)
+                continue;
+            const stratum::grid_rect_t r = u->rect();
+            if (std::any_of(a.cells.begin(), a.cells.end(),
+                            [&](const stratum::grid_point_t& c) { return rect_has_cell(r, c); })) {
+                covered = true;
+                accepted = accepted || target_in_reach(*u);
+            }
+        }
+        return covered && !accepted;
+    });
+}
+
 std::vector<skill_candidate_t> evaluator_t::search_directions()
 {
     std::vector<skill_candidate_t> candidates;
@@ -288,121 +419,13 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
     const uint32_t range_id =
         skill_word(skill_, 16) == 0 ? uint32_t(range_every_cell) : effective_area_range_id(skill_);
     const bool committed = skill_bit(skill_, 87, 6);
-    std::vector<int32_t> order = in_.directions;
-    if (in_.facing_first && skill_bit(skill_, 84, 4)) {
-        // The facing goes first when its own areas are free of direction or reach the unit.
-        action_targets_t facing;
-        ai_target_cells(facing, skill_, seeded_range_init(range_id), unit_, unit_.dir, committed, in_.has26);
-        const bool first = facing.fixed || std::any_of(facing.areas.begin(), facing.areas.end(), [&](const target_area_t& a) {
-                               return rects_overlap(a.rect, unit_.rect());
-                           });
-        const auto it = std::find(order.begin(), order.end(), unit_.dir);
-        if (first && it != order.end() && it != order.begin())
-            std::iter_swap(order.begin(), it);
-    }
-    for (int32_t d : order) {
+    for (int32_t d : direction_order(range_id, committed)) {
         action_targets_t targets;
         ai_target_cells(targets, skill_, seeded_range_init(range_id), unit_, d, committed, in_.has26);
         std::vector<target_area_t>& areas = targets.areas;
-        if (nearest_only_)
-            for (target_area_t& a : areas) {
-                if (a.units.size() < 2)
-                    continue;
-                int least = INT_MAX;
-                for (const auto& u : a.units)
-                    if (u)
-                        least = std::min(least, rect_distance(unit_.rect(), u->rect()));
-                const unit_list_t units = a.units;
-                for (const auto& u : units)
-                    if (u && rect_distance(unit_.rect(), u->rect()) > least)
-                        drop_from_area(a, *u);
-            }
-        if (skill_bit(skill_, 81, 6) && (unit_.friendly_side() & 0x02) && in_.focus_unit)
-            for (target_area_t& a : areas)
-                drop_from_area(a, *in_.focus_unit);
-        if (kind121_active_)
-            for (target_area_t& a : areas) {
-                const unit_list_t units = a.units;
-                for (const auto& u : units)
-                    if (u && kind121_names_target(*u))
-                        drop_from_area(a, *u);
-            }
-        if (!skill_bit(skill_, 81, 7) && skill_bit(skill_, 82, 4)) {
-            // Kind 99: by chance the skill is kept for the user alone.
-            float q = NAN;
-            for (const auto& [record, count] : unit_.collect_passives(99))
-                if (passive_p16(*record) == skill_.id && (std::isnan(q) || passive_float(*record, 0) < q))
-                    q = passive_float(*record, 0);
-            const bool self_in = std::any_of(areas.begin(), areas.end(),
-                                             [&](const target_area_t& a) { return has_unit(a.units, &unit_); });
-            if (!std::isnan(q) && bernoulli_xorshift64(*in_.copy2, q) && self_in)
-                for (target_area_t& a : areas) {
-                    const stratum::grid_rect_t r = unit_.rect();
-                    std::erase_if(a.units, [&](const auto& u) { return u.get() != &unit_; });
-                    std::erase_if(a.cells, [&](const stratum::grid_point_t& c) { return !rect_has_cell(r, c); });
-                }
-        }
-        if (skill_bit(skill_, 81, 7)) {
-            const bool others = std::any_of(areas.begin(), areas.end(), [&](const target_area_t& a) {
-                return std::any_of(a.units.begin(), a.units.end(),
-                                   [&](const auto& u) { return u && u->serial != unit_.serial; });
-            });
-            if (others)
-                for (target_area_t& a : areas)
-                    drop_from_area(a, unit_);
-        }
-        if (skill_bit(skill_, 87, 2))
-            for (target_area_t& a : areas)
-                if (std::none_of(a.units.begin(), a.units.end(), [](const auto& u) { return u && unit_free(*u); })) {
-                    a.units.clear();
-                    a.cells.clear();
-                }
-        if (!(unit_record_byte_of(unit_, 69) & 0x40)) {
-            if (heal_only)
-                for (target_area_t& a : areas) {
-                    const unit_list_t units = a.units;
-                    for (const auto& u : units)
-                        if (u && u->hp() >= u->max_hp())
-                            for (target_area_t& b : areas)
-                                drop_from_area(b, *u);
-                }
-            if (resist_block)
-                for (target_area_t& a : areas) {
-                    const unit_list_t units = a.units;
-                    for (const auto& u : units)
-                        if (u && resists_fully(*resist_block, resist_conditions, *u))
-                            for (target_area_t& b : areas)
-                                drop_from_area(b, *u);
-                }
-            if (result_.p116 || result_.p130)
-                for (target_area_t& a : areas) {
-                    const unit_list_t units = a.units;
-                    for (const auto& u : units) {
-                        if (!u)
-                            continue;
-                        if ((result_.p116 && named_by_passive(116, *u)) || (result_.p130 && !named_by_passive(130, *u)))
-                            drop_from_area(a, *u);
-                    }
-                }
-            std::erase_if(areas, [&](const target_area_t& a) {
-                if (a.units.empty())
-                    return false;
-                if (a.units.size() == 1)
-                    return !(a.units.front() && target_in_reach(*a.units.front()));
-                bool covered = false, accepted = false;
-                for (const auto& u : a.units) {
-                    if (!u)
-                        continue;
-                    const stratum::grid_rect_t r = u->rect();
-                    if (std::any_of(a.cells.begin(), a.cells.end(),
-                                    [&](const stratum::grid_point_t& c) { return rect_has_cell(r, c); })) {
-                        covered = true;
-                        accepted = accepted || target_in_reach(*u);
-                    }
-                }
-                return covered && !accepted;
-            });
-        }
+        narrow_by_skill(areas);
+        if (!(unit_record_byte_of(unit_, 69) & 0x40))
+            drop_unwanted_targets(areas, heal_only, resist_block, resist_conditions);
         if (!areas.empty()) {
             skill_candidate_t c;
             c.direction = d;
@@ -592,10 +615,10 @@ skill_evaluation_t evaluator_t::run()
     if (skill_bit(skill_, 84, 4) && unit_.hide_test())
         reveal_ = unit_.acquire_reveal_token();
     const int32_t id = skill_.id;
-    result_.p116 = unit_.has_passive(116) &&
-                   unit_.any_passive(116, [id](const info::passiveinf_t& r) { return passive_p20(r) == id; });
-    result_.p130 = unit_.has_passive(130) &&
-                   unit_.any_passive(130, [id](const info::passiveinf_t& r) { return passive_p20(r) == id; });
+    result_.p116 = unit_.has_passive(info::passive::target_requires_ids) &&
+                   unit_.any_passive(info::passive::target_requires_ids, [id](const info::passiveinf_t& r) { return passive_p20(r) == id; });
+    result_.p130 = unit_.has_passive(info::passive::target_excludes_ids) &&
+                   unit_.any_passive(info::passive::target_excludes_ids, [id](const info::passiveinf_t& r) { return passive_p20(r) == id; });
     if (!in_.has26 && skill_aims_freely(skill_)) {
         const std::shared_ptr<unit::unit_t> partner = linked_partner(unit_);
         if (partner && target_ok(*partner) &&

@@ -134,7 +134,7 @@ namespace {
 
 // The largest float at byte 32 among the unit's passives of the kind, at least 0.
 template <typename Data>
-std::unique_ptr<Data> data_with_chance(unit::unit_t& self, int32_t kind)
+std::unique_ptr<Data> data_with_chance(unit::unit_t& self, info::passive kind)
 {
     auto d = std::make_unique<Data>();
     for (const auto& [record, count] : self.collect_passives(kind)) {
@@ -147,12 +147,12 @@ std::unique_ptr<Data> data_with_chance(unit::unit_t& self, int32_t kind)
 
 } // namespace
 
-std::unique_ptr<bs_step_t::data_t> side_step_t::make_data(unit::unit_t& self, int32_t kind)
+std::unique_ptr<bs_step_t::data_t> side_step_t::make_data(unit::unit_t& self, info::passive kind)
 {
     return data_with_chance<data_t>(self, kind);
 }
 
-std::unique_ptr<bs_step_t::data_t> back_step_t::make_data(unit::unit_t& self, int32_t kind)
+std::unique_ptr<bs_step_t::data_t> back_step_t::make_data(unit::unit_t& self, info::passive kind)
 {
     auto d = data_with_chance<data_t>(self, kind);
     for (const auto& [record, count] : self.collect_passives(kind)) {

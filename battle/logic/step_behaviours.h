@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/floor/grid_types.h"
+#include "data/info_records.h"
 
 namespace tovel::battle::unit {
 class unit_t;
@@ -42,7 +43,7 @@ public:
         bool pending = false;
     };
 
-    bs_step_t(int32_t key, int32_t kind) : rng_key(key), passive_kind(kind) {}
+    bs_step_t(int32_t key, info::passive kind) : rng_key(key), passive_kind(kind) {}
     virtual ~bs_step_t() = default;
     bs_step_t(const bs_step_t&) = delete;
     bs_step_t& operator=(const bs_step_t&) = delete;
@@ -60,10 +61,10 @@ public:
     bool refresh_pending = true;
     std::unique_ptr<data_t> data;
     int32_t rng_key;
-    int32_t passive_kind;
+    info::passive passive_kind;
 
 protected:
-    virtual std::unique_ptr<data_t> make_data(unit::unit_t& self, int32_t kind) = 0;
+    virtual std::unique_ptr<data_t> make_data(unit::unit_t& self, info::passive kind) = 0;
 };
 
 class side_step_t : public bs_step_t {
@@ -73,10 +74,10 @@ public:
         bool applicable(unit::unit_t& self, unit::unit_t& opponent) override;
         int check(unit::unit_t& self, unit::unit_t& other) override;
     };
-    side_step_t() : bs_step_t(1, 157) {}
+    side_step_t() : bs_step_t(1, info::passive::side_step) {}
 
 protected:
-    std::unique_ptr<bs_step_t::data_t> make_data(unit::unit_t& self, int32_t kind) override;
+    std::unique_ptr<bs_step_t::data_t> make_data(unit::unit_t& self, info::passive kind) override;
 };
 
 class back_step_t : public bs_step_t {
@@ -88,10 +89,10 @@ public:
         std::vector<int32_t> guard_ids; // ascending, no repeats
         bool scan_pending = false;
     };
-    back_step_t() : bs_step_t(0, 158) {}
+    back_step_t() : bs_step_t(0, info::passive::back_step) {}
 
 protected:
-    std::unique_ptr<bs_step_t::data_t> make_data(unit::unit_t& self, int32_t kind) override;
+    std::unique_ptr<bs_step_t::data_t> make_data(unit::unit_t& self, info::passive kind) override;
 };
 
 // The direction (0-7) pointing from a straight away from b, or -1 (equal centres, unset cells).

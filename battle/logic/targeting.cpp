@@ -244,7 +244,7 @@ void pick_one_unit(resolution_t& s, const rangeinf_t& record, std::shared_ptr<re
 offset_list_t kind59_offsets(const unit::unit_t& user)
 {
     offset_list_t out;
-    for (const auto& [record, count] : user.collect_passives(59)) {
+    for (const auto& [record, count] : user.collect_passives(info::passive::extra_attack)) {
         (void)count;
         out.push_back({record->param, record->param2});
     }
@@ -268,6 +268,225 @@ bool bounding_sphere_centre(const std::vector<float>& xyz, float centre[3])
     return true;
 }
 
+namespace {
+
+// Steps 2 and 3: the cells of the request, laid on the floor and narrowed by the record's flags.
+void lay_request_cells(resolution_t& s, action_targets_t& out, const range_request_t& req,
+                       const info::skillinf_t& skill, unit::unit_t& user, int direction, bool keep_empty,
+                       std::shared_ptr<relation_context_t>& context)
+{
+    const floor_cells_t& floor = unit_floor(user);
+    if (special_cells(s, req.id, floor, out))
+        return;
+    const grid_rect_t own = unit_rect(user);
+    const rangeinf_t* record = find_range_offsets(req, int32_t(int64_t(own.x1) - own.x0));
+    if (!record)
+        return;
+    out.fixed = !(record->offsets && record->offsets->directions) ? 1 : 0;
+    const int variant = req.flag ? 0 : range_variant_for(&skill, {user.friendly_side(), user.hostile_side()});
+    offset_list_t offsets;
+    range_offsets_sorted(offsets, record, variant, direction);
+    lay_range_on_floor(s.cells, offsets, record, floor, own, unit_link_flag(user), nullptr);
+    float cx, cy;
+    rect_centre(own, cx, cy);
+    if (record->flags & range_connected) {
+        out.picked = s.picked = 1;
+        if (!s.cells.empty()) {
+            s.chosen = keep_empty;
+            pick_one_unit(s, *record, context);
+        }
+    } else if (record->flags & range_walk_until_blocked) {
+        if (!s.cells.empty()) {
+            out.walked = s.walked = 1;
+            std::stable_sort(s.cells.begin(), s.cells.end(), [&](grid_point_t a, grid_point_t b) {
+                return squared_distance(a, cx, cy) < squared_distance(b, cx, cy);
+            });
+            auto blocked = std::find_if(s.cells.begin(), s.cells.end(),
+                                        [&](grid_point_t c) { return !floor.cell(c).passable; });
+            s.cells.erase(blocked, s.cells.end());
+            if (!s.cells.empty()) {
+                s.origin = cell_rect(s.cells.back());
+                s.chosen = true;
+            }
+        }
+    } else if (record->flags & range_farthest) {
+        if (auto far_cell = farthest_cell(s.cells, cx, cy)) {
+            s.origin = cell_rect(s.cells[*far_cell]);
+            s.chosen = true;
+        }
+    } else if (((user.friendly_side() & 0x02) || (user.hostile_side() & 0x01)) && variant == 1 && user.owner &&
+               !user.owner->has_live_top()) {
+        s.cells.erase(
+            std::remove_if(s.cells.begin(), s.cells.end(), [&](grid_point_t c) { return line_blocked_to(s, c); }),
+            s.cells.end());
+    }
+}
+
+// Step 4: the area id hook; the area's variant.
+int area_variant_of(resolution_t& s, const info::skillinf_t& skill, const unit::unit_t& user)
+{
+    for (const auto& [record, count] : user.collect_passives(104)) {
+        (void)count;
+        if (record->param == skill.id) {
+            s.area_id = uint32_t(record->param2);
+            return record->param3 == 0 ? 1 : 0;
+        }
+    }
+    return 0;
+}
+
+// Step 5, every cell or the object centre: one area of all the cells.
+void every_cell_area(resolution_t& s, const info::skillinf_t& skill, const unit::unit_t& user, bool refine,
+                     bool view_filter, std::vector<target_area_t>& areas)
+{
+    if (view_filter && refine)
+        s.cells.erase(
+            std::remove_if(s.cells.begin(), s.cells.end(), [&](grid_point_t c) { return cell_out_of_view(s, c); }),
+            s.cells.end());
+    if (s.area_id == range_object_centre) {
+        if (skill_bit(skill, 78, 2)) {
+            const auto [first, last] = tables::btPassive.equal_range(skill.id);
+            for (const info::passiveinf_t* p = first; p != last; ++p)
+                if (p->param == 0 && p->param3 == 1)
+                    filter_cells_with_kind(s, *p);
+        } else {
+            for (const auto& [record, count] : user.collect_passives(163)) {
+                (void)count;
+                if (record->param == skill.id && record->param3 == 1)
+                    filter_cells_with_kind(s, *record);
+            }
+        }
+    }
+    target_area_emplace(areas, s.origin, s.cells, collect_target_units(s, s.cells, false));
+}
+
+// Step 5, the blocks around units: one area of the cells around every unit in the range.
+void unit_block_area(resolution_t& s, const info::skillinf_t& skill, const unit::unit_t& user,
+                     std::vector<target_area_t>& areas)
+{
+    std::vector<grid_rect_t> rects;
+    if (user.owner)
+        for (const auto& [serial, u] : user.owner->units)
+            if (u)
+                rects.push_back(unit_rect(*u));
+    std::vector<grid_point_t> blocks;
+    for (const grid_point_t& c : s.cells)
+        if (std::any_of(rects.begin(), rects.end(), [&](const grid_rect_t& r) { return rect_holds(r, c); }))
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    blocks.push_back({clamped_add(c.x, dx), clamped_add(c.y, dy)});
+    sort_unique_cells(blocks);
+    s.cells = blocks;
+    std::vector<unit_ref_t> units = collect_target_units(s, s.cells, skill_relation_type(skill) != 0);
+    if (skill_bit(skill, 72, 1))
+        units.erase(std::remove_if(units.begin(), units.end(), [](const unit_ref_t& u) { return u->is_player(); }),
+                    units.end());
+    target_area_emplace(areas, s.origin, s.cells, std::move(units));
+}
+
+// Step 5, a random cell or unit: one area of one cell drawn from the area's generator.
+void random_cell_area(resolution_t& s, const seeded_range_t& area, std::vector<target_area_t>& areas)
+{
+    sort_unique_cells(s.cells);
+    if (s.area_id == range_random_unit && s.cells.size() > 1) {
+        std::vector<unit_ref_t> units = collect_target_units(s, s.cells, false);
+        std::vector<unit_ref_t> unmarked;
+        for (const unit_ref_t& u : units)
+            if (!unit_record_marked(*u))
+                unmarked.push_back(u);
+        const std::vector<unit_ref_t>& chosen_units = unmarked.empty() ? units : unmarked;
+        std::vector<grid_point_t> cells;
+        for (const unit_ref_t& u : chosen_units)
+            append_rect_cells_in_list(s, *u, cells);
+        sort_unique_cells(cells);
+        s.cells = cells;
+    }
+    if (s.cells.size() > 1) {
+        xorshift64_t g = area.rng;
+        g.discard(4);
+        const grid_point_t keep = s.cells[xorshift64_below(g, uint32_t(s.cells.size()))];
+        s.cells = {keep};
+    }
+    if (!s.cells.empty())
+        s.origin = cell_rect(s.cells.front());
+    target_area_emplace(areas, s.origin, s.cells, collect_target_units(s, s.cells, false));
+}
+
+// Step 5, a shaped area that is not a single cell: the areas at the pick, at every cell or on
+// the chosen origin.
+void shaped_areas(resolution_t& s, bool keep_empty, bool plain_area, std::vector<target_area_t>& areas)
+{
+    if (s.area_id == range_units_at_pick) {
+        std::vector<unit_ref_t> units = collect_target_units(s, s.cells, false);
+        const grid_rect_t at = pick_target_cell(s);
+        units.erase(std::remove_if(units.begin(), units.end(),
+                                   [&](const unit_ref_t& u) { return !rects_overlap(unit_rect(*u), at); }),
+                    units.end());
+        areas_for_units(s, std::move(units), areas);
+        return;
+    }
+    if (plain_area) {
+        areas_for_units(s, collect_target_units(s, s.cells, false), areas);
+        return;
+    }
+    if (!s.chosen) {
+        for (const grid_point_t& c : s.cells)
+            area_for_cell(s, c, areas);
+    } else {
+        for (const grid_point_t& c : rect_cells_sorted(s.origin)) {
+            std::vector<grid_point_t> cells;
+            for (const grid_point_t& o : s.shape)
+                cells.push_back({clamped_add(c.x, o.x), clamped_add(c.y, o.y)});
+            for (const grid_point_t& o : s.extra)
+                cells.push_back({clamped_add(c.x, o.x), clamped_add(c.y, o.y)});
+            std::vector<unit_ref_t> units = collect_target_units(s, cells, false);
+            if (!keep_empty && s.area_id != range_default_area &&
+                std::none_of(units.begin(), units.end(),
+                             [&](const unit_ref_t& u) { return rect_holds(unit_rect(*u), c); }))
+                continue;
+            target_area_emplace(areas, cell_rect(c), cells, std::move(units));
+        }
+    }
+    if (areas.empty() && keep_empty) {
+        resolution_t at = s;
+        at.origin = pick_target_cell(s);
+        std::vector<grid_point_t> cells;
+        shape_cells(at, cells);
+        target_area_emplace(areas, at.origin, cells, {});
+    }
+}
+
+// Step 5, the single-cell mode of a confused user: the cells it faces, one area each.
+void single_cell_areas(resolution_t& s, const range_request_t& req, const unit::unit_t& user,
+                       std::vector<target_area_t>& areas)
+{
+    if (!is_one_of(req.id, {range_every_cell, range_every_cell_but_user, range_unit_positions, range_unit_blocks,
+                            range_unit_positions_and_player, range_listed_units})) {
+        float cx, cy;
+        rect_centre(unit_rect(user), cx, cy);
+        auto facing = std::stable_partition(s.cells.begin(), s.cells.end(), [&](grid_point_t c) {
+            return dir8_from_vector(float(c.x) - cx, float(c.y) - cy) == user.dir;
+        });
+        if (facing != s.cells.begin())
+            s.cells.erase(facing, s.cells.end());
+    }
+    if ((s.area_id == 0 || s.area_id == range_default_area || s.area_id == range_units_at_pick) && s.extra.empty()) {
+        std::set<const unit::unit_t*> seen;
+        for (const unit_ref_t& u : collect_target_units(s, s.cells, false))
+            if (seen.insert(u.get()).second)
+                target_area_emplace_rect(areas, unit_rect(*u), {u});
+    } else {
+        for (const grid_point_t& c : s.cells) {
+            std::vector<grid_point_t> cells;
+            for (const grid_point_t& o : s.shape)
+                cells.push_back({clamped_add(c.x, o.x), clamped_add(c.y, o.y)});
+            target_area_emplace(areas, cell_rect(c), cells, collect_target_units(s, cells, false));
+        }
+    }
+}
+
+} // namespace
+
 void resolve_action_targets(action_targets_t& out, const info::skillinf_t& skill, const range_request_t& request,
                             bool refine, unit::unit_t& user, int direction, bool keep_empty, bool wide_search,
                             bool view_filter, const seeded_range_t& area)
@@ -280,203 +499,31 @@ void resolve_action_targets(action_targets_t& out, const info::skillinf_t& skill
     s.direction = direction;
     s.origin = unit_rect(user);
     s.area_id = area.id;
-    const floor_cells_t& floor = unit_floor(user);
-    const bool single_cell = keep_empty && wide_search && user.has_passive(26);
+    const bool single_cell = keep_empty && wide_search && user.has_passive(info::passive::confusion);
     std::shared_ptr<relation_context_t> context; // held for the rest of the resolution
 
-    // Steps 2 and 3: the request and its cells.
     const range_request_t req = request.id != 0 ? request : derived_request(skill, user);
-    if (!special_cells(s, req.id, floor, out)) {
-        const grid_rect_t own = unit_rect(user);
-        const rangeinf_t* record = find_range_offsets(req, int32_t(int64_t(own.x1) - own.x0));
-        if (record) {
-            out.fixed = !(record->offsets && record->offsets->directions) ? 1 : 0;
-            const int variant = req.flag ? 0 : range_variant_for(&skill, {user.friendly_side(), user.hostile_side()});
-            offset_list_t offsets;
-            range_offsets_sorted(offsets, record, variant, direction);
-            lay_range_on_floor(s.cells, offsets, record, floor, own, unit_link_flag(user), nullptr);
-            float cx, cy;
-            rect_centre(own, cx, cy);
-            if (record->flags & range_connected) {
-                out.picked = s.picked = 1;
-                if (!s.cells.empty()) {
-                    s.chosen = keep_empty;
-                    pick_one_unit(s, *record, context);
-                }
-            } else if (record->flags & range_walk_until_blocked) {
-                if (!s.cells.empty()) {
-                    out.walked = s.walked = 1;
-                    std::stable_sort(s.cells.begin(), s.cells.end(), [&](grid_point_t a, grid_point_t b) {
-                        return squared_distance(a, cx, cy) < squared_distance(b, cx, cy);
-                    });
-                    auto blocked = std::find_if(s.cells.begin(), s.cells.end(),
-                                                [&](grid_point_t c) { return !floor.cell(c).passable; });
-                    s.cells.erase(blocked, s.cells.end());
-                    if (!s.cells.empty()) {
-                        s.origin = cell_rect(s.cells.back());
-                        s.chosen = true;
-                    }
-                }
-            } else if (record->flags & range_farthest) {
-                if (auto far_cell = farthest_cell(s.cells, cx, cy)) {
-                    s.origin = cell_rect(s.cells[*far_cell]);
-                    s.chosen = true;
-                }
-            } else if (((user.friendly_side() & 0x02) || (user.hostile_side() & 0x01)) && variant == 1 && user.owner &&
-                       !user.owner->has_live_top()) {
-                s.cells.erase(std::remove_if(s.cells.begin(), s.cells.end(),
-                                             [&](grid_point_t c) { return line_blocked_to(s, c); }),
-                              s.cells.end());
-            }
-        }
-    }
-
-    // Step 4: the area id hook.
-    int area_variant = 0;
-    for (const auto& [record, count] : user.collect_passives(104)) {
-        (void)count;
-        if (record->param == skill.id) {
-            s.area_id = uint32_t(record->param2);
-            area_variant = record->param3 == 0 ? 1 : 0;
-            break;
-        }
-    }
+    lay_request_cells(s, out, req, skill, user, direction, keep_empty, context);
+    const int area_variant = area_variant_of(s, skill, user);
 
     // Step 5: the areas.
     std::vector<target_area_t>& areas = out.areas;
     if (s.area_id == range_every_cell || s.area_id == range_object_centre) {
-        if (view_filter && refine)
-            s.cells.erase(std::remove_if(s.cells.begin(), s.cells.end(),
-                                         [&](grid_point_t c) { return cell_out_of_view(s, c); }),
-                          s.cells.end());
-        if (s.area_id == range_object_centre) {
-            if (skill_bit(skill, 78, 2)) {
-                const auto [first, last] = tables::btPassive.equal_range(skill.id);
-                for (const info::passiveinf_t* p = first; p != last; ++p)
-                    if (p->param == 0 && p->param3 == 1)
-                        filter_cells_with_kind(s, *p);
-            } else {
-                for (const auto& [record, count] : user.collect_passives(163)) {
-                    (void)count;
-                    if (record->param == skill.id && record->param3 == 1)
-                        filter_cells_with_kind(s, *record);
-                }
-            }
-        }
-        target_area_emplace(areas, s.origin, s.cells, collect_target_units(s, s.cells, false));
+        every_cell_area(s, skill, user, refine, view_filter, areas);
     } else if (s.area_id == range_unit_blocks) {
-        std::vector<grid_rect_t> rects;
-        if (user.owner)
-            for (const auto& [serial, u] : user.owner->units)
-                if (u)
-                    rects.push_back(unit_rect(*u));
-        std::vector<grid_point_t> blocks;
-        for (const grid_point_t& c : s.cells)
-            if (std::any_of(rects.begin(), rects.end(), [&](const grid_rect_t& r) { return rect_holds(r, c); }))
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        blocks.push_back({clamped_add(c.x, dx), clamped_add(c.y, dy)});
-        sort_unique_cells(blocks);
-        s.cells = blocks;
-        std::vector<unit_ref_t> units = collect_target_units(s, s.cells, skill_relation_type(skill) != 0);
-        if (skill_bit(skill, 72, 1))
-            units.erase(std::remove_if(units.begin(), units.end(),
-                                       [](const unit_ref_t& u) { return u->is_player(); }),
-                        units.end());
-        target_area_emplace(areas, s.origin, s.cells, std::move(units));
+        unit_block_area(s, skill, user, areas);
     } else if (s.area_id == range_random_cell || s.area_id == range_random_unit) {
-        sort_unique_cells(s.cells);
-        if (s.area_id == range_random_unit && s.cells.size() > 1) {
-            std::vector<unit_ref_t> units = collect_target_units(s, s.cells, false);
-            std::vector<unit_ref_t> unmarked;
-            for (const unit_ref_t& u : units)
-                if (!unit_record_marked(*u))
-                    unmarked.push_back(u);
-            const std::vector<unit_ref_t>& chosen_units = unmarked.empty() ? units : unmarked;
-            std::vector<grid_point_t> cells;
-            for (const unit_ref_t& u : chosen_units)
-                append_rect_cells_in_list(s, *u, cells);
-            sort_unique_cells(cells);
-            s.cells = cells;
-        }
-        if (s.cells.size() > 1) {
-            xorshift64_t g = area.rng;
-            g.discard(4);
-            const grid_point_t keep = s.cells[xorshift64_below(g, uint32_t(s.cells.size()))];
-            s.cells = {keep};
-        }
-        if (!s.cells.empty())
-            s.origin = cell_rect(s.cells.front());
-        target_area_emplace(areas, s.origin, s.cells, collect_target_units(s, s.cells, false));
+        random_cell_area(s, area, areas);
     } else {
         range_cells_of_id(s.area_id == 0 ? uint32_t(range_default_area) : s.area_id, s.shape, area_variant, direction);
         if ((user.is_player() || skill_bit(skill, 84, 7) || skill_bit(skill, 80, 6)) &&
             s.area_id != range_units_at_pick)
             s.extra = kind59_offsets(user);
         const bool plain_area = (s.area_id == 0 || s.area_id == range_default_area) && s.extra.empty();
-        if (!single_cell || s.picked || s.walked) {
-            if (s.area_id == range_units_at_pick) {
-                std::vector<unit_ref_t> units = collect_target_units(s, s.cells, false);
-                const grid_rect_t at = pick_target_cell(s);
-                units.erase(std::remove_if(units.begin(), units.end(),
-                                           [&](const unit_ref_t& u) { return !rects_overlap(unit_rect(*u), at); }),
-                            units.end());
-                areas_for_units(s, std::move(units), areas);
-            } else if (!plain_area) {
-                if (!s.chosen) {
-                    for (const grid_point_t& c : s.cells)
-                        area_for_cell(s, c, areas);
-                } else {
-                    for (const grid_point_t& c : rect_cells_sorted(s.origin)) {
-                        std::vector<grid_point_t> cells;
-                        for (const grid_point_t& o : s.shape)
-                            cells.push_back({clamped_add(c.x, o.x), clamped_add(c.y, o.y)});
-                        for (const grid_point_t& o : s.extra)
-                            cells.push_back({clamped_add(c.x, o.x), clamped_add(c.y, o.y)});
-                        std::vector<unit_ref_t> units = collect_target_units(s, cells, false);
-                        if (!keep_empty && s.area_id != range_default_area &&
-                            std::none_of(units.begin(), units.end(),
-                                         [&](const unit_ref_t& u) { return rect_holds(unit_rect(*u), c); }))
-                            continue;
-                        target_area_emplace(areas, cell_rect(c), cells, std::move(units));
-                    }
-                }
-                if (areas.empty() && keep_empty) {
-                    resolution_t at = s;
-                    at.origin = pick_target_cell(s);
-                    std::vector<grid_point_t> cells;
-                    shape_cells(at, cells);
-                    target_area_emplace(areas, at.origin, cells, {});
-                }
-            } else {
-                areas_for_units(s, collect_target_units(s, s.cells, false), areas);
-            }
-        } else {
-            if (!is_one_of(req.id, {range_every_cell, range_every_cell_but_user, range_unit_positions, range_unit_blocks,
-                                    range_unit_positions_and_player, range_listed_units})) {
-                float cx, cy;
-                rect_centre(unit_rect(user), cx, cy);
-                auto facing = std::stable_partition(s.cells.begin(), s.cells.end(), [&](grid_point_t c) {
-                    return dir8_from_vector(float(c.x) - cx, float(c.y) - cy) == user.dir;
-                });
-                if (facing != s.cells.begin())
-                    s.cells.erase(facing, s.cells.end());
-            }
-            if ((s.area_id == 0 || s.area_id == range_default_area || s.area_id == range_units_at_pick) &&
-                s.extra.empty()) {
-                std::set<const unit::unit_t*> seen;
-                for (const unit_ref_t& u : collect_target_units(s, s.cells, false))
-                    if (seen.insert(u.get()).second)
-                        target_area_emplace_rect(areas, unit_rect(*u), {u});
-            } else {
-                for (const grid_point_t& c : s.cells) {
-                    std::vector<grid_point_t> cells;
-                    for (const grid_point_t& o : s.shape)
-                        cells.push_back({clamped_add(c.x, o.x), clamped_add(c.y, o.y)});
-                    target_area_emplace(areas, cell_rect(c), cells, collect_target_units(s, cells, false));
-                }
-            }
-        }
+        if (!single_cell || s.picked || s.walked)
+            shaped_areas(s, keep_empty, plain_area, areas);
+        else
+            single_cell_areas(s, req, user, areas);
     }
 
     // Step 6.

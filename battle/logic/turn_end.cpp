@@ -79,9 +79,9 @@ uint32_t remaining_floor_bits(const battle_state_t& state)
 // Conditions the unit must always carry come back before its advance.
 void give_standing_conditions(unit::unit_t& unit)
 {
-    if (!unit.has_passive(135))
+    if (!unit.has_passive(info::passive::standing_condition))
         return;
-    for (const auto& [entry, times] : unit.collect_passives(135)) {
+    for (const auto& [entry, times] : unit.collect_passives(info::passive::standing_condition)) {
         if (!entry || carries_condition_id(unit, entry->param))
             continue;
         const info::conditioninf_t* c = tables::btCondition.find(entry->param);

@@ -269,10 +269,10 @@ void add_passive_sums(unit::unit_t& unit, step_hp_record_t& record, amount_map_t
         add_amount(gains, losses, key, v);
     add_squeeze(unit, losses);
     if (auto it = losses.find(poison); it != losses.end()) {
-        if (unit.has_passive(124)) {
+        if (unit.has_passive(info::passive::condition_loss_reversal)) {
             gains[poison] += -it->second;
             losses.erase(it);
-        } else if (unit.has_passive(76)) {
+        } else if (unit.has_passive(info::passive::condition_loss_guard)) {
             losses.erase(it);
         }
     }

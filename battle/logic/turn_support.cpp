@@ -79,7 +79,7 @@ facing_search_t find_facing_for_action(const unit::unit_t& unit, const unit::uni
 int32_t unit_wait_counter(unit::unit_t& unit)
 {
     log_t& controller = get_controller(unit);
-    if (controller.wait_counter != 0 && !unit.has_passive(28))
+    if (controller.wait_counter != 0 && !unit.has_passive(info::passive::slowness))
         controller.wait_counter = 0;
     return controller.wait_counter;
 }

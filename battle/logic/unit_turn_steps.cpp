@@ -104,7 +104,7 @@ bool mimic_turn(unit::enemy_unit_t& enemy, act::order_list_t& orders, const std:
     if (!may_disguise(enemy))
         return false;
     double chance = 0.0;
-    for (const auto& [passive, count] : enemy.collect_passives(84))
+    for (const auto& [passive, count] : enemy.collect_passives(info::passive::disguise))
         chance = std::max(chance, double(passive->value2));
     disguise_appearance(enemy);
     if (!bernoulli_xorshift64(get_ai(enemy).rng[0], chance))
@@ -159,7 +159,7 @@ void companion_turn_step(unit::valet_unit_t& unit, act::order_list_t& orders,
         finish_unit_turn(unit, orders, viewer, false);
     }
     apply_turn_passive_values(unit, orders, viewer, record, 3, false);
-    if (stepped && !unit.has_passive(24) && unit.hp() >= 1.0) {
+    if (stepped && !unit.has_passive(info::passive::no_step_upkeep) && unit.hp() >= 1.0) {
         if (std::isnan(record.hp_base))
             record.hp_base = unit.max_hp();
         if (unit::party_satiety() > 0)
@@ -190,7 +190,7 @@ void enemy_turn_step(unit::enemy_unit_t& unit, act::order_list_t& orders, const 
     if (!stopped) {
         // A disguised mimic wears another record, which lacks the kind-84 passive: it still
         // looks out for whoever uncovers it.
-        const bool mimic = unit.has_passive(84) || carries_condition_id(unit, disguise_condition);
+        const bool mimic = unit.has_passive(info::passive::disguise) || carries_condition_id(unit, disguise_condition);
         if (mimic && mimic_turn(unit, orders, viewer))
             return;
         if (ai.wait_counter > 0)

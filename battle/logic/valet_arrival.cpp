@@ -212,7 +212,7 @@ void settle_captures(system_t& battle, act::action_t& order, snapshot_list_t& ta
 
 void drop_kind134_condition(unit::unit_t& unit)
 {
-    if (unit.has_passive(134))
+    if (unit.has_passive(info::passive::dp_consumer))
         data::remove_keyed_entries(unit.condition_map_mut(), kind134_condition);
 }
 

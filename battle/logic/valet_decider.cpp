@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "battle/logic/ai_steps.h"
@@ -284,46 +285,63 @@ int32_t valet_call_t::approach_leader(bool late_skill)
 int32_t rest_phase_of(unit::valet_unit_t& unit)
 {
     log_t& log = get_controller(unit);
-    if (log.rest_phase != 0 && !unit.has_passive(28))
+    if (log.rest_phase != 0 && !unit.has_passive(info::passive::slowness))
         log.rest_phase = 0;
     return log.rest_phase;
 }
 
-} // namespace
-
-int32_t decide_valet(act::order_list_t& orders, std::shared_ptr<act::action_t>& context, unit::valet_unit_t& unit,
-                     int32_t mode, unit::player_unit_t& player, int32_t pass, bool may_evaluate, bool may_move,
-                     bool first_decider)
-{
-    // 1: set-up.
-    valet_call_t c{orders, context, unit, mode, player, pass, get_ai(unit), unit.owner};
-    ai_t& ai = c.ai;
-    const bool held = unit.hug.owned || !unit.hug.second.expired();
-    bool may_step = may_move && !held && pass != 1 && unit_free_to_act(unit);
-    const int32_t r0 = rest_phase_of(unit);
-    bool roaming = may_step && r0 == 0;
-    const unit::range_limit_t limit = unit.range_limit();
-    c.sight = {limit.value, limit.unlimited};
-    rules_state_t& plans = rules_state();
-
-    // 2: the plan to answer.
+// What one decision of a companion has found so far; each step reads it and adds to it.
+struct valet_turn_t {
+    valet_call_t c;
+    bool may_evaluate;
+    bool may_move;
+    bool first_decider;
+    bool held = false;
+    bool may_step = false;
+    bool roaming = false;
+    int32_t first_rest = 0;
     bool answer_plan = false;
     unit_ptr plan_leader;
-    if (pass == 3) {
-        const unit_ptr p = may_evaluate && !first_decider ? c.before(unit) : nullptr;
-        if (!p || !(p->friendly_side() & 2) || plans.unit_plans == ai.session_stamp_b || !p->data ||
-            !plans.unit_plan_moves.count(p->data->id))
-            return 0;
-        answer_plan = true;
-        plan_leader = p;
-        may_step = roaming = false;
-    } else {
-        answer_plan = !first_decider && plans.player_plan_pending && plans.player_plan != ai.session_stamp_a;
-    }
-    if (held)
-        answer_plan = false;
+    bool close = false;
+    std::vector<unit_ptr> stacked;
+    bool followed = false;
+    bool saved_free = false;
+    bool stay_near = false;
+    bool rejoin = false;
+    bool late_skill = false;
+};
 
-    // 3: the leader and the neighbourhood.
+// A step's verdict: a value ends the decision with it; none lets the next step run.
+using step_verdict_t = std::optional<int32_t>;
+
+// 2: the plan to answer. False when a third-pass companion has no plan to answer.
+bool choose_plan(valet_turn_t& t)
+{
+    valet_call_t& c = t.c;
+    rules_state_t& plans = rules_state();
+    if (c.pass == 3) {
+        const unit_ptr p = t.may_evaluate && !t.first_decider ? c.before(c.unit) : nullptr;
+        if (!p || !(p->friendly_side() & 2) || plans.unit_plans == c.ai.session_stamp_b || !p->data ||
+            !plans.unit_plan_moves.count(p->data->id))
+            return false;
+        t.answer_plan = true;
+        t.plan_leader = p;
+        t.may_step = t.roaming = false;
+    } else {
+        t.answer_plan = !t.first_decider && plans.player_plan_pending && plans.player_plan != c.ai.session_stamp_a;
+    }
+    if (t.held)
+        t.answer_plan = false;
+    return true;
+}
+
+// 3: the leader and the neighbourhood.
+void survey_neighbourhood(valet_turn_t& t)
+{
+    valet_call_t& c = t.c;
+    unit::valet_unit_t& unit = c.unit;
+    unit::player_unit_t& player = c.player;
+    ai_t& ai = c.ai;
     c.leader = c.before(unit);
     if (!c.leader)
         c.leader = std::static_pointer_cast<unit::unit_t>(player.shared_from_this());
@@ -333,269 +351,351 @@ int32_t decide_valet(act::order_list_t& orders, std::shared_ptr<act::action_t>& 
     if (ai.leader_cell != -1 && !c.leader_seen)
         ai.leader_cell = -1;
     c.corridor = cell_outside_rooms(c.floor(), corner(unit));
-    bool close = rect_adjacent(leader.rect(), unit.rect());
-    if (close && c.corridor && unit.x_end - unit.x == 1 && leader.x_end - leader.x == 1 && leader.x != unit.x &&
+    t.close = rect_adjacent(leader.rect(), unit.rect());
+    if (t.close && c.corridor && unit.x_end - unit.x == 1 && leader.x_end - leader.x == 1 && leader.x != unit.x &&
         leader.z_end != unit.z_end)
-        close = false;
-    std::vector<unit_ptr> stacked;
+        t.close = false;
     // The party order only descends toward the player; the bound guards a broken list.
     int32_t walked = 0;
     for (unit_ptr p = c.before(unit); p && p.get() != static_cast<unit::unit_t*>(&player) && walked++ < 256;
          p = c.before(*p))
         if (same(corner(*p), corner(unit)))
-            stacked.push_back(p);
+            t.stacked.push_back(p);
     if (same(corner(player), corner(unit)))
-        stacked.push_back(std::static_pointer_cast<unit::unit_t>(player.shared_from_this()));
-    c.free = roaming;
+        t.stacked.push_back(std::static_pointer_cast<unit::unit_t>(player.shared_from_this()));
+    c.free = t.roaming;
+}
 
-    // 4: following.
-    bool followed = false;
-    bool saved_free = c.free;
-    bool stay_near = false;
-    bool rejoin = false;
-    if ((stacked.empty() && answer_plan) || held) {
-        c.free = false;
-    } else {
-        followed = true;
-        saved_free = c.free;
-        c.free = may_step;
-        c.occupancy = mode == 2 ? 3 : 0;
-        for (const unit_ptr& u : stacked)
-            if (const int32_t r = c.follow(*u, true); r != 0)
-                return r;
-        if (!same(corner(leader), corner(unit)))
-            if (const int32_t r = c.follow(leader, false); r != 0)
-                return r;
-
-        // 5: stepping off a shared cell.
-        if (!stacked.empty()) {
-            const unit_ptr p = c.before(unit);
-            const unit_ptr n = c.after(unit);
-            std::map<int32_t, std::vector<int32_t>, std::greater<int32_t>> groups;
-            for (int32_t d = 0; d < 8; ++d) {
-                if (!c.can_step(d, c.occupancy))
-                    continue;
-                const grid_point_t s = dir_step(d);
-                const grid_point_t cell{unit.x + s.x, unit.z + s.y};
-                const int32_t score = (chebyshev(cell, corner(player)) <= 1 ? 1 : 0) +
-                                      (p && near_rect(cell, p->rect()) ? 1 : 0) +
-                                      (n && near_rect(cell, n->rect()) ? 1 : 0);
-                groups[score].push_back(d);
-            }
-            if (!groups.empty()) {
-                std::vector<int> group(groups.begin()->second.begin(), groups.begin()->second.end());
-                if (group.size() > 1)
-                    shuffle_ints_xorshift64(ai.rng[0], group);
-                std::stable_partition(group.begin(), group.end(), [](int d) { return d % 2 == 1; });
-                if (player.dir < 0 || player.dir % 2 == 0)
-                    std::reverse(group.begin(), group.end());
-                step_unit(orders, unit, mode, 0, group.front(), false);
-                return -1;
-            }
-        }
-
-        // 6: staying near or rejoining; 7: the trail search.
-        bool searched = false;
-        if ((close || pass == 1) && ((stacked.empty() && !get_controller(leader).moved) || mode == 2)) {
-            stay_near = true;
-        } else if (r0 < 0 && chebyshev(corner(unit), corner(leader)) > 2) {
-            rejoin = true;
-        } else if (c.sight.no_room) {
-            rejoin = true;
-        } else {
-            const bool sees = !c.corridor && c.sees_target();
-            if (!((sees || c.leader_seen) && !same(corner(unit), corner(leader)) &&
-                  rect_adjacent(unit.rect(), leader.rect())))
-                searched = true;
-            if (searched) {
-                std::map<int32_t, std::vector<grid_point_t>> players, others;
-                std::set<int32_t> taken;
-                const int32_t cells = c.floor().width() * c.floor().height();
-                int32_t members = 0;
-                for (unit_ptr u = c.leader; u && members++ < 256;) {
-                    const log_t& log = get_controller(*u);
-                    for (size_t i = 0; i < log.trail.size() && i < 6; ++i) {
-                        const int32_t cell = log.trail[i];
-                        if (cell == -1 || !taken.insert(cell).second)
-                            continue;
-                        const grid_point_t p = cell < cells ? grid_point_t{cell % c.floor().width(), cell / c.floor().width()}
-                                                            : grid_point_t{INT_MIN, INT_MIN};
-                        if (p.x == INT_MIN)
-                            continue;
-                        const int32_t d = chebyshev(corner(unit), p) + chebyshev(p, corner(*u));
-                        (u.get() == static_cast<unit::unit_t*>(&player) ? players : others)[d].push_back(p);
-                    }
-                    if (u.get() == static_cast<unit::unit_t*>(&player))
-                        break;
-                    u = c.before(*u);
-                }
-                for (auto* table : {&others, &players})
-                    for (auto& [distance, points] : *table) {
-                        bool stayed = false;
-                        for (const grid_point_t& p : points) {
-                            if (!c.corridor && sees && unit.owner &&
-                                !cell_enterable(*unit.owner, p, unit.data ? unit.data->id : 0, 1, 1, false, {}))
-                                continue;
-                            const grid_point_t from = corner(unit);
-                            if (!step_toward_rect(orders, unit, mode, 0, 0, {p.x, p.y, p.x + 1, p.y + 1}))
-                                continue;
-                            // In a corridor a stay ends the search as a step does; in a room it
-                            // ends it after this distance.
-                            if (!same(from, corner(unit)) || c.corridor)
-                                return -1;
-                            stayed = true;
-                        }
-                        if (stayed)
-                            break;
-                    }
-            }
-        }
+// 5: stepping off a cell shared with party members; -1 when the companion stepped.
+int32_t step_off_shared_cell(valet_turn_t& t)
+{
+    if (t.stacked.empty())
+        return 0;
+    valet_call_t& c = t.c;
+    unit::valet_unit_t& unit = c.unit;
+    const unit_ptr p = c.before(unit);
+    const unit_ptr n = c.after(unit);
+    std::map<int32_t, std::vector<int32_t>, std::greater<int32_t>> groups;
+    for (int32_t d = 0; d < 8; ++d) {
+        if (!c.can_step(d, c.occupancy))
+            continue;
+        const grid_point_t s = dir_step(d);
+        const grid_point_t cell{unit.x + s.x, unit.z + s.y};
+        const int32_t score = (chebyshev(cell, corner(c.player)) <= 1 ? 1 : 0) +
+                              (p && near_rect(cell, p->rect()) ? 1 : 0) + (n && near_rect(cell, n->rect()) ? 1 : 0);
+        groups[score].push_back(d);
     }
+    if (groups.empty())
+        return 0;
+    std::vector<int> group(groups.begin()->second.begin(), groups.begin()->second.end());
+    if (group.size() > 1)
+        shuffle_ints_xorshift64(c.ai.rng[0], group);
+    std::stable_partition(group.begin(), group.end(), [](int d) { return d % 2 == 1; });
+    if (c.player.dir < 0 || c.player.dir % 2 == 0)
+        std::reverse(group.begin(), group.end());
+    step_unit(c.orders, unit, c.mode, 0, group.front(), false);
+    return -1;
+}
 
-    // 8: the first skill attempt.
+// 7: the trail search: a step toward the nearest cell the party walked lately, the companions'
+// trails before the player's. True when the companion stepped, or stayed in a corridor.
+bool search_trail(valet_turn_t& t, bool sees)
+{
+    valet_call_t& c = t.c;
+    unit::valet_unit_t& unit = c.unit;
+    unit::player_unit_t& player = c.player;
+    std::map<int32_t, std::vector<grid_point_t>> players, others;
+    std::set<int32_t> taken;
+    const int32_t cells = c.floor().width() * c.floor().height();
+    int32_t members = 0;
+    for (unit_ptr u = c.leader; u && members++ < 256;) {
+        const log_t& log = get_controller(*u);
+        for (size_t i = 0; i < log.trail.size() && i < 6; ++i) {
+            const int32_t cell = log.trail[i];
+            if (cell == -1 || !taken.insert(cell).second)
+                continue;
+            const grid_point_t p = cell < cells ? grid_point_t{cell % c.floor().width(), cell / c.floor().width()}
+                                                : grid_point_t{INT_MIN, INT_MIN};
+            if (p.x == INT_MIN)
+                continue;
+            const int32_t d = chebyshev(corner(unit), p) + chebyshev(p, corner(*u));
+            (u.get() == static_cast<unit::unit_t*>(&player) ? players : others)[d].push_back(p);
+        }
+        if (u.get() == static_cast<unit::unit_t*>(&player))
+            break;
+        u = c.before(*u);
+    }
+    for (auto* table : {&others, &players})
+        for (auto& [distance, points] : *table) {
+            bool stayed = false;
+            for (const grid_point_t& p : points) {
+                if (!c.corridor && sees && unit.owner &&
+                    !cell_enterable(*unit.owner, p, unit.data ? unit.data->id : 0, 1, 1, false, {}))
+                    continue;
+                const grid_point_t from = corner(unit);
+                if (!step_toward_rect(c.orders, unit, c.mode, 0, 0, {p.x, p.y, p.x + 1, p.y + 1}))
+                    continue;
+                // In a corridor a stay ends the search as a step does; in a room it ends it
+                // after this distance.
+                if (!same(from, corner(unit)) || c.corridor)
+                    return true;
+                stayed = true;
+            }
+            if (stayed)
+                break;
+        }
+    return false;
+}
+
+// 6: staying near or rejoining; 7: the trail search.
+step_verdict_t stay_or_rejoin(valet_turn_t& t)
+{
+    valet_call_t& c = t.c;
+    unit::valet_unit_t& unit = c.unit;
+    unit::unit_t& leader = *c.leader;
+    if ((t.close || c.pass == 1) && ((t.stacked.empty() && !get_controller(leader).moved) || c.mode == 2)) {
+        t.stay_near = true;
+    } else if (t.first_rest < 0 && chebyshev(corner(unit), corner(leader)) > 2) {
+        t.rejoin = true;
+    } else if (c.sight.no_room) {
+        t.rejoin = true;
+    } else {
+        const bool sees = !c.corridor && c.sees_target();
+        if (!((sees || c.leader_seen) && !same(corner(unit), corner(leader)) &&
+              rect_adjacent(unit.rect(), leader.rect())))
+            if (search_trail(t, sees))
+                return -1;
+    }
+    return std::nullopt;
+}
+
+// 4: following the party members that share the cell, then the leader.
+step_verdict_t follow_party(valet_turn_t& t)
+{
+    valet_call_t& c = t.c;
+    t.saved_free = c.free;
+    if ((t.stacked.empty() && t.answer_plan) || t.held) {
+        c.free = false;
+        return std::nullopt;
+    }
+    t.followed = true;
+    c.free = t.may_step;
+    c.occupancy = c.mode == 2 ? 3 : 0;
+    for (const unit_ptr& u : t.stacked)
+        if (const int32_t r = c.follow(*u, true); r != 0)
+            return r;
+    if (!same(corner(*c.leader), corner(c.unit)))
+        if (const int32_t r = c.follow(*c.leader, false); r != 0)
+            return r;
+    if (const int32_t r = step_off_shared_cell(t); r != 0)
+        return r;
+    return stay_or_rejoin(t);
+}
+
+// 8: the first skill attempt, with the plan it answers.
+step_verdict_t first_skill_attempt(valet_turn_t& t)
+{
+    valet_call_t& c = t.c;
+    unit::valet_unit_t& unit = c.unit;
+    unit::player_unit_t& player = c.player;
+    ai_t& ai = c.ai;
+    const int32_t pass = c.pass;
     const int32_t rest = rest_phase_of(unit);
     if (rest > 0)
         c.free = false;
     if (rest < 0)
         return 0;
-    if (rejoin && c.free && pass >= 2 && !close && !c.sight.no_room)
+    if (t.rejoin && c.free && pass >= 2 && !t.close && !c.sight.no_room)
         if (const int32_t r = c.approach_leader(false); r != 0)
             return r;
-    const bool answer_player = answer_plan && !followed;
-    const bool skip = (pass < 2 && !answer_player && !close && !c.sees_target()) ||
-                      ((!may_evaluate || mode == 2) && ai.moved_this_turn) || (pass == 3 && !answer_plan) ||
-                      party_sacrificed(c.battle) || unit.has_passive(161);
-    bool late_skill = false;
-    if (!skip) {
-        late_skill = true;
-        if (stacked.empty() && pass >= 1 && unit_passive56_allows(unit)) {
-            int32_t r = 0;
-            {
-                const auto scope = answer_plan ? push_relation_context_any()
-                                               : push_relation_context_cells(ai.scope_cells);
-                const auto self = std::static_pointer_cast<unit::unit_t>(unit.shared_from_this());
-                if (plan_leader) {
-                    warpable_t link(plan_leader, self);
-                    r = c.try_skill(link, {});
-                } else if (pass < 2 && answer_player) {
-                    warpable_t link(warpable_t::player_plan_tag{},
-                                    std::static_pointer_cast<unit::unit_t>(player.shared_from_this()), self);
-                    r = c.try_skill(link, {});
-                } else {
-                    warpable_t link;
-                    r = c.try_skill(link, {});
-                }
-            }
-            if (r != 0)
-                return r;
-            const target_record_t& hit = ai.last_hit;
-            const int32_t turn = unit.owner ? unit.owner->turn_count : 0;
-            if (pass == 2 && hit.direction != -1 && hit.cell == c.floor().index_of(corner(unit)) &&
-                hit.turn + 1 == turn) {
-                const auto scope = push_relation_context_any();
-                warpable_t link;
-                evaluation_options_t o;
-                o.direction = hit.direction;
-                o.undirected_only = true;
-                o.clear_target_memory = false;
-                if (const int32_t r2 = c.try_skill(link, o); r2 != 0)
-                    return r2;
-            }
-            late_skill = false;
+    const bool answer_player = t.answer_plan && !t.followed;
+    const bool skip = (pass < 2 && !answer_player && !t.close && !c.sees_target()) ||
+                      ((!t.may_evaluate || c.mode == 2) && ai.moved_this_turn) || (pass == 3 && !t.answer_plan) ||
+                      party_sacrificed(c.battle) || unit.has_passive(info::passive::no_skill_pass);
+    if (skip)
+        return std::nullopt;
+    t.late_skill = true;
+    if (!(t.stacked.empty() && pass >= 1 && unit_passive56_allows(unit)))
+        return std::nullopt;
+    int32_t r = 0;
+    {
+        const auto scope = t.answer_plan ? push_relation_context_any() : push_relation_context_cells(ai.scope_cells);
+        const auto self = std::static_pointer_cast<unit::unit_t>(unit.shared_from_this());
+        if (t.plan_leader) {
+            warpable_t link(t.plan_leader, self);
+            r = c.try_skill(link, {});
+        } else if (pass < 2 && answer_player) {
+            warpable_t link(warpable_t::player_plan_tag{},
+                            std::static_pointer_cast<unit::unit_t>(player.shared_from_this()), self);
+            r = c.try_skill(link, {});
+        } else {
+            warpable_t link;
+            r = c.try_skill(link, {});
         }
     }
+    if (r != 0)
+        return r;
+    const target_record_t& hit = ai.last_hit;
+    const int32_t turn = unit.owner ? unit.owner->turn_count : 0;
+    if (pass == 2 && hit.direction != -1 && hit.cell == c.floor().index_of(corner(unit)) && hit.turn + 1 == turn) {
+        const auto scope = push_relation_context_any();
+        warpable_t link;
+        evaluation_options_t o;
+        o.direction = hit.direction;
+        o.undirected_only = true;
+        o.clear_target_memory = false;
+        if (const int32_t r2 = c.try_skill(link, o); r2 != 0)
+            return r2;
+    }
+    t.late_skill = false;
+    return std::nullopt;
+}
 
-    // 9: repositioning next to the leader.
+// 9, first part: a step next to the leader from where a target comes into view; -1 when the
+// companion stepped.
+int32_t step_into_view(valet_turn_t& t, int32_t occ, int32_t step, bool spread)
+{
+    valet_call_t& c = t.c;
+    unit::valet_unit_t& unit = c.unit;
+    std::vector<grid_point_t> kept;
+    const grid_rect_t home = unit.rect();
+    for (int32_t d = 0; d < 8; d += step) {
+        if (!c.can_step(d, occ))
+            continue;
+        const grid_point_t s = dir_step(d);
+        const grid_point_t cell{unit.x + s.x, unit.z + s.y};
+        if (chebyshev(cell, corner(*c.leader)) > 1)
+            continue;
+        unit.move_to(cell.x, cell.y);
+        offset_list_t there;
+        unit_view_cells(there, unit);
+        if (find_first_targetable_unit(unit, 5, true, there))
+            kept.push_back(cell);
+        unit.move_to(home.x0, home.y0);
+    }
+    if (kept.empty())
+        return 0;
+    if (spread) {
+        std::vector<step_candidate_t> list;
+        for (const grid_point_t& k : kept) {
+            const int32_t d = direction_by_angle(corner(unit), k);
+            if (d != -1 && c.can_step(d, occ))
+                list.push_back({d, FLT_MAX, float(k.x), float(k.y)});
+        }
+        if (c.pick_spread_step(list))
+            return -1;
+    }
+    std::vector<int> order(kept.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    shuffle_ints_xorshift64(c.ai.rng[0], order);
+    for (int i : order)
+        if (step_toward_cell(c.orders, unit, c.mode, 0, 0, kept[size_t(i)]))
+            return -1;
+    return 0;
+}
+
+// 9: repositioning next to the leader; -1 when the companion stepped.
+int32_t reposition_near_leader(valet_turn_t& t)
+{
+    valet_call_t& c = t.c;
+    unit::valet_unit_t& unit = c.unit;
+    unit::unit_t& leader = *c.leader;
     bool reposition = true;
     if (!c.free) {
-        if (pass >= 2)
-            c.free = saved_free;
-        if (!c.free && !(may_step && !stacked.empty()))
+        if (c.pass >= 2)
+            c.free = t.saved_free;
+        if (!c.free && !(t.may_step && !t.stacked.empty()))
             reposition = false;
     }
-    if (reposition && !c.sight.no_room && close) {
-        const int32_t occ = mode == 2 || answer_plan ? 3 : 0;
-        const int32_t step = room_index_at(c.floor(), corner(unit)) == -1 ? 2 : 1;
-        const bool spread = unit.data && (unit_record_byte(*unit.data, 70) & 0x10);
-        const pc_t& pc = get_pc(player);
-        offset_list_t view;
-        unit_view_cells(view, unit);
-        const bool seek = !(stay_near && mode == 2) && pc.last_action_id != wait_action && !pc.last_action_record &&
-                          !find_first_targetable_unit(unit, 5, true, view);
-        // After a sacrifice, or with a kind-52 passive, the companion only keeps to room centres.
-        const bool centre_only = unit.has_passive(52) || party_sacrificed(c.battle);
-        if (seek && !centre_only) {
-            std::vector<grid_point_t> kept;
-            const grid_rect_t home = unit.rect();
-            for (int32_t d = 0; d < 8; d += step) {
-                if (!c.can_step(d, occ))
-                    continue;
-                const grid_point_t s = dir_step(d);
-                const grid_point_t cell{unit.x + s.x, unit.z + s.y};
-                if (chebyshev(cell, corner(leader)) > 1)
-                    continue;
-                unit.move_to(cell.x, cell.y);
-                offset_list_t there;
-                unit_view_cells(there, unit);
-                if (find_first_targetable_unit(unit, 5, true, there))
-                    kept.push_back(cell);
-                unit.move_to(home.x0, home.y0);
-            }
-            if (!kept.empty()) {
-                if (spread) {
-                    std::vector<step_candidate_t> list;
-                    for (const grid_point_t& k : kept) {
-                        const int32_t d = direction_by_angle(corner(unit), k);
-                        if (d != -1 && c.can_step(d, occ))
-                            list.push_back({d, FLT_MAX, float(k.x), float(k.y)});
-                    }
-                    if (c.pick_spread_step(list))
-                        return -1;
-                }
-                std::vector<int> order(kept.size());
-                for (size_t i = 0; i < order.size(); ++i)
-                    order[i] = int(i);
-                shuffle_ints_xorshift64(ai.rng[0], order);
-                for (int i : order)
-                    if (step_toward_cell(orders, unit, mode, 0, 0, kept[size_t(i)]))
-                        return -1;
-            }
+    if (!reposition || c.sight.no_room || !t.close)
+        return 0;
+    const int32_t occ = c.mode == 2 || t.answer_plan ? 3 : 0;
+    const int32_t step = room_index_at(c.floor(), corner(unit)) == -1 ? 2 : 1;
+    const bool spread = unit.data && (unit_record_byte(*unit.data, 70) & 0x10);
+    const pc_t& pc = get_pc(c.player);
+    offset_list_t view;
+    unit_view_cells(view, unit);
+    const bool seek = !(t.stay_near && c.mode == 2) && pc.last_action_id != wait_action && !pc.last_action_record &&
+                      !find_first_targetable_unit(unit, 5, true, view);
+    // After a sacrifice, or with a kind-52 passive, the companion only keeps to room centres.
+    const bool centre_only = unit.has_passive(info::passive::restraint) || party_sacrificed(c.battle);
+    if (seek && !centre_only)
+        if (step_into_view(t, occ, step, spread) != 0)
+            return -1;
+    if (spread || !t.stacked.empty() || centre_only) {
+        std::vector<step_candidate_t> list;
+        for (int32_t d = 0; d < 8; d += step) {
+            const grid_point_t s = dir_step(d);
+            const grid_rect_t r{unit.x + s.x, unit.z + s.y, unit.x_end + s.x, unit.z_end + s.y};
+            if (!rect_adjacent(r, leader.rect()) || same(corner(unit), corner(leader)))
+                continue;
+            if (c.corridor && r.x0 != leader.x && r.y0 != leader.z)
+                continue;
+            if (!c.can_step(d, occ) || (unit.owner && unit.owner->rect_hits_cell_set(r)))
+                continue;
+            list.push_back({d, FLT_MAX, float(r.x0), float(r.y0)});
         }
-        if (spread || !stacked.empty() || centre_only) {
-            std::vector<step_candidate_t> list;
-            for (int32_t d = 0; d < 8; d += step) {
-                const grid_point_t s = dir_step(d);
-                const grid_rect_t r{unit.x + s.x, unit.z + s.y, unit.x_end + s.x, unit.z_end + s.y};
-                if (!rect_adjacent(r, leader.rect()) || same(corner(unit), corner(leader)))
-                    continue;
-                if (c.corridor && r.x0 != leader.x && r.y0 != leader.z)
-                    continue;
-                if (!c.can_step(d, occ) || (unit.owner && unit.owner->rect_hits_cell_set(r)))
-                    continue;
-                list.push_back({d, FLT_MAX, float(r.x0), float(r.y0)});
-            }
-            list.push_back({-1, FLT_MAX, float(unit.x), float(unit.z)});
-            if (c.pick_spread_step(list))
-                return -1;
-        }
+        list.push_back({-1, FLT_MAX, float(unit.x), float(unit.z)});
+        if (c.pick_spread_step(list))
+            return -1;
     }
+    return 0;
+}
 
-    // 10: approach or forward wander.
-    if (c.free && pass >= 2 && !close) {
-        if (c.sight.no_room) {
-            std::vector<step_target_t> list = shuffled_step_targets(unit);
-            std::stable_partition(list.begin(), list.end(),
-                                  [&](const step_target_t& t) { return t.direction == unit.dir; });
-            if (try_steps_default(orders, unit, mode, 0, list))
-                return -1;
-        } else if (!c.corridor) {
-            if (const int32_t r = c.approach_leader(late_skill); r != 0)
-                return r;
-        }
+// 10: approach or forward wander.
+int32_t approach_or_wander(valet_turn_t& t)
+{
+    valet_call_t& c = t.c;
+    unit::valet_unit_t& unit = c.unit;
+    if (!c.free || c.pass < 2 || t.close)
+        return 0;
+    if (c.sight.no_room) {
+        std::vector<step_target_t> list = shuffled_step_targets(unit);
+        std::stable_partition(list.begin(), list.end(),
+                              [&](const step_target_t& s) { return s.direction == unit.dir; });
+        if (try_steps_default(c.orders, unit, c.mode, 0, list))
+            return -1;
+    } else if (!c.corridor) {
+        if (const int32_t r = c.approach_leader(t.late_skill); r != 0)
+            return r;
     }
+    return 0;
+}
+
+} // namespace
+
+int32_t decide_valet(act::order_list_t& orders, std::shared_ptr<act::action_t>& context, unit::valet_unit_t& unit,
+                     int32_t mode, unit::player_unit_t& player, int32_t pass, bool may_evaluate, bool may_move,
+                     bool first_decider)
+{
+    // 1: set-up.
+    valet_turn_t t{{orders, context, unit, mode, player, pass, get_ai(unit), unit.owner},
+                   may_evaluate,
+                   may_move,
+                   first_decider};
+    valet_call_t& c = t.c;
+    t.held = unit.hug.owned || !unit.hug.second.expired();
+    t.may_step = may_move && !t.held && pass != 1 && unit_free_to_act(unit);
+    t.first_rest = rest_phase_of(unit);
+    t.roaming = t.may_step && t.first_rest == 0;
+    const unit::range_limit_t limit = unit.range_limit();
+    c.sight = {limit.value, limit.unlimited};
+
+    if (!choose_plan(t))
+        return 0;
+    survey_neighbourhood(t);
+    if (const step_verdict_t v = follow_party(t))
+        return *v;
+    if (const step_verdict_t v = first_skill_attempt(t))
+        return *v;
+    if (const int32_t r = reposition_near_leader(t); r != 0)
+        return r;
+    if (const int32_t r = approach_or_wander(t); r != 0)
+        return r;
 
     // 11: the last skill attempt.
-    if (late_skill && pass >= 1 && unit_passive56_allows(unit))
+    if (t.late_skill && pass >= 1 && unit_passive56_allows(unit))
         return c.plain_skill_in_scope();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "battle/act/action.h"
@@ -102,9 +103,9 @@ bool warp_t::is_hit(unit_snapshot_t& target)
     if (target.excluded || !target.unit)
         return false;
     unit::unit_t& u = *target.unit;
-    if (!u.has_passive(136))
+    if (!u.has_passive(info::passive::warp_guard))
         return true;
-    return !u.any_passive(136, [](const info::passiveinf_t& p) {
+    return !u.any_passive(info::passive::warp_guard, [](const info::passiveinf_t& p) {
         int32_t word = 0;
         std::memcpy(&word, reinterpret_cast<const uint8_t*>(&p) + 16, sizeof word);
         return word != 0;
@@ -146,52 +147,56 @@ bool warp_t::compute(snapshot_list_t& targets)
                        [](const snapshot_ptr& t) { return t && t->unit && is_alive(*t->unit); });
 }
 
-bool warp_t::apply(act::subject_t& subject, unit_snapshot_t& target)
+namespace {
+
+// Traps under the player that a warp leaves are looked at again when it next scans its room.
+void note_traps_under_player(system_t& battle, unit::unit_t& u)
 {
-    if (subject.hit_state < 2 || !target.unit || !is_alive(*target.unit) || target.excluded || !system)
-        return false;
-    unit::unit_t& u = *target.unit;
-    system_t& battle = *system;
-    const std::shared_ptr<unit::player_unit_t> player = battle.get_player();
     auto* as_player = dynamic_cast<unit::player_unit_t*>(&u);
-    if (u.is_player() && as_player) {
-        pc_t& pc = get_pc(*as_player);
-        for (const auto& o : battle.cell_index.objects_in_rect(u.rect())) {
-            auto* trap = dynamic_cast<unit::ltrap_t*>(o.get());
-            if (!trap || trap->ext != 0)
-                continue;
-            if (!pc.room_scan_extra)
-                pc.room_scan_extra = std::make_unique<std::set<int32_t>>();
-            pc.room_scan_extra->insert(trap->serial);
-        }
+    if (!u.is_player() || !as_player)
+        return;
+    pc_t& pc = get_pc(*as_player);
+    for (const auto& o : battle.cell_index.objects_in_rect(u.rect())) {
+        auto* trap = dynamic_cast<unit::ltrap_t*>(o.get());
+        if (!trap || trap->ext != 0)
+            continue;
+        if (!pc.room_scan_extra)
+            pc.room_scan_extra = std::make_unique<std::set<int32_t>>();
+        pc.room_scan_extra->insert(trap->serial);
     }
+}
 
-    if (first_flag_byte(u)) {
-        const std::vector<int32_t> earlier = party_handled_;
-        party_handled_.push_back(u.serial);
-        const int32_t d = u.dir >= 8 ? -1 : (u.dir + 4) % 8;
-        const logic::floor_cells_t* floor = battle.floor_view.cells;
-        const bool aim_player = player && floor && !cell_outside_rooms(*floor, {player->x, player->z});
-        const stratum::grid_point_t player_cell = player ? stratum::grid_point_t{player->x, player->z}
-                                                         : stratum::grid_point_t{};
-        for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
-            const auto found = battle.units.find(uint32_t(*it));
-            if (found == battle.units.end() || !found->second)
-                continue;
-            const unit::unit_t& anchor = *found->second;
-            const cell_search_t cell = nearest_passable_neighbour(
-                {anchor.x, anchor.z}, d, [](int i, int dd) { return spiral_offset(i, dd); },
-                [&](stratum::grid_point_t c) { return record_enterable(battle, u, c); }, 0,
-                aim_player ? &player_cell : nullptr);
-            if (cell.found) {
-                warp_relocate(*this, subject, target, cell.point);
-                return true;
-            }
-        }
+// A party member warps next to the latest party member this warp moved that has a free cell
+// beside it; none when there is no such cell.
+std::optional<stratum::grid_point_t> cell_beside_party(system_t& battle, unit::unit_t& u,
+                                                       const std::vector<int32_t>& earlier)
+{
+    const std::shared_ptr<unit::player_unit_t> player = battle.get_player();
+    const int32_t d = u.dir >= 8 ? -1 : (u.dir + 4) % 8;
+    const logic::floor_cells_t* floor = battle.floor_view.cells;
+    const bool aim_player = player && floor && !cell_outside_rooms(*floor, {player->x, player->z});
+    const stratum::grid_point_t player_cell =
+        player ? stratum::grid_point_t{player->x, player->z} : stratum::grid_point_t{};
+    for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
+        const auto found = battle.units.find(uint32_t(*it));
+        if (found == battle.units.end() || !found->second)
+            continue;
+        const unit::unit_t& anchor = *found->second;
+        const cell_search_t cell = nearest_passable_neighbour(
+            {anchor.x, anchor.z}, d, [](int i, int dd) { return spiral_offset(i, dd); },
+            [&](stratum::grid_point_t c) { return record_enterable(battle, u, c); }, 0,
+            aim_player ? &player_cell : nullptr);
+        if (cell.found)
+            return cell.point;
     }
+    return std::nullopt;
+}
 
+// The cells the warp's mode names: a special trap (mode 1) or every trap of kind 4 (mode 2),
+// those more than three, else more than six, cells away when there are several.
+std::vector<stratum::grid_point_t> mode_cells(system_t& battle, const unit::unit_t& u, int32_t mode)
+{
     std::vector<stratum::grid_point_t> candidates;
-    const int32_t mode = effect_int(*effect, 36);
     if (mode == 1) {
         const system_t::special_trap_t special = battle.find_any_special_trap();
         if (special.trap)
@@ -218,61 +223,74 @@ bool warp_t::apply(act::subject_t& subject, unit_snapshot_t& target)
             }
         }
     }
+    return candidates;
+}
 
+// The candidates the unit may enter, with the player's companions and partner lifted off the
+// floor; else the enterable cells up to three rings around them; else the unit's own cell when
+// it lay in those rings.
+std::vector<stratum::grid_point_t> enterable_cells(system_t& battle, unit::unit_t& u,
+                                                   const std::vector<stratum::grid_point_t>& candidates)
+{
+    const std::shared_ptr<unit::player_unit_t> player = battle.get_player();
     const stratum::grid_point_t own{u.x, u.z};
-    {
-        lifted_t lifted;
-        if (player && &u == player.get()) {
-            for (const auto& c : live_companions(battle))
-                lifted.lift(c);
-            if (auto linked = std::dynamic_pointer_cast<unit::unit_t>(unit::lock_link_first(u)))
-                lifted.lift(linked);
-        }
-        std::vector<stratum::grid_point_t> kept;
-        for (const auto& c : candidates)
-            if (c == own || record_enterable(battle, u, c))
-                kept.push_back(c);
-        if (kept.empty() && !candidates.empty()) {
-            auto less = [](const stratum::grid_point_t& a, const stratum::grid_point_t& b) {
-                return a.y != b.y ? a.y < b.y : a.x < b.x;
-            };
-            std::set<stratum::grid_point_t, decltype(less)> visited(less);
-            std::vector<stratum::grid_point_t> results;
-            bool own_blocked = false;
-            for (int32_t r = 1; r <= 3 && results.empty(); ++r) {
-                for (const auto& c : candidates)
-                    for (int32_t y = c.y - r; y <= c.y + r; ++y)
-                        for (int32_t x = c.x - r; x <= c.x + r; ++x) {
-                            const stratum::grid_point_t p{x, y};
-                            if (!visited.insert(p).second)
-                                continue;
-                            const bool ok = record_enterable(battle, u, p);
-                            if (ok)
-                                results.push_back(p);
-                            else if (p == own)
-                                own_blocked = true;
-                        }
-            }
-            if (!results.empty()) {
-                std::sort(results.begin(), results.end(), less);
-                results.erase(std::unique(results.begin(), results.end()), results.end());
-                kept = results;
-            } else if (own_blocked) {
-                kept = {own};
-            }
-        }
-        candidates.swap(kept);
+    lifted_t lifted;
+    if (player && &u == player.get()) {
+        for (const auto& c : live_companions(battle))
+            lifted.lift(c);
+        if (auto linked = std::dynamic_pointer_cast<unit::unit_t>(unit::lock_link_first(u)))
+            lifted.lift(linked);
     }
+    std::vector<stratum::grid_point_t> kept;
+    for (const auto& c : candidates)
+        if (c == own || record_enterable(battle, u, c))
+            kept.push_back(c);
+    if (!kept.empty() || candidates.empty())
+        return kept;
+    auto less = [](const stratum::grid_point_t& a, const stratum::grid_point_t& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    };
+    std::set<stratum::grid_point_t, decltype(less)> visited(less);
+    std::vector<stratum::grid_point_t> results;
+    bool own_blocked = false;
+    for (int32_t r = 1; r <= 3 && results.empty(); ++r) {
+        for (const auto& c : candidates)
+            for (int32_t y = c.y - r; y <= c.y + r; ++y)
+                for (int32_t x = c.x - r; x <= c.x + r; ++x) {
+                    const stratum::grid_point_t p{x, y};
+                    if (!visited.insert(p).second)
+                        continue;
+                    const bool ok = record_enterable(battle, u, p);
+                    if (ok)
+                        results.push_back(p);
+                    else if (p == own)
+                        own_blocked = true;
+                }
+    }
+    if (!results.empty()) {
+        std::sort(results.begin(), results.end(), less);
+        results.erase(std::unique(results.begin(), results.end()), results.end());
+        return results;
+    }
+    if (own_blocked)
+        return {own};
+    return {};
+}
 
-    stratum::grid_point_t destination = own;
-    if (candidates.size() == 1) {
-        destination = candidates[0];
-    } else if (candidates.size() >= 2) {
+// One candidate, drawn when there are several; without any, a placement near the unit.
+stratum::grid_point_t warp_destination(system_t& battle, const unit::unit_t& u,
+                                       const std::vector<stratum::grid_point_t>& candidates)
+{
+    if (candidates.size() == 1)
+        return candidates[0];
+    if (candidates.size() >= 2) {
         xorshift32_t engine = load_rule_engine(rule_stream::warp);
         const uint32_t draw = engine();
         store_rule_engine(rule_stream::warp, engine);
-        destination = candidates[draw % candidates.size()];
-    } else if (u.data) {
+        return candidates[draw % candidates.size()];
+    }
+    stratum::grid_point_t destination{u.x, u.z};
+    if (u.data) {
         const stratum::grid_rect_t r = u.rect();
         const stratum::grid_rect_t grown{r.x0 - 3, r.y0 - 3, r.x1 + 3, r.y1 + 3};
         stratum::grid_point_t picked;
@@ -280,12 +298,15 @@ bool warp_t::apply(act::subject_t& subject, unit_snapshot_t& target)
             battle.pick_placement(*u.data, battle.collect_placement_cells(&r), 8, picked))
             destination = picked;
     }
-    warp_relocate(*this, subject, target, destination);
+    return destination;
+}
 
-    const unit::unit_t* acting = user->unit;
-    const int32_t variant = effect_int(*effect, 32);
+// The log line of the warp.
+void log_warp(act::action_t& order, const info::skillinf_t& effect, const unit::unit_t& u, const unit::unit_t* acting)
+{
+    const int32_t variant = effect_int(effect, 32);
     data::battle_message_t m;
-    if (&u == acting && !(effect_byte(*effect, 85) & 0x02) && (variant == 2 || variant == 3)) {
+    if (&u == acting && !(effect_byte(effect, 85) & 0x02) && (variant == 2 || variant == 3)) {
         m = data::expand_text_tags(variant == 2 ? 155 : 219, 0);
         unit::tagged_name(m, u);
     } else if (&u == acting && second_flag_byte(u)) {
@@ -298,7 +319,32 @@ bool warp_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         data::replace_text_tag(m, data::tag_unit, name.c_str(), colour.c_str());
     }
     shared_wstring line = make_shared_wstring(m.text);
-    act::push_show_log<3>(*order, line);
+    act::push_show_log<3>(order, line);
+}
+
+} // namespace
+
+bool warp_t::apply(act::subject_t& subject, unit_snapshot_t& target)
+{
+    if (subject.hit_state < 2 || !target.unit || !is_alive(*target.unit) || target.excluded || !system)
+        return false;
+    unit::unit_t& u = *target.unit;
+    system_t& battle = *system;
+    note_traps_under_player(battle, u);
+
+    if (first_flag_byte(u)) {
+        const std::vector<int32_t> earlier = party_handled_;
+        party_handled_.push_back(u.serial);
+        if (const std::optional<stratum::grid_point_t> beside = cell_beside_party(battle, u, earlier)) {
+            warp_relocate(*this, subject, target, *beside);
+            return true;
+        }
+    }
+
+    const std::vector<stratum::grid_point_t> candidates =
+        enterable_cells(battle, u, mode_cells(battle, u, effect_int(*effect, 36)));
+    warp_relocate(*this, subject, target, warp_destination(battle, u, candidates));
+    log_warp(*order, *effect, u, user->unit);
     return true;
 }
 

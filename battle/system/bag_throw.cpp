@@ -74,7 +74,7 @@ const info::skillinf_t* throw_effect_skill(int32_t item_id, const unit::player_u
             break;
         }
     }
-    if (player && player->has_passive(128))
+    if (player && player->has_passive(info::passive::strong_throw))
         if (const info::skillinf_t* strong = exact_skill(chosen + 0x30))
             return strong;
     if (const info::skillinf_t* s = exact_skill(chosen))

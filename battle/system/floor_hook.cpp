@@ -168,7 +168,7 @@ void system_t::apply_floor_radar(uint32_t reveal_flags)
             if (!u || !dynamic_cast<unit::enemy_unit_t*>(u.get()))
                 continue;
             const bool placed = (second_flag_byte(*u) & 0x01) || u->rect().x0 >= 0;
-            if (placed && !u->has_passive(85))
+            if (placed && !u->has_passive(info::passive::unsighted))
                 markers.values.push_back(double(serial));
         }
     if (!markers.values.empty())

@@ -136,10 +136,10 @@ bool system_t::add_initial_enemies(int32_t kind, int32_t count)
 bool system_t::disguise_initial_enemy(unit::unit_t& unit)
 {
     auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&unit);
-    if (!enemy || (second_flag_byte(unit) & 0x06) || (first_flag_byte(unit) & 0x0C) || !unit.has_passive(84))
+    if (!enemy || (second_flag_byte(unit) & 0x06) || (first_flag_byte(unit) & 0x0C) || !unit.has_passive(info::passive::disguise))
         return false;
     double chance = 0.0;
-    for (const auto& [passive, count] : unit.collect_passives(84))
+    for (const auto& [passive, count] : unit.collect_passives(info::passive::disguise))
         chance = std::max(chance, double(passive->value));
     // The pick the enemy's controller keeps for its disguise draws the chance too.
     logic::ai_t& ai = logic::get_ai(*enemy);

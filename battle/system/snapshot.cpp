@@ -124,39 +124,47 @@ std::vector<uint8_t> encode_id_set(const std::set<int32_t>& ids)
     return encoder_finish(root);
 }
 
-bool system_t::store_snapshot(encoder_t& out)
+namespace {
+
+// "turn" and "general": the turn counters and the battle's general words.
+void write_turns_and_general(encoder_t& out, system_t& b)
 {
     encoder_put_key(out, "turn");
     {
         encoder_t a = pack_begin_array(out);
-        pack_uint(a, uint32_t(pc_turns));
-        pack_uint(a, uint32_t(en_turns));
-        pack_put_bool(a, turn_flag_1);
-        pack_put_bool(a, turn_flag_2);
-        pack_uint(a, uint32_t(ex_turns));
-        pack_uint(a, uint32_t(acknowledged_turns[0]));
-        pack_uint(a, uint32_t(acknowledged_turns[1]));
-        pack_uint(a, uint32_t(tw_turns));
+        pack_uint(a, uint32_t(b.pc_turns));
+        pack_uint(a, uint32_t(b.en_turns));
+        pack_put_bool(a, b.turn_flag_1);
+        pack_put_bool(a, b.turn_flag_2);
+        pack_uint(a, uint32_t(b.ex_turns));
+        pack_uint(a, uint32_t(b.acknowledged_turns[0]));
+        pack_uint(a, uint32_t(b.acknowledged_turns[1]));
+        pack_uint(a, uint32_t(b.tw_turns));
         pack_end_array(a);
     }
-    const battle_state_t& s = battle_state;
+    const battle_state_t& s = b.battle_state;
     encoder_put_key(out, "general");
-    {
-        encoder_t a = pack_begin_array(out);
-        pack_uint(a, uint32_t(last_player_cell));
-        pack_int(a, victory_wait);
-        pack_int(a, general_word_2);
-        pack_int(a, general_flag_1);
-        pack_uint(a, s.switch_words[2]);
-        pack_put_bool(a, general_flag_2);
-        pack_put_bool(a, general_flag_3);
-        pack_int(a, s.state_word_1);
-        pack_put_bool(a, s.debug_used);
-        pack_uint(a, s.switch_words[3]);
-        pack_int(a, s.state_word_2);
-        pack_uint(a, floor_weather);
-        pack_end_array(a);
-    }
+    encoder_t a = pack_begin_array(out);
+    pack_uint(a, uint32_t(b.last_player_cell));
+    pack_int(a, b.victory_wait);
+    pack_int(a, b.general_word_2);
+    pack_int(a, b.general_flag_1);
+    pack_uint(a, s.switch_words[2]);
+    pack_put_bool(a, b.general_flag_2);
+    pack_put_bool(a, b.general_flag_3);
+    pack_int(a, s.state_word_1);
+    pack_put_bool(a, s.debug_used);
+    pack_uint(a, s.switch_words[3]);
+    pack_int(a, s.state_word_2);
+    pack_uint(a, b.floor_weather);
+    pack_end_array(a);
+}
+
+// The battle-wide states that exist only while something set them: the source switches, the
+// alerts, the loss, the "hi" list.
+void write_battle_states(encoder_t& out, system_t& b)
+{
+    const battle_state_t& s = b.battle_state;
     if (!s.source_switches.empty()) {
         encoder_put_key(out, "gacnd");
         encoder_t a = pack_begin_array(out);
@@ -180,15 +188,22 @@ bool system_t::store_snapshot(encoder_t& out)
         pack_int(a, *s.loss);
         pack_end_array(a);
     }
-    if (hi) {
+    if (b.hi) {
         encoder_put_key(out, "hi");
         encoder_t a = pack_begin_array(out);
-        for (int32_t id : *hi)
+        for (int32_t id : *b.hi)
             pack_int(a, id);
         pack_end_array(a);
     }
+}
+
+// The radar, the latest result, the youkon lists, the darkness and the time stop.
+void write_floor_states(encoder_t& out, system_t& b)
+{
+    const battle_state_t& s = b.battle_state;
     {
-        const std::vector<uint8_t> radar = floor_view.floor ? floor_view.floor->backup_map() : std::vector<uint8_t>();
+        const std::vector<uint8_t> radar =
+            b.floor_view.floor ? b.floor_view.floor->backup_map() : std::vector<uint8_t>();
         encoder_put_key(out, "radar");
         encoder_put_binary(out, radar.data(), radar.data() + radar.size());
     }
@@ -197,10 +212,10 @@ bool system_t::store_snapshot(encoder_t& out)
         encoder_put_key(out, "result");
         encoder_put_binary(out, result.data(), result.data() + result.size());
     }
-    if (!lyki.empty())
-        write_int_array(out, "lyki", lyki);
-    if (!lyriki.empty())
-        write_int_array(out, "lyriki", lyriki);
+    if (!b.lyki.empty())
+        write_int_array(out, "lyki", b.lyki);
+    if (!b.lyriki.empty())
+        write_int_array(out, "lyriki", b.lyriki);
     if (s.dkfh) {
         encoder_put_key(out, "dkfh");
         encoder_t a = pack_begin_array(out);
@@ -214,33 +229,71 @@ bool system_t::store_snapshot(encoder_t& out)
         pack_int(a, *s.stw);
         pack_end_array(a);
     }
+}
+
+// The seeds and the states of the battle's generators.
+void write_generators(encoder_t& out, system_t& b)
+{
     {
         uint8_t bytes[16];
-        const uint32_t words[4] = {seed.x, seed.y, seed.z, seed.w};
+        const uint32_t words[4] = {b.seed.x, b.seed.y, b.seed.z, b.seed.w};
         for (int i = 0; i < 16; ++i)
             bytes[i] = uint8_t(words[i / 4] >> (8 * (i % 4)));
         encoder_put_key(out, "seeds");
         encoder_put_binary(out, bytes, bytes + 16);
     }
-    put_uint64(out, "reloc", generators.reloc);
-    put_uint64(out, "rlocate", generators.rlocate);
-    put_uint64(out, "ritem", generators.ritem);
-    put_uint64(out, "rtrap", generators.rtrap);
-    put_uint64(out, "rbomb", generators.rbomb);
-    if (race_table) {
+    put_uint64(out, "reloc", b.generators.reloc);
+    put_uint64(out, "rlocate", b.generators.rlocate);
+    put_uint64(out, "ritem", b.generators.ritem);
+    put_uint64(out, "rtrap", b.generators.rtrap);
+    put_uint64(out, "rbomb", b.generators.rbomb);
+    if (b.race_table) {
         encoder_put_key(out, "renemy");
         encoder_t a = pack_begin_array(out);
-        pack_uint64_value(a, race_table->generator.state());
-        pack_uint64_value(a, race_table->check_generator.state());
+        pack_uint64_value(a, b.race_table->generator.state());
+        pack_uint64_value(a, b.race_table->check_generator.state());
         pack_end_array(a);
     }
     encoder_put_key(out, "racqs");
+    encoder_t a = pack_begin_array(out);
+    for (const auto& g : b.generators.racqs)
+        pack_uint64_value(a, g.state());
+    pack_end_array(a);
+}
+
+// Every unit and every lower object, each saving itself.
+void write_objects(encoder_t& out, system_t& b)
+{
+    encoder_put_key(out, "units");
     {
         encoder_t a = pack_begin_array(out);
-        for (const auto& g : generators.racqs)
-            pack_uint64_value(a, g.state());
+        for (const auto& [serial, unit] : b.units) {
+            encoder_t o = pack_begin_object(a);
+            if (unit)
+                unit->save(o);
+            pack_end_object(o);
+        }
         pack_end_array(a);
     }
+    encoder_put_key(out, "lowers");
+    encoder_t a = pack_begin_array(out);
+    for (const auto& entry : b.cell_index.entries()) {
+        encoder_t o = pack_begin_object(a);
+        if (entry.object)
+            entry.object->save(o);
+        pack_end_object(o);
+    }
+    pack_end_array(a);
+}
+
+} // namespace
+
+bool system_t::store_snapshot(encoder_t& out)
+{
+    write_turns_and_general(out, *this);
+    write_battle_states(out, *this);
+    write_floor_states(out, *this);
+    write_generators(out, *this);
     if (floor_descriptor) {
         encoder_put_key(out, "stratum");
         encoder_t o = pack_begin_object(out);
@@ -254,28 +307,7 @@ bool system_t::store_snapshot(encoder_t& out)
         encoder_put_key(out, "marker");
         encoder_put_binary(out, marker.data(), marker.data() + marker.size());
     }
-    encoder_put_key(out, "units");
-    {
-        encoder_t a = pack_begin_array(out);
-        for (const auto& [serial, unit] : units) {
-            encoder_t o = pack_begin_object(a);
-            if (unit)
-                unit->save(o);
-            pack_end_object(o);
-        }
-        pack_end_array(a);
-    }
-    encoder_put_key(out, "lowers");
-    {
-        encoder_t a = pack_begin_array(out);
-        for (const auto& entry : cell_index.entries()) {
-            encoder_t o = pack_begin_object(a);
-            if (entry.object)
-                entry.object->save(o);
-            pack_end_object(o);
-        }
-        pack_end_array(a);
-    }
+    write_objects(out, *this);
     return true;
 }
 

@@ -145,7 +145,7 @@ system_t::~system_t()
     // Companions bound by a kind-131 passive leave the active party with the battle.
     std::set<int32_t>& active = data::active_valets().edit();
     logic::walk_units(ordered_units, walk_depth, [&](uint32_t, unit::unit_t& u) {
-        if (is_alive(u) && u.has_passive(131) && u.data)
+        if (is_alive(u) && u.has_passive(info::passive::darkness) && u.data)
             active.erase(u.data->id);
         return false;
     });

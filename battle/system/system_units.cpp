@@ -181,7 +181,7 @@ std::vector<system_t::unit_ptr> system_t::find_units(bool alive)
 {
     std::vector<unit_ptr> out;
     walk_units(ordered_units, walk_depth, [&](uint32_t, unit_t& u) {
-        if (qualifies(u, alive) && !u.has_passive(131))
+        if (qualifies(u, alive) && !u.has_passive(info::passive::darkness))
             out.push_back(std::static_pointer_cast<unit_t>(u.shared_from_this()));
         return false;
     });

@@ -76,10 +76,10 @@ double valet_concealment_value(valet_unit_t& unit)
 {
     if (!unit.ai_active || !unit.owner)
         return 0.0;
-    if (auto player = unit.owner->get_player(); player && player->has_passive(29))
+    if (auto player = unit.owner->get_player(); player && player->has_passive(info::passive::unlimited_range))
         return 0.0;
     double v = 0.0;
-    for (const auto& [record, count] : unit.collect_passives(91)) {
+    for (const auto& [record, count] : unit.collect_passives(info::passive::own_mind)) {
         (void)count;
         v = std::max(v, double(record->value));
     }

@@ -191,7 +191,7 @@ enemy_unit_t::enemy_unit_t(const unit_init_t& init, const enemy_init_t& enemy) :
             if (const info::unitinf_t* form = tables::btUnit.find(s.data_id))
                 set_data(form, false, false, 0);
     }
-    const bool own_mind = has_passive(91);
+    const bool own_mind = has_passive(info::passive::own_mind);
     ai_active = own_mind ? 1 : 0;
     decision_weight_value = 1.0;
     watch_state = own_mind ? -1 : 1;
@@ -313,7 +313,7 @@ bool enemy_unit_t::is_hp_low() const
 
 range_limit_t enemy_unit_t::range_limit() const
 {
-    if (has_passive(29))
+    if (has_passive(info::passive::unlimited_range))
         return {0, true};
     if (range_cache_ == 0)
         range_cache_ = config::get_int(98, 2);

@@ -178,13 +178,13 @@ int32_t player_unit_t::fixed_attack_id() const
     if (a != 0)
         return a;
     a = no_fixed_attack;
-    if (has_passive(58)) {
+    if (has_passive(info::passive::fixed_attack)) {
         int32_t worn[3];
         for (int i = 0; i < 3; ++i) {
             const data::item_t* item = worn_of_kind(data_id(), 7 + i);
             worn[i] = item ? item->id : 0;
         }
-        for (const auto& [r, n] : collect_passives(58)) {
+        for (const auto& [r, n] : collect_passives(info::passive::fixed_attack)) {
             const int32_t required[3] = {r->param, r->param2, r->param3};
             if (data::check_direction3(worn, required)) {
                 a = logic::passive_p28(*r);
@@ -231,15 +231,15 @@ bool player_unit_t::has_fixed_attack() const
 
 range_limit_t player_unit_t::range_limit() const
 {
-    if (has_passive(29))
+    if (has_passive(info::passive::unlimited_range))
         return {0, true};
     if (const int32_t cached = party().range_limit; cached != 0)
         return {cached, false};
     int32_t r = 2;
     if (const int32_t stage = unit_host().stage_range(owner); stage >= 3)
         r = stage;
-    if (has_passive(65))
-        for (const auto& [p, n] : collect_passives(65))
+    if (has_passive(info::passive::range_bonus))
+        for (const auto& [p, n] : collect_passives(info::passive::range_bonus))
             r = std::max(r, p->param);
     party_for_write().range_limit = r;
     return {r, false};
@@ -250,8 +250,8 @@ int32_t player_unit_t::kind16_flags() const
     if (party().kind16_flags != -1)
         return party().kind16_flags;
     int32_t flags = 0;
-    if (has_passive(16))
-        for (const auto& [p, n] : collect_passives(16))
+    if (has_passive(info::passive::party_flags))
+        for (const auto& [p, n] : collect_passives(info::passive::party_flags))
             flags |= p->param;
     party_for_write().kind16_flags = flags;
     return flags;

@@ -217,7 +217,7 @@ std::shared_ptr<object_t> unit_t::forced_target()
     if (!hook)
         return nullptr;
     // Only a kind-28 passive keeps the forced target for later turns.
-    return hook(*this, !has_passive(28));
+    return hook(*this, !has_passive(info::passive::slowness));
 }
 
 std::unique_ptr<advance_conditions_result_t> unit_t::advance_conditions()

@@ -261,10 +261,15 @@ public:
     virtual int32_t reference_level() const { return best_level(); }
     virtual int32_t youriki_rank() const { return 0; }
 
-    bool has_passive(int32_t kind) const;
+    bool has_passive(info::passive kind) const;
     passive_counts_t collect_passives(int32_t kind) const;
+    passive_counts_t collect_passives(info::passive kind) const { return collect_passives(int32_t(kind)); }
     // The predicate must be set.
     bool any_passive(int32_t kind, const data::passive_predicate_t& predicate) const;
+    bool any_passive(info::passive kind, const data::passive_predicate_t& predicate) const
+    {
+        return any_passive(int32_t(kind), predicate);
+    }
     // Whether the unit carries the condition id.
     bool has_passive_id(int32_t condition_id) const;
     std::vector<data::condition_entry_t> copy_condition_list() const;

@@ -80,8 +80,9 @@ const shared_passive_set_t& unit_t::shared_passive_set() const
     return *made;
 }
 
-bool unit_t::has_passive(int32_t kind) const
+bool unit_t::has_passive(info::passive passive_kind) const
 {
+    const int32_t kind = int32_t(passive_kind);
     const data::passive_map_ptr map = passive_map();
     const data::condition_map_t* conditions = condition_map();
     if (map && data::has_passive_kind(kind, *map, conditions))
@@ -127,13 +128,13 @@ std::vector<data::condition_entry_t> unit_t::copy_condition_list() const
 
 int32_t unit_t::check_kind27() const
 {
-    if (!has_passive(27))
+    if (!has_passive(info::passive::haste))
         return 0;
-    if (has_passive(28))
-        for (const auto& [r, n] : collect_passives(28))
+    if (has_passive(info::passive::slowness))
+        for (const auto& [r, n] : collect_passives(info::passive::slowness))
             if (r->param <= 0)
                 return 0;
-    for (const auto& [r, n] : collect_passives(27))
+    for (const auto& [r, n] : collect_passives(info::passive::haste))
         if (r->param <= 0)
             return 1;
     return -1;
@@ -141,13 +142,13 @@ int32_t unit_t::check_kind27() const
 
 int32_t unit_t::check_kind28() const
 {
-    if (!has_passive(28))
+    if (!has_passive(info::passive::slowness))
         return 0;
-    if (has_passive(27))
-        for (const auto& [r, n] : collect_passives(27))
+    if (has_passive(info::passive::haste))
+        for (const auto& [r, n] : collect_passives(info::passive::haste))
             if (r->param <= 0)
                 return 0;
-    for (const auto& [r, n] : collect_passives(28))
+    for (const auto& [r, n] : collect_passives(info::passive::slowness))
         if (r->param <= 0)
             return -1;
     return 1;
@@ -162,9 +163,9 @@ passive_counts_t unit_t::kind86_passives(const info::skillinf_t* skill) const
 
 void unit_t::collect_kind32_values(std::vector<int32_t>& out) const
 {
-    if (friend_exempt() || !has_passive(32))
+    if (friend_exempt() || !has_passive(info::passive::display_values))
         return;
-    any_passive(32, [&](const info::passiveinf_t& r) {
+    any_passive(info::passive::display_values, [&](const info::passiveinf_t& r) {
         if (r.param != 0)
             out.push_back(r.param);
         if (r.param2 != 0)
@@ -184,10 +185,10 @@ std::vector<int32_t> unit_t::sorted_kind32_values() const
 
 std::pair<float, float> unit_t::kind119_values() const
 {
-    if (!has_passive(119))
+    if (!has_passive(info::passive::display_scale))
         return {1.0f, 1.0f};
     std::pair<float, float> out{0.0f, 0.0f};
-    any_passive(119, [&](const info::passiveinf_t& r) {
+    any_passive(info::passive::display_scale, [&](const info::passiveinf_t& r) {
         out.first = std::max(out.first, r.value);
         out.second = std::max(out.second, r.value2);
         return false;
@@ -198,10 +199,10 @@ std::pair<float, float> unit_t::kind119_values() const
 std::vector<kind95_entry_t> unit_t::kind95_entries() const
 {
     std::vector<kind95_entry_t> out;
-    if (friend_exempt() || !has_passive(95))
+    if (friend_exempt() || !has_passive(info::passive::display_entries))
         return out;
     const auto [f0, f1] = kind119_values();
-    any_passive(95, [&](const info::passiveinf_t& r) {
+    any_passive(info::passive::display_entries, [&](const info::passiveinf_t& r) {
         if (r.param != 0)
             out.push_back({r.param, f0, f1});
         return false;
@@ -213,9 +214,9 @@ void unit_t::passive_stat_bonus(stats_t& out, const stats_t& base) const
 {
     for (double& v : out)
         v = 0.0;
-    if (!has_passive(1))
+    if (!has_passive(info::passive::stat_modifier))
         return;
-    for (const auto& [r, n] : collect_passives(1)) {
+    for (const auto& [r, n] : collect_passives(info::passive::stat_modifier)) {
         // A stat index outside the four is bad data: it adds nothing.
         const int32_t i = r->param;
         if (i < 0 || i > 3)

@@ -49,7 +49,7 @@ const skill_list_t& unit_t::skill_list() const
     // A request made while another is being built is answered from the inner cache, which never
     // carries the attack replacement.
     skill_cache_t& cache = scope.outermost() ? skill_cache_outer_ : skill_cache_inner_;
-    const int32_t f = scope.outermost() && has_passive(94) ? 1 : 0;
+    const int32_t f = scope.outermost() && has_passive(info::passive::attack_replacement) ? 1 : 0;
     if (cache.flag != f) {
         cache.flag = f;
         cache.list.reset();
@@ -108,7 +108,7 @@ const skill_list_t& unit_t::skill_list() const
 
 const attack_record_t& unit_t::attack_record() const
 {
-    const int32_t p = has_passive(94) ? 1 : 0;
+    const int32_t p = has_passive(info::passive::attack_replacement) ? 1 : 0;
     if (p != has_attack_passive_) {
         has_attack_passive_ = p;
         attack_record_.reset();
@@ -118,7 +118,7 @@ const attack_record_t& unit_t::attack_record() const
 
     int32_t id = 0;
     if (p == 1)
-        for (const auto& [r, n] : collect_passives(94))
+        for (const auto& [r, n] : collect_passives(info::passive::attack_replacement))
             if (r->param != 0) {
                 id = r->param;
                 break;

@@ -96,7 +96,7 @@ valet_unit_t::valet_unit_t(const unit_init_t& init, const valet_init_t& valet)
             set_data(base_data, false, true, 0);
     }
 
-    const bool own_mind = has_passive(91);
+    const bool own_mind = has_passive(info::passive::own_mind);
     ai_active = own_mind ? 1 : 0;
     decision_weight_value = 1.0;
     watch_state = own_mind ? -1 : 1;
@@ -223,7 +223,7 @@ bool valet_unit_t::set_hp_raw(double value, bool, double)
 
 range_limit_t valet_unit_t::range_limit() const
 {
-    if (has_passive(29))
+    if (has_passive(info::passive::unlimited_range))
         return {0, true};
     if (range_cache_ == 0)
         range_cache_ = config::get_int(98, 2);

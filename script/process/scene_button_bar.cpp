@@ -231,124 +231,151 @@ bool MoveCursorOffButtons(const ScriptPointer& p, bool& inside)
     return true;
 }
 
-void HandleButtonBarInput(const ScriptPointer& pointer, double dt, bool& handled, bool& inside)
+namespace {
+
+enum BarKey { kBarNone, kBarLeft, kBarRight, kBarEnter, kBarEscape };
+
+// The bar's command of the frame from the keys and the pad, after the repeat filter.
+BarKey bar_key_of_frame(const ButtonBar& bar, double dt)
 {
-    ButtonBar& bar = GetButtonBar();
-    const POINT p{pointer.x, pointer.y};
-    // Keys and pad while the page waits for the player, unless another handler took the frame.
-    const bool keys_read = !handled && ToplevelMenuCount() == 0 && GetPageWaits().click_wait != 0 &&
-                           !SystemFlag(kMsgAutoMode) && !SystemFlag(kMsgSkipFlag) && IsMessageWindowReady() &&
-                           !LinksActive();
-    // A key held while the keys are not read starts afresh once they are.
-    if (!keys_read)
-        g_bar_keys = KeyRepeatGate{};
-    if (keys_read) {
-        enum { kNone, kLeft, kRight, kEnter, kEscape } key = kNone;
-        const input::InputState& s = input::GetInputState();
-        // The arrows are held keys: the repeat filter below lets them act again and again.
-        if (key_held(VK_LEFT) || key_held(VK_NUMPAD4))
-            key = kLeft;
-        if (key_held(VK_RIGHT) || key_held(VK_NUMPAD6))
-            key = kRight;
-        if (input::key_pressed(VK_RETURN) || input::key_pressed(0xC3) || custom_key(4))
-            key = kEnter;
-        if (input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK) || custom_key(5))
-            key = kEscape;
-        const int32_t t = std::max(1, s.rangeMax * 9 / 10);
-        if (s.pad.dirX <= -t)
-            key = kLeft;
-        if (s.pad.dirX >= t)
-            key = kRight;
-        if (pad_pressed(0) || pad_pressed(3))
-            key = kEnter;
-        if (pad_pressed(1) || pad_pressed(2))
-            key = kEscape;
-        if (bar.progress < 0.9 && (key == kEnter || key == kEscape))
-            key = kNone;
-        if (!g_bar_keys.Pass(key, dt))
-            key = kNone;
-        if (key != kNone) {
-            const int h = UpdateButtonHover(p, true, true);
-            POINT q = p;
-            bool wrapped = false;
-            if (h == kButtonCount) {
-                if (key == kLeft || key == kRight) {
-                    long long best = -1;
-                    for (int i = 0; i < kButtonCount; ++i) {
-                        ButtonRect r;
-                        if (!GetButtonRect(r, i, false))
-                            continue;
-                        const POINT c = centre(r);
-                        const long long dx = c.x - p.x, dy = c.y - p.y, d = dx * dx + dy * dy;
-                        if (best < 0 || d < best) {
-                            best = d;
-                            q = c;
-                        }
-                    }
-                }
-            } else if (key == kEnter) {
-                if (tovel::host::current_cursor_type() != 0) {
-                    if (IsButtonEnabled(h)) {
-                        handled = ButtonAction(h, true) || handled;
-                        if (!GetPointOffButtons(q, p))
-                            q = {p.x, LONG(tovel::host::record.game_area.bottom - int(interface_scale() * 24))};
-                    } else {
-                        PlaySystemSound(L"se003");
-                        handled = true;
-                    }
-                }
-            } else if (key == kEscape) {
-                if (!GetPointOffButtons(q, p))
-                    q = {p.x, LONG(tovel::host::record.game_area.bottom - int(interface_scale() * 24))};
-                PlaySystemSound(L"se002");
-            } else {
-                ButtonRect hr;
-                GetButtonRect(hr, h, false);
-                const POINT c = centre(hr);
-                const bool vertical = GetButtonBarSide() < 0;
-                auto coord = [vertical](POINT pt) { return vertical ? pt.y : pt.x; };
-                int found = -1;
-                for (int pass = 0; pass < 2 && found < 0; ++pass) {
-                    for (int i = 0; i < kButtonCount; ++i) {
-                        ButtonRect r;
-                        if (!GetButtonRect(r, i, false))
-                            continue;
-                        const long v = coord(centre(r)), cv = coord(c);
-                        const bool ok = pass == 1 || (key == kLeft ? v < cv : v > cv);
-                        if (!ok)
-                            continue;
-                        if (found < 0) {
-                            found = i;
-                            continue;
-                        }
-                        ButtonRect fr;
-                        GetButtonRect(fr, found, false);
-                        const long fv = coord(centre(fr));
-                        if (key == kLeft ? v > fv : v < fv)
-                            found = i;
-                    }
-                    wrapped = pass == 1;
-                }
-                if (found >= 0 && found != h) {
-                    ButtonRect fr;
-                    GetButtonRect(fr, found, false);
-                    q = centre(fr);
-                }
+    BarKey key = kBarNone;
+    const input::InputState& s = input::GetInputState();
+    // The arrows are held keys: the repeat filter below lets them act again and again.
+    if (key_held(VK_LEFT) || key_held(VK_NUMPAD4))
+        key = kBarLeft;
+    if (key_held(VK_RIGHT) || key_held(VK_NUMPAD6))
+        key = kBarRight;
+    if (input::key_pressed(VK_RETURN) || input::key_pressed(0xC3) || custom_key(4))
+        key = kBarEnter;
+    if (input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK) || custom_key(5))
+        key = kBarEscape;
+    const int32_t t = std::max(1, s.rangeMax * 9 / 10);
+    if (s.pad.dirX <= -t)
+        key = kBarLeft;
+    if (s.pad.dirX >= t)
+        key = kBarRight;
+    if (pad_pressed(0) || pad_pressed(3))
+        key = kBarEnter;
+    if (pad_pressed(1) || pad_pressed(2))
+        key = kBarEscape;
+    if (bar.progress < 0.9 && (key == kBarEnter || key == kBarEscape))
+        key = kBarNone;
+    if (!g_bar_keys.Pass(key, dt))
+        key = kBarNone;
+    return key;
+}
+
+// The centre of the button nearest to p (p itself when no button is shown).
+POINT nearest_button_centre(POINT p)
+{
+    POINT q = p;
+    long long best = -1;
+    for (int i = 0; i < kButtonCount; ++i) {
+        ButtonRect r;
+        if (!GetButtonRect(r, i, false))
+            continue;
+        const POINT c = centre(r);
+        const long long dx = c.x - p.x, dy = c.y - p.y, d = dx * dx + dy * dy;
+        if (best < 0 || d < best) {
+            best = d;
+            q = c;
+        }
+    }
+    return q;
+}
+
+// The centre of the next button beside button h in the key's direction, wrapping round to the
+// far end (wrapped set); q unchanged when there is none.
+void neighbour_button_centre(int h, BarKey key, POINT& q, bool& wrapped)
+{
+    ButtonRect hr;
+    GetButtonRect(hr, h, false);
+    const POINT c = centre(hr);
+    const bool vertical = GetButtonBarSide() < 0;
+    auto coord = [vertical](POINT pt) { return vertical ? pt.y : pt.x; };
+    int found = -1;
+    for (int pass = 0; pass < 2 && found < 0; ++pass) {
+        for (int i = 0; i < kButtonCount; ++i) {
+            ButtonRect r;
+            if (!GetButtonRect(r, i, false))
+                continue;
+            const long v = coord(centre(r)), cv = coord(c);
+            const bool ok = pass == 1 || (key == kBarLeft ? v < cv : v > cv);
+            if (!ok)
+                continue;
+            if (found < 0) {
+                found = i;
+                continue;
             }
-            if (q.x != p.x || q.y != p.y) {
-                if (wrapped || !shell::settings().CursorAutoMove) {
-                    put_pointer(q);
-                    inside = in_client(q);
-                    tovel::host::SetCursorType(1);
-                } else {
-                    SetCursorGlideTarget(q.x, q.y);
-                    tovel::host::SetCursorType(2);
-                }
+            ButtonRect fr;
+            GetButtonRect(fr, found, false);
+            const long fv = coord(centre(fr));
+            if (key == kBarLeft ? v > fv : v < fv)
+                found = i;
+        }
+        wrapped = pass == 1;
+    }
+    if (found >= 0 && found != h) {
+        ButtonRect fr;
+        GetButtonRect(fr, found, false);
+        q = centre(fr);
+    }
+}
+
+// A point below the bar, for a key that leaves it.
+POINT point_off_buttons(POINT p)
+{
+    POINT q = p;
+    if (!GetPointOffButtons(q, p))
+        q = {p.x, LONG(tovel::host::record.game_area.bottom - int(interface_scale() * 24))};
+    return q;
+}
+
+// Keys and pad move the pointer between the buttons, press the one under it or leave the bar.
+void handle_bar_keys(POINT p, double dt, bool& handled, bool& inside)
+{
+    const BarKey key = bar_key_of_frame(GetButtonBar(), dt);
+    if (key == kBarNone)
+        return;
+    const int h = UpdateButtonHover(p, true, true);
+    POINT q = p;
+    bool wrapped = false;
+    if (h == kButtonCount) {
+        if (key == kBarLeft || key == kBarRight)
+            q = nearest_button_centre(p);
+    } else if (key == kBarEnter) {
+        if (tovel::host::current_cursor_type() != 0) {
+            if (IsButtonEnabled(h)) {
+                handled = ButtonAction(h, true) || handled;
+                q = point_off_buttons(p);
+            } else {
+                PlaySystemSound(L"se003");
                 handled = true;
             }
         }
+    } else if (key == kBarEscape) {
+        q = point_off_buttons(p);
+        PlaySystemSound(L"se002");
+    } else {
+        neighbour_button_centre(h, key, q, wrapped);
     }
-    // The pointer.
+    if (q.x != p.x || q.y != p.y) {
+        if (wrapped || !shell::settings().CursorAutoMove) {
+            put_pointer(q);
+            inside = in_client(q);
+            tovel::host::SetCursorType(1);
+        } else {
+            SetCursorGlideTarget(q.x, q.y);
+            tovel::host::SetCursorType(2);
+        }
+        handled = true;
+    }
+}
+
+// The pointer: hover, press and release of the buttons.
+void handle_bar_pointer(POINT p, bool& handled, bool& inside)
+{
+    ButtonBar& bar = GetButtonBar();
     const int h = UpdateButtonHover(p, false, false);
     int32_t& pressed = bar.pressed;
     const bool shaped = tovel::host::current_cursor_type() != 0;
@@ -404,4 +431,21 @@ void HandleButtonBarInput(const ScriptPointer& pointer, double dt, bool& handled
             handled = true;
         }
     }
+}
+
+} // namespace
+
+void HandleButtonBarInput(const ScriptPointer& pointer, double dt, bool& handled, bool& inside)
+{
+    const POINT p{pointer.x, pointer.y};
+    // Keys and pad while the page waits for the player, unless another handler took the frame.
+    const bool keys_read = !handled && ToplevelMenuCount() == 0 && GetPageWaits().click_wait != 0 &&
+                           !SystemFlag(kMsgAutoMode) && !SystemFlag(kMsgSkipFlag) && IsMessageWindowReady() &&
+                           !LinksActive();
+    // A key held while the keys are not read starts afresh once they are.
+    if (!keys_read)
+        g_bar_keys = KeyRepeatGate{};
+    if (keys_read)
+        handle_bar_keys(p, dt, handled, inside);
+    handle_bar_pointer(p, handled, inside);
 }

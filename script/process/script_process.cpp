@@ -215,6 +215,300 @@ ScriptPointer ReadScriptPointer()
     return p;
 }
 
+namespace {
+
+// 1-2. Timers, and the wheel (read only while the input device is there).
+void step_timers_and_wheel(ScriptInputState& scene, const input::InputState& in, double dt, bool busy)
+{
+    if (scene.input_hold > 0)
+        scene.input_hold -= dt;
+    if (scene.wheel_hold > 0)
+        scene.wheel_hold -= dt;
+    if (WheelSetting() && DIApplication::Get() && in.wheelHalf > 0) {
+        if (SystemFlag(kDisableInput) || busy || top_level_menu_open())
+            ResetScriptWheel();
+        else
+            scene.wheel_accumulator += in.mouseNow.wheel;
+    }
+}
+
+// 3. The scenario's effects (group bit 31) advance; the others get a zero step.
+void step_scenario_effects(double dt)
+{
+    if (const EffectHostOps* effects = GetEffectHostOps(); effects && effects->update) {
+        if (effects->begin)
+            effects->begin();
+        effects->update(dt, 0x80000000u, false);
+        if (effects->end)
+            effects->end();
+    }
+}
+
+// 8. A scene below the script keeps animating.
+void step_scene_below(double dt)
+{
+    auto& list = process_list();
+    for (size_t i = list.size(); i-- > 0;) {
+        CProcess* p = list[i];
+        if (!p->active)
+            break;
+        if (p->name() == "Script" || p->name() == "SystemMenu")
+            continue;
+        p->Update(dt);
+        break;
+    }
+}
+
+// 11. Pad button 3 toggles the skip mode. 12. Skipping: MsgSkipFlag follows the skip test every
+// frame, so a skip ended by a click, a choice or a script's flag write is over for the voices and
+// the bar at once.
+void step_skip_mode(double dt, bool& busy)
+{
+    if (!busy && !top_level_menu_open() && pad_pressed(3)) {
+        ToggleSkipMode();
+        busy = true;
+    }
+    const bool skipping = UpdateSkipFlag();
+    if (skipping != g_was_skipping)
+        busy = true;
+    g_was_skipping = skipping;
+    if (skipping) {
+        if (SystemFlag(kMsgAutoMode)) {
+            SetSystemFlag(kMsgAutoMode, 0);
+            busy = true;
+        }
+        MessageFadeTime() = 0;
+    } else {
+        MessageFadeTime() = std::max(0.0f, MessageFadeTime() - float(dt));
+    }
+}
+
+// 14. Held keys of another scene do not act until released.
+void step_release_latch(const input::InputState& in, int32_t threshold)
+{
+    if (!g_release_latch)
+        return;
+    bool held = false;
+    for (int vk : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_NUMPAD2, VK_NUMPAD4, VK_NUMPAD6, VK_NUMPAD8})
+        held = held || (in.keys[vk] & 0x80);
+    held = held || input::key_pressed(VK_RETURN) || input::key_pressed(0xC3) || custom_key(4) || custom_key(5) ||
+           input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK);
+    held = held || std::abs(in.pad.lX) >= threshold || std::abs(in.pad.lY) >= threshold;
+    for (int b = 0; b < 4; ++b)
+        held = held || pad_pressed(b);
+    if (!held)
+        g_release_latch = 0;
+}
+
+// 15. Button bar and backlog.
+// The backlog takes the frame's input first (it opens on a notch away from the player and stills
+// dt while open, so the script's timers below stand still: dt is the caller's); a bar button
+// press is the frame's input too and leaves the pointer outside for the advance below.
+void step_bar_and_backlog(ScriptPointer& pointer, double& dt, bool& busy)
+{
+    AdvanceButtonBarSlide(pointer.x, pointer.y, dt);
+    if (!g_release_latch) {
+        BacklogInput backlog_in;
+        backlog_in.mouse_x = pointer.x;
+        backlog_in.mouse_y = pointer.y;
+        backlog_in.menu_open = top_level_menu_open();
+        backlog_in.links_defined = LinkCount() != 0;
+        UpdateBacklogInput(backlog_in, dt, busy);
+        HandleButtonBarInput(pointer, dt, busy, pointer.inside);
+    } else if (BacklogWindowExists()) {
+        StepBacklog(dt);
+    }
+}
+
+// 16. Cancel to the script's cancel label.
+void step_cancel(const CScriptProcess& self, PageWaits& waits, const ScriptPointer& pointer, bool& busy)
+{
+    if (SystemFlag(kDisableInput) || waits.click_wait == 0 || self.cancel_label.empty())
+        return;
+    if (!((pointer.inside && mouse_pressed(1)) || input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK) ||
+          input::key_pressed(VK_SPACE) || custom_key(5) || pad_pressed(1) || pad_pressed(2)))
+        return;
+    if (CScriptProcess* newest = newest_script_process())
+        newest->cancel_input = 1;
+    PlaySystemSound(L"se002");
+    waits.click_wait = 0;
+    busy = true;
+    ResetScriptWheel();
+    resync_input();
+}
+
+// 17. A new downward push of the stick.
+bool stick_pushed(const input::InputState& in, int32_t threshold)
+{
+    if (in.pad.lY < threshold) {
+        g_stick_latch = 1;
+        return false;
+    }
+    if (!g_stick_latch)
+        return false;
+    g_stick_latch = 0;
+    return true;
+}
+
+// 18, the advance itself: reveals the page at once, or ends the click wait and clears the
+// windows, or shows the waiting window again.
+void advance_message(PageWaits& waits, ScriptPointer& pointer, bool current_active, bool from_wheel)
+{
+    MoveCursorOffButtons(pointer, pointer.inside);
+    waits.pending_advance = false;
+    if (waits.click_wait != 0 && current_active) {
+        if (any_reveal_pending()) {
+            RevealMessageNow();
+            if (from_wheel) {
+                waits.pending_advance = true;
+            } else if (waits.auto_wait > 0) {
+                waits.auto_countdown =
+                    GetMessageSettings().auto_no_voice_to_skip && SystemFlag(kMsgAutoMode) ? 0 : waits.auto_wait;
+                waits.auto_wait = 0;
+            }
+        } else {
+            MessageWindowLineCount(CurrentMessageWindowIndex()) = -1;
+            waits.click_wait = 0;
+            if (waits.strict_mode == 1)
+                waits.strict_mode = -1;
+            waits.auto_countdown = 0;
+            waits.strict_deadline = 0;
+            ClearMessageWindows(false);
+            stop_voices_when_asked();
+            if (!mouse_down(0))
+                tovel::host::SetCursorType(0);
+        }
+    } else if (waits.click_wait != 0) {
+        ActivateMessageWindow();
+        show_cursor(true);
+    }
+    if (!(GetMessageSettings().skip_low_cancel && IsChoiceOpen()))
+        SystemFlag(kMsgSkipMode) = 0;
+    ResetScriptWheel();
+    if (waits.strict_deadline != 0) {
+        waits.strict_deadline = 0;
+        waits.strict_mode = -1;
+    }
+}
+
+// 18. Advance, by the wheel, the stick, a click or a key.
+void step_advance(PageWaits& waits, ScriptInputState& scene, const input::InputState& in, ScriptPointer& pointer,
+                  bool main_active, bool stick_push, bool& busy)
+{
+    if (SystemFlag(kDisableInput) || busy || top_level_menu_open() || IsBacklogOpen())
+        return;
+    const bool current_active = MessageWindowState(CurrentMessageWindowIndex()) == 2;
+    bool from_wheel = false;
+    bool advance = false;
+    if (main_active && scene.wheel_accumulator < -in.wheelHalf && scene.wheel_hold <= 0) {
+        advance = from_wheel = true;
+    } else {
+        advance = stick_push || waits.pending_advance || (pointer.inside && mouse_pressed(0)) ||
+                  (!current_active &&
+                   (input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK) || custom_key(5))) ||
+                  input::key_pressed(VK_RETURN) || input::key_pressed(0xC3) || custom_key(4) ||
+                  input::key_pressed(VK_DOWN) || input::key_pressed(VK_NUMPAD2) || custom_key(1) || pad_pressed(0) ||
+                  pad_pressed(3);
+    }
+    if (!advance && main_active && scene.wheel_accumulator > in.wheelHalf && scene.wheel_hold <= 0)
+        ResetScriptWheel();
+    if (advance) {
+        advance_message(waits, pointer, current_active, from_wheel);
+        busy = true;
+    }
+}
+
+// 20. Hide the windows, close the backlog, leave the modes.
+void step_hide_or_leave(PageWaits& waits, const ScriptPointer& pointer, bool busy)
+{
+    if (SystemFlag(kDisableInput) || busy || top_level_menu_open() ||
+        !(MessageWindowLineCount(CurrentMessageWindowIndex()) > 0 || IsBacklogOpen()) ||
+        !((pointer.inside && mouse_pressed(1)) || input::key_pressed(VK_SPACE) || input::key_pressed(VK_ESCAPE) ||
+          custom_key(5) || pad_pressed(1)))
+        return;
+    if (SystemFlag(kMsgSkipMode) || SystemFlag(kMsgAutoMode)) {
+        SystemFlag(kMsgSkipMode) = 0;
+        if (SystemFlag(kMsgAutoMode)) {
+            waits.click_wait = waits.saved_click_wait;
+            if (waits.saved_countdown != 0)
+                waits.auto_countdown = 0;
+            SetSystemFlag(kMsgAutoMode, 0);
+        }
+    } else if (IsBacklogOpen()) {
+        CloseBacklog();
+        PlaySystemSound(L"se002");
+        SystemFlag(kMsgSkipMode) = 0;
+    } else if (waits.click_wait != 0) {
+        if (MessageWindowState(CurrentMessageWindowIndex()) == 2) {
+            ClearMessageWindows(false);
+        } else {
+            ActivateMessageWindow();
+        }
+        show_cursor(MessageWindowState(CurrentMessageWindowIndex()) == 2);
+        stop_voices_when_asked();
+        SystemFlag(kMsgSkipMode) = 0;
+    }
+}
+
+// 6-20. The frame's input, while no dialog of the game is active. An open backlog stills dt.
+void step_script_input(CScriptProcess& self, PageWaits& waits, ScriptInputState& scene, const input::InputState& in,
+                       double& dt, bool main_active, bool& busy)
+{
+    HWND main = static_cast<HWND>(tovel::host::record.main_window);
+    // 6. The variable list, typed in windowed mode.
+    if (!VariableListWindow())
+        OpenVariableListIfTyped(tovel::data::typed_characters(), IsSettingsWindowedMode(), main);
+
+    // 7. The enter cursor.
+    if (!GetEnterCursorSprite() && !(EnterCursorState() & 1)) {
+        if (!CurrentMessageWindowLaidOut())
+            CreateMessageFrame();
+        CreateEnterCursor();
+    }
+
+    step_scene_below(dt);
+
+    // 9-10. Touch areas and the pad keys of links.
+    StepTouchAreas(dt);
+    if (LinksActive())
+        StepLinkPadKeys(dt);
+
+    step_skip_mode(dt, busy);
+
+    // 13. Pointer.
+    ScriptPointer pointer = ReadScriptPointer();
+
+    const int32_t threshold = stick_threshold();
+    step_release_latch(in, threshold);
+    step_bar_and_backlog(pointer, dt, busy);
+    step_cancel(self, waits, pointer, busy);
+    const bool stick_push = stick_pushed(in, threshold);
+    step_advance(waits, scene, in, pointer, main_active, stick_push, busy);
+
+    // 19. Text reveal.
+    StepMessageReveal(dt);
+    show_cursor(!any_reveal_pending());
+
+    step_hide_or_leave(waits, pointer, busy);
+}
+
+// 23. Another scene took the top.
+void leave_for_other_scene()
+{
+    if (const CProcess* top = GetTopProcess()) {
+        if (top->name() != "Script" && top->name() != "SystemMenu") {
+            const bool clear_objects = top->name() != "Camp";
+            ResetMessageWindows(clear_objects);
+            ResetLinks();
+            if (clear_objects)
+                ResetTouchAreas();
+            g_release_latch = 1;
+        }
+    }
+}
+
+} // namespace
+
 int StepScriptProcess(CProcess& process, double dt)
 {
     auto& self = static_cast<CScriptProcess&>(process);
@@ -223,28 +517,8 @@ int StepScriptProcess(CProcess& process, double dt)
     ScriptInputState& scene = GetScriptInputState();
     bool busy = scene.input_hold > 0;
 
-    // 1. Timers.
-    if (scene.input_hold > 0)
-        scene.input_hold -= dt;
-    if (scene.wheel_hold > 0)
-        scene.wheel_hold -= dt;
-
-    // 2. Wheel (read only while the input device is there).
-    if (WheelSetting() && DIApplication::Get() && in.wheelHalf > 0) {
-        if (SystemFlag(kDisableInput) || busy || top_level_menu_open())
-            ResetScriptWheel();
-        else
-            scene.wheel_accumulator += in.mouseNow.wheel;
-    }
-
-    // 3. The scenario's effects (group bit 31) advance; the others get a zero step.
-    if (const EffectHostOps* effects = GetEffectHostOps(); effects && effects->update) {
-        if (effects->begin)
-            effects->begin();
-        effects->update(dt, 0x80000000u, false);
-        if (effects->end)
-            effects->end();
-    }
+    step_timers_and_wheel(scene, in, dt, busy);
+    step_scenario_effects(dt);
 
     // 4. Whole milliseconds of the step.
     const uint32_t dt_ms = dt > 0 ? std::max<uint32_t>(1, uint32_t(dt * 1000)) : 0;
@@ -253,205 +527,8 @@ int StepScriptProcess(CProcess& process, double dt)
     HWND active = GetActiveWindow();
     const bool dialog_active = active && active != main;
     const bool main_active = main && active == main;
-    if (!dialog_active) {
-        // 6. The variable list, typed in windowed mode.
-        if (!VariableListWindow())
-            OpenVariableListIfTyped(tovel::data::typed_characters(), IsSettingsWindowedMode(), main);
-
-        // 7. The enter cursor.
-        if (!GetEnterCursorSprite() && !(EnterCursorState() & 1)) {
-            if (!CurrentMessageWindowLaidOut())
-                CreateMessageFrame();
-            CreateEnterCursor();
-        }
-
-        // 8. A scene below the script keeps animating.
-        auto& list = process_list();
-        for (size_t i = list.size(); i-- > 0;) {
-            CProcess* p = list[i];
-            if (!p->active)
-                break;
-            if (p->name() == "Script" || p->name() == "SystemMenu")
-                continue;
-            p->Update(dt);
-            break;
-        }
-
-        // 9-10. Touch areas and the pad keys of links.
-        StepTouchAreas(dt);
-        if (LinksActive())
-            StepLinkPadKeys(dt);
-
-        // 11. Pad button 3 toggles the skip mode.
-        if (!busy && !top_level_menu_open() && pad_pressed(3)) {
-            ToggleSkipMode();
-            busy = true;
-        }
-
-        // 12. Skipping: MsgSkipFlag follows the skip test every frame, so a skip ended by a click,
-        // a choice or a script's flag write is over for the voices and the bar at once.
-        const bool skipping = UpdateSkipFlag();
-        if (skipping != g_was_skipping)
-            busy = true;
-        g_was_skipping = skipping;
-        if (skipping) {
-            if (SystemFlag(kMsgAutoMode)) {
-                SetSystemFlag(kMsgAutoMode, 0);
-                busy = true;
-            }
-            MessageFadeTime() = 0;
-        } else {
-            MessageFadeTime() = std::max(0.0f, MessageFadeTime() - float(dt));
-        }
-
-        // 13. Pointer.
-        ScriptPointer pointer = ReadScriptPointer();
-
-        // 14. Held keys of another scene do not act until released.
-        const int32_t threshold = stick_threshold();
-        if (g_release_latch) {
-            bool held = false;
-            for (int vk : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_NUMPAD2, VK_NUMPAD4, VK_NUMPAD6, VK_NUMPAD8})
-                held = held || (in.keys[vk] & 0x80);
-            held = held || input::key_pressed(VK_RETURN) || input::key_pressed(0xC3) || custom_key(4) ||
-                   custom_key(5) || input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK);
-            held = held || std::abs(in.pad.lX) >= threshold || std::abs(in.pad.lY) >= threshold;
-            for (int b = 0; b < 4; ++b)
-                held = held || pad_pressed(b);
-            if (!held)
-                g_release_latch = 0;
-        }
-
-        // 15. Button bar and backlog.
-        // The backlog takes the frame's input first (it opens on a notch away from the player and
-        // stills dt while open, so the script's timers below stand still); a bar button press is
-        // the frame's input too and leaves the pointer outside for the advance below.
-        AdvanceButtonBarSlide(pointer.x, pointer.y, dt);
-        if (!g_release_latch) {
-            BacklogInput backlog_in;
-            backlog_in.mouse_x = pointer.x;
-            backlog_in.mouse_y = pointer.y;
-            backlog_in.menu_open = top_level_menu_open();
-            backlog_in.links_defined = LinkCount() != 0;
-            UpdateBacklogInput(backlog_in, dt, busy);
-            HandleButtonBarInput(pointer, dt, busy, pointer.inside);
-        } else if (BacklogWindowExists()) {
-            StepBacklog(dt);
-        }
-
-        // 16. Cancel to the script's cancel label.
-        if (!SystemFlag(kDisableInput) && waits.click_wait != 0 && !self.cancel_label.empty() &&
-            ((pointer.inside && mouse_pressed(1)) || input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK) ||
-             input::key_pressed(VK_SPACE) || custom_key(5) || pad_pressed(1) || pad_pressed(2))) {
-            if (CScriptProcess* newest = newest_script_process())
-                newest->cancel_input = 1;
-            PlaySystemSound(L"se002");
-            waits.click_wait = 0;
-            busy = true;
-            ResetScriptWheel();
-            resync_input();
-        }
-
-        // 17. A new downward push of the stick.
-        bool stick_push = false;
-        if (in.pad.lY < threshold) {
-            g_stick_latch = 1;
-        } else if (g_stick_latch) {
-            g_stick_latch = 0;
-            stick_push = true;
-        }
-
-        // 18. Advance.
-        if (!SystemFlag(kDisableInput) && !busy && !top_level_menu_open() && !IsBacklogOpen()) {
-            const bool current_active = MessageWindowState(CurrentMessageWindowIndex()) == 2;
-            bool from_wheel = false;
-            bool advance = false;
-            if (main_active && scene.wheel_accumulator < -in.wheelHalf && scene.wheel_hold <= 0) {
-                advance = from_wheel = true;
-            } else {
-                advance = stick_push || waits.pending_advance || (pointer.inside && mouse_pressed(0)) ||
-                          (!current_active && (input::key_pressed(VK_ESCAPE) || input::key_pressed(VK_BACK) ||
-                                               custom_key(5))) ||
-                          input::key_pressed(VK_RETURN) || input::key_pressed(0xC3) || custom_key(4) ||
-                          input::key_pressed(VK_DOWN) || input::key_pressed(VK_NUMPAD2) || custom_key(1) ||
-                          pad_pressed(0) || pad_pressed(3);
-            }
-            if (!advance && main_active && scene.wheel_accumulator > in.wheelHalf && scene.wheel_hold <= 0)
-                ResetScriptWheel();
-            if (advance) {
-                MoveCursorOffButtons(pointer, pointer.inside);
-                waits.pending_advance = false;
-                if (waits.click_wait != 0 && current_active) {
-                    if (any_reveal_pending()) {
-                        RevealMessageNow();
-                        if (from_wheel) {
-                            waits.pending_advance = true;
-                        } else if (waits.auto_wait > 0) {
-                            waits.auto_countdown =
-                                GetMessageSettings().auto_no_voice_to_skip && SystemFlag(kMsgAutoMode) ? 0
-                                                                                                       : waits.auto_wait;
-                            waits.auto_wait = 0;
-                        }
-                    } else {
-                        MessageWindowLineCount(CurrentMessageWindowIndex()) = -1;
-                        waits.click_wait = 0;
-                        if (waits.strict_mode == 1)
-                            waits.strict_mode = -1;
-                        waits.auto_countdown = 0;
-                        waits.strict_deadline = 0;
-                        ClearMessageWindows(false);
-                        stop_voices_when_asked();
-                        if (!mouse_down(0))
-                            tovel::host::SetCursorType(0);
-                    }
-                } else if (waits.click_wait != 0) {
-                    ActivateMessageWindow();
-                    show_cursor(true);
-                }
-                if (!(GetMessageSettings().skip_low_cancel && IsChoiceOpen()))
-                    SystemFlag(kMsgSkipMode) = 0;
-                busy = true;
-                ResetScriptWheel();
-                if (waits.strict_deadline != 0) {
-                    waits.strict_deadline = 0;
-                    waits.strict_mode = -1;
-                }
-            }
-        }
-
-        // 19. Text reveal.
-        StepMessageReveal(dt);
-        show_cursor(!any_reveal_pending());
-
-        // 20. Hide the windows, close the backlog, leave the modes.
-        if (!SystemFlag(kDisableInput) && !busy && !top_level_menu_open() &&
-            (MessageWindowLineCount(CurrentMessageWindowIndex()) > 0 || IsBacklogOpen()) &&
-            ((pointer.inside && mouse_pressed(1)) || input::key_pressed(VK_SPACE) || input::key_pressed(VK_ESCAPE) ||
-             custom_key(5) || pad_pressed(1))) {
-            if (SystemFlag(kMsgSkipMode) || SystemFlag(kMsgAutoMode)) {
-                SystemFlag(kMsgSkipMode) = 0;
-                if (SystemFlag(kMsgAutoMode)) {
-                    waits.click_wait = waits.saved_click_wait;
-                    if (waits.saved_countdown != 0)
-                        waits.auto_countdown = 0;
-                    SetSystemFlag(kMsgAutoMode, 0);
-                }
-            } else if (IsBacklogOpen()) {
-                CloseBacklog();
-                PlaySystemSound(L"se002");
-                SystemFlag(kMsgSkipMode) = 0;
-            } else if (waits.click_wait != 0) {
-                if (MessageWindowState(CurrentMessageWindowIndex()) == 2) {
-                    ClearMessageWindows(false);
-                } else {
-                    ActivateMessageWindow();
-                }
-                show_cursor(MessageWindowState(CurrentMessageWindowIndex()) == 2);
-                stop_voices_when_asked();
-                SystemFlag(kMsgSkipMode) = 0;
-            }
-        }
-    }
+    if (!dialog_active)
+        step_script_input(self, waits, scene, in, dt, main_active, busy);
 
     // 21. The script gate (the skip flag again: an advance above may have ended the skip mode).
     const bool skipping_now = UpdateSkipFlag();
@@ -472,17 +549,7 @@ int StepScriptProcess(CProcess& process, double dt)
     UpdateBackVoices(dt);
     StepCurtain(dt);
 
-    // 23. Another scene took the top.
-    if (const CProcess* top = GetTopProcess()) {
-        if (top->name() != "Script" && top->name() != "SystemMenu") {
-            const bool clear_objects = top->name() != "Camp";
-            ResetMessageWindows(clear_objects);
-            ResetLinks();
-            if (clear_objects)
-                ResetTouchAreas();
-            g_release_latch = 1;
-        }
-    }
+    leave_for_other_scene();
 
     // 24. The restart the script asked for.
     if (IsScriptRestartRequested())

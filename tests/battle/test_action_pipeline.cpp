@@ -212,8 +212,8 @@ TEST_F(Pipeline, ExemptionLists)
     const info::skillinf_t* record = tovel::tables::btSkill.find(heal);
     ASSERT_NE(record, nullptr);
     // Mode 1 lists the user's kind-116 values for the record even without the passive.
-    EXPECT_TRUE(passive_values_for_record(user, *record, 0, 116).empty());
-    EXPECT_TRUE(passive_values_for_record(user, *record, 2, 116).empty());
+    EXPECT_TRUE(passive_values_for_record(user, *record, 0, tovel::info::passive::target_requires_ids).empty());
+    EXPECT_TRUE(passive_values_for_record(user, *record, 2, tovel::info::passive::target_requires_ids).empty());
     EXPECT_FALSE(any_id_missing({}, target));
     EXPECT_FALSE(none_of_ids_present({}, target));
     EXPECT_TRUE(any_id_missing({0x24000032}, target));

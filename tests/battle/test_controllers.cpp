@@ -92,9 +92,9 @@ TEST_F(Controllers, AiGeneratorsStartZeroToThreeStepsApartOnTheUnitsSequence)
     EXPECT_EQ(ai.roam_goal, -1);
     EXPECT_EQ(ai.session_stamp_a, 0);
     EXPECT_EQ(ai.side_step.rng_key, 1);
-    EXPECT_EQ(ai.side_step.passive_kind, 157);
+    EXPECT_EQ(ai.side_step.passive_kind, tovel::info::passive::side_step);
     EXPECT_EQ(ai.back_step.rng_key, 0);
-    EXPECT_EQ(ai.back_step.passive_kind, 158);
+    EXPECT_EQ(ai.back_step.passive_kind, tovel::info::passive::back_step);
     EXPECT_FALSE(ai.last_hit.is_set());
     EXPECT_EQ(ai.last_hit.turn, -2);
 }

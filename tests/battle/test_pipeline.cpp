@@ -167,7 +167,7 @@ TEST_F(Protocol, ExemptTargetsArePerformedOnWithoutAHitWalk)
 {
     add({0, true}, "e0");
     protocol_options_t options;
-    options.exempt = [](unit_snapshot_t&) { return true; };
+    options.exempt = [](act::subject_t&, unit_snapshot_t&) { return true; };
     effects.push_back(std::make_unique<after_probe_t>(*parts, record(0), trace));
     EXPECT_EQ(run_effect_protocol(parts->order, effects, targets, options), 1);
     EXPECT_EQ(subject().hit_state, 1);

@@ -94,7 +94,7 @@ TEST_F(UnitKinds, PlayerWritesThroughToTheParty)
 
     p->add_condition(*condition_record(0x24000012), 3.0);
     EXPECT_EQ(data::party_condition().get().conditions.size(), 1u);
-    EXPECT_TRUE(p->has_passive(70));
+    EXPECT_TRUE(p->has_passive(tovel::info::passive::trap_cancel));
 }
 
 TEST_F(UnitKinds, PlayerFormAndHidingComeFromCarriedConditions)

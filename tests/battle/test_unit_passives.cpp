@@ -78,7 +78,7 @@ TEST_F(UnitPassives, SharedPassiveSetFollowsTheBattleSwitch)
     write_tables({passive(0x2400002f, 29), passive(0x2400002f, 29, 1), passive(0x2400002f, 65, 4)});
     host.shared_on = true;
     auto u = make_enemy(plain);
-    EXPECT_TRUE(u->has_passive(29));
+    EXPECT_TRUE(u->has_passive(tovel::info::passive::unlimited_range));
     EXPECT_EQ(u->shared_passive_set().size(), 2u);
     EXPECT_EQ(u->range_limit().unlimited, true);
     // Every unit shares one set until the turn code forgets it.
@@ -87,10 +87,10 @@ TEST_F(UnitPassives, SharedPassiveSetFollowsTheBattleSwitch)
     host.shared_on = false;
     reset_shared_passive_set();
     auto w = make_enemy(plain);
-    EXPECT_FALSE(w->has_passive(29));
-    EXPECT_TRUE(u->has_passive(29)); // keeps its set until its caches drop
+    EXPECT_FALSE(w->has_passive(tovel::info::passive::unlimited_range));
+    EXPECT_TRUE(u->has_passive(tovel::info::passive::unlimited_range)); // keeps its set until its caches drop
     u->invalidate_cache();
-    EXPECT_FALSE(u->has_passive(29));
+    EXPECT_FALSE(u->has_passive(tovel::info::passive::unlimited_range));
 }
 
 TEST_F(UnitPassives, AConditionGivesEachKindOnceWithItsLongestValue)
@@ -107,7 +107,7 @@ TEST_F(UnitPassives, AConditionGivesEachKindOnceWithItsLongestValue)
     ASSERT_EQ(list.size(), 2u);
     for (const auto& e : list)
         EXPECT_EQ(e.value, 5.0);
-    EXPECT_TRUE(u->has_passive(40));
+    EXPECT_TRUE(u->has_passive(tovel::info::passive::alternate_skill_flag));
     EXPECT_TRUE(u->has_passive_id(0x24000100));
 
     const auto cleared = u->clear_conditions();

@@ -169,24 +169,14 @@ void apply_skill(const json& d, const std::string& where, const std::map<std::st
     }
     logic::effect_shared_t shared;
 
+    // The effect objects as the game's pipeline makes them; the targets are the scenario's.
     const std::vector<const tovel::info::skillinf_t*> rows = logic::effect_records_of(*skill);
-    const tovel::info::skillinf_t* lead = !rows.empty() && logic::effect_kind(*rows.front()) == 1 ? rows.front() : nullptr;
-    logic::effect_list_t effects;
-    for (const tovel::info::skillinf_t* r : rows)
-        if (logic::effect_ptr e = logic::make_action(*order, user_snapshot, &shared, context, *r, lead))
-            effects.push_back(std::move(e));
     logic::snapshot_list_t targets;
-    bool kind114 = user->has_passive(114);
-    for (const unit_ptr& t : target_units) {
+    for (const unit_ptr& t : target_units)
         targets.push_back(logic::make_unit_snapshot(t));
-        kind114 = kind114 || t->has_passive(114);
-    }
-    if (kind114)
-        effects.push_back(logic::make_bad_condition(*order, user_snapshot, &shared, context,
-                                                    logic::synthetic_effect_record(60), lead));
-    if (user->has_passive(120))
-        effects.push_back(logic::make_hug_condition(*order, user_snapshot, &shared, context,
-                                                    logic::synthetic_effect_record(64), lead));
+    const tovel::info::skillinf_t* throw_record = logic::effect_kind(*skill) == 1 ? skill : nullptr;
+    logic::effect_list_t effects =
+        logic::make_action_effects(*order, *user, user_snapshot, shared, context, rows, throw_record, targets);
     logic::run_effect_protocol(*order, effects, targets);
     // As the pipeline does after the effects: captured enemies leave and their companions join.
     if (user->owner)

@@ -839,10 +839,11 @@ void emit_motion(const motion_t& motion, timeline_t& line, execute_context_t& co
     }
 }
 
-node_ptr build_action_sequence(action_t& action, execute_context_t& context)
+namespace {
+
+// 1-4. The warp number, the tracks and the target lists.
+void open_tracks(builder_t& b, action_t& action, execute_context_t& context)
 {
-    builder_t b(action, context);
-    const uint32_t f = action.block_flags;
     // 1. Warp number: warp actions in a row are counted; any other action starts the count again.
     if (action.warp)
         action.warp->sequence = warp_counter()++;
@@ -867,28 +868,32 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     }
     // 4. Defeats.
     action.defeats = collect_defeats(action);
-    // 5. Motion record.
-    const bool special = action.motion_id == special_motion;
-    const motion_t* motion = find_motion(int32_t(action.motion_id), int32_t(action.user.kind_id));
-    // 6. The return view.
-    grid_rect_t return_rect = action.player_rect;
-    uint32_t return_unit = action.player_id;
-    if (action.user.is_player()) {
-        return_rect = action.user.rect_after;
-        return_unit = action.user.unit;
-    } else {
-        for (const auto& [id, s] : action.subjects)
-            if (s && s->is_player()) {
-                return_rect = s->rect_after;
-                return_unit = s->unit;
-            }
-        for (const auto& t : action.targets)
-            if (t.is_player()) {
-                return_rect = t.rect_after;
-                return_unit = t.unit;
-            }
-    }
-    // 7. Actor state.
+}
+
+// Where the camera returns to after the action: the player's rectangle.
+struct return_view_t {
+    grid_rect_t rect;
+    uint32_t unit;
+};
+
+// 6. The return view.
+return_view_t return_view_of(const action_t& action)
+{
+    return_view_t v{action.player_rect, action.player_id};
+    if (action.user.is_player())
+        return {action.user.rect_after, action.user.unit};
+    for (const auto& [id, s] : action.subjects)
+        if (s && s->is_player())
+            v = {s->rect_after, s->unit};
+    for (const auto& t : action.targets)
+        if (t.is_player())
+            v = {t.rect_after, t.unit};
+    return v;
+}
+
+// 7. Actor state.
+void actor_state_step(builder_t& b, action_t& action)
+{
     if (action.user.dead)
         b.on_b()->push(Interface::make_fade_command(&b.view, b.actor(), b.token, Interface::timing_t{false},
                                                     Interface::timing_t{false}, 0, 0.0));
@@ -896,9 +901,90 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
         action.user.conditions_changed = false;
         b.on_b()->push(b.facade.set_conditions(b.actor(), action.user.condition_ids, {}));
     }
+}
+
+// 14. Area effect.
+void area_effect_step(builder_t& b, action_t& action, const timing_t& t)
+{
+    if (action.area_units.empty())
+        return;
+    std::vector<UNIT_ID> units;
+    std::vector<grid_rect_t> areas;
+    for (const auto& [unit, r] : action.area_units) {
+        units.push_back(UNIT_ID(unit));
+        areas.push_back({std::get<0>(r), std::get<1>(r), std::get<2>(r), std::get<3>(r)});
+    }
+    b.at_b(t.t1)
+        ->push(Interface::make_singly_effect_command(&b.view, 80, &action.user.rect_before, uint32_t(units.size()),
+                                                     units.data(), 1, areas.data(), 1, {}))
+        ->push(b.facade.play_se(basic_string_t<char>("ef228"), 1.0f));
+}
+
+// 16. Actor motion.
+void actor_motion_step(builder_t& b, const action_t& action, const timing_t& t, const shared_u8string& name,
+                       int32_t kind)
+{
+    const bool several = action.hit_count >= 2;
+    if (t.delay) {
+        if (!t.delay->lead_name.empty())
+            b.on_a()->push(b.facade.play_motion(b.actor(), t.delay->lead_name, false, nullptr, t.delay->lead_kind,
+                                                false, t.delay->main_start));
+        b.on_a()
+            ->push(b.view.wait_time(t.delay->main_start))
+            ->push(b.facade.play_motion(b.actor(), name, several, nullptr, kind, false,
+                                        t.stepped ? 0.0 : t.delay->hold));
+    } else {
+        b.on_a()->push(b.facade.play_motion(b.actor(), name, several, nullptr, kind, false, t.stepped ? 0.0 : t.t8));
+    }
+}
+
+// 19. Opening voice. 20. Voices.
+void voices_step(builder_t& b, action_t& action, const timing_t& t, bool travels)
+{
+    if (!action.user.carries_passive && (travels || action.motion_id == first_motion))
+        b.at_b(t.t5)->push(b.facade.speak(int32_t(action.user.kind_id), 5, {}));
+    for (const part_target_t& target : part_targets(action)) {
+        queue_unit_voices(b, *target.unit, 0.0);
+        if (target.subject)
+            for (const pileup_t* p = target.subject->pileup.get(); p; p = p->pileup.get())
+                queue_pileup_voices(b, *p);
+    }
+    queue_unit_voices(b, action.user, 0.0);
+}
+
+// 22. Reactions. 23. Miss line.
+void reactions_step(builder_t& b, action_t& action, const timing_t& t)
+{
+    int shown = 0;
+    int not_shown = 0;
+    for (unit_t* target : b.targets)
+        (present_hit(*target, b.facade, b.line, t, action) ? shown : not_shown)++;
+    present_hit(action.user, b.facade, b.line, t, action);
+    if (not_shown > 0 && shown == 0 && kind_bit(action.user.kind_record, 0x46, 5) && !action.user.carries_passive) {
+        for (const unit_t* target : b.targets)
+            if (target->hits < 2 && !target->excluded) {
+                b.at_b(t.t3)->push(b.facade.speak_lines(
+                    std::vector<Interface::voice_line_t>{{int32_t(action.user.kind_id), 0, 3}}, {}));
+                break;
+            }
+    }
+}
+
+} // namespace
+
+node_ptr build_action_sequence(action_t& action, execute_context_t& context)
+{
+    builder_t b(action, context);
+    const uint32_t f = action.block_flags;
+    open_tracks(b, action, context);
+    // 5. Motion record.
+    const bool special = action.motion_id == special_motion;
+    const motion_t* motion = find_motion(int32_t(action.motion_id), int32_t(action.user.kind_id));
+    const return_view_t back = return_view_of(action);
+    actor_state_step(b, action);
     // 8. Opening camera.
     const bool block_counts = (action.user.flags & ((1u << 0) | (1u << 9))) != 0 || (f & camera_considered);
-    opening_camera_step(b, block_counts, return_rect, return_unit);
+    opening_camera_step(b, block_counts, back.rect, back.unit);
     // 9. Warp hold: the actor warps out when its command runs and back once the pending token
     // is flushed.
     if (action.warp)
@@ -929,52 +1015,17 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
     const timing_t& t = b.timing;
     if (const auto& observer = timing_observer())
         observer(action, t);
-    // 14. Area effect.
-    if (!action.area_units.empty()) {
-        std::vector<UNIT_ID> units;
-        std::vector<grid_rect_t> areas;
-        for (const auto& [unit, r] : action.area_units) {
-            units.push_back(UNIT_ID(unit));
-            areas.push_back({std::get<0>(r), std::get<1>(r), std::get<2>(r), std::get<3>(r)});
-        }
-        b.at_b(t.t1)
-            ->push(Interface::make_singly_effect_command(&b.view, 80, &action.user.rect_before,
-                                                         uint32_t(units.size()), units.data(), 1, areas.data(), 1,
-                                                         {}))
-            ->push(b.facade.play_se(basic_string_t<char>("ef228"), 1.0f));
-    }
+    area_effect_step(b, action, t);
     // 15. Special sound.
     if (special)
         b.at_b(t.t5)->push(b.facade.play_se(basic_string_t<char>("ef014"), 1.0f));
-    // 16. Actor motion.
-    const bool several = action.hit_count >= 2;
-    if (t.delay) {
-        if (!t.delay->lead_name.empty())
-            b.on_a()->push(b.facade.play_motion(b.actor(), t.delay->lead_name, false, nullptr, t.delay->lead_kind,
-                                                false, t.delay->main_start));
-        b.on_a()
-            ->push(b.view.wait_time(t.delay->main_start))
-            ->push(b.facade.play_motion(b.actor(), name, several, nullptr, kind, false,
-                                        t.stepped ? 0.0 : t.delay->hold));
-    } else {
-        b.on_a()->push(b.facade.play_motion(b.actor(), name, several, nullptr, kind, false, t.stepped ? 0.0 : t.t8));
-    }
+    actor_motion_step(b, action, t, name, kind);
     // 17. Parts.
     if (plays_parts(motion, travel_motion, action))
         emit_motion(*motion, b.line, context, action, b.timing, travel_motion != nullptr);
     // 18. Hit camera.
-    hit_camera_step(b, block_counts, return_rect, return_unit);
-    // 19. Opening voice.
-    if (!action.user.carries_passive && (travel_motion || action.motion_id == first_motion))
-        b.at_b(t.t5)->push(b.facade.speak(int32_t(action.user.kind_id), 5, {}));
-    // 20. Voices.
-    for (const part_target_t& target : part_targets(action)) {
-        queue_unit_voices(b, *target.unit, 0.0);
-        if (target.subject)
-            for (const pileup_t* p = target.subject->pileup.get(); p; p = p->pileup.get())
-                queue_pileup_voices(b, *p);
-    }
-    queue_unit_voices(b, action.user, 0.0);
+    hit_camera_step(b, block_counts, back.rect, back.unit);
+    voices_step(b, action, t, travel_motion != nullptr);
     // 21. The travel, what flies and the pop-ups.
     if (action.travel)
         present_travel(*action.travel, b.facade, b.line, t, action.serial);
@@ -982,21 +1033,7 @@ node_ptr build_action_sequence(action_t& action, execute_context_t& context)
         present_projectile(*action.projectile, b.facade, b.line, t, action.serial);
     if (action.popup_kinds)
         present_popups(*action.popup_kinds, b.facade, b.line, action.user.rect_before, (f & late_popups) != 0);
-    // 22. Reactions.
-    int shown = 0;
-    int not_shown = 0;
-    for (unit_t* target : b.targets)
-        (present_hit(*target, b.facade, b.line, t, action) ? shown : not_shown)++;
-    present_hit(action.user, b.facade, b.line, t, action);
-    // 23. Miss line.
-    if (not_shown > 0 && shown == 0 && kind_bit(action.user.kind_record, 0x46, 5) && !action.user.carries_passive) {
-        for (const unit_t* target : b.targets)
-            if (target->hits < 2 && !target->excluded) {
-                b.at_b(t.t3)->push(b.facade.speak_lines(
-                    std::vector<Interface::voice_line_t>{{int32_t(action.user.kind_id), 0, 3}}, {}));
-                break;
-            }
-    }
+    reactions_step(b, action, t);
     // 24. Sub-orders.
     for (const auto& so : action.suborders)
         if (so)

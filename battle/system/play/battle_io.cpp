@@ -130,7 +130,7 @@ bool io_t::is_turn_lock_clear() { return !system->battle_state.loss.has_value();
 bool io_t::player_has_passive37()
 {
     auto player = system->get_player();
-    return player && player->has_passive(37);
+    return player && player->has_passive(info::passive::finishing_blow);
 }
 
 // The dungeon settings' flag: _BTL_InitFloor sets it, the battle's release clears it.
@@ -260,7 +260,7 @@ void io_t::refresh_player()
 {
     // With a kind-143 passive the player knows every item of the bag when a menu opens.
     auto player = system->get_player();
-    if (player && player->has_passive(143))
+    if (player && player->has_passive(info::passive::bag_appraisal))
         appraise_whole_bag();
 }
 
@@ -437,14 +437,14 @@ camp::stats_t io_t::get_player_passive_bonus(const camp::stats_t* base)
 bool io_t::player_has_passive107()
 {
     auto player = system->get_player();
-    return player && player->has_passive(107);
+    return player && player->has_passive(info::passive::equipment_guard);
 }
 
 bool io_t::player_has_passive107_or_data(std::int32_t)
 {
     auto player = system->get_player();
     if (player && player->base_data && player->base_data->id == 10)
-        return player->has_passive(107);
+        return player->has_passive(info::passive::equipment_guard);
     const data::passive_map_ptr map = data::passives_of_unit_id(10);
     return map && data::has_passive_kind(107, *map, nullptr);
 }

@@ -58,7 +58,7 @@ bool marked(const info::unitinf_t& row) { return (logic::unit_record_byte(row, 7
 bool usable_kind(const data::item_t& e) { return !e.info || (e.info->kind >= 6 && e.info->kind <= 10); }
 
 // A throw is refused while a kind-25 passive holds the player back.
-bool may_throw(const unit::player_unit_t& player) { return !player.has_passive(25); }
+bool may_throw(const unit::player_unit_t& player) { return !player.has_passive(info::passive::seal); }
 
 // The menu's frame record, taken by value: the battle consumes its click.
 inputter::state_t frame_of(const camp::io_t::state_t& state) { return state; }
@@ -392,7 +392,7 @@ bool io_t::can_throw(std::int32_t bag_index, std::int32_t mode)
         return true;
     const unit::player_unit_t& player = *reach->player;
     const player_sight_t sight = player_sight(*system, player);
-    const bool sighted = player.has_passive(29);
+    const bool sighted = player.has_passive(info::passive::unlimited_range);
     std::vector<const logic::target_area_t*> counted;
     if (mode == 0) {
         const logic::target_area_t* nearest = nullptr;
@@ -427,7 +427,7 @@ bool io_t::can_throw_at(std::int32_t bag_index, std::int32_t mode)
     const unit::player_unit_t& player = *reach->player;
     const player_sight_t sight = player_sight(*system, player);
     const bool foes = !reach->no_target || reach->marked_row;
-    const bool sighted = foes || player.has_passive(29);
+    const bool sighted = foes || player.has_passive(info::passive::unlimited_range);
     for (const logic::target_area_t& g : reach->groups)
         for (const auto& u : g.units) {
             if (!u || (foes ? u->hostile_side() : u->friendly_side()) == 0)
@@ -583,7 +583,7 @@ std::int32_t io_t::notice_text_of_kind(std::int32_t kind)
 std::int32_t io_t::equip_notice_text()
 {
     auto player = system->get_player();
-    if (!player || (!player->has_passive(58) && !player->has_passive(59)))
+    if (!player || (!player->has_passive(info::passive::fixed_attack) && !player->has_passive(info::passive::extra_attack)))
         return 0;
     const std::int32_t text = notice_text_of_kind(58);
     return text != 0 ? text : notice_text_of_kind(59);
@@ -865,7 +865,7 @@ result_id io_t::swap_with_underfoot(const camp::underfoot_t& underfoot, bool* st
     if (worn)
         data::on_items_changed();
     auto player = system->get_player();
-    if (player && player->has_passive(144) && underfoot.item.id != 0)
+    if (player && player->has_passive(info::passive::appraise_on_pickup) && underfoot.item.id != 0)
         logic::appraise_and_check_kind(underfoot.item.id);
     system->add_item(*laid.info, where, 6, laid);
     main_t::message_batch_t batch(*system);

@@ -68,9 +68,9 @@ bool kind4_trap_fires(system_t& battle, const unit::unit_t& player)
 
 std::optional<std::wstring> use_cancel_item(unit::player_unit_t& player)
 {
-    if (!player.has_passive(70))
+    if (!player.has_passive(info::passive::trap_cancel))
         return std::nullopt;
-    for (const auto& [passive, count] : player.collect_passives(70)) {
+    for (const auto& [passive, count] : player.collect_passives(info::passive::trap_cancel)) {
         if (!passive || std::lround(passive->value2) != 0)
             continue;
         int32_t item_id = 0;

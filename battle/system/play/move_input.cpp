@@ -104,7 +104,7 @@ double skip_factor(main_t& main)
 // A unit standing on the cell next to the player that the player may not walk through.
 bool blocked_by_unit(system_t& battle, const unit::player_unit_t& player, int32_t direction)
 {
-    if (direction < 0 || direction > 7 || player.has_passive(133))
+    if (direction < 0 || direction > 7 || player.has_passive(info::passive::pass_through))
         return false;
     const stratum::grid_point_t step = stratum::dir_offset(uint32_t(direction));
     const int32_t x = player.x + step.x, y = player.z + step.y;

@@ -88,7 +88,7 @@ bool player_keep_flag(unit::player_unit_t& player)
 {
     if (!player.pc)
         return false;
-    if (!player.has_passive(27))
+    if (!player.has_passive(info::passive::haste))
         player.pc->haste_phase = false;
     return player.pc->haste_phase;
 }

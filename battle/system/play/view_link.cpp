@@ -167,7 +167,7 @@ node_ptr queue_unit_followups(Interface::interface_t& facade, const node_ptr& no
     logic::log_t& controller = logic::get_controller(unit);
     bool inside = controller.area_presence > 0;
     if (controller.area_presence == 0)
-        inside = logic::test_area_presence(unit, controller, unit.has_passive(79)).inside;
+        inside = logic::test_area_presence(unit, controller, unit.has_passive(info::passive::proximity_aura)).inside;
     if (inside) {
         const std::pair<float, float> values = unit.kind119_values();
         last = last->push(Interface::make_aura_command(view, id, {2, values.first, values.second}, true));

@@ -346,7 +346,7 @@ TEST_F(BattleIo, EquipNoticesFollowWhatUnitTenWears)
     fill_bag();
     tovel::data::on_items_changed();
     auto io = std::static_pointer_cast<io_t>(make_io());
-    ASSERT_TRUE(battle->get_player()->has_passive(58)) << "the worn sword's passives reach the player";
+    ASSERT_TRUE(battle->get_player()->has_passive(tovel::info::passive::fixed_attack)) << "the worn sword's passives reach the player";
     EXPECT_EQ(io->equip_notice_text(), 300) << "kind 58 first";
     EXPECT_EQ(io->notice_text_of_kind(59), 301);
     EXPECT_EQ(io->unequip(1), camp_io::close);
