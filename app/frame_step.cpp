@@ -16,6 +16,7 @@
 #include "foundation/platform/clock.h"
 #include "foundation/platform/error_text.h"
 #include "graphics/d3d_app.h"
+#include "graphics/mesh/d3d_object.h"
 #include "graphics/plane.h"
 #include "graphics/sprite/sprite.h"
 #include "input_audio/input/input_state.h"
@@ -36,6 +37,7 @@ void sleep_ms(unsigned ms) { Sleep(ms); }
 FrameClock g_clock{GetClockSeconds, sleep_ms};
 FrameTiming g_timing;
 unsigned long g_presented = 0;
+unsigned g_last_frame_mesh_draws = 0;
 std::function<void()> g_first_present;
 
 struct PerFrameEntry {
@@ -121,6 +123,8 @@ double AdjustFrameTime(double dt, bool advance, bool dialog_box_mode, int& pause
 }
 
 unsigned long PresentedFrameCount() { return g_presented; }
+
+unsigned LastFrameMeshDraws() { return g_last_frame_mesh_draws; }
 void SetFirstPresentHook(std::function<void()> hook) { g_first_present = std::move(hook); }
 
 void AddPerFrameCallback(PerFrameCallback callback, void* object, int tag)
@@ -296,6 +300,7 @@ void FrameStep(bool advance)
     if (g_end_scene_failure.is_new(hr))
         debug_printf("D3D_EndScene %s", GetHResultText(hr));
     if (present) {
+        g_last_frame_mesh_draws = D3D_TakeMeshDrawCount();
         hr = device->PresentEx(nullptr, nullptr, nullptr, nullptr, 0);
         const bool log = g_present_failure.is_new(hr);
         if (FAILED(hr)) {

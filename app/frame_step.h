@@ -33,6 +33,8 @@ void PollPadSystemButton();
 int RunMessageLoop();
 // Frames that were presented since start (tests and the start-up benchmark).
 unsigned long PresentedFrameCount();
+// The mesh subsets the last presented frame drew (a figure of the resource report).
+unsigned LastFrameMeshDraws();
 // Called once after the first frame was presented (benchmark).
 void SetFirstPresentHook(std::function<void()> hook);
 

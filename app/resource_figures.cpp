@@ -2,6 +2,8 @@
 
 #include "effect/engine/effect.h"
 #include "foundation/log/debug_log.h"
+#include "app/frame_step.h"
+#include "graphics/mesh/d3d_object.h"
 #include "graphics/texture.h"
 
 #include <windows.h>
@@ -57,7 +59,8 @@ unsigned long handle_count()
 
 int LogResourceFigures()
 {
-    debug_printf("Resource figures: private bytes %llu; handles %lu; textures %zu; effects %u", private_bytes(),
-                 handle_count(), D3D_LiveTextureCount(), unsigned(LiveEffectCount()));
+    debug_printf("Resource figures: private bytes %llu; handles %lu; textures %zu; effects %u; models %zu; mesh draws %u",
+                 private_bytes(), handle_count(), D3D_LiveTextureCount(), unsigned(LiveEffectCount()), D3D_LiveObjectCount(),
+                 LastFrameMeshDraws());
     return 1;
 }

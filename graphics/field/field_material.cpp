@@ -185,8 +185,10 @@ void SetStageTexture(IDirect3DDevice9Ex* device, DWORD stage, D3DTexture* textur
 
 void DrawOnce(D3DMesh* container, const FieldSubset& subset)
 {
-    if (container->MeshData.pMesh != nullptr)
-        container->MeshData.pMesh->DrawSubset(static_cast<DWORD>(subset.material));
+    if (container->MeshData.pMesh == nullptr)
+        return;
+    D3D_CountMeshDraw();
+    container->MeshData.pMesh->DrawSubset(static_cast<DWORD>(subset.material));
 }
 
 // Draws with the material's depth and culling options.

@@ -456,6 +456,7 @@ HRESULT DrawSubsetDefault(D3DMesh* container, const FieldSubset& subset)
     if (container->pMaterials != nullptr && static_cast<DWORD>(subset.material) < container->NumMaterials)
         device->SetMaterial(&container->pMaterials[subset.material].MatD3D);
     SetFieldTexture(0, container, subset.material);
+    D3D_CountMeshDraw();
     return container->MeshData.pMesh->DrawSubset(static_cast<DWORD>(subset.material));
 }
 

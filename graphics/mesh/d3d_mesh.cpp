@@ -12,6 +12,15 @@
 #include "graphics/texture.h"
 
 namespace {
+// Mesh subsets drawn since the frame loop last took the count.
+std::atomic<unsigned> g_subset_draws{0};
+} // namespace
+
+void D3D_CountMeshDraw() { g_subset_draws.fetch_add(1, std::memory_order_relaxed); }
+
+unsigned D3D_TakeMeshDrawCount() { return g_subset_draws.exchange(0); }
+
+namespace {
 
 constexpr size_t kMaxFileName = 1023;
 constexpr size_t kMaxTextureName = 255;
@@ -577,6 +586,7 @@ HRESULT D3DMesh::Draw(D3DObject* owner, D3DFrame* frame)
                     log_mesh_failure("D3D_SetTexture", th);
             }
             hr = mesh->DrawSubset(id);
+            D3D_CountMeshDraw();
         }
         if (FAILED(hr)) {
             log_mesh_failure("D3DMesh::Draw", hr);

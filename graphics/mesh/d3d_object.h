@@ -225,6 +225,10 @@ void D3D_ReleaseObjects();
 // Live objects and containers (tests and reports).
 size_t D3D_LiveObjectCount();
 size_t D3D_LiveMeshCount();
+// Every drawer of a mesh subset counts it; the frame loop takes the count once a presented frame.
+void D3D_CountMeshDraw();
+// The mesh subsets drawn since the last call.
+unsigned D3D_TakeMeshDrawCount();
 
 // Mesh callbacks: parameter = a 32-bit alpha level (intptr_t).
 int SetAlphaCallback(D3DObject* object, D3DFrame* frame, D3DMesh* container, void* parameter);

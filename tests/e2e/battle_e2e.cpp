@@ -565,7 +565,7 @@ void play_suspend(BattleRun& run)
 // The game's resource figures after a battle, from the line its test-start question writes to the
 // log; -1 where the line gave none.
 struct figures_t {
-    double bytes = -1, handles = -1, textures = -1, effects = -1;
+    double bytes = -1, handles = -1, textures = -1, effects = -1, models = -1, mesh_draws = -1;
 };
 
 figures_t resource_figures()
@@ -588,6 +588,8 @@ figures_t resource_figures()
     f.handles = number(L"; handles ");
     f.textures = number(L"; textures ");
     f.effects = number(L"; effects ");
+    f.models = number(L"; models ");
+    f.mesh_draws = number(L"; mesh draws ");
     return f;
 }
 
@@ -608,7 +610,7 @@ void play_marathon(BattleRun& run)
     PostMessageW(run.window, WM_COMMAND, 41001, 0);
     ASSERT_TRUE(wait_for([&] { return marovel::test::file_starts_with(quick, ""); }, 60)) << "no quick save";
 
-    std::vector<figures_t> figures;
+    std::vector<figures_t> figures, starts;
     const ULONGLONG began = GetTickCount64();
     for (int battle = 1; battle <= kBattles; ++battle) {
         dump_t d = first;
@@ -624,6 +626,12 @@ void play_marathon(BattleRun& run)
             d = run.dump();
             ASSERT_TRUE(d.player() && d.enemy()) << "no dump of battle " << battle << ":\n" << narrow(d.text);
         }
+        // The field as the battle first waits: the same restored battle draws the same meshes.
+        const figures_t start = resource_figures();
+        starts.push_back(start);
+        printf("battle %d at its start: models %.0f, mesh subsets drawn in a frame %.0f\n", battle, start.models,
+               start.mesh_draws);
+        fflush(stdout);
         // The page after the battle may follow its end before a key is pressed: counted from here.
         // (The story's page count starts again after a load: any page counts.)
         const size_t pages = log_count(L"trial: page ");
@@ -654,6 +662,8 @@ void play_marathon(BattleRun& run)
     EXPECT_LE(tenth.bytes, second.bytes * 1.05) << "private bytes grew from " << second.bytes << " to " << tenth.bytes;
     EXPECT_LE(tenth.handles, second.handles) << "handles grew";
     EXPECT_LE(tenth.textures, second.textures) << "live textures grew";
+    EXPECT_LE(tenth.models, second.models) << "live models grew";
+    EXPECT_LE(starts.back().mesh_draws, starts[1].mesh_draws) << "the restored battle draws more meshes each time";
 }
 
 // A heal from the bag as the dump shows it: the player brought down to 1 HP by the console's
