@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics/field/field_state.h"
 
@@ -38,6 +39,12 @@ public:
     // water plane. Returns the model (held by the map) or null.
     CModel* Load(const wchar_t* path, CXFileExtend* extension, const SFieldSetting* settings,
                  const D3DXMATRIX* world, int force_duplicate, DWORD load_flags);
+    // Loads the model of path standing at every matrix of worlds as one model: each mesh of the
+    // piece copied once per placement, so that its materials draw with one call for them all;
+    // the materials `like` (the piece loaded once, CanMergePlacements) draws sorted keep a subset
+    // a placement. Null when that cannot be done (the caller then loads a model a placement).
+    CModel* LoadMerged(const CModel& like, const wchar_t* path, CXFileExtend* extension,
+                       const SFieldSetting* settings, const std::vector<D3DXMATRIX>& worlds);
     // Advances the field clock and every animated model (map null: the first map).
     static int Advance(CFieldMap* map, double seconds);
     // Renders one frame into target (null: the back buffer) within rect (null: the whole target).
@@ -52,6 +59,10 @@ public:
     CModel* model = nullptr;
     std::wstring name;
 };
+
+// Whether placements of this loaded model may be drawn as one merged model: it stands still, has
+// no skin, and none of its materials depends on where its model stands or steps on its own.
+bool CanMergePlacements(const CModel& model);
 
 // The load record handed to the per-material preparation.
 struct FieldLoadRecord {

@@ -298,6 +298,21 @@ HRESULT CModel::Load(const wchar_t* path, void* context, const D3DXMATRIX* matri
         if (mesh == nullptr)
             return FAILED(hr) ? hr : E_FAIL;
     }
+    return Prepare(context, matrix, prepare);
+}
+
+HRESULT CModel::Adopt(D3DObject* object, void* context, const D3DXMATRIX* matrix, FieldPrepareCallback prepare)
+{
+    if (mesh != nullptr)
+        mesh->Release();
+    mesh = object;
+    if (mesh == nullptr)
+        return E_INVALIDARG;
+    return Prepare(context, matrix, prepare);
+}
+
+HRESULT CModel::Prepare(void* context, const D3DXMATRIX* matrix, FieldPrepareCallback prepare)
+{
     local = mesh->base;
     if (matrix != nullptr)
         local = local * *matrix;

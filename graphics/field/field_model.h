@@ -102,6 +102,8 @@ public:
     // Loads (or shares) the mesh of path and prepares it once through prepare with context.
     HRESULT Load(const wchar_t* path, void* context, const D3DXMATRIX* matrix, int force_duplicate, DWORD options,
                  FieldPrepareCallback prepare);
+    // Takes over object (its one reference) as the model's mesh and prepares it like Load.
+    HRESULT Adopt(D3DObject* object, void* context, const D3DXMATRIX* matrix, FieldPrepareCallback prepare);
     void SetWorldMatrix(const D3DXMATRIX& matrix);
     void Advance(double seconds, void* user);
     bool IsVisible() const;
@@ -124,6 +126,7 @@ public:
     void* drawHookData = nullptr;
 
 private:
+    HRESULT Prepare(void* context, const D3DXMATRIX* matrix, FieldPrepareCallback prepare);
     HRESULT DrawFrameTree(D3DFrame* frame);
     HRESULT CollectFrame(D3DFrame* frame);
     void AdvanceFrame(D3DFrame* frame);

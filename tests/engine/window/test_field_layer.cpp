@@ -7,6 +7,10 @@
 #include <d3d9.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/field_work.h"
@@ -16,7 +20,10 @@
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
+#include "graphics/field/field_map.h"
 #include "graphics/field/field_model.h"
+#include "graphics/field/field_setting.h"
+#include "graphics/field/material_extend.h"
 #include "graphics/font.h"
 #include "graphics/mesh/d3d_object.h"
 #include "tests/support/test_paths.h"
@@ -111,7 +118,8 @@ TEST_F(FieldLayer, DrawsTheFieldWithShadowsAndTheOverlay)
         return ok;
     });
     ASSERT_TRUE(loaded);
-    ASSERT_EQ(l.models.size(), 6u);
+    // The four plain floor cells stand as one model a block of the floor: two here.
+    ASSERT_EQ(l.models.size(), 4u);
     EXPECT_GT(l.scene.env.fogEnd, 0.0f);
 
     auto shadow = std::make_shared<core::ROUND_SHADOW::shadow_t>();
@@ -150,4 +158,86 @@ TEST_F(FieldLayer, DrawsTheFieldWithShadowsAndTheOverlay)
     // The overlay box and the camera lines sit at the bottom of the picture.
     EXPECT_EQ(overlay.implementation->text_page->lines.size(), 2u);
     EXPECT_EQ(l.frame, 2);
+}
+
+namespace {
+
+struct placement_t {
+    const char* name;
+    float x, z;
+};
+
+// Plain floor cells, moss cells (a translucent layer drawn far to near, cell by cell) and a wall.
+const placement_t kCells[] = {{"demo\\field_05a", -10, 0}, {"demo\\field_05a", -5, 0}, {"demo\\field_05b", 0, 0},
+                              {"demo\\field_05a", 5, 0},   {"demo\\field_05a", 10, 0}, {"demo\\field_05b", 0, 5},
+                              {"demo\\field_05a", 5, 5},   {"demo\\field_01a", 0, 10}};
+
+// The field of kCells drawn twice; the picture and the number of models. `merged`: through the
+// field work, as the game loads a floor; else one model a placement.
+std::vector<std::uint32_t> draw_cells(bool merged, std::size_t* model_count)
+{
+    core::has_3d_t layer;
+    auto& l = layer.implementation();
+    l.width = int(kWidth);
+    l.height = int(kHeight);
+    l.set_field([merged](auto& scene, CFieldMap& map, std::vector<CModel*>& models) {
+        core::field_work_t work(scene, map, models);
+        bool ok = work.load_environment("demo\\field_env.txt");
+        for (const placement_t& cell : kCells) {
+            if (merged) {
+                ok = work.load_piece(cell.name, cell.x, 0.0f, cell.z) && ok;
+                continue;
+            }
+            const std::wstring path = create_file_name_narrow(kReadMapMesh, cell.name);
+            std::unique_ptr<CXFileExtend> extension(LoadMaterialExtensionFor(path.c_str()));
+            D3DXMATRIX world;
+            D3DXMatrixTranslation(&world, cell.x, 0.0f, cell.z);
+            CModel* model = map.Load(path.c_str(), extension.get(), &scene.env_loaded, &world, 0, 0);
+            ok = model != nullptr && ok;
+            if (model != nullptr) {
+                model->AddRef();
+                models.push_back(model);
+            }
+        }
+        return ok;
+    });
+    *model_count = l.models.size();
+    IDirect3DDevice9* d = graphic::current_device();
+    for (int frame = 0; frame < 2; ++frame) {
+        core::frame_record_t record;
+        record.time = record.advance_time = 1.0 / 60;
+        l.advance(record);
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        d->BeginScene();
+        layer.draw([] {}, [](core::has_3d_t::LAYER) {});
+        d->EndScene();
+    }
+    return read_back(d);
+}
+
+} // namespace
+
+TEST_F(FieldLayer, APieceOnManyCellsDrawsAsOneModelAndLooksTheSame)
+{
+    std::size_t one_each = 0, merged = 0;
+    const auto expected = draw_cells(false, &one_each);
+    const auto image = draw_cells(true, &merged);
+    EXPECT_EQ(one_each, std::size(kCells));
+    // The plain cells as one model a block of the floor (x below 0, and the rest), the two moss
+    // cells as another, and the wall.
+    EXPECT_EQ(merged, 4u);
+    ASSERT_EQ(image.size(), expected.size());
+    ASSERT_FALSE(image.empty());
+    std::size_t differing = 0, lit = 0;
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        lit += image[i] != 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((image[i] >> shift) & 0xFF) - int((expected[i] >> shift) & 0xFF)) > 8) {
+                ++differing;
+                break;
+            }
+    }
+    EXPECT_GT(lit, image.size() / 4);
+    // Edges may round a pixel the other way; nothing more.
+    EXPECT_LE(differing, image.size() / 1000);
 }
