@@ -289,6 +289,9 @@ void FrameStep(bool advance)
     // The save thumbnail is the picture of this frame, without the pointer.
     if (IsSaveSnapshotRequested())
         SnapshotForSave();
+    // So is the picture a top-level layer that opens before the next frame freezes.
+    if (ToplevelMenuCount() == 0)
+        KeepFrameForToplevelBackdrop();
     UpdateCursor(dt);
     MoveCursorTowardTarget(dt);
     DrawSoftwareCursor();

@@ -22,5 +22,10 @@ void UpdateSaveMenuItems(HMENU menu);
 void CopySaveLocations();
 // The count of open top-level menus (0: none); the scenario does not act on input meanwhile.
 int ToplevelMenuCount();
+// Keeps the finished picture of this frame (the frame step calls it before presenting while no
+// top-level menu is open): a top-level layer that opens later freezes and blurs that picture, as
+// a presented back buffer holds nothing defined. DropKeptToplevelBackdropFrame forgets it (tests).
+void KeepFrameForToplevelBackdrop();
+void DropKeptToplevelBackdropFrame();
 // Marks a picture as seen in the picture gallery (the flags are saved when save is set).
 void SetMeFlag(const wchar_t* picture, bool save);

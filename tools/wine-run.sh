@@ -112,9 +112,27 @@ fi
 if [ $mode = display ]; then
   exec "$loader" "$exe" "$@"
 elif [ $mode = xvfb ]; then
-  "$loader" "$exe" "$@" 8>&-
+  # Everything the program starts (a game a driver plays, Wine's desktop process, a Unix program
+  # started from Windows) inherits this mark and the caller's output. When the program ends
+  # (its watchdog, a failed check, a crash), whatever of it is still running would hold that
+  # output open and keep the caller waiting: ended by its id once the Wine server is gone.
+  mark="MAROVEL_WINE_RUN=$$.$(date +%s%N)"
+  marked() {
+    grep -lzxF -- "$mark" /proc/[0-9]*/environ 2>/dev/null | sed 's|^/proc/\([0-9]*\)/environ$|\1|'
+  }
+  env "$mark" "$loader" "$exe" "$@" 8>&-
   rc=$?
   "$wineserver" -k 2>/dev/null
+  # The server's end takes its processes with it within a moment.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    left=$(marked)
+    [ -z "$left" ] && break
+    sleep 0.5
+  done
+  if [ -n "$left" ]; then
+    echo "wine-run: $(basename "$exe") ended with $rc; ending what it left running:" $left >&2
+    kill -KILL $left 2>/dev/null
+  fi
   kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
   exit $rc
 elif [ -n "$retry" ]; then

@@ -1,6 +1,7 @@
 // The process "SystemMenu": the frozen backdrop, the older on-screen objects put to sleep and
 // brought back, the hook walk and the drawing of the blurred still.
 #include "menus/toplevel/toplevel.h"
+#include "menus/system_menus.h"
 
 #include "engine/graphic/guards.h"
 #include "engine/host/host.h"
@@ -34,7 +35,67 @@ double screen_scale()
     return std::min(size.width / 1280.0, size.height / 720.0);
 }
 
+// The last picture the frame step finished, at half the back buffer's size. A discarding swap chain
+// leaves nothing defined in the back buffer once a frame is presented (under Wine it reads black),
+// and a layer opens between frames or in the step before anything is drawn: the frame step keeps
+// each finished picture (KeepFrameForToplevelBackdrop) and the layer's still is made from it.
+// Dropped on a device reset and when the device changes.
+struct kept_frame_t {
+    ComRef<IDirect3DTexture9> texture;
+    bool handler_added = false;
+
+    void drop() { texture.reset(); }
+    static void on_reset(int, int, void* data) { static_cast<kept_frame_t*>(data)->drop(); }
+    // The kept picture's surface when it was made on this device.
+    ComRef<IDirect3DSurface9> surface(IDirect3DDevice9Ex* device) const
+    {
+        ComRef<IDirect3DSurface9> level;
+        ComRef<IDirect3DDevice9> owner;
+        if (texture && SUCCEEDED(texture->GetDevice(owner.put())) && owner.get() == device)
+            texture->GetSurfaceLevel(0, level.put());
+        return level;
+    }
+};
+
+kept_frame_t& kept_frame()
+{
+    static kept_frame_t kept;
+    return kept;
+}
+
 } // namespace
+
+void KeepFrameForToplevelBackdrop()
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    if (!device)
+        return;
+    kept_frame_t& kept = kept_frame();
+    if (!kept.handler_added) {
+        D3D_AddResetHandler(&kept_frame_t::on_reset, &kept);
+        kept.handler_added = true;
+    }
+    ComRef<IDirect3DSurface9> back;
+    D3DSURFACE_DESC desc{};
+    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.put())) || FAILED(back->GetDesc(&desc)))
+        return;
+    const UINT w = std::max<UINT>(1, desc.Width / 2), h = std::max<UINT>(1, desc.Height / 2);
+    ComRef<IDirect3DSurface9> target = kept.surface(device);
+    D3DSURFACE_DESC kept_desc{};
+    if (!target || FAILED(target->GetDesc(&kept_desc)) || kept_desc.Width != w || kept_desc.Height != h ||
+        kept_desc.Format != desc.Format) {
+        target.reset();
+        kept.drop();
+        if (FAILED(device->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, desc.Format, D3DPOOL_DEFAULT,
+                                         kept.texture.put(), nullptr)))
+            return;
+        target = kept.surface(device);
+    }
+    if (!target || FAILED(device->StretchRect(back.get(), nullptr, target.get(), nullptr, D3DTEXF_LINEAR)))
+        kept.drop();
+}
+
+void DropKeptToplevelBackdropFrame() { kept_frame().drop(); }
 
 toplevel_t::toplevel_t() : CProcess("SystemMenu")
 {
@@ -68,12 +129,18 @@ void toplevel_t::capture_backdrop()
     if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.put())) || FAILED(back->GetDesc(&desc)))
         return;
     const UINT w = std::max<UINT>(1, desc.Width / 2), h = std::max<UINT>(1, desc.Height / 2);
+    // The picture the frame step kept last; the back buffer itself only where no frame was kept
+    // (a layer opened over a picture drawn but not yet presented).
+    ComRef<IDirect3DSurface9> source = kept_frame().surface(device);
+    D3DSURFACE_DESC source_desc{};
+    if (!source || FAILED(source->GetDesc(&source_desc)) || source_desc.Format != desc.Format)
+        source = back;
     auto* plane = new D3DPlane();
     ComRef<IDirect3DSurface9> target;
     bool ok = SUCCEEDED(plane->CreateTexture(w, h, D3DUSAGE_RENDERTARGET, desc.Format, true)) && plane->texture &&
               plane->texture->texture2d() &&
               SUCCEEDED(plane->texture->texture2d()->GetSurfaceLevel(0, target.put())) &&
-              SUCCEEDED(device->StretchRect(back.get(), nullptr, target.get(), nullptr, D3DTEXF_LINEAR));
+              SUCCEEDED(device->StretchRect(source.get(), nullptr, target.get(), nullptr, D3DTEXF_LINEAR));
     if (!ok) {
         plane->Release();
         return;

@@ -2,6 +2,7 @@
 // resynchronisation and the removal of waiting input messages, and the shell's hooks.
 #include "menus/toplevel/toplevel.h"
 #include "menus/toplevel/toplevel_local.h"
+#include "menus/system_menus.h"
 
 #include "graphics/d3d_app.h"
 #include "input_audio/input/input_state.h"
@@ -104,4 +105,5 @@ void ResetToplevelForTests()
     toplevel_local::reset_stack();
     toplevel_local::reset_messagebox_keys();
     g_host = toplevel_host_t{};
+    DropKeptToplevelBackdropFrame();
 }

@@ -757,22 +757,41 @@ bool use_first_shortcut(BattleRun& run)
     return true;
 }
 
+// What the notice's golden compares: the notice in the middle and, frozen and blurred behind it,
+// what the action menu's goldens compare (the blade's action menu has the potion's rows, its first
+// lit); the blur carries the lit row's pulse a few pixels beyond the row.
+std::vector<marovel::test::screen_rect_t> notice_masked()
+{
+    std::vector<marovel::test::screen_rect_t> masked = action_menu_masked(171);
+    masked.push_back({742, 163, 1002, 205});
+    return masked;
+}
+
 // A refused command of an open action menu: Return on its greyed row brings up the refusal's
 // notice, and Return closes it again; the action menu stays. The notice's picture (`picture`)
-// shows its line of text lit in the middle of the screen.
-::testing::AssertionResult refused_with_notice(BattleRun& run, const char* what, const char* picture)
+// shows its line of text lit in the middle of the screen over the frozen, blurred battle: the
+// belongings list's lines still show through above the notice. With `golden`, the picture is
+// also held against its golden.
+::testing::AssertionResult refused_with_notice(BattleRun& run, const char* what, const char* picture,
+                                               bool golden = false)
 {
     if (!marovel::test::open_with(VK_RETURN))
         return ::testing::AssertionFailure() << what << " brought up no notice; the log ends:\n"
                                              << marovel::test::tail_of_log();
+    if (golden)
+        marovel::test::expect_golden_screen(run, "battle_item_", picture, notice_masked());
     int width = 0, height = 0;
     const std::vector<uint32_t> shot = run.picture(picture, width, height);
     const size_t text = bright_pixels(shot, width, height, 320, 330, 960, 392);
+    const size_t behind = lit_pixels(shot, width, height, 416, 140, 764, 330, 60);
     marovel::test::send_key(VK_RETURN);
     marovel::test::wait_frames(4);
     if (text < 200)
         return ::testing::AssertionFailure() << "no notice's text in the middle of the picture (" << text
                                              << " bright pixels, " << picture << ")";
+    if (behind < 200)
+        return ::testing::AssertionFailure() << "the battle does not show behind the notice (" << behind
+                                             << " lit pixels where the belongings list stands, " << picture << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -859,7 +878,7 @@ void expect_refusals_and_charm(BattleRun& run, const dump_t& before, const std::
     const after_t charmed = run.menu_command([&] {
         if (!open_belongings(run, nullptr) || !open_entry(run, 0, nullptr))
             return false;
-        EXPECT_TRUE(refused_with_notice(run, "Unequip", "unequip_refused"));
+        EXPECT_TRUE(refused_with_notice(run, "Unequip", "unequip_refused", true));
         for (int i = 0; i < 4; ++i)
             marovel::test::tap_key(VK_DOWN);
         EXPECT_TRUE(refused_with_notice(run, "Put down", "put_down_refused"));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,6 +17,26 @@ TEST(Watchdog, CaseThatNeverReturns)
     const char* asked = std::getenv("MAROVEL_WATCHDOG_PROBE");
     if (!asked || std::string(asked) != "1")
         GTEST_SKIP() << "run only by the watchdog's own test";
+    Sleep(INFINITE);
+}
+
+// Starts the command line in MAROVEL_WATCHDOG_LEAVE and hangs: the watchdog ends the program while
+// what it started runs on (tests/tools/wine_run_test.sh).
+TEST(Watchdog, CaseThatLeavesAProgramRunning)
+{
+    const char* asked = std::getenv("MAROVEL_WATCHDOG_PROBE");
+    if (!asked || std::string(asked) != "leave")
+        GTEST_SKIP() << "run only by the test of tools/wine-run.sh";
+    wchar_t command[1024] = {};
+    ASSERT_GT(GetEnvironmentVariableW(L"MAROVEL_WATCHDOG_LEAVE", command, 1024), 0u);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::printf("started the program to leave behind\n");
+    std::fflush(stdout);
     Sleep(INFINITE);
 }
 

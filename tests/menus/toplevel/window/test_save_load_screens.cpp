@@ -349,4 +349,26 @@ TEST_F(SaveLoadScreens, SystemMenuInBothScreenModes)
     }
 }
 
+// A layer that opens after its scene's frame was presented, when the back buffer holds nothing
+// defined (here cleared to black, as Wine leaves a discarded one), freezes the picture the frame
+// step kept of that frame: the scene shows darkened under the menu, not black.
+TEST_F(SaveLoadScreens, SystemMenuFreezesTheKeptFrameOverAPresentedBackBuffer)
+{
+    backdrop_ = true;
+    paint_scene();
+    KeepFrameForToplevelBackdrop();
+    D3D_GetDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_TRUE(open_system_menu());
+    ASSERT_TRUE(FindSystemMenuProcess()->has_backdrop());
+    frame();
+    const std::vector<uint32_t> image = frame();
+    const uint32_t under = at(image, int(width_) / 3 + 20, int(height_) / 3 + 20);
+    EXPECT_GT(green(under), 0x40) << std::hex << under;
+    EXPECT_LT(green(under), 0xE0 / 2 + 16) << std::hex << under;
+    // The first band, darkened, at the left edge below the menu.
+    const uint32_t band = at(image, 8, int(height_) - 8);
+    EXPECT_GT(blue(band), 0x20) << std::hex << band;
+    close_all_toplevel_menus();
+}
+
 } // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# tools/wine-run.sh --xvfb when its program is ended by the program's watchdog while something the
+# program started still runs and holds the output (as a game a driver plays may, stopped in a
+# frame): the run ends within seconds with the watchdog's status and line, says what it ended,
+# and nothing the program started is left running. The program left behind is a Unix program
+# started from Windows, which the Wine server's end does not take with it.
+set -uo pipefail
+src=$(cd "$(dirname "$0")/../.." && pwd)
+build=${MAROVEL_BUILD_DIR:-$src/build/x86_64}
+probe=$build/tests/test_harness.exe
+[ -f "$probe" ] || { echo "wine_run_test: $probe is not built" >&2; exit 2; }
+work=$(mktemp -d)
+left_behind=$work/left-behind
+cleanup() {
+  # Whatever the run under test failed to end is this test's own: ended by its id.
+  local pid
+  for pid in $(pgrep -f "^$left_behind " 2>/dev/null); do kill -KILL "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp /bin/sleep "$left_behind"
+
+# A prefix of this test's own, made once; the home and the output are the run's.
+export WINEPREFIX=$build/wineprefix-wine-run-test MAROVEL_TEST_HOME=$work/home MAROVEL_BUILD_DIR=$build
+export MAROVEL_TEST_CASE_LIMIT=3 MAROVEL_WATCHDOG_PROBE=leave MAROVEL_WATCHDOG_LEAVE="$left_behind 600"
+start=$(date +%s)
+# The caller's side as tests/e2e/battle.sh has it: the output through a pipe into tee.
+timeout 180 bash -c '"$0" --xvfb "$1" --gtest_filter=Watchdog.CaseThatLeavesAProgramRunning 2>&1 | tee "$2"
+  exit "${PIPESTATUS[0]}"' "$src/tools/wine-run.sh" "$probe" "$work/out.txt"
+rc=$?
+took=$(( $(date +%s) - start ))
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+[ "$rc" -eq 124 ] && fail "the run was still waiting after 180 s"
+[ "$rc" -eq 3 ] || fail "the run ended with $rc, not the watchdog's 3"
+grep -q "started the program to leave behind" "$work/out.txt" || fail "the program did not start what it leaves behind"
+grep -q "watchdog: Watchdog.CaseThatLeavesAProgramRunning has run for more than 3 s" "$work/out.txt" ||
+  fail "no watchdog line in the output"
+grep -q "wine-run: test_harness.exe ended with 3; ending what it left running:" "$work/out.txt" ||
+  fail "wine-run did not say what it ended"
+pgrep -f "^$left_behind " >/dev/null && fail "the program left behind still runs"
+# Prefix set-up and the Wine server's start and end take most of it; the watchdog 3 s.
+[ "$took" -le 120 ] || fail "the run took $took s"
+echo "the run ended in $took s with $rc"
+[ "$failures" -eq 0 ]
