@@ -140,6 +140,7 @@ enum class passive : int32_t {
     finishing_blow = 37,           // the attacks that stop at 1 HP may kill
     condition_immunity = 38,       // cannot receive the conditions flagged for it
     alternate_skill_flag = 40,     // the other of two skill flags forbids the skill
+    other_bodies = 41,             // names the bodies the unit's actor may take (words 16-27)
     sidestep = 43,                 // steps aside instead of the requested direction
     recovery_modifier = 45,        // scales recoveries received
     counter_strike = 46,           // strikes back when hit

@@ -318,8 +318,8 @@ void burst_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_t& t
     if (fading) {
         std::vector<act::shows_entry_t> pairs{{serial, std::weak_ptr<void>(counter)}};
         act::make_show_hide_so(order, pairs, true, true, -2);
-    } else if (battle.view_hooks.fade_out_actor) {
-        battle.view_hooks.fade_out_actor(serial, counter);
+    } else {
+        battle.queue_actor_fade(*hit, counter);
     }
     erase_old_actor(order, *hit, counter, 0);
     log_named(order, 113, *hit);

@@ -167,8 +167,9 @@ void system_t::apply_floor_radar(uint32_t reveal_flags)
         for (const auto& [serial, u] : units) {
             if (!u || !dynamic_cast<unit::enemy_unit_t*>(u.get()))
                 continue;
+            // A unit hiding from view (its hidden mark) stays unmarked.
             const bool placed = (second_flag_byte(*u) & 0x01) || u->rect().x0 >= 0;
-            if (placed && !u->has_passive(info::passive::unsighted))
+            if (placed && !u->hide_test() && !u->has_passive(info::passive::unsighted))
                 markers.values.push_back(double(serial));
         }
     if (!markers.values.empty())

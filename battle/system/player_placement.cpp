@@ -12,6 +12,7 @@
 #include "battle/logic/pipeline.h"
 #include "battle/logic/range_floor.h"
 #include "battle/system/system.h"
+#include "battle/unit/hug.h"
 #include "battle/unit/unit.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
@@ -67,6 +68,29 @@ int32_t effect_level_for(const info::skillinf_t& effect, const unit::unit_t& uni
     return logic::effect_int(effect, offset);
 }
 
+// The hold the previous player had on another unit passes to the new player, who took its link
+// record over: the record is renamed to the new serial and completed while the held unit
+// exists; otherwise the held unit is let go.
+system_t::player_link_t carry_over_link(unit::player_unit_t& player, const unit::player_unit_t* previous)
+{
+    system_t::player_link_t link;
+    std::shared_ptr<unit::hug_t> previous_link = previous ? previous->hug.owned : nullptr;
+    if (player.hug.owned) {
+        unit::serial_map_t serials;
+        if (previous)
+            serials[previous->serial] = player.serial;
+        player.relink(serials);
+        if (const std::shared_ptr<unit::hug_t>& kept = player.hug.owned) {
+            link.holder = kept->first_serial;
+            link.held = kept->second_serial;
+            previous_link.reset();
+        }
+    }
+    if (previous_link)
+        link.released = previous_link->second_serial;
+    return link;
+}
+
 } // namespace
 
 stratum::grid_point_t system_t::player_start_cell(stratum::grid_point_t cell)
@@ -117,6 +141,7 @@ std::shared_ptr<unit::player_unit_t> system_t::make_player_unit(int32_t id, stra
     player->set_hp(std::max(own <= previous_hp ? own : previous_hp, 1.0));
     player_cache = player;
     add_unit(player);
+    const player_link_t link = carry_over_link(*player, previous.get());
     // Every other player unit leaves the battle.
     std::vector<unit_ptr> retired;
     for (auto it = units.begin(); it != units.end();) {
@@ -131,7 +156,7 @@ std::shared_ptr<unit::player_unit_t> system_t::make_player_unit(int32_t id, stra
     }
     data::set_signed_value(0, id);
     if (placement_hooks.player_made)
-        placement_hooks.player_made(player, mode, retired);
+        placement_hooks.player_made(player, mode, retired, link);
     return player;
 }
 

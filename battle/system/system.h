@@ -154,6 +154,10 @@ public:
 
     // The player unit: cached weakly, else the first unit in serial order on the player's side.
     std::shared_ptr<unit::player_unit_t> get_player();
+    // The player's voice line for a situation (a trap that missed, an item that cancelled it):
+    // one entry {player's unit id, 0, situation} when the player can act in that situation and
+    // its record speaks; none without a player.
+    unit::action_list_t player_voice_lines(int32_t situation);
     std::vector<int32_t> unit_cells();
     std::vector<int32_t> special_object_cells();
     bool rect_hits_cell_set(const stratum::grid_rect_t& rect);
@@ -234,6 +238,11 @@ public:
     // Queues the unit's actor on the field (set up with the battle while its set-up lasts, else
     // in play) through the unit_added placement hook.
     void create_unit_actor(const unit_ptr& unit);
+    // Loads the bodies the unit's kind-41 passives name, before its actor may need one.
+    void preload_other_bodies(const unit::unit_t& unit);
+    // Fades the unit's actor out behind what the view plays now, for as long as owner lives (a
+    // unit that burst into others stays faded while the new ones come in). Nothing without a view.
+    void queue_actor_fade(const unit::unit_t& unit, const std::shared_ptr<int32_t>& owner);
     // The start state of the generator of a unit the battle places or summons (the player, a
     // companion), from its serial and the battle's seed words: never the all-zero state, which
     // would draw 0 for ever. A spawned enemy's words come from its cell instead.
@@ -653,11 +662,20 @@ public:
         bool conditions_changed = false;
     };
     condition_settlement_t place_unit_conditions(unit::unit_t& unit, bool player);
-    // What the view learns of a placement: the new player with the mode and the player units it
-    // replaced, and the companions that came along. Unset hooks show nothing.
+    // A new player unit's hold on another unit (serials, 0 for none): the unit the previous player
+    // held goes on being held, by the new player's actor (holder, held); a hold that could not
+    // carry over is let go (released: the held unit's serial).
+    struct player_link_t {
+        int32_t holder = 0;
+        int32_t held = 0;
+        int32_t released = 0;
+    };
+    // What the view learns of a placement: the new player with the mode, the player units it
+    // replaced and the hold it took over, and the companions that came along. Unset hooks show
+    // nothing.
     struct placement_hooks_t {
         std::function<void(const std::shared_ptr<unit::player_unit_t>& player, int32_t mode,
-                           const std::vector<unit_ptr>& retired)>
+                           const std::vector<unit_ptr>& retired, const player_link_t& link)>
             player_made;
         std::function<void(const std::shared_ptr<unit::player_unit_t>& player)> first_placement;
         // A trap, fixed object or item was put on the floor (its actor is queued); while `hidden_by`

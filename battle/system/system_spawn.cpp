@@ -1,9 +1,11 @@
 // New units during a battle: spawned enemies and joining companions.
 #include <cfloat>
 #include <climits>
+#include <vector>
 
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/step_tests.h"
+#include "battle/system/snapshot_view.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/valet.h"
@@ -43,6 +45,7 @@ std::shared_ptr<unit::unit_t> system_t::spawn_unit(const spawn_request_t& reques
     enemy.start_level = level == INT_MIN ? INT_MIN + 1 : level;
     auto made = std::make_shared<unit::enemy_unit_t>(init, enemy);
     add_unit(made);
+    preload_other_bodies(*made);
     if (!request.no_actor)
         create_unit_actor(made);
     // A top unit's death motion is read from its body, which its actor has asked for by now.
@@ -53,10 +56,28 @@ std::shared_ptr<unit::unit_t> system_t::spawn_unit(const spawn_request_t& reques
     return made;
 }
 
+void system_t::preload_other_bodies(const unit::unit_t& unit)
+{
+    std::vector<int32_t> bodies;
+    for (const auto& [passive, count] : unit.collect_passives(info::passive::other_bodies))
+        if (passive)
+            for (const int32_t id : {passive->param, passive->param2, passive->param3})
+                if (id != INT_MIN)
+                    bodies.push_back(id);
+    if (!bodies.empty() && view_ref && snapshot_view_hooks().preload_puppets)
+        snapshot_view_hooks().preload_puppets(*this, bodies);
+}
+
 void system_t::create_unit_actor(const unit_ptr& unit)
 {
     if (unit && placement_hooks.unit_added)
         placement_hooks.unit_added(unit);
+}
+
+void system_t::queue_actor_fade(const unit::unit_t& unit, const std::shared_ptr<int32_t>& owner)
+{
+    if (view_hooks.fade_out_actor)
+        view_hooks.fade_out_actor(uint32_t(unit.serial), owner);
 }
 
 void system_t::seed_unit(unit::unit_init_t& init) const

@@ -62,6 +62,14 @@ std::shared_ptr<unit::player_unit_t> system_t::get_player()
     return found;
 }
 
+unit::action_list_t system_t::player_voice_lines(int32_t situation)
+{
+    unit::action_list_t lines;
+    if (const std::shared_ptr<unit::player_unit_t> player = get_player(); player && player->can_act(situation))
+        player->offer_action(lines, situation);
+    return lines;
+}
+
 std::vector<int32_t> system_t::sorted_cells(bool objects)
 {
     std::vector<int32_t> cells;

@@ -16,6 +16,7 @@
 #include <lua.hpp>
 
 #include "battle/floor/grid_types.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/range_floor.h"
 #include "battle/system/btl_lua_ext.h"
 #include "battle/system/env_presets.h"
@@ -26,6 +27,7 @@
 #include "battle/system/battle_host.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
+#include "battle/unit/decision_slots.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
@@ -1489,7 +1491,15 @@ TEST_F(FloorFilling, RevealFlagsMarkTrapsItemsAndEnemies)
     request.record = tovel::tables::btUnit.find(enemy_a);
     request.cell = {5, 2};
     const auto enemy = s.spawn_unit(request);
-    ASSERT_TRUE(trap && pit && item && enemy);
+    // An enemy of its own mind that went into hiding on its turn is absent: never marked.
+    request.cell = {5, 4};
+    const auto hiding = std::dynamic_pointer_cast<unit::enemy_unit_t>(s.spawn_unit(request));
+    ASSERT_TRUE(trap && pit && item && enemy && hiding);
+    logic::install_controller_hooks();
+    hiding->ai_active = 1;
+    tovel::battle::act::order_list_t concealing;
+    unit::conceal_npc(*hiding, concealing);
+    ASSERT_TRUE(hiding->hide_test());
     struct case_t {
         uint32_t flags;
         std::vector<std::string> names;
@@ -1515,6 +1525,7 @@ TEST_F(FloorFilling, RevealFlagsMarkTrapsItemsAndEnemies)
         EXPECT_EQ(names, c.names) << c.flags;
         EXPECT_EQ(marked, c.marked) << c.flags;
     }
+    unit::controller_hooks() = {};
 }
 
 

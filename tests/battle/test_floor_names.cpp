@@ -11,6 +11,7 @@
 #include <lua.hpp>
 
 #include "battle/logic/range_floor.h"
+#include "battle/system/battle_host.h"
 #include "battle/system/floor_bindings.h"
 #include "battle/system/script_services.h"
 #include "battle/system/running_battle.h"
@@ -19,7 +20,9 @@
 #include "data/info_records.h"
 #include "data/passives.h"
 #include "data/valets.h"
+#include "battle/unit/hug.h"
 #include "battle/unit/unit.h"
+#include "battle/unit/unit_host.h"
 #include "tests/data/game_state_support.h"
 
 using namespace tovel::battle;
@@ -188,7 +191,8 @@ TEST_F(PlayerPlacement, PlacesThePlayerAndRetiresThePrevious)
     s.floor_view.cells = &floor;
     std::vector<std::pair<int32_t, size_t>> made;
     s.placement_hooks.player_made = [&](const std::shared_ptr<unit::player_unit_t>&, int32_t mode,
-                                        const std::vector<system_t::unit_ptr>& retired) {
+                                        const std::vector<system_t::unit_ptr>& retired,
+                                        const system_t::player_link_t&) {
         made.push_back({mode, retired.size()});
     };
     int firsts = 0;
@@ -261,7 +265,8 @@ TEST_F(PlayerPlacement, SwitchingWithoutAPlayerPlacesInARoom)
     s.floor_view.cells = &floor;
     std::vector<int32_t> modes;
     s.placement_hooks.player_made = [&](const std::shared_ptr<unit::player_unit_t>&, int32_t mode,
-                                        const std::vector<system_t::unit_ptr>&) { modes.push_back(mode); };
+                                        const std::vector<system_t::unit_ptr>&,
+                                        const system_t::player_link_t&) { modes.push_back(mode); };
     const auto placed = s.place_active_player(0x10000001);
     ASSERT_TRUE(placed);
     EXPECT_EQ(placed->x, 5); // the room's middle, never (-1, -1)
@@ -273,6 +278,44 @@ TEST_F(PlayerPlacement, SwitchingWithoutAPlayerPlacesInARoom)
     EXPECT_EQ(switched->dir, 6);
     EXPECT_EQ(modes, (std::vector<int32_t>{5, 1}));
     EXPECT_FALSE(s.place_active_player(0x55555555));
+}
+
+// A unit the player holds stays held when the active player switches: the new player's actor
+// takes it over. When the held unit has gone, the switch lets the hold go.
+TEST_F(PlayerPlacement, ASwitchCarriesThePlayersHoldOver)
+{
+    auto* host = unit::set_unit_host(&tovel::battle::battle_unit_host());
+    tovel::stratum::set_floor_grid_size(10, 10);
+    system_t& s = begin_battle(true, false);
+    s.floor_view.cells = &floor;
+    std::vector<system_t::player_link_t> links;
+    s.placement_hooks.player_made = [&](const std::shared_ptr<unit::player_unit_t>&, int32_t,
+                                        const std::vector<system_t::unit_ptr>&,
+                                        const system_t::player_link_t& link) { links.push_back(link); };
+    const auto first = s.place_active_player(0x10000001);
+    ASSERT_TRUE(first);
+    const int32_t held_serial = s.add_any_unit(0x12000001, 1, 2, 8, 3, 0);
+    ASSERT_NE(held_serial, 0);
+    auto held = s.units.at(uint32_t(held_serial));
+    unit::make_hug(*held, *first);
+    const auto second = s.place_active_player(0x10000001);
+    ASSERT_TRUE(second);
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].held, 0) << "the first placement held nobody";
+    EXPECT_EQ(links[1].holder, second->serial);
+    EXPECT_EQ(links[1].held, held_serial);
+    EXPECT_EQ(links[1].released, 0);
+    EXPECT_EQ(unit::lock_link_first(*held), second) << "the held unit's link names the new player";
+
+    // The held unit leaves the battle: the next switch lets the hold go.
+    s.remove_unit(uint32_t(held_serial));
+    held.reset();
+    ASSERT_TRUE(s.place_active_player(0x10000001));
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[2].held, 0);
+    EXPECT_EQ(links[2].released, held_serial);
+    tovel::stratum::set_floor_grid_size(0, 0);
+    unit::set_unit_host(host);
 }
 
 } // namespace

@@ -174,6 +174,40 @@ TEST_F(BattleSystem, OnlyAPlayerUnitIsThePlayer)
     EXPECT_FALSE(s.can_summon(records[1].id)) << "no player, no summons";
 }
 
+// The player speaks a situation's line when its record speaks and it can act in that situation:
+// situations 16 and 17 even below 1 HP, the others only from 1 HP on.
+TEST_F(BattleSystem, PlayerVoiceLinesFollowTheRecordAndTheSituation)
+{
+    system_t& s = begin_battle(false, false);
+    EXPECT_TRUE(s.player_voice_lines(13).empty()) << "no player";
+    struct case_t {
+        const char* name;
+        uint8_t flags;
+        double hp;
+        int32_t situation;
+        bool speaks;
+    } cases[] = {
+        {"a speaking record", 0x20, 50.0, 13, true},
+        {"a silent record", 0x00, 50.0, 13, false},
+        {"below 1 HP", 0x20, 0.5, 14, false},
+        {"situation 16 below 1 HP", 0x20, 0.5, 16, true},
+    };
+    auto player = make_player(s, 2);
+    for (const case_t& c : cases) {
+        records[2].unit_flags = c.flags;
+        player->set_hp(c.hp);
+        const unit::action_list_t lines = s.player_voice_lines(c.situation);
+        if (!c.speaks) {
+            EXPECT_TRUE(lines.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_EQ(lines[0].id, records[2].id) << c.name;
+        EXPECT_EQ(lines[0].zero, 0) << c.name;
+        EXPECT_EQ(lines[0].type, c.situation) << c.name;
+    }
+}
+
 TEST_F(BattleSystem, OrderedWalksDoNotWrapAndFallBackToThePlayer)
 {
     system_t& s = begin_battle(false, false);

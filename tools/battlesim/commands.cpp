@@ -93,11 +93,17 @@ public:
                  << " cell=(" << u->x << "," << u->z << ") facing=" << u->dir << "\n";
         };
         hooks.player_made = [this](const std::shared_ptr<tovel::battle::unit::player_unit_t>& p, int32_t mode,
-                                   const std::vector<tovel::battle::system_t::unit_ptr>& retired) {
+                                   const std::vector<tovel::battle::system_t::unit_ptr>& retired,
+                                   const tovel::battle::system_t::player_link_t& link) {
             out_ << "  actor player " << hex(uint32_t(p->serial)) << " mode=" << mode << " retired=[";
             for (size_t i = 0; i < retired.size(); ++i)
                 out_ << (i ? " " : "") << hex(uint32_t(retired[i]->serial));
-            out_ << "]\n";
+            out_ << "]";
+            if (link.held != 0)
+                out_ << " holds=" << hex(uint32_t(link.held));
+            if (link.released != 0)
+                out_ << " releases=" << hex(uint32_t(link.released));
+            out_ << "\n";
         };
         hooks.first_placement = [this](const std::shared_ptr<tovel::battle::unit::player_unit_t>& p) {
             out_ << "  player panels " << (p ? hex(uint32_t(p->serial)) : std::string("none")) << "\n";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "battle/act/play/execute.h"
 #include "battle/actor/creators.h"
@@ -40,6 +41,24 @@ void play_se(system_t& battle, const wchar_t* name)
     if (battle.view_ref)
         battle.view_ref->get_shared_state()->push(battle.view_ref->view->play_se(name, 1.0f));
 }
+
+// The player says the situation's line after what the trap showed.
+void speak_player_line(system_t& battle, int32_t situation)
+{
+    if (!battle.view_ref)
+        return;
+    std::vector<Interface::voice_line_t> lines;
+    for (const unit::action_entry_t& a : battle.player_voice_lines(situation))
+        lines.push_back({a.id, a.zero, a.type});
+    const auto sequence = battle.view_ref->get_shared_state();
+    sequence->push(battle.view_ref->view->wait_time(0.0));
+    sequence->push(battle.view_ref->speak_lines(std::move(lines), {}));
+}
+
+// The player's voice situations at a trap: it failed to go off, an item cancelled it, or a
+// stop with the longer wait was reached.
+constexpr int32_t voice_trap_missed = 13;
+constexpr int32_t voice_trap_cancelled = 14;
 
 } // namespace
 
@@ -131,6 +150,7 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
         return result;
     }
     bool works = true;
+    int32_t speech = 0;
     int32_t action = record_int(row, 24);
     const uint8_t trap_flags = record_byte(row, 71);
     if (row.kind == 4) {
@@ -148,16 +168,20 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
         } else if (!kind4_trap_fires(*system, *player)) {
             works = false;
             sub = action = 0;
+            speech = voice_trap_missed;
             note("trap dud");
             batch.add_text(120, trap->display_name(), false);
         } else if (const std::optional<std::wstring> item = use_cancel_item(*player)) {
             // A cancelling item is used up: the trap shows itself but does nothing.
             works = false;
             sub = 0;
+            speech = voice_trap_cancelled;
             note("trap cancelled by an item");
             batch.add_text(119, *item, false);
         }
     }
+    if ((sub == 2 || sub == 3 || sub == 4) && (trap_flags & 0x04) != 0)
+        speech = voice_trap_missed;
     note("trap " + id_text(trap->data_id()) + (works ? " works" : " does nothing"));
     if (action != 0 && works) {
         const info::skillinf_t* skill = tables::btSkill.find(action);
@@ -168,6 +192,8 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
                 act::execute_orders(*system->view_ref, orders);
         }
     }
+    if (speech != 0)
+        speak_player_line(*system, speech);
     // A trap that vanishes when it acts.
     if ((trap_flags & 0x02) != 0) {
         if (system->view_ref)

@@ -372,7 +372,8 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
         f->get_shared_state()->push(f->view->show_miasma(level, quiet));
     };
     battle.placement_hooks.player_made = [f](const std::shared_ptr<unit::player_unit_t>& player, int32_t mode,
-                                             const std::vector<system_t::unit_ptr>& retired) {
+                                             const std::vector<system_t::unit_ptr>& retired,
+                                             const system_t::player_link_t& link) {
         Interface::implement_t* view = f->view;
         const Interface::UNIT_ID id(player->serial);
         node_ptr a = f->get_unit_sequences()->push(make_unit_actor_command(*f, *player, mode == 1 ? 2 : 0));
@@ -388,6 +389,12 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
         // The view follows the new player, and the HP panel shows its face.
         a->push(f->set_camera_subject(id));
         a->push(view->set_pc_face(player->data ? player->data->id : 0));
+        // The unit the old player held stays in the new one's hold, or is let go.
+        if (link.held != 0)
+            a->push(Interface::make_hug_at_once_command(view, Interface::UNIT_ID(link.held),
+                                                        Interface::UNIT_ID(link.holder)));
+        if (link.released != 0)
+            a->push(Interface::make_end_hug_command(view, Interface::UNIT_ID(link.released)));
         if (node_ptr markers = player_condition_markers(*f, *player))
             a->push(markers);
         if (mode == 1) {

@@ -4,6 +4,7 @@
 // unit's actor as the battle is set up and as it is restored; the camera looks on the battle's
 // own camera.
 #include <climits>
+#include <set>
 
 #include "hud_test_support.h"
 
@@ -11,6 +12,7 @@
 #include "battle/system/battle_host.h"
 #include "battle/system/landing.h"
 #include "battle/system/play/view_link.h"
+#include "battle/system/snapshot_view.h"
 #include "battle/system/system.h"
 #include "battle/system/system_view.h"
 #include "battle/unit/player.h"
@@ -26,6 +28,7 @@
 
 namespace tovel::battle {
 void install_view_maker();
+void install_battle_restore();
 }
 
 namespace {
@@ -197,6 +200,64 @@ TEST_F(SystemView, ALaidObjectStaysFadedOutUntilItsCounterGoes)
             EXPECT_EQ(*actor->fader->level, 1.0) << c.name;
         }
     }
+    tovel::battle::unit::actor_attacher() = nullptr;
+}
+
+// A unit that bursts into others fades out behind what plays and stays faded while the burst's
+// counter lives.
+TEST_F(SystemView, AQueuedFadeLastsAsLongAsItsOwner)
+{
+    const auto s_owner = connected_battle();
+    system_t& s = *s_owner;
+    const auto placed = s.set_player(0x10000001, {2, 2}, 0, true);
+    ASSERT_TRUE(placed.ok);
+    steps(3);
+    const tovel::Interface::UNIT_ID id(placed.player->serial);
+    ASSERT_TRUE(has_actor(placed.player->serial));
+    EXPECT_FALSE(facade_->is_actor_fading(id));
+    auto counter = std::make_shared<std::int32_t>(0);
+    s.queue_actor_fade(*placed.player, counter);
+    steps(30);
+    EXPECT_TRUE(facade_->is_actor_fading(id)) << "the counter still lives";
+    counter.reset();
+    steps(30);
+    EXPECT_FALSE(facade_->is_actor_fading(id));
+    tovel::battle::unit::actor_attacher() = nullptr;
+}
+
+// A spawned enemy whose kind-41 passives name other bodies has them loaded as it spawns; the
+// unset word (INT_MIN) names none.
+TEST_F(SystemView, ASpawnedEnemyLoadsTheBodiesItsPassivesName)
+{
+    constexpr std::int32_t shifter_id = 0x11000001;
+    auto shifter = data_test::unit_record(shifter_id, 1);
+    shifter.base_id = 1;
+    shifter.size = 1;
+    auto hero = data_test::unit_record(0x10000001, 0);
+    hero.base_id = 1;
+    hero.size = 1;
+    actor_test::write_table(folder_, L"btUnit", std::vector<tovel::info::unitinf_t>{hero, shifter});
+    auto bodies = data_test::passive(shifter_id, 41);
+    bodies.param = 0x11000002;
+    bodies.param2 = INT_MIN;
+    bodies.param3 = 0x11000003;
+    actor_test::write_table(folder_, L"btPassive", std::vector<tovel::info::passiveinf_t>{bodies});
+    tovel::data::reset_game_data();
+    tovel::battle::install_battle_restore();
+    const auto s_owner = connected_battle();
+    system_t& s = *s_owner;
+    s.view_ref = facade_.get();
+    system_t::spawn_request_t request;
+    request.record = tovel::tables::btUnit.find(shifter_id);
+    request.cell = {4, 4};
+    ASSERT_TRUE(s.spawn_unit(request));
+    ASSERT_TRUE(view_->preload);
+    std::set<std::int32_t> loaded;
+    for (const auto& entry : *view_->preload)
+        loaded.insert(entry.first);
+    EXPECT_EQ(loaded, (std::set<std::int32_t>{0x11000002, 0x11000003}));
+    s.view_ref = nullptr;
+    tovel::battle::snapshot_view_hooks() = {};
     tovel::battle::unit::actor_attacher() = nullptr;
 }
 
