@@ -82,6 +82,9 @@ namespace {
 void push_item_line(act::order_list_t& orders, const unit::unit_t& unit, uint32_t text, const std::wstring& name)
 {
     data::battle_message_t m = data::expand_text_tags(text, 0);
+    // Data without the text shows no line (not an empty one).
+    if (m.text.empty())
+        return;
     data::replace_text_tag(m, data::tag_item, name.c_str(), nullptr);
     auto line = act::make_log_order(unit, make_shared_wstring(m.text));
     line->serial = order_serial();
