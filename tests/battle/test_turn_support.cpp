@@ -12,6 +12,8 @@
 #include "battle/act/orders.h"
 #include "battle/logic/cell_entry.h"
 #include "battle/logic/controllers.h"
+#include "battle/logic/effect.h"
+#include "battle/logic/rules_state.h"
 #include "battle/logic/npc_act.h"
 #include "battle/logic/turn_flow.h"
 #include "battle/logic/turn_support.h"
@@ -253,4 +255,26 @@ TEST_F(TurnPickup, AStepOntoATrapLeavesTheOthersTurnUntilTheTrapIsTreated)
     run_turn(rest, player, {}, false, false);
     EXPECT_GT(asked, 0);
     EXPECT_FALSE(battle_->turn_cut_by_objects);
+}
+
+// The units an action adds take their cell entry step with the units that moved: they are in
+// the collection with the cell they stand on as their old cell; a unit that moved and came back
+// is not.
+TEST_F(TurnPickup, UnitsAddedSinceTheSnapshotAreCollectedWithTheirOwnCell)
+{
+    auto enemy = place(make_enemy(foe, 1));
+    enemy->move_to(5, 3);
+    unit_position_snapshot_t snapshot = take_position_snapshot(*battle_);
+    player->move_to(3, 2);
+    player->move_to(2, 2);
+    auto added = place(make_enemy(foe, 1));
+    added->move_to(6, 3);
+    push_pending_weak(added);
+    const moved_units_t moved = collect_moved_units(snapshot);
+    EXPECT_TRUE(moved.new_units);
+    ASSERT_EQ(moved.units.size(), 1u);
+    const auto& entry = moved.units.begin()->second;
+    EXPECT_EQ(entry.first, added);
+    EXPECT_EQ(entry.second, unit_cell_index(*added));
+    EXPECT_TRUE(tovel::battle::logic::rules_state().pending_units.empty());
 }
