@@ -12,6 +12,7 @@
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/rules_state.h"
+#include "battle/logic/turn_support.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
@@ -24,37 +25,13 @@ namespace tovel::battle::logic {
 
 namespace {
 
-// The cells of every unit of the battle, by serial, to tell afterwards which units moved.
-std::map<uint32_t, stratum::grid_rect_t> snapshot_unit_cells(const system_t* battle)
-{
-    std::map<uint32_t, stratum::grid_rect_t> out;
-    if (!battle)
-        return out;
-    for (const auto& [serial, u] : battle->units)
-        if (u)
-            out[serial] = u->rect();
-    return out;
-}
-
-std::vector<moved_unit_t> moved_units_since(const system_t* battle,
-                                            const std::map<uint32_t, stratum::grid_rect_t>& before)
+// The units that moved since the snapshot, and the units the action added (their old cell is the
+// one they stand on), in serial order: each takes its cell entry step.
+std::vector<moved_unit_t> units_to_step(unit_position_snapshot_t& snapshot)
 {
     std::vector<moved_unit_t> out;
-    if (!battle)
-        return out;
-    for (const auto& [serial, u] : battle->units) {
-        if (!u)
-            continue;
-        auto it = before.find(serial);
-        if (it == before.end())
-            continue;
-        const stratum::grid_rect_t r = u->rect();
-        const stratum::grid_rect_t& b = it->second;
-        if (r.x0 != b.x0 || r.y0 != b.y0 || r.x1 != b.x1 || r.y1 != b.y1) {
-            const floor_cells_t* floor = battle->floor_view.cells;
-            out.push_back({u, floor ? floor->index_of({b.x0, b.y0}) : -1});
-        }
-    }
+    for (const auto& [serial, entry] : collect_moved_units(snapshot).units)
+        out.push_back({entry.first, entry.second});
     return out;
 }
 
@@ -178,7 +155,9 @@ int32_t execute_action(act::order_list_t& orders, unit::unit_t& user, action_con
     if (user.is_player() && context.record)
         scope = push_relation_context_any();
     const int32_t x0 = user.x, y0 = user.z;
-    const auto cells = snapshot_unit_cells(user.owner);
+    unit_position_snapshot_t snapshot;
+    if (user.owner)
+        snapshot = take_position_snapshot(*user.owner);
 
     run_options_t options;
     options.commit_empty = 1;
@@ -213,7 +192,7 @@ int32_t execute_action(act::order_list_t& orders, unit::unit_t& user, action_con
         result = run_action(orders, order, user, confused, context, modifiers, announce | final_run, options);
     }
 
-    const auto moved = moved_units_since(user.owner, cells);
+    const std::vector<moved_unit_t> moved = units_to_step(snapshot);
     if (!moved.empty()) {
         if (order && !orders.empty() && orders.back() == order)
             step_units_onto_cells_b(*order, moved);

@@ -87,7 +87,7 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
     if (player_moved) {
         if (const auto player = battle.get_player()) {
             const int32_t cell = unit_cell_index(*player);
-            if (cell != battle.last_pickup_cell &&
+            if (cell != battle.last_player_cell &&
                 battle.cell_index.any_in_rect_if(player->rect(), [](const std::shared_ptr<unit::object_t>& o) {
                     return dynamic_cast<const unit::ltrap_t*>(o.get()) != nullptr;
                 }))

@@ -56,6 +56,8 @@ struct turn_captures_t {
     std::set<uint32_t> acted_set;
     int32_t room_check = 0; // -1: the player's room is checked at the end
     bool stop = false;
+    // The player's step came onto floor objects that the battle's phase steps treat first.
+    bool pickup = false;
 };
 
 int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit_t>& unit, int32_t mode,

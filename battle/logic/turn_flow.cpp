@@ -140,7 +140,13 @@ void player_step(turn_captures_t& c, const act_callback_t& act)
     if (flick == 1)
         if (auto* player = dynamic_cast<unit::player_unit_t*>(c.acting.get()))
             throw_flicked_weapon(orders, *player);
-    collect_moved_units(c.snapshot);
+    // The act walked every move through the cell entry already; a player who came onto a new
+    // cell picks up what lies there.
+    const moved_units_t moved = collect_moved_units(c.snapshot);
+    const bool player_moved = std::any_of(moved.units.begin(), moved.units.end(),
+                                          [](const auto& entry) { return entry.second.first->is_player(); });
+    if (player_moved)
+        c.pickup = pick_up_items_at_turn(orders, *c.acting);
     for (auto it = battle.reaction_queue.begin(); it != battle.reaction_queue.end(); ++it) {
         const auto reactor = it->reactor.lock();
         const auto target = it->other.lock();
@@ -405,8 +411,10 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
         c.acted_set.insert(uint32_t(acting->serial));
         if (resume)
             scope.count_action = false;
+        if (c.pickup)
+            scope.count_turn = false;
         int32_t first = 0;
-        if (keep_turn)
+        if (keep_turn || c.pickup)
             first = phase_row_count - 1;
         // A walk under way: the player's step alone, no phase, nothing counted.
         const bool prompt = has_pending_prompt(battle);
@@ -416,7 +424,8 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
             scope.count_turn = false;
         }
         const bool time_stopped = battle.battle_state.stw.has_value();
-        bool reduced = keep_turn || prompt;
+        bool reduced = keep_turn || c.pickup || prompt;
+        battle.turn_cut_by_objects = c.pickup && !prompt;
         int32_t passes = 0;
         for (int32_t i = first; i < phase_row_count;) {
             const phase_row_t& row = phase_rows[i];

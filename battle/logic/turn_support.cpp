@@ -3,6 +3,7 @@
 #include "battle/act/log_orders.h"
 #include "battle/act/order_makers.h"
 #include "battle/act/orders.h"
+#include "battle/act/turn_order_makers.h"
 #include "battle/logic/cell_entry.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/permissions.h"
@@ -74,6 +75,45 @@ facing_search_t find_facing_for_action(const unit::unit_t& unit, const unit::uni
             if (can_target_unit_toward(unit, target, *record, d))
                 return {record, d};
     return none;
+}
+
+namespace {
+
+void push_item_line(act::order_list_t& orders, const unit::unit_t& unit, uint32_t text, const std::wstring& name)
+{
+    data::battle_message_t m = data::expand_text_tags(text, 0);
+    // Data without the text shows no line (not an empty one).
+    if (m.text.empty())
+        return;
+    data::replace_text_tag(m, data::tag_item, name.c_str(), nullptr);
+    auto line = act::make_log_order(unit, make_shared_wstring(m.text));
+    line->serial = order_serial();
+    orders.push_back(line);
+}
+
+} // namespace
+
+bool pick_up_items_at_turn(act::order_list_t& orders, unit::unit_t& unit)
+{
+    if (!unit.owner)
+        return true;
+    const system_t::items_under_t under = unit.owner->pick_up_items_under(unit);
+    for (const auto& item : under.picked) {
+        auto pop = std::make_shared<act::pop_item_t>();
+        pop->item_kind = uint32_t(item->item.id);
+        pop->cell = {unit.x, unit.z};
+        pop->flag = true;
+        orders.push_back(pop);
+        std::shared_ptr<act::del_unit_actor_t> gone = act::make_del_unit_actor_order(uint32_t(item->serial));
+        act::set_subjects(*gone, uint32_t(unit.serial), 0);
+        orders.push_back(gone);
+        std::vector<act::voice_entry_t> no_voices;
+        act::push_se_speak(orders, unit, nullptr, unit, "sb050", no_voices);
+        push_item_line(orders, unit, 9, item->display_name());
+    }
+    for (const auto& item : under.left)
+        push_item_line(orders, unit, 114, item->display_name());
+    return under.blocked;
 }
 
 int32_t unit_wait_counter(unit::unit_t& unit)

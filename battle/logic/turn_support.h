@@ -1,6 +1,6 @@
 // Small rules around every action of a turn: where all units stood (to find afterwards the units
 // that moved), the facing from which a unit can use an action on a target (reactions turn to
-// it), and the countdown of the floor's two timed modifiers (alert and anacoustic) at the end of
+// it), the items a unit picks up on the cell it came onto, and the countdown of the floor's two timed modifiers (alert and anacoustic) at the end of
 // a turn.
 //
 // Game thread only. Snapshots hold weak references: a unit that left is skipped.
@@ -50,6 +50,12 @@ struct facing_search_t {
 };
 facing_search_t find_facing_for_action(const unit::unit_t& unit, const unit::unit_t& target,
                                        const info::skillinf_t* record, bool skip_check);
+
+// The unit came onto a new cell: the battle takes the items there into the bag, and each one
+// picked up pops, leaves the field with the pickup sound and its log line; each one left gets a
+// line of its own. True when another floor object there blocked the pickup (the turn then
+// leaves that cell to the battle's phase steps).
+bool pick_up_items_at_turn(act::order_list_t& orders, unit::unit_t& unit);
 
 // The unit controller's wait counter; a unit without a kind-28 passive keeps none (a non-zero
 // counter reads 0 from then on).

@@ -218,6 +218,22 @@ public:
     std::shared_ptr<unit::litem_t> add_item(const info::unitinf_t& record, stratum::grid_point_t cell, int32_t mode,
                                             const data::item_t& entry);
 
+    // Takes a floor item into the party's bag: -1 (nothing changes) for a worn piece or an item
+    // the bag refuses, else its index in the bag; the item then leaves the cell index. Telling
+    // the view is the caller's.
+    int32_t take_floor_item(const unit::litem_t& item);
+    // The items under a unit that came onto a new cell, taken into the bag (the skip input
+    // leaves them all). Any other floor object there that is not marked never-treated blocks
+    // the pickup: nothing is taken and blocked is set, leaving the cell to the phase steps. A
+    // cell with items is looked at once: it becomes last_player_cell, and the same cell again
+    // takes nothing.
+    struct items_under_t {
+        std::vector<std::shared_ptr<unit::litem_t>> picked;
+        std::vector<std::shared_ptr<unit::litem_t>> left;
+        bool blocked = false;
+    };
+    items_under_t pick_up_items_under(const unit::unit_t& unit);
+
     // ---- new units ----
     // An enemy spawned on the floor: level by the depth and the difficulty (level INT_MIN: the
     // depth), side byte by strength, seeds rotated by the cell. Entered into the registry and
@@ -359,6 +375,10 @@ public:
 
     int32_t acknowledged_turns[2] = {0, 0};
     int32_t pc_turns = 1, ex_turns = 0, en_turns = 1, tw_turns = 0;
+    // Set by the turn whose player step came onto floor objects that the phase steps treat
+    // (a trap, a stop): the others have not had their turn yet, and the counter that lets them
+    // is left behind; the main object takes it when it counts the turn.
+    bool turn_cut_by_objects = false;
     bool turn_flag_1 = true, turn_flag_2 = true;
     // Pending decisions of waiting units run once in the battle's first round; a restore sets it
     // again when the enemies have not had their first turn yet (en_turns == 1).
@@ -439,13 +459,12 @@ public:
     };
     turn_floor_t turn_floor;
     // Whether new enemies spawn at the turn's end; the battle's HP drain switch and mode (mode 2
-    // never drains); the step counter of the party's satiety; the cell of the last pickup; the two
-    // flags of a finished step. (The regeneration block is the battle state's state_word_1.)
+    // never drains); the step counter of the party's satiety; the two flags of a finished step.
+    // (The cell of the last pickup is last_player_cell.) (The regeneration block is the battle state's state_word_1.)
     bool spawning = true;
     bool drain_switch = false;
     int32_t battle_mode = 0;
     int32_t satiety_steps = 0;
-    int32_t last_pickup_cell = -1;
     bool step_flags[2] = {false, false};
     // What the markers show: a mode (0 none, 1 blind) and the ids of the marked objects.
     struct marker_state_t {

@@ -1,10 +1,13 @@
-// Floor objects of the battle: traps and other fixed objects put on the floor.
+// Floor objects of the battle: traps and other fixed objects put on the floor, and items taken
+// off it into the party's bag.
 #include <climits>
 #include <cstring>
 
 #include "battle/system/system.h"
 #include "data/dungeon_record.h"
+#include "data/game_state.h"
 #include "data/info_records.h"
+#include "data/item_container.h"
 
 namespace tovel::battle {
 
@@ -98,6 +101,56 @@ std::shared_ptr<unit::litem_t> system_t::add_item(const info::unitinf_t& record,
     if (placement_hooks.object_added)
         placement_hooks.object_added(item, nullptr);
     return item;
+}
+
+int32_t system_t::take_floor_item(const unit::litem_t& item)
+{
+    const data::item_container_t& bag = data::bag().ensure_decoded();
+    const bool worn = (item.item.flags & 1) != 0 && item.item.owner != 0;
+    if (worn || bag.can_add(item.item) != 0)
+        return -1;
+    data::item_container_t& edited = data::bag().edit();
+    const data::item_t* added = edited.add_or_stack(item.item);
+    if (!added)
+        return -1;
+    cell_index.erase_serial(item.serial);
+    drop_object_cells();
+    return int32_t(added - edited.begin());
+}
+
+system_t::items_under_t system_t::pick_up_items_under(const unit::unit_t& unit)
+{
+    items_under_t out;
+    std::vector<std::shared_ptr<unit::litem_t>> items;
+    bool other = false;
+    cell_index.any_in_area_if(unit.rect(), [&](const std::shared_ptr<unit::object_t>& object) {
+        if (auto item = std::dynamic_pointer_cast<unit::litem_t>(object)) {
+            items.push_back(std::move(item));
+            return false;
+        }
+        if (object && object->data && (record_byte(*object->data, trap_flags_offset) & 0x08) != 0)
+            return false;
+        other = true;
+        return true;
+    });
+    if (other) {
+        out.blocked = true;
+        return out;
+    }
+    if (items.empty())
+        return out;
+    const int32_t cell = cell_number(unit.x, unit.z);
+    if (cell == last_player_cell)
+        return out;
+    last_player_cell = cell;
+    const bool skip = core::is_skip_input_down();
+    for (const auto& item : items) {
+        if (!skip && take_floor_item(*item) >= 0)
+            out.picked.push_back(item);
+        else
+            out.left.push_back(item);
+    }
+    return out;
 }
 
 } // namespace tovel::battle

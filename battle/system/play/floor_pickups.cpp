@@ -112,17 +112,12 @@ main_t::step_result_t main_t::pick_up_item(const std::shared_ptr<unit::litem_t>&
                                            message_batch_t& batch)
 {
     step_result_t result;
-    data::item_container_t& bag = data::bag().ensure_decoded();
-    const bool worn = (item->item.flags & 1) != 0 && item->item.owner != 0;
-    if (worn || bag.can_add(item->item) != 0)
+    const int32_t index = system->take_floor_item(*item);
+    if (index < 0)
         return result;
-    data::item_t* added = data::bag().edit().add_or_stack(item->item);
-    if (added)
-        result.index = int32_t(added - data::bag().edit().begin());
+    result.index = index;
     if (system->view_ref)
         system->view_ref->get_shared_state()->push(system->view_ref->remove_actor(Interface::UNIT_ID(item->serial)));
-    system->cell_index.erase_serial(item->serial);
-    system->drop_object_cells();
     play_se(*system, L"sb050");
     note("picked up " + id_text(item->item.id) + " at " + std::to_string(result.index));
     batch.lines.clear();

@@ -6,6 +6,7 @@
 // ran raises both turn counters, so that the battle is not ready until the phase steps settled it.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "battle/act/orders.h"
 #include "battle/act/play/execute.h"
@@ -40,7 +41,10 @@ void present(system_t& battle, const act::order_list_t& orders)
 void turn_ran(system_t& battle)
 {
     ++battle.pc_turns;
-    ++battle.en_turns;
+    // A step onto a trap or a stop: the others take their turn once the phase steps have
+    // treated what lies there.
+    if (!std::exchange(battle.turn_cut_by_objects, false))
+        ++battle.en_turns;
 }
 
 void speed_up(system_t& battle)
