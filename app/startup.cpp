@@ -167,6 +167,7 @@ void shutdown(bool gdiplus_started)
     if (gdiplus_started)
         GdiplusShutdown();
     StopGameInput();
+    DropKeptToplevelBackdropFrame();
     D3D_ReleaseApplication();
     StopSound();
     CoUninitialize();
@@ -324,6 +325,7 @@ void StopWindowAndDevice()
     ReleaseFpsOverlay();
     ReleaseAllFonts();
     RemoveEffectHost();
+    DropKeptToplevelBackdropFrame();
     D3D_ReleaseApplication();
 }
 

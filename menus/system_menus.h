@@ -24,7 +24,8 @@ void CopySaveLocations();
 int ToplevelMenuCount();
 // Keeps the finished picture of this frame (the frame step calls it before presenting while no
 // top-level menu is open): a top-level layer that opens later freezes and blurs that picture, as
-// a presented back buffer holds nothing defined. DropKeptToplevelBackdropFrame forgets it (tests).
+// a presented back buffer holds nothing defined. DropKeptToplevelBackdropFrame lets it go (the
+// game's end, before the device goes).
 void KeepFrameForToplevelBackdrop();
 void DropKeptToplevelBackdropFrame();
 // Marks a picture as seen in the picture gallery (the flags are saved when save is set).

@@ -57,10 +57,12 @@ struct kept_frame_t {
     }
 };
 
+// Never destroyed: a texture let go among the program's last destructors would reach a device
+// already torn down; the game lets it go before the device (DropKeptToplevelBackdropFrame).
 kept_frame_t& kept_frame()
 {
-    static kept_frame_t kept;
-    return kept;
+    static auto* kept = new kept_frame_t;
+    return *kept;
 }
 
 } // namespace
