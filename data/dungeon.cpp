@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "data/btConfig.h"
+#include "data/tuning.h"
 
 namespace tovel::data {
 
@@ -123,14 +123,12 @@ namespace tovel::info {
 
 void floor_rates_policy::operator()(floorinf_t* first, floorinf_t* last) const
 {
-    // A missing entry 100 disables the cap, as does the default 0 (slot -1).
-    if (!config::btConfig().entry(100))
-        return;
-    int32_t slot = config::get_int(100, 0) - 1;
+    // Slot 0 (also when the table lacks it) disables the cap.
+    int32_t slot = tuning::floor_rate_slot() - 1;
     if (slot < 0 || slot > 15)
         return;
-    float cap_plain = float(config::get_float(101, 1.0));
-    float cap_flagged = float(config::get_float(102, 1.0));
+    float cap_plain = float(tuning::floor_rate_cap_plain());
+    float cap_flagged = float(tuning::floor_rate_cap_flagged());
     for (floorinf_t* f = first; f != last; ++f) {
         if (!(f->rate_flags & 0x03))
             continue;

@@ -6,12 +6,12 @@
 #include <climits>
 #include <cmath>
 
-#include "data/btConfig.h"
 #include "data/dungeon.h"
 #include "data/game_state.h"
 #include "data/info_rules.h"
 #include "data/numeric.h"
 #include "data/script_hooks.h"
+#include "data/tuning.h"
 
 extern "C" {
 #include <lua.h>
@@ -96,19 +96,19 @@ void compute_level_stats(int32_t level, level_stats_options_t options, const inf
         grown(level);
         return;
     }
-    int32_t d = config::get_int(121, 0);
+    int32_t d = tuning::mutant_level_offset();
     bool shifted = options.bonus || (options.relative && !options.reverse);
     grown(shifted ? level + d : level);
     if (options.relative && options.reverse)
         level -= d;
-    out[0] *= double(level) / 100.0 * config::get_float(123, 1.0) + 1.0;
+    out[0] *= double(level) / 100.0 * tuning::level_stat_factor() + 1.0;
 }
 
 const std::vector<int32_t>& level_value_table()
 {
     if (!g_level_values_built) {
         g_level_values_built = true;
-        int32_t top = config::get_int_clamped(10, 99, 1, 0x7FFF);
+        int32_t top = tuning::level_series_top();
         g_level_values.assign(size_t(top) + 1, 0);
         for (int32_t l = 1; l <= top; ++l)
             g_level_values[size_t(l)] = level_value(l);
@@ -137,7 +137,7 @@ int32_t item_base_price(const info::unitinf_t& record, const item_t* entry)
             price = saturate_to_int32(std::trunc((double(price) + level_value(entry->level)) / 10.0) * 10.0);
         int32_t n = append_count_marked(*entry);
         if (n > 0)
-            price = saturate_to_int32(std::trunc(price * std::pow(double(config::get_float(16, 1.0f)), n)));
+            price = saturate_to_int32(std::trunc(price * std::pow(tuning::append_price_factor(), n)));
     }
     return price;
 }
@@ -147,7 +147,7 @@ int32_t item_scaled_price(const info::unitinf_t& record, const item_t* entry)
     int32_t p = item_base_price(record, entry);
     if (p <= 0)
         return 0;
-    double m = (record.kind == 7 || record.kind == 8) ? config::get_float(14, 1.0) : config::get_float(15, 1.0);
+    double m = (record.kind == 7 || record.kind == 8) ? tuning::equipment_sale_factor() : tuning::item_sale_factor();
     return std::max(1, saturate_to_int32(std::trunc(p * m)));
 }
 
@@ -196,15 +196,11 @@ const weighted_id_t& weighted_random_pick(const random_words_t& generator, const
 int32_t choose_weighted_config_value(bool alternative, const random_words_t& generator)
 {
     std::vector<weighted_id_t> list;
-    int pairs = alternative ? 4 : 8;
-    uint32_t value_base = alternative ? 149 : 131, weight_base = alternative ? 148 : 130;
-    for (int k = 0; k < pairs; ++k) {
-        if (!config::btConfig().entry(value_base + 2 * k))
-            continue;
-        int32_t v = config::get_int(value_base + 2 * k, 0);
+    for (int32_t k = 0; k < tuning::carried_item_pairs(alternative); ++k) {
+        const int32_t v = tuning::carried_item_id(alternative, k);
         if (v == 0)
             continue;
-        list.push_back({double(config::get_float(weight_base + 2 * k, 0.0f)), v});
+        list.push_back({tuning::carried_item_weight(alternative, k), v});
     }
     if (list.empty())
         return 0;
@@ -247,8 +243,8 @@ bool roll_with_streak(streak_state_t& state, double p, const random_words_t& gen
 
 bool roll_decaying_chance(int32_t n, const random_words_t& generator, double x)
 {
-    double y0 = config::get_float(126, 12.0f), y1 = config::get_float(127, 6.0f);
-    double x0 = config::get_int(124, 1), x1 = config::get_int(125, 55);
+    double y0 = tuning::decay_y0(), y1 = tuning::decay_y1();
+    double x0 = tuning::decay_x0(), x1 = tuning::decay_x1();
     double t = x0 == x1 ? 1.0 : (x - x0) / (x1 - x0);
     double y = y0 == y1 ? y0 : y0 + (y1 - y0) * t;
     y = std::clamp(y, std::min(y0, y1), std::max(y0, y1));
@@ -464,7 +460,7 @@ double valet_stats_with_passives(int32_t id, int32_t level, int32_t rank, double
 
 int32_t config3_capped_count(const party_condition_t& record)
 {
-    return std::clamp(record.satiety, 0, std::max(0, config::get_int(3, 1)));
+    return std::clamp(record.satiety, 0, std::max(0, tuning::satiety_base()));
 }
 
 int placeholder_two_zeros(lua_State* L)

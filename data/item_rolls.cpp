@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "data/btConfig.h"
 #include "data/drops.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/numeric.h"
 #include "data/passives.h"
+#include "data/tuning.h"
 #include "data/utilities.h"
 #include "foundation/platform/random.h"
 
@@ -269,8 +269,8 @@ void roll_item_appends(item_t& item, const info::floorinf_t& floor, item_generat
                 add_append(item, 1);
         }
         int32_t n = passives + append_count(item);
-        double first = config::get_float(104, 1.0), last = config::get_float(106, 99.0);
-        double at_first = config::get_float(105, 0.0), at_last = config::get_float(107, 0.0);
+        double first = tuning::ramp_first_floor(), last = tuning::ramp_last_floor();
+        double at_first = tuning::ramp_bonus_first(), at_last = tuning::ramp_bonus_last();
         double t = last == first ? 1.0 : (floor.floor_level - first) / (last - first);
         double v = at_last == at_first ? at_first : at_first + (at_last - at_first) * t;
         int32_t delta = saturate_to_int32(round_half_even_generic(double(n) * v));
@@ -281,7 +281,7 @@ void roll_item_appends(item_t& item, const info::floorinf_t& floor, item_generat
             high += delta;
         int32_t value = low < high ? uniform_int_of(local, low, high) : low;
         double base = kind <= 8 ? item.info->item.bonus_base : 0.0;
-        int32_t cap = std::max(0, config::btConfig().size() > 10 ? config::get_int(10, 99) : 99);
+        int32_t cap = std::max(0, tuning::refine_limit());
         int32_t level = saturate_to_int32(round_half_even_generic(double(value) - base));
         item.level = std::clamp(level, -cap, cap);
     }
@@ -309,7 +309,7 @@ bool settle_item_kind_state(item_t& item, item_generators_t& generators, int32_t
         else if (item.info && item.info->appraisal_sign < 0)
             known = false;
         else
-            known = bernoulli_of(generators.g[3], config::get_float(item.is_equipment() ? 38 : 39, 0.0));
+            known = bernoulli_of(generators.g[3], tuning::identify_chance(item.is_equipment()));
         if (item.id != 0) {
             dungeon_record_t& record = dungeon_record();
             record.ensure_decoded().kind_states.edit()[item.id] = kind_state_t{uint8_t(known ? 2 : 1), 0};

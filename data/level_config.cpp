@@ -2,28 +2,28 @@
 #include <cmath>
 #include <limits>
 
-#include "data/btConfig.h"
 #include "data/level.h"
 #include "data/numeric.h"
+#include "data/tuning.h"
 
 namespace tovel::data {
 
 int32_t level_cap(int32_t category)
 {
     switch (category) {
-    case 0: return config::get_int(6, 100);
+    case 0: return tuning::player_level_cap();
     case 2: return 0x7FFF;
-    default: return config::get_int(8, 100);
+    default: return tuning::level_record_cap();
     }
 }
 
 int32_t level_value(int32_t level)
 {
-    const int32_t base = config::get_int(13, 100);
-    const double ratio = config::get_float(12, 1.0);
-    const int32_t cap = config::get_int(11, 999999);
+    const int32_t base = tuning::level_series_step();
+    const double ratio = tuning::level_series_ratio();
+    const int32_t cap = tuning::level_series_top_value();
     // The top level bounds a loop: a stored value past any level is clamped, not trusted.
-    const int32_t top = config::get_int_clamped(10, 99, 1, 0x7FFF);
+    const int32_t top = tuning::level_series_top();
     if (level <= 0)
         return 0;
     if (level >= top)

@@ -6,9 +6,9 @@
 #include <climits>
 #include <mutex>
 
-#include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/info_rules.h"
+#include "data/tuning.h"
 
 namespace tovel::data {
 
@@ -40,9 +40,6 @@ void raise_best_exp(int32_t id, int32_t exp)
 }
 
 int32_t money_now() { return signed_value_at(money); }
-
-// btConfig entry, or the default when it is missing.
-bool config_present(uint32_t index) { return config::btConfig().entry(index) != nullptr; }
 
 } // namespace
 
@@ -150,7 +147,7 @@ int32_t valet_max_level()
 {
     static std::once_flag once;
     static int32_t value = 99;
-    std::call_once(once, [] { value = config::get_int(7, config::get_int(8, 99)); });
+    std::call_once(once, [] { value = tuning::valet_level_cap(); });
     return value;
 }
 
@@ -339,9 +336,7 @@ bool set_valet_condition(int32_t id, double value)
 
 int32_t youkon_limit()
 {
-    if (!config_present(189))
-        return 999;
-    return std::max(0, config::get_int(189, 999));
+    return std::max(0, tuning::youkon_pool_limit());
 }
 
 int32_t set_youkon(int32_t value)
@@ -373,7 +368,7 @@ const int32_t* valet_youkon_fields(int32_t id)
 
 int32_t valet_youkon_limit(const valet_record_t& record, int32_t field)
 {
-    int32_t total = config::get_int(190, 50);
+    int32_t total = tuning::valet_youkon_total();
     if (field == 4)
         return total;
     if (field < 0 || field > 3)
@@ -394,9 +389,9 @@ int32_t youkon_cost(const valet_record_t& record, int32_t field, int32_t target)
     int32_t current = record.youkon[field];
     int32_t t = std::max(0, std::min(target, valet_youkon_limit(record, field)));
     int32_t diff = t - current;
-    if (diff < 1 || !config_present(191))
+    if (diff < 1)
         return 0;
-    int64_t cost = int64_t(config::get_int(191, 0)) * diff;
+    int64_t cost = int64_t(tuning::youkon_point_price()) * diff;
     return int32_t(std::clamp<int64_t>(cost, 0, INT32_MAX));
 }
 
@@ -427,24 +422,20 @@ int32_t set_valet_youkon(int32_t id, int32_t field, int32_t value)
 
 // Youriki.
 
-namespace {
-int32_t rank_count() { return config_present(200) ? config::get_int(200, 0) : 0; }
-} // namespace
-
 int32_t youriki_limit()
 {
-    int32_t ranks = rank_count();
+    int32_t ranks = tuning::youriki_rank_count();
     int32_t best = 0;
     for (int32_t r = 1; r <= ranks && r <= 1000; ++r)
-        best = std::max(best, config::get_int(uint32_t(199 + 2 * r), 0));
+        best = std::max(best, tuning::youriki_rank_requirement(r));
     return ranks < 1 ? 0 : best;
 }
 
 int32_t youriki_rank_skill(int32_t rank)
 {
-    if (rank < 1 || rank > rank_count())
+    if (rank < 1 || rank > tuning::youriki_rank_count())
         return 0;
-    return config::get_int(uint32_t(199 + 2 * rank), 0);
+    return tuning::youriki_rank_requirement(rank);
 }
 
 int32_t valet_youriki(int32_t id) { return id == 0 ? 0 : map_value(valet_youriki_map(), id); }
@@ -467,9 +458,7 @@ int32_t youriki_rank_limit(int32_t id)
     for (const info::master_entry_t& e : m->entries)
         if (e.skill_id != 0)
             b = std::max(b, e.from == 0x7FFF ? int32_t(e.to) : 32767);
-    if (!config_present(200))
-        return 0;
-    return std::min(b, rank_count());
+    return std::min(b, tuning::youriki_rank_count());
 }
 
 int32_t valet_youriki_rank(int32_t id) { return id == 0 ? 0 : map_value(youriki_rank_map(), id); }
@@ -492,12 +481,12 @@ rank_check_t youriki_rank_check(int32_t id, int32_t current, int32_t wanted)
 {
     rank_check_t c;
     c.target = std::clamp(wanted, 0, std::max(0, youriki_rank_limit(id)));
-    c.requirement = config::get_int(uint32_t(2 * c.target + 199), 0);
+    c.requirement = tuning::youriki_rank_requirement(c.target);
     c.state = current == c.target ? 0 : wanted == c.target ? 1 : -1;
     if (current + 1 <= c.target) {
         int64_t cost = 0;
         for (int32_t k = current + 1; k <= c.target; ++k)
-            cost += config::get_int(uint32_t(2 * k + 200), 0);
+            cost += tuning::youriki_rank_price(k);
         c.cost = int32_t(std::clamp<int64_t>(cost, INT32_MIN, INT32_MAX));
     }
     if (c.state != 0 && (money_now() < c.cost || valet_youriki(id) < c.requirement))
