@@ -15,11 +15,9 @@
 #include "battle/logic/rules_state.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
-#include "battle/unit/low_hp.h"
 #include "battle/unit/names.h"
 #include "battle/unit/player.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/deviltry.h"
 #include "data/drops.h"
 #include "data/dungeon_record.h"
@@ -27,6 +25,7 @@
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/level.h"
+#include "data/tuning.h"
 #include "data/valets.h"
 
 namespace tovel::battle::logic {
@@ -143,7 +142,7 @@ double capture_chance(const info::captureinf_t& record, int32_t count, bool alre
         p = std::clamp(p, std::min(a, b), std::max(a, b));
     }
     const double r = std::clamp(hp / std::max(1.0, max_hp), 0.0, 1.0);
-    const double d = unit::low_hp_fraction();
+    const double d = tuning::low_hp_fraction();
     if (r > d) {
         double f = x1 + (x0 - x1) * (r - d) / std::max(1.0 - d, DBL_MIN);
         f = std::clamp(f, std::min(x0, x1), std::max(x0, x1));

@@ -7,10 +7,9 @@
 #include <cstdlib>
 
 #include "battle/unit/hug.h"
-#include "battle/unit/low_hp.h"
 #include "battle/unit/unit_host.h"
-#include "data/btConfig.h"
 #include "data/info_records.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::unit {
 
@@ -156,15 +155,13 @@ double unit_t::effective_hp() const
     return std::min(h, max_hp());
 }
 
-double low_hp_fraction() { return config::get_float(26, 0.2); }
-
 bool unit_t::is_hp_low() const
 {
     if (hp() < 1.0)
         return true;
     const double m = std::max(1.0, max_hp());
     const double h = clamp_to_hp(m);
-    return h / m <= low_hp_fraction();
+    return h / m <= tuning::low_hp_fraction();
 }
 
 bool unit_t::set_data(const info::unitinf_t* record, bool, bool hidden_flag, int32_t)
@@ -259,7 +256,7 @@ std::shared_ptr<int32_t> unit_t::acquire_reveal_token()
 
 int32_t unit_t::take_general_units()
 {
-    const int32_t a = config::get_int(117, 10000);
+    const int32_t a = tuning::hp_accumulator_unit();
     if (a <= 0)
         return 0;
     const int64_t g = general;

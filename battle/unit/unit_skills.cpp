@@ -6,11 +6,10 @@
 
 #include "battle/logic/range_reach.h"
 #include "battle/unit/unit.h"
-#include "battle/unit/low_hp.h"
 #include "battle/unit/unit_host.h"
-#include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/info_records.h"
+#include "data/tuning.h"
 #include "data/valets.h"
 
 namespace tovel::battle::unit {
@@ -212,7 +211,7 @@ void unit_t::compute_stats(stats_t& out) const
 double level_hp_scaled_value(const info::unitinf_t& unit, const level_hp_params_t& params, int32_t level, double hp,
                              double max_hp)
 {
-    const double t = low_hp_fraction();
+    const double t = tuning::low_hp_fraction();
     const double d = std::max(1.0 - t, std::numeric_limits<double>::min());
     const double r = std::clamp(hp / std::max(1.0, max_hp), 0.0, 1.0);
     const double low = params.low;
