@@ -8,7 +8,7 @@
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/unit.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 
 namespace tovel::Interface {
 
@@ -95,9 +95,9 @@ bool volume_of_unit(const interface_t& facade, rs_volume_t& out, UNIT_ID unit)
         w = std::isnan(record->width) ? 5.0f : record->width;
         h = std::isnan(record->height) ? 1.0f : record->height;
         if (flags & 0x0400)
-            s = float(config::get_float(120, 1.0));
+            s = float(tuning::large_unit_scale(false));
         else if (flags & 0x000C)
-            s = float(config::get_float(119, 1.0));
+            s = float(tuning::large_unit_scale(true));
     }
     out.width = s * volume_k1() * w;
     out.height = s * volume_k2() * h;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
 #include "puppet/puppet.h"
@@ -40,9 +40,9 @@ const hold_tuning_t& hold_tuning()
     auto& cached = cached_tuning();
     if (!cached) {
         hold_tuning_t t;
-        t.lift = config::get_float(235, 0.3);
-        t.put_down = config::get_float(236, 0.3);
-        t.pivot = -static_cast<float>(config::get_float(237, 0.0));
+        t.lift = tuning::hold_lift_seconds();
+        t.put_down = tuning::hold_put_down_seconds();
+        t.pivot = -static_cast<float>(tuning::hold_pivot_height());
         cached = t;
     }
     return *cached;

@@ -11,7 +11,7 @@
 #include "battle/actor/side_services.h"
 #include "battle/actor/singly.h"
 #include "battle/hud/interface.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "engine/core/core.h"
 #include "engine/core/rendered_camera.h"
 #include "engine/node/containers.h"
@@ -41,7 +41,7 @@ float user_height_factor(const effect_user_t& user)
 {
     if (const actorinf_t* r = find_actorinf(user.data_id))
         return r->height;
-    return float(config::get_float(77, 1.0));
+    return float(tuning::default_user_height());
 }
 
 segment_t one_segment(const effectinf_t& r, const effect_user_t& user, std::uint32_t direction, grid_float_t c,
@@ -455,9 +455,9 @@ fly_temari_t::fly_temari_t(core::core_t* core_, core::has_3d_t* layer3d, const E
     arc = parabola_through(xs, ys);
     float k = 1.0f;
     if (user_flags & 0x000C)
-        k = float(config::get_float(119, 1.0));
+        k = float(tuning::large_unit_scale(true));
     else if (user_flags & 0x0C00)
-        k = float(config::get_float(120, 1.0));
+        k = float(tuning::large_unit_scale(false));
     puppet = make_puppet(layer3d, 'M', wide_text_t(L"..\\MESH\\ENEMY\\CH490ZASHIKIW_WEAPON"), r.scale * k, 1, false);
     if (puppet && *puppet) {
         puppet->get()->base_position[0] = position.x;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "battle/floor/floor.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "foundation/log/debug_log.h"
 
 namespace tovel::stratum {
@@ -112,8 +112,8 @@ void plain_floor_size(const xorshift128_t& seed, int32_t mode, uint32_t key, int
         return;
     }
     if (mode == 2) {
-        int32_t h_lo = config::get_int(90, 10), h_hi = config::get_int(92, 20);
-        int32_t w_lo = config::get_int(89, 10), w_hi = config::get_int(91, 20);
+        int32_t h_lo = tuning::floor_height_min(), h_hi = tuning::floor_height_max();
+        int32_t w_lo = tuning::floor_width_min(), w_hi = tuning::floor_width_max();
         ordered_tuning(h_lo, h_hi, 90, 92);
         ordered_tuning(w_lo, w_hi, 89, 91);
         xorshift128_t copy = seed;

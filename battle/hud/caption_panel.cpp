@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "ui/widget/font_text.h"
 #include "ui/widget/image_tables.h"
 #include "ui/widget/primitives.h"
@@ -59,7 +59,7 @@ void caption_drawer_t::build(const entry_t& entry)
         return lines[i];
     };
     if (wide) {
-        auto first = line(0, 640.0f * config::get_float_l(0, 0.0f), 25, 0);
+        auto first = line(0, 640.0f * tuning::wide_caption_x_share(), 25, 0);
         if (!(first->text() == entry.line0))
             first->set_text(entry.line0);
         auto second = line(1, 448.0f, 18, 1);

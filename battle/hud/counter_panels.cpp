@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "engine/core/core.h"
 #include "ui/widget/image_box.h"
 #include "ui/widget/image_text.h"
@@ -143,7 +143,7 @@ floor_drawer_t::floor_drawer_t(core::core_t* core_, std::int32_t floor_, bool sh
     : widgets_drawer_t(core_, hud_order::panels), floor(std::max(1, floor_))
 {
     frame = push_child(children, std::make_shared<widget::image_box_t>(1105, widget::vector2_t{0, 0}, 1.0f, 0.0));
-    const float x = config::get_float_l(1, -38.0f);
+    const float x = tuning::floor_number_x();
     number = push_child(children, std::make_shared<widget::image_text_t>(6, widget::vector2_t{x, 24}, 0.0, 1.0f));
     number->set_align(1, 1);
     set_bone(1280.0f, 50.0f);

@@ -14,7 +14,7 @@
 #include "battle/hud/popups.h"
 #include "battle/hud/view_services.h"
 #include "battle/hud/waits.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
 
@@ -148,7 +148,7 @@ node_ptr interface_t::set_tp(UNIT_ID unit, std::int32_t p, std::int32_t q, bool 
                                                       // The actor shows low satiety (keyed state 3) at or below the
                                                       // configured share of 100.
                                                       const bool low =
-                                                          p <= std::int32_t(100.0f * float(config::get_float(27, 0.0)));
+                                                          p <= std::int32_t(100.0f * float(tuning::low_satiety_share()));
                                                       if (auto actor = find_actor_by_unit(v, unit))
                                                           actor->set_state_motion(3, low, flag);
                                                   }),

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "battle/hud/hud.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "engine/core/core.h"
 #include "ui/widget/image_box.h"
 
@@ -25,10 +25,10 @@ miasma_t::miasma_t(core::core_t* core)
 
 void miasma_t::set_level(std::uint32_t level, bool immediate)
 {
-    const std::int32_t n = config::get_int(53, 0);
+    const std::int32_t n = tuning::warning_level_count();
     const std::uint32_t last = std::uint32_t(std::max(n - 1, 0));
     const std::uint32_t k = std::min(level, last);
-    const double value = config::get_float(55 + 3 * k, 0.0);
+    const double value = tuning::miasma_opacity(std::int32_t(k));
     opacity.set(std::int32_t(value * 255.0), immediate);
     changing = true;
     if (immediate)

@@ -8,8 +8,8 @@
 #include "battle/actor/actor_info.h"
 #include "battle/actor/overlay_place.h"
 #include "battle/floor/grid_types.h"
-#include "data/btConfig.h"
 #include "data/info_records.h"
+#include "data/tuning.h"
 #include "engine/core/core.h"
 #include "engine/core/rendered_camera.h"
 #include "input_audio/sound/sound_play.h"
@@ -85,7 +85,7 @@ void shape_ex::set_alpha(double alpha) { puppet->set_alpha(alpha); }
 
 float shape_ex_factor(const actorinf_t& record)
 {
-    return record.scale * record.picture_scale * float(screen_fit().scale) * float(config::get_float(82, 0.5));
+    return record.scale * record.picture_scale * float(screen_fit().scale) * float(tuning::hud_puppet_scale());
 }
 
 std::shared_ptr<shape_ex> make_shape_ex(core::core_t* core, const actorinf_t& record)

@@ -13,8 +13,8 @@
 #include "battle/floor/rogue_map.h"
 #include "battle/hud/scope.h"
 #include "battle/hud/view.h"
-#include "data/btConfig.h"
 #include "data/numeric.h"
+#include "data/tuning.h"
 #include "engine/graphic/device_link.h"
 #include "engine/graphic/file_texture.h"
 #include "engine/graphic/guards.h"
@@ -89,9 +89,9 @@ radar_t::radar_t(implement_t* owner_) : owner(owner_)
 {
     draw::node_t::order = hud_order::radar;
     draw::node_t::sub_order = 1.0f;
-    normal_cell_size = float(config::get_float(73, 5.0));
-    whole_fraction = float(config::get_float(74, 0.75));
-    largest_cell_size = float(config::get_float(75, 8.0));
+    normal_cell_size = float(tuning::radar_cell_size());
+    whole_fraction = float(tuning::radar_whole_fraction());
+    largest_cell_size = float(tuning::radar_largest_cell_size());
     icons = std::make_shared<graphic::file_texture_t>(CreateFileName(ReadFolderTable, 17, L"battle\\radar"), 1);
 }
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "battle/actor/actor_info.h"
-#include "data/btConfig.h"
 #include "data/deviltry.h"
+#include "data/tuning.h"
 #include "ui/widget/image_box.h"
 #include "ui/widget/image_text.h"
 #include "ui/widget/primitives.h"
@@ -77,7 +77,7 @@ bool base_hp_drawer_t::set_hp(double current, double maximum_hp, bool immediate)
 
 std::uint32_t base_hp_drawer_t::hp_colour() const
 {
-    const float r = float(config::get_float(26, 0.0));
+    const float r = float(tuning::hud_hp_warning_fraction());
     const float share = float(std::trunc(hp.shown)) / float(std::max(1, maximum));
     return r > share ? layout->warning : layout->normal;
 }
@@ -314,7 +314,7 @@ dp_drawer_t::dp_drawer_t(core::core_t* core_, double alpha_, std::int32_t maximu
 {
     alpha = alpha_;
     capacity = maximum / 3;
-    percent_base = config::get_int(42, 100);
+    percent_base = tuning::dp_percent_base();
     background = push_child(children, std::make_shared<widget::image_box_t>(1107, widget::vector2_t{0, 0}, 1.0f, 1.0));
     for (int i = 0; i < 3; ++i) {
         auto& layer = layers[i];

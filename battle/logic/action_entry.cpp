@@ -16,10 +16,10 @@
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
-#include "data/btConfig.h"
 #include "data/game_state.h"
 #include "data/item_container.h"
 #include "data/passives.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -45,9 +45,7 @@ const info::skillinf_t& order_record(const act::action_t& order)
 
 double confusion_chance()
 {
-    if (config::btConfig().size() > 31)
-        return config::get_float(31, 0.5);
-    return 0.5;
+    return tuning::confused_action_chance();
 }
 
 action_modifiers_t pre_roll(unit::unit_t& user, const action_context_t& context)
@@ -81,14 +79,14 @@ int32_t broken_item_count(int32_t n)
     xorshift32_t engine = stored;
     xorshift32_discard(stored, 1);
     store_rule_engine(rule_stream::weapon_break, stored);
-    if (!bernoulli_xorshift32(engine, config::get_float(230, 0.0)))
+    if (!bernoulli_xorshift32(engine, tuning::item_break_chance()))
         return 0;
     if (n == 1)
         return 1;
     std::vector<weighted_entry_t> table;
     double total = 0.0;
     for (int i = 0; i < 3; ++i) {
-        const double w = config::get_float(uint32_t(231 + i), 0.0);
+        const double w = tuning::item_break_weight(i + 1);
         if (w != 0.0) {
             table.push_back({w, i + 1});
             total += w;

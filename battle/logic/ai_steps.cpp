@@ -21,7 +21,7 @@
 #include "battle/unit/npc.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -46,7 +46,7 @@ stratum::grid_rect_t moved(const stratum::grid_rect_t& r, int d)
 // Confusion, once the step is confused: the direction the unit goes, -1 when it stays.
 int confused_direction(unit::unit_t& unit, int dir)
 {
-    if (stream_chance(second_step_stream, config::get_float(33, 0.5)))
+    if (stream_chance(second_step_stream, tuning::confused_stay_chance()))
         return -1;
     const int d0 = rule_uniform_int(second_step_stream, 0, 7);
     for (int i = 0; i < 8; ++i) {
@@ -246,7 +246,7 @@ bool step_unit(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int3
 {
     int dir = direction;
     const bool confused =
-        !forced && unit.has_passive(info::passive::confusion) && stream_chance(first_step_stream, config::get_float(32, 0.5));
+        !forced && unit.has_passive(info::passive::confusion) && stream_chance(first_step_stream, tuning::confused_step_chance());
     if (confused) {
         dir = confused_direction(unit, dir);
         if (dir < 0)

@@ -17,11 +17,11 @@
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/dungeon_record.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/item_names.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -426,7 +426,7 @@ bool rolls_instant_kill(const attack_terms_t& a)
         return roll_on(rule_stream::kill, p);
     }
     if (bit(a.p1, 7))
-        return roll_on(rule_stream::kill, config::get_float(63, 0.0));
+        return roll_on(rule_stream::kill, tuning::effect_kill_chance());
     if (!a.phys)
         return false;
     bool named = false;
@@ -442,7 +442,7 @@ bool rolls_instant_kill(const attack_terms_t& a)
         for (const auto& [record, count] : a.query.collect_passives(info::passive::instant_kill)) {
             double p = passive_float(*record, size_t(32 + 4 * a.side));
             if (in.order_flag)
-                p *= config::get_float(64, 1.0);
+                p *= tuning::ordered_kill_factor();
             if (!(p > 0.0))
                 continue;
             for (int32_t i = 0; i < count && !kill; ++i)
@@ -469,7 +469,7 @@ double rate_x(const attack_terms_t& a, bool critical)
                     x += count_times(count, *record, 36);
     }
     if (bit(a.p2, 5) && a.race_id != 0 && du && a.race_id == unit_race(*du, true))
-        x += config::get_float(69, 0.0);
+        x += tuning::race_match_bonus();
     if (!in.lead && !in.source && au) {
         if (a.phys && !own_list_empty(*au))
             x += condition_linked_sum(*au, 63, a.side);
@@ -490,7 +490,7 @@ double rate_x(const attack_terms_t& a, bool critical)
         x += e.sum();
     }
     if (critical)
-        x += config::get_float(159, 0.0);
+        x += tuning::critical_factor_bonus();
     if (a.need37 != -1) {
         const double f = effect_float(a.effect, 60);
         x = f < 1.0 ? f * x : x + (f - 1.0);
@@ -654,7 +654,7 @@ attack_outcome_t compute_attack_damage(const attack_inputs_t& in)
     if (in.subject && in.effect_object && !kill && in.effect_object->critical_test(a.defender, out.special)) {
         critical = true;
         in.subject->hit_state = 3;
-        damage += config::get_float(160, 0.0);
+        damage += tuning::critical_damage_bonus();
     } else if (!a.ignores_defence) {
         damage -= 0.5 * stat_value(a.attacker, a.defender, 16, 0.0);
     }

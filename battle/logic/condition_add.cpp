@@ -18,11 +18,11 @@
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/dungeon_record.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/item_container.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -78,7 +78,7 @@ std::vector<size_t> wearable_weapons(const data::item_container_t& bag, const un
     std::vector<size_t> out;
     if (!unit.data)
         return out;
-    const int32_t floor = -config::get_int(10, 99);
+    const int32_t floor = -tuning::refine_limit();
     for (size_t i = 0; i < bag.entries.size(); ++i) {
         const data::item_t& item = bag.entries[i];
         if (item.is_equipment() && item.record_kind() == 7 && item.owner == unit.data->id && item.level > floor)

@@ -22,9 +22,9 @@
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/btText.h"
 #include "data/formulas.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -123,7 +123,7 @@ actor_shape_t actor_shape_for_conditions(const unit::unit_t& unit, bool shrunk, 
     if (unit.data)
         s.shape_id = unit.data->base_id == 0x21ffffff ? unit.data->id : unit.data->base_id;
     if (!disguised && large_group(unit))
-        s.scale_b = float(config::get_float(unit.friendly_side() ? 119 : 120, 1.0));
+        s.scale_b = float(tuning::large_unit_scale(unit.friendly_side() != 0));
     if (shrunk) {
         float smallest = std::numeric_limits<float>::max();
         const auto [first, last] = tables::btPassive.equal_range(cid::shrunk);

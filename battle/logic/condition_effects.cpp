@@ -15,11 +15,11 @@
 #include "battle/unit/names.h"
 #include "battle/unit/npc.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/btText.h"
 #include "data/formulas.h"
 #include "data/item.h"
 #include "data/passives.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -138,7 +138,7 @@ bool base_add_condition_t::lands(unit_snapshot_t& target, const info::conditioni
     if (t.is_player() &&
         ((condition_byte(c, 51) & 0x01) || (condition_byte(c, 50) & 0x88)) && c.id != cid::equipment_wear &&
         t.has_passive_id(c.id) &&
-        rule_roll_pair(rule_stream::condition_hit, config::get_float(40, 0.0), target.side_flag != 0))
+        rule_roll_pair(rule_stream::condition_hit, tuning::condition_repeat_resist_chance(), target.side_flag != 0))
         return false;
     const int32_t h = chance_test(target, c);
     if (h > 0)

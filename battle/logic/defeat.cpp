@@ -33,12 +33,12 @@
 #include "battle/unit/unit.h"
 #include "battle/unit/valet.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/drops.h"
 #include "data/dungeon_record.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/item.h"
+#include "data/tuning.h"
 #include "data/valets.h"
 
 namespace tovel::battle::logic {
@@ -114,7 +114,7 @@ void roll_treasure(system_t& battle, unit::unit_t& defeated, const act::reward_c
     const data::drop_candidates_t candidates = data::collect_drop_entries(battle.floor_info.depth, difficulty);
     std::vector<weighted_entry_t> entries;
     double total = 0.0;
-    const int32_t scale = config::get_int(165, 1);
+    const int32_t scale = tuning::treasure_kind6_weight();
     for (const data::weighted_id_t& c : candidates.entries) {
         const info::unitinf_t* record = tables::btUnit.find(c.id);
         if (!record || !bit(unit_record_byte(*record, 69), 3))
@@ -169,7 +169,7 @@ void exp_rate_bonus(double& accumulator, const unit::unit_t& unit)
 
 int32_t add_money(int64_t amount)
 {
-    const int64_t cap = config::get_int(9, 99999999);
+    const int64_t cap = tuning::money_cap();
     const int64_t old = std::max<int64_t>(0, data::signed_value_at(3));
     const int64_t now = std::clamp<int64_t>(old + amount, 0, std::max<int64_t>(cap, 0));
     if (now != data::signed_value_at(3))
@@ -191,7 +191,7 @@ void collect_carried_amount(unit::unit_t& defeated, const act::reward_callbacks_
 void grant_youriki_to(system_t& battle, int32_t companion_id, unit::unit_t& defeated, int32_t flag,
                       const act::reward_callbacks_t& callbacks)
 {
-    static const int32_t rolls = config::get_int(199, 1);
+    static const int32_t rolls = tuning::youriki_rolls();
     int32_t total = 0;
     for (int32_t i = 0; i < rolls; ++i) {
         const int32_t answer =
@@ -352,7 +352,7 @@ void on_unit_defeated(system_t& battle, unit::unit_t& defeated, unit::unit_t* ki
                 unit_class = 1;
             else if (battle.is_special_unit(defeated))
                 unit_class = 2;
-            const int32_t amount = battle.roll_reward(48 + unit_class);
+            const int32_t amount = battle.roll_reward(tuning::defeat_dp_entry(unit_class));
             if (amount != 0 && cb.points)
                 cb.points(amount);
         }
@@ -430,10 +430,10 @@ void grant_defeat_rewards(act::action_t& host, unit::unit_t* killer, int32_t kin
     battle->defeat_mark = true;
     act::reward_callbacks_t cb = act::make_defeat_step_callbacks(host, defeated);
     if (kind >= 2) {
-        const double exp = enemy_exp_value(defeated) * config::get_float(25, 1.0);
+        const double exp = enemy_exp_value(defeated) * tuning::defeat_exp_factor();
         distribute_exp(*battle, killer, defeated, cb.named_count, cb.level_result, exp);
         if (second_flag_byte(defeated) != 0 && !data::active_valets().ensure_decoded().empty()) {
-            const int32_t amount = battle->roll_reward(51);
+            const int32_t amount = battle->roll_reward(tuning::pipeline_dp_entry);
             if (amount >= 1)
                 show_dp_gain(host, amount);
         }

@@ -21,7 +21,7 @@
 #include "battle/unit/valet.h"
 #include "data/level.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "data/deviltry.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
@@ -136,9 +136,9 @@ double enemy_exp_value(const unit::unit_t& unit)
         v = std::floor(std::max(v, 1.0));
     const int32_t dungeon = battle_dungeon(unit.owner);
     if (dungeon == 0x25100008 || dungeon == 0x25100009)
-        v *= config::get_float(167, 1.0);
+        v *= tuning::first_dungeons_exp_factor();
     else if (dungeon == 0x2510000A)
-        v *= config::get_float(168, 1.0);
+        v *= tuning::third_dungeon_exp_factor();
     return v;
 }
 
@@ -191,10 +191,10 @@ void distribute_exp(system_t& battle, unit::unit_t* killer, unit::unit_t& defeat
         player_share = companion_share = reserve_share = std::max(1, int32_t(std::min(std::trunc(base), 2147483647.0)));
     } else {
         const uint8_t killer_side = killer ? first_flag_byte(*killer) : 0;
-        const double own = config::get_float(21, 0.5);
-        player_share = share_of((killer_side & 1) ? own : config::get_float(22, 0.5), base);
-        companion_share = share_of((killer_side & 2) ? own : config::get_float(23, 0.5), base);
-        reserve_share = share_of(config::get_float(24, 0.5), base);
+        const double own = tuning::killer_exp_share();
+        player_share = share_of((killer_side & 1) ? own : tuning::player_exp_share(), base);
+        companion_share = share_of((killer_side & 2) ? own : tuning::companion_exp_share(), base);
+        reserve_share = share_of(tuning::reserve_exp_share(), base);
     }
     std::shared_ptr<unit::player_unit_t> player = battle.get_player();
     if (player && player->hp() >= 1.0)
@@ -294,7 +294,7 @@ dp_drain_t drain_dp(system_t& battle)
         return result;
     const float cap = dp_cap();
     const float current = unit::party_gauge_raw();
-    const float next = std::clamp(current - float(config::get_float(70, 1.0)), 0.0f, std::max(cap, 0.0f));
+    const float next = std::clamp(current - float(tuning::dp_drain_per_turn()), 0.0f, std::max(cap, 0.0f));
     if (next != current)
         unit::set_party_gauge(next);
     result.dp = truncated_dp(next, cap);

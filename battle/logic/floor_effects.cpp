@@ -15,11 +15,11 @@
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/item_rolls.h"
 #include "data/passives.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -210,7 +210,7 @@ bool refine_t::compute(snapshot_list_t&)
         return false;
     data::item_t& item = data::bag().edit().entries[owned.front()];
     const data::item_t before = item;
-    const int32_t cap = config::get_int(10, 99);
+    const int32_t cap = tuning::refine_limit();
     const int64_t raised = int64_t(before.level) + added;
     const int32_t level = int32_t(std::min<int64_t>(cap, std::max<int64_t>(INT_MIN, raised)));
     item.level = level;

@@ -18,7 +18,6 @@
 #include "battle/unit/names.h"
 #include "battle/unit/player.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/drops.h"
 #include "data/dungeon.h"
 #include "data/dungeon_record.h"
@@ -27,6 +26,7 @@
 #include "data/info_records.h"
 #include "data/item_rolls.h"
 #include "data/passives.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -395,7 +395,7 @@ bool steal_t::steal_from_enemy(unit_snapshot_t& target, unit::enemy_unit_t& enem
     }
     if (!held) {
         data::dungeon_record().edit();
-        const double chance = config::get_float(99, 0.1);
+        const double chance = tuning::steal_drop_chance();
         xorshift32_t engine = load_rule_engine(rule_stream::stealing);
         const bool roll = bernoulli_xorshift32(engine, chance);
         store_rule_engine(rule_stream::stealing, engine);

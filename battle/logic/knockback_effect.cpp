@@ -24,7 +24,7 @@
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -267,14 +267,14 @@ int32_t knockback_ai_test(unit::unit_t& user, unit::unit_t& target, const info::
 
 int32_t collision_damage_amount(const unit::unit_t& x)
 {
-    int32_t entry = 67;
+    tuning::collider_t who = tuning::collider_t::other;
     if (x.is_player())
-        entry = 65;
+        who = tuning::collider_t::player;
     else if (x.friendly_side() & 0x02)
-        entry = 66;
+        who = tuning::collider_t::companion;
     else if (x.hostile_side() & 0x02)
-        entry = 68;
-    double damage = x.max_hp() * config::get_float(uint32_t(entry), 0.01);
+        who = tuning::collider_t::boss_side;
+    double damage = x.max_hp() * tuning::collision_damage_share(who);
     if (x.has_passive(info::passive::damage_taken_scale)) {
         double lo = 0.0, hi = 0.0;
         for (const auto& [p, n] : x.collect_passives(info::passive::damage_taken_scale)) {

@@ -11,8 +11,8 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/names.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/game_state.h"
+#include "data/tuning.h"
 #include "data/values.h"
 
 namespace tovel::battle::logic {
@@ -21,7 +21,7 @@ namespace {
 
 int32_t money_cap()
 {
-    return config::get_int(9, 99999999);
+    return tuning::money_cap();
 }
 
 int32_t party_money()

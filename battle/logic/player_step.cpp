@@ -23,7 +23,7 @@
 #include "battle/unit/player.h"
 #include "data/battle_message.h"
 #include "data/battle_record.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "data/game_state.h"
 
 namespace tovel::battle::logic {
@@ -35,7 +35,7 @@ step_hp_record_t new_step_hp_record()
 
 int32_t accumulator_units()
 {
-    return std::max(1, config::get_int(117, 10000));
+    return std::max(1, tuning::hp_accumulator_unit());
 }
 
 int32_t take_whole_hp(log_t& controller)
@@ -50,15 +50,15 @@ int32_t take_whole_hp(log_t& controller)
 
 int32_t accumulate_hp_drain(unit::unit_t& unit, double hp_base, double factor)
 {
-    const int32_t amount = int32_t(std::trunc(config::get_float(109, 0.05) * hp_base * -1000.0 * factor));
+    const int32_t amount = int32_t(std::trunc(tuning::hp_drain_factor() * hp_base * -1000.0 * factor));
     signed_accumulate(get_controller(unit).hp_accumulator, amount);
     return amount;
 }
 
 void accumulate_regeneration(unit::unit_t& unit, double hp_base)
 {
-    const double base = (double(config::get_int(114, 200)) - double(unit.level()) * config::get_float(115, 1.0)) *
-                        config::get_float(116, 0.5);
+    const double base = (double(tuning::regeneration_base()) - double(unit.level()) * tuning::regeneration_loss_per_level()) *
+                        tuning::regeneration_factor();
     double bonus = 1.0;
     for (const auto& [passive, count] : unit.collect_passives(92))
         if (passive && passive->value > 0.0f)
@@ -188,7 +188,7 @@ namespace {
 void hunger_step(unit::player_unit_t& player, act::order_list_t& orders, system_t& battle)
 {
     const system_t::turn_floor_t& floor = battle.turn_floor;
-    int32_t step = config::get_int(110, 20);
+    int32_t step = tuning::satiety_step();
     const auto add_passives = [&step](unit::unit_t& u) {
         for (const auto& [passive, count] : u.collect_passives(10))
             if (passive)
@@ -202,14 +202,14 @@ void hunger_step(unit::player_unit_t& player, act::order_list_t& orders, system_
     for (const auto& u : live)
         add_passives(*u);
     if (!live.empty())
-        step += config::get_int(111, 10);
+        step += tuning::satiety_step_with_company();
     add_passives(player);
     if (floor.hunger_rate)
-        step = std::max(floor.min_hunger_step, int32_t(std::trunc(double(step) * (1.0 + config::get_float(112, 0.0)))));
+        step = std::max(floor.min_hunger_step, int32_t(std::trunc(double(step) * (1.0 + tuning::hungry_floor_rate()))));
     if (floor.hunger_factor != 0.0)
         step = std::max(floor.min_hunger_step, int32_t(std::trunc((floor.hunger_factor + 1.0) * double(step))));
     battle.satiety_steps += step;
-    if (battle.satiety_steps < config::get_int(113, 200))
+    if (battle.satiety_steps < tuning::satiety_steps_per_point())
         return;
     battle.satiety_steps = 0;
     const int32_t before = unit::party_satiety();

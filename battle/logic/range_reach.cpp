@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "battle/logic/range_table.h"
-#include "data/btConfig.h"
 #include "data/info_records.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -49,8 +49,8 @@ int32_t unit_strike_reach(const std::vector<int32_t>& skill_ids, const info::uni
 {
     const uint8_t* u = bytes_of(&unit);
     if (u[75] & 2)
-        return config::get_int(187, 20);
-    int32_t r = config::get_int(185, 10);
+        return tuning::far_reach();
+    int32_t r = tuning::start_reach();
     std::set<std::tuple<int32_t, int, bool>> shapes;
     for (int32_t id : skill_ids) {
         const info::skillinf_t* skill = tables::btSkill.find(id);
@@ -67,7 +67,7 @@ int32_t unit_strike_reach(const std::vector<int32_t>& skill_ids, const info::uni
             continue;
         shapes.insert({base, range_variant_for(skill, sides), any_side});
     }
-    r = config::get_int(184, 3);
+    r = tuning::base_reach();
     const int32_t volume = unit.size;
     for (const auto& [base, variant, any_side] : shapes) {
         range_request_t request;
@@ -80,7 +80,7 @@ int32_t unit_strike_reach(const std::vector<int32_t>& skill_ids, const info::uni
         }
     }
     if (u[72] & 8)
-        r = clamped_add(r, config::get_int(186, 2));
+        r = clamped_add(r, tuning::extra_reach());
     return r;
 }
 

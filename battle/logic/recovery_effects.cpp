@@ -19,8 +19,8 @@
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/dungeon_record.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -309,7 +309,7 @@ bool repair_wanted(unit::unit_t& user, unit::unit_t& target, const info::skillin
     default:
         break;
     }
-    if (r > config::get_float(34, 0.9))
+    if (r > tuning::recovery_wanted_below())
         return false;
     if ((kind == 10 && has_recovery_modifier(effect, user, user)) ||
         (kind == 23 && has_recovery_modifier(effect, user, target)))
@@ -321,8 +321,8 @@ bool repair_wanted(unit::unit_t& user, unit::unit_t& target, const info::skillin
         ai.aux_rng = std::make_unique<xorshift64_t>(user.seeds);
         ai.aux_rng->discard(3);
     }
-    const double w = std::pow(1.0 - r, config::get_float(35, 1.5));
-    const double p0 = config::get_float(36, 0.0), p1 = config::get_float(37, 1.0);
+    const double w = std::pow(1.0 - r, tuning::recovery_curve_power());
+    const double p0 = tuning::recovery_chance_p0(), p1 = tuning::recovery_chance_p1();
     double p = p0 == p1 ? p0 : p0 + (p1 - p0) * w;
     p = std::clamp(p, std::min(p0, p1), std::max(p0, p1));
     return bernoulli_xorshift64(*ai.aux_rng, p);

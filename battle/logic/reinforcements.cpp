@@ -26,11 +26,11 @@
 #include "battle/unit/npc.h"
 #include "battle/unit/player.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/bt_param.h"
 #include "data/dungeon.h"
 #include "data/dungeon_record.h"
 #include "data/info_records.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -428,7 +428,7 @@ bool y_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     }
     int32_t level = u.level() - difficulty_offset(battle, (second_flag_byte(u) & 0x02) != 0);
     if (second_flag_byte(u) & 0x0C)
-        level -= config::get_int(121, 0);
+        level -= tuning::mutant_level_offset();
     level = std::max(level, 1);
     xorshift64_t draws = draw_copy(*ai);
     std::vector<int> order(list.size());

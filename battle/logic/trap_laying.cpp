@@ -13,9 +13,9 @@
 #include "battle/system/system.h"
 #include "battle/unit/npc.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/bt_param.h"
 #include "data/info_records.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::logic {
 
@@ -116,13 +116,13 @@ bool add_trap_t::compute(snapshot_list_t&)
     std::vector<const info::unitinf_t*> records;
     double total = 0.0;
     for (uint32_t k = 0;; ++k) {
-        const int32_t id = config::get_int(208 + 2 * k, 0);
+        const int32_t id = tuning::laid_trap_id(int32_t(k));
         if (id == 0)
             break;
         const info::unitinf_t* r = tables::btUnit.find(id);
         if (!r || r->id != id)
             continue;
-        const double weight = config::get_float(209 + 2 * k, 0.0);
+        const double weight = tuning::laid_trap_weight(int32_t(k));
         kinds.push_back({weight, int(records.size())});
         records.push_back(r);
         total += weight;

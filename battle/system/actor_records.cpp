@@ -6,8 +6,8 @@
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/unit.h"
-#include "data/btConfig.h"
 #include "data/info_records.h"
+#include "data/tuning.h"
 
 namespace tovel::battle {
 
@@ -64,7 +64,7 @@ actor_record_t make_unit_actor_record(const unit::unit_t& unit)
     r.actor_kind = unit_actor_kind(unit);
     r.row_word = unit.data ? record_int(*unit.data, 16) : 0;
     if ((second & 0x04) || (first & 0x0C))
-        r.first_scale = float(config::get_float(first == 0 ? 120 : 119, 1.0));
+        r.first_scale = float(tuning::large_unit_scale(first != 0));
     if (unit.has_passive_id(shrink_passive))
         r.second_scale = shrink_scale();
     r.second_marker = 1;

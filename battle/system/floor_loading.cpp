@@ -8,10 +8,10 @@
 #include "battle/system/env_presets.h"
 #include "battle/system/floor_rows.h"
 #include "battle/system/system.h"
-#include "data/btConfig.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
+#include "data/tuning.h"
 
 namespace tovel::battle {
 
@@ -42,17 +42,15 @@ bool try_weather(uint32_t& word, int32_t k, double c, int32_t floor_type)
     return ok;
 }
 
-// The map position of a type-3 floor from the preset's selector bits: (9, 9), then for each set
-// bit k the btConfig pair 239 + 2k, 240 + 2k, each entry defaulting to the value before it.
+// The map position of a type-3 floor from the preset's selector bits: (9, 9), then the tuned
+// position of each set bit in ascending order, a missing entry keeping the position before it.
 std::pair<int32_t, int32_t> selector_position(uint8_t selector)
 {
-    int32_t x = 9, z = 9;
+    tuning::stratum_at_t at{9, 9};
     for (int32_t k = 0; k < 5; ++k)
-        if (selector & (1 << k)) {
-            x = config::get_int(uint32_t(239 + 2 * k), x);
-            z = config::get_int(uint32_t(240 + 2 * k), z);
-        }
-    return {x, z};
+        if (selector & (1 << k))
+            at = tuning::preset_stratum(k, at);
+    return {at.x, at.z};
 }
 
 // A new, empty holder for the battle's own floor; the rules stop looking at the previous one.
@@ -120,8 +118,10 @@ bool system_t::load_stratum(bool environment)
     case 1:
     case 4:
         return load_stratum_by_rank(2, f.rank, name, version, environment);
-    case 2:
-        return load_stratum_at(config::get_int(93, 5), config::get_int(94, 5), name, version, environment);
+    case 2: {
+        const tuning::stratum_at_t at = tuning::style2_stratum();
+        return load_stratum_at(at.x, at.z, name, version, environment);
+    }
     case 3: {
         const env_preset_t preset = env_preset_of(*row);
         if (preset.selector & 0x1F) {
@@ -132,8 +132,10 @@ bool system_t::load_stratum(bool environment)
             return load_stratum_at(f.x, f.z, name, version, environment);
         return load_stratum_by_rank(1, f.rank, name, version, environment);
     }
-    case 5:
-        return load_stratum_at(config::get_int(95, 9), config::get_int(96, 9), name, version, environment);
+    case 5: {
+        const tuning::stratum_at_t at = tuning::style5_stratum();
+        return load_stratum_at(at.x, at.z, name, version, environment);
+    }
     default:
         if (f.fixed_position && f.z != 0)
             return load_stratum_at(f.x, f.z, name, version, environment);

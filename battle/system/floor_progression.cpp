@@ -3,7 +3,7 @@
 // the next floor; the battle loads it with _BTL_LoadStratum.
 #include "battle/system/floor_rows.h"
 #include "battle/system/system.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "data/dungeon.h"
 #include "data/dungeon_record.h"
 #include "data/report.h"
@@ -44,7 +44,7 @@ bool advance_floor(bool first, bool second, bool third, int32_t maze)
     }
     if (second) {
         if (type == 0) {
-            const double p = config::get_float(87, 0.5);
+            const double p = tuning::branch_chance();
             bool branch = data::signed_value_at(branch_index) != 0 || p >= 1.0;
             if (!branch && p > 0.0)
                 branch = data::run_stream_canonical(data::dungeon_record().edit().streams[0]) < p;

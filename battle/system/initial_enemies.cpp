@@ -17,7 +17,7 @@
 #include "battle/system/fill_fields.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "data/dungeon_record.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
@@ -92,7 +92,7 @@ bool system_t::add_initial_enemies(int32_t kind, int32_t count)
         mutant_quota = 1;
     else if (kind == 2)
         mutant_quota = logic::rule_roll_pair(logic::rule_stream::reinforcement_scatter,
-                                             config::get_float(88, 0.1), false)
+                                             tuning::mutant_floor_chance(), false)
                            ? INT_MAX
                            : 0;
     enemy_filter_t filter;

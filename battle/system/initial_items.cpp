@@ -11,11 +11,11 @@
 #include "battle/system/fill_items.h"
 #include "battle/system/floor_rows.h"
 #include "battle/system/system.h"
-#include "data/btConfig.h"
 #include "data/drops.h"
 #include "data/info_records.h"
 #include "data/info_rules.h"
 #include "data/item_rolls.h"
+#include "data/tuning.h"
 
 namespace tovel::battle {
 
@@ -35,7 +35,7 @@ coefficient_t coefficient(int32_t category, bool tuned)
 {
     if (!tuned || !((category >= 1 && category <= 5) || category == 7))
         return {};
-    return {config::get_float(84, 1.0), config::get_float(85, 0.0)};
+    return {tuning::initial_item_factor(), tuning::initial_item_offset()};
 }
 
 struct category_count_t {
@@ -109,7 +109,7 @@ std::vector<int32_t> system_t::item_quotas(const info::floorinf_t& row, bool use
     const uint32_t word = floor_info.number_and_type;
     const int32_t number = int32_t(word & 0xFFFF);
     const bool tuned = floor_row_type(word) == 0 && number >= 1 && number <= 3;
-    const double config_85 = config::get_float(85, 0.0);
+    const double config_85 = tuning::initial_item_offset();
     while (sum < total) {
         std::vector<double> weights;
         for (const category_count_t& c : listed) {

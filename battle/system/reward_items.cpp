@@ -16,7 +16,6 @@
 #include "battle/system/fill_items.h"
 #include "battle/system/landing.h"
 #include "battle/system/system.h"
-#include "data/btConfig.h"
 #include "data/btText.h"
 #include "data/drops.h"
 #include "data/game_state.h"
@@ -24,6 +23,7 @@
 #include "data/item.h"
 #include "data/item_names.h"
 #include "data/item_rolls.h"
+#include "data/tuning.h"
 #include "data/valets.h"
 
 namespace tovel::battle {
@@ -279,7 +279,7 @@ uint32_t system_t::kotodama_reward(int32_t value, bool boss)
         return 0;
     xorshift32_t engine = logic::load_rule_engine(logic::rule_stream::drop_items);
     const xorshift32_t before = engine;
-    if (!logic::bernoulli_xorshift32(engine, config::get_float(43, 0.0))) {
+    if (!logic::bernoulli_xorshift32(engine, tuning::kotodama_chance())) {
         logic::store_rule_engine(logic::rule_stream::drop_items, engine);
         return 0;
     }

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "data/deviltry.h"
 #include "data/dungeon.h"
 #include "data/dungeon_record.h"
@@ -184,9 +184,9 @@ int32_t system_t::scaled_amount(int32_t amount, bool top)
     // Both factors are read once a battle, so tables loaded between battles take effect; the
     // rate factor again when the warning level changes.
     if (!top_factor)
-        top_factor = config::get_float(52, 1.0);
+        top_factor = tuning::top_reward_factor();
     if (rate_index >= 0 && rate_index != rate_factor_for) {
-        rate_factor = config::get_float(uint32_t(3 * rate_index + 56), 1.0);
+        rate_factor = tuning::warning_reward_factor(rate_index);
         rate_factor_for = rate_index;
     }
     const float scale = difficulty ? difficulty->multipliers[3] : 1.0f;
@@ -195,8 +195,8 @@ int32_t system_t::scaled_amount(int32_t amount, bool top)
 
 int32_t system_t::scaled_config_amount(int32_t entry)
 {
-    const int32_t amount = config::btConfig().entry(uint32_t(entry)) ? config::get_int(uint32_t(entry), 1) : 1;
-    const bool top = entry == 49 || entry == 50 ? false : has_live_top();
+    const int32_t amount = tuning::dp_reward_amount(entry);
+    const bool top = !tuning::dp_entry_ignores_top(entry) && has_live_top();
     return scaled_amount(amount, top);
 }
 

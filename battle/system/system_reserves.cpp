@@ -11,9 +11,9 @@
 #include "battle/system/enemy_placement.h"
 #include "battle/system/snapshot_view.h"
 #include "battle/system/system.h"
-#include "data/btConfig.h"
 #include "data/info_records.h"
 #include "data/numeric.h"
+#include "data/tuning.h"
 
 namespace tovel::battle {
 
@@ -87,7 +87,7 @@ std::vector<system_t::unit_ptr> system_t::make_reserves(stratum::grid_point_t po
                         u->hp() >= 1.0)
                         ++live;
                 const int32_t rooms = floor_view.cells ? floor_view.cells->room_count() : 0;
-                const float limit = data::round_half_even(float(config::get_float(97, 1.0)) * float(rooms));
+                const float limit = data::round_half_even(float(tuning::reserves_per_room()) * float(rooms));
                 state = float(live) < limit ? 1 : -1;
             }
         }

@@ -9,10 +9,10 @@
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/valet.h"
-#include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/info_records.h"
 #include "data/numeric.h"
+#include "data/tuning.h"
 #include "data/valets.h"
 
 namespace tovel::battle {
@@ -25,7 +25,7 @@ std::shared_ptr<unit::unit_t> system_t::spawn_unit(const spawn_request_t& reques
     uint8_t side = request.strong ? 2 : request.mutant ? 0 : 1;
     if (request.mutant) {
         side |= 0x0C;
-        level = data::saturate_to_int32(double(level) + double(config::get_int(121, 0)));
+        level = data::saturate_to_int32(double(level) + double(tuning::mutant_level_offset()));
     }
     const int32_t x = request.cell.x, y = request.cell.y;
     uint32_t words[4];

@@ -7,7 +7,7 @@
 #include "battle/system/floor_rows.h"
 #include "battle/system/system.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 
 namespace tovel::battle {
 
@@ -16,13 +16,13 @@ void system_t::check_turn_warnings(bool quiet)
     warning_seen_turns = ex_turns;
     if (floor_row_type(floor_info.number_and_type) == 2)
         return;
-    const int32_t n = config::get_int(53, 0);
+    const int32_t n = tuning::warning_level_count();
     const int32_t elapsed = ex_turns - tw_turns;
     if (warning_threshold == 0) {
         warning_threshold = INT_MAX;
         warning_level = -1;
         for (int32_t i = n - 1; i >= 0; --i) {
-            const int32_t threshold = std::max(0, config::get_int(uint32_t(54 + 3 * i), 0));
+            const int32_t threshold = std::max(0, tuning::warning_turns(i));
             if (threshold <= warning_announced)
                 break;
             if (elapsed < threshold) {
@@ -48,7 +48,7 @@ void system_t::announce_turn_warning(int32_t level, bool quiet)
         warning_hooks.log(data::expand_text_tags(uint32_t(184 + level), 0).text);
     if (warning_hooks.miasma)
         warning_hooks.miasma(level, quiet);
-    const int32_t n = config::get_int(53, 0);
+    const int32_t n = tuning::warning_level_count();
     aux_flag = n != 0 && level + 1 >= n;
     rate_index = level;
 }

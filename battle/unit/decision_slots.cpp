@@ -10,13 +10,12 @@
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/valet.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 
 namespace tovel::battle::unit {
 
 namespace {
 
-constexpr uint32_t config_notice_distance = 83;
 
 // The grid distance between the two units' areas, less one.
 int64_t gap(const unit_t& a, const unit_t& b)
@@ -29,7 +28,7 @@ bool close_opponent(npc_unit_t& unit, system_t& battle)
     if (dynamic_cast<enemy_unit_t*>(&unit)) {
         auto player = battle.get_player();
         const int64_t d = player ? gap(unit, *player) : 0;
-        return player && logic::unit_alive(*player) && d <= 5 && d <= config::get_int(config_notice_distance, 3);
+        return player && logic::unit_alive(*player) && d <= 5 && d <= tuning::notice_distance();
     }
     auto* valet = dynamic_cast<valet_unit_t*>(&unit);
     if (!valet)

@@ -4,10 +4,10 @@
 #include <climits>
 
 #include "battle/unit/unit_host.h"
-#include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/info_records.h"
 #include "data/report.h"
+#include "data/tuning.h"
 #include "data/values.h"
 
 namespace tovel::battle::unit {
@@ -174,7 +174,7 @@ enemy_unit_t::enemy_unit_t(const unit_init_t& init, const enemy_init_t& enemy) :
         changed();
         const bool no_drop = (type & 0x600) || (base_data && (base_data->unit_flags & 0x80)) ||
                              (data && (data->unit_flags & 0x02)) || (type & 0x0C);
-        if (!no_drop && unit_host().battle_trial(owner, config::get_float(129, 0.0))) {
+        if (!no_drop && unit_host().battle_trial(owner, tuning::enemy_item_chance())) {
             system_t* battle = owner;
             const int32_t id =
                 data::choose_weighted_config_value(false, [battle] { return unit_host().battle_word(battle); });
@@ -303,8 +303,8 @@ bool enemy_unit_t::is_hp_low() const
         return true;
     const double m = std::max(1.0, max_hp());
     const double h = std::min(h_now, m);
-    const double t = config::get_float(28, 0.1);
-    const double u = config::get_float(29, 0.4);
+    const double t = tuning::enemy_low_hp_first();
+    const double u = tuning::enemy_low_hp_last();
     double threshold = t;
     if (t != u)
         threshold = std::clamp(t + (u - t) * double(level() - 1) / 99.0, std::min(t, u), std::max(t, u));
@@ -316,7 +316,7 @@ range_limit_t enemy_unit_t::range_limit() const
     if (has_passive(info::passive::unlimited_range))
         return {0, true};
     if (range_cache_ == 0)
-        range_cache_ = config::get_int(98, 2);
+        range_cache_ = tuning::sight_range();
     return {range_cache_, false};
 }
 

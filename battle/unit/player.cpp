@@ -7,7 +7,7 @@
 #include "battle/logic/passive_visitors.h"
 #include "battle/unit/unit_host.h"
 #include "data/level.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "data/deviltry.h"
 #include "data/dungeon_record.h"
 #include "data/formulas.h"
@@ -415,11 +415,11 @@ void set_party_mp(int32_t value)
 
 int32_t party_satiety_max()
 {
-    const int32_t a = config::get_int(4, 1);
+    const int32_t a = tuning::satiety_bound();
     int32_t bonus = 0;
     if (data::dungeon_record_t* run = data::dungeon_record_if_exists())
         bonus = run->get().satiety_bonus;
-    const int32_t e = int32_t(std::clamp<int64_t>(int64_t(config::get_int(3, 1)) + bonus, INT32_MIN, INT32_MAX));
+    const int32_t e = int32_t(std::clamp<int64_t>(int64_t(tuning::satiety_base()) + bonus, INT32_MIN, INT32_MAX));
     return capped(e, a);
 }
 

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "battle/unit/unit_host.h"
-#include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
+#include "data/tuning.h"
 #include "data/valets.h"
 #include "data/values.h"
 
@@ -226,7 +226,7 @@ range_limit_t valet_unit_t::range_limit() const
     if (has_passive(info::passive::unlimited_range))
         return {0, true};
     if (range_cache_ == 0)
-        range_cache_ = config::get_int(98, 2);
+        range_cache_ = tuning::sight_range();
     return {range_cache_, false};
 }
 

@@ -11,7 +11,7 @@
 #include "camp/core/camp_sound.h"
 #include "camp/core/solid_flash.h"
 #include "camp/core/system.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "effect/engine/draw_context.h"
 #include "effect/engine/effect.h"
 #include "effect/visual/light_fade.h"
@@ -149,7 +149,7 @@ std::shared_ptr<effects_t> ensure_camp_effects(system_t& system, double seconds)
 camp_camera_t compute_camp_effect_camera(double aspect)
 {
     const graphic::raw_camera_t& record = *graphic::default_camera();
-    const float pitch = float(config::get_float(71, 25.0) * degrees);
+    const float pitch = float(tuning::camp_camera_pitch() * degrees);
     double distance = record.distance;
     if (aspect < 16.0 / 9.0 && aspect > 0.0)
         distance *= (16.0 / 9.0) / aspect;
@@ -170,7 +170,7 @@ const camp_camera_t& camp_effect_camera()
     return camera;
 }
 
-float compute_buildup_effect_size() { return float(0.4 * config::get_float(72, 5.0)); }
+float compute_buildup_effect_size() { return float(0.4 * tuning::buildup_effect_base_size()); }
 
 void draw_in_camp_view(const std::function<void()>& fn)
 {

@@ -8,13 +8,13 @@
 
 #include "camp/core/system.h"
 #include "camp/viewers/captions.h"
-#include "data/btConfig.h"
 #include "data/btText.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/item_names.h"
 #include "data/passives.h"
+#include "data/tuning.h"
 
 namespace tovel::camp {
 
@@ -79,7 +79,7 @@ int_pair_t camp_io_t::get_mp()
 int_pair_t camp_io_t::get_satiety()
 {
     const auto& record = data::party_condition().get();
-    const std::int32_t max = std::max(0, config::get_int(3, 1));
+    const std::int32_t max = std::max(0, tuning::satiety_base());
     return {data::config3_capped_count(record), max};
 }
 

@@ -7,16 +7,16 @@
 #include <cmath>
 #include <cstdio>
 
-#include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/item_names.h"
 #include "data/passives.h"
+#include "data/tuning.h"
 
 namespace tovel::data {
 
-std::int32_t refine_limit() { return config::get_int(10, 99); }
+std::int32_t refine_limit() { return tuning::refine_limit(); }
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "camp/menus/tool_target.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/status_viewer.h"
-#include "data/btConfig.h"
 #include "data/game_state.h"
 #include "data/item_names.h"
+#include "data/tuning.h"
 
 namespace tovel::camp {
 
@@ -266,7 +266,7 @@ void lower_menu_t::on_hover(const any::CAny* value, std::vector<std::shared_ptr<
                     auto& bag = data::bag().ensure_decoded();
                     const data::item_t* worn = bag.find_worn(active_player_id(), target_kind - 7);
                     if (worn && worn != bag.end()) {
-                        const std::int64_t limit = config::get_int(10, 99);
+                        const std::int64_t limit = tuning::refine_limit();
                         const std::int64_t level =
                             std::clamp<std::int64_t>(std::int64_t(worn->level) + skill_word(*skill, 8), -limit, limit);
                         if (level != worn->level) {

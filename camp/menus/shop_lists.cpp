@@ -10,9 +10,9 @@
 #include "camp/menus/row_lists.h"
 #include "camp/viewers/captions.h"
 #include "camp/viewers/money_viewer.h"
-#include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
+#include "data/tuning.h"
 #include "foundation/strings/checked_format.h"
 
 namespace tovel::camp {
@@ -104,7 +104,7 @@ std::int64_t shown_held_count(const info::unitinf_t& record, const held_counts_t
     return found == held.end() ? 0 : found->second;
 }
 
-std::int64_t money_cap() { return std::max<std::int64_t>(0, config::get_int(9, 99999999)); }
+std::int64_t money_cap() { return std::max<std::int64_t>(0, tuning::money_cap()); }
 
 // ---- rows ----
 

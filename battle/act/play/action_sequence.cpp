@@ -16,9 +16,9 @@
 #include "battle/actor/effects.h"
 #include "battle/logic/targeting.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
 #include "data/btText.h"
 #include "data/info_records.h"
+#include "data/tuning.h"
 #include "foundation/platform/random.h"
 
 namespace tovel::battle::act {
@@ -390,7 +390,7 @@ void present_defeats(builder_t& b)
                 log_line(e, (e.flags & 0xFF) ? unit_line(110, e.kind_id, L"[80ffff]") : defeat_log_text(e, a));
             if (e.kind_id == 0x3f3) {
                 const data::battle_text_entry_t* sound = data::get_battle_text(0, 322);
-                const float volume = float(config::get_float(163, 1.0));
+                const float volume = float(tuning::defeat_sound_volume());
                 // The text reaches the sound only as a sound name.
                 const char* name = sound ? reinterpret_cast<const char*>(sound->text().c_str()) : nullptr;
                 if (name && *name) {

@@ -33,7 +33,7 @@
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
 #include "data/battle_message.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -275,7 +275,7 @@ io_t::item_use_note_t io_t::item_use_steps(const data::item_t& used, const data:
         if (b->id != 0)
             logic::appraise_and_check_kind(b->id);
         note.appraised.emplace(b->id, known(*b));
-        const double p = config::get_float(76, 0.0);
+        const double p = tuning::whole_bag_appraisal_chance();
         auto& streams = data::dungeon_record().edit().streams;
         note.whole_bag = data::roll_chance(streams[std::size_t(logic::rule_stream::appraisal)], p);
         if (!note.whole_bag)

@@ -23,7 +23,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
-#include "data/btConfig.h"
+#include "data/tuning.h"
 #include "data/battle_message.h"
 #include "data/btText.h"
 #include "data/game_state.h"
@@ -78,7 +78,7 @@ double trap_rate_sum(system_t& battle, const unit::unit_t& player)
 bool kind4_trap_fires(system_t& battle, const unit::unit_t& player)
 {
     auto& generator = battle.generators.rtrap;
-    const bool dud = logic::bernoulli_xorshift64(generator, config::get_float(30, 0.0));
+    const bool dud = logic::bernoulli_xorshift64(generator, tuning::trap_dud_chance());
     const double sum = trap_rate_sum(battle, player);
     if (!dud)
         return sum >= 0.0 || !logic::bernoulli_xorshift64(generator, -sum);
