@@ -57,7 +57,7 @@ struct defeat_entry {
     uint32_t kind_id = 0;
     const void* kind_record = nullptr;
     grid_rect_t rect;
-    uint32_t flags = 0; // bit 0 the player's unit, bit 10 the result flag
+    uint32_t flags = 0; // the unit's side flags (the player's unit: unit::is_player_type), bit 10 the result flag
     int32_t mode = 0;   // 1 plain, INT_MIN leaves without a death motion
     int32_t cause = 0;  // 2 defeated by another unit
     int32_t outcome = 0; // 0 kill, else seize and the other kinds

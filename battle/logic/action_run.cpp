@@ -1028,7 +1028,7 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     r.x0 = user.x;
     r.y0 = user.z;
     r.player = r.battle ? r.battle->get_player() : nullptr;
-    r.is_player = r.player && r.player.get() == &user;
+    r.is_player = user.is_player();
     r.is_companion = !r.is_player && (first_flag_byte(user) & 0x02);
     r.display = display;
     if (!r.display)
@@ -1064,8 +1064,8 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
         log_line(*order, finish(msg));
     }
     const bool valid_targets = !units.empty();
-    if (r.is_player)
-        get_pc(*r.player).had_targets = valid_targets;
+    if (auto* player = r.is_player ? dynamic_cast<unit::player_unit_t*>(&user) : nullptr)
+        get_pc(*player).had_targets = valid_targets;
     if (valid_targets || r.committed)
         run_on_units(r, std::move(units), records);
     return finish_run(r);

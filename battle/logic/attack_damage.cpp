@@ -178,11 +178,6 @@ void source_stats(const info::unitinf_t& source, const unit::unit_t* attacker, d
     data::compute_level_stats(std::max(level, 1), {}, source, out);
 }
 
-bool is_the_player(const unit::unit_t& unit)
-{
-    return dynamic_cast<const unit::player_unit_t*>(&unit) != nullptr;
-}
-
 // Text 177 for each of the player's worn equipment whose kind-67 passive names the race.
 void note_race_immunity(unit_snapshot_t& defender, const unit::unit_t& player, int32_t race)
 {
@@ -390,7 +385,7 @@ double base_damage(attack_terms_t& a, attack_outcome_t& out)
         base = k >= 1 && k <= 4 ? stats[k - 1] : 0.0;
     } else {
         base = stat_value(a.attacker, a.defender, k, 0.0);
-        if (au && bit(first_flag_byte(*au), 0) && k == 2) {
+        if (au && au->is_player() && k == 2) {
             double sm = 0.0, sa = 0.0;
             for (const auto& [record, count] : au->collect_passives(61)) {
                 sm += count_times(count, *record, 36);
@@ -401,7 +396,7 @@ double base_damage(attack_terms_t& a, attack_outcome_t& out)
             if (sa != 0.0)
                 base += sa;
         }
-        if (bit(a.p2, 2) && au && bit(first_flag_byte(*au), 0) && is_the_player(*au))
+        if (bit(a.p2, 2) && au && au->is_player())
             base *= std::max(1.0, double(unit::party_mp()));
     }
     out.special = bit(effect_byte(a.effect, 84), 7);
@@ -628,7 +623,7 @@ double finish_damage(const attack_terms_t& a, double damage, bool kill)
                 immune = immune || passive_int(*record, 16) == race;
         if (immune) {
             damage = 0.0;
-            if (au && is_the_player(*au))
+            if (au && au->is_player())
                 note_race_immunity(a.defender, *au, race);
         }
     }

@@ -518,7 +518,7 @@ void attack_t::repeated_damage_conditions(const hit_t& hit)
     unit_snapshot_t& v = *hit.victim;
     unit::unit_t& vu = *v.unit;
     ai_t* ai = controller_of(&vu);
-    if (hit.damage <= 0.0 || !user->unit || !bit(first_flag_byte(*user->unit), 0) || vu.hp() < 1.0 ||
+    if (hit.damage <= 0.0 || !user->unit || !user->unit->is_player() || vu.hp() < 1.0 ||
         !vu.has_passive(info::passive::damage_count_condition) || !ai)
         return;
     const int32_t n = ai->hits_taken;

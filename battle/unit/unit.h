@@ -17,6 +17,7 @@
 #include "battle/floor/grid_types.h"
 #include "battle/logic/random.h"
 #include "battle/unit/object.h"
+#include "battle/unit/side_flags.h"
 #include "data/level.h"
 #include "data/passives.h"
 
@@ -316,8 +317,8 @@ public:
     void move_to(int32_t new_x, int32_t new_z);
     // The side bytes of `type`: friendly (low byte) and hostile (second byte).
     uint8_t friendly_side() const { return uint8_t(type); }
-    // Whether this unit is the player: bit 0 of the friendly side byte (a companion has bit 1).
-    bool is_player() const { return (friendly_side() & 0x01) != 0; }
+    // Whether this unit is the player (a companion has bit 1 of the friendly byte instead).
+    bool is_player() const { return is_player_type(type); }
     uint8_t hostile_side() const { return uint8_t(type >> 8); }
 
     Xorshift::xorshift_t<64>* rng;
