@@ -147,7 +147,7 @@ struct action_t : busiable_t {
         int32_t code = 0;
         float params[2] = {0.0f, 0.0f};
         double flight = 1.0;
-        bool has128 = false;
+        bool strong_throw = false;
     };
     std::unique_ptr<throw_record_t> throw_record;
     // Follow-ups the presentation runs after the action: the serials of the units whose entries
