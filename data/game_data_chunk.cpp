@@ -230,8 +230,8 @@ void reset_latest_result()
 void reset_parts()
 {
     reset_parts_values();
-    set_signed_value(reset_marker_13, 1);
-    set_signed_value(reset_marker_5, 2);
+    set_signed_value(weapon_count, 1);
+    set_signed_value(radar_mode, 2);
     set_signed_value(party_mp_max, spirit_init_mp_max());
 }
 

@@ -45,9 +45,9 @@ enum signed_index : int32_t {
     active_player_id = 0, // a change sends on_items_changed
     money = 3,
     youkon_pool = 4,
-    reset_marker_5 = 5,  // 2 after the reset
+    radar_mode = 5,      // the HUD radar's mode (0 reads as 2); 2 after the reset
     dungeon_seed_0 = 8,  // 8-11: the dungeon run's seed words
-    reset_marker_13 = 13, // 1 after the reset
+    weapon_count = 13,   // how many weapon rows the floor rewards draw from (1-3); 1 after the reset
     party_mp_max = 14,
     granted_passive_id = 15, // a change sends on_items_changed
     granted_passive_unit = 16, // a change sends on_items_changed

@@ -324,10 +324,10 @@ bool settle_item_kind_state(item_t& item, item_generators_t& generators, int32_t
     }
     if (item.id == 0)
         return seen;
-    uint8_t flags68 = item.info ? item.info->item_flags : 0;
-    if (appraisal_mode >= 2 || (flags68 & 0x01))
+    uint8_t item_flags = item.info ? item.info->item_flags : 0;
+    if (appraisal_mode >= 2 || (item_flags & 0x01))
         identify(item, true);
-    else if ((flags68 & 0x04) || appraisal_mode == 1)
+    else if ((item_flags & 0x04) || appraisal_mode == 1)
         identify(item, false);
     else if ((item.flags & 0x21) == 0x21)
         identify(item, false);

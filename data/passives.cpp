@@ -354,9 +354,9 @@ passive_map_t build_keyed_map(const item_t& item, int32_t unit_id, bool all)
 
 bool int_hash_contains(int32_t kind, const passive_map_t& map) { return map.count(kind) != 0; }
 
-passive_counts_t item_passives_of_kind(const item_t& item, int32_t kind, int32_t unit_id, bool all)
+passive_counts_t item_passives_of_kind(const item_t& item, info::passive kind, int32_t unit_id, bool all)
 {
-    return count_passives_of_kind(kind, build_keyed_map(item, unit_id, all));
+    return count_passives_of_kind(int32_t(kind), build_keyed_map(item, unit_id, all));
 }
 
 bool is_item_passive_kind(int32_t kind)

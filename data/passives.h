@@ -97,7 +97,7 @@ void add_item_granted_passives(const item_t& item, passive_map_t& map, int32_t u
 void add_item_append_passives(const item_t& item, passive_map_t& map, int32_t unit_id, bool all);
 passive_map_t build_keyed_map(const item_t& item, int32_t unit_id, bool all);
 bool int_hash_contains(int32_t kind, const passive_map_t& map);
-passive_counts_t item_passives_of_kind(const item_t& item, int32_t kind, int32_t unit_id, bool all);
+passive_counts_t item_passives_of_kind(const item_t& item, info::passive kind, int32_t unit_id, bool all);
 bool is_item_passive_kind(int32_t kind);
 bool item_excludes_mark(const item_t& item);
 void item_stat_contributions(const item_t& item, double& base, double (&stats)[4], double& passive_sum,

@@ -57,7 +57,7 @@ struct defeat_entry {
     uint32_t kind_id = 0;
     const void* kind_record = nullptr;
     grid_rect_t rect;
-    uint32_t flags = 0; // bit 0 the player's unit, bit 10 the result flag
+    uint32_t flags = 0; // the unit's side flags (the player's unit: unit::is_player_type), bit 10 the result flag
     int32_t mode = 0;   // 1 plain, INT_MIN leaves without a death motion
     int32_t cause = 0;  // 2 defeated by another unit
     int32_t outcome = 0; // 0 kill, else seize and the other kinds
@@ -147,7 +147,7 @@ struct action_t : busiable_t {
         int32_t code = 0;
         float params[2] = {0.0f, 0.0f};
         double flight = 1.0;
-        bool has128 = false;
+        bool strong_throw = false;
     };
     std::unique_ptr<throw_record_t> throw_record;
     // Follow-ups the presentation runs after the action: the serials of the units whose entries

@@ -15,6 +15,7 @@
 
 #include "battle/act/order_print.h"
 #include "battle/floor/grid_types.h"
+#include "battle/unit/side_flags.h"
 
 namespace tovel::battle::act {
 
@@ -55,7 +56,7 @@ struct pre_unit_t : printable_t {
     bool own_flag = false;
     bool unlinked = false; // own or controller flag, and the linked reference missing
 
-    bool is_player() const { return (flags & 1) != 0; }
+    bool is_player() const { return unit::is_player_type(flags); }
     void print(order_printer_t& p) const override;
 
 protected:

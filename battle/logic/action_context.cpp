@@ -144,7 +144,7 @@ bool carries_condition_id(const unit::unit_t& unit, int32_t id)
     return unit.has_passive_id(id);
 }
 
-double passive_sum(const unit::unit_t& unit, int32_t kind)
+double passive_sum(const unit::unit_t& unit, info::passive kind)
 {
     double sum = 0.0;
     unit.any_passive(kind, passive_sum_visitor(unit, sum));

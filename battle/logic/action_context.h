@@ -209,7 +209,7 @@ double unit_snapshot_hp(const unit_snapshot_t& snapshot);
 // The sum of the values of the unit's passives of the kind; a passive whose word at byte 20
 // names a carried condition, or whose word at byte 16 names a condition the unit lacks, counts
 // nothing.
-double passive_sum(const unit::unit_t& unit, int32_t kind);
+double passive_sum(const unit::unit_t& unit, info::passive kind);
 // The target list of presentation orders about one unit.
 std::vector<int32_t> unit_id_list(const unit::unit_t& unit);
 // The sorted, distinct ids of the conditions the unit carries, or of a list of condition entries.

@@ -242,7 +242,7 @@ int32_t flick_weapon_test(const act::action_t& order, const action_context_t& co
     for (const snapshot_ptr& t : targets) {
         if (!t || !t->unit || !t->changes.evaded_by_reaction)
             continue;
-        for (const auto& [entry, times] : t->unit->collect_passives(102)) {
+        for (const auto& [entry, times] : t->unit->collect_passives(info::passive::weapon_flick)) {
             for (int32_t i = 0; i < times; ++i) {
                 const double p = entry->value;
                 if (p >= 1.0)

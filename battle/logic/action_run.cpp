@@ -135,9 +135,10 @@ void name_user(data::battle_message_t& m, const unit::unit_t& user, const action
         unit::tagged_name(m, user);
 }
 
-// The announce line (stage 1 step 8); arms message 161 through the flag.
+// The announce line; a skill that names no line here may ask for message 161 once the action
+// reaches a target (line_on_targets).
 void announce_line(act::action_t& order, const unit::unit_t& user, const action_context_t& context,
-                   const info::skillinf_t& display, bool& arm161, bool& throw_line)
+                   const info::skillinf_t& display, bool& line_on_targets, bool& throw_line)
 {
     const info::skillinf_t* record = context.record ? context.record : &display;
     if (context.text_id > 0) {
@@ -162,7 +163,7 @@ void announce_line(act::action_t& order, const unit::unit_t& user, const action_
     } else if (!data::get_battle_text(1, uint32_t(display.id))) {
         return;
     } else if (bit(display, 87, 7)) {
-        arm161 = true;
+        line_on_targets = true;
         return;
     } else if ((uint32_t(record->id) >> 24) == 0x14 && context.user_name_id != 0) {
         data::battle_message_t m = data::expand_text_tags(266, 0);
@@ -201,7 +202,7 @@ int32_t presentation_id_of(const info::skillinf_t& r)
 }
 
 // The first passive of the kind whose first parameter equals id gives its second one.
-bool replace_by_passive(const unit::unit_t& user, int32_t kind, uint32_t& id)
+bool replace_by_passive(const unit::unit_t& user, info::passive kind, uint32_t& id)
 {
     for (const auto& [entry, times] : user.collect_passives(kind))
         if (uint32_t(entry->param) == id) {
@@ -351,10 +352,11 @@ effect_list_t make_action_effects(act::action_t& order, unit::unit_t& user, unit
     };
     if (inflict)
         add(make_action(order, user_snapshot, &shared, context, synthetic_effect_record(28), throw_record));
-    bool kind114 = user.has_passive(info::passive::marked_condition_reaction);
+    bool reacts_to_marks = user.has_passive(info::passive::marked_condition_reaction);
     for (const snapshot_ptr& t : targets)
-        kind114 = kind114 || (t && t->unit && t->unit->has_passive(info::passive::marked_condition_reaction));
-    if (kind114)
+        reacts_to_marks =
+            reacts_to_marks || (t && t->unit && t->unit->has_passive(info::passive::marked_condition_reaction));
+    if (reacts_to_marks)
         add(make_bad_condition(order, user_snapshot, &shared, context, synthetic_effect_record(60),
                                throw_record));
     if (user.has_passive(info::passive::hug_reaction))
@@ -384,9 +386,9 @@ void build_effects(run_t& r, const std::vector<const info::skillinf_t*>& records
                                     is_throw(r) ? r.context.record : nullptr, r.targets);
 }
 
-bool has_kind139_for(const unit::unit_t& u, int32_t action_id)
+bool immune_to_action(const unit::unit_t& u, int32_t action_id)
 {
-    for (const auto& [entry, times] : u.collect_passives(139))
+    for (const auto& [entry, times] : u.collect_passives(info::passive::action_immunity))
         if (entry->param == action_id)
             return true;
     return false;
@@ -550,7 +552,7 @@ void run_targets(run_t& r)
         }
         return t.changes.out_of_reach || any_id_missing(lists->required, t) || none_of_ids_present(lists->excluded, t);
     };
-    steps.skip_walk = [&](unit_snapshot_t& t) { return r.effects.empty() || has_kind139_for(*t.unit, action_id); };
+    steps.skip_walk = [&](unit_snapshot_t& t) { return r.effects.empty() || immune_to_action(*t.unit, action_id); };
     steps.after_walk = [&](act::subject_t&, unit_snapshot_t& t) {
         if (t.changes.evaded_by_reaction || t.changes.evaded_by_chance) {
             data::battle_message_t m = data::expand_text_tags(t.changes.evaded_by_reaction ? 209 : 210, 0);
@@ -693,7 +695,7 @@ void reveal_and_fly(run_t& r, bool did_something)
     }
     auto rec = std::make_unique<act::action_t::throw_record_t>();
     rec->item = uint32_t(item->serial);
-    rec->has128 = r.user.has_passive(info::passive::strong_throw);
+    rec->strong_throw = r.user.has_passive(info::passive::strong_throw);
     rec->params[0] = effect_float(*r.context.record, 52);
     rec->params[1] = effect_float(*r.context.record, 56);
     const auto centre = stratum::grid_cell_centre(r.order.user.rect_before);
@@ -889,12 +891,12 @@ void record_user_in_order(run_t& r, const info::skillinf_t& presentation, bool c
     if (user.has_passive(info::passive::motion_override)) {
         // Matched against the presentation record's own id.
         uint32_t id = uint32_t(presentation.id);
-        if (replace_by_passive(user, 112, id))
+        if (replace_by_passive(user, info::passive::motion_override, id))
             order.motion_id = id;
     }
     // A unit held by a hug shows the kind-169 form of its presentation.
     if (!user.hug.second.expired() && user.has_passive(info::passive::hug_motion_override))
-        replace_by_passive(user, 169, order.motion_id);
+        replace_by_passive(user, info::passive::hug_motion_override, order.motion_id);
     if (r.battle && single_cell(user))
         r.user_in_refuge = cell_holds_refuge(*r.battle, user.rect());
 }
@@ -917,7 +919,7 @@ std::vector<target_area_t> action_areas(run_t& r, const action_modifiers_t& m)
         range_id = uint32_t(viewed);
         refine = view.flag;
         request.id = uint32_t(view.skill_id);
-        request.boosts = std::move(view.kind86);
+        request.boosts = std::move(view.area_boosts);
         request.flag = view.mark;
     }
     seeded_range_t area = seeded_range_for_skill(range_id, user);
@@ -1028,7 +1030,7 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     r.x0 = user.x;
     r.y0 = user.z;
     r.player = r.battle ? r.battle->get_player() : nullptr;
-    r.is_player = r.player && r.player.get() == &user;
+    r.is_player = user.is_player();
     r.is_companion = !r.is_player && (first_flag_byte(user) & 0x02);
     r.display = display;
     if (!r.display)
@@ -1048,9 +1050,9 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     }
     record_user_in_order(r, presentation, confused);
 
-    bool arm161 = false;
+    bool line_on_targets = false;
     if ((flags & announce) && context.text_id != -1)
-        announce_line(*order, user, context, *r.display, arm161, r.throw_line);
+        announce_line(*order, user, context, *r.display, line_on_targets, r.throw_line);
 
     std::vector<target_area_t> areas = action_areas(r, m);
     const std::vector<const info::skillinf_t*> records = effect_records_of(*r.display);
@@ -1058,14 +1060,14 @@ int32_t run_action(act::order_list_t& orders, std::shared_ptr<act::action_t>& ac
     order->area_rect = r.area.rect;
     order->area_cells = r.area.cells;
     std::vector<unit_ptr> units = area_units(r);
-    if (arm161 && std::any_of(units.begin(), units.end(), [](const unit_ptr& u) { return u && !inert(*u); })) {
+    if (line_on_targets && std::any_of(units.begin(), units.end(), [](const unit_ptr& u) { return u && !inert(*u); })) {
         data::battle_message_t msg = data::expand_text_tags(161, 0);
         unit::tagged_name(msg, user);
         log_line(*order, finish(msg));
     }
     const bool valid_targets = !units.empty();
-    if (r.is_player)
-        get_pc(*r.player).had_targets = valid_targets;
+    if (auto* player = r.is_player ? dynamic_cast<unit::player_unit_t*>(&user) : nullptr)
+        get_pc(*player).had_targets = valid_targets;
     if (valid_targets || r.committed)
         run_on_units(r, std::move(units), records);
     return finish_run(r);

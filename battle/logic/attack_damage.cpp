@@ -9,6 +9,7 @@
 #include "battle/logic/attack_effect.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/effect.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/system/system.h"
@@ -33,17 +34,9 @@ int32_t passive_int(const info::passiveinf_t& record, size_t offset)
     return v;
 }
 
-float passive_float(const info::passiveinf_t& record, size_t offset)
+double count_times(int32_t count, float value)
 {
-    float v = 0.0f;
-    if (offset + sizeof v <= sizeof record)
-        std::memcpy(&v, reinterpret_cast<const uint8_t*>(&record) + offset, sizeof v);
-    return v;
-}
-
-double count_times(int32_t count, const info::passiveinf_t& record, size_t offset)
-{
-    return double(float(uint32_t(count)) * passive_float(record, offset));
+    return double(float(uint32_t(count)) * value);
 }
 
 double truncate_damage(double damage)
@@ -134,9 +127,9 @@ bool own_list_empty(const unit::unit_t& unit)
     return !map || map->empty();
 }
 
-// Kinds 63 and 72: an entry applies when its word names a carried condition, or is INT_MIN and
+// The condition-linked kinds: an entry applies when its word names a carried condition, or is INT_MIN and
 // the unit carries a condition marked by btCondition byte 50 bit 3.
-double condition_linked_sum(const unit::unit_t& unit, int32_t kind, int32_t side)
+double condition_linked_sum(const unit::unit_t& unit, info::passive kind, int32_t side)
 {
     double sum = 0.0;
     const std::vector<int32_t> carried = condition_ids(unit);
@@ -145,7 +138,7 @@ double condition_linked_sum(const unit::unit_t& unit, int32_t kind, int32_t side
         const bool applies = v == INT_MIN ? carries_flagged_condition(unit, 50, 3)
                                           : std::binary_search(carried.begin(), carried.end(), v);
         if (applies)
-            sum += passive_float(*record, size_t(32 + 4 * side));
+            sum += passive_side_value(*record, side);
     }
     return sum;
 }
@@ -178,11 +171,6 @@ void source_stats(const info::unitinf_t& source, const unit::unit_t* attacker, d
     data::compute_level_stats(std::max(level, 1), {}, source, out);
 }
 
-bool is_the_player(const unit::unit_t& unit)
-{
-    return dynamic_cast<const unit::player_unit_t*>(&unit) != nullptr;
-}
-
 // Text 177 for each of the player's worn equipment whose kind-67 passive names the race.
 void note_race_immunity(unit_snapshot_t& defender, const unit::unit_t& player, int32_t race)
 {
@@ -191,7 +179,8 @@ void note_race_immunity(unit_snapshot_t& defender, const unit::unit_t& player, i
         if (!item.is_equipment() || item.owner == 0 || item.owner != player.data_id())
             continue;
         bool names = false;
-        for (const auto& [record, count] : data::item_passives_of_kind(item, 67, player.data_id(), true))
+        for (const auto& [record, count] :
+             data::item_passives_of_kind(item, info::passive::spares_race, player.data_id(), true))
             names = names || passive_int(*record, 16) == race;
         if (!names)
             continue;
@@ -209,15 +198,15 @@ double apply_element_affinity(double damage, int32_t element, const unit_snapsho
 {
     if (element < 0 || element > 2 || !defender.unit)
         return damage;
-    const size_t rate = size_t(32 + 4 * defender.side);
+    const int side = defender.side;
     double resist = 0.0;
     double negative = 0.0;
-    for (const auto& [record, count] : defender.unit->collect_passives(5)) {
+    for (const auto& [record, count] : defender.unit->collect_passives(info::passive::element_resistance)) {
         const int32_t e = passive_int(*record, 16);
         const int32_t mode = passive_int(*record, 20);
         if ((e != element && e != INT_MIN) || mode > 0)
             continue;
-        const double v = count_times(count, *record, rate);
+        const double v = count_times(count, passive_side_value(*record, side));
         resist += v;
         if (mode < 0)
             negative += v;
@@ -226,9 +215,9 @@ double apply_element_affinity(double damage, int32_t element, const unit_snapsho
         resist += (1.0 - negative) * negative;
     double bonus = 0.0;
     if (with_attacker && attacker)
-        for (const auto& [record, count] : attacker->collect_passives(4))
+        for (const auto& [record, count] : attacker->collect_passives(info::passive::element_bonus))
             if (passive_int(*record, 16) == element)
-                bonus += count_times(count, *record, rate);
+                bonus += count_times(count, passive_side_value(*record, side));
     return damage * (bonus - resist + 1.0);
 }
 
@@ -244,7 +233,7 @@ double apply_attacker_modifier(double damage, info::passive kind, const passive_
             last = record;
     if (!last)
         return damage;
-    return damage + damage * double(passive_float(*last, 36)) + double(passive_float(*last, 32));
+    return damage + damage * double(last->value2) + double(last->value);
 }
 
 double apply_defender_modifier(double damage, info::passive kind, const unit::unit_t& defender)
@@ -255,7 +244,7 @@ double apply_defender_modifier(double damage, info::passive kind, const unit::un
     if (entries.empty())
         return damage;
     const info::passiveinf_t& last = *entries.rbegin()->first;
-    return damage + damage * double(passive_float(last, 36)) + double(passive_float(last, 32));
+    return damage + damage * double(last.value2) + double(last.value);
 }
 
 double critical_chance(const info::skillinf_t& effect, const unit::unit_t& user, const unit_snapshot_t& defender,
@@ -272,7 +261,7 @@ double critical_chance(const info::skillinf_t& effect, const unit::unit_t& user,
         return p;
     const unit::unit_t& d = *defender.unit;
     const bool special_defender = bit(second_flag_byte(d), 2) || (first_flag_byte(d) & 0x0C) != 0;
-    for (const auto& [record, count] : user.collect_passives(21)) {
+    for (const auto& [record, count] : user.collect_passives(info::passive::critical_chance)) {
         if (passive_int(*record, 16) != 0 && !special)
             continue;
         double chance = 0.0;
@@ -282,7 +271,7 @@ double critical_chance(const info::skillinf_t& effect, const unit::unit_t& user,
                 continue;
             chance = w / 10000.0;
         } else {
-            chance = passive_float(*record, size_t(32 + 4 * defender.side));
+            chance = passive_side_value(*record, defender.side);
         }
         if (!std::isnan(chance))
             p = std::max(p, chance);
@@ -309,7 +298,7 @@ struct attack_terms_t {
     int32_t element;
     bool ignores_defence;
     // 0 when the effect needs no finishing blow, 1 when the attacker has one, -1 when it lacks it.
-    int32_t need37;
+    int32_t finishing_blow;
     bool phys;
     int32_t side;
 };
@@ -320,9 +309,9 @@ attack_terms_t attack_terms(const attack_inputs_t& in)
     passive_query_t& query = *in.attacker_query;
     const unit::unit_t* au = in.attacker->unit;
     const uint8_t p0 = param(effect, 0);
-    int32_t need37 = 0;
+    int32_t finishing_blow = 0;
     if (bit(p0, 6))
-        need37 = query.has_passive(info::passive::finishing_blow) ? 1 : -1;
+        finishing_blow = query.has_passive(info::passive::finishing_blow) ? 1 : -1;
     return {in,
             effect,
             *in.attacker,
@@ -339,7 +328,7 @@ attack_terms_t attack_terms(const attack_inputs_t& in)
             effect_float(effect, 56),
             effect_element(effect, au),
             bit(p0, 7) || in.lead,
-            need37,
+            finishing_blow,
             au && au->data && bit(unit_record_byte(*au->data, 72), 6) ? false : bit(p0, 0),
             in.defender->side};
 }
@@ -390,22 +379,22 @@ double base_damage(attack_terms_t& a, attack_outcome_t& out)
         base = k >= 1 && k <= 4 ? stats[k - 1] : 0.0;
     } else {
         base = stat_value(a.attacker, a.defender, k, 0.0);
-        if (au && bit(first_flag_byte(*au), 0) && k == 2) {
+        if (au && au->is_player() && k == 2) {
             double sm = 0.0, sa = 0.0;
-            for (const auto& [record, count] : au->collect_passives(61)) {
-                sm += count_times(count, *record, 36);
-                sa += count_times(count, *record, 32);
+            for (const auto& [record, count] : au->collect_passives(info::passive::attack_stat_bonus)) {
+                sm += count_times(count, record->value2);
+                sa += count_times(count, record->value);
             }
             if (sm != 0.0)
                 base *= base < 0.0 ? 1.0 - sm : 1.0 + sm;
             if (sa != 0.0)
                 base += sa;
         }
-        if (bit(a.p2, 2) && au && bit(first_flag_byte(*au), 0) && is_the_player(*au))
+        if (bit(a.p2, 2) && au && au->is_player())
             base *= std::max(1.0, double(unit::party_mp()));
     }
     out.special = bit(effect_byte(a.effect, 84), 7);
-    return a.need37 == -1 ? base : a.multiplier * base + a.addend;
+    return a.finishing_blow == -1 ? base : a.multiplier * base + a.addend;
 }
 
 // Instant kill: whether the attack kills its target outright.
@@ -431,7 +420,7 @@ bool rolls_instant_kill(const attack_terms_t& a)
         return false;
     bool named = false;
     if (race != 0)
-        for (const auto& [record, count] : a.query.collect_passives(71))
+        for (const auto& [record, count] : a.query.collect_passives(info::passive::race_kill))
             named = named || passive_int(*record, 16) == race;
     if (named)
         return true;
@@ -440,7 +429,7 @@ bool rolls_instant_kill(const attack_terms_t& a)
         if (!bit(effect_byte(a.effect, 84), 7))
             discard_on(rule_stream::kill);
         for (const auto& [record, count] : a.query.collect_passives(info::passive::instant_kill)) {
-            double p = passive_float(*record, size_t(32 + 4 * a.side));
+            double p = passive_side_value(*record, a.side);
             if (in.order_flag)
                 p *= tuning::ordered_kill_factor();
             if (!(p > 0.0))
@@ -466,32 +455,32 @@ double rate_x(const attack_terms_t& a, bool critical)
         if (race != 0)
             for (const auto& [record, count] : a.query.collect_passives(info::passive::race_bane))
                 if (passive_int(*record, 16) == race)
-                    x += count_times(count, *record, 36);
+                    x += count_times(count, record->value2);
     }
     if (bit(a.p2, 5) && a.race_id != 0 && du && a.race_id == unit_race(*du, true))
         x += tuning::race_match_bonus();
     if (!in.lead && !in.source && au) {
         if (a.phys && !own_list_empty(*au))
-            x += condition_linked_sum(*au, 63, a.side);
+            x += condition_linked_sum(*au, info::passive::condition_linked_dealt, a.side);
         extremes_t e;
-        for (const auto& [record, count] : a.query.collect_passives(6)) {
+        for (const auto& [record, count] : a.query.collect_passives(info::passive::category_bonus)) {
             const int32_t id = passive_int(*record, 20);
             const int32_t category = passive_int(*record, 16);
             if ((id == INT_MIN || id == a.effect.id) &&
                 ((category == 1 && bit(a.p0, 0)) || (category == 3 && bit(a.p0, 1))))
-                e.add(passive_float(*record, 36));
+                e.add(record->value2);
         }
         x += e.sum();
     }
     if (du) {
         extremes_t e;
         for (const auto& [record, count] : du->collect_passives(info::passive::damage_taken_scale))
-            e.add(passive_float(*record, 36));
+            e.add(record->value2);
         x += e.sum();
     }
     if (critical)
         x += tuning::critical_factor_bonus();
-    if (a.need37 != -1) {
+    if (a.finishing_blow != -1) {
         const double f = effect_float(a.effect, 60);
         x = f < 1.0 ? f * x : x + (f - 1.0);
     }
@@ -505,10 +494,10 @@ double factor_against_attacker(const attack_terms_t& a, double damage)
         return damage;
     double m = 1.0;
     const int32_t attacker_id = a.au->data_id();
-    for (const auto& [record, count] : a.du->collect_passives(31))
+    for (const auto& [record, count] : a.du->collect_passives(info::passive::attacker_factor))
         for (size_t o : {16u, 20u, 24u, 28u})
             if (passive_int(*record, o) == attacker_id) {
-                m += count_times(count, *record, 36);
+                m += count_times(count, record->value2);
                 break;
             }
     return at_least(m * damage, 0.0);
@@ -521,29 +510,29 @@ double rate_y(const attack_terms_t& a, bool special)
     const unit::unit_t* du = a.du;
     double y = 1.0;
     if (!in.lead && !in.source)
-        for (const auto& [record, count] : a.query.collect_passives(8))
+        for (const auto& [record, count] : a.query.collect_passives(info::passive::damage_dealt_bonus))
             if (passive_int(*record, 16) != 1 || special)
-                y += count_times(count, *record, 36);
+                y += count_times(count, record->value2);
     if (du) {
-        for (const auto& [record, count] : du->collect_passives(9))
-            y += count_times(count, *record, 36);
+        for (const auto& [record, count] : du->collect_passives(info::passive::damage_taken_bonus))
+            y += count_times(count, record->value2);
         if (!own_list_empty(*du))
-            y += condition_linked_sum(*du, 72, a.side);
+            y += condition_linked_sum(*du, info::passive::condition_linked_taken, a.side);
     }
     if (!in.source) {
-        auto presence_bonus = [&y](const unit::unit_t* u, size_t offset) {
+        auto presence_bonus = [&y](const unit::unit_t* u, float info::passiveinf_t::*value) {
             if (!u || !u->has_passive(info::passive::proximity_aura) || controller_presence(*u) <= 0)
                 return;
             double high = 0.0, low = 0.0;
             for (const auto& [record, count] : u->collect_passives(info::passive::proximity_aura)) {
-                const double v = count_times(count, *record, offset);
+                const double v = count_times(count, (*record).*value);
                 high = std::max(high, v);
                 low = std::min(low, v);
             }
             y += high + low;
         };
-        presence_bonus(a.au, 32);
-        presence_bonus(du, 36);
+        presence_bonus(a.au, &info::passiveinf_t::value);
+        presence_bonus(du, &info::passiveinf_t::value2);
     }
     return y;
 }
@@ -585,10 +574,10 @@ double late_modifiers(const attack_terms_t& a, double damage)
     }
     if (damage > 0.0 && du) {
         double s = 0.0;
-        for (const auto& [record, count] : du->collect_passives(44))
+        for (const auto& [record, count] : du->collect_passives(info::passive::loss_factor))
             if ((a.element >= 0 && a.element <= 2 && passive_int(*record, 16) == a.element) ||
                 passive_int(*record, 24) == a.effect.id)
-                s += count_times(count, *record, 32);
+                s += count_times(count, record->value);
         if (s != 0.0)
             damage *= s;
     }
@@ -611,7 +600,7 @@ double finish_damage(const attack_terms_t& a, double damage, bool kill)
         damage = std::max(h, std::nextafter(std::floor(h + 1.0), 0.0));
     }
     const info::difficultyinf_t& difficulty = battle_difficulty(du ? du : au);
-    if (a.need37 == -1 || bit(a.p2, 0) ||
+    if (a.finishing_blow == -1 || bit(a.p2, 0) ||
         (data::difficulty_keeps_one_hp(&difficulty) && du && first_flag_byte(*du) != 0))
         if (in.hp - damage < 1.0)
             damage = in.hp - 1.0000000000000002;
@@ -628,7 +617,7 @@ double finish_damage(const attack_terms_t& a, double damage, bool kill)
                 immune = immune || passive_int(*record, 16) == race;
         if (immune) {
             damage = 0.0;
-            if (au && is_the_player(*au))
+            if (au && au->is_player())
                 note_race_immunity(a.defender, *au, race);
         }
     }

@@ -26,9 +26,8 @@ class attack_t;
 
 // Reads of a passive record by byte position (positions past the record read 0).
 int32_t passive_int(const info::passiveinf_t& record, size_t offset);
-float passive_float(const info::passiveinf_t& record, size_t offset);
-// Count times a float field of the record: a float product, widened.
-double count_times(int32_t count, const info::passiveinf_t& record, size_t offset);
+// Count times a float value of a passive record: a float product, widened.
+double count_times(int32_t count, float value);
 
 // The damage as an integer part with its sign; 2^31 and more (or NaN) come out as 2147483648.
 double truncate_damage(double damage);

@@ -108,7 +108,7 @@ bool attack_t::critical_test(unit_snapshot_t& defender, bool special)
     double p = critical_chance(*effect, *u, defender, special);
     if (p > 0.0 && defender.unit && defender.unit->has_passive(info::passive::critical_cap))
         for (const auto& [record, count] : defender.unit->collect_passives(info::passive::critical_cap)) {
-            const float cap = passive_float(*record, 32);
+            const float cap = record->value;
             if (!std::isnan(cap))
                 p = std::min(p, double(cap));
         }
@@ -309,7 +309,7 @@ bool attack_t::apply_attack_damage(const hit_t& hit)
     if (d > 0.0 && vu->hp() >= 1.0 && vu->has_passive(info::passive::low_hp_condition)) {
         const double r = vu->hp() / v.max_hp;
         for (const auto& [record, count] : vu->collect_passives(info::passive::low_hp_condition))
-            if (passive_float(*record, 32) >= r && tables::btCondition.find(passive_int(*record, 16))) {
+            if (record->value >= r && tables::btCondition.find(passive_int(*record, 16))) {
                 v.changes.pending_condition_id = passive_int(*record, 16);
                 break;
             }
@@ -328,7 +328,7 @@ void attack_t::drain_satiety(const hit_t& hit)
     int64_t amount = 0;
     for (const auto& [record, count] : hit.query->collect_passives(info::passive::satiety_drain))
         for (int32_t i = 0; i < count; ++i)
-            if (roll_on(rule_stream::counter, passive_float(*record, 32)))
+            if (roll_on(rule_stream::counter, record->value))
                 amount += passive_int(*record, 16);
     if (amount <= 0)
         return;
@@ -360,7 +360,7 @@ void attack_t::drain_hp(const hit_t& hit)
     for (const auto& [record, count] : hit.query->collect_passives(info::passive::hp_drain)) {
         if (passive_int(*record, 16) != 0 && !hit.special)
             continue;
-        double x = passive_float(*record, size_t(32 + 4 * side));
+        double x = passive_side_value(*record, side);
         if (hit.order_flag)
             x = passive_int(*record, 24) * x / 100.0;
         if (x >= 1.0 || (x > 0.0 && x > xorshift32_canonical(engine)))
@@ -389,11 +389,11 @@ bool cure_by_damage(act::action_t& order, unit::unit_t& victim, unit_snapshot_t*
     const data::condition_map_t* map = victim.condition_map();
     std::map<int32_t, std::vector<std::pair<double, int32_t>>> chances;
     if (map && !map->empty())
-        for (const auto& [record, count] : victim.collect_passives(55)) {
+        for (const auto& [record, count] : victim.collect_passives(info::passive::damage_cure)) {
             const int32_t id = passive_int(*record, 16);
             if (id == 0x24000002 && keep_sleep)
                 continue;
-            chances[id].emplace_back(passive_float(*record, size_t(32 + 4 * side)), count);
+            chances[id].emplace_back(passive_side_value(*record, side), count);
         }
     for (const int32_t id : chances.empty() ? condition_list_t{} : condition_ids(victim)) {
         auto it = chances.find(id);
@@ -428,7 +428,7 @@ bool cure_by_damage(act::action_t& order, unit::unit_t& victim, unit_snapshot_t*
         return changed;
     bool released = false;
     for (const auto& [record, count] : partner->collect_passives(info::passive::hug_release)) {
-        const double p = passive_float(*record, size_t(32 + 4 * side));
+        const double p = passive_side_value(*record, side);
         for (int32_t i = 0; i < count && !released; ++i)
             released = rule_roll_pair(rule_stream::cure, p, side != 0);
         if (released)
@@ -502,7 +502,7 @@ void attack_t::low_hp_conditions(const hit_t& hit)
         return;
     const double r = std::max(0.0, v.max_hp / vu.hp());
     for (const auto& [record, count] : vu.collect_passives(info::passive::wound_condition)) {
-        const double threshold = passive_float(*record, 32);
+        const double threshold = record->value;
         if (r < threshold && tables::btCondition.find(passive_int(*record, 16))) {
             v.changes.low_hp_ratio = r / threshold;
             v.changes.low_hp_entry = record;
@@ -518,7 +518,7 @@ void attack_t::repeated_damage_conditions(const hit_t& hit)
     unit_snapshot_t& v = *hit.victim;
     unit::unit_t& vu = *v.unit;
     ai_t* ai = controller_of(&vu);
-    if (hit.damage <= 0.0 || !user->unit || !bit(first_flag_byte(*user->unit), 0) || vu.hp() < 1.0 ||
+    if (hit.damage <= 0.0 || !user->unit || !user->unit->is_player() || vu.hp() < 1.0 ||
         !vu.has_passive(info::passive::damage_count_condition) || !ai)
         return;
     const int32_t n = ai->hits_taken;
@@ -526,9 +526,9 @@ void attack_t::repeated_damage_conditions(const hit_t& hit)
         const int32_t a = passive_int(*record, 28);
         if (a > n)
             continue;
-        const float b = passive_float(*record, 32);
+        const float b = record->value;
         const double f = double(b) == double(a) ? 1.0 : (n - a) / (double(b) - a);
-        const float c0 = passive_float(*record, 36), c1 = passive_float(*record, 40);
+        const float c0 = record->value2, c1 = record->value3;
         const double chance = c0 == c1 ? double(c0) : double(c0) + (double(c1) - c0) * f;
         xorshift32_t engine = load_rule_engine(rule_stream::counter);
         const bool success = bernoulli_xorshift32(engine, chance);
@@ -556,9 +556,9 @@ bool attack_t::compute(snapshot_list_t&)
             if (item.is_equipment() && item.owner == u->data_id() && item.record_kind() >= 7 && item.record_kind() <= 9)
                 worn[item.record_kind() - 7] = item.id;
     }
-    for (int32_t kind : {58, 59}) {
+    for (info::passive kind : {info::passive::fixed_attack, info::passive::extra_attack}) {
         for (const auto& [record, count] : u->collect_passives(kind)) {
-            const float value = passive_float(*record, 32);
+            const float value = record->value;
             const int32_t v = std::isnan(value) ? 0 : int32_t(value);
             const int32_t required[3] = {passive_int(*record, 16), passive_int(*record, 20), passive_int(*record, 24)};
             if (v == 0 || !data::check_direction3(worn, required))

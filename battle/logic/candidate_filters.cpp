@@ -157,24 +157,21 @@ entry_iterator find_skill_id(skill_entry_list_t& list, int32_t skill_id)
 passive_bans_t gather_passive_bans(unit::unit_t& unit)
 {
     passive_bans_t bans;
-    const passive_visitor_t kind87 = kind87_set_visitor(unit, bans.always, bans.used);
-    unit.any_passive(87, kind87);
+    unit.any_passive(info::passive::condition_skill_ban, condition_ban_visitor(unit, bans.always, bans.used));
     if (unit.hostile_side() & 0x02) {
         const double ratio = unit.hp() / unit.max_hp();
-        const passive_visitor_t kind117 = ratio_visitor(ratio, bans.always);
-        unit.any_passive(117, kind117);
+        unit.any_passive(info::passive::hp_skill_ban, ratio_visitor(ratio, bans.always));
         const std::map<int32_t, std::pair<int32_t, int32_t>>& plans = rules_state().unit_plan_moves;
-        unit.any_passive(162, [&](const info::passiveinf_t& r) {
-            const bool found = plans.count(passive_p20(r)) != 0;
-            if (passive_p24(r) != 0 ? !found : found)
-                bans.always.insert(passive_p16(r));
+        unit.any_passive(info::passive::plan_skill_ban, [&](const info::passiveinf_t& r) {
+            const bool found = plans.count(r.param2) != 0;
+            if (r.param3 != 0 ? !found : found)
+                bans.always.insert(r.param);
             return false;
         });
-        const passive_visitor_t kind165 = kind165_set_visitor(unit, bans.always);
-        unit.any_passive(165, kind165);
+        unit.any_passive(info::passive::condition_skill_gate, condition_gate_visitor(unit, bans.always));
         if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit)) {
-            const passive_visitor_t kind122 = kind122_set_visitor(unit, get_ai(*npc), bans.always, bans.used);
-            unit.any_passive(122, kind122);
+            unit.any_passive(info::passive::chance_skill_ban,
+                             chance_ban_visitor(unit, get_ai(*npc), bans.always, bans.used));
         }
     }
     return bans;

@@ -129,10 +129,10 @@ int32_t unit_cell_index(const unit::unit_t& unit)
     return floor->index_of({unit.x, unit.z});
 }
 
-area_presence_t test_area_presence(unit::unit_t& unit, const log_t& controller, bool has79)
+area_presence_t test_area_presence(unit::unit_t& unit, const log_t& controller, bool has_aura)
 {
     int32_t state = -1;
-    if (has79 && unit.owner) {
+    if (has_aura && unit.owner) {
         if (unit.owner->area_flag)
             state = 1;
         else if (unit.owner->cell_index.any_in_area_if(unit.rect(), [](const std::shared_ptr<unit::object_t>& o) {
@@ -145,10 +145,10 @@ area_presence_t test_area_presence(unit::unit_t& unit, const log_t& controller, 
 
 bool update_area_presence(unit::unit_t& unit, log_t& controller, const std::function<void(bool)>& presence)
 {
-    const bool has79 = unit.has_passive(info::passive::proximity_aura);
-    if (!has79 && controller.area_presence <= 0)
+    const bool has_aura = unit.has_passive(info::passive::proximity_aura);
+    if (!has_aura && controller.area_presence <= 0)
         return false;
-    const area_presence_t p = test_area_presence(unit, controller, has79);
+    const area_presence_t p = test_area_presence(unit, controller, has_aura);
     if (p.changed) {
         controller.area_presence = p.inside ? 1 : -1;
         if (presence)

@@ -50,7 +50,7 @@ struct area_presence_t {
     bool inside = false;
     bool changed = false;
 };
-area_presence_t test_area_presence(unit::unit_t& unit, const log_t& controller, bool has79);
+area_presence_t test_area_presence(unit::unit_t& unit, const log_t& controller, bool has_aura);
 // Stores a changed presence and tells the sink; false when the unit is not tracked (no kind-79
 // passive and not inside).
 bool update_area_presence(unit::unit_t& unit, log_t& controller, const std::function<void(bool)>& presence);

@@ -322,9 +322,9 @@ bool condition_possible(unit::unit_t& actor, unit::unit_t& target, const info::s
     if (record && same_party_side(actor, target)) {
         const uint8_t hostile = target.hostile_side();
         const int32_t side = (hostile & 2) ? 2 : (hostile ? 1 : 0);
-        for (const auto& [p, count] : target.collect_passives(3)) {
+        for (const auto& [p, count] : target.collect_passives(info::passive::condition_resistance)) {
             const bool matches = p->param == id || (p->param == INT32_MIN && (condition_byte(*record, 50) & 0x80));
-            if (matches && passive_float(*p, side) >= 1.0f)
+            if (matches && passive_side_value(*p, side) >= 1.0f)
                 return false;
         }
     }

@@ -81,7 +81,7 @@ std::map<int32_t, int32_t>& disguise_choices()
 int32_t first_kind84_id(unit::unit_t& enemy)
 {
     int32_t id = 0;
-    enemy.any_passive(84, [&](const info::passiveinf_t& p) {
+    enemy.any_passive(info::passive::disguise, [&](const info::passiveinf_t& p) {
         id = p.param;
         return true;
     });
@@ -277,7 +277,7 @@ void apply_condition_changes(unit::unit_t& unit, const condition_list_t& before,
         }
 
         if (list_has(before, cid::turned) != list_has(after, cid::turned))
-            sinks.flag06(list_has(after, cid::turned));
+            sinks.turned(list_has(after, cid::turned));
         if (!unit.is_player()) {
             const bool had = list_has(before, cid::spoken);
             const bool has = list_has(after, cid::spoken);
@@ -377,7 +377,7 @@ void emit_condition_change_orders(act::action_t& order, unit::unit_t& unit, cons
             order.suborders.push_back(std::move(tp));
         }
     };
-    s.flag06 = [&](bool) {
+    s.turned = [&](bool) {
         push_pending_weak(std::static_pointer_cast<unit::unit_t>(unit.shared_from_this()));
     };
     s.partner = [&](unit::unit_t& partner, bool ended) {
@@ -494,7 +494,7 @@ void emit_condition_change_orders_ex(act::order_list_t& orders, unit::unit_t& un
             orders.push_back(tp);
         }
     };
-    s.flag06 = [&](bool) {
+    s.turned = [&](bool) {
         // The player's cell entry runs again at once on the cell it stands on.
         if (auto* player = dynamic_cast<unit::player_unit_t*>(&unit); player && unit.is_player()) {
             const int32_t cell = unit_cell_index(*player);

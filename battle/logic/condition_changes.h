@@ -63,7 +63,7 @@ struct condition_sinks_t {
                        const act::footer_value_t& footer)>
         shape;
     // Condition 0x24000006 came or went.
-    std::function<void(bool present)> flag06;
+    std::function<void(bool present)> turned;
     // The unit held through condition 0x24000007 (ended: the hold is over).
     std::function<void(unit::unit_t& partner, bool ended)> partner;
     std::function<void(bool on)> proximity_aura;

@@ -133,7 +133,8 @@ bool base_add_condition_t::lands(unit_snapshot_t& target, const info::conditioni
     if (direct)
         return chance_test(target, c) >= 0;
     double resistance = 0.0;
-    if (t.any_passive(3, side_value_visitor(c.id, condition_byte(c, 50), side_of(t), resistance)))
+    if (t.any_passive(info::passive::condition_resistance,
+                      side_value_visitor(c.id, c.condition_keep_flags, side_of(t), resistance)))
         return false;
     if (t.is_player() &&
         ((condition_byte(c, 51) & 0x01) || (condition_byte(c, 50) & 0x88)) && c.id != cid::equipment_wear &&
@@ -270,7 +271,7 @@ bool give_records(const give_context_t& context, act::unit_t* receiver_record, u
         }
         int32_t bonus = 0;
         if (giver.unit->has_passive(info::passive::duration_bonus))
-            giver.unit->any_passive(info::passive::duration_bonus, add_p20_for_id_visitor(e.effect->id, bonus));
+            giver.unit->any_passive(info::passive::duration_bonus, add_param2_for_id_visitor(e.effect->id, bonus));
 
         tovel::shared_wstring text;
         const int32_t source_id = e.data->subject_id;
@@ -333,7 +334,7 @@ void refresh_condition_icons(act::action_t& order, unit_snapshot_t& s)
 
 int32_t inflict_t::chance_test(unit_snapshot_t& target, const info::conditioninf_t&)
 {
-    const double rate = current ? passive_float(*current, side_of(*target.unit)) : 0.0;
+    const double rate = current ? passive_side_value(*current, side_of(*target.unit)) : 0.0;
     if (rate >= 100.0)
         return 1;
     return roll_rate(rate, target);
@@ -348,9 +349,10 @@ bool inflict_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     // A thrown or used weapon or plain item inflicts its own kind-2 passives.
     const data::item_t* item = lead_effect && data->item_copy ? data->item_copy.get() : nullptr;
     const bool from_item = item && (item->record_kind() == 6 || item->record_kind() == 7);
+    const int32_t user_id = user->unit->data ? user->unit->data->id : 0;
     const data::passive_counts_t passives =
-        from_item ? data::item_passives_of_kind(*item, 2, user->unit->data ? user->unit->data->id : 0, true)
-                  : user->unit->collect_passives(2);
+        from_item ? data::item_passives_of_kind(*item, info::passive::hit_condition, user_id, true)
+                  : user->unit->collect_passives(info::passive::hit_condition);
     for (const auto& [p, count] : passives) {
         current = p;
         const info::conditioninf_t* c = condition_record(p->param);

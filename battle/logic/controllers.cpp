@@ -128,7 +128,7 @@ std::unique_ptr<passive_pick_t> pick_random_passive_id(const unit::unit_t& unit)
     auto pick = std::make_unique<passive_pick_t>();
     pick->rng = *unit.rng;
     std::vector<int32_t> ids;
-    for (const auto& [record, count] : unit.collect_passives(84)) {
+    for (const auto& [record, count] : unit.collect_passives(info::passive::disguise)) {
         (void)count;
         // Walk the unit records of the id range rather than every id in it: a range is data,
         // and a wide one must not cost billions of lookups.

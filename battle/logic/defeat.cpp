@@ -162,7 +162,7 @@ void queue_capture_cells(system_t& battle, bool f, bool second, int32_t cell)
 
 void exp_rate_bonus(double& accumulator, const unit::unit_t& unit)
 {
-    for (const auto& [record, count] : unit.collect_passives(15))
+    for (const auto& [record, count] : unit.collect_passives(info::passive::exp_bonus))
         for (int32_t i = 0; i < count; ++i)
             accumulator += record->value;
 }

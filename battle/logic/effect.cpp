@@ -114,7 +114,7 @@ int32_t action_t::reflect_test(unit_snapshot_t& target)
     if (target.unit->has_passive(info::passive::full_reflection)) {
         verdict = 1;
     } else if (target.unit->has_passive(info::passive::reflection) && skill_has_reflectable_attack(effect->id)) {
-        const double p = passive_sum(*target.unit, 137);
+        const double p = passive_sum(*target.unit, info::passive::reflection);
         if (p >= 1.0)
             verdict = 2;
         else if (p > 0.0 && p > rule_canonical(rule_stream::reflection))

@@ -154,17 +154,17 @@ bool passive_query_t::has_passive(info::passive kind) const
     return unit && unit->has_passive(kind);
 }
 
-data::passive_counts_t passive_query_t::collect_passives(int32_t kind) const
+data::passive_counts_t passive_query_t::collect_passives(info::passive kind) const
 {
     if (table)
-        return data::count_passives_of_kind(kind, *table);
+        return data::count_passives_of_kind(int32_t(kind), *table);
     return unit ? unit->collect_passives(kind) : data::passive_counts_t{};
 }
 
-bool passive_query_t::any_passive(int32_t kind, const data::passive_predicate_t& predicate) const
+bool passive_query_t::any_passive(info::passive kind, const data::passive_predicate_t& predicate) const
 {
     if (table) {
-        const auto [first, last] = table->equal_range(kind);
+        const auto [first, last] = table->equal_range(int32_t(kind));
         for (auto it = first; it != last; ++it)
             for (uint32_t i = 0; i < it->second.second; ++i)
                 if (it->second.first.record && predicate(*it->second.first.record))

@@ -45,9 +45,8 @@ struct passive_query_t {
 
     explicit passive_query_t(const unit::unit_t* u) : unit(u) {}
     bool has_passive(info::passive kind) const;
-    data::passive_counts_t collect_passives(int32_t kind) const;
-    data::passive_counts_t collect_passives(info::passive kind) const { return collect_passives(int32_t(kind)); }
-    bool any_passive(int32_t kind, const data::passive_predicate_t& predicate) const;
+    data::passive_counts_t collect_passives(info::passive kind) const;
+    bool any_passive(info::passive kind, const data::passive_predicate_t& predicate) const;
 };
 
 // A one-cell rectangle on a trap of type 5 (the kind that protects its cell).

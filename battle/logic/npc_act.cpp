@@ -1,6 +1,5 @@
 #include "battle/logic/npc_act.h"
 
-#include <cstring>
 
 #include "battle/act/action.h"
 #include "battle/logic/cell_entry.h"
@@ -126,10 +125,8 @@ bool again_passive_matches(const unit::unit_t& unit, const info::passiveinf_t& p
         found = find([&](const act::subject_t& s) { return s.unit == uint32_t(unit.serial); });
     if (!found)
         return false;
-    int32_t third = 0;
-    std::memcpy(&third, passive.reserved_28, sizeof third);
     const int32_t id = latest.record.id;
-    return id == passive.param2 || id == passive.param3 || id == third;
+    return id == passive.param2 || id == passive.param3 || id == passive.param4;
 }
 
 bool acts_again(const unit::unit_t& unit, const act::action_t& latest)

@@ -12,13 +12,6 @@ namespace tovel::battle::logic {
 
 namespace {
 
-int32_t word_at(const info::passiveinf_t& r, int offset)
-{
-    int32_t v;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + offset, sizeof v);
-    return v;
-}
-
 // Unset parameters read as 0, floats as their truncated value (NaN as 0).
 int32_t param_value(int32_t v)
 {
@@ -32,16 +25,11 @@ int32_t float_value(float f)
 
 } // namespace
 
-int32_t passive_p16(const info::passiveinf_t& r) { return word_at(r, 16); }
-int32_t passive_p20(const info::passiveinf_t& r) { return word_at(r, 20); }
-int32_t passive_p24(const info::passiveinf_t& r) { return word_at(r, 24); }
-int32_t passive_p28(const info::passiveinf_t& r) { return word_at(r, 28); }
 
-float passive_float(const info::passiveinf_t& r, int index)
+float passive_side_value(const info::passiveinf_t& r, int side)
 {
-    float f;
-    std::memcpy(&f, reinterpret_cast<const uint8_t*>(&r) + 32 + 4 * std::clamp(index, 0, 2), sizeof f);
-    return f;
+    const int s = std::clamp(side, 0, 2);
+    return s == 0 ? r.value : s == 1 ? r.value2 : r.value3;
 }
 
 uint8_t passive_byte(const info::passiveinf_t& r, int offset)
@@ -52,17 +40,17 @@ uint8_t passive_byte(const info::passiveinf_t& r, int offset)
 passive_visitor_t match_param_visitor(int32_t id, int32_t& value, bool& flag, bool flag_when_set)
 {
     return [id, &value, &flag, flag_when_set](const info::passiveinf_t& r) {
-        if (passive_p16(r) != id)
+        if (r.param != id)
             return false;
-        value = passive_p20(r);
-        flag = (passive_p24(r) != 0) == flag_when_set;
+        value = r.param2;
+        flag = (r.param3 != 0) == flag_when_set;
         return true;
     };
 }
 
 passive_visitor_t free_to_act_visitor()
 {
-    return [](const info::passiveinf_t& r) { return (passive_p16(r) & 2) != 0; };
+    return [](const info::passiveinf_t& r) { return (r.param & 2) != 0; };
 }
 
 passive_visitor_t action_allowed_visitor()
@@ -73,7 +61,7 @@ passive_visitor_t action_allowed_visitor()
 passive_visitor_t mask_or_visitor(int32_t& mask)
 {
     return [&mask](const info::passiveinf_t& r) {
-        mask |= passive_p16(r);
+        mask |= r.param;
         return false;
     };
 }
@@ -89,61 +77,61 @@ passive_visitor_t passive56_mask_visitor(uint16_t& mask, bool with_bit1)
     };
 }
 
-passive_visitor_t max_f32_visitor(double& value)
+passive_visitor_t max_value_visitor(double& value)
 {
     return [&value](const info::passiveinf_t& r) {
-        value = std::max(value, double(passive_float(r, 0)));
+        value = std::max(value, double(passive_side_value(r, 0)));
         return false;
     };
 }
 
-passive_visitor_t max_f32_float_visitor(float& value)
+passive_visitor_t max_value_float_visitor(float& value)
 {
     return [&value](const info::passiveinf_t& r) {
-        value = std::max(value, passive_float(r, 0));
+        value = std::max(value, passive_side_value(r, 0));
         return false;
     };
 }
 
-passive_visitor_t collect_p16_visitor(std::vector<int32_t>& out)
+passive_visitor_t collect_param_visitor(std::vector<int32_t>& out)
 {
     return [&out](const info::passiveinf_t& r) {
-        if (passive_p16(r) != 0)
-            out.push_back(passive_p16(r));
+        if (r.param != 0)
+            out.push_back(r.param);
         return false;
     };
 }
 
-passive_visitor_t insert_p16_visitor(std::set<int32_t>& out)
+passive_visitor_t insert_param_visitor(std::set<int32_t>& out)
 {
     return [&out](const info::passiveinf_t& r) {
-        out.insert(passive_p16(r));
+        out.insert(r.param);
         return false;
     };
 }
 
-passive_visitor_t sum_f32_visitor(double& total)
+passive_visitor_t sum_value_visitor(double& total)
 {
     return [&total](const info::passiveinf_t& r) {
-        total += passive_float(r, 0);
+        total += passive_side_value(r, 0);
         return false;
     };
 }
 
-passive_visitor_t add_p20_for_id_visitor(int32_t id, int32_t& total)
+passive_visitor_t add_param2_for_id_visitor(int32_t id, int32_t& total)
 {
     return [id, &total](const info::passiveinf_t& r) {
-        if (passive_p16(r) == id)
-            total = int32_t(uint32_t(total) + uint32_t(passive_p20(r)));
+        if (r.param == id)
+            total = int32_t(uint32_t(total) + uint32_t(r.param2));
         return false;
     };
 }
 
 namespace {
 
-void f36_extremes(const info::passiveinf_t& r, double& minimum, double& maximum)
+void value2_extremes(const info::passiveinf_t& r, double& minimum, double& maximum)
 {
-    const double f = passive_float(r, 1);
+    const double f = passive_side_value(r, 1);
     if (f < 0)
         minimum = std::min(minimum, f);
     else
@@ -152,30 +140,30 @@ void f36_extremes(const info::passiveinf_t& r, double& minimum, double& maximum)
 
 } // namespace
 
-passive_visitor_t f36_extremes_visitor(double& minimum, double& maximum)
+passive_visitor_t value2_extremes_visitor(double& minimum, double& maximum)
 {
     return [&minimum, &maximum](const info::passiveinf_t& r) {
-        f36_extremes(r, minimum, maximum);
+        value2_extremes(r, minimum, maximum);
         return false;
     };
 }
 
-passive_visitor_t f36_extremes_filtered_visitor(int32_t id, uint32_t flags, double& minimum, double& maximum)
+passive_visitor_t value2_extremes_filtered_visitor(int32_t id, uint32_t flags, double& minimum, double& maximum)
 {
     return [id, flags, &minimum, &maximum](const info::passiveinf_t& r) {
-        const int32_t p20 = passive_p20(r), p16 = passive_p16(r);
-        if (p20 != INT32_MIN && p20 != id)
+        const int32_t param2 = r.param2, param = r.param;
+        if (param2 != INT32_MIN && param2 != id)
             return false;
-        if (!((p16 == 1 && (flags & 1)) || (p16 == 3 && (flags & 2))))
+        if (!((param == 1 && (flags & 1)) || (param == 3 && (flags & 2))))
             return false;
-        f36_extremes(r, minimum, maximum);
+        value2_extremes(r, minimum, maximum);
         return false;
     };
 }
 
-passive_visitor_t p16_set_visitor()
+passive_visitor_t param_set_visitor()
 {
-    return [](const info::passiveinf_t& r) { return passive_p16(r) != 0; };
+    return [](const info::passiveinf_t& r) { return r.param != 0; };
 }
 
 passive_visitor_t kind134_visitor(std::set<int32_t>& ids)
@@ -186,21 +174,21 @@ passive_visitor_t kind134_visitor(std::set<int32_t>& ids)
     };
 }
 
-passive_visitor_t p16_equals_visitor(int32_t id)
+passive_visitor_t param_equals_visitor(int32_t id)
 {
-    return [id](const info::passiveinf_t& r) { return passive_p16(r) == id; };
+    return [id](const info::passiveinf_t& r) { return r.param == id; };
 }
 
-passive_visitor_t p20_equals_visitor(int32_t id)
+passive_visitor_t param2_equals_visitor(int32_t id)
 {
-    return [id](const info::passiveinf_t& r) { return passive_p20(r) == id; };
+    return [id](const info::passiveinf_t& r) { return r.param2 == id; };
 }
 
-passive_visitor_t p16_for_p20_visitor(int32_t id, std::vector<int32_t>& out)
+passive_visitor_t param_for_param2_visitor(int32_t id, std::vector<int32_t>& out)
 {
     return [id, &out](const info::passiveinf_t& r) {
-        if (passive_p20(r) == id)
-            out.push_back(passive_p16(r));
+        if (r.param2 == id)
+            out.push_back(r.param);
         return false;
     };
 }
@@ -208,9 +196,9 @@ passive_visitor_t p16_for_p20_visitor(int32_t id, std::vector<int32_t>& out)
 passive_visitor_t replace_id_visitor(int32_t& word)
 {
     return [&word](const info::passiveinf_t& r) {
-        if (word != passive_p16(r))
+        if (word != r.param)
             return false;
-        word = passive_p20(r);
+        word = r.param2;
         return true;
     };
 }
@@ -218,9 +206,9 @@ passive_visitor_t replace_id_visitor(int32_t& word)
 passive_visitor_t store_id_visitor(int32_t id, int32_t& word)
 {
     return [id, &word](const info::passiveinf_t& r) {
-        if (passive_p16(r) != id)
+        if (r.param != id)
             return false;
-        word = passive_p20(r);
+        word = r.param2;
         return true;
     };
 }
@@ -228,11 +216,11 @@ passive_visitor_t store_id_visitor(int32_t id, int32_t& word)
 passive_visitor_t compare_params_visitor(int32_t id, int32_t value, bool& matched)
 {
     return [id, value, &matched](const info::passiveinf_t& r) {
-        if (passive_p16(r) != id)
+        if (r.param != id)
             return false;
-        const int32_t params[6] = {param_value(passive_p20(r)), param_value(passive_p24(r)),
-                                   param_value(passive_p28(r)), float_value(passive_float(r, 0)),
-                                   float_value(passive_float(r, 1)), float_value(passive_float(r, 2))};
+        const int32_t params[6] = {param_value(r.param2), param_value(r.param3),
+                                   param_value(r.param4), float_value(passive_side_value(r, 0)),
+                                   float_value(passive_side_value(r, 1)), float_value(passive_side_value(r, 2))};
         for (int32_t p : params)
             if (p == value) {
                 matched = true;
@@ -245,17 +233,17 @@ passive_visitor_t compare_params_visitor(int32_t id, int32_t value, bool& matche
 passive_visitor_t kind14_visitor(int32_t& value, int32_t& total, int32_t& minimum)
 {
     return [&value, &total, &minimum](const info::passiveinf_t& r) {
-        const int32_t p20 = passive_p20(r);
-        if (p20 >= 0) {
-            int64_t d = int64_t(passive_p24(r)) - value;
-            if (d >= p20)
-                d = p20;
+        const int32_t param2 = r.param2;
+        if (param2 >= 0) {
+            int64_t d = int64_t(r.param3) - value;
+            if (d >= param2)
+                d = param2;
             if (d > 0) {
                 value = int32_t(std::min<int64_t>(int64_t(value) + d, INT32_MAX));
                 total = int32_t(std::min<int64_t>(int64_t(total) + d, INT32_MAX));
             }
         }
-        minimum = std::min(minimum, passive_p16(r));
+        minimum = std::min(minimum, r.param);
         return false;
     };
 }
@@ -263,8 +251,8 @@ passive_visitor_t kind14_visitor(int32_t& value, int32_t& total, int32_t& minimu
 passive_visitor_t ratio_visitor(double ratio, std::set<int32_t>& out)
 {
     return [ratio, &out](const info::passiveinf_t& r) {
-        if (ratio <= passive_float(r, 0) || ratio > passive_float(r, 1))
-            out.insert(passive_p16(r));
+        if (ratio <= passive_side_value(r, 0) || ratio > passive_side_value(r, 1))
+            out.insert(r.param);
         return false;
     };
 }
@@ -274,22 +262,22 @@ passive_visitor_t hit_bonus_visitor(uint8_t flags, double& total)
     return [flags, &total](const info::passiveinf_t& r) {
         double a = 0.0;
         if (flags & 1)
-            a = std::max(double(passive_float(r, 0)), 0.0);
+            a = std::max(double(passive_side_value(r, 0)), 0.0);
         if (flags & 2)
-            a = std::max(a, double(passive_float(r, 1)));
+            a = std::max(a, double(passive_side_value(r, 1)));
         total += a;
         return false;
     };
 }
 
-passive_visitor_t side_value_visitor(int32_t record_id, uint8_t record_byte50, int side, double& total)
+passive_visitor_t side_value_visitor(int32_t record_id, uint8_t keep_flags, int side, double& total)
 {
-    return [record_id, record_byte50, side, &total](const info::passiveinf_t& r) {
-        const int32_t p16 = passive_p16(r);
-        const bool match = p16 == record_id || (p16 == INT32_MIN && (record_byte50 & 0x80));
+    return [record_id, keep_flags, side, &total](const info::passiveinf_t& r) {
+        const int32_t param = r.param;
+        const bool match = param == record_id || (param == INT32_MIN && (keep_flags & 0x80));
         if (!match)
             return false;
-        const double v = passive_float(r, side);
+        const double v = passive_side_value(r, side);
         total += v;
         return v >= 1.0;
     };
@@ -299,13 +287,13 @@ passive_visitor_t chance_bonus_visitor(xorshift32_t& engine, bool flag, bool per
                                        double& total)
 {
     return [&engine, flag, percent, side, factor, &total](const info::passiveinf_t& r) {
-        if (!flag && passive_p16(r) != 0)
+        if (!flag && r.param != 0)
             return false;
-        double x = passive_float(r, side);
+        double x = passive_side_value(r, side);
         if (percent)
-            x = passive_p24(r) * x / 100.0;
+            x = r.param3 * x / 100.0;
         if (bernoulli_xorshift32(engine, x))
-            total += passive_p20(r) * factor / 100.0;
+            total += r.param2 * factor / 100.0;
         return false;
     };
 }

@@ -30,7 +30,7 @@ float coord(int32_t v)
 }
 
 // The passive entries of the kind a unit holds, in visiting order.
-std::vector<const info::passiveinf_t*> passives_of_kind(const unit::unit_t& u, int32_t kind)
+std::vector<const info::passiveinf_t*> passives_of_kind(const unit::unit_t& u, info::passive kind)
 {
     std::vector<const info::passiveinf_t*> out;
     for (const auto& [entry, times] : u.collect_passives(kind))
@@ -131,7 +131,7 @@ std::vector<int32_t> passive_values_for_record(const unit_snapshot_t& user, cons
         return out;
     if (!(mode == 1 || (mode == 0 && user.unit->has_passive(kind))))
         return out;
-    for (const info::passiveinf_t* e : passives_of_kind(*user.unit, int32_t(kind)))
+    for (const info::passiveinf_t* e : passives_of_kind(*user.unit, kind))
         if (e->param2 == display.id)
             out.push_back(e->param);
     return out;
@@ -178,7 +178,7 @@ void lift_kind160_conditions(const action_context_t& context, act::action_t& ord
     if (!target.unit || !context.record)
         return;
     std::set<int32_t> ids;
-    for (const info::passiveinf_t* e : passives_of_kind(*target.unit, 160)) {
+    for (const info::passiveinf_t* e : passives_of_kind(*target.unit, info::passive::condition_lift)) {
         const uint32_t mask = uint32_t(e->param);
         if (!skill_allowed_by_mask(*context.record, mask) ||
             ((mask & 0x10) && (effect_byte(*context.record, 81) & 0x10)))

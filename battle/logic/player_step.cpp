@@ -60,7 +60,7 @@ void accumulate_regeneration(unit::unit_t& unit, double hp_base)
     const double base = (double(tuning::regeneration_base()) - double(unit.level()) * tuning::regeneration_loss_per_level()) *
                         tuning::regeneration_factor();
     double bonus = 1.0;
-    for (const auto& [passive, count] : unit.collect_passives(92))
+    for (const auto& [passive, count] : unit.collect_passives(info::passive::regeneration_bonus))
         if (passive && passive->value > 0.0f)
             bonus += double(passive->value);
     signed_accumulate(get_controller(unit).hp_accumulator, int32_t(std::trunc(std::max(0.0, base) * hp_base * bonus)));
@@ -190,7 +190,7 @@ void hunger_step(unit::player_unit_t& player, act::order_list_t& orders, system_
     const system_t::turn_floor_t& floor = battle.turn_floor;
     int32_t step = tuning::satiety_step();
     const auto add_passives = [&step](unit::unit_t& u) {
-        for (const auto& [passive, count] : u.collect_passives(10))
+        for (const auto& [passive, count] : u.collect_passives(info::passive::hunger_rate))
             if (passive)
                 step = std::max(passive->param, step + int32_t(passive->value * float(count)));
     };

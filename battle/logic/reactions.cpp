@@ -175,9 +175,7 @@ void answer_noise(system_t& battle, unit::unit_t& user)
 
 int32_t counter_side_mask(const info::passiveinf_t& entry)
 {
-    int32_t mask = 0;
-    std::memcpy(&mask, entry.reserved_28, sizeof mask);
-    return mask;
+    return entry.param4;
 }
 
 std::vector<const info::passiveinf_t*> counter_entries(const unit::unit_t& unit, int32_t side)
@@ -236,8 +234,8 @@ void emit_condition_presentation(act::action_t& order, const unit::unit_t& unit,
 void collect_alert_responses(alert_table_t& table, const info::passiveinf_t& entry)
 {
     int16_t level = 0, distance = 0;
-    std::memcpy(&level, entry.reserved_28, 2);
-    std::memcpy(&distance, entry.reserved_28 + 2, 2);
+    std::memcpy(&level, &entry.param4, 2);
+    std::memcpy(&distance, reinterpret_cast<const uint8_t*>(&entry.param4) + 2, 2);
     for (int32_t id : {entry.param, entry.param2, entry.param3}) {
         if (id == INT32_MIN)
             break;
@@ -291,7 +289,7 @@ void react_to_hit(act::action_t& order, const action_context_t& context, unit::u
     const bool stood_still = any_friendly(user) != any_friendly(*t) && same_rect(entry);
     bool queued = false;
     if (reactive(context) && stood_still && t->has_passive(info::passive::revenge)) {
-        const double p = passive_sum(*t, 90);
+        const double p = passive_sum(*t, info::passive::revenge);
         bool fire = p >= 1.0;
         if (!fire && p > 0.0)
             fire = rule_canonical(rule_stream::counter) < p;

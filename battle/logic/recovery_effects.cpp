@@ -120,8 +120,8 @@ bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
                     continue;
                 if (selector == 0 || passive_int(*record, 16) != selector)
                     continue;
-                addend = passive_float(*record, 32);
-                rate = passive_float(*record, 36);
+                addend = record->value;
+                rate = record->value2;
             }
             amount = amount + amount * rate + addend;
         }
@@ -130,7 +130,7 @@ bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (kind_a == 23 && user->unit && has_recovery_modifier(*effect, *user->unit, *t)) {
         double s = 0.0;
         for (const auto& [record, count] : t->collect_passives(info::passive::recovery_modifier))
-            s += double(count) * double(passive_float(*record, 32));
+            s += double(count) * double(record->value);
         if (s != 0.0) {
             value *= s;
             truncate = true;

@@ -120,7 +120,7 @@ bool unit_alive(const unit::unit_t& u)
 
 bool is_live_dp_consumer(const unit::unit_t& u)
 {
-    return unit_alive(u) && (u.kind134_flag != 0 || u.has_passive(info::passive::dp_consumer));
+    return unit_alive(u) && (u.dp_consumer != 0 || u.has_passive(info::passive::dp_consumer));
 }
 
 bool unit_hidden_flag(const unit::unit_t& u)

@@ -85,7 +85,7 @@ int32_t action_satiety_cost(const info::skillinf_t& record, int32_t amount);
 // ---- units ----
 // At least 1 HP.
 bool unit_alive(const unit::unit_t& u);
-// A live unit that draws on the party's DP: its DP-consumer byte (kind134_flag) or a passive of
+// A live unit that draws on the party's DP: its DP-consumer byte (dp_consumer) or a passive of
 // kind 134. The end-of-turn drain takes DP for such units and sends them away when it runs out.
 bool is_live_dp_consumer(const unit::unit_t& u);
 // Hidden (its hidden byte or its concealment) and not revealed by a live reveal link.

@@ -117,9 +117,9 @@ bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element
 {
     const info::skillinf_t* s = entry_skill_row(e);
     double p = e.entry ? e.entry->weight / 100.0 : 0.0;
-    for (const auto& [record, count] : unit.collect_passives(103))
-        if (passive_p16(*record) == entry_skill_id(e))
-            p += double(float(count) * passive_float(*record, 0));
+    for (const auto& [record, count] : unit.collect_passives(info::passive::skill_usage_bonus))
+        if (record->param == entry_skill_id(e))
+            p += double(float(count) * passive_side_value(*record, 0));
     if ((unit.hostile_side() & 0x02) && unit.owner && unit.owner->turn_count <= 2 && unit.check_kind28() != 0 &&
         ai.rest_phase != 0)
         p = std::min(p + 0.25, std::max(0.75, p));
@@ -138,7 +138,7 @@ bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element
         uint32_t percent = 100;
         bool first = true;
         for (const auto& [record, count] : unit.collect_passives(info::passive::skill_preference)) {
-            const int32_t needs = passive_p16(*record);
+            const int32_t needs = record->param;
             if (needs != 0 && !unit.has_passive_id(needs))
                 continue;
             if (first) {
@@ -146,11 +146,11 @@ bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element
                 first = false;
             }
             if (mark_b)
-                percent = std::max(percent, uint32_t(passive_p20(*record)));
+                percent = std::max(percent, uint32_t(record->param2));
             if (mark_a)
-                percent = std::max(percent, uint32_t(passive_p24(*record)));
+                percent = std::max(percent, uint32_t(record->param3));
             if (!mark_a && !mark_b)
-                percent = std::max(percent, uint32_t(passive_p28(*record)));
+                percent = std::max(percent, uint32_t(record->param4));
         }
         p = double(percent) * p / 100.0;
     }
@@ -223,20 +223,20 @@ struct skill_try_t {
     warpable_t& link;
     bool fixed;
     const evaluation_options_t& options;
-    bool has26;
+    bool confused;
     bool direction_given;
     bool fixed_mode;
 };
 
-// Kind-123 rules: skills swapped in and out; the added records keep their addresses while more
+// Skill swap passives: skills swapped in and out; the added records keep their addresses while more
 // are added.
 void apply_skill_swaps(const skill_try_t& t, list_t& list, std::deque<info::master_entry_t>& added)
 {
     std::vector<bool> added_enabled;
-    t.unit.any_passive(123, [&](const info::passiveinf_t& r) {
+    t.unit.any_passive(info::passive::skill_swap, [&](const info::passiveinf_t& r) {
         auto set = [](int32_t id) { return id != 0 && id != INT_MIN; };
-        const int32_t subject = passive_p16(r), remove_id = passive_p20(r), add_id = passive_p24(r);
-        const int c = int(passive_float(r, 1) + 0.1f);
+        const int32_t subject = r.param, remove_id = r.param2, add_id = r.param3;
+        const int c = int(passive_side_value(r, 1) + 0.1f);
         bool applies = c == 0;
         if (c == 2 || c == 3) {
             bool living = false;
@@ -256,8 +256,8 @@ void apply_skill_swaps(const skill_try_t& t, list_t& list, std::deque<info::mast
                         enabled = enabled || e.enabled;
                 drop_skill_id(list, remove_id);
             }
-            const int32_t levels = passive_p28(r);
-            added.push_back({add_id, int16_t(levels & 0xFFFF), int16_t(uint32_t(levels) >> 16), passive_float(r, 0)});
+            const int32_t levels = r.param4;
+            added.push_back({add_id, int16_t(levels & 0xFFFF), int16_t(uint32_t(levels) >> 16), passive_side_value(r, 0)});
             added_enabled.push_back(enabled);
         } else if (set(remove_id)) {
             drop_skill_id(list, remove_id);
@@ -275,8 +275,8 @@ int32_t opening_skill_of(const skill_try_t& t, list_t& list)
         return 0;
     xorshift64_t draws = t.ai.rng[3];
     for (const auto& [record, count] : t.unit.collect_passives(info::passive::opening_skill)) {
-        const int32_t id = passive_p16(*record);
-        if (id != 0 && find_skill_id(list, id) != list.end() && bernoulli_xorshift64(draws, passive_float(*record, 0)))
+        const int32_t id = record->param;
+        if (id != 0 && find_skill_id(list, id) != list.end() && bernoulli_xorshift64(draws, passive_side_value(*record, 0)))
             return id;
     }
     return 0;
@@ -288,7 +288,7 @@ void drop_barred_skills(const skill_try_t& t, list_t& list)
     if ((t.unit.friendly_side() & 0x02) && t.unit.has_passive(info::passive::forbidden_skills)) {
         std::set<int32_t> ids;
         for (const auto& [record, count] : t.unit.collect_passives(info::passive::forbidden_skills))
-            ids.insert(passive_p16(*record));
+            ids.insert(record->param);
         remove_listed_skills(list, ids);
     }
     filter_candidates_by_passives(t.unit, list);
@@ -380,7 +380,7 @@ std::vector<int32_t> candidate_directions(const skill_try_t& t, xorshift64_t& co
         if (it != directions.end() && it != directions.begin())
             std::iter_swap(directions.begin(), it);
     } else {
-        facing_first = !t.has26;
+        facing_first = !t.confused;
     }
     return directions;
 }
@@ -482,8 +482,8 @@ int32_t run_skill_action(const skill_try_t& t, const info::skillinf_t& skill, co
     run.user_mark = t.mode == 2 ? 1 : 0;
     run.fixed_target = found.fixed_target;
     run.warping = warp;
-    run.require_mode = found.p116 ? 1 : -1;
-    run.exclude_mode = found.p130 ? 1 : -1;
+    run.require_mode = found.requires_ids ? 1 : -1;
+    run.exclude_mode = found.excludes_ids ? 1 : -1;
     const bool track =
         t.direction_given && t.options.track_target && !t.options.clear_target_memory && ai.pending_aim.is_set();
     if (track || t.fixed)
@@ -580,7 +580,7 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
         in.skill = skill;
         in.focus_unit = &focus_unit;
         in.link = &link;
-        in.has26 = t.has26;
+        in.confused = t.confused;
         in.fixed_mode = t.fixed_mode;
         in.direction_given = direction_given;
         in.direction = options.direction;

@@ -93,7 +93,7 @@ public:
         const unit::range_limit_t limit = unit_.range_limit();
         sight_ = {limit.value, limit.unlimited};
         room_ = room_index_at(unit_floor(unit_), {unit_.x, unit_.z});
-        kind121_active_ = !in.has26 && !sight_.no_room && unit_.has_passive(info::passive::target_exclusion);
+        kind121_active_ = !in.confused && !sight_.no_room && unit_.has_passive(info::passive::target_exclusion);
         range_request_t request;
         request.id = uint32_t(skill_word(skill_, 12));
         const int32_t width = unit_.rect().x1 - unit_.rect().x0;
@@ -110,7 +110,7 @@ private:
     bool target_in_reach(const unit::unit_t& t) const;
     // A kind-116 or kind-130 passive of the unit that names the skill picks t out: by its flag
     // (byte 24) t holds, or lacks, the passive id at byte 16.
-    bool named_by_passive(int32_t kind, const unit::unit_t& t) const;
+    bool named_by_passive(info::passive kind, const unit::unit_t& t) const;
     bool passes_applicability(const std::shared_ptr<unit::unit_t>& t);
     std::shared_ptr<unit::unit_t> pick_main_target(int32_t d, const unit_list_t& units);
     std::shared_ptr<unit::unit_t> pick_best_or_random(int32_t d, const unit_list_t& units);
@@ -152,7 +152,7 @@ bool evaluator_t::target_ok(const unit::unit_t& t) const
 {
     if (skill_bit(skill_, 80, 0) && (t.friendly_side() & 0x02))
         return false;
-    if (!in_.has26) {
+    if (!in_.confused) {
         if (!(unit_.friendly_side() & 0x02)) {
             if (t.friend_exempt())
                 return false;
@@ -173,14 +173,14 @@ bool evaluator_t::kind121_names_target(const unit::unit_t& t) const
     return matched;
 }
 
-bool evaluator_t::named_by_passive(int32_t kind, const unit::unit_t& t) const
+bool evaluator_t::named_by_passive(info::passive kind, const unit::unit_t& t) const
 {
     const int32_t id = skill_.id;
     return unit_.any_passive(kind, [&](const info::passiveinf_t& p) {
-        if (passive_p20(p) != id)
+        if (p.param2 != id)
             return false;
-        const bool holds = t.has_passive_id(passive_p16(p));
-        return passive_p24(p) == 0 ? !holds : holds;
+        const bool holds = t.has_passive_id(p.param);
+        return p.param3 == 0 ? !holds : holds;
     });
 }
 
@@ -255,7 +255,7 @@ std::shared_ptr<unit::unit_t> evaluator_t::pick_main_target(int32_t d, const uni
         return nullptr;
     if (units.size() == 1)
         return units.front();
-    if (!in_.has26 && !sight_.no_room) {
+    if (!in_.confused && !sight_.no_room) {
         const int32_t own = unit_group(unit_);
         unit_list_t others;
         bool same = false;
@@ -277,7 +277,7 @@ std::vector<int32_t> evaluator_t::direction_order(uint32_t range_id, bool commit
     if (in_.facing_first && skill_bit(skill_, 84, 4)) {
         // The facing goes first when its own areas are free of direction or reach the unit.
         action_targets_t facing;
-        ai_target_cells(facing, skill_, seeded_range_init(range_id), unit_, unit_.dir, committed, in_.has26);
+        ai_target_cells(facing, skill_, seeded_range_init(range_id), unit_, unit_.dir, committed, in_.confused);
         const bool first = facing.fixed || std::any_of(facing.areas.begin(), facing.areas.end(), [&](const target_area_t& a) {
                                return rects_overlap(a.rect, unit_.rect());
                            });
@@ -316,9 +316,9 @@ void evaluator_t::narrow_by_skill(std::vector<target_area_t>& areas)
     if (!skill_bit(skill_, 81, 7) && skill_bit(skill_, 82, 4)) {
         // Kind 99: by chance the skill is kept for the user alone.
         float q = NAN;
-        for (const auto& [record, count] : unit_.collect_passives(99))
-            if (passive_p16(*record) == skill_.id && (std::isnan(q) || passive_float(*record, 0) < q))
-                q = passive_float(*record, 0);
+        for (const auto& [record, count] : unit_.collect_passives(info::passive::self_only_chance))
+            if (record->param == skill_.id && (std::isnan(q) || passive_side_value(*record, 0) < q))
+                q = passive_side_value(*record, 0);
         const bool self_in = std::any_of(areas.begin(), areas.end(),
                                          [&](const target_area_t& a) { return has_unit(a.units, &unit_); });
         if (!std::isnan(q) && bernoulli_xorshift64(*in_.copy2, q) && self_in)
@@ -365,13 +365,14 @@ void evaluator_t::drop_unwanted_targets(std::vector<target_area_t>& areas, bool 
                     for (target_area_t& b : areas)
                         drop_from_area(b, *u);
         }
-    if (result_.p116 || result_.p130)
+    if (result_.requires_ids || result_.excludes_ids)
         for (target_area_t& a : areas) {
             const unit_list_t units = a.units;
             for (const auto& u : units) {
                 if (!u)
                     continue;
-                if ((result_.p116 && named_by_passive(116, *u)) || (result_.p130 && !named_by_passive(130, *u)))
+                if ((result_.requires_ids && named_by_passive(info::passive::target_requires_ids, *u)) ||
+                    (result_.excludes_ids && !named_by_passive(info::passive::target_excludes_ids, *u)))
                     drop_from_area(a, *u);
             }
         }
@@ -399,7 +400,7 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
 {
     std::vector<skill_candidate_t> candidates;
     const bool heal_only = !(unit_record_byte_of(unit_, 69) & 0x40) && skill_bit(skill_, 84, 4) &&
-                           uint32_t(skill_word(skill_, 12)) != range_default_area && !in_.fixed_mode && !in_.has26 &&
+                           uint32_t(skill_word(skill_, 12)) != range_default_area && !in_.fixed_mode && !in_.confused &&
                            std::any_of(records_.begin(), records_.end(), [](const info::skillinf_t* e) {
                                return effect_kind(*e) == 3 && effect_int(*e, 36) == 23 &&
                                       (effect_byte(*e, 85) & 0x10);
@@ -409,7 +410,7 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
     unit::family_block_t* resist_block = nullptr;
     std::set<int32_t> resist_conditions;
     if (!(unit_record_byte_of(unit_, 69) & 0x40) && skill_bit(skill_, 84, 5) && !skill_bit(skill_, 84, 7) &&
-        !in_.fixed_mode && !in_.has26)
+        !in_.fixed_mode && !in_.confused)
         if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit_))
             resist_block = unit::family_block(*npc);
     if (resist_block && skill_effect_kind(skill_) == 4)
@@ -421,7 +422,7 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
     const bool committed = skill_bit(skill_, 87, 6);
     for (int32_t d : direction_order(range_id, committed)) {
         action_targets_t targets;
-        ai_target_cells(targets, skill_, seeded_range_init(range_id), unit_, d, committed, in_.has26);
+        ai_target_cells(targets, skill_, seeded_range_init(range_id), unit_, d, committed, in_.confused);
         std::vector<target_area_t>& areas = targets.areas;
         narrow_by_skill(areas);
         if (!(unit_record_byte_of(unit_, 69) & 0x40))
@@ -615,11 +616,12 @@ skill_evaluation_t evaluator_t::run()
     if (skill_bit(skill_, 84, 4) && unit_.hide_test())
         reveal_ = unit_.acquire_reveal_token();
     const int32_t id = skill_.id;
-    result_.p116 = unit_.has_passive(info::passive::target_requires_ids) &&
-                   unit_.any_passive(info::passive::target_requires_ids, [id](const info::passiveinf_t& r) { return passive_p20(r) == id; });
-    result_.p130 = unit_.has_passive(info::passive::target_excludes_ids) &&
-                   unit_.any_passive(info::passive::target_excludes_ids, [id](const info::passiveinf_t& r) { return passive_p20(r) == id; });
-    if (!in_.has26 && skill_aims_freely(skill_)) {
+    const auto names_skill = [id](const info::passiveinf_t& r) { return r.param2 == id; };
+    result_.requires_ids = unit_.has_passive(info::passive::target_requires_ids) &&
+                           unit_.any_passive(info::passive::target_requires_ids, names_skill);
+    result_.excludes_ids = unit_.has_passive(info::passive::target_excludes_ids) &&
+                           unit_.any_passive(info::passive::target_excludes_ids, names_skill);
+    if (!in_.confused && skill_aims_freely(skill_)) {
         const std::shared_ptr<unit::unit_t> partner = linked_partner(unit_);
         if (partner && target_ok(*partner) &&
             ((unit_.friendly_side() != 0 && partner->hostile_side() != 0) ||
@@ -691,7 +693,7 @@ skill_evaluation_t evaluator_t::run()
             result_.main_targets[d] = t;
         }
     }
-    if (!in_.has26 && !skill_bit(skill_, 80, 0) && chosen.units.size() > 1) {
+    if (!in_.confused && !skill_bit(skill_, 80, 0) && chosen.units.size() > 1) {
         bool keep = false;
         if (unit_.hostile_side() != 0 && has_unit(chosen.units, in_.focus_unit)) {
             if (nearest_only_)

@@ -31,7 +31,7 @@ struct skill_evaluation_input_t {
     const info::skillinf_t* skill = nullptr;
     unit::unit_t* focus_unit = nullptr;
     const warpable_t* link = nullptr;
-    bool has26 = false;
+    bool confused = false;
     bool fixed_mode = false;
     bool direction_given = false;
     int32_t direction = -1;
@@ -45,8 +45,8 @@ struct skill_evaluation_t {
     int32_t direction = -1;
     std::map<int32_t, std::weak_ptr<unit::unit_t>> main_targets;
     std::shared_ptr<unit::unit_t> fixed_target;
-    bool p116 = false;
-    bool p130 = false;
+    bool requires_ids = false; // the skill reaches only units holding listed passive ids
+    bool excludes_ids = false; // the skill leaves out units holding listed passive ids
 };
 
 skill_evaluation_t evaluate_skill_targets(const skill_evaluation_input_t& input);

@@ -110,7 +110,7 @@ data::level_record_t summoned_valet_level(const action_t& effect, const unit::un
         return data::player_level();
     if (const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&anchor))
         return unit::valet_record(*valet);
-    if (dynamic_cast<const unit::player_unit_t*>(&anchor))
+    if (anchor.is_player())
         return data::player_level();
     data::level_record_t r;
     data::set_capped_level(r, 0x7FFF, anchor.level(), 0);

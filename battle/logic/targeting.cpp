@@ -78,7 +78,7 @@ range_request_t derived_request(const info::skillinf_t& skill, const unit::unit_
     range_request_t r;
     r.id = uint32_t(base);
     r.boosts = user.kind86_passives(&skill);
-    for (const auto& [record, count] : user.collect_passives(106)) {
+    for (const auto& [record, count] : user.collect_passives(info::passive::range_override)) {
         (void)count;
         if (record->param == base) {
             r.id = uint32_t(record->param2);
@@ -153,7 +153,7 @@ bool special_cells(resolution_t& s, uint32_t id, const floor_cells_t& floor, act
             for (const info::passiveinf_t* p = first; p != last; ++p)
                 collect_marker_points(s, *p, 0, points);
         } else {
-            for (const auto& [record, count] : s.user.collect_passives(164)) {
+            for (const auto& [record, count] : s.user.collect_passives(info::passive::marker_objects)) {
                 (void)count;
                 collect_marker_points(s, *record, s.skill.id, points);
             }
@@ -325,7 +325,7 @@ void lay_request_cells(resolution_t& s, action_targets_t& out, const range_reque
 // Step 4: the area id hook; the area's variant.
 int area_variant_of(resolution_t& s, const info::skillinf_t& skill, const unit::unit_t& user)
 {
-    for (const auto& [record, count] : user.collect_passives(104)) {
+    for (const auto& [record, count] : user.collect_passives(info::passive::area_override)) {
         (void)count;
         if (record->param == skill.id) {
             s.area_id = uint32_t(record->param2);
@@ -350,7 +350,7 @@ void every_cell_area(resolution_t& s, const info::skillinf_t& skill, const unit:
                 if (p->param == 0 && p->param3 == 1)
                     filter_cells_with_kind(s, *p);
         } else {
-            for (const auto& [record, count] : user.collect_passives(163)) {
+            for (const auto& [record, count] : user.collect_passives(info::passive::target_cell_objects)) {
                 (void)count;
                 if (record->param == skill.id && record->param3 == 1)
                     filter_cells_with_kind(s, *record);

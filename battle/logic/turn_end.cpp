@@ -138,7 +138,7 @@ void advance_unit_conditions(unit::unit_t& unit, unit::advance_conditions_result
     if (!own.empty()) {
         const bool slowed = carries_condition_id(unit, slowed_id);
         const bool hold = (unit.friendly_side() & 0x02) != 0;
-        const data::passive_counts_t accelerators = unit.collect_passives(56);
+        const data::passive_counts_t accelerators = unit.collect_passives(info::passive::condition_decay);
         const bool player = unit.is_player();
         duration_step_t step =
             advance_condition_durations(own, accelerators, slowed, hold, player ? &result.expired_marked : nullptr);

@@ -13,6 +13,7 @@
 #include "battle/logic/controllers.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/effect_quantities.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/player_step.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
@@ -39,14 +40,6 @@ constexpr int32_t hazard_high = 1016;
 constexpr int32_t key_hazard_low = -4;
 constexpr int32_t key_hazard_high = -5;
 
-// The float of a passive record at a byte offset (32, 36 and 40: the values by side).
-float passive_float(const info::passiveinf_t& p, size_t offset)
-{
-    float v = 0.0f;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&p) + offset, sizeof v);
-    return v;
-}
-
 int32_t side_of(const unit::unit_t& u)
 {
     const uint8_t second = u.hostile_side();
@@ -61,9 +54,9 @@ int32_t large_side_of(const unit::unit_t& u)
 // A passive's amount for the unit: its side's value, or the large side's when that is positive.
 double passive_amount(const unit::unit_t& u, const info::passiveinf_t& p, int32_t count)
 {
-    float v = passive_float(p, 32 + size_t(side_of(u)) * 4);
+    float v = passive_side_value(p, side_of(u));
     if (v > 0.0f)
-        v = passive_float(p, 32 + size_t(large_side_of(u)) * 4);
+        v = passive_side_value(p, large_side_of(u));
     return double(count) * double(v);
 }
 
@@ -81,7 +74,7 @@ void add_amount(amount_map_t& gains, amount_map_t& losses, int32_t key, double a
         it->second += amount;
 }
 
-void sum_kind(const unit::unit_t& u, int32_t kind, int32_t activity, amount_map_t& gains, amount_map_t& losses)
+void sum_kind(const unit::unit_t& u, info::passive kind, int32_t activity, amount_map_t& gains, amount_map_t& losses)
 {
     for (const auto& [p, count] : u.collect_passives(kind)) {
         if (!p)
@@ -90,7 +83,7 @@ void sum_kind(const unit::unit_t& u, int32_t kind, int32_t activity, amount_map_
         if (!applies)
             continue;
         double amount = passive_amount(u, *p, count);
-        if (kind == 22)
+        if (kind == info::passive::turn_amount)
             amount = double(float(amount));
         add_amount(gains, losses, p->param, amount);
     }
@@ -130,7 +123,7 @@ void add_squeeze(unit::unit_t& u, amount_map_t& losses)
     const auto self = std::dynamic_pointer_cast<unit::unit_t>(u.weak_from_this().lock());
     if (!self)
         return;
-    for (const auto& [p, count] : u.collect_passives(74)) {
+    for (const auto& [p, count] : u.collect_passives(info::passive::squeeze)) {
         if (!p)
             continue;
         const info::skillinf_t* row = attack_row(p->param);
@@ -253,7 +246,7 @@ void add_passive_sums(unit::unit_t& unit, step_hp_record_t& record, amount_map_t
     const data::condition_map_t* own = unit.condition_map();
     if (activity <= 0 && (!own || own->empty()))
         return;
-    sum_kind(unit, 23, activity, gains, losses);
+    sum_kind(unit, info::passive::turn_fraction, activity, gains, losses);
     if (!gains.empty() || !losses.empty()) {
         if (std::isnan(record.hp_base))
             record.hp_base = unit.max_hp();
@@ -262,7 +255,7 @@ void add_passive_sums(unit::unit_t& unit, step_hp_record_t& record, amount_map_t
                 v *= record.hp_base;
     }
     amount_map_t absolute_gains, absolute_losses;
-    sum_kind(unit, 22, activity, absolute_gains, absolute_losses);
+    sum_kind(unit, info::passive::turn_amount, activity, absolute_gains, absolute_losses);
     for (const auto& [key, v] : absolute_gains)
         add_amount(gains, losses, key, v);
     for (const auto& [key, v] : absolute_losses)
@@ -314,7 +307,7 @@ void apply_turn_passive_values(unit::unit_t& unit, act::order_list_t& orders,
         for (auto& [key, v] : losses)
             v = std::max(v, -1.0);
     std::map<int32_t, double> multipliers;
-    for (const auto& [p, count] : unit.collect_passives(44))
+    for (const auto& [p, count] : unit.collect_passives(info::passive::loss_factor))
         if (p && p->param2 != INT_MIN)
             multipliers[p->param2] += double(count) * double(p->value);
     for (const auto& [key, m] : multipliers) {

@@ -16,25 +16,25 @@ namespace tovel::battle::logic {
 
 class ai_t;
 
-// passive_sum: skipped when p20 is set and the unit holds p20, or p16 is set and the unit does
-// not hold p16; otherwise total += f32.
+// passive_sum: skipped when param2 is set and the unit holds param2, or param is set and the
+// unit does not hold param; otherwise total += value.
 passive_visitor_t passive_sum_visitor(const unit::unit_t& unit, double& total);
-// The AI's own-list test: skipped unless p20 is id; true when the unit holds p16 (p24 set) or
-// when it does not (p24 clear).
+// The AI's own-list test: skipped unless param2 is id; true when the unit holds param (param3
+// set) or when it does not (param3 clear).
 passive_visitor_t own_list_visitor(const unit::unit_t& unit, int32_t id);
-// The AI's passive sets. Kind 87: when the unit's holding p16 agrees with p24, p20 goes to first
-// (p28 set) or second. Kind 165: when the unit's holding p20 disagrees with p24, p16 goes to
-// first.
-passive_visitor_t kind87_set_visitor(const unit::unit_t& unit, std::set<int32_t>& first, std::set<int32_t>& second);
-passive_visitor_t kind165_set_visitor(const unit::unit_t& unit, std::set<int32_t>& out);
-// Kind 122, a computer-controlled unit's chance bans: p16 goes to first (p20 set) or second either
-// at once, when the controller's state asks for it, or when its chance f32 came up. The chance
-// is drawn once per passive id from the controller's rng[0] and kept in its passive_draws; a
-// record with f32 <= 0 that does not apply at once is skipped without a draw.
+// The AI's passive sets. condition_skill_ban: when the unit's holding param agrees with param3,
+// param2 goes to first (param4 set) or second. condition_skill_gate: when the unit's holding
+// param2 disagrees with param3, param goes to first.
+passive_visitor_t condition_ban_visitor(const unit::unit_t& unit, std::set<int32_t>& first, std::set<int32_t>& second);
+passive_visitor_t condition_gate_visitor(const unit::unit_t& unit, std::set<int32_t>& out);
+// chance_skill_ban, a computer-controlled unit's chance bans: param goes to first (param2 set)
+// or second either at once, when the controller's state asks for it, or when its chance value
+// came up. The chance is drawn once per passive id from the controller's rng[0] and kept in its
+// passive_draws; a record with value <= 0 that does not apply at once is skipped without a draw.
 //   at once: a friendly unit while the controller is not alerted; another unit while it does not
-//   see a foe (sighting 0), or with p24 set while its sighting is even.
-passive_visitor_t kind122_set_visitor(const unit::unit_t& unit, ai_t& ai, std::set<int32_t>& first,
-                                      std::set<int32_t>& second);
+//   see a foe (sighting 0), or with param3 set while its sighting is even.
+passive_visitor_t chance_ban_visitor(const unit::unit_t& unit, ai_t& ai, std::set<int32_t>& first,
+                                     std::set<int32_t>& second);
 
 // The side of a unit for the three-valued records: 2 for a top unit, 1 for another unit of the
 // other side, 0 for the party.

@@ -41,7 +41,7 @@ range_request_t unit_view_request(const unit::unit_t& u)
     unit::unit_t::attack_summary_t view = u.attack_summary();
     range_request_t request;
     request.id = uint32_t(view.skill_id);
-    request.boosts = std::move(view.kind86);
+    request.boosts = std::move(view.area_boosts);
     request.flag = view.mark;
     return request;
 }

@@ -232,10 +232,9 @@ std::vector<stratum::grid_point_t> mode_cells(system_t& battle, const unit::unit
 std::vector<stratum::grid_point_t> enterable_cells(system_t& battle, unit::unit_t& u,
                                                    const std::vector<stratum::grid_point_t>& candidates)
 {
-    const std::shared_ptr<unit::player_unit_t> player = battle.get_player();
     const stratum::grid_point_t own{u.x, u.z};
     lifted_t lifted;
-    if (player && &u == player.get()) {
+    if (u.is_player()) {
         for (const auto& c : live_companions(battle))
             lifted.lift(c);
         if (auto linked = std::dynamic_pointer_cast<unit::unit_t>(unit::lock_link_first(u)))

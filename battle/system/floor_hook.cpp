@@ -136,7 +136,7 @@ bool system_t::mature_bag_items()
     if (!player)
         return false;
     std::vector<const info::passiveinf_t*> growths;
-    player->any_passive(110, [&](const info::passiveinf_t& p) {
+    player->any_passive(info::passive::item_growth, [&](const info::passiveinf_t& p) {
         growths.push_back(&p);
         return false;
     });

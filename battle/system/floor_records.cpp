@@ -28,14 +28,14 @@ int8_t difficulty_sbyte(const info::difficultyinf_t* row, size_t offset)
 {
     if (!row || offset < 76 || offset >= 192)
         return 0;
-    return int8_t(row->params_76[offset - 76]);
+    return int8_t(row->item_tables[offset - 76]);
 }
 
 float difficulty_float(const info::difficultyinf_t* row, size_t offset)
 {
     float v = 0.0f;
     if (row && offset >= 76 && offset + 4 <= 192)
-        std::memcpy(&v, row->params_76 + (offset - 76), 4);
+        std::memcpy(&v, row->item_tables + (offset - 76), 4);
     return v;
 }
 
@@ -81,7 +81,7 @@ int32_t item_offset(const info::difficultyinf_t* difficulty, int32_t floor_numbe
     for (size_t e = 0; e < 6; ++e) {
         const size_t at = 76 + e * 6;
         int16_t bound = 0;
-        std::memcpy(&bound, difficulty->params_76 + (at - 76), 2);
+        std::memcpy(&bound, difficulty->item_tables + (at - 76), 2);
         if (bound == 0)
             return 0;
         if (bound >= floor_number)

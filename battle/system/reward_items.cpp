@@ -176,7 +176,7 @@ int32_t system_t::add_reward_items(int32_t x, int32_t y, int32_t direction, int3
     c.weapon_rows[0] = tables::btUnit.find(10);
     c.weapon_rows[1] = tables::btUnit.find(20);
     c.weapon_rows[2] = tables::btUnit.find(30);
-    c.weapons = std::clamp(data::signed_value_at(13), 1, 3);
+    c.weapons = std::clamp(data::signed_value_at(data::weapon_count), 1, 3);
     static const int32_t quotas[3][8] = {{3, 0, 0, 2, 1, 1, 1, 1}, {3, 3, 0, 2, 1, 0, 0, 0}, {2, 2, 2, 2, 1, 0, 0, 0}};
     static const int32_t orders[3][9] = {
         {4, 5, 6, 0, 0, 0, 7, 3, 3}, {4, 1, 1, 0, 0, 0, 1, 3, 3}, {4, 1, 1, 0, 0, 2, 2, 3, 3}};

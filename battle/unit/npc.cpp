@@ -146,7 +146,7 @@ const family_entry_t* family_entry(family_block_t& block, int32_t n)
                 continue;
             auto& sets = r->kind == 3 ? entry->kind3 : entry->kind5;
             for (int i = 0; i < 3; ++i)
-                if (logic::passive_float(*r, i) >= 1.0f) {
+                if (logic::passive_side_value(*r, i) >= 1.0f) {
                     sets[size_t(i)].insert(r->param);
                     any = true;
                 }

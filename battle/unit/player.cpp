@@ -187,7 +187,7 @@ int32_t player_unit_t::fixed_attack_id() const
         for (const auto& [r, n] : collect_passives(info::passive::fixed_attack)) {
             const int32_t required[3] = {r->param, r->param2, r->param3};
             if (data::check_direction3(worn, required)) {
-                a = logic::passive_p28(*r);
+                a = r->param4;
                 break;
             }
         }
@@ -203,7 +203,7 @@ void player_unit_t::attack_view(attack_view_t& out, int32_t& second) const
         unit_t::attack_view(out, second);
         return;
     }
-    out.kind86 = attack_kind86();
+    out.area_boosts = attack_kind86();
     out.flag = false;
     out.skill_id = a;
     out.mark = 0;

@@ -56,7 +56,7 @@ std::shared_ptr<unit_t> restore_unit(system_t* owner, uint32_t& counter, const i
         return nullptr;
     const uint32_t type = data::read_uint_value(saved.find("type"), 0);
     const unit_init_t init = read_unit_init(owner, counter, record, saved, type);
-    if (type & 0x01)
+    if (is_player_type(type))
         return std::make_shared<player_unit_t>(init);
     if (type & 0xFF) {
         valet_init_t valet;

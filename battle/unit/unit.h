@@ -17,6 +17,7 @@
 #include "battle/floor/grid_types.h"
 #include "battle/logic/random.h"
 #include "battle/unit/object.h"
+#include "battle/unit/side_flags.h"
 #include "data/level.h"
 #include "data/passives.h"
 
@@ -135,7 +136,7 @@ using passive_counts_t = data::passive_counts_t;
 struct attack_view_t {
     bool flag = true;
     int32_t skill_id = 0;
-    passive_counts_t kind86;
+    passive_counts_t area_boosts;
     uint8_t mark = 0;
     uint8_t plain = 1; // 0 for the player's fixed attack
 };
@@ -262,14 +263,9 @@ public:
     virtual int32_t youriki_rank() const { return 0; }
 
     bool has_passive(info::passive kind) const;
-    passive_counts_t collect_passives(int32_t kind) const;
-    passive_counts_t collect_passives(info::passive kind) const { return collect_passives(int32_t(kind)); }
+    passive_counts_t collect_passives(info::passive kind) const;
     // The predicate must be set.
-    bool any_passive(int32_t kind, const data::passive_predicate_t& predicate) const;
-    bool any_passive(info::passive kind, const data::passive_predicate_t& predicate) const
-    {
-        return any_passive(int32_t(kind), predicate);
-    }
+    bool any_passive(info::passive kind, const data::passive_predicate_t& predicate) const;
     // Whether the unit carries the condition id.
     bool has_passive_id(int32_t condition_id) const;
     std::vector<data::condition_entry_t> copy_condition_list() const;
@@ -297,7 +293,7 @@ public:
     const attack_record_t& attack_record() const;
     struct attack_summary_t {
         int32_t skill_id = 0;
-        passive_counts_t kind86;
+        passive_counts_t area_boosts;
         uint8_t mark = 0;
     };
     attack_summary_t attack_summary() const;
@@ -316,8 +312,8 @@ public:
     void move_to(int32_t new_x, int32_t new_z);
     // The side bytes of `type`: friendly (low byte) and hostile (second byte).
     uint8_t friendly_side() const { return uint8_t(type); }
-    // Whether this unit is the player: bit 0 of the friendly side byte (a companion has bit 1).
-    bool is_player() const { return (friendly_side() & 0x01) != 0; }
+    // Whether this unit is the player (a companion has bit 1 of the friendly byte instead).
+    bool is_player() const { return is_player_type(type); }
     uint8_t hostile_side() const { return uint8_t(type >> 8); }
 
     Xorshift::xorshift_t<64>* rng;
@@ -333,7 +329,7 @@ public:
     uint8_t hidden = 0;
     // The DP-consumer byte: a companion copies it from its btUnit record (byte 73 bit 2) when it
     // is made. Such a unit lives on the party's DP and leaves the field when the DP runs out.
-    uint8_t kind134_flag = 0;
+    uint8_t dp_consumer = 0;
     // The skill a DP-consuming unit is bound to (a kind-134 unit lets only its own skill through).
     int32_t linked_skill_id = 0;
     std::weak_ptr<int32_t> reveal_token;

@@ -92,8 +92,9 @@ bool unit_t::has_passive(info::passive passive_kind) const
     return shared_passive_set().count(kind) != 0;
 }
 
-passive_counts_t unit_t::collect_passives(int32_t kind) const
+passive_counts_t unit_t::collect_passives(info::passive passive_kind) const
 {
+    const int32_t kind = int32_t(passive_kind);
     const data::passive_map_ptr map = passive_map();
     const shared_passive_set_t& shared = shared_passive_set();
     data::passive_extra_t extra;
@@ -102,8 +103,9 @@ passive_counts_t unit_t::collect_passives(int32_t kind) const
     return data::collect_unit_passives(kind, map ? *map : empty_passive_map(), condition_map(), &extra);
 }
 
-bool unit_t::any_passive(int32_t kind, const data::passive_predicate_t& predicate) const
+bool unit_t::any_passive(info::passive passive_kind, const data::passive_predicate_t& predicate) const
 {
+    const int32_t kind = int32_t(passive_kind);
     const data::passive_map_ptr map = passive_map();
     const shared_passive_set_t& shared = shared_passive_set();
     data::passive_extra_t extra;
@@ -157,7 +159,7 @@ int32_t unit_t::check_kind28() const
 passive_counts_t unit_t::kind86_passives(const info::skillinf_t* skill) const
 {
     if (skill && (skill->user_passive_flags & 0x20))
-        return collect_passives(86);
+        return collect_passives(info::passive::area_boost);
     return {};
 }
 

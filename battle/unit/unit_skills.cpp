@@ -150,7 +150,7 @@ passive_counts_t unit_t::attack_kind86() const
 
 void unit_t::attack_view(attack_view_t& out, int32_t& second) const
 {
-    out.kind86 = attack_kind86();
+    out.area_boosts = attack_kind86();
     out.mark = 0;
     out.plain = 1;
     if (const info::skillinf_t* s = attack_record().skill) {
@@ -174,7 +174,7 @@ unit_t::attack_summary_t unit_t::attack_summary() const
 {
     attack_view_t view;
     attack_view_copy(view);
-    return {view.skill_id, std::move(view.kind86), view.mark};
+    return {view.skill_id, std::move(view.area_boosts), view.mark};
 }
 
 void unit_t::base_stats(stats_t& out) const

@@ -69,7 +69,7 @@ valet_unit_t::valet_unit_t(const unit_init_t& init, const valet_init_t& valet)
     advance_generation();
     // Whether the companion lives on the party's DP is its record's, as it joins; a later form
     // change does not alter it.
-    kind134_flag = data && (data->member_flags & dp_consumer_flag) ? 1 : 0;
+    dp_consumer = data && (data->member_flags & dp_consumer_flag) ? 1 : 0;
 
     bool inserted = false;
     data::valet_condition_t& record = condition_for_write(valet_id, &inserted);

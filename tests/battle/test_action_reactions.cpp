@@ -66,15 +66,15 @@ info::passiveinf_t alert_entry(int32_t id, int32_t first, int32_t second, int16_
 {
     info::passiveinf_t p = passive(id, 126, first, second);
     p.param3 = INT_MIN;
-    std::memcpy(p.reserved_28, &level, 2);
-    std::memcpy(p.reserved_28 + 2, &distance, 2);
+    std::memcpy(&p.param4, &level, 2);
+    std::memcpy(reinterpret_cast<uint8_t*>(&p.param4) + 2, &distance, 2);
     return p;
 }
 
 info::passiveinf_t counter_entry(int32_t id, int32_t side_mask)
 {
     info::passiveinf_t p = passive(id, 140, counter_skill, 1);
-    std::memcpy(p.reserved_28, &side_mask, sizeof side_mask);
+    p.param4 = side_mask;
     if (id == counter_showing)
         p.param3 = 1;
     return p;

@@ -1,5 +1,6 @@
 // The attack effect's HP step: units fixed at 1 HP are spared by others and fall by their own
-// hand, and the low-HP trigger follows the crossing of 20 percent.
+// hand, the low-HP trigger follows the crossing of 20 percent, and a low-HP condition passive
+// gives its condition below its share of the maximum HP.
 #include "tests/battle/effect_test_support.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace {
 constexpr int32_t hero = 0x11000001;
 constexpr int32_t guarded = 0x11000002; // HP fixed at 1 (byte 69 bit 6)
 constexpr int32_t watched = 0x11000003; // raises trigger types (byte 70 bit 5)
+constexpr int32_t fading = 0x11000004;  // a low-HP condition passive: the condition below half its HP
+constexpr int32_t weakness = 0x24000070;
 
 class AttackEffect : public BattleEffectTest {
 protected:
@@ -26,7 +29,10 @@ protected:
         g.wear_flags = 0x40;
         info::unitinf_t w = unit_record(watched);
         w.unit_flags = 0x20;
-        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero), g, w});
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero), g, w, unit_record(fading)});
+        write_table<info::passiveinf_t>(
+            L"btPassive", {unit_test::passive(fading, int32_t(info::passive::low_hp_condition), weakness, 0, 0.5f)});
+        write_table<info::conditioninf_t>(L"btCondition", {unit_test::condition(weakness)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
         row_ = effect_record(0x22000070, 2);
@@ -37,6 +43,7 @@ protected:
     struct outcome_t {
         bool result;
         act::subject_t subject;
+        int32_t pending_condition = 0;
     };
     outcome_t hit(const std::shared_ptr<tovel::battle::unit::unit_t>& source,
                   const std::shared_ptr<tovel::battle::unit::unit_t>& victim, double hp, double damage)
@@ -57,6 +64,7 @@ protected:
         h.hp = hp;
         h.damage = damage;
         out.result = effect.apply_attack_damage(h);
+        out.pending_condition = v.changes.pending_condition_id;
         return out;
     }
 
@@ -96,4 +104,24 @@ TEST_F(AttackEffect, LowHpTriggerFollowsTheCrossing)
     auto friendly = place(make_enemy(hero, 1, 0x0001));
     const outcome_t killed = hit(friendly, victim, 10.0, 20.0);
     EXPECT_EQ(killed.subject.trigger_types, std::vector<int32_t>{17});
+}
+
+TEST_F(AttackEffect, LowHpConditionComesBelowItsShareOfTheMaximum)
+{
+    auto attacker = place(make_enemy(hero, 1, 0x0100));
+    auto victim = place(make_enemy(fading, 1, 0x0100));
+    const double m = victim->max_hp();
+    const struct {
+        const char* what;
+        double left; // share of the maximum HP the hit leaves
+        int32_t condition;
+    } cases[] = {
+        {"left under half", 0.4, weakness},
+        {"left at half", 0.5, weakness},
+        {"left over half", 0.6, 0},
+    };
+    for (const auto& c : cases) {
+        const outcome_t out = hit(attacker, victim, m, m - c.left * m);
+        EXPECT_EQ(out.pending_condition, c.condition) << c.what;
+    }
 }

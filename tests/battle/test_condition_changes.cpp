@@ -50,7 +50,7 @@ struct recorder_t {
         s.shape = [this](int32_t, float, float, bool, bool quiet, int32_t marker, const act::footer_value_t&) {
             calls.push_back("shape quiet=" + std::to_string(quiet) + " marker=" + std::to_string(marker));
         };
-        s.flag06 = [this](bool on) { calls.push_back("flag06 " + std::to_string(on)); };
+        s.turned = [this](bool on) { calls.push_back("turned " + std::to_string(on)); };
         s.partner = [this](tovel::battle::unit::unit_t&, bool ended) {
             calls.push_back("partner " + std::to_string(ended));
         };

@@ -240,7 +240,7 @@ TEST_F(Defeat, BonusDropChanceByDungeon)
     const float chances[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     std::memcpy(reinterpret_cast<uint8_t*>(&difficulty) + 172, chances, sizeof chances);
     // Bytes before them belong to other tables and must not be read as chances.
-    std::memset(difficulty.params_76, 0x7F, 96);
+    std::memset(difficulty.item_tables, 0x7F, 96);
     battle_->difficulty = &difficulty;
     const struct {
         int32_t floor;

@@ -22,10 +22,10 @@ passiveinf_t record(int32_t p16, int32_t p20 = INT32_MIN, int32_t p24 = INT32_MI
     r.param = p16;
     r.param2 = p20;
     r.param3 = p24;
-    std::memcpy(r.reserved_28, &p28, 4);
+    r.param4 = p28;
     r.value = f32;
     r.value2 = f36;
-    std::memcpy(r.reserved_40, &f40, 4);
+    r.value3 = f40;
     return r;
 }
 
@@ -43,13 +43,13 @@ bool walk(const std::vector<passiveinf_t>& records, const passive_visitor_t& v)
 TEST(PassiveVisitors, ReadersTakeTheRecordsOffsets)
 {
     passiveinf_t r = record(1, 2, 3, 4, 5.5f, 6.5f, 7.5f);
-    EXPECT_EQ(passive_p16(r), 1);
-    EXPECT_EQ(passive_p20(r), 2);
-    EXPECT_EQ(passive_p24(r), 3);
-    EXPECT_EQ(passive_p28(r), 4);
-    EXPECT_EQ(passive_float(r, 0), 5.5f);
-    EXPECT_EQ(passive_float(r, 1), 6.5f);
-    EXPECT_EQ(passive_float(r, 2), 7.5f);
+    EXPECT_EQ(r.param, 1);
+    EXPECT_EQ(r.param2, 2);
+    EXPECT_EQ(r.param3, 3);
+    EXPECT_EQ(r.param4, 4);
+    EXPECT_EQ(passive_side_value(r, 0), 5.5f);
+    EXPECT_EQ(passive_side_value(r, 1), 6.5f);
+    EXPECT_EQ(passive_side_value(r, 2), 7.5f);
 }
 
 TEST(PassiveVisitors, MatchStopsAtTheFirstRecordOfTheId)
@@ -70,9 +70,9 @@ TEST(PassiveVisitors, GatheringVisitorsSeeEveryRecord)
     std::vector<passiveinf_t> rs{record(1, 0, 0, 0, 2.0f), record(0, 0, 0, 0, 3.0f), record(4, 0, 0, 0, 0.5f)};
     double sum = 0, best = 0;
     std::vector<int32_t> ids;
-    EXPECT_FALSE(walk(rs, sum_f32_visitor(sum)));
-    EXPECT_FALSE(walk(rs, max_f32_visitor(best)));
-    EXPECT_FALSE(walk(rs, collect_p16_visitor(ids)));
+    EXPECT_FALSE(walk(rs, sum_value_visitor(sum)));
+    EXPECT_FALSE(walk(rs, max_value_visitor(best)));
+    EXPECT_FALSE(walk(rs, collect_param_visitor(ids)));
     EXPECT_EQ(sum, 5.5);
     EXPECT_EQ(best, 3.0);
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 4}));

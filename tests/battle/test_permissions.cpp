@@ -204,7 +204,7 @@ TEST_F(Permissions, ABoundCompanionSkillNeedsItsOwnCompanion)
         {"a fallen bound companion does not count", 1, other, 0.5, true},
     };
     for (const case_t& c : cases) {
-        companion->kind134_flag = c.binding;
+        companion->dp_consumer = c.binding;
         companion->linked_skill_id = c.bound_to;
         companion->hp_value = c.hp;
         EXPECT_EQ(unit_can_use_dp_skill(*u, calling, false), c.allowed) << c.what;

@@ -590,11 +590,11 @@ TEST_F(BattleSystem, KindWalksReadTheUnits)
     auto a = make(s, 1, 0x0002), b = make(s, 2, 0x0002);
     s.register_unit(a, 1);
     s.register_unit(b, 2);
-    a->kind134_flag = 1;
+    a->dp_consumer = 1;
     a->hp_value = 0.0;
     EXPECT_FALSE(logic::any_live_kind134_unit(s.ordered_units, s.walk_depth)) << "a unit at 0 HP does not count";
     a->hp_value = 10.0;
-    b->kind134_flag = 1;
+    b->dp_consumer = 1;
     b->linked_skill_id = 0x22000007;
     bool any = false, matched = false;
     EXPECT_TRUE(logic::kind134_bound_to_skill(s.ordered_units, s.walk_depth, any, 0x22000007, matched));

@@ -72,8 +72,8 @@ TEST_F(TargetSets, RemovalsKeepOrder)
     auto bound = add(1, 0, 0x0100);
     auto dead = add(2, 0, 0x0100);
     auto plain = add(3, 0, 0x0100);
-    bound->kind134_flag = 1;
-    dead->kind134_flag = 1;
+    bound->dp_consumer = 1;
+    dead->dp_consumer = 1;
     dead->hp_value = 0.5;
     unit_list_t units{player, bound, dead, plain};
     drop_player(units);

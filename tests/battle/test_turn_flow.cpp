@@ -327,7 +327,7 @@ TEST_F(TurnFlow, TheEndOfTheAnacousticShowsEveryActorsConditions)
 TEST_F(TurnFlow, CompanionsLivingOnDpLeaveWhenItRunsOut)
 {
     auto hungry = place(make_valet(friend_id));
-    hungry->kind134_flag = 1;
+    hungry->dp_consumer = 1;
     auto plain = place(make_valet(friend_id));
     unit::set_party_gauge(0.5f);
     run_player_step(*battle_);
@@ -391,7 +391,7 @@ TEST_F(CompanionDp, ACompanionLivesOnDpAsItsRecordSaysAndLeavesWhenItRunsOut)
             u = place(make_valet(c.id));
         else
             u = place(make_enemy(c.id));
-        EXPECT_EQ(u->kind134_flag != 0, c.consumer) << c.what;
+        EXPECT_EQ(u->dp_consumer != 0, c.consumer) << c.what;
         unit::set_party_gauge(c.dp_before);
         const act::order_list_t orders = run_player_step(*battle_);
         const bool gone = battle_->units.count(uint32_t(u->serial)) == 0;

@@ -6,6 +6,7 @@
 
 #include "tests/battle/battle_test_support.h"
 
+#include "battle/act/unit_order_makers.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/names.h"
 #include "battle/unit/restore.h"
@@ -105,6 +106,30 @@ TEST_F(UnitKinds, PlayerFormAndHidingComeFromCarriedConditions)
     auto p = make_player(hero);
     EXPECT_TRUE(p->type & 0x04);
     EXPECT_EQ(p->hidden, 1);
+}
+
+TEST_F(UnitKinds, OnlyThePlayerCountsAsThePlayerInItsOrders)
+{
+    data::condition_map_t& carried = data::party_condition().edit().conditions;
+    condition_map_insert(carried, condition_record(0x24000012), *tovel::tables::btPassive.find(0x24000012), 2.0);
+    const std::shared_ptr<unit_t> changed_form = make_player(hero);
+    auto changed_companion = make_valet(companion);
+    changed_companion->type |= 0x08;
+    const struct {
+        const char* what;
+        std::shared_ptr<unit_t> unit;
+        bool player;
+    } cases[] = {
+        {"player", make_player(hero), true},
+        {"player in another form", changed_form, true},
+        {"companion", make_valet(companion), false},
+        {"companion in another form", changed_companion, false},
+        {"enemy", make_enemy(slime), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.unit->is_player(), c.player) << c.what;
+        EXPECT_EQ(tovel::battle::act::make_target(*c.unit).is_player(), c.player) << c.what;
+    }
 }
 
 TEST_F(UnitKinds, PartyResourcesAreCapped)

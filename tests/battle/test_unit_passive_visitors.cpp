@@ -65,14 +65,14 @@ TEST(UnitPassiveVisitors, OwnListTestAndSets)
     EXPECT_TRUE(test(record(0x24000002, 7, 0)));
 
     std::set<int32_t> s1, s2, s3;
-    passive_visitor_t k87 = kind87_set_visitor(*u, s1, s2);
+    passive_visitor_t k87 = condition_ban_visitor(*u, s1, s2);
     k87(record(0x24000001, 100, 1, 1)); // held, wanted held: first set
     k87(record(0x24000001, 101, 1, 0)); // held, wanted held: second set
     k87(record(0x24000001, 102, 0, 1)); // held, wanted not held: nothing
     k87(record(0x24000002, 103, 0, 0)); // not held, wanted not held: second set
     EXPECT_EQ(s1, (std::set<int32_t>{100}));
     EXPECT_EQ(s2, (std::set<int32_t>{101, 103}));
-    passive_visitor_t k165 = kind165_set_visitor(*u, s3);
+    passive_visitor_t k165 = condition_gate_visitor(*u, s3);
     k165(record(200, 0x24000001, 0));
     k165(record(201, 0x24000001, 1));
     k165(record(202, 0x24000002, 1));

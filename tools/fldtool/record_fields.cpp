@@ -306,7 +306,7 @@ std::vector<record_type_t> build_types()
                  {FIELD(difficultyinf_t, id), ARRAY(difficultyinf_t, "multipliers", multipliers, float, 4),
                   ARRAY(difficultyinf_t, "threshold_table_a", threshold_table_a, int16_t, 12),
                   ARRAY(difficultyinf_t, "threshold_table_b", threshold_table_b, int16_t, 12),
-                  ARRAY(difficultyinf_t, "params_76", params_76, uint8_t, 116), FIELD(difficultyinf_t, difficulty_flags)},
+                  ARRAY(difficultyinf_t, "item_tables", item_tables, uint8_t, 116), FIELD(difficultyinf_t, difficulty_flags)},
                  check_with<tovel::tables::difficulty_table_t>});
     // The nine drop tables share one record type.
     for (const char* name : {"btDropped", "btDroppedkaeraz1", "btDroppedkaeraz2", "btDroppedkodoku1", "btDroppednormal",

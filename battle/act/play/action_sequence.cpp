@@ -368,7 +368,7 @@ void present_defeats(builder_t& b)
     };
     bool marker = false;
     for (const defeat_entry& e : a.defeats) {
-        if (!(e.flags & 1))
+        if (!unit::is_player_type(e.flags))
             continue;
         auto token = Interface::make_token();
         log_line(e, unit_line(110, e.kind_id, L"[80ffff]"));
@@ -376,7 +376,7 @@ void present_defeats(builder_t& b)
                  ->push(Interface::make_keep_with_actor_command(&b.view, UNIT_ID(e.unit), token));
     }
     for (const defeat_entry& e : a.defeats) {
-        if (e.flags & 1)
+        if (unit::is_player_type(e.flags))
             continue;
         if (e.mode == 1 && ((e.flags >> 8) & 0xFF) != 0)
             marker = true;
@@ -678,7 +678,7 @@ node_ptr queue_value_display(interface_t& facade, const node_ptr& node, uint32_t
     node_ptr last = node;
     int32_t change = 0;
     if (values) {
-        if (flags & 1)
+        if (unit::is_player_type(flags))
             last = last->push(facade.set_pc_hp(values->after, values->maximum, false));
         else if (flags & 2)
             last = last->push(facade.set_valet_hp(UNIT_ID(unit), values->after, values->maximum, false));
@@ -776,14 +776,14 @@ bool present_hit(unit_t& target, interface_t& facade, timeline_t& line, const ti
     if (subject->panel) {
         const auto& entries = *subject->panel;
         if (entries[0].first != INT32_MIN) {
-            if (subject->flags & 1)
+            if (subject->is_player())
                 node->push(facade.view->set_mp(entries[0].current, entries[0].maximum, miss));
             miss = false;
         }
         if (entries[1].first != INT32_MIN)
             node->push(facade.set_tp(UNIT_ID(subject->unit), entries[1].current, entries[1].maximum, false));
         if (entries[2].first != INT32_MIN) {
-            if (subject->flags & 1)
+            if (subject->is_player())
                 node->push(facade.view->update_dp_values(entries[2].current, false));
             return true;
         }

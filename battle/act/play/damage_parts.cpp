@@ -277,7 +277,7 @@ std::vector<hitmark_group_t> hitmark_groups(const hitmark_t& part, const action_
 const unit_t* regard_target(const action_t& action)
 {
     for (const unit_t* t : target_units(action))
-        if (t->flags & 1)
+        if (t->is_player())
             return t;
     return nullptr;
 }

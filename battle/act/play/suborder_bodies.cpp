@@ -416,7 +416,7 @@ void show_consumed(show_consumed_t& so, interface_t& facade, timeline_t& line, c
 void route_hp(const node_ptr& node, interface_t& facade, uint32_t flags, UNIT_ID unit, double hp, double hp_max,
               int32_t footer_flag)
 {
-    if (flags & 1)
+    if (unit::is_player_type(flags))
         node->push(facade.set_pc_hp(hp, hp_max, false));
     else if (flags & 2)
         node->push(facade.set_valet_hp(unit, hp, hp_max, false));
@@ -444,7 +444,7 @@ void show_levelup(show_levelup_t& so, interface_t& facade, timeline_t& line, con
     const UNIT_ID unit = UNIT_ID(so.unit);
     node_ptr node = line.node_at(timing.t8);
     const bool routed = (so.flags & 3) != 0;
-    if (so.flags & 1) {
+    if (unit::is_player_type(so.flags)) {
         node = node->push(facade.set_pc_level(so.level));
         node->push(facade.set_pc_hp(so.hp, so.hp_max, false));
     } else if (so.flags & 2) {

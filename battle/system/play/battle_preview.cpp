@@ -118,7 +118,7 @@ logic::action_targets_t& special_targets(logic::action_targets_t& out, const inf
     const unit::unit_t::attack_summary_t attack = player.attack_summary();
     logic::range_request_t request;
     request.id = std::uint32_t(attack.skill_id);
-    request.boosts = attack.kind86;
+    request.boosts = attack.area_boosts;
     request.flag = attack.mark;
     logic::seeded_range_t area;
     area.id = logic::effective_area_range_id(skill);

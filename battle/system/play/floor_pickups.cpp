@@ -3,7 +3,6 @@
 // battle result 4 and ends the battle's input.
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,12 +69,13 @@ double trap_rate_sum(system_t& battle, const unit::unit_t& player)
             if (passive)
                 sum += double(count) * double(passive->value);
     };
-    add(player.collect_passives(13));
-    for_each_companion(battle, [&](unit::unit_t& companion) { add(companion.collect_passives(13)); });
+    add(player.collect_passives(info::passive::trap_rate));
+    for_each_companion(battle,
+                       [&](unit::unit_t& companion) { add(companion.collect_passives(info::passive::trap_rate)); });
     return sum;
 }
 
-bool kind4_trap_fires(system_t& battle, const unit::unit_t& player)
+bool stepped_trap_fires(system_t& battle, const unit::unit_t& player)
 {
     auto& generator = battle.generators.rtrap;
     const bool dud = logic::bernoulli_xorshift64(generator, tuning::trap_dud_chance());
@@ -92,8 +92,7 @@ std::optional<std::wstring> use_cancel_item(unit::player_unit_t& player)
     for (const auto& [passive, count] : player.collect_passives(info::passive::trap_cancel)) {
         if (!passive || std::lround(passive->value2) != 0)
             continue;
-        int32_t item_id = 0;
-        std::memcpy(&item_id, passive->reserved_28, sizeof item_id);
+        const int32_t item_id = passive->param4;
         data::item_container_t& bag = data::bag().edit();
         for (data::item_t& entry : bag) {
             const bool equipped = (entry.flags & 0x21) == 0x21 && entry.owner != 0;
@@ -160,7 +159,7 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
                     break;
             }
             batch.add_text(128, trap->display_name(), false);
-        } else if (!kind4_trap_fires(*system, *player)) {
+        } else if (!stepped_trap_fires(*system, *player)) {
             works = false;
             sub = action = 0;
             speech = voice_trap_missed;

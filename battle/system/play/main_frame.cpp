@@ -442,7 +442,7 @@ void main_t::radar_step(inputter::state_t& record)
         return;
     const int32_t before = stored_radar_mode();
     const int32_t mode = next_radar_mode(before, amount);
-    data::set_signed_value(5, mode);
+    data::set_signed_value(data::radar_mode, mode);
     const int32_t shown = show_radar_mode(*system, mode);
     note("radar " + std::to_string(mode));
     if (shown != before) {

@@ -406,7 +406,7 @@ double trap_rate_sum(system_t& battle, const unit::unit_t& player);
 // Whether a kind-4 trap the player stepped on fires: a dud (btConfig float 30) fires only by a
 // positive trap rate; otherwise a negative rate is the chance that it fails. Draws on the trap
 // generator.
-bool kind4_trap_fires(system_t& battle, const unit::unit_t& player);
+bool stepped_trap_fires(system_t& battle, const unit::unit_t& player);
 // Uses up one bag item that a kind-70 passive of the player names (not a worn piece): its name,
 // or none when no item was used.
 std::optional<std::wstring> use_cancel_item(unit::player_unit_t& player);
