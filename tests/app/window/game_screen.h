@@ -195,13 +195,18 @@ inline bool choose_new_game()
     if (!wait_for([] { return log_has(L"trial: title top"); }))
         return false;
     // A click while the buttons still scale in may go nowhere: the keys come again until the
-    // title has taken one.
+    // title has taken one. On a loaded machine the title may say so only after some seconds: the
+    // keys come again only once the game has drawn enough frames to have said it, and never after
+    // it has, for an Up that reached the story's first page would open its backlog.
+    const auto taken = [] { return log_has(L"trial: title item"); };
     const bool chosen = wait_for([&] {
+        if (taken())
+            return true;
         for (int i = 0; i < 4; ++i)
             send_key(VK_UP);
         send_key(VK_RETURN);
-        return wait_for([] { return log_has(L"trial: title item"); }, 3);
-    }, 40);
+        return wait_for(taken, 3) || (wait_frames(20, 60) && taken());
+    }, 120);
     return chosen && log_has(L"trial: title item 1") && wait_for([] { return log_has(L"trial: page 1 top"); });
 }
 
