@@ -273,6 +273,6 @@ TEST_F(Effects, ContextForms)
 TEST_F(Effects, PassiveSumSkipsPassivesGatedByConditions)
 {
     write_tables();
-    EXPECT_DOUBLE_EQ(passive_sum(*make_enemy(foe), 137), 0.0);
-    EXPECT_DOUBLE_EQ(passive_sum(*make_enemy(whole), 137), 1.0);
+    EXPECT_DOUBLE_EQ(passive_sum(*make_enemy(foe), tovel::info::passive::reflection), 0.0);
+    EXPECT_DOUBLE_EQ(passive_sum(*make_enemy(whole), tovel::info::passive::reflection), 1.0);
 }
