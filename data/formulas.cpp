@@ -458,11 +458,6 @@ double valet_stats_with_passives(int32_t id, int32_t level, int32_t rank, double
     return passive_modified_first_stat(base, *holder);
 }
 
-int32_t config3_capped_count(const party_condition_t& record)
-{
-    return std::clamp(record.satiety, 0, std::max(0, tuning::satiety_base()));
-}
-
 int placeholder_two_zeros(lua_State* L)
 {
     lua_settop(L, 0);

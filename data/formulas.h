@@ -19,8 +19,6 @@ struct lua_State;
 
 namespace tovel::data {
 
-struct party_condition_t;
-
 // Options of compute_level_stats.
 struct level_stats_options_t {
     bool bonus = false;
@@ -115,9 +113,6 @@ double passive_modified_first_stat(double base, const passive_map_t& map);
 void stats_with_passives(const double (&stats)[4], const info::unitinf_t& record,
                          const std::vector<skill_list_element_t>& skills, double (&out)[4]);
 double valet_stats_with_passives(int32_t id, int32_t level, int32_t rank, double base);
-
-// The party's satiety clamped to [0, max(0, btConfig 3)].
-int32_t config3_capped_count(const party_condition_t& record);
 
 // Placeholder script functions the battle system registers.
 int placeholder_two_zeros(lua_State* L);

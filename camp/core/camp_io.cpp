@@ -35,8 +35,9 @@ std::int32_t skill_type(std::int32_t id)
     const info::skillinf_t* s = find_skill(id);
     if (!s)
         return -1;
+    // The skill's kind, the first word of its parameters.
     std::int32_t type;
-    std::memcpy(&type, reinterpret_cast<const unsigned char*>(s) + 28, sizeof type);
+    std::memcpy(&type, s->params, sizeof type);
     return type;
 }
 
@@ -68,21 +69,6 @@ hp_pair_t camp_io_t::get_hp()
     return {hp, hp};
 }
 
-int_pair_t camp_io_t::get_mp()
-{
-    const auto& ints = data::signed_values();
-    const std::int32_t max = ints.size() > std::size_t(data::party_mp_max) ? ints[data::party_mp_max] : 0;
-    const std::int32_t mp = data::party_condition().get().mp;
-    return {std::clamp(mp, 0, std::max(0, max)), max};
-}
-
-int_pair_t camp_io_t::get_satiety()
-{
-    const auto& record = data::party_condition().get();
-    const std::int32_t max = std::max(0, tuning::satiety_base());
-    return {data::config3_capped_count(record), max};
-}
-
 stats_t camp_io_t::get_unit_base_stats(std::int32_t unit_id) { return stored_unit_base_stats(unit_id); }
 
 stats_t camp_io_t::get_player_base_stats() { return get_unit_base_stats(player_id()); }
@@ -90,22 +76,6 @@ stats_t camp_io_t::get_player_base_stats() { return get_unit_base_stats(player_i
 stats_t camp_io_t::get_passive_bonus(std::int32_t unit_id, const stats_t* base)
 {
     return stored_passive_bonus(unit_id, base);
-}
-
-stats_t camp_io_t::get_player_passive_bonus(const stats_t* base) { return get_passive_bonus(player_id(), base); }
-
-std::vector<valet_state_t> camp_io_t::valet_states()
-{
-    std::vector<valet_state_t> out;
-    const auto& map = data::valet_youriki_map().get();
-    for (const auto& [id, record] : data::valets().get()) {
-        valet_state_t s;
-        s.id = id;
-        const auto it = map.find(id);
-        s.value = it == map.end() ? 0 : it->second;
-        out.push_back(s);
-    }
-    return out;
 }
 
 bool camp_io_t::show_caption(std::int32_t kind, const std::shared_ptr<void>& value, std::int32_t option)

@@ -17,15 +17,8 @@ namespace tovel::camp {
 class camp_io_t : public data::io_t {
 public:
     underfoot_t get_underfoot() override { return {}; }
-    bool is_turn_lock_clear() override { return true; }
-    bool player_has_passive37() override { return false; }
     hp_pair_t get_hp() override;
-    int_pair_t get_mp() override;
-    int_pair_t get_satiety() override;
     stats_t get_player_base_stats() override;
-    std::vector<std::int32_t> valet_ids_in_battle() override { return {}; }
-    std::int32_t count_valets_in_battle() override { return 0; }
-    std::vector<valet_state_t> valet_states() override;
     bool is_unit_alive(std::int32_t) override { return false; }
     bool show_caption(std::int32_t kind, const std::shared_ptr<void>& value, std::int32_t option) override;
     std::vector<data::skill_list_element_t> get_master_ranges() override;
@@ -35,10 +28,12 @@ public:
     caption_record_t get_targets_of(const info::skillinf_t*, const info::skillinf_t* const&) override { return {}; }
     shared_wstring get_name_text(std::int32_t id, const info::skillinf_t* record) override;
     bool valet_skill_flag(std::int32_t) override { return false; }
-    result_id start_action(const action_record_t*, const state_t&) override { return refused; }
-    shared_wstring get_unit_text(std::int32_t) override { return {}; }
+    result_id start_action(const info::skillinf_t*, const state_t&) override { return refused; }
     bool can_use_skill(const info::skillinf_t*) override { return false; }
-    result_id start_action_toward(const action_record_t*, std::int32_t, const state_t&) override { return refused; }
+    result_id start_action_toward(const info::skillinf_t*, std::int32_t, const state_t&) override
+    {
+        return refused;
+    }
     result_id use_item(std::int32_t, std::int32_t, const state_t&) override { return refused; }
     result_id use_skill(const info::skillinf_t*, const state_t&) override { return refused; }
     void appraise(data::item_t*) override {}
@@ -52,7 +47,6 @@ public:
     bool has_free_cell(std::int32_t) override { return false; }
     result_id use_in_camp(std::int32_t bag_index, std::int32_t, std::int32_t, std::int32_t) override;
     result_id use_item_on(std::int32_t, const state_t&, std::int32_t) override { return refused; }
-    result_id use_item_with(std::int32_t, std::int32_t, const state_t&) override { return refused; }
     result_id drop_item(std::int32_t, bool*) override { return refused; }
     result_id equip(const std::int32_t& bag_index, std::int32_t) override;
     result_id unequip(const std::int32_t& bag_index) override;
@@ -71,7 +65,6 @@ public:
     {
         return refused;
     }
-    result_id use_underfoot_item_at(const data::item_t*, std::int32_t, const state_t&) override { return refused; }
     result_id pick_up_and_equip(data::item_t, bool*, const callback_t&) override { return refused; }
     result_id pick_up_underfoot(const data::item_t*, bool*) override { return refused; }
     result_id swap_with_underfoot(const underfoot_t&, bool*, std::int32_t) override { return refused; }
@@ -81,9 +74,6 @@ public:
     result_id hand_to_battle(const state_t&, std::int32_t) override { return refused; }
     stats_t get_unit_base_stats(std::int32_t unit_id) override;
     stats_t get_passive_bonus(std::int32_t unit_id, const stats_t* base) override;
-    stats_t get_player_passive_bonus(const stats_t* base) override;
-    bool player_has_passive107() override { return true; }
-    bool player_has_passive107_or_data(std::int32_t) override { return true; }
 };
 
 // The btSkill record with exactly that id, or null.

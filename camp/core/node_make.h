@@ -2,12 +2,22 @@
 #pragma once
 
 #include <exception>
+#include <string>
 #include <typeinfo>
 
 #include "camp/core/system.h"
 #include "foundation/log/debug_log.h"
+#include "foundation/log/failure_filter.h"
 
 namespace tovel::camp {
+
+// A menu node that cannot be made is logged once per cause: the menu does not open.
+inline void log_node_failure(const char* node, const char* why)
+{
+    static CauseFilter causes;
+    if (causes.is_new(std::string(node) + ": " + why))
+        debug_printf_utf8("camp: menu node %s not made: %s", node, why);
+}
 
 template <class N, class... Args> std::shared_ptr<N> make_node(system_t& system, const node_t* parent_node, Args&&... args)
 {
@@ -18,11 +28,10 @@ template <class N, class... Args> std::shared_ptr<N> make_node(system_t& system,
     try {
         node = pre_shared::make<N>(system, path, std::forward<Args>(args)...);
     } catch (const std::exception& e) {
-        // The menu does not open; the log says which node failed and why.
-        debug_printf_utf8("camp: menu node %s not made: %s", typeid(N).name(), e.what());
+        log_node_failure(typeid(N).name(), e.what());
         return {};
     } catch (...) {
-        debug_printf("camp: menu node %s not made: unknown failure", typeid(N).name());
+        log_node_failure(typeid(N).name(), "unknown failure");
         return {};
     }
     if (!node)

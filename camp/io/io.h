@@ -6,9 +6,8 @@
 // every menu closes (result 6) so the action can play.
 //
 // This header is all there is of the interface: it sits below the battle system, so the battle
-// implements it without linking the camp. The slot order of the operations is fixed; a battle-only
-// operation answers its neutral value (false, 0, empty, -1) on the camp side. The records are
-// plain values. Main thread only.
+// implements it without linking the camp. A battle-only operation answers its neutral value
+// (false, 0, empty, -1) on the camp side. The records are plain values. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -31,17 +30,10 @@ class interface_t;
 
 namespace camp {
 
-// A battle action description (built by the battle's menus; the camp never makes one).
-struct action_record_t;
-
-// Two values with a current and a maximum.
+// The player's HP: current and maximum.
 struct hp_pair_t {
     double current = 0.0;
     double max = 0.0;
-};
-struct int_pair_t {
-    std::int32_t current = 0;
-    std::int32_t max = 0;
 };
 
 // The player's level and experience. exp_needed and next_exp stay 0 at the level cap.
@@ -69,13 +61,6 @@ struct unit_status_t {
     shared_wstring kind_texts[3];
     bool flag = false;
     std::uint32_t difference_colour = 0;
-};
-
-struct valet_state_t {
-    std::int32_t id = 0;
-    std::int32_t value = 0;
-    std::int32_t zero[3] = {0, 0, 0};
-    std::uint8_t present = 0;
 };
 
 // A floor object on the player's cell, as the lower menu lists it.
@@ -122,31 +107,19 @@ public:
     virtual ~io_t() = default;
     virtual bool is_battle() const { return false; }
     virtual underfoot_t get_underfoot() = 0;
-    virtual bool is_turn_lock_clear() = 0;
-    virtual bool player_has_passive37() = 0;
     virtual bool get_battle_flag() { return false; }
     virtual bool is_player_free() { return true; }
-    virtual std::int32_t get_battle_value() { return 0; }
     virtual std::int32_t get_interface_value() { return 0; }
     virtual Interface::interface_t* get_interface() { return nullptr; }
     virtual std::shared_ptr<const void> squeeze_youkai() { return {}; }
     virtual double get_speed_factor() { return 1.0; }
     virtual hp_pair_t get_hp() = 0;
-    virtual int_pair_t get_mp() = 0;
-    virtual int_pair_t get_satiety() = 0;
     virtual level_info_t get_level_info() = 0;
     virtual stats_t get_player_base_stats() = 0;
     virtual unit_status_t get_unit_status(std::int32_t unit_id, const data::item_t* entry, bool flag,
                                           std::uint32_t difference_colour) = 0;
     virtual unit_status_t get_player_status(const data::item_t* entry, bool flag, std::uint32_t difference_colour) = 0;
-    virtual unit_status_t get_player_status_with(const data::item_t* entry, bool flag, std::uint32_t difference_colour)
-    {
-        return get_player_status(entry, flag, difference_colour);
-    }
     virtual unit_status_t get_player_status_plain() { return get_player_status(nullptr, true, 0); }
-    virtual std::vector<std::int32_t> valet_ids_in_battle() = 0;
-    virtual std::int32_t count_valets_in_battle() = 0;
-    virtual std::vector<valet_state_t> valet_states() = 0;
     virtual bool is_unit_alive(std::int32_t unit_id) = 0;
     // A caption over the menu: the camp hands `value` (a caption part) to its captions panel; the
     // battle shows battle text `kind` (table 0) while `value`, the owner, lives, and `option`
@@ -162,16 +135,15 @@ public:
     // companion present carries tells its fourth text instead.
     virtual shared_wstring get_name_text(std::int32_t id, const info::skillinf_t* record) = 0;
     virtual bool valet_skill_flag(std::int32_t value) = 0;
-    virtual result_id start_action(const action_record_t* action, const state_t& state) = 0;
-    virtual shared_wstring get_unit_text(std::int32_t id) = 0;
+    virtual result_id start_action(const info::skillinf_t* skill, const state_t& state) = 0;
     virtual bool can_use_skill(const info::skillinf_t* skill) = 0;
-    virtual result_id start_action_toward(const action_record_t* action, std::int32_t argument, const state_t& state) = 0;
+    virtual result_id start_action_toward(const info::skillinf_t* skill, std::int32_t argument,
+                                          const state_t& state) = 0;
     virtual result_id use_item(std::int32_t value, std::int32_t bag_index, const state_t& state) = 0;
     virtual result_id use_skill(const info::skillinf_t* skill, const state_t& state) = 0;
     virtual void appraise(data::item_t* entry) = 0;
     virtual bool can_add_to_bag(const data::item_t* entry) = 0;
     virtual result_id add_to_bag(const data::item_t* entry) = 0;
-    virtual bool is_removable(data::item_container_t* container, std::int32_t index) = 0;
     virtual counted_result_t take_from(data::item_container_t* container, std::int32_t index, std::int32_t count) = 0;
     virtual bool can_refine(data::item_container_t* container, std::int32_t index, std::int32_t delta) = 0;
     virtual counted_result_t refine(data::item_container_t* container, std::int32_t index, std::int32_t delta) = 0;
@@ -187,12 +159,10 @@ public:
     virtual std::int32_t is_usable_item_now(std::int32_t bag_index) { return is_usable_item(bag_index) ? 1 : 0; }
     virtual bool can_drop(std::int32_t bag_index, bool strict) = 0;
     virtual bool has_free_cell(std::int32_t bag_index) = 0;
-    virtual bool can_equip_player(std::int32_t bag_index, bool lenient) = 0;
     virtual bool can_equip(const std::int32_t& bag_index, bool lenient) = 0;
     virtual bool can_unequip(const std::int32_t& bag_index, bool lenient) = 0;
     virtual result_id use_in_camp(std::int32_t bag_index, std::int32_t a, std::int32_t b, std::int32_t c) = 0;
     virtual result_id use_item_on(std::int32_t bag_index, const state_t& state, std::int32_t mode) = 0;
-    virtual result_id use_item_with(std::int32_t bag_index, std::int32_t value, const state_t& state) = 0;
     virtual result_id drop_item(std::int32_t bag_index, bool* stay_open) = 0;
     virtual result_id equip(const std::int32_t& bag_index, std::int32_t value) = 0;
     virtual result_id unequip(const std::int32_t& bag_index) = 0;
@@ -207,7 +177,6 @@ public:
                                          std::int32_t target) = 0;
     virtual result_id use_underfoot_item_as(const underfoot_t& underfoot, bool* stay_open, const callback_t& done,
                                             std::int32_t mode) = 0;
-    virtual result_id use_underfoot_item_at(const data::item_t* entry, std::int32_t target, const state_t& state) = 0;
     virtual result_id pick_up_and_equip(data::item_t entry, bool* stay_open, const callback_t& done) = 0;
     virtual result_id pick_up_underfoot(const data::item_t* entry, bool* stay_open) = 0;
     virtual result_id swap_with_underfoot(const underfoot_t& underfoot, bool* stay_open, std::int32_t bag_index) = 0;
@@ -216,12 +185,10 @@ public:
     // A battle-log line behind what the battle presents now; nothing in the camp.
     virtual void gather_presentation(const shared_wstring& text) = 0;
     virtual result_id hand_to_battle(const state_t& state, std::int32_t value) = 0;
-    // The last five exist in both implementations only.
+    // A unit's base stats at the player's level and the stat bonuses of its passives (the unit
+    // status above adds them).
     virtual stats_t get_unit_base_stats(std::int32_t unit_id) = 0;
     virtual stats_t get_passive_bonus(std::int32_t unit_id, const stats_t* base) = 0;
-    virtual stats_t get_player_passive_bonus(const stats_t* base) = 0;
-    virtual bool player_has_passive107() = 0;
-    virtual bool player_has_passive107_or_data(std::int32_t value) = 0;
 };
 
 using io_ptr = std::shared_ptr<io_t>;

@@ -155,12 +155,6 @@ io_t::result_id io_t::add_to_bag(const item_t* entry)
     return close;
 }
 
-bool io_t::is_removable(item_container_t* container, std::int32_t index)
-{
-    const item_t* e = entry_at(container, index);
-    return e && e->id != 0 && !e->is_locked_on_owner();
-}
-
 camp::counted_result_t io_t::take_from(item_container_t* container, std::int32_t index, std::int32_t count)
 {
     item_t* e = entry_at(container, index);
@@ -261,15 +255,14 @@ bool io_t::can_unequip(const std::int32_t& bag_index, bool lenient)
     return code == 0 || (lenient && code == 9);
 }
 
-std::int32_t equip_bag_entry(camp::io_t& io, std::int32_t index)
+std::int32_t equip_bag_entry(std::int32_t index, bool with_effects, const std::function<bool()>& lock_guard)
 {
     item_container_t& b = decoded_bag();
     item_t* e = entry_at(&b, index);
     if (!e)
         return -1;
     touch_container(&b);
-    const bool in_battle = io.is_battle();
-    const std::int32_t result = b.equip(e, 10, in_battle, [&io, index] { return io.player_has_passive107_or_data(index); });
+    const std::int32_t result = b.equip(e, 10, with_effects, lock_guard);
     equipment_changed();
     return result;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "camp/io/io.h"
 
@@ -22,13 +23,11 @@ public:
     camp::unit_status_t get_player_status(const item_t* entry, bool flag, std::uint32_t difference_colour) override;
     bool can_add_to_bag(const item_t* entry) override;
     result_id add_to_bag(const item_t* entry) override;
-    bool is_removable(item_container_t* container, std::int32_t index) override;
     camp::counted_result_t take_from(item_container_t* container, std::int32_t index, std::int32_t count) override;
     bool can_refine(item_container_t* container, std::int32_t index, std::int32_t delta) override;
     camp::counted_result_t refine(item_container_t* container, std::int32_t index, std::int32_t delta) override;
     bool can_transfer(item_container_t* to, item_container_t* from, std::int32_t index) override;
     result_id transfer(item_container_t* to, item_container_t* from, std::int32_t index, std::int32_t count) override;
-    bool can_equip_player(std::int32_t bag_index, bool lenient) override { return can_equip(bag_index, lenient); }
     bool can_equip(const std::int32_t& bag_index, bool lenient) override;
     bool can_unequip(const std::int32_t& bag_index, bool lenient) override;
 
@@ -52,9 +51,9 @@ void touch_container(const item_container_t* container);
 // not equipment.
 camp::counted_result_t adjust_value(item_container_t* container, std::int32_t index, std::int32_t step);
 
-// Equips bag entry index on unit 10: the bag's cached total reset, the io's is_battle answer as
-// the in-battle flag and its character10 passive 107 test as the callback. The equip result;
-// -1 for an index outside the bag.
-std::int32_t equip_bag_entry(camp::io_t& io, std::int32_t index);
+// Equips bag entry index on unit 10 (the player), the bag's cached total reset first; an entry
+// that locks when worn stays free while lock_guard answers true. The equip result; -1 for an
+// index outside the bag.
+std::int32_t equip_bag_entry(std::int32_t index, bool with_effects, const std::function<bool()>& lock_guard);
 
 } // namespace tovel::data

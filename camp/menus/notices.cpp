@@ -4,9 +4,13 @@
 #include <windows.h>
 
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <string>
 
 #include "data/btText.h"
+#include "foundation/log/debug_log.h"
+#include "foundation/log/failure_filter.h"
 #include "menus/toplevel/messagebox.h"
 #include "ui/menu2/menu2.h"
 #include "ui/ui_host.h"
@@ -18,6 +22,14 @@ notice_observer_t& observer()
 {
     static notice_observer_t seen;
     return seen;
+}
+
+// A box that cannot be made is logged once per cause; the caller answers false.
+void log_box_failure(const char* box, const char* why)
+{
+    static CauseFilter causes;
+    if (causes.is_new(std::string(box) + ": " + why))
+        debug_printf_utf8("camp: %s box not shown: %s", box, why);
 }
 } // namespace
 
@@ -43,7 +55,11 @@ bool show_notice(const std::wstring& text, std::function<void()> done, float off
             grid->SetPosition(grid->x() + shift, grid->y());
         }
         push_toplevel_menu(std::move(box));
+    } catch (const std::exception& e) {
+        log_box_failure("notice", e.what());
+        return false;
     } catch (...) {
+        log_box_failure("notice", "unknown failure");
         return false;
     }
     return true;
@@ -63,7 +79,11 @@ bool ask_question(const std::wstring& text, const std::wstring& second, std::fun
             if (answered)
                 answered(r == IDYES);
         }));
+    } catch (const std::exception& e) {
+        log_box_failure("question", e.what());
+        return false;
     } catch (...) {
+        log_box_failure("question", "unknown failure");
         return false;
     }
     return true;

@@ -203,7 +203,7 @@ void devil_menu_t::data_t::balloon_text(attachments_t& attachments) const
 std::int32_t devil_menu_t::data_t::confirm(itemlike_menu_t&, inputter::state_t& state) const
 {
     io_t* io = io_of(system);
-    return io ? io->start_action(reinterpret_cast<const action_record_t*>(record), state) : io_t::refused;
+    return io ? io->start_action(record, state) : io_t::refused;
 }
 
 std::wstring devil_menu_t::plugin_t::caption() { return fixed_caption(skill_text_valet_skills); }

@@ -23,12 +23,6 @@ enum skill_text : std::int32_t {
 constexpr std::int32_t food_group = 0x21000060;
 constexpr std::int32_t sweets_group = 0x21000064;
 
-// The battle builds the summoning action from the skill record.
-const action_record_t* as_action(const info::skillinf_t* skill)
-{
-    return reinterpret_cast<const action_record_t*>(skill);
-}
-
 void play_result_sound(std::int32_t result) { play_camp_sound(result != io_t::refused ? L"se001" : L"se003"); }
 
 } // namespace
@@ -70,7 +64,7 @@ void summon2_menu_t::data_t::balloon_text(attachments_t& out) const
 std::int32_t summon2_menu_t::data_t::confirm(itemlike_menu_t&, inputter::state_t& state) const
 {
     io_t* io = system->io_raw;
-    const std::int32_t result = skill && io ? io->start_action_toward(as_action(skill), valet_id, state) : io_t::refused;
+    const std::int32_t result = skill && io ? io->start_action_toward(skill, valet_id, state) : io_t::refused;
     if (result >= 0)
         data_changed_flag() = true;
     play_result_sound(result);

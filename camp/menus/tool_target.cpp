@@ -11,7 +11,9 @@
 #include "camp/menus/storage_menus.h"
 #include "camp/menus/submenu.h"
 #include "camp/io/refining.h"
+#include "data/battle_message.h"
 #include "data/btConfig.h"
+#include "data/btText.h"
 #include "data/game_state.h"
 #include "data/item_names.h"
 #include "data/item_rolls.h"
@@ -24,6 +26,7 @@ namespace {
 enum tool_text : std::int32_t {
     text_storage_full = 177,
     text_not_storable = 178,
+    text_stored = 227,
 };
 enum effect_type : std::int32_t {
     effect_refine = 14,
@@ -258,6 +261,23 @@ std::int32_t extra_menu_t::data_t::act(std::int32_t tool_index) const
 
 // ---- transfer ----
 
+namespace {
+
+// The camp's line for an entry moved into the storage: its "<item>" is equipment's full name, else
+// the name of the entry's id.
+shared_wstring stored_line(const data::item_t& entry)
+{
+    const shared_wstring& format = data::battle_text_wide(data::get_battle_text(0, text_stored));
+    data::battle_message_t line{std::wstring(format.view()), 0};
+    if (entry.record_kind() == 7)
+        data::replace_item_tag(line, entry);
+    else
+        data::replace_object_tag(line, std::uint32_t(entry.id));
+    return make_shared_wstring(line.text);
+}
+
+} // namespace
+
 std::wstring transfer_menu_t::data_t::name() const
 {
     const std::wstring shown = item_data_t::name();
@@ -294,11 +314,14 @@ std::int32_t transfer_menu_t::data_t::act(std::int32_t tool_index) const
     case 9: io->show_notice(0, text_not_storable); return io_t::refused;
     default: return io_t::refused;
     }
-    // Over a battle the tool's messages name the entry that goes, in the item colour.
+    // Over a battle the tool's messages name the entry that goes, in the item colour; in the camp
+    // the line that tells it goes to the io's log.
     if (io->is_battle()) {
         const std::int32_t tool_id = tool.tool_item ? tool.tool_item->id : tool.tool_id;
         const std::wstring shown(data::compose_text(*e, 0, 3, 8, 3, 8, true, true, false).view());
         store_tool_item_tag(data::signed_value_at(data::active_player_id), tool_id, L"[ffff40]" + shown + L"[]");
+    } else {
+        io->gather_presentation(stored_line(*e));
     }
     data::storage().touch();
     data::bag().touch();

@@ -3,6 +3,9 @@
 // a success or for another code.
 #pragma once
 
+#include <set>
+#include <string>
+
 struct FailureFilter {
     long last = 0;
     bool is_new(long code)
@@ -16,4 +19,11 @@ struct FailureFilter {
         last = code;
         return true;
     }
+};
+
+// The same for failures named by text (what failed and why): is_new answers true the first time a
+// cause is seen and never again for it. One thread.
+struct CauseFilter {
+    std::set<std::string> seen;
+    bool is_new(const std::string& cause) { return seen.insert(cause).second; }
 };

@@ -116,7 +116,7 @@ public:
     {
         return record("use_floor_object " + std::to_string(object.id));
     }
-    result_id start_action_toward(const tovel::camp::action_record_t*, std::int32_t argument, const state_t&) override
+    result_id start_action_toward(const tovel::info::skillinf_t*, std::int32_t argument, const state_t&) override
     {
         return record("start_action_toward " + std::to_string(argument));
     }

@@ -41,43 +41,14 @@ item_t gear(const tovel::info::unitinf_t* record, std::int32_t owner, std::int32
 
 } // namespace
 
-TEST_F(CampIo, HpMpAndSatietyAreClamped)
+TEST_F(CampIo, HpIsTheStoredHpFlooredAtZero)
 {
-    write_config({{3, 80}});
-    tovel::data::set_signed_value(tovel::data::party_mp_max, 40);
-    struct case_t {
-        double hp;
-        std::int32_t mp, satiety;
-        double hp_out;
-        std::int32_t mp_out, satiety_out;
-    } cases[] = {
-        {120.5, 10, 50, 120.5, 10, 50},
-        {-3.0, -5, -1, 0.0, 0, 0},
-        {7.0, 99, 500, 7.0, 40, 80},
-    };
-    for (const auto& c : cases) {
-        auto& party = tovel::data::party_condition().edit();
-        party.hp = c.hp;
-        party.mp = c.mp;
-        party.satiety = c.satiety;
+    for (const auto& [stored, shown] : {std::pair{120.5, 120.5}, {-3.0, 0.0}, {7.0, 7.0}}) {
+        tovel::data::party_condition().edit().hp = stored;
         const auto hp = io.get_hp();
-        EXPECT_DOUBLE_EQ(hp.current, c.hp_out);
-        EXPECT_DOUBLE_EQ(hp.max, c.hp_out);
-        const auto mp = io.get_mp();
-        EXPECT_EQ(mp.current, c.mp_out);
-        EXPECT_EQ(mp.max, 40);
-        const auto satiety = io.get_satiety();
-        EXPECT_EQ(satiety.current, c.satiety_out);
-        EXPECT_EQ(satiety.max, 80);
+        EXPECT_DOUBLE_EQ(hp.current, shown);
+        EXPECT_DOUBLE_EQ(hp.max, shown);
     }
-}
-
-TEST_F(CampIo, MpMaximumIsZeroWithoutTheInteger)
-{
-    tovel::data::signed_values_part().edit().resize(10);
-    tovel::data::party_condition().edit().mp = 30;
-    EXPECT_EQ(io.get_mp().max, 0);
-    EXPECT_EQ(io.get_mp().current, 0);
 }
 
 TEST_F(CampIo, LevelInfoBelowAndAtTheCap)
@@ -197,8 +168,6 @@ TEST_F(CampIo, BattleOnlyQuestionsAnswerNeutrally)
     EXPECT_EQ(io.get_speed_factor(), 1.0);
     EXPECT_FALSE(io.squeeze_youkai());
     EXPECT_EQ(io.get_underfoot().item.id, 0);
-    EXPECT_TRUE(io.valet_ids_in_battle().empty());
-    EXPECT_EQ(io.count_valets_in_battle(), 0);
     EXPECT_FALSE(io.has_player());
     EXPECT_EQ(io.start_action(nullptr, state), io_t::refused);
     EXPECT_EQ(io.use_item(0, 0, state), io_t::refused);
@@ -209,8 +178,6 @@ TEST_F(CampIo, BattleOnlyQuestionsAnswerNeutrally)
     EXPECT_EQ(io.hand_to_battle(state, 0), io_t::refused);
     EXPECT_FALSE(io.can_throw(0, 0));
     EXPECT_FALSE(io.show_caption(0, nullptr, 0));
-    EXPECT_TRUE(io.player_has_passive107());
-    EXPECT_TRUE(io.player_has_passive107_or_data(3));
     EXPECT_EQ(io.get_targets(nullptr).part, nullptr);
 }
 

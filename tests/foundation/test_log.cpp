@@ -196,4 +196,17 @@ TEST(FailureFilter, OnceForEachCauseAndAgainAfterASuccess)
         EXPECT_EQ(filter.is_new(step.code), step.logged) << "step " << i++;
 }
 
+TEST(CauseFilter, OnceForEachCause)
+{
+    CauseFilter filter;
+    const struct {
+        const char* cause;
+        bool logged;
+    } steps[] = {{"notice: bad_alloc", true}, {"notice: bad_alloc", false}, {"question: bad_alloc", true},
+                 {"notice: no window", true}, {"notice: bad_alloc", false}};
+    int i = 0;
+    for (const auto& step : steps)
+        EXPECT_EQ(filter.is_new(step.cause), step.logged) << "step " << i++;
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
+#include "battle/unit/valet.h"
 #include "data/btText.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -35,6 +36,18 @@ void print_items(std::ostream& out, const std::string& prefix)
         out << prefix << "bag " << i << " id=" << hex(uint32_t(e.id)) << " count=" << e.stack_count()
             << " owner=" << e.wearer() << " appraisal=" << ((e.flags >> 3) & 3) << "\n";
     }
+}
+
+// The companions standing in the battle, in unit order.
+std::vector<int32_t> companions_in_battle()
+{
+    std::vector<int32_t> ids;
+    if (tovel::battle::system_t* battle = tovel::battle::running_system())
+        for (const auto& [key, u] : battle->units)
+            if (auto* valet = dynamic_cast<tovel::battle::unit::valet_unit_t*>(u.get());
+                valet && (u->friendly_side() & 0x02) != 0)
+                ids.push_back(valet->valet_id);
+    return ids;
 }
 
 // The floor items with their appraisal state (after an equip, which makes its id known).
@@ -217,7 +230,6 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
     case 60: result = io->can_unequip(arg(0), false) ? 1 : 0; break;
     case 61: result = io->use_in_camp(arg(0), 0, -1, -1); break;
     case 62: result = io->use_item_on(arg(0), state, arg(1)); break;
-    case 63: result = io->use_item_with(arg(0), arg(1), state); break;
     case 64: result = io->drop_item(arg(0), &stay); break;
     case 65: result = io->equip(arg(0), 0); break;
     case 66: result = io->unequip(arg(0)); break;
@@ -230,12 +242,12 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
     case 83: result = io->hand_to_battle(state, 0); break;
     case 34: {
         const tovel::info::skillinf_t* skill = tovel::tables::btSkill.find(arg(0));
-        result = io->start_action(reinterpret_cast<const tovel::camp::action_record_t*>(skill), state);
+        result = io->start_action(skill, state);
         break;
     }
     case 37: {
         const tovel::info::skillinf_t* skill = tovel::tables::btSkill.find(arg(0));
-        result = io->start_action_toward(reinterpret_cast<const tovel::camp::action_record_t*>(skill), arg(1), state);
+        result = io->start_action_toward(skill, arg(1), state);
         break;
     }
     default:
@@ -246,7 +258,7 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
     print_items(out, indent);
     if (slot == 65 || slot == 77)
         print_floor_items(out, indent);
-    for (int32_t valet : io->valet_ids_in_battle())
+    for (int32_t valet : companions_in_battle())
         out << indent << "companion " << hex(uint32_t(valet)) << "\n";
 }
 

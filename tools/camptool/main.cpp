@@ -295,9 +295,8 @@ public:
     {
         return action("use_skill " + hex_id_of(skill ? skill->id : 0), "use_skill");
     }
-    result_id start_action(const camp::action_record_t* record, const state_t&) override
+    result_id start_action(const tovel::info::skillinf_t* skill, const state_t&) override
     {
-        const auto* skill = reinterpret_cast<const tovel::info::skillinf_t*>(record);
         return action("start_action " + hex_id_of(skill ? skill->id : 0), "start_action");
     }
     bool is_battle() const override { return in_battle; }
@@ -387,7 +386,7 @@ public:
     {
         return action("use_floor_object " + std::to_string(object.id), "use_floor_object");
     }
-    result_id start_action_toward(const camp::action_record_t*, std::int32_t argument, const state_t&) override
+    result_id start_action_toward(const tovel::info::skillinf_t*, std::int32_t argument, const state_t&) override
     {
         return action("start_action_toward " + std::to_string(argument), "start_action_toward");
     }

@@ -27,7 +27,6 @@
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/btText.h"
-#include "foundation/strings/checked_format.h"
 #include "data/deviltry.h"
 #include "data/dungeon.h"
 #include "data/dungeon_record.h"
@@ -125,21 +124,11 @@ io_t::io_t(system_t& battle, std::weak_ptr<main_t> main_object) : system(&battle
 
 io_t::~io_t() = default;
 
-bool io_t::is_turn_lock_clear() { return !system->battle_state.loss.has_value(); }
-
-bool io_t::player_has_passive37()
-{
-    auto player = system->get_player();
-    return player && player->has_passive(info::passive::finishing_blow);
-}
-
 // The dungeon settings' flag: _BTL_InitFloor sets it, the battle's release clears it.
 bool io_t::get_battle_flag() { return data::dungeon_globals().maze_flag != 0; }
 
 // Saving stays allowed while system flag 1 is on, even after the battle disabled it.
 bool io_t::is_player_free() { return SystemFlag(1) != 0 || !system->save_disabled; }
-
-std::int32_t io_t::get_battle_value() { return system->floor_info.floor_id; }
 
 Interface::interface_t* io_t::get_interface() { return system->view_ref; }
 
@@ -176,59 +165,11 @@ camp::hp_pair_t io_t::get_hp()
     return {c < 1.0 ? 0.0 : std::min(c, m), m};
 }
 
-camp::int_pair_t io_t::get_mp()
-{
-    const auto& ints = data::signed_values();
-    const std::int32_t m = ints.size() > std::size_t(data::party_mp_max) ? ints[data::party_mp_max] : 0;
-    const std::int32_t v = data::party_condition().get().mp;
-    if (!system->get_player()) {
-        // Before the player stands on the floor the stored MP is the second figure.
-        const std::int32_t top = std::max(m, 0);
-        return {0, v > top ? top : std::max(v, 0)};
-    }
-    return {v > m ? m : std::max(v, 0), m};
-}
-
-camp::int_pair_t io_t::get_satiety()
-{
-    if (!system->get_player())
-        return {0, data::config3_capped_count(data::party_condition().get())};
-    const std::int32_t m = unit::party_satiety_max();
-    const std::int32_t v = data::party_condition().get().satiety;
-    return {v > m ? m : std::max(v, 0), m};
-}
-
 camp::stats_t io_t::get_player_base_stats()
 {
     if (auto player = system->get_player())
         return player_stats(*player);
     return get_unit_base_stats(data::active_player_unit_id());
-}
-
-std::vector<std::int32_t> io_t::valet_ids_in_battle()
-{
-    std::vector<std::int32_t> ids;
-    for (const auto& [key, u] : system->units)
-        if (auto* valet = dynamic_cast<unit::valet_unit_t*>(u.get()); valet && (u->friendly_side() & 0x02) != 0)
-            ids.push_back(valet->valet_id);
-    return ids;
-}
-
-std::int32_t io_t::count_valets_in_battle() { return std::int32_t(valet_ids_in_battle().size()); }
-
-std::vector<camp::valet_state_t> io_t::valet_states()
-{
-    std::vector<camp::valet_state_t> out;
-    const auto& youriki = data::valet_youriki_map().get();
-    for (const auto& [id, record] : data::valets().get()) {
-        camp::valet_state_t s;
-        s.id = id;
-        const auto it = youriki.find(id);
-        s.value = it == youriki.end() ? 0 : it->second;
-        s.present = system->has_unit(id, true) ? 1 : 0;
-        out.push_back(s);
-    }
-    return out;
 }
 
 bool io_t::is_unit_alive(std::int32_t unit_id) { return system->has_unit(unit_id, true); }
@@ -338,20 +279,6 @@ bool io_t::valet_skill_flag(std::int32_t skill_id)
     return false;
 }
 
-// The cost a deviltry skill shows beside its name, "" when it has none.
-shared_wstring io_t::get_unit_text(std::int32_t skill_id)
-{
-    const auto range = tables::btDeviltry.equal_range(skill_id);
-    if (range.first == range.second || range.first->level_needed == 0)
-        return {};
-    const shared_wstring& format = data::battle_text_wide(data::get_battle_text(0, 0x89));
-    const std::wstring translated(format.view());
-    std::wstring text = FormatTranslation(translated.empty() ? L"%d" : translated.c_str(), L"%d",
-                                          {std::int32_t(range.first->level_needed)});
-    text += L"  ";
-    return make_shared_wstring(text);
-}
-
 // Whether the menus (and the skill keys) may use the skill now: the player's test with the party's
 // costs (player_can_use_skill), whose MP waiver is the one the charge reads, so a skill the party
 // cannot pay for is refused here and never charged below what it has. The player's own special
@@ -423,30 +350,13 @@ camp::stats_t io_t::get_passive_bonus(std::int32_t unit_id, const camp::stats_t*
     return stored_passive_bonus(unit_id, base);
 }
 
-camp::stats_t io_t::get_player_passive_bonus(const camp::stats_t* base)
-{
-    auto player = system->get_player();
-    if (player && base) {
-        camp::stats_t out;
-        player->passive_stat_bonus(out.v, base->v);
-        return out;
-    }
-    return get_passive_bonus(data::active_player_unit_id(), base);
-}
-
-bool io_t::player_has_passive107()
-{
-    auto player = system->get_player();
-    return player && player->has_passive(info::passive::equipment_guard);
-}
-
-bool io_t::player_has_passive107_or_data(std::int32_t)
+bool io_t::player_guards_equipment()
 {
     auto player = system->get_player();
     if (player && player->base_data && player->base_data->id == 10)
         return player->has_passive(info::passive::equipment_guard);
     const data::passive_map_ptr map = data::passives_of_unit_id(10);
-    return map && data::has_passive_kind(107, *map, nullptr);
+    return map && data::has_passive_kind(std::int32_t(info::passive::equipment_guard), *map, nullptr);
 }
 
 std::shared_ptr<camp::io_t> make_io()

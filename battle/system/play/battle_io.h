@@ -36,21 +36,13 @@ public:
 
     bool is_battle() const override { return true; }
     camp::underfoot_t get_underfoot() override;
-    bool is_turn_lock_clear() override;
-    bool player_has_passive37() override;
     bool get_battle_flag() override;
     bool is_player_free() override;
-    std::int32_t get_battle_value() override;
     std::int32_t get_interface_value() override { return 0; }
     Interface::interface_t* get_interface() override;
     std::shared_ptr<const void> squeeze_youkai() override;
     camp::hp_pair_t get_hp() override;
-    camp::int_pair_t get_mp() override;
-    camp::int_pair_t get_satiety() override;
     camp::stats_t get_player_base_stats() override;
-    std::vector<std::int32_t> valet_ids_in_battle() override;
-    std::int32_t count_valets_in_battle() override;
-    std::vector<camp::valet_state_t> valet_states() override;
     bool is_unit_alive(std::int32_t unit_id) override;
     bool show_caption(std::int32_t kind, const std::shared_ptr<void>& value, std::int32_t option) override;
     void refresh_player() override;
@@ -61,10 +53,9 @@ public:
     camp::caption_record_t get_targets_of(const info::skillinf_t* skill, const info::skillinf_t* const& own) override;
     shared_wstring get_name_text(std::int32_t id, const info::skillinf_t* record) override;
     bool valet_skill_flag(std::int32_t skill_id) override;
-    result_id start_action(const camp::action_record_t* action, const state_t& state) override;
-    shared_wstring get_unit_text(std::int32_t skill_id) override;
+    result_id start_action(const info::skillinf_t* skill, const state_t& state) override;
     bool can_use_skill(const info::skillinf_t* skill) override;
-    result_id start_action_toward(const camp::action_record_t* action, std::int32_t value, const state_t& state) override;
+    result_id start_action_toward(const info::skillinf_t* skill, std::int32_t value, const state_t& state) override;
     result_id use_item(std::int32_t value, std::int32_t bag_index, const state_t& state) override;
     result_id use_skill(const info::skillinf_t* skill, const state_t& state) override;
     void appraise(data::item_t* entry) override;
@@ -79,7 +70,6 @@ public:
     bool has_free_cell(std::int32_t bag_index) override;
     result_id use_in_camp(std::int32_t bag_index, std::int32_t a, std::int32_t first, std::int32_t second) override;
     result_id use_item_on(std::int32_t bag_index, const state_t& state, std::int32_t mode) override;
-    result_id use_item_with(std::int32_t bag_index, std::int32_t value, const state_t& state) override;
     result_id drop_item(std::int32_t bag_index, bool* stay_open) override;
     result_id equip(const std::int32_t& bag_index, std::int32_t value) override;
     result_id unequip(const std::int32_t& bag_index) override;
@@ -94,7 +84,6 @@ public:
                                  std::int32_t second) override;
     result_id use_underfoot_item_as(const camp::underfoot_t& underfoot, bool* stay_open, const callback_t& done,
                                     std::int32_t mode) override;
-    result_id use_underfoot_item_at(const data::item_t* entry, std::int32_t value, const state_t& state) override;
     result_id pick_up_and_equip(data::item_t entry, bool* stay_open, const callback_t& done) override;
     result_id pick_up_underfoot(const data::item_t* entry, bool* stay_open) override;
     result_id swap_with_underfoot(const camp::underfoot_t& underfoot, bool* stay_open, std::int32_t bag_index) override;
@@ -104,10 +93,13 @@ public:
     result_id hand_to_battle(const state_t& state, std::int32_t value) override;
     camp::stats_t get_unit_base_stats(std::int32_t unit_id) override;
     camp::stats_t get_passive_bonus(std::int32_t unit_id, const camp::stats_t* base) override;
-    camp::stats_t get_player_passive_bonus(const camp::stats_t* base) override;
-    bool player_has_passive107() override;
-    bool player_has_passive107_or_data(std::int32_t value) override;
 
+    // Whether the player's character (unit 10) keeps its equipment from locking on when worn: it
+    // has the equipment-guard passive; while it is the player unit, the unit's passives count
+    // (those gained in the battle too), else its stored ones and those of what it wears.
+    bool player_guards_equipment();
+    // Equips the bag entry on the player with that guard: the equip result, -1 outside the bag.
+    std::int32_t equip_from_bag(std::int32_t bag_index);
     // A companion of the battle has the skill in its list, and the skill is a companion's (kind 75).
     bool carried_by_companion(std::int32_t skill_id);
     // The floor item in the player's area equal to the item, else the first of its kind; null.

@@ -195,10 +195,8 @@ std::shared_ptr<unit::ltrap_t> io_t::find_trap_underfoot(std::int32_t record_id)
 
 // ---- skills as the player's action
 
-result_id io_t::start_action(const camp::action_record_t* action, const state_t& state)
+result_id io_t::start_action(const info::skillinf_t* skill, const state_t& state)
 {
-    // The menus hand the skill record itself.
-    auto skill = reinterpret_cast<const info::skillinf_t*>(action);
     auto player = system->get_player();
     auto main_object = main.lock();
     if (!skill || !player || !main_object)
@@ -223,12 +221,11 @@ result_id io_t::use_skill(const info::skillinf_t* skill, const state_t& state)
         main_object->latch_suppressed = true;
         return close_all;
     }
-    return start_action(reinterpret_cast<const camp::action_record_t*>(skill), state);
+    return start_action(skill, state);
 }
 
-result_id io_t::start_action_toward(const camp::action_record_t* action, std::int32_t value, const state_t& state)
+result_id io_t::start_action_toward(const info::skillinf_t* skill, std::int32_t value, const state_t& state)
 {
-    auto skill = reinterpret_cast<const info::skillinf_t*>(action);
     auto player = system->get_player();
     auto main_object = main.lock();
     if (!skill || !player || !main_object)
@@ -485,25 +482,6 @@ result_id io_t::use_item_on(std::int32_t bag_index, const state_t& state, std::i
     return close_all;
 }
 
-result_id io_t::use_item_with(std::int32_t bag_index, std::int32_t value, const state_t& state)
-{
-    const data::item_t* entry = data::entry_at(&data::decoded_bag(), bag_index);
-    if (!entry)
-        return refused;
-    const info::skillinf_t* skill = exact_skill(entry->id);
-    auto player = system->get_player();
-    auto main_object = main.lock();
-    if (!skill || !player || !main_object)
-        return refused;
-    logic::action_context_t context = logic::action_context_init_plain(skill, bag_index, value);
-    context.item_copy = std::make_shared<data::item_t>(*entry);
-    remember_chosen_item(*player, context.subject_id, *entry);
-    inputter::state_t record = frame_of(state);
-    act::order_list_t orders;
-    main_object->run_action(orders, player, player_keep_flag(*player), record, context);
-    return close_all;
-}
-
 result_id io_t::drop_item(std::int32_t bag_index, bool* stay_open)
 {
     const data::item_t* e = movable_entry(bag_index);
@@ -534,6 +512,12 @@ result_id io_t::drop_item(std::int32_t bag_index, bool* stay_open)
     return bag.remove_one(entry, true) ? close : stay;
 }
 
+// The player wears the bag entry; it locks on unless the player guards its equipment.
+std::int32_t io_t::equip_from_bag(std::int32_t bag_index)
+{
+    return data::equip_bag_entry(bag_index, true, [this] { return player_guards_equipment(); });
+}
+
 result_id io_t::equip(const std::int32_t& bag_index, std::int32_t)
 {
     const data::item_t* e = data::entry_at(&data::decoded_bag(), bag_index);
@@ -543,7 +527,7 @@ result_id io_t::equip(const std::int32_t& bag_index, std::int32_t)
         return refused;
     const data::item_t before = *e;
     const std::int32_t notice = equip_notice_text();
-    const std::int32_t result = data::equip_bag_entry(*this, bag_index);
+    const std::int32_t result = equip_from_bag(bag_index);
     if (result < 0)
         return refused;
     present_equip(*main_object, before, result, notice);
@@ -789,20 +773,6 @@ result_id io_t::use_underfoot_item_as(const camp::underfoot_t& underfoot, bool*,
     return close_all;
 }
 
-result_id io_t::use_underfoot_item_at(const data::item_t* entry, std::int32_t value, const state_t& state)
-{
-    auto player = system->get_player();
-    auto main_object = main.lock();
-    std::optional<logic::action_context_t> use = floor_use(entry, value);
-    if (!player || !main_object || !use)
-        return refused;
-    logic::action_context_t& context = *use;
-    inputter::state_t record = frame_of(state);
-    act::order_list_t orders;
-    main_object->run_action(orders, player, player_keep_flag(*player), record, context);
-    return close_all;
-}
-
 std::int32_t io_t::pick_up(const data::item_t& item, bool quiet, std::int32_t* bag_index)
 {
     auto player = system->get_player();
@@ -840,7 +810,7 @@ result_id io_t::pick_up_and_equip(data::item_t entry, bool*, const callback_t&)
     const std::int32_t rc = pick_up(entry, true, &index);
     if (rc < 0)
         return result_id(rc);
-    present_equip(*main_object, entry, data::equip_bag_entry(*this, index), notice);
+    present_equip(*main_object, entry, equip_from_bag(index), notice);
     return close_all;
 }
 

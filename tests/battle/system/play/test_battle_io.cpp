@@ -114,22 +114,12 @@ TEST_F(BattleIo, WithoutAPlayerTheStoredFiguresShow)
 {
     make_main();
     tovel::data::party_condition().edit().hp = 42.0;
-    tovel::data::party_condition().edit().mp = 30;
-    tovel::data::set_signed_value(tovel::data::party_mp_max, 20);
     auto io = make_io();
     const auto hp = io->get_hp();
     EXPECT_EQ(hp.current, 0.0);
     EXPECT_EQ(hp.max, 42.0);
-    const auto mp = io->get_mp();
-    EXPECT_EQ(mp.current, 0);
-    EXPECT_EQ(mp.max, 20) << "the stored MP, kept within the maximum, is the second figure";
     EXPECT_FALSE(io->has_player());
-    EXPECT_FALSE(io->player_has_passive37());
-    EXPECT_TRUE(io->valet_ids_in_battle().empty());
     EXPECT_FALSE(io->is_valet_absent(0x10000002)) << "no companion is called without a player";
-    EXPECT_TRUE(io->is_turn_lock_clear());
-    battle->battle_state.loss = 3;
-    EXPECT_FALSE(io->is_turn_lock_clear()) << "time stands while the loss record lasts";
 }
 
 TEST_F(BattleIo, SavingFollowsTheSystemFlagBeforeTheBattlesOwnSwitch)
@@ -180,7 +170,6 @@ TEST_F(BattleIo, IndicesOutsideTheBagChangeNothing)
         EXPECT_FALSE(io->can_equip(index, true)) << index;
         EXPECT_EQ(io->use_in_camp(index, 0, 0, 0), camp_io::refused) << index;
         EXPECT_EQ(io->use_item_on(index, state, 0), camp_io::refused) << index;
-        EXPECT_EQ(io->use_item_with(index, 1, state), camp_io::refused) << index;
         EXPECT_EQ(io->use_item(herb_id, index, state), camp_io::refused) << index;
         EXPECT_EQ(io->drop_item(index, &stay), camp_io::refused) << index;
         EXPECT_TRUE(stay) << index;
@@ -207,7 +196,6 @@ TEST_F(BattleIo, AStaleInterfaceRefusesEveryAction)
     bool stay = true;
     EXPECT_EQ(io->use_in_camp(0, 0, 0, 0), camp_io::refused);
     EXPECT_EQ(io->use_item_on(0, state, 0), camp_io::refused);
-    EXPECT_EQ(io->use_item_with(0, 1, state), camp_io::refused);
     EXPECT_EQ(io->drop_item(0, &stay), camp_io::refused);
     EXPECT_EQ(io->equip(1, 0), camp_io::refused);
     EXPECT_EQ(io->unequip(1), camp_io::refused);
@@ -236,8 +224,6 @@ TEST_F(BattleIo, TheSharedSlotsReadOnlyTheGameData)
     make_main();
     fill_bag();
     auto io = make_io();
-    EXPECT_TRUE(io->is_removable(&tovel::data::bag().edit(), 0));
-    EXPECT_FALSE(io->is_removable(&tovel::data::bag().edit(), 7));
     item_t extra(&herb, 2);
     EXPECT_TRUE(io->can_add_to_bag(&extra));
     item_t worn(&sword, 2);
@@ -431,24 +417,22 @@ TEST(BattlePreviewArrow, FollowsTheFacingAndTheThrowLength)
     EXPECT_FLOAT_EQ(throw_arrow(0, 0, 2, 5.0f, 0.0f).arc, 0.01f) << "the arc never falls below a hundredth";
 }
 
-// The cost beside a deviltry skill's name: its figure and two spaces; nothing for a cost of 0 or a
-// skill outside the deviltry table.
-TEST_F(BattleIo, TheDeviltryCostTextShowsOnlyACost)
+// Equipment that locks on when worn stays free while the player's character (unit 10) guards its
+// equipment; before the player unit stands, the character's stored passives tell.
+TEST_F(BattleIo, TheEquipmentGuardOfThePlayersCharacter)
 {
-    tovel::info::deviltryinf_t priced{};
-    priced.skill_id = 0x22000010;
-    priced.level_needed = 12;
-    tovel::info::deviltryinf_t free{};
-    free.skill_id = 0x22000011;
+    make_main();
+    EXPECT_FALSE(std::static_pointer_cast<io_t>(make_io())->player_guards_equipment());
+    main->remove_self();
+    main.reset();
     end_battle();
-    write_table(L"btDeviltry", std::vector<tovel::info::deviltryinf_t>{priced, free});
+    write_table(L"btPassive",
+                std::vector<tovel::info::passiveinf_t>{
+                    data_test::passive(10, std::int32_t(tovel::info::passive::equipment_guard))});
     battle = play_test::start_test_battle();
     ASSERT_NE(battle, nullptr);
     make_main();
-    auto io = make_io();
-    EXPECT_EQ(std::wstring(io->get_unit_text(0x22000010).view()), L"12  ");
-    EXPECT_TRUE(io->get_unit_text(0x22000011).view().empty()) << "a cost of 0 shows no figure";
-    EXPECT_TRUE(io->get_unit_text(0x22000099).view().empty());
+    EXPECT_TRUE(std::static_pointer_cast<io_t>(make_io())->player_guards_equipment());
 }
 
 // The steps before a menu's item use: an appraisal tool makes the chosen item known, and its roll
