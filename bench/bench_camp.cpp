@@ -1,7 +1,9 @@
 // The camp's item order over a bag of 200 entries. The baseline sorts the same entries with
 // std::stable_sort by a key computed once per entry (wearer, display order, kind, part, refine
-// value, stack size); the ratio is what the item order's comparison costs: it recomputes its
-// terms on every comparison, looks the skill table up for plain items and sums equipment stats.
+// value, stack size); the ratio is what the item order costs beyond that: it works out each
+// entry's terms once (a stat sum builds a passive map for each piece of equipment, plain items
+// look the skill table up) and sorts them with its own stable sort, whose comparison still walks
+// the order's rules, since the order is no strict weak order and cannot be one key.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -152,10 +152,10 @@ void read_big(benchmark::State& state, const std::wstring& folder)
     ResetLanguageFolderCache();
 }
 
-// Measured with tools/bench.sh under Wine: 0.87x to 1.25x its baseline over three runs. The inflate
-// alone (BM_InflateBigEntry) takes most of the archive read's time; the read itself moves only the
-// packed bytes (about a third) through one reused 64 KiB buffer, where the baseline's ReadFile
-// fills all 8 MiB of fresh pages.
+// Against its baseline (the same packed bytes read in one go and inflated by zlib directly) about
+// 0.76x under Wine: the inflate (BM_InflateBigEntry) is most of both, and the archive feeds it
+// 64 KiB at a time through one reused buffer that stays in the cache, where the baseline inflates
+// from a 2.7 MiB buffer it has just filled.
 void BM_ReadFromArchive(benchmark::State& state)
 {
     read_big(state, data().root + L"data_root\\");
@@ -168,7 +168,7 @@ void BM_ReadLooseFile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLooseFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The baseline of both reads: the same bytes with one ReadFile of the loose file into a fresh
+// The loose read's baseline: the same bytes with one ReadFile of the loose file into a fresh
 // block of the same size, allocated as the loader allocates it. A fresh block is what any loader
 // that hands out its data must pay for; under Wine the first touch of fresh pages by the read costs
 // more than the copy itself, so a reused buffer would leave that out and flatter the floor.
@@ -190,11 +190,85 @@ void read_fresh_block(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.big_size));
 }
 
-void BM_ReadFromArchive_Baseline(benchmark::State& state) { read_fresh_block(state); }
-BENCHMARK(BM_ReadFromArchive_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 void BM_ReadLooseFile_Baseline(benchmark::State& state) { read_fresh_block(state); }
 BENCHMARK(BM_ReadLooseFile_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Where the archived entry's packed bytes lie in its archive: found once through the archive's
+// own directory, so the baseline below reads exactly the bytes the loader inflates.
+struct PackedSpan {
+    uint64_t offset = 0;
+    uint32_t packed_size = 0;
+    uint64_t size = 0;
+};
+
+bool find_packed_span(const std::wstring& archive, PackedSpan& span)
+{
+    CFILE file;
+    if (!file.open(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL))
+        return false;
+    pak::Image image;
+    const char* what = nullptr;
+    if (pak::read_image(file, image, &what) != 0)
+        return false;
+    pak::DirectoryCursor cursor(image.entries.data(), image.entries.size(), image.directory.top_count);
+    pak::Entry entry;
+    size_t depth = 0;
+    while (cursor.next(entry, depth)) {
+        if (entry.is_folder())
+            continue;
+        span.offset = image.data_start + entry.data_offset;
+        span.packed_size = entry.packed_size;
+        span.size = entry.size;
+        return true;
+    }
+    return false;
+}
+
+// The archive read's baseline: the same work with zlib directly. The archive stays open (as a
+// mounted one does); each read seeks to the entry, reads its packed bytes with one ReadFile into
+// a buffer kept between reads, and inflates them with one call into a fresh block of the
+// inflated size, allocated as the loader allocates it. (A plain read of the loose file, which
+// inflates nothing, is BM_ReadLooseFile_Baseline.)
+void BM_ReadFromArchive_Baseline(benchmark::State& state)
+{
+    const BenchData& d = data();
+    PackedSpan span;
+    if (!find_packed_span(d.big_pak, span) || span.size != d.big_size) {
+        state.SkipWithError("the archived entry was not found");
+        return;
+    }
+    HANDLE h = CreateFileW(d.big_pak.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        state.SkipWithError("the archive could not be opened");
+        return;
+    }
+    std::vector<uint8_t> packed(span.packed_size);
+    for (auto _ : state) {
+        LARGE_INTEGER at;
+        at.QuadPart = static_cast<LONGLONG>(span.offset);
+        DWORD n = 0;
+        void* block = LocalAlloc(LMEM_FIXED, d.big_size + 4);
+        z_stream in{};
+        bool ok = block && SetFilePointerEx(h, at, nullptr, FILE_BEGIN) &&
+                  ReadFile(h, packed.data(), span.packed_size, &n, nullptr) && n == span.packed_size &&
+                  inflateInit2(&in, -15) == Z_OK;
+        if (ok) {
+            in.next_in = packed.data();
+            in.avail_in = span.packed_size;
+            in.next_out = static_cast<Bytef*>(block);
+            in.avail_out = static_cast<uInt>(d.big_size);
+            ok = inflate(&in, Z_FINISH) == Z_STREAM_END && in.total_out == d.big_size;
+            inflateEnd(&in);
+        }
+        if (!ok)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(block);
+        LocalFree(block);
+    }
+    CloseHandle(h);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.big_size));
+}
+BENCHMARK(BM_ReadFromArchive_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Where an archive read's time goes: the raw inflate of the same entry (deflated as paktool
 // stores it) from memory into a fresh block, with no file, lookup or buffer in between.

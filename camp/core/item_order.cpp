@@ -93,6 +93,105 @@ int last_if(bool a, bool b)
     return a ? 1 : -1;
 }
 
+// What the order reads of one entry, worked out once. A sort compares each entry many times, and
+// the stat sum (a passive map built for each piece of equipment) and the skill lookup are dear.
+struct order_terms_t {
+    std::uint32_t owner = 0;
+    bool identified = false;
+    bool has_info = false;
+    bool equipment = false;
+    std::int32_t group = 0, order = 0, kind = 0;
+    std::uint32_t part = 0;
+    std::int32_t plus = 0;
+    std::int32_t count = 0;
+    // Identified equipment and kind 6: the stat sum.
+    std::int64_t stats = 0;
+    // Identified other items: the skill record, its type and selector word, and its value for the
+    // player (types 2 and 3).
+    bool has_skill = false;
+    std::int32_t skill_type = 0, skill_selector = 0;
+    double skill_value = 0;
+};
+
+order_terms_t terms_of(const data::item_t& e, const item_order_context_t& context)
+{
+    order_terms_t t;
+    t.owner = owner_key(e);
+    t.identified = order_identified(e);
+    t.has_info = e.info != nullptr;
+    t.equipment = e.is_equipment();
+    t.group = group_of(e);
+    t.order = order_of(e);
+    t.kind = kind_of(e);
+    t.part = part_of(e);
+    t.plus = effective_plus(e);
+    t.count = e.count;
+    if (!t.identified)
+        return t;
+    if (t.equipment || t.kind == 6)
+        t.stats = stat_sum(e, context);
+    if (!t.equipment) {
+        if (const info::skillinf_t* r = tables::btSkill.find(e.id)) {
+            t.has_skill = true;
+            t.skill_type = record_word(*r, 7);
+            t.skill_selector = record_word(*r, 9);
+            if (t.skill_type == 2)
+                t.skill_value = type2_value(*r, context.stats);
+            else if (t.skill_type == 3)
+                t.skill_value = type3_value(*r, context.stats);
+        }
+    }
+    return t;
+}
+
+int compare_terms_stats(const order_terms_t& a, const order_terms_t& b)
+{
+    if (!a.identified || !b.identified)
+        return 0;
+    const bool pa = a.equipment, pb = b.equipment;
+    const std::int32_t ka = a.kind, kb = b.kind;
+    if ((pa && pb) || (ka == 6 && kb == 6)) {
+        if (a.stats != b.stats)
+            return a.stats > b.stats ? 1 : -1;
+    } else if (!pa && !pb && a.has_skill && b.has_skill && a.skill_type == b.skill_type) {
+        const bool have = a.skill_type == 2 || (a.skill_type == 3 && a.skill_selector == b.skill_selector);
+        if (have && a.skill_value != b.skill_value)
+            return a.skill_value > b.skill_value ? 1 : -1;
+    }
+    if (int d = last_if(ka == 7, kb == 7))
+        return d;
+    if (int d = last_if(ka == 6, kb == 6))
+        return d;
+    return last_if(pa, pb);
+}
+
+bool terms_less(const order_terms_t& a, const order_terms_t& b)
+{
+    if (a.owner != b.owner)
+        return a.owner < b.owner;
+    const bool ia = a.identified, ib = b.identified;
+    // Entries of different display groups sort by their order keys even when unidentified.
+    if (!(ia && ib) && !(a.has_info && b.has_info && a.group != b.group))
+        return ia && !ib;
+    if (a.order != b.order)
+        return a.order < b.order;
+    if (a.kind != b.kind)
+        return a.kind < b.kind;
+    if (a.kind == 7 && a.part != b.part)
+        return a.part < b.part;
+    if (!ia)
+        return false;
+    if (!ib)
+        return true;
+    if (a.equipment && b.equipment && a.plus != b.plus)
+        return a.plus > b.plus;
+    if (int c = compare_terms_stats(a, b))
+        return c < 0;
+    if (!a.equipment && !b.equipment)
+        return a.count > b.count;
+    return false;
+}
+
 } // namespace
 
 void set_order_player(std::int32_t player_id) { g_order_player = player_id; }
@@ -119,82 +218,32 @@ bool order_identified(const data::item_t& e)
 
 int compare_stats(const data::item_t& a, const data::item_t& b, const item_order_context_t& context)
 {
-    if (!order_identified(a) || !order_identified(b))
-        return 0;
-    const bool pa = a.is_equipment(), pb = b.is_equipment();
-    const std::int32_t ka = kind_of(a), kb = kind_of(b);
-    if ((pa && pb) || (ka == 6 && kb == 6)) {
-        const std::int64_t sa = stat_sum(a, context), sb = stat_sum(b, context);
-        if (sa != sb)
-            return sa > sb ? 1 : -1;
-    } else if (!pa && !pb) {
-        const info::skillinf_t* ra = tables::btSkill.find(a.id);
-        const info::skillinf_t* rb = tables::btSkill.find(b.id);
-        if (ra && rb) {
-            const std::int32_t type = record_word(*ra, 7);
-            if (type == record_word(*rb, 7)) {
-                double va = 0, vb = 0;
-                bool have = false;
-                if (type == 2) {
-                    va = type2_value(*ra, context.stats);
-                    vb = type2_value(*rb, context.stats);
-                    have = true;
-                } else if (type == 3 && record_word(*ra, 9) == record_word(*rb, 9)) {
-                    va = type3_value(*ra, context.stats);
-                    vb = type3_value(*rb, context.stats);
-                    have = true;
-                }
-                if (have && va != vb)
-                    return va > vb ? 1 : -1;
-            }
-        }
-    }
-    if (int d = last_if(ka == 7, kb == 7))
-        return d;
-    if (int d = last_if(ka == 6, kb == 6))
-        return d;
-    return last_if(pa, pb);
+    return compare_terms_stats(terms_of(a, context), terms_of(b, context));
 }
 
 bool item_less(const data::item_t& a, const data::item_t& b, const item_order_context_t& context)
 {
-    const std::uint32_t oa = owner_key(a), ob = owner_key(b);
-    if (oa != ob)
-        return oa < ob;
-    const bool ia = order_identified(a), ib = order_identified(b);
-    // Entries of different display groups sort by their order keys even when unidentified.
-    if (!(ia && ib) && !(a.info && b.info && group_of(a) != group_of(b)))
-        return ia && !ib;
-    if (order_of(a) != order_of(b))
-        return order_of(a) < order_of(b);
-    const std::int32_t ka = kind_of(a), kb = kind_of(b);
-    if (ka != kb)
-        return ka < kb;
-    if (ka == 7 && part_of(a) != part_of(b))
-        return part_of(a) < part_of(b);
-    if (!ia)
-        return false;
-    if (!ib)
-        return true;
-    if (a.is_equipment() && b.is_equipment()) {
-        if (oa != ob)
-            return oa < ob;
-        const std::int32_t plus_a = effective_plus(a), plus_b = effective_plus(b);
-        if (plus_a != plus_b)
-            return plus_a > plus_b;
-    }
-    if (int c = compare_stats(a, b, context))
-        return c < 0;
-    if (!a.is_equipment() && !b.is_equipment())
-        return a.count > b.count;
-    return false;
+    return terms_less(terms_of(a, context), terms_of(b, context));
 }
 
 void sort_items(std::vector<data::item_t>& entries, const item_order_context_t& context)
 {
     set_order_player(context.player_id);
-    stable_sort_range(entries.data(), entries.data() + entries.size(),
-                      [&context](const data::item_t& a, const data::item_t& b) { return item_less(a, b, context); });
+    std::vector<order_terms_t> terms;
+    terms.reserve(entries.size());
+    for (const data::item_t& e : entries)
+        terms.push_back(terms_of(e, context));
+    // The terms are sorted by address and the entries follow them once at the end.
+    std::vector<const order_terms_t*> order(terms.size());
+    for (std::size_t i = 0; i < terms.size(); ++i)
+        order[i] = &terms[i];
+    stable_sort_range(order.data(), order.data() + order.size(),
+                      [](const order_terms_t* a, const order_terms_t* b) { return terms_less(*a, *b); });
+    std::vector<data::item_t> sorted;
+    sorted.reserve(entries.size());
+    for (const order_terms_t* t : order)
+        sorted.push_back(entries[std::size_t(t - terms.data())]);
+    entries.swap(sorted);
 }
 
 void organize_items(data::item_container_t& container, std::int32_t player_id, const double (&stats)[4])
