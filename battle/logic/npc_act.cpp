@@ -42,7 +42,7 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
 {
     captures.actor = unit;
     system_t& battle = *captures.battle;
-    refresh_position_snapshot(captures.snapshot, battle);
+    refresh_player_positions(captures.snapshot, battle);
     auto* npc = dynamic_cast<unit::npc_unit_t*>(unit.get());
     int32_t r = 0;
     if (npc) {
@@ -77,7 +77,8 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
         captures.acted_set.insert(uint32_t(unit->serial));
     }
     // The actions walked their moves through the cell entry already; what is left to notice here
-    // is the player pushed onto a trap away from the cell of its last pickup.
+    // is the player pushed onto a trap away from the cell of its last pickup (the snapshot holds
+    // the player units alone).
     const moved_units_t moved = collect_moved_units(captures.snapshot);
     bool player_moved = false;
     for (const auto& [serial, entry] : moved.units)

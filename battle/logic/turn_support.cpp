@@ -33,6 +33,15 @@ void refresh_position_snapshot(unit_position_snapshot_t& snapshot, const system_
             snapshot.entries.push_back({u, serial, unit_cell_index(*u)});
 }
 
+void refresh_player_positions(unit_position_snapshot_t& snapshot, const system_t& battle)
+{
+    rules_state().pending_units.clear();
+    snapshot.entries.clear();
+    for (const auto& [serial, u] : battle.units)
+        if (u && u->is_player())
+            snapshot.entries.push_back({u, serial, unit_cell_index(*u)});
+}
+
 moved_units_t collect_moved_units(unit_position_snapshot_t& snapshot)
 {
     moved_units_t moved;

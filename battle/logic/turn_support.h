@@ -31,6 +31,9 @@ struct unit_position_snapshot_t {
 unit_position_snapshot_t take_position_snapshot(const system_t& battle);
 // Empties the pending new-unit list and retakes the entries.
 void refresh_position_snapshot(unit_position_snapshot_t& snapshot, const system_t& battle);
+// The same for the player units alone, for the callers that only ask whether the player moved:
+// it reads no other unit's cell and takes no reference to one.
+void refresh_player_positions(unit_position_snapshot_t& snapshot, const system_t& battle);
 
 // The units that moved since the snapshot, by serial, with their old cells; units added since
 // the snapshot count with old cell = current cell and set new_units. The snapshot takes the new

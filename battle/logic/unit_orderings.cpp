@@ -147,10 +147,11 @@ void sort_companions(unit_ref_list_t& list, companion_order_t& context)
     stable_insertion_sort(list, [&](const auto& a, const auto& b) { return companion_less(a, b, context); });
 }
 
-bool hostile_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb, hostile_order_t& c)
+namespace {
+
+bool hostile_less_held(const std::shared_ptr<unit::unit_t>& a, const std::shared_ptr<unit::unit_t>& b,
+                       hostile_order_t& c)
 {
-    const auto a = wa.lock();
-    const auto b = wb.lock();
     if (int e = expired_order(a, b); e != 0 || !a)
         return e > 0;
     const uint8_t sa = a->hostile_side();
@@ -182,9 +183,28 @@ bool hostile_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<uni
     return nearest_other(*a, *a, *b, c.battle) < nearest_other(*b, *a, *b, c.battle);
 }
 
+} // namespace
+
+bool hostile_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb, hostile_order_t& c)
+{
+    return hostile_less_held(wa.lock(), wb.lock(), c);
+}
+
 void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
 {
-    stable_insertion_sort(list, [&](const auto& a, const auto& b) { return hostile_less(a, b, context); });
+    // Each unit is looked up once for the whole sort, not twice a comparison: the insertion sort
+    // compares a list of n units up to n^2 / 2 times.
+    std::vector<std::pair<std::weak_ptr<unit::unit_t>, std::shared_ptr<unit::unit_t>>> held;
+    held.reserve(list.size());
+    for (auto& w : list) {
+        std::shared_ptr<unit::unit_t> u = w.lock();
+        held.emplace_back(std::move(w), std::move(u));
+    }
+    stable_insertion_sort(held, [&](const auto& a, const auto& b) {
+        return hostile_less_held(a.second, b.second, context);
+    });
+    for (size_t i = 0; i < held.size(); ++i)
+        list[i] = std::move(held[i].first);
 }
 
 void order_phase_candidates(unit_ref_list_t& list, int32_t side, system_t& battle,
