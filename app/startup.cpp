@@ -71,6 +71,7 @@
 #include "foundation/platform/current_language.h"
 #include "graphics/scene/efftest.h"
 #include "graphics/scene/scene_setting.h"
+#include "locale/language/json_access.h"
 #include "locale/language/localize_info.h"
 #include "menus/save/save_bindings.h"
 #include "menus/system_menus.h"
@@ -358,6 +359,9 @@ void InstallGameHooks()
     shell::set_play_shell_sound(PlayShellSoundFile);
     // A load, a restart or a new game forgets the last game's sounds and voice counters.
     tovel::data::add_game_data_reset_hook(tovel::sound::ResetSoundsForNewGame, tovel::data::reset_step::sound);
+    // The log's UTF-8 lines (the language documents' reports among them) convert as every other
+    // UTF-8 text of the game does.
+    set_utf8_log_converter(Utf8ToWideTemp);
 }
 
 int RunProgram(HINSTANCE instance)

@@ -29,26 +29,15 @@ using dialogs_local::set_checked;
 
 constexpr int kButtonBase = 1100;
 
-struct VoiceEntry {
-    int check_box;
-    const wchar_t* name;
-    bool female;
-    const wchar_t* prefix;
-    const wchar_t* value;
-    const wchar_t* pattern;
-};
-constexpr VoiceEntry kVoiceEntries[] = {
-    {IDC_VOICE_OTHERS_MALE, L" Others (Male)", false, L"Me", L"MENS", L"*"},
-    {IDC_VOICE_ORILAN, L" Orilan Brondel", true, L"Or", L"ORILAN", nullptr},
-    {IDC_VOICE_OTHERS_FEMALE, L" Others (Female)", true, L"La", L"LADIES", L"*"},
-};
-static_assert(sizeof kVoiceEntries / sizeof kVoiceEntries[0] == kVoiceEntryCount);
+// The rows are the script engine's voice groups, in its order: each row's check box, the switch
+// of its group, its value in section "voice" and its sample ("*": the group's last voice).
+const VoiceCharacter& row_entry(int row) { return VoiceCharacters()[row]; }
+static_assert(kVoiceEntryCount == kVoiceGroupCount);
 
 constexpr dialogs_local::TooltipEntry kTooltips[] = {{IDC_VOICE_MALE, 76}, {IDC_VOICE_FEMALE, 77}, {IDC_VOICE_PAUSE_ON_ADVANCE, 32}, {IDC_VOICE_RESET, 198}, {1350, 222}, {2, 14}};
 static_assert(sizeof kTooltips / sizeof kTooltips[0] == 6);
 
 // The voice groups' settings are the script engine's, which plays the voices with them.
-static_assert(kVoiceEntryCount == kVoiceGroupCount);
 std::uint32_t& voice_value(int row) { return VoiceGroupStates()[row].setting; }
 
 struct VoiceVolumeRequest {
@@ -61,21 +50,21 @@ struct VoiceVolumeRequest {
 std::uint32_t read_entry(int row)
 {
     std::uint32_t value = 100;
-    RegReadDword(L"voice", kVoiceEntries[row].value, &value);
+    RegReadDword(L"voice", row_entry(row).registry_value, &value);
     return value;
 }
 
-void write_entry(int row) { RegWriteDword(L"voice", kVoiceEntries[row].value, voice_value(row)); }
+void write_entry(int row) { RegWriteDword(L"voice", row_entry(row).registry_value, voice_value(row)); }
 
 void refresh_entry(HWND page, int row, const VoiceGroupSwitches& switches)
 {
-    const VoiceEntry& e = kVoiceEntries[row];
+    const VoiceCharacter& e = row_entry(row);
     const std::uint32_t value = read_entry(row);
     const bool muted = (value & kVoiceMutedBit) != 0;
     const bool enabled = e.female ? switches.female : switches.male;
     const auto volume = static_cast<std::int16_t>(value & 0xFFFF);
-    EnableWindow(GetDlgItem(page, e.check_box), enabled);
-    set_checked(page, e.check_box, !muted);
+    EnableWindow(GetDlgItem(page, e.control_id), enabled);
+    set_checked(page, e.control_id, !muted);
     wchar_t text[32];
     wsprintfW(text, L"%d %%", volume);
     HWND button = GetDlgItem(page, kButtonBase + row);
@@ -86,14 +75,14 @@ void refresh_entry(HWND page, int row, const VoiceGroupSwitches& switches)
 void refresh_all(HWND page)
 {
     const VoiceGroupSwitches switches = ReadVoiceGroupSwitches();
-    for (int row = 0; row < kVoiceEntryCount; ++row)
+    for (int row = 0; row < GetVoiceGroupCount(); ++row)
         refresh_entry(page, row, switches);
 }
 
 void set_voice_entry(int row, std::int32_t volume, bool enabled)
 {
     const VoiceGroupSwitches switches = ReadVoiceGroupSwitches();
-    const bool group_on = kVoiceEntries[row].female ? switches.female : switches.male;
+    const bool group_on = row_entry(row).female ? switches.female : switches.male;
     std::uint32_t value = static_cast<std::uint32_t>(std::clamp(volume, 0, 100));
     if (!enabled)
         value |= kVoiceMutedBit;
@@ -128,8 +117,8 @@ void add_row_buttons(HWND page)
     const UINT dpi = GetDpiForWindow(page);
     const int s72 = MulDiv(72, dpi ? dpi : 96, 96), s4 = MulDiv(4, dpi ? dpi : 96, 96);
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(page, WM_GETFONT, 0, 0));
-    for (int row = 0; row < kVoiceEntryCount; ++row) {
-        HWND check = GetDlgItem(page, kVoiceEntries[row].check_box);
+    for (int row = 0; row < GetVoiceGroupCount(); ++row) {
+        HWND check = GetDlgItem(page, row_entry(row).control_id);
         if (!check)
             continue;
         RECT rc;
@@ -161,7 +150,7 @@ std::wstring preview_sample(int row)
     std::wstring sample = SampleVoice(row);
     if (!sample.empty())
         return sample;
-    const wchar_t* pattern = kVoiceEntries[row].pattern;
+    const wchar_t* pattern = row_entry(row).sample_voice;
     if (pattern && wcscmp(pattern, L"*") == 0)
         return {};
     return pattern && *pattern ? pattern : L"Or00020";
@@ -190,10 +179,11 @@ void show_voice_names(HWND page)
 {
     LocalizedDialogRecord names;
     ReadLocalizedDialogRecord(names, "voice_name", "product", true);
-    for (const VoiceEntry& e : kVoiceEntries) {
-        auto it = names.table.find(e.check_box);
-        if (it != names.table.end() && GetDlgItem(page, e.check_box))
-            SetDlgItemTextW(page, e.check_box, it->second.c_str());
+    for (int row = 0; row < GetVoiceGroupCount(); ++row) {
+        const VoiceCharacter& e = row_entry(row);
+        auto it = names.table.find(e.control_id);
+        if (it != names.table.end() && GetDlgItem(page, e.control_id))
+            SetDlgItemTextW(page, e.control_id, it->second.c_str());
     }
 }
 
@@ -231,18 +221,18 @@ VoiceGroupSwitches ReadVoiceGroupSwitches()
 
 std::uint32_t GetVoiceEntryValue(int row)
 {
-    return row >= 0 && row < kVoiceEntryCount ? voice_value(row) : 100;
+    return row >= 0 && row < GetVoiceGroupCount() ? voice_value(row) : 100;
 }
 
 void LoadVoiceEntries()
 {
     const VoiceGroupSwitches switches = ReadVoiceGroupSwitches();
-    for (int row = 0; row < kVoiceEntryCount; ++row) {
+    for (int row = 0; row < GetVoiceGroupCount(); ++row) {
         // A stored value means the group was set up before.
-        if (RegSettingExists(L"voice", kVoiceEntries[row].value))
+        if (RegSettingExists(L"voice", row_entry(row).registry_value))
             VoiceGroupStates()[row].needs_init = 0;
         std::uint32_t value = read_entry(row) & ~kVoiceGroupOffBit;
-        if (!(kVoiceEntries[row].female ? switches.female : switches.male))
+        if (!(row_entry(row).female ? switches.female : switches.male))
             value |= kVoiceGroupOffBit;
         voice_value(row) = value;
     }
@@ -265,8 +255,8 @@ INT_PTR voice_volume_message(HWND dialog, UINT message, WPARAM wp, LPARAM lp)
         SetDlgItemInt(dialog, IDC_VOICE_VALUE, static_cast<UINT>(request->volume), FALSE);
         centre_client_on_cursor(dialog);
         wchar_t title[1024] = L"";
-        HWND check = GetDlgItem(request->page, kVoiceEntries[request->row].check_box);
-        GetDlgItemTextW(request->page, kVoiceEntries[request->row].check_box, title, 1024);
+        HWND check = GetDlgItem(request->page, row_entry(request->row).control_id);
+        GetDlgItemTextW(request->page, row_entry(request->row).control_id, title, 1024);
         SetWindowTextW(dialog, title);
         const std::wstring tip = check ? with_name(dialogs_local::text(202, L"Adjust the volume of %s."),
                                                    trimmed_text(check))
@@ -345,19 +335,19 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
             if (!female || RegSettingExists(L"voice", L"female"))
                 RegWriteDword(L"voice", L"female", female ? 1 : 0);
             const bool clicked_female = id == IDC_VOICE_FEMALE;
-            for (int row = 0; row < kVoiceEntryCount; ++row) {
-                if (kVoiceEntries[row].female != clicked_female)
+            for (int row = 0; row < GetVoiceGroupCount(); ++row) {
+                if ((row_entry(row).female != 0) != clicked_female)
                     continue;
                 const bool on = clicked_female ? female : male;
                 voice_value(row) = (voice_value(row) & ~kVoiceGroupOffBit) | (on ? 0 : kVoiceGroupOffBit);
-                if (RegSettingExists(L"voice", kVoiceEntries[row].value))
+                if (RegSettingExists(L"voice", row_entry(row).registry_value))
                     write_entry(row);
             }
             refresh_all(page);
             return TRUE;
         }
-        for (int row = 0; row < kVoiceEntryCount; ++row) {
-            if (id == kVoiceEntries[row].check_box) {
+        for (int row = 0; row < GetVoiceGroupCount(); ++row) {
+            if (id == row_entry(row).control_id) {
                 std::uint32_t value = read_entry(row);
                 value = is_checked(page, id) ? (value & ~kVoiceMutedBit) : (value | kVoiceMutedBit);
                 voice_value(row) = value;
@@ -388,9 +378,9 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
             RegDeleteSetting(L"voice", L"female");
             set_checked(page, IDC_VOICE_MALE, true);
             set_checked(page, IDC_VOICE_FEMALE, true);
-            for (int row = 0; row < kVoiceEntryCount; ++row) {
+            for (int row = 0; row < GetVoiceGroupCount(); ++row) {
                 set_voice_entry(row, 100, true);
-                if (RegSettingExists(L"voice", kVoiceEntries[row].value))
+                if (RegSettingExists(L"voice", row_entry(row).registry_value))
                     write_entry(row);
             }
             refresh_all(page);

@@ -363,21 +363,20 @@ void read_cells(std::deque<int32_t>& out, const packed_value_t& v, bool skip_non
 }
 
 template <typename T>
-void read_optional_rng(T& out, const packed_value_t& v)
+bool read_optional_rng_into(T& out, const packed_value_t& v)
 {
     if (is_null(v)) {
         out.reset();
-        return;
+        return true;
     }
     xorshift64_t g;
-    if (!read_generator(g, v)) {
-        out.reset();
-        return;
-    }
+    if (!read_generator(g, v))
+        return false;
     if (out)
         *out = g;
     else
         out.reset(new xorshift64_t(g));
+    return true;
 }
 
 template <typename T>
@@ -498,6 +497,16 @@ bool version_ok(const packed_value_t& array)
 }
 
 } // namespace
+
+bool read_optional_rng(std::shared_ptr<xorshift64_t>& out, const packed_value_t& v)
+{
+    return read_optional_rng_into(out, v);
+}
+
+bool read_optional_rng(std::unique_ptr<xorshift64_t>& out, const packed_value_t& v)
+{
+    return read_optional_rng_into(out, v);
+}
 
 void set_controller_clock(controller_clock_t clock)
 {

@@ -219,6 +219,13 @@ std::unique_ptr<passive_pick_t> pick_random_passive_id(const unit::unit_t& unit)
 // aura follows its area presence. Installed whenever a battle is made.
 void install_condition_hooks();
 
+// An optional generator of a controller read from its saved element: a null element leaves none.
+// A generator already held takes the saved state in place; an element that cannot be read
+// changes nothing (a held generator keeps its state, and none is made). True when the element
+// was taken (a state or a null).
+bool read_optional_rng(std::shared_ptr<xorshift64_t>& out, const packed_value_t& v);
+bool read_optional_rng(std::unique_ptr<xorshift64_t>& out, const packed_value_t& v);
+
 // The clock of the load's generator stir, in seconds (default: the program clock). Tests set a
 // fixed one so that a save and load round-trips exactly; null restores the default.
 using controller_clock_t = double (*)();

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -275,6 +276,12 @@ void log_wprintf(const wchar_t* format, ...)
     log_wline(line.get());
 }
 
+namespace {
+std::atomic<utf8_log_converter_t> g_utf8_log_converter{nullptr};
+} // namespace
+
+void set_utf8_log_converter(utf8_log_converter_t converter) { g_utf8_log_converter.store(converter); }
+
 void log_printf_utf8(const char* format, ...)
 {
     auto text = std::make_unique<char[]>(kFormatBuffer32k);
@@ -282,6 +289,14 @@ void log_printf_utf8(const char* format, ...)
     va_start(args, format);
     if (!format || std::vsnprintf(text.get(), kFormatBuffer32k, format, args) < 0) text[0] = '\0';
     va_end(args);
+    if (utf8_log_converter_t convert = g_utf8_log_converter.load()) {
+        // An empty answer for a text that is not empty is a refusal.
+        const wchar_t* converted = convert(text.get());
+        if (converted && (*converted || !text[0])) {
+            log_wline(converted);
+            return;
+        }
+    }
     auto wide = std::make_unique<wchar_t[]>(kFormatBuffer32k);
     if (MultiByteToWideChar(CP_UTF8, 0, text.get(), -1, wide.get(), static_cast<int>(kFormatBuffer32k)) <= 0) {
         wide[0] = L'\0';

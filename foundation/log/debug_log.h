@@ -70,6 +70,11 @@ void FlushDeferredLog();
 void log_wline(const wchar_t* text);
 void log_wprintf(const wchar_t* format, ...);
 void log_printf_utf8(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+// The UTF-8 to UTF-16 conversion of log_printf_utf8: the text layer's, which the program installs
+// at start-up (null: none). A line it cannot convert, or any line before it is installed, goes
+// through the system's conversion, invalid bytes becoming U+FFFD, so no line is lost.
+using utf8_log_converter_t = const wchar_t* (*)(const char* text);
+void set_utf8_log_converter(utf8_log_converter_t converter);
 
 namespace tovel::LOG {
 

@@ -314,10 +314,10 @@ int SaveGame(const wchar_t* caption, const char* label, bool write, bool force, 
     }
     if (!chunk_kept)
         build_script_chunk(image);
-    const uint32_t at = uint32_t(image.data.size());
-    if (!tovel::data::encode_game_data(image.data))
+    std::vector<uint32_t> chunk{};
+    if (!tovel::data::append_game_data_chunk(image.data, chunk))
         return 3;
-    image.directory.emplace_back(at, uint32_t(image.data.size()) - at);
+    image.directory.emplace_back(chunk[0], chunk[1]);
     if (!write)
         return 0;
     int slot = kInterruptSlot;

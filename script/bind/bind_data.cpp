@@ -1,9 +1,12 @@
 // Script functions of the game data: persistent integers, reals and texts, the item selection
-// and its containers, equipment texts, and the party operations between dungeon runs.
+// and its containers, equipment texts, the party operations between dungeon runs, and the youkon
+// of the party and its companions.
 #include "script/bind/binding_package.h"
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -327,6 +330,95 @@ int bind__BTL_SetShortcut(lua_State* L)
     return 1;
 }
 
+// Youkon: the party's pool, and each companion's four fields (1-3 share the companion's total).
+// A companion not in the party reads 0 and takes no change.
+int32_t sum_arg(int32_t value, lua_State* L, int index)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(value) + int_arg(L, index), INT32_MIN, INT32_MAX));
+}
+
+int bind_BTL_GetYoukon(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_GetYoukon", {});
+    lua_pushinteger(L, signed_value_at(youkon_pool));
+    return 1;
+}
+
+// (value): the pool takes the value within 0 and its limit; the change.
+int bind_BTL_SetYoukon(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_SetYoukon", {ScriptArg::Number});
+    lua_pushinteger(L, set_youkon(int_arg(L, 1)));
+    return 1;
+}
+
+// (points): the pool gains the points (or loses them) within 0 and its limit; the change.
+int bind_BTL_AddYoukon(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_AddYoukon", {ScriptArg::Number});
+    lua_pushinteger(L, set_youkon(sum_arg(signed_value_at(youkon_pool), L, 1)));
+    return 1;
+}
+
+int bind_BTL_GetYoukonLimit(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_GetYoukonLimit", {});
+    lua_pushinteger(L, youkon_limit());
+    return 1;
+}
+
+// (companion id, field 0-3, or 4 for the total of 1-3).
+int bind__BTL_GetValetYoukon(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_GetValetYoukon", {ScriptArg::Number, ScriptArg::Number});
+    lua_pushinteger(L, valet_youkon(int_arg(L, 1), int_arg(L, 2)));
+    return 1;
+}
+
+// (companion id, field): the most the field may hold while the others stay; for 4 the total.
+int bind__BTL_GetValetYoukonLimit(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_GetValetYoukonLimit", {ScriptArg::Number, ScriptArg::Number});
+    lua_pushinteger(L, valet_youkon_limit_by_id(int_arg(L, 1), int_arg(L, 2)));
+    return 1;
+}
+
+// (companion id, field 0-3, value): the field takes the value within its limit; the change.
+int bind_BTL_SetValetYoukon(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_SetValetYoukon", {ScriptArg::Number, ScriptArg::Number, ScriptArg::Number});
+    lua_pushinteger(L, set_valet_youkon(int_arg(L, 1), int_arg(L, 2), int_arg(L, 3)));
+    return 1;
+}
+
+// (companion id, field 0-3, points): the field gains the points within its limit; the change.
+int bind_BTL_AddValetYoukon(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_AddValetYoukon", {ScriptArg::Number, ScriptArg::Number, ScriptArg::Number});
+    const int32_t id = int_arg(L, 1), field = int_arg(L, 2);
+    const int32_t current = field >= 0 && field <= 3 ? valet_youkon(id, field) : 0;
+    lua_pushinteger(L, set_valet_youkon(id, field, sum_arg(current, L, 3)));
+    return 1;
+}
+
+// (companion id, field 0-3, target): the money raising the field to the target costs, within the
+// field's limit.
+int bind_BTL_ComputeSetYoukonCost(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_ComputeSetYoukonCost", {ScriptArg::Number, ScriptArg::Number, ScriptArg::Number});
+    const valet_record_t* valet = int_arg(L, 1) != 0 ? get_valet(int_arg(L, 1)) : nullptr;
+    lua_pushinteger(L, valet ? youkon_cost(*valet, int_arg(L, 2), int_arg(L, 3)) : 0);
+    return 1;
+}
+
+// (companion id, field 0-3, points): the money raising the field by that many points costs.
+int bind_BTL_ComputeAddYoukonCost(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_ComputeAddYoukonCost", {ScriptArg::Number, ScriptArg::Number, ScriptArg::Number});
+    lua_pushinteger(L, youkon_add_cost(int_arg(L, 1), int_arg(L, 2), int_arg(L, 3)));
+    return 1;
+}
+
 const ScriptFunction kDataFunctions[] = {
     {"DAT_GetSigned", bind_DAT_GetSigned},
     {"DAT_SetSigned", bind_DAT_SetSigned},
@@ -368,8 +460,18 @@ const ScriptFunction kDataFunctions[] = {
     {"BTL_ResetActiveValets", bind_BTL_ResetActiveValets},
     {"BTL_SetValetActive", bind_BTL_SetValetActive},
     {"_BTL_SetShortcut", bind__BTL_SetShortcut},
+    {"BTL_GetYoukon", bind_BTL_GetYoukon},
+    {"BTL_SetYoukon", bind_BTL_SetYoukon},
+    {"BTL_AddYoukon", bind_BTL_AddYoukon},
+    {"BTL_GetYoukonLimit", bind_BTL_GetYoukonLimit},
+    {"_BTL_GetValetYoukon", bind__BTL_GetValetYoukon},
+    {"_BTL_GetValetYoukonLimit", bind__BTL_GetValetYoukonLimit},
+    {"BTL_SetValetYoukon", bind_BTL_SetValetYoukon},
+    {"BTL_AddValetYoukon", bind_BTL_AddValetYoukon},
+    {"BTL_ComputeSetYoukonCost", bind_BTL_ComputeSetYoukonCost},
+    {"BTL_ComputeAddYoukonCost", bind_BTL_ComputeAddYoukonCost},
 };
-static_assert(std::size(kDataFunctions) == 40, "one entry a script function of the game data");
+static_assert(std::size(kDataFunctions) == 50, "one entry a script function of the game data");
 
 } // namespace
 

@@ -371,6 +371,54 @@ TEST_F(Controllers, ShortAndDamagedArraysTakeDefaults)
     }
 }
 
+// An optional generator's element: a state is read into the generator already held (the same
+// object), a null removes it, and an element that cannot be read loses nothing already held.
+TEST_F(Controllers, OptionalGeneratorReadsInPlaceAndKeepsItOnAFailedRead)
+{
+    struct case_t {
+        const char* name;
+        const char* json;
+        bool taken;
+        bool held_after;
+        uint64_t state_after;
+    };
+    const case_t cases[] = {
+        {"a state", R"([12345])", true, true, 12345},
+        {"null", R"([null])", true, false, 0},
+        {"text", R"(["gen"])", false, true, 777},
+        {"array", R"([[1, 2]])", false, true, 777},
+        {"object", R"([{}])", false, true, 777},
+    };
+    for (const case_t& c : cases) {
+        const std::vector<uint8_t> bytes = battle_test::encode_json_text(c.json);
+        const packed_value_t root = decode(bytes);
+        ASSERT_TRUE(root.array() && root.array()->size() == 1) << c.name;
+        const packed_value_t& element = root.array()->front();
+
+        auto shared = std::make_shared<xorshift64_t>();
+        shared->set_state(777);
+        const xorshift64_t* before = shared.get();
+        EXPECT_EQ(read_optional_rng(shared, element), c.taken) << c.name;
+        EXPECT_EQ(shared != nullptr, c.held_after) << c.name;
+        if (shared) {
+            EXPECT_EQ(shared.get(), before) << c.name << ": read in place";
+            EXPECT_EQ(shared->state(), c.state_after) << c.name;
+        }
+
+        auto owned = std::make_unique<xorshift64_t>();
+        owned->set_state(777);
+        EXPECT_EQ(read_optional_rng(owned, element), c.taken) << c.name;
+        EXPECT_EQ(owned != nullptr, c.held_after) << c.name;
+        if (owned) {
+            EXPECT_EQ(owned->state(), c.state_after) << c.name;
+        }
+
+        std::unique_ptr<xorshift64_t> none;
+        read_optional_rng(none, element);
+        EXPECT_EQ(none != nullptr, c.name == std::string("a state")) << c.name << ": only a state makes one";
+    }
+}
+
 TEST_F(Controllers, SavedIndicesOutOfRangeAreReadAsTheyStand)
 {
     // Cell lists keep what the save says (the users of a cell check it against the floor);

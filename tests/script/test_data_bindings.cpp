@@ -7,7 +7,10 @@
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
+#include "data/valets.h"
 #include "script/bind/binding_package.h"
+#include "tests/data/game_state_support.h"
+#include "tests/support/test_paths.h"
 
 using script_test::ScriptEngineTest;
 using namespace tovel::data;
@@ -139,3 +142,48 @@ TEST_F(DataBindings, AddExistPlayerFromLua)
 }
 
 } // namespace
+
+// The youkon of the party and its companions from Lua: the pool stays within its limit, a
+// companion's field rises only within what its total leaves it and costs the tuning table's price
+// a point, and a companion not in the party reads 0 and takes nothing.
+TEST_F(DataBindings, YoukonFromLua)
+{
+    const std::wstring folder = marovel::test::scratch_folder(L"data_bindings_youkon");
+    tovel::data::set_data_folder(folder);
+    struct restore_t {
+        ~restore_t() { tovel::data::reset_data_folder(); }
+    } restore;
+    data_test::bytes_t units;
+    data_test::put_record(units, data_test::unit_record(0x10000001, 1));
+    data_test::write_file(folder + L"\\btUnit.dat", data_test::fld1(units, sizeof(tovel::info::unitinf_t), 1));
+    data_test::write_file(folder + L"\\btConfig.dat", data_test::config_bytes({{189, 30}, {190, 20}, {191, 7}}, {}));
+    reset_game_data();
+    ASSERT_NE(add_valet(0x10000001, 1).record, nullptr);
+    find_valet(0x10000001)->youkon[2] = 15;
+
+    Expect("assert(BTL_GetYoukonLimit() == 30) assert(BTL_SetYoukon(12) == 12) assert(BTL_GetYoukon() == 12)");
+    Expect("assert(BTL_AddYoukon(25) == 18) assert(BTL_AddYoukon(-40) == -30) assert(BTL_GetYoukon() == 0)");
+    Expect("assert(_BTL_GetValetYoukon(0x10000001, 2) == 15) assert(_BTL_GetValetYoukon(0x10000001, 4) == 15)");
+    Expect("assert(_BTL_GetValetYoukonLimit(0x10000001, 1) == 5) assert(_BTL_GetValetYoukonLimit(0x10000001, 4) == 20)");
+    Expect("assert(BTL_ComputeAddYoukonCost(0x10000001, 1, 3) == 21)");
+    Expect("assert(BTL_ComputeAddYoukonCost(0x10000001, 1, 9) == 35) -- 5 points are left of the total");
+    Expect("assert(BTL_ComputeSetYoukonCost(0x10000001, 1, 4) == 28) assert(BTL_ComputeSetYoukonCost(0x10000001, 2, 3) == 0)");
+    Expect("assert(BTL_ComputeAddYoukonCost(0x10000001, 2, -4) == 0) assert(BTL_ComputeAddYoukonCost(0x10000001, 1, 0) == 0)");
+    Expect("assert(BTL_ComputeAddYoukonCost(0x10000009, 1, 3) == 0) assert(BTL_ComputeSetYoukonCost(0, 1, 3) == 0)");
+    valets().blob();
+    Expect("assert(BTL_SetValetYoukon(0x10000001, 1, 9) == 5) assert(BTL_SetValetYoukon(0x10000001, 1, 9) == 0)");
+    Expect("assert(BTL_AddValetYoukon(0x10000001, 2, -20) == -15) assert(BTL_AddValetYoukon(0x10000001, 3, 40) == 15)");
+    Expect("assert(BTL_SetValetYoukon(0x10000009, 1, 2) == 0) assert(BTL_AddValetYoukon(0x10000009, 1, 2) == 0)");
+    Expect("assert(_BTL_GetValetYoukon(0x10000009, 1) == 0) assert(_BTL_GetValetYoukonLimit(0x10000009, 1) == 0)");
+    EXPECT_EQ(valet_youkon(0x10000001, 1), 5);
+    EXPECT_EQ(valet_youkon(0x10000001, 2), 0);
+    EXPECT_EQ(valet_youkon(0x10000001, 3), 15);
+    EXPECT_FALSE(valets().blob_valid()) << "the change is saved with the next save";
+
+    for (const char* c : {"BTL_ComputeAddYoukonCost(1, 2)", "BTL_SetValetYoukon('a', 1, 2)", "BTL_SetYoukon()",
+                          "BTL_GetYoukon(1)", "_BTL_GetValetYoukon(1)", "BTL_AddValetYoukon(1, 2, {})"}) {
+        ClearLog();
+        EXPECT_FALSE(Run(c)) << c;
+        EXPECT_TRUE(LogHas(L"error in function")) << c;
+    }
+}

@@ -69,7 +69,7 @@ void main_t::latch_inputs(inputter::state_t& record)
     if (latch_suppressed && !is_busy())
         latch_suppressed = false;
     const double now = main_clock();
-    const bool pad_ok = ::input::input_device_mode() == 0;
+    const bool pad_ok = !debug_takes_keyboard() && ::input::input_device_mode() == 0;
     if (keycfg->slot(1).test_binding({true, pad_ok}, false).fired) {
         move_latch.set(1, now);
         latched = true;

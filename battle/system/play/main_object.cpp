@@ -25,6 +25,7 @@
 #include "data/btText.h"
 #include "data/game_state.h"
 #include "engine/core/core.h"
+#include "engine/debugdraw/debug_draw.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/clock.h"
 #include "input_audio/input/key_config.h"
@@ -258,7 +259,7 @@ void main_t::update_phase_flags(inputter::state_t& record)
         // The units moved during the turn: what the pointer rests on is worked out again.
         hover.reset_cell();
         // Keys held as the command phase begins stop firing until they are let go.
-        consume_all_bindings(true);
+        consume_all_bindings(!debug_takes_keyboard());
         if (!(::input::GetInputState().mouseNow.buttons[0] & 0x80))
             phase_mode = 0;
         system->stage_entry_flag = false;
@@ -356,6 +357,12 @@ bool system_t::is_input_ready()
 {
     auto main = main_ref.lock();
     return main && main->is_ready();
+}
+
+bool main_t::debug_takes_keyboard()
+{
+    const debugdraw::debug_t* debug = system ? system->node_state().debug : nullptr;
+    return debug && debug->text_page_shown();
 }
 
 } // namespace tovel::battle

@@ -193,6 +193,9 @@ public:
     void consume_click(inputter::state_t& record, bool sound);
     // Leaves the battle core; the battle ends its stepping.
     void remove_self();
+    // The core's debug overlay shows its text page to a developer holding its key: the keyboard
+    // is the overlay's, and the pad's buttons do not count for the battle's bindings meanwhile.
+    bool debug_takes_keyboard();
     // A box or menu opened from the battle: kept in open_menus (the battle is busy while it lives).
     bool open_modal(const std::shared_ptr<void>& node, bool sound);
 

@@ -8,6 +8,7 @@
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/message_font.h"
 #include "app/shell_globals.h"
+#include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
 #include "graphics/d3d_app.h"
 #include "input_audio/sound/dsound_device.h"
@@ -16,10 +17,13 @@
 #include "script/voice/voices.h"
 #include "tests/app/window/dialogs_test_support.h"
 #include "tests/input_audio/wave_fixture.h"
+#include "tests/support/program_folder.h"
 #include "tests/support/test_paths.h"
 
 #include <windows.h>
 #include <commctrl.h>
+#include <mmsystem.h>
+#include <dsound.h>
 
 #include <gtest/gtest.h>
 
@@ -430,6 +434,100 @@ TEST_F(SettingsDialog, VoiceVolumeDialogOpensUnderTheMouse)
     });
     EXPECT_EQ(g_volume_centre.x, cursor.x);
     EXPECT_EQ(g_volume_centre.y, cursor.y - GetSystemMetrics(SM_CYSMCAPTION));
+}
+
+// Dragging the volume dialog's trackbar plays the row's sample on a loop while the dialog is
+// open: an "Others" row its group's last voice heard, the heroine's row her sample line, an
+// "Others" row whose group has not spoken yet nothing. Each voice file has its own length, so
+// the looping voice tells which one the preview took.
+struct preview_seen_t {
+    int voices = 0;        // voice sounds live while the thumb is dragged
+    bool looping = false;
+    double seconds = 0;
+};
+preview_seen_t g_preview_seen;
+int g_voices_after_close = -1;
+
+void CALLBACK drag_volume_thumb(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND volume = dialogs_test::shown_dialog(g_owner_dialog);
+    if (!volume)
+        return;  // not shown yet: the timer comes again
+    KillTimer(nullptr, id);
+    HWND trackbar = GetDlgItem(volume, IDC_VOICE_SLIDER);
+    SendMessageW(trackbar, TBM_SETPOS, TRUE, 40);
+    SendMessageW(volume, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 40), reinterpret_cast<LPARAM>(trackbar));
+    g_preview_seen = {};
+    for (DSSound* sound : GetDirectSound()->sounds) {
+        if (sound->mark != 2)
+            continue;
+        ++g_preview_seen.voices;
+        g_preview_seen.looping = (sound->GetStatus() & DSBSTATUS_LOOPING) != 0;
+        sound->GetLength(&g_preview_seen.seconds);
+    }
+    SendMessageW(volume, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(SettingsDialog, VoiceRowsPreviewTheirGroupsLastVoice)
+{
+    ASSERT_EQ(DirectSound::Initialize(owner_), S_OK);
+    const std::wstring folder = marovel::test::scratch_folder(L"voice_preview");
+    ASSERT_TRUE(CreateDirectoryW((folder + L"\\voice").c_str(), nullptr));
+    struct voice_file_t {
+        const wchar_t* name;
+        double seconds;
+    };
+    for (voice_file_t v : {voice_file_t{L"Me_0007", 0.3}, voice_file_t{L"Or00020", 0.2}, voice_file_t{L"La_0003", 0.45}})
+        ASSERT_TRUE(marovel::test::write_file(folder + L"\\voice\\" + v.name + L".ogg",
+                                              marovel::test::make_wave(2, 44100, 16, marovel::test::sine_samples(v.seconds))));
+    RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+    marovel::test::use_program_folder(folder + L"\\");
+
+    struct case_t {
+        int row;
+        const wchar_t* heard;  // the voice the scenario played last, or none
+        double preview;        // the looping sample's length; 0: nothing plays
+    };
+    const case_t cases[] = {
+        {0, L"Me_0007", 0.3},
+        {0, nullptr, 0.0},
+        {2, L"La_0003", 0.45},
+        {1, nullptr, 0.2},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << (c.heard ? " after a voice" : " before any voice"));
+        ResetVoiceState();
+        for (const wchar_t* value : {L"S_MENS", L"S_ORILAN", L"S_LADIES"})
+            RegDeleteSetting(L"voice", value);
+        LoadVoiceEntries();
+        if (c.heard)
+            GetVoiceVolume(c.heard, true);  // as the scenario's voice command asks before it plays
+        g_preview_seen = {};
+        g_voices_after_close = -1;
+        run(IDM_SETTINGS_VOICE, [&](HWND dialog) {
+            g_owner_dialog = dialog;
+            const UINT_PTR timer = SetTimer(nullptr, 0, 50, drag_volume_thumb);
+            click(GetSettingsPageWindow(), 1100 + c.row);
+            KillTimer(nullptr, timer);
+            g_voices_after_close = 0;
+            for (DSSound* sound : GetDirectSound()->sounds)
+                g_voices_after_close += sound->mark == 2;
+        });
+        if (c.preview > 0) {
+            EXPECT_EQ(g_preview_seen.voices, 1);
+            EXPECT_TRUE(g_preview_seen.looping);
+            EXPECT_NEAR(g_preview_seen.seconds, c.preview, 0.01);
+        } else {
+            EXPECT_EQ(g_preview_seen.voices, 0);
+        }
+        EXPECT_EQ(g_voices_after_close, 0) << "the preview ends with the dialog";
+    }
+
+    ResetVoiceState();
+    for (const wchar_t* value : {L"S_MENS", L"S_ORILAN", L"S_LADIES"})
+        RegDeleteSetting(L"voice", value);
+    marovel::test::use_program_folder(L"");
+    DirectSound::Finalize();
 }
 
 // The System page's log view repaints whole when scrolled: its procedure is put in front once,

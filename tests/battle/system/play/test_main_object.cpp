@@ -24,7 +24,9 @@
 #include "battle/unit/player.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
+#include "engine/core/core.h"
 #include "engine/core/registry.h"
+#include "engine/debugdraw/debug_draw.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "input_audio/input/device_tables.h"
@@ -552,6 +554,49 @@ TEST_F(MainPointer, AClickLatchesTheCellForThreeTenthsOfASecond)
     EXPECT_EQ(main->cell_latch.value, 8 + 2 * 20) << "a click off the floor latches nothing";
     EXPECT_EQ(take_latch<int32_t>(main->cell_latch, -1), 8 + 2 * 20);
     EXPECT_EQ(main->cell_latch.value, -1) << "reading clears it";
+}
+
+// A pad press of the move binding is latched for the command phase, except while a developer
+// holds the overlay key over the debug overlay's text page: the keyboard is the overlay's then,
+// and the pad's buttons do not count.
+TEST_F(MainObject, APadPressLatchesTheMoveUnlessTheDebugOverlayTakesTheKeyboard)
+{
+    auto player = add_player();
+    make_main();
+    tovel::debugdraw::debug_t* debug = battle->node_state().debug;
+    ASSERT_NE(debug, nullptr);
+    auto& config = tovel::data::KEYCFG::instance();
+    config.assign(tovel::data::KEYCFG(tovel::data::KEYCFG::empty));
+    config.slot(1).pad = 3;
+    bool overlay_key = false;
+    tovel::debugdraw::set_key_hook([&] { return overlay_key; });
+    struct case_t {
+        const char* what;
+        bool key, page, latched;
+    };
+    const case_t cases[] = {
+        {"no overlay", false, false, true},
+        {"the overlay key without the text page", true, false, true},
+        {"the text page without its key", false, true, true},
+        {"the text page shown", true, true, false},
+    };
+    auto& s = ::input::GetInputState();
+    for (const case_t& c : cases) {
+        overlay_key = c.key;
+        debug->implementation->text_page->active = c.page;
+        EXPECT_EQ(main->debug_takes_keyboard(), c.key && c.page) << c.what;
+        main->hold_input(1.0);
+        main->move_latch.clear(0);
+        s.padPrev.rgbButtons[2] = 0;
+        s.pad.rgbButtons[2] = 0x80;
+        frame();
+        EXPECT_EQ(main->move_latch.value != 0, c.latched) << c.what;
+        s.pad.rgbButtons[2] = 0;
+        frame();
+    }
+    debug->implementation->text_page->active = false;
+    tovel::debugdraw::set_key_hook(nullptr);
+    tovel::data::KEYCFG::reset_instance();
 }
 
 TEST_F(MainObject, RequestedActionsWaitForTheBattleAndDropEmptyRequests)
