@@ -14,6 +14,7 @@
 #include "battle/hud/msgbox.h"
 #include "battle/hud/view.h"
 #include "battle/logic/action_entry.h"
+#include "battle/logic/pipeline_support.h"
 #include "battle/logic/random.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/console_steps.h"
@@ -112,7 +113,7 @@ std::optional<std::wstring> use_cancel_item(unit::player_unit_t& player)
     return std::nullopt;
 }
 
-main_t::step_result_t main_t::pick_up_item(const std::shared_ptr<unit::litem_t>& item, unit::player_unit_t&,
+main_t::step_result_t main_t::pick_up_item(const std::shared_ptr<unit::litem_t>& item, unit::player_unit_t& player,
                                            message_batch_t& batch)
 {
     step_result_t result;
@@ -120,6 +121,8 @@ main_t::step_result_t main_t::pick_up_item(const std::shared_ptr<unit::litem_t>&
     if (index < 0)
         return result;
     result.index = index;
+    if (logic::identify_on_pickup(player, item->item))
+        note("appraised on pick-up " + id_text(item->item.id));
     if (system->view_ref)
         system->view_ref->get_shared_state()->push(system->view_ref->remove_actor(Interface::UNIT_ID(item->serial)));
     play_se(*system, L"sb050");
