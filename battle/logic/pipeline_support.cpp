@@ -6,6 +6,8 @@
 #include "battle/logic/controllers.h"
 #include "battle/logic/defeat.h"
 #include "battle/system/system.h"
+#include "battle/unit/unit.h"
+#include "data/item.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -48,6 +50,21 @@ bool appraise_and_check_kind(int32_t item_id)
         return false;
     appraise_items_by_id(item_id);
     return data::dungeon_kind_allows(item_id);
+}
+
+bool needs_appraisal(const data::item_t& item)
+{
+    const uint32_t state = (item.flags & data::item_appraisal_mask) >> 3;
+    return state == 1 || (state == 0 && (!item.info || (item.info->item_flags & 0x01) == 0));
+}
+
+bool identify_on_pickup(const unit::unit_t& unit, data::item_t& picked)
+{
+    if (picked.id == 0 || !needs_appraisal(picked) || !unit.has_passive(info::passive::appraise_on_pickup))
+        return false;
+    appraise_and_check_kind(picked.id);
+    picked.flags = (picked.flags & ~data::item_appraisal_mask) | 0x10u;
+    return true;
 }
 
 seeded_range_t seeded_range_init(uint32_t range_id)

@@ -26,6 +26,13 @@ void appraise_items_by_id(int32_t item_id);
 // False for id 0; else appraises the bag's entries of the id and answers whether the dungeon run
 // newly remembers the kind as known.
 bool appraise_and_check_kind(int32_t item_id);
+// An item the player does not know yet: appraisal state 1, or 0 without a record that makes it
+// known from the start.
+bool needs_appraisal(const data::item_t& item);
+// With a kind-144 passive the unit knows what it picks up: an entry of a non-zero id that still
+// needs appraisal is appraised in the bag, remembered for the dungeon run and marked appraised
+// itself (the picked object's own entry); true when it was appraised.
+bool identify_on_pickup(const unit::unit_t& unit, data::item_t& picked);
 
 // The area range record of a range id: the default state for a non-zero id, else 0.
 seeded_range_t seeded_range_init(uint32_t range_id);

@@ -235,6 +235,18 @@ view_maker_t& view_maker()
     return maker;
 }
 
+skip_speed_query_t& skip_speed_query()
+{
+    static skip_speed_query_t query;
+    return query;
+}
+
+double system_t::skip_speed()
+{
+    const skip_speed_query_t& query = skip_speed_query();
+    return query ? query(*this) : 5.0;
+}
+
 void drop_valet_skill_cache()
 {
     data::replace_deviltry_skills(g_valet_skills, nullptr);

@@ -141,6 +141,12 @@ public:
     bool store_snapshot(encoder_t& out);
     // Whether the main object is ready for the player's command; false without one.
     bool is_input_ready();
+    // The core's speed while the skip input is held: 1.0 while the battle waits for the player's
+    // command (unless the setting "BtlSkipEnable" is on), else 5.0.
+    double skip_speed() override;
+    // Whether the main object walks a planned walk (the turns it runs meanwhile are the player's
+    // steps alone); false without one.
+    bool is_auto_walking() const;
     // Lets the battle's process body park itself at its next draw (the battle has ended).
     void release_stepping_token() { stepping_token_.reset(); }
 

@@ -3,11 +3,13 @@
 #include <climits>
 #include <cstring>
 
+#include "battle/logic/pipeline_support.h"
 #include "battle/system/system.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/item_container.h"
+#include "data/passives.h"
 
 namespace tovel::battle {
 
@@ -115,6 +117,9 @@ int32_t system_t::take_floor_item(const unit::litem_t& item)
         return -1;
     cell_index.erase_serial(item.serial);
     drop_object_cells();
+    // An item that grants passives by its possession changes what the party holds.
+    if (item.data && (item.data->item_flags & 0x40) != 0)
+        data::on_items_changed();
     return int32_t(added - edited.begin());
 }
 
@@ -145,8 +150,10 @@ system_t::items_under_t system_t::pick_up_items_under(const unit::unit_t& unit)
     last_player_cell = cell;
     const bool skip = core::is_skip_input_down();
     for (const auto& item : items) {
-        if (!skip && take_floor_item(*item) >= 0)
+        if (!skip && take_floor_item(*item) >= 0) {
+            logic::identify_on_pickup(unit, item->item);
             out.picked.push_back(item);
+        }
         else
             out.left.push_back(item);
     }

@@ -40,4 +40,9 @@ struct view_maker_t {
 
 view_maker_t& view_maker();
 
+// The core's speed while the skip input is held: the battle's main object answers it while it
+// lives (battle/system/play), 5.0 without an answer.
+using skip_speed_query_t = std::function<double(system_t& battle)>;
+skip_speed_query_t& skip_speed_query();
+
 } // namespace tovel::battle

@@ -76,7 +76,9 @@ function trial_battle_floor(enemy, level, cells, filled, boss)
   print("trial: player " .. tostring(_BTL_SetPlayer(-2147483648, -2147483648, -1)))
   local strong = (filled or boss) and 1 or 0
   print("trial: enemy " .. tostring(_BTL_AddAnyUnit(enemy or 0x11000050, enemy_cell[1], enemy_cell[2], 8, level or 1, strong)))
-  print("trial: exit stop " .. tostring(_BTL_AddAnyUnit(1016, exit_cell[1], exit_cell[2], 4, 0, 0)))
+  -- The exit stop carries the exit's code (the lowest integer plus 3), the battle's value when
+  -- the player leaves by it.
+  print("trial: exit stop " .. tostring(_BTL_AddAnyUnit(1016, exit_cell[1], exit_cell[2], 4, -2147483645, 0)))
   if filled then
     print("trial: stops " .. tostring(BTL_AddInitialStop()))
     print("trial: traps " .. tostring(_BTL_AddInitialTrap(false, 0, 0, 0, {})))

@@ -371,6 +371,8 @@ local function play_battle()
   coroutine.yield()
   local result = BTL_GetLatestResult()
   print("trial: battle result " .. result)
+  -- A walked exit's value is its stop's code, as the console's win records it.
+  print("trial: battle value " .. tostring(BTL_GetLatestValue()))
   return result
 end
 

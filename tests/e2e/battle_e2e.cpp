@@ -118,6 +118,8 @@ void play_basic(BattleRun& run)
     EXPECT_TRUE(killed) << "the enemy did not fall";
     EXPECT_TRUE(answered) << "the exit's question was not reached";
     finish_battle(run, 4, "victory");
+    // The walked exit's value is the exit stop's code, as the console's win records it.
+    EXPECT_TRUE(log_has(L"trial: battle value -2147483645")) << "the exit's value is not its stop code";
     // The dumps: the player moved, the enemy's HP fell.
     bool moved = false, hurt = false;
     for (const dump_t& h : run.history) {

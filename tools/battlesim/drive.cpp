@@ -343,6 +343,9 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
                 else
                     out << "f" << frame_number << " no player\n";
             }
+            // "skip_speed": true writes the factor the battle's core would run at while skip is held.
+            if (f.value("skip_speed", false))
+                out << "f" << frame_number << " skip speed " << battle->skip_speed() << "\n";
             if (w.result != seen.result)
                 out << "f" << frame_number << " result " << w.result << " value "
                     << tovel::data::latest_result().get().value << "\n";

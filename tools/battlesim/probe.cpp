@@ -105,7 +105,8 @@ grid_floor_t draw(const scenario_t& s)
 }
 
 // The side flag bytes of a unit by its side: the player's side (bit 0 the player, bit 1 a
-// companion), the other side (bit 1 a top unit), neither for a neutral unit.
+// companion), the other side (bit 1 a top unit, bit 2 an enemy in its other form), neither for a
+// neutral unit.
 tovel::battle::logic::unit_sides_t sides_of(const std::string& side)
 {
     if (side == "player")
@@ -116,6 +117,8 @@ tovel::battle::logic::unit_sides_t sides_of(const std::string& side)
         return {0, 3};
     if (side == "enemy")
         return {0, 1};
+    if (side == "transformed")
+        return {0, 5};
     return {0, 0};
 }
 

@@ -152,7 +152,7 @@ scenario_t read_scenario(const std::string& text)
                 fail(where + ".side", "not text");
             unit.side = it->get<std::string>();
             if (unit.side != "player" && unit.side != "valet" && unit.side != "commander" && unit.side != "enemy" &&
-                unit.side != "neutral")
+                unit.side != "transformed" && unit.side != "neutral")
                 fail(where + ".side", "unknown side " + unit.side);
         }
         if (auto it = u.find("hp"); it != u.end()) {

@@ -205,18 +205,12 @@ void io_t::refresh_player()
         appraise_whole_bag();
 }
 
-bool needs_appraisal(const data::item_t& e)
-{
-    const std::uint32_t state = (e.flags & data::item_appraisal_mask) >> 3;
-    return state == 1 || (state == 0 && (!e.info || (e.info->item_flags & 0x01) == 0));
-}
-
 void io_t::appraise_whole_bag()
 {
     data::item_container_t& bag = data::decoded_bag();
     std::vector<std::int32_t> ids;
     for (const data::item_t& e : bag.entries) {
-        if (e.id != 0 && needs_appraisal(e))
+        if (e.id != 0 && logic::needs_appraisal(e))
             ids.push_back(e.id);
     }
     for (std::int32_t id : ids)

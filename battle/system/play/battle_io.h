@@ -156,10 +156,6 @@ public:
     std::vector<caption_t> caption_stack;
 };
 
-// An item the player does not know yet: appraisal state 1, or 0 without a record that makes it
-// known from the start.
-bool needs_appraisal(const data::item_t& item);
-
 // A battle interface for the running battle when its main object exists; empty otherwise.
 std::shared_ptr<camp::io_t> make_io();
 // Installs make_io as the camp's maker of the battle interface.

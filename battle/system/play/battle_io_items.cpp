@@ -281,7 +281,7 @@ io_t::item_use_note_t io_t::item_use_steps(const data::item_t& used, const data:
         for (const data::item_t& e : entries) {
             if (e.id == 0) {
                 note.appraised.emplace(e.id, e);
-            } else if (needs_appraisal(e)) {
+            } else if (logic::needs_appraisal(e)) {
                 logic::appraise_and_check_kind(e.id);
                 note.appraised.emplace(e.id, known(e));
             }

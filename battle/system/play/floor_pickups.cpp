@@ -14,6 +14,7 @@
 #include "battle/hud/msgbox.h"
 #include "battle/hud/view.h"
 #include "battle/logic/action_entry.h"
+#include "battle/logic/pipeline_support.h"
 #include "battle/logic/random.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/console_steps.h"
@@ -44,14 +45,7 @@ void play_se(system_t& battle, const wchar_t* name)
 // The player says the situation's line after what the trap showed.
 void speak_player_line(system_t& battle, int32_t situation)
 {
-    if (!battle.view_ref)
-        return;
-    std::vector<Interface::voice_line_t> lines;
-    for (const unit::action_entry_t& a : battle.player_voice_lines(situation))
-        lines.push_back({a.id, a.zero, a.type});
-    const auto sequence = battle.view_ref->get_shared_state();
-    sequence->push(battle.view_ref->view->wait_time(0.0));
-    sequence->push(battle.view_ref->speak_lines(std::move(lines), {}));
+    speak_voice_lines(battle, battle.player_voice_lines(situation));
 }
 
 // The player's voice situations at a trap: it failed to go off, an item cancelled it, or a
@@ -60,6 +54,18 @@ constexpr int32_t voice_trap_missed = 13;
 constexpr int32_t voice_trap_cancelled = 14;
 
 } // namespace
+
+void speak_voice_lines(system_t& battle, const unit::action_list_t& entries)
+{
+    if (!battle.view_ref)
+        return;
+    std::vector<Interface::voice_line_t> lines;
+    for (const unit::action_entry_t& a : entries)
+        lines.push_back({a.id, a.zero, a.type});
+    const auto sequence = battle.view_ref->get_shared_state();
+    sequence->push(battle.view_ref->view->wait_time(0.0));
+    sequence->push(battle.view_ref->speak_lines(std::move(lines), {}));
+}
 
 double trap_rate_sum(system_t& battle, const unit::unit_t& player)
 {
@@ -107,7 +113,7 @@ std::optional<std::wstring> use_cancel_item(unit::player_unit_t& player)
     return std::nullopt;
 }
 
-main_t::step_result_t main_t::pick_up_item(const std::shared_ptr<unit::litem_t>& item, unit::player_unit_t&,
+main_t::step_result_t main_t::pick_up_item(const std::shared_ptr<unit::litem_t>& item, unit::player_unit_t& player,
                                            message_batch_t& batch)
 {
     step_result_t result;
@@ -115,6 +121,8 @@ main_t::step_result_t main_t::pick_up_item(const std::shared_ptr<unit::litem_t>&
     if (index < 0)
         return result;
     result.index = index;
+    if (logic::identify_on_pickup(player, item->item))
+        note("appraised on pick-up " + id_text(item->item.id));
     if (system->view_ref)
         system->view_ref->get_shared_state()->push(system->view_ref->remove_actor(Interface::UNIT_ID(item->serial)));
     play_se(*system, L"sb050");
@@ -145,13 +153,15 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
     }
     bool works = true;
     int32_t speech = 0;
+    double effect_wait = 0.0;
     int32_t action = record_int(row, 24);
+    int32_t effect = record_int(row, 28);
     const uint8_t trap_flags = record_byte(row, 71);
     if (row.kind == 4) {
         if (passive) {
             // Standing on it without a step: its generic line gives way to text 128.
             works = false;
-            sub = action = 0;
+            sub = action = effect = 0;
             while (!batch.lines.empty()) {
                 const bool first = batch.lines.back().first;
                 batch.lines.pop_back();
@@ -161,7 +171,7 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
             batch.add_text(128, trap->display_name(), false);
         } else if (!stepped_trap_fires(*system, *player)) {
             works = false;
-            sub = action = 0;
+            sub = action = effect = 0;
             speech = voice_trap_missed;
             note("trap dud");
             batch.add_text(120, trap->display_name(), false);
@@ -174,8 +184,10 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
             batch.add_text(119, *item, false);
         }
     }
-    if ((sub == 2 || sub == 3 || sub == 4) && (trap_flags & 0x04) != 0)
+    if ((sub == 2 || sub == 3 || sub == 4) && (trap_flags & 0x04) != 0) {
+        effect_wait = 0.8;
         speech = voice_trap_missed;
+    }
     note("trap " + id_text(trap->data_id()) + (works ? " works" : " does nothing"));
     if (action != 0 && works) {
         const info::skillinf_t* skill = tables::btSkill.find(action);
@@ -188,6 +200,14 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
     }
     if (speech != 0)
         speak_player_line(*system, speech);
+    // The trap's effect plays on the player, also when an item cancelled the trap.
+    if (effect != 0 && system->view_ref) {
+        Interface::interface_t& view = *system->view_ref;
+        const stratum::grid_rect_t r = player->rect();
+        note("trap effect " + id_text(effect));
+        view.get_shared_state()->push(view.play_singly_effect(effect, &r, Interface::UNIT_ID(player->serial), &r));
+        view.get_shared_state()->push(view.view->wait_time(effect_wait));
+    }
     // A trap that vanishes when it acts.
     if ((trap_flags & 0x02) != 0) {
         if (system->view_ref)
@@ -204,14 +224,41 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
     }
     if (!works)
         return result;
+    if (sub == 1 || sub == 4) {
+        // A trap skill that moved the player leaves the objects still underfoot untreated.
+        if (run_trap_skill(trap, *player, batch, true) < 0)
+            result.stop_all = true;
+    }
     if (sub == 3 || sub == 4) {
         if (system->view_ref)
             system->view_ref->get_shared_state()->push(system->view_ref->view->release_look_target());
         play_se(*system, L"sc183");
+        // The player drops into the pit.
+        note("the player drops");
+        if (system->view_ref)
+            system->view_ref->get_shared_state()->push(
+                Interface::make_drop_command(system->view_ref->view, Interface::UNIT_ID(player->serial), 0.5));
     }
     if (sub == 2 || sub == 3 || sub == 4)
         result.guard = ask_at_stop(nullptr, trap, *player, batch);
     return result;
+}
+
+int32_t main_t::run_trap_skill(const std::shared_ptr<unit::ltrap_t>& trap, unit::player_unit_t& player,
+                               message_batch_t& batch, bool works)
+{
+    const info::skillinf_t* skill = tables::btSkill.find(trap->data_id());
+    if (!skill)
+        return 0;
+    act::order_list_t orders;
+    const int32_t outcome = logic::start_record_action(orders, player, trap->serial, trap->data, skill, works);
+    note("trap skill " + id_text(trap->data_id()) + " gives " + std::to_string(outcome));
+    if (!orders.empty() && system->view_ref) {
+        // The trap's lines come before what its skill shows.
+        batch.flush(nullptr);
+        act::execute_orders(*system->view_ref, orders);
+    }
+    return outcome;
 }
 
 std::shared_ptr<void> main_t::ask_at_stop(const std::shared_ptr<driver::node_t>&, const std::shared_ptr<unit::ltrap_t>& trap,
@@ -232,7 +279,11 @@ std::shared_ptr<void> main_t::ask_at_stop(const std::shared_ptr<driver::node_t>&
     };
     if (is_pit) {
         const std::wstring question = format_checked(battle_text_of(0, 29), trap->lookup_name(), 0);
-        if (auto box = make_two_choice_query(question, battle_text_of(0, 30), leave, {}))
+        auto stay = [weak, stop](const std::shared_ptr<void>& box) {
+            if (auto main = weak.lock())
+                main->play_exit_sequence(stop, box);
+        };
+        if (auto box = make_two_choice_query(question, battle_text_of(0, 30), leave, stay))
             return box;
         finish_floor_exit(stop);
         return nullptr;
@@ -262,7 +313,8 @@ std::shared_ptr<void> main_t::ask_at_stop(const std::shared_ptr<driver::node_t>&
 }
 
 std::shared_ptr<void> main_t::make_two_choice_query(const std::wstring& question, const std::wstring& caption,
-                                                    std::function<void()> on_leave, std::function<void()> on_stay)
+                                                    std::function<void()> on_leave,
+                                                    std::function<void(const std::shared_ptr<void>& box)> on_stay)
 {
     if (!system->view_ref)
         return nullptr;
@@ -276,8 +328,41 @@ std::shared_ptr<void> main_t::make_two_choice_query(const std::wstring& question
         return nullptr;
     open_modal(box, true);
     if (on_stay)
-        on_stay();
+        on_stay(box);
     return box;
+}
+
+namespace {
+
+// The player's state motion 11 (falling out of sight) on the view's main sequence, holding the
+// counter; the node after it.
+std::shared_ptr<driver::node_t> play_fall_motion(Interface::interface_t& view, int32_t serial,
+                                                 const std::shared_ptr<int32_t>& counter)
+{
+    return view.get_shared_state()
+        ->push(view.play_state_motion(Interface::UNIT_ID(serial), 11, {}, counter, false))
+        ->push(view.view->callback(std::shared_ptr<void>(counter)));
+}
+
+} // namespace
+
+void main_t::play_exit_sequence(const stop_record_t& stop, const std::weak_ptr<void>& box)
+{
+    if (stop.player_serial == 0 || !system->view_ref)
+        return;
+    note("exit sequence");
+    Interface::interface_t& view = *system->view_ref;
+    const auto counter = std::make_shared<int32_t>(1);
+    std::shared_ptr<driver::node_t> at = play_fall_motion(view, stop.player_serial, counter);
+    if (const std::shared_ptr<void> open = box.lock()) {
+        // Held until the question is answered, then half a second more.
+        at->push(view.wait_watch(open))
+            ->push(view.view->callback(std::shared_ptr<void>(counter)))
+            ->push(view.view->wait_time(0.5))
+            ->push(view.view->callback(std::shared_ptr<void>(counter)));
+    } else {
+        at->push(view.view->wait_time(0.0))->push(view.view->callback(std::shared_ptr<void>(counter)));
+    }
 }
 
 void main_t::finish_floor_exit(const stop_record_t& stop)
@@ -285,6 +370,8 @@ void main_t::finish_floor_exit(const stop_record_t& stop)
     auto& latest = data::latest_result();
     latest.ensure_decoded();
     note("floor exit " + std::to_string(stop.code));
+    if (stop.is_pit && stop.player_serial != 0 && system->view_ref)
+        play_fall_motion(*system->view_ref, stop.player_serial, std::make_shared<int32_t>(0));
     if (latest.get().result == -1) {
         data::latest_result_t& r = latest.edit();
         r.result = 4;

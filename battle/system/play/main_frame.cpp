@@ -312,6 +312,7 @@ bool main_t::input(inputter::state_t& record)
     std::shared_ptr<main_t> keep = self.lock();
     if (!std::isnan(busy_since))
         busy_frames.count(record);
+    update_input_overrides(record);
     latch_inputs(record);
     if (follow_ups(record) == frame_go_t::end)
         return false;
@@ -352,6 +353,7 @@ bool main_t::input(inputter::state_t& record)
     if (owned()) {
         update_hover_markers();
         update_turn_guide();
+        update_room_watch();
         update_range_preview(system->pc_turns != turns_before || !command_phase);
     }
     return false;

@@ -3,6 +3,7 @@
 // count of command phases that drivers outside the game wait on.
 #include "battle/system/play/main_object.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "battle/hud/radar.h"
 #include "battle/hud/msgbox.h"
 #include "battle/hud/view.h"
+#include "battle/hud/view_services.h"
 #include "battle/logic/action_entry.h"
 #include "battle/logic/turn_flow.h"
 #include "battle/system/console.h"
@@ -22,12 +24,16 @@
 #include "battle/system/running_battle.h"
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
+#include "battle/system/system_view.h"
+#include "battle/unit/unit.h"
 #include "data/btText.h"
+#include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "engine/core/core.h"
 #include "engine/debugdraw/debug_draw.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/clock.h"
+#include "input_audio/input/input_state.h"
 #include "input_audio/input/key_config.h"
 #include "input_audio/sound/sound_play.h"
 
@@ -121,17 +127,43 @@ main_t::main_t(system_t& battle, int32_t* acknowledged)
 {
 }
 
-main_t::~main_t() = default;
+main_t::~main_t()
+{
+    remove_input_overrides();
+}
+
+void main_t::update_input_overrides(const inputter::state_t& record)
+{
+    if (!record.input_enabled || !system->frame_flag()) {
+        remove_input_overrides();
+        return;
+    }
+    if (skip_override)
+        return;
+    const data::KEYCFG::overlapable_t& skip = keycfg->slot(0);
+    skip_override = std::make_unique<input::key_binding_t>();
+    skip_override->key = skip.key;
+    skip_override->pad_button = int8_t(skip.pad);
+    input::key_binding_stack().push_back(skip_override.get());
+}
+
+void main_t::remove_input_overrides()
+{
+    if (!skip_override)
+        return;
+    auto& stack = input::key_binding_stack();
+    stack.erase(std::remove(stack.begin(), stack.end(), skip_override.get()), stack.end());
+    skip_override.reset();
+}
 
 std::shared_ptr<main_t> main_t::make(system_t& battle)
 {
     auto made = std::make_shared<main_t>(battle, battle.acknowledged_turns);
     made->self = made;
     // While the main object walks a plan, the turns it runs are the player's steps alone.
-    logic::pending_prompt_query() = [weak = std::weak_ptr<main_t>(made)](const system_t& asked) {
-        const std::shared_ptr<main_t> main = weak.lock();
-        return main && main->system == &asked && main->auto_walk != nullptr;
-    };
+    logic::pending_prompt_query() = [](const system_t& asked) { return asked.is_auto_walking(); };
+    // Held skip runs the battle at 1.0 while it waits for the player's command.
+    skip_speed_query() = main_skip_speed;
     core::own(battle.owned(), made);
     battle.input_nodes().push(std::static_pointer_cast<inputter::node_t>(made));
     make_console_listeners(*made);
@@ -262,11 +294,33 @@ void main_t::update_phase_flags(inputter::state_t& record)
         consume_all_bindings(!debug_takes_keyboard());
         if (!(::input::GetInputState().mouseNow.buttons[0] & 0x80))
             phase_mode = 0;
-        system->stage_entry_flag = false;
+        if (system->stage_entry_flag) {
+            system->stage_entry_flag = false;
+            play_entry_voice();
+        }
         ++command_wait_count();
     }
     command_phase = phase;
     undecided = data::latest_result().get().result == -1;
+}
+
+void main_t::play_entry_voice()
+{
+    data::dungeon_record_t& dungeon = data::dungeon_record();
+    std::vector<unit::action_entry_t> lines;
+    if (system->floor_info.mode == 3 && dungeon.get().entry_floor_serial != system->floor_info.floor_id) {
+        dungeon.edit().entry_floor_serial = system->floor_info.floor_id;
+        for (const auto& [serial, u] : system->units)
+            if (u && u->data && (u->data->unit_flags & 0x20) && (u->hostile_side() & 0x04))
+                u->offer_actions(lines, 1);
+    } else if (dungeon.get().entry_voice) {
+        dungeon.edit().entry_voice = false;
+        lines = system->player_voice_lines(1);
+    }
+    if (lines.empty())
+        return;
+    note("entry voice, " + std::to_string(lines.size()) + " lines");
+    speak_voice_lines(*system, lines);
 }
 
 void main_t::refresh(inputter::state_t& record)
@@ -363,6 +417,20 @@ bool main_t::debug_takes_keyboard()
 {
     const debugdraw::debug_t* debug = system ? system->node_state().debug : nullptr;
     return debug && debug->text_page_shown();
+}
+
+double main_skip_speed(system_t& battle)
+{
+    if (const auto& skip = Interface::view_services().skip_enabled; skip && skip())
+        return 5.0;
+    auto main = battle.main_ref.lock();
+    return main && main->is_idle() ? 1.0 : 5.0;
+}
+
+bool system_t::is_auto_walking() const
+{
+    auto main = main_ref.lock();
+    return main && main->auto_walk != nullptr;
 }
 
 } // namespace tovel::battle

@@ -41,6 +41,7 @@ class unit_t;
 class lower_t;
 class litem_t;
 class ltrap_t;
+struct action_entry_t;
 } // namespace tovel::battle::unit
 namespace tovel::battle::logic {
 struct action_context_t;
@@ -48,6 +49,9 @@ struct auto_walk_t;
 }
 namespace tovel::driver {
 class node_t;
+}
+namespace tovel::input {
+struct key_binding_t;
 }
 namespace tovel::Interface {
 class interface_t;
@@ -68,6 +72,9 @@ void reset_main_input_state();
 // The next representable double above x: NaN and +infinity unchanged, ±0 the smallest positive
 // denormal.
 double next_double_up(double x);
+// The battle core's speed while the skip input is held: 1.0 while the battle's main object waits
+// for the player's command (unless the setting "BtlSkipEnable" is on), else 5.0.
+double main_skip_speed(system_t& battle);
 // The radar mode after one step: forward 1→2→3→1, backward 1→3→2→1; a mode outside 1-3 stays.
 int32_t next_radar_mode(int32_t mode, int32_t amount);
 // The stored radar mode (persistent integer 5): 2 when it is missing or 0.
@@ -196,6 +203,10 @@ public:
     // The core's debug overlay shows its text page to a developer holding its key: the keyboard
     // is the overlay's, and the pad's buttons do not count for the battle's bindings meanwhile.
     bool debug_takes_keyboard();
+    // While input is allowed the player's skip binding is the input layer's skip key (held skip
+    // follows the key configuration); otherwise, and when the main object goes, it is taken back.
+    void update_input_overrides(const inputter::state_t& record);
+    void remove_input_overrides();
     // A box or menu opened from the battle: kept in open_menus (the battle is busy while it lives).
     bool open_modal(const std::shared_ptr<void>& node, bool sound);
 
@@ -232,13 +243,18 @@ public:
     step_result_t trigger_trap(const std::shared_ptr<unit::ltrap_t>& trap,
                                const std::shared_ptr<unit::player_unit_t>& player, message_batch_t& batch,
                                bool passive);
+    // The trap's own skill (the btSkill record of the trap's id) run through the rules on the
+    // player; what the rules answer (below 0: the player was moved), 0 without a skill.
+    int32_t run_trap_skill(const std::shared_ptr<unit::ltrap_t>& trap, unit::player_unit_t& player,
+                           message_batch_t& batch, bool works);
     std::shared_ptr<void> ask_at_stop(const std::shared_ptr<driver::node_t>& sequence,
                                       const std::shared_ptr<unit::ltrap_t>& trap, unit::player_unit_t& player,
                                       message_batch_t& batch);
     // The two-choice question (stops at pits and the defeat): on_leave runs on no, and on yes after
-    // the click wait; on_stay runs when the box opens.
+    // the click wait; on_stay runs with the box when it opens.
     std::shared_ptr<void> make_two_choice_query(const std::wstring& question, const std::wstring& caption,
-                                                std::function<void()> on_leave, std::function<void()> on_stay);
+                                                std::function<void()> on_leave,
+                                                std::function<void(const std::shared_ptr<void>& box)> on_stay);
     // What a stop's answer carries to the floor-exit ending: the stop's code (INT_MIN+1 next ...
     // INT_MIN+8 rescue), whether it is a pit, and the player's serial.
     struct stop_record_t {
@@ -246,9 +262,13 @@ public:
         bool is_pit = false;
         int32_t player_serial = 0;
     };
-    // The floor-exit ending: result 4 with the stop's code as its value (as the console's win
-    // records it) unless a result is recorded; the input ends.
+    // The floor-exit ending: the player falling out of sight at a pit, then result 4 with the
+    // stop's code as its value (as the console's win records it) unless a result is recorded; the
+    // input ends.
     void finish_floor_exit(const stop_record_t& stop);
+    // The pit's presentation while its question is open: the player falls out of sight and holds
+    // until the box is answered.
+    void play_exit_sequence(const stop_record_t& stop, const std::weak_ptr<void>& box);
 
     // ---- movement and facing (move_input.cpp)
     move_command_t read_move_command(inputter::state_t& record);
@@ -344,8 +364,16 @@ public:
         void count(const inputter::state_t& record);
     } busy_frames;
     static constexpr double long_presentation_seconds = 20.0;
+    // The skip binding registered with the input layer (null while none is).
+    std::unique_ptr<input::key_binding_t> skip_override;
     // The walk a walk skill planned, walked one step a frame while the battle is free.
     std::unique_ptr<logic::auto_walk_t> auto_walk;
+    // What the view binding shows while it is held in the command phase: the floor's grid and
+    // the frame of the room the player stands in (of the cells around the player in a corridor).
+    struct room_watch_t {
+        std::shared_ptr<void> grid, frame;
+    };
+    std::unique_ptr<room_watch_t> room_watch;
     cursor_pick_t pick;
     hover_t hover;
     std::shared_ptr<void> guide_grid, guide_facing;
@@ -385,6 +413,11 @@ private:
     void read_commands(inputter::state_t& record);
     void radar_step(inputter::state_t& record);
     void scroll_step(inputter::state_t& record);
+    // The floor's entry voice as the first command phase begins: on a kind-3 floor not greeted
+    // yet, the lines of the units that greet it; elsewhere the player's, once the dungeon asks.
+    void play_entry_voice();
+    // The view binding held in the command phase shows the room; let go, the room is hidden.
+    void update_room_watch();
     void defeat(inputter::state_t& record);
     void victory(inputter::state_t& record);
 };
@@ -402,6 +435,10 @@ std::shared_ptr<driver::node_t> named_light(Interface::interface_t& view, const 
                                             std::function<void()> done);
 bool present_youkon(system_t& battle);
 bool present_kotodama(system_t& battle);
+
+// The voice lines of an action list (unit id, situation) said on the battle's view after what it
+// shows now.
+void speak_voice_lines(system_t& battle, const std::vector<unit::action_entry_t>& entries);
 
 // The trap rate: count times rate of every kind-13 passive of the player and of every companion
 // still in the battle.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/floor/floor.h"
@@ -14,6 +15,7 @@
 #include "battle/logic/direction.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
+#include "battle/logic/room_shapes.h"
 #include "battle/logic/step_tests.h"
 #include "battle/system/play/main_object.h"
 #include "battle/system/system.h"
@@ -459,6 +461,35 @@ void main_t::refresh_turn_guide()
         return;
     guide_grid = floor->grid_lines();
     guide_facing = floor->grid_rays(player->rect(), player->dir);
+}
+
+void main_t::update_room_watch()
+{
+    if (!command_phase || !undecided || !view_key_held) {
+        if (room_watch) {
+            room_watch.reset();
+            note("room hidden");
+        }
+        return;
+    }
+    const logic::floor_cells_t* cells = system->floor_view.cells;
+    auto player = system->get_player();
+    if (room_watch || !cells || !player)
+        return;
+    const int32_t room = logic::room_of_cell(*cells, cells->index_of({player->x, player->z}));
+    stratum::grid_rect_t rect = player->rect();
+    if (room >= 0) {
+        rect = logic::room_rect_of(*cells, room, system->pc_turns);
+    } else {
+        --rect.x0, --rect.y0, ++rect.x1, ++rect.y1;
+    }
+    room_watch = std::make_unique<room_watch_t>();
+    if (stratum::implement_t* floor = system->floor_view.floor) {
+        room_watch->grid = floor->grid_lines();
+        room_watch->frame = floor->grid_frame(rect);
+    }
+    note("room shown " + std::to_string(rect.x0) + "," + std::to_string(rect.y0) + " to " + std::to_string(rect.x1) +
+         "," + std::to_string(rect.y1) + (room >= 0 ? "" : " (corridor)"));
 }
 
 void main_t::update_range_preview(bool hide)

@@ -31,6 +31,7 @@
 #include "data/dungeon.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
+#include "data/passives.h"
 #include "data/item_container.h"
 #include "engine/core/core.h"
 #include "engine/core/has_3d.h"
@@ -663,6 +664,25 @@ TEST_F(BattleIo, EquippingIdentifiesTheFloorItemsOfItsIdInTheirFooters)
     EXPECT_EQ(state(unknown_herb), 1u) << "another id stays unknown";
     EXPECT_EQ(footers, std::vector<std::int32_t>{unknown_sword->serial}) << "one footer, for the item identified";
     EXPECT_EQ(std::count(notes.begin(), notes.end(), "identified 0x22000001 at (5,3)"), 1) << ::testing::PrintToString(notes);
+}
+
+// Taking a floor item that grants passives by its possession into the bag tells the party's items
+// changed, so the passives are worked out again; a plain item does not.
+TEST_F(BattleIo, TakingAPossessionItemOffTheFloorTellsTheItemsChanged)
+{
+    add_player();
+    const tovel::info::unitinf_t* herb_row = tovel::tables::btUnit.find(herb_id);
+    ASSERT_NE(herb_row, nullptr);
+    tovel::info::unitinf_t charm = *herb_row;
+    charm.item_flags |= 0x40;
+    auto plain = battle->add_item(*herb_row, {5, 3}, 6, item_t(herb_row, 2));
+    auto possessed = battle->add_item(charm, {6, 3}, 6, item_t(&charm, 2));
+    ASSERT_TRUE(plain && possessed);
+    const std::int32_t before = tovel::data::item_state_generation();
+    ASSERT_GE(battle->take_floor_item(*plain), 0);
+    EXPECT_EQ(tovel::data::item_state_generation(), before) << "a plain item";
+    ASSERT_GE(battle->take_floor_item(*possessed), 0);
+    EXPECT_NE(tovel::data::item_state_generation(), before) << "an item that grants passives by possession";
 }
 
 // The dungeon flag the floor's set-up gives stays until the battle is released; the set-up reads

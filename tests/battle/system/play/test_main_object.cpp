@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <algorithm>
+#include <string>
 #include <climits>
 #include <cmath>
 #include <initializer_list>
@@ -13,7 +14,10 @@
 #include <vector>
 
 #include "battle/floor/grid_types.h"
+#include "battle/hud/view_services.h"
+#include "battle/logic/action_entry.h"
 #include "battle/logic/controllers.h"
+#include "battle/logic/turn_flow.h"
 #include "battle/system/play/battle_play.h"
 #include "battle/system/play/floor_pick.h"
 #include "battle/system/play/main_object.h"
@@ -22,6 +26,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/player.h"
+#include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "engine/core/core.h"
@@ -30,6 +35,7 @@
 #include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "input_audio/input/device_tables.h"
+#include "input_audio/input/input_state.h"
 #include "input_audio/input/key_config.h"
 #include "script/script_engine.h"
 #include "tests/battle/system/play/play_test_support.h"
@@ -308,6 +314,111 @@ TEST_F(MainObject, ASkillKeyStartsOnlyASkillTheMenuAllows)
     EXPECT_EQ(record.accept_input, 1) << "the click stays";
     EXPECT_TRUE(main->use_skill_by_key(record, 0x10000051));
     EXPECT_EQ(record.accept_input, 0);
+}
+
+// Held skip speeds the battle up only while it plays something: at the command wait it runs at
+// 1.0, unless the setting lets skip run the battle fast throughout.
+TEST_F(MainObject, HeldSkipRunsAtOneWhileACommandIsAwaited)
+{
+    auto player = add_player();
+    EXPECT_EQ(battle->skip_speed(), 5.0) << "no main object";
+    make_main();
+    frame();
+    ASSERT_TRUE(main->command_phase);
+    EXPECT_EQ(battle->skip_speed(), 1.0);
+    auto& services = tovel::Interface::view_services();
+    const auto kept = services.skip_enabled;
+    services.skip_enabled = [] { return true; };
+    EXPECT_EQ(battle->skip_speed(), 5.0) << "the setting on";
+    services.skip_enabled = kept;
+    auto menu = std::make_shared<int>(0);
+    main->open_modal(menu, false);
+    main->command_phase = false;
+    EXPECT_EQ(battle->skip_speed(), 5.0) << "a menu keeps the battle busy";
+}
+
+// The turn flow asks the battle whether a planned walk is under way; the battle answers from its
+// main object, and only for itself.
+TEST_F(MainObject, TheWalkGateAsksTheBattlesOwnMainObject)
+{
+    auto player = add_player();
+    EXPECT_FALSE(battle->is_auto_walking()) << "no main object";
+    make_main();
+    EXPECT_FALSE(battle->is_auto_walking());
+    EXPECT_FALSE(tovel::battle::logic::has_pending_prompt(*battle));
+    main->auto_walk = std::make_unique<tovel::battle::logic::auto_walk_t>();
+    EXPECT_TRUE(battle->is_auto_walking());
+    EXPECT_TRUE(tovel::battle::logic::has_pending_prompt(*battle));
+    main->auto_walk.reset();
+    EXPECT_FALSE(tovel::battle::logic::has_pending_prompt(*battle));
+}
+
+// A kind-3 floor greets the player once, with the lines of the units in their other form whose
+// record speaks; a later battle on the same floor stays quiet. Elsewhere the player speaks, once,
+// when the dungeon asks for it.
+TEST_F(MainObject, TheFirstCommandPhaseOfAFloorPlaysItsEntryVoiceOnce)
+{
+    auto player = add_player();
+    player_record.unit_flags = 0x20;
+    std::vector<std::string> events;
+    auto entry_voices = [&] {
+        make_main();
+        events.clear();
+        main->trace = [&events](const std::string& e) { events.push_back(e); };
+        frame();
+        EXPECT_TRUE(main->command_phase);
+        EXPECT_FALSE(battle->stage_entry_flag);
+        return std::count(events.begin(), events.end(), std::string("entry voice, 1 lines"));
+    };
+    auto& dungeon = tovel::data::dungeon_record();
+    battle->floor_info.mode = 3;
+    battle->floor_info.floor_id = 0x25000010;
+    player->type |= 0x0400;
+    EXPECT_EQ(entry_voices(), 1) << "the floor's first command phase";
+    EXPECT_EQ(dungeon.get().entry_floor_serial, 0x25000010);
+    EXPECT_EQ(entry_voices(), 0) << "no second greeting while the flag is down";
+    battle->stage_entry_flag = true;
+    EXPECT_EQ(entry_voices(), 0) << "the same floor again";
+    player->type &= ~0x0400u;
+    battle->floor_info.floor_id = 0x25000011;
+    battle->stage_entry_flag = true;
+    EXPECT_EQ(entry_voices(), 0) << "nobody in the other form: silence, the floor is still remembered";
+    EXPECT_EQ(dungeon.get().entry_floor_serial, 0x25000011);
+
+    battle->floor_info.mode = 0;
+    battle->stage_entry_flag = true;
+    EXPECT_EQ(entry_voices(), 0) << "another floor without the dungeon asking";
+    dungeon.edit().entry_voice = true;
+    battle->stage_entry_flag = true;
+    EXPECT_EQ(entry_voices(), 1) << "the player's line";
+    EXPECT_FALSE(dungeon.get().entry_voice);
+}
+
+// While the battle takes input, held skip is the player's skip binding: the main object lends it
+// to the input layer and takes it back when input stops and when it goes.
+TEST_F(MainObject, TheSkipBindingIsTheInputLayersSkipKeyWhileInputIsAllowed)
+{
+    auto& stack = tovel::input::key_binding_stack();
+    stack.clear();
+    auto player = add_player();
+    make_main();
+    frame();
+    ASSERT_EQ(stack.size(), 1u);
+    EXPECT_EQ(stack.back()->key, tovel::data::KEYCFG::instance().slot(0).key);
+    frame();
+    EXPECT_EQ(stack.size(), 1u) << "registered once";
+    tovel::core::frame_record_t record;
+    main->input(record);
+    EXPECT_TRUE(stack.empty()) << "no input: taken back";
+    frame();
+    ASSERT_EQ(stack.size(), 1u);
+    battle->main_ref.reset();
+    std::weak_ptr<main_t> weak = main;
+    main.reset();
+    end_battle();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(stack.empty()) << "the main object took it back as it went";
+    start_battle();
 }
 
 // Walking onto the exit with no box to ask leaves at once, and the result's value is the exit's
