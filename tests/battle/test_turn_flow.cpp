@@ -162,6 +162,17 @@ TEST_F(TurnFlow, EveryUnitActsOnceAlthoughRowsRepeat)
         EXPECT_NE(a.mode, 2);
 }
 
+TEST_F(TurnFlow, TheFirstUnitToActTakesTheCompanionCallOutOfTheRecord)
+{
+    place(make_enemy(foe));
+    decide_with(1);
+    // A call whose list names nobody: it is taken out and answered by nobody.
+    tovel::data::dungeon_record().edit().extra_block = std::array<int32_t, 8>{1, 1, 0, 1, 1, 0, friend_id, 0x10000099};
+    turn();
+    EXPECT_FALSE(tovel::data::dungeon_record().get().extra_block.has_value());
+    EXPECT_EQ(asked.size(), 1u) << "the unit itself acts";
+}
+
 TEST_F(TurnFlow, UnitsThatWaitAreNotAskedAgain)
 {
     auto enemy = place(make_enemy(foe));
