@@ -421,6 +421,25 @@ TEST_F(CompanionDp, ACompanionLivesOnDpAsItsRecordSaysAndLeavesWhenItRunsOut)
     }
 }
 
+TEST_F(CompanionDp, EveryLaterStepShowsTheDpUnlessTheDrainShowedIt)
+{
+    auto shown = [](const act::order_list_t& orders) {
+        std::vector<int32_t> dp;
+        for (const auto& o : orders)
+            if (auto* c = dynamic_cast<const act::change_dp_t*>(o.get()))
+                dp.push_back(c->dp);
+        return dp;
+    };
+    auto companion = place(make_valet(friend_id));
+    unit::set_party_gauge(3.0f);
+    EXPECT_TRUE(shown(run_player_step(*battle_)).empty()) << "the first step";
+    EXPECT_EQ(shown(run_player_step(*battle_)), std::vector<int32_t>{3});
+    battle_->remove_unit(uint32_t(companion->serial));
+    // A companion living on DP: the drain's change alone.
+    place(make_valet(dp_living));
+    EXPECT_EQ(shown(run_player_step(*battle_)), std::vector<int32_t>{2});
+}
+
 TEST_F(TurnFlow, AWalkUnderWayRunsThePlayersStepAloneAndCountsNothing)
 {
     place(make_enemy(foe));
