@@ -6,6 +6,7 @@
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
 #include "battle/logic/controllers.h"
+#include "battle/logic/floor_effects.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rules_state.h"
@@ -290,6 +291,21 @@ void refresh_player_cell(act::order_list_t& orders, unit::player_unit_t& player)
 {
     const int32_t cell = unit_cell_index(player);
     player_step_onto_cell(orders, player, cell, cell, false, true);
+    system_t* battle = player.owner;
+    if (!battle)
+        return;
+    // What the player's equipment detects joins the radar's switches; the markers follow when
+    // the switches that are on change.
+    battle_state_t& state = battle->battle_state;
+    const uint32_t detected = uint32_t(player.kind16_flags());
+    if (detected == state.switch_words[player_detection_word])
+        return;
+    state.switch_words[player_detection_word] = detected;
+    const uint32_t before = state.switch_words[0];
+    state.recompute_switches();
+    if (state.switch_words[0] == before)
+        return;
+    orders.push_back(make_marker_order(uint32_t(player.serial), state.switch_words[0]));
 }
 
 void player_step_onto_cell_in_action(act::action_t& order, unit::player_unit_t& player, int32_t new_cell,

@@ -226,7 +226,27 @@ void perform_outcome(unit::npc_unit_t& unit, int32_t outcome, bool, void*, void*
         unit::reveal_npc(unit, list, true, nullptr);
 }
 
+// The enemy's stir goes on to its controller: the four generators in order, then the linked one.
+void stir_ai(unit::npc_unit_t& unit)
+{
+    ai_t& ai = get_ai(unit);
+    for (xorshift64_t& generator : ai.rng)
+        unit::stir_generator(generator);
+    if (ai.aux_rng)
+        unit::stir_generator(*ai.aux_rng);
+}
+
 } // namespace
+
+bool player_pending_flag(unit::player_unit_t& player)
+{
+    if (!player.pc)
+        return false;
+    pc_t& pc = *player.pc;
+    if (pc.haste_phase && !player.has_passive(info::passive::haste))
+        pc.haste_phase = false;
+    return pc.haste_phase;
+}
 
 void install_controller_hooks()
 {
@@ -237,6 +257,7 @@ void install_controller_hooks()
     hooks.make = make_controller;
     hooks.ai_hidden = ai_hidden;
     hooks.ai_cells = ai_cells;
+    hooks.stir_ai = stir_ai;
     hooks.decide = decide;
     hooks.decision_weight = concealment;
     hooks.perform_outcome = perform_outcome;

@@ -208,6 +208,10 @@ ai_t& get_ai(unit::npc_unit_t& unit);
 // The ai_t of an npc unit, the pc_t of the player, else the plain controller.
 log_t& get_controller(unit::unit_t& unit);
 
+// The player's pending flag: the alternation of its haste passives (kind 27), cleared first once
+// the player has none any more.
+bool player_pending_flag(unit::player_unit_t& player);
+
 // Updates a cell memory: cell to the front, each cell once, at most limit cells.
 void record_cell(std::deque<int32_t>& memory, int32_t cell, size_t limit);
 // Sets alerted in the controller of every enemy of the battle.

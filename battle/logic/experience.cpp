@@ -254,6 +254,11 @@ int32_t truncated_dp(float dp, float cap)
 
 } // namespace
 
+int32_t shown_dp()
+{
+    return truncated_dp(unit::party_gauge_raw(), dp_cap());
+}
+
 dp_result_t add_dp(unit::player_unit_t& player, int32_t amount)
 {
     const float cap = dp_cap();

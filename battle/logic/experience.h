@@ -48,6 +48,8 @@ struct dp_result_t {
 };
 // The DP cap and the gain rate at a DP value (the deviltry skills at level 99).
 float dp_cap();
+// The party's DP as the gauge shows it: within [0, cap], truncated.
+int32_t shown_dp();
 float dp_rate(float current);
 dp_result_t add_dp(unit::player_unit_t& player, int32_t amount);
 // The end-of-turn drain while a DP consumer is on the floor; the consumers are listed in

@@ -8,6 +8,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/log_orders.h"
+#include "battle/act/order_makers.h"
 #include "battle/act/suborders.h"
 #include "battle/logic/action_context.h"
 #include "battle/system/battle_state.h"
@@ -111,6 +112,16 @@ std::wstring floor_effect_names(uint32_t bits)
 uint32_t& floor_effect_word(battle_state_t& state)
 {
     return state.switch_words[1];
+}
+
+std::shared_ptr<act::upd_marker_t> make_marker_order(uint32_t unit, uint32_t word)
+{
+    auto marker = std::make_shared<act::upd_marker_t>();
+    act::set_subjects(*marker, unit, 0);
+    marker->set_state = true;
+    marker->state = int32_t(word);
+    marker->reveal = int32_t(data::dungeon_record().get().floor_flags & 1u);
+    return marker;
 }
 
 uint32_t floor_marker_word(const battle_state_t& state)

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "battle/act/orders.h"
 #include "battle/logic/effect.h"
 
 namespace tovel::battle {
@@ -37,6 +39,9 @@ std::wstring floor_effect_names(uint32_t bits);
 uint32_t floor_marker_word(const battle_state_t& state);
 // The word that effects switch permanently.
 uint32_t& floor_effect_word(battle_state_t& state);
+// The markers' refresh for the unit: they show the switches of word, the radar's map revealed as
+// the floor says.
+std::shared_ptr<act::upd_marker_t> make_marker_order(uint32_t unit, uint32_t word);
 
 // The deciders' test of kind 16: 2 when the floor already has every bit for good, else 0.
 int32_t detector_ai_test(const unit::unit_t& user, const info::skillinf_t& record);

@@ -9,15 +9,23 @@
 #include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
+#include "battle/logic/summon_effects.h"
+#include "battle/logic/valet_arrival.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/valet.h"
+#include "data/bt_param.h"
+#include "data/dungeon_record.h"
+#include "data/info_records.h"
 
 namespace tovel::battle::logic {
 
 namespace {
+
+// What a companion that answered a call carries for good.
+constexpr int32_t called_condition = 0x2400002B;
 
 // The game's deciders: the acting unit of the turn is the player; the reaction flag lets a
 // companion decide first after an enemy's reaction.
@@ -37,11 +45,44 @@ npc_decider_t& npc_decider()
     return decider;
 }
 
+unit::valet_unit_t* add_valet_from_request(system_t& battle, act::order_list_t& orders,
+                                           const std::array<int32_t, 8>& request)
+{
+    const int32_t e = request[6];
+    const int32_t param_id = request[7];
+    weighted_list_t candidates;
+    for (const data::weighted_unit_t& u : bt_param_units(param_id, e))
+        if (u.unit) {
+            candidates.entries.push_back({u.weight, u.unit->id});
+            candidates.total += u.weight;
+        }
+    if (candidates.entries.empty())
+        return nullptr;
+    xorshift32_t draws = companion_draws();
+    const int32_t id = weighted_pick_xorshift32(draws, candidates);
+    set_valet_level_record(id, data::level_record_t{request[3], request[4], request[5]});
+    const stratum::grid_point_t cell{request[0], request[1]};
+    unit::valet_unit_t* unit = add_valet_with_orders(battle, orders, id, param_id, &cell, e, 0);
+    if (!unit)
+        return nullptr;
+    const info::conditioninf_t* called = tables::btCondition.find(called_condition);
+    if (called && called->id == called_condition)
+        unit->add_condition(*called, 0x7fff);
+    return unit;
+}
+
 int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit_t>& unit, int32_t mode,
                      int32_t operation, bool primary, bool in_phase)
 {
     captures.actor = unit;
     system_t& battle = *captures.battle;
+    // A companion call the record holds is answered first; the companion that comes acts.
+    if (data::dungeon_record().get().extra_block) {
+        const std::array<int32_t, 8> request = *data::dungeon_record().get().extra_block;
+        data::dungeon_record().edit().extra_block.reset();
+        if (unit::valet_unit_t* called = add_valet_from_request(battle, *captures.orders, request))
+            captures.actor = std::static_pointer_cast<unit::unit_t>(called->shared_from_this());
+    }
     refresh_player_positions(captures.snapshot, battle);
     auto* npc = dynamic_cast<unit::npc_unit_t*>(unit.get());
     int32_t r = 0;

@@ -8,6 +8,7 @@
 // tool installs its own; emptied, every unit waits (gives up its turn). Game thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 
 namespace tovel::battle::unit {
 class npc_unit_t;
+class valet_unit_t;
 }
 
 namespace tovel::battle::logic {
@@ -41,6 +43,13 @@ struct npc_decision_t {
 using npc_decider_t = std::function<int32_t(const npc_decision_t&)>;
 // The decider the turn asks (decide by default); empty: the unit waits (-1).
 npc_decider_t& npc_decider();
+
+// A companion answering the call the dungeon record held, {cell x, cell y, facing, level, best
+// level, experience, e, btParam id}: one of the btParam entry's units other than the one of id e,
+// drawn with the companion stream, with the call's level record, at the call's cell (or the
+// nearest free one), carrying condition 0x2400002B for good. Null when nobody answers.
+unit::valet_unit_t* add_valet_from_request(system_t& battle, act::order_list_t& orders,
+                                           const std::array<int32_t, 8>& request);
 
 // What one turn shares with its act steps.
 struct turn_captures_t {

@@ -184,6 +184,16 @@ void count_down_loss(unit::player_unit_t& player, act::order_list_t& orders)
 
 namespace {
 
+// The live units of the field, the player among them.
+std::vector<std::shared_ptr<unit::unit_t>> live_units(const system_t& battle)
+{
+    std::vector<std::shared_ptr<unit::unit_t>> live;
+    for (const auto& [id, weak] : battle.units_by_id)
+        if (auto u = weak.lock(); u && u->hp() >= 1.0)
+            live.push_back(std::move(u));
+    return live;
+}
+
 // The satiety step of one player step, and the fall of the party's satiety it adds up to.
 void hunger_step(unit::player_unit_t& player, act::order_list_t& orders, system_t& battle)
 {
@@ -195,10 +205,7 @@ void hunger_step(unit::player_unit_t& player, act::order_list_t& orders, system_
                 step = std::max(passive->param, step + int32_t(passive->value * float(count)));
     };
     // Every live unit of the field weighs on the walk, and a field with anyone on it adds more.
-    std::vector<std::shared_ptr<unit::unit_t>> live;
-    for (const auto& [id, weak] : battle.units_by_id)
-        if (auto u = weak.lock(); u && u->hp() >= 1.0)
-            live.push_back(std::move(u));
+    const std::vector<std::shared_ptr<unit::unit_t>> live = live_units(battle);
     for (const auto& u : live)
         add_passives(*u);
     if (!live.empty())
@@ -240,10 +247,13 @@ void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
     finish_unit_turn(player, orders, viewer, false);
     count_down_time_stop(player, orders);
     count_down_loss(player, orders);
+    bool dp_changed = false;
     if (battle) {
         const dp_drain_t drained = drain_dp(*battle);
-        if (drained.changed)
+        if (drained.changed) {
             push_change_dp_order(orders, drained.dp, &player);
+            dp_changed = true;
+        }
         // Out of DP: the companions that live on it leave the field.
         std::vector<std::shared_ptr<unit::unit_t>> leaving;
         for (const int32_t serial : drained.consumers)
@@ -253,6 +263,9 @@ void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
     }
     step_hp_record_t record = new_step_hp_record();
     apply_turn_passive_values(player, orders, viewer, record, 3, false);
+    // Every later step shows the DP where it stands, unless the drain just showed it.
+    if (battle && stepped && !dp_changed && !live_units(*battle).empty())
+        push_change_dp_order(orders, shown_dp(), &player);
     bool skip_drift = false;
     if (battle && battle->battle_state.state_word_1 < 0) {
         battle->battle_state.state_word_1 = 1;

@@ -26,16 +26,6 @@ namespace {
 
 using unit_list_t = std::vector<std::shared_ptr<unit::unit_t>>;
 
-// A copy of the companion stream for this action's draws; the stored stream moves one step.
-xorshift32_t companion_draws()
-{
-    xorshift32_t copy = load_rule_engine(rule_stream::companion_summon);
-    xorshift32_t stored = copy;
-    stored();
-    store_rule_engine(rule_stream::companion_summon, stored);
-    return copy;
-}
-
 const info::unitinf_t* unit_record(int32_t id)
 {
     const info::unitinf_t* r = id != 0 && id != -1 ? tables::btUnit.find(id) : nullptr;
@@ -104,6 +94,27 @@ void shuffle_ids(xorshift32_t& engine, std::vector<int32_t>& ids)
 
 } // namespace
 
+xorshift32_t companion_draws()
+{
+    xorshift32_t copy = load_rule_engine(rule_stream::companion_summon);
+    xorshift32_t stored = copy;
+    stored();
+    store_rule_engine(rule_stream::companion_summon, stored);
+    return copy;
+}
+
+int32_t set_valet_level_record(int32_t id, const data::level_record_t& level)
+{
+    const data::valet_join_t join = data::add_valet(id, INT32_MAX);
+    if (!join.record)
+        return 0;
+    const info::unitinf_t* r = unit_record(join.record->id);
+    if (!r || !(record_byte(*r, 73) & 0x04))
+        return -1;
+    data::assign_valet_level(*join.record, level);
+    return 1;
+}
+
 data::level_record_t summoned_valet_level(const action_t& effect, const unit::unit_t& anchor)
 {
     if (effect_int(*effect.effect, 40) != 0 && effect.system && effect.system->get_player())
@@ -119,12 +130,7 @@ data::level_record_t summoned_valet_level(const action_t& effect, const unit::un
 
 void register_summoned_valet(int32_t id, const action_t& effect, const unit::unit_t& anchor)
 {
-    const data::valet_join_t join = data::add_valet(id, INT32_MAX);
-    if (!join.record)
-        return;
-    const info::unitinf_t* r = unit_record(join.record->id);
-    if (r && (record_byte(*r, 73) & 0x04))
-        data::assign_valet_level(*join.record, summoned_valet_level(effect, anchor));
+    set_valet_level_record(id, summoned_valet_level(effect, anchor));
 }
 
 bool summon_t::compute(snapshot_list_t& targets)

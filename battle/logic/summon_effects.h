@@ -10,6 +10,7 @@
 #pragma once
 
 #include "battle/logic/effect.h"
+#include "battle/logic/random.h"
 #include "data/level.h"
 
 namespace tovel::battle::logic {
@@ -31,6 +32,13 @@ public:
     using action_t::action_t;
     bool compute(snapshot_list_t& targets) override;
 };
+
+// A copy of the companion stream for one use's draws; the stored stream moves one step.
+xorshift32_t companion_draws();
+// Registers the companion of the id in the party's list (found or added) and, for a DP-consuming
+// kind, overwrites its level record: 1 then, -1 for another kind (or no btUnit record), 0 when
+// the list has no room.
+int32_t set_valet_level_record(int32_t id, const data::level_record_t& level);
 
 // The level record a summoned companion starts from: the player's with the record's word at
 // byte 40 set (and a player present), else the anchor's (a companion's, the player's, or a new

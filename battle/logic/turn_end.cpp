@@ -243,12 +243,7 @@ void finish_unit_turn(unit::unit_t& unit, act::order_list_t& orders, const std::
                 if (!line.empty())
                     orders.push_back(act::make_unit_log_order(viewer_id, 0, line));
             }
-            auto marker = std::make_shared<act::upd_marker_t>();
-            act::set_subjects(*marker, viewer_id, 0);
-            marker->set_state = true;
-            marker->state = int32_t(floor_marker_word(battle->battle_state));
-            marker->reveal = int32_t(data::dungeon_record().get().floor_flags & 1u);
-            orders.push_back(marker);
+            orders.push_back(make_marker_order(viewer_id, floor_marker_word(battle->battle_state)));
         }
         for (const auto& trap : ex->expired_traps) {
             orders.push_back(act::make_del_unit_actor_order(uint32_t(trap->serial)));

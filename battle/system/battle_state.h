@@ -4,12 +4,17 @@
 // "loss", "dkfh" and "stw".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace tovel::battle {
+
+// Switch word 2: what the player's equipment detects (its kind-16 passives), stored whenever the
+// battle places the player.
+constexpr size_t player_detection_word = 2;
 
 struct battle_state_t {
     struct alert_t {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "battle/logic/controllers.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/unit/unit_host.h"
 #include "data/level.h"
@@ -243,6 +244,13 @@ range_limit_t player_unit_t::range_limit() const
             r = std::max(r, p->param);
     party_for_write().range_limit = r;
     return {r, false};
+}
+
+void player_unit_t::post_to_actor()
+{
+    if (pc && pc->current_room)
+        attach_to_actor(std::shared_ptr<void>(pc->current_room));
+    unit_t::post_to_actor();
 }
 
 int32_t player_unit_t::kind16_flags() const

@@ -48,6 +48,9 @@ public:
     int32_t clamp_exp(bool reset) override;
     int32_t effective_kind_id() const override;
 
+    // The corridor scope the player stands in goes with its actor too.
+    void post_to_actor() override;
+
     double hp() const override;
     bool set_hp_raw(double value, bool cap, double maximum) override;
 

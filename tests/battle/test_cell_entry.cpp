@@ -77,3 +77,42 @@ TEST_F(CellEntry, SightRefreshShowsOnlyAChangedReach)
     EXPECT_EQ(scope, 3);
     EXPECT_TRUE(old_circle_let_go);
 }
+
+TEST_F(CellEntry, PlacementHandsTheRadarWhatTheEquipmentDetects)
+{
+    struct case_t {
+        const char* name;
+        uint32_t console; // switches already on
+        int32_t detected;
+        bool marker;
+    };
+    for (const case_t& c : {case_t{"traps detected", 0, 0x08, true},
+                            case_t{"already on by the console", 0x08, 0x08, false},
+                            case_t{"nothing detected", 0, 0, false}}) {
+        auto player = add_player(1, 1);
+        tovel::battle::battle_state_t& state = battle->battle_state;
+        state.switch_words[4] = c.console;
+        state.switch_words[tovel::battle::player_detection_word] = 0;
+        state.recompute_switches();
+        tovel::data::party_condition().edit().kind16_flags = c.detected;
+        tovel::battle::act::order_list_t orders;
+        refresh_player_cell(orders, *player);
+        std::vector<const tovel::battle::act::upd_marker_t*> markers;
+        for (const auto& o : orders)
+            if (auto* m = dynamic_cast<const tovel::battle::act::upd_marker_t*>(o.get()))
+                markers.push_back(m);
+        EXPECT_EQ(state.switch_words[tovel::battle::player_detection_word], uint32_t(c.detected)) << c.name;
+        EXPECT_EQ(state.switch_words[0], c.console | uint32_t(c.detected)) << c.name;
+        ASSERT_EQ(markers.size(), c.marker ? 1u : 0u) << c.name;
+        if (c.marker) {
+            EXPECT_TRUE(markers[0]->set_state);
+            EXPECT_EQ(markers[0]->state, c.detected) << c.name;
+        }
+        // Placed again with the same equipment: only the step onto the cell.
+        orders.clear();
+        refresh_player_cell(orders, *player);
+        for (const auto& o : orders)
+            EXPECT_EQ(dynamic_cast<const tovel::battle::act::upd_marker_t*>(o.get()), nullptr) << c.name;
+        battle->remove_unit(uint32_t(player->serial));
+    }
+}

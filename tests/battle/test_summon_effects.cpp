@@ -6,9 +6,11 @@
 
 #include "battle/act/suborders.h"
 #include "battle/logic/controllers.h"
+#include "battle/logic/npc_act.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/summon_effects.h"
 #include "battle/logic/valet_arrival.h"
+#include "data/bt_param.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/valets.h"
@@ -26,6 +28,8 @@ constexpr int32_t aide = 0x10000002;
 constexpr int32_t helper = 0x10000003;
 constexpr int32_t drainer = 0x10000004;
 constexpr int32_t foe = 0x11000001;
+// What a companion that answered a call carries.
+constexpr int32_t called = 0x2400002B;
 
 info::unitinf_t member(int32_t id, bool dp_consumer)
 {
@@ -42,6 +46,8 @@ protected:
         write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), member(aide, false), member(helper, false),
                                                  member(drainer, true), unit_record(foe)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
+        write_table<info::passiveinf_t>(L"btPassive", {passive(called, 50)});
+        write_table<info::conditioninf_t>(L"btCondition", {unit_test::condition(called)});
         begin();
         // Companions the battle makes take serials after the test's own.
         battle_->serial_counter = 0x100;
@@ -204,4 +210,51 @@ TEST_F(Summons, ArrivalRefusesAnIdAlreadyOnTheField)
     EXPECT_TRUE(fresh.token);
     EXPECT_EQ(fresh.unit->called, 1);
     EXPECT_EQ(fresh.unit->token.lock(), fresh.token);
+}
+
+TEST_F(Summons, ACompanionCallBringsAnotherOfTheCallersListToItsCellAtItsLevel)
+{
+    // The departed companion's list: itself (left out) and the one that answers.
+    encoder_t root = encoder_create_object(true);
+    encoder_put_key(root, std::to_string(helper).c_str());
+    {
+        encoder_t o = pack_begin_object(root);
+        encoder_put_key(o, "deliverable");
+        encoder_t list = pack_begin_array(o);
+        encoder_t weights = pack_begin_object(list);
+        encoder_put_key(weights, "1");
+        encoder_t ids = pack_begin_array(weights);
+        pack_int(ids, helper);
+        pack_int(ids, drainer);
+        pack_end_array(ids);
+        pack_end_object(weights);
+        pack_end_array(list);
+        pack_end_object(o);
+    }
+    data_test::write_file(folder + L"\\btParam.dat", encoder_finish(root));
+    data::release_bt_param();
+    data::add_valet(drainer, 1);
+    const uint32_t stream = load_rule_engine(rule_stream::companion_summon).s;
+
+    const std::array<int32_t, 8> call{4, 3, 6, 7, 9, 120, helper, helper};
+    act::order_list_t orders;
+    auto* answered = add_valet_from_request(*battle_, orders, call);
+    ASSERT_NE(answered, nullptr);
+    EXPECT_EQ(answered->data_id(), drainer);
+    EXPECT_EQ(answered->x, 4);
+    EXPECT_EQ(answered->z, 3);
+    EXPECT_TRUE(carries_condition_id(*answered, called)) << "for good";
+    const data::valet_record_t* record = data::get_valet(drainer);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->level, 7);
+    EXPECT_EQ(record->best_level, 9);
+    EXPECT_FALSE(orders.empty()) << "the arrival shows";
+    EXPECT_NE(load_rule_engine(rule_stream::companion_summon).s, stream) << "one step per call";
+
+    // A call nobody on the list can answer brings nobody.
+    const std::array<int32_t, 8> unanswered{4, 3, 6, 1, 1, 0, drainer, 0x10000099};
+    act::order_list_t none;
+    EXPECT_EQ(add_valet_from_request(*battle_, none, unanswered), nullptr);
+    EXPECT_TRUE(none.empty());
+    data::release_bt_param();
 }

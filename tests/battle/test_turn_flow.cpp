@@ -162,6 +162,17 @@ TEST_F(TurnFlow, EveryUnitActsOnceAlthoughRowsRepeat)
         EXPECT_NE(a.mode, 2);
 }
 
+TEST_F(TurnFlow, TheFirstUnitToActTakesTheCompanionCallOutOfTheRecord)
+{
+    place(make_enemy(foe));
+    decide_with(1);
+    // A call whose list names nobody: it is taken out and answered by nobody.
+    tovel::data::dungeon_record().edit().extra_block = std::array<int32_t, 8>{1, 1, 0, 1, 1, 0, friend_id, 0x10000099};
+    turn();
+    EXPECT_FALSE(tovel::data::dungeon_record().get().extra_block.has_value());
+    EXPECT_EQ(asked.size(), 1u) << "the unit itself acts";
+}
+
 TEST_F(TurnFlow, UnitsThatWaitAreNotAskedAgain)
 {
     auto enemy = place(make_enemy(foe));
@@ -408,6 +419,25 @@ TEST_F(CompanionDp, ACompanionLivesOnDpAsItsRecordSaysAndLeavesWhenItRunsOut)
         if (!gone)
             battle_->remove_unit(uint32_t(u->serial));
     }
+}
+
+TEST_F(CompanionDp, EveryLaterStepShowsTheDpUnlessTheDrainShowedIt)
+{
+    auto shown = [](const act::order_list_t& orders) {
+        std::vector<int32_t> dp;
+        for (const auto& o : orders)
+            if (auto* c = dynamic_cast<const act::change_dp_t*>(o.get()))
+                dp.push_back(c->dp);
+        return dp;
+    };
+    auto companion = place(make_valet(friend_id));
+    unit::set_party_gauge(3.0f);
+    EXPECT_TRUE(shown(run_player_step(*battle_)).empty()) << "the first step";
+    EXPECT_EQ(shown(run_player_step(*battle_)), std::vector<int32_t>{3});
+    battle_->remove_unit(uint32_t(companion->serial));
+    // A companion living on DP: the drain's change alone.
+    place(make_valet(dp_living));
+    EXPECT_EQ(shown(run_player_step(*battle_)), std::vector<int32_t>{2});
 }
 
 TEST_F(TurnFlow, AWalkUnderWayRunsThePlayersStepAloneAndCountsNothing)

@@ -197,10 +197,11 @@ void system_t::on_initialized()
             view_ref->view->refresh_markers(marked, (data::dungeon_record().get().floor_flags & 1) != 0);
         }
         if (player) {
-            // The player steps onto its own cell (no cell before it); what that shows plays at once.
+            // The player steps onto its own cell and the radar takes what it detects; what that
+            // shows plays at once.
             ++logic::rules_state().order_serial;
             act::order_list_t orders;
-            logic::player_step_onto_cell(orders, *player, cell_number(player->x, player->z), -1, false, true);
+            logic::refresh_player_cell(orders, *player);
             if (!orders.empty() && view_ref)
                 act::execute_orders(*view_ref, orders);
         }

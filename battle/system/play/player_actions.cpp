@@ -90,11 +90,7 @@ bool player_walk(act::order_list_t& orders, unit::player_unit_t& player, int32_t
 
 bool player_keep_flag(unit::player_unit_t& player)
 {
-    if (!player.pc)
-        return false;
-    if (!player.has_passive(info::passive::haste))
-        player.pc->haste_phase = false;
-    return player.pc->haste_phase;
+    return logic::player_pending_flag(player);
 }
 
 void main_t::start_player_action(const std::shared_ptr<unit::player_unit_t>& player, inputter::state_t& record,
