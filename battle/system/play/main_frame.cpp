@@ -50,13 +50,13 @@ void notice_encounters(main_t& main)
     battle.second_notice_set.clear();
     battle.first_notice_set.clear();
     const std::shared_ptr<unit::player_unit_t> player = battle.get_player();
-    if (!player || !battle.view_ref)
+    if (!player)
         return;
     const stratum::grid_rect_t r = player->rect();
     if (!logic::cell_outside_rooms(logic::unit_floor(*player), {r.x0, r.y0}))
         return;
-    Interface::interface_t& view = *battle.view_ref;
-    view.get_shared_state()->push(view.view->pop_exclamation(r.x0, r.y0));
+    if (Interface::interface_t* view = battle.view_ref)
+        view->get_shared_state()->push(view->view->pop_exclamation(r.x0, r.y0));
     main.hold_input(0.8);
 }
 
