@@ -1,5 +1,6 @@
 // The battle view's services over the script engine, the shell's music and settings, and the
-// dungeon record; the battle rules ask the same setting whether a player step halts.
+// dungeon record; the battle rules ask the same setting whether a player step halts, and new
+// battles whether enemies coming into sight surprise the player.
 #include "app/battle_services.h"
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "battle/hud/interface.h"
 #include "battle/hud/view_services.h"
 #include "battle/system/actor_records.h"
+#include "battle/system/system.h"
 #include "camp/core/shared_ops.h"
 #include "camp/core/system.h"
 #include "battle/logic/ai_steps.h"
@@ -34,6 +36,7 @@ void InstallBattleViewServices()
     s.store_music = [](std::int32_t number) { tovel::data::dungeon_record().edit().music_no = number; };
     s.skip_enabled = [] { return GetOtherSettings().battle_skip != 0; };
     tovel::battle::logic::set_battle_skip_query([] { return GetOtherSettings().battle_skip != 0; });
+    tovel::battle::set_exclamation_setting([] { return GetOtherSettings().battle_exclamation != 0; });
 }
 
 void InstallCampFigureMaker()

@@ -233,14 +233,6 @@ struct modify_actor_t : toppable_t, has_target_t {
     void print(order_printer_t& p) const override;
 };
 
-// An aura of a unit's actor: its kind and its two sizes (a size of 0.7 stays 0.7).
-struct aura_entry_t {
-    int32_t a = 0;
-    float b = 0.0f;
-    float c = 0.0f;
-    friend bool operator==(const aura_entry_t&, const aura_entry_t&) = default;
-};
-
 void print_value(std::ostream& out, const aura_entry_t& aura);
 
 struct actor_condition_t : toppable_t, has_target_t {

@@ -97,6 +97,14 @@ protected:
     void print_rects(order_printer_t& p) const;
 };
 
+// An aura of a unit's actor: its kind and its two sizes (a size of 0.7 stays 0.7).
+struct aura_entry_t {
+    int32_t a = 0;
+    float b = 0.0f;
+    float c = 0.0f;
+    friend bool operator==(const aura_entry_t&, const aura_entry_t&) = default;
+};
+
 struct unit_t : pre_unit_t {
     int32_t word_a = 0;
     int32_t word_b = 0;
@@ -121,14 +129,15 @@ struct unit_t : pre_unit_t {
     std::vector<int32_t> trigger_types;
     // What the action presentation reads of the unit (not printed): left out of the target
     // lists, its hit count and second-hit count, dead, its conditions changed (with the new
-    // condition ids), it turned before acting, the voice situations it speaks and those of which
-    // one is picked at random.
+    // condition ids and auras), it turned before acting, the voice situations it speaks and those
+    // of which one is picked at random.
     bool excluded = false;
     int32_t hits = 0;
     int32_t second_hits = 0;
     bool dead = false;
     bool conditions_changed = false;
     std::vector<int32_t> condition_ids;
+    std::vector<aura_entry_t> auras;
     bool turned = false;
     std::vector<int32_t> voice_situations;
     std::vector<int32_t> voice_candidates;

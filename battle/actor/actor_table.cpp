@@ -27,7 +27,7 @@ float distance(const vec3& a, const float b[3])
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-const float* look_at_point(implement_t& view)
+const float* camera_look_point(implement_t& view)
 {
     static const float none[3] = {0, 0, 0};
     if (!view.layer3d)
@@ -130,7 +130,7 @@ void implement_t::set_look_target(UNIT_ID unit)
     }
     if (same && look_state > 0)
         return;
-    look_state = distance(actor->display_position, look_at_point(*this)) < 0.001f ? 1 : -1;
+    look_state = distance(actor->display_position, camera_look_point(*this)) < 0.001f ? 1 : -1;
 }
 
 bool implement_t::look_target_free()

@@ -364,20 +364,125 @@ void implement_t::set_distance(float value, float speed) { set_channel(*this, 2,
 void implement_t::set_fov(float value, float speed) { set_channel(*this, 3, value, speed); }
 void implement_t::set_aspect(float value, float speed) { set_channel(*this, 4, value, speed); }
 
-std::shared_ptr<driver::node_t> make_lens_command(implement_t* view, float fov, float aspect, float speed)
+void implement_t::set_orbit(float axis, float angle, float distance, float glide)
 {
-    return with_args(std::make_shared<callback_t>(view,
-                                                  [view, fov, aspect, speed]() {
-                                                      view->set_fov(fov, speed);
-                                                      view->set_aspect(aspect, speed);
+    if (std::isnan(glide)) {
+        set_orbit(axis, angle, distance, vec3{nan_f, nan_f, nan_f});
+        return;
+    }
+    set_orbit(axis, angle, distance, vec3{glide, glide, glide});
+}
+
+void implement_t::set_orbit(float axis, float angle, float distance, const vec3& glide)
+{
+    if (std::isnan(axis) || std::isnan(angle) || std::isnan(distance) || !layer3d)
+        return;
+    auto& layer = layer3d->implementation();
+    const auto& scene = layer.scene;
+    float g[3] = {glide.x, glide.y, glide.z};
+    const bool all_nan = std::isnan(g[0]) && std::isnan(g[1]) && std::isnan(g[2]);
+    if (all_nan) {
+        g[0] = scene.lag_record->x;
+        g[1] = scene.lag_record->y;
+        g[2] = scene.lag_record->z;
+    } else if (std::isnan(g[0]) || std::isnan(g[1]) || std::isnan(g[2])) {
+        const auto& home = scene.env_loaded.camera;
+        const graphic::vec3_t o = graphic::orbit_vector(home.yaw, home.pitch, -home.distance);
+        const float eye[3] = {home.x + o.x, home.y + o.y, home.z + o.z};
+        for (int i = 0; i < 3; ++i)
+            if (std::isnan(g[i]))
+                g[i] = eye[i];
+    }
+    layer.move_camera(axis, angle, distance, g);
+}
+
+std::shared_ptr<driver::node_t> implement_t::look_at_point(const vec3& point, const vec3& speeds)
+{
+    return with_args(std::make_shared<callback_t>(this,
+                                                  [this, point, speeds]() {
+                                                      if (std::isnan(point.x) || std::isnan(point.y) ||
+                                                          std::isnan(point.z) || !layer3d)
+                                                          return;
+                                                      auto& layer = layer3d->implementation();
+                                                      const float p[3] = {point.x, point.y, point.z};
+                                                      const float given[3] = {speeds.x, speeds.y, speeds.z};
+                                                      const float home[3] = {layer.scene.lag_record->x,
+                                                                             layer.scene.lag_record->y,
+                                                                             layer.scene.lag_record->z};
+                                                      float s[3];
+                                                      for (int i = 0; i < 3; ++i)
+                                                          s[i] = std::isnan(given[i]) ? home[i] : given[i];
+                                                      layer.set_camera_target(p, s);
+                                                  }),
+                     arg_list("look_at_point", "x y z speed_x speed_y speed_z", point.x, point.y, point.z, speeds.x,
+                              speeds.y, speeds.z));
+}
+
+std::shared_ptr<driver::node_t> implement_t::orbit_to(float axis, float angle, float distance, float speed)
+{
+    return with_args(std::make_shared<callback_t>(this,
+                                                  [this, axis, angle, distance, speed]() {
+                                                      set_axis(axis, speed);
+                                                      set_angle(angle, speed);
+                                                      set_distance(distance, speed);
+                                                  }),
+                     arg_list("orbit_to", "axis angle distance speed", axis, angle, distance, speed));
+}
+
+std::shared_ptr<driver::node_t> implement_t::orbit_to(float axis, float angle, float distance, const vec3& speeds)
+{
+    return with_args(std::make_shared<callback_t>(this,
+                                                  [this, axis, angle, distance, speeds]() {
+                                                      set_axis(axis, speeds.x);
+                                                      set_angle(angle, speeds.y);
+                                                      set_distance(distance, speeds.z);
+                                                  }),
+                     arg_list("orbit_to", "axis angle distance speed_axis speed_angle speed_distance", axis, angle,
+                              distance, speeds.x, speeds.y, speeds.z));
+}
+
+std::shared_ptr<driver::node_t> implement_t::orbit_direct(float axis, float angle, float distance, float glide)
+{
+    return with_args(std::make_shared<callback_t>(
+                         this, [this, axis, angle, distance, glide]() { set_orbit(axis, angle, distance, glide); }),
+                     arg_list("orbit_direct", "axis angle distance glide", axis, angle, distance, glide));
+}
+
+std::shared_ptr<driver::node_t> implement_t::orbit_direct(float axis, float angle, float distance, const vec3& glide)
+{
+    return with_args(std::make_shared<callback_t>(
+                         this, [this, axis, angle, distance, glide]() { set_orbit(axis, angle, distance, glide); }),
+                     arg_list("orbit_direct", "axis angle distance glide_x glide_y glide_z", axis, angle, distance,
+                              glide.x, glide.y, glide.z));
+}
+
+std::shared_ptr<driver::node_t> implement_t::lens_to(float fov, float aspect, float speed)
+{
+    return with_args(std::make_shared<callback_t>(this,
+                                                  [this, fov, aspect, speed]() {
+                                                      set_fov(fov, speed);
+                                                      set_aspect(aspect, speed);
                                                   }),
                      arg_list("lens_to", "fov aspect speed", fov, aspect, speed));
 }
 
-std::shared_ptr<driver::node_t> make_lens_command(implement_t* view, float fov, float speed)
+std::shared_ptr<driver::node_t> implement_t::lens_to(float fov, float speed)
 {
-    return with_args(std::make_shared<callback_t>(view, [view, fov, speed]() { view->set_fov(fov, speed); }),
+    return with_args(std::make_shared<callback_t>(this, [this, fov, speed]() { set_fov(fov, speed); }),
                      arg_list("lens_to", "fov speed", fov, speed));
+}
+
+std::shared_ptr<driver::node_t> implement_t::clear_actor_marks()
+{
+    return with_args(std::make_shared<callback_t>(this,
+                                                  [this]() {
+                                                      for (auto& [unit, actor] : actors)
+                                                          if (actor) {
+                                                              actor->marker.in_set = false;
+                                                              actor->marker.update(this);
+                                                          }
+                                                  }),
+                     arg_list("clear_actor_marks", ""));
 }
 
 } // namespace tovel::Interface

@@ -1,5 +1,5 @@
 // The view's commands on the 3D field that outlive a single command: the lights it started (they
-// let go of the 3D layer when the view goes, before the layer does), the lens, and the field-wide
+// let go of the 3D layer when the view goes, before the layer does) and the field-wide
 // actor state of the time stop.
 //
 // Game thread only.
@@ -15,11 +15,6 @@ namespace tovel::Interface {
 // Frees the slots of the lights the view started and detaches them from the 3D layer: a light that
 // its core drops later never touches the layer again. The view runs it first when it goes.
 void detach_lights(implement_t* view);
-
-// Field of view and aspect (or the field of view alone) at one speed, through set_fov and
-// set_aspect.
-std::shared_ptr<driver::node_t> make_lens_command(implement_t* view, float fov, float aspect, float speed);
-std::shared_ptr<driver::node_t> make_lens_command(implement_t* view, float fov, float speed);
 
 // The field-wide actor state: made from the view's token and the 3D layer's inversion state (each
 // made anew when gone), taken by every live actor (inverted and frozen) and by every actor made

@@ -162,6 +162,21 @@ public:
     // Nothing when a coordinate is NaN; a NaN speed takes the default speeds.
     std::shared_ptr<driver::node_t> look_at(float x, float y, float z, float speed);
     std::shared_ptr<driver::node_t> shake_camera(float value, double time);
+    // The look point with a speed an axis: nothing when a coordinate is NaN; all speeds NaN take
+    // the default speeds, some NaN take their own axis's default.
+    std::shared_ptr<driver::node_t> look_at_point(const vec3& point, const vec3& speeds);
+    // The three orbit channels, each on its own (set_axis, set_angle, set_distance), at one speed
+    // or one speed each.
+    std::shared_ptr<driver::node_t> orbit_to(float axis, float angle, float distance, float speed);
+    std::shared_ptr<driver::node_t> orbit_to(float axis, float angle, float distance, const vec3& speeds);
+    // The three orbit values as one eye glide (set_orbit).
+    std::shared_ptr<driver::node_t> orbit_direct(float axis, float angle, float distance, float glide);
+    std::shared_ptr<driver::node_t> orbit_direct(float axis, float angle, float distance, const vec3& glide);
+    // Field of view and aspect (or the field of view alone) at one speed.
+    std::shared_ptr<driver::node_t> lens_to(float fov, float aspect, float speed);
+    std::shared_ptr<driver::node_t> lens_to(float fov, float speed);
+    // Takes every actor out of the marked set and updates its marker.
+    std::shared_ptr<driver::node_t> clear_actor_marks();
     // The immediate setters: a value sets the channel's override; NaN after an override restores
     // the default once, NaN without one changes nothing.
     void set_axis(float value, float speed);
@@ -169,6 +184,11 @@ public:
     void set_distance(float value, float speed);
     void set_fov(float value, float speed);
     void set_aspect(float value, float speed);
+    // The orbit as one eye glide: nothing when a value is NaN. One glide value serves all three
+    // axes, NaN taking the default look speeds; of three, NaN ones take the default eye position's
+    // component (all NaN: the default look speeds).
+    void set_orbit(float axis, float angle, float distance, float glide);
+    void set_orbit(float axis, float angle, float distance, const vec3& glide);
     // Looks at the unit's actor (clears the look target without one).
     void look_at_unit(UNIT_ID unit);
     // The look point at once or at the default speeds.

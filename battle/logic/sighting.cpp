@@ -80,22 +80,25 @@ void set_object_sighted(scoped_t& collector, unit::object_t& object, bool visibl
         const double value = dynamic_cast<unit::npc_unit_t*>(&object) ? concealment_value(object) : 0.0;
         collector.hidden.push_back({object.sighting_handle, value, object_id(object)});
         if (battle && battle->exclamation && as_unit && second_flag_byte(*as_unit) != 0 && !no_alert(object)) {
-            battle->encounters_hidden.insert(object_id(object));
-            battle->encounters_seen.erase(object_id(object));
+            battle->first_notice_set.insert(object_id(object));
+            battle->second_notice_set.erase(object_id(object));
         }
     } else if (visible && object.sighting_handle) {
         collector.shown.push_back(std::move(object.sighting_handle));
         object.sighting_handle.reset();
         auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&object);
         if (battle && battle->exclamation && enemy && second_flag_byte(*enemy) != 0 && !no_alert(object)) {
-            const bool was_hidden = battle->encounters_hidden.erase(object_id(object)) != 0;
+            const bool was_hidden = battle->first_notice_set.erase(object_id(object)) != 0;
             const bool disguised = enemy->has_passive_id(0x24000019);
             const bool concealed = enemy->ai && enemy->ai->hidden;
             if (!disguised && !concealed && !was_hidden) {
-                battle->encounters_seen.insert(object_id(object));
-                if (!battle->encounter_handle)
-                    battle->encounter_handle = std::make_shared<int32_t>(0);
-                collector.shown.push_back(battle->encounter_handle);
+                battle->second_notice_set.insert(object_id(object));
+                std::shared_ptr<int32_t> handle = battle->notice_ref.lock();
+                if (!handle) {
+                    handle = std::make_shared<int32_t>(0);
+                    battle->notice_ref = handle;
+                }
+                collector.shown.push_back(std::move(handle));
             }
         }
     }

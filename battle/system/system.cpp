@@ -41,6 +41,12 @@ constexpr int32_t placement_x_index = 19, placement_dir_index = 21;
 data::deviltry_holder g_valet_skills;
 int32_t g_valet_skills_count = -1;
 
+std::function<bool()>& exclamation_setting()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
 // A new battle starts from a collected script state.
 void collect_script_garbage()
 {
@@ -63,6 +69,7 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
       adv_part_(this)
 {
     set_difficulty(difficulty);
+    exclamation = exclamation_setting() && exclamation_setting()();
     busy_tokens().tokens.push_back(stepping_token_);
     // Scenes the battle asks for without a script name ("kill", "seize") run in the scenario
     // that started the battle.
@@ -251,6 +258,11 @@ void drop_valet_skill_cache()
 {
     data::replace_deviltry_skills(g_valet_skills, nullptr);
     g_valet_skills_count = -1;
+}
+
+void set_exclamation_setting(std::function<bool()> query)
+{
+    exclamation_setting() = std::move(query);
 }
 
 } // namespace tovel::battle

@@ -478,11 +478,15 @@ public:
         std::set<int32_t> ids;
     };
     marker_state_t marker_state;
-    // The BtlExclamation setting: enemies coming into sight update the encounter sets.
+    // The BtlExclamation setting, read when the battle is made: enemies coming into sight note
+    // themselves for the exclamation over the player. The first set holds the units that went out
+    // of sight since the battle last waited for a command, the second the enemies that came into
+    // sight (not straight back); the view's discard of their sighting handles keeps `notice_ref`
+    // alive until the enemies show.
     bool exclamation = false;
-    std::set<int32_t> encounters_hidden;
-    std::set<int32_t> encounters_seen;
-    std::shared_ptr<int32_t> encounter_handle;
+    std::set<int32_t> first_notice_set;
+    std::set<int32_t> second_notice_set;
+    std::weak_ptr<int32_t> notice_ref;
     // The battle's cost waivers: waive_mp_cost takes no MP for the player's actions (the menus
     // ask it too), set from the difficulty (set_difficulty); waive_satiety_cost keeps the player's
     // satiety through actions and steps.
@@ -909,5 +913,9 @@ inline uint8_t second_flag_byte(const unit::unit_t& unit)
 {
     return uint8_t(unit.type >> 8);
 }
+
+// The setting "BtlExclamation" every new battle reads; the program installs it at start-up
+// (without it battles are made with the setting off).
+void set_exclamation_setting(std::function<bool()> query);
 
 } // namespace tovel::battle

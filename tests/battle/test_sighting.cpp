@@ -44,8 +44,28 @@ TEST_F(Sighting, OneHandleWhileHidden)
     EXPECT_FALSE(e->sighting_handle);
     EXPECT_EQ(c.markers, std::set<int32_t>{e->serial});
     // The encounter sets stay untouched while the setting is off.
-    EXPECT_TRUE(battle_->encounters_hidden.empty());
-    EXPECT_TRUE(battle_->encounters_seen.empty());
+    EXPECT_TRUE(battle_->first_notice_set.empty());
+    EXPECT_TRUE(battle_->second_notice_set.empty());
+}
+
+// With the setting on, an enemy that comes into sight is noted for the exclamation, and the one
+// handle all such enemies share lives only as long as the discard that shows them holds it.
+TEST_F(Sighting, AnEnemyComingIntoSightIsNotedUntilItShows)
+{
+    battle_->exclamation = true;
+    auto e = place(make_enemy(foe, 1, 0x0100));
+    {
+        scoped_t c;
+        set_object_sighted(c, *e, false, false);
+    }
+    battle_->first_notice_set.clear(); // the battle waited for a command since it went
+    scoped_t c;
+    set_object_sighted(c, *e, true, true);
+    EXPECT_EQ(battle_->second_notice_set, std::set<int32_t>{e->serial});
+    EXPECT_EQ(c.shown.size(), 2u) << "its sighting handle and the shared notice handle";
+    EXPECT_FALSE(battle_->notice_ref.expired()) << "held while the discard is to play";
+    c.shown.clear();
+    EXPECT_TRUE(battle_->notice_ref.expired()) << "the battle does not hold it";
 }
 
 TEST_F(Sighting, OutsideAnyRoomEverythingButThePlayerHides)

@@ -5,7 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/system/active_player.h"
+#include "battle/system/play/battle_play.h"
 #include "battle/system/play/main_object.h"
+#include "battle/system/play/view_link.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
@@ -196,20 +199,30 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
     // The battle lets go of the view before the view goes, on every way out.
     struct view_link_t {
         tovel::battle::system_t* battle;
+        bool linked = false;
         ~view_link_t()
         {
             tovel::Interface::view_services().trace = nullptr;
+            if (linked)
+                tovel::battle::disconnect_view(*battle);
             battle->view_ref = nullptr;
             release_io_holds();
         }
     } view_link{battle};
+    // "view": "linked" hooks the battle's placements and warnings to the view as the game does
+    // (a new player's actor, its panel's face).
     if (root.contains("view")) {
-        if (!root["view"].is_boolean())
-            throw scenario_error("view: true or false is expected");
-        if (root["view"].get<bool>()) {
+        const bool linked = root["view"].is_string() && root["view"].get<std::string>() == "linked";
+        if (!root["view"].is_boolean() && !linked)
+            throw scenario_error("view: true, false or \"linked\" is expected");
+        if (linked || root["view"].get<bool>()) {
             presenter = std::make_unique<presenter_t>();
             presenter->start();
             battle->view_ref = &presenter->facade();
+            if (linked) {
+                tovel::battle::connect_view(*battle, presenter->facade());
+                view_link.linked = true;
+            }
             // A command may run as soon as it is queued, so the view writes what it shows at once.
             tovel::Interface::view_services().trace = [&out, &frame_number](const std::string& line) {
                 out << "f" << frame_number << " view " << line << "\n";
@@ -288,6 +301,13 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
         }
         if (f.contains("gains"))
             add_gains(*battle, f["gains"], where + ".gains");
+        // "switch_player": the party member the scripts make the active player (_BTL_SetActivePlayer).
+        if (f.contains("switch_player")) {
+            const uint32_t id = id_of(f["switch_player"], where + ".switch_player");
+            tovel::battle::install_player_switch();
+            const bool done = tovel::battle::set_active_player(int32_t(id)).done;
+            out << "f" << frame_number << " switch player " << hex(id) << (done ? "" : " refused") << "\n";
+        }
         if (f.contains("queue"))
             queue_follow_ups(*battle, f["queue"], where + ".queue");
         if (f.contains("requests"))

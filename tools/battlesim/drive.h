@@ -20,7 +20,10 @@ namespace battlesim {
 // requests actions asked for outside a command; pointer moves the mouse over a floor cell,
 // drive_pointer.h; io calls one operation of the battle's data interface with the args, see
 // drive_io.h; party sets the party's MP and DP when given and prints the party's MP and satiety and
-// whether the skill rows show skills free, and the DP when it was set).
+// whether the skill rows show skills free, and the DP when it was set; "switch_player": ID makes the
+// party member the active player as the scripts do). "view": true at the top plays the battle's
+// commands on a view without a window; "linked" also hooks the battle's placements to it as the
+// game's view does.
 // Per frame prints what the main object read and did, the turn counters when they change, the
 // player's cell when it changes and the battle result when it is recorded. A bad frame throws scenario_error naming the place.
 // A non-zero heap_noise_seed stirs the heap before every frame (heap_noise_t): the text must not change.

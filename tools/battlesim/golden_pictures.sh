@@ -7,7 +7,10 @@
 # serial order, a blow on the demo floor's field with its damage number rising over the struck
 # unit (two frames apart) and once it has played out (the demo battle's
 # frames, shaken hits among them, are skirmish_golden.sh's); the boss framed by the look the
-# scripts start before a boss fight, once it has played out; the demo's march
+# scripts start before a boss fight (a narrower field of view and the boss light), once it has
+# played out; the operation guide over the battle; the time stop: the actors inverted as it
+# starts, frozen as they were a while later, and in their colours and moving once it has run out
+# (play_time_stop); the demo's march
 # (demo/battle/march.json) with the whole HUD set up: the player panel, two valets sliding into
 # their rows under the DP panel's two layers, the MP pips, the TP and floor corners, the scope of
 # kind 1, darkness 0.5, the miasma's third level and an element icon mid-rise over the player;
@@ -37,6 +40,8 @@ entries=(
   "play_history 60:200:100:880:140"
   "play_attack 44:560:320:160:100,60:560:320:160:100,84:480:240:320:240"
   "play_look_boss 120"
+  "play_guide 70"
+  "play_time_stop 125,160,190"
   "march 20:0:0:520:140,101:0:0:520:140,102:1100:0:180:100,103:480:160:320:280,191:0:0:320:60,200:480:200:320:280,255:880:300:400:200"
 )
 fail=0

@@ -168,15 +168,8 @@ void print_object_points(tovel::battle::system_t& battle, tovel::Interface::impl
 // The view goes with the presenter: the battle's hooks into it go first.
 void disconnect_view()
 {
-    if (tovel::battle::system_t* battle = tovel::battle::running_system()) {
-        battle->placement_hooks = {};
-        battle->warning_hooks = {};
-        battle->view_hooks = {};
-        tovel::battle::set_relocation_hook(*battle, nullptr);
-        battle->fill_view = nullptr;
-        battle->camera_state = nullptr;
-        battle->death_motion_length = nullptr;
-    }
+    if (tovel::battle::system_t* battle = tovel::battle::running_system())
+        tovel::battle::disconnect_view(*battle);
 }
 
 // Every unit and floor object of the running battle gets its actor, as a battle sets up its view

@@ -34,6 +34,9 @@
 #include "battle/logic/turn_end.h"
 #include "battle/logic/valet_arrival.h"
 #include "battle/system/landing.h"
+#include "battle/logic/player_step.h"
+#include "battle/system/battle_state.h"
+#include "battle/unit/player.h"
 #include "battle/system/play/view_link.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
@@ -576,6 +579,22 @@ void end_turn(const json& d, const std::string& where, const std::map<std::strin
         out << "turn count=" << unit->owner->turn_count << " stopped=" << unit->owner->stopped_turn_count << "\n";
 }
 
+// "upkeep": the player's step ends as in the battle: its turn's end, then the time stop and the
+// loss count down, the DP drains and the satiety is paid.
+void upkeep_decision(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
+                     act::order_list_t& orders, std::ostream& out)
+{
+    const unit_ptr unit = unit_named(units, d.contains("unit") ? d["unit"] : json(), where + ".unit");
+    auto* player = dynamic_cast<tovel::battle::unit::player_unit_t*>(unit.get());
+    if (!player)
+        throw scenario_error(where + ".unit: the player is expected");
+    out << "decision upkeep unit=" << d["unit"].get<std::string>() << "\n";
+    logic::player_step_upkeep(*player, orders, nullptr);
+    if (unit->owner)
+        out << "time stop " << (unit->owner->battle_state.stw ? std::to_string(*unit->owner->battle_state.stw) : "none")
+            << "\n";
+}
+
 // "defeat": the unit leaves the battle through the defeat handler's order form (a fallen player
 // also writes the battle's result record).
 void defeat_unit(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
@@ -782,6 +801,8 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
             round_decision(d["round"], where + ".round", units, *battle, orders, out);
         else if (d.contains("end_turn"))
             end_turn(d["end_turn"], where + ".end_turn", units, orders, out);
+        else if (d.contains("upkeep"))
+            upkeep_decision(d["upkeep"], where + ".upkeep", units, orders, out);
         else if (d.contains("defeat"))
             defeat_unit(d["defeat"], where + ".defeat", units, *battle, orders, out);
         else if (d.contains("grow"))

@@ -899,7 +899,7 @@ void actor_state_step(builder_t& b, action_t& action)
                                                     Interface::timing_t{false}, 0, 0.0));
     if (action.user.conditions_changed) {
         action.user.conditions_changed = false;
-        b.on_b()->push(b.facade.set_conditions(b.actor(), action.user.condition_ids, {}));
+        b.on_b()->push(b.facade.set_conditions(b.actor(), action.user.condition_ids, auras_of(action.user.auras)));
     }
 }
 

@@ -114,10 +114,7 @@ node_ptr modify_actor(modify_actor_t& order, interface_t& facade, const node_ptr
 
 node_ptr actor_condition(actor_condition_t& order, interface_t& facade, const node_ptr& pred)
 {
-    std::vector<Interface::aura_entry_t> auras;
-    for (const auto& a : order.auras)
-        auras.push_back(aura_of(a));
-    pred->push(facade.set_conditions(UNIT_ID(order.target), order.conditions, auras));
+    pred->push(facade.set_conditions(UNIT_ID(order.target), order.conditions, auras_of(order.auras)));
     return pred;
 }
 
@@ -207,6 +204,15 @@ Interface::aura_entry_t aura_of(const aura_entry_t& a)
     out.kind = a.a;
     out.p0 = float(a.b);
     out.p1 = float(a.c);
+    return out;
+}
+
+std::vector<Interface::aura_entry_t> auras_of(const std::vector<aura_entry_t>& auras)
+{
+    std::vector<Interface::aura_entry_t> out;
+    out.reserve(auras.size());
+    for (const auto& a : auras)
+        out.push_back(aura_of(a));
     return out;
 }
 

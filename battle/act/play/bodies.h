@@ -43,6 +43,7 @@ void install_suborder_bodies();
 
 // Shared by the order and sub-order bodies (battle/act/play/actor_bodies.cpp).
 Interface::aura_entry_t aura_of(const aura_entry_t& aura);
+std::vector<Interface::aura_entry_t> auras_of(const std::vector<aura_entry_t>& auras);
 std::vector<Interface::voice_line_t> lines_of(const std::vector<voice_entry_t>& voices);
 // Runs the battle system's actor set-up for the order's unit with the unit standing where and how
 // it stood when the order was made (restored afterwards, also when the set-up throws); the node

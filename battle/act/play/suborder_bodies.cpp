@@ -281,12 +281,8 @@ void set_pasive(set_pasive_so& so, interface_t& facade, timeline_t& line, const 
 
 void actor_condition(actor_condition_so& so, interface_t& facade, timeline_t& line, const timing_t& timing)
 {
-    std::vector<Interface::aura_entry_t> auras;
-    for (const auto& a : so.auras)
-        auras.push_back(aura_of(a));
     const double moment = so.at_finish ? timing.t8 : so.at_end ? timing.t3 : timing.t6;
-    line.node_at(moment)->push(
-        facade.set_conditions(UNIT_ID(so.unit), so.conditions, std::move(auras)));
+    line.node_at(moment)->push(facade.set_conditions(UNIT_ID(so.unit), so.conditions, auras_of(so.auras)));
 }
 
 void change_aura(change_aura_so& so, interface_t& facade, timeline_t& line, const timing_t& timing)
@@ -491,10 +487,12 @@ void the_world(the_world_so& so, interface_t& facade, timeline_t& line, const ti
     // Every live actor takes a new field-wide state; actors made later take it along too. The
     // battle's time stop keeps it: the world moves again when the time stop ends.
     auto* battle = static_cast<system_t*>(const_cast<void*>(so.system));
-    line.node_at(timing.t3)->push(Interface::make_field_state_command(facade.view, [battle](std::shared_ptr<void>& state) {
-        if (battle && state)
-            keep_while_time_stopped(*battle, state);
-    }));
+    Interface::implement_t* view = facade.view;
+    line.node_at(timing.t3)->push(
+        Interface::make_field_state_command(view, [battle, view](std::shared_ptr<void>& state) {
+            if (battle && state && view->core)
+                keep_while_time_stopped(*battle, *view->core, state);
+        }));
 }
 
 std::unordered_map<std::type_index, suborder_run_t>& suborder_bodies()

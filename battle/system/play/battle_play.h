@@ -14,6 +14,10 @@ class system_t;
 // Installs the view maker (battle/system/system_view.h) and the maker of the battle's data
 // interface (battle_io.h), and adds the battle's binding domain.
 void install_battle_play();
+// Installs what switching the active player does in a running battle (active_player.h): place the
+// member where there is no player, else make it the player on the player's cell. Part of
+// install_battle_play.
+void install_player_switch();
 
 // ---- the lifecycle (lifecycle.cpp); every operation treats a missing battle as none
 // `_BTL_Initialize` (first, restore-MP) and BTL_RestoreData (false, false): drops the old body's

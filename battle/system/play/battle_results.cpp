@@ -1,6 +1,6 @@
 // The battle's gains told to the scripts: every distinct capture, youkon cell and kotodama gets a
-// notice on the battle log and sets "BtlArg0" and "BtlArg1" when its turn on the view comes (at
-// once without a view).
+// notice (a pop-up over its cell, after a battle-log line for youkon and kotodama) and sets
+// "BtlArg0" and "BtlArg1" when its turn on the view comes (at once without a view).
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/floor/grid_types.h"
 #include "battle/hud/interface.h"
 #include "battle/hud/view.h"
 #include "battle/hud/view_services.h"
@@ -50,15 +51,26 @@ private:
     std::shared_ptr<driver::node_t> at_;
 };
 
-// A notice's log line, a quarter second after the notice, behind what the view plays then.
-void log_line(system_t& battle, const std::wstring& line)
+// A notice's log line a quarter second after the notice, behind what the view plays then, and its
+// HUD pop-up after the line (without a line, at once).
+void log_line(system_t& battle, const std::wstring& line,
+              const std::function<std::shared_ptr<driver::node_t>(Interface::implement_t&)>& popup)
 {
-    if (!battle.view_ref || line.empty())
+    if (!battle.view_ref)
         return;
     Interface::interface_t& view = *battle.view_ref;
-    view.get_shared_state()->push(view.view->wait_time(0.25))->push(
-        view.log(logic::order_serial(), data::to_basic_wstring(line)));
+    driver::container_t* shared = view.get_shared_state();
+    if (line.empty()) {
+        shared->push(popup(*view.view));
+        return;
+    }
+    shared->push(view.view->wait_time(0.25))
+        ->push(view.log(logic::order_serial(), data::to_basic_wstring(line)))
+        ->push(popup(*view.view));
 }
+
+// A result's cell number as the cell its pop-up rises over (unset off the floor).
+stratum::grid_point_t result_cell(int32_t cell) { return stratum::cell_index_to_point(uint32_t(cell)); }
 
 // An id's name coloured by its kind: skills "[40ff40]", companions "[ff80ff]", items "[ffff40]";
 // other kinds plain.
@@ -105,7 +117,11 @@ bool present_captures(system_t& battle)
     while (!battle.capture_results.empty()) {
         std::pair<int32_t, int32_t> entry;
         take_first(battle.capture_results, entry);
-        chain.light("capture", [id = entry.first] { Script::SetVar("BtlArg0", id); });
+        const stratum::grid_point_t cell = result_cell(entry.second);
+        chain.light("capture", [b = &battle, id = entry.first, cell] {
+            Script::SetVar("BtlArg0", id);
+            log_line(*b, {}, [&](Interface::implement_t& v) { return v.pop_actor_model(id, cell.x, cell.y); });
+        });
         chain.wait(0.0);
     }
     return true;
@@ -118,13 +134,14 @@ bool present_youkon(system_t& battle)
     system_t* b = &battle;
     light_chain_t chain(battle);
     while (!battle.capture_cells.empty()) {
-        int32_t cell = 0;
-        const int32_t n = take_first(battle.capture_cells, cell);
-        chain.light("youkon", [b, n] {
+        int32_t number = 0;
+        const int32_t n = take_first(battle.capture_cells, number);
+        const stratum::grid_point_t cell = result_cell(number);
+        chain.light("youkon", [b, n, cell] {
             Script::SetVar("BtlArg1", n);
             data::battle_message_t m = data::expand_text_tags(n == 1 ? 212 : 213, 0);
             data::replace_text_tag(m, data::tag_num, std::to_wstring(uint32_t(n)).c_str(), nullptr);
-            log_line(*b, m.text);
+            log_line(*b, m.text, [&](Interface::implement_t& v) { return v.pop_result_image(cell.x, cell.y); });
         });
     }
     return true;
@@ -140,11 +157,13 @@ bool present_kotodama(system_t& battle)
         std::pair<int32_t, int32_t> entry;
         take_first(battle.kotodama_results, entry);
         const int32_t id = entry.first;
-        chain.light("kotodama", [b, id] {
+        const stratum::grid_point_t cell = result_cell(entry.second);
+        chain.light("kotodama", [b, id, cell] {
             Script::SetVar("BtlArg0", id == 0 ? 0 : id & 0xFFFF);
             Script::SetVar("BtlArg1", id == 0 ? 0 : (id >> 20) & 0xF);
             const data::battle_message_t m = data::expand_text_tags(211, 0);
-            log_line(*b, m.text + colored_id_name(id));
+            log_line(*b, m.text + colored_id_name(id),
+                     [&](Interface::implement_t& v) { return v.pop_result_kind(uint32_t(id), cell.x, cell.y); });
         });
     }
     return true;

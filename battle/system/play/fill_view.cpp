@@ -29,16 +29,13 @@ float value_at(const system_t::fill_command_t& c, size_t i)
     return i < c.values.size() ? float(c.values[i]) : std::nanf("");
 }
 
-// The orbit's three channels as one command; the first time is the channels' speed.
-node_ptr orbit_command(Interface::interface_t& f, const system_t::fill_command_t& c)
+// The times a command carries from index `at` on: one time for every axis, or three.
+Interface::vec3 times_at(const system_t::fill_command_t& c, size_t at, bool three)
 {
-    Interface::implement_t* view = f.view;
-    const float yaw = value_at(c, 0), pitch = value_at(c, 1), distance = value_at(c, 2), time = value_at(c, 3);
-    return f.invoke([view, yaw, pitch, distance, time] {
-        view->set_axis(yaw, time);
-        view->set_angle(pitch, time);
-        view->set_distance(distance, time);
-    });
+    const float first = value_at(c, at);
+    if (!three)
+        return Interface::vec3{first, first, first};
+    return Interface::vec3{first, value_at(c, at + 1), value_at(c, at + 2)};
 }
 
 node_ptr make_command(Interface::interface_t& f, const system_t::fill_command_t& c)
@@ -61,14 +58,24 @@ node_ptr make_command(Interface::interface_t& f, const system_t::fill_command_t&
     }
     if (n == "callback")
         return view->callback(std::shared_ptr<void>(c.owner));
-    if (n == "look_at" || n == "look_at_timed")
+    if (n == "look_at")
         return view->look_at(value_at(c, 0), value_at(c, 1), value_at(c, 2), value_at(c, 4));
+    if (n == "look_at_timed")
+        return view->look_at_point(Interface::vec3{value_at(c, 0), value_at(c, 1), value_at(c, 2)},
+                                   times_at(c, 4, true));
     if (n == "set_field_of_view")
-        return Interface::make_lens_command(view, value_at(c, 0), value_at(c, 1));
+        return view->lens_to(value_at(c, 0), value_at(c, 1));
     if (n == "set_projection")
-        return Interface::make_lens_command(view, value_at(c, 0), value_at(c, 1), value_at(c, 2));
-    if (n == "set_orbit" || n == "set_orbit_timed" || n == "tween_orbit" || n == "tween_orbit_timed")
-        return orbit_command(f, c);
+        return view->lens_to(value_at(c, 0), value_at(c, 1), value_at(c, 2));
+    // The set forms drive each orbit channel on its own; the tweens glide the eye as one.
+    if (n == "set_orbit")
+        return view->orbit_to(value_at(c, 0), value_at(c, 1), value_at(c, 2), value_at(c, 3));
+    if (n == "set_orbit_timed")
+        return view->orbit_to(value_at(c, 0), value_at(c, 1), value_at(c, 2), times_at(c, 3, true));
+    if (n == "tween_orbit")
+        return view->orbit_direct(value_at(c, 0), value_at(c, 1), value_at(c, 2), value_at(c, 3));
+    if (n == "tween_orbit_timed")
+        return view->orbit_direct(value_at(c, 0), value_at(c, 1), value_at(c, 2), times_at(c, 3, true));
     if (n == "log_line")
         return f.log(uint64_t(value_at(c, 0)), make_shared_wstring(c.text));
     if (n == "wait_time")

@@ -13,7 +13,9 @@
 #include "battle/logic/action_entry.h"
 #include "battle/logic/direction.h"
 #include "battle/hud/interface.h"
+#include "battle/hud/view.h"
 #include "battle/logic/condition_changes.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/play/console_hook.h"
 #include "battle/system/play/main_object.h"
@@ -36,6 +38,26 @@ constexpr int max_phase_steps = 256;
 bool held(uint8_t b)
 {
     return (b & 0x80) != 0;
+}
+
+// Enemies came into sight and have shown: in a corridor the player is surprised, with the
+// exclamation over its cell and the battle held for a moment.
+void notice_encounters(main_t& main)
+{
+    system_t& battle = *main.system;
+    if (battle.second_notice_set.empty() || !battle.notice_ref.expired())
+        return;
+    battle.second_notice_set.clear();
+    battle.first_notice_set.clear();
+    const std::shared_ptr<unit::player_unit_t> player = battle.get_player();
+    if (!player)
+        return;
+    const stratum::grid_rect_t r = player->rect();
+    if (!logic::cell_outside_rooms(logic::unit_floor(*player), {r.x0, r.y0}))
+        return;
+    if (Interface::interface_t* view = battle.view_ref)
+        view->get_shared_state()->push(view->view->pop_exclamation(r.x0, r.y0));
+    main.hold_input(0.8);
 }
 
 } // namespace
@@ -325,7 +347,9 @@ bool main_t::input(inputter::state_t& record)
                 break;
             go = !step(*system) || can_command(record);
         }
+        system->first_notice_set.clear();
     }
+    notice_encounters(*this);
     refresh(record);
     pick_cursor(record);
     if (command_phase)

@@ -89,9 +89,11 @@ void present_restore(system_t& battle, bool stw, bool placement)
             f->get_unit_sequences()->push(make_object_actor_command(*f, *entry.object, 1));
     // The time stop holds every actor still, those made later too.
     if (stw)
-        f->get_shared_state()->push(Interface::make_field_state_command(f->view, [b = &battle](std::shared_ptr<void>& state) {
-            keep_while_time_stopped(*b, state);
-        }));
+        f->get_shared_state()->push(
+            Interface::make_field_state_command(f->view, [b = &battle, v = f->view](std::shared_ptr<void>& state) {
+                if (v->core)
+                    keep_while_time_stopped(*b, *v->core, state);
+            }));
     const auto player = battle.get_player();
     if (player) {
         f->get_shared_state()->push(f->set_tp(Interface::UNIT_ID(player->serial), unit::party_satiety(),

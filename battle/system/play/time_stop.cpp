@@ -1,6 +1,7 @@
 // The time stop's keeper (battle/system/play/time_stop.h).
 #include "battle/system/play/time_stop.h"
 
+#include "battle/hud/view_services.h"
 #include "battle/system/system.h"
 #include "engine/core/core.h"
 
@@ -10,30 +11,35 @@ namespace {
 
 class time_stop_hold_t : public advancer::node_t, public suicider::node_t {
 public:
-    time_stop_hold_t(system_t& battle_, std::shared_ptr<void> state_) : battle(&battle_), state(std::move(state_)) {}
+    time_stop_hold_t(system_t& battle_, std::shared_ptr<void> state_)
+        : battle(battle_.weak_from_this()), state(std::move(state_))
+    {
+    }
     bool advance(advancer::state_t&) override
     {
-        if (!battle->battle_state.stw) {
-            state.reset();
-            suicide();
-        }
+        const std::shared_ptr<core::core_t> core = battle.lock();
+        if (core && static_cast<system_t&>(*core).battle_state.stw)
+            return true;
+        state.reset();
+        Interface::trace_view("field_state ends");
+        suicide();
         return true;
     }
 
-    system_t* battle;
+    std::weak_ptr<core::core_t> battle;
     std::shared_ptr<void> state;
 };
 
 } // namespace
 
-void keep_while_time_stopped(system_t& battle, std::shared_ptr<void>& state)
+void keep_while_time_stopped(system_t& battle, core::core_t& frames, std::shared_ptr<void>& state)
 {
     if (!state || !battle.battle_state.stw)
         return;
     auto hold = std::make_shared<time_stop_hold_t>(battle, std::move(state));
     state.reset();
-    battle.advance_nodes().push(std::shared_ptr<advancer::node_t>(hold));
-    suicider::add_to_owner(battle.owned(), std::shared_ptr<suicider::node_t>(hold));
+    frames.advance_nodes().push(std::shared_ptr<advancer::node_t>(hold));
+    suicider::add_to_owner(frames.owned(), std::shared_ptr<suicider::node_t>(hold));
 }
 
 } // namespace tovel::battle

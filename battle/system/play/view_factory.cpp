@@ -121,6 +121,11 @@ void install_view_maker()
             };
     };
     maker.collect_resources = collect_battle_resources;
+    install_player_switch();
+}
+
+void install_player_switch()
+{
     // Switching the active player: where there is no player the member is placed as one (the
     // placement chooses the cell the switch leaves unset); else it takes the player's cell and
     // direction.

@@ -427,4 +427,15 @@ void connect_view(system_t& battle, Interface::interface_t& facade)
     };
 }
 
+void disconnect_view(system_t& battle)
+{
+    battle.placement_hooks = {};
+    battle.warning_hooks = {};
+    battle.view_hooks = {};
+    set_relocation_hook(battle, nullptr);
+    battle.fill_view = nullptr;
+    battle.camera_state = nullptr;
+    battle.death_motion_length = nullptr;
+}
+
 } // namespace tovel::battle

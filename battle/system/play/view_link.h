@@ -91,5 +91,8 @@ void connect_rules_view_hooks(system_t& battle, Interface::interface_t& facade);
 // actor goes once the swap has played and 1/6 s more, in mode 5 at once. The first placement
 // sets up the player's panels.
 void connect_view(system_t& battle, Interface::interface_t& facade);
+// Undoes connect_view before the facade goes: the battle's placement, warning and view hooks, the
+// landing, the plain commands with their camera reads and the death motion's length.
+void disconnect_view(system_t& battle);
 
 } // namespace tovel::battle

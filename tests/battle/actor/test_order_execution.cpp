@@ -682,6 +682,22 @@ TEST_F(ExecuteTest, ThePlayerFallingPlaysItsDeathOnItsOwnTrack)
     EXPECT_TRUE(traced("state_motion 10 7")) << "the player's DEAD state";
 }
 
+// An acting unit whose conditions changed shows its new icons and auras once its action starts.
+TEST_F(ExecuteTest, TheUsersChangedConditionsBringTheirAuras)
+{
+    auto actor = add(20, 1, 4, 3);
+    auto a = action_of(20);
+    a->user.conditions_changed = true;
+    a->user.condition_ids = {1};
+    a->user.auras = {{2, 0.5f, 3.0f}};
+    act::execute_orders(*facade_, {a});
+    EXPECT_GE(run_until_idle(), 0);
+    EXPECT_FALSE(a->user.conditions_changed) << "taken once";
+    ASSERT_TRUE(actor->auras[2]) << "the aura of kind 2 is on";
+    EXPECT_FLOAT_EQ(actor->auras[2]->p0, 0.5f);
+    EXPECT_FLOAT_EQ(actor->auras[2]->p1, 3.0f);
+}
+
 // The rules keep every unit an action reached in the action's map: those are its targets too.
 TEST_F(ExecuteTest, UnitsOfTheRulesMapAreTheActionsTargets)
 {

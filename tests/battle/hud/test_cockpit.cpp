@@ -116,19 +116,84 @@ TEST_F(CockpitTest, LensCommandsSteerTheProjection)
     scene.env_loaded.perspective.fov = 0.8f;
     scene.env_loaded.perspective.aspect = 1.5f;
     scene.env_loaded.perspectiveSmoothing[0] = 3.0f;
-    run_all(make_lens_command(view_.get(), 0.5f, 1.25f, 7.0f));
+    run_all(view_->lens_to(0.5f, 1.25f, 7.0f));
     EXPECT_FLOAT_EQ(scene.target_perspective->fov, 0.5f);
     EXPECT_FLOAT_EQ(scene.target_perspective->aspect, 1.25f);
     EXPECT_FLOAT_EQ(scene.env.perspectiveSmoothing[0], 7.0f);
     EXPECT_FLOAT_EQ(scene.env.perspectiveSmoothing[1], 7.0f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    run_all(make_lens_command(view_.get(), nan, nan));
+    run_all(view_->lens_to(nan, nan));
     EXPECT_FLOAT_EQ(scene.target_perspective->fov, 0.8f) << "the field's field of view again";
     EXPECT_FLOAT_EQ(scene.env.perspectiveSmoothing[0], 3.0f) << "at its default speed";
     EXPECT_FLOAT_EQ(scene.target_perspective->aspect, 1.25f) << "the aspect was not asked";
     scene.target_perspective->fov = 0.1f;
-    run_all(make_lens_command(view_.get(), nan, nan));
+    run_all(view_->lens_to(nan, nan));
     EXPECT_FLOAT_EQ(scene.target_perspective->fov, 0.1f) << "a second NaN changes nothing";
+}
+
+// The look point takes each NaN speed from its own axis's default; a NaN coordinate moves nothing.
+TEST_F(CockpitTest, LookAtPointFillsEachMissingSpeedWithItsDefault)
+{
+    auto& scene = layer_.implementation().scene;
+    tovel::graphic::cow_camera(scene.lag_record);
+    scene.lag_record->x = 11.0f;
+    scene.lag_record->y = 12.0f;
+    scene.lag_record->z = 13.0f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct case_t {
+        vec3 speeds;
+        float expected[3];
+    } cases[] = {
+        {{nan, nan, nan}, {11, 12, 13}},
+        {{2, 3, 4}, {2, 3, 4}},
+        {{2, nan, 4}, {2, 12, 4}},
+    };
+    for (const auto& c : cases) {
+        run_all(view_->look_at_point(vec3{5, 6, 7}, c.speeds));
+        EXPECT_FLOAT_EQ(scene.target_camera->x, 5.0f);
+        EXPECT_FLOAT_EQ(scene.target_camera->z, 7.0f);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(scene.env.cameraSmoothing[i], c.expected[i]) << "axis " << i;
+    }
+    run_all(view_->look_at_point(vec3{nan, 1, 1}, vec3{1, 1, 1}));
+    EXPECT_FLOAT_EQ(scene.target_camera->x, 5.0f) << "a NaN coordinate moves nothing";
+}
+
+// The orbit's set form drives each channel on its own; the direct form glides the eye there as
+// one, and needs all three values.
+TEST_F(CockpitTest, OrbitCommandsSetTheChannelsOrGlideTheEye)
+{
+    auto& scene = layer_.implementation().scene;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    run_all(view_->orbit_to(0.5f, 0.25f, 40.0f, vec3{2, 3, 4}));
+    EXPECT_FLOAT_EQ(scene.target_camera->yaw, 0.5f);
+    EXPECT_FLOAT_EQ(scene.target_camera->pitch, 0.25f);
+    EXPECT_FLOAT_EQ(scene.target_camera->distance, 40.0f);
+    EXPECT_FLOAT_EQ(scene.lag_record->yaw, 2.0f);
+    EXPECT_FLOAT_EQ(scene.lag_record->distance, 4.0f);
+    EXPECT_FALSE(scene.pending_move) << "the set form is no glide";
+
+    run_all(view_->orbit_direct(0.5f, nan, 40.0f, 3.0f));
+    EXPECT_FALSE(scene.pending_move) << "a NaN value moves nothing";
+    run_all(view_->orbit_direct(1.0f, 0.5f, 30.0f, 3.0f));
+    ASSERT_TRUE(scene.pending_move);
+    EXPECT_FLOAT_EQ(scene.pending_move->distance, 30.0f);
+    for (float g : scene.pending_move->glide)
+        EXPECT_FLOAT_EQ(g, 3.0f);
+
+    // Three glide values with one missing: it takes the field's own eye position's component.
+    scene.env_loaded.camera.x = 1.0f;
+    scene.env_loaded.camera.y = 2.0f;
+    scene.env_loaded.camera.z = 3.0f;
+    scene.env_loaded.camera.yaw = 0.0f;
+    scene.env_loaded.camera.pitch = 0.0f;
+    scene.env_loaded.camera.distance = 10.0f;
+    const tovel::graphic::vec3_t o = tovel::graphic::orbit_vector(0.0f, 0.0f, -10.0f);
+    run_all(view_->orbit_direct(1.0f, 0.5f, 30.0f, vec3{5, nan, 6}));
+    ASSERT_TRUE(scene.pending_move);
+    EXPECT_FLOAT_EQ(scene.pending_move->glide[0], 5.0f);
+    EXPECT_FLOAT_EQ(scene.pending_move->glide[1], 2.0f + o.y);
+    EXPECT_FLOAT_EQ(scene.pending_move->glide[2], 6.0f);
 }
 
 // The player's actor shows low satiety (keyed state 3) at or below the configured share.

@@ -408,6 +408,55 @@ TEST_F(BattleLifecycle, AnEscapableBattleEndsOnEscapeAndTheScriptComesBack)
     player.reset();
 }
 
+// A battle that ends while the boss light is still on: the light lets go of the battle's 3D layer
+// with the view, so the battle ends, is released and goes with its layer without a crash (the
+// freed layer's memory is held to that by the view's own test).
+TEST_F(BattleLifecycle, ABattleEndsAndGoesWithTheBossLightOn)
+{
+    add_process("Script");
+    ASSERT_TRUE(initialize(true, false));
+    system_t& battle = *running_system();
+    auto player = add_player(battle);
+    ASSERT_TRUE(run());
+    auto* b = body();
+    for (int i = 0; i < 600 && battle.main_ref.expired(); ++i)
+        b->Update(1.0 / 60.0);
+    auto main = battle.main_ref.lock();
+    ASSERT_TRUE(main);
+    for (int i = 0; i < 600 && !main->command_phase; ++i)
+        b->Update(1.0 / 60.0);
+    ASSERT_TRUE(main->command_phase);
+    ASSERT_TRUE(battle.layer3d());
+    const auto lights_on = [&battle] {
+        int on = 0;
+        for (auto e : battle.layer3d()->implementation().scene.env.lightEnable)
+            on += e != 0;
+        return on;
+    };
+    const int before = lights_on();
+    system_t::look_request_t look;
+    look.intensity = 1.0;
+    look.time = 0.5;
+    ASSERT_TRUE(battle.look_boss(look));
+    for (int i = 0; i < 120 && lights_on() == before; ++i)
+        b->Update(1.0 / 60.0);
+    ASSERT_EQ(lights_on(), before + 1) << "the boss light is on";
+
+    ::input::GetInputState().keys[0x1B] = 0x80;
+    tovel::core::frame_record_t record_in;
+    record_in.input_enabled = 1;
+    main->input(record_in);
+    ::input::GetInputState().keys[0x1B] = 0;
+    main.reset();
+    EXPECT_EQ(tovel::data::latest_result().get().result, 1);
+    tovel::process::stepping::battle_owner().on_finished();
+    open_lua();
+    ASSERT_EQ(run_lua("_BTL_Release()"), "");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Script"}));
+    player.reset();
+    EXPECT_FALSE(running_system()) << "the battle went, with its view, its lights and its layer";
+}
+
 // The escape input as the main object reads it: one frame record with input, on a battle whose
 // set-up tokens are dropped so that the main object's first frame settles the opening turn.
 class EscapeInput : public BattleLifecycle {

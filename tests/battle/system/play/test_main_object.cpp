@@ -16,6 +16,7 @@
 #include "battle/floor/grid_types.h"
 #include "battle/hud/view_services.h"
 #include "battle/logic/action_entry.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/turn_flow.h"
 #include "battle/system/play/battle_play.h"
@@ -139,6 +140,37 @@ TEST_F(MainObject, ReadyOnlyWithCaughtUpTurnsAndPastTheHold)
     EXPECT_TRUE(main->is_ready()) << "a NaN hold does nothing";
     main->hold_input(-5.0);
     EXPECT_TRUE(main->is_ready()) << "an earlier time does not replace a later hold";
+}
+
+// Enemies that came into sight surprise a player outside every room once their showing has
+// played (the shared handle gone): the battle holds for 0.8 s, and the noted enemies are told once.
+TEST_F(MainObject, EnemiesComingIntoSightHoldACorridorPlayerOnceTheyShow)
+{
+    tovel::battle::logic::grid_floor_t corridor(4, 4);
+    tovel::battle::logic::floor_cell_t passage; // a floor cell of no room
+    passage.kind = 0;
+    passage.passable = true;
+    corridor.set(1, 1, passage);
+    battle->floor_view.cells = &corridor;
+    auto player = add_player();
+    player->move_to(1, 1);
+    make_main();
+    acknowledge();
+    auto handle = std::make_shared<int32_t>(0);
+    battle->notice_ref = handle;
+    battle->second_notice_set = {7};
+    frame();
+    EXPECT_TRUE(main->is_ready()) << "the enemies are still to show";
+    EXPECT_EQ(battle->second_notice_set.size(), 1u);
+    handle.reset();
+    frame();
+    EXPECT_TRUE(battle->second_notice_set.empty());
+    EXPECT_FALSE(main->is_ready()) << "the surprise holds the battle";
+    now += 0.81;
+    EXPECT_TRUE(main->is_ready());
+    frame();
+    EXPECT_TRUE(main->is_ready()) << "told once";
+    battle->floor_view.cells = nullptr;
 }
 
 TEST_F(MainObject, AnOpenMenuKeepsTheBattleBusy)
