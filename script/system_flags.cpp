@@ -12,6 +12,7 @@
 #include "script/objects/script_objects.h"
 #include "script/script_flags.h"
 #include "script/script_frames.h"
+#include "ui/legacy/menu.h"
 
 #include <array>
 #include <string>
@@ -23,8 +24,7 @@ int32_t g_movie_skip = 0;
 int32_t g_movie_skip_setting = 0;
 int32_t g_scratch = 0;
 ScriptFlagSet g_shell_flags;
-const char* (*g_autosave_text)() = nullptr;
-bool (*g_save_header)(SaveImageHeader&) = nullptr;
+SaveInformationSource g_save_information;
 
 constexpr const char* kFlagNames[kSystemFlagCount] = {
     " LoadEnable",      " SaveEnable",      " RestartEnable",   " MsgAutoMode",         " DisableSkip",
@@ -145,25 +145,24 @@ struct FlagStartValues {
 } g_start_values;
 } // namespace
 
-void SetSaveInformationSource(const char* (*autosave_text)(), bool (*header)(SaveImageHeader&))
-{
-    g_autosave_text = autosave_text;
-    g_save_header = header;
-}
+void SetSaveInformationSource(const SaveInformationSource& source) { g_save_information = source; }
 
 void DumpSaveInformation()
 {
     const bool verbose = SystemFlagOn(kDebugMsgFlag);
-    debug_printf("AutoSave   : %s", g_autosave_text ? g_autosave_text() : "");
+    const SaveInformationSource& source = g_save_information;
+    const std::wstring autosave = source.autosave_text ? source.autosave_text() : std::wstring();
+    debug_wprintf(L"AutoSave   : %ls", autosave.c_str());
     if (verbose)
         debug_printf("%s", kDashes);
     SaveImageHeader header;
-    if (g_save_header && g_save_header(header)) {
+    if (source.header && source.header(header)) {
         debug_printf("size       : %u", header.size);
         debug_printf("version    : %u", header.version);
-        debug_printf("ProductVer : %u.%u.%u", (header.product_version >> 16) & 0xFF,
-                     (header.product_version >> 8) & 0xFF, header.product_version & 0xFF);
-        debug_printf("ProductName: %s", header.product_name ? header.product_name : "");
+        // The packed word holds a.b.c of the product version as a << 24 | b << 16 | c.
+        debug_printf("ProductVer : %u.%u.%u", (header.product_version >> 24) & 0xFF,
+                     (header.product_version >> 16) & 0xFF, header.product_version & 0xFFFF);
+        debug_printf("ProductName: %s", header.product_name.c_str());
     }
     std::wstring name;
     std::string label;
@@ -176,6 +175,8 @@ void DumpSaveInformation()
         for (int id = 0; id < kSystemFlagCount; ++id)
             if (kFlagNames[id] && GetSystemFlag(id))
                 line += kFlagNames[id];
+        if (source.replaying && source.replaying())
+            line += " Loading";
         debug_printf("%s", line.c_str());
     }
     const auto& processes = process_list();
@@ -205,6 +206,13 @@ void DumpSaveInformation()
         debug_printf("%s", kDashes);
     }
     DumpBacklog(verbose);
+    // The rows of the list menu the player is choosing from.
+    if (CMenu* menu = CMenu::GetActive(); menu && verbose) {
+        debug_printf("<select>");
+        for (size_t row = 0; row < menu->ItemCount(); ++row)
+            if (const CMenuItem* item = menu->GetItem(int32_t(row)))
+                debug_wprintf(L"%ls", item->text.c_str());
+    }
 }
 
 // The shell's view of the same flags.

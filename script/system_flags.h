@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum SystemFlagId : int {
     kLoadEnable = 0,
@@ -70,10 +71,17 @@ void ResetSceneSystemFlags();
 // Writes the save-information dump to the debug log (the main window asks for it).
 void DumpSaveInformation();
 
-// Hooks of the shell the flags reach: the autosave text and the top save image's header for the
-// dump, and the side effects owned by the message windows and the scene objects.
+// What the dump shows of the saves and the scene's replay, filled by the shell: the autosave
+// text (the caption of the image the next autosave writes), the header of that image, and
+// whether a loaded game's silent replay runs. A missing hook leaves its lines out (the autosave
+// line then shows nothing).
 struct SaveImageHeader {
     uint32_t size = 0, version = 0, product_version = 0;
-    const char* product_name = "";
+    std::string product_name;
 };
-void SetSaveInformationSource(const char* (*autosave_text)(), bool (*header)(SaveImageHeader&));
+struct SaveInformationSource {
+    std::wstring (*autosave_text)() = nullptr;
+    bool (*header)(SaveImageHeader&) = nullptr;
+    bool (*replaying)() = nullptr;
+};
+void SetSaveInformationSource(const SaveInformationSource& source);

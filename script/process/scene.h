@@ -121,6 +121,7 @@ void StandCommand(const std::wstring& file, int32_t position, double duration, i
 // A standing picture of the file at a stage position (1: where the named picture stands, 3 when
 // nowhere) over u seconds; the layer shown or moved, or null.
 class CLayer;
+class CSprite;
 CLayer* ShowStandingPicture(const std::wstring& file, int32_t position, double u, int32_t easing,
                             const std::wstring& name);
 // _trans: the rule picture ("trans\" folder) and edge softness an object's draw wipes with; an
@@ -159,6 +160,9 @@ void ActivateLink(int32_t index);
 void StartLink(bool cancel_allowed, const std::wstring& initial, const std::wstring& cancel_link);
 size_t LinkCount();
 int32_t HoveredLink();
+// A moving sprite that is a link: the main window gets a mouse move at the pointer, so the hover
+// looks follow the sprite (the first link whose object it is; nothing for other sprites).
+void RefreshLinkHover(CSprite* sprite);
 int32_t& LinkWheelKeyAccumulator();
 // The link an arrow key moves to from the origin (the hovered link's sprite or the pointer), -1
 // when nothing moves.
@@ -186,4 +190,7 @@ void InstallTextInputDialog(EngineFunctionHooks& hooks);
 struct D3DFontDesc;
 // The _Message menu: one row a line ("*" heading, "+" centred); null when the menu was refused.
 CMenu* ShowMessageMenu(int32_t y, const std::wstring& text, bool modal, const D3DFontDesc* font);
+// A battle runs and shows (BTL_SetVisible): choices and message menus lie over a blurred copy
+// of it.
+bool VisibleBattleRunning();
 std::wstring WithoutBracedGroups(const std::wstring& text);

@@ -24,6 +24,8 @@
 #include "script/system_flags.h"
 #include "app/dialogs/settings_values.h"
 #include "ui/legacy/menu.h"
+#include "ui/ui_host.h"
+#include "engine/process/mode_process.h"
 #include "script/message/script_input.h"
 
 #include <windows.h>
@@ -111,6 +113,8 @@ CMenu* create_select_menu(const D3DFontDesc* style)
         g_pending_colour = 0xFFFFFFFF;
         return nullptr;
     }
+    if (VisibleBattleRunning())
+        menu->flags |= MENU_BACKDROP;
     g_positions[menu] = {g_pending_x, g_pending_y};
     g_pending_x = g_pending_y = 0.5f;
     D3DFontDesc font{};
@@ -134,6 +138,8 @@ void ensure_menu()
     }
 }
 
+// The menu lies on the list menus' screen: centred on the visible part of it (the picture's
+// area), at the position fractions of that area.
 void place_menu()
 {
     CMenu* menu = g_menu;
@@ -141,8 +147,10 @@ void place_menu()
         return;
     if (!CurrentMessageWindowLaidOut())
         CreateMessageFrame();
-    const int32_t top = 0;
-    int32_t bottom = 720;
+    const ui::host_t& screen = ui::host();
+    const RECT& area = screen.visible_screen;
+    const int32_t top = area.top;
+    int32_t bottom = area.bottom;
     if (IsMessageWindowReady() && GetButtonBar().text_band_limit > 0)
         bottom = GetButtonBar().text_band_limit;
     const int32_t h = std::max(1, row_height());
@@ -155,8 +163,10 @@ void place_menu()
         fx = it->second.first;
         fy = it->second.second;
     }
-    menu->y = int32_t(720 * (fy - 0.5f)) + int32_t((uint32_t(720) - uint32_t(menu->height)) / 2);
-    menu->x = int32_t(1280 * (fx - 0.5f)) + int32_t((uint32_t(1280) - uint32_t(menu->content_width)) / 2);
+    menu->y = int32_t(float(area.bottom - area.top) * (fy - 0.5f)) +
+              int32_t((uint32_t(screen.screen_height) - uint32_t(menu->height)) / 2);
+    menu->x = int32_t(float(area.right - area.left) * (fx - 0.5f)) +
+              int32_t((uint32_t(screen.screen_width) - uint32_t(menu->content_width)) / 2);
     menu->Layout();
 }
 
@@ -245,6 +255,12 @@ int32_t select_callback(CMenu* menu, int32_t code, intptr_t argument, intptr_t)
 }
 
 } // namespace
+
+bool VisibleBattleRunning()
+{
+    const auto* body = tovel::process::stepping::battle_owner().body;
+    return body && body->visible;
+}
 
 int32_t ChoiceHotKeyStep(CMenu* menu, const uint8_t* state)
 {

@@ -24,6 +24,9 @@
 
 #include <lua.hpp>
 
+#include <cstring>
+#include <string>
+
 void InitScriptVars(bool new_game, bool keep_game_data)
 {
     Script::Initialize();
@@ -42,6 +45,24 @@ void InitScriptVars(bool new_game, bool keep_game_data)
     }
 }
 
+namespace {
+
+// The save-information dump's view of the saves: the image the next autosave writes (its caption
+// is the autosave text) and its header.
+std::wstring autosave_caption() { return SaveHeaderCaption(GetSaveImage(0).header); }
+
+bool autosave_header(SaveImageHeader& out)
+{
+    const SaveHeader& header = GetSaveImage(0).header;
+    out.size = header.size;
+    out.version = header.version;
+    out.product_version = header.program_version;
+    out.product_name.assign(header.product, strnlen(header.product, sizeof header.product));
+    return true;
+}
+
+} // namespace
+
 void InstallScriptScene()
 {
     shell::InstallSceneHost();
@@ -53,6 +74,7 @@ void InstallScriptScene()
     // The scenario builds its title screen and plays the staff roll.
     AddScriptFunctionRegistrar(OpenTitleBindings);
     SetLayerPageHandler(ApplyAnimePage);
+    SetLinkHoverRefresh(RefreshLinkHover);
     AddScriptFunctionRegistrar(tovel::battle::register_btl_lua_ext);
     AddScriptFunctionRegistrar(tovel::battle::open_floor_bindings);
     AddScriptFunctionRegistrar(tovel::battle::open_fill_bindings);
@@ -69,6 +91,11 @@ void InstallScriptScene()
     slots.play_load_sound = [] { PlaySystemSound(L"se001"); };
     InstallSaveSlotHooks(slots);
     InstallBattleSaveHooks();
+    SaveInformationSource information;
+    information.autosave_text = autosave_caption;
+    information.header = autosave_header;
+    information.replaying = IsReplaying;
+    SetSaveInformationSource(information);
     EngineFunctionHooks functions;
     functions.measure_with_choice_font = MeasureWithChoiceFont;
     functions.message_text_size = MessageBaseTextSize;

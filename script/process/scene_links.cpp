@@ -465,6 +465,23 @@ void ResetLinks()
     end_link_input();
 }
 
+void RefreshLinkHover(CSprite* sprite)
+{
+    HWND main = static_cast<HWND>(tovel::host::record.main_window);
+    if (!main || !sprite)
+        return;
+    for (const Link& link : g_links) {
+        const ScriptObject* object = FindScriptObject(link.object);
+        if (!object || object->sprite.get() != sprite)
+            continue;
+        // The window's own mouse move: the hover looks follow the sprite under a still pointer.
+        POINT p{};
+        if (GetCursorPos(&p) && ScreenToClient(main, &p))
+            SendMessageW(main, WM_MOUSEMOVE, WPARAM(GetMouseKeyFlags()), MAKELPARAM(p.x, p.y));
+        return;
+    }
+}
+
 void ResetTouchAreas() { g_touch.clear(); }
 
 int HandleScriptProcessMessage(HWND__* window, unsigned message, std::uintptr_t wparam, std::intptr_t lparam)

@@ -92,6 +92,8 @@ CMenu* ShowMessageMenu(int32_t y, const std::wstring& text, bool modal, const D3
     CMenu* active = CMenu::GetActive();
     if (!menu->Create(y, h, message_menu_callback, reinterpret_cast<intptr_t>(active), modal ? MENU_MODAL : MENU_LOCKED))
         return nullptr;
+    if (VisibleBattleRunning())
+        menu->flags |= MENU_BACKDROP;
     D3DFontDesc description{};
     if (font)
         description = *font;

@@ -12,6 +12,7 @@
 #include "engine/process/process.h"
 #include "foundation/platform/clock.h"
 #include "foundation/settings/registry_settings.h"
+#include "graphics/d3d_app.h"
 #include "graphics/effect_host.h"
 #include "input_audio/input/key_config.h"
 #include "input_audio/input/input_state.h"
@@ -543,8 +544,10 @@ int StepScriptProcess(CProcess& process, double dt)
         !IsBacklogOpen())
         RunScriptGate(skipping_now, dt_ms);
 
-    // 22. Objects and voices; the curtain's bands run down.
+    // 22. Objects and voices; the curtain's bands run down. An object's update may have drawn into
+    // a picture of its own: the back buffer is the target again.
     UpdateScriptObjects(dt);
+    D3D_SetRenderTarget(nullptr);
     UpdateSnapshotState();
     UpdateBackVoices(dt);
     StepCurtain(dt);

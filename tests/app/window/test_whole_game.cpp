@@ -8,8 +8,9 @@
 //      with its new card and notice);
 //   3. Alt+F4: the program ends; the last voice heard is kept in the settings; savetool's print
 //      of save004.dat matches its golden;
-//   4. a new start: the title, Load, slot 3 (golden of the load menu), Yes: the hub again; the
-//      window menu's Quick Save writes save001.dat byte for byte as save004.dat;
+//   4. a new start: the title, Load, slot 3 (golden of the load menu), Yes: the hub again, and
+//      Shift+PrintScreen's dump names the loaded save; the window menu's Quick Save writes
+//      save001.dat byte for byte as save004.dat;
 //   5. Continue: dusk, the staff roll and the title again; "StaffSkip" is 1.
 // Keys go through the system's input queue (SendInput) and every wait is on a log line or on the
 // game's own answers (frames presented, menus taking keys), never a fixed time. The markers of
@@ -459,6 +460,13 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     send_key('Y');
     ASSERT_TRUE(wait_for([] { return log_has(L"trial: loaded"); }, 60)) << "no load; the log ends:\n" << tail_of_log();
     ASSERT_TRUE(back_at_hub(0)) << "the load did not come back to the hub";
+    // Shift+PrintScreen dumps the save information: the loaded hub's caption is the text the next
+    // autosave writes, under the loaded image's header.
+    press_chord({VK_SHIFT, VK_SNAPSHOT});
+    EXPECT_TRUE(wait_for([] { return log_has(L"AutoSave   : The hub\r"); }, 20))
+        << "no autosave text in the dump; the log ends:\n" << tail_of_log();
+    EXPECT_TRUE(log_has(L"ProductName: marovel_4\r")) << "no save header in the dump";
+    EXPECT_TRUE(log_has(L"label      : ")) << "no scene in the dump";
     // The window menu's Quick Save: slot 0 without a question, the same bytes as slot 3.
     PostMessageW(run.window, WM_COMMAND, 41001, 0);
     ASSERT_TRUE(wait_for([&] { return fs::exists(fs::path(quick)) && file_bytes(quick).size() == saved.size(); }, 30))

@@ -1,9 +1,12 @@
 // Choices and links without a window: the marks and hot keys of choice rows, a choice answered
 // from the history, link navigation by arrow keys, wheel keys, link activation with its group,
-// touch areas and idle timers, and what a scene reset leaves.
+// touch areas and idle timers, the blur under menus over a shown battle, and what a scene reset
+// leaves.
 #include "app/shell_globals.h"
 #include "engine/host/host.h"
 #include "foundation/files/folders.h"
+#include "engine/core/core.h"
+#include "engine/process/mode_process.h"
 #include "engine/process/process.h"
 #include "script/LuaScript.h"
 #include "script/message/page_waits.h"
@@ -272,6 +275,34 @@ TEST_F(SceneCommands, MessageMenusShowOneRowALine)
     EXPECT_FALSE(CMenu::Exists(menu));
     EXPECT_EQ(WithoutBracedGroups(L"a{x1}b\n"), L"ab\n");
     EXPECT_EQ(WithoutBracedGroups(L"a{open"), L"a");
+}
+
+class ShownBattleCore : public tovel::core::stepping::core_t {
+public:
+    using tovel::core::stepping::core_t::core_t;
+};
+
+TEST_F(SceneCommands, ChoicesAndMessageMenusOverAShownBattleLieOnItsBlur)
+{
+    auto backdrop = [](CMenu* menu) { return menu && (menu->flags & MENU_BACKDROP) != 0; };
+    auto choice = [this] {
+        ShowChoice(1, false, 0, {"a", "b"});
+        return Shown();
+    };
+    auto& battle = tovel::process::stepping::battle_owner();
+    EXPECT_FALSE(backdrop(choice())) << "no battle";
+    EXPECT_FALSE(backdrop(ShowMessageMenu(100, L"notice", false, nullptr)));
+    ASSERT_EQ(battle.create([] { return tovel::pre_shared::make<ShownBattleCore>(nullptr, nullptr); }), 1);
+    EXPECT_FALSE(backdrop(choice())) << "a battle made but not shown";
+    // BTL_SetVisible(true).
+    battle.body->visible = 1;
+    EXPECT_TRUE(backdrop(choice())) << "over the shown battle";
+    EXPECT_TRUE(backdrop(ShowMessageMenu(100, L"notice", false, nullptr)));
+    // BTL_SetVisible(false): the battle is hidden.
+    battle.body->visible = 0;
+    EXPECT_FALSE(backdrop(choice()));
+    EXPECT_FALSE(backdrop(ShowMessageMenu(100, L"notice", false, nullptr)));
+    delete battle.body;
 }
 
 TEST_F(SceneCommands, TheSceneResetLeavesNoMenuLinkOrWait)

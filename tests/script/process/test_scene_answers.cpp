@@ -8,6 +8,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/settings/registry_settings.h"
 #include "foundation/settings/registry_test_key.h"
+#include "menus/save/save_image.h"
 #include "graphics/effect_host.h"
 #include "input_audio/input/device_tables.h"
 #include "input_audio/input/input_state.h"
@@ -27,6 +28,7 @@
 #include "script/script_frames.h"
 #include "script/system_flags.h"
 #include "script/voice/voices.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/test_paths.h"
 #include "ui/menu2/widget.h"
@@ -35,6 +37,8 @@
 #include <lua.hpp>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -226,6 +230,71 @@ TEST_F(SceneAnswers, BackgroundVoicesWaitForTheEndOfTheLoadReplay)
     EXPECT_FALSE(g_active_during_replay) << "a background voice picked during the silent replay";
     EXPECT_TRUE(BackVoiceActive(1)) << "the replay's end starts the voices it asked for";
     EXPECT_FALSE(BackVoicesHeld());
+}
+
+int l_dump(lua_State*)
+{
+    DumpSaveInformation();
+    return 0;
+}
+
+// The lines of a text, without their line ends.
+std::vector<std::wstring> lines_of(const std::wstring& text)
+{
+    std::vector<std::wstring> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(L'\n', at);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(SceneAnswers, TheSaveInformationDumpShowsTheAutosaveImageTheReplayAndTheChoice)
+{
+    SaveHeader& header = GetSaveImage(0).header;
+    wcscpy_s(header.caption, L"The hub");
+    strcpy_s(header.product, "marovel_4");
+    header.program_version = (1u << 24) | (2u << 16) | 3u;
+    marovel::test::LogCapture log(L"save_information");
+    Start("voices");
+    SystemFlag(kDebugMsgFlag) = 1;
+    // The script's step dumps during the load's silent replay.
+    lua_register(GetScriptContext()->state, "probe", l_dump);
+    PageCounter() = 1;
+    ASSERT_TRUE(ReplayAfterLoad());
+    ShowChoice(3, false, 0, {"Stay", "Leave"});
+    DumpSaveInformation();
+    SystemFlag(kDebugMsgFlag) = 0;
+    ResetSaveImages();
+
+    const std::vector<std::wstring> lines = lines_of(log.text());
+    std::vector<std::wstring> flag_lines;
+    for (const std::wstring& line : lines)
+        if (line.rfind(L"Flags      :", 0) == 0)
+            flag_lines.push_back(line);
+    ASSERT_GE(flag_lines.size(), 2u);
+    EXPECT_NE(flag_lines.front().find(L" DebugMsgFlag Loading"), std::wstring::npos) << "during the replay";
+    EXPECT_EQ(flag_lines.back().find(L"Loading"), std::wstring::npos) << "after the replay";
+    auto has = [&](const wchar_t* line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has(L"AutoSave   : The hub"));
+    EXPECT_TRUE(has(L"size       : 272"));
+    EXPECT_TRUE(has(L"version    : 6"));
+    EXPECT_TRUE(has(L"ProductVer : 1.2.3")) << "the version word's a.b.c";
+    EXPECT_TRUE(has(L"ProductName: marovel_4"));
+    // The choice's rows under their mark, last in the dump.
+    ASSERT_GE(lines.size(), 3u);
+    const auto select = std::find(lines.rbegin(), lines.rend(), L"<select>");
+    ASSERT_NE(select, lines.rend()) << "no <select> rows";
+    ASSERT_GE(select - lines.rbegin(), 2);
+    EXPECT_EQ(*(select - 1), L" Stay ");
+    EXPECT_EQ(*(select - 2), L" Leave ");
 }
 
 } // namespace

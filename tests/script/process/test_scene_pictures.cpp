@@ -1,12 +1,14 @@
 // The scene picture commands without a device: the animation step texts of _setanime, a started
 // animation drawing its waits anew, standing pictures sliding between stage positions, variants
-// replacing a standing picture in place, a taken position fading out what stands there, and the
-// commands that only keep their names.
+// replacing a standing picture in place, a taken position fading out what stands there, the
+// commands that only keep their names, and _skip, _clear, _curtain and _snapshot_for_save as a
+// script calls them.
 #include "foundation/files/folders.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "script/LuaScript.h"
 #include "script/objects/motion.h"
+#include "script/objects/scene_draw.h"
 #include "script/objects/script_objects.h"
 #include "script/process/scene.h"
 #include "script/scene_reset.h"
@@ -230,6 +232,52 @@ TEST_F(ScenePictures, ATransitionWithoutARuleOrSoftnessHasNoEffect)
     EXPECT_EQ(entry->smooth, 0.5f);
     // A missing object is passed over.
     SetTransition(L"nothing", L"wipe", 0.5);
+}
+
+TEST_F(ScenePictures, ScriptsClearSkipDrawTheCurtainAndTakeTheSaveSnapshot)
+{
+    for (const wchar_t* name : {L"sky", L"hill", L"cloud"})
+        AddScriptLayer(name, new CLayer, kObjectLayer, 1);
+    MotionValue x{}, y{};
+    x.f = 300;
+    y.f = 200;
+    FindLayer(L"cloud")->motion.push_back(MotionItem(kMotionMoveTo, 0, 2.0, x, y));
+    ScriptContext* c = GetScriptContext();
+    auto run = [c](const std::string& source) {
+        return RunScriptBuffer(c->state, c->error_handler, source.data(), source.size(), L"test chunk");
+    };
+    // _skip(seconds) runs the motions that far (the first step starts them); _skip() to their end.
+    ASSERT_TRUE(run("_skip(0.5)"));
+    ASSERT_TRUE(run("_skip(0.5)"));
+    EXPECT_FLOAT_EQ(FindLayer(L"cloud")->position[0], 150.0f) << "half way";
+    ASSERT_TRUE(run("_skip()"));
+    EXPECT_FLOAT_EQ(FindLayer(L"cloud")->position[0], 300.0f);
+    EXPECT_FLOAT_EQ(FindLayer(L"cloud")->position[1], 200.0f);
+    // _clear(name) takes one object, "*name" all but that one, none every object.
+    ASSERT_TRUE(run("_clear('sky')"));
+    EXPECT_FALSE(Has(L"sky"));
+    EXPECT_TRUE(Has(L"hill"));
+    AddScriptLayer(L"sky", new CLayer, kObjectLayer, 1);
+    ASSERT_TRUE(run("_clear('*hill')"));
+    EXPECT_TRUE(Has(L"hill"));
+    EXPECT_FALSE(Has(L"sky"));
+    EXPECT_FALSE(Has(L"cloud"));
+    ASSERT_TRUE(run("_clear()"));
+    EXPECT_TRUE(ScriptObjects().empty());
+    // _curtain(seconds, closing); half a second and opening by default.
+    ASSERT_TRUE(run("_curtain(1.5, true)"));
+    EXPECT_DOUBLE_EQ(GetCurtain().remaining, 1.5);
+    EXPECT_TRUE(GetCurtain().closing);
+    ASSERT_TRUE(run("_curtain()"));
+    EXPECT_DOUBLE_EQ(GetCurtain().remaining, 0.5);
+    EXPECT_FALSE(GetCurtain().closing);
+    // _snapshot_for_save answers the pending request and keeps the page's caption for the save.
+    AppendSnapshotCaption(L"At the gate");
+    RequestSaveSnapshot();
+    ASSERT_TRUE(IsSaveSnapshotRequested());
+    ASSERT_TRUE(run("_snapshot_for_save()"));
+    EXPECT_FALSE(IsSaveSnapshotRequested());
+    EXPECT_EQ(SnapshotCaption(), L"At the gate");
 }
 
 } // namespace

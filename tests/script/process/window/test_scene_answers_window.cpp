@@ -1,12 +1,14 @@
 // The script process's answers on a real device, with a page of text that waits for the player:
 // a press and release on a bar button does the button's action and leaves the page waiting, a
-// held arrow walks the bar's buttons at the keyboard's repeat, and a device reset keeps the page
-// being read.
+// held arrow walks the bar's buttons at the keyboard's repeat, a device reset keeps the page
+// being read, a link's sprite that moves sends the window a mouse move for its hover look, the
+// frame ends on the back buffer, and a script's _capture keeps refreshing its picture.
 #include "app/shell_globals.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
+#include "graphics/sprite/sprite_file.h"
 #include "graphics/texture.h"
 #include "input_audio/input/device_tables.h"
 #include "input_audio/input/input_state.h"
@@ -16,18 +18,23 @@
 #include "script/message/message_local.h"
 #include "script/message/message_window.h"
 #include "script/message/page_waits.h"
+#include "script/objects/motion.h"
+#include "script/objects/script_objects.h"
 #include "script/process/scene.h"
 #include "script/process/script_process_local.h"
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
 #include "script/script_frames.h"
+#include "script/objects/scene_draw.h"
 #include "tests/support/d3d_window.h"
 #include "tests/support/program_folder.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -178,6 +185,86 @@ TEST_F(SceneAnswersWindow, ADeviceResetKeepsThePage)
     EXPECT_TRUE(IsMessageWindowReady());
     Step();
     EXPECT_EQ(GetPageWaits().click_wait, 1);
+}
+
+// The test window's own procedure and the mouse moves the window was sent.
+WNDPROC g_window_proc = nullptr;
+int g_mouse_moves = 0;
+LRESULT CALLBACK counting_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_MOUSEMOVE)
+        ++g_mouse_moves;
+    return CallWindowProcW(g_window_proc, window, message, wparam, lparam);
+}
+
+TEST_F(SceneAnswersWindow, ALinkSpriteThatMovesRefreshesTheHover)
+{
+    auto add_sprite = [](const wchar_t* name) {
+        auto sprite = std::make_unique<CSprite>();
+        CSprite* raw = sprite.get();
+        AddScriptSprite(name, std::move(sprite), 10);
+        return raw;
+    };
+    auto move_to = [](CSprite* sprite, float x, float y) {
+        MotionValue a{}, b{};
+        a.f = x;
+        b.f = y;
+        sprite->motion.push_back(MotionItem(kMotionMoveTo, 0, 0.5, a, b));
+    };
+    CSprite* door = add_sprite(L"door");
+    CSprite* cloud = add_sprite(L"cloud");
+    AddLink(L"door", 1, {});
+    g_window_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(test_window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting_proc)));
+    g_mouse_moves = 0;
+    move_to(cloud, 300, 200);
+    Step();
+    EXPECT_EQ(g_mouse_moves, 0) << "a sprite that is no link refreshed the hover";
+    move_to(door, 300, 200);
+    Step();
+    EXPECT_EQ(g_mouse_moves, 1) << "the link's sprite moved without a hover refresh";
+    SetWindowLongPtrW(test_window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_window_proc));
+}
+
+TEST_F(SceneAnswersWindow, TheFrameEndsOnTheBackBuffer)
+{
+    // An object's update drew into a picture of its own and left it as the target.
+    D3DTexture* picture = nullptr;
+    ASSERT_EQ(D3D_CreateTexture(32, 16, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &picture), S_OK);
+    ASSERT_EQ(D3D_SetRenderTarget(picture), S_OK);
+    Step();
+    EXPECT_EQ(D3D_GetApplication()->viewport.Width, kWidth) << "the frame left the picture as the target";
+    IDirect3DSurface9* target = nullptr;
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(D3D_GetDevice()->GetRenderTarget(0, &target), S_OK);
+    ASSERT_EQ(D3D_GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), S_OK);
+    EXPECT_EQ(target, back);
+    target->Release();
+    back->Release();
+    picture->Release();
+}
+
+TEST_F(SceneAnswersWindow, AScriptsCaptureBecomesALayerThatKeepsRefreshing)
+{
+    ScriptContext* c = GetScriptContext();
+    auto run = [c](const std::string& source) {
+        return RunScriptBuffer(c->state, c->error_handler, source.data(), source.size(), L"test chunk");
+    };
+    ASSERT_TRUE(run("made = _capture('SHOT', nil, 1, 5, 0.25)"));
+    lua_getglobal(c->state, "made");
+    EXPECT_TRUE(lua_toboolean(c->state, -1)) << "the capture failed";
+    lua_pop(c->state, 1);
+    ASSERT_NE(FindLayer(L"SHOT"), nullptr);
+    EXPECT_EQ(LastObjectName(), L"SHOT");
+    EXPECT_EQ(GetCaptureTimer().layer, L"SHOT");
+    EXPECT_DOUBLE_EQ(GetCaptureTimer().duration, 0.25);
+    // Without a name the capture is the background "BG" and takes every other object's place.
+    ASSERT_TRUE(run("_capture()"));
+    EXPECT_NE(FindLayer(L"BG"), nullptr);
+    EXPECT_EQ(FindLayer(L"SHOT"), nullptr);
+    // _snapshot_for_save takes the save thumbnail from the screen.
+    ASSERT_TRUE(run("_snapshot_for_save()"));
+    EXPECT_NE(SaveSnapshotTexture(), nullptr);
 }
 
 } // namespace
