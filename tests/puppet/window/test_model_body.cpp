@@ -10,6 +10,8 @@
 #include "graphics/mesh/d3d_object.h"
 #include "puppet/face_build.h"
 #include "puppet/parts.h"
+#include "engine/core/rendered_camera.h"
+#include "puppet/holder.h"
 #include "puppet/puppet.h"
 #include "tests/graphics/window/graphics_fixture.h"
 #include "tests/support/test_paths.h"
@@ -174,4 +176,135 @@ TEST_F(ModelBody, TheSkinnedKnightSwingsItsBladeThroughAttack)
     const float moved = std::sqrt((now[0] - start[0]) * (now[0] - start[0]) + (now[1] - start[1]) * (now[1] - start[1]) +
                                   (now[2] - start[2]) * (now[2] - start[2]));
     EXPECT_GT(moved, 1.0f);
+}
+
+namespace {
+
+// The lights of the device that are on, among the first eight.
+std::vector<DWORD> lights_on(IDirect3DDevice9* device)
+{
+    std::vector<DWORD> on;
+    for (DWORD i = 0; i < 8; ++i) {
+        BOOL enabled = FALSE;
+        if (SUCCEEDED(device->GetLightEnable(i, &enabled)) && enabled)
+            on.push_back(i);
+    }
+    return on;
+}
+
+} // namespace
+
+TEST_F(ModelBody, ALiveBlockerDrawsTheBodyWithoutLightsForEachPass)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    auto p = knight();
+    implement_t& k = *p->raw;
+    CModel* model = k.body->body_model();
+    ASSERT_TRUE(model);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Direction = {0.0f, -1.0f, 0.0f};
+    // The field's lights are numbered from 0 on: the scan ends at the first index never set.
+    for (DWORD i : {0u, 1u}) {
+        ASSERT_TRUE(SUCCEEDED(device()->SetLight(i, &light)));
+        ASSERT_TRUE(SUCCEEDED(device()->LightEnable(i, TRUE)));
+    }
+    const std::vector<DWORD> both = {0, 1};
+    // No blocker: a pass leaves the lights alone.
+    k.render_callback_hook(model, true, 1, 0, 0);
+    EXPECT_EQ(lights_on(device()), both);
+    k.render_callback_hook(model, false, 1, 0, 0);
+    auto token = std::make_shared<int>(0);
+    k.body->add_light_blocker(token);
+    k.render_callback_hook(model, true, 1, 0, 0);
+    EXPECT_TRUE(lights_on(device()).empty()) << "the pass draws the body unlit";
+    k.render_callback_hook(model, false, 1, 0, 0);
+    EXPECT_EQ(lights_on(device()), both) << "the lights come back after the pass";
+    token.reset();
+    k.render_callback_hook(model, true, 1, 0, 0);
+    EXPECT_EQ(lights_on(device()), both) << "a blocker that is gone blocks nothing";
+    k.render_callback_hook(model, false, 1, 0, 0);
+}
+
+TEST_F(ModelBody, TheOwnersRenderCallbackSeesEveryPassAndInversionTakesItsStages)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    auto p = knight();
+    implement_t& k = *p->raw;
+    CModel* model = k.body->body_model();
+    ASSERT_TRUE(model);
+    std::vector<std::int32_t> seen;
+    bool take_over = false;
+    k.set_render_callback([&](const render_callback_param_t& base) {
+        const auto& param = static_cast<const model_render_callback_param_t&>(base);
+        EXPECT_EQ(param.owner, p.get());
+        EXPECT_EQ(param.word_a, 7u);
+        EXPECT_EQ(param.word_b, 9u);
+        seen.push_back(param.begin ? param.stage : -param.stage);
+        return take_over;
+    });
+    auto inverted = std::make_shared<bool>(true);
+    k.push_invert(inverted);
+    // Which stages of a pass draw the body inverted: 1 to 3 and 8 to 11.
+    for (std::int32_t stage = 0; stage <= 12; ++stage) {
+        SCOPED_TRACE(stage);
+        EXPECT_FALSE(k.render_callback_hook(model, true, stage, 7, 9));
+        const bool inverting = (stage >= 1 && stage <= 3) || (stage >= 8 && stage <= 11);
+        EXPECT_EQ(bool(k.invert_guard), inverting);
+        DWORD op = 0;
+        device()->GetTextureStageState(0, D3DTSS_COLOROP, &op);
+        EXPECT_EQ(op == D3DTOP_SUBTRACT, inverting) << "white minus the texture";
+        EXPECT_FALSE(k.render_callback_hook(model, false, stage, 7, 9));
+        EXPECT_FALSE(k.invert_guard);
+        device()->GetTextureStageState(0, D3DTSS_COLOROP, &op);
+        EXPECT_NE(op, DWORD(D3DTOP_SUBTRACT)) << "the pass's end restores the stages";
+    }
+    EXPECT_EQ(seen.size(), 26u);
+    EXPECT_EQ(seen[2], 1);
+    EXPECT_EQ(seen[3], -1);
+    // A callback that takes the pass over: no inversion of its own.
+    take_over = true;
+    EXPECT_TRUE(k.render_callback_hook(model, true, 2, 7, 9));
+    EXPECT_FALSE(k.invert_guard);
+    // A puppet without an owner calls nothing.
+    seen.clear();
+    k.owner = nullptr;
+    EXPECT_FALSE(k.render_callback_hook(model, true, 2, 7, 9));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(k.invert_guard);
+}
+
+TEST_F(ModelBody, TheRenderParametersPullTheBodyTowardsTheEye)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    auto p = knight();
+    implement_t& k = *p->raw;
+    tovel::graphic::rendered_camera_t camera;
+    k.base_scale = 2.0f;
+    k.pull = 0.0f;
+    placement_t out;
+    k.prepare_with(&camera, nullptr);
+    EXPECT_FALSE(k.has_param()) << "no parameter pull, no record";
+    k.param_pull = 1.0f;
+    struct pull_case_t {
+        float distance, drawn, scale;
+    };
+    // Scale 2 and a pull of 1: two units nearer, never nearer than 5, never outwards.
+    for (const pull_case_t c : {pull_case_t{20.0f, 18.0f, 1.8f}, pull_case_t{6.0f, 5.0f, 2.0f * 5.0f / 6.0f},
+                                pull_case_t{3.0f, 3.0f, 2.0f}}) {
+        SCOPED_TRACE(c.distance);
+        k.base_position[2] = c.distance;
+        k.prepare_with(&camera, nullptr);
+        ASSERT_TRUE(k.has_param());
+        k.get_param(out);
+        EXPECT_NEAR(out.position[2], c.drawn, 1e-4);
+        EXPECT_NEAR(out.scale_x, c.scale, 1e-4);
+        EXPECT_NEAR(out.scale_y, c.scale, 1e-4);
+    }
+    k.param_pull = 0.0f;
+    k.prepare_with(&camera, nullptr);
+    EXPECT_FALSE(k.has_param());
 }
