@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
@@ -307,4 +309,56 @@ TEST_F(ModelBody, TheRenderParametersPullTheBodyTowardsTheEye)
     k.param_pull = 0.0f;
     k.prepare_with(&camera, nullptr);
     EXPECT_FALSE(k.has_param());
+}
+
+namespace {
+
+// The alpha of the first vertex colour of a model's first mesh: what its last mesh-alpha write
+// left there (-1 when the meshes carry no colour).
+int first_vertex_alpha(CModel* model)
+{
+    int alpha = -1;
+    model->mesh->ForEachMeshContainer(
+        [](D3DObject*, D3DFrame*, D3DMesh* container, void* out) {
+            ID3DXMesh* mesh = container->pSkinInfo ? container->source_mesh : container->MeshData.pMesh;
+            const int offset = mesh ? FindVertexElementOffset(mesh, D3DDECLUSAGE_COLOR, 0) : -1;
+            void* data = nullptr;
+            if (offset < 0 || FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data)))
+                return 1;
+            DWORD colour = 0;
+            std::memcpy(&colour, static_cast<const BYTE*>(data) + offset, sizeof colour);
+            mesh->UnlockVertexBuffer();
+            *static_cast<int*>(out) = int(colour >> 24);
+            return 0;
+        },
+        &alpha);
+    return alpha;
+}
+
+} // namespace
+
+// The model's meshes keep the alpha last written into them in one cell per loaded figure: a pass
+// writes the body's alpha into the meshes only when it differs from what the cell says is there.
+TEST_F(ModelBody, APassWritesTheBodysAlphaIntoItsMeshesOnlyWhenItChanged)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    auto p = knight();
+    implement_t& k = *p->raw;
+    CModel* model = k.body->body_model();
+    ASSERT_TRUE(model && model->mesh);
+    auto half = k.push_opacity(0.5);
+    k.prepare_with(nullptr, nullptr);
+    k.render_callback_hook(model, true, 1, 0, 0);
+    const int written = first_vertex_alpha(model);
+    ASSERT_GE(written, 0) << "the meshes carry their alpha in the vertex colours";
+    EXPECT_NEAR(written, 128, 2);
+    half.reset();
+    k.prepare_with(nullptr, nullptr);
+    k.render_callback_hook(model, true, 1, 0, 0);
+    EXPECT_EQ(first_vertex_alpha(model), 255) << "opaque again";
+    // The cell says the meshes hold 255: meshes written behind its back keep what they hold.
+    model->mesh->ForEachMeshContainer(&SetAlphaCallback, reinterpret_cast<void*>(std::intptr_t(64)));
+    k.render_callback_hook(model, true, 1, 0, 0);
+    EXPECT_NEAR(first_vertex_alpha(model), 64, 2) << "an unchanged alpha is not written again";
 }
