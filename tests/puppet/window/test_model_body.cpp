@@ -40,6 +40,13 @@ protected:
     {
         return std::make_unique<puppet_t>(nullptr, 'M', make_shared_wstring(L"KNIGHT"), 1.0f, 0, true);
     }
+    // The knight with its loaded figure (null when it did not load).
+    std::unique_ptr<puppet_t> knight_model(CModel*& model)
+    {
+        auto p = knight();
+        model = p->raw->body->body_model();
+        return p;
+    }
 };
 
 } // namespace
@@ -148,9 +155,9 @@ TEST_F(ModelBody, TheSkinnedKnightSwingsItsBladeThroughAttack)
 {
     if (!device_ok)
         GTEST_SKIP() << "no device";
-    auto p = knight();
+    CModel* model = nullptr;
+    auto p = knight_model(model);
     implement_t& k = *p->raw;
-    CModel* model = k.body->body_model();
     ASSERT_TRUE(model && model->mesh);
     D3DObject& object = *model->mesh;
     // One skinned body over the bones, and the motions as animation sets of the figure.
@@ -200,9 +207,9 @@ TEST_F(ModelBody, ALiveBlockerDrawsTheBodyWithoutLightsForEachPass)
 {
     if (!device_ok)
         GTEST_SKIP() << "no device";
-    auto p = knight();
+    CModel* model = nullptr;
+    auto p = knight_model(model);
     implement_t& k = *p->raw;
-    CModel* model = k.body->body_model();
     ASSERT_TRUE(model);
     D3DLIGHT9 light{};
     light.Type = D3DLIGHT_DIRECTIONAL;
@@ -233,9 +240,9 @@ TEST_F(ModelBody, TheOwnersRenderCallbackSeesEveryPassAndInversionTakesItsStages
 {
     if (!device_ok)
         GTEST_SKIP() << "no device";
-    auto p = knight();
+    CModel* model = nullptr;
+    auto p = knight_model(model);
     implement_t& k = *p->raw;
-    CModel* model = k.body->body_model();
     ASSERT_TRUE(model);
     std::vector<std::int32_t> seen;
     bool take_over = false;
@@ -343,9 +350,9 @@ TEST_F(ModelBody, APassWritesTheBodysAlphaIntoItsMeshesOnlyWhenItChanged)
 {
     if (!device_ok)
         GTEST_SKIP() << "no device";
-    auto p = knight();
+    CModel* model = nullptr;
+    auto p = knight_model(model);
     implement_t& k = *p->raw;
-    CModel* model = k.body->body_model();
     ASSERT_TRUE(model && model->mesh);
     auto half = k.push_opacity(0.5);
     k.prepare_with(nullptr, nullptr);
