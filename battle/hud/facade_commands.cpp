@@ -480,8 +480,13 @@ std::shared_ptr<driver::node_t> implement_t::attach_to_actor(UNIT_ID unit, std::
                                                   [this, unit, object]() {
                                                       if (!object)
                                                           return;
-                                                      if (auto actor = find_actor_by_unit(this, unit))
+                                                      // The actor keeps the object beside itself; as the
+                                                      // newest owner of its inversion the object shows it
+                                                      // in its own colours (still frozen in a time stop).
+                                                      if (auto actor = find_actor_by_unit(this, unit)) {
                                                           actor->attachments.push_back(object);
+                                                          actor->invert_while(object, false);
+                                                      }
                                                   }),
                      arg_list("attach_to_actor", "unit object", unit_arg(unit), object));
 }

@@ -303,7 +303,8 @@ bool system_t::store_snapshot(encoder_t& out)
     if (snapshot_view_hooks().save_marker && view_ref) {
         snapshot_view_hooks().save_marker(*this, out);
     } else {
-        const std::vector<uint8_t> marker = encode_id_set({});
+        // Without a view the battle keeps the marks it was restored with.
+        const std::vector<uint8_t> marker = encode_id_set(aux_id_set ? *aux_id_set : std::set<int32_t>{});
         encoder_put_key(out, "marker");
         encoder_put_binary(out, marker.data(), marker.data() + marker.size());
     }

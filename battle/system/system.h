@@ -137,6 +137,8 @@ public:
     // The first presentation of a set-up battle; acts only while setup_token is held, and sets
     // aux_byte in every case (battle/system/play).
     void on_initialized();
+    // A restored battle marks again, on its view, the units its snapshot had marked (aux_id_set).
+    void mark_restored_units();
     // Writes the battle snapshot into an open object (battle/system/snapshot.cpp); true.
     bool store_snapshot(encoder_t& out);
     // Whether the main object is ready for the player's command; false without one.

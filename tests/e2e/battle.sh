@@ -5,12 +5,13 @@
 # "trial" into the ruins' battle. The driver sends the keys from inside the Wine session, reads the
 # developer console's dumps from the game's log and checks them.
 #   win     the weak enemy: walk, attack until it falls, leave by the exit; the victory page
-#           ("basic" is the same)
+#           ("basic" is the same); the first picture shows the player's round shadow under him
 #   lose    the strong enemy: wait until the player falls, answer the query; the defeat page
 #           ("defeat" is the same)
 #   escape  the escapable battle: the console's "esc" while the battle waits; a second battle in the
-#           next hall, made before the first is released, finds the first one's resources kept;
-#           "esc" again and the page of the way back
+#           next hall, made before the first is released, finds the first one's resources kept and
+#           shows the player's round shadow under him, as the first did; "esc" again and the page
+#           of the way back
 #   save    the weak enemy in the rubble: the lens at the player's feet picked up through the
 #           underfoot menu; the first attack; the bag's first entry with its target rows hovered
 #           (golden pictures), then used; Quick Save, two turns, Quick Load; the restored battle's

@@ -111,7 +111,7 @@ void play_basic(BattleRun& run)
     dump_t first;
     ASSERT_TRUE(entered_with_enemy(run, 0, first));
     ASSERT_TRUE(first.exit()) << "no exit stop:\n" << narrow(first.text);
-    EXPECT_TRUE(battle_picture(run, "battle", true, true, &first));
+    EXPECT_TRUE(battle_picture(run, "battle", true, true, &first, false, true));
     const double enemy_hp = first.enemy()->hp;
     bool killed = false, answered = false;
     win_weak_battle(run, first, killed, answered);
@@ -210,7 +210,7 @@ void play_escape(BattleRun& run)
     EXPECT_GT(first.grid.size(), 0u) << "no grid in the dump";
     EXPECT_TRUE(log_has(L"trial: battle backup nil")) << "the first battle found resources of an earlier one";
     // The flag that makes a battle escapable also keeps its placement from setting up the panels.
-    EXPECT_TRUE(battle_picture(run, "battle", false));
+    EXPECT_TRUE(battle_picture(run, "battle", false, true, nullptr, false, true));
     EXPECT_TRUE(run.console_word("esc", L"@ESC")) << "the console did not take \"esc\"";
     ASSERT_TRUE(wait_for([] { return log_count(L"trial: battle run") >= 2; }, 60))
         << "no second battle after the escape; the log ends:\n" << marovel::test::tail_of_log();
@@ -219,7 +219,8 @@ void play_escape(BattleRun& run)
     EXPECT_TRUE(log_has(L"trial: battle backup userdata")) << "the second battle found no kept resources";
     const dump_t second = run.dump();
     ASSERT_TRUE(second.player()) << "no dump of the second battle waiting for the player";
-    EXPECT_TRUE(battle_picture(run, "second", false));
+    // Made beside the first battle's kept resources, it draws its own bodies and their shadows.
+    EXPECT_TRUE(battle_picture(run, "second", false, true, nullptr, false, true));
     EXPECT_TRUE(run.console_word("esc", L"@ESC")) << "the console did not take \"esc\" in the second battle";
     ASSERT_TRUE(wait_for([] { return log_count(L"trial: battle result 1") >= 2; }, 60)) << "the second battle did not end";
     EXPECT_TRUE(press_until(VK_RETURN, L"trial: page 6 ruins", 60)) << "no page after the battle";

@@ -494,8 +494,40 @@ inline size_t companion_gauge_pixels(const std::vector<uint32_t>& pixels, int wi
     return n;
 }
 
+// The mean brightness (the channels' mean) of a box of the picture.
+inline double mean_brightness(const std::vector<uint32_t>& pixels, int width, int height, int x0, int y0, int x1,
+                              int y1)
+{
+    double sum = 0.0;
+    size_t n = 0;
+    for (int y = std::max(y0, 0); y < y1 && y < height; ++y)
+        for (int x = std::max(x0, 0); x < x1 && x < width; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            sum += double(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3.0;
+            ++n;
+        }
+    return n ? sum / double(n) : 0.0;
+}
+
+// The player's round shadow: the camera looks at the ground under the player, so his disc lies
+// around the middle of the picture, beneath his feet and above his name, darker than the floor
+// beside it on the same rows.
+inline ::testing::AssertionResult player_shadow(const std::vector<uint32_t>& shot, int width, int height,
+                                                const char* name)
+{
+    const double disc = mean_brightness(shot, width, height, 628, 354, 652, 367);
+    const double floor = (mean_brightness(shot, width, height, 596, 354, 616, 367) +
+                          mean_brightness(shot, width, height, 664, 354, 684, 367)) /
+                         2.0;
+    if (disc + 5.0 > floor)
+        return ::testing::AssertionFailure() << "no shadow under the player (the disc's pixels " << disc
+                                             << " bright, the floor's beside it " << floor << ", " << name << ")";
+    return ::testing::AssertionSuccess();
+}
+
 // The battle's own picture (1280 x 720) as it waits for the player: the field is drawn, the
-// player's actor stands in the middle with his name beneath, and with `hud` the player's panel
+// player's actor stands in the middle with his name beneath (and with `shadow` his round shadow
+// under his feet, see player_shadow), and with `hud` the player's panel
 // shows at the top left and, with `caption` too, the floor's caption at the top: the caption
 // shows as a battle begins and fades after a while, so a picture taken later leaves it out.
 // With a dump that shows a companion beside the player, her actor stands where she does: the
@@ -503,7 +535,8 @@ inline size_t companion_gauge_pixels(const std::vector<uint32_t>& pixels, int wi
 // After an attack the camera frames the fight rather than the player alone (`fight`): his name
 // then lies within a few cells of the middle, up to about two cells up or left of it.
 inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* name, bool hud, bool caption = true,
-                                                 const dump_t* party = nullptr, bool fight = false)
+                                                 const dump_t* party = nullptr, bool fight = false,
+                                                 bool shadow = false)
 {
     int width = 0, height = 0;
     const std::vector<uint32_t> shot = run.picture(name, width, height);
@@ -517,6 +550,9 @@ inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* nam
     if (player < 60)
         return ::testing::AssertionFailure() << "no player with his name in the middle (" << player << " bright pixels, "
                                              << name << ")";
+    if (shadow && !fight)
+        if (::testing::AssertionResult disc = player_shadow(shot, width, height, name); !disc)
+            return disc;
     // The floor's caption at the top in the middle comes with the panels: its letters are light
     // grey over the dark field.
     const size_t letters = lit_pixels(shot, width, height, 540, 45, 740, 80, 100);

@@ -161,6 +161,10 @@ void print_actor(tovel::Interface::implement_t* view, const char* kind, int32_t 
         << " visible=" << actor->visible << " alpha=" << (actor->fade_alpha ? real(*actor->fade_alpha) : "none");
     if (const auto hug = actor->hug.lock(); hug && hug->held == actor.get() && hug->holder)
         out << " held_by=" << hex(uint32_t(hug->holder->unit));
+    // A unit whose marker has ended (a marked unit the snapshot keeps), but for the kind that
+    // always shows ended.
+    if (actor->marker.ended && actor->marker.kind != 13)
+        out << " marked";
     out << "\n";
 }
 

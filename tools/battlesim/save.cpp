@@ -43,8 +43,29 @@ std::vector<int32_t> serials_of(const json& d, const std::map<std::string, unit_
     return out;
 }
 
+// The serial of the scenario's trap or item of that label, found on its cell.
+int32_t object_named(const scenario_t& s, tovel::battle::system_t& b, const json& label, const std::string& where)
+{
+    if (!label.is_string())
+        throw scenario_error(where + ": a label is expected");
+    const std::string name = label.get<std::string>();
+    int32_t x = -1, y = -1;
+    for (const scenario_trap_t& t : s.traps)
+        if (t.label == name)
+            x = t.x, y = t.y;
+    for (const scenario_item_t& i : s.items)
+        if (i.label == name)
+            x = i.x, y = i.y;
+    for (const auto& e : b.cell_index.entries())
+        if (e.object && e.object->position_ref() && e.object->position_ref()->x == x &&
+            e.object->position_ref()->z == y)
+            return e.object->serial;
+    throw scenario_error(where + ": no trap or item \"" + name + "\" on the floor");
+}
+
 // The battle states a save fixture asks for, set before the turns run.
-void apply_snapshot_setup(const json& d, const std::map<std::string, unit_ptr>& units, tovel::battle::system_t& b)
+void apply_snapshot_setup(const scenario_t& scenario, const json& d, const std::map<std::string, unit_ptr>& units,
+                          tovel::battle::system_t& b)
 {
     const std::string where = "snapshot_setup";
     if (!d.is_object())
@@ -87,6 +108,16 @@ void apply_snapshot_setup(const json& d, const std::map<std::string, unit_ptr>& 
     if (d.contains("lyki"))
         for (int32_t serial : serials_of(d["lyki"], units, where + ".lyki"))
             b.lyki.insert(serial);
+    // The floor objects (traps and items by label) whose markers had ended, as the game's view
+    // keeps them for the snapshot; a save without a view writes the battle's own marks.
+    if (d.contains("markers")) {
+        const json& v = d["markers"];
+        if (!v.is_array())
+            throw scenario_error(where + ".markers: a list of trap and item labels expected");
+        b.aux_id_set = std::make_unique<std::set<int32_t>>();
+        for (const json& label : v)
+            b.aux_id_set->insert(object_named(scenario, b, label, where + ".markers"));
+    }
     if (d.contains("race_table"))
         b.floor_spawn_table();
     if (d.contains("hug")) {
@@ -127,7 +158,7 @@ std::vector<uint8_t> save_battle(const scenario_t& s, const std::string& json_te
                 u->seeds.set_state(uint64_t(hi) << 32 | lo);
             }
         if (root.contains("snapshot_setup"))
-            apply_snapshot_setup(root["snapshot_setup"], units, b);
+            apply_snapshot_setup(s, root["snapshot_setup"], units, b);
     };
     const std::string broken = run(s, json_text, log, 0, turns, nullptr, prepare);
     if (!broken.empty())
@@ -181,8 +212,11 @@ bool restore_battle(const std::vector<uint8_t>& chunk, std::ostream& out, std::v
             return false;
         }
     }
-    if (on_view)
+    if (on_view) {
+        // As the restored battle starts to run, it marks the units its snapshot had marked.
+        battle->mark_restored_units();
         print_restored_view(*battle, out);
+    }
     if (save_out) {
         save_out->clear();
         tovel::data::encode_game_data(*save_out);

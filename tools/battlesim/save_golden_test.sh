@@ -19,7 +19,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
 sim() { golden_run "$1: battlesim" "$2" - "$run" "$tool" "${@:3}"; }
 print_state() { golden_run "$1: statetool" "$2" - "$run" "$statetool" print "$(win "$3")"; }
 
-# S2's battle against S1's with S1's serials mapped by record position; prints the first difference.
+# S2's battle against S1's with S1's serials mapped by record position (in the marker set's bytes
+# too); prints the first difference.
 same_battle() {
   python3 - "$1" "$2" <<'PY'
 import json, sys
@@ -40,6 +41,14 @@ def mapped(v):
         return ids.get(v, v)
     return v
 m = mapped(a)
+# The marker set is a blob of ids: each old id's little-endian word in it becomes the new one's.
+def word(v):
+    return (v & 0xFFFFFFFF).to_bytes(4, "little").hex()
+if isinstance(m.get("marker"), dict) and "hex" in m["marker"]:
+    import re
+    words = {word(old): word(new) for old, new in ids.items()}
+    text = re.sub("|".join(words) or "(?!)", lambda w: words[w.group(0)], a["marker"]["hex"])
+    m["marker"] = dict(m["marker"], hex=text)
 if m != b:
     for k in sorted(set(m) | set(b)):
         if m.get(k) != b.get(k):

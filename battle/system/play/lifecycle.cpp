@@ -182,6 +182,16 @@ void refresh_mp_gauge(system_t& battle)
     view.get_shared_state()->gather_all()->push(view.set_mp(shown, cap, false));
 }
 
+void system_t::mark_restored_units()
+{
+    if (!view_ref || !aux_id_set)
+        return;
+    std::set<Interface::UNIT_ID> marked;
+    for (const int32_t serial : *aux_id_set)
+        marked.insert(Interface::UNIT_ID(serial));
+    view_ref->view->refresh_markers(marked, (data::dungeon_record().get().floor_flags & 1) != 0);
+}
+
 void system_t::on_initialized()
 {
     if (setup_token) {
@@ -189,14 +199,8 @@ void system_t::on_initialized()
         auto player = get_player();
         if (player && view_ref)
             view_ref->get_shared_state()->push(view_ref->set_camera_subject(Interface::UNIT_ID(player->serial)));
-        // A restored battle marks again the units its snapshot had marked.
-        if (player && view_ref && aux_id_set) {
-            std::set<Interface::UNIT_ID> marked;
-            for (const int32_t serial : *aux_id_set)
-                marked.insert(Interface::UNIT_ID(serial));
-            view_ref->view->refresh_markers(marked, (data::dungeon_record().get().floor_flags & 1) != 0);
-        }
         if (player) {
+            mark_restored_units();
             // The player steps onto its own cell and the radar takes what it detects; what that
             // shows plays at once.
             ++logic::rules_state().order_serial;

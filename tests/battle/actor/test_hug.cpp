@@ -139,6 +139,31 @@ TEST_F(ActorTest, InversionFollowsTheNewestLiveOwner)
     EXPECT_FALSE(a->is_inverted());
 }
 
+// An object handed to an actor during a time stop is the newest owner of its inversion: the actor
+// shows its own colours and stays frozen; the object is kept by the actor.
+TEST_F(ActorTest, AnAttachedObjectShowsTheActorInItsOwnColours)
+{
+    auto a = add(10, 2);
+    auto stop = std::make_shared<int>(0);
+    a->invert_while(stop, true);
+    ASSERT_TRUE(a->is_inverted());
+    std::weak_ptr<int> token;
+    {
+        auto t = std::make_shared<int>(0);
+        token = t;
+        run(view_->attach_to_actor(10, t));
+    }
+    EXPECT_FALSE(token.expired()) << "the actor keeps the object";
+    EXPECT_FALSE(a->is_inverted());
+    auto stopper = a->stop_holder.lock();
+    ASSERT_TRUE(stopper);
+    EXPECT_EQ(stopper->entries.size(), 1u) << "still frozen";
+    a->attachments.clear();
+    EXPECT_TRUE(a->is_inverted()) << "the stop decides again once the object is gone";
+    run(view_->attach_to_actor(10, nullptr));
+    EXPECT_TRUE(a->is_inverted()) << "no object, no owner";
+}
+
 TEST_F(ActorTest, BodyChangeKeepsInversionAndFreeze)
 {
     auto a = add(10, 2);
