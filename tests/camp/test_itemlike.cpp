@@ -403,6 +403,19 @@ protected:
         tovel::camp::set_sort_setting_reader(nullptr);
         CampTest::TearDown();
     }
+    // The battle menu over the io, and its first row's belongings list (null when none opens);
+    // `command` is the battle menu.
+    std::shared_ptr<itemlike_menu_t> open_belongings(const std::shared_ptr<battle_io_t>& io,
+                                                     std::shared_ptr<tovel::camp::menu_node_t>& command)
+    {
+        if (tovel::camp::start_camp(io, std::make_shared<commands_t>(true)) != 1)
+            return nullptr;
+        command = tovel::camp::focused_menu();
+        tovel::inputter::state_t state;
+        state.accept_input = 1;
+        command->decide(command->rows[0], command->rows[0].value, state, false);
+        return std::dynamic_pointer_cast<itemlike_menu_t>(tovel::camp::focused_menu());
+    }
     tovel::info::unitinf_t herb{};
 };
 
@@ -427,13 +440,10 @@ TEST_F(BattleMenus, CommandBackRowIsTheImageRowOrNothing)
 TEST_F(BattleMenus, PlainItemOffersTheBattleActionsAndActsThroughTheIo)
 {
     auto io = std::make_shared<battle_io_t>();
-    ASSERT_EQ(tovel::camp::start_camp(io, std::make_shared<commands_t>(true)), 1);
-    auto command = tovel::camp::focused_menu();
-    tovel::inputter::state_t state;
-    state.accept_input = 1;
-    command->decide(command->rows[0], command->rows[0].value, state, false);
-    auto list = std::dynamic_pointer_cast<itemlike_menu_t>(tovel::camp::focused_menu());
+    std::shared_ptr<tovel::camp::menu_node_t> command;
+    auto list = open_belongings(io, command);
     ASSERT_TRUE(list);
+    tovel::inputter::state_t state;
     EXPECT_FALSE(list->sort_row_shown) << "setting 1 hides the sort row in battle";
     EXPECT_EQ(list->plugin->row_count(), 10) << "paged, in battle, no sort row";
     ASSERT_EQ(list->rows.size(), 2u);
@@ -467,13 +477,10 @@ TEST_F(BattleMenus, PuttingDownRunsTheAfterMenuStep)
         tovel::camp::set_after_menu_action([&steps](bool a, bool b, bool c) {
             steps.push_back(std::string("step ") + (a ? "1" : "0") + (b ? " 1" : " 0") + (c ? " 1" : " 0"));
         });
-        ASSERT_EQ(tovel::camp::start_camp(io, std::make_shared<commands_t>(true)), 1);
-        auto command = tovel::camp::focused_menu();
-        tovel::inputter::state_t state;
-        state.accept_input = 1;
-        command->decide(command->rows[0], command->rows[0].value, state, false);
-        auto list = std::dynamic_pointer_cast<itemlike_menu_t>(tovel::camp::focused_menu());
+        std::shared_ptr<tovel::camp::menu_node_t> command;
+        auto list = open_belongings(io, command);
         ASSERT_TRUE(list);
+        tovel::inputter::state_t state;
         state.accept_input = 1;
         list->decide(list->rows[0], list->rows[0].value, state, false);
         auto actions = std::dynamic_pointer_cast<tovel::camp::belongings_menu_t>(tovel::camp::focused_menu());
