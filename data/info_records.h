@@ -50,7 +50,8 @@ struct unitinf_t {
     uint8_t unit_flags;     // bit 1 fixed empty condition set, not capturable; bit 5 offers an action
     int8_t appraisal_sign;  // negative: new items start unidentified
     uint8_t share_flags;    // bit 2 receives no shared passives
-    uint8_t member_flags;   // bit 2 copied into a joining valet's record
+    uint8_t member_flags;   // bit 1 a mutant spawn takes its "btRelation" variant, bit 2 copied
+                            // into a joining valet's record
     uint8_t reserved_74;
     uint8_t extra_flags;    // bit 2 no stage-rank extra skills
 
@@ -403,6 +404,20 @@ struct captureinf_t {
 };
 static_assert(sizeof(captureinf_t) == 32);
 
+// "btRelation": units related to a unit, several records per id in file order. A record of kind
+// 49 names the unit a mutant of the id turns into.
+struct relationinf_t {
+    int32_t id;        // the unit the record belongs to
+    uint8_t reserved_4[8];
+    int32_t kind;      // 49: the mutant variant
+    int32_t target_id; // btUnit id of the related unit
+    uint8_t reserved_20[28];
+};
+static_assert(sizeof(relationinf_t) == 48);
+namespace relation {
+constexpr int32_t mutant_variant = 49;
+}
+
 #pragma pack(pop)
 
 // Load-time cap of one rate of the floor records (btConfig entries 100-102).
@@ -437,6 +452,7 @@ using drop_table_t = fld_t<info::droppedinf_t, fld_less_by_id<info::droppedinf_t
 using shop_table_t = fld_t<info::shopinf_t, fld_less_by_id<info::shopinf_t>>;
 using exchange_table_t = shop_table_t;
 using capture_table_t = fld_t<info::captureinf_t, fld_less_by_id<info::captureinf_t>>;
+using relation_table_t = fld_t<info::relationinf_t, fld_less_by_id<info::relationinf_t>>;
 
 // The program's tables, named after their files.
 extern unit_table_t btUnit;
@@ -465,6 +481,7 @@ extern drop_table_t btDroppednightmare;
 extern shop_table_t btShop;
 extern exchange_table_t btExchange;
 extern capture_table_t btCapture;
+extern relation_table_t btRelation;
 
 } // namespace tovel::tables
 

@@ -28,6 +28,7 @@ drop_table_t btDroppednightmare(L"btDroppednightmare");
 shop_table_t btShop(L"btShop");
 exchange_table_t btExchange(L"btExchange");
 capture_table_t btCapture(L"btCapture");
+relation_table_t btRelation(L"btRelation");
 
 } // namespace tovel::tables
 

@@ -247,7 +247,8 @@ public:
     // depth), side byte by strength, seeds rotated by the cell. Entered into the registry and
     // given its actor on the field, unless the rules present it themselves with an add-actor
     // order (no_actor); a top unit is remembered and its death motion measured once its actor is
-    // queued. Null when the unit cannot be made.
+    // queued. A mutant of a record marked for it (bit 1 of byte 73) comes as the record's variant
+    // in "btRelation" when the unit table has it. Null when the unit cannot be made.
     struct spawn_request_t {
         const info::unitinf_t* record = nullptr;
         stratum::grid_point_t cell{0, 0};

@@ -1,4 +1,5 @@
 // New units during a battle: spawned enemies and joining companions.
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <vector>
@@ -17,10 +18,38 @@
 
 namespace tovel::battle {
 
-std::shared_ptr<unit::unit_t> system_t::spawn_unit(const spawn_request_t& request)
+namespace {
+
+// The unit a mutant of the record turns into: the first kind-49 relation whose target the unit
+// table has, followed on while the target has a variant of its own; the record itself when it
+// has none. A chain that comes back to a record it passed stops there.
+const info::unitinf_t* mutant_variant(const info::unitinf_t* record)
 {
-    if (!request.record)
+    std::vector<int32_t> seen;
+    while (record && (record->member_flags & 0x02) &&
+           std::find(seen.begin(), seen.end(), record->id) == seen.end()) {
+        seen.push_back(record->id);
+        const info::unitinf_t* variant = nullptr;
+        const auto [first, last] = tables::btRelation.equal_range(record->id);
+        for (const info::relationinf_t* r = first; r != last && !variant; ++r)
+            if (r->kind == info::relation::mutant_variant)
+                variant = tables::btUnit.find(r->target_id);
+        if (!variant)
+            break;
+        record = variant;
+    }
+    return record;
+}
+
+} // namespace
+
+std::shared_ptr<unit::unit_t> system_t::spawn_unit(const spawn_request_t& asked)
+{
+    if (!asked.record)
         return nullptr;
+    spawn_request_t request = asked;
+    if (request.mutant)
+        request.record = mutant_variant(request.record);
     int32_t level = spawn_level(request.level, request.level_mode, request.strong);
     uint8_t side = request.strong ? 2 : request.mutant ? 0 : 1;
     if (request.mutant) {

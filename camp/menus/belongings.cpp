@@ -194,6 +194,10 @@ std::int32_t belongings_menu_t::decide_id(std::int32_t id, inputter::state_t& st
     case act_put_down: result = io->drop_item(i, &stay); break;
     default: play_camp_sound(L"se003"); return io_t::refused;
     }
+    // Putting an item down takes no turn: the battle keeps the changed bag and floor for the next
+    // save as the underfoot menu's changes.
+    if (id == act_put_down && result > io_t::refused)
+        run_after_menu_action(true, false, false);
     if (stay)
         play_camp_sound(result != io_t::refused ? L"se001" : L"se003");
     return result;

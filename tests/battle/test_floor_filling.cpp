@@ -757,6 +757,61 @@ TEST_F(FloorEnemies, KindOneMakesOnlyTheFirstAMutant)
     EXPECT_EQ(mutants, 1);
 }
 
+// A mutant of a marked record comes as the variant its relation table names: the first kind-49
+// row whose target the unit table has, followed on to the target's own variant. Unmarked
+// records, plain spawns and chains that come back stay as they are.
+TEST_F(FloorEnemies, AMarkedMutantComesAsItsVariant)
+{
+    constexpr int32_t variant = 0x11000003, missing = 0x11000004, loop_a = 0x11000005, loop_b = 0x11000006;
+    auto mark = [](tovel::info::unitinf_t& u) { u.member_flags |= 0x02; };
+    mark(units[1]); // enemy_a
+    units.push_back(data_test::unit_record(variant, 1));
+    for (const int32_t id : {loop_a, loop_b}) {
+        units.push_back(data_test::unit_record(id, 1));
+        mark(units.back());
+    }
+    for (auto& u : units)
+        u.size = 1;
+    write_units();
+    auto relation = [](int32_t id, int32_t kind, int32_t target) {
+        tovel::info::relationinf_t r{};
+        r.id = id;
+        r.kind = kind;
+        r.target_id = target;
+        return r;
+    };
+    write_table(L"btRelation", std::vector<tovel::info::relationinf_t>{
+                                   relation(enemy_a, 41, enemy_b),   // another kind of relation
+                                   relation(enemy_a, 49, missing),   // not in the unit table
+                                   relation(enemy_a, 49, variant),
+                                   relation(enemy_b, 49, variant),   // enemy_b is not marked
+                                   relation(loop_a, 49, loop_b),
+                                   relation(loop_b, 49, loop_a)});
+    struct case_t {
+        const char* name;
+        int32_t id;
+        bool mutant;
+        int32_t made;
+    } cases[] = {
+        {"a marked mutant", enemy_a, true, variant},
+        {"a marked plain spawn", enemy_a, false, enemy_a},
+        {"an unmarked mutant", enemy_b, true, enemy_b},
+        {"a chain that comes back", loop_a, true, loop_a},
+    };
+    system_t& s = start();
+    int32_t x = 1;
+    for (const case_t& c : cases) {
+        system_t::spawn_request_t request;
+        request.record = tovel::tables::btUnit.find(c.id);
+        request.cell = {x++, 2};
+        request.mutant = c.mutant;
+        const auto made = s.spawn_unit(request);
+        ASSERT_TRUE(made && made->data) << c.name;
+        EXPECT_EQ(made->data->id, c.made) << c.name;
+        EXPECT_EQ(second_flag_byte(*made) & 0x0C, c.mutant ? 0x0C : 0) << c.name;
+    }
+}
+
 TEST_F(FloorEnemies, ReservesStopAtThePopulationLimitUnlessBypassed)
 {
     write_config({}, {{97, 1.0f}});

@@ -362,9 +362,10 @@ public:
         calls.push_back("drop_item " + std::to_string(index));
         if (stay)
             *stay = false;
-        return close_all;
+        return drop_answer;
     }
     bool drop = true, free_cell = false;
+    result_id drop_answer = close_all;
     std::vector<std::string> calls;
 };
 
@@ -402,6 +403,19 @@ protected:
         tovel::camp::set_sort_setting_reader(nullptr);
         CampTest::TearDown();
     }
+    // The battle menu over the io, and its first row's belongings list (null when none opens);
+    // `command` is the battle menu.
+    std::shared_ptr<itemlike_menu_t> open_belongings(const std::shared_ptr<battle_io_t>& io,
+                                                     std::shared_ptr<tovel::camp::menu_node_t>& command)
+    {
+        if (tovel::camp::start_camp(io, std::make_shared<commands_t>(true)) != 1)
+            return nullptr;
+        command = tovel::camp::focused_menu();
+        tovel::inputter::state_t state;
+        state.accept_input = 1;
+        command->decide(command->rows[0], command->rows[0].value, state, false);
+        return std::dynamic_pointer_cast<itemlike_menu_t>(tovel::camp::focused_menu());
+    }
     tovel::info::unitinf_t herb{};
 };
 
@@ -426,13 +440,10 @@ TEST_F(BattleMenus, CommandBackRowIsTheImageRowOrNothing)
 TEST_F(BattleMenus, PlainItemOffersTheBattleActionsAndActsThroughTheIo)
 {
     auto io = std::make_shared<battle_io_t>();
-    ASSERT_EQ(tovel::camp::start_camp(io, std::make_shared<commands_t>(true)), 1);
-    auto command = tovel::camp::focused_menu();
-    tovel::inputter::state_t state;
-    state.accept_input = 1;
-    command->decide(command->rows[0], command->rows[0].value, state, false);
-    auto list = std::dynamic_pointer_cast<itemlike_menu_t>(tovel::camp::focused_menu());
+    std::shared_ptr<tovel::camp::menu_node_t> command;
+    auto list = open_belongings(io, command);
     ASSERT_TRUE(list);
+    tovel::inputter::state_t state;
     EXPECT_FALSE(list->sort_row_shown) << "setting 1 hides the sort row in battle";
     EXPECT_EQ(list->plugin->row_count(), 10) << "paged, in battle, no sort row";
     ASSERT_EQ(list->rows.size(), 2u);
@@ -452,6 +463,36 @@ TEST_F(BattleMenus, PlainItemOffersTheBattleActionsAndActsThroughTheIo)
     EXPECT_EQ(io->calls, std::vector<std::string>{"use_item_on 0 2"});
     EXPECT_EQ(sounds, std::vector<std::wstring>{L"se001"});
     EXPECT_FALSE(command->owned());
+}
+
+// Putting an item down takes no turn, so the battle's after-menu step runs for it at once (the
+// next save then holds the changed bag); a refused put-down runs nothing.
+TEST_F(BattleMenus, PuttingDownRunsTheAfterMenuStep)
+{
+    for (const bool accepted : {true, false}) {
+        auto io = std::make_shared<battle_io_t>();
+        io->free_cell = true;
+        io->drop_answer = accepted ? tovel::camp::io_t::close : tovel::camp::io_t::refused;
+        std::vector<std::string> steps;
+        tovel::camp::set_after_menu_action([&steps](bool a, bool b, bool c) {
+            steps.push_back(std::string("step ") + (a ? "1" : "0") + (b ? " 1" : " 0") + (c ? " 1" : " 0"));
+        });
+        std::shared_ptr<tovel::camp::menu_node_t> command;
+        auto list = open_belongings(io, command);
+        ASSERT_TRUE(list);
+        tovel::inputter::state_t state;
+        state.accept_input = 1;
+        list->decide(list->rows[0], list->rows[0].value, state, false);
+        auto actions = std::dynamic_pointer_cast<tovel::camp::belongings_menu_t>(tovel::camp::focused_menu());
+        ASSERT_TRUE(actions);
+        ASSERT_EQ(actions->rows[3].value.as_int(), 89) << "Put down is the fourth row";
+        state.accept_input = 1;
+        actions->decide(actions->rows[3], actions->rows[3].value, state, false);
+        EXPECT_EQ(io->calls, std::vector<std::string>{"drop_item 0"});
+        EXPECT_EQ(steps, accepted ? std::vector<std::string>{"step 1 0 0"} : std::vector<std::string>{}) << accepted;
+        tovel::camp::set_after_menu_action(nullptr);
+        tovel::camp::release_camp();
+    }
 }
 
 TEST_F(Itemlike, BelongingsRowCountsFollowPagingAndTheSortRow)

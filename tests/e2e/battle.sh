@@ -14,8 +14,9 @@
 #           of the way back
 #   save    the weak enemy in the rubble: the lens at the player's feet picked up through the
 #           underfoot menu; the first attack; the bag's first entry with its target rows hovered
-#           (golden pictures), then used; Quick Save, two turns, Quick Load; the restored battle's
-#           dump matches the saved one but for the battle log, the lens in the bag; it takes an attack
+#           (golden pictures), then used; the lens put down again through the battle menu, then at
+#           once Quick Save, two turns, Quick Load; the restored battle's dump matches the saved one
+#           but for the battle log, the lens on the floor and out of the bag; it takes an attack
 #   suspend the weak enemy: saving turned off by the console, the battle menu's Return to title,
 #           Yes: the title; Load opens on the Suspend page with its card (golden picture), the card
 #           loaded: the battle as it was

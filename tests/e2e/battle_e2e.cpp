@@ -318,14 +318,35 @@ bool use_first_entry_after_hovering_its_targets(BattleRun& run)
     return true;
 }
 
+// The lens put down through the battle menu's belongings. It came into the bag last, after the
+// potions, the blade, the guard, the charm, the herb and the sword: the seventh entry. Its action
+// menu has "Put down" fifth (Use, Use nearby, Throw, Use afar, Put down). Putting down takes no
+// turn; Escape closes what the menus left open until the battle waits for a command again.
+bool put_down_the_lens(BattleRun& run)
+{
+    if (!open_belongings(run, nullptr) || !open_entry(run, 6, nullptr))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        marovel::test::tap_key(VK_DOWN);
+    EXPECT_TRUE(picture_drawn(run, "put_down"));
+    marovel::test::send_key(VK_RETURN);
+    marovel::test::wait_frames(10, 10);
+    for (int menu = 0; menu < 4 && !run.await_waiting(10); ++menu) {
+        marovel::test::send_key(VK_ESCAPE);
+        marovel::test::wait_frames(10, 10);
+    }
+    return true;
+}
+
 // The quick slot in the middle of the weak enemy's battle, in the rubble's room, where a cracked
 // lens lies at the player's feet: he picks it up through the battle menu's Underfoot (its Pick up,
 // the fifth row) and the dump lists it in the bag; he walks up to the enemy and attacks once; the
-// bag's first entry is used after its target rows are hovered (pictures); the dump as the battle
-// waits again, then Quick Save, which asks nothing; two turns waited; Quick Load, answered Y. The
-// script enters the battle's label at its save point and restores the battle there: as it waits
-// for the player its dump is the one taken at the save, but for the battle log (the log's history
-// is not saved), the lens still in the bag and off the floor; the field and the HUD show again,
+// bag's first entry is used after its target rows are hovered (pictures); he puts the lens down
+// again through the battle menu, which takes no turn, and the dump has it on the floor; then at
+// once Quick Save, which asks nothing; two turns waited; Quick Load, answered Y. The script enters
+// the battle's label at its save point and restores the battle there: as it waits for the player
+// its dump is the one taken at the save, but for the battle log (the log's history is not saved),
+// the lens on the floor and out of the bag, as it was put down; the field and the HUD show again,
 // and the restored battle takes the next attack. The test start keeps the pictures the same.
 void play_save(BattleRun& run)
 {
@@ -362,8 +383,13 @@ void play_save(BattleRun& run)
     ASSERT_EQ(run.attack_toward(*d.player(), d.enemy()->x, d.enemy()->z), after_t::waits) << "the first attack";
     ASSERT_EQ(run.menu_command([&] { return use_first_entry_after_hovering_its_targets(run); }), after_t::waits)
         << "the bag's first entry took no turn; the log ends:\n" << marovel::test::tail_of_log();
+    const dump_t used = run.dump();
+    ASSERT_TRUE(put_down_the_lens(run));
+    ASSERT_TRUE(run.await_waiting()) << "the battle does not wait after the lens was put down";
     const dump_t saved = run.dump();
     ASSERT_TRUE(saved.complete) << "no whole dump after the first attack";
+    EXPECT_TRUE(lens_on_floor(saved) && !lens_in_bag(saved)) << "the lens was not put down:\n" << narrow(saved.text);
+    EXPECT_EQ(saved.player_turns(), used.player_turns()) << "putting the lens down took a turn: " << narrow(saved.header);
     EXPECT_TRUE(battle_picture(run, "saved", true, false, nullptr, true));
 
     const std::wstring quick = SaveFileNumberPath(1);
@@ -402,7 +428,7 @@ void play_save(BattleRun& run)
     const dump_t loaded = run.dump();
     ASSERT_TRUE(loaded.complete) << "no whole dump of the restored battle";
     EXPECT_TRUE(same_battle(saved, loaded));
-    EXPECT_TRUE(lens_in_bag(loaded) && !lens_on_floor(loaded)) << "the restored battle lost the lens:\n"
+    EXPECT_TRUE(lens_on_floor(loaded) && !lens_in_bag(loaded)) << "the restored battle has the lens back in the bag:\n"
                                                                 << narrow(loaded.text);
     EXPECT_TRUE(battle_picture(run, "restored", true, false));
 

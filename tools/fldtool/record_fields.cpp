@@ -323,6 +323,9 @@ std::vector<record_type_t> build_types()
                  {FIELD(captureinf_t, id), FIELD(captureinf_t, result_id),
                   ARRAY(captureinf_t, "params_8", params_8, uint8_t, 20), FIELD(captureinf_t, rate)},
                  check_with<tovel::tables::capture_table_t>});
+    t.push_back({"btRelation", sizeof(relationinf_t),
+                 {FIELD(relationinf_t, id), FIELD(relationinf_t, kind), FIELD(relationinf_t, target_id)},
+                 check_with<tovel::tables::relation_table_t>});
     // Voice records: the key is id (bits 0-15), sub (16-23) and group (24-31); names are short
     // UTF-16 file names, '*' in front for a file of the sound folder.
     t.push_back({"btVoice", sizeof(tovel::sound::voiceinf_t),

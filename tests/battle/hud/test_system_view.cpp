@@ -11,16 +11,21 @@
 #include "battle/logic/range_floor.h"
 #include "battle/system/battle_host.h"
 #include "battle/system/landing.h"
+#include "battle/system/play/main_object.h"
 #include "battle/system/play/view_link.h"
 #include "battle/system/snapshot_view.h"
 #include "battle/system/system.h"
 #include "battle/system/system_view.h"
+#include "battle/unit/hug.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
 #include "battle/actor/actor.h"
+#include "battle/actor/creators.h"
+#include "battle/actor/hug.h"
 #include "battle/actor/icons.h"
 #include "battle/hud/cockpit.h"
 #include "battle/hud/hud.h"
+#include "battle/hud/view_services.h"
 #include "data/game_data_chunk.h"
 #include "data/valets.h"
 #include "puppet/puppet.h"
@@ -135,6 +140,115 @@ TEST_F(SystemView, ASwitchedPlayerSwapsTheOldActorOut)
     EXPECT_FALSE(has_actor(first.player->serial));
     EXPECT_TRUE(has_actor(next->serial));
     EXPECT_EQ(s.units.count(std::uint32_t(first.player->serial)), 0u);
+}
+
+// The player's line at a trap, as the view speaks it: situation 13 when a trap fails to go off
+// (every step a dud) or a stop with the longer wait is reached; nothing when the trap works or
+// the player's record does not speak.
+TEST_F(SystemView, ThePlayerSpeaksWhenATrapFailsOrALongStopIsReached)
+{
+    constexpr std::int32_t trap_id = 0x01000009, stop_id = 0x2600000A;
+    struct case_t {
+        const char* name;
+        std::int32_t record;
+        bool speaks_record;
+        float dud_chance;
+        std::vector<std::string> voices;
+    } cases[] = {
+        {"a dud", trap_id, true, 1.0f, {"voice 268435457:0:13"}},
+        {"a long-wait stop", stop_id, true, 0.0f, {"voice 268435457:0:13"}},
+        {"a trap that works", trap_id, true, 0.0f, {}},
+        {"a silent player at a dud", trap_id, false, 1.0f, {}},
+    };
+    for (const case_t& c : cases) {
+        auto hero = data_test::unit_record(0x10000001, 0);
+        hero.base_id = 1;
+        hero.size = 1;
+        hero.unit_flags = c.speaks_record ? 0x20 : 0x00;
+        auto trap = data_test::unit_record(trap_id, 4);
+        trap.size = 1;
+        auto stop = data_test::unit_record(stop_id, 3);
+        stop.size = 1;
+        reinterpret_cast<std::uint8_t*>(&stop)[20] = 2;    // a stop with the longer wait
+        reinterpret_cast<std::uint8_t*>(&stop)[71] = 0x04; // that says so
+        actor_test::write_table(folder_, L"btUnit", std::vector<tovel::info::unitinf_t>{hero, trap, stop});
+        write_config({}, {{30, c.dud_chance}});
+        tovel::data::reset_game_data();
+        std::vector<std::string> voices;
+        // The lines the view speaks, each as "voice speaker:variant:situation".
+        tovel::Interface::view_services().trace = [&](const std::string& line) {
+            if (line.rfind("voice ", 0) == 0)
+                voices.push_back(line);
+        };
+        {
+            const auto s_owner = connected_battle();
+            system_t& s = *s_owner;
+            s.view_ref = facade_.get();
+            const auto placed = s.set_player(0x10000001, {2, 2}, 0, true);
+            ASSERT_TRUE(placed.ok) << c.name;
+            const auto object = std::dynamic_pointer_cast<tovel::battle::unit::ltrap_t>(
+                s.add_trap(*tovel::tables::btUnit.find(c.record), {3, 2}, 1, 0));
+            ASSERT_TRUE(object) << c.name;
+            steps(3);
+            voices.clear();
+            const auto main = tovel::battle::main_t::make(s);
+            s.main_ref = main;
+            tovel::battle::main_t::message_batch_t batch(s);
+            main->trigger_trap(object, placed.player, batch, false);
+            steps(3);
+            s.view_ref = nullptr;
+        }
+        tovel::Interface::view_services().trace = nullptr;
+        EXPECT_EQ(voices, c.voices) << c.name;
+    }
+}
+
+// The unit the old player held, on the view: when the active player switches, the new player's
+// actor holds it at once; when the held unit has left the battle, the switch lets its body go.
+TEST_F(SystemView, ASwitchedPlayersActorTakesOverTheHold)
+{
+    auto* host = tovel::battle::unit::set_unit_host(&tovel::battle::battle_unit_host());
+    const auto s_owner = connected_battle();
+    system_t& s = *s_owner;
+    const auto first = s.set_player(0x10000001, {2, 2}, 0, true);
+    ASSERT_TRUE(first.ok);
+    system_t::spawn_request_t request;
+    request.record = tovel::tables::btUnit.find(companion_id);
+    request.cell = {4, 4};
+    auto held = s.spawn_unit(request);
+    ASSERT_TRUE(held);
+    const std::int32_t held_serial = held->serial;
+    steps(3);
+    ASSERT_TRUE(has_actor(held_serial));
+    // The hold as the rules made it and the view showed it.
+    tovel::battle::unit::make_hug(*held, *first.player);
+    facade_->get_shared_state()->push(tovel::Interface::make_hug_at_once_command(
+        view_.get(), tovel::Interface::UNIT_ID(held_serial), tovel::Interface::UNIT_ID(first.player->serial)));
+    steps(2);
+    const std::shared_ptr<tovel::Interface::actor_t> held_actor = view_->actors.at(held_serial);
+    ASSERT_TRUE(held_actor->hug.lock());
+    EXPECT_EQ(held_actor->hug.lock()->holder, view_->actors.at(first.player->serial).get());
+
+    const auto second = s.make_player_unit(0x10000001, {2, 2}, 0, 1);
+    ASSERT_TRUE(second);
+    steps(2);
+    ASSERT_TRUE(has_actor(second->serial));
+    const auto hug = held_actor->hug.lock();
+    ASSERT_TRUE(hug) << "the switch let the held body go";
+    EXPECT_EQ(hug->holder, view_->actors.at(second->serial).get()) << "the new player's actor does not hold it";
+    EXPECT_EQ(hug->state, 1) << "the hold was not taken over at once";
+    steps(60);
+
+    // The held unit leaves the battle while its body is still held: the next switch lets it go.
+    s.remove_unit(std::uint32_t(held_serial));
+    held.reset();
+    const auto third = s.make_player_unit(0x10000001, {2, 2}, 0, 1);
+    ASSERT_TRUE(third);
+    steps(2);
+    const auto kept = held_actor->hug.lock();
+    EXPECT_TRUE(!kept || kept->state >= 2) << "the body of the unit that left is still held";
+    EXPECT_TRUE(!kept || kept->holder != view_->actors.at(third->serial).get()) << "the new player took the hold";
+    tovel::battle::unit::set_unit_host(host);
 }
 
 } // namespace
