@@ -281,7 +281,7 @@ void roll_item_appends(item_t& item, const info::floorinf_t& floor, item_generat
             high += delta;
         int32_t value = low < high ? uniform_int_of(local, low, high) : low;
         double base = kind <= 8 ? item.info->item.bonus_base : 0.0;
-        int32_t cap = std::max(0, tuning::refine_limit());
+        int32_t cap = tuning::refine_limit();
         int32_t level = saturate_to_int32(round_half_even_generic(double(value) - base));
         item.level = std::clamp(level, -cap, cap);
     }

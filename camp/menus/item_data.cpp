@@ -7,10 +7,10 @@
 #include "camp/core/system.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/status_viewer.h"
-#include "camp/io/refining.h"
 #include "data/btConfig.h"
 #include "data/game_state.h"
 #include "data/item_names.h"
+#include "data/tuning.h"
 #include "ui/widget/image_tables.h"
 
 namespace tovel::camp {
@@ -109,7 +109,7 @@ void describe_item(const item_data_t& row, attachments_t& out, std::int32_t mode
             row.describe_mode(mode);
             bool done = false;
             if (mode < 0) {
-                if (entry.level < data::refine_limit()) {
+                if (entry.level < tuning::refine_limit()) {
                     data::item_t raised = entry;
                     raised.level += -mode;
                     if (auto holder = status_preview(system, &raised, true, 0))
