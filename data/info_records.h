@@ -55,6 +55,19 @@ struct unitinf_t {
     uint8_t reserved_74;
     uint8_t extra_flags;    // bit 2 no stage-rank extra skills
 
+    // What the flag bytes say of the record.
+    bool identified_by_default() const { return (item_flags & 0x01) != 0; }
+    bool not_transferable() const { return (item_flags & 0x02) != 0; }
+    bool locks_when_worn() const { return (item_flags & 0x04) != 0; }
+    bool has_two_append_slots() const { return (item_flags & 0x08) != 0; }
+    bool shareable() const { return (item_flags & 0x20) != 0; }
+    bool grants_by_possession() const { return (item_flags & 0x40) != 0; }
+    bool always_appended() const { return (wear_flags & 0x02) != 0; }
+    bool passives_go_to_wearer() const { return (wear_flags & 0x04) != 0; }
+    bool receives_no_shared_passives() const { return (share_flags & 0x04) != 0; }
+    // A shortcut row offers no use of the item, only putting it down or throwing it (byte 71 bit 2).
+    bool no_shortcut_use() const { return (uint8_t(appraisal_sign) & 0x04) != 0; }
+
     int32_t weapon_type() const { return item.stack_limit; }
     // Price in money: the low 21 bits as a signed number, times ten.
     int32_t price() const { return (int32_t(uint32_t(item.price_word) << 11) >> 11) * 10; }

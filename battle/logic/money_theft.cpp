@@ -36,7 +36,7 @@ const data::count_rule_t& count_rule(const info::skillinf_t& effect)
 
 unit::take_effect_t take_effect(const info::skillinf_t& effect)
 {
-    return {effect_int(effect, 28), &count_rule(effect)};
+    return {effect.effect_kind, &count_rule(effect)};
 }
 
 int32_t stake(const info::skillinf_t& effect, const unit::unit_t& target)

@@ -194,7 +194,7 @@ bool order_identified(const data::item_t& e)
         return false;
     const std::uint32_t state = e.flags & data::item_appraisal_mask;
     if (state == 0)
-        return e.info && (e.info->item_flags & 0x01);
+        return e.info && e.info->identified_by_default();
     return state == 0x10 || state == 0x18;
 }
 

@@ -56,7 +56,7 @@ bool item_data_t::is_registrable() const
     const std::uint32_t state = entry.flags & data::item_appraisal_mask;
     if (state == 0x10 || state == 0x18)
         return true;
-    return state == 0 && (entry.info->item_flags & 1) != 0;
+    return state == 0 && entry.info->identified_by_default();
 }
 
 void item_data_t::describe(attachments_t& attachments, std::int32_t mode) const

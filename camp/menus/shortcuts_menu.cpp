@@ -28,7 +28,6 @@ constexpr std::int32_t kind_player_skill_2 = 0x14;
 constexpr std::int32_t kind_valet_skill = 0x12;
 // The skill records whose targets the floor actions show (put down, throw, throw far).
 constexpr std::int32_t floor_action_skills[3] = {0x10000020, 0x10000029, 0x1000002A};
-constexpr std::uint8_t no_direct_use_flag = 0x04;
 
 std::int32_t kind_of(std::int32_t id) { return std::int32_t(std::uint32_t(id) >> 24); }
 
@@ -40,7 +39,7 @@ std::wstring numbered(std::int32_t number, const std::wstring& text)
 bool identified(const data::item_t& e)
 {
     const std::uint32_t state = e.flags & data::item_appraisal_mask;
-    return state == 0x10 || state == 0x18 || (state == 0 && e.info && (e.info->item_flags & 1) != 0);
+    return state == 0x10 || state == 0x18 || (state == 0 && e.info && e.info->identified_by_default());
 }
 
 io_t* io_of(const system_t* system) { return system ? system->io_raw : nullptr; }
@@ -121,7 +120,7 @@ std::int32_t shortcuts_menu_t::have_data_t::action() const
             default: break;
             }
         }
-        if ((std::uint8_t(entry.info->appraisal_sign) & no_direct_use_flag) == 0)
+        if (!entry.info->no_shortcut_use())
             return computed = 5;
     }
     if (!io->can_drop(index, false))

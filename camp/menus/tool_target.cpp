@@ -282,7 +282,7 @@ bool transfer_menu_t::data_t::is_enabled() const
     enabled_cache = -1;
     io_t* io = system->io_raw;
     data::item_t* e = bag_entry(place.index);
-    if (!io || !io->is_battle() || !e || !e->info || (e->info->item_flags & 2) || !data::is_identified(*e))
+    if (!io || !io->is_battle() || !e || !e->info || e->info->not_transferable() || !data::is_identified(*e))
         return false;
     // The tool's own stack can be the target only while one stays to be used.
     if (!tool.tool_item && place.index == tool.hint_index && e->stack_count() <= 1)
