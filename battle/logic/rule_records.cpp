@@ -46,11 +46,6 @@ int32_t skill_word(const info::skillinf_t& record, size_t offset)
     return read_at<int32_t>(record, offset);
 }
 
-int16_t skill_short(const info::skillinf_t& record, size_t offset)
-{
-    return read_at<int16_t>(record, offset);
-}
-
 uint8_t unit_record_byte(const info::unitinf_t& record, size_t offset)
 {
     return read_at<uint8_t>(record, offset);
