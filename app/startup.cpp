@@ -82,6 +82,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -339,29 +340,74 @@ void PlayShellSoundFile(const char* name)
     PlaySoundFile(path, GetEffectiveVolumes().sound - 10000, 0x80, 1.0f);
 }
 
+// The seams of the game's layers that the shell fills before the first script runs, one list a
+// layer, lowest layer first. The device, sound, menu and script seams follow in RunProgram, each
+// where what it needs exists.
+namespace {
+
+struct game_seam_t {
+    const char* what;
+    void (*install)();
+};
+
+// foundation: the log's UTF-8 lines (the language documents' reports among them) convert as every
+// other UTF-8 text of the game does.
+const game_seam_t foundation_seams[] = {
+    {"log UTF-8 conversion", [] { set_utf8_log_converter(Utf8ToWideTemp); }},
+};
+// data: a load, a restart or a new game forgets the last game's sounds and voice counters.
+const game_seam_t data_seams[] = {
+    {"sounds forgotten by the game-data reset",
+     [] { tovel::data::add_game_data_reset_hook(tovel::sound::ResetSoundsForNewGame, tovel::data::reset_step::sound); }},
+};
+// engine: the host record's operations.
+const game_seam_t engine_seams[] = {
+    {"host functions", tovel::shell::install_host_functions},
+};
+// battle: its game data and scenery rows.
+const game_seam_t battle_seams[] = {
+    {"battle data hooks", tovel::battle::install_battle_data_hooks},
+    // A floor's weather and kept-floor position come from its scenery field's row.
+    {"field environment presets", tovel::battle::use_field_env_presets},
+};
+// battle view: battles are made with their view, and the view reaches the shell.
+const game_seam_t battle_view_seams[] = {
+    {"battle play", tovel::battle::install_battle_play},
+    // Scripts show the operation guide over their scenes.
+    {"operation guide bindings", tovel::Interface::install_guide_bindings},
+    // The battle's view reaches the script variables, the music and the player's settings.
+    {"battle view services", InstallBattleViewServices},
+    // Battles keep their shared model loads; footers read the player's "BtlTextVisible".
+    {"battle load keeper", tovel::Interface::install_battle_load_keeper},
+    {"footer text setting", [] { tovel::Interface::text_visible_setting_word() = &shell::settings().BtlTextVisible; }},
+};
+// camp: a race's figure as the field actors picture it.
+const game_seam_t camp_seams[] = {
+    {"camp figure maker", InstallCampFigureMaker},
+};
+// app: the shell's own sounds.
+const game_seam_t app_seams[] = {
+    {"shell sounds", [] { shell::set_play_shell_sound(PlayShellSoundFile); }},
+};
+
+template <std::size_t N>
+void InstallSeams(const game_seam_t (&seams)[N])
+{
+    for (const game_seam_t& seam : seams)
+        seam.install();
+}
+
+} // namespace
+
 void InstallGameHooks()
 {
-    tovel::shell::install_host_functions();
-    tovel::battle::install_battle_data_hooks();
-    // A floor's weather and kept-floor position come from its scenery field's row.
-    tovel::battle::use_field_env_presets();
-    // Battles are made with their view, and the scripts reach them.
-    tovel::battle::install_battle_play();
-    // Scripts show the operation guide over their scenes.
-    tovel::Interface::install_guide_bindings();
-    // The battle's view reaches the script variables, the music and the player's settings.
-    InstallBattleViewServices();
-    // The camp shows a race's figure as the field actors picture it.
-    InstallCampFigureMaker();
-    // Battles keep their shared model loads; footers read the player's "BtlTextVisible".
-    tovel::Interface::install_battle_load_keeper();
-    tovel::Interface::text_visible_setting_word() = &shell::settings().BtlTextVisible;
-    shell::set_play_shell_sound(PlayShellSoundFile);
-    // A load, a restart or a new game forgets the last game's sounds and voice counters.
-    tovel::data::add_game_data_reset_hook(tovel::sound::ResetSoundsForNewGame, tovel::data::reset_step::sound);
-    // The log's UTF-8 lines (the language documents' reports among them) convert as every other
-    // UTF-8 text of the game does.
-    set_utf8_log_converter(Utf8ToWideTemp);
+    InstallSeams(foundation_seams);
+    InstallSeams(data_seams);
+    InstallSeams(engine_seams);
+    InstallSeams(battle_seams);
+    InstallSeams(battle_view_seams);
+    InstallSeams(camp_seams);
+    InstallSeams(app_seams);
 }
 
 int RunProgram(HINSTANCE instance)

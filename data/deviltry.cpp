@@ -44,7 +44,7 @@ std::unique_ptr<deviltry_skills_t> build_deviltry_skills(int32_t level)
             d->entry = {d->skill_id, 0, 0x7FFF, 1.0f};
         }
         skill_list_element_t element{&d->entry, 0, true};
-        if (skill->skill_flags & 0x20) {
+        if (skill->is_extra_skill()) {
             extra.push_back(element);
             continue;
         }

@@ -4,6 +4,7 @@
 // their place as reserved fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "data/fld.h"
@@ -55,6 +56,19 @@ struct unitinf_t {
     uint8_t reserved_74;
     uint8_t extra_flags;    // bit 2 no stage-rank extra skills
 
+    // What the flag bytes say of the record.
+    bool identified_by_default() const { return (item_flags & 0x01) != 0; }
+    bool not_transferable() const { return (item_flags & 0x02) != 0; }
+    bool locks_when_worn() const { return (item_flags & 0x04) != 0; }
+    bool has_two_append_slots() const { return (item_flags & 0x08) != 0; }
+    bool shareable() const { return (item_flags & 0x20) != 0; }
+    bool grants_by_possession() const { return (item_flags & 0x40) != 0; }
+    bool always_appended() const { return (wear_flags & 0x02) != 0; }
+    bool passives_go_to_wearer() const { return (wear_flags & 0x04) != 0; }
+    bool receives_no_shared_passives() const { return (share_flags & 0x04) != 0; }
+    // A shortcut row offers no use of the item, only putting it down or throwing it (byte 71 bit 2).
+    bool no_shortcut_use() const { return (uint8_t(appraisal_sign) & 0x04) != 0; }
+
     int32_t weapon_type() const { return item.stack_limit; }
     // Price in money: the low 21 bits as a signed number, times ten.
     int32_t price() const { return (int32_t(uint32_t(item.price_word) << 11) >> 11) * 10; }
@@ -80,26 +94,52 @@ struct expansioninf_t {
 };
 static_assert(sizeof(expansioninf_t) == 4);
 
-// "btSkill": skills and attacks.
+// "btSkill": skills and attacks, one record per effect; the records of one skill share its id.
 struct skillinf_t {
     int32_t id;
-    uint8_t reserved_4[2];
-    int16_t cost;
+    int8_t mp_cost;      // MP the skill takes; negative: all of it, and at least the magnitude
+    int8_t satiety_cost; // satiety the skill takes, likewise
+    int16_t cost;        // DP cost (a deviltry set's cap is its largest)
     uint8_t reserved_8[4];
-    int32_t linked_id; // linked skill of an attack
-    int32_t second_id; // returned with the attack view
+    int32_t linked_id; // linked skill of an attack: the range it reaches
+    int32_t second_id; // returned with the attack view: the area it covers
     uint8_t reserved_20[4];
     int32_t file_order; // written at load time
-    uint8_t params[50]; // read by the battle rules and menus
-    uint8_t user_passive_flags; // bit 5 collects the user's kind-86 passives
+    int32_t effect_kind; // what the effect does; the rules dispatch on it
+    // The effect's parameters; what each means depends on the effect kind.
+    int32_t effect_param;  // the amount or parameter: a refine's steps, a property's id, a count;
+                           // its low byte says what a value's base is made of (base_flags)
+    int32_t effect_param2; // the unit kind a tool's effect aims at
+    int32_t effect_param3; // the statistic (1-4) a value grows with
+    uint8_t reserved_44[8];
+    float effect_value;  // a value's multiplier, or the effect's chance or amount
+    float effect_value2; // a value's addend
+    float effect_value3; // a value's final factor
+    uint8_t reserved_64[14]; // read by the battle rules by their place
+    uint8_t user_passive_flags; // bit 5 collects the user's area-boost passives
     uint8_t reserved_79;
     uint8_t skill_flags; // bit 5 extra skill of a deviltry set
-    uint8_t reserved_81[3];
-    uint8_t range_flags; // bit 6 attack view flag, bit 7 takes the replacement attack
+    uint8_t reserved_81;
+    uint8_t action_flags; // bit 5 moves the companions (a repositioning skill)
+    uint8_t reserved_83;
+    uint8_t range_flags; // bit 6 attack view flag, bit 7 the special skill (takes the replacement attack)
     uint8_t range_class; // bits 1 and 2, see skill_range_class
     uint8_t reserved_86[2];
+
+    // What a value's base is made of (the first parameter byte): 0x10 the base alone, 0x04 plus
+    // the first statistic, 0x08 plus half of it, 0x02 plus the fourth, else plus the second.
+    uint8_t base_flags() const { return uint8_t(uint32_t(effect_param) & 0xFF); }
+    // An extra skill of a deviltry set, kept after its main skills; its cost is fixed.
+    bool is_extra_skill() const { return (skill_flags & 0x20) != 0; }
+    // The skill moves the companions about the player (the camp lists it among the repositionings).
+    bool repositions() const { return (action_flags & 0x20) != 0; }
+    // A character's special skill, the one its replacement attack takes; the shortcuts file every
+    // such skill under one key.
+    bool is_special() const { return (range_flags & 0x80) != 0; }
 };
 static_assert(sizeof(skillinf_t) == 88);
+static_assert(offsetof(skillinf_t, effect_kind) == 28 && offsetof(skillinf_t, effect_value) == 52 &&
+              offsetof(skillinf_t, action_flags) == 82 && offsetof(skillinf_t, range_flags) == 84);
 
 // "btPassive": several records per id, each one passive of that id, in file order.
 struct passiveinf_t {
@@ -420,7 +460,7 @@ constexpr int32_t mutant_variant = 49;
 
 #pragma pack(pop)
 
-// Load-time cap of one rate of the floor records (btConfig entries 100-102).
+// Load-time cap of one rate of the floor records (the tuned rate slot and its two caps).
 struct floor_rates_policy {
     void operator()(floorinf_t* first, floorinf_t* last) const;
 };

@@ -56,14 +56,14 @@ bool is_identified(const item_t& item)
     uint32_t state = item.flags & item_appraisal_mask;
     if (state)
         return state >= item_identified;
-    return item.info && (item.info->item_flags & 0x01);
+    return item.info && item.info->identified_by_default();
 }
 
 uint32_t normalised_flags(const item_t& item)
 {
     uint32_t f = item.flags;
     if ((f & item_appraisal_mask) == 0)
-        f |= (item.info && (item.info->item_flags & 0x01)) ? item_identified : item_unidentified;
+        f |= (item.info && item.info->identified_by_default()) ? item_identified : item_unidentified;
     return f & ~uint32_t(0x46);
 }
 
@@ -117,7 +117,7 @@ bool is_stackable(const item_t& item)
 
 int32_t append_slots(const item_t& item)
 {
-    return item.info && (item.info->item_flags & 0x08) ? 2 : 1;
+    return item.info && item.info->has_two_append_slots() ? 2 : 1;
 }
 
 int32_t append_count(const item_t& item)

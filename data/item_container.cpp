@@ -305,7 +305,7 @@ int32_t item_container_t::equip(item_t* entry, int32_t unit_id, bool with_effect
     }
     if (entry->id != 0)
         entry->flags = (entry->flags & ~item_unidentified) | item_identified;
-    bool locks = (entry->info && (entry->info->item_flags & 0x04)) || (entry->flags & item_locked);
+    bool locks = (entry->info && entry->info->locks_when_worn()) || (entry->flags & item_locked);
     if (locks) {
         entry->flags |= item_locked;
         on_items_changed();

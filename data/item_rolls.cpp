@@ -147,7 +147,7 @@ bool add_append(item_t& item, int32_t value)
     if (value <= 0)
         return false;
     if (value == 41) {
-        if (!item.is_equipment() || (item.flags & item_locked) || (item.info && (item.info->item_flags & 0x04)))
+        if (!item.is_equipment() || (item.flags & item_locked) || (item.info && item.info->locks_when_worn()))
             return false;
         item.flags |= item_locked;
         return true;
@@ -256,11 +256,11 @@ void roll_item_appends(item_t& item, const info::floorinf_t& floor, item_generat
             if (floor.serial != 0x25000001) {
                 const info::droppedinf_t* lock = drop_row(41, difficulty);
                 if (lock && bernoulli_of(generators.g[2], drop_weight(*lock, floor.floor_level)) &&
-                    !(item.info->item_flags & 0x04) && !(item.flags & item_locked))
+                    !item.info->locks_when_worn() && !(item.flags & item_locked))
                     item.flags |= item_locked;
             }
         }
-        if (item.info->wear_flags & 0x02) {
+        if (item.info->always_appended()) {
             bool has = false;
             for (int32_t s = 0; s < slots; ++s)
                 for (int32_t a : {1, 3, 4, 5, 6, 7, 8, 9})
@@ -281,7 +281,7 @@ void roll_item_appends(item_t& item, const info::floorinf_t& floor, item_generat
             high += delta;
         int32_t value = low < high ? uniform_int_of(local, low, high) : low;
         double base = kind <= 8 ? item.info->item.bonus_base : 0.0;
-        int32_t cap = std::max(0, tuning::refine_limit());
+        int32_t cap = tuning::refine_limit();
         int32_t level = saturate_to_int32(round_half_even_generic(double(value) - base));
         item.level = std::clamp(level, -cap, cap);
     }
@@ -304,7 +304,7 @@ bool settle_item_kind_state(item_t& item, item_generators_t& generators, int32_t
     bool seen = state.state != 0;
     bool known;
     if (!seen) {
-        if (item.info && (item.info->item_flags & 0x01))
+        if (item.info && item.info->identified_by_default())
             known = true;
         else if (item.info && item.info->appraisal_sign < 0)
             known = false;

@@ -52,8 +52,9 @@ std::vector<skill_list_element_t> collect_master_ranges(int32_t id, int32_t leve
 
 namespace tovel::data {
 
-// The level-indexed value series of the tuning table (entries 10 to 13): 0 at level 0 and below,
-// the cap at the top level and above, and each level below derived from the one above it.
+// The level-indexed value series of the tuning table (its top level, top value, ratio and step):
+// 0 at level 0 and below, the cap at the top level and above, and each level below derived from
+// the one above it.
 int32_t level_value(int32_t level);
 
 } // namespace tovel::data

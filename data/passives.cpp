@@ -54,7 +54,7 @@ void build_player_passives(passive_map_t& map, int32_t unit_id)
         add_item_granted_passives(item, map, unit_id, false);
         add_item_append_passives(item, map, unit_id, false);
         if (item.is_equipment() && item.owner != 0 && item.owner != unit_id && item.info &&
-            (item.info->wear_flags & 0x04))
+            item.info->passives_go_to_wearer())
             add_item_granted_passives(item, shared, item.owner, false);
     }
     auto range = shared.equal_range(61);
@@ -128,7 +128,7 @@ passive_map_ptr ensure_shared_object(passive_map_ptr& holder, const info::unitin
         holder = std::make_shared<passive_map_t>();
         if (record) {
             add_unit_record_passives(*holder, *record, skills);
-            if (flag && !(record->share_flags & 0x04))
+            if (flag && !record->receives_no_shared_passives())
                 collect_passive_entries(*holder, 0x24010003, 1);
         }
     }
@@ -305,7 +305,7 @@ void add_item_granted_passives(const item_t& item, passive_map_t& map, int32_t u
 {
     if (!item.info)
         return;
-    if (item.info->item_flags & 0x40) {
+    if (item.info->grants_by_possession()) {
         uint32_t n = item.is_equipment() ? 1 : uint32_t(item.count < 1 ? 1 : item.count);
         collect_passive_entries(map, item.id, n);
         return;
@@ -313,7 +313,7 @@ void add_item_granted_passives(const item_t& item, passive_map_t& map, int32_t u
     if (!item.is_equipment())
         return;
     if (!all && unit_id != item.owner) {
-        if (item.owner == 0 || !(item.info->item_flags & 0x20))
+        if (item.owner == 0 || !item.info->shareable())
             return;
         auto range = tables::btPassive.equal_range(item.id);
         for (const info::passiveinf_t* r = range.first; r != range.second; ++r)

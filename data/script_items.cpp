@@ -407,7 +407,7 @@ tovel::shared_wstring item_effect_lines(const item_t& item, int32_t unit_id)
     }
     if (m.count(20))
         append_effect_line(list, text0(230, 1));
-    if (item.info && (item.info->item_flags & 0x04))
+    if (item.info && item.info->locks_when_worn())
         append_effect_line(list, text0(227, 1));
     if ((item.flags & 0x21) == 0x21)
         append_effect_line(list, text0(232, 1));
@@ -444,9 +444,9 @@ int32_t record_static_flags(const info::unitinf_t& record)
     int32_t flags = 0;
     if (record.is_equipment())
         flags |= 1;
-    if (record.item_flags & 0x01)
+    if (record.identified_by_default())
         flags |= 1 << 4;
-    if (record.item_flags & 0x04)
+    if (record.locks_when_worn())
         flags |= 1 << 5;
     if (record.kind != 7 && record.kind != 8)
         return flags;

@@ -6,6 +6,7 @@
 // game-data reset); callers that keep a value say so where they keep it. Game thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "data/btConfig.h"
@@ -29,10 +30,10 @@ inline int32_t player_level_cap() { return config::get_int(6, 100); }
 inline int32_t valet_level_cap() { return config::get_int(7, config::get_int(8, 99)); }
 // Highest level of level records other than the player's and summoned units'.
 inline int32_t level_record_cap() { return config::get_int(8, 100); }
-// The party's money never goes above this.
-inline int32_t money_cap() { return config::get_int(9, 99999999); }
-// Largest refinement level of an equipment item, up or down.
-inline int32_t refine_limit() { return config::get_int(10, 99); }
+// The party's money never goes above this; a negative table value counts as 0.
+inline int32_t money_cap() { return std::max(0, config::get_int(9, 99999999)); }
+// Largest refinement level of an equipment item, up or down; a negative table value counts as 0.
+inline int32_t refine_limit() { return std::max(0, config::get_int(10, 99)); }
 // Top level of the level value series (the refine price table); bounds a loop, so it is clamped.
 inline int32_t level_series_top() { return config::get_int_clamped(10, 99, 1, 0x7FFF); }
 // Value of the level series at its top level.

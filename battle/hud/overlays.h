@@ -1,6 +1,7 @@
 // Cockpit-wide overlays of the battle screen:
 // - `miasma_t`: a full-screen fog picture (image 1301, full-screen key 3) whose opacity eases
-//   toward the btConfig opacity of the miasma level (entry 53 levels, entry 55 + 3k opacities);
+//   toward the tuned opacity of the miasma level (`tuning::miasma_opacity`, over the tuned count
+//   of warning levels);
 //   made on first use, kept for the battle, invisible at level 0.
 // - `loss_t`: fades the unit panels' read-outs out and back in (2 alpha units a second) and,
 //   while it holds a hide token, keeps the actors' footers hidden (`hud_hide_tokens`).

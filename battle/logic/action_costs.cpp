@@ -77,7 +77,7 @@ bool charge_player_costs(act::action_t& order, unit::player_unit_t& player, cons
     const int32_t gauge = gauge_cost(record);
     const bool charge_mp = mp_cost >= 1 && !(waivers & system_t::waive_mp_cost);
     const bool charge_satiety = satiety_cost >= 1 && !(waivers & system_t::waive_satiety_cost);
-    const bool charge_gauge = gauge >= 1 && !(effect_byte(record, 80) & 0x20);
+    const bool charge_gauge = gauge >= 1 && !record.is_extra_skill();
     if (!charge_mp && !charge_satiety && !charge_gauge)
         return false;
     auto shown = std::make_unique<act::show_consumed_t>();

@@ -54,7 +54,7 @@ action_modifiers_t pre_roll(unit::unit_t& user, const action_context_t& context)
     if (user.is_player()) {
         if (!context.record || context.second_record)
             return m;
-        if (!(effect_byte(*context.record, 84) & 0x80) && !(effect_byte(*context.record, 80) & 0x40))
+        if (!context.record->is_special() && !(effect_byte(*context.record, 80) & 0x40))
             return m;
     }
     if (user.has_passive(info::passive::confusion)) {

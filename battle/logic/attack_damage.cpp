@@ -393,7 +393,7 @@ double base_damage(attack_terms_t& a, attack_outcome_t& out)
         if (bit(a.p2, 2) && au && au->is_player())
             base *= std::max(1.0, double(unit::party_mp()));
     }
-    out.special = bit(effect_byte(a.effect, 84), 7);
+    out.special = a.effect.is_special();
     return a.finishing_blow == -1 ? base : a.multiplier * base + a.addend;
 }
 
@@ -426,7 +426,7 @@ bool rolls_instant_kill(const attack_terms_t& a)
         return true;
     bool kill = false;
     if (a.query.has_passive(info::passive::instant_kill) && !du->has_passive(info::passive::instant_kill_guard)) {
-        if (!bit(effect_byte(a.effect, 84), 7))
+        if (!a.effect.is_special())
             discard_on(rule_stream::kill);
         for (const auto& [record, count] : a.query.collect_passives(info::passive::instant_kill)) {
             double p = passive_side_value(*record, a.side);

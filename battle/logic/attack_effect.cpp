@@ -116,7 +116,7 @@ bool attack_t::critical_test(unit_snapshot_t& defender, bool special)
     if (!phys && p <= 0.0)
         return false;
     xorshift32_t engine = load_rule_engine(rule_stream::critical);
-    if (!bit(effect_byte(*effect, 84), 7))
+    if (!effect->is_special())
         xorshift32_discard(engine, 1);
     bool hit = false;
     if (p >= 1.0)
@@ -354,7 +354,7 @@ void attack_t::drain_hp(const hit_t& hit)
         return;
     const int32_t side = bit(second_flag_byte(*v.unit), 2) ? 2 : v.side;
     xorshift32_t engine = load_rule_engine(rule_stream::counter);
-    if (!bit(effect_byte(*effect, 84), 7))
+    if (!effect->is_special())
         xorshift32_discard(engine, 1);
     double amount = 0.0;
     for (const auto& [record, count] : hit.query->collect_passives(info::passive::hp_drain)) {
@@ -496,7 +496,7 @@ void attack_t::low_hp_conditions(const hit_t& hit)
 {
     unit_snapshot_t& v = *hit.victim;
     unit::unit_t& vu = *v.unit;
-    const bool kinds = bit(params[0], 0) || bit(effect_byte(*effect, 84), 7) || bit(effect_byte(*effect, 80), 6);
+    const bool kinds = bit(params[0], 0) || skill_aims_freely(*effect);
     if (hit.damage <= 0.0 || !kinds || vu.hp() < 1.0 || !vu.has_passive(info::passive::wound_condition) || bit(second_flag_byte(vu), 2) ||
         (first_flag_byte(vu) & 0x0C) != 0)
         return;
@@ -586,7 +586,7 @@ int32_t ai_test_attack(unit::unit_t& a, unit::unit_t& b, const info::skillinf_t&
 {
     if (bit(first_flag_byte(a), 1) && !bit(effect_byte(effect, 34), 3) && carries_condition_id(b, 0x24000002))
         return 1;
-    if ((bit(effect_byte(effect, 84), 7) || bit(effect_byte(effect, 80), 6)) && !a.hug.second.expired())
+    if (skill_aims_freely(effect) && !a.hug.second.expired())
         return 1;
     return 0;
 }

@@ -24,11 +24,6 @@ const info::skillinf_t* named_row(const data::skill_list_element_t& e)
     return entry_skill_id(e) != 0 ? entry_skill_row(e) : nullptr;
 }
 
-bool undirected_row(const info::skillinf_t& s)
-{
-    return skill_bit(s, 84, 7) || skill_bit(s, 80, 6);
-}
-
 template <typename Test>
 entry_iterator find_row(skill_entry_list_t& list, Test test)
 {
@@ -70,7 +65,7 @@ bool skill_has_row_of_kind(int32_t skill_id, int32_t kind)
 
 void keep_rows_with_flags(skill_entry_list_t& list)
 {
-    keep_rows(list, [](const info::skillinf_t& s) { return undirected_row(s); });
+    keep_rows(list, [](const info::skillinf_t& s) { return skill_aims_freely(s); });
 }
 
 void keep_non_attacks(skill_entry_list_t& list)
@@ -89,7 +84,7 @@ void partition_usable(skill_entry_list_t& list)
 {
     auto usable = [](const data::skill_list_element_t& e) {
         const info::skillinf_t* s = entry_skill_row(e);
-        return e.entry && e.entry->weight >= 100.0f && !(s && skill_bit(*s, 84, 7));
+        return e.entry && e.entry->weight >= 100.0f && !(s && s->is_special());
     };
     std::partition(list.begin(), list.end(), usable);
 }
@@ -116,23 +111,23 @@ entry_iterator find_first_row_bit0_78(skill_entry_list_t& list)
 entry_iterator find_first_plain_attack(skill_entry_list_t& list)
 {
     return find_row(list, [](const info::skillinf_t& s) {
-        return skill_bit(s, 84, 5) && !undirected_row(s) && skill_effect_kind(s) == 2;
+        return skill_bit(s, 84, 5) && !skill_aims_freely(s) && skill_effect_kind(s) == 2;
     });
 }
 
 entry_iterator find_first_flag4(skill_entry_list_t& list)
 {
-    return find_row(list, [](const info::skillinf_t& s) { return skill_bit(s, 84, 4) && !undirected_row(s); });
+    return find_row(list, [](const info::skillinf_t& s) { return skill_bit(s, 84, 4) && !skill_aims_freely(s); });
 }
 
 entry_iterator find_first_flag5(skill_entry_list_t& list)
 {
-    return find_row(list, [](const info::skillinf_t& s) { return skill_bit(s, 84, 5) && !undirected_row(s); });
+    return find_row(list, [](const info::skillinf_t& s) { return skill_bit(s, 84, 5) && !skill_aims_freely(s); });
 }
 
 entry_iterator find_first_flag5_special(skill_entry_list_t& list)
 {
-    return find_row(list, [](const info::skillinf_t& s) { return skill_bit(s, 84, 5) && undirected_row(s); });
+    return find_row(list, [](const info::skillinf_t& s) { return skill_bit(s, 84, 5) && skill_aims_freely(s); });
 }
 
 entry_iterator find_first_non_neutral(skill_entry_list_t& list, const unit::unit_t& unit)
@@ -141,7 +136,7 @@ entry_iterator find_first_non_neutral(skill_entry_list_t& list, const unit::unit
         const info::skillinf_t* s = entry_skill_row(e);
         if (!s)
             return false;
-        uint32_t id = uint32_t(skill_word(*s, 12));
+        uint32_t id = uint32_t(s->linked_id);
         if (id == range_view_request)
             id = unit_view_request(unit).id;
         return id != 0x22000001u;

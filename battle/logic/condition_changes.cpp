@@ -12,6 +12,7 @@
 #include "battle/act/turn_order_makers.h"
 #include "battle/logic/cell_entry.h"
 #include "battle/logic/condition_records.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/rules_state.h"
@@ -59,18 +60,6 @@ bool large_group(const unit::unit_t& unit)
     return (unit.hostile_side() & 0x04) || (unit.friendly_side() & 0x0C);
 }
 
-disguise_chooser_t& chooser()
-{
-    static disguise_chooser_t c;
-    return c;
-}
-
-proximity_aura_rule_t& aura_rule()
-{
-    static proximity_aura_rule_t r;
-    return r;
-}
-
 // The disguise choice of each enemy, by serial, for the rest of the battle.
 std::map<int32_t, int32_t>& disguise_choices()
 {
@@ -78,35 +67,19 @@ std::map<int32_t, int32_t>& disguise_choices()
     return choices;
 }
 
-int32_t first_kind84_id(unit::unit_t& enemy)
-{
-    int32_t id = 0;
-    enemy.any_passive(info::passive::disguise, [&](const info::passiveinf_t& p) {
-        id = p.param;
-        return true;
-    });
-    return id;
-}
-
 } // namespace
 
-void set_disguise_chooser(disguise_chooser_t c)
+void forget_disguise_choices()
 {
-    // Each battle installs its chooser: the choices of an earlier battle's serials go with it.
-    chooser() = std::move(c);
+    // The choices of an earlier battle's serials go with it.
     disguise_choices().clear();
-}
-
-void set_proximity_aura_rule(proximity_aura_rule_t rule)
-{
-    aura_rule() = std::move(rule);
 }
 
 disguise_t disguise_appearance(unit::unit_t& enemy)
 {
     auto [it, fresh] = disguise_choices().try_emplace(enemy.serial, 0);
     if (fresh)
-        it->second = chooser() ? chooser()(enemy) : first_kind84_id(enemy);
+        it->second = controller_disguise_id(enemy);
     const info::unitinf_t* record = tables::btUnit.find(it->second);
     if (!record)
         return {};
@@ -267,11 +240,8 @@ void apply_condition_changes(unit::unit_t& unit, const condition_list_t& before,
                     const actor_shape_t shape = actor_shape_for_conditions(unit, now.shrunk, now.disguised);
                     sinks.shape(shape.shape_id, shape.scale_b, shape.scale_a, !now.disguised && large_group(unit),
                                 !changed, marker, footer);
-                    if (aura_rule()) {
-                        const auto [aura_changed, on] = aura_rule()(unit);
-                        if (aura_changed)
-                            sinks.proximity_aura(on);
-                    }
+                    if (const auto [aura_changed, on] = proximity_aura_state(unit); aura_changed)
+                        sinks.proximity_aura(on);
                 }
             }
         }

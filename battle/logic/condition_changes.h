@@ -118,18 +118,11 @@ struct disguise_t {
     int32_t marker = 0;
     const info::unitinf_t* record = nullptr;
 };
-// The kind an enemy disguises as; one choice per unit for the rest of the battle.
+// The kind an enemy disguises as (its controller's pick); one choice per unit for the rest of the
+// battle.
 disguise_t disguise_appearance(unit::unit_t& enemy);
-// Who chooses the disguise id of an enemy (the controller installs its random choice); the
-// default takes the first id of the enemy's kind-84 passives. Installing one (each battle does) forgets
-// the choices made so far.
-using disguise_chooser_t = std::function<int32_t(unit::unit_t& enemy)>;
-void set_disguise_chooser(disguise_chooser_t chooser);
-
-// The state of a unit's proximity aura after a change; the turn flow installs the rule.
-// {changed, on}.
-using proximity_aura_rule_t = std::function<std::pair<bool, bool>(unit::unit_t& unit)>;
-void set_proximity_aura_rule(proximity_aura_rule_t rule);
+// Forgets the disguise choices made so far: each new battle does.
+void forget_disguise_choices();
 
 // Takes condition 0x24000019 off the unit and presents the change; false when it had none.
 bool drop_disguise(act::order_list_t& orders, unit::unit_t& unit, const std::shared_ptr<unit::unit_t>& viewer);

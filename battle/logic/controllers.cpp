@@ -146,22 +146,22 @@ std::unique_ptr<passive_pick_t> pick_random_passive_id(const unit::unit_t& unit)
     return pick;
 }
 
-void install_condition_hooks()
+int32_t controller_disguise_id(unit::unit_t& enemy)
 {
-    set_disguise_chooser([](unit::unit_t& enemy) {
-        auto* npc = dynamic_cast<unit::npc_unit_t*>(&enemy);
-        if (!npc)
-            return 0;
-        ai_t& ai = get_ai(*npc);
-        if (!ai.passive_pick)
-            ai.passive_pick = pick_random_passive_id(enemy);
-        return ai.passive_pick->id;
-    });
-    set_proximity_aura_rule([](unit::unit_t& unit) {
-        std::pair<bool, bool> state{false, false};
-        update_area_presence(unit, get_controller(unit), [&](bool inside) { state = {true, inside}; });
-        return state;
-    });
+    auto* npc = dynamic_cast<unit::npc_unit_t*>(&enemy);
+    if (!npc)
+        return 0;
+    ai_t& ai = get_ai(*npc);
+    if (!ai.passive_pick)
+        ai.passive_pick = pick_random_passive_id(enemy);
+    return ai.passive_pick->id;
+}
+
+std::pair<bool, bool> proximity_aura_state(unit::unit_t& unit)
+{
+    std::pair<bool, bool> state{false, false};
+    update_area_presence(unit, get_controller(unit), [&](bool inside) { state = {true, inside}; });
+    return state;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "battle/logic/random.h"
 #include "battle/logic/step_behaviours.h"
@@ -218,10 +219,11 @@ void record_cell(std::deque<int32_t>& memory, int32_t cell, size_t limit);
 void mark_enemy_controllers(system_t& battle);
 // A random kind-84 passive id drawn with a copy of the unit's generator.
 std::unique_ptr<passive_pick_t> pick_random_passive_id(const unit::unit_t& unit);
-// Gives the condition rules their two answers that come from the controllers: an enemy's
-// disguise is the kind-84 pick its controller keeps (made on first use), and a unit's proximity
-// aura follows its area presence. Installed whenever a battle is made.
-void install_condition_hooks();
+// The disguise id of an enemy: the pick its controller keeps (made on first use); 0 for a unit
+// that is no computer unit.
+int32_t controller_disguise_id(unit::unit_t& enemy);
+// A unit's proximity aura after a change of its conditions, by its area presence: {changed, on}.
+std::pair<bool, bool> proximity_aura_state(unit::unit_t& unit);
 
 // An optional generator of a controller read from its saved element: a null element leaves none.
 // A generator already held takes the saved state in place; an element that cannot be read

@@ -147,13 +147,14 @@ void drop_stolen_items(unit::unit_t& defeated, const act::reward_callbacks_t& ca
             drop_item_near(defeated, item, 5, callbacks);
 }
 
-// The second capture hook's answer as copies of the cell in the capture queue (a count above 0).
+// The youkon a defeat gives (its chance by the floor's capture row) as copies of the cell in the
+// capture queue (a count above 0).
 void queue_capture_cells(system_t& battle, bool f, bool second, int32_t cell)
 {
-    const int32_t answer = battle.reward_hooks.capture_second ? battle.reward_hooks.capture_second(f, second) : 0;
+    const int32_t answer = battle.youkon_chance(f, second ? 1 : 0);
     if (answer == 0)
         return;
-    const int32_t n = battle.reward_hooks.capture_amount ? battle.reward_hooks.capture_amount(answer) : 1;
+    const int32_t n = battle.youkon_amount(answer);
     for (int32_t i = 0; i < n; ++i)
         battle.capture_cells.push_back(cell);
 }
@@ -194,17 +195,10 @@ void grant_youriki_to(system_t& battle, int32_t companion_id, unit::unit_t& defe
     static const int32_t rolls = tuning::youriki_rolls();
     int32_t total = 0;
     for (int32_t i = 0; i < rolls; ++i) {
-        const int32_t answer =
-            battle.reward_hooks.youriki_roll ? battle.reward_hooks.youriki_roll(companion_id, defeated, flag) : 0;
-        if (answer != 1 && answer != 2)
-            continue;
-        int32_t amount = 1;
-        if (battle.reward_hooks.youriki_amounts) {
-            const auto [normal, special] = battle.reward_hooks.youriki_amounts();
-            amount = answer == 1 ? normal : special;
-        }
-        if (amount > 0)
-            total += amount;
+        // The battle keeps no youriki amounts: a normal or a special answer gives one each.
+        const int32_t answer = battle.youriki_chance(companion_id, defeated, flag);
+        if (answer == 1 || answer == 2)
+            total += 1;
     }
     if (total < 1)
         return;
@@ -364,8 +358,8 @@ void on_unit_defeated(system_t& battle, unit::unit_t& defeated, unit::unit_t* ki
             if (bit(second_flag_byte(defeated), 0) || allied_kind(defeated)) {
                 const bool f = allied_kind(defeated);
                 const int32_t cell = party_centre_cell_number(&battle, defeated);
-                const int32_t first =
-                    battle.reward_hooks.capture_first ? battle.reward_hooks.capture_first(record_id(defeated), f) : 0;
+                // The kotodama the defeat grants, else the youkon.
+                const int32_t first = int32_t(battle.kotodama_reward(record_id(defeated), f));
                 if (first != 0) {
                     battle.capture_results.push_back({first, cell});
                 } else {

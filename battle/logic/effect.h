@@ -28,7 +28,7 @@ float effect_float(const info::skillinf_t& record, size_t offset);
 // The effect kind (byte 28) and the target filter (byte 72).
 inline int32_t effect_kind(const info::skillinf_t& record)
 {
-    return effect_int(record, 28);
+    return record.effect_kind;
 }
 // Whether the record's target filter accepts the unit's side bytes.
 bool record_accepts_unit(const info::skillinf_t& record, const unit::unit_t& unit);

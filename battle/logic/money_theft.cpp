@@ -19,11 +19,6 @@ namespace tovel::battle::logic {
 
 namespace {
 
-int32_t money_cap()
-{
-    return tuning::money_cap();
-}
-
 int32_t party_money()
 {
     return data::signed_value_at(3);
@@ -31,7 +26,7 @@ int32_t party_money()
 
 void set_party_money(int64_t value)
 {
-    data::set_signed_value(3, int32_t(std::clamp<int64_t>(value, 0, money_cap())));
+    data::set_signed_value(3, int32_t(std::clamp<int64_t>(value, 0, tuning::money_cap())));
 }
 
 const data::count_rule_t& count_rule(const info::skillinf_t& effect)
@@ -41,7 +36,7 @@ const data::count_rule_t& count_rule(const info::skillinf_t& effect)
 
 unit::take_effect_t take_effect(const info::skillinf_t& effect)
 {
-    return {effect_int(effect, 28), &count_rule(effect)};
+    return {effect.effect_kind, &count_rule(effect)};
 }
 
 int32_t stake(const info::skillinf_t& effect, const unit::unit_t& target)
@@ -65,7 +60,7 @@ void log_line(act::action_t& order, uint32_t text, const unit::unit_t* unit, int
 int32_t money_room(unit::unit_t& unit)
 {
     if (first_flag_byte(unit))
-        return int32_t(std::max<int64_t>(0, int64_t(money_cap()) - party_money()));
+        return int32_t(std::max<int64_t>(0, int64_t(tuning::money_cap()) - party_money()));
     if (auto* enemy = dynamic_cast<unit::enemy_unit_t*>(&unit)) {
         const unit::enemy_state_t& s = enemy->state_record();
         const int64_t a = s.stock_set ? std::max(s.stock, 0) : 0;
@@ -156,7 +151,7 @@ int32_t take_t::give_taken_money(unit_snapshot_t& target, int32_t amount)
     unit::unit_t& thief = *user->unit;
     if (first_flag_byte(thief)) {
         const int64_t money = party_money();
-        const int64_t now = std::min<int64_t>(money + amount, money_cap());
+        const int64_t now = std::min<int64_t>(money + amount, tuning::money_cap());
         const int32_t gained = int32_t(now - money);
         if (gained < 1)
             return 0;

@@ -1,5 +1,5 @@
 // The money theft effect (kind 62): take_t takes money from the target and hands it to the thief:
-// from the party's money (persistent integer 3, capped by btConfig entry 9) when the target is a
+// from the party's money (persistent integer 3, capped by the money cap) when the target is a
 // party member, from an enemy's carried amount otherwise. The amount at stake is the record's
 // count rule at the target's level. The player never takes money.
 //

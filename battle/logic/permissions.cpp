@@ -109,7 +109,7 @@ bool unit_passive56_allows(const unit::unit_t& u)
 
 bool skill_allowed_by_mask(const info::skillinf_t& record, uint32_t mask)
 {
-    if ((mask & seal_aim_free) && skill_bit(record, 84, 7))
+    if ((mask & seal_aim_free) && record.is_special())
         return false;
     if ((mask & seal_flag85_0) && skill_bit(record, 85, 0))
         return false;
@@ -155,12 +155,12 @@ bool player_can_use_skill(const unit::unit_t& u, const info::skillinf_t& record)
     if (!unit_can_use_skill(u, record))
         return false;
     const bool mp_waived = u.owner && u.owner->waives(system_t::waive_mp_cost);
-    const int32_t mp_cost = std::abs(int32_t(int8_t(skill_byte(record, 4))));
+    const int32_t mp_cost = std::abs(int32_t(record.mp_cost));
     if (!mp_waived && unit::party_mp() < mp_cost)
         return false;
     if (skill_bit(record, 78, 6)) {
         const int32_t satiety = std::clamp(unit::party_satiety_raw(), 0, std::max(0, unit::party_satiety_max()));
-        if (satiety < std::abs(int32_t(int8_t(skill_byte(record, 5)))))
+        if (satiety < std::abs(int32_t(record.satiety_cost)))
             return false;
     }
     return true;
@@ -195,7 +195,7 @@ bool unit_can_use_dp_skill(const unit::unit_t& u, const info::skillinf_t& record
                 return false;
         }
     }
-    const int16_t cost = skill_short(record, 6);
+    const int16_t cost = record.cost;
     if (cost != 0) {
         const data::deviltry_skills_t* skills = battle ? battle->refresh_valet_skills() : nullptr;
         const float cap = skills ? float(skills->max_cost) : 0.0f;

@@ -23,7 +23,7 @@ struct unit_sides_t {
 // straight), else full for the player's side and top units. A missing skill gives 0.
 int range_variant_for(const info::skillinf_t* skill, const unit_sides_t& sides);
 
-// The unit's reach over its skill ids, with the tuning entries 184-187.
+// The unit's reach over its skill ids, with the tuned base, start, extra and far reaches.
 int32_t unit_strike_reach(const std::vector<int32_t>& skill_ids, const info::unitinf_t& unit, const unit_sides_t& sides);
 
 } // namespace tovel::battle::logic

@@ -46,11 +46,6 @@ int32_t skill_word(const info::skillinf_t& record, size_t offset)
     return read_at<int32_t>(record, offset);
 }
 
-int16_t skill_short(const info::skillinf_t& record, size_t offset)
-{
-    return read_at<int16_t>(record, offset);
-}
-
 uint8_t unit_record_byte(const info::unitinf_t& record, size_t offset)
 {
     return read_at<uint8_t>(record, offset);
@@ -63,17 +58,17 @@ int32_t unit_record_word(const info::unitinf_t& record, size_t offset)
 
 int32_t skill_base_id(const info::skillinf_t& record)
 {
-    return skill_word(record, 12);
+    return record.linked_id;
 }
 
 int32_t skill_area_id(const info::skillinf_t& record)
 {
-    return skill_word(record, 16);
+    return record.second_id;
 }
 
 int32_t skill_effect_kind(const info::skillinf_t& record)
 {
-    return skill_word(record, 28);
+    return record.effect_kind;
 }
 
 int skill_relation_type(const info::skillinf_t& record)
@@ -83,7 +78,7 @@ int skill_relation_type(const info::skillinf_t& record)
 
 bool skill_aims_freely(const info::skillinf_t& record)
 {
-    return skill_bit(record, 84, 7) || skill_bit(record, 80, 6);
+    return record.is_special() || skill_bit(record, 80, 6);
 }
 
 uint32_t effective_area_range_id(const info::skillinf_t& record)
@@ -105,12 +100,12 @@ bool skill_has_area_range(const info::skillinf_t& record)
 
 int32_t action_mp_cost(const info::skillinf_t& record, int32_t amount)
 {
-    return signed_cost(int8_t(skill_byte(record, 4)), amount);
+    return signed_cost(record.mp_cost, amount);
 }
 
 int32_t action_satiety_cost(const info::skillinf_t& record, int32_t amount)
 {
-    return signed_cost(int8_t(skill_byte(record, 5)), amount);
+    return signed_cost(record.satiety_cost, amount);
 }
 
 bool unit_alive(const unit::unit_t& u)

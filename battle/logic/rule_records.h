@@ -56,7 +56,6 @@ enum special_range_id : uint32_t {
 // positions past the record read 0.
 uint8_t skill_byte(const info::skillinf_t& record, size_t offset);
 int32_t skill_word(const info::skillinf_t& record, size_t offset);
-int16_t skill_short(const info::skillinf_t& record, size_t offset);
 inline bool skill_bit(const info::skillinf_t& record, size_t offset, int bit)
 {
     return (skill_byte(record, offset) >> bit) & 1;

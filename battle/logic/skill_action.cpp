@@ -36,11 +36,6 @@ namespace {
 
 using list_t = skill_entry_list_t;
 
-bool undirected(const info::skillinf_t& s)
-{
-    return skill_bit(s, 84, 7) || skill_bit(s, 80, 6);
-}
-
 uint8_t unit_byte(const unit::unit_t& u, size_t offset)
 {
     return u.data ? unit_record_byte(*u.data, offset) : 0;
@@ -123,7 +118,7 @@ bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element
     if ((unit.hostile_side() & 0x02) && unit.owner && unit.owner->turn_count <= 2 && unit.check_kind28() != 0 &&
         ai.rest_phase != 0)
         p = std::min(p + 0.25, std::max(0.75, p));
-    if (s && unit.has_passive(info::passive::skill_preference) && !undirected(*s)) {
+    if (s && unit.has_passive(info::passive::skill_preference) && !skill_aims_freely(*s)) {
         bool mark_a = false, mark_b = false;
         for (const info::skillinf_t* r : effect_records_of(*s)) {
             if (mark_a && mark_b)
@@ -200,7 +195,7 @@ void swap_undirected_behind_free(skill_entry_list_t& list)
         const info::skillinf_t* s = entry_skill_row(list[i]);
         if (!s)
             continue;
-        if (skill_bit(*s, 84, 7)) {
+        if (s->is_special()) {
             remembered = i;
         } else if (skill_bit(*s, 80, 6) && remembered != list.size()) {
             std::swap(list[remembered], list[i]);
@@ -308,7 +303,7 @@ list_t candidate_skills(const skill_try_t& t, std::deque<info::master_entry_t>& 
     if (t.fixed || (t.direction_given && t.options.undirected_only))
         std::erase_if(list, [](const data::skill_list_element_t& e) {
             const info::skillinf_t* s = entry_skill_row(e);
-            return !s || !undirected(*s);
+            return !s || !skill_aims_freely(*s);
         });
     apply_skill_swaps(t, list, added);
     forced_skill = opening_skill_of(t, list);
@@ -342,7 +337,7 @@ void order_candidates(const skill_try_t& t, list_t& list, std::deque<info::maste
     if (unit.has_passive(info::passive::skill_preference)) {
         no_forget_roll = false;
         std::stable_partition(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
-            return !skill_bit(*entry_skill_row(e), 84, 7);
+            return !entry_skill_row(e)->is_special();
         });
     }
     if ((unit_byte(unit, 74) & 0x10) && list.size() >= 2)
@@ -353,7 +348,7 @@ void order_candidates(const skill_try_t& t, list_t& list, std::deque<info::maste
     }
     if (min_skills != 2)
         std::erase_if(list, [](const data::skill_list_element_t& e) {
-            return e.entry->weight <= 0.0f && !skill_bit(*entry_skill_row(e), 84, 7);
+            return e.entry->weight <= 0.0f && !entry_skill_row(e)->is_special();
         });
     if (int32_t(list.size()) >= min_skills && ai.last_skill_id != 0) {
         drop_skill_id(list, ai.last_skill_id);
@@ -398,7 +393,7 @@ std::optional<entry_iterator> pick_candidate(const skill_try_t& t, list_t& list,
         if (t.fixed_mode) {
             first = std::find_if(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
                 const info::skillinf_t* s = entry_skill_row(e);
-                return entry_skill_id(e) != 0 && s && skill_bit(*s, 84, 5) && !undirected(*s) &&
+                return entry_skill_id(e) != 0 && s && skill_bit(*s, 84, 5) && !skill_aims_freely(*s) &&
                        skill_effect_kind(*s) == 2;
             });
         } else {
@@ -493,7 +488,7 @@ int32_t run_skill_action(const skill_try_t& t, const info::skillinf_t& skill, co
         return 0;
     if (t.options.clear_target_memory)
         ai.pending_aim.reset();
-    const bool forget = undirected(skill) || skill_bit(skill, 76, 0) ||
+    const bool forget = skill_aims_freely(skill) || skill_bit(skill, 76, 0) ||
                         (!(unit.hostile_side() & 0x02) && skill_bit(skill, 84, 5));
     ai.last_skill_id = forget ? 0 : skill.id;
     while (follow && unit.hp() >= 1.0) {

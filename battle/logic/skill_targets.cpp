@@ -95,7 +95,7 @@ public:
         room_ = room_index_at(unit_floor(unit_), {unit_.x, unit_.z});
         kind121_active_ = !in.confused && !sight_.no_room && unit_.has_passive(info::passive::target_exclusion);
         range_request_t request;
-        request.id = uint32_t(skill_word(skill_, 12));
+        request.id = uint32_t(skill_.linked_id);
         const int32_t width = unit_.rect().x1 - unit_.rect().x0;
         const rangeinf_t* range = find_range_offsets(request, width);
         nearest_only_ = range && int64_t(range->volume) == width && (range->flags & 0x100);
@@ -400,7 +400,7 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
 {
     std::vector<skill_candidate_t> candidates;
     const bool heal_only = !(unit_record_byte_of(unit_, 69) & 0x40) && skill_bit(skill_, 84, 4) &&
-                           uint32_t(skill_word(skill_, 12)) != range_default_area && !in_.fixed_mode && !in_.confused &&
+                           uint32_t(skill_.linked_id) != range_default_area && !in_.fixed_mode && !in_.confused &&
                            std::any_of(records_.begin(), records_.end(), [](const info::skillinf_t* e) {
                                return effect_kind(*e) == 3 && effect_int(*e, 36) == 23 &&
                                       (effect_byte(*e, 85) & 0x10);
@@ -409,7 +409,7 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
     // target of it.
     unit::family_block_t* resist_block = nullptr;
     std::set<int32_t> resist_conditions;
-    if (!(unit_record_byte_of(unit_, 69) & 0x40) && skill_bit(skill_, 84, 5) && !skill_bit(skill_, 84, 7) &&
+    if (!(unit_record_byte_of(unit_, 69) & 0x40) && skill_bit(skill_, 84, 5) && !skill_.is_special() &&
         !in_.fixed_mode && !in_.confused)
         if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit_))
             resist_block = unit::family_block(*npc);
@@ -418,7 +418,7 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
             if (effect_byte(*e, 85) & 0x10)
                 resist_conditions.insert(effect_int(*e, 32));
     const uint32_t range_id =
-        skill_word(skill_, 16) == 0 ? uint32_t(range_every_cell) : effective_area_range_id(skill_);
+        skill_.second_id == 0 ? uint32_t(range_every_cell) : effective_area_range_id(skill_);
     const bool committed = skill_bit(skill_, 87, 6);
     for (int32_t d : direction_order(range_id, committed)) {
         action_targets_t targets;
@@ -664,7 +664,7 @@ skill_evaluation_t evaluator_t::run()
     candidates = cascade(candidates);
     // The choice: the candidates with the most units (or, for the plain areas, those with units).
     if (candidates.size() > 1) {
-        const uint32_t range = uint32_t(skill_word(skill_, 16));
+        const uint32_t range = uint32_t(skill_.second_id);
         const bool plain = range == 0 || range == range_default_area || range == range_units_at_pick;
         const bool any_units = std::any_of(candidates.begin(), candidates.end(),
                                            [](const skill_candidate_t& c) { return !c.units.empty(); });

@@ -516,7 +516,7 @@ void resolve_action_targets(action_targets_t& out, const info::skillinf_t& skill
         random_cell_area(s, area, areas);
     } else {
         range_cells_of_id(s.area_id == 0 ? uint32_t(range_default_area) : s.area_id, s.shape, area_variant, direction);
-        if ((user.is_player() || skill_bit(skill, 84, 7) || skill_bit(skill, 80, 6)) &&
+        if ((user.is_player() || skill_aims_freely(skill)) &&
             s.area_id != range_units_at_pick)
             s.extra = kind59_offsets(user);
         const bool plain_area = (s.area_id == 0 || s.area_id == range_default_area) && s.extra.empty();

@@ -1,6 +1,6 @@
 // Trap-laying effects of computer-controlled units: add_trap_t (kind 59) lays traps in up to four
 // square rings around the acting unit, each ring with a count and a chance per cell, the kind of
-// each trap drawn from the tuning's trap table (btConfig entries 208 + 2k: id, 209 + 2k: weight);
+// each trap drawn from the tuning's table of laid traps (`tuning::laid_trap_id` and its weight);
 // add_trap_ex_t (kind 66) covers a share of the free room cells ("area-ratio", 0.25 without it)
 // with kinds drawn from the skill's btParam "deliverable" list, whose element moves on with each
 // use (the last element once the index is past the end; a negative index counts as past it);

@@ -1,6 +1,7 @@
 #include "battle/system/running_battle.h"
 
 #include "battle/act/motion_table.h"
+#include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/battle_host.h"
@@ -58,7 +59,7 @@ bool create_battle(bool first_flag, bool mp_restored)
     });
     if (made != 1)
         return owner.body != nullptr;
-    logic::install_condition_hooks();
+    logic::forget_disguise_choices();
     if (system_t* battle = running_system(); battle && battle_created_hook())
         battle_created_hook()(*battle);
     return true;

@@ -81,14 +81,6 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
     floor_view = {&seed, nullptr, &serial_counter, nullptr};
     // Every battle numbers its actions (and the log lines they write) from 1.
     logic::rules_state().order_serial = 1;
-    // The youriki a defeat gives follows the floor's capture row and the reward switches.
-    reward_hooks.youriki_roll = [this](int32_t id, const unit::unit_t& defeated, int32_t variant) {
-        return youriki_chance(id, defeated, variant);
-    };
-    // The capture hooks: the kotodama a defeat grants, else the youkon chance and its amount.
-    reward_hooks.capture_first = [this](int32_t id, bool boss) { return int32_t(kotodama_reward(id, boss)); };
-    reward_hooks.capture_second = [this](bool boss, bool second) { return youkon_chance(boss, second ? 1 : 0); };
-    reward_hooks.capture_amount = [this](int32_t answer) { return youkon_amount(answer); };
     // The defeats' kotodama and the bosses' rank ask the scenario that runs the battle.
     script_queries.opened_kotodama = [](int32_t group) {
         return ask_script_integer(script_state(), "BTL_GetOpenedKotodama", group);
@@ -269,17 +261,10 @@ void set_exclamation_setting(std::function<bool()> query)
 
 namespace tovel::battle {
 
-int32_t system_t::roll_reward(int32_t entry)
-{
-    if (reward_hooks.roll_reward)
-        return reward_hooks.roll_reward(entry);
-    return scaled_config_amount(entry);
-}
+int32_t system_t::roll_reward(int32_t entry) { return scaled_config_amount(entry); }
 
 bool system_t::is_special_unit(const unit::unit_t& unit) const
 {
-    if (reward_hooks.is_special_unit)
-        return reward_hooks.is_special_unit(unit);
     return (unit.hostile_side() & 0x06) != 0 || (unit.friendly_side() & 0x0C) != 0;
 }
 

@@ -548,27 +548,11 @@ public:
     // priorities in arrival order.
     std::unique_ptr<handover_entry_t> pop_handover();
 
-    // The battle's answers to the defeat rules. Each hook may be replaced by the battle's owner;
-    // the defaults answer as a battle without reward records does.
-    struct reward_hooks_t {
-        // The amount rolled for a btConfig entry (48-50 defeat DP by unit class, 51 the
-        // pipeline's DP); default: the entry's scaled amount (scaled_config_amount).
-        std::function<int32_t(int32_t entry)> roll_reward;
-        // 0 none, 1 normal, 2 special.
-        std::function<int32_t(int32_t companion_id, const unit::unit_t& defeated, int32_t flag)> youriki_roll;
-        // The youriki amounts for answers 1 and 2 (signed bytes); empty: the battle has no record.
-        std::function<std::pair<int8_t, int8_t>()> youriki_amounts;
-        std::function<int32_t(int32_t record_id, bool flag)> capture_first;
-        std::function<int32_t(bool flag, bool second)> capture_second;
-        std::function<int32_t(int32_t answer)> capture_amount;
-        // Default: the marks a spawn gives a special unit (is_special_unit below).
-        std::function<bool(const unit::unit_t& unit)> is_special_unit;
-    };
-    reward_hooks_t reward_hooks;
+    // The amount rolled for a tuned reward (the defeat DP by unit class, the pipeline's DP): the
+    // entry's scaled amount (scaled_config_amount).
     int32_t roll_reward(int32_t entry);
-    // Whether a defeated unit rewards as a special one (the third defeat DP class): the hook's
-    // answer, else whether its spawn marked it special (bit 1 or 2 of its second flag byte, bit 2
-    // or 3 of its first).
+    // Whether a defeated unit rewards as a special one (the third defeat DP class): whether its
+    // spawn marked it special (bit 1 or 2 of its second flag byte, bit 2 or 3 of its first).
     bool is_special_unit(const unit::unit_t& unit) const;
 
     // ==== floors, placement, unit order and turn warnings ====

@@ -51,12 +51,12 @@ struct camp_camera_t {
     float eye[3];
     float at[3];
 };
-// The camera from the default camera record: its look-at point, btConfig entry 71 as the pitch
+// The camera from the default camera record: its look-at point, the camp camera's tuned pitch
 // (degrees, 25 when missing), the record's distance (longer on screens narrower than 16:9).
 camp_camera_t compute_camp_effect_camera(double aspect);
 // Computed once a run.
 const camp_camera_t& camp_effect_camera();
-// 0.4 x btConfig entry 72 (5 when missing): 2.0 by default.
+// 0.4 x the effect's tuned base size (5 when missing): 2.0 by default.
 float compute_buildup_effect_size();
 
 // The flash, then the sounds (battle) or the pillars (camp).

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "camp/core/system.h"
 #include "camp/viewers/captions.h"
@@ -33,12 +32,7 @@ void equipment_changed()
 std::int32_t skill_type(std::int32_t id)
 {
     const info::skillinf_t* s = find_skill(id);
-    if (!s)
-        return -1;
-    // The skill's kind, the first word of its parameters.
-    std::int32_t type;
-    std::memcpy(&type, s->params, sizeof type);
-    return type;
+    return s ? s->effect_kind : -1;
 }
 
 // Usable from a menu, by the item's use kind (record word 8): 2 an item used at once, 3 a tool

@@ -2,7 +2,6 @@
 #include "camp/core/item_order.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -42,27 +41,10 @@ std::int64_t stat_sum(const data::item_t& e, const item_order_context_t& context
     return std::int64_t(sum);
 }
 
-float block_float(const info::skillinf_t& r, std::size_t record_offset)
-{
-    float v;
-    std::memcpy(&v, reinterpret_cast<const unsigned char*>(&r) + record_offset, sizeof v);
-    return v;
-}
-std::int32_t record_word(const info::skillinf_t& r, std::size_t word)
-{
-    std::int32_t v;
-    std::memcpy(&v, reinterpret_cast<const unsigned char*>(&r) + word * 4, sizeof v);
-    return v;
-}
-
-// The effect block starts at record byte 32: its flag byte first, its selector in word 2, floats
-// at its bytes 20, 24 and 28.
-constexpr std::size_t block = 32;
-
 double type2_value(const info::skillinf_t& r, const double (&stat)[4])
 {
-    const std::uint8_t flags = reinterpret_cast<const unsigned char*>(&r)[block];
-    const double base = block_float(r, block + 24);
+    const std::uint8_t flags = r.base_flags();
+    const double base = r.effect_value2;
     double v;
     if (flags & 0x10)
         v = base;
@@ -74,15 +56,15 @@ double type2_value(const info::skillinf_t& r, const double (&stat)[4])
         v = base + stat[3];
     else
         v = base + stat[1];
-    const double multiplier = block_float(r, block + 20);
+    const double multiplier = r.effect_value;
     return std::max(1.0, std::max(1.0, v) * multiplier);
 }
 
 double type3_value(const info::skillinf_t& r, const double (&stat)[4])
 {
-    const std::int32_t selector = record_word(r, block / 4 + 2);
+    const std::int32_t selector = r.effect_param3;
     const double s = (selector >= 1 && selector <= 4) ? stat[selector - 1] : 0.0;
-    return std::max(1.0, (s * block_float(r, block + 20) + block_float(r, block + 24)) * block_float(r, block + 28));
+    return std::max(1.0, (s * double(r.effect_value) + double(r.effect_value2)) * double(r.effect_value3));
 }
 
 // -1 when only a has the property (a goes last means +1): the property's holder comes last.
@@ -133,8 +115,8 @@ order_terms_t terms_of(const data::item_t& e, const item_order_context_t& contex
     if (!t.equipment) {
         if (const info::skillinf_t* r = tables::btSkill.find(e.id)) {
             t.has_skill = true;
-            t.skill_type = record_word(*r, 7);
-            t.skill_selector = record_word(*r, 9);
+            t.skill_type = r->effect_kind;
+            t.skill_selector = r->effect_param2;
             if (t.skill_type == 2)
                 t.skill_value = type2_value(*r, context.stats);
             else if (t.skill_type == 3)
@@ -212,7 +194,7 @@ bool order_identified(const data::item_t& e)
         return false;
     const std::uint32_t state = e.flags & data::item_appraisal_mask;
     if (state == 0)
-        return e.info && (e.info->item_flags & 0x01);
+        return e.info && e.info->identified_by_default();
     return state == 0x10 || state == 0x18;
 }
 

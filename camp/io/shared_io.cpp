@@ -1,7 +1,6 @@
 // The bodies the camp and the battle share.
 #include "camp/io/shared_io.h"
 
-#include "camp/io/refining.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +14,6 @@
 #include "data/tuning.h"
 
 namespace tovel::data {
-
-std::int32_t refine_limit() { return tuning::refine_limit(); }
 
 namespace {
 
@@ -181,7 +178,7 @@ bool io_t::can_refine(item_container_t* container, std::int32_t index, std::int3
     const item_t* e = entry_at(container, index);
     if (!e || !e->info || !e->info->is_equipment() || delta == 0)
         return false;
-    return delta > 0 ? e->level < refine_limit() : e->level > 0;
+    return delta > 0 ? e->level < tuning::refine_limit() : e->level > 0;
 }
 
 camp::counted_result_t io_t::refine(item_container_t* container, std::int32_t index, std::int32_t delta)
@@ -194,7 +191,7 @@ camp::counted_result_t adjust_value(item_container_t* container, std::int32_t in
     item_t* e = entry_at(container, index);
     if (!e || !e->info || !e->info->is_equipment() || step == 0)
         return {camp::io_t::refused, 0};
-    const std::int32_t limit = std::max(0, refine_limit());
+    const std::int32_t limit = tuning::refine_limit();
     const std::int64_t wanted = std::int64_t(e->level) + step;
     const std::int32_t now = std::int32_t(std::clamp<std::int64_t>(wanted, 0, limit));
     const std::int32_t applied = now - e->level;

@@ -46,9 +46,8 @@ item_t* entry_at(item_container_t* container, std::int32_t index);
 // Marks the stored copy of whichever persistent container this is stale.
 void touch_container(const item_container_t* container);
 
-// Moves the first payload word of an equipment entry by the step, within 0 and the limit of
-// btConfig entry 10 (99 when absent): {2, change}; {-1, 0} for a step of 0 or an entry that is
-// not equipment.
+// Moves the first payload word of an equipment entry by the step, within 0 and the refining
+// limit: {2, change}; {-1, 0} for a step of 0 or an entry that is not equipment.
 camp::counted_result_t adjust_value(item_container_t* container, std::int32_t index, std::int32_t step);
 
 // Equips bag entry index on unit 10 (the player), the bag's cached total reset first; an entry

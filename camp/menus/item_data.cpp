@@ -7,10 +7,10 @@
 #include "camp/core/system.h"
 #include "camp/viewers/balloon_viewer.h"
 #include "camp/viewers/status_viewer.h"
-#include "camp/io/refining.h"
 #include "data/btConfig.h"
 #include "data/game_state.h"
 #include "data/item_names.h"
+#include "data/tuning.h"
 #include "ui/widget/image_tables.h"
 
 namespace tovel::camp {
@@ -56,7 +56,7 @@ bool item_data_t::is_registrable() const
     const std::uint32_t state = entry.flags & data::item_appraisal_mask;
     if (state == 0x10 || state == 0x18)
         return true;
-    return state == 0 && (entry.info->item_flags & 1) != 0;
+    return state == 0 && entry.info->identified_by_default();
 }
 
 void item_data_t::describe(attachments_t& attachments, std::int32_t mode) const
@@ -109,7 +109,7 @@ void describe_item(const item_data_t& row, attachments_t& out, std::int32_t mode
             row.describe_mode(mode);
             bool done = false;
             if (mode < 0) {
-                if (entry.level < data::refine_limit()) {
+                if (entry.level < tuning::refine_limit()) {
                     data::item_t raised = entry;
                     raised.level += -mode;
                     if (auto holder = status_preview(system, &raised, true, 0))

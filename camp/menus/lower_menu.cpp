@@ -2,7 +2,6 @@
 #include "camp/menus/lower_menu.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "camp/core/camp_io.h"
@@ -39,13 +38,6 @@ enum lower_id : std::int32_t {
 
 // The fixed skill actions of the three modes (near, far, throw).
 constexpr std::int32_t mode_skills[3] = {0x10000020, 0x10000029, 0x1000002A};
-
-std::int32_t skill_word(const info::skillinf_t& skill, std::size_t word)
-{
-    std::int32_t v;
-    std::memcpy(&v, reinterpret_cast<const unsigned char*>(&skill) + word * 4, sizeof v);
-    return v;
-}
 
 // The item's use skill when the item is known and carries no payload.
 const info::skillinf_t* use_skill_of(const data::item_t& item)
@@ -261,14 +253,14 @@ void lower_menu_t::on_hover(const any::CAny* value, std::vector<std::shared_ptr<
             if (const info::skillinf_t* skill = use_skill_of(*item)) {
                 push_caption(*system, out, io->get_targets(skill));
                 // A refining item previews what it would make of the worn equipment it aims at.
-                const std::int32_t target_kind = skill_word(*skill, 9);
-                if (system->status_viewer && skill_word(*skill, 7) == 14 && (target_kind == 7 || target_kind == 8)) {
+                const std::int32_t target_kind = skill->effect_param2;
+                if (system->status_viewer && skill->effect_kind == 14 && (target_kind == 7 || target_kind == 8)) {
                     auto& bag = data::bag().ensure_decoded();
                     const data::item_t* worn = bag.find_worn(active_player_id(), target_kind - 7);
                     if (worn && worn != bag.end()) {
                         const std::int64_t limit = tuning::refine_limit();
                         const std::int64_t level =
-                            std::clamp<std::int64_t>(std::int64_t(worn->level) + skill_word(*skill, 8), -limit, limit);
+                            std::clamp<std::int64_t>(std::int64_t(worn->level) + skill->effect_param, -limit, limit);
                         if (level != worn->level) {
                             data::item_t changed = *worn;
                             changed.level = std::int32_t(level);

@@ -15,12 +15,12 @@
 #include "camp/viewers/captions.h"
 #include "camp/viewers/money_viewer.h"
 #include "camp/viewers/status_viewer.h"
-#include "camp/io/refining.h"
 #include "data/btConfig.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "data/item_names.h"
+#include "data/tuning.h"
 
 namespace tovel::camp {
 
@@ -80,7 +80,7 @@ bool refine_options(refine_options_t& options, const data::item_t& entry, std::i
     const std::int64_t value = entry.is_equipment() ? entry.level : 0;
     if (table.empty() || value + 1 >= size)
         return false;
-    const std::int64_t limit = std::min<std::int64_t>(data::refine_limit(), size - 1);
+    const std::int64_t limit = std::min<std::int64_t>(tuning::refine_limit(), size - 1);
     std::int64_t total = 0;
     std::int32_t key = 1;
     // Adds the step from `level`; false once the money is spent. Steps that would end below 0

@@ -8,7 +8,7 @@
 //
 // The amount is counted in the shop's currency through the camp's money viewer (0 money, 1 the
 // currency item, 2 the script counter "TMP_KOTODAMA"). Sums and products are taken in 64 bits and
-// the amount is kept within 0 and the money cap (btConfig entry 9). Main thread only.
+// the amount is kept within 0 and the money cap. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -63,9 +63,6 @@ std::int64_t shown_held_count(const info::unitinf_t& record, const held_counts_t
 
 // The running camp's shop facility, or null.
 shop_t* shop_of(const system_t* system);
-
-// The money cap: btConfig entry 9 (default 99999999), at least 0.
-std::int64_t money_cap();
 
 // What a quantity window offers: up to `count` articles, or the error text when nothing.
 struct quantity_t {

@@ -104,8 +104,6 @@ std::int64_t shown_held_count(const info::unitinf_t& record, const held_counts_t
     return found == held.end() ? 0 : found->second;
 }
 
-std::int64_t money_cap() { return std::max<std::int64_t>(0, tuning::money_cap()); }
-
 // ---- rows ----
 
 void trade_menu_t::data_t::describe(attachments_t& attachments, std::int32_t mode) const

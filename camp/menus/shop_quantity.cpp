@@ -17,6 +17,7 @@
 #include "camp/viewers/money_viewer.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
+#include "data/tuning.h"
 #include "ui/widget/menu.h"
 
 namespace tovel::camp {
@@ -44,7 +45,7 @@ void rebuild_parent(node_t& node)
 // Stores the amount (within 0 and the money cap) and lets the viewer count to it.
 void store_amount(system_t& system, std::int64_t amount)
 {
-    system.money_viewer->set_amount(std::int32_t(std::clamp<std::int64_t>(amount, 0, money_cap())));
+    system.money_viewer->set_amount(std::int32_t(std::clamp<std::int64_t>(amount, 0, tuning::money_cap())));
     system.money_viewer->refresh();
 }
 
@@ -117,7 +118,7 @@ quantity_t sale_quantity(const data::item_container_t& bag, std::int32_t index, 
     // A row without a sale price is never divided by: nothing can be sold from it.
     if (price <= 0)
         return {0, shop_text_none_held};
-    const std::int64_t n = std::min(held, (money_cap() - amount) / price);
+    const std::int64_t n = std::min(held, (tuning::money_cap() - amount) / price);
     if (n < 1)
         return {0, shop_text_cap_reached};
     quantity_t q{std::int32_t(std::min<std::int64_t>(n, INT32_MAX)), 0};
@@ -321,7 +322,7 @@ void buy_menu_t::decide(const menu_row_t&, const any::CAny& value, inputter::sta
         play_camp_sound(L"se003");
         return;
     }
-    const std::int64_t cap = money_cap();
+    const std::int64_t cap = tuning::money_cap();
     const std::int64_t before = viewer_amount(*system);
     std::int64_t amount = before;
     std::int32_t remaining = count;

@@ -28,8 +28,6 @@ constexpr std::int32_t kind_player_skill_2 = 0x14;
 constexpr std::int32_t kind_valet_skill = 0x12;
 // The skill records whose targets the floor actions show (put down, throw, throw far).
 constexpr std::int32_t floor_action_skills[3] = {0x10000020, 0x10000029, 0x1000002A};
-constexpr std::uint8_t generic_key_flag = 0x80;
-constexpr std::uint8_t no_direct_use_flag = 0x04;
 
 std::int32_t kind_of(std::int32_t id) { return std::int32_t(std::uint32_t(id) >> 24); }
 
@@ -41,7 +39,7 @@ std::wstring numbered(std::int32_t number, const std::wstring& text)
 bool identified(const data::item_t& e)
 {
     const std::uint32_t state = e.flags & data::item_appraisal_mask;
-    return state == 0x10 || state == 0x18 || (state == 0 && e.info && (e.info->item_flags & 1) != 0);
+    return state == 0x10 || state == 0x18 || (state == 0 && e.info && e.info->identified_by_default());
 }
 
 io_t* io_of(const system_t* system) { return system ? system->io_raw : nullptr; }
@@ -122,7 +120,7 @@ std::int32_t shortcuts_menu_t::have_data_t::action() const
             default: break;
             }
         }
-        if ((std::uint8_t(entry.info->appraisal_sign) & no_direct_use_flag) == 0)
+        if (!entry.info->no_shortcut_use())
             return computed = 5;
     }
     if (!io->can_drop(index, false))
@@ -246,7 +244,7 @@ std::unique_ptr<itemlike_data_t> skill_row(system_t& system, const shortcut_entr
         bool usable = false;
         for (const auto& element : mastered) {
             const info::skillinf_t* skill = element.entry ? find_skill(element.entry->skill_id) : nullptr;
-            if (skill && (reinterpret_cast<const std::uint8_t*>(skill)[84] & generic_key_flag) != 0) {
+            if (uses_generic_key(skill)) {
                 id = skill->id;
                 usable = true;
                 break;

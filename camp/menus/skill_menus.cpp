@@ -2,7 +2,6 @@
 #include "camp/menus/skill_menus.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "camp/core/camp_io.h"
 #include "camp/core/camp_text.h"
@@ -20,24 +19,10 @@ namespace tovel::camp {
 
 namespace {
 
-constexpr std::uint8_t fixed_cost_flag = 0x20;
-constexpr std::uint8_t reposition_flag = 0x20;
-constexpr std::uint8_t generic_key_flag = 0x80;
-// The repositioning skills' target rule: an effect of this kind aims at its second block.
+// The repositioning skills' target rule: an effect of this kind reaches the range its parameter
+// names, over every cell.
 constexpr std::int32_t moving_effect_kind = 55;
 constexpr std::int32_t moving_target_kind = 0x220000F0;
-
-std::uint8_t byte_at(const info::skillinf_t& record, std::size_t offset)
-{
-    return reinterpret_cast<const std::uint8_t*>(&record)[offset];
-}
-
-std::int32_t int_at(const info::skillinf_t& record, std::size_t offset)
-{
-    std::int32_t v;
-    std::memcpy(&v, reinterpret_cast<const std::uint8_t*>(&record) + offset, sizeof v);
-    return v;
-}
 
 io_t* io_of(const system_t* system) { return system ? system->io_raw : nullptr; }
 
@@ -55,29 +40,28 @@ void skill_help(system_t& system, attachments_t& attachments, std::int32_t skill
 
 bool uses_generic_key(const info::skillinf_t* record)
 {
-    return record && (byte_at(*record, 84) & generic_key_flag) != 0;
+    return record && record->is_special();
 }
 
 bool is_reposition_skill(const info::skillinf_t* record)
 {
-    return record && (byte_at(*record, 82) & reposition_flag) != 0;
+    return record && record->repositions();
 }
 
 std::wstring skill_cost_text(const std::wstring& prefix, const info::skillinf_t& record, bool free_cost)
 {
     std::int32_t value = 0;
     if (!free_cost) {
-        const auto cost = std::int8_t(byte_at(record, 4));
-        if (cost < 0)
+        if (record.mp_cost < 0)
             return camp_text(skill_text_all_mp);
-        value = cost;
+        value = record.mp_cost;
     }
     return FormatTranslation(L" %s %d", L" %s %d", {prefix, value});
 }
 
 std::wstring valet_skill_cost_text(const std::wstring& prefix, const info::skillinf_t& record)
 {
-    if ((byte_at(record, 80) & fixed_cost_flag) != 0)
+    if (record.is_extra_skill())
         return camp_text(skill_text_fixed);
     if (record.cost != 0)
         return FormatTranslation(L" %s %3d%s", L" %s %3d%s", {prefix, std::int32_t(record.cost), L"%"});
@@ -244,11 +228,9 @@ void repos_menu_t::data_t::balloon_text(attachments_t& attachments) const
         return;
     // The targets as the move aims them.
     info::skillinf_t aimed = *record;
-    auto* bytes = reinterpret_cast<std::uint8_t*>(&aimed);
-    if (int_at(aimed, 28) == moving_effect_kind) {
-        const std::int32_t second = int_at(aimed, 32);
-        std::memcpy(bytes + 12, &second, sizeof second);
-        std::memcpy(bytes + 16, &moving_target_kind, sizeof moving_target_kind);
+    if (aimed.effect_kind == moving_effect_kind) {
+        aimed.linked_id = aimed.effect_param;
+        aimed.second_id = moving_target_kind;
     }
     if (io_t* io = io_of(system))
         push_caption(*system, attachments, io->get_targets(&aimed));

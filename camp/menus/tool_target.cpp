@@ -2,7 +2,6 @@
 #include "camp/menus/tool_target.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "camp/core/camp_io.h"
 #include "camp/core/camp_sound.h"
@@ -10,13 +9,13 @@
 #include "camp/core/system.h"
 #include "camp/menus/storage_menus.h"
 #include "camp/menus/submenu.h"
-#include "camp/io/refining.h"
 #include "data/battle_message.h"
 #include "data/btConfig.h"
 #include "data/btText.h"
 #include "data/game_state.h"
 #include "data/item_names.h"
 #include "data/item_rolls.h"
+#include "data/tuning.h"
 #include "ui/menu2/widget.h"
 
 namespace tovel::camp {
@@ -40,14 +39,6 @@ data::item_t* bag_entry(std::int32_t index)
 {
     auto& entries = bag().entries;
     return index >= 0 && std::size_t(index) < entries.size() ? &entries[std::size_t(index)] : nullptr;
-}
-
-// Words 7 (type), 8 (amount or parameter) and 9 (target unit kind) of a skill record.
-std::int32_t skill_word(const info::skillinf_t& skill, std::size_t word)
-{
-    std::int32_t v;
-    std::memcpy(&v, reinterpret_cast<const unsigned char*>(&skill) + word * 4, sizeof v);
-    return v;
 }
 
 
@@ -213,13 +204,13 @@ bool extra_menu_t::data_t::is_enabled() const
     const data::item_t* e = bag_entry(place.index);
     if (!effect || !e || e->id == 0 || !data::is_identified(*e))
         return false;
-    switch (skill_word(*effect, 7)) {
+    switch (effect->effect_kind) {
     case effect_refine:
-        return e->record_kind() == skill_word(*effect, 9) && system->io_raw &&
-               system->io_raw->can_refine(&bag(), place.index, skill_word(*effect, 8));
+        return e->record_kind() == effect->effect_param2 && system->io_raw &&
+               system->io_raw->can_refine(&bag(), place.index, effect->effect_param);
     case effect_property: {
         data::item_t trial = *e;
-        return e->record_kind() == 7 && data::can_add_append(trial, skill_word(*effect, 8));
+        return e->record_kind() == 7 && data::can_add_append(trial, effect->effect_param);
     }
     default: return false;
     }
@@ -227,13 +218,13 @@ bool extra_menu_t::data_t::is_enabled() const
 
 void extra_menu_t::data_t::describe_mode(std::int32_t& mode) const
 {
-    if (!effect || skill_word(*effect, 7) != effect_refine || !entry.is_equipment() || !data::is_identified(entry))
+    if (!effect || effect->effect_kind != effect_refine || !entry.is_equipment() || !data::is_identified(entry))
         return;
     mode = 1;
     if (!is_enabled())
         return;
-    const std::int64_t limit = data::refine_limit();
-    const std::int64_t raised = std::clamp<std::int64_t>(std::int64_t(entry.level) + skill_word(*effect, 8), -limit, limit);
+    const std::int64_t limit = tuning::refine_limit();
+    const std::int64_t raised = std::clamp<std::int64_t>(std::int64_t(entry.level) + effect->effect_param, -limit, limit);
     if (raised - entry.level > 0)
         mode = -std::int32_t(raised - entry.level);
 }
@@ -244,13 +235,13 @@ std::int32_t extra_menu_t::data_t::act(std::int32_t tool_index) const
     if (!effect || !e)
         return io_t::refused;
     data::bag().touch();
-    switch (skill_word(*effect, 7)) {
+    switch (effect->effect_kind) {
     case effect_refine:
-        if (system->io_raw->refine(&bag(), place.index, skill_word(*effect, 8)).result == io_t::refused)
+        if (system->io_raw->refine(&bag(), place.index, effect->effect_param).result == io_t::refused)
             return io_t::refused;
         break;
     case effect_property:
-        if (!data::add_append(*e, skill_word(*effect, 8)))
+        if (!data::add_append(*e, effect->effect_param))
             return io_t::refused;
         break;
     default: return io_t::refused;
@@ -291,7 +282,7 @@ bool transfer_menu_t::data_t::is_enabled() const
     enabled_cache = -1;
     io_t* io = system->io_raw;
     data::item_t* e = bag_entry(place.index);
-    if (!io || !io->is_battle() || !e || !e->info || (e->info->item_flags & 2) || !data::is_identified(*e))
+    if (!io || !io->is_battle() || !e || !e->info || e->info->not_transferable() || !data::is_identified(*e))
         return false;
     // The tool's own stack can be the target only while one stays to be used.
     if (!tool.tool_item && place.index == tool.hint_index && e->stack_count() <= 1)

@@ -199,7 +199,8 @@ TEST_F(ConditionChanges, AurasKeepTheirFractionalSizes)
     EXPECT_EQ(aura->aura, (act::aura_entry_t{2, 0.7f, 1.5f}));
 
     // The proximity aura a transformation re-shows, inside an action and outside one.
-    set_proximity_aura_rule([](tovel::battle::unit::unit_t&) { return std::pair<bool, bool>{true, true}; });
+    // The unit stood in the area; off its floor it is outside now, so its aura changes.
+    tovel::battle::logic::get_controller(*u).area_presence = 1;
     act::action_t order;
     emit_condition_change_orders(order, *u, {}, {transformed}, {}, 0, 0);
     const act::change_aura_so* so = nullptr;
@@ -209,7 +210,6 @@ TEST_F(ConditionChanges, AurasKeepTheirFractionalSizes)
     ASSERT_NE(so, nullptr);
     EXPECT_EQ(so->parameters[0], 0.7f);
     EXPECT_EQ(so->parameters[1], 1.5f);
-    set_proximity_aura_rule(nullptr);
 }
 
 namespace {

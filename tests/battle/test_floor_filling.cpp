@@ -1588,14 +1588,14 @@ TEST_F(FloorRewards, CaptureHooksFollowTheRewardRow)
 {
     system_t& s = start();
     // No kotodama word from the script; the boss youkon always, its amount from byte 85.
-    EXPECT_EQ(s.reward_hooks.capture_first(0x120001, true), 0);
-    EXPECT_EQ(s.reward_hooks.capture_second(true, false), 2);
-    EXPECT_EQ(s.reward_hooks.capture_amount(2), 7);
-    EXPECT_EQ(s.reward_hooks.capture_amount(0), 0);
+    EXPECT_EQ(s.kotodama_reward(0x120001, true), 0u);
+    EXPECT_EQ(s.youkon_chance(true, 0), 2);
+    EXPECT_EQ(s.youkon_amount(2), 7);
+    EXPECT_EQ(s.youkon_amount(0), 0);
     // Ordinary enemies: the row's chance at byte 76 is 0.
-    EXPECT_EQ(s.reward_hooks.capture_second(false, false), 0);
+    EXPECT_EQ(s.youkon_chance(false, 0), 0);
     s.reward_switches[3] = false;
-    EXPECT_EQ(s.reward_hooks.capture_second(true, false), 0);
+    EXPECT_EQ(s.youkon_chance(true, 0), 0);
 }
 
 } // namespace

@@ -284,8 +284,6 @@ TEST_F(BattleSystem, SpecialUnitsByTheMarksOfTheirSpawn)
     };
     for (const case_t& c : cases)
         EXPECT_EQ(s.is_special_unit(*make(s, 0, c.type)), c.special) << std::hex << c.type;
-    s.reward_hooks.is_special_unit = [](const unit_t&) { return true; };
-    EXPECT_TRUE(s.is_special_unit(*make(s, 0, 0x0100))) << "the battle's owner may answer instead";
 }
 
 TEST_F(BattleSystem, TopUnitsArePoppedWhenTheyFall)

@@ -260,9 +260,9 @@ protected:
     {
         skillinf_t s{};
         s.id = id;
-        s.reserved_4[0] = std::uint8_t(cost);
+        s.mp_cost = cost;
         s.cost = percent;
-        reinterpret_cast<std::uint8_t*>(&s)[80] = flag80;
+        s.skill_flags = flag80;
         return s;
     }
 };

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <climits>
+#include <cstring>
 #include <tuple>
 
 #include "data/file_loading.h"
@@ -315,4 +316,74 @@ TEST_F(InfoRecords, MissingTablesGiveEmptyDeviltrySets)
     EXPECT_TRUE(set->skills.empty());
     EXPECT_EQ(set->max_cost, 0);
     EXPECT_TRUE(set->cost_slopes.empty());
+}
+
+// One flag of a record: the byte it sits in, its bit and what answers it.
+template <typename Record>
+struct flag_case_t {
+    size_t offset;
+    uint8_t value;
+    bool (*read)(const Record&);
+    const char* name;
+};
+
+// Each case sets its byte in a zeroed record: the other bits leave the flag clear, its own bit sets it.
+template <typename Record, size_t N>
+void expect_flags_read_their_bits(const flag_case_t<Record> (&cases)[N])
+{
+    for (const flag_case_t<Record>& c : cases) {
+        Record r{};
+        EXPECT_FALSE(c.read(r)) << c.name;
+        reinterpret_cast<uint8_t*>(&r)[c.offset] = uint8_t(~c.value);
+        EXPECT_FALSE(c.read(r)) << c.name << ": the other bits";
+        reinterpret_cast<uint8_t*>(&r)[c.offset] = c.value;
+        EXPECT_TRUE(c.read(r)) << c.name;
+    }
+}
+
+// The named fields and flags of the skill and unit records read the bytes the data files put there.
+TEST(RecordFields, EachFlagReadsItsOwnByteAndBit)
+{
+    using tovel::info::skillinf_t;
+    const flag_case_t<skillinf_t> skill_cases[] = {
+        {80, 0x20, [](const skillinf_t& s) { return s.is_extra_skill(); }, "is_extra_skill"},
+        {82, 0x20, [](const skillinf_t& s) { return s.repositions(); }, "repositions"},
+        {84, 0x80, [](const skillinf_t& s) { return s.is_special(); }, "is_special"},
+    };
+    expect_flags_read_their_bits(skill_cases);
+    const flag_case_t<unitinf_t> unit_cases[] = {
+        {68, 0x01, [](const unitinf_t& u) { return u.identified_by_default(); }, "identified_by_default"},
+        {68, 0x02, [](const unitinf_t& u) { return u.not_transferable(); }, "not_transferable"},
+        {68, 0x04, [](const unitinf_t& u) { return u.locks_when_worn(); }, "locks_when_worn"},
+        {68, 0x08, [](const unitinf_t& u) { return u.has_two_append_slots(); }, "has_two_append_slots"},
+        {68, 0x20, [](const unitinf_t& u) { return u.shareable(); }, "shareable"},
+        {68, 0x40, [](const unitinf_t& u) { return u.grants_by_possession(); }, "grants_by_possession"},
+        {69, 0x02, [](const unitinf_t& u) { return u.always_appended(); }, "always_appended"},
+        {69, 0x04, [](const unitinf_t& u) { return u.passives_go_to_wearer(); }, "passives_go_to_wearer"},
+        {71, 0x04, [](const unitinf_t& u) { return u.no_shortcut_use(); }, "no_shortcut_use"},
+        {72, 0x04, [](const unitinf_t& u) { return u.receives_no_shared_passives(); }, "receives_no_shared_passives"},
+    };
+    expect_flags_read_their_bits(unit_cases);
+
+    // The costs are signed bytes; the effect's words and values follow its kind.
+    skillinf_t s{};
+    auto* bytes = reinterpret_cast<uint8_t*>(&s);
+    bytes[4] = 0xFD;
+    bytes[5] = 0x02;
+    bytes[28] = 14;
+    bytes[32] = 0x14;
+    bytes[36] = 7;
+    bytes[40] = 3;
+    const float values[3] = {2.0f, 0.5f, 1.5f};
+    std::memcpy(bytes + 52, values, sizeof values);
+    EXPECT_EQ(s.mp_cost, -3);
+    EXPECT_EQ(s.satiety_cost, 2);
+    EXPECT_EQ(s.effect_kind, 14);
+    EXPECT_EQ(s.effect_param, 0x14);
+    EXPECT_EQ(s.base_flags(), 0x14);
+    EXPECT_EQ(s.effect_param2, 7);
+    EXPECT_EQ(s.effect_param3, 3);
+    EXPECT_EQ(s.effect_value, 2.0f);
+    EXPECT_EQ(s.effect_value2, 0.5f);
+    EXPECT_EQ(s.effect_value3, 1.5f);
 }

@@ -291,3 +291,15 @@ TEST_F(Tuning, APresetPositionWithoutEntriesKeepsTheOneBefore)
     EXPECT_EQ(at.x, 3);
     EXPECT_EQ(at.z, 4);
 }
+
+// The money cap and the refining limit bound clamps in the shop, the refinery and the battle:
+// a negative table value counts as 0, so no clamp gets an upper bound below its lower one.
+TEST_F(Tuning, ANegativeMoneyCapOrRefineLimitCountsAsZero)
+{
+    write_config({{9, -5}, {10, -3}});
+    EXPECT_EQ(tuning::money_cap(), 0);
+    EXPECT_EQ(tuning::refine_limit(), 0);
+    write_config({{9, 0}, {10, 1}});
+    EXPECT_EQ(tuning::money_cap(), 0);
+    EXPECT_EQ(tuning::refine_limit(), 1);
+}

@@ -252,9 +252,14 @@ std::vector<record_type_t> build_types()
     t.push_back({"btExpansion", sizeof(expansioninf_t), {FIELD(expansioninf_t, price)},
                  check_with<tovel::tables::expansion_table_t>});
     t.push_back({"btSkill", sizeof(skillinf_t),
-                 {FIELD(skillinf_t, id), FIELD(skillinf_t, cost), FIELD(skillinf_t, linked_id),
-                  FIELD(skillinf_t, second_id), ARRAY(skillinf_t, "params", params, uint8_t, 50),
-                  FIELD(skillinf_t, user_passive_flags), FIELD(skillinf_t, skill_flags),
+                 {FIELD(skillinf_t, id), FIELD(skillinf_t, mp_cost), FIELD(skillinf_t, satiety_cost),
+                  FIELD(skillinf_t, cost), FIELD(skillinf_t, linked_id), FIELD(skillinf_t, second_id),
+                  // The parameter bytes from the effect kind on, as older tables write them.
+                  ARRAY(skillinf_t, "params", effect_kind, uint8_t, 50), FIELD(skillinf_t, effect_kind),
+                  FIELD(skillinf_t, effect_param), FIELD(skillinf_t, effect_param2),
+                  FIELD(skillinf_t, effect_param3), FIELD(skillinf_t, effect_value),
+                  FIELD(skillinf_t, effect_value2), FIELD(skillinf_t, effect_value3),
+                  FIELD(skillinf_t, user_passive_flags), FIELD(skillinf_t, skill_flags), FIELD(skillinf_t, action_flags),
                   FIELD(skillinf_t, range_flags), FIELD(skillinf_t, range_class)},
                  check_with<tovel::tables::skill_table_t>});
     t.push_back({"btPassive", sizeof(passiveinf_t),

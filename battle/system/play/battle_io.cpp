@@ -283,7 +283,7 @@ bool io_t::can_use_skill(const info::skillinf_t* skill)
     auto player = system->get_player();
     if (!skill || !player)
         return false;
-    if (logic::skill_bit(*skill, 84, 7) && player->attack_record().skill_id == skill->id)
+    if (skill->is_special() && player->attack_record().skill_id == skill->id)
         return logic::unit_passive56_allows(*player);
     if (!logic::player_can_use_skill(*player, *skill))
         return false;

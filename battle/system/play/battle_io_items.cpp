@@ -215,7 +215,7 @@ result_id io_t::use_skill(const info::skillinf_t* skill, const state_t& state)
     auto main_object = main.lock();
     if (!skill || !player || !main_object)
         return refused;
-    if (logic::skill_bit(*skill, 84, 7) && player->attack_record().skill_id == skill->id) {
+    if (skill->is_special() && player->attack_record().skill_id == skill->id) {
         inputter::state_t record = frame_of(state);
         main_object->use_special_skill(player, player_keep_flag(*player), record);
         main_object->latch_suppressed = true;

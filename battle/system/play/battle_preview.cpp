@@ -50,7 +50,7 @@ public:
     moved_aside_t(system_t& battle, const unit::player_unit_t& player, const info::skillinf_t& skill,
                   const player_sight_t& sight)
     {
-        const bool out_of_sight = logic::skill_bit(skill, 82, 5);
+        const bool out_of_sight = skill.repositions();
         const bool unflagged = !out_of_sight && logic::skill_bit(skill, 83, 3);
         if (!sight.any || (!out_of_sight && !unflagged))
             return;
@@ -163,7 +163,7 @@ preview_cells_t preview_cells(system_t& battle, unit::player_unit_t& player, con
                               const info::skillinf_t* item_skill, bool aimed, const player_sight_t& sight)
 {
     logic::action_targets_t targets;
-    if (logic::skill_bit(skill, 84, 7) && player.has_fixed_attack())
+    if (skill.is_special() && player.has_fixed_attack())
         special_targets(targets, skill, player);
     else
         logic::skill_target_cells(targets, skill, player, player.dir);
@@ -213,7 +213,7 @@ preview_cells_t preview_cells(system_t& battle, unit::player_unit_t& player, con
                         b = around->cells;
                         hit = &around->units;
                     }
-                if (!logic::skill_bit(skill, 82, 5))
+                if (!skill.repositions())
                     for (const auto& u : *hit)
                         if (u && shown(battle, player, *u, sight))
                             append_rect_cells(c, u->rect());
