@@ -573,9 +573,10 @@ public:
             return;
         }
         case 6: {
+            // Group 4 shows as it is at any distance: it never fades into the fog.
             graphic::render_state_guard_t fog(D3DRS_FOGENABLE, FALSE);
             sprite->flags |= fog_free_flag;
-            draw_group_faded(device, 4);
+            sprite->Draw3D(4);
             sprite->flags &= ~fog_free_flag;
             return;
         }

@@ -1,5 +1,6 @@
 #include "tools/battlesim/drive.h"
 
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -15,15 +16,19 @@
 #include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
+#include "engine/core/has_3d.h"
 #include "input_audio/input/device_tables.h"
 #include "input_audio/input/key_config.h"
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/drive_pointer.h"
 #include "tools/battlesim/drive_io.h"
+#include "battle/hud/interface.h"
 #include "battle/hud/view_services.h"
 #include "tools/battlesim/npc_decisions.h"
+#include "tools/battlesim/play.h"
 #include "tools/battlesim/present.h"
 #include "tools/battlesim/probe.h"
+#include "tools/battlesim/recording_actors.h"
 #include "tools/battlesim/turns.h"
 
 namespace battlesim {
@@ -177,6 +182,15 @@ watch_t watch(tovel::battle::system_t& battle)
     return w;
 }
 
+// The point the view's camera is heading for, as the drive prints it.
+std::string camera_target(presenter_t& presenter)
+{
+    const auto& target = presenter.layer().implementation().scene.target_camera;
+    char text[96];
+    std::snprintf(text, sizeof text, "%.4f,%.4f,%.4f", double(target->x), double(target->y), double(target->z));
+    return text;
+}
+
 } // namespace
 
 std::string drive(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed)
@@ -210,11 +224,13 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
         }
     } view_link{battle};
     // "view": "linked" hooks the battle's placements and warnings to the view as the game does
-    // (a new player's actor, its panel's face).
+    // (a new player's actor, its panel's face); "actors" also stands every unit's actor on it first.
+    bool actors = false;
     if (root.contains("view")) {
-        const bool linked = root["view"].is_string() && root["view"].get<std::string>() == "linked";
+        actors = root["view"].is_string() && root["view"].get<std::string>() == "actors";
+        const bool linked = actors || (root["view"].is_string() && root["view"].get<std::string>() == "linked");
         if (!root["view"].is_boolean() && !linked)
-            throw scenario_error("view: true, false or \"linked\" is expected");
+            throw scenario_error("view: true, false, \"linked\" or \"actors\" is expected");
         if (linked || root["view"].get<bool>()) {
             presenter = std::make_unique<presenter_t>();
             presenter->start();
@@ -222,6 +238,15 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             if (linked) {
                 tovel::battle::connect_view(*battle, presenter->facade());
                 view_link.linked = true;
+            }
+            if (actors) {
+                out << "-- actors\n";
+                if (!stand_recording_actors(*presenter, *battle, play_bodies(s, json_text, *battle), out))
+                    return view_busy_invariant;
+                // The camera starts on the player, as a battle's start puts it.
+                if (auto player = battle->get_player())
+                    presenter->facade().get_shared_state()->push(
+                        presenter->facade().look_at_unit(tovel::Interface::UNIT_ID(player->serial)));
             }
             // A command may run as soon as it is queued, so the view writes what it shows at once.
             tovel::Interface::view_services().trace = [&out, &frame_number](const std::string& line) {
@@ -254,6 +279,7 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
     out << "-- drive\n";
     ::input::InputState& state = ::input::GetInputState();
     watch_t seen = watch(*battle);
+    std::string seen_target = actors ? camera_target(*presenter) : std::string();
     for (size_t i = 0; i < frames.size() && !weak.expired(); ++i) {
         const std::string where = "frames[" + std::to_string(i) + "]";
         const json& f = frames[i];
@@ -366,6 +392,13 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             // "skip_speed": true writes the factor the battle's core would run at while skip is held.
             if (f.value("skip_speed", false))
                 out << "f" << frame_number << " skip speed " << battle->skip_speed() << "\n";
+            // With actors standing, the camera's target whenever it moves.
+            if (actors) {
+                const std::string target = camera_target(*presenter);
+                if (target != seen_target)
+                    out << "f" << frame_number << " camera target " << target << "\n";
+                seen_target = target;
+            }
             if (w.result != seen.result)
                 out << "f" << frame_number << " result " << w.result << " value "
                     << tovel::data::latest_result().get().value << "\n";

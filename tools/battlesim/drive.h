@@ -23,9 +23,11 @@ namespace battlesim {
 // whether the skill rows show skills free, and the DP when it was set; "switch_player": ID makes the
 // party member the active player as the scripts do). "view": true at the top plays the battle's
 // commands on a view without a window; "linked" also hooks the battle's placements to it as the
-// game's view does.
+// game's view does; "actors" is "linked" with every unit's actor standing on the view first (the
+// recording actors of `run --present`, bodies from "play"'s "actors") and the camera on the player.
 // Per frame prints what the main object read and did, the turn counters when they change, the
-// player's cell when it changes and the battle result when it is recorded. A bad frame throws scenario_error naming the place.
+// player's cell when it changes, the camera's target when it moves (with "actors") and the battle
+// result when it is recorded. A bad frame throws scenario_error naming the place.
 // A non-zero heap_noise_seed stirs the heap before every frame (heap_noise_t): the text must not change.
 // Returns the name of a broken invariant, or empty.
 std::string drive(const scenario_t& scenario, const std::string& json_text, std::ostream& out,
