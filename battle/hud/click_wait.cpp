@@ -7,20 +7,6 @@
 
 namespace tovel::Interface {
 
-namespace {
-// The key and mouse bytes of the previous frame, to tell new presses from held ones.
-struct previous_t {
-    std::uint8_t keys[256] = {};
-    std::uint8_t buttons[2] = {};
-    std::int32_t poll = 0;
-};
-previous_t& previous()
-{
-    static previous_t value;
-    return value;
-}
-} // namespace
-
 click_press_reader_t& click_press_reader()
 {
     static click_press_reader_t reader;
@@ -31,13 +17,11 @@ click_presses_t read_click_presses()
 {
     if (const auto& reader = click_press_reader())
         return reader();
+    // New presses against the previous poll's bytes: a wait opened by a key still held (F2 opens
+    // the guide and also closes it) sees that key as held, not as pressed again.
     click_presses_t out;
-    DIApplication* input = DIApplication::Get();
-    if (!input || !input->keyboard || !input->mouse)
-        return out;
-    auto& before = previous();
-    const auto* keys = input->keyboard->keys;
-    auto fresh = [&](int vk) { return (keys[vk] & 0x80) != 0 && (before.keys[vk] & 0x80) == 0; };
+    const ::input::InputState& s = ::input::GetInputState();
+    auto fresh = [&](int vk) { return (s.keys[vk] & 0x80) != 0 && (s.prevKeys[vk] & 0x80) == 0; };
     out.enter = fresh(0x0D);
     out.key_c3 = fresh(0xC3);
     out.escape = fresh(0x1B);
@@ -46,19 +30,12 @@ click_presses_t read_click_presses()
     out.f2 = fresh(0x71);
     out.yes_key = fresh(0x59);
     out.no_key = fresh(0x4E);
-    out.mouse_left = input->mouse->buttons[0] != 0 && before.buttons[0] == 0;
-    out.mouse_right = input->mouse->buttons[1] != 0 && before.buttons[1] == 0;
+    out.mouse_left = s.mouseNow.buttons[0] != 0 && s.mousePrev.buttons[0] == 0;
+    out.mouse_right = s.mouseNow.buttons[1] != 0 && s.mousePrev.buttons[1] == 0;
     out.device_mode = input::input_device_mode();
-    for (int i = 0; i < 4; ++i)
-        out.pad[i] = input->pad_went_down(i);
-    // Several waits may read within one poll: the previous bytes move on once a poll.
-    if (before.poll != input->pollCount) {
-        for (int i = 0; i < 256; ++i)
-            before.keys[i] = keys[i];
-        before.buttons[0] = input->mouse->buttons[0];
-        before.buttons[1] = input->mouse->buttons[1];
-        before.poll = input->pollCount;
-    }
+    if (const DIApplication* pads = DIApplication::Get())
+        for (int i = 0; i < 4; ++i)
+            out.pad[i] = pads->pad_went_down(i);
     return out;
 }
 

@@ -4,8 +4,11 @@
 # fresh Wine prefix and an empty save folder, and lets the driver program (e2e_battle.exe) play
 # "trial" into the ruins' battle. The driver sends the keys from inside the Wine session, reads the
 # developer console's dumps from the game's log and checks them.
-#   win     the weak enemy: walk, attack until it falls, leave by the exit; the victory page
-#           ("basic" is the same); the first picture shows the player's round shadow under him
+#   win     the weak enemy, from the game's test start: walk, attack until it falls, leave by the
+#           exit; the victory page ("basic" is the same); the first picture shows the player's
+#           round shadow under him; as the battle first waits F2 shows the operation guide (golden
+#           picture) and F2 closes it; at the first wait with battle log lines a wheel notch shows
+#           their history (golden picture) and cancel closes it
 #   lose    the strong enemy: wait until the player falls, answer the query; the defeat page
 #           ("defeat" is the same)
 #   escape  the escapable battle: the console's "esc" while the battle waits; a second battle in the

@@ -103,18 +103,107 @@ bool enemy_turns_logged(const BattleRun& run)
                                          << run.attacks << " times: no blow of the companion";
 }
 
+// Every part of the logical picture but `kept`: what a golden leaves out to compare a window
+// alone, while the field around it goes on moving (the caption fades, the actors idle).
+std::vector<marovel::test::screen_rect_t> all_but(const marovel::test::screen_rect_t& kept)
+{
+    return {{0, 0, 1280, kept.top},
+            {0, kept.bottom, 1280, 720},
+            {0, kept.top, kept.left, kept.bottom},
+            {kept.right, kept.top, 1280, kept.bottom}};
+}
+
+// Pixels of a box of the picture in a strong blue, as the guide's first column and the history's
+// lit row are drawn; the ruins' floor and its actors have next to none.
+size_t blue_pixels(BattleRun& run, const char* name, const marovel::test::screen_rect_t& box)
+{
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shot = run.picture(name, width, height);
+    size_t n = 0;
+    for (int y = box.top * height / 720; y < box.bottom * height / 720 && y < height; ++y)
+        for (int x = box.left * width / 1280; x < box.right * width / 1280 && x < width; ++x) {
+            const uint32_t p = shot[size_t(y) * size_t(width) + size_t(x)];
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            n += b > r + 40 && b > g + 30;
+        }
+    return n;
+}
+
+// A window opened over the battle is gone again (its blue box has left the picture) and the battle
+// waits for a command.
+::testing::AssertionResult window_closed(BattleRun& run, const char* name, const marovel::test::screen_rect_t& box)
+{
+    size_t blue = 0;
+    if (!wait_for([&] { return (blue = blue_pixels(run, name, box)) < 200; }, 20))
+        return ::testing::AssertionFailure() << name << ": the window stays (" << blue << " blue pixels)";
+    if (!run.await_waiting(20))
+        return ::testing::AssertionFailure() << name << ": the battle does not wait for a command";
+    return ::testing::AssertionSuccess();
+}
+
+// The operation guide's table in the logical picture, and its first column (the actions' names).
+constexpr marovel::test::screen_rect_t kGuideTable = {72, 132, 1208, 612};
+constexpr marovel::test::screen_rect_t kGuideNames = {80, 180, 264, 600};
+
+// F2 while the battle waits: the operation guide over the battle (its table against the golden);
+// F2 again closes it and the battle waits for its command as before.
+void expect_guide(BattleRun& run)
+{
+    ASSERT_TRUE(run.await_waiting()) << "the battle does not wait for a command";
+    marovel::test::send_key(VK_F2);
+    // The field shows through the table: the actors' idle motions and the radar's ping behind it
+    // are left out with the field around it.
+    std::vector<marovel::test::screen_rect_t> masked = all_but(kGuideTable);
+    masked.insert(masked.end(), {{560, 290, 700, 400}, {870, 270, 970, 400}, {1150, 590, 1280, 670}});
+    marovel::test::expect_golden_screen(run, "battle_", "guide", masked);
+    marovel::test::send_key(VK_F2);
+    EXPECT_TRUE(window_closed(run, "guide_closed", kGuideNames)) << "F2 did not close the guide";
+}
+
+// The battle log's history window over the battle: its caption and its rows at the top (the
+// field shows through the rest of it), and its lit row, the newest line.
+constexpr marovel::test::screen_rect_t kHistoryRows = {200, 105, 1080, 180};
+constexpr marovel::test::screen_rect_t kHistoryLitRow = {220, 144, 1060, 162};
+
+// A wheel notch away from the player while the battle waits: the battle log's history over the
+// battle, its rows the lines of the dump's log in serial order (the window against its golden;
+// the driver's report lists the dump's lines beside it); cancel closes it, and the battle waits
+// for its command as before.
+void expect_history(BattleRun& run, const dump_t& d)
+{
+    EXPECT_TRUE(std::is_sorted(d.log_serials.begin(), d.log_serials.end())) << "the dump's log is out of order";
+    for (size_t i = 0; i < d.log.size(); ++i)
+        printf("history row %d: %ld: %s\n", int(i + 1), d.log_serials[i], narrow(d.log[i]).c_str());
+    ASSERT_TRUE(run.await_waiting()) << "the battle does not wait for a command";
+    marovel::test::wheel_notch(true);
+    marovel::test::expect_golden_screen(run, "battle_", "history", all_but(kHistoryRows));
+    marovel::test::send_key(VK_ESCAPE);
+    EXPECT_TRUE(window_closed(run, "history_closed", kHistoryLitRow)) << "cancel did not close the history";
+}
+
 // The weak enemy: the player walks to it and attacks until it falls (the "kill" scene logs it),
 // then walks onto the exit stop and answers its question yes; the victory page follows with
-// result 4.
+// result 4. As the battle first waits, F2 shows the operation guide and closes it again; at the
+// first wait with lines in the battle log, the wheel shows their history and cancel closes it.
+// The game runs with its test start, so that the history's lines are the same every run.
 void play_basic(BattleRun& run)
 {
     dump_t first;
-    ASSERT_TRUE(entered_with_enemy(run, 0, first));
+    ASSERT_TRUE(entered_with_enemy(run, 0, first, L"--test-start"));
     ASSERT_TRUE(first.exit()) << "no exit stop:\n" << narrow(first.text);
     EXPECT_TRUE(battle_picture(run, "battle", true, true, &first, false, true));
+    expect_guide(run);
+    if (::testing::Test::HasFatalFailure())
+        return;
     const double enemy_hp = first.enemy()->hp;
-    bool killed = false, answered = false;
-    win_weak_battle(run, first, killed, answered);
+    bool killed = false, answered = false, history_shown = false;
+    win_weak_battle(run, first, killed, answered, [&](const dump_t& d) {
+        if (history_shown || d.log.empty())
+            return;
+        history_shown = true;
+        expect_history(run, d);
+    });
+    EXPECT_TRUE(history_shown) << "no battle log line while the battle waited";
     EXPECT_TRUE(killed) << "the enemy did not fall";
     EXPECT_TRUE(answered) << "the exit's question was not reached";
     finish_battle(run, 4, "victory");

@@ -580,7 +580,10 @@ inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* nam
 // the enemy he steps aside once when his companion stands apart from it, so that she follows
 // into his cell and strikes it too. Tells
 // whether the enemy fell and the question was answered; the battle is then over or stuck.
-inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, bool& answered)
+// `waiting`, when given, sees every dump the walk takes, while the battle waits for the command
+// that follows it.
+inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, bool& answered,
+                            const std::function<void(const dump_t&)>& waiting = {})
 {
     using after_t = BattleRun::after_t;
     // Kills of earlier battles of the same program do not count.
@@ -598,6 +601,8 @@ inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, b
                 break;
         }
         fresh = false;
+        if (waiting)
+            waiting(d);
         const unit_line_t player = *d.player();
         const unit_line_t* enemy = d.enemy();
         after_t after;

@@ -116,6 +116,18 @@ inline void tap_key(WORD vk)
     wait_frames(2, 30);
 }
 
+// One notch of the wheel: away from the player (positive) or toward.
+inline void wheel_notch(bool away)
+{
+    keep_game_in_front();
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    in.mi.mouseData = DWORD(away ? WHEEL_DELTA : -WHEEL_DELTA);
+    SendInput(1, &in, sizeof in);
+    wait_frames(3, 30);
+}
+
 // A key that opens a menu or a box, and the wait until it takes the keys.
 inline bool open_with(WORD vk)
 {

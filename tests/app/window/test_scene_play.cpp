@@ -42,6 +42,7 @@ using marovel::test::send_key;
 using marovel::test::tail_of_log;
 using marovel::test::wait_for;
 using marovel::test::wait_frames;
+using marovel::test::wheel_notch;
 
 // What the game's answer line says.
 struct scene_state_t {
@@ -129,17 +130,6 @@ void click_at(POINT client)
     }, 10);
     left_button(false);
     left_button(true);
-}
-
-// One notch of the wheel: away from the player (positive) or toward.
-void wheel_notch(bool away)
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
-    in.mi.mouseData = DWORD(away ? WHEEL_DELTA : -WHEEL_DELTA);
-    SendInput(1, &in, sizeof in);
-    wait_frames(3, 30);
 }
 
 // The middle of the stage, above the message window and away from the bar.

@@ -4,6 +4,7 @@
 
 #include "battle/hud/alerts.h"
 #include "battle/hud/click_wait.h"
+#include "input_audio/input/device_tables.h"
 
 namespace {
 
@@ -105,6 +106,45 @@ TEST_F(ClickWaitTest, TheTimeoutRunsTheCompletionOnAFrameWithInput)
     frame(0.0, true);
     EXPECT_FALSE(wait->owned());
     EXPECT_TRUE(done);
+}
+
+// The game's own presses come from the input tables' polls: a key is pressed in the poll that finds
+// it down after a poll that found it up. The key that opened a wait is still held at the wait's
+// first frame (F2 opens the guide and F2 closes it): held, it closes nothing.
+TEST(ClickPresses, ComeFromTheLastTwoPolls)
+{
+    struct case_t {
+        const char* name;
+        bool down_before, down_now;
+        bool pressed;
+    };
+    const case_t cases[] = {
+        {"pressed since the last poll", false, true, true},
+        {"held since the last poll", true, true, false},
+        {"let go", true, false, false},
+        {"up", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::input::ResetInputState();
+        ::input::InputState& s = ::input::GetInputState();
+        for (int vk : {0x71, 0x0D, 0x1B}) {
+            s.prevKeys[vk] = c.down_before ? 0x80 : 0;
+            s.keys[vk] = c.down_now ? 0x80 : 0;
+        }
+        s.mousePrev.buttons[0] = c.down_before ? 0x80 : 0;
+        s.mouseNow.buttons[0] = c.down_now ? 0x80 : 0;
+        // Read twice within one poll: a second wait in the same frame sees the same presses.
+        for (int read = 0; read < 2; ++read) {
+            const click_presses_t p = read_click_presses();
+            EXPECT_EQ(p.f2, c.pressed);
+            EXPECT_EQ(p.enter, c.pressed);
+            EXPECT_EQ(p.escape, c.pressed);
+            EXPECT_EQ(p.mouse_left, c.pressed);
+            EXPECT_FALSE(p.space);
+        }
+    }
+    ::input::ResetInputState();
 }
 
 } // namespace
