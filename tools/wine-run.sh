@@ -135,13 +135,29 @@ elif [ $mode = xvfb ]; then
   fi
   kill $xpid 2>/dev/null; wait $xpid 2>/dev/null
   exit $rc
-elif [ -n "$retry" ]; then
-  "$loader" "$exe" "$@"
-  rc=$?
-  [ $rc -eq 0 ] && exit 0
-  echo "wine-run: $(basename "$exe") exited with $rc; running it once more" >&2
-  "$loader" "$exe" "$@"
-  exit $?
-else
-  exec "$loader" "$exe" "$@"
 fi
+
+# A headless program that makes a window starts Wine's desktop process, which inherits the
+# program's output and outlives it while other programs of the prefix use it: a caller reading
+# that output (ctest, a golden script's pipe) would wait for the desktop to end. The program
+# writes to files of this run instead, passed on when it ends (or when this run is stopped).
+out=$(mktemp) err=$(mktemp)
+pass_on() { cat "$out"; cat "$err" >&2; rm -f "$out" "$err"; }
+trap 'pass_on; exit 143' TERM
+trap 'pass_on; exit 130' INT
+run_once() {
+  "$loader" "$exe" "$@" >"$out" 2>"$err"
+  local rc=$?
+  pass_on
+  out=$(mktemp) err=$(mktemp)
+  return $rc
+}
+run_once "$@"
+rc=$?
+if [ $rc -ne 0 ] && [ -n "$retry" ]; then
+  echo "wine-run: $(basename "$exe") exited with $rc; running it once more" >&2
+  run_once "$@"
+  rc=$?
+fi
+rm -f "$out" "$err"
+exit $rc

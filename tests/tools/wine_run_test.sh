@@ -43,4 +43,20 @@ pgrep -f "^$left_behind " >/dev/null && fail "the program left behind still runs
 # Prefix set-up and the Wine server's start and end take most of it; the watchdog 3 s.
 [ "$took" -le 120 ] || fail "the run took $took s"
 echo "the run ended in $took s with $rc"
+
+# A headless run whose program leaves something holding its output (as Wine's desktop process,
+# started by a headless program's first window, does while other programs of the prefix use it):
+# the run still ends with the program and passes its output on; what was left is not its to end.
+for pid in $(pgrep -f "^$left_behind " 2>/dev/null); do kill -KILL "$pid" 2>/dev/null; done
+start=$(date +%s)
+timeout 180 bash -c '"$0" "$1" --gtest_filter=Watchdog.CaseThatLeavesAProgramRunning 2>&1 | tee "$2"
+  exit "${PIPESTATUS[0]}"' "$src/tools/wine-run.sh" "$probe" "$work/headless.txt"
+rc=$?
+took=$(( $(date +%s) - start ))
+[ "$rc" -eq 124 ] && fail "the headless run was still waiting after 180 s"
+[ "$rc" -eq 3 ] || fail "the headless run ended with $rc, not the watchdog's 3"
+grep -q "watchdog: Watchdog.CaseThatLeavesAProgramRunning has run for more than 3 s" "$work/headless.txt" ||
+  fail "no watchdog line in the headless run's output"
+[ "$took" -le 120 ] || fail "the headless run took $took s"
+echo "the headless run ended in $took s with $rc"
 [ "$failures" -eq 0 ]
