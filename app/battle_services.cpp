@@ -6,16 +6,16 @@
 #include <string>
 
 #include "app/dialogs/settings_values.h"
-#include "battle/actor/shapes.h"
-#include "battle/hud/interface.h"
-#include "battle/hud/view_services.h"
+#include "battle_view/actor/shapes.h"
+#include "battle_view/hud/interface.h"
+#include "battle_view/hud/view_services.h"
 #include "battle/system/actor_records.h"
 #include "battle/system/system.h"
 #include "camp/core/shared_ops.h"
 #include "camp/core/system.h"
 #include "battle/logic/ai_steps.h"
 #include "data/dungeon_record.h"
-#include "script/process/scene.h"
+#include "app/process/scene.h"
 #include "script/script_engine.h"
 
 void InstallBattleViewServices()

@@ -1,8 +1,8 @@
 #include "app/effects_question.h"
 
 #include "app/shell_globals.h"
-#include "effect/engine/effect.h"
-#include "effect/engine/effect_probe.h"
+#include "effect_engine/effect.h"
+#include "effect_engine/effect_probe.h"
 #include "foundation/log/debug_log.h"
 
 #include <windows.h>

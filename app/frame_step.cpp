@@ -22,7 +22,7 @@
 #include "input_audio/input/input_state.h"
 #include "menus/system_menus.h"
 #include "foundation/transcode/work_buffer.h"
-#include "script/process/scene.h"
+#include "app/process/scene.h"
 #include "script/script_flags.h"
 
 #include <float.h>

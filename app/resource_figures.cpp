@@ -1,6 +1,6 @@
 #include "app/resource_figures.h"
 
-#include "effect/engine/effect.h"
+#include "effect_engine/effect.h"
 #include "foundation/log/debug_log.h"
 #include "app/frame_step.h"
 #include "graphics/mesh/d3d_object.h"

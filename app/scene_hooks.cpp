@@ -7,7 +7,7 @@
 #include "script/LuaScript.h"
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
-#include "script/voice/voices.h"
+#include "script_scene/voice/voices.h"
 
 #include <windows.h>
 

@@ -6,8 +6,8 @@
 #include "app/shell_globals.h"
 #include "app/volume.h"
 #include "menus/system_menus.h"
-#include "script/message/message_fonts.h"
-#include "script/scene_host/scene_host.h"
+#include "script_scene/message/message_fonts.h"
+#include "script_scene/scene_host/scene_host.h"
 
 namespace shell {
 

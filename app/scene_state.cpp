@@ -1,17 +1,17 @@
 #include "app/scene_state.h"
 
-#include "effect/engine/effect.h"
+#include "effect_engine/effect.h"
 #include "engine/host/host.h"
 #include "foundation/log/debug_log.h"
-#include "script/backlog/backlog.h"
-#include "script/message/button_bar.h"
-#include "script/message/message_window.h"
-#include "script/message/page_waits.h"
-#include "script/objects/scene_draw.h"
-#include "script/objects/script_objects.h"
-#include "script/process/script_process_local.h"
-#include "script/system_flags.h"
-#include "script/voice/voices.h"
+#include "script_scene/backlog/backlog.h"
+#include "script_scene/message/button_bar.h"
+#include "script_scene/message/message_window.h"
+#include "script_scene/message/page_waits.h"
+#include "script_scene/objects/scene_draw.h"
+#include "script_scene/objects/script_objects.h"
+#include "app/process/script_process_local.h"
+#include "script_scene/system_flags.h"
+#include "script_scene/voice/voices.h"
 
 int LogSceneState()
 {

@@ -9,8 +9,8 @@
 #include "app/resource_figures.h"
 #include "app/effects_question.h"
 #include "app/test_start.h"
-#include "battle/system/play/battle_play.h"
-#include "battle/system/play/object_points.h"
+#include "battle_view/system/battle_play.h"
+#include "battle_view/system/object_points.h"
 #include "locale/resource_ids.h"
 
 #include "app/commands.h"
@@ -31,9 +31,9 @@
 #include "input_audio/input/input_state.h"
 #include "input_audio/sound/dsound_device.h"
 #include "menus/system_menus.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 #include "script/LuaScript.h"
-#include "script/process/scene.h"
+#include "app/process/scene.h"
 
 #include <mmsystem.h>
 #include <dsound.h>

@@ -24,12 +24,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "battle/hud/cockpit.h"
-#include "battle/hud/hud.h"
-#include "battle/hud/interface.h"
-#include "battle/hud/view.h"
+#include "battle_view/hud/cockpit.h"
+#include "battle_view/hud/hud.h"
+#include "battle_view/hud/interface.h"
+#include "battle_view/hud/view.h"
 #include "battle/logic/range_floor.h"
-#include "battle/system/play/main_object.h"
+#include "battle_view/system/main_object.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
 #include "bench/bench_battle_play.h"

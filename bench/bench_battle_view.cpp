@@ -27,14 +27,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/actor/actor.h"
-#include "battle/actor/creators.h"
-#include "battle/actor/footer.h"
+#include "battle_view/actor/actor.h"
+#include "battle_view/actor/creators.h"
+#include "battle_view/actor/footer.h"
 #include "battle/floor/grid_types.h"
-#include "battle/hud/cockpit.h"
-#include "battle/hud/hud.h"
-#include "battle/hud/radar.h"
-#include "battle/hud/view.h"
+#include "battle_view/hud/cockpit.h"
+#include "battle_view/hud/hud.h"
+#include "battle_view/hud/radar.h"
+#include "battle_view/hud/view.h"
 #include "bench/bench_device.h"
 #include "data/file_loading.h"
 #include "engine/core/core.h"

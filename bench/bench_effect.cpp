@@ -31,12 +31,12 @@
 #include <vector>
 
 #include "bench/bench_effect_view.h"
-#include "effect/engine/billboard.h"
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/vertex_mgr.h"
-#include "effect/engine/resources.h"
+#include "effect_engine/billboard.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/vertex_mgr.h"
+#include "effect_engine/resources.h"
 #include "effect/visual/arrow.h"
 #include "effect/visual/fire_storm.h"
 #include "effect/visual/smoke.h"

@@ -10,7 +10,7 @@
 // fire's update and its every-period count per step.
 #include <benchmark/benchmark.h>
 
-#include "effect/engine/effect.h"
+#include "effect_engine/effect.h"
 #include "effect/visual2/effect_frame.h"
 #include "effect/visual2/held_field.h"
 #include "effect/visual2/webs.h"

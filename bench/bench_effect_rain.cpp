@@ -16,11 +16,11 @@
 #include <string>
 
 #include "bench/bench_device.h"
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/spawn_request.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/spawn_request.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual2/curse_rain.h"
 #include "graphics/d3d_app.h"
 

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "bench/bench_effect_view.h"
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect.h"
-#include "effect/engine/resources.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect.h"
+#include "effect_engine/resources.h"
 #include "effect/visual2/projectile.h"
 #include "graphics/d3d_app.h"
 #include "graphics/mesh/d3d_object.h"

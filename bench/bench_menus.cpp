@@ -20,7 +20,7 @@
 #include "menus/toplevel/save_load_menu.h"
 #include "menus/toplevel/toplevel.h"
 #include "script/script_engine.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 #include "ui/menu2/font_style.h"
 #include "ui/menu2/widgets.h"
 

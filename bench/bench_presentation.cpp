@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/hud/cockpit.h"
-#include "battle/hud/hud.h"
-#include "battle/hud/interface.h"
-#include "battle/hud/view.h"
+#include "battle_view/hud/cockpit.h"
+#include "battle_view/hud/hud.h"
+#include "battle_view/hud/interface.h"
+#include "battle_view/hud/view.h"
 #include "bench/bench_battle_play.h"
 #include "tools/battlesim/play.h"
 #include "tools/battlesim/present.h"

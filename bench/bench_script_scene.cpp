@@ -3,9 +3,9 @@
 // layout pays).
 #include "graphics/d3d_app.h"
 #include "graphics/font.h"
-#include "script/message/message_face.h"
-#include "script/message/reveal.h"
-#include "script/message/text_layout.h"
+#include "script_scene/message/message_face.h"
+#include "script_scene/message/reveal.h"
+#include "script_scene/message/text_layout.h"
 
 #include <benchmark/benchmark.h>
 

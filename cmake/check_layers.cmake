@@ -1,9 +1,7 @@
 # Checks that no source includes a header of a higher layer.
-#   cmake -DROOT=<repository> -DLAYERS="<layer>|<layer>=<folder>,<folder>|..." -P check_layers.cmake
-# LAYERS lists the layers lowest first. A bare name is the layer of the top folder of that name;
-# name=folders gives the folders (repository paths, the longest match wins) that make the layer;
-# a path there may also name one file ("script/system_flags.h"), which then belongs to that layer.
-# A file of tests/<folder>/ stands in the layer of <folder>; tests may also include tests/.
+#   cmake -DROOT=<repository> -DLAYERS="<layer>|<layer>|..." -P check_layers.cmake
+# LAYERS lists the layers lowest first, each the top folder of its name. A file of tests/<folder>/
+# stands in the layer of <folder>; tests may also include tests/.
 # Every offending include is listed; the check fails when there is one. EXCEPTIONS names a file
 # of known offending includes, one "source|header" a line, that are still to be removed: they are
 # let through, and a listed include that is gone from its source is reported so the line goes too.
@@ -14,49 +12,24 @@ if(NOT ROOT OR NOT LAYERS)
 endif()
 string(REPLACE "|" ";" LAYERS "${LAYERS}")
 
-set(folders)
 set(rank 0)
-foreach(entry IN LISTS LAYERS)
-  if(entry MATCHES "^([a-z_0-9]+)=(.+)$")
-    set(layer ${CMAKE_MATCH_1})
-    string(REPLACE "," ";" dirs "${CMAKE_MATCH_2}")
-  else()
-    set(layer ${entry})
-    set(dirs ${entry})
-  endif()
-  foreach(dir IN LISTS dirs)
-    list(APPEND folders ${dir})
-    set(rank_of_${dir} ${rank})
-    set(name_of_${dir} ${layer})
-  endforeach()
+foreach(layer IN LISTS LAYERS)
+  set(rank_of_${layer} ${rank})
   math(EXPR rank "${rank} + 1")
 endforeach()
 
-# The folder of a repository path that decides its layer (longest match), or empty.
+# The layer of a repository path (its top folder), or empty.
 function(layer_folder path out)
-  set(best "")
-  foreach(dir IN LISTS folders)
-    string(LENGTH "${dir}" n)
-    string(LENGTH "${best}" b)
-    string(SUBSTRING "${path}/" 0 ${n} head)
-    math(EXPR n1 "${n} + 1")
-    string(SUBSTRING "${path}/" 0 ${n1} head_slash)
-    if(head_slash STREQUAL "${dir}/" AND n GREATER b)
-      set(best ${dir})
-    endif()
-  endforeach()
-  set(${out} "${best}" PARENT_SCOPE)
+  string(REGEX REPLACE "/.*$" "" top "${path}")
+  if(top IN_LIST LAYERS AND NOT top STREQUAL path)
+    set(${out} ${top} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
 endfunction()
 
-set(tops)
-foreach(dir IN LISTS folders)
-  string(REGEX REPLACE "/.*$" "" top ${dir})
-  list(APPEND tops ${top})
-endforeach()
-list(REMOVE_DUPLICATES tops)
-
 set(sources)
-foreach(top IN LISTS tops)
+foreach(top IN LISTS LAYERS)
   file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${top}/*.h ${ROOT}/${top}/*.hpp ${ROOT}/${top}/*.cpp ${ROOT}/${top}/*.c
        ${ROOT}/tests/${top}/*.h ${ROOT}/tests/${top}/*.cpp)
   list(APPEND sources ${found})
@@ -88,7 +61,7 @@ foreach(file IN LISTS sources)
     if(rank_of_${target} GREATER rank_of_${owner} AND "${file}|${header}" IN_LIST excepted)
       list(APPEND seen_exceptions "${file}|${header}")
     elseif(rank_of_${target} GREATER rank_of_${owner})
-      message(SEND_ERROR "${file} includes \"${header}\": layer ${name_of_${target}} is above ${name_of_${owner}}")
+      message(SEND_ERROR "${file} includes \"${header}\": layer ${target} is above ${owner}")
       math(EXPR faults "${faults} + 1")
     endif()
   endforeach()

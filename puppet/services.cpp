@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "effect/engine/effect.h"
-#include "effect/spawn/spawn_effect.h"
+#include "effect_engine/effect.h"
+#include "effect_spawn/spawn_effect.h"
 #include "effect/visual2/smoke_test.h"
 #include "input_audio/sound/sound_play.h"
 

@@ -2,7 +2,7 @@
 // the host callback of the context, the wheel accumulator, the restart request and the cancel
 // label of the newest script process.
 //
-// The process itself is a scene of the shell (script/process, built with the shell's layer). It
+// The process itself is a scene of the shell (app/process, built with the shell's layer). It
 // installs its operations here at start-up; until then (tools and the engine's own tests) one
 // implicit script process stands for it while a context has frames, whose answers keep the run
 // loop going.

@@ -10,7 +10,7 @@
 #include "locale/fonts/font_desc.h"
 #include "app/shell_globals.h"
 #include "foundation/strings/checked_format.h"
-#include "script/message/reading_modes.h"
+#include "script_scene/message/reading_modes.h"
 #include "foundation/settings/registry_settings.h"
 
 #include <commctrl.h>

@@ -1,6 +1,6 @@
 // The settings variables of the dialog pages, their registry loading and the derived values.
 #include "app/dialogs/settings_values.h"
-#include "script/message/message_window.h"
+#include "script_scene/message/message_window.h"
 
 #include "app/graphics_switches.h"
 #include "app/shell_globals.h"

@@ -3,7 +3,7 @@
 #include "app/dialogs/settings_dialog.h"
 #include "app/dialogs/settings_values.h"
 #include "app/dialogs/voice_entries.h"
-#include "script/voice/voices.h"
+#include "script_scene/voice/voices.h"
 #include "locale/resource_ids.h"
 
 #include "app/dialog_utils.h"

@@ -115,7 +115,7 @@ struct show_valet_turn_t : suborder_t {
 };
 
 // What executing an order does: the presentation installs its bodies here when it executes a list
-// (battle/act/play); until then an order queues nothing.
+// (battle_view/act); until then an order queues nothing.
 using order_body_t = void (*)(order_t& order, execute_context_t& context);
 order_body_t& order_body_hook();
 using suborder_body_t = void (*)(suborder_t& suborder, Interface::interface_t& facade, Interface::timeline_t& line,

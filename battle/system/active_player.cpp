@@ -8,7 +8,7 @@
 #include "battle/system/running_battle.h"
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
-#include "camp/io/io.h"
+#include "camp_io/io.h"
 #include "data/game_state.h"
 #include "engine/process/mode_process.h"
 

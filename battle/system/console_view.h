@@ -1,7 +1,7 @@
 // What the battle's debug console shows and plays while it acts: the sounds that confirm or
 // refuse a word, the view commands that bring panels, footers, levels and the radar up to date,
 // the presentation orders it runs at once, and the battle log it writes into the dump. The
-// running battle's side is made over the view facade (battle/system/play/console_link.h); a
+// running battle's side is made over the view facade (battle_view/system/console_link.h); a
 // battle without a view, and the tests, give their own.
 //
 // Commands are queued in call order behind what the view runs already. Game thread only.

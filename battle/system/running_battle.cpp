@@ -10,7 +10,7 @@
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit_host.h"
-#include "camp/io/io.h"
+#include "camp_io/io.h"
 #include "data/game_data_chunk.h"
 #include "data/game_state.h"
 #include "data/item_rolls.h"

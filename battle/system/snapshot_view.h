@@ -1,5 +1,5 @@
 // What the battle snapshot and its restore ask of the battle's view. The battle's view
-// (battle/system/play) installs the hooks at start-up; without them (a program without the view)
+// (battle_view/system) installs the hooks at start-up; without them (a program without the view)
 // the snapshot writes an empty marker set and the restore queues nothing on a view.
 // Game thread only.
 #pragma once

@@ -135,7 +135,7 @@ public:
     // The resources this battle's scene loaded: the 3D layer's and every actor's puppet parts.
     std::vector<std::shared_ptr<const void>> collect_scene_resources();
     // The first presentation of a set-up battle; acts only while setup_token is held, and sets
-    // aux_byte in every case (battle/system/play).
+    // aux_byte in every case (battle_view/system).
     void on_initialized();
     // A restored battle marks again, on its view, the units its snapshot had marked (aux_id_set).
     void mark_restored_units();

@@ -1,4 +1,4 @@
-// What the battle system asks of its view. The battle's view (battle/system/play) installs the
+// What the battle system asks of its view. The battle's view (battle_view/system) installs the
 // maker at start-up; a program without it makes battles without a 3D layer and without a view
 // (view_ref null), and every command of the battle then goes nowhere.
 // Game thread only.
@@ -41,7 +41,7 @@ struct view_maker_t {
 view_maker_t& view_maker();
 
 // The core's speed while the skip input is held: the battle's main object answers it while it
-// lives (battle/system/play), 5.0 without an answer.
+// lives (battle_view/system), 5.0 without an answer.
 using skip_speed_query_t = std::function<double(system_t& battle)>;
 skip_speed_query_t& skip_speed_query();
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "camp/io/shared_io.h"
+#include "camp_io/shared_io.h"
 
 namespace tovel::camp {
 

@@ -1,7 +1,7 @@
 // Camp sounds and the release of the camp's effects.
 #include "camp/core/camp_sound.h"
 
-#include "effect/engine/effect.h"
+#include "effect_engine/effect.h"
 #include "input_audio/sound/sound_play.h"
 
 namespace tovel::camp {

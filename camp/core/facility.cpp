@@ -10,7 +10,7 @@
 #include "camp/core/system.h"
 #include "data/info_records.h"
 #include "script/script_engine.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 
 namespace tovel::camp {
 

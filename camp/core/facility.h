@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "camp/io/io.h"
+#include "camp_io/io.h"
 #include "data/item.h"
 #include "foundation/strings/shared_string.h"
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "camp/any/any.h"
-#include "camp/io/io.h"
+#include "foundation/any/any.h"
+#include "camp_io/io.h"
 #include "engine/node/nodes.h"
 #include "foundation/memory/pre_shared.h"
 

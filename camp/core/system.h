@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "camp/io/io.h"
+#include "camp_io/io.h"
 #include "engine/core/core.h"
 
 class CProcess;

@@ -35,7 +35,7 @@
 #include "menus/save/save_image.h"
 #include "menus/system_menus.h"
 #include "script/LuaScript.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 
 #include <lua.hpp>
 

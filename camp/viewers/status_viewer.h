@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "camp/io/io.h"
+#include "camp_io/io.h"
 #include "camp/viewers/base_viewer.h"
 
 namespace tovel::camp {

@@ -1,12 +1,12 @@
 // The black hole, energy shells, the thunder storm and thunder volts.
 #include "effect/visual/black_hole.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_math.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/resources.h"
-#include "effect/engine/thunder.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/resources.h"
+#include "effect_engine/thunder.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,9 +1,9 @@
 // Heads and bodies of effect classes.
 #include "effect/visual/body_kit.h"
 
-#include "effect/engine/effect_model.h"
-#include "effect/engine/effect_sound.h"
-#include "effect/engine/resources.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/effect_sound.h"
+#include "effect_engine/resources.h"
 
 #include <cstring>
 

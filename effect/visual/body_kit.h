@@ -8,9 +8,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "effect/engine/billboard.h"
-#include "effect/engine/effect.h"
-#include "effect/engine/tween.h"
+#include "effect_engine/billboard.h"
+#include "effect_engine/effect.h"
+#include "effect_engine/tween.h"
 
 class CEffectModel;
 

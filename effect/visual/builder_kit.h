@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "effect/engine/billboard.h"
-#include "effect/engine/tween.h"
+#include "effect_engine/billboard.h"
+#include "effect_engine/tween.h"
 #include "effect/visual2/effect_frame.h"
 
 namespace efEffect::kit {

@@ -2,11 +2,11 @@
 // sprites and ball particles.
 #include "effect/visual/builders.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/resources.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/resources.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/flame.h"
 

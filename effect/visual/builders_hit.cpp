@@ -1,12 +1,12 @@
 // Hit flashes, sparkles, streaks, bursts, rings, blood and slashes.
 #include "effect/visual/builders.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_math.h"
-#include "effect/engine/effect_sound.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/spawn_request.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/effect_sound.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/spawn_request.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/builder_kit.h"
 
 #include <algorithm>

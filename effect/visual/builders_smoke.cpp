@@ -1,8 +1,8 @@
 // Smoke puffs, bursts, sparks and triples; wind swirls and puffs.
 #include "effect/visual/builders.h"
 
-#include "effect/engine/primitive.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/builder_kit.h"
 
 #include <cmath>

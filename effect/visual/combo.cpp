@@ -1,8 +1,8 @@
 // Combo bursts and chant streaks.
 #include "effect/visual/combo.h"
 
-#include "effect/engine/primitive.h"
-#include "effect/engine/spawn_request.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/spawn_request.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -4,10 +4,10 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_math.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/resources.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/resources.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "foundation/files/folders.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "effect/engine/tween.h"
+#include "effect_engine/tween.h"
 #include "effect/visual2/effect_frame.h"
 
 class C2DPlane;

@@ -1,8 +1,8 @@
 // Fire shots, fire balls, breaths and bursts.
 #include "effect/visual/fire.h"
 
-#include "effect/engine/spawn_request.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/spawn_request.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "effect/engine/resources.h"
-#include "effect/engine/tween.h"
+#include "effect_engine/resources.h"
+#include "effect_engine/tween.h"
 #include "effect/visual2/effect_frame.h"
 
 namespace efEffect {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effect/engine/resources.h"
+#include "effect_engine/resources.h"
 #include "effect/visual/fire.h"
 
 struct EffectSpawnRequest;

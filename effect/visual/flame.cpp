@@ -1,11 +1,11 @@
 // Ground flames, flame emitters, glow particles and their rings, flicker balls and cross trails.
 #include "effect/visual/flame.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_sound.h"
-#include "effect/engine/spawn_request.h"
-#include "effect/engine/time_idioms.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_sound.h"
+#include "effect_engine/spawn_request.h"
+#include "effect_engine/time_idioms.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual2/upper.h"

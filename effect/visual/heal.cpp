@@ -1,7 +1,7 @@
 // Heals, simple heals, enchantment motes, star flashes and gatherings of power.
 #include "effect/visual/heal.h"
 
-#include "effect/engine/primitive.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

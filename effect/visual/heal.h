@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "effect/engine/resources.h"
+#include "effect_engine/resources.h"
 #include "effect/visual2/effect_frame.h"
 
 namespace efEffect {

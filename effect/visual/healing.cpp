@@ -1,8 +1,8 @@
 // Healing spirals and point cures.
 #include "effect/visual/healing.h"
 
-#include "effect/engine/primitive.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

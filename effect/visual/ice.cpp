@@ -1,11 +1,11 @@
 // Ice needles, needle columns, blizzards and the frost vortex.
 #include "effect/visual/ice.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/spawn_request.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/spawn_request.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

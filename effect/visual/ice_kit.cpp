@@ -1,8 +1,8 @@
 // Shared pieces of the ice effects.
 #include "effect/visual/ice_kit.h"
 
-#include "effect/engine/effect_math.h"
-#include "effect/engine/effect_model.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/effect_model.h"
 #include "graphics/texture.h"
 
 namespace efEffect::kit {

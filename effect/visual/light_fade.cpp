@@ -1,8 +1,8 @@
 // Effect lights, screen fades and field fades.
 #include "effect/visual/light_fade.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_host_link.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_host_link.h"
 #include "graphics/d3d_app.h"
 
 #include <algorithm>

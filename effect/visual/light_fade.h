@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <list>
 
-#include "effect/engine/tween.h"
+#include "effect_engine/tween.h"
 #include "effect/visual2/effect_frame.h"
 
 namespace efEffect {

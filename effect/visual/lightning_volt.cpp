@@ -1,7 +1,7 @@
 // A horizontal lightning bolt of the visual effects.
 #include "effect/visual/lightning_volt.h"
 
-#include "effect/engine/thunder.h"
+#include "effect_engine/thunder.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 

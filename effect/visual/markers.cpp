@@ -1,8 +1,8 @@
 // Circle traps, twinkles, magic barriers and encounter markers.
 #include "effect/visual/markers.h"
 
-#include "effect/engine/primitive.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/healing.h"

@@ -1,9 +1,9 @@
 // Rotating hits, wave impacts, downward blows, directed impacts and their recipes.
 #include "effect/visual/rotate_hit.h"
 
-#include "effect/engine/effect_model.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

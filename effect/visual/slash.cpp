@@ -2,8 +2,8 @@
 // and slash hits.
 #include "effect/visual/slash.h"
 
-#include "effect/engine/effect_math.h"
-#include "effect/engine/spawn_request.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/spawn_request.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,10 +1,10 @@
 // Concentrating streaks, smoke columns, smoke balls and explosions.
 #include "effect/visual/smoke.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/effect_sound.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/effect_sound.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 

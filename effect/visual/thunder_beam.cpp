@@ -1,10 +1,10 @@
 // Spiral thunder beams, thunder bombs and the planet thunder spark.
 #include "effect/visual/thunder_beam.h"
 
-#include "effect/engine/beam.h"
-#include "effect/engine/resources.h"
-#include "effect/engine/thunder.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/beam.h"
+#include "effect_engine/resources.h"
+#include "effect_engine/thunder.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,12 +1,12 @@
 // Upper hits, twinkle bursts, thrusts and the blows built from a request.
 #include "effect/visual/upper_hit.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/spawn_request.h"
-#include "effect/engine/thunder.h"
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/spawn_request.h"
+#include "effect_engine/thunder.h"
+#include "effect_engine/vertex_mgr.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

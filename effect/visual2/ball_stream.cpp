@@ -1,7 +1,7 @@
 // Streams of rising balls.
 #include "effect/visual2/ball_stream.h"
 
-#include "effect/engine/draw_context.h"
+#include "effect_engine/draw_context.h"
 #include "effect/visual2/effect_frame.h"
 
 #include <cmath>

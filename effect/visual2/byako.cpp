@@ -1,10 +1,10 @@
 // The byako strike storm.
 #include "effect/visual2/byako.h"
 
-#include "effect/engine/beam.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/resources.h"
+#include "effect_engine/beam.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/resources.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,8 +1,8 @@
 // The camera-facing turn.
 #include "effect/visual2/camera_turn.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_math.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_math.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The capture circle.
 #include "effect/visual2/capture.h"
 
-#include "effect/engine/primitive.h"
-#include "effect/engine/spawn_request.h"
-#include "effect/engine/time_idioms.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/spawn_request.h"
+#include "effect_engine/time_idioms.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 

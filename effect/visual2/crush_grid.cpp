@@ -1,7 +1,7 @@
 // The crush grid.
 #include "effect/visual2/crush_grid.h"
 
-#include "effect/engine/thunder.h"
+#include "effect_engine/thunder.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/body_kit.h"

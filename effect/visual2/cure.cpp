@@ -1,9 +1,9 @@
 // The status cure sparkle.
 #include "effect/visual2/cure.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/builder_kit.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // What the last curse and the world end share.
 #include "effect/visual2/curse_kit.h"
 
-#include "effect/engine/effect_random.h"
-#include "effect/engine/spawn_request.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/spawn_request.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual2/effect_frame.h"
 

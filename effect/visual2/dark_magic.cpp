@@ -1,7 +1,7 @@
 // Dark magic and the dark burst.
 #include "effect/visual2/dark_magic.h"
 
-#include "effect/engine/effect_random.h"
+#include "effect_engine/effect_random.h"
 #include "effect/visual/black_hole.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"

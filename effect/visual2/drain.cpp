@@ -1,10 +1,10 @@
 // Drain beams and rising motes.
 #include "effect/visual2/drain.h"
 
-#include "effect/engine/beam.h"
-#include "effect/engine/effect_math.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/resources.h"
+#include "effect_engine/beam.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/resources.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 

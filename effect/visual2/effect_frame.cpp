@@ -1,7 +1,7 @@
 // Effect class frame helpers.
 #include "effect/visual2/effect_frame.h"
 
-#include "effect/engine/vertex_mgr.h"
+#include "effect_engine/vertex_mgr.h"
 
 #include <cstring>
 

@@ -12,11 +12,11 @@
 
 #include <cstdint>
 
-#include "effect/engine/billboard.h"
-#include "effect/engine/effect.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/effect_sound.h"
-#include "effect/engine/time_idioms.h"
+#include "effect_engine/billboard.h"
+#include "effect_engine/effect.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/effect_sound.h"
+#include "effect_engine/time_idioms.h"
 
 namespace efEffect {
 

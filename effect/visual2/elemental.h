@@ -3,7 +3,7 @@
 // Nothing here keeps what it makes. Game thread only.
 #pragma once
 
-#include "effect/engine/tween.h"
+#include "effect_engine/tween.h"
 
 // Nine crystals of size a around the point `spread` apart (tilted by `tilt`, turned by `turn`
 // about the vertical), with smoke of amount m (none when m <= 0), flashes, glows and cross

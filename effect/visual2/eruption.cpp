@@ -1,10 +1,10 @@
 // Eruptions and crush-rock fields.
 #include "effect/visual2/eruption.h"
 
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/resources.h"
-#include "effect/engine/spawn_request.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/resources.h"
+#include "effect_engine/spawn_request.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/body_kit.h"

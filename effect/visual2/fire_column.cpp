@@ -1,8 +1,8 @@
 // The fire storm.
 #include "effect/visual2/fire_column.h"
 
-#include "effect/engine/effect_model.h"
-#include "effect/engine/effect_random.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/effect_random.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,9 +1,9 @@
 // The fire spear and its recipes.
 #include "effect/visual2/fire_spear.h"
 
-#include "effect/engine/effect_math.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/time_idioms.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/time_idioms.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,8 +1,8 @@
 // The fireball shot.
 #include "effect/visual2/fireball_shot.h"
 
-#include "effect/engine/billboard.h"
-#include "effect/engine/effect_random.h"
+#include "effect_engine/billboard.h"
+#include "effect_engine/effect_random.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "effect/engine/tween.h"
+#include "effect_engine/tween.h"
 #include "effect/visual2/point_effect.h"
 
 namespace efEffect {

@@ -1,7 +1,7 @@
 // Healing columns.
 #include "effect/visual2/healing_column.h"
 
-#include "effect/engine/primitive.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/healing.h"

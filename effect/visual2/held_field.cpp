@@ -1,7 +1,7 @@
 // Laid traps and ground fires.
 #include "effect/visual2/held_field.h"
 
-#include "effect/engine/primitive.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/crystal.h"

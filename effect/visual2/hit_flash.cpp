@@ -1,7 +1,7 @@
 // Hit flash recipes.
 #include "effect/visual2/hit_flash.h"
 
-#include "effect/engine/effect.h"
+#include "effect_engine/effect.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/combo.h"
 

@@ -1,8 +1,8 @@
 // The ice needle row.
 #include "effect/visual2/ice_row.h"
 
-#include "effect/engine/effect_model.h"
-#include "effect/engine/primitive.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/ice.h"

@@ -3,12 +3,12 @@
 
 #include <d3dx9.h>
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_camera.h"
-#include "effect/engine/effect_math.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/spawn_request.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_camera.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/spawn_request.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

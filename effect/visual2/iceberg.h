@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "effect/engine/field_model.h"
+#include "effect_engine/field_model.h"
 #include "effect/visual2/effect_frame.h"
 
 namespace efEffect {

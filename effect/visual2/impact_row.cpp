@@ -1,7 +1,7 @@
 // Elemental impact rows.
 #include "effect/visual2/impact_row.h"
 
-#include "effect/engine/effect_sound.h"
+#include "effect_engine/effect_sound.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/fire_burst.h"
 #include "effect/visual/wind.h"

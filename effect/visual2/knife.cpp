@@ -1,7 +1,7 @@
 // Knife slash streaks and bursts.
 #include "effect/visual2/knife.h"
 
-#include "effect/engine/effect_random.h"
+#include "effect_engine/effect_random.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

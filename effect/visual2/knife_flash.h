@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "effect/engine/tween.h"
+#include "effect_engine/tween.h"
 #include "effect/visual2/effect_frame.h"
 
 namespace efEffect {

@@ -1,10 +1,10 @@
 // The last curse and the musical note.
 #include "effect/visual2/last_curse.h"
 
-#include "effect/engine/effect_model.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/spawn_request.h"
-#include "effect/engine/time_idioms.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/spawn_request.h"
+#include "effect_engine/time_idioms.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

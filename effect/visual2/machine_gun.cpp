@@ -1,9 +1,9 @@
 // The machine-gun shot.
 #include "effect/visual2/machine_gun.h"
 
-#include "effect/engine/effect_random.h"
-#include "effect/engine/effect_sound.h"
-#include "effect/engine/spawn_request.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/effect_sound.h"
+#include "effect_engine/spawn_request.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual2/skill_hit.h"

@@ -1,12 +1,12 @@
 // Merrith's skill 7 thrust.
 #include "effect/visual2/merrith.h"
 
-#include "effect/engine/effect_math.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/spawn_request.h"
-#include "effect/engine/time_idioms.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/spawn_request.h"
+#include "effect_engine/time_idioms.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

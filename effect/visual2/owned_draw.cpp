@@ -1,8 +1,8 @@
 // Draws of owned children.
 #include "effect/visual2/owned_draw.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/primitive.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/primitive.h"
 #include "engine/graphic/guards.h"
 #include "engine/graphic/shared_values.h"
 

@@ -1,9 +1,9 @@
 // Falling petals.
 #include "effect/visual2/petal.h"
 
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/time_idioms.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/time_idioms.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual2/healing_column.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "effect/engine/tween.h"
+#include "effect_engine/tween.h"
 #include "effect/visual2/effect_frame.h"
 
 namespace efEffect {

@@ -1,7 +1,7 @@
 // Poison clouds and bubbles.
 #include "effect/visual2/poison.h"
 
-#include "effect/engine/effect_random.h"
+#include "effect_engine/effect_random.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

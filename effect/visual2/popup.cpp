@@ -1,8 +1,8 @@
 // Battle pop-ups.
 #include "effect/visual2/popup.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/time_idioms.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/time_idioms.h"
 #include "effect/visual/builder_kit.h"
 
 #include <cmath>

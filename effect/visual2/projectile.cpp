@@ -3,10 +3,10 @@
 
 #include <d3dx9math.h>
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_math.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/resources.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/resources.h"
 #include "effect/visual/arrow.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"

@@ -3,11 +3,11 @@
 
 #include <d3dx9.h>
 
-#include "effect/engine/effect_math.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/resources.h"
-#include "effect/engine/spawn_request.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/resources.h"
+#include "effect_engine/spawn_request.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,7 +1,7 @@
 // Reppa wind blades and burst.
 #include "effect/visual2/reppa.h"
 
-#include "effect/engine/primitive.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,10 +1,10 @@
 // Revival and fortune light columns.
 #include "effect/visual2/revival.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_math.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,8 +1,8 @@
 // Ring columns.
 #include "effect/visual2/ring_column.h"
 
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 

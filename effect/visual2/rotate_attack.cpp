@@ -1,8 +1,8 @@
 // The rotate attack.
 #include "effect/visual2/rotate_attack.h"
 
-#include "effect/engine/effect_model.h"
-#include "effect/engine/primitive.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/rotate_hit.h"

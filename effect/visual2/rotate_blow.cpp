@@ -1,9 +1,9 @@
 // The rotating blow.
 #include "effect/visual2/rotate_blow.h"
 
-#include "effect/engine/effect_model.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,9 +1,9 @@
 // Shard bursts, rising streaks and the shard tornado.
 #include "effect/visual2/shard_burst.h"
 
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/time_idioms.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/time_idioms.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual2/elemental.h"

@@ -1,7 +1,7 @@
 // Shear hits and heavy hits.
 #include "effect/visual2/shear_hit.h"
 
-#include "effect/engine/effect_random.h"
+#include "effect_engine/effect_random.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/body_kit.h"

@@ -1,8 +1,8 @@
 // Ground sigils.
 #include "effect/visual2/sigils.h"
 
-#include "effect/engine/effect_math.h"
-#include "effect/engine/primitive.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/builder_kit.h"
 
 #include <cstring>

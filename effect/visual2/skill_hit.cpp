@@ -1,11 +1,11 @@
 // Skill hits and the ball spark.
 #include "effect/visual2/skill_hit.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/time_idioms.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/time_idioms.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -7,7 +7,7 @@
 // the emission without ending it. Game thread only.
 #pragma once
 
-#include "effect/engine/resources.h"
+#include "effect_engine/resources.h"
 #include "effect/visual2/point_effect.h"
 
 namespace efEffect {

@@ -1,11 +1,11 @@
 // Spark-ball impacts.
 #include "effect/visual2/spark_ball.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_math.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/thunder.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/thunder.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,9 +1,9 @@
 // Failed item, blind and downpour effects.
 #include "effect/visual2/status_items.h"
 
-#include "effect/engine/effect_math.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

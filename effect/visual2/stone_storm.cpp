@@ -3,9 +3,9 @@
 
 #include <d3dx9.h>
 
-#include "effect/engine/effect_camera.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/thunder.h"
+#include "effect_engine/effect_camera.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/thunder.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

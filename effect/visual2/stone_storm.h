@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "effect/engine/field_model.h"
-#include "effect/engine/resources.h"
+#include "effect_engine/field_model.h"
+#include "effect_engine/resources.h"
 #include "effect/visual2/effect_frame.h"
 
 namespace efEffect {

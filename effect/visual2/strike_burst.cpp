@@ -1,11 +1,11 @@
 // Strike and bubble bursts.
 #include "effect/visual2/strike_burst.h"
 
-#include "effect/engine/effect_math.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/spawn_request.h"
-#include "effect/engine/time_idioms.h"
+#include "effect_engine/effect_math.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/spawn_request.h"
+#include "effect_engine/time_idioms.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "effect/engine/tween.h"
+#include "effect_engine/tween.h"
 
 class CBillboard;
 struct EffectSpawnRequest;

@@ -1,11 +1,11 @@
 // Flying talismans.
 #include "effect/visual2/talismans.h"
 
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/resources.h"
-#include "effect/engine/thunder.h"
-#include "effect/engine/time_idioms.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/resources.h"
+#include "effect_engine/thunder.h"
+#include "effect_engine/time_idioms.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,10 +1,10 @@
 // Trap markers.
 #include "effect/visual2/trap_marker.h"
 
-#include "effect/engine/effect_model.h"
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/resources.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/resources.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/healing.h"
 

@@ -1,10 +1,10 @@
 // Tube models of the second visual-effect family.
 #include "effect/visual2/tube_kit.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/resources.h"
-#include "effect/engine/time_idioms.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/resources.h"
+#include "effect_engine/time_idioms.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The rising pillar and its recipes.
 #include "effect/visual2/upper.h"
 
-#include "effect/engine/effect_model.h"
-#include "effect/engine/primitive.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 

@@ -1,7 +1,7 @@
 // Wind vortex and talisman seal recipes.
 #include "effect/visual2/vortex_seal.h"
 
-#include "effect/engine/primitive.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "effect/engine/tween.h"
+#include "effect_engine/tween.h"
 
 // Rounds of the colour 0.05 s apart (none for n <= 0), with a flash of f times the swirl when f > 0.
 void SpawnWindVortex(const float* point, std::uint32_t colour, float size, int rounds, float flash);

@@ -1,8 +1,8 @@
 // Webs, dark spirals and stacked rings.
 #include "effect/visual2/webs.h"
 
-#include "effect/engine/primitive.h"
-#include "effect/engine/effect_sound.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/effect_sound.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual2/camera_turn.h"

@@ -2,7 +2,7 @@
 // (no classes of their own), with the easings and the spiral tween they use. Game thread only.
 #pragma once
 
-#include "effect/engine/tween.h"
+#include "effect_engine/tween.h"
 
 // Five webs snapping open one after another.
 void SpawnSpiderWeb(const float* point, float scale);

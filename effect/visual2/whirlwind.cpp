@@ -1,8 +1,8 @@
 // Whirlwind and fire spiral recipes.
 #include "effect/visual2/whirlwind.h"
 
-#include "effect/engine/effect_model.h"
-#include "effect/engine/effect_random.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/effect_random.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -1,8 +1,8 @@
 // The wind twister.
 #include "effect/visual2/wind_twister.h"
 
-#include "effect/engine/effect_random.h"
-#include "effect/engine/primitive.h"
+#include "effect_engine/effect_random.h"
+#include "effect_engine/primitive.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 

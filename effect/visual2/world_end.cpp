@@ -1,8 +1,8 @@
 // The world end.
 #include "effect/visual2/world_end.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_model.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_model.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"

@@ -6,7 +6,7 @@
 #include "battle/system/script_services.h"
 #include "foundation/strings/string_cast.h"
 #include "menus/save/save_image.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 
 #include <string>
 

@@ -12,7 +12,7 @@
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
 #include "script/script_frames.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 
 #include <windows.h>
 

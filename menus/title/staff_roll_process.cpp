@@ -13,7 +13,7 @@
 #include "input_audio/music/music_stream.h"
 #include "locale/fonts/font_desc.h"
 #include "menus/title/staff_roll.h"
-#include "script/objects/scene_draw.h"
+#include "script_scene/objects/scene_draw.h"
 #include "ui/ui_host.h"
 
 #include <windows.h>

@@ -6,7 +6,7 @@
 #include "menus/title/title_draw.h"
 #include "menus/title/title_names.h"
 #include "menus/title/title_state.h"
-#include "script/message/button_bar.h"
+#include "script_scene/message/button_bar.h"
 #include "ui/legacy/menu.h"
 #include "ui/ui_host.h"
 

@@ -5,7 +5,7 @@
 #include "graphics/d3d_app.h"
 #include "input_audio/input/device_tables.h"
 #include "locale/language/localized_texts.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 #include "ui/menu2/menu2.h"
 
 #include <windows.h>

@@ -11,7 +11,7 @@
 #include "menus/save/thumbnail_texture.h"
 #include "menus/system_menus.h"
 #include "menus/toplevel/save_steps.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 #include "ui/menu2/draw_guards.h"
 #include "ui/menu2/menu2.h"
 #include "ui/ui_host.h"

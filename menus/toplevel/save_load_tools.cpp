@@ -8,7 +8,7 @@
 
 #include "locale/language/localized_texts.h"
 #include "menus/save/thumbnails.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 #include "ui/menu2/menu2.h"
 #include "ui/ui_host.h"
 

@@ -9,7 +9,7 @@
 #include "locale/language/localized_texts.h"
 #include "locale/language/product_texts.h"
 #include "script/script_engine.h"
-#include "script/voice/voices.h"
+#include "script_scene/voice/voices.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 #include "menus/system_menus.h"
 #include "menus/toplevel/toplevel.h"
 
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 
 #include <algorithm>
 

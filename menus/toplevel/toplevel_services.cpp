@@ -7,7 +7,7 @@
 #include "graphics/d3d_app.h"
 #include "input_audio/input/input_state.h"
 #include "script/LuaScript.h"
-#include "script/message/button_bar.h"
+#include "script_scene/message/button_bar.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // record's music number, and the player's "BtlSkipEnable" as it stands when asked.
 #include "app/battle_services.h"
 #include "app/dialogs/settings_values.h"
-#include "battle/hud/view_services.h"
+#include "battle_view/hud/view_services.h"
 #include "data/dungeon_record.h"
 #include "script/script_engine.h"
 

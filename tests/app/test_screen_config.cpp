@@ -4,7 +4,7 @@
 #include "app/shell_globals.h"
 #include "app/startup.h"
 #include "foundation/settings/registry_settings.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "camp/any/any.h"
+#include "foundation/any/any.h"
 
 namespace {
 

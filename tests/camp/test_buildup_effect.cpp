@@ -9,7 +9,7 @@
 #include "camp/core/buildup_effect.h"
 #include "camp/core/camp_io.h"
 #include "camp_test_support.h"
-#include "effect/engine/effect.h"
+#include "effect_engine/effect.h"
 #include "engine/graphic/device_link.h"
 #include "engine/graphic/shared_values.h"
 #include "tests/ui/recording_device.h"

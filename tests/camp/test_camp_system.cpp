@@ -8,7 +8,7 @@
 #include "camp_test_support.h"
 #include "data/game_data_chunk.h"
 #include "engine/host/host.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 #include "ui/menu2/menu2.h"
 #include "ui/widget/menu.h"
 

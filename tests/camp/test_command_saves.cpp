@@ -12,7 +12,7 @@
 #include "menus/save/save_slots.h"
 #include "menus/toplevel/toplevel.h"
 #include "script/script_frames.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 #include "tests/menus/save/save_fixture.h"
 
 using namespace camp_test;

@@ -1,6 +1,6 @@
 // Decoders of the player's own files: the key configuration and the read and choice histories.
 #include "input_audio/input/key_config.h"
-#include "script/history/read_history.h"
+#include "script_scene/history/read_history.h"
 #include "tests/fuzz/fuzz.h"
 
 namespace fuzz {

@@ -8,7 +8,7 @@
 #include "graphics/sprite/sprite_file.h"
 #include "input_audio/sound/sound_decode.h"
 #include "locale/language/language_data.h"
-#include "script/message/speaker_names.h"
+#include "script_scene/message/speaker_names.h"
 #include "tests/fuzz/fuzz.h"
 
 namespace fuzz {

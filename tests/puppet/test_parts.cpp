@@ -432,7 +432,7 @@ TEST_F(PuppetParts, ALongTrailDropsItsFadedSamples)
     EXPECT_GT(t->strip.back().colour >> 24, 0u);
 }
 
-#include "effect/engine/effect.h"
+#include "effect_engine/effect.h"
 
 TEST_F(PuppetParts, TheGameSmokeSpawnsPuffsAndBurstsWithTheClassSwitchHeld)
 {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # actortool picture goldens: the "shots" frames of the scripts below, drawn by the game's 3D layer
-# on the demo floor, match tests/battle/actor/golden/pictures/ (99 % of the pixels within 8 in
+# on the demo floor, match tests/battle_view/actor/golden/pictures/ (99 % of the pixels within 8 in
 # every channel): a run (the sprite mid-run, the model knight turned to face down), a toss (the
 # sprite at the top of its throw), a hug (the sprite lifted and tilted by the knight), a step with
 # a warp (the ghost left behind, the faded knight), the white flash fading in, at full white and
@@ -14,12 +14,12 @@ run=$1 tool=$2 root=$3 demo=$4 out=$5
 rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
 source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
-golden=$root/tests/battle/actor/golden/pictures
+golden=$root/tests/battle_view/actor/golden/pictures
 mkdir -p "$golden"
 fail=0
 pairs=()
 for name in run toss hug warp flash sideshow shapes; do
-  script=$root/tests/battle/actor/scripts/$name.json
+  script=$root/tests/battle_view/actor/scripts/$name.json
   mkdir -p "$out/$name"
   "$run" --xvfb "$tool" play "$(win "$script")" --demo "$(win "$demo")" --shot "$(win "$out/$name")" \
     > /dev/null 2>&1 || { echo "$name: actortool play failed"; fail=1; continue; }

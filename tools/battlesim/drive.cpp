@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/system/active_player.h"
-#include "battle/system/play/battle_play.h"
-#include "battle/system/play/main_object.h"
-#include "battle/system/play/view_link.h"
+#include "battle_view/system/battle_play.h"
+#include "battle_view/system/main_object.h"
+#include "battle_view/system/view_link.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
@@ -22,8 +22,8 @@
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/drive_pointer.h"
 #include "tools/battlesim/drive_io.h"
-#include "battle/hud/interface.h"
-#include "battle/hud/view_services.h"
+#include "battle_view/hud/interface.h"
+#include "battle_view/hud/view_services.h"
 #include "tools/battlesim/npc_decisions.h"
 #include "tools/battlesim/play.h"
 #include "tools/battlesim/present.h"

@@ -3,13 +3,13 @@
 #include <map>
 #include <vector>
 
-#include "battle/system/play/battle_io.h"
-#include "battle/hud/battle_log.h"
-#include "battle/hud/cockpit.h"
-#include "battle/hud/interface.h"
-#include "battle/hud/radar.h"
-#include "battle/hud/view.h"
-#include "battle/system/play/battle_preview.h"
+#include "battle_view/system/battle_io.h"
+#include "battle_view/hud/battle_log.h"
+#include "battle_view/hud/cockpit.h"
+#include "battle_view/hud/interface.h"
+#include "battle_view/hud/radar.h"
+#include "battle_view/hud/view.h"
+#include "battle_view/system/battle_preview.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "battle/floor/grid_types.h"
-#include "battle/system/play/floor_pick.h"
+#include "battle_view/system/floor_pick.h"
 #include "battle/system/system.h"
 #include "data/info_records.h"
 #include "tools/battlesim/decision_support.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "battle/hud/hud.h"
+#include "battle_view/hud/hud.h"
 #include "ui/widget/image_box.h"
 #include "ui/widget/image_text.h"
 #include "ui/widget/primitives.h"

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "battle/actor/actor_info.h"
-#include "battle/hud/interface.h"
-#include "battle/hud/view.h"
+#include "battle_view/actor/actor_info.h"
+#include "battle_view/hud/interface.h"
+#include "battle_view/hud/view.h"
 #include "battle/system/actor_records.h"
-#include "battle/system/play/view_link.h"
+#include "battle_view/system/view_link.h"
 #include "battle/system/system.h"
 #include "puppet/holder.h"
 #include "puppet/puppet.h"

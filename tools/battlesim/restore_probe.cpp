@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "battle/actor/actor.h"
-#include "battle/actor/hug.h"
-#include "battle/hud/interface.h"
-#include "battle/hud/view.h"
+#include "battle_view/actor/actor.h"
+#include "battle_view/actor/hug.h"
+#include "battle_view/hud/interface.h"
+#include "battle_view/hud/view.h"
 #include "battle/logic/range_floor.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"

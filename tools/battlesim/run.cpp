@@ -37,7 +37,7 @@
 #include "battle/logic/player_step.h"
 #include "battle/system/battle_state.h"
 #include "battle/unit/player.h"
-#include "battle/system/play/view_link.h"
+#include "battle_view/system/view_link.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"

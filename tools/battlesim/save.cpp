@@ -8,7 +8,7 @@
 
 #include "battle/system/battle_restore.h"
 #include "battle/system/floor_rows.h"
-#include "battle/system/play/battle_play.h"
+#include "battle_view/system/battle_play.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"

@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "battle/hud/cockpit.h"
-#include "battle/hud/interface.h"
-#include "battle/hud/view.h"
-#include "battle/hud/hud.h"
+#include "battle_view/hud/cockpit.h"
+#include "battle_view/hud/interface.h"
+#include "battle_view/hud/view.h"
+#include "battle_view/hud/hud.h"
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/hud_snapshot.h"
 #include "tools/battlesim/view_arguments.h"

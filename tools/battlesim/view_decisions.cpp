@@ -10,13 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "battle/actor/actor.h"
-#include "battle/hud/cockpit.h"
-#include "battle/hud/hud.h"
-#include "battle/hud/interface.h"
-#include "battle/hud/msgbox.h"
-#include "battle/hud/view.h"
-#include "battle/system/play/view_link.h"
+#include "battle_view/actor/actor.h"
+#include "battle_view/hud/cockpit.h"
+#include "battle_view/hud/hud.h"
+#include "battle_view/hud/interface.h"
+#include "battle_view/hud/msgbox.h"
+#include "battle_view/hud/view.h"
+#include "battle_view/system/view_link.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "engine/core/core.h"

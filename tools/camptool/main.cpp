@@ -92,7 +92,7 @@
 #include "input_audio/input/key_config.h"
 #include "input_audio/input/input_state.h"
 #include "script/script_engine.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 #include "tools/statetool/state_json.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "effect/engine/spawn_request.h"
+#include "effect_engine/spawn_request.h"
 
 namespace fxview {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "effect/spawn/spawn_effect.h"
+#include "effect_spawn/spawn_effect.h"
 #include "effect/visual2/healing_column.h"
 #include "effect/visual2/hit_flash.h"
 #include "effect/visual2/ice_row.h"

@@ -1,7 +1,7 @@
 // Catalogue rows of the shared builders and the emitting classes of the first visual family.
 #include "tools/fxview/catalogue_rows.h"
 
-#include "effect/engine/spawn_request.h"
+#include "effect_engine/spawn_request.h"
 #include "effect/visual/builders.h"
 #include "effect/visual/flame.h"
 #include "effect/visual/smoke.h"

@@ -1,11 +1,11 @@
 // Catalogue rows of the engine's meshes, model effects, lightning, beams, lights and fades.
 #include "tools/fxview/catalogue_rows.h"
 
-#include "effect/engine/beam.h"
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect_model.h"
-#include "effect/engine/resources.h"
-#include "effect/engine/thunder.h"
+#include "effect_engine/beam.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_model.h"
+#include "effect_engine/resources.h"
+#include "effect_engine/thunder.h"
 #include "effect/visual/light_fade.h"
 #include "effect/visual2/effect_frame.h"
 

@@ -3,7 +3,7 @@
 // leaf and slash recipes, with the edge cases the goldens trace.
 #include "tools/fxview/catalogue_rows.h"
 
-#include "effect/spawn/spawn_effect.h"
+#include "effect_spawn/spawn_effect.h"
 
 #include <limits>
 #include "effect/visual2/capture.h"

@@ -3,8 +3,8 @@
 // owner to act later (a second dismissal) plants a small director effect that does it on time.
 #include "tools/fxview/catalogue_rows.h"
 
-#include "effect/engine/draw_context.h"
-#include "effect/spawn/spawn_effect.h"
+#include "effect_engine/draw_context.h"
+#include "effect_spawn/spawn_effect.h"
 #include "effect/visual2/byako.h"
 #include "effect/visual2/dark_magic.h"
 #include "effect/visual2/fire_spear.h"

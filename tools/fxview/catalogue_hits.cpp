@@ -1,7 +1,7 @@
 // Catalogue rows of the arrows and bolt volleys, the rotating hits and the directed impacts.
 #include "tools/fxview/catalogue_rows.h"
 
-#include "effect/spawn/spawn_effect.h"
+#include "effect_spawn/spawn_effect.h"
 #include "effect/visual/arrow.h"
 #include "effect/visual/combo.h"
 #include "effect/visual/crush.h"

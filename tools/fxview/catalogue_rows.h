@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "effect/engine/effect.h"
+#include "effect_engine/effect.h"
 #include "tools/fxview/catalogue.h"
 
 namespace fxview {

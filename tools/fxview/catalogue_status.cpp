@@ -4,7 +4,7 @@
 // projectiles, with the edge cases the goldens trace.
 #include "tools/fxview/catalogue_rows.h"
 
-#include "effect/spawn/spawn_effect.h"
+#include "effect_spawn/spawn_effect.h"
 #include "effect/visual2/cure.h"
 #include "effect/visual2/drain.h"
 #include "effect/visual2/explosion.h"

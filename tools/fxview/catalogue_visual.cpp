@@ -1,8 +1,8 @@
 // Catalogue rows of the status clouds, magic squares, skill auras, wind and travelling fire.
 #include "tools/fxview/catalogue_rows.h"
 
-#include "effect/engine/billboard.h"
-#include "effect/engine/spawn_request.h"
+#include "effect_engine/billboard.h"
+#include "effect_engine/spawn_request.h"
 #include "effect/visual/body_kit.h"
 #include "effect/visual/fire.h"
 #include "effect/visual/fire_burst.h"

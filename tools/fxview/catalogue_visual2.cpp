@@ -1,9 +1,9 @@
 // Catalogue rows of the ice, lightning, railgun and fire storm classes.
 #include "tools/fxview/catalogue_rows.h"
 
-#include "effect/engine/spawn_request.h"
-#include "effect/spawn/spawn_builders.h"
-#include "effect/spawn/spawn_effect.h"
+#include "effect_engine/spawn_request.h"
+#include "effect_spawn/spawn_builders.h"
+#include "effect_spawn/spawn_effect.h"
 #include "effect/visual/black_hole.h"
 #include "effect/visual/crystal.h"
 #include "effect/visual/fire_storm.h"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Effect goldens: the traces of a few rows print the same text as their goldens in
-# tests/effect/frames/ (the random stream, counts and times; some rows in long steps, which make
+# tests/effect_spawn/frames/ (the random stream, counts and times; some rows in long steps, which make
 # every tick they cross at once), and the frames fxview play draws
-# under Xvfb match their pictures in tests/effect/golden/ (99% of the pixels within 8 in every
+# under Xvfb match their pictures in tests/effect_spawn/golden/ (99% of the pixels within 8 in every
 # channel): a billboard of each batch kind, a sprite sheet, a primitive, a screen plane, a burst,
 # a tube, a sphere band, a bolt, a beam, a screen fade half-way up, a hit flash set, an explosion
 # sprite, the test smoke, a fire ball, a blizzard, the black hole, a thunder beam, a glaciation, an
@@ -207,13 +207,13 @@ rows=(
 )
 fail=0
 update=${UPDATE_GOLDEN:-0}
-mkdir -p "$root/tests/effect/golden" "$root/tests/effect/frames"
+mkdir -p "$root/tests/effect_spawn/golden" "$root/tests/effect_spawn/frames"
 for name in "${traced[@]}"; do
   file=${name//[\/:]/_}.txt
   "$run" --xvfb "$tool" trace "$name" --frames 12 --data "$(win "$data")" | tr -d '\r' > "$out/$file"
   if [ "$update" = 1 ]; then
-    cp "$out/$file" "$root/tests/effect/frames/$file"
-  elif ! diff -u "$root/tests/effect/frames/$file" "$out/$file"; then
+    cp "$out/$file" "$root/tests/effect_spawn/frames/$file"
+  elif ! diff -u "$root/tests/effect_spawn/frames/$file" "$out/$file"; then
     echo "$name: the trace differs from its golden"; fail=1
   fi
 done
@@ -222,8 +222,8 @@ for entry in "${stepped[@]}"; do
   file=${file:-${name//[\/:]/_}}.txt
   "$run" --xvfb "$tool" trace "$name" --frames "$frames" --step "$step" --data "$(win "$data")" | tr -d '\r' > "$out/$file"
   if [ "$update" = 1 ]; then
-    cp "$out/$file" "$root/tests/effect/frames/$file"
-  elif ! diff -u "$root/tests/effect/frames/$file" "$out/$file" > "$out/$file.diff"; then
+    cp "$out/$file" "$root/tests/effect_spawn/frames/$file"
+  elif ! diff -u "$root/tests/effect_spawn/frames/$file" "$out/$file" > "$out/$file.diff"; then
     head -40 "$out/$file.diff"; echo "$name: the trace differs from its golden"; fail=1
   fi
 done
@@ -237,9 +237,9 @@ for entry in "${rows[@]}"; do
   for frame in ${entry#* }; do
     picture=$(printf '%s_%03d.png' "$stem" "$frame")
     if [ "$update" = 1 ]; then
-      cp "$out/$picture" "$root/tests/effect/golden/$picture"
+      cp "$out/$picture" "$root/tests/effect_spawn/golden/$picture"
     else
-      pairs+=("$(win "$root/tests/effect/golden/$picture")" "$(win "$out/$picture")")
+      pairs+=("$(win "$root/tests/effect_spawn/golden/$picture")" "$(win "$out/$picture")")
     fi
   done
 done

@@ -34,13 +34,13 @@
 #include <typeinfo>
 #include <vector>
 
-#include "effect/engine/billboard.h"
-#include "effect/engine/draw_context.h"
-#include "effect/engine/effect.h"
-#include "effect/engine/effect_sound.h"
-#include "effect/engine/primitive.h"
-#include "effect/engine/vertex_mgr.h"
-#include "effect/spawn/spawn_effect.h"
+#include "effect_engine/billboard.h"
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect.h"
+#include "effect_engine/effect_sound.h"
+#include "effect_engine/primitive.h"
+#include "effect_engine/vertex_mgr.h"
+#include "effect_spawn/spawn_effect.h"
 #include "effect/visual/cut_in.h"
 #include "effect/visual2/fire_spear.h"
 #include "effect/visual2/held_field.h"

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "camp/any/any.h"
+#include "foundation/any/any.h"
 #include "ui/menu2/appearance.h"
 #include "ui/menu2/font_style.h"
 #include "ui/menu2/widget.h"

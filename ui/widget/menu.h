@@ -21,7 +21,7 @@
 #include <memory>
 #include <optional>
 
-#include "camp/any/any.h"
+#include "foundation/any/any.h"
 #include "foundation/memory/pre_shared.h"
 #include "foundation/strings/shared_string.h"
 #include "ui/menu2/bokeh.h"

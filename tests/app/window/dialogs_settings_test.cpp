@@ -14,7 +14,7 @@
 #include "input_audio/sound/dsound_device.h"
 #include "input_audio/sound/sound_play.h"
 #include "input_audio/sound/volume_curve.h"
-#include "script/voice/voices.h"
+#include "script_scene/voice/voices.h"
 #include "tests/app/window/dialogs_test_support.h"
 #include "tests/input_audio/wave_fixture.h"
 #include "tests/support/program_folder.h"

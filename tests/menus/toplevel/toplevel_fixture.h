@@ -10,7 +10,7 @@
 #include "menus/toplevel/toplevel.h"
 #include "script/LuaScript.h"
 #include "script/script_engine.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/menu2/menu2.h"
 

@@ -14,7 +14,7 @@
 #include "menus/title/title_draw.h"
 #include "menus/title/title_names.h"
 #include "menus/title/title_state.h"
-#include "script/objects/script_objects.h"
+#include "script_scene/objects/script_objects.h"
 #include "tests/support/d3d_window.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/message_pump.h"

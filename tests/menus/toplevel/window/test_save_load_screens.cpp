@@ -15,7 +15,7 @@
 #include "menus/toplevel/save_load_menu.h"
 #include "menus/toplevel/system_menu.h"
 #include "menus/toplevel/toplevel.h"
-#include "script/system_flags.h"
+#include "script_scene/system_flags.h"
 #include "tests/menus/save/save_fixture.h"
 #include "tests/support/d3d_window.h"
 #include "tests/support/golden_picture.h"

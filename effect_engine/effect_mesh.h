@@ -1,0 +1,120 @@
+// Small procedural meshes of effects: open tubes (shock rings, pillars, funnels) and bands of a
+// sphere (domes, shells), built at run time into a vertex and an index buffer of the default
+// pool, coloured by a gradient from their first row of vertices to their last. C3DModel owns
+// one; C3DModel::Shatter breaks it into flying triangle billboards.
+//
+// A failed buffer creation or lock makes the building operation return false and leaves the
+// model as it was (possibly empty): its effect keeps running and draws what there is. Buffers
+// are not restored after a lost device. Game thread only.
+#pragma once
+
+#include <d3d9.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "effect_engine/tween.h"
+
+// Vertex of effect meshes: position, ARGB colour, texture coordinates.
+struct EffectMeshVertex {
+    float x, y, z;
+    std::uint32_t diffuse;
+    float u, v;
+};
+static_assert(sizeof(EffectMeshVertex) == 24);
+constexpr std::uint32_t kEffectMeshFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+static_assert(kEffectMeshFVF == 322);
+
+// A device buffer of n elements; the interface is released by the destructor.
+template <class Interface> class CBuffer {
+public:
+    CBuffer() = default;
+    CBuffer(const CBuffer&) = delete;
+    CBuffer& operator=(const CBuffer&) = delete;
+    virtual ~CBuffer() { Release(); }
+    // A new buffer for n elements (not kept), or null.
+    virtual Interface* Create(std::uint32_t n) = 0;
+    void Release()
+    {
+        if (m_buffer)
+            m_buffer->Release();
+        m_buffer = nullptr;
+        m_count = 0;
+    }
+
+    Interface* m_buffer = nullptr;
+    std::uint32_t m_count = 0;
+};
+
+class CBasicVertexBuffer : public CBuffer<IDirect3DVertexBuffer9> {
+public:
+    IDirect3DVertexBuffer9* Create(std::uint32_t n) override;
+    std::uint32_t m_fvf = kEffectMeshFVF;
+    std::uint32_t m_stride = sizeof(EffectMeshVertex);
+};
+
+class CBasicIndexBuffer : public CBuffer<IDirect3DIndexBuffer9> {
+public:
+    IDirect3DIndexBuffer9* Create(std::uint32_t n) override;
+    D3DFORMAT m_format = D3DFMT_INDEX16;
+    std::uint32_t m_indexSize = 2;
+};
+
+struct EffectMesh {
+    D3DPRIMITIVETYPE m_type = D3DPT_TRIANGLELIST;
+    CBasicVertexBuffer m_vertices;
+    CBasicIndexBuffer m_indices;
+
+    // Draws every triangle of the buffers; false when a device call fails.
+    bool Draw();
+};
+
+class C3DModel {
+public:
+    C3DModel() = default;
+    C3DModel(const C3DModel&) = delete;
+    C3DModel& operator=(const C3DModel&) = delete;
+    virtual ~C3DModel();
+
+    // A grid of rows x segments quads: (rows + 1)(segments + 1) vertices, left to the caller.
+    // At most 65535 vertices (16-bit indices); segments and rows at least 1.
+    bool CreateGrid(int segments, int rows);
+    // An open tube: the first row a ring of radius `top` at height 1, the last of radius
+    // `bottom` at height 0; texture coordinates (i / segments, row).
+    bool CreateTube(int segments, float top, float bottom);
+    // Rows of the unit sphere from latitude `from` to `to` (0 is the top, pi the bottom).
+    bool CreateSphereBand(int segments, int rows, float from, float to);
+    // Every row takes first + (last - first) x ease(row / rows), each channel 0..1.
+    bool SetColorGradient(const float first[4], const float last[4], EaseFn ease);
+    // Every row's alpha byte: first + (int)(ease(row / rows) (last - first)), held to 0..255.
+    bool SetAlphaGradient(int first, int last, EaseFn ease);
+    // Every vertex takes the colour (or only its alpha byte).
+    bool FillColor(std::uint32_t argb);
+    bool FillAlpha(int alpha);
+    // New buffer sizes, keeping what fits of the old contents.
+    bool Resize(std::uint32_t vertexCount, std::uint32_t indexCount);
+    // Draws the mesh with lighting off (its vertices carry no normals).
+    bool Draw();
+    // Breaks the mesh into triangle billboards of `kind` that fly apart from its centre, after
+    // the positions through `positions` and the texture coordinates through `uvs` (either may be
+    // null). Lifetimes (0.6 r + 0.7) x life, speeds (0.6 r + 0.7) x speed.
+    bool Shatter(const wchar_t* texture, int kind, const D3DMATRIX* positions, const D3DMATRIX* uvs, double life,
+                 float speed);
+
+    std::uint32_t VertexCount() const;
+    std::uint32_t IndexCount() const;
+
+    std::unique_ptr<EffectMesh> m_mesh;
+    std::int32_t m_segments = 0;
+    std::int32_t m_rows = 0;
+    std::uint32_t m_color = 0xFFFFFFFFu;
+
+private:
+    EffectMeshVertex* LockVertices();
+    void UnlockVertices();
+    // Fills the rows of a grid from a function of (row fraction, segment fraction).
+    template <class Place> bool FillGrid(Place place);
+};
+
+// Channels 0..1 to ARGB, each held to 0..1 and rounded (x 255 + 0.5, truncated).
+std::uint32_t GradientARGB(const float channels[4]);

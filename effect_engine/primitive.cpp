@@ -1,0 +1,150 @@
+// Primitives, triangles, screen planes and primitive sprites.
+#include "effect_engine/primitive.h"
+
+#include "effect_engine/draw_context.h"
+#include "effect_engine/effect_math.h"
+
+#include <cmath>
+#include <cstring>
+
+using effect_math::Vec3;
+
+namespace {
+
+const Vec3 kUp{0, 1, 0};
+const Vec3 kForward{0, 0, 1};
+
+Vec3 vec(const float* v) { return {v[0], v[1], v[2]}; }
+
+// The orientation of a quad or triangle from its axis, alignment and angle.
+D3DMATRIX orientation(const float* axis_values, bool align, float angle)
+{
+    const Vec3 axis = vec(axis_values);
+    if (angle == 0.0f)
+        return align ? effect_math::RotationBetween(kUp, effect_math::NormalizeOr(axis, kUp)) : effect_math::Identity();
+    if (!align)
+        return effect_math::RotationAxis(axis, angle);
+    return effect_math::Multiply(effect_math::RotationAxis(kUp, angle),
+                                 effect_math::RotationBetween(kUp, effect_math::NormalizeOr(axis, kUp)));
+}
+
+D3DMATRIX with_translation(D3DMATRIX m, const float* position)
+{
+    m._41 = position[0];
+    m._42 = position[1];
+    m._43 = position[2];
+    return m;
+}
+
+std::uint32_t kind_colour(int kind, std::uint32_t colour) { return kind == 6 ? PremultiplyARGB(colour) : colour; }
+
+} // namespace
+
+CPrimitive::CPrimitive(const BillboardParams* params, int kind, bool alignToAxis, const float* axis, std::uint32_t,
+                       double lifetime)
+    : CBillboard(params, kind, lifetime), m_alignToAxis(alignToAxis)
+{
+    if (axis)
+        std::memcpy(m_axis, axis, sizeof m_axis);
+}
+
+std::uint32_t CPrimitive::GetFVF() const { return kPrimitiveFVF; }
+std::uint32_t CPrimitive::GetStride() const { return sizeof(PrimitiveVertex); }
+
+int CPrimitive::BuildVertices(void* out)
+{
+    const float sx = m_current.size[0], sy = m_current.size[1];
+    const float px = m_current.pivot[0], py = m_current.pivot[1];
+    const float corners[4][3] = {{-(1 + px) * sx, 0, (1 + py) * sy},
+                                 {(1 - px) * sx, 0, (1 + py) * sy},
+                                 {-(1 + px) * sx, 0, -(1 - py) * sy},
+                                 {(1 - px) * sx, 0, -(1 - py) * sy}};
+    D3DMATRIX r;
+    if (m_faceCamera) {
+        const EffectViewCamera camera = CurrentEffectCamera();
+        const Vec3 axis = effect_math::NormalizeOr(vec(m_axis), kUp);
+        const Vec3 to_eye{camera.eye.x - m_current.position[0], camera.eye.y - m_current.position[1],
+                          camera.eye.z - m_current.position[2]};
+        // The quad runs along its axis and turns about it towards the camera.
+        const D3DMATRIX first = effect_math::RotationBetween(kForward, axis);
+        const Vec3 turned_up = effect_math::TransformNormal(kUp, first);
+        const Vec3 w = effect_math::ProjectOnPlane(axis, effect_math::NormalizeOr(to_eye, turned_up), turned_up);
+        r = effect_math::Multiply(first, effect_math::RotationBetween(turned_up, w));
+    } else {
+        r = orientation(m_axis, m_alignToAxis, m_current.angle);
+    }
+    const D3DMATRIX m = with_translation(r, m_current.position);
+
+    float su, sv;
+    TextureScale(su, sv);
+    const float u0 = m_current.uv[0] * su, v0 = m_current.uv[1] * sv;
+    const float u1 = m_current.uv[2] * su, v1 = m_current.uv[3] * sv;
+    const float uvs[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+    const std::uint32_t diffuse = kind_colour(m_kind, m_current.color);
+    auto* v = static_cast<PrimitiveVertex*>(out);
+    for (int i = 0; i < 4; ++i) {
+        const effect_math::Vec4 p = effect_math::Transform(corners[i], m);
+        v[i] = {p.x, p.y, p.z, diffuse, 0, uvs[i][0], uvs[i][1]};
+    }
+    return 4;
+}
+
+bool CPrimitive::Draw()
+{
+    PrimitiveVertex vertices[4];
+    BuildVertices(vertices);
+    return DrawVertices(vertices, false);
+}
+
+int CTriangle::BuildVertices(void* out)
+{
+    const CEffectDrawContext& context = EffectDrawContext();
+    const D3DMATRIX m = effect_math::Multiply(
+        with_translation(orientation(m_axis, m_alignToAxis, m_current.angle), m_current.position), context.viewProj);
+    float su, sv;
+    TextureScale(su, sv);
+    const float base_u = m_current.uv[0] * su, base_v = m_current.uv[1] * sv;
+    const std::uint32_t alpha = m_current.color >> 24;
+    auto* v = static_cast<BillboardVertex*>(out);
+    for (int i = 0; i < 3; ++i) {
+        const effect_math::Vec4 clip = effect_math::Transform(m_points[i], m);
+        if (!(clip.z >= 0))
+            return 0;
+        const float rhw = 1.0f / clip.w;
+        const float x = (clip.x * rhw + context.screenOffsetX) * context.halfWidth;
+        const float y = (context.screenOffsetY - clip.y * rhw) * context.halfHeight;
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(rhw))
+            return 0;
+        const std::uint32_t own = m_colors[i];
+        const std::uint32_t colour = (own & 0x00FFFFFFu) | ((own >> 24) * alpha / 255) << 24;
+        v[i] = {x, y, clip.z * rhw, rhw, kind_colour(m_kind, colour), context.FogSpecular(clip.w),
+                base_u + m_uvOffsets[i][0], base_v + m_uvOffsets[i][1]};
+    }
+    v[3] = v[2];
+    return 4;
+}
+
+bool CTriangle::Draw()
+{
+    BillboardVertex vertices[4];
+    if (BuildVertices(vertices) == 0)
+        return false;
+    return DrawVertices(vertices, true);
+}
+
+int C2DPlane::BuildVertices(void* out)
+{
+    // Position and size are pixels already: no projection, rhw 1.
+    WriteScreenQuad(out, m_current.position[0], m_current.position[1], m_current.position[2], 1.0f, m_current.size[0],
+                    m_current.size[1], kind_colour(m_kind, m_current.color), 0);
+    return 4;
+}
+
+bool CPRSprite::Update(double step)
+{
+    std::memcpy(m_current.uv, m_params.uv, sizeof m_current.uv);
+    if (!CBillboard::Update(step))
+        return false;
+    m_anim.MapInto(m_elapsed, m_current.uv);
+    return true;
+}

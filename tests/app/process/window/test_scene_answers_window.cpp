@@ -1,0 +1,270 @@
+// The script process's answers on a real device, with a page of text that waits for the player:
+// a press and release on a bar button does the button's action and leaves the page waiting, a
+// held arrow walks the bar's buttons at the keyboard's repeat, a device reset keeps the page
+// being read, a link's sprite that moves sends the window a mouse move for its hover look, the
+// frame ends on the back buffer, and a script's _capture keeps refreshing its picture.
+#include "app/shell_globals.h"
+#include "engine/host/host.h"
+#include "engine/process/process.h"
+#include "foundation/files/folders.h"
+#include "graphics/d3d_app.h"
+#include "graphics/sprite/sprite_file.h"
+#include "graphics/texture.h"
+#include "input_audio/input/device_tables.h"
+#include "input_audio/input/input_state.h"
+#include "script/LuaScript.h"
+#include "script_scene/backlog/backlog.h"
+#include "script_scene/message/button_bar.h"
+#include "script_scene/message/message_local.h"
+#include "script_scene/message/message_window.h"
+#include "script_scene/message/page_waits.h"
+#include "script_scene/objects/motion.h"
+#include "script_scene/objects/script_objects.h"
+#include "app/process/scene.h"
+#include "app/process/script_process_local.h"
+#include "script/scene_reset.h"
+#include "script/script_engine.h"
+#include "script/script_frames.h"
+#include "script_scene/objects/scene_draw.h"
+#include "tests/support/d3d_window.h"
+#include "tests/support/program_folder.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr UINT kWidth = 1280;
+constexpr UINT kHeight = 720;
+
+HWND test_window()
+{
+    static HWND window = marovel::test::make_window(L"marovel_scene_answers_test", kWidth, kHeight);
+    return window;
+}
+
+class SceneAnswersWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(marovel::test::open_device(test_window(), kWidth, kHeight));
+        tovel::host::record.game_area = {0, 0, int(kWidth), int(kHeight)};
+        tovel::host::record.screen_size = {int(kWidth), int(kHeight)};
+        tovel::host::record.display_scale = 1.0;
+        // The test window stands for the game's main window (another active window would be a
+        // dialog of the game, under which the scene takes no input).
+        tovel::host::record.main_window = test_window();
+        Script::ResetEngineState();
+        ResetProcessList();
+        InstallScriptScene();
+        RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial");
+        marovel::test::use_program_folder(marovel::test::source_path(L"tests/script/fixtures"));
+        input::ResetInputState();
+        ResetScene();
+        ASSERT_TRUE(ExecScript(*GetScriptContext(), ScriptPath(L"answers"), "idle"));
+        Step(4);
+    }
+    void TearDown() override
+    {
+        OverrideScriptPointer(nullptr);
+        input::ResetInputState();
+        ResetScene();
+        Script::ResetEngineState();
+        ResetProcessList();
+        marovel::test::use_program_folder(L"");
+        tovel::host::record.main_window = nullptr;
+        D3D_ReleaseApplication();
+    }
+    static void Step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+            RunProcessPass(1.0 / 60);
+    }
+    // A page of the lower window that is shown whole and waits for the player.
+    static void ShowWaitingPage()
+    {
+        MessageWindow& w = CurrentMessageWindow();
+        w.state = 2;
+        ASSERT_TRUE(EnsureMessagePlanes());
+        D3D_SetRenderTarget(nullptr);
+        w.line_count = 2;
+        GetPageWaits().click_wait = 1;
+        MessageFadeTime() = 0;
+    }
+};
+
+TEST_F(SceneAnswersWindow, ABarButtonDoesItsActionAndThePageWaitsOn)
+{
+    for (int i = 0; i < 5; ++i)
+        RecordLog(L"line " + std::to_wstring(i), L"", L"", L"");
+    ShowWaitingPage();
+    ButtonBar& bar = GetButtonBar();
+    bar.progress = 1.0;
+    bar.rects[kButtonLog] = ButtonRect{1000, 680, 1060, 710};
+    tovel::host::SetCursorType(1);
+    const ScriptPointer on_log{1030, 695, true};
+    OverrideScriptPointer(&on_log);
+    input::InputState& in = input::GetInputState();
+
+    in.mouseNow.buttons[0] = 0x80;
+    Step();
+    EXPECT_EQ(GetPageWaits().click_wait, 1) << "the press on LOG ended the page";
+    EXPECT_EQ(MessageWindowLineCount(CurrentMessageWindowIndex()), 2);
+    in.mousePrev.buttons[0] = 0x80;
+    in.mouseNow.buttons[0] = 0;
+    Step();
+    EXPECT_TRUE(IsBacklogOpen()) << "the release on LOG opens the backlog";
+    EXPECT_EQ(GetPageWaits().click_wait, 1) << "the release on LOG ended the page";
+    in.mousePrev.buttons[0] = 0;
+}
+
+TEST_F(SceneAnswersWindow, AHeldArrowWalksTheBarAtTheKeyboardsRepeat)
+{
+    for (int i = 0; i < 5; ++i)
+        RecordLog(L"line " + std::to_wstring(i), L"", L"", L"");
+    ShowWaitingPage();
+    ButtonBar& bar = GetButtonBar();
+    bar.progress = 1.0;
+    bar.rects[kButtonAuto] = ButtonRect{900, 680, 960, 710};
+    bar.rects[kButtonLog] = ButtonRect{1000, 680, 1060, 710};
+    tovel::host::SetCursorType(1);
+    // The pointer jumps to the next button (no glide), so each step of the walk shows at once.
+    const std::uint32_t auto_move = shell::settings().CursorAutoMove;
+    shell::settings().CursorAutoMove = 0;
+    const ScriptPointer on_auto{930, 695, true};
+    OverrideScriptPointer(&on_auto);
+    input::InputState& in = input::GetInputState();
+    in.repeatDelay = 0.25;
+    in.repeatInterval = 0.05;
+    POINT on_log{1030, 695};
+    ClientToScreen(test_window(), &on_log);
+    // Whether the frame moved the pointer onto LOG; the pointer goes elsewhere afterwards.
+    auto walked = [&] {
+        SetCursorPos(0, 0);
+        Step();
+        in.prevKeys[VK_RIGHT] = in.keys[VK_RIGHT];
+        POINT now{};
+        GetCursorPos(&now);
+        return now.x == on_log.x && now.y == on_log.y;
+    };
+    in.keys[VK_RIGHT] = 0x80;
+    EXPECT_TRUE(walked()) << "the press did not move to the next button";
+    // Held below the repeat delay (0.25 s at 60 frames a second): no step.
+    for (int frame = 1; frame < 14; ++frame)
+        EXPECT_FALSE(walked()) << "a step at frame " << frame << " before the repeat delay";
+    // Past the delay the held key steps again, then at the repeat interval.
+    bool again = false;
+    for (int frame = 0; frame < 3 && !again; ++frame)
+        again = walked();
+    EXPECT_TRUE(again) << "the held arrow did not repeat after the delay";
+    in.keys[VK_RIGHT] = 0;
+    EXPECT_FALSE(walked()) << "a released arrow stepped";
+    in.prevKeys[VK_RIGHT] = 0;
+    shell::settings().CursorAutoMove = auto_move;
+}
+
+TEST_F(SceneAnswersWindow, ADeviceResetKeepsThePage)
+{
+    ShowWaitingPage();
+    MessageWindow& w = CurrentMessageWindow();
+    ASSERT_NE(w.text_texture, nullptr);
+    D3DApplication* app = D3D_GetApplication();
+    ASSERT_NE(app, nullptr);
+    // The scene's reset handler, as the game registers it at start-up.
+    D3D_AddResetHandler(ScriptResetHandler, nullptr);
+    const bool reset = SUCCEEDED(app->Reset(nullptr));
+    D3D_RemoveResetHandler(ScriptResetHandler, nullptr);
+    ASSERT_TRUE(reset);
+    EXPECT_NE(w.text_texture, nullptr) << "the page's text went with the reset";
+    EXPECT_EQ(w.line_count, 2) << "the next text would start a new page";
+    EXPECT_TRUE(IsMessageWindowReady());
+    Step();
+    EXPECT_EQ(GetPageWaits().click_wait, 1);
+}
+
+// The test window's own procedure and the mouse moves the window was sent.
+WNDPROC g_window_proc = nullptr;
+int g_mouse_moves = 0;
+LRESULT CALLBACK counting_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_MOUSEMOVE)
+        ++g_mouse_moves;
+    return CallWindowProcW(g_window_proc, window, message, wparam, lparam);
+}
+
+TEST_F(SceneAnswersWindow, ALinkSpriteThatMovesRefreshesTheHover)
+{
+    auto add_sprite = [](const wchar_t* name) {
+        auto sprite = std::make_unique<CSprite>();
+        CSprite* raw = sprite.get();
+        AddScriptSprite(name, std::move(sprite), 10);
+        return raw;
+    };
+    auto move_to = [](CSprite* sprite, float x, float y) {
+        MotionValue a{}, b{};
+        a.f = x;
+        b.f = y;
+        sprite->motion.push_back(MotionItem(kMotionMoveTo, 0, 0.5, a, b));
+    };
+    CSprite* door = add_sprite(L"door");
+    CSprite* cloud = add_sprite(L"cloud");
+    AddLink(L"door", 1, {});
+    g_window_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(test_window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting_proc)));
+    g_mouse_moves = 0;
+    move_to(cloud, 300, 200);
+    Step();
+    EXPECT_EQ(g_mouse_moves, 0) << "a sprite that is no link refreshed the hover";
+    move_to(door, 300, 200);
+    Step();
+    EXPECT_EQ(g_mouse_moves, 1) << "the link's sprite moved without a hover refresh";
+    SetWindowLongPtrW(test_window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_window_proc));
+}
+
+TEST_F(SceneAnswersWindow, TheFrameEndsOnTheBackBuffer)
+{
+    // An object's update drew into a picture of its own and left it as the target.
+    D3DTexture* picture = nullptr;
+    ASSERT_EQ(D3D_CreateTexture(32, 16, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &picture), S_OK);
+    ASSERT_EQ(D3D_SetRenderTarget(picture), S_OK);
+    Step();
+    EXPECT_EQ(D3D_GetApplication()->viewport.Width, kWidth) << "the frame left the picture as the target";
+    IDirect3DSurface9* target = nullptr;
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(D3D_GetDevice()->GetRenderTarget(0, &target), S_OK);
+    ASSERT_EQ(D3D_GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), S_OK);
+    EXPECT_EQ(target, back);
+    target->Release();
+    back->Release();
+    picture->Release();
+}
+
+TEST_F(SceneAnswersWindow, AScriptsCaptureBecomesALayerThatKeepsRefreshing)
+{
+    ScriptContext* c = GetScriptContext();
+    auto run = [c](const std::string& source) {
+        return RunScriptBuffer(c->state, c->error_handler, source.data(), source.size(), L"test chunk");
+    };
+    ASSERT_TRUE(run("made = _capture('SHOT', nil, 1, 5, 0.25)"));
+    lua_getglobal(c->state, "made");
+    EXPECT_TRUE(lua_toboolean(c->state, -1)) << "the capture failed";
+    lua_pop(c->state, 1);
+    ASSERT_NE(FindLayer(L"SHOT"), nullptr);
+    EXPECT_EQ(LastObjectName(), L"SHOT");
+    EXPECT_EQ(GetCaptureTimer().layer, L"SHOT");
+    EXPECT_DOUBLE_EQ(GetCaptureTimer().duration, 0.25);
+    // Without a name the capture is the background "BG" and takes every other object's place.
+    ASSERT_TRUE(run("_capture()"));
+    EXPECT_NE(FindLayer(L"BG"), nullptr);
+    EXPECT_EQ(FindLayer(L"SHOT"), nullptr);
+    // _snapshot_for_save takes the save thumbnail from the screen.
+    ASSERT_TRUE(run("_snapshot_for_save()"));
+    EXPECT_NE(SaveSnapshotTexture(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// Effect textures and models on a real device: shared by path or registry name with counted
+// references, loaded at the texture-quality divisor, and all given back at scene end.
+#include "tests/graphics/window/graphics_fixture.h"
+
+#include "effect_engine/billboard.h"
+#include "effect_engine/effect.h"
+#include "effect_engine/resources.h"
+#include "effect_engine/vertex_mgr.h"
+#include "engine/graphic/device_link.h"
+#include "foundation/files/files_local.h"
+#include "foundation/files/folders.h"
+#include "graphics/image_cache.h"
+#include "graphics/mesh/d3d_object.h"
+#include "graphics/texture.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+class EffectResourcesOnDevice : public graphics_test::DeviceTest {
+protected:
+    void SetUp() override
+    {
+        static const bool folders = (RegisterDataFolders(L"QuillaneWorks\\marovel_4_trial"), true);
+        (void)folders;
+        DeviceTest::SetUp();
+        files_local::set_program_folder_override(marovel::test::build_path(L"demo") + L"\\");
+        SetImageCacheEnabled(false);
+        tovel::graphic::set_current_device(nullptr);
+        ResetEffectEngine();
+    }
+    void TearDown() override
+    {
+        ResetEffectEngine();
+        SetEffectTextureQuality(0);
+        SetImageCacheEnabled(true);
+        files_local::set_program_folder_override(L"");
+        DeviceTest::TearDown();
+    }
+};
+
+TEST_F(EffectResourcesOnDevice, TexturesAreSharedByPathAndGivenBackAtSceneEnd)
+{
+    ASSERT_TRUE(device_ok);
+    const size_t before = D3D_LiveTextureCount();
+    D3DTexture* a = g_effectResources.AddTexture(L"glow");
+    ASSERT_NE(a, nullptr);
+    D3DTexture* b = nullptr;
+    ASSERT_TRUE(LoadEffectTexture(b, L"glow"));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->refcount, 2);
+    EXPECT_EQ(a->image_width, 64u);
+    ReleaseEffectTexture(b);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(a->refcount, 1);
+    // A billboard of the scene holds its own reference.
+    BillboardParams p{};
+    p.size[0] = p.size[1] = 1;
+    p.uv[2] = p.uv[3] = 1;
+    p.color = 0xFFFFFFFFu;
+    ASSERT_NE(register_effect_with_texture(L"glow", new CBillboard(&p, 2, 1.0)), nullptr);
+    EXPECT_EQ(a->refcount, 2);
+    ReleaseAllEffects();
+    EXPECT_EQ(D3D_LiveTextureCount(), before);
+    EXPECT_EQ(LiveEffectCount(), 0u);
+}
+
+TEST_F(EffectResourcesOnDevice, TextureQualityDividesTheLoadedSize)
+{
+    ASSERT_TRUE(device_ok);
+    SetEffectTextureQuality(1);
+    D3DTexture* t = nullptr;
+    ASSERT_TRUE(LoadEffectTexture(t, L"ring"));
+    EXPECT_EQ(t->tex_width, 32u);
+    EXPECT_EQ(D3D_TextureDivisor, 1u) << "the divisor is put back after the load";
+    ReleaseEffectTexture(t);
+    D3DTexture* missing = nullptr;
+    EXPECT_FALSE(LoadEffectTexture(missing, L"no_such_picture"));
+    EXPECT_EQ(missing, nullptr);
+}
+
+TEST_F(EffectResourcesOnDevice, AMissingTextureIsSoughtOncePerScene)
+{
+    ASSERT_TRUE(device_ok);
+    const std::wstring root = marovel::test::scratch_folder(L"effect_missing_texture");
+    files_local::set_program_folder_override(root + L"\\");
+    D3DTexture* t = nullptr;
+    EXPECT_FALSE(LoadEffectTexture(t, L"late"));
+    // The picture arrives during the scene: the scene keeps its answer until it ends.
+    ASSERT_TRUE(CreateDirectoryW((root + L"\\bmp").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((root + L"\\bmp\\effect").c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((marovel::test::build_path(L"demo") + L"\\bmp\\effect\\ring.png").c_str(),
+                          (root + L"\\bmp\\effect\\late.png").c_str(), FALSE));
+    EXPECT_FALSE(LoadEffectTexture(t, L"late"));
+    EXPECT_FALSE(LoadEffectTexture(t, L"LATE"));
+    ReleaseAllEffects();
+    ASSERT_TRUE(LoadEffectTexture(t, L"late"));
+    ReleaseEffectTexture(t);
+}
+
+TEST_F(EffectResourcesOnDevice, ModelsAreSharedOnlyByRegistryName)
+{
+    ASSERT_TRUE(device_ok);
+    const size_t before = D3D_LiveObjectCount();
+    D3DObject* first = nullptr;
+    D3DObject* second = nullptr;
+    ASSERT_TRUE(LoadEffectObject(first, L"efplate", L"EFFECT_PLATE"));
+    ASSERT_TRUE(LoadEffectObject(second, L"efplate", L"EFFECT_PLATE"));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->refcount, 2);
+    D3DObject* unnamed = nullptr;
+    ASSERT_TRUE(LoadEffectObject(unnamed, L"efplate"));
+    EXPECT_NE(unnamed, first) << "without a registry name the model is loaded anew";
+    ReleaseEffectObject(unnamed);
+    ReleaseEffectObject(second);
+    g_effectResources.AdoptObject(first);
+    ReleaseAllEffects();
+    EXPECT_EQ(D3D_LiveObjectCount(), before);
+}
+
+} // namespace

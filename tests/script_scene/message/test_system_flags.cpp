@@ -1,0 +1,258 @@
+#include "script_scene/scene_host/scene_host.h"
+#include "engine/core/script_link.h"
+#include "script_scene/history/read_history.h"
+#include "script_scene/message/message_local.h"
+#include "script_scene/message/button_bar.h"
+#include "script_scene/message/reading_modes.h"
+#include "script_scene/message/script_input.h"
+#include "script/script_flags.h"
+#include "script_scene/system_flags.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SystemFlags : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetScriptFlags();
+        scene_host::reset();
+        ResetReadHistoryFlags();
+    }
+    void TearDown() override
+    {
+        ResetScriptFlags();
+        scene_host::reset();
+    }
+};
+
+TEST_F(SystemFlags, StartValuesAndStores)
+{
+    EXPECT_TRUE(GetSystemFlag(kLoadEnable));
+    EXPECT_TRUE(GetSystemFlag(kSaveEnable));
+    EXPECT_TRUE(GetSystemFlag(kRestartEnable));
+    EXPECT_FALSE(GetSystemFlag(kDisableRecord));
+    // The answer is whether the old value was 1.
+    EXPECT_TRUE(SetSystemFlag(kSaveEnable, 0));
+    EXPECT_FALSE(SetSystemFlag(kSaveEnable, 0));
+    EXPECT_FALSE(ScriptFlags().save_allowed);
+    EXPECT_FALSE(SetSystemFlag(30, 1));
+    EXPECT_FALSE(GetSystemFlag(30));
+    EXPECT_FALSE(GetSystemFlag(-1));
+}
+
+TEST_F(SystemFlags, UpperWindowBecomesCurrent)
+{
+    EXPECT_EQ(CurrentMessageWindowIndex(), 0);
+    SetSystemFlag(kMsgUpper, 1);
+    EXPECT_TRUE(GetSystemFlag(kMsgUpper));
+    EXPECT_EQ(CurrentMessageWindowIndex(), 1);
+}
+
+TEST_F(SystemFlags, MultiMsgResetsBothWindowsOnlyWhenItChanges)
+{
+    MessageWindows()[0].state = 2;
+    MessageWindows()[1].line_count = 3;
+    SetSystemFlag(kMultiMsg, 1);
+    EXPECT_EQ(MessageWindows()[0].state, 0);
+    EXPECT_EQ(MessageWindows()[1].line_count, -1);
+    MessageWindows()[0].state = 2;
+    SetSystemFlag(kMultiMsg, 1);
+    EXPECT_EQ(MessageWindows()[0].state, 2);
+    ResetWindowsForMultiMsg();
+}
+
+TEST_F(SystemFlags, SkipFlagsToggleTheSkipMode)
+{
+    ToggleSkipMode();
+    ASSERT_TRUE(GetSystemFlag(kMsgSkipMode));
+    EXPECT_TRUE(GetSystemFlag(kMsgSkipFlag));
+    // Already skipping: nothing to do; the reset ends it through the toggle.
+    EXPECT_FALSE(SetSystemFlag(kMsgSkipFlag, 1));
+    EXPECT_TRUE(GetSystemFlag(kMsgSkipMode));
+    EXPECT_FALSE(SetSystemFlag(kMsgSkipFlag, 0));
+    EXPECT_FALSE(GetSystemFlag(kMsgSkipMode));
+    SetSystemFlag(kMsgSkipMode, 1);
+    EXPECT_TRUE(GetSystemFlag(kMsgSkipMode));
+    // Blocking skipping stops the mode; lifting the block does not restart it.
+    SetSystemFlag(kDisableSkip, 1);
+    EXPECT_FALSE(GetSystemFlag(kMsgSkipMode));
+    SetSystemFlag(kDisableSkip, 0);
+    EXPECT_FALSE(GetSystemFlag(kMsgSkipMode));
+}
+
+TEST_F(SystemFlags, DisableInputEndsBothModes)
+{
+    ToggleAutoMode();
+    EXPECT_TRUE(GetSystemFlag(kMsgAutoMode));
+    SetSystemFlag(kDisableInput, 1);
+    EXPECT_FALSE(GetSystemFlag(kMsgAutoMode));
+    EXPECT_FALSE(GetSystemFlag(kMsgSkipMode));
+}
+
+TEST_F(SystemFlags, ReadOnlyFlags)
+{
+    EXPECT_FALSE(SetSystemFlag(kDisableSystemMenu, 1));
+    EXPECT_FALSE(GetSystemFlag(kDisableSystemMenu));
+    SystemFlag(kDisableSystemMenu) = 1;
+    EXPECT_TRUE(GetSystemFlag(kDisableSystemMenu));
+    EXPECT_FALSE(ScriptFlags().system_menu_allowed);
+    scene_host::settings().skip_low_cancel = 1;
+    EXPECT_TRUE(GetSystemFlag(kMsgSkipLowCancel));
+    EXPECT_FALSE(SetSystemFlag(kMsgSkipLowCancel, 0));
+    EXPECT_TRUE(GetSystemFlag(kMsgSkipLowCancel));
+    EXPECT_STREQ(SystemFlagName(kLoadEnable), " LoadEnable");
+    EXPECT_EQ(SystemFlagName(kMovieSkip), nullptr);
+}
+
+TEST_F(SystemFlags, SkipModeStaysOffOnAnUnreadPage)
+{
+    ForgetHistories();
+    MarkPageRead(L"C:\\x\\never_seen_script.scb", 4000);
+    ASSERT_TRUE(IsCurrentPageUnread());
+    ToggleSkipMode();
+    EXPECT_FALSE(GetSystemFlag(kMsgSkipMode));
+    scene_host::settings().skip_unseen = 1;
+    ToggleSkipMode();
+    EXPECT_TRUE(GetSystemFlag(kMsgSkipMode));
+    scene_host::settings().skip_unseen = 0;
+    // A running skip mode always stops.
+    ToggleSkipMode();
+    EXPECT_FALSE(GetSystemFlag(kMsgSkipMode));
+    ForgetHistories();
+}
+
+TEST_F(SystemFlags, AutoModeEndsTheSkipModeAndRestoresTheClickWait)
+{
+    ToggleSkipMode();
+    ToggleAutoMode();
+    EXPECT_TRUE(GetSystemFlag(kMsgAutoMode));
+    EXPECT_FALSE(GetSystemFlag(kMsgSkipMode));
+    EXPECT_TRUE(ScriptFlags().auto_feed);
+    EXPECT_FALSE(ScriptFlags().fast_forward);
+}
+
+TEST_F(SystemFlags, SkipActiveFromInputs)
+{
+    struct Case {
+        const char* name;
+        SkipInputs in;
+        int cancel_load_skip;
+        bool skip;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0, false},
+        {"ctrl", {true, true, false, false, false}, 0, true},
+        {"ctrl in another window", {true, false, false, false, false}, 0, false},
+        {"ctrl while a load replays", {true, true, false, false, false}, 1, false},
+        {"custom key", {false, false, false, true, false}, 0, true},
+        {"pad button held", {false, true, false, false, true}, 0, true},
+        {"paused while inactive", {false, false, true, true, false}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SystemFlag(kCancelLoadSkip) = c.cancel_load_skip;
+        EXPECT_EQ(IsSkipActive(c.in), c.skip) << c.name;
+    }
+    SystemFlag(kCancelLoadSkip) = 0;
+    // DisableCtrlSkip holds until Ctrl has been seen up once.
+    SystemFlag(kDisableCtrlSkip) = 1;
+    const SkipInputs ctrl{true, true, false, false, false};
+    EXPECT_FALSE(IsSkipActive(ctrl));
+    EXPECT_FALSE(IsSkipActive(SkipInputs{}));
+    EXPECT_TRUE(IsSkipActive(ctrl));
+    SystemFlag(kDisableSkip) = 1;
+    EXPECT_FALSE(IsSkipActive(ctrl));
+}
+
+TEST_F(SystemFlags, EngineAndQueuedCallsSeeTheSkipSwitch)
+{
+    scene_host::connect_scene();
+    EXPECT_FALSE(tovel::core::script_link::skip_switch());
+    ToggleSkipMode();
+    EXPECT_TRUE(tovel::core::script_link::skip_switch());
+    SystemFlag(kMsgAutoMode) = 1;
+    tovel::core::script_link::reading_modes_off();
+    EXPECT_FALSE(GetSystemFlag(kMsgSkipMode));
+    EXPECT_FALSE(GetSystemFlag(kMsgAutoMode));
+    EXPECT_FALSE(tovel::core::script_link::skip_switch());
+}
+
+TEST_F(SystemFlags, TheFrameSetsTheSkipFlagFromTheSkipTest)
+{
+    SystemFlag(kMsgSkipFlag) = 1;
+    EXPECT_FALSE(UpdateSkipFlag());
+    EXPECT_FALSE(GetSystemFlag(kMsgSkipFlag));
+    SystemFlag(kMsgSkipMode) = 1;
+    EXPECT_TRUE(UpdateSkipFlag());
+    EXPECT_TRUE(GetSystemFlag(kMsgSkipFlag));
+    SystemFlag(kDisableInput) = 1;
+    EXPECT_FALSE(UpdateSkipFlag());
+    EXPECT_FALSE(GetSystemFlag(kMsgSkipFlag));
+}
+
+TEST_F(SystemFlags, TheSceneResetKeepsWindowAndSettingFlags)
+{
+    for (int id = 0; id < kSystemFlagCount; ++id)
+        SystemFlag(id) = id == kLoadEnable || id == kSaveEnable || id == kRestartEnable ? 0 : 1;
+    ResetSceneSystemFlags();
+    for (int id : {kLoadEnable, kSaveEnable, kRestartEnable})
+        EXPECT_EQ(SystemFlag(id), 1) << id;
+    for (int id : {kMsgSkipMode, kDisableSkip, kDisableCtrlSkip, kDisableSystemMenu, kDisableInput, kDisableLog,
+                   kDisableRecord, kDisableSavePoint, kDisableSelSkip, kMsgAutoMode, kMsgSkipFlag, kSkipRender,
+                   kCancelLoadSkip, kEnableRealtimeScene, kThumbnailMosaic, kSSUploadEnable})
+        EXPECT_EQ(SystemFlag(id), 0) << id;
+    // The windows' flags are the window reset's; the debug flag is the developer's.
+    for (int id : {kMsgUpper, kFaceRight, kMultiMsg, kStrictWaitSkipped, kDebugMsgFlag})
+        EXPECT_EQ(SystemFlag(id), 1) << id;
+    ResetSystemFlags();
+}
+
+TEST_F(SystemFlags, AListMenuShownKeepsTheModesOff)
+{
+    static bool shown = true;
+    SetListMenuQuery([] { return shown; });
+    ToggleAutoMode();
+    EXPECT_FALSE(GetSystemFlag(kMsgAutoMode));
+    shown = false;
+    ToggleAutoMode();
+    EXPECT_TRUE(GetSystemFlag(kMsgAutoMode));
+    SetListMenuQuery(nullptr);
+    EXPECT_FALSE(AnyListMenuShown());
+}
+
+TEST_F(SystemFlags, TheButtonBarStartsHiddenOnlyUnderAutoHide)
+{
+    scene_host::settings().button_auto_hide = 1;
+    ResetButtonBarSlide();
+    EXPECT_EQ(GetButtonBar().progress, 0.0);
+    scene_host::settings().button_auto_hide = 0;
+    ResetButtonBarSlide();
+    EXPECT_EQ(GetButtonBar().progress, 1.0);
+}
+
+TEST(ReadingModes, TheWheelAdvancesOnlyPastHalfANotchAndAfterItsHold)
+{
+    ScriptInputState& s = GetScriptInputState();
+    ResetScriptWheel();
+    EXPECT_FALSE(IsWheelAdvance());
+    s.wheel_accumulator = -61;
+    s.wheel_hold = 0.1;
+    EXPECT_FALSE(IsWheelAdvance());
+    s.wheel_hold = 0;
+    EXPECT_TRUE(IsWheelAdvance());
+    ResetScriptWheel();
+    EXPECT_EQ(s.wheel_accumulator, 59);
+}
+
+TEST(ReadingModes, CharacterTimesOfTheTextSpeed)
+{
+    EXPECT_DOUBLE_EQ(CharDrawTimeOfSpeed(0), 0.115);
+    EXPECT_DOUBLE_EQ(CharDrawTimeOfSpeed(4), 0.05);
+    EXPECT_DOUBLE_EQ(CharDrawTimeOfSpeed(11), 0.0025);
+    EXPECT_DOUBLE_EQ(CharDrawTimeOfSpeed(12), 0.0);
+    EXPECT_DOUBLE_EQ(CharDrawTimeOfSpeed(40), 0.0);
+    EXPECT_DOUBLE_EQ(CharDrawTimeOfSpeed(-1), 0.0);
+}
+
+} // namespace
