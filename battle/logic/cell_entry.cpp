@@ -5,6 +5,7 @@
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
 #include "battle/act/suborders.h"
+#include "battle/logic/ai_steps.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/floor_effects.h"
 #include "battle/logic/range_floor.h"
@@ -12,6 +13,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/logic/scope_flush.h"
 #include "battle/logic/sighting.h"
+#include "battle/logic/step_tests.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/npc.h"
@@ -429,6 +431,21 @@ void step_units_onto_cells(act::order_list_t& orders, const std::vector<moved_un
         else if (auto* npc = dynamic_cast<unit::npc_unit_t*>(m.unit.get()))
             npc_step_onto_cell(orders, *npc, m.old_cell, true);
     }
+}
+
+bool move_unit(const std::shared_ptr<unit::unit_t>& unit, act::order_list_t& orders, int32_t direction)
+{
+    if (!unit || direction < 0 || direction > 7)
+        return false;
+    unit->dir = direction;
+    if (!unit->owner || !unit_can_step(*unit, direction, unit->is_player() ? 1 : 0))
+        return false;
+    const int32_t old_cell = unit_cell_index(*unit);
+    const int32_t x = unit->x, z = unit->z;
+    step_unit(orders, *unit, 0, 0, direction, false);
+    if (unit->x != x || unit->z != z)
+        step_units_onto_cells(orders, {{unit, old_cell}});
+    return true;
 }
 
 } // namespace tovel::battle::logic

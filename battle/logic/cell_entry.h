@@ -93,4 +93,11 @@ void npc_step_onto_cell_in_action(act::action_t& order, unit::npc_unit_t& npc, i
 void step_units_onto_cells_b(act::action_t& order, const std::vector<moved_unit_t>& units);
 void step_units_onto_cells(act::order_list_t& orders, const std::vector<moved_unit_t>& units);
 
+// The move of a unit one step toward direction (0-7; any other value moves nothing). The unit
+// turns that way; when the step is open (the player passes companions that are not linked to
+// it) it takes the step through step_unit, whose move order runs its actor to the new cell, and
+// then its cell entry, as orders of the list. True when it took the step, also when confusion
+// kept it where it stood.
+bool move_unit(const std::shared_ptr<unit::unit_t>& unit, act::order_list_t& orders, int32_t direction);
+
 } // namespace tovel::battle::logic

@@ -32,6 +32,10 @@ namespace tovel::battle {
 
 namespace {
 
+// The commands the player's controller remembers for a turn without an action record.
+constexpr int32_t walk_action_id = 0x10000081;
+constexpr int32_t wait_action_id = 0x10000082;
+
 void present(system_t& battle, const act::order_list_t& orders)
 {
     if (battle.view_ref && !orders.empty())
@@ -74,18 +78,12 @@ void after_action(main_t& main, const act::order_list_t& orders, inputter::state
 
 bool player_walk(act::order_list_t& orders, unit::player_unit_t& player, int32_t direction)
 {
-    if (direction < 0 || direction > 7)
-        return false;
-    player.dir = direction;
-    if (!player.owner || !logic::unit_can_step(player, direction, 1))
-        return false;
-    const stratum::grid_point_t step = stratum::dir_offset(uint32_t(direction));
-    const int32_t old_cell = logic::unit_cell_index(player);
-    player.move_to(player.x + step.x, player.z + step.y);
+    logic::pc_t& pc = logic::get_pc(player);
+    pc.last_action_id = walk_action_id;
+    pc.last_action_record = nullptr;
     const auto self = std::static_pointer_cast<unit::unit_t>(std::static_pointer_cast<unit::player_unit_t>(
         std::shared_ptr<unit::object_t>(player.shared_from_this())));
-    logic::step_units_onto_cells(orders, {{self, old_cell}});
-    return true;
+    return logic::move_unit(self, orders, direction);
 }
 
 bool player_keep_flag(unit::player_unit_t& player)
@@ -188,7 +186,7 @@ void main_t::run_still_turn(act::order_list_t& out, const std::shared_ptr<unit::
     logic::run_turn(out, player,
                     [p, direction, run](act::order_list_t& list, std::shared_ptr<act::action_t>&, int32_t&) {
                         if (p->pc) {
-                            p->pc->last_action_id = 0x10000082;
+                            p->pc->last_action_id = wait_action_id;
                             p->pc->last_action_record = nullptr;
                         }
                         auto still = std::make_shared<act::still_t>();

@@ -1,7 +1,9 @@
 // Cell entry of the player: a limited range reveals the room entered on the floor map and marks
 // the cell explored; an unlimited range (the lit circle everywhere) reveals no room; a corridor
 // cell is marked but reveals nothing; the player's sight taken again where he stands shows only a
-// change.
+// change; the player's walk is one move order ahead of its cell entry.
+#include <cmath>
+
 #include "tests/battle/rules_test_support.h"
 
 #include "battle/act/orders.h"
@@ -114,5 +116,45 @@ TEST_F(CellEntry, PlacementHandsTheRadarWhatTheEquipmentDetects)
         for (const auto& o : orders)
             EXPECT_EQ(dynamic_cast<const tovel::battle::act::upd_marker_t*>(o.get()), nullptr) << c.name;
         battle->remove_unit(uint32_t(player->serial));
+    }
+}
+
+// The player's walk: one move order that runs his actor to the new cell with the camera on him,
+// ahead of what the cell entry presents; a step into the wall or an unknown direction only turns
+// him, or does nothing at all.
+TEST_F(CellEntry, AWalkIsOneMoveOrderAheadOfItsCellEntry)
+{
+    auto player = add_player(3, 1);
+    tovel::data::party_condition().edit().range_limit = 2;
+    tovel::battle::act::order_list_t orders;
+    ASSERT_TRUE(move_unit(player, orders, 2)); // right: out of room a into the passage
+    EXPECT_EQ(player->x, 4);
+    EXPECT_EQ(player->z, 1);
+    ASSERT_GE(orders.size(), 2u) << "the move, then the corridor's scope";
+    const auto* move = dynamic_cast<const tovel::battle::act::move_t*>(orders.front().get());
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->target, uint32_t(player->serial));
+    EXPECT_EQ(move->cell.x, 4);
+    EXPECT_EQ(move->cell.y, 1);
+    EXPECT_EQ(move->direction, 2);
+    EXPECT_TRUE(move->leader);
+    EXPECT_EQ(move->look_unit, uint32_t(player->serial));
+    EXPECT_EQ(move->speed_level, 0);
+    EXPECT_TRUE(std::isnan(move->step_time)) << "a record without a step time takes the default";
+    EXPECT_EQ(floor->explored_cells.count(floor->index_of({4, 1})), 1u);
+    for (size_t i = 1; i < orders.size(); ++i)
+        EXPECT_EQ(dynamic_cast<const tovel::battle::act::move_t*>(orders[i].get()), nullptr);
+
+    struct case_t {
+        const char* name;
+        int32_t direction;
+        int32_t facing;
+    };
+    for (const case_t& c : {case_t{"into the wall", 0, 0}, case_t{"no direction", 8, 0}, case_t{"below", -1, 0}}) {
+        orders.clear();
+        EXPECT_FALSE(move_unit(player, orders, c.direction)) << c.name;
+        EXPECT_TRUE(orders.empty()) << c.name;
+        EXPECT_EQ(player->x, 4) << c.name;
+        EXPECT_EQ(player->dir, c.facing) << c.name;
     }
 }

@@ -14,8 +14,8 @@
 # (demo/battle/march.json) with the whole HUD set up: the player panel, two valets sliding into
 # their rows under the DP panel's two layers, the MP pips, the TP and floor corners, the scope of
 # kind 1, darkness 0.5, the miasma's third level and an element icon mid-rise over the player;
-# then the party mid-step (the scout running beside the player, frame 200) and the enemy dying
-# (its state motion and fade, frame 255);
+# then the party mid-step (the scout running beside the player, frame 215) and the enemy dying
+# (its state motion and fade, frame 294);
 # and, read back, the log ticker's band over a grey backdrop, the player panel's HP gauge rolling
 # down (in the march down to the warning share) and the march's caption text in its band, gone
 # once its owner is; and a floor filled by the scripts' set-up functions, whose stops, shown traps
@@ -41,8 +41,8 @@ entries=(
   "play_attack 44:560:320:160:100,60:560:320:160:100,84:480:240:320:240"
   "play_look_boss 120"
   "play_guide 70"
-  "play_time_stop 125,160,190"
-  "march 20:0:0:520:140,101:0:0:520:140,102:1100:0:180:100,103:480:160:320:280,191:0:0:320:60,200:480:200:320:280,255:880:300:400:200"
+  "play_time_stop 125,160,219"
+  "march 20:0:0:520:140,101:0:0:520:140,102:1100:0:180:100,103:480:160:320:280,191:0:0:320:60,215:480:200:320:280,294:880:300:400:200"
 )
 fail=0
 pairs=()

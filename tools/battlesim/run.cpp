@@ -543,28 +543,22 @@ void act_decision(const json& d, const std::string& where, const std::map<std::s
         broken = holdings_invariant(had, battle, orders);
 }
 
-// "step": the unit steps one cell in a direction (onto a free, walkable cell) and the cell entry
-// rules run: cell memories, room scope and sightings.
+// "step": the unit steps one cell in a direction as the game's walk steps it (its move order,
+// then the cell entry rules: cell memories, room scope and sightings).
 void step_decision(const json& d, const std::string& where, const std::map<std::string, unit_ptr>& units,
-                   tovel::battle::system_t& battle, act::order_list_t& orders, std::ostream& out)
+                   act::order_list_t& orders, std::ostream& out)
 {
     const unit_ptr unit = unit_named(units, d.contains("unit") ? d["unit"] : json(), where + ".unit");
     const int32_t direction = optional_int(d, "direction", -1, where);
     if (direction < 0 || direction > 7)
         throw scenario_error(where + ".direction: 0 to 7 expected");
-    const tovel::stratum::grid_point_t step = tovel::stratum::dir_offset(uint32_t(direction));
-    const tovel::stratum::grid_point_t to{unit->x + step.x, unit->z + step.y};
     out << "decision step unit=" << d["unit"].get<std::string>() << " direction=" << direction << "\n";
-    const int32_t old_cell = logic::unit_cell_index(*unit);
-    if (!logic::cell_enterable(battle, to, unit->data ? unit->data->id : 0, unit->size, 1, false, nullptr)) {
+    ++logic::rules_state().order_serial;
+    if (!logic::move_unit(unit, orders, direction)) {
         out << "blocked\n";
         return;
     }
-    unit->dir = direction;
-    unit->move_to(to.x, to.y);
-    ++logic::rules_state().order_serial;
-    logic::step_units_onto_cells(orders, {{unit, old_cell}});
-    out << "stepped to (" << to.x << "," << to.y << ")\n";
+    out << "stepped to (" << unit->x << "," << unit->z << ")\n";
 }
 
 // "end_turn": the unit's turn ends: its standing conditions come back, its conditions count down
@@ -792,7 +786,7 @@ std::string run(const scenario_t& s, const std::string& json_text, std::ostream&
         } else if (d.contains("act"))
             act_decision(d["act"], where + ".act", units, *battle, orders, out, broken);
         else if (d.contains("step"))
-            step_decision(d["step"], where + ".step", units, *battle, orders, out);
+            step_decision(d["step"], where + ".step", units, orders, out);
         else if (d.contains("npc_skill"))
             npc_skill_decision(d["npc_skill"], where + ".npc_skill", units, orders, out);
         else if (d.contains("npc_step"))

@@ -22,6 +22,7 @@
 #include "battle/unit/npc.h"
 #include "battle/unit/player.h"
 #include "battle/unit/unit.h"
+#include "battle_view/system/main_object.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
 #include "tools/battlesim/flight_records.h"
@@ -75,21 +76,6 @@ int32_t simple_decide(const logic::npc_decision_t& d)
     const int32_t x = d.unit.x, z = d.unit.z;
     logic::step_toward_rect(d.orders, d.unit, 0, 0, 0, focus->rect());
     return (d.unit.x != x || d.unit.z != z || d.orders.size() != before) ? 1 : -1;
-}
-
-// The player's scripted step: onto a free walkable cell, walked through the cell entry rules.
-bool player_step_to(act::order_list_t& orders, const unit_ptr& player, int32_t direction)
-{
-    const tovel::stratum::grid_point_t step = tovel::stratum::dir_offset(uint32_t(direction));
-    const tovel::stratum::grid_point_t to{player->x + step.x, player->z + step.y};
-    player->dir = direction;
-    if (!player->owner || !logic::cell_enterable(*player->owner, to, player->data ? player->data->id : 0, player->size,
-                                                 1, false, nullptr))
-        return false;
-    const int32_t old_cell = logic::unit_cell_index(*player);
-    player->move_to(to.x, to.y);
-    logic::step_units_onto_cells(orders, {{player, old_cell}});
-    return true;
 }
 
 struct turn_state_t {
@@ -245,7 +231,8 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
             const unit_ptr p = player;
             logic::run_turn(orders, player,
                             [p, direction](act::order_list_t& list, std::shared_ptr<act::action_t>&, int32_t&) {
-                                return player_step_to(list, p, direction);
+                                auto* walker = dynamic_cast<tovel::battle::unit::player_unit_t*>(p.get());
+                                return walker && tovel::battle::player_walk(list, *walker, direction);
                             },
                             false, false);
         } else if (kind == "skill") {
