@@ -5,6 +5,7 @@
 #include "battle/act/action.h"
 #include "battle/act/suborders.h"
 #include "battle/logic/effect.h"
+#include "battle/logic/random.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
@@ -91,7 +92,7 @@ bool charge_player_costs(act::action_t& order, unit::player_unit_t& player, cons
     }
     if (charge_gauge) {
         const float max = unit::party_gauge_max();
-        const float after = std::clamp(unit::clamp_to_party_gauge(max) - float(gauge), 0.0f, max);
+        const float after = clamp_float(unit::clamp_to_party_gauge(max) - float(gauge), 0.0f, max);
         unit::set_party_gauge(after);
         shown->dp = after;
     }

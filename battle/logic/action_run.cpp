@@ -15,6 +15,7 @@
 #include "battle/logic/action_flights.h"
 #include "battle/logic/action_order.h"
 #include "battle/logic/action_costs.h"
+#include "battle/logic/candidate_filters.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/death_handler.h"
@@ -25,6 +26,7 @@
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/identify_items.h"
 #include "battle/logic/movement_effects.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/pipeline_support.h"
 #include "battle/logic/pipeline.h"
 #include "battle/logic/pipeline_geometry.h"
@@ -204,12 +206,11 @@ int32_t presentation_id_of(const info::skillinf_t& r)
 // The first passive of the kind whose first parameter equals id gives its second one.
 bool replace_by_passive(const unit::unit_t& user, info::passive kind, uint32_t& id)
 {
-    for (const auto& [entry, times] : user.collect_passives(kind))
-        if (uint32_t(entry->param) == id) {
-            id = uint32_t(entry->param2);
-            return true;
-        }
-    return false;
+    int32_t word = int32_t(id);
+    if (!user.any_passive(kind, store_id_visitor(int32_t(id), word)))
+        return false;
+    id = uint32_t(word);
+    return true;
 }
 
 struct chosen_area_t {
@@ -388,10 +389,7 @@ void build_effects(run_t& r, const std::vector<const info::skillinf_t*>& records
 
 bool immune_to_action(const unit::unit_t& u, int32_t action_id)
 {
-    for (const auto& [entry, times] : u.collect_passives(info::passive::action_immunity))
-        if (entry->param == action_id)
-            return true;
-    return false;
+    return u.any_passive(info::passive::action_immunity, param_equals_visitor(action_id));
 }
 
 act::unit_t* entry_by_serial(act::action_t& order, uint32_t serial)
@@ -432,8 +430,7 @@ void settle_target(run_t& r, const death_handler_t& handler, const std::deque<in
     if (performed && bit(*r.display, 83, 2))
         if (auto* p = dynamic_cast<unit::player_unit_t*>(&r.user))
             p->action_hits.insert(t.unit->serial);
-    if (has_source && !t.changes.source_affectable &&
-        std::all_of(r.effects.begin(), r.effects.end(), [](const effect_ptr& e) { return bit(*e->effect, 84, 2); })) {
+    if (has_source && !t.changes.source_affectable && first_effect_without_bit2(r.effects) == r.effects.end()) {
         r.order.outcome = 1;
         entry.hit_state = 1;
         entry.shown_unaffected = true;
@@ -929,13 +926,7 @@ std::vector<target_area_t> action_areas(run_t& r, const action_modifiers_t& m)
 
     std::vector<target_area_t> areas;
     if (r.options.fixed_target) {
-        target_area_t a;
-        a.rect = user.rect();
-        for (int32_t y = a.rect.y0; y < a.rect.y1; ++y)
-            for (int32_t x = a.rect.x0; x < a.rect.x1; ++x)
-                a.cells.push_back({x, y});
-        a.units.push_back(r.options.fixed_target);
-        areas.push_back(std::move(a));
+        areas.emplace_back(user.rect(), std::vector<unit_ref_t>{r.options.fixed_target});
         r.order.target_fixed = true;
     } else if (r.battle) {
         action_targets_t found;

@@ -357,15 +357,8 @@ void attack_t::drain_hp(const hit_t& hit)
     if (!effect->is_special())
         xorshift32_discard(engine, 1);
     double amount = 0.0;
-    for (const auto& [record, count] : hit.query->collect_passives(info::passive::hp_drain)) {
-        if (passive_int(*record, 16) != 0 && !hit.special)
-            continue;
-        double x = passive_side_value(*record, side);
-        if (hit.order_flag)
-            x = passive_int(*record, 24) * x / 100.0;
-        if (x >= 1.0 || (x > 0.0 && x > xorshift32_canonical(engine)))
-            amount += passive_int(*record, 20) * hit.damage / 100.0;
-    }
+    hit.query->any_passive(info::passive::hp_drain,
+                           chance_bonus_visitor(engine, hit.special, hit.order_flag, side, hit.damage, amount));
     store_rule_engine(rule_stream::counter, engine);
     if (!(amount > 0.0))
         return;

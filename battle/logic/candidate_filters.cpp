@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "battle/logic/controllers.h"
+#include "battle/logic/effect.h"
 #include "battle/logic/passive_visitors.h"
+#include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
@@ -238,6 +240,33 @@ std::vector<target_area_t>::const_iterator first_area_with_live_unit(const std::
 void keep_areas_with_live_unit(std::vector<target_area_t>& areas)
 {
     std::erase_if(areas, [](const target_area_t& a) { return !has_live_unit(a); });
+}
+
+std::vector<std::unique_ptr<action_t>>::const_iterator
+first_effect_without_bit2(const std::vector<std::unique_ptr<action_t>>& effects)
+{
+    return std::find_if(effects.begin(), effects.end(),
+                        [](const std::unique_ptr<action_t>& e) { return !skill_bit(*e->effect, 84, 2); });
+}
+
+void visit_others(system_t& battle, const unit::unit_t& a, const unit::unit_t& b,
+                  const std::function<void(unit::unit_t&)>& visit)
+{
+    for (const auto& [serial, u] : battle.units)
+        if (u && u.get() != &a && u.get() != &b)
+            visit(*u);
+}
+
+void group_units_by_room(unit_map_t<unit::unit_t>& units, int32_t& depth, const unit::unit_t& viewer, int32_t room,
+                         room_range_t range, const std::function<bool(const unit::unit_t&)>& accept,
+                         units_by_room_t& out)
+{
+    walk_units(units, depth, [&](uint32_t, unit::unit_t& u) {
+        if (accept(u) && in_range_or_same_room(viewer, u, room, range))
+            out.emplace(room_index_at(unit_floor(viewer), {u.x, u.z}),
+                        std::static_pointer_cast<unit::unit_t>(u.shared_from_this()));
+        return false;
+    });
 }
 
 void collect_other_units(system_t& battle, const unit::unit_t& unit, std::vector<std::shared_ptr<unit::unit_t>>& out)

@@ -7,17 +7,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "battle/logic/grid_geometry.h"
+#include "battle/logic/relations.h"
 #include "battle/logic/rules_forward.h"
 #include "battle/logic/targeting.h"
+#include "battle/logic/unit_walks.h"
 #include "data/level.h"
 
 namespace tovel::battle::logic {
+
+class action_t;
 
 using skill_entry_list_t = std::vector<data::skill_list_element_t>;
 
@@ -74,6 +79,17 @@ bool collect_units_in_view(system_t& battle, const unit::unit_t& viewer,
                            std::vector<std::shared_ptr<unit::unit_t>>& out);
 // The data id of every unit with at least 1 HP.
 void collect_living_unit_ids(system_t& battle, std::vector<int32_t>& out);
+// Passes every unit but a and b to visit.
+void visit_others(system_t& battle, const unit::unit_t& a, const unit::unit_t& b,
+                  const std::function<void(unit::unit_t&)>& visit);
+// Units by the room of their cell (room_index_at).
+using units_by_room_t = std::multimap<int32_t, std::shared_ptr<unit::unit_t>>;
+// One walk over the units (the walk protocol of unit_walks.h): every unit that accept admits and
+// that the viewer has in range or in its room (in_range_or_same_room with room and range) goes
+// into out under the room of its cell.
+void group_units_by_room(unit_map_t<unit::unit_t>& units, int32_t& depth, const unit::unit_t& viewer, int32_t room,
+                         room_range_t range, const std::function<bool(const unit::unit_t&)>& accept,
+                         units_by_room_t& out);
 
 // ---- searches over the pipeline's target areas ----
 // A listed unit counts as live when it is there and its record does not mark it inert
@@ -84,6 +100,9 @@ std::vector<target_area_t>::const_iterator largest_target_area(const std::vector
 std::vector<target_area_t>::const_iterator first_area_without_live_unit(const std::vector<target_area_t>& areas);
 std::vector<target_area_t>::const_iterator first_area_with_live_unit(const std::vector<target_area_t>& areas);
 void keep_areas_with_live_unit(std::vector<target_area_t>& areas);
+// The first effect object whose effect record lacks byte 84 bit 2; end when all have it.
+std::vector<std::unique_ptr<action_t>>::const_iterator
+first_effect_without_bit2(const std::vector<std::unique_ptr<action_t>>& effects);
 
 // Removes from the list the first unit that passes the test and every later one that passes,
 // inserting for each every cell (x, y) with x0 <= x <= x1 and y0 <= y <= y1 of its area: the

@@ -21,6 +21,7 @@
 #include "battle/logic/effect.h"
 #include "battle/logic/experience.h"
 #include "battle/logic/grid_geometry.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/rules_state.h"
@@ -163,9 +164,7 @@ void queue_capture_cells(system_t& battle, bool f, bool second, int32_t cell)
 
 void exp_rate_bonus(double& accumulator, const unit::unit_t& unit)
 {
-    for (const auto& [record, count] : unit.collect_passives(info::passive::exp_bonus))
-        for (int32_t i = 0; i < count; ++i)
-            accumulator += record->value;
+    unit.any_passive(info::passive::exp_bonus, sum_value_visitor(accumulator));
 }
 
 int32_t add_money(int64_t amount)

@@ -10,6 +10,7 @@
 #include "battle/logic/action_run.h"
 #include "battle/logic/ai_steps.h"
 #include "battle/logic/approach.h"
+#include "battle/logic/candidate_filters.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/permissions.h"
@@ -21,6 +22,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/logic/skill_action.h"
 #include "battle/logic/step_routines.h"
+#include "battle/logic/unit_passive_visitors.h"
 #include "battle/logic/warp_link.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
@@ -174,17 +176,16 @@ struct enemy_call_t {
     {
         room = room_index_at(floor(), {unit.x, unit.z});
         in_sight = !unit_is_hidden(player) && in_range_or_same_room(unit, player, room, sight);
-        auto consider = [&](unit::unit_t& u) {
-            if (unit_alive(u) && !unit_is_hidden(u) && in_range_or_same_room(unit, u, room, sight))
-                targets.emplace(room_index_at(floor(), {u.x, u.z}), std::static_pointer_cast<unit::unit_t>(u.shared_from_this()));
-        };
-        consider(player);
+        auto perceived = [](const unit::unit_t& u) { return unit_alive(u) && !unit_is_hidden(u); };
+        if (perceived(player) && in_range_or_same_room(unit, player, room, sight))
+            targets.emplace(room_index_at(floor(), {player.x, player.z}),
+                            std::static_pointer_cast<unit::unit_t>(player.shared_from_this()));
         if (battle)
-            walk_units(battle->ordered_units, battle->walk_depth, [&](uint32_t, unit::unit_t& u) {
-                if (&u != static_cast<unit::unit_t*>(&player))
-                    consider(u);
-                return false;
-            });
+            group_units_by_room(battle->ordered_units, battle->walk_depth, unit, room, sight,
+                                [&](const unit::unit_t& u) {
+                                    return &u != static_cast<const unit::unit_t*>(&player) && perceived(u);
+                                },
+                                targets);
         had_targets = !targets.empty();
         if (!had_targets)
             targets.emplace(room_index_at(floor(), {player.x, player.z}), std::static_pointer_cast<unit::unit_t>(player.shared_from_this()));
@@ -454,7 +455,8 @@ int32_t decide_enemy(act::order_list_t& orders, std::shared_ptr<act::action_t>& 
     c.turn_count = c.battle ? uint32_t(c.battle->turn_count) : 0u;
     const unit::range_limit_t limit = unit.range_limit();
     c.sight = {limit.value, limit.unlimited};
-    c.unrestricted = (c.battle && c.battle->has_live_top()) || !unit.has_passive(info::passive::restraint);
+    c.unrestricted =
+        (c.battle && c.battle->has_live_top()) || !unit.any_passive(info::passive::restraint, kind52_in_force(unit));
     ai_t& ai = c.ai;
 
     // B: the step behaviours and the back step.

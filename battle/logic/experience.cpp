@@ -12,6 +12,7 @@
 #include "battle/act/unit_order_makers.h"
 #include "battle/act/turn_order_makers.h"
 #include "battle/logic/permissions.h"
+#include "battle/logic/random.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
@@ -248,7 +249,7 @@ namespace {
 
 int32_t truncated_dp(float dp, float cap)
 {
-    const float v = std::clamp(std::isnan(dp) ? 0.0f : dp, 0.0f, std::max(cap, 0.0f));
+    const float v = clamp_float(std::isnan(dp) ? 0.0f : dp, 0.0f, std::max(cap, 0.0f));
     return int32_t(std::min(v, 2147483520.0f));
 }
 
@@ -299,7 +300,7 @@ dp_drain_t drain_dp(system_t& battle)
         return result;
     const float cap = dp_cap();
     const float current = unit::party_gauge_raw();
-    const float next = std::clamp(current - float(tuning::dp_drain_per_turn()), 0.0f, std::max(cap, 0.0f));
+    const float next = clamp_float(current - float(tuning::dp_drain_per_turn()), 0.0f, std::max(cap, 0.0f));
     if (next != current)
         unit::set_party_gauge(next);
     result.dp = truncated_dp(next, cap);

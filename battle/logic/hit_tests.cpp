@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/system/system.h"
@@ -73,15 +74,7 @@ int32_t attack_miss_test(action_t& effect, has_is_hit_t& memo, unit_snapshot_t& 
         }
         if (t.has_passive(info::passive::evasion)) {
             double v = 0.0;
-            for (const auto& [passive, count] : t.collect_passives(info::passive::evasion))
-                for (int32_t i = 0; i < count; ++i) {
-                    double c = 0.0;
-                    if ((categories & 1) != 0 && passive->value > 0.0f)
-                        c = passive->value;
-                    if ((categories & 2) != 0)
-                        c = std::max(c, double(passive->value2));
-                    v += c;
-                }
+            t.any_passive(info::passive::evasion, hit_bonus_visitor(categories, v));
             if (attack_hit_roll(v, target.side)) {
                 target.changes.evaded_by_chance = true;
                 return 1;

@@ -78,14 +78,7 @@ void identify_floor_items_to(system_t& battle, const identified_item_notify_t& n
         if (!enemy)
             continue;
         enemy->any_item_mut([&](data::item_t& item) {
-            if (item.id != 0) {
-                const uint32_t state = appraisal_state(item);
-                if (state == data::item_identified || state == data::item_appraisal_mask)
-                    return false;
-                if (state == 0 && item.info && (item.info->item_flags & 0x01))
-                    return false;
-            }
-            if (!accept(item.id) || item.id == 0)
+            if (!item_unidentified(item) || !accept(item.id) || item.id == 0)
                 return false;
             mark_identified(item);
             return false;

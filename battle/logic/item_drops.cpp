@@ -15,6 +15,7 @@
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/step_tests.h"
+#include "battle/logic/target_sets.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/npc.h"
@@ -257,7 +258,7 @@ bool drop_equip_t::compute(snapshot_list_t& targets)
                 xorshift64_t copy = get_ai(*npc).rng[2];
                 shuffle_ints_xorshift64(copy, index);
                 auto weight = [&](const stratum::grid_point_t& p) {
-                    const int32_t d = std::max(std::abs(p.x - struck.x), std::abs(p.y - struck.z));
+                    const int32_t d = point_distance(p, {struck.x, struck.z});
                     return d == 0 ? 4 : d <= 3 ? d : 5;
                 };
                 std::stable_sort(index.begin(), index.end(),

@@ -14,6 +14,7 @@
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/direction.h"
 #include "battle/logic/movement_effects.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/random.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
@@ -277,15 +278,7 @@ int32_t collision_damage_amount(const unit::unit_t& x)
     double damage = x.max_hp() * tuning::collision_damage_share(who);
     if (x.has_passive(info::passive::damage_taken_scale)) {
         double lo = 0.0, hi = 0.0;
-        for (const auto& [p, n] : x.collect_passives(info::passive::damage_taken_scale)) {
-            if (!p)
-                continue;
-            const double v = p->value2;
-            if (v < 0.0)
-                lo = std::min(lo, v);
-            else
-                hi = std::max(hi, v);
-        }
+        x.any_passive(info::passive::damage_taken_scale, value2_extremes_visitor(lo, hi));
         damage *= 1.0 + lo + hi;
     }
     const double rounded = std::floor(round_half_even_double(damage));

@@ -261,8 +261,9 @@ passive_visitor_t hit_bonus_visitor(uint8_t flags, double& total)
 {
     return [flags, &total](const info::passiveinf_t& r) {
         double a = 0.0;
-        if (flags & 1)
-            a = std::max(double(passive_side_value(r, 0)), 0.0);
+        // An unset (NaN) value adds nothing.
+        if ((flags & 1) && passive_side_value(r, 0) > 0.0f)
+            a = passive_side_value(r, 0);
         if (flags & 2)
             a = std::max(a, double(passive_side_value(r, 1)));
         total += a;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/logic/battle_walks.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
@@ -49,12 +50,9 @@ bool offensive(const info::skillinf_t& record)
 
 uint32_t unit_seal_mask(const unit::unit_t& u)
 {
-    uint32_t mask = 0;
-    for (const auto& [record, count] : u.collect_passives(info::passive::seal)) {
-        (void)count;
-        mask |= uint32_t(record->param);
-    }
-    return mask;
+    int32_t mask = 0;
+    u.any_passive(info::passive::seal, mask_or_visitor(mask));
+    return uint32_t(mask);
 }
 
 int unit_inaction_reason(const unit::unit_t& u)
@@ -95,7 +93,7 @@ bool unit_free_to_act(const unit::unit_t& u)
 {
     if (u.cannot_act() || unit_inaction_reason(u) != 0 || unit_is_linked(u))
         return false;
-    return !u.any_passive(info::passive::seal, [](const info::passiveinf_t& p) { return (uint32_t(p.param) & seal_total) != 0; });
+    return !u.any_passive(info::passive::seal, free_to_act_visitor());
 }
 
 bool unit_passive56_allows(const unit::unit_t& u)
@@ -226,7 +224,7 @@ bool unit_may_use_kind1(const unit::unit_t& u)
 {
     if (!u.has_passive(info::passive::seal))
         return true;
-    return !u.any_passive(info::passive::seal, [](const info::passiveinf_t& p) { return (uint32_t(p.param) & seal_kind1) != 0; });
+    return !u.any_passive(info::passive::seal, action_allowed_visitor());
 }
 
 } // namespace tovel::battle::logic

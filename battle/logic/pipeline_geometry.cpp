@@ -8,6 +8,7 @@
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/direction.h"
 #include "battle/logic/effect.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/range_floor.h"
 #include "battle/system/system.h"
@@ -131,9 +132,7 @@ std::vector<int32_t> passive_values_for_record(const unit_snapshot_t& user, cons
         return out;
     if (!(mode == 1 || (mode == 0 && user.unit->has_passive(kind))))
         return out;
-    for (const info::passiveinf_t* e : passives_of_kind(*user.unit, kind))
-        if (e->param2 == display.id)
-            out.push_back(e->param);
+    user.unit->any_passive(kind, param_for_param2_visitor(display.id, out));
     return out;
 }
 

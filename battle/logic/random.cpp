@@ -274,6 +274,25 @@ void shuffle_ints(std::vector<int>& values, xorshift32_t& engine)
     shuffle(engine, values);
 }
 
+int64_t uniform_int64(const int64_range_t& range, xorshift64_t& engine)
+{
+    const uint64_t low = uint64_t(range.low);
+    const uint64_t n = uint64_t(range.high) - low + 1;
+    if (n == 0) {
+        const uint64_t a = engine(), b = engine();
+        return int64_t(low + ((a << 32) | b));
+    }
+    for (;;) {
+        uint64_t r = 0, m = 0;
+        while (m < n - 1) {
+            r = (r << 32) | engine();
+            m = (m << 32) | 0xFFFFFFFFull;
+        }
+        if (r / n < m / n || m % n == n - 1)
+            return int64_t(low + r % n);
+    }
+}
+
 double round_half_even_double(double x)
 {
     return data::round_half_even_generic(x);

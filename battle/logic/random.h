@@ -135,6 +135,26 @@ void shuffle_ints_xorshift64(xorshift64_t& engine, std::vector<int>& values);
 // The rules' shuffle of ints on the 32-bit engine (one element draws nothing).
 void shuffle_ints(std::vector<int>& values, xorshift32_t& engine);
 
+// Uniform in [low, high] of 64-bit values: the full range takes two outputs (high word first);
+// otherwise 32 bits an output, one output up to n = 2^32 and two above, rejected as the 32-bit
+// draws are. low == high takes no output.
+struct int64_range_t {
+    int64_t low = 0;
+    int64_t high = 0;
+};
+int64_t uniform_int64(const int64_range_t& range, xorshift64_t& engine);
+
+// high when value > high, else low when value < low, else value: the upper bound is tested
+// first, so with low > high a value above high gives high.
+inline float clamp_float(float value, float low, float high)
+{
+    if (value > high)
+        return high;
+    if (low > value)
+        return low;
+    return value;
+}
+
 // Nearest integer value, ties to even (2.5 gives 2, -1.5 gives -2).
 double round_half_even_double(double x);
 

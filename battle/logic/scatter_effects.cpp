@@ -11,6 +11,7 @@
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/step_tests.h"
+#include "battle/logic/target_sets.h"
 #include "battle/system/system.h"
 #include "battle/unit/lower.h"
 #include "battle/unit/names.h"
@@ -123,12 +124,11 @@ bool scatter_any_t::compute(snapshot_list_t&)
     const int32_t w = floor ? floor->width() : 0, h = floor ? floor->height() : 0;
     const unit::unit_t& u = *user->unit;
     const stratum::grid_rect_t ur = u.rect();
-    const bool single = ur.x1 - ur.x0 == 1 && ur.y1 - ur.y0 == 1;
     const int32_t minimum = effect_int(*effect, 48);
     scatter_buckets_t buckets;
     for (int32_t i : battle.collect_placement_cells(nullptr)) {
         const point_t c = i >= 0 && i < w * h ? point_t{i % w, i / w} : point_t{INT_MIN, INT_MIN};
-        const int32_t d = single ? std::max(std::abs(c.x - ur.x0), std::abs(c.y - ur.y0)) : cell_rect_distance(c.x, c.y, ur);
+        const int32_t d = cell_or_area_distance(ur, c);
         buckets[std::max(d, minimum)].push_back(c);
     }
     adjust_buckets(buckets, draws);

@@ -28,6 +28,7 @@
 #include "battle/logic/weighted_choice.h"
 #include "battle/system/system.h"
 #include "battle/unit/npc.h"
+#include "battle/unit/player.h"
 #include "battle/unit/unit.h"
 
 namespace tovel::battle::logic {
@@ -282,8 +283,7 @@ void drop_barred_skills(const skill_try_t& t, list_t& list)
 {
     if ((t.unit.friendly_side() & 0x02) && t.unit.has_passive(info::passive::forbidden_skills)) {
         std::set<int32_t> ids;
-        for (const auto& [record, count] : t.unit.collect_passives(info::passive::forbidden_skills))
-            ids.insert(record->param);
+        t.unit.any_passive(info::passive::forbidden_skills, insert_param_visitor(ids));
         remove_listed_skills(list, ids);
     }
     filter_candidates_by_passives(t.unit, list);
@@ -292,7 +292,22 @@ void drop_barred_skills(const skill_try_t& t, list_t& list)
             const info::skillinf_t* s = entry_skill_row(e);
             return s && ((skill_bit(*s, 77, 6) && t.mode != 1) || (skill_bit(*s, 77, 7) && t.mode != 2));
         });
+    hold_back_attacks(t.unit, t.focus_unit, list);
 }
+
+} // namespace
+
+void hold_back_attacks(const unit::unit_t& unit, const unit::unit_t& focus, skill_entry_list_t& list)
+{
+    if (!(unit.friendly_side() & 0x02))
+        return;
+    const auto* player = dynamic_cast<const unit::player_unit_t*>(&focus);
+    if (!player || player->action_hits.empty())
+        return;
+    std::erase_if(list, [](const data::skill_list_element_t& e) { return skill_has_row_of_kind(entry_skill_id(e), 2); });
+}
+
+namespace {
 
 // Step A: the link, the list and its filters.
 list_t candidate_skills(const skill_try_t& t, std::deque<info::master_entry_t>& added, int32_t& forced_skill)

@@ -44,5 +44,8 @@ void expand_skill_set(skill_entry_list_t& list, std::deque<info::master_entry_t>
 // byte 80 bit 6 swaps places with the latest freely aimed skill (skill byte 84 bit 7) before it,
 // which then stands where the swapped skill stood.
 void swap_undirected_behind_free(skill_entry_list_t& list);
+// A companion whose focus is the player holds back its attacks (skills with a row of effect
+// kind 2) while the player's action in progress has struck units.
+void hold_back_attacks(const unit::unit_t& unit, const unit::unit_t& focus, skill_entry_list_t& list);
 
 } // namespace tovel::battle::logic

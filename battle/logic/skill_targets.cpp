@@ -18,6 +18,7 @@
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/targeting.h"
+#include "battle/logic/unit_passive_visitors.h"
 #include "battle/logic/unit_walks.h"
 #include "battle/logic/warp_link.h"
 #include "battle/system/system.h"
@@ -176,12 +177,7 @@ bool evaluator_t::kind121_names_target(const unit::unit_t& t) const
 bool evaluator_t::named_by_passive(info::passive kind, const unit::unit_t& t) const
 {
     const int32_t id = skill_.id;
-    return unit_.any_passive(kind, [&](const info::passiveinf_t& p) {
-        if (p.param2 != id)
-            return false;
-        const bool holds = t.has_passive_id(p.param);
-        return p.param3 == 0 ? !holds : holds;
-    });
+    return unit_.any_passive(kind, own_list_visitor(t, id));
 }
 
 bool evaluator_t::target_in_reach(const unit::unit_t& t) const
@@ -616,11 +612,10 @@ skill_evaluation_t evaluator_t::run()
     if (skill_bit(skill_, 84, 4) && unit_.hide_test())
         reveal_ = unit_.acquire_reveal_token();
     const int32_t id = skill_.id;
-    const auto names_skill = [id](const info::passiveinf_t& r) { return r.param2 == id; };
     result_.requires_ids = unit_.has_passive(info::passive::target_requires_ids) &&
-                           unit_.any_passive(info::passive::target_requires_ids, names_skill);
+                           unit_.any_passive(info::passive::target_requires_ids, param2_equals_visitor(id));
     result_.excludes_ids = unit_.has_passive(info::passive::target_excludes_ids) &&
-                           unit_.any_passive(info::passive::target_excludes_ids, names_skill);
+                           unit_.any_passive(info::passive::target_excludes_ids, param2_equals_visitor(id));
     if (!in_.confused && skill_aims_freely(skill_)) {
         const std::shared_ptr<unit::unit_t> partner = linked_partner(unit_);
         if (partner && target_ok(*partner) &&

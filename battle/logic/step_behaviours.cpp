@@ -4,6 +4,7 @@
 
 #include "battle/logic/direction.h"
 #include "battle/logic/grid_geometry.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/random.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
@@ -137,11 +138,7 @@ template <typename Data>
 std::unique_ptr<Data> data_with_chance(unit::unit_t& self, info::passive kind)
 {
     auto d = std::make_unique<Data>();
-    for (const auto& [record, count] : self.collect_passives(kind)) {
-        (void)count;
-        if (double(record->value) > d->chance)
-            d->chance = double(record->value);
-    }
+    self.any_passive(kind, max_value_visitor(d->chance));
     return d;
 }
 
@@ -155,11 +152,7 @@ std::unique_ptr<bs_step_t::data_t> side_step_t::make_data(unit::unit_t& self, in
 std::unique_ptr<bs_step_t::data_t> back_step_t::make_data(unit::unit_t& self, info::passive kind)
 {
     auto d = data_with_chance<data_t>(self, kind);
-    for (const auto& [record, count] : self.collect_passives(kind)) {
-        (void)count;
-        if (record->param != 0)
-            d->guard_ids.push_back(record->param);
-    }
+    self.any_passive(kind, collect_param_visitor(d->guard_ids));
     std::sort(d->guard_ids.begin(), d->guard_ids.end());
     d->guard_ids.erase(std::unique(d->guard_ids.begin(), d->guard_ids.end()), d->guard_ids.end());
     return d;

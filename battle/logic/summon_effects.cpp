@@ -9,6 +9,7 @@
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
 #include "battle/logic/rules_state.h"
+#include "battle/logic/target_sets.h"
 #include "battle/logic/valet_arrival.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
@@ -23,8 +24,6 @@
 namespace tovel::battle::logic {
 
 namespace {
-
-using unit_list_t = std::vector<std::shared_ptr<unit::unit_t>>;
 
 const info::unitinf_t* unit_record(int32_t id)
 {
@@ -155,11 +154,9 @@ bool s_summon_t::compute(snapshot_list_t& targets)
     if (!system || !user->unit)
         return false;
     unit_list_t companions = system->find_units(false);
-    if (std::any_of(companions.begin(), companions.end(), [](const auto& u) { return is_live_dp_consumer(*u); })) {
-        unit_list_t dismissed;
-        for (const auto& u : companions)
-            if (is_live_dp_consumer(*u))
-                dismissed.push_back(u);
+    unit_list_t dismissed = companions;
+    keep_live_kind134_units(dismissed);
+    if (!dismissed.empty()) {
         withdraw_units(*system, *order, dismissed, false);
         return true;
     }

@@ -9,11 +9,13 @@
 
 #include "battle/logic/direction.h"
 #include "battle/logic/grid_geometry.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/range_reach.h"
 #include "battle/logic/relations.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
+#include "battle/logic/target_sets.h"
 #include "battle/logic/targeting_local.h"
 #include "battle/logic/view_cells.h"
 #include "battle/system/system.h"
@@ -78,13 +80,11 @@ range_request_t derived_request(const info::skillinf_t& skill, const unit::unit_
     range_request_t r;
     r.id = uint32_t(base);
     r.boosts = user.kind86_passives(&skill);
-    for (const auto& [record, count] : user.collect_passives(info::passive::range_override)) {
-        (void)count;
-        if (record->param == base) {
-            r.id = uint32_t(record->param2);
-            r.flag = record->param3 != 0 ? 1 : 0;
-            break;
-        }
+    int32_t id = 0;
+    bool flag = false;
+    if (user.any_passive(info::passive::range_override, match_param_visitor(base, id, flag, true))) {
+        r.id = uint32_t(id);
+        r.flag = flag ? 1 : 0;
     }
     return r;
 }
@@ -191,14 +191,7 @@ void pick_one_unit(resolution_t& s, const rangeinf_t& record, std::shared_ptr<re
     units = collect_target_units(s, s.cells, forced);
     if (units.empty())
         return;
-    auto key = [&](const unit_ref_t& u) {
-        float ux, uy;
-        rect_centre(unit_rect(*u), ux, uy);
-        const float dx = ux - cx, dy = uy - cy;
-        return dx * dx + dy * dy;
-    };
-    // Nearest first; the serial order decides between equal distances.
-    std::stable_sort(units.begin(), units.end(), [&](const unit_ref_t& a, const unit_ref_t& b) { return key(a) < key(b); });
+    nearest_units_first(units, 1, cx, cy);
     const unit_ref_t target = units.front();
     const grid_rect_t tr = unit_rect(*target);
     if (must_see && !s.wide_search) {
@@ -325,14 +318,12 @@ void lay_request_cells(resolution_t& s, action_targets_t& out, const range_reque
 // Step 4: the area id hook; the area's variant.
 int area_variant_of(resolution_t& s, const info::skillinf_t& skill, const unit::unit_t& user)
 {
-    for (const auto& [record, count] : user.collect_passives(info::passive::area_override)) {
-        (void)count;
-        if (record->param == skill.id) {
-            s.area_id = uint32_t(record->param2);
-            return record->param3 == 0 ? 1 : 0;
-        }
-    }
-    return 0;
+    int32_t id = 0;
+    bool flag = false;
+    if (!user.any_passive(info::passive::area_override, match_param_visitor(skill.id, id, flag, false)))
+        return 0;
+    s.area_id = uint32_t(id);
+    return flag ? 1 : 0;
 }
 
 // Step 5, every cell or the object centre: one area of all the cells.
@@ -379,8 +370,7 @@ void unit_block_area(resolution_t& s, const info::skillinf_t& skill, const unit:
     s.cells = blocks;
     std::vector<unit_ref_t> units = collect_target_units(s, s.cells, skill_relation_type(skill) != 0);
     if (skill_bit(skill, 72, 1))
-        units.erase(std::remove_if(units.begin(), units.end(), [](const unit_ref_t& u) { return u->is_player(); }),
-                    units.end());
+        drop_player(units);
     target_area_emplace(areas, s.origin, s.cells, std::move(units));
 }
 
@@ -418,10 +408,7 @@ void shaped_areas(resolution_t& s, bool keep_empty, bool plain_area, std::vector
 {
     if (s.area_id == range_units_at_pick) {
         std::vector<unit_ref_t> units = collect_target_units(s, s.cells, false);
-        const grid_rect_t at = pick_target_cell(s);
-        units.erase(std::remove_if(units.begin(), units.end(),
-                                   [&](const unit_ref_t& u) { return !rects_overlap(unit_rect(*u), at); }),
-                    units.end());
+        keep_units_in_area(units, pick_target_cell(s));
         areas_for_units(s, std::move(units), areas);
         return;
     }
@@ -444,7 +431,7 @@ void shaped_areas(resolution_t& s, bool keep_empty, bool plain_area, std::vector
                 std::none_of(units.begin(), units.end(),
                              [&](const unit_ref_t& u) { return rect_holds(unit_rect(*u), c); }))
                 continue;
-            target_area_emplace(areas, cell_rect(c), cells, std::move(units));
+            areas.emplace_back(c, std::move(cells), std::move(units));
         }
     }
     if (areas.empty() && keep_empty) {
@@ -452,7 +439,7 @@ void shaped_areas(resolution_t& s, bool keep_empty, bool plain_area, std::vector
         at.origin = pick_target_cell(s);
         std::vector<grid_point_t> cells;
         shape_cells(at, cells);
-        target_area_emplace(areas, at.origin, cells, {});
+        areas.emplace_back(at.origin, std::move(cells), std::vector<unit_ref_t>{});
     }
 }
 
@@ -464,11 +451,9 @@ void single_cell_areas(resolution_t& s, const range_request_t& req, const unit::
                             range_unit_positions_and_player, range_listed_units})) {
         float cx, cy;
         rect_centre(unit_rect(user), cx, cy);
-        auto facing = std::stable_partition(s.cells.begin(), s.cells.end(), [&](grid_point_t c) {
-            return dir8_from_vector(float(c.x) - cx, float(c.y) - cy) == user.dir;
-        });
-        if (facing != s.cells.begin())
-            s.cells.erase(facing, s.cells.end());
+        const size_t facing = keep_cells_in_facing(s.cells, cx, cy, user);
+        if (facing != 0)
+            s.cells.resize(facing);
     }
     if ((s.area_id == 0 || s.area_id == range_default_area || s.area_id == range_units_at_pick) && s.extra.empty()) {
         std::set<const unit::unit_t*> seen;
@@ -480,7 +465,8 @@ void single_cell_areas(resolution_t& s, const range_request_t& req, const unit::
             std::vector<grid_point_t> cells;
             for (const grid_point_t& o : s.shape)
                 cells.push_back({clamped_add(c.x, o.x), clamped_add(c.y, o.y)});
-            target_area_emplace(areas, cell_rect(c), cells, collect_target_units(s, cells, false));
+            std::vector<unit_ref_t> units = collect_target_units(s, cells, false);
+            areas.emplace_back(c, std::move(cells), std::move(units));
         }
     }
 }

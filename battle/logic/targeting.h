@@ -29,8 +29,21 @@ namespace tovel::battle::logic {
 
 using unit_ref_t = std::shared_ptr<unit::unit_t>;
 
-// One area an effect applies to.
+// One area an effect applies to: its rectangle, its cells and the units in it. The unit list
+// handed to a constructor is taken over, and so is a cell list handed as a temporary.
 struct target_area_t {
+    target_area_t() = default;
+    // The area with a copy of the cells.
+    target_area_t(const stratum::grid_rect_t& area, const std::vector<stratum::grid_point_t>& area_cells,
+                  std::vector<unit_ref_t>&& area_units);
+    // The area with every cell of it, row by row.
+    target_area_t(const stratum::grid_rect_t& area, std::vector<unit_ref_t>&& area_units);
+    // The one-cell area at the cell.
+    target_area_t(stratum::grid_point_t cell, std::vector<stratum::grid_point_t>&& area_cells,
+                  std::vector<unit_ref_t>&& area_units);
+    target_area_t(const stratum::grid_rect_t& area, std::vector<stratum::grid_point_t>&& area_cells,
+                  std::vector<unit_ref_t>&& area_units);
+
     stratum::grid_rect_t rect{0, 0, 0, 0};
     std::vector<stratum::grid_point_t> cells;
     std::vector<unit_ref_t> units;

@@ -46,6 +46,29 @@ std::vector<grid_point_t> translated(const offset_list_t& offsets, grid_point_t 
 
 } // namespace
 
+target_area_t::target_area_t(const grid_rect_t& area, const std::vector<grid_point_t>& area_cells,
+                             std::vector<unit_ref_t>&& area_units)
+    : rect(area), cells(area_cells), units(std::move(area_units))
+{
+}
+
+target_area_t::target_area_t(const grid_rect_t& area, std::vector<unit_ref_t>&& area_units)
+    : rect(area), cells(rect_cells_sorted(area)), units(std::move(area_units))
+{
+}
+
+target_area_t::target_area_t(grid_point_t cell, std::vector<grid_point_t>&& area_cells,
+                             std::vector<unit_ref_t>&& area_units)
+    : rect(cell_rect(cell)), cells(std::move(area_cells)), units(std::move(area_units))
+{
+}
+
+target_area_t::target_area_t(const grid_rect_t& area, std::vector<grid_point_t>&& area_cells,
+                             std::vector<unit_ref_t>&& area_units)
+    : rect(area), cells(std::move(area_cells)), units(std::move(area_units))
+{
+}
+
 float squared_distance(grid_point_t cell, float cx, float cy)
 {
     const float dx = coordinate(cell.x) - cx, dy = coordinate(cell.y) - cy;
@@ -194,18 +217,18 @@ void shape_cells(const resolution_t& s, std::vector<grid_point_t>& out)
 void target_area_emplace(std::vector<target_area_t>& areas, const grid_rect_t& rect,
                          const std::vector<grid_point_t>& cells, std::vector<unit_ref_t>&& units)
 {
-    areas.push_back({rect, cells, std::move(units)});
+    areas.emplace_back(rect, cells, std::move(units));
 }
 
 void target_area_emplace_rect(std::vector<target_area_t>& areas, const grid_rect_t& rect,
                               std::vector<unit_ref_t>&& units)
 {
-    areas.push_back({rect, rect_cells_sorted(rect), std::move(units)});
+    areas.emplace_back(rect, std::move(units));
 }
 
 void push_default_area(std::vector<target_area_t>& areas, const grid_rect_t& rect)
 {
-    areas.push_back({rect, rect_cells_sorted(rect), {}});
+    areas.emplace_back(rect, std::vector<unit_ref_t>{});
 }
 
 void areas_for_units(const resolution_t& s, std::vector<unit_ref_t> units, std::vector<target_area_t>& areas)
@@ -257,7 +280,7 @@ void area_for_cell(const resolution_t& s, grid_point_t cell, std::vector<target_
     if (!s.keep_empty && s.area_id != range_default_area &&
         std::none_of(units.begin(), units.end(), [&](const unit_ref_t& u) { return rect_holds(unit_rect(*u), cell); }))
         return;
-    target_area_emplace(areas, cell_rect(cell), cells, std::move(units));
+    areas.emplace_back(cell, std::move(cells), std::move(units));
 }
 
 } // namespace tovel::battle::logic

@@ -81,9 +81,10 @@ int64_t nearest_other(const unit::unit_t& u, const unit::unit_t& a, const unit::
     int64_t best = INT_MAX;
     if (!battle)
         return best;
-    for (const auto& [serial, other] : battle->units)
-        if (other && other.get() != &a && other.get() != &b && unit_alive(*other))
-            best = std::min(best, squared(origin(u), origin(*other)));
+    visit_others(*battle, a, b, [&](unit::unit_t& other) {
+        if (unit_alive(other))
+            best = std::min(best, squared(origin(u), origin(other)));
+    });
     return best;
 }
 

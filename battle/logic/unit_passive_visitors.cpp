@@ -1,6 +1,7 @@
 #include "battle/logic/unit_passive_visitors.h"
 
 #include "battle/logic/controllers.h"
+#include "battle/unit/enemy.h"
 #include "battle/unit/unit.h"
 
 namespace tovel::battle::logic {
@@ -15,6 +16,20 @@ passive_visitor_t passive_sum_visitor(const unit::unit_t& unit, double& total)
             return false;
         total += passive_side_value(r, 0);
         return false;
+    };
+}
+
+passive_visitor_t kind52_in_force(const unit::unit_t& unit)
+{
+    return [&unit](const info::passiveinf_t& r) {
+        if (r.param == 0)
+            return true;
+        const auto* enemy = dynamic_cast<const unit::enemy_unit_t*>(&unit);
+        if (!enemy)
+            return false;
+        const unit::enemy_state_t& state = enemy->state_record();
+        const bool commander = (unit.hostile_side() & 0x02) != 0;
+        return (!commander && !state.items.empty()) || (state.stock_set != 0 && state.stock > 0);
     };
 }
 

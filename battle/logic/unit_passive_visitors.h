@@ -35,6 +35,9 @@ passive_visitor_t condition_gate_visitor(const unit::unit_t& unit, std::set<int3
 //   see a foe (sighting 0), or with param3 set while its sighting is even.
 passive_visitor_t chance_ban_visitor(const unit::unit_t& unit, ai_t& ai, std::set<int32_t>& first,
                                      std::set<int32_t>& second);
+// An enemy's restraint (kind 52) is in force when param is 0; otherwise only while the enemy,
+// unless it is a commander, carries items, or while its take stock is set and positive.
+passive_visitor_t kind52_in_force(const unit::unit_t& unit);
 
 // The side of a unit for the three-valued records: 2 for a top unit, 1 for another unit of the
 // other side, 0 for the party.

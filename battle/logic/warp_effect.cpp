@@ -14,6 +14,7 @@
 #include "battle/logic/controllers.h"
 #include "battle/logic/effect_quantities.h"
 #include "battle/logic/grid_geometry.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rule_streams.h"
@@ -105,11 +106,7 @@ bool warp_t::is_hit(unit_snapshot_t& target)
     unit::unit_t& u = *target.unit;
     if (!u.has_passive(info::passive::warp_guard))
         return true;
-    return !u.any_passive(info::passive::warp_guard, [](const info::passiveinf_t& p) {
-        int32_t word = 0;
-        std::memcpy(&word, reinterpret_cast<const uint8_t*>(&p) + 16, sizeof word);
-        return word != 0;
-    });
+    return !u.any_passive(info::passive::warp_guard, param_set_visitor());
 }
 
 bool warp_t::compute(snapshot_list_t& targets)

@@ -229,3 +229,40 @@ TEST_F(Filters, TargetAreaSearches)
     const std::vector<target_area_t> none;
     EXPECT_TRUE(largest_target_area(none) == none.end());
 }
+
+TEST_F(Filters, UnitSearchesVisitOthersAndGroupByRoom)
+{
+    lay_floor({"#########",
+               "#aaa.bbb#",
+               "#aaa.bbb#",
+               "#########"});
+    auto viewer = place(make_enemy(foe, 1, 0x0100));
+    viewer->move_to(1, 1);
+    auto close_by = place(make_player(hero, 2, 2));
+    auto other_room = place(make_enemy(foe, 1, 0x0100));
+    other_room->move_to(6, 1);
+    auto passage = place(make_enemy(foe, 1, 0x0100));
+    passage->move_to(4, 1);
+
+    std::vector<const tovel::battle::unit::unit_t*> seen;
+    visit_others(*battle_, *viewer, *close_by, [&](tovel::battle::unit::unit_t& u) { seen.push_back(&u); });
+    EXPECT_EQ(seen, (std::vector<const tovel::battle::unit::unit_t*>{other_room.get(), passage.get()})) << "in serial order";
+
+    unit_map_t<tovel::battle::unit::unit_t> units{{1, close_by}, {2, other_room}, {3, passage}, {4, {}}};
+    int32_t depth = 0;
+    units_by_room_t by_room;
+    // In the first room (index 0) only the units of that room are seen; the passage stands in none.
+    group_units_by_room(units, depth, *viewer, 0, {1, false}, [](const auto&) { return true; }, by_room);
+    ASSERT_EQ(by_room.size(), 1u);
+    EXPECT_EQ(by_room.begin()->first, 0);
+    EXPECT_EQ(by_room.begin()->second, close_by);
+    EXPECT_EQ(units.size(), 3u) << "the outermost walk erases the expired entry";
+    // Outside rooms the range decides: three cells around the viewer reach the player and the
+    // passage, not the second room.
+    by_room.clear();
+    group_units_by_room(units, depth, *viewer, -1, {3, false},
+                        [&](const tovel::battle::unit::unit_t& u) { return &u != close_by.get(); }, by_room);
+    ASSERT_EQ(by_room.size(), 1u);
+    EXPECT_EQ(by_room.begin()->first, -1);
+    EXPECT_EQ(by_room.begin()->second, passage) << "the test passed in leaves the player out";
+}

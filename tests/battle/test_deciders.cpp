@@ -23,6 +23,7 @@
 #include "battle/logic/rule_records.h"
 #include "battle/logic/skill_targets.h"
 #include "battle/logic/unit_orderings.h"
+#include "battle/logic/unit_passive_visitors.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/player.h"
@@ -41,6 +42,7 @@ constexpr int32_t pal = 0x10000002;
 constexpr int32_t foe = 0x11000001;
 constexpr int32_t shy = 0x11000002;
 constexpr int32_t idle = 0x11000003;
+constexpr int32_t thief = 0x11000004; // restrained (kind 52) while it carries loot
 
 // An enemy row whose units stand idle (byte 70 bit 1): routes go around them.
 info::unitinf_t idle_record()
@@ -64,7 +66,9 @@ protected:
     {
         BattleEffectTest::SetUp();
         write_table<info::unitinf_t>(L"btUnit",
-                                     {unit_record(hero, 1), unit_record(pal, 1), unit_record(foe), shy_record(), idle_record()});
+                                     {unit_record(hero, 1), unit_record(pal, 1), unit_record(foe), shy_record(), idle_record(),
+                                      unit_record(thief)});
+        write_table<info::passiveinf_t>(L"btPassive", {passive(thief, 52, 1)});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
         lay_floor({"################",
@@ -86,6 +90,17 @@ protected:
         e->move_to(x, y);
         e->dir = 2;
         return e;
+    }
+    // The player's view: every cell within four of it.
+    static void view_within_four()
+    {
+        std::string square;
+        for (int y = -4; y <= 4; ++y)
+            for (int x = -4; x <= 4; ++x)
+                square += (square.empty() ? "" : ",") + std::to_string(x) + "," + std::to_string(y);
+        const std::string ranges = R"({")" + std::to_string(0x220000F1) + R"(": {"1": [0, [)" + square + "]]}}";
+        const std::vector<uint8_t> bytes = battle_test::encode_json_text(ranges);
+        rules_state().ranges = std::make_unique<range_table_t>(decode_range_table(bytes.data(), bytes.size()));
     }
     int32_t run(tovel::battle::unit::unit_t& u, int32_t pass, bool may_move)
     {
@@ -250,14 +265,7 @@ TEST_F(Deciders, AReservedCommanderDoesNotMoveAndEndsOnItsOwnCell)
 
 TEST_F(Deciders, AShyEnemyThePlayerSeesKeepsAwayWhereAnotherClosesIn)
 {
-    // The player's view: every cell within four of it.
-    std::string square;
-    for (int y = -4; y <= 4; ++y)
-        for (int x = -4; x <= 4; ++x)
-            square += (square.empty() ? "" : ",") + std::to_string(x) + "," + std::to_string(y);
-    const std::string ranges = R"({")" + std::to_string(0x220000F1) + R"(": {"1": [0, [)" + square + "]]}}";
-    const std::vector<uint8_t> bytes = battle_test::encode_json_text(ranges);
-    rules_state().ranges = std::make_unique<range_table_t>(decode_range_table(bytes.data(), bytes.size()));
+    view_within_four();
     player->move_to(14, 2);
     for (const bool shy_row : {false, true}) {
         auto e = enemy_at(11, 1, shy_row ? shy : foe);
@@ -541,5 +549,53 @@ TEST_F(DemoTargets, AUnitThePassivesOfTheSkillRuleOutIsNoTarget)
     for (const auto& c : cases) {
         give(c.kind, c.flag);
         EXPECT_EQ(direction(), c.targeted ? 6 : -1) << "kind " << c.kind << " flag " << c.flag;
+    }
+}
+
+TEST_F(Deciders, RestraintHoldsWhileTheEnemyCarriesLoot)
+{
+    auto thief = enemy_at(3, 2);
+    auto chief = enemy_at(4, 2, foe, 0x0300);
+    info::passiveinf_t always{}, loot{};
+    loot.param = 1;
+    struct row_t {
+        const char* what;
+        std::shared_ptr<tovel::battle::unit::enemy_unit_t> unit;
+        size_t items;
+        int32_t stock;
+        uint8_t stock_set;
+        bool in_force;
+    } rows[] = {
+        {"empty-handed", thief, 0, 0, 0, false},
+        {"carrying an item", thief, 1, 0, 0, true},
+        {"a commander carrying an item", chief, 1, 0, 0, false},
+        {"a stock set and positive", chief, 0, 5, 1, true},
+        {"a stock not set", thief, 0, 5, 0, false},
+        {"a stock set at 0", thief, 0, 0, 1, false},
+    };
+    for (const row_t& r : rows) {
+        tovel::battle::unit::enemy_state_t& state = r.unit->state_record();
+        state.items.assign(r.items, tovel::data::item_t{});
+        state.stock = r.stock;
+        state.stock_set = r.stock_set;
+        EXPECT_TRUE(kind52_in_force(*r.unit)(always)) << r.what << ": a record without a parameter always holds";
+        EXPECT_EQ(kind52_in_force(*r.unit)(loot), r.in_force) << r.what;
+    }
+}
+
+TEST_F(Deciders, ARestrainedEnemyKeepsAwayOnlyWhileItsRestraintHolds)
+{
+    view_within_four();
+    player->move_to(14, 2);
+    for (const bool loaded : {false, true}) {
+        auto e = enemy_at(11, 1, thief);
+        if (loaded)
+            e->state_record().items.push_back(tovel::data::item_t{});
+        EXPECT_EQ(run(*e, 2, true), -1);
+        if (loaded)
+            EXPECT_LT(e->x, 12) << "carrying loot, the thief does not close in";
+        else
+            EXPECT_EQ(e->x, 12) << "empty-handed, its restraint is not in force";
+        battle_->units.erase(uint32_t(e->serial));
     }
 }

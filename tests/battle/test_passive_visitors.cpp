@@ -163,3 +163,20 @@ TEST(PassiveVisitors, ChanceDrawsOnlyBetweenZeroAndOne)
     walk({record(0, 50, 0, 0, 0.5f)}, chance_bonus_visitor(engine, false, false, 0, 100.0, total));
     EXPECT_NE(engine.s, 1u);
 }
+
+TEST(PassiveVisitors, EvasionBonusTakesTheLargerValueOfItsCategories)
+{
+    struct row_t {
+        uint8_t categories;
+        float f32, f36;
+        double added;
+    } rows[] = {
+        {1, 0.25f, 0.5f, 0.25}, {2, 0.25f, 0.5f, 0.5}, {3, 0.25f, 0.5f, 0.5}, {3, 0.75f, 0.5f, 0.75},
+        {1, -0.25f, 0.5f, 0.0}, {0, 0.25f, 0.5f, 0.0}, {1, NAN, 0.5f, 0.0}, {3, NAN, 0.5f, 0.5},
+    };
+    for (const row_t& r : rows) {
+        double total = 1.0;
+        EXPECT_FALSE(walk({record(0, 0, 0, 0, r.f32, r.f36)}, hit_bonus_visitor(r.categories, total)));
+        EXPECT_EQ(total, 1.0 + r.added) << int(r.categories) << " " << r.f32 << " " << r.f36;
+    }
+}

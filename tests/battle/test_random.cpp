@@ -397,3 +397,43 @@ TEST(RandomEngines, SignedAccumulateRestartsOnASignChange)
         EXPECT_EQ(counter, c.result);
     }
 }
+
+TEST(RandomDistributions, ClampFloatTestsTheUpperBoundFirst)
+{
+    EXPECT_EQ(clamp_float(5.0f, 0.0f, 3.0f), 3.0f);
+    EXPECT_EQ(clamp_float(-1.0f, 0.0f, 3.0f), 0.0f);
+    EXPECT_EQ(clamp_float(2.0f, 0.0f, 3.0f), 2.0f);
+    EXPECT_EQ(clamp_float(2.0f, 3.0f, 0.0f), 0.0f) << "with low above high, the upper bound wins";
+    EXPECT_TRUE(std::isnan(clamp_float(NAN, 0.0f, 3.0f)));
+}
+
+TEST(RandomDistributions, UniformInt64TakesWhatItsRangeNeeds)
+{
+    xorshift64_t engine, copy;
+    EXPECT_EQ(uniform_int64({5, 5}, engine), 5);
+    EXPECT_EQ(engine, copy) << "a single value takes no output";
+
+    xorshift64_t full;
+    xorshift64_t outputs = full;
+    const uint64_t a = outputs(), b = outputs();
+    EXPECT_EQ(uniform_int64({INT64_MIN, INT64_MAX}, full), int64_t(uint64_t(INT64_MIN) + ((a << 32) | b)));
+    EXPECT_EQ(full, outputs) << "the full range takes exactly two outputs";
+
+    xorshift64_t small, reference;
+    for (int i = 0; i < 200; ++i) {
+        const int64_t v = uniform_int64({-3, 3}, small);
+        EXPECT_GE(v, -3);
+        EXPECT_LE(v, 3);
+        // Seven values of 32 bits an output: the same rejection as the 32-bit draw below 7.
+        EXPECT_EQ(v, int64_t(uniform_int_xorshift64(reference, -3, 3)));
+    }
+    EXPECT_EQ(small, reference);
+
+    xorshift64_t wide, parts;
+    const uint64_t n = (uint64_t(1) << 40) + 1;
+    const uint64_t hi = parts(), lo = parts();
+    const uint64_t r = (hi << 32) | lo;
+    ASSERT_LT(r / n, UINT64_MAX / n) << "the first attempt from this state is accepted";
+    EXPECT_EQ(uniform_int64({0, int64_t(1) << 40}, wide), int64_t(r % n));
+    EXPECT_EQ(wide, parts) << "a range above 2^32 takes two outputs an attempt";
+}

@@ -13,6 +13,7 @@
 #include "battle/logic/warp_link.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
+#include "tests/battle/plain_unit.h"
 
 using namespace effect_test;
 using namespace tovel::battle::logic;
@@ -201,4 +202,30 @@ TEST_F(SkillLists, UndirectedSkillsSwapAheadOfTheFreelyAimedOneBeforeThem)
     swap_undirected_behind_free(list);
     EXPECT_EQ(ids(list), (std::vector<int32_t>{undirected_1, undirected_1, undirected_2, plain, free_aim}))
         << "the first has no freely aimed skill before it; the freely aimed skill moves back at each swap";
+}
+
+TEST_F(SkillLists, ACompanionHoldsBackItsAttacksWhileThePlayersActionStrikes)
+{
+    auto leader = make_player(hero);
+    auto side_unit = [](uint32_t type) {
+        tovel::battle::unit::unit_init_t init;
+        init.type = type;
+        auto u = std::make_shared<battle_test::plain_unit_t>(init);
+        u->type = type;
+        return u;
+    };
+    auto companion = side_unit(0x02);
+    auto enemy = side_unit(0x0100);
+
+    skill_entry_list_t list = list_of({set_a, plain, set_b, member_1});
+    hold_back_attacks(*companion, *leader, list);
+    EXPECT_EQ(ids(list), (std::vector<int32_t>{set_a, plain, set_b, member_1})) << "nothing struck yet";
+
+    leader->action_hits.insert(7);
+    hold_back_attacks(*enemy, *leader, list);
+    EXPECT_EQ(list.size(), 4u) << "an enemy does not hold back";
+    hold_back_attacks(*companion, *enemy, list);
+    EXPECT_EQ(list.size(), 4u) << "only the player's strikes count";
+    hold_back_attacks(*companion, *leader, list);
+    EXPECT_EQ(ids(list), (std::vector<int32_t>{set_a, set_b})) << "the skills with a kind-2 row go";
 }

@@ -8,6 +8,7 @@
 
 #include "battle/logic/rule_records.h"
 #include "battle/logic/target_sets.h"
+#include "battle/logic/targeting.h"
 #include "data/game_state.h"
 #include "data/item.h"
 #include "tests/battle/battle_test_support.h"
@@ -240,3 +241,27 @@ TEST(RuleHelpers, NextIntOrReadsNumbersAndSkipsTheRest)
 }
 
 } // namespace
+
+TEST_F(TargetSets, TargetAreasTakeOverWhatTheyAreGiven)
+{
+    auto u = add(1, 1, 0x0100);
+    const std::vector<grid_point_t> cells{{0, 0}, {1, 0}};
+    unit_list_t units{u};
+    const target_area_t copied({0, 0, 2, 1}, cells, std::move(units));
+    EXPECT_EQ(copied.cells, cells);
+    EXPECT_EQ(copied.units, (unit_list_t{u}));
+    EXPECT_TRUE(units.empty()) << "the unit list is taken over";
+
+    const target_area_t whole(grid_rect_t{1, 2, 3, 4}, unit_list_t{u});
+    EXPECT_EQ(whole.cells, (std::vector<grid_point_t>{{1, 2}, {2, 2}, {1, 3}, {2, 3}})) << "row by row";
+
+    std::vector<grid_point_t> shape{{4, 4}, {5, 4}};
+    const target_area_t one(grid_point_t{3, 1}, std::move(shape), {});
+    EXPECT_EQ(one.rect, (grid_rect_t{3, 1, 4, 2}));
+    EXPECT_EQ(one.cells, (std::vector<grid_point_t>{{4, 4}, {5, 4}}));
+    EXPECT_TRUE(shape.empty());
+
+    const target_area_t both(grid_rect_t{0, 0, 1, 1}, std::vector<grid_point_t>{{9, 9}}, unit_list_t{u, u});
+    EXPECT_EQ(both.cells, (std::vector<grid_point_t>{{9, 9}}));
+    EXPECT_EQ(both.units.size(), 2u);
+}
