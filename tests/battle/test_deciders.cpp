@@ -29,6 +29,8 @@
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/battle_record.h"
+#include "data/game_state.h"
+#include "data/level.h"
 #include "tests/battle/battle_test_support.h"
 
 using namespace effect_test;
@@ -484,6 +486,26 @@ TEST_F(DemoDeciders, AfterASacrificeACompanionHoldsBackHerSkills)
         decide(orders, context, *v, 0, *player, pass, true, true, false);
     }
     EXPECT_EQ(e->hp(), before) << "no skill after a sacrifice";
+}
+
+// The demo's level bands stay open at the top: the player raised to the level cap and an enemy
+// past level 100 (a mutant's bonus levels) keep their plain attack, as at level 1.
+TEST_F(DemoDeciders, ThePlainAttackLastsToTheLevelCap)
+{
+    constexpr int32_t ruins_hero = 10;
+    auto hero_at = [this](int32_t level) {
+        tovel::data::set_capped_level(tovel::data::player_level_for_write(), 0x7FFF, level, 1);
+        return place(make_player(ruins_hero, 5, 3));
+    };
+    for (const int32_t level : {1, tovel::data::level_cap(0)}) {
+        auto hero_unit = hero_at(level);
+        EXPECT_EQ(hero_unit->best_level(), level);
+        EXPECT_NE(hero_unit->attack_record().skill, nullptr) << "the player at level " << level << " has no plain attack";
+    }
+    for (const int32_t level : {1, 99, 100, 150}) {
+        auto e = place(make_enemy(hunter, level, 0x0100));
+        EXPECT_NE(e->attack_record().skill, nullptr) << "the hunter at level " << level << " has no plain attack";
+    }
 }
 
 namespace {

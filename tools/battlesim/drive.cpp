@@ -19,6 +19,7 @@
 #include "engine/core/has_3d.h"
 #include "input_audio/input/device_tables.h"
 #include "input_audio/input/key_config.h"
+#include "tools/battlesim/commands.h"
 #include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/drive_pointer.h"
 #include "tools/battlesim/drive_io.h"
@@ -191,6 +192,19 @@ std::string camera_target(presenter_t& presenter)
     return text;
 }
 
+// "units": true prints every unit of the battle in serial order: its record, cell, facing and HP.
+void print_units(tovel::battle::system_t& battle, int64_t frame_number, std::ostream& out)
+{
+    for (const auto& [serial, unit] : battle.units) {
+        if (!unit)
+            continue;
+        char hp[32];
+        std::snprintf(hp, sizeof hp, "%.17g", unit->hp());
+        out << "f" << frame_number << " unit " << hex(serial) << " id=" << hex(unit->data ? uint32_t(unit->data->id) : 0)
+            << " cell=(" << unit->x << "," << unit->z << ") facing=" << unit->dir << " hp=" << hp << "\n";
+    }
+}
+
 } // namespace
 
 std::string drive(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed)
@@ -263,6 +277,12 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             root["frame_seconds"].get<double>() > 1.0)
             throw scenario_error("frame_seconds: more than 0 and at most 1 expected");
         frame_seconds = root["frame_seconds"].get<double>();
+    }
+    // "lua": the script's set-up calls, run while the battle is still being set up as a script's
+    // are (what they place takes part in the battle as the script's placements do).
+    if (!s.lua.empty()) {
+        out << "-- lua\n";
+        run_lua_chunks(s, out);
     }
     double now = 0.0;
     tovel::battle::set_main_clock([&now] { return now; });
@@ -344,6 +364,8 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             party_costs(f["party"], where + ".party", frame_number, out);
         if (f.contains("release"))
             release_io_hold(f["release"], where + ".release", frame_number, out);
+        if (f.value("units", false))
+            print_units(*battle, frame_number, out);
         for (int32_t n = 0; n < count && !weak.expired(); ++n) {
             ++frame_number;
             if (noise)

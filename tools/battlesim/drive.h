@@ -21,7 +21,10 @@ namespace battlesim {
 // drive_pointer.h; io calls one operation of the battle's data interface with the args, see
 // drive_io.h; party sets the party's MP and DP when given and prints the party's MP and satiety and
 // whether the skill rows show skills free, and the DP when it was set; "switch_player": ID makes the
-// party member the active player as the scripts do). "view": true at the top plays the battle's
+// party member the active player as the scripts do; "units": true prints every unit's record, cell,
+// facing and HP). The scenario's "lua" chunks run before the first frame, while the battle is still
+// being set up, with the battle's script functions (commands.h): what they place takes part in the
+// battle as a script's placements do. "view": true at the top plays the battle's
 // commands on a view without a window; "linked" also hooks the battle's placements to it as the
 // game's view does; "actors" is "linked" with every unit's actor standing on the view first (the
 // recording actors of `run --present`, bodies from "play"'s "actors") and the camera on the player.
