@@ -161,9 +161,10 @@ void expect_guide(BattleRun& run)
     EXPECT_TRUE(window_closed(run, "guide_closed", kGuideNames)) << "F2 did not close the guide";
 }
 
-// The battle log's history window over the battle: its caption and its rows at the top (the
-// field shows through the rest of it), and its lit row, the newest line.
-constexpr marovel::test::screen_rect_t kHistoryRows = {200, 105, 1080, 180};
+// The battle log's history window over the battle: its caption and its lit row, the newest line,
+// inside the window's frame (the field above the frame and through the rows below is wherever the
+// party's last runs left the camera, which the history does not decide).
+constexpr marovel::test::screen_rect_t kHistoryRows = {214, 116, 1066, 162};
 constexpr marovel::test::screen_rect_t kHistoryLitRow = {220, 144, 1060, 162};
 
 // A wheel notch away from the player while the battle waits: the battle log's history over the
