@@ -2,6 +2,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/unit_order_makers.h"
+#include "battle/logic/effect.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
 #include "battle/system/system.h"
@@ -49,6 +50,22 @@ std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, int32_t val
             order->visibility[1] = 0;
     if (skill_bit(record, 81, 4) && user.owner)
         user.owner->registered_actions.push_back(order);
+    return order;
+}
+
+int32_t presentation_id_of(const info::skillinf_t& record)
+{
+    const int32_t id = effect_int(record, 8);
+    return uint32_t(id) == 0x23FFFFFFu ? record.id : id;
+}
+
+std::shared_ptr<act::action_t> make_shown_action_order(unit::unit_t& user, const info::skillinf_t& record)
+{
+    std::shared_ptr<act::action_t> order = make_action_order(user, 0, 0, record);
+    order->run_flags = 3; // announced and final: shown as one whole action
+    const int32_t shown = presentation_id_of(record);
+    order->motion_id = uint32_t(shown != 0 ? shown : record.id);
+    order_subject(*order, user).hit_state = 2;
     return order;
 }
 

@@ -35,4 +35,13 @@ player_record_t player_record_of(system_t* battle);
 std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, int32_t value, uint8_t flag,
                                                  const info::skillinf_t& record);
 
+// The presentation (motion record) an action record plays: its word at byte 8, or the record's
+// own id when that word is 0x23FFFFFF.
+int32_t presentation_id_of(const info::skillinf_t& record);
+
+// An action shown without running it through the rules (a trap's action on the unit that set it
+// off): the user acts the record, announced and final, and is its one target, hit. A record
+// without a presentation word plays the presentation of its own id.
+std::shared_ptr<act::action_t> make_shown_action_order(unit::unit_t& user, const info::skillinf_t& record);
+
 } // namespace tovel::battle::logic

@@ -197,12 +197,6 @@ void announce_line(act::action_t& order, const unit::unit_t& user, const action_
     log_line(order, finish(m));
 }
 
-int32_t presentation_id_of(const info::skillinf_t& r)
-{
-    const int32_t id = effect_int(r, 8);
-    return uint32_t(id) == 0x23FFFFFFu ? r.id : id;
-}
-
 // The first passive of the kind whose first parameter equals id gives its second one.
 bool replace_by_passive(const unit::unit_t& user, info::passive kind, uint32_t& id)
 {

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "battle_view/act/action_sequence.h"
 #include "battle_view/act/execute.h"
 #include "battle_view/actor/creators.h"
 #include "battle_view/hud/interface.h"
 #include "battle_view/hud/msgbox.h"
 #include "battle_view/hud/view.h"
+#include "battle/act/action.h"
 #include "battle/logic/action_entry.h"
+#include "battle/logic/action_order.h"
 #include "battle/logic/pipeline_support.h"
 #include "battle/logic/random.h"
 #include "battle/logic/rules_state.h"
@@ -42,10 +45,34 @@ void play_se(system_t& battle, const wchar_t* name)
         battle.view_ref->get_shared_state()->push(battle.view_ref->view->play_se(name, 1.0f));
 }
 
-// The player says the situation's line after what the trap showed.
-void speak_player_line(system_t& battle, int32_t situation)
+// The voice lines of an action list as one command of the view.
+std::shared_ptr<driver::node_t> voice_lines_command(Interface::interface_t& view, const unit::action_list_t& entries)
 {
-    speak_voice_lines(battle, battle.player_voice_lines(situation));
+    std::vector<Interface::voice_line_t> lines;
+    for (const unit::action_entry_t& a : entries)
+        lines.push_back({a.id, a.zero, a.type});
+    return view.speak_lines(std::move(lines), {});
+}
+
+// The trap's action shown on the player as the trap's own presentation (the rules do not run
+// it); the node that follows the whole presentation, null without a view.
+std::shared_ptr<driver::node_t> present_trap_action(system_t& battle, unit::player_unit_t& player, int32_t action)
+{
+    Interface::interface_t* view = battle.view_ref;
+    if (!view)
+        return nullptr;
+    info::skillinf_t record{};
+    if (const info::skillinf_t* found = tables::btSkill.find(action); found && found->id == action)
+        record = *found;
+    else
+        record.id = action;
+    const std::shared_ptr<act::action_t> order = logic::make_shown_action_order(player, record);
+    {
+        act::execute_context_t context(view);
+        act::build_action_sequence(*order, context);
+        context.finish();
+    }
+    return view->get_unit_sequences()->gather_all();
 }
 
 // The player's voice situations at a trap: it failed to go off, an item cancelled it, or a
@@ -59,12 +86,9 @@ void speak_voice_lines(system_t& battle, const unit::action_list_t& entries)
 {
     if (!battle.view_ref)
         return;
-    std::vector<Interface::voice_line_t> lines;
-    for (const unit::action_entry_t& a : entries)
-        lines.push_back({a.id, a.zero, a.type});
-    const auto sequence = battle.view_ref->get_shared_state();
-    sequence->push(battle.view_ref->view->wait_time(0.0));
-    sequence->push(battle.view_ref->speak_lines(std::move(lines), {}));
+    battle.view_ref->get_shared_state()
+        ->push(battle.view_ref->view->wait_time(0.0))
+        ->push(voice_lines_command(*battle.view_ref, entries));
 }
 
 double trap_rate_sum(system_t& battle, const unit::unit_t& player)
@@ -189,58 +213,67 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
         speech = voice_trap_missed;
     }
     note("trap " + id_text(trap->data_id()) + (works ? " works" : " does nothing"));
-    if (action != 0 && works) {
-        const info::skillinf_t* skill = tables::btSkill.find(action);
-        if (skill) {
-            act::order_list_t orders;
-            logic::start_record_action(orders, *player, trap->serial, &row, skill, true);
-            if (system->view_ref && !orders.empty())
-                act::execute_orders(*system->view_ref, orders);
-        }
+    // What the trap shows comes after its action's presentation (on the view's main sequence
+    // without one): the player's line, then the trap's effect on the player.
+    std::shared_ptr<driver::node_t> shown;
+    if (action != 0)
+        shown = present_trap_action(*system, *player, action);
+    if (shown)
+        note("trap action " + id_text(action) + " shown");
+    Interface::interface_t* view = system->view_ref;
+    auto then = [&](std::shared_ptr<driver::node_t> node) {
+        shown = shown ? shown->push(std::move(node)) : view->get_shared_state()->push(std::move(node));
+    };
+    if (speech != 0 && view) {
+        then(view->view->wait_time(0.0));
+        then(voice_lines_command(*view, system->player_voice_lines(speech)));
     }
-    if (speech != 0)
-        speak_player_line(*system, speech);
-    // The trap's effect plays on the player, also when an item cancelled the trap.
-    if (effect != 0 && system->view_ref) {
-        Interface::interface_t& view = *system->view_ref;
+    // The trap's effect plays on the player, also when an item cancelled the trap; the side
+    // sequence waits until it has played.
+    if (effect != 0 && view) {
         const stratum::grid_rect_t r = player->rect();
         note("trap effect " + id_text(effect));
-        view.get_shared_state()->push(view.play_singly_effect(effect, &r, Interface::UNIT_ID(player->serial), &r));
-        view.get_shared_state()->push(view.view->wait_time(effect_wait));
+        const auto done = std::make_shared<int32_t>(1);
+        view->get_unit_sequences()->push(view->view->wait_watch(std::weak_ptr<void>(done)));
+        then(view->play_singly_effect(effect, &r, Interface::UNIT_ID(player->serial), &r));
+        then(view->view->wait_time(effect_wait));
+        then(view->view->callback(std::shared_ptr<void>(done)));
     }
     // A trap that vanishes when it acts.
     if ((trap_flags & 0x02) != 0) {
-        if (system->view_ref)
-            system->view_ref->get_shared_state()->push(system->view_ref->remove_actor(Interface::UNIT_ID(trap->serial)));
+        if (view)
+            then(view->remove_actor(Interface::UNIT_ID(trap->serial)));
         system->cell_index.erase_serial(trap->serial);
         system->drop_object_cells();
     } else if ((trap_flags & 0x01) != 0 && trap->ext != 0) {
         // A concealed trap shows itself once it has acted.
         trap->ext = 0;
         note("trap " + id_text(trap->data_id()) + " shows itself");
-        if (system->view_ref)
-            system->view_ref->get_shared_state()->push(
-                Interface::make_fade_in_out_command(system->view_ref->view, Interface::UNIT_ID(trap->serial), true, false));
+        if (view)
+            then(Interface::make_fade_in_out_command(view->view, Interface::UNIT_ID(trap->serial), true, false));
     }
-    if (!works)
+    if (!works) {
+        result.sequence = shown;
         return result;
+    }
     if (sub == 1 || sub == 4) {
         // A trap skill that moved the player leaves the objects still underfoot untreated.
         if (run_trap_skill(trap, *player, batch, true) < 0)
             result.stop_all = true;
     }
     if (sub == 3 || sub == 4) {
-        if (system->view_ref)
-            system->view_ref->get_shared_state()->push(system->view_ref->view->release_look_target());
-        play_se(*system, L"sc183");
+        if (view) {
+            then(view->view->release_look_target());
+            then(view->view->play_se(L"sc183", 1.0f));
+        }
         // The player drops into the pit.
         note("the player drops");
-        if (system->view_ref)
-            system->view_ref->get_shared_state()->push(
-                Interface::make_drop_command(system->view_ref->view, Interface::UNIT_ID(player->serial), 0.5));
+        if (view)
+            then(Interface::make_drop_command(view->view, Interface::UNIT_ID(player->serial), 0.5));
     }
     if (sub == 2 || sub == 3 || sub == 4)
-        result.guard = ask_at_stop(nullptr, trap, *player, batch);
+        result.guard = ask_at_stop(shown, trap, *player, batch);
+    result.sequence = shown;
     return result;
 }
 
