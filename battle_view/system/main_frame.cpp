@@ -1,5 +1,6 @@
 // The battle main object's frame: the input latches, the follow-up actions the rules queued, the
 // phase steps, the end of the battle, the key states and the commands read from them.
+#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "battle/logic/action_context.h"
 #include "battle/logic/action_entry.h"
 #include "battle/logic/direction.h"
+#include "battle/logic/npc_act.h"
 #include "battle_view/hud/interface.h"
 #include "battle_view/hud/view.h"
 #include "battle/logic/condition_changes.h"
@@ -23,6 +25,8 @@
 #include "battle/system/system.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/player.h"
+#include "battle/unit/valet.h"
+#include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "foundation/log/debug_log.h"
 #include "input_audio/input/device_tables.h"
@@ -168,6 +172,7 @@ main_t::frame_go_t main_t::follow_ups(inputter::state_t& record)
         if (start_requested(request, "queued", record))
             return frame_go_t::results;
     }
+    arrive_pending_valet();
     if (record.input_enabled) {
         int steps = 0;
         while (needs_step()) {
@@ -264,6 +269,24 @@ void main_t::walk_step(inputter::state_t& record)
     auto_walk.reset();
     note("auto-walk ends");
     run_phase();
+}
+
+// A companion call the dungeon holds (a companion that left with its points spent calls another of
+// its list) is answered as soon as the battle is free: the companion arrives at once.
+void main_t::arrive_pending_valet()
+{
+    auto& dungeon = data::dungeon_record();
+    if (!dungeon.get().extra_block)
+        return;
+    const std::array<int32_t, 8> request = *dungeon.get().extra_block;
+    dungeon.edit().extra_block.reset();
+    act::order_list_t orders;
+    const unit::valet_unit_t* arrived = logic::add_valet_from_request(*system, orders, request);
+    note(arrived ? "valet arrives " + id_text(arrived->data_id()) + " at " + std::to_string(arrived->x) + "," +
+                       std::to_string(arrived->z)
+                 : std::string("valet call unanswered"));
+    if (system->view_ref && !orders.empty())
+        act::execute_orders(*system->view_ref, orders);
 }
 
 void main_t::command_phase_upkeep(inputter::state_t& record)

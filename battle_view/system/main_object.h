@@ -405,6 +405,8 @@ private:
     bool start_request(const info::skillinf_t* action, int32_t target, int32_t slot, inputter::state_t& record);
     template <class Request> bool start_requested(const std::shared_ptr<Request>& request, const char* kind,
                                                   inputter::state_t& record);
+    // The companion call the dungeon record holds, answered: the companion arrives.
+    void arrive_pending_valet();
     // The units waiting for the player's move decide; true when they made orders (played at once).
     bool wake_waiting_units();
     // What the command phase keeps up each frame: turn warnings, the first round's wake, the

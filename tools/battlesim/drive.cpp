@@ -1,5 +1,6 @@
 #include "tools/battlesim/drive.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "battle/unit/player.h"
+#include "data/dungeon_record.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
@@ -347,6 +349,19 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
         }
         if (f.contains("gains"))
             add_gains(*battle, f["gains"], where + ".gains");
+        // "valet_call": the companion call the dungeon record holds, as a departing companion
+        // leaves it: [x, y, direction, level, best level, experience, id left out, btParam id].
+        if (f.contains("valet_call")) {
+            const json& call = f["valet_call"];
+            if (!call.is_array() || call.size() != 8)
+                throw scenario_error(where + ".valet_call: a list of eight numbers is expected");
+            std::array<int32_t, 8> request{};
+            for (size_t k = 0; k < request.size(); ++k)
+                request[k] = call[k].is_number_integer() && call[k].get<int64_t>() < 0
+                                 ? int32_t(call[k].get<int64_t>())
+                                 : int32_t(id_of(call[k], where + ".valet_call[" + std::to_string(k) + "]"));
+            tovel::data::dungeon_record().edit().extra_block = request;
+        }
         // "switch_player": the party member the scripts make the active player (_BTL_SetActivePlayer).
         if (f.contains("switch_player")) {
             const uint32_t id = id_of(f["switch_player"], where + ".switch_player");
