@@ -33,6 +33,7 @@
 #include "engine/debugdraw/debug_draw.h"
 #include "foundation/log/debug_log.h"
 #include "foundation/platform/clock.h"
+#include "input_audio/input/input_info.h"
 #include "input_audio/input/input_state.h"
 #include "input_audio/input/key_config.h"
 #include "input_audio/sound/sound_play.h"
@@ -138,17 +139,28 @@ void main_t::update_input_overrides(const inputter::state_t& record)
         remove_input_overrides();
         return;
     }
-    if (skip_override)
-        return;
-    const data::KEYCFG::overlapable_t& skip = keycfg->slot(0);
-    skip_override = std::make_unique<input::key_binding_t>();
-    skip_override->key = skip.key;
-    skip_override->pad_button = int8_t(skip.pad);
-    input::key_binding_stack().push_back(skip_override.get());
+    if (!skip_override) {
+        const data::KEYCFG::overlapable_t& skip = keycfg->slot(0);
+        skip_override = std::make_unique<input::key_binding_t>();
+        skip_override->key = skip.key;
+        skip_override->pad_button = int8_t(skip.pad);
+        input::key_binding_stack().push_back(skip_override.get());
+    }
+    // The player's direction and diagonal keys stand for the direction keys of everything the
+    // battle's core reads while the battle runs.
+    if (direction_keys_handle == 0)
+        direction_keys_handle = input_info::PushDirectionKeys(keycfg->direction_keys);
+    if (diagonal_keys_handle == 0)
+        diagonal_keys_handle = input_info::PushDiagonalKeys(keycfg->diagonal_keys);
 }
 
 void main_t::remove_input_overrides()
 {
+    for (int32_t* handle : {&direction_keys_handle, &diagonal_keys_handle}) {
+        if (*handle != 0)
+            input_info::RemoveKeySet(*handle);
+        *handle = 0;
+    }
     if (!skip_override)
         return;
     auto& stack = input::key_binding_stack();

@@ -204,7 +204,8 @@ public:
     // is the overlay's, and the pad's buttons do not count for the battle's bindings meanwhile.
     bool debug_takes_keyboard();
     // While input is allowed the player's skip binding is the input layer's skip key (held skip
-    // follows the key configuration); otherwise, and when the main object goes, it is taken back.
+    // follows the key configuration) and the player's direction and diagonal keys are its direction
+    // keys; otherwise, and when the main object goes, they are taken back.
     void update_input_overrides(const inputter::state_t& record);
     void remove_input_overrides();
     // A box or menu opened from the battle: kept in open_menus (the battle is busy while it lives).
@@ -364,8 +365,12 @@ public:
         void count(const inputter::state_t& record);
     } busy_frames;
     static constexpr double long_presentation_seconds = 20.0;
-    // The skip binding registered with the input layer (null while none is).
+    // The skip binding registered with the input layer (null while none is), and the handles of
+    // the key configuration's direction and diagonal key sets on the input layer's stacks (0 while
+    // not pushed).
     std::unique_ptr<input::key_binding_t> skip_override;
+    int32_t direction_keys_handle = 0;
+    int32_t diagonal_keys_handle = 0;
     // The walk a walk skill planned, walked one step a frame while the battle is free.
     std::unique_ptr<logic::auto_walk_t> auto_walk;
     // What the view binding shows while it is held in the command phase: the floor's grid and

@@ -36,6 +36,7 @@
 #include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "input_audio/input/device_tables.h"
+#include "input_audio/input/input_info.h"
 #include "input_audio/input/input_state.h"
 #include "input_audio/input/key_config.h"
 #include "script/script_engine.h"
@@ -450,6 +451,39 @@ TEST_F(MainObject, TheSkipBindingIsTheInputLayersSkipKeyWhileInputIsAllowed)
     end_battle();
     EXPECT_TRUE(weak.expired());
     EXPECT_TRUE(stack.empty()) << "the main object took it back as it went";
+    start_battle();
+}
+
+// While input is allowed the battle's core reads the player's own direction keys (here W, A, S, D)
+// in place of the arrows; taken back without input and when the main object goes.
+TEST_F(MainObject, ThePlayersDirectionKeysAreTheCoresDirectionKeysWhileInputIsAllowed)
+{
+    tovel::input_info::ResetKeySets();
+    auto& keys = tovel::data::KEYCFG::instance();
+    const uint8_t wasd[4] = {'A', 'W', 'D', 'S'};
+    std::copy(std::begin(wasd), std::end(wasd), keys.direction_keys);
+    auto up_from = [](uint8_t code) {
+        uint8_t table[256] = {};
+        table[code] = 0x80;
+        return tovel::input_info::KeySnapshot(table).words[0] != 0;
+    };
+    auto player = add_player();
+    make_main();
+    frame();
+    EXPECT_TRUE(up_from('W'));
+    EXPECT_FALSE(up_from(38)) << "the arrow is not the player's up key";
+    frame();
+    tovel::core::frame_record_t record;
+    main->input(record);
+    EXPECT_TRUE(up_from(38)) << "no input: the arrows again";
+    EXPECT_FALSE(up_from('W'));
+    frame();
+    EXPECT_TRUE(up_from('W')) << "pushed once more";
+    battle->main_ref.reset();
+    main.reset();
+    end_battle();
+    EXPECT_TRUE(up_from(38)) << "the main object took its keys back as it went";
+    tovel::input_info::ResetKeySets();
     start_battle();
 }
 
