@@ -72,10 +72,9 @@ struct dungeon_run_t {
     // them (not saved).
     std::set<int32_t> turn_ids;
     bool turn_flag = false;
-    // The floor whose entry voice the battle last played, and the switch that lets the player
-    // greet the next floor instead (neither saved).
+    // The floor whose entry voice the battle last played (not saved). switch_a asks the battle
+    // for the player's own line at the next floor instead.
     int32_t entry_floor_serial = 0;
-    bool entry_voice = false;
 };
 
 // The defaults of extra_block for values its saved form does not give.

@@ -325,8 +325,9 @@ void main_t::play_entry_voice()
         for (const auto& [serial, u] : system->units)
             if (u && u->data && (u->data->unit_flags & 0x20) && (u->hostile_side() & 0x04))
                 u->offer_actions(lines, 1);
-    } else if (dungeon.get().entry_voice) {
-        dungeon.edit().entry_voice = false;
+    } else if (dungeon.get().switch_a) {
+        // A dungeon run asks for the player's line once: a fresh run record starts asking.
+        dungeon.edit().switch_a = false;
         lines = system->player_voice_lines(1);
     }
     if (lines.empty())

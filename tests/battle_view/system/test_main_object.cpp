@@ -388,7 +388,7 @@ TEST_F(MainObject, TheWalkGateAsksTheBattlesOwnMainObject)
 
 // A kind-3 floor greets the player once, with the lines of the units in their other form whose
 // record speaks; a later battle on the same floor stays quiet. Elsewhere the player speaks, once,
-// when the dungeon asks for it.
+// when the dungeon run asks for it (a fresh run does).
 TEST_F(MainObject, TheFirstCommandPhaseOfAFloorPlaysItsEntryVoiceOnce)
 {
     auto player = add_player();
@@ -404,6 +404,8 @@ TEST_F(MainObject, TheFirstCommandPhaseOfAFloorPlaysItsEntryVoiceOnce)
         return std::count(events.begin(), events.end(), std::string("entry voice, 1 lines"));
     };
     auto& dungeon = tovel::data::dungeon_record();
+    EXPECT_TRUE(dungeon.get().switch_a) << "a fresh dungeon run asks for the player's line";
+    dungeon.edit().switch_a = false;
     battle->floor_info.mode = 3;
     battle->floor_info.floor_id = 0x25000010;
     player->type |= 0x0400;
@@ -421,10 +423,10 @@ TEST_F(MainObject, TheFirstCommandPhaseOfAFloorPlaysItsEntryVoiceOnce)
     battle->floor_info.mode = 0;
     battle->stage_entry_flag = true;
     EXPECT_EQ(entry_voices(), 0) << "another floor without the dungeon asking";
-    dungeon.edit().entry_voice = true;
+    dungeon.edit().switch_a = true;
     battle->stage_entry_flag = true;
     EXPECT_EQ(entry_voices(), 1) << "the player's line";
-    EXPECT_FALSE(dungeon.get().entry_voice);
+    EXPECT_FALSE(dungeon.get().switch_a);
 }
 
 // While the battle takes input, held skip is the player's skip binding: the main object lends it
