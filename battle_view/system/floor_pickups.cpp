@@ -11,6 +11,7 @@
 #include "battle_view/act/action_sequence.h"
 #include "battle_view/act/execute.h"
 #include "battle_view/actor/creators.h"
+#include "battle_view/hud/click_wait.h"
 #include "battle_view/hud/interface.h"
 #include "battle_view/hud/msgbox.h"
 #include "battle_view/hud/view.h"
@@ -351,12 +352,32 @@ std::shared_ptr<void> main_t::make_two_choice_query(const std::wstring& question
 {
     if (!system->view_ref)
         return nullptr;
+    // No leaves at once; yes waits for the player's click first, and what stays on screen waits
+    // with it.
+    std::weak_ptr<main_t> weak = self;
+    auto answered = [weak, on_leave, on_stay](bool yes) {
+        auto main = weak.lock();
+        if (!yes || !main) {
+            if (on_leave)
+                on_leave();
+            return;
+        }
+        auto prompt = Interface::make_click_wait(main->system, [on_leave] {
+            if (on_leave)
+                on_leave();
+        });
+        if (!prompt) {
+            if (on_leave)
+                on_leave();
+            return;
+        }
+        main->note("click wait");
+        if (on_stay)
+            on_stay(prompt);
+        main->open_modal(prompt, true);
+    };
     auto box = Interface::make_query_msgbox(system, data::to_basic_wstring(question), data::to_basic_wstring(caption),
-                                            [on_leave](bool) {
-                                                if (on_leave)
-                                                    on_leave();
-                                            },
-                                            true);
+                                            answered, true);
     if (!box || !box->menu)
         return nullptr;
     open_modal(box, true);

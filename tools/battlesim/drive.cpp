@@ -33,6 +33,7 @@
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/recording_actors.h"
 #include "tools/battlesim/turns.h"
+#include "ui/widget/menu.h"
 
 namespace battlesim {
 
@@ -369,6 +370,31 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             const bool done = tovel::battle::set_active_player(int32_t(id)).done;
             out << "f" << frame_number << " switch player " << hex(id) << (done ? "" : " refused") << "\n";
         }
+        // "answer": "yes" or "no", given to the newest box of the battle's input walk (a stop's
+        // question) as the player's choice of its first row or its cancel.
+        if (f.contains("answer")) {
+            const std::string answer = f["answer"].is_string() ? f["answer"].get<std::string>() : std::string();
+            if (answer != "yes" && answer != "no")
+                throw scenario_error(where + ".answer: \"yes\" or \"no\" is expected");
+            tovel::widget::menu::menu_t* box = nullptr;
+            battle->input_nodes().for_each([&box](tovel::inputter::node_t& node) {
+                if (auto* menu = dynamic_cast<tovel::widget::menu::menu_t*>(&node))
+                    box = menu;
+            });
+            tovel::core::frame_record_t answered;
+            answered.input_enabled = 1;
+            answered.accept_input = 1;
+            menu2::CMenu2Item* row = nullptr;
+            any::CAny yes(int32_t(1));
+            any::CAny* value = answer == "yes" ? &yes : nullptr;
+            bool handled = false;
+            if (box) {
+                const auto hook = answer == "yes" ? box->decide_hook : box->cancel_hook;
+                if (hook)
+                    hook(answered, row, value, handled);
+            }
+            out << "f" << frame_number << " answer " << answer << (box ? "" : " (no box)") << "\n";
+        }
         if (f.contains("queue"))
             queue_follow_ups(*battle, f["queue"], where + ".queue");
         if (f.contains("requests"))
@@ -410,8 +436,10 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
                 tovel::core::frame_record_t view_record = record;
                 presenter->core().input_nodes().dispatch_input(view_record);
             }
+            // The battle's own input walk: the boxes it opened (a stop's question), then its main
+            // object, as the battle's core walks them.
             if (auto m = weak.lock())
-                m->input(record);
+                battle->input_nodes().dispatch_input(record);
             if (presenter)
                 presenter->advance_core(frame_seconds);
             now += frame_seconds;

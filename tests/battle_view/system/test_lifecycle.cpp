@@ -11,6 +11,7 @@
 #include <lua.hpp>
 
 #include "battle/logic/direction.h"
+#include "battle_view/hud/click_wait.h"
 #include "battle_view/hud/msgbox.h"
 #include "battle/system/active_player.h"
 #include "battle_view/system/battle_play.h"
@@ -536,6 +537,16 @@ TEST_F(EscapeInput, TheFallenPlayerIsAskedOnceAndEitherAnswerEndsTheInput)
         main.reset();
         box->answer = yes;
         box->suicide();
+        if (yes) {
+            // Yes waits for the player's click before the input ends.
+            auto waiting = weak.lock();
+            ASSERT_TRUE(waiting) << "yes waits for the click";
+            ASSERT_FALSE(waiting->open_menus.empty());
+            auto prompt = std::static_pointer_cast<tovel::Interface::click_wait_t>(waiting->open_menus.back().lock());
+            ASSERT_TRUE(prompt) << "the click wait is the battle's open box";
+            waiting.reset();
+            prompt->suicide();
+        }
         EXPECT_TRUE(weak.expired()) << (yes ? "yes" : "no") << " ends the battle's input";
         clear_backup();
     }
