@@ -82,7 +82,7 @@ bool attack_t::physical() const
 {
     if (record_bit(user->unit, 72, 6))
         return false;
-    return bit(params[0], 0);
+    return bit(effect->attack_flags(0), 0);
 }
 
 void attack_t::log_line(const tovel::shared_wstring& text)
@@ -112,7 +112,7 @@ bool attack_t::critical_test(unit_snapshot_t& defender, bool special)
             if (!std::isnan(cap))
                 p = std::min(p, double(cap));
         }
-    const bool phys = !record_bit(u, 72, 6) && bit(params[0], 0);
+    const bool phys = !record_bit(u, 72, 6) && bit(effect->attack_flags(0), 0);
     if (!phys && p <= 0.0)
         return false;
     xorshift32_t engine = load_rule_engine(rule_stream::critical);
@@ -146,7 +146,7 @@ bool attack_t::perform(act::subject_t& subject, unit_snapshot_t& target, snapsho
     passive_query_t query(user->unit);
     const bool reflected = reflect_test(target) != 0;
     bool cooperative_done = false;
-    if (bit(params[1], 4)) {
+    if (bit(effect->attack_flags(1), 4)) {
         for (const snapshot_ptr& partner : targets) {
             if (!partner || !partner->unit || partner->unit == t || !bit(first_flag_byte(*partner->unit), 1))
                 continue;
@@ -187,7 +187,7 @@ bool attack_t::perform(act::subject_t& subject, unit_snapshot_t& target, snapsho
         outcome = compute_attack_damage(in);
         total = outcome.damage;
         special = outcome.special;
-        if (outcome.kill && bit(params[1], 7) && data->item_copy) {
+        if (outcome.kill && bit(effect->attack_flags(1), 7) && data->item_copy) {
             data::battle_message_t m = data::expand_text_tags(190, 0);
             unit::tagged_name(m, *t);
             data::replace_item_tag(m, *data->item_copy);
@@ -300,7 +300,7 @@ bool attack_t::apply_attack_damage(const hit_t& hit)
         }
     }
     cure_by_damage(hit);
-    if (!bit(params[1], 4)) {
+    if (!bit(effect->attack_flags(1), 4)) {
         drain_satiety(hit);
         if (dynamic_cast<act::subject_t*>(hit.subject))
             counter_strike(hit);
@@ -371,7 +371,7 @@ void attack_t::drain_hp(const hit_t& hit)
 
 void attack_t::cure_by_damage(const hit_t& hit)
 {
-    logic::cure_by_damage(*order, *hit.victim->unit, hit.victim, bit(params[2], 4), 0);
+    logic::cure_by_damage(*order, *hit.victim->unit, hit.victim, bit(effect->attack_flags(2), 4), 0);
 }
 
 bool cure_by_damage(act::action_t& order, unit::unit_t& victim, unit_snapshot_t* snapshot, bool keep_sleep,
@@ -436,7 +436,7 @@ void attack_t::counter_strike(const hit_t& hit)
 {
     unit_snapshot_t& v = *hit.victim;
     unit::unit_t* u = user->unit;
-    if (!bit(params[0], 0) || bit(params[1], 1) || lead_effect || data->origin || !u || !v.unit->has_passive(info::passive::counter_strike))
+    if (!bit(effect->attack_flags(0), 0) || bit(effect->attack_flags(1), 1) || lead_effect || data->origin || !u || !v.unit->has_passive(info::passive::counter_strike))
         return;
     if (ai_t* ai = controller_of(u); ai && ai->down_count >= 1)
         return;
@@ -489,7 +489,7 @@ void attack_t::low_hp_conditions(const hit_t& hit)
 {
     unit_snapshot_t& v = *hit.victim;
     unit::unit_t& vu = *v.unit;
-    const bool kinds = bit(params[0], 0) || skill_aims_freely(*effect);
+    const bool kinds = bit(effect->attack_flags(0), 0) || skill_aims_freely(*effect);
     if (hit.damage <= 0.0 || !kinds || vu.hp() < 1.0 || !vu.has_passive(info::passive::wound_condition) || bit(second_flag_byte(vu), 2) ||
         (first_flag_byte(vu) & 0x0C) != 0)
         return;
@@ -577,7 +577,7 @@ bool attack_t::compute(snapshot_list_t&)
 
 int32_t ai_test_attack(unit::unit_t& a, unit::unit_t& b, const info::skillinf_t& effect)
 {
-    if (bit(first_flag_byte(a), 1) && !bit(effect_byte(effect, 34), 3) && carries_condition_id(b, 0x24000002))
+    if (bit(first_flag_byte(a), 1) && !bit(effect.attack_flags(2), 3) && carries_condition_id(b, 0x24000002))
         return 1;
     if (skill_aims_freely(effect) && !a.hug.second.expired())
         return 1;

@@ -304,7 +304,7 @@ bool condition_possible(unit::unit_t& actor, unit::unit_t& target, const info::s
 {
     if (target.foe_exempt())
         return false;
-    const int32_t id = effect_int(effect, 32);
+    const int32_t id = effect.condition_id();
     // A party unit gives condition 0x24000002 to a foe only when no living unit follows it in the
     // party's turn order.
     if ((actor.friendly_side() & 2) && target.hostile_side() != 0 && id == 0x24000002 && actor.owner) {

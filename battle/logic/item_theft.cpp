@@ -146,7 +146,7 @@ bool appraise_t::is_hit(unit_snapshot_t& target)
 
 bool appraise_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
-    const float chance = effect_float(*effect, 52);
+    const float chance = effect->effect_chance();
     data::item_container_t& bag = data::bag().edit();
     if (std::isnan(chance)) {
         if (subject.hit_state < 2 || !is_hit(target))

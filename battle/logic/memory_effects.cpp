@@ -205,10 +205,10 @@ bool forget_item_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     if (!memory_target(subject, target) || !target.unit->is_player())
         return false;
-    const int32_t low = effect_int(*effect, 32);
-    const int32_t high = effect_int(*effect, 36);
-    const bool shuffle_bag = effect_int(*effect, 40) != 0;
-    const float chance = effect_float(*effect, 52);
+    const int32_t low = effect->forget_low();
+    const int32_t high = effect->forget_high();
+    const bool shuffle_bag = effect->shuffles_bag();
+    const float chance = effect->effect_chance();
     const bool from_source = data->origin != nullptr;
 
     data::item_container_t& bag = data::bag().edit();
