@@ -67,6 +67,41 @@ struct unitinf_t {
     bool always_appended() const { return (wear_flags & 0x02) != 0; }
     bool passives_go_to_wearer() const { return (wear_flags & 0x04) != 0; }
     bool receives_no_shared_passives() const { return (share_flags & 0x04) != 0; }
+    // Items the party may throw from the bag (byte 68 bit 7).
+    bool throwable() const { return (item_flags & 0x80) != 0; }
+    // The unit's hit points stay at 1: its maximum is 1 and any blow fells it (byte 69 bit 6).
+    bool hp_fixed_at_one() const { return (wear_flags & 0x40) != 0; }
+    // The unit keeps the fixed empty condition set, cannot be captured and is passed over by the
+    // rules that act on living units (byte 70 bit 1).
+    bool inert() const { return (unit_flags & 0x02) != 0; }
+    // An object that offers its action to the unit that meets it (byte 70 bit 5).
+    bool offers_action() const { return (unit_flags & 0x20) != 0; }
+    // A unit with voices: its reactions, losses and last words are spoken (byte 70 bit 5).
+    bool voiced() const { return (unit_flags & 0x20) != 0; }
+    // A defeated unit built from this record drops no item (byte 70 bit 7).
+    bool drops_nothing() const { return (unit_flags & 0x80) != 0; }
+    // The unit's attacks never count as physical (byte 72 bit 6).
+    bool never_physical() const { return (share_flags & 0x40) != 0; }
+    // The unit's special action inflicts its passive conditions by the attack's second category
+    // instead of the first (byte 72 bit 6).
+    bool inflicts_by_second_category() const { return (share_flags & 0x40) != 0; }
+    // A mutant spawn of this record takes its "btRelation" variant (byte 73 bit 1).
+    bool takes_relation_variant() const { return (member_flags & 0x02) != 0; }
+    // A companion that consumes DP while it is in the battle; the summons draw such units (byte 73
+    // bit 2).
+    bool consumes_dp() const { return (member_flags & 0x04) != 0; }
+    // A summoned companion whose level record the summon sets (byte 73 bit 2).
+    bool takes_summoned_level() const { return (member_flags & 0x04) != 0; }
+    // A companion that earns no youriki (byte 73 bit 2).
+    bool earns_no_youriki() const { return (member_flags & 0x04) != 0; }
+    // A defeated unit of this record gives no bonus drop (byte 73 bit 6).
+    bool no_bonus_drop() const { return (member_flags & 0x40) != 0; }
+    // Every condition counts for the unit's display word (byte 75 bit 0).
+    bool shows_all_conditions() const { return (extra_flags & 0x01) != 0; }
+    // An enemy of this record takes no stage-rank extra skills (byte 75 bit 2).
+    bool no_stage_extra_skills() const { return (extra_flags & 0x04) != 0; }
+    // A unit built from this record never counts as a living commander (byte 75 bit 2).
+    bool not_a_commander() const { return (extra_flags & 0x04) != 0; }
     // A shortcut row offers no use of the item, only putting it down or throwing it (byte 71 bit 2).
     bool no_shortcut_use() const { return (uint8_t(appraisal_sign) & 0x04) != 0; }
 

@@ -83,7 +83,7 @@ bool rects_overlap_(const grid_rect_t& a, const grid_rect_t& b)
 
 bool inert(const unit::unit_t& u)
 {
-    return u.data && (record_byte(*u.data, 70) & 0x02) != 0;
+    return u.data && u.data->inert();
 }
 
 bool cell_holds_refuge(system_t& battle, const grid_rect_t& r)
@@ -332,7 +332,7 @@ effect_list_t make_action_effects(act::action_t& order, unit::unit_t& user, unit
     effect_list_t effects;
     if (user.has_passive(info::passive::condition_lift))
         lift_kind160_conditions(context, order, user_snapshot);
-    const bool alt_inflict = user.data && (record_byte(*user.data, 72) & 0x40) && context.record &&
+    const bool alt_inflict = user.data && user.data->inflicts_by_second_category() && context.record &&
                              bit(*context.record, 84, 7) && !throw_record && !context.origin;
     bool attack_seen = false, inflict = false;
     for (const info::skillinf_t* rec : records) {

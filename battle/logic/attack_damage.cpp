@@ -251,7 +251,7 @@ double critical_chance(const info::skillinf_t& effect, const unit::unit_t& user,
     if (a != 0)
         return a + b + c >= 100 ? a / std::max(tiny, double(a + c)) : a / 100.0;
     double p = 0.0;
-    const bool phys = (user.data && bit(unit_record_byte(*user.data, 72), 6)) ? false : bit(effect.attack_flags(0), 0);
+    const bool phys = (user.data && user.data->never_physical()) ? false : bit(effect.attack_flags(0), 0);
     if (!phys || !defender.unit)
         return p;
     const unit::unit_t& d = *defender.unit;
@@ -324,7 +324,7 @@ attack_terms_t attack_terms(const attack_inputs_t& in)
             effect_element(effect, au),
             bit(p0, 7) || in.lead,
             finishing_blow,
-            au && au->data && bit(unit_record_byte(*au->data, 72), 6) ? false : bit(p0, 0),
+            au && au->data && au->data->never_physical() ? false : bit(p0, 0),
             in.defender->side};
 }
 

@@ -220,7 +220,7 @@ void present_added_condition(act::action_t& order, const unit::unit_t* actor, ac
                 if (const int32_t cancelled = condition_int(condition, offset))
                     suppressed.insert(cancelled);
         }
-        if ((text.code != 0 || text.flag) && subject && t.data && (t.data->unit_flags & 0x20)) {
+        if ((text.code != 0 || text.flag) && subject && t.data && t.data->voiced()) {
             int32_t value = text.code;
             if (text.flag && actor && actor != &t &&
                 (same_party_side(*actor, t) || ((actor->hostile_side() == 0) == (t.hostile_side() == 0))))

@@ -29,7 +29,7 @@ namespace {
 
 bool unusable_target(const unit::unit_t& t)
 {
-    return t.hp() < 1.0 || (t.data && (t.data->unit_flags & 0x02));
+    return t.hp() < 1.0 || (t.data && t.data->inert());
 }
 
 bool same_party_side(const unit::unit_t& a, const unit::unit_t& b)
@@ -106,7 +106,7 @@ bool base_add_condition_t::can_receive(unit_snapshot_t& target, const info::cond
         return false;
     if (c->id == cid::equipment_wear)
         return equipment_can_wear(t);
-    if (t.data && (t.data->unit_flags & 0x02))
+    if (t.data && t.data->inert())
         return false;
     if ((condition_byte(*c, 50) & 0x04) && (t.friendly_side() & 0x02))
         return false;
@@ -246,7 +246,7 @@ bool give_records(const give_context_t& context, act::unit_t* receiver_record, u
     unit::unit_t& v = *receiver.unit;
     if (!records.empty() && receiver_record &&
         ((effect_byte(*e.effect, 85) & 0x10) || e.data->call_mark != 0) && (condition_byte(*records[0], 51) & 1) &&
-        (effect_byte(*e.effect, 81) & 0x20) == 0 && v.data && (v.data->unit_flags & 0x20) && (e.order->voice_flags & 1))
+        (effect_byte(*e.effect, 81) & 0x20) == 0 && v.data && v.data->voiced() && (e.order->voice_flags & 1))
         receiver_record->trigger_types.push_back(12);
 
     bool handled = false;

@@ -34,7 +34,7 @@ float status_chance(const action_t& effect)
 
 bool record_exempt(const unit::unit_t& u)
 {
-    return u.data && (unit_record_byte(*u.data, 70) & 0x02) != 0;
+    return u.data && u.data->inert();
 }
 
 } // namespace
@@ -129,7 +129,7 @@ int32_t appraise_miss_test(action_t& effect, has_is_hit_t& memo, unit_snapshot_t
         for (const data::item_t& item : data::bag().ensure_decoded().entries) {
             const uint32_t state = item.flags & 0x18;
             if (item.id == 0 || state == 0x08 ||
-                (state == 0 && (!item.info || (unit_record_byte(*item.info, 68) & 1) == 0))) {
+                (state == 0 && (!item.info || !item.info->identified_by_default()))) {
                 found = true;
                 break;
             }

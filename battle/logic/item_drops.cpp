@@ -98,7 +98,7 @@ bool drop_items_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (subject.hit_state < 2 || !target.unit || !system)
         return false;
     unit::unit_t& struck = *target.unit;
-    if (struck.hp() < 1.0 || !struck.data || (record_byte(*struck.data, 70) & 0x02) || !struck.is_player())
+    if (struck.hp() < 1.0 || !struck.data || struck.data->inert() || !struck.is_player())
         return false;
     const int32_t keep_hit = effect->drop_keep_hit();
     if (struck.has_passive(info::passive::belongings_guard)) {
@@ -143,7 +143,7 @@ bool drop_items_t::apply(act::subject_t& subject, unit_snapshot_t& target)
                 --later;
         --left;
     }
-    if ((keep_hit == 0 || data->source_serial != 0) && (record_byte(*struck.data, 70) & 0x20) && (order->run_flags & 1))
+    if ((keep_hit == 0 || data->source_serial != 0) && struck.data->voiced() && (order->run_flags & 1))
         subject.trigger_types.push_back(13);
     if (notes.empty())
         return true;

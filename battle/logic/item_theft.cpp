@@ -116,7 +116,7 @@ int32_t weighted_pick(std::vector<weighted_entry_t>& entries, double total)
 bool item_unappraised(const data::item_t& item)
 {
     const uint32_t state = item.flags & 0x18;
-    return item.id == 0 || state == 0x08 || (state == 0 && (!item.info || !(record_byte(*item.info, 68) & 1)));
+    return item.id == 0 || state == 0x08 || (state == 0 && (!item.info || !item.info->identified_by_default()));
 }
 
 bool item_worn(const data::item_t& item)

@@ -38,12 +38,12 @@ constexpr int32_t wall = 0;
 
 bool never_knocked(const unit::unit_t& u)
 {
-    return u.data && (unit_record_byte(*u.data, 70) & 0x02) != 0;
+    return u.data && u.data->inert();
 }
 
 bool marks_pileups(const unit::unit_t& u)
 {
-    return u.data && (unit_record_byte(*u.data, 70) & 0x20) != 0;
+    return u.data && u.data->voiced();
 }
 
 bool contains(const grid_rect_t& r, grid_point_t p)

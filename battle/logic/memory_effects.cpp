@@ -44,7 +44,7 @@ bool memory_target(const act::subject_t& subject, const unit_snapshot_t& target)
 
 bool record_keeps_known(const data::item_t& item)
 {
-    return (unit_record_byte(*item.info, 68) & 0x01) != 0;
+    return item.info->identified_by_default();
 }
 
 bool worn(const data::item_t& item)
@@ -258,7 +258,7 @@ bool forget_item_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     const int32_t after = forgettable_count(bag);
 
     const bool report = before > after || from_source;
-    if (report && !shuffle_bag && (unit_record_byte(*target.unit->data, 70) & 0x20) && (order->run_flags & 0x01))
+    if (report && !shuffle_bag && target.unit->data->voiced() && (order->run_flags & 0x01))
         subject.trigger_types.push_back(cue_announce);
     target.unit->invalidate_cache();
     if (report) {

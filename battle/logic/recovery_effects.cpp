@@ -31,11 +31,6 @@ bool bit(uint8_t byte, int b)
     return ((byte >> b) & 1) != 0;
 }
 
-bool record_bit(const unit::unit_t* u, size_t byte, int b)
-{
-    return u && u->data && bit(unit_record_byte(*u->data, byte), b);
-}
-
 bool same_side(const unit::unit_t& a, const unit::unit_t& b)
 {
     return (first_flag_byte(a) != 0) == (first_flag_byte(b) != 0);
@@ -97,7 +92,7 @@ bool has_recovery_modifier(const info::skillinf_t& effect, const unit::unit_t& u
 bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     unit::unit_t* t = target.unit;
-    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || record_bit(t, 70, 1))
+    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || (t->data && t->data->inert()))
         return false;
     const int32_t kind_a = effect->restored_quantity();
     const int32_t kind_b = effect->amount_quantity();
@@ -148,7 +143,7 @@ bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     record_quantity_change(&subject, target, kind_a, next, value, old, false);
     change_lines(*order, subject, *t, kind_a);
 
-    if (record_bit(t, 70, 5) && (order->voice_flags & 1) != 0) {
+    if ((t->data && t->data->voiced()) && (order->voice_flags & 1) != 0) {
         unit::unit_t* acting = user->unit;
         if (value >= 0.0) {
             if (acting && same_side(*acting, *t) && acting->serial != t->serial && acting->data &&
@@ -173,7 +168,7 @@ bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 bool down_mtg_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     unit::unit_t* t = target.unit;
-    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || record_bit(t, 70, 1))
+    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || (t->data && t->data->inert()))
         return false;
     const int32_t q = effect->lowered_quantity();
     const double f = effect->lowered_amount();
@@ -197,7 +192,7 @@ bool down_mtg_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     }
     if (data->call_mark == 0 && (q == 12 || q == 25) && f > 0.0)
         push_line(*order, gauge_text(11, *t, f));
-    if (q == 25 && record_bit(t, 70, 5)) {
+    if (q == 25 && (t->data && t->data->voiced())) {
         const double n = whole(next), o = whole(old);
         if (n <= 0.0 && (o > 0.0 || data->call_mark != 0))
             subject.trigger_types.push_back(34);
@@ -258,7 +253,7 @@ bool append_vital_t::is_hit(unit_snapshot_t& target)
 bool append_vital_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     unit::unit_t* t = target.unit;
-    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || record_bit(t, 70, 1) || !t->is_player())
+    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || (t->data && t->data->inert()) || !t->is_player())
         return false;
     data::dungeon_run_t& run = data::dungeon_record().edit();
     const float v = effect->max_hp_bonus_change();

@@ -47,7 +47,7 @@ const info::unitinf_t* unit_record(int32_t id)
 
 bool skipped_by_counts(const unit::unit_t& u)
 {
-    return u.data && (record_byte(*u.data, 70) & 0x02);
+    return u.data && u.data->inert();
 }
 
 // The common start: a hit, living target that the counts do not skip.

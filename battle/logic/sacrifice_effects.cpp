@@ -73,7 +73,7 @@ bool sacrifice_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     record_hp_only(&subject, target, -loss, v, sacrifice_hp);
     const int32_t one = 1;
     push_named_line(*order, 17, t, nullptr, &one);
-    if (loss > 0.0 && t.data && (unit_record_byte(*t.data, 70) & 0x20) && (order->run_flags & 0x01) &&
+    if (loss > 0.0 && t.data && t.data->voiced() && (order->run_flags & 0x01) &&
         !(effect_byte(*effect, 81) & 0x20))
         subject.trigger_types.push_back(cue_loss);
     if (t.is_player()) {

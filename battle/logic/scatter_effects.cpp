@@ -216,7 +216,7 @@ std::vector<point_t> take_bomb_t::blocked_cells(scatter_buckets_t& buckets)
         if (!u || u->hp() < 1.0)
             continue;
         remove_from_buckets(buckets, u->rect());
-        const bool wide = u->data && (record_byte(*u->data, 70) & 0x02);
+        const bool wide = u->data && u->data->inert();
         rect_points(wide ? grown(u->rect(), 1) : u->rect(), out);
     }
     return out;

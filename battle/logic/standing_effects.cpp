@@ -50,7 +50,7 @@ bool is_companion(const unit::unit_t& u)
 
 bool record_exempt(const unit::unit_t& u)
 {
-    return u.data && (u.data->unit_flags & 0x02) != 0;
+    return u.data && u.data->inert();
 }
 
 bool is_cursed(const data::item_t& item)

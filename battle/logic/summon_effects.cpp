@@ -66,7 +66,7 @@ int32_t draw_listed_id(system_t& battle, int32_t record_id)
     const data::weighted_unit_list_t all = data::resolve_unit_entries(data::find_bt_param(record_id & ~0x800000), 0);
     std::vector<weighted_entry_t> usable;
     for (const data::weighted_unit_t& e : all.entries)
-        if (e.unit && ((record_byte(*e.unit, 73) & 0x04) || data::is_valet(e.unit->id)))
+        if (e.unit && (e.unit->consumes_dp() || data::is_valet(e.unit->id)))
             usable.push_back({e.weight, e.unit->id});
     std::vector<weighted_entry_t> absent;
     for (const weighted_entry_t& e : usable)
@@ -108,7 +108,7 @@ int32_t set_valet_level_record(int32_t id, const data::level_record_t& level)
     if (!join.record)
         return 0;
     const info::unitinf_t* r = unit_record(join.record->id);
-    if (!r || !(record_byte(*r, 73) & 0x04))
+    if (!r || !r->takes_summoned_level())
         return -1;
     data::assign_valet_level(*join.record, level);
     return 1;

@@ -362,6 +362,22 @@ TEST(RecordFields, EachFlagReadsItsOwnByteAndBit)
         {69, 0x04, [](const unitinf_t& u) { return u.passives_go_to_wearer(); }, "passives_go_to_wearer"},
         {71, 0x04, [](const unitinf_t& u) { return u.no_shortcut_use(); }, "no_shortcut_use"},
         {72, 0x04, [](const unitinf_t& u) { return u.receives_no_shared_passives(); }, "receives_no_shared_passives"},
+        {68, 0x80, [](const unitinf_t& u) { return u.throwable(); }, "throwable"},
+        {69, 0x40, [](const unitinf_t& u) { return u.hp_fixed_at_one(); }, "hp_fixed_at_one"},
+        {70, 0x02, [](const unitinf_t& u) { return u.inert(); }, "inert"},
+        {70, 0x20, [](const unitinf_t& u) { return u.offers_action(); }, "offers_action"},
+        {70, 0x20, [](const unitinf_t& u) { return u.voiced(); }, "voiced"},
+        {70, 0x80, [](const unitinf_t& u) { return u.drops_nothing(); }, "drops_nothing"},
+        {72, 0x40, [](const unitinf_t& u) { return u.never_physical(); }, "never_physical"},
+        {72, 0x40, [](const unitinf_t& u) { return u.inflicts_by_second_category(); }, "inflicts_by_second_category"},
+        {73, 0x02, [](const unitinf_t& u) { return u.takes_relation_variant(); }, "takes_relation_variant"},
+        {73, 0x04, [](const unitinf_t& u) { return u.consumes_dp(); }, "consumes_dp"},
+        {73, 0x04, [](const unitinf_t& u) { return u.takes_summoned_level(); }, "takes_summoned_level"},
+        {73, 0x04, [](const unitinf_t& u) { return u.earns_no_youriki(); }, "earns_no_youriki"},
+        {73, 0x40, [](const unitinf_t& u) { return u.no_bonus_drop(); }, "no_bonus_drop"},
+        {75, 0x01, [](const unitinf_t& u) { return u.shows_all_conditions(); }, "shows_all_conditions"},
+        {75, 0x04, [](const unitinf_t& u) { return u.no_stage_extra_skills(); }, "no_stage_extra_skills"},
+        {75, 0x04, [](const unitinf_t& u) { return u.not_a_commander(); }, "not_a_commander"},
     };
     expect_flags_read_their_bits(unit_cases);
 
