@@ -19,7 +19,7 @@ namespace {
 
 int32_t gauge_cost(const info::skillinf_t& r)
 {
-    return int16_t(uint16_t(effect_byte(r, 6)) | uint16_t(effect_byte(r, 7)) << 8);
+    return r.cost;
 }
 
 // The unit's voice lines for a satiety event: one entry naming the unit and the event.

@@ -55,7 +55,7 @@ std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, int32_t val
 
 int32_t presentation_id_of(const info::skillinf_t& record)
 {
-    const int32_t id = effect_int(record, 8);
+    const int32_t id = record.presentation_id;
     return uint32_t(id) == 0x23FFFFFFu ? record.id : id;
 }
 

@@ -83,7 +83,7 @@ bool rects_overlap_(const grid_rect_t& a, const grid_rect_t& b)
 
 bool inert(const unit::unit_t& u)
 {
-    return u.data && (record_byte(*u.data, 70) & 0x02) != 0;
+    return u.data && u.data->inert();
 }
 
 bool cell_holds_refuge(system_t& battle, const grid_rect_t& r)
@@ -326,7 +326,7 @@ effect_list_t make_action_effects(act::action_t& order, unit::unit_t& user, unit
     effect_list_t effects;
     if (user.has_passive(info::passive::condition_lift))
         lift_kind160_conditions(context, order, user_snapshot);
-    const bool alt_inflict = user.data && (record_byte(*user.data, 72) & 0x40) && context.record &&
+    const bool alt_inflict = user.data && user.data->inflicts_by_second_category() && context.record &&
                              bit(*context.record, 84, 7) && !throw_record && !context.origin;
     bool attack_seen = false, inflict = false;
     for (const info::skillinf_t* rec : records) {
@@ -335,8 +335,8 @@ effect_list_t make_action_effects(act::action_t& order, unit::unit_t& user, unit
             continue;
         if (effect_kind(*rec) == 2) {
             attack_seen = true;
-            const int32_t f = effect_int(*rec, 32);
-            if (alt_inflict ? (f & 2) : (f & 1))
+            const uint8_t f = rec->attack_flags(0);
+            if (alt_inflict ? (f & 0x02) : (f & 0x01))
                 inflict = true;
         }
         effects.push_back(std::move(e));
@@ -361,7 +361,7 @@ effect_list_t make_action_effects(act::action_t& order, unit::unit_t& user, unit
         add(make_auto_capture(order, user_snapshot, &shared, context, synthetic_effect_record(74), throw_record,
                               attack_seen && user.is_player() ? 1 : 0));
     for (const effect_ptr& e : effects) {
-        if (effect_kind(*e->effect) == 2 && (effect_int(*e->effect, 32) & (1 << 12))) {
+        if (effect_kind(*e->effect) == 2 && (e->effect->attack_flags(1) & 0x10)) {
             std::stable_partition(targets.begin(), targets.end(), [](const snapshot_ptr& t) {
                 return t && t->unit && (first_flag_byte(*t->unit) & 0x02);
             });
@@ -553,8 +553,8 @@ void run_targets(run_t& r)
     };
     steps.after_perform = [&](act::subject_t& entry, unit_snapshot_t& t, action_t& e, bool acted) {
         performed = true;
-        const data::effect_entry_view_t view{effect_kind(*e.effect), effect_int(*e.effect, 32),
-                                             effect_int(*e.effect, 36), effect_int(*e.effect, 40)};
+        const data::effect_entry_view_t view{effect_kind(*e.effect), e.effect->effect_param,
+                                             e.effect->effect_param2, e.effect->effect_param3};
         if (acted && entry.facing == -1 && data::entry_kind_check(view))
             turn_to_user(entry, t, r.user);
     };
@@ -608,7 +608,7 @@ void reveal_trap(act::action_t& order, unit::object_t& object)
 std::vector<grid_point_t> attack_path_cells(const run_t& r)
 {
     const grid_rect_t user = r.user.rect();
-    if (effect_kind(*r.display) != 2 || !(effect_int(*r.display, 32) & (1 << 22)) ||
+    if (effect_kind(*r.display) != 2 || !(r.display->attack_flags(2) & 0x40) ||
         rect_distance(user, r.area.rect) <= 1)
         return r.area.cells;
     std::vector<grid_point_t> path;
@@ -676,7 +676,7 @@ void reveal_and_fly(run_t& r, bool did_something)
     if (!item)
         return;
     if (r.throw_line) {
-        const int32_t text = effect_int(*r.context.record, 36);
+        const int32_t text = r.context.record->throw_text_id();
         if (text != 0) {
             data::battle_message_t m = data::expand_text_tags(uint32_t(text), 0);
             data::replace_item_tag(m, item->item);
@@ -687,8 +687,8 @@ void reveal_and_fly(run_t& r, bool did_something)
     auto rec = std::make_unique<act::action_t::throw_record_t>();
     rec->item = uint32_t(item->serial);
     rec->strong_throw = r.user.has_passive(info::passive::strong_throw);
-    rec->params[0] = effect_float(*r.context.record, 52);
-    rec->params[1] = effect_float(*r.context.record, 56);
+    rec->params[0] = r.context.record->effect_value;
+    rec->params[1] = r.context.record->effect_value2;
     const auto centre = stratum::grid_cell_centre(r.order.user.rect_before);
     rec->start = stratum::float_to_grid_point(centre.x, centre.y);
     const auto aim = choose_aim_cell(r.order, rec->start, centre, r.user);
@@ -721,8 +721,8 @@ void reveal_and_fly(run_t& r, bool did_something)
         else if (item_breakable(*item) && broken_item_count(1) == 1)
             rec->code = 3;
     }
-    const int32_t range = effect_int(*r.context.record, 32);
-    if (effect_float(*r.context.record, 52) > 0.01f && range > 0) {
+    const int32_t range = r.context.record->throw_range();
+    if (r.context.record->effect_value > 0.01f && range > 0) {
         const grid_point_t to = rec->code == 0 ? landing : rec->target;
         const double d = std::max(std::fabs(double(to.x) - centre.x), std::fabs(double(to.y) - centre.y));
         rec->flight = std::min(1.0, d / range);

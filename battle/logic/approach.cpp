@@ -127,7 +127,7 @@ std::vector<int32_t> inert_unit_cells(const system_t& battle)
     if (!floor)
         return cells;
     for (const auto& [serial, u] : battle.units) {
-        if (!u || !u->data || (u->data->unit_flags & 0x02) == 0)
+        if (!u || !u->data || !u->data->inert())
             continue;
         for (int32_t y = u->z; y < u->z_end; ++y)
             for (int32_t x = u->x; x < u->x_end; ++x)

@@ -68,7 +68,7 @@ int32_t unit_race(const unit::unit_t& unit, bool with_override)
 
 int32_t effect_element(const info::skillinf_t& effect, const unit::unit_t* attacker)
 {
-    const int32_t element = effect_int(effect, 68);
+    const int32_t element = effect.element;
     if (element == -2)
         return attacker ? attacker->attack_element() : -1;
     return element;
@@ -78,11 +78,6 @@ namespace {
 
 constexpr double largest_float = 3.4028234663852886e38;
 constexpr double tiny = 2.2250738585072014e-308;
-
-uint8_t param(const info::skillinf_t& effect, size_t i)
-{
-    return effect_byte(effect, 32 + i);
-}
 
 bool bit(uint8_t byte, int b)
 {
@@ -250,13 +245,13 @@ double apply_defender_modifier(double damage, info::passive kind, const unit::un
 double critical_chance(const info::skillinf_t& effect, const unit::unit_t& user, const unit_snapshot_t& defender,
                        bool special)
 {
-    const int32_t a = int8_t(param(effect, 8));
-    const int32_t b = int8_t(param(effect, 9));
-    const int32_t c = int8_t(param(effect, 10));
+    const int32_t a = effect.critical_percent();
+    const int32_t b = effect.miss_percent();
+    const int32_t c = effect.kill_percent();
     if (a != 0)
         return a + b + c >= 100 ? a / std::max(tiny, double(a + c)) : a / 100.0;
     double p = 0.0;
-    const bool phys = (user.data && bit(unit_record_byte(*user.data, 72), 6)) ? false : bit(param(effect, 0), 0);
+    const bool phys = (user.data && user.data->never_physical()) ? false : bit(effect.attack_flags(0), 0);
     if (!phys || !defender.unit)
         return p;
     const unit::unit_t& d = *defender.unit;
@@ -308,7 +303,7 @@ attack_terms_t attack_terms(const attack_inputs_t& in)
     const info::skillinf_t& effect = *in.effect;
     passive_query_t& query = *in.attacker_query;
     const unit::unit_t* au = in.attacker->unit;
-    const uint8_t p0 = param(effect, 0);
+    const uint8_t p0 = effect.attack_flags(0);
     int32_t finishing_blow = 0;
     if (bit(p0, 6))
         finishing_blow = query.has_passive(info::passive::finishing_blow) ? 1 : -1;
@@ -320,16 +315,16 @@ attack_terms_t attack_terms(const attack_inputs_t& in)
             au,
             in.defender->unit,
             p0,
-            param(effect, 1),
-            param(effect, 2),
-            param(effect, 3),
-            effect_int(effect, 36),
-            effect_float(effect, 52),
-            effect_float(effect, 56),
+            effect.attack_flags(1),
+            effect.attack_flags(2),
+            effect.attack_flags(3),
+            effect.attack_race(),
+            effect.effect_value,
+            effect.effect_value2,
             effect_element(effect, au),
             bit(p0, 7) || in.lead,
             finishing_blow,
-            au && au->data && bit(unit_record_byte(*au->data, 72), 6) ? false : bit(p0, 0),
+            au && au->data && au->data->never_physical() ? false : bit(p0, 0),
             in.defender->side};
 }
 
@@ -373,7 +368,7 @@ double base_damage(attack_terms_t& a, attack_outcome_t& out)
     const int32_t k = bit(a.p1, 4) ? 28 : bit(a.p0, 2) ? 19 : bit(a.p0, 3) ? 23 : bit(a.p0, 1) ? 4 : 2;
     double base = 0.0;
     if (in.source) {
-        a.element = effect_int(a.effect, 68) == -2 ? -1 : effect_int(a.effect, 68);
+        a.element = a.effect.element == -2 ? -1 : a.effect.element;
         double stats[4] = {0, 0, 0, 0};
         source_stats(*in.source, au, stats);
         base = k >= 1 && k <= 4 ? stats[k - 1] : 0.0;
@@ -407,7 +402,7 @@ bool rolls_instant_kill(const attack_terms_t& a)
     if (exempt)
         return false;
     const int32_t race = unit_race(*du, false);
-    const int32_t pa = int8_t(param(a.effect, 8)), pb = int8_t(param(a.effect, 9)), pc = int8_t(param(a.effect, 10));
+    const int32_t pa = a.effect.critical_percent(), pb = a.effect.miss_percent(), pc = a.effect.kill_percent();
     if (bit(a.p1, 0) && race != 0 && race == a.race_id)
         return true;
     if (pc != 0) {
@@ -481,7 +476,7 @@ double rate_x(const attack_terms_t& a, bool critical)
     if (critical)
         x += tuning::critical_factor_bonus();
     if (a.finishing_blow != -1) {
-        const double f = effect_float(a.effect, 60);
+        const double f = a.effect.finishing_blow_factor();
         x = f < 1.0 ? f * x : x + (f - 1.0);
     }
     return x;

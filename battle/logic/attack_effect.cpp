@@ -49,9 +49,10 @@ ai_t* controller_of(unit::unit_t* u)
     return as_npc(u) && u->ai ? u->ai.get() : nullptr;
 }
 
-bool record_bit(const unit::unit_t* u, size_t byte, int b)
+// Whether the unit's record says so (no unit or record: no).
+bool record_says(const unit::unit_t* u, bool (info::unitinf_t::*flag)() const)
 {
-    return u && u->data && bit(unit_record_byte(*u->data, byte), b);
+    return u && u->data && (u->data->*flag)();
 }
 
 bool roll_on(rule_stream stream, double p)
@@ -80,9 +81,9 @@ attack_t::attack_t(act::action_t& order_, unit_snapshot_t& user_, effect_shared_
 
 bool attack_t::physical() const
 {
-    if (record_bit(user->unit, 72, 6))
+    if (record_says(user->unit, &info::unitinf_t::never_physical))
         return false;
-    return bit(params[0], 0);
+    return bit(effect->attack_flags(0), 0);
 }
 
 void attack_t::log_line(const tovel::shared_wstring& text)
@@ -112,7 +113,7 @@ bool attack_t::critical_test(unit_snapshot_t& defender, bool special)
             if (!std::isnan(cap))
                 p = std::min(p, double(cap));
         }
-    const bool phys = !record_bit(u, 72, 6) && bit(params[0], 0);
+    const bool phys = !record_says(u, &info::unitinf_t::never_physical) && bit(effect->attack_flags(0), 0);
     if (!phys && p <= 0.0)
         return false;
     xorshift32_t engine = load_rule_engine(rule_stream::critical);
@@ -135,7 +136,7 @@ bool attack_t::perform(act::subject_t& subject, unit_snapshot_t& target, snapsho
         return false;
     }
     unit::unit_t* t = target.unit;
-    if (record_bit(t, 69, 6) && t != user->unit)
+    if (record_says(t, &info::unitinf_t::hp_fixed_at_one) && t != user->unit)
         if (ai_t* ai = controller_of(t); ai && ai->down_count != 0)
             return false;
 
@@ -146,7 +147,7 @@ bool attack_t::perform(act::subject_t& subject, unit_snapshot_t& target, snapsho
     passive_query_t query(user->unit);
     const bool reflected = reflect_test(target) != 0;
     bool cooperative_done = false;
-    if (bit(params[1], 4)) {
+    if (bit(effect->attack_flags(1), 4)) {
         for (const snapshot_ptr& partner : targets) {
             if (!partner || !partner->unit || partner->unit == t || !bit(first_flag_byte(*partner->unit), 1))
                 continue;
@@ -187,7 +188,7 @@ bool attack_t::perform(act::subject_t& subject, unit_snapshot_t& target, snapsho
         outcome = compute_attack_damage(in);
         total = outcome.damage;
         special = outcome.special;
-        if (outcome.kill && bit(params[1], 7) && data->item_copy) {
+        if (outcome.kill && bit(effect->attack_flags(1), 7) && data->item_copy) {
             data::battle_message_t m = data::expand_text_tags(190, 0);
             unit::tagged_name(m, *t);
             data::replace_item_tag(m, *data->item_copy);
@@ -233,7 +234,7 @@ bool attack_t::apply_attack_damage(const hit_t& hit)
     v.changes.damage += d;
     double remaining = hit.hp - d;
     bool spared = false;
-    if (record_bit(vu, 69, 6) && remaining < 1.0) {
+    if (record_says(vu, &info::unitinf_t::hp_fixed_at_one) && remaining < 1.0) {
         if (q.unit == vu) {
             s.doa = 1;
             return true;
@@ -269,7 +270,7 @@ bool attack_t::apply_attack_damage(const hit_t& hit)
         }
     }
 
-    if (!(record_bit(q.unit, 70, 1) && record_bit(vu, 70, 1))) {
+    if (!(record_says(q.unit, &info::unitinf_t::inert) && record_says(vu, &info::unitinf_t::inert))) {
         const double shown = truncate_damage(d);
         uint32_t text = 0;
         if (hit.kill)
@@ -286,7 +287,7 @@ bool attack_t::apply_attack_damage(const hit_t& hit)
         log_line(line);
     v.changes.messages.clear();
 
-    if (d > 0.0 && record_bit(vu, 70, 5) && !bit(effect_byte(*effect, 81), 5)) {
+    if (d > 0.0 && record_says(vu, &info::unitinf_t::voiced) && !bit(effect_byte(*effect, 81), 5)) {
         v.changes.reacted = true;
         if ((order->voice_flags & 1) != 0)
             s.trigger_types.push_back(12);
@@ -300,7 +301,7 @@ bool attack_t::apply_attack_damage(const hit_t& hit)
         }
     }
     cure_by_damage(hit);
-    if (!bit(params[1], 4)) {
+    if (!bit(effect->attack_flags(1), 4)) {
         drain_satiety(hit);
         if (dynamic_cast<act::subject_t*>(hit.subject))
             counter_strike(hit);
@@ -337,7 +338,7 @@ void attack_t::drain_satiety(const hit_t& hit)
     write_quantity(v, 25, now);
     record_quantity_change(hit.subject, v, 25, now, -double(amount), old, false);
     log_line(unit_number_text(11, *v.unit, amount));
-    if (record_bit(v.unit, 70, 5)) {
+    if (record_says(v.unit, &info::unitinf_t::voiced)) {
         if (now <= 0 && old > 0)
             hit.subject->trigger_types.push_back(34);
         else if ((now <= 10 && old > 10) || (now <= 20 && old > 20))
@@ -349,8 +350,8 @@ void attack_t::drain_hp(const hit_t& hit)
 {
     unit_snapshot_t& v = *hit.victim;
     unit::unit_t* attacker = user->unit;
-    if (!physical() || data->origin || !attacker || attacker->hp() < 1.0 || record_bit(v.unit, 70, 1) ||
-        hit.damage <= 0.0 || v.unit == attacker || !hit.query->has_passive(info::passive::hp_drain))
+    if (!physical() || data->origin || !attacker || attacker->hp() < 1.0 ||
+        record_says(v.unit, &info::unitinf_t::inert) || hit.damage <= 0.0 || v.unit == attacker || !hit.query->has_passive(info::passive::hp_drain))
         return;
     const int32_t side = bit(second_flag_byte(*v.unit), 2) ? 2 : v.side;
     xorshift32_t engine = load_rule_engine(rule_stream::counter);
@@ -371,7 +372,7 @@ void attack_t::drain_hp(const hit_t& hit)
 
 void attack_t::cure_by_damage(const hit_t& hit)
 {
-    logic::cure_by_damage(*order, *hit.victim->unit, hit.victim, bit(params[2], 4), 0);
+    logic::cure_by_damage(*order, *hit.victim->unit, hit.victim, bit(effect->attack_flags(2), 4), 0);
 }
 
 bool cure_by_damage(act::action_t& order, unit::unit_t& victim, unit_snapshot_t* snapshot, bool keep_sleep,
@@ -436,7 +437,7 @@ void attack_t::counter_strike(const hit_t& hit)
 {
     unit_snapshot_t& v = *hit.victim;
     unit::unit_t* u = user->unit;
-    if (!bit(params[0], 0) || bit(params[1], 1) || lead_effect || data->origin || !u || !v.unit->has_passive(info::passive::counter_strike))
+    if (!bit(effect->attack_flags(0), 0) || bit(effect->attack_flags(1), 1) || lead_effect || data->origin || !u || !v.unit->has_passive(info::passive::counter_strike))
         return;
     if (ai_t* ai = controller_of(u); ai && ai->down_count >= 1)
         return;
@@ -489,7 +490,7 @@ void attack_t::low_hp_conditions(const hit_t& hit)
 {
     unit_snapshot_t& v = *hit.victim;
     unit::unit_t& vu = *v.unit;
-    const bool kinds = bit(params[0], 0) || skill_aims_freely(*effect);
+    const bool kinds = bit(effect->attack_flags(0), 0) || skill_aims_freely(*effect);
     if (hit.damage <= 0.0 || !kinds || vu.hp() < 1.0 || !vu.has_passive(info::passive::wound_condition) || bit(second_flag_byte(vu), 2) ||
         (first_flag_byte(vu) & 0x0C) != 0)
         return;
@@ -577,7 +578,7 @@ bool attack_t::compute(snapshot_list_t&)
 
 int32_t ai_test_attack(unit::unit_t& a, unit::unit_t& b, const info::skillinf_t& effect)
 {
-    if (bit(first_flag_byte(a), 1) && !bit(effect_byte(effect, 34), 3) && carries_condition_id(b, 0x24000002))
+    if (bit(first_flag_byte(a), 1) && !bit(effect.attack_flags(2), 3) && carries_condition_id(b, 0x24000002))
         return 1;
     if (skill_aims_freely(effect) && !a.hug.second.expired())
         return 1;

@@ -111,7 +111,7 @@ capture_target_t capture_target_info(const unit_snapshot_t& target)
 {
     capture_target_t out;
     const unit::unit_t* u = target.unit;
-    if (!u || !u->data || (record_byte(*u->data, 70) & 0x02))
+    if (!u || !u->data || u->data->inert())
         return out;
     if (first_flag_byte(*u)) {
         out.unit_id = u->data->id;
@@ -248,7 +248,7 @@ bool auto_capture_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (!target.unit || !user->unit)
         return false;
     unit::unit_t& t = *target.unit;
-    if (t.hp() >= 1.0 || !t.data || (record_byte(*t.data, 70) & 0x02) || first_flag_byte(t) ||
+    if (t.hp() >= 1.0 || !t.data || t.data->inert() || first_flag_byte(t) ||
         (second_flag_byte(t) & 0x02) || !first_flag_byte(*user->unit) || rules_state().floor_no_summon ||
         !rules_state().floor_set_up)
         return false;

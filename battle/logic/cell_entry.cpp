@@ -334,7 +334,7 @@ void npc_cell_entry(unit::npc_unit_t& npc, int32_t new_cell, int32_t old_cell, b
     system_t* battle = npc.owner;
     if (!battle)
         return;
-    if (npc.data && (record_byte(*npc.data, 70) & 0x02))
+    if (npc.data && npc.data->inert())
         battle->drop_unit_cells();
     const floor_cells_t* floor = floor_of(npc);
     const int32_t new_room = room_of_index(floor, new_cell);

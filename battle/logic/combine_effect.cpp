@@ -35,12 +35,12 @@ constexpr int32_t hug_condition = 0x24000007;
 
 bool merge_mode(const info::skillinf_t& record)
 {
-    return effect_int(record, 32) != 0;
+    return record.merges();
 }
 
 const info::unitinf_t* merged_record(const info::skillinf_t& record)
 {
-    const int32_t id = effect_int(record, 40);
+    const int32_t id = record.merged_unit_id();
     const info::unitinf_t* r = tables::btUnit.find(id);
     return r && r->id == id ? r : nullptr;
 }
@@ -97,7 +97,7 @@ std::vector<std::shared_ptr<unit::unit_t>> combine_partners(const unit::unit_t& 
 {
     if (!target.owner)
         return {};
-    const int32_t type = effect_int(record, 36);
+    const int32_t type = record.partner_type();
     for (const auto& [serial, u] : target.owner->units) {
         if (!u || u.get() == &target || u->data_id() != type || u->hostile_side() == 0 || !unit_alive(*u))
             continue;
@@ -110,8 +110,8 @@ std::vector<std::shared_ptr<unit::unit_t>> combine_partners(const unit::unit_t& 
 
 double combine_chance(const info::skillinf_t& record, double value)
 {
-    const double from = effect_float(record, 52), to = effect_float(record, 56);
-    const double low = effect_float(record, 60), high = effect_float(record, 64);
+    const double from = record.combine_from(), to = record.combine_to();
+    const double low = record.combine_low(), high = record.combine_high();
     const double t = from == to ? 1.0 : (value - from) / (to - from);
     return low == high ? low : low + (high - low) * t;
 }
@@ -235,7 +235,7 @@ bool combine_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         so->final_facing = hit.dir;
         so->partner = uint32_t(hit.serial);
         so->partner_value = hit.data_id();
-        so->combined_value = effect_int(*effect, 44 + 4 * int32_t(std::min<size_t>(i, 3)));
+        so->combined_value = effect->combined_value(i);
         if (i == 0) {
             so->keep = made;
             so->placement = std::move(placement);

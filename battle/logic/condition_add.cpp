@@ -220,7 +220,7 @@ void present_added_condition(act::action_t& order, const unit::unit_t* actor, ac
                 if (const int32_t cancelled = condition_int(condition, offset))
                     suppressed.insert(cancelled);
         }
-        if ((text.code != 0 || text.flag) && subject && t.data && (t.data->unit_flags & 0x20)) {
+        if ((text.code != 0 || text.flag) && subject && t.data && t.data->voiced()) {
             int32_t value = text.code;
             if (text.flag && actor && actor != &t &&
                 (same_party_side(*actor, t) || ((actor->hostile_side() == 0) == (t.hostile_side() == 0))))
@@ -304,7 +304,7 @@ bool condition_possible(unit::unit_t& actor, unit::unit_t& target, const info::s
 {
     if (target.foe_exempt())
         return false;
-    const int32_t id = effect_int(effect, 32);
+    const int32_t id = effect.condition_id();
     // A party unit gives condition 0x24000002 to a foe only when no living unit follows it in the
     // party's turn order.
     if ((actor.friendly_side() & 2) && target.hostile_side() != 0 && id == 0x24000002 && actor.owner) {

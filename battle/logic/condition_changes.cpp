@@ -143,7 +143,7 @@ condition_end_text_t condition_end_text(const unit::unit_t& unit, int32_t id, ui
 display_changes_t condition_display_changes(const unit::unit_t& unit, const condition_list_t& before,
                                             const condition_list_t& after)
 {
-    const bool all = unit.data && (unit.data->extra_flags & 1);
+    const bool all = unit.data && unit.data->shows_all_conditions();
     auto word_of = [&](const condition_list_t& list) {
         uint32_t word = 0;
         for (int32_t id : list) {

@@ -27,19 +27,9 @@ namespace cid = condition_id;
 
 namespace {
 
-int32_t param_int(const action_t& e, size_t offset)
-{
-    return effect_int(*e.effect, offset);
-}
-
-float param_float(const action_t& e, size_t offset)
-{
-    return effect_float(*e.effect, offset);
-}
-
 bool unusable_target(const unit::unit_t& t)
 {
-    return t.hp() < 1.0 || (t.data && (t.data->unit_flags & 0x02));
+    return t.hp() < 1.0 || (t.data && t.data->inert());
 }
 
 bool same_party_side(const unit::unit_t& a, const unit::unit_t& b)
@@ -116,7 +106,7 @@ bool base_add_condition_t::can_receive(unit_snapshot_t& target, const info::cond
         return false;
     if (c->id == cid::equipment_wear)
         return equipment_can_wear(t);
-    if (t.data && (t.data->unit_flags & 0x02))
+    if (t.data && t.data->inert())
         return false;
     if ((condition_byte(*c, 50) & 0x04) && (t.friendly_side() & 0x02))
         return false;
@@ -165,8 +155,8 @@ condition_t::condition_t(act::action_t& order, unit_snapshot_t& user, effect_sha
 
 int32_t condition_t::chance_test(unit_snapshot_t& target, const info::conditioninf_t& c)
 {
-    const float near_rate = param_float(*this, 52);
-    const float far_rate = param_float(*this, 56);
+    const float near_rate = effect->near_chance();
+    const float far_rate = effect->far_chance();
     double rate;
     if (std::isnan(far_rate)) {
         if (std::isnan(near_rate))
@@ -202,7 +192,7 @@ bool condition_t::is_hit_memo(unit_snapshot_t& target, const info::conditioninf_
 
 bool condition_t::is_hit(unit_snapshot_t& target)
 {
-    const info::conditioninf_t* c = condition_record(param_int(*this, 32));
+    const info::conditioninf_t* c = condition_record(effect->condition_id());
     if (c && condition_int(*c, 16) != 0 && reflect_test(target) != 0)
         return can_receive(target, c);
     return is_hit_memo(target, c);
@@ -219,7 +209,7 @@ bool condition_t::give_to(act::subject_t& subject, int32_t& result, unit_snapsho
     unit::unit_t& t = *target.unit;
     if (!hit || unusable_target(t))
         return false;
-    const info::conditioninf_t* c = condition_record(param_int(*this, 32));
+    const info::conditioninf_t* c = condition_record(effect->condition_id());
     std::vector<const info::conditioninf_t*> reflected;
     if (c && condition_int(*c, 16) != 0 && reflect_test(target) != 0)
         for (size_t offset : {16u, 20u})
@@ -256,14 +246,14 @@ bool give_records(const give_context_t& context, act::unit_t* receiver_record, u
     unit::unit_t& v = *receiver.unit;
     if (!records.empty() && receiver_record &&
         ((effect_byte(*e.effect, 85) & 0x10) || e.data->call_mark != 0) && (condition_byte(*records[0], 51) & 1) &&
-        (effect_byte(*e.effect, 81) & 0x20) == 0 && v.data && (v.data->unit_flags & 0x20) && (e.order->voice_flags & 1))
+        (effect_byte(*e.effect, 81) & 0x20) == 0 && v.data && v.data->voiced() && (e.order->voice_flags & 1))
         receiver_record->trigger_types.push_back(12);
 
     bool handled = false;
     for (const info::conditioninf_t* c : records) {
         const int32_t side = condition_side(v, *c);
-        int32_t duration = param_int(e, 36 + 4 * size_t(side));
-        const float spread = param_float(e, 60);
+        int32_t duration = e.effect->condition_duration(size_t(side));
+        const float spread = e.effect->duration_spread();
         if (duration != duration_unset && !std::isnan(spread) && spread >= 1.0f) {
             const int32_t n = spread >= 2147483647.0f ? INT32_MAX : int32_t(spread);
             duration = int32_t(std::clamp<int64_t>(
@@ -275,7 +265,7 @@ bool give_records(const give_context_t& context, act::unit_t* receiver_record, u
 
         tovel::shared_wstring text;
         const int32_t source_id = e.data->subject_id;
-        const int32_t text_id = std::isnan(param_float(e, 64)) ? 0 : int32_t(param_float(e, 64));
+        const int32_t text_id = std::isnan(e.effect->condition_text_number()) ? 0 : int32_t(e.effect->condition_text_number());
         if (source_id != 0 && text_id != 0) {
             data::battle_message_t m = data::expand_text_tags(uint32_t(text_id), 0);
             unit::tagged_name(m, v);
@@ -293,7 +283,7 @@ bool give_records(const give_context_t& context, act::unit_t* receiver_record, u
         }
         if (reflected_from)
             announce_condition_reflection(context, *reflected_from, giver);
-        give_condition(e, receiver_record, receiver, *c, param_int(e, 48), duration, bonus, true, text, {});
+        give_condition(e, receiver_record, receiver, *c, e.effect->condition_table(), duration, bonus, true, text, {});
         handled = true;
     }
     return handled;
@@ -368,7 +358,7 @@ bool inflict_t::apply(act::subject_t& subject, unit_snapshot_t& target)
             }
         }
     }
-    if (any && param_int(*this, 32) != 0)
+    if (any && effect->condition_id() != 0)
         target.changes.conditions_changed = true;
     return any;
 }
@@ -399,8 +389,8 @@ bool greed_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         return false;
     std::vector<weighted_entry_t> choices;
     std::vector<const info::conditioninf_t*> records;
-    for (size_t offset : {36u, 40u, 44u})
-        if (const info::conditioninf_t* c = condition_record(param_int(*this, offset))) {
+    for (size_t i = 0; i < 3; ++i)
+        if (const info::conditioninf_t* c = condition_record(effect->greed_condition(i))) {
             choices.push_back({0.0, int(records.size())});
             records.push_back(c);
         }
@@ -409,7 +399,7 @@ bool greed_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     xorshift32_t engine = load_rule_engine(rule_stream::condition_duration);
     shuffle_xorshift32(engine, choices);
     store_rule_engine(rule_stream::condition_duration, engine);
-    give_condition_simple(*this, &subject, target, *records[size_t(choices.front().value)], param_int(*this, 32), 0,
+    give_condition_simple(*this, &subject, target, *records[size_t(choices.front().value)], effect->greed_duration(), 0,
                           true);
     target.changes.conditions_changed = true;
     return true;
@@ -488,7 +478,7 @@ bool hug_condition_t::compute(snapshot_list_t&, int32_t)
 bool balloon_t::apply(act::subject_t&, unit_snapshot_t& target)
 {
     refresh_condition_icons(*order, target);
-    if (effect_int(*effect, 32) != 0)
+    if (effect->balloon_adds_user())
         refresh_condition_icons(*order, *user);
     return true;
 }
@@ -527,7 +517,7 @@ bool copy_conditions_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 
 bool carries_condition(const unit::unit_t& unit, const info::skillinf_t& effect)
 {
-    const int32_t id = effect_int(effect, 32);
+    const int32_t id = effect.condition_id();
     if (id != INT32_MIN)
         return unit.has_passive_id(id);
     if (const data::condition_map_t* map = unit.condition_map())
@@ -539,7 +529,7 @@ bool carries_condition(const unit::unit_t& unit, const info::skillinf_t& effect)
 
 int32_t ai_test_refresh(unit::unit_t&, unit::unit_t& target, const info::skillinf_t& effect)
 {
-    return effect_int(effect, 36) == 0 && effect_int(effect, 40) == 0 && !target.foe_exempt() &&
+    return !effect.refreshes_own_side() && !effect.refreshes_other_side() && !target.foe_exempt() &&
                    carries_condition(target, effect)
                ? 0
                : 2;
@@ -547,7 +537,7 @@ int32_t ai_test_refresh(unit::unit_t&, unit::unit_t& target, const info::skillin
 
 void refresh_remove(action_t& e, unit_snapshot_t& s, bool show_icons)
 {
-    const int32_t id = effect_int(*e.effect, 32);
+    const int32_t id = e.effect->condition_id();
     data::condition_map_t& map = s.unit->condition_map_mut();
     const data::condition_edit_t edit =
         id == INT32_MIN ? data::remove_flagged_entries(map) : data::remove_keyed_entries(map, id);
@@ -561,7 +551,7 @@ void refresh_remove(action_t& e, unit_snapshot_t& s, bool show_icons)
 
 bool refresh_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
-    if (effect_int(*effect, 36) != 0 || effect_int(*effect, 40) != 0 || subject.hit_state < 2 ||
+    if (effect->refreshes_own_side() || effect->refreshes_other_side() || subject.hit_state < 2 ||
         unusable_target(*target.unit))
         return false;
     refresh_remove(*this, target, false);
@@ -570,8 +560,8 @@ bool refresh_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 
 bool refresh_t::compute(snapshot_list_t& targets, int32_t)
 {
-    const bool own = effect_int(*effect, 36) != 0;
-    const bool other = effect_int(*effect, 40) != 0;
+    const bool own = effect->refreshes_own_side();
+    const bool other = effect->refreshes_other_side();
     if ((!own && !other) || !system)
         return true;
     std::vector<std::shared_ptr<unit::unit_t>> units;

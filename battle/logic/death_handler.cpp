@@ -96,7 +96,7 @@ bool living_commander_remains(system_t& battle)
     for (const auto& [serial, u] : battle.units) {
         if (!u || !u->is_present() || !(second_flag_byte(*u) & 0x02))
             continue;
-        if (u->base_data && (record_byte(*u->base_data, 75) & 0x04))
+        if (u->base_data && u->base_data->not_a_commander())
             continue;
         if (u->hp() >= 1.0)
             return true;

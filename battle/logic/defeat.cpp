@@ -56,10 +56,11 @@ const info::unitinf_t* construction_record(const unit::unit_t& u)
     return u.base_data ? u.base_data : u.data;
 }
 
-bool record_bit(const unit::unit_t& u, size_t byte, int b)
+// Whether the record the unit was built with says so (none: no).
+bool record_says(const unit::unit_t& u, bool (info::unitinf_t::*flag)() const)
 {
     const info::unitinf_t* r = construction_record(u);
-    return r && bit(unit_record_byte(*r, byte), b);
+    return r && (r->*flag)();
 }
 
 int32_t record_id(const unit::unit_t& u)
@@ -216,7 +217,7 @@ void grant_youriki(system_t& battle, unit::unit_t& defeated, int32_t flag, const
         std::vector<int32_t> ids;
         for (const auto& [id, record] : data::valets().ensure_decoded()) {
             const info::unitinf_t* unit_record = tables::btUnit.find(id);
-            if (!unit_record || !bit(unit_record_byte(*unit_record, 73), 2))
+            if (!unit_record || !unit_record->earns_no_youriki())
                 ids.push_back(id);
         }
         for (int32_t id : ids)
@@ -301,14 +302,15 @@ void on_unit_defeated(system_t& battle, unit::unit_t& defeated, unit::unit_t* ki
     if (defeated.has_passive(info::passive::darkness) && cb.darkness)
         cb.darkness();
 
-    if (record_bit(defeated, 70, 1)) {
-        if (reason != defeat_removed && !record_bit(defeated, 69, 6))
+    if (record_says(defeated, &info::unitinf_t::inert)) {
+        if (reason != defeat_removed && !record_says(defeated, &info::unitinf_t::hp_fixed_at_one))
             roll_treasure(battle, defeated, cb);
         return;
     }
 
     const uint32_t floor_kind = (battle.floor_info.number_and_type >> 16) & 0xFF;
-    if ((bit(second_flag_byte(defeated), 1) && !record_bit(defeated, 75, 2)) || floor_kind == 5) {
+    if ((bit(second_flag_byte(defeated), 1) && !record_says(defeated, &info::unitinf_t::not_a_commander)) ||
+        floor_kind == 5) {
         const stratum::grid_point_t c = unit_centre_cell(defeated);
         data::set_signed_value(19, c.x - 2);
         data::set_signed_value(20, c.y - 2);
@@ -339,7 +341,8 @@ void on_unit_defeated(system_t& battle, unit::unit_t& defeated, unit::unit_t* ki
 
         const bool record_allows = !request.killing_record || !bit(effect_byte(*request.killing_record, 82), 0);
         if (record_allows && second_flag_byte(defeated) != 0 && (!killer || first_flag_byte(*killer) != 0) &&
-            !record_bit(defeated, 69, 6) && !record_bit(defeated, 70, 1)) {
+            !record_says(defeated, &info::unitinf_t::hp_fixed_at_one) &&
+            !record_says(defeated, &info::unitinf_t::inert)) {
             int32_t unit_class = 0;
             if (allied_kind(defeated))
                 unit_class = 1;
@@ -365,7 +368,7 @@ void on_unit_defeated(system_t& battle, unit::unit_t& defeated, unit::unit_t* ki
                     queue_capture_cells(battle, f, false, cell);
                 }
             }
-            if (!record_bit(defeated, 73, 6) && bit(second_flag_byte(defeated), 2)) {
+            if (!record_says(defeated, &info::unitinf_t::no_bonus_drop) && bit(second_flag_byte(defeated), 2)) {
                 const double chance = bonus_drop_chance(battle);
                 if (bernoulli_xorshift64(*battle.default_generator, chance)) {
                     Xorshift::xorshift_t<64>& generator = *battle.default_generator;
@@ -418,7 +421,7 @@ void emit_defeat_suborders(act::action_t& host, system_t& battle, unit::unit_t& 
 void grant_defeat_rewards(act::action_t& host, unit::unit_t* killer, int32_t kind, unit::unit_t& defeated)
 {
     system_t* battle = defeated.owner;
-    if (!battle || record_bit(defeated, 70, 1))
+    if (!battle || record_says(defeated, &info::unitinf_t::inert))
         return;
     battle->defeat_mark = true;
     act::reward_callbacks_t cb = act::make_defeat_step_callbacks(host, defeated);

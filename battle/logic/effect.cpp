@@ -1,7 +1,5 @@
 #include "battle/logic/effect.h"
 
-#include <cstring>
-
 #include "battle/act/action.h"
 #include "battle/act/unit_order_makers.h"
 #include "battle/logic/rule_streams.h"
@@ -16,26 +14,10 @@ uint8_t effect_byte(const info::skillinf_t& record, size_t offset)
     return offset < sizeof record ? reinterpret_cast<const uint8_t*>(&record)[offset] : 0;
 }
 
-int32_t effect_int(const info::skillinf_t& record, size_t offset)
-{
-    int32_t v = 0;
-    if (offset + sizeof v <= sizeof record)
-        std::memcpy(&v, reinterpret_cast<const uint8_t*>(&record) + offset, sizeof v);
-    return v;
-}
-
-float effect_float(const info::skillinf_t& record, size_t offset)
-{
-    float v = 0.0f;
-    if (offset + sizeof v <= sizeof record)
-        std::memcpy(&v, reinterpret_cast<const uint8_t*>(&record) + offset, sizeof v);
-    return v;
-}
-
 bool record_accepts_unit(const info::skillinf_t& record, const unit::unit_t& unit)
 {
     const uint8_t state[2] = {unit.friendly_side(), unit.hostile_side()};
-    return data::test_condition_mask(effect_byte(record, 72), state);
+    return data::test_condition_mask(record.target_filter, state);
 }
 
 int32_t& effect_serial_counter()
@@ -93,7 +75,7 @@ bool skill_has_reflectable_attack(int32_t skill_id)
 {
     const auto [first, last] = tables::btSkill.equal_range(skill_id);
     for (const info::skillinf_t* r = first; r != last; ++r)
-        if (effect_kind(*r) == 2 && (effect_byte(*r, 32) & 1) != 0 && (effect_byte(*r, 33) & 2) == 0)
+        if (effect_kind(*r) == 2 && (r->attack_flags(0) & 1) != 0 && (r->attack_flags(1) & 2) == 0)
             return true;
     return false;
 }

@@ -21,10 +21,8 @@
 
 namespace tovel::battle::logic {
 
-// Byte and word reads of an effect record by their place in the table's record.
+// A flag byte of an effect record by its place in the table's record.
 uint8_t effect_byte(const info::skillinf_t& record, size_t offset);
-int32_t effect_int(const info::skillinf_t& record, size_t offset);
-float effect_float(const info::skillinf_t& record, size_t offset);
 // The effect kind (byte 28) and the target filter (byte 72).
 inline int32_t effect_kind(const info::skillinf_t& record)
 {

@@ -137,7 +137,7 @@ int32_t detector_ai_test(const unit::unit_t& user, const info::skillinf_t& recor
     if (!user.owner)
         return 0;
     const uint32_t have = floor_effect_word(user.owner->battle_state);
-    const uint32_t wanted = uint32_t(effect_int(record, 32));
+    const uint32_t wanted = record.detection_bits();
     return (have | wanted) == have ? 2 : 0;
 }
 
@@ -145,9 +145,9 @@ bool detector_t::compute(snapshot_list_t&)
 {
     if (!system)
         return false;
-    const uint32_t bits = uint32_t(effect_int(*effect, 32));
-    const int32_t turns = effect_int(*effect, 36);
-    const int32_t reach = effect_int(*effect, 40);
+    const uint32_t bits = effect->detection_bits();
+    const int32_t turns = effect->detection_turns();
+    const int32_t reach = effect->detection_reach();
     battle_state_t& state = system->battle_state;
     if (turns < permanent_turns)
         state.source_switches.emplace_back(turns, bits);
@@ -198,7 +198,7 @@ bool jamming_t::compute(snapshot_list_t&)
 {
     if (!system)
         return false;
-    const uint32_t bits = uint32_t(effect_int(*effect, 32));
+    const uint32_t bits = effect->detection_bits();
     battle_state_t& state = system->battle_state;
     floor_effect_word(state) &= ~bits;
     auto& timed = state.source_switches;
@@ -214,8 +214,8 @@ bool refine_t::compute(snapshot_list_t&)
 {
     if (!user || !user->unit)
         return false;
-    const int32_t added = effect_int(*effect, 32);
-    const int32_t kind = effect_int(*effect, 36);
+    const int32_t added = effect->refine_steps();
+    const int32_t kind = effect->refine_unit_kind();
     const std::vector<size_t> owned = owned_of_kind(data::bag().get(), kind, user->unit->data_id());
     if (owned.empty())
         return false;
@@ -239,11 +239,11 @@ bool refine_t::compute(snapshot_list_t&)
 
 bool append_t::compute(snapshot_list_t&)
 {
-    if (effect_int(*effect, 36) == 0)
+    if (!effect->appends())
         return true;
     if (!user || !user->unit)
         return true;
-    const int32_t value = effect_int(*effect, 32);
+    const int32_t value = effect->appended_property();
     const std::vector<size_t> owned = owned_of_kind(data::bag().get(), 7, user->unit->data_id());
     for (size_t index : owned) {
         data::item_t& item = data::bag().edit().entries[index];

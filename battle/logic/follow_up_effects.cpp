@@ -20,7 +20,7 @@ const info::skillinf_t* skill_of(int32_t id)
 
 bool ensuite_t::compute(snapshot_list_t&, int32_t)
 {
-    const info::skillinf_t* skill = skill_of(effect_int(*effect, 32));
+    const info::skillinf_t* skill = skill_of(effect->follow_up_id());
     if (!skill || !system || !user->unit || !user->unit->is_player())
         return false;
     system->follow_ups.push_back({skill, uint8_t(system->follow_ups.empty() ? 1 : 0)});
@@ -29,12 +29,12 @@ bool ensuite_t::compute(snapshot_list_t&, int32_t)
 
 bool handover_t::compute(snapshot_list_t&, int32_t)
 {
-    const info::skillinf_t* skill = skill_of(effect_int(*effect, 32));
+    const info::skillinf_t* skill = skill_of(effect->follow_up_id());
     if (!skill || !system)
         return false;
     auto entry = std::make_unique<system_t::handover_entry_t>();
     entry->record = skill;
-    entry->priority = effect_int(*effect, 36);
+    entry->priority = effect->follow_up_priority();
     system->push_handover(std::move(entry));
     return true;
 }

@@ -363,12 +363,12 @@ bool plan_companion_positions(formation_plan_t& plan, unit::unit_t& leader, cons
             entries.push_back({u, u->dir, position_of(*u), false, unit_is_linked(*u)});
     const restore_guard_t restore(entries);
 
-    if (effect_int(record, 32) == formation_return_id) {
+    if (record.formation_id() == formation_return_id) {
         plan_return(battle, entries, p, f);
     } else {
         info::skillinf_t copy = record;
         if (effect_kind(record) == 55) {
-            const int32_t base = effect_int(record, 32);
+            const int32_t base = record.formation_id();
             const int32_t area = 0x220000F0;
             std::memcpy(reinterpret_cast<uint8_t*>(&copy) + 12, &base, 4);
             std::memcpy(reinterpret_cast<uint8_t*>(&copy) + 16, &area, 4);
@@ -391,7 +391,7 @@ bool plan_companion_positions(formation_plan_t& plan, unit::unit_t& leader, cons
                                                                          u->dir});
         }
 
-        const bool line = effect_int(record, 36) != 0;
+        const bool line = record.formation_line();
         if (line) {
             const float facing_angle = float(f) * (two_pi_f / 8.0f);
             std::stable_sort(cells.begin(), cells.end(), [&](grid_point_t a, grid_point_t b) {

@@ -27,19 +27,14 @@ int32_t memoised(has_is_hit_t& memo, const unit_snapshot_t& target, Roll roll)
     return result;
 }
 
-int32_t param_word(const action_t& effect)
-{
-    return effect.effect ? effect_int(*effect.effect, 32) : 0;
-}
-
 float status_chance(const action_t& effect)
 {
-    return effect.effect ? effect_float(*effect.effect, 52) : NAN;
+    return effect.effect ? effect.effect->effect_chance() : NAN;
 }
 
 bool record_exempt(const unit::unit_t& u)
 {
-    return u.data && (unit_record_byte(*u.data, 70) & 0x02) != 0;
+    return u.data && u.data->inert();
 }
 
 } // namespace
@@ -58,10 +53,10 @@ int32_t attack_miss_test(action_t& effect, has_is_hit_t& memo, unit_snapshot_t& 
     return memoised(memo, target, [&]() -> int32_t {
         unit::unit_t& t = *target.unit;
         const info::skillinf_t& record = *effect.effect;
-        const uint8_t categories = effect_byte(record, 32);
+        const uint8_t categories = record.attack_flags(0);
         if (t.hp() < 1.0)
             return 1;
-        if ((effect_byte(record, 33) & 0x08) != 0)
+        if ((record.attack_flags(1) & 0x08) != 0)
             return 0;
         if (effect.data && effect.data->call_mark != 0)
             return 0;
@@ -80,7 +75,7 @@ int32_t attack_miss_test(action_t& effect, has_is_hit_t& memo, unit_snapshot_t& 
                 return 1;
             }
         }
-        const int32_t miss = int8_t(effect_byte(record, 41));
+        const int32_t miss = record.miss_percent();
         if (miss == 0)
             return 0;
         return attack_hit_roll(miss / 100.0, target.side) ? 1 : 0;
@@ -104,15 +99,15 @@ int32_t curse_miss_test(action_t& effect, has_is_hit_t& memo, unit_snapshot_t& t
     unit::unit_t& t = *target.unit;
     if (t.hp() < 1.0 || record_exempt(t))
         return 1;
-    const int32_t word = param_word(effect);
-    if (word != 0 && t.has_passive(info::passive::equipment_guard))
+    const bool curse = effect.effect && effect.effect->curses();
+    if (curse && t.has_passive(info::passive::equipment_guard))
         return 1;
     const float chance = status_chance(effect);
     if (!std::isnan(chance)) {
         bool found = false;
         for (const data::item_t& item : data::bag().ensure_decoded().entries) {
             const bool locked = (item.flags & 0x21) == 0x21;
-            if ((item.flags & 1) != 0 && item.owner != 0 && locked == (word == 0)) {
+            if ((item.flags & 1) != 0 && item.owner != 0 && locked == !curse) {
                 found = true;
                 break;
             }
@@ -134,7 +129,7 @@ int32_t appraise_miss_test(action_t& effect, has_is_hit_t& memo, unit_snapshot_t
         for (const data::item_t& item : data::bag().ensure_decoded().entries) {
             const uint32_t state = item.flags & 0x18;
             if (item.id == 0 || state == 0x08 ||
-                (state == 0 && (!item.info || (unit_record_byte(*item.info, 68) & 1) == 0))) {
+                (state == 0 && (!item.info || !item.info->identified_by_default()))) {
                 found = true;
                 break;
             }
@@ -150,7 +145,7 @@ int32_t unequip_miss_test(action_t& effect, has_is_hit_t& memo, unit_snapshot_t&
     unit::unit_t& t = *target.unit;
     if (!t.is_player())
         return 1;
-    const int32_t word = param_word(effect);
+    const int32_t word = effect.effect ? effect.effect->equipment_slots() : 0;
     data::item_container_t& bag = data::bag().ensure_decoded();
     bool passes = false;
     for (int32_t i = 0; i < 3 && !passes; ++i) {

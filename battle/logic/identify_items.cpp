@@ -37,7 +37,7 @@ bool item_unidentified(const data::item_t& item)
     if (state == data::item_unidentified)
         return true;
     if (state == 0)
-        return !item.info || (item.info->item_flags & 0x01) == 0;
+        return !item.info || !item.info->identified_by_default();
     return false;
 }
 

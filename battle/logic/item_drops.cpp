@@ -98,9 +98,9 @@ bool drop_items_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (subject.hit_state < 2 || !target.unit || !system)
         return false;
     unit::unit_t& struck = *target.unit;
-    if (struck.hp() < 1.0 || !struck.data || (record_byte(*struck.data, 70) & 0x02) || !struck.is_player())
+    if (struck.hp() < 1.0 || !struck.data || struck.data->inert() || !struck.is_player())
         return false;
-    const int32_t keep_hit = effect_int(*effect, 40);
+    const int32_t keep_hit = effect->drop_keep_hit();
     if (struck.has_passive(info::passive::belongings_guard)) {
         if (keep_hit == 0)
             subject.hit_state = 1;
@@ -116,8 +116,8 @@ bool drop_items_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         shuffle31(engine, order_of);
         store_rule_engine(rule_stream::drop_items, engine);
     }
-    const int32_t lo = effect_int(*effect, 32);
-    const int32_t hi = effect_int(*effect, 36);
+    const int32_t lo = effect->drop_min();
+    const int32_t hi = effect->drop_max();
     int32_t left = lo < hi ? int32_t(xorshift128_below(uint32_t(int64_t(hi) - lo + 1)) + uint32_t(lo)) : lo;
     std::vector<drop_note_t> notes;
     for (size_t n = 0; n < order_of.size() && left > 0; ++n) {
@@ -143,7 +143,7 @@ bool drop_items_t::apply(act::subject_t& subject, unit_snapshot_t& target)
                 --later;
         --left;
     }
-    if ((keep_hit == 0 || data->source_serial != 0) && (record_byte(*struck.data, 70) & 0x20) && (order->run_flags & 1))
+    if ((keep_hit == 0 || data->source_serial != 0) && struck.data->voiced() && (order->run_flags & 1))
         subject.trigger_types.push_back(13);
     if (notes.empty())
         return true;
@@ -219,9 +219,9 @@ bool drop_equip_t::compute(snapshot_list_t& targets)
         return true;
     unit::unit_t& struck = *first->unit;
     system_t& battle = *system;
-    const int32_t mask = effect_int(*effect, 32);
+    const int32_t mask = effect->equipment_slots();
     auto* npc = dynamic_cast<unit::npc_unit_t*>(user->unit);
-    const bool scatter = (effect_int(*effect, 36) != 0 || effect_int(*effect, 40) != 0) && npc;
+    const bool scatter = effect->scatters_equipment() && npc;
     std::vector<stratum::grid_point_t> candidates;
     std::vector<drop_note_t> notes;
     std::vector<shared_wstring> lines;
@@ -318,7 +318,7 @@ bool unequip_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (subject.hit_state < 2 || !target.unit || !is_hit(target) || !target.unit->is_player())
         return false;
     unit::unit_t& struck = *target.unit;
-    const int32_t mask = effect_int(*effect, 32);
+    const int32_t mask = effect->equipment_slots();
     data::item_container_t& bag = data::bag().edit();
     std::vector<shared_wstring> lines;
     bool taken_off = false;

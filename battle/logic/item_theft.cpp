@@ -116,7 +116,7 @@ int32_t weighted_pick(std::vector<weighted_entry_t>& entries, double total)
 bool item_unappraised(const data::item_t& item)
 {
     const uint32_t state = item.flags & 0x18;
-    return item.id == 0 || state == 0x08 || (state == 0 && (!item.info || !(record_byte(*item.info, 68) & 1)));
+    return item.id == 0 || state == 0x08 || (state == 0 && (!item.info || !item.info->identified_by_default()));
 }
 
 bool item_worn(const data::item_t& item)
@@ -146,7 +146,7 @@ bool appraise_t::is_hit(unit_snapshot_t& target)
 
 bool appraise_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
-    const float chance = effect_float(*effect, 52);
+    const float chance = effect->effect_chance();
     data::item_container_t& bag = data::bag().edit();
     if (std::isnan(chance)) {
         if (subject.hit_state < 2 || !is_hit(target))

@@ -38,12 +38,12 @@ constexpr int32_t wall = 0;
 
 bool never_knocked(const unit::unit_t& u)
 {
-    return u.data && (unit_record_byte(*u.data, 70) & 0x02) != 0;
+    return u.data && u.data->inert();
 }
 
 bool marks_pileups(const unit::unit_t& u)
 {
-    return u.data && (unit_record_byte(*u.data, 70) & 0x20) != 0;
+    return u.data && u.data->voiced();
 }
 
 bool contains(const grid_rect_t& r, grid_point_t p)
@@ -141,7 +141,7 @@ int32_t knockback_push(unit::unit_t& pusher, unit::unit_t& pushed, const info::s
                        push_record_t& push, const revive_set_t& revive)
 {
     int32_t direction = pusher.dir;
-    if (effect_int(record, 32) == 0) {
+    if (!record.pushes_along_facing()) {
         const stratum::grid_float_t to = stratum::grid_cell_centre(pushed.rect());
         const stratum::grid_float_t from = stratum::grid_cell_centre(pusher.rect());
         direction = dir8_from_vector(to.x - from.x, to.y - from.y);
@@ -159,7 +159,7 @@ int32_t knockback_push(unit::unit_t& pusher, unit::unit_t& pushed, const info::s
             push.moved.push_back(u.serial);
     };
 
-    std::list<unit::unit_t*> pending(size_t(std::max(1, effect_int(record, 36))), &pushed);
+    std::list<unit::unit_t*> pending(size_t(std::max(1, record.push_cells())), &pushed);
     auto listed = [&pending](const unit::unit_t* v) {
         return std::find(pending.begin(), pending.end(), v) != pending.end();
     };
@@ -424,7 +424,7 @@ bool knockback_t::compute(snapshot_list_t& targets, int32_t)
         knock_target(*subject, *t, revive);
         knocked.emplace_back(t->unit, subject);
     }
-    if (effect_int(*effect, 40) != 0)
+    if (effect->turns_pushed_units())
         for (const auto& [u, subject] : knocked) {
             u->dir = ((u->dir + 4) % 8 + 8) % 8;
             subject->facing = u->dir;

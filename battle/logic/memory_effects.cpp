@@ -44,7 +44,7 @@ bool memory_target(const act::subject_t& subject, const unit_snapshot_t& target)
 
 bool record_keeps_known(const data::item_t& item)
 {
-    return (unit_record_byte(*item.info, 68) & 0x01) != 0;
+    return item.info->identified_by_default();
 }
 
 bool worn(const data::item_t& item)
@@ -205,10 +205,10 @@ bool forget_item_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     if (!memory_target(subject, target) || !target.unit->is_player())
         return false;
-    const int32_t low = effect_int(*effect, 32);
-    const int32_t high = effect_int(*effect, 36);
-    const bool shuffle_bag = effect_int(*effect, 40) != 0;
-    const float chance = effect_float(*effect, 52);
+    const int32_t low = effect->forget_low();
+    const int32_t high = effect->forget_high();
+    const bool shuffle_bag = effect->shuffles_bag();
+    const float chance = effect->effect_chance();
     const bool from_source = data->origin != nullptr;
 
     data::item_container_t& bag = data::bag().edit();
@@ -258,7 +258,7 @@ bool forget_item_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     const int32_t after = forgettable_count(bag);
 
     const bool report = before > after || from_source;
-    if (report && !shuffle_bag && (unit_record_byte(*target.unit->data, 70) & 0x20) && (order->run_flags & 0x01))
+    if (report && !shuffle_bag && target.unit->data->voiced() && (order->run_flags & 0x01))
         subject.trigger_types.push_back(cue_announce);
     target.unit->invalidate_cache();
     if (report) {

@@ -132,7 +132,7 @@ void remember_item_name(int32_t user_key, int32_t use_key, const data::item_t& e
 
 bool message_t::compute(snapshot_list_t&)
 {
-    const int32_t text_id = effect_int(*effect, 32);
+    const int32_t text_id = effect->message_text_id();
     if (text_id == 0)
         return true;
     data::battle_message_t m = data::expand_text_tags(uint32_t(text_id), 0);
@@ -153,7 +153,7 @@ bool message_t::compute(snapshot_list_t&)
     if (acting)
         unit::tagged_name(m, *acting);
     tovel::shared_wstring text = make_shared_wstring(m.text);
-    push_by_selector(*order, effect_int(*effect, 40), text);
+    push_by_selector(*order, effect->message_selector(), text);
     return true;
 }
 

@@ -260,7 +260,7 @@ bool walk_t::compute(snapshot_list_t&)
     }
     const grid_point_t start = position_of(walker);
     const grid_point_t d = stratum::dir_offset(uint32_t(walker.dir));
-    const int32_t n = effect_int(*effect, 32);
+    const int32_t n = effect->move_cells();
 
     grid_point_t stop = start;
     for (int32_t i = 0; i < n; ++i) {
@@ -340,7 +340,7 @@ bool dash_t::compute(snapshot_list_t& targets)
     }
     const int32_t facing = dasher.dir;
     grid_point_t d = stratum::dir_offset(uint32_t(facing));
-    int32_t n = effect_int(*effect, 32);
+    int32_t n = effect->move_cells();
     if (n < 0) {
         d = {-d.x, -d.y};
         n = n == INT32_MIN ? INT32_MAX : -n;
@@ -363,7 +363,7 @@ bool dash_t::compute(snapshot_list_t& targets)
     dasher.move_to(p.x, p.y);
     dasher.dir = facing;
     order->user.rect_after = dasher.rect();
-    if (effect_int(*effect, 36) != 0)
+    if (effect->queues_dash())
         order->suborders.push_back(dash_order(dasher, facing, p, dasher.is_player()));
     settle_linked_unit_with(*order, dasher);
     if (dasher.is_player())
@@ -383,7 +383,7 @@ bool swap_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (!places.fits)
         return false;
     int32_t facing = mover.dir;
-    if (effect_int(*effect, 32) == 0) {
+    if (!effect->keeps_facing()) {
         const stratum::grid_float_t to = stratum::grid_cell_centre(other.rect());
         const stratum::grid_float_t from = stratum::grid_cell_centre(mover.rect());
         facing = dir8_from_vector(to.x - from.x, to.y - from.y);
@@ -394,7 +394,7 @@ bool swap_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         order->user.facing = facing;
         order->user.rect_after = mover.rect();
         order->user.flag = true;
-        if (effect_int(*effect, 36) != 0)
+        if (effect->queues_dash())
             order->suborders.push_back(dash_order(mover, facing, places.mover_to, mover.is_player()));
         settle_linked_unit_with(*order, mover);
     }

@@ -42,8 +42,8 @@ bool has_effect_record_of_kind(const info::skillinf_t& record, int32_t kind)
 
 bool offensive(const info::skillinf_t& record)
 {
-    return data::entry_kind_check({skill_effect_kind(record), skill_word(record, 32), skill_word(record, 36),
-                                   skill_word(record, 40)});
+    return data::entry_kind_check({skill_effect_kind(record), record.effect_param, record.effect_param2,
+                                   record.effect_param3});
 }
 
 } // namespace
@@ -214,7 +214,7 @@ bool unit_can_use_dp_skill(const unit::unit_t& u, const info::skillinf_t& record
         for (const auto& [id, valet] : data::valets().get())
             if (valet.flag == 0 && !(battle && battle->has_unit(id, false)))
                 ++absent;
-        if (absent < skill_word(*r, 32))
+        if (absent < r->absent_companions())
             return false;
     }
     return true;

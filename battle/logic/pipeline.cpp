@@ -57,7 +57,7 @@ std::vector<const info::skillinf_t*> effect_records_of(const info::skillinf_t& r
     for (const info::skillinf_t* r = first; r != last; ++r)
         rows.push_back(r);
     std::stable_sort(rows.begin(), rows.end(), [](const info::skillinf_t* a, const info::skillinf_t* b) {
-        return effect_int(*a, 24) < effect_int(*b, 24);
+        return a->file_order < b->file_order;
     });
     auto late = std::stable_partition(rows.begin(), rows.end(),
                                       [](const info::skillinf_t* r) { return (effect_byte(*r, 85) & 0x20) != 0; });

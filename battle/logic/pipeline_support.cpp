@@ -55,7 +55,7 @@ bool appraise_and_check_kind(int32_t item_id)
 bool needs_appraisal(const data::item_t& item)
 {
     const uint32_t state = (item.flags & data::item_appraisal_mask) >> 3;
-    return state == 1 || (state == 0 && (!item.info || (item.info->item_flags & 0x01) == 0));
+    return state == 1 || (state == 0 && (!item.info || !item.info->identified_by_default()));
 }
 
 bool identify_on_pickup(const unit::unit_t& unit, data::item_t& picked)

@@ -138,11 +138,11 @@ bool apply_step_hp_change(act::order_list_t& orders, unit::unit_t& unit, step_hp
         return false;
     if (battle)
         battle->remove_unit(id);
-    if (!unit.data || !(unit.data->wear_flags & 0x40))
+    if (!unit.data || !unit.data->hp_fixed_at_one())
         push_line(orders, unit,
-                  unit.friendly_side() != 0 ? 110u : (unit.data && (unit.data->unit_flags & 0x02)) ? 146u : 111u);
+                  unit.friendly_side() != 0 ? 110u : (unit.data && unit.data->inert()) ? 146u : 111u);
     // Last words, when the unit has any.
-    if (unit.data && (unit.data->unit_flags & 0x20))
+    if (unit.data && unit.data->voiced())
         push_action_voices(orders, unit, 16);
     auto dead = std::make_shared<act::dead_anime_t>();
     act::set_subjects(*dead, id, 0);

@@ -31,11 +31,6 @@ bool bit(uint8_t byte, int b)
     return ((byte >> b) & 1) != 0;
 }
 
-bool record_bit(const unit::unit_t* u, size_t byte, int b)
-{
-    return u && u->data && bit(unit_record_byte(*u->data, byte), b);
-}
-
 bool same_side(const unit::unit_t& a, const unit::unit_t& b)
 {
     return (first_flag_byte(a) != 0) == (first_flag_byte(b) != 0);
@@ -97,10 +92,10 @@ bool has_recovery_modifier(const info::skillinf_t& effect, const unit::unit_t& u
 bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     unit::unit_t* t = target.unit;
-    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || record_bit(t, 70, 1))
+    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || (t->data && t->data->inert()))
         return false;
-    const int32_t kind_a = effect_int(*effect, 36);
-    const int32_t kind_b = effect_int(*effect, 40);
+    const int32_t kind_a = effect->restored_quantity();
+    const int32_t kind_b = effect->amount_quantity();
     double value;
     bool truncate = true;
     if (kind_b == 27) {
@@ -109,7 +104,7 @@ bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         truncate = false;
     } else {
         const double base = stat_value(*user, target, kind_b, 0.0);
-        const double a = effect_float(*effect, 52), b = effect_float(*effect, 56), c = effect_float(*effect, 60);
+        const double a = effect->effect_value, b = effect->effect_value2, c = effect->effect_value3;
         double amount = (a * base + b) * c;
         unit::unit_t* acting = user->unit;
         if (amount > 0.0 && acting && acting->has_passive(info::passive::recovery_boost)) {
@@ -148,7 +143,7 @@ bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     record_quantity_change(&subject, target, kind_a, next, value, old, false);
     change_lines(*order, subject, *t, kind_a);
 
-    if (record_bit(t, 70, 5) && (order->voice_flags & 1) != 0) {
+    if ((t->data && t->data->voiced()) && (order->voice_flags & 1) != 0) {
         unit::unit_t* acting = user->unit;
         if (value >= 0.0) {
             if (acting && same_side(*acting, *t) && acting->serial != t->serial && acting->data &&
@@ -173,10 +168,10 @@ bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 bool down_mtg_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     unit::unit_t* t = target.unit;
-    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || record_bit(t, 70, 1))
+    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || (t->data && t->data->inert()))
         return false;
-    const int32_t q = effect_int(*effect, 32);
-    const double f = effect_float(*effect, 52);
+    const int32_t q = effect->lowered_quantity();
+    const double f = effect->lowered_amount();
     const info::passive guard = data->call_mark != 0 ? info::passive::satiety_cost_guard : info::passive::satiety_drain_guard;
     unit::unit_t* acting = user->unit;
     if ((q == 12 && acting && acting->has_passive(guard)) || (q == 25 && t->has_passive(guard)))
@@ -197,7 +192,7 @@ bool down_mtg_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     }
     if (data->call_mark == 0 && (q == 12 || q == 25) && f > 0.0)
         push_line(*order, gauge_text(11, *t, f));
-    if (q == 25 && record_bit(t, 70, 5)) {
+    if (q == 25 && (t->data && t->data->voiced())) {
         const double n = whole(next), o = whole(old);
         if (n <= 0.0 && (o > 0.0 || data->call_mark != 0))
             subject.trigger_types.push_back(34);
@@ -234,7 +229,7 @@ bool add_tp_t::compute(snapshot_list_t& targets, int32_t)
     }
     act::subject_t& subject = find_or_add_subject(*player);
     const double old = stat_value(*record, *user, 12, 0.0);
-    const int32_t g = effect_int(*effect, 32);
+    const int32_t g = effect->satiety_gain();
     const double next = std::max(0.0, old + g);
     write_quantity(*record, 25, next);
     record_quantity_change(&subject, *record, 25, next, g, old, false);
@@ -258,11 +253,11 @@ bool append_vital_t::is_hit(unit_snapshot_t& target)
 bool append_vital_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     unit::unit_t* t = target.unit;
-    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || record_bit(t, 70, 1) || !t->is_player())
+    if (subject.hit_state < 2 || !t || t->hp() < 1.0 || (t->data && t->data->inert()) || !t->is_player())
         return false;
     data::dungeon_run_t& run = data::dungeon_record().edit();
-    const float v = effect_float(*effect, 52);
-    const int32_t w = effect_int(*effect, 32);
+    const float v = effect->max_hp_bonus_change();
+    const int32_t w = effect->satiety_max_bonus_change();
     if (!std::isnan(v) && std::trunc(std::fabs(v)) != 0.0) {
         t->set_hp(t->effective_hp(), true);
         run.real_value = std::clamp(run.real_value + double(v), -99999.0, 99999.0);
@@ -285,7 +280,7 @@ bool repair_wanted(unit::unit_t& user, unit::unit_t& target, const info::skillin
 {
     if (unit_is_protected(target))
         return false;
-    const int32_t kind = effect_int(effect, 36);
+    const int32_t kind = effect.restored_quantity();
     double r = 1.7976931348623157e308;
     const bool has_player = user.owner && user.owner->get_player();
     auto ratio = [](double v, double m) { return std::clamp(m > 0.0 ? v / m : 0.0, 0.0, 1.0); };

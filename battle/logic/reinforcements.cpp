@@ -47,7 +47,7 @@ const info::unitinf_t* unit_record(int32_t id)
 
 bool skipped_by_counts(const unit::unit_t& u)
 {
-    return u.data && (record_byte(*u.data, 70) & 0x02);
+    return u.data && u.data->inert();
 }
 
 // The common start: a hit, living target that the counts do not skip.
@@ -128,7 +128,7 @@ int32_t count_hostiles_with_flag1(system_t& battle)
 std::vector<weighted_entry_t> listed_ids(const info::skillinf_t& record, uint32_t index)
 {
     const data::weighted_id_list_t list =
-        data::deliverable_list(data::find_bt_param(effect_int(record, 0) & ~0x800000), index, true);
+        data::deliverable_list(data::find_bt_param(record.id & ~0x800000), index, true);
     std::vector<weighted_entry_t> out;
     for (const data::weighted_id_t& e : list.entries)
         out.push_back({e.weight, e.id});
@@ -249,9 +249,9 @@ bool call_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         return false;
     const tovel::shared_wstring text = plain_text(94);
     const unit::unit_t& t = *target.unit;
-    const unit_list_t units = system->make_reserves({t.x, t.z}, t.dir, effect_int(*effect, 32), 1, true,
-                                                    effect_float(*effect, 52));
-    announce(*this, units, effect_int(*effect, 36) != 0, 1, text);
+    const unit_list_t units = system->make_reserves({t.x, t.z}, t.dir, effect->reserve_count(), 1, true,
+                                                    effect->reserve_factor());
+    announce(*this, units, effect->quiet_arrival(), 1, text);
     if (data->call_mark != 0)
         subject.trigger_types.push_back(13);
     return true;
@@ -264,14 +264,14 @@ bool e_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         return false;
     system_t& battle = *system;
     const unit::unit_t& u = *user->unit;
-    const int32_t n = effect_int(*effect, 40), d = effect_int(*effect, 48), id = effect_int(*effect, 32);
+    const int32_t n = effect->e_summon_count(), d = effect->e_summon_ring_distance(), id = effect->e_summon_unit_id();
     const int32_t attempts = 2 * n + 10;
     std::vector<const info::unitinf_t*> list;
     if (id > 0) {
         if (const info::unitinf_t* r = unit_record(id))
             list.assign(size_t(std::max(n, 0)), r);
     } else if (id == -1 || id == -2) {
-        const packed_value_t& entry = data::find_bt_param(effect_int(*effect, 0) & ~0x800000);
+        const packed_value_t& entry = data::find_bt_param(effect->id & ~0x800000);
         const packed_value_t* deliverable = entry.find("deliverable");
         const packed_value_t::array_t* lists = deliverable ? deliverable->array() : nullptr;
         std::vector<weighted_entry_t> candidates;
@@ -365,12 +365,12 @@ bool e_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         }
         store_rule_engine(rule_stream::reinforcement_scatter, placement);
     }
-    int32_t v = effect_int(*effect, 36);
+    int32_t v = effect->e_summon_level();
     if (v <= 0)
         v += battle.floor_info.depth;
-    const double scaled = round_half_even_double(double(v) * double(effect_float(*effect, 52)));
+    const double scaled = round_half_even_double(double(v) * double(effect->e_summon_level_factor()));
     const int32_t level = int32_t(std::clamp(std::isnan(scaled) ? 1.0 : scaled, 1.0, 99.0));
-    const float second_factor = effect_float(*effect, 56);
+    const float second_factor = effect->e_summon_second_table();
     const bool second =
         second_flag_byte(u) != 0 && !std::isnan(second_factor) && second_factor > 0.5f && battle.has_live_top();
     unit_list_t made;
@@ -397,7 +397,7 @@ bool y_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         record.summon_count += 1;
         record.summon_mark = false;
     }
-    const int32_t n = effect_int(*effect, 32);
+    const int32_t n = effect->summon_count();
     std::vector<const info::unitinf_t*> list;
     race_table_t& table = battle.floor_spawn_table();
     for (int32_t i = 0; i < 2 * n + 10 && int32_t(list.size()) < n; ++i)
@@ -420,8 +420,8 @@ bool y_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     for (const auto& [key, cell] : ring)
         queue.push_back({cell, angle_to_dir8(key)});
     std::vector<const info::conditioninf_t*> conditions;
-    for (size_t at : {size_t(44), size_t(48)}) {
-        const int32_t id = effect_int(*effect, at);
+    for (size_t i = 0; i < 2; ++i) {
+        const int32_t id = effect->y_summon_condition(i);
         const info::conditioninf_t* c = id != 0 && id != INT_MIN ? tables::btCondition.find(id) : nullptr;
         if (c && c->id == id)
             conditions.push_back(c);
@@ -458,7 +458,7 @@ bool y_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
                 dir8_from_vector(float(found.point.x) + 0.5f - centre.x, float(found.point.y) + 0.5f - centre.y);
             if (auto unit = spawn(battle, record, found.point, facing, level, false)) {
                 for (const info::conditioninf_t* c : conditions)
-                    add_condition_to_unit(*unit, *unit, *c, 0, effect_int(*effect, 40), 0);
+                    add_condition_to_unit(*unit, *unit, *c, 0, effect->summon_condition_duration(), 0);
                 find_or_add_subject(*unit).hit_state = 2;
                 made.push_back(unit);
             }
@@ -476,8 +476,8 @@ bool z_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
         return false;
     system_t& battle = *system;
     const int32_t n = count_hostiles_with_flag1(battle);
-    const int32_t count = std::min(int32_t(effect_byte(*effect, 37)) - n, int32_t(effect_byte(*effect, 36)));
-    const info::unitinf_t* record = unit_record(effect_int(*effect, 32));
+    const int32_t count = std::min(effect->z_summon_max_units() - n, effect->z_summon_per_call());
+    const info::unitinf_t* record = unit_record(effect->z_summon_unit_id());
     if (count <= 0 || !record)
         return false;
     std::vector<point_t> near_party, guard;
@@ -526,7 +526,7 @@ bool z_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     }
     if (made.empty())
         return false;
-    const int32_t text_id = effect_int(*effect, 40);
+    const int32_t text_id = effect->z_summon_text_id();
     data::battle_message_t m = data::expand_text_tags(uint32_t(text_id != 0 ? text_id : 94), 0);
     unit::tagged_name(m, *made.front());
     announce(*this, made, true, 5, make_shared_wstring(m.text));
@@ -535,7 +535,7 @@ bool z_summon_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 
 int32_t ai_test_e_summon(unit::unit_t& user, unit::unit_t*, const info::skillinf_t& record)
 {
-    const int32_t limit = effect_int(record, 44);
+    const int32_t limit = record.decider_limit();
     if (limit == 0x7FFFFFFF || !user.owner)
         return 0;
     int32_t count = 0;
@@ -559,9 +559,9 @@ int32_t ai_test_y_summon(unit::unit_t& user, unit::unit_t*, const info::skillinf
     const double r = user.clamp_to_hp(top) / top;
     double p = 0.0;
     if (r < 0.3333333333)
-        p = effect_float(record, 56);
+        p = record.y_summon_chance_below_one_third();
     else if (r < 0.6666666666)
-        p = effect_float(record, 52);
+        p = record.y_summon_chance_below_two_thirds();
     else
         return 2;
     if (p <= 0.0)
@@ -577,15 +577,15 @@ int32_t ai_test_z_summon(unit::unit_t& user, unit::unit_t*, const info::skillinf
     if (!npc || !user.owner)
         return 2;
     const int32_t n = count_hostiles_with_flag1(*user.owner);
-    const float at_zero = effect_float(record, 56);
+    const float at_zero = record.z_summon_chance_at_zero();
     if (n <= 0 && at_zero >= 1.0f)
         return 0;
-    if (n > int32_t(effect_byte(record, 37)))
+    if (n > record.z_summon_max_units())
         return 2;
-    const int32_t m = effect_byte(record, 39);
+    const int32_t m = record.z_summon_reference_count();
     const double t = m == 0 ? 1.0 : double(n - m) / double(0 - m);
-    double p = effect_float(record, 52);
-    if (effect_float(record, 52) != at_zero)
+    double p = record.z_summon_chance_at_reference();
+    if (record.z_summon_chance_at_reference() != at_zero)
         p = p + (double(at_zero) - p) * t;
     if (p >= 1.0)
         return 0;

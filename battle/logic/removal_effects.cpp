@@ -124,12 +124,12 @@ void burn_from_enemy(burnt_list_t& burnt, int32_t n, xorshift32_t& draws, unit::
 
 int32_t cremation_burn_count(xorshift32_t& draws, const info::skillinf_t& effect)
 {
-    const float x = effect_float(effect, 52);
-    const float a = effect_float(effect, 56);
-    const float b = effect_float(effect, 60);
+    const float x = effect.burn_chance();
+    const float a = effect.second_stack_chance();
+    const float b = effect.third_stack_chance();
     if (!chance_passes(double(x), draws))
         return 0;
-    if (effect_int(effect, 32) != 0)
+    if (effect.burns_from_user())
         return 1;
     const float y = a + b;
     if (!(y > 0.0f))
@@ -185,7 +185,7 @@ bool retreat_t::compute(snapshot_list_t&)
 
 bool cremation_t::compute(snapshot_list_t& targets)
 {
-    const bool self_mode = effect_int(*effect, 32) != 0;
+    const bool self_mode = effect->burns_from_user();
     unit::unit_t* player = nullptr;
     std::vector<unit::enemy_unit_t*> enemies;
     if (self_mode) {
@@ -238,7 +238,7 @@ bool remove_t::compute(snapshot_list_t&)
 {
     if (!system || !user || !user->unit)
         return true;
-    const int32_t mode = effect_int(*effect, 32);
+    const int32_t mode = effect->removal_bits();
     const bool on_trap = snapshot_on_kind5_trap(*user);
     const stratum::grid_rect_t own = user->unit->rect();
     auto allowed = [mode](int32_t kind) {
@@ -278,7 +278,7 @@ bool remove_t::compute(snapshot_list_t&)
         act::push_erase_actor_ids(*order, serials);
         system->cell_index.bump_version();
     }
-    if (const int32_t text = effect_int(*effect, 36); text != 0) {
+    if (const int32_t text = effect->removal_text_id(); text != 0) {
         tovel::shared_wstring line = make_shared_wstring(data::expand_text_tags(uint32_t(text), 0).text);
         if (!line.empty())
             act::push_show_log<5>(*order, line);
@@ -288,7 +288,7 @@ bool remove_t::compute(snapshot_list_t&)
 
 bool remove_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
-    if (subject.hit_state < 2 || !(effect_int(*effect, 32) & 0x02) || !target.unit)
+    if (subject.hit_state < 2 || !(effect->removal_bits() & 0x02) || !target.unit)
         return false;
     unit::unit_t& t = *target.unit;
     if (t.hp() < 1.0 || t.friendly_side() != 0 || (t.hostile_side() & 0x02))

@@ -59,7 +59,7 @@ void take_over_conditions(unit::unit_t& made, unit::unit_t& hit)
 
 void set_replacement_hp(unit::unit_t& made, double v)
 {
-    const double m = (made.data && (record_byte(*made.data, 69) & 0x40)) ? 1.0 : made.max_hp();
+    const double m = (made.data && made.data->hp_fixed_at_one()) ? 1.0 : made.max_hp();
     made.set_hp(v, m <= v);
 }
 

@@ -42,8 +42,8 @@ template <int K>
 bool reserve_t<K>::compute(snapshot_list_t&)
 {
     unit::unit_t* acting = user->unit;
-    const int32_t reserve_id = effect_int(*effect, 32);
-    const int32_t turns = effect_int(*effect, 36);
+    const int32_t reserve_id = effect->reserve_id();
+    const int32_t turns = effect->reserve_turns();
     data::battle_record_t& record = data::battle_record();
     if (turns >= 0) {
         std::unique_ptr<data::reserve_t<0>> r = make_record(K);
@@ -51,7 +51,7 @@ bool reserve_t<K>::compute(snapshot_list_t&)
         r->values[1] = reserve_id != 0 ? reserve_id : int32_t(uint32_t(effect->id) & 0xFF7FFFFFu);
         r->values[2] = int32_t(std::min<int64_t>(int64_t(turns) * 2 + 1, INT32_MAX));
         if constexpr (K == 2)
-            static_cast<data::reserve_t<2>&>(*r).extra = effect_int(*effect, 40);
+            static_cast<data::reserve_t<2>&>(*r).extra = effect->reserve_extra();
         if constexpr (K == 3) {
             auto& parked = static_cast<data::reserve_t<3>&>(*r);
             parked.extra[0] = acting ? acting->x : -1;

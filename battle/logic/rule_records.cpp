@@ -156,7 +156,7 @@ stratum::grid_rect_t unit_rect(const unit::unit_t& u)
 
 bool unit_record_marked(const unit::unit_t& u)
 {
-    return u.data && (unit_record_byte(*u.data, 70) & 0x02) != 0;
+    return u.data && u.data->inert();
 }
 
 bool unit_has_disguise_entry(const unit::unit_t& u)
@@ -238,7 +238,7 @@ bool item_appraisal_open(const data::item_t& item)
     const uint32_t state = item.flags & 0x18;
     if (state != 0)
         return state == 0x08;
-    return !(item.info && (item.info->item_flags & 0x01));
+    return !(item.info && item.info->identified_by_default());
 }
 
 uint8_t set_mark_bits(uint8_t flags, bool a, bool b)

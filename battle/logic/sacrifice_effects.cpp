@@ -73,7 +73,7 @@ bool sacrifice_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     record_hp_only(&subject, target, -loss, v, sacrifice_hp);
     const int32_t one = 1;
     push_named_line(*order, 17, t, nullptr, &one);
-    if (loss > 0.0 && t.data && (unit_record_byte(*t.data, 70) & 0x20) && (order->run_flags & 0x01) &&
+    if (loss > 0.0 && t.data && t.data->voiced() && (order->run_flags & 0x01) &&
         !(effect_byte(*effect, 81) & 0x20))
         subject.trigger_types.push_back(cue_loss);
     if (t.is_player()) {
@@ -112,7 +112,7 @@ bool add_zone_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     if (!system || !user || !user->unit)
         return false;
-    const int32_t id = effect_int(*effect, 32);
+    const int32_t id = effect->zone_condition_id();
     const info::unitinf_t* record = tables::btUnit.find(id);
     if (record && record->id != id)
         record = nullptr;
@@ -149,20 +149,20 @@ bool absorb_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     if (!target.unit || unit_record_marked(*target.unit) || !user || !user->unit)
         return false;
-    const int32_t flags = effect_int(*effect, 32);
+    const int32_t flags = effect->absorb_flags();
     if (!(flags & 0x02) && subject.hit_state < 2)
         return false;
     if (!(flags & 0x01) && target.unit->hp() < 1.0)
         return false;
-    const int32_t code = effect_int(*effect, 36);
-    const double ratio = double(effect_float(*effect, 52));
+    const int32_t code = effect->absorbed_quantity();
+    const double ratio = double(effect->absorb_share());
     double amount;
     if (code == INT_MIN) {
         if (!(target.changes.damage > 0.0))
             return false;
         amount = ratio * target.changes.damage;
     } else {
-        amount = ratio * stat_value(*user, target, code, 0.0) + double(effect_float(*effect, 56));
+        amount = ratio * stat_value(*user, target, code, 0.0) + double(effect->absorb_addend());
     }
     amount = std::max(std::floor(amount), 1.0);
     const double h = stat_value(*user, *user, hp_now, 0.0);

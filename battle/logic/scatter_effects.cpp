@@ -109,7 +109,7 @@ void scatter_any_t::adjust_buckets(scatter_buckets_t&, xorshift32_t&) {}
 
 bool scatter_any_t::compute(snapshot_list_t&)
 {
-    const int32_t kind = effect_int(*effect, 32);
+    const int32_t kind = effect->thrown_unit_id();
     const info::unitinf_t* record = kind != 0 ? tables::btUnit.find(kind) : nullptr;
     if (!record || record->id != kind || !system || !user->unit)
         return false;
@@ -124,7 +124,7 @@ bool scatter_any_t::compute(snapshot_list_t&)
     const int32_t w = floor ? floor->width() : 0, h = floor ? floor->height() : 0;
     const unit::unit_t& u = *user->unit;
     const stratum::grid_rect_t ur = u.rect();
-    const int32_t minimum = effect_int(*effect, 48);
+    const int32_t minimum = effect->min_throw_distance();
     scatter_buckets_t buckets;
     for (int32_t i : battle.collect_placement_cells(nullptr)) {
         const point_t c = i >= 0 && i < w * h ? point_t{i % w, i / w} : point_t{INT_MIN, INT_MIN};
@@ -136,7 +136,7 @@ bool scatter_any_t::compute(snapshot_list_t&)
         std::sort(cells.begin(), cells.end(), before);
     std::vector<point_t> blocked = blocked_cells(buckets);
     sort_unique(blocked);
-    const int32_t lo = effect_int(*effect, 36), hi = effect_int(*effect, 40);
+    const int32_t lo = effect->thrown_min(), hi = effect->thrown_max();
     const int32_t n = std::max(1, lo >= hi ? hi : uniform_int_xorshift32(draws, lo, hi));
     begin_objects(n);
     for (int32_t round = 0; round < n; ++round) {
@@ -204,7 +204,7 @@ scatter_any_t::placed_t take_bomb_t::place_object(const info::unitinf_t& record,
 
 void take_bomb_t::finish_objects()
 {
-    const tovel::shared_wstring text = scatter_text(162, *user->unit, effect_int(*effect, 32));
+    const tovel::shared_wstring text = scatter_text(162, *user->unit, effect->thrown_unit_id());
     if (push_add_actor_orders(*this, objects, true, 0, false, token) && text.length() > 0)
         act::push_show_log_copy<4>(*order, text);
 }
@@ -216,7 +216,7 @@ std::vector<point_t> take_bomb_t::blocked_cells(scatter_buckets_t& buckets)
         if (!u || u->hp() < 1.0)
             continue;
         remove_from_buckets(buckets, u->rect());
-        const bool wide = u->data && (record_byte(*u->data, 70) & 0x02);
+        const bool wide = u->data && u->data->inert();
         rect_points(wide ? grown(u->rect(), 1) : u->rect(), out);
     }
     return out;
@@ -227,7 +227,7 @@ scatter_foot_t::scatter_foot_t(act::action_t& order, unit_snapshot_t& user, effe
                                const info::skillinf_t* lead_effect)
     : scatter_any_t(order, user, shared, data, effect, lead_effect)
 {
-    foot_only = effect_int(*effect, 32) == 1014;
+    foot_only = effect->thrown_unit_id() == 1014;
     throw_mode = foot_only ? 3 : 0;
 }
 
@@ -244,7 +244,7 @@ void scatter_foot_t::begin_objects(int32_t n)
     auto discard = std::make_unique<act::discard_object_t<2>>();
     discard->object = token;
     order->suborders.push_back(std::move(discard));
-    const float look = effect_float(*effect, 52);
+    const float look = effect->foot_effect_id();
     const int32_t k = std::isnan(look) ? 0 : int32_t(std::trunc(look));
     if (k != 0 && user->unit) {
         throw_look = std::make_shared<act::action_t::throw_look_t>();
@@ -290,7 +290,7 @@ scatter_any_t::placed_t scatter_foot_t::place_object(const info::unitinf_t& reco
 
 void scatter_foot_t::finish_objects()
 {
-    const tovel::shared_wstring text = scatter_text(297, *user->unit, effect_int(*effect, 32));
+    const tovel::shared_wstring text = scatter_text(297, *user->unit, effect->thrown_unit_id());
     for (const placement_t& p : placements) {
         auto discard = std::make_unique<act::discard_object_t<3>>();
         discard->object = p.token;
@@ -333,7 +333,7 @@ void scatter_foot_t::adjust_buckets(scatter_buckets_t& buckets, xorshift32_t& en
 std::vector<point_t> scatter_foot_t::blocked_cells(scatter_buckets_t& buckets)
 {
     std::vector<point_t> out;
-    const int32_t kind = effect_int(*effect, 32);
+    const int32_t kind = effect->thrown_unit_id();
     for (const auto& trap : floor_traps(*system)) {
         const unit::cell_pos_t* p = trap->position_ref();
         if (!p)
@@ -353,24 +353,24 @@ int32_t ai_test_take_bomb(unit::unit_t& user, unit::unit_t*, const info::skillin
 {
     if (!user.owner)
         return 0;
-    const int32_t kind = effect_int(record, 32);
+    const int32_t kind = record.thrown_unit_id();
     int32_t count = 0;
     for (const auto& [serial, u] : user.owner->units)
         if (u && u->data && u->data->id == kind && second_flag_byte(*u) != 0 && u->hp() >= 1.0)
             ++count;
-    return count > effect_int(record, 44) ? 2 : 0;
+    return count > record.decider_limit() ? 2 : 0;
 }
 
 int32_t ai_test_scatter_foot(unit::unit_t& user, unit::unit_t*, const info::skillinf_t& record)
 {
     if (!user.owner)
         return 0;
-    const int32_t kind = effect_int(record, 32);
+    const int32_t kind = record.thrown_unit_id();
     int32_t count = 0;
     for (const auto& trap : floor_traps(*user.owner))
         if (trap->data && trap->data->id == kind)
             ++count;
-    return count > effect_int(record, 44) ? 2 : 0;
+    return count > record.decider_limit() ? 2 : 0;
 }
 
 } // namespace tovel::battle::logic

@@ -30,7 +30,7 @@ int32_t object_id(const unit::object_t& o)
 
 bool no_alert(const unit::object_t& o)
 {
-    return o.data && (unit_record_byte(*o.data, 70) & 0x02) != 0;
+    return o.data && o.data->inert();
 }
 
 bool on_field(unit::object_t& o)

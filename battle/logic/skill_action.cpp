@@ -125,10 +125,10 @@ bool usage_roll(unit::npc_unit_t& unit, ai_t& ai, const data::skill_list_element
             if (mark_a && mark_b)
                 break;
             if (effect_kind(*r) == 2)
-                ((effect_int(*r, 32) & 2) ? mark_a : mark_b) = true;
-            else if (effect_kind(*r) == 3 && effect_int(*r, 40) == 2)
+                ((r->attack_flags(0) & 0x02) ? mark_a : mark_b) = true;
+            else if (effect_kind(*r) == 3 && r->amount_quantity() == 2)
                 mark_b = true;
-            else if (effect_kind(*r) == 3 && effect_int(*r, 40) == 4)
+            else if (effect_kind(*r) == 3 && r->amount_quantity() == 4)
                 mark_a = true;
         }
         uint32_t percent = 100;
@@ -179,10 +179,10 @@ void expand_skill_set(skill_entry_list_t& list, std::deque<info::master_entry_t>
     const info::master_entry_t entry = *set->entry;
     list.erase(set);
     for (size_t i = 0; i < 4; ++i) {
-        const int32_t id = effect_int(record, 32 + 4 * i);
+        const int32_t id = record.set_skill_id(i);
         if (id == 0 || id == INT_MIN)
             continue;
-        const float factor = effect_float(record, 52 + 4 * i);
+        const float factor = record.set_skill_factor(i);
         const float rate = std::isnan(factor) ? entry.weight : entry.weight * factor;
         added.push_back({id, entry.from, entry.to, rate});
         list.push_back({&added.back(), 0, true});

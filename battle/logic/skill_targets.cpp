@@ -237,7 +237,7 @@ bool evaluator_t::prefers_other_groups()
         for (const info::skillinf_t* r = first; r != last && group_preference_ == 0; ++r) {
             if (skill_effect_kind(*r) != 4)
                 continue;
-            const info::conditioninf_t* c = tables::btCondition.find(skill_word(skill_, 32));
+            const info::conditioninf_t* c = tables::btCondition.find(skill_.condition_id());
             if (c && (reinterpret_cast<const uint8_t*>(c)[50] & 0x80))
                 group_preference_ = 1;
         }
@@ -398,7 +398,7 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
     const bool heal_only = !(unit_record_byte_of(unit_, 69) & 0x40) && skill_bit(skill_, 84, 4) &&
                            uint32_t(skill_.linked_id) != range_default_area && !in_.fixed_mode && !in_.confused &&
                            std::any_of(records_.begin(), records_.end(), [](const info::skillinf_t* e) {
-                               return effect_kind(*e) == 3 && effect_int(*e, 36) == 23 &&
+                               return effect_kind(*e) == 3 && e->restored_quantity() == 23 &&
                                       (effect_byte(*e, 85) & 0x10);
                            });
     // Units of the acting unit's family that resist every condition the skill lays are no
@@ -412,7 +412,7 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
     if (resist_block && skill_effect_kind(skill_) == 4)
         for (const info::skillinf_t* e : records_)
             if (effect_byte(*e, 85) & 0x10)
-                resist_conditions.insert(effect_int(*e, 32));
+                resist_conditions.insert(e->condition_id());
     const uint32_t range_id =
         skill_.second_id == 0 ? uint32_t(range_every_cell) : effective_area_range_id(skill_);
     const bool committed = skill_bit(skill_, 87, 6);
@@ -722,11 +722,11 @@ const info::skillinf_t* next_follow_up_skill(unit::unit_t& unit, const info::ski
                                  [](const info::skillinf_t* e) { return effect_kind(*e) == 50; });
     if (it == records.end())
         return nullptr;
-    const int32_t a_id = effect_int(**it, 32);
+    const int32_t a_id = (*it)->chain_skill_id();
     if (a_id == skill.id)
         return nullptr;
     const info::skillinf_t* a = tables::btSkill.find(a_id);
-    const int32_t b_id = effect_int(**it, 36);
+    const int32_t b_id = (*it)->chain_other_skill_id();
     const info::skillinf_t* b = b_id != 0 ? tables::btSkill.find(b_id) : nullptr;
     if (!b)
         return a;

@@ -50,7 +50,7 @@ bool is_companion(const unit::unit_t& u)
 
 bool record_exempt(const unit::unit_t& u)
 {
-    return u.data && (u.data->unit_flags & 0x02) != 0;
+    return u.data && u.data->inert();
 }
 
 bool is_cursed(const data::item_t& item)
@@ -192,8 +192,7 @@ bool oust_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 int32_t level_delta_for(const info::skillinf_t& effect, const unit::unit_t& target)
 {
     const uint8_t side = target.hostile_side();
-    const size_t offset = side == 0 ? 32 : (side & 0x02) ? 40 : 36;
-    return effect_int(effect, offset);
+    return effect.level_change(side == 0 ? 0 : (side & 0x02) ? 2 : 1);
 }
 
 level_change_result_t change_level(int32_t delta, unit::unit_t& unit)
@@ -256,8 +255,8 @@ bool curse_t::apply(act::subject_t& subject, unit_snapshot_t& target)
 {
     if (!target.unit || !user->unit)
         return false;
-    const bool curse = effect_int(*effect, 32) != 0;
-    if (std::isnan(effect_float(*effect, 52)))
+    const bool curse = effect->curses();
+    if (std::isnan(effect->effect_chance()))
         return curse_target(subject, target, curse);
     return curse ? curse_one(subject, target) : lift_one(subject, target);
 }
@@ -322,7 +321,7 @@ bool curse_t::lift_one(act::subject_t& subject, unit_snapshot_t& target)
 int32_t ai_test_curse(unit::unit_t&, unit::unit_t& target, const info::skillinf_t& effect)
 {
     if (target.is_player()) {
-        if (effect_int(effect, 32) == 0)
+        if (!effect.curses())
             return 0;
         const int32_t wearer = target.data_id();
         for (const data::item_t& item : data::bag().ensure_decoded().entries)
@@ -340,7 +339,7 @@ bool decurse_t::compute(snapshot_list_t&)
     if (!user || !user->unit)
         return false;
     const unit::unit_t& wearer = *user->unit;
-    const int32_t kind = effect_int(*effect, 32);
+    const int32_t kind = effect->decurse_kind();
     data::item_container_t& bag = data::bag().edit();
     if (kind == INT_MIN) {
         for (data::item_t& item : bag.entries)

@@ -115,7 +115,7 @@ bool dark_kfh_t::compute(snapshot_list_t&)
     auto& dark = system->battle_state.dkfh;
     if (!dark)
         dark = std::pair<float, float>{0.0f, 0.0f};
-    const float value = effect_float(*effect, 52);
+    const float value = effect->state_value();
     const bool friendly = user && user->unit && user->unit->friendly_side() != 0;
     (friendly ? dark->first : dark->second) = value;
     auto so = std::make_unique<act::show_dark_so>();
@@ -129,7 +129,7 @@ bool the_world_t::compute(snapshot_list_t&)
 {
     if (data->origin || !system)
         return false;
-    const bool renewed = renew_turns(system->battle_state.stw, effect_int(*effect, 32));
+    const bool renewed = renew_turns(system->battle_state.stw, effect->state_turns());
     tovel::shared_wstring text = text_naming(renewed ? 244 : 245, user);
     auto so = std::make_unique<act::the_world_so>();
     so->system = system;
@@ -143,7 +143,7 @@ bool loss_t::compute(snapshot_list_t&)
 {
     if ((data->origin && !data->resolve_hits) || !system)
         return false;
-    const bool renewed = renew_turns(system->battle_state.loss, effect_int(*effect, 32));
+    const bool renewed = renew_turns(system->battle_state.loss, effect->state_turns());
     tovel::shared_wstring text = text_naming(renewed ? 200 : 201, user);
     auto so = std::make_unique<act::show_loss_so>();
     so->flag = true;
@@ -222,13 +222,13 @@ bool alert_like_t::compute(snapshot_list_t&)
     if (!system)
         return false;
     tovel::shared_wstring text;
-    const int32_t text_id = effect_int(*effect, 40);
+    const int32_t text_id = effect->state_text_id();
     if (text_id != INT_MIN)
         text = battle_text(uint32_t(text_id));
     std::optional<battle_state_t::alert_t>& holder = traits->state_holder(*system);
-    const int32_t turns = effect_int(*effect, 32);
-    const float value = effect_float(*effect, 52);
-    const int32_t extra = effect_int(*effect, 36);
+    const int32_t turns = effect->state_turns();
+    const float value = effect->state_value();
+    const int32_t extra = effect->state_extra();
     if (holder) {
         holder->value = std::max(holder->value, turns);
         holder->level = value;

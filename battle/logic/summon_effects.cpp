@@ -66,7 +66,7 @@ int32_t draw_listed_id(system_t& battle, int32_t record_id)
     const data::weighted_unit_list_t all = data::resolve_unit_entries(data::find_bt_param(record_id & ~0x800000), 0);
     std::vector<weighted_entry_t> usable;
     for (const data::weighted_unit_t& e : all.entries)
-        if (e.unit && ((record_byte(*e.unit, 73) & 0x04) || data::is_valet(e.unit->id)))
+        if (e.unit && (e.unit->consumes_dp() || data::is_valet(e.unit->id)))
             usable.push_back({e.weight, e.unit->id});
     std::vector<weighted_entry_t> absent;
     for (const weighted_entry_t& e : usable)
@@ -108,7 +108,7 @@ int32_t set_valet_level_record(int32_t id, const data::level_record_t& level)
     if (!join.record)
         return 0;
     const info::unitinf_t* r = unit_record(join.record->id);
-    if (!r || !(record_byte(*r, 73) & 0x04))
+    if (!r || !r->takes_summoned_level())
         return -1;
     data::assign_valet_level(*join.record, level);
     return 1;
@@ -116,7 +116,7 @@ int32_t set_valet_level_record(int32_t id, const data::level_record_t& level)
 
 data::level_record_t summoned_valet_level(const action_t& effect, const unit::unit_t& anchor)
 {
-    if (effect_int(*effect.effect, 40) != 0 && effect.system && effect.system->get_player())
+    if (effect.effect->arrival_from_player() && effect.system && effect.system->get_player())
         return data::player_level();
     if (const auto* valet = dynamic_cast<const unit::valet_unit_t*>(&anchor))
         return unit::valet_record(*valet);
@@ -160,8 +160,8 @@ bool s_summon_t::compute(snapshot_list_t& targets)
         withdraw_units(*system, *order, dismissed, false);
         return true;
     }
-    const int32_t record_id = effect_int(*effect, 0);
-    int32_t id = effect_int(*effect, 32);
+    const int32_t record_id = effect->id;
+    int32_t id = effect->summoned_unit_id();
     if (id == -1)
         id = draw_listed_id(*system, record_id);
     if (id == 0)
@@ -186,10 +186,10 @@ bool s_summon_t::compute(snapshot_list_t& targets)
     snapshot_ptr snapshot;
     unit::valet_unit_t* made =
         summon_valet(*system, *order, targets, id, record_id, &centre, companions.empty() ? nullptr : &preferred,
-                     effect_int(*effect, 40) != 0 ? 2 : 1, source_name, &snapshot);
+                     effect->arrival_from_player() ? 2 : 1, source_name, &snapshot);
     if (!made)
         return false;
-    if (const info::conditioninf_t* c = condition_of(effect_int(*effect, 36))) {
+    if (const info::conditioninf_t* c = condition_of(effect->summon_condition_id())) {
         const condition_add_result r = add_condition_to_unit(*made, *made, *c, 0, duration_unset, 0);
         present_added_condition(*order, nullptr, nullptr, *snapshot, *c, r.before, true);
     }
@@ -210,21 +210,21 @@ bool r_summon_t::compute(snapshot_list_t& targets)
     if (candidates.empty())
         return false;
     shuffle_ids(draws, candidates);
-    const int32_t condition_id = effect_int(*effect, 36);
+    const int32_t condition_id = effect->summon_condition_id();
     const info::conditioninf_t* condition = condition_id != 0 ? condition_of(condition_id) : nullptr;
     data::dungeon_record().edit().summon_mark = true;
     const stratum::grid_rect_t centre = user->unit->rect();
-    const int32_t wanted = effect_int(*effect, 32);
+    const int32_t wanted = effect->summon_count();
     int32_t count = 0;
     while (count < wanted && !candidates.empty()) {
         const int32_t id = candidates.back();
         candidates.pop_back();
         unit::valet_unit_t* made =
-            summon_valet(*system, *order, targets, id, effect_int(*effect, 0), &centre, nullptr, 0, 1, nullptr);
+            summon_valet(*system, *order, targets, id, effect->id, &centre, nullptr, 0, 1, nullptr);
         if (!made)
             continue;
         if (condition)
-            add_condition_to_unit(*made, *made, *condition, 0, effect_int(*effect, 40), 0);
+            add_condition_to_unit(*made, *made, *condition, 0, effect->summon_condition_duration(), 0);
         ++count;
     }
     return count > 0;

@@ -83,7 +83,7 @@ bool add_trap_t::compute(snapshot_list_t&)
             if (x >= u.x && x < u.x_end && y >= u.z && y < u.z_end)
                 continue;
             for (int32_t i = 0; i < 4; ++i) {
-                const int8_t count = int8_t(effect_byte(*effect, 36 + size_t(i)));
+                const int8_t count = effect->trap_count(size_t(i));
                 if (count <= 0)
                     continue;
                 if (x < u.x - 1 - i || x >= u.x_end + 1 + i || y < u.z - 1 - i || y >= u.z_end + 1 + i)
@@ -98,7 +98,7 @@ bool add_trap_t::compute(snapshot_list_t&)
         std::vector<int>& list = rings[i];
         if (list.empty())
             continue;
-        const float chance = effect_float(*effect, 52 + 4 * size_t(i));
+        const float chance = effect->trap_chance(size_t(i));
         if (chance < 1.0f) {
             std::vector<int> kept;
             for (int c : list)
@@ -106,7 +106,7 @@ bool add_trap_t::compute(snapshot_list_t&)
                     kept.push_back(c);
             list.swap(kept);
         }
-        const size_t c = size_t(std::max<int8_t>(int8_t(effect_byte(*effect, 36 + size_t(i))), 0));
+        const size_t c = size_t(std::max<int8_t>(effect->trap_count(size_t(i)), 0));
         if (list.size() > c) {
             shuffle_ints_xorshift64(copy, list);
             list.resize(c);

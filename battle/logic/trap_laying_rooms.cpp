@@ -76,7 +76,7 @@ stratum::grid_rect_t room_bounds(const floor_cells_t& floor, int32_t room)
 bool add_trap_fr_t::compute(snapshot_list_t&)
 {
     unit::unit_t* acting = user->unit;
-    const info::unitinf_t* record = trap_record(effect_int(*effect, 32));
+    const info::unitinf_t* record = trap_record(effect->laid_trap_id());
     if (!acting || !dynamic_cast<unit::npc_unit_t*>(acting) || !record || !system)
         return true;
     system_t& battle = *system;
@@ -84,8 +84,8 @@ bool add_trap_fr_t::compute(snapshot_list_t&)
     battle.generators.rtrap.discard(1);
     room_cells_t cells = room_cells(battle, copy, record->kind != 12);
     const float hidden_share =
-        data::difficulty_reveals_floor(battle.difficulty) ? 0.0f : effect_float(*effect, 56);
-    const float revealed_share = effect_float(*effect, 52);
+        data::difficulty_reveals_floor(battle.difficulty) ? 0.0f : effect->hidden_share();
+    const float revealed_share = effect->revealed_share();
     const floor_cells_t* floor = battle.floor_view.cells;
     const int32_t w = floor ? floor->width() : 0, h = floor ? floor->height() : 0;
     auto counter = std::make_shared<int32_t>(0);
@@ -96,14 +96,14 @@ bool add_trap_fr_t::compute(snapshot_list_t&)
             cells.cells.pop_back();
         }
     }
-    finish_laying(*order, counter, effect_int(*effect, 36), *acting);
+    finish_laying(*order, counter, effect->laying_text_id(), *acting);
     return true;
 }
 
 bool add_trap_eff_t::compute(snapshot_list_t&)
 {
     unit::unit_t* acting = user->unit;
-    const info::unitinf_t* record = trap_record(effect_int(*effect, 32));
+    const info::unitinf_t* record = trap_record(effect->laid_trap_id());
     if (!acting || !record || !system)
         return true;
     system_t& battle = *system;
@@ -115,7 +115,7 @@ bool add_trap_eff_t::compute(snapshot_list_t&)
         const bool inside = c.x >= room.x0 && c.x < room.x1 && c.y >= room.y0 && c.y < room.y1;
         battle.add_trap(*record, c, 0, inside ? 1 : 0, counter);
     }
-    finish_laying(*order, counter, effect_int(*effect, 36), *acting);
+    finish_laying(*order, counter, effect->laying_text_id(), *acting);
     return true;
 }
 

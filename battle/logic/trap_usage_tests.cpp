@@ -25,7 +25,7 @@ bool watched_trap(const unit::ltrap_t& trap)
 
 int32_t add_trap_applies(unit::unit_t& user, unit::unit_t&, const info::skillinf_t& record, int32_t)
 {
-    const bool ai_mode = int16_t(effect_int(record, 32) & 0xFFFF) != 0;
+    const bool ai_mode = record.lays_for_ai();
     bool any = false, shown = false;
     if (user.owner)
         for (const auto& e : user.owner->cell_index.entries()) {
@@ -47,7 +47,7 @@ int32_t usage_rate_applies(unit::unit_t& user, unit::unit_t&, const info::skilli
 {
     if (option != 0)
         return option == 1 ? applies_marked : applies_in_facing;
-    int32_t id = effect_int(record, 32);
+    int32_t id = record.rated_trap_id();
     if (id == 0)
         id = record.id;
     const packed_value_t* rates = data::find_bt_param(id & ~0x00800000).find("usage-rate");

@@ -438,7 +438,7 @@ act::order_list_t& run_turn(act::order_list_t& orders, const std::shared_ptr<uni
                     if (it == battle.units.end() || !it->second)
                         continue;
                     const std::shared_ptr<unit::unit_t> u = it->second;
-                    if (dynamic_cast<unit::npc_unit_t*>(u.get()) && u->data && (u->data->wear_flags & 0x40))
+                    if (dynamic_cast<unit::npc_unit_t*>(u.get()) && u->data && u->data->hp_fixed_at_one())
                         npc_act_step(c, u, 0, 1, true, false);
                 }
             }

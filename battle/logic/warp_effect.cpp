@@ -300,7 +300,7 @@ stratum::grid_point_t warp_destination(system_t& battle, const unit::unit_t& u,
 // The log line of the warp.
 void log_warp(act::action_t& order, const info::skillinf_t& effect, const unit::unit_t& u, const unit::unit_t* acting)
 {
-    const int32_t variant = effect_int(effect, 32);
+    const int32_t variant = effect.warp_variant();
     data::battle_message_t m;
     if (&u == acting && !(effect_byte(effect, 85) & 0x02) && (variant == 2 || variant == 3)) {
         m = data::expand_text_tags(variant == 2 ? 155 : 219, 0);
@@ -338,7 +338,7 @@ bool warp_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     }
 
     const std::vector<stratum::grid_point_t> candidates =
-        enterable_cells(battle, u, mode_cells(battle, u, effect_int(*effect, 36)));
+        enterable_cells(battle, u, mode_cells(battle, u, effect->warp_cells()));
     warp_relocate(*this, subject, target, warp_destination(battle, u, candidates));
     log_warp(*order, *effect, u, user->unit);
     return true;
@@ -386,7 +386,7 @@ void warp_relocate(warp_t& warp, act::subject_t& subject, unit_snapshot_t& targe
         discard->object = marker;
         order.suborders.push_back(std::move(discard));
     }
-    if (warp.data->call_mark != 0 && effect_int(*warp.effect, 32) == 1)
+    if (warp.data->call_mark != 0 && warp.effect->warp_variant() == 1)
         subject.trigger_types.push_back(13);
 }
 

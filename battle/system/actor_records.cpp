@@ -48,7 +48,7 @@ int32_t unit_actor_kind(const unit::unit_t& unit)
         return 9; // controllers carry no kind of their own: the plain family
     if (second & 0x04)
         return 8;
-    return (unit.data && (record_byte(*unit.data, 70) & 0x02)) ? 6 : 7;
+    return (unit.data && unit.data->inert()) ? 6 : 7;
 }
 
 } // namespace

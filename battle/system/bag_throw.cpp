@@ -20,7 +20,7 @@ const info::skillinf_t* exact_skill(int32_t id)
 
 bool throwable(const info::unitinf_t& record)
 {
-    return (record.item_flags & 0x80) != 0;
+    return record.throwable();
 }
 
 } // namespace

@@ -92,7 +92,7 @@ bool mature_items(const std::vector<const info::passiveinf_t*>& growths, std::ve
             if (!result)
                 continue;
             const uint32_t state = (item.flags & data::item_appraisal_mask) >> 3;
-            const bool known = item.id != 0 && ((state == 0 && item.info && (item.info->item_flags & 0x01)) ||
+            const bool known = item.id != 0 && ((state == 0 && item.info && item.info->identified_by_default()) ||
                                                 state == 2 || state == 3);
             if (known) {
                 data::battle_message_t message = data::expand_text_tags(214, 0);

@@ -64,8 +64,7 @@ constexpr int32_t setup_run_index = 22;
 int32_t effect_level_for(const info::skillinf_t& effect, const unit::unit_t& unit)
 {
     const uint8_t side = second_flag_byte(unit);
-    const size_t offset = (side & 0x02) ? 44 : side != 0 ? 40 : 36;
-    return logic::effect_int(effect, offset);
+    return effect.condition_duration((side & 0x02) ? 2 : side != 0 ? 1 : 0);
 }
 
 // The hold the previous player had on another unit passes to the new player, who took its link
@@ -231,7 +230,7 @@ system_t::condition_settlement_t system_t::place_unit_conditions(unit::unit_t& u
             for (const info::skillinf_t* effect : logic::effect_records_of(*skill)) {
                 if (logic::effect_kind(*effect) != 4)
                     continue;
-                const int32_t id = logic::effect_int(*effect, 32);
+                const int32_t id = effect->condition_id();
                 const info::conditioninf_t* row = removed.count(id) ? tables::btCondition.find(id) : nullptr;
                 if (!row)
                     continue;

@@ -224,7 +224,7 @@ void write_battle_dump(system_t& battle, console_view_t* view, report_stream_t::
     std::shared_ptr<unit::player_unit_t> player = battle.get_player();
     const int32_t player_row = player ? player->data_id() : 0;
     for (const data::item_t& entry : data::bag().get()) {
-        const bool listed = entry.info && (record_byte(*entry.info, 68) & 0x40);
+        const bool listed = entry.info && entry.info->grants_by_possession();
         const bool worn = entry.is_equipment() && entry.owner == player_row;
         if (!listed && !worn)
             continue;

@@ -87,7 +87,7 @@ void offer_reward_row(reward_context_t& c, const info::droppedinf_t& drop, int32
     if (!logic::bernoulli_xorshift64(c.battle->generators.ritem, data::drop_weight(drop, depth)))
         return;
     const info::unitinf_t* row = tables::btUnit.find(drop.id);
-    if (!row || (c.exclude && (row->item_flags & 0x02)) || (record_byte(*row, 71) & 0x80))
+    if (!row || (c.exclude && row->not_transferable()) || (record_byte(*row, 71) & 0x80))
         return;
     const int32_t slot = reward_slot_of(c, *row);
     if (slot < 0 || !c.slots[slot].wants_more)
@@ -340,7 +340,7 @@ bool system_t::capture_group_check(const unit::unit_t& unit)
 int32_t system_t::youriki_chance(int32_t id, const unit::unit_t& unit, int32_t variant)
 {
     const info::unitinf_t* row = id != 0 ? tables::btUnit.find(id) : nullptr;
-    if (!row || (record_byte(*row, 73) & 0x04))
+    if (!row || row->earns_no_youriki())
         return 0;
     if (data::valet_youriki(id) >= data::youriki_limit())
         return 0;

@@ -82,7 +82,7 @@ std::shared_ptr<unit::litem_t> system_t::add_item(const info::unitinf_t& record,
     uint32_t flags = entry.flags;
     const uint32_t state = (flags >> 3) & 0x03;
     const bool keep = mode == 1 || mode > 5 || (mode == 5 && state != 0) || (entry.id != 0 && (state == 2 || state == 3)) ||
-                      (state == 0 && entry.info && (entry.info->item_flags & 0x01));
+                      (state == 0 && entry.info && entry.info->identified_by_default());
     if (!keep) {
         const data::kind_state_t remembered = data::dungeon_kind_state(entry.id);
         if (remembered.state == 2 && remembered.forced && entry.id != 0)
@@ -118,7 +118,7 @@ int32_t system_t::take_floor_item(const unit::litem_t& item)
     cell_index.erase_serial(item.serial);
     drop_object_cells();
     // An item that grants passives by its possession changes what the party holds.
-    if (item.data && (item.data->item_flags & 0x40) != 0)
+    if (item.data && item.data->grants_by_possession())
         data::on_items_changed();
     return int32_t(added - edited.begin());
 }

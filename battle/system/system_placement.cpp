@@ -119,7 +119,7 @@ bool system_t::choose_placement_cell(const info::unitinf_t& record, stratum::gri
     auto point_of = [&](int32_t c) {
         return c < 0 || c >= total ? stratum::grid_point_t{INT_MIN, INT_MIN} : stratum::grid_point_t{c % w, c / w};
     };
-    const bool wall_walk = (record_byte(record, 70) & 0x02) || record.kind == 3 || record.kind == 4 ||
+    const bool wall_walk = record.inert() || record.kind == 3 || record.kind == 4 ||
                            record.kind == 5 || record.kind == 12;
     auto enterable = [&](stratum::grid_point_t p) {
         return logic::cell_enterable(*this, p, record.id, std::max(1, record.size), record.kind, wall_walk, nullptr);

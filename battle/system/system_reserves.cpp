@@ -83,7 +83,7 @@ std::vector<system_t::unit_ptr> system_t::make_reserves(stratum::grid_point_t po
             } else {
                 int32_t live = 0;
                 for (const auto& [serial, u] : units)
-                    if (u && (second_flag_byte(*u) & 0x05) && !(u->data && (u->data->unit_flags & 0x02)) &&
+                    if (u && (second_flag_byte(*u) & 0x05) && !(u->data && u->data->inert()) &&
                         u->hp() >= 1.0)
                         ++live;
                 const int32_t rooms = floor_view.cells ? floor_view.cells->room_count() : 0;

@@ -26,7 +26,7 @@ namespace {
 const info::unitinf_t* mutant_variant(const info::unitinf_t* record)
 {
     std::vector<int32_t> seen;
-    while (record && (record->member_flags & 0x02) &&
+    while (record && record->takes_relation_variant() &&
            std::find(seen.begin(), seen.end(), record->id) == seen.end()) {
         seen.push_back(record->id);
         const info::unitinf_t* variant = nullptr;

@@ -28,7 +28,7 @@ void system_t::add_unit(const unit_ptr& unit)
     units[uint32_t(unit->serial)] = unit;
     if (unit->data)
         units_by_id[unit->data->id] = unit;
-    if (unit->data && (unit->data->unit_flags & 0x02))
+    if (unit->data && unit->data->inert())
         drop_unit_cells();
 }
 
@@ -43,7 +43,7 @@ void system_t::remove_unit(uint32_t serial)
     auto it = units.find(serial);
     if (it == units.end())
         return;
-    if (it->second->data && (it->second->data->unit_flags & 0x02))
+    if (it->second->data && it->second->data->inert())
         drop_unit_cells();
     units.erase(it);
 }
@@ -84,7 +84,7 @@ std::vector<int32_t> system_t::sorted_cells(bool objects)
         }
     } else {
         for (const auto& [serial, u] : units)
-            if (u->data && (u->data->unit_flags & 0x02))
+            if (u->data && u->data->inert())
                 cells.push_back(cell_number(u->x, u->z));
     }
     std::sort(cells.begin(), cells.end());

@@ -172,8 +172,8 @@ enemy_unit_t::enemy_unit_t(const unit_init_t& init, const enemy_init_t& enemy) :
         s.exp = record.exp;
         s.hp = unit_t::max_hp();
         changed();
-        const bool no_drop = (type & 0x600) || (base_data && (base_data->unit_flags & 0x80)) ||
-                             (data && (data->unit_flags & 0x02)) || (type & 0x0C);
+        const bool no_drop = (type & 0x600) || (base_data && base_data->drops_nothing()) ||
+                             (data && data->inert()) || (type & 0x0C);
         if (!no_drop && unit_host().battle_trial(owner, tuning::enemy_item_chance())) {
             system_t* battle = owner;
             const int32_t id =
@@ -268,14 +268,14 @@ double enemy_unit_t::hp() const
 
 double enemy_unit_t::max_hp() const
 {
-    if (data && (data->unit_flags & 0x02))
-        return (data->wear_flags & 0x40) ? 1.0 : unit_t::max_hp();
+    if (data && data->inert())
+        return data->hp_fixed_at_one() ? 1.0 : unit_t::max_hp();
     return std::max(unit_t::max_hp(), hp());
 }
 
 double enemy_unit_t::max_hp_again() const
 {
-    if (data && (data->wear_flags & 0x40))
+    if (data && data->hp_fixed_at_one())
         return 1.0;
     return unit_t::max_hp();
 }
@@ -286,7 +286,7 @@ bool enemy_unit_t::set_hp_raw(double value, bool cap, double maximum)
         value = maximum;
     enemy_state_t& s = state_record();
     changed();
-    if (cap && value > s.hp && !(data && (data->wear_flags & 0x40))) {
+    if (cap && value > s.hp && !(data && data->hp_fixed_at_one())) {
         s.hp = std::min(maximum, value);
         return false;
     }
@@ -343,7 +343,7 @@ bool enemy_unit_t::carries(int32_t condition_id) const
 
 bool enemy_unit_t::foe_exempt() const
 {
-    return (data && (data->unit_flags & 0x02)) || carries(condition_exempt_id);
+    return (data && data->inert()) || carries(condition_exempt_id);
 }
 
 bool enemy_unit_t::condition_exempt() const

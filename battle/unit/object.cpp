@@ -127,7 +127,7 @@ bool object_t::is_present()
 
 void object_t::offer_action(action_list_t& list, int32_t type)
 {
-    if (data && (data->unit_flags & 0x20) && can_act(type))
+    if (data && data->offers_action() && can_act(type))
         list.push_back({data_id(), 0, type});
 }
 

@@ -180,12 +180,12 @@ bool unit_t::set_data(const info::unitinf_t* record, bool, bool hidden_flag, int
 
 bool unit_t::foe_exempt() const
 {
-    return data && (data->unit_flags & 0x02);
+    return data && data->inert();
 }
 
 bool unit_t::is_blocked() const
 {
-    return data && (data->unit_flags & 0x02) && !(base_data && (base_data->wear_flags & 0x40));
+    return data && data->inert() && !(base_data && base_data->hp_fixed_at_one());
 }
 
 double unit_t::max_hp() const

@@ -59,7 +59,7 @@ const shared_passive_set_t& unit_t::shared_passive_set() const
 {
     if (shared_passives_)
         return *shared_passives_;
-    if (data && (data->unit_flags & 0x02)) {
+    if (data && data->inert()) {
         // Units with a fixed empty condition set receive nothing.
         static const shared_passive_set_t fixed;
         shared_passives_ = std::shared_ptr<const shared_passive_set_t>(&fixed, [](const shared_passive_set_t*) {});

@@ -83,7 +83,7 @@ const skill_list_t& unit_t::skill_list() const
             ++i;
     }
 
-    if ((hostile_side() & 0x02) && !(data && (data->extra_flags & 0x04))) {
+    if ((hostile_side() & 0x02) && !(data && data->no_stage_extra_skills())) {
         const int32_t rank = unit_host().stage_rank(owner);
         const int32_t extra = rank == 2 ? 0x10080001 : rank == 3 ? 0x10080002 : 0;
         if (extra != 0) {

@@ -17,8 +17,6 @@ namespace {
 
 constexpr int32_t condition_form = 0x24000012;
 constexpr int32_t condition_hidden = 0x24000035;
-// btUnit byte 73: the companion draws on the party's DP.
-constexpr uint8_t dp_consumer_flag = 0x04;
 constexpr double largest_hp = std::numeric_limits<double>::max();
 
 int32_t& generation_counter()
@@ -69,7 +67,7 @@ valet_unit_t::valet_unit_t(const unit_init_t& init, const valet_init_t& valet)
     advance_generation();
     // Whether the companion lives on the party's DP is its record's, as it joins; a later form
     // change does not alter it.
-    dp_consumer = data && (data->member_flags & dp_consumer_flag) ? 1 : 0;
+    dp_consumer = data && data->consumes_dp() ? 1 : 0;
 
     bool inserted = false;
     data::valet_condition_t& record = condition_for_write(valet_id, &inserted);

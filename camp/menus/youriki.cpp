@@ -27,9 +27,6 @@ namespace tovel::camp {
 
 namespace {
 
-// Flag of the unit record: the valet cannot learn youriki skills.
-constexpr std::uint8_t no_youriki_flag = 0x04;
-
 std::weak_ptr<youriki_menu_t>& last_menu()
 {
     static std::weak_ptr<youriki_menu_t> menu;
@@ -208,7 +205,7 @@ void youriki_menu_t::refresh()
 
     const std::int32_t valet = valet_id();
     const info::unitinf_t* unit = valet != 0 ? tables::btUnit.find(valet) : nullptr;
-    const bool unusable = valet == 0 || !unit || (unit->member_flags & no_youriki_flag) != 0;
+    const bool unusable = valet == 0 || !unit || unit->earns_no_youriki();
     const std::int32_t limit = data::youriki_rank_limit(valet);
     rank = data::valet_youriki_rank(valet);
     const std::int32_t youriki = data::valet_youriki(valet);

@@ -34,7 +34,7 @@ protected:
     {
         action_parts_t parts(u);
         snapshot_list_t targets;
-        if (effect_int(row, 28) == 86) {
+        if (row.effect_kind == 86) {
             ensuite_t e(parts.order, parts.user, &parts.shared, parts.context, &row, nullptr);
             e.compute(targets, 2);
         } else {

@@ -362,6 +362,22 @@ TEST(RecordFields, EachFlagReadsItsOwnByteAndBit)
         {69, 0x04, [](const unitinf_t& u) { return u.passives_go_to_wearer(); }, "passives_go_to_wearer"},
         {71, 0x04, [](const unitinf_t& u) { return u.no_shortcut_use(); }, "no_shortcut_use"},
         {72, 0x04, [](const unitinf_t& u) { return u.receives_no_shared_passives(); }, "receives_no_shared_passives"},
+        {68, 0x80, [](const unitinf_t& u) { return u.throwable(); }, "throwable"},
+        {69, 0x40, [](const unitinf_t& u) { return u.hp_fixed_at_one(); }, "hp_fixed_at_one"},
+        {70, 0x02, [](const unitinf_t& u) { return u.inert(); }, "inert"},
+        {70, 0x20, [](const unitinf_t& u) { return u.offers_action(); }, "offers_action"},
+        {70, 0x20, [](const unitinf_t& u) { return u.voiced(); }, "voiced"},
+        {70, 0x80, [](const unitinf_t& u) { return u.drops_nothing(); }, "drops_nothing"},
+        {72, 0x40, [](const unitinf_t& u) { return u.never_physical(); }, "never_physical"},
+        {72, 0x40, [](const unitinf_t& u) { return u.inflicts_by_second_category(); }, "inflicts_by_second_category"},
+        {73, 0x02, [](const unitinf_t& u) { return u.takes_relation_variant(); }, "takes_relation_variant"},
+        {73, 0x04, [](const unitinf_t& u) { return u.consumes_dp(); }, "consumes_dp"},
+        {73, 0x04, [](const unitinf_t& u) { return u.takes_summoned_level(); }, "takes_summoned_level"},
+        {73, 0x04, [](const unitinf_t& u) { return u.earns_no_youriki(); }, "earns_no_youriki"},
+        {73, 0x40, [](const unitinf_t& u) { return u.no_bonus_drop(); }, "no_bonus_drop"},
+        {75, 0x01, [](const unitinf_t& u) { return u.shows_all_conditions(); }, "shows_all_conditions"},
+        {75, 0x04, [](const unitinf_t& u) { return u.no_stage_extra_skills(); }, "no_stage_extra_skills"},
+        {75, 0x04, [](const unitinf_t& u) { return u.not_a_commander(); }, "not_a_commander"},
     };
     expect_flags_read_their_bits(unit_cases);
 
@@ -386,4 +402,71 @@ TEST(RecordFields, EachFlagReadsItsOwnByteAndBit)
     EXPECT_EQ(s.effect_value, 2.0f);
     EXPECT_EQ(s.effect_value2, 0.5f);
     EXPECT_EQ(s.effect_value3, 1.5f);
+}
+
+// Each effect kind's named parameter reads its own place in the record: every byte of the
+// parameters holds its offset, so a name that reads the wrong word or byte answers another number.
+TEST(RecordFields, EachEffectParameterReadsItsOwnPlace)
+{
+    using tovel::info::skillinf_t;
+    skillinf_t s{};
+    auto* bytes = reinterpret_cast<uint8_t*>(&s);
+    for (size_t i = 0; i < sizeof s; ++i)
+        bytes[i] = uint8_t(i);
+    const auto word_at = [&](size_t offset) {
+        int32_t v;
+        std::memcpy(&v, bytes + offset, sizeof v);
+        return int64_t(v);
+    };
+    const auto bits = [](float f) { return int64_t(std::bit_cast<int32_t>(f)); };
+    struct case_t {
+        const char* name;
+        int64_t read;
+        int64_t expected;
+    };
+    const case_t cases[] = {
+        {"throw_text_id", s.throw_text_id(), word_at(36)},
+        {"attack_flags(2)", s.attack_flags(2), 34},
+        {"attack_flags(4)", s.attack_flags(4), 0},
+        {"attack_race", s.attack_race(), word_at(36)},
+        {"critical_percent", s.critical_percent(), 40},
+        {"miss_percent", s.miss_percent(), 41},
+        {"kill_percent", s.kill_percent(), 42},
+        {"finishing_blow_factor", bits(s.finishing_blow_factor()), word_at(60)},
+        {"condition_duration(1)", s.condition_duration(1), word_at(40)},
+        {"condition_duration(2)", s.condition_duration(2), word_at(44)},
+        {"condition_table", s.condition_table(), word_at(48)},
+        {"condition_text_number", bits(s.condition_text_number()), word_at(64)},
+        {"greed_condition(0)", s.greed_condition(0), word_at(36)},
+        {"amount_quantity", s.amount_quantity(), word_at(40)},
+        {"e_summon_count", s.e_summon_count(), word_at(40)},
+        {"e_summon_ring_distance", s.e_summon_ring_distance(), word_at(48)},
+        {"decider_limit", s.decider_limit(), word_at(44)},
+        {"y_summon_condition(1)", s.y_summon_condition(1), word_at(48)},
+        {"z_summon_per_call", s.z_summon_per_call(), 36},
+        {"z_summon_max_units", s.z_summon_max_units(), 37},
+        {"z_summon_reference_count", s.z_summon_reference_count(), 39},
+        {"z_summon_chance_at_zero", bits(s.z_summon_chance_at_zero()), word_at(56)},
+        {"min_throw_distance", s.min_throw_distance(), word_at(48)},
+        {"detection_reach", s.detection_reach(), word_at(40)},
+        {"trap_count(3)", s.trap_count(3), 39},
+        {"trap_chance(3)", bits(s.trap_chance(3)), word_at(64)},
+        {"combine_high", bits(s.combine_high()), word_at(64)},
+        {"combined_value(0)", s.combined_value(0), word_at(44)},
+        {"combined_value(2)", s.combined_value(2), word_at(52)},
+        {"combined_value(9)", s.combined_value(9), word_at(56)},
+        {"set_skill_id(3)", s.set_skill_id(3), word_at(44)},
+        {"level_change(2)", s.level_change(2), word_at(40)},
+        {"message_selector", s.message_selector(), word_at(40)},
+        {"element", s.element, word_at(68)},
+        {"target_filter", s.target_filter, 72},
+        {"presentation_id", s.presentation_id, word_at(8)},
+    };
+    for (const case_t& c : cases)
+        EXPECT_EQ(c.read, c.expected) << c.name;
+    // The low half of the first word alone says whether a computer-controlled user lays traps.
+    s.effect_param = 0x10000;
+    EXPECT_FALSE(s.lays_for_ai());
+    s.effect_param = 0x10001;
+    EXPECT_TRUE(s.lays_for_ai());
 }
