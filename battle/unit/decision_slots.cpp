@@ -88,9 +88,17 @@ double valet_concealment_value(valet_unit_t& unit)
 void conceal_npc(npc_unit_t& unit, act::order_list_t& orders)
 {
     logic::get_ai(unit).hidden = true;
+    const auto raise = [](uint8_t (&pair)[2]) {
+        if (pair[1] == 0)
+            pair[0] = pair[1] = 1;
+    };
     for (const act::order_ptr& order : orders)
-        if (auto* action = dynamic_cast<act::action_t*>(order.get()); action && action->visibility[1] == 0)
-            action->visibility[0] = action->visibility[1] = 1;
+        if (auto* action = dynamic_cast<act::action_t*>(order.get())) {
+            raise(action->visibility);
+            for (auto& [serial, subject] : action->subjects)
+                if (subject)
+                    raise(subject->visibility);
+        }
     const double v = unit.decision_weight();
     if (!unit.ai_state)
         unit.ai_state = std::make_shared<int32_t>(0);

@@ -114,4 +114,25 @@ TEST_F(DecisionSlots, ConcealingTwiceWithTheSameValueQueuesOneHideOrder)
     EXPECT_EQ(orders.size(), before) << "no handle, nothing to reveal";
 }
 
+TEST_F(DecisionSlots, ConcealingShowsTheHiddenUnitsOfItsActions)
+{
+    auto e = enemy_at(2, 0);
+    act::order_list_t orders;
+    auto action = std::make_shared<act::action_t>();
+    action->visibility[1] = 0;
+    // One unit's part hidden with the action, one shown already.
+    auto hidden = std::make_shared<act::subject_t>();
+    hidden->visibility[1] = 0;
+    auto shown = std::make_shared<act::subject_t>();
+    shown->visibility[0] = 0;
+    action->subjects[7] = hidden;
+    action->subjects[8] = shown;
+    orders.push_back(action);
+    unit::conceal_npc(*e, orders);
+    EXPECT_EQ(hidden->visibility[0], 1);
+    EXPECT_EQ(hidden->visibility[1], 1);
+    EXPECT_EQ(shown->visibility[0], 0) << "a part shown already stays as it was";
+    EXPECT_EQ(shown->visibility[1], 1);
+}
+
 } // namespace
