@@ -460,6 +460,7 @@ enum class passive : int32_t {
     hunger_rate = 10,                // changes how fast satiety falls as the player walks
     belongings_guard = 12,           // nothing can be stolen, dropped or flicked away
     trap_rate = 13,                  // changes the chance that a trap stepped on fires
+    periodic_spawn = 14,             // player: the floor sends enemies every so many turns
     exp_bonus = 15,                  // raises the experience gained
     party_flags = 16,                // player: ORed into the party's flags (kind16_flags)
     hp_drain = 19,                   // a hit gives the attacker part of the damage as HP

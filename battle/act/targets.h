@@ -193,6 +193,9 @@ struct subject_t : unit_t, pre_subject_t {
     int32_t voice_kind = 0; // 0: the unit's kind word
     int32_t word = 0;
     bool voice_flag = false;
+    // Whether the unit's part of the action shows (not printed): the action's own pair, raised
+    // with it when a concealed actor is found close to an opponent.
+    uint8_t visibility[2] = {0, 1};
 
     bool is_displaced() const override { return displacement != nullptr; }
     void print(order_printer_t& p) const override;

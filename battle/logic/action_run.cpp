@@ -850,7 +850,7 @@ int32_t finish_run(run_t& r)
         }
         for (const auto& u : watchers)
             if (u->hp() >= 1.0)
-                unit::run_decision(*u, &r.user, 0, &r.orders);
+                unit::run_decision(*u, &r.order, 0, &r.orders);
     } else if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&r.user); npc && !any_friendly(r.user)) {
         unit::run_decision(*npc, nullptr, 0, &r.orders);
     }

@@ -18,6 +18,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/logic/valet_arrival.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/decision_slots.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/names.h"
 #include "battle/unit/player.h"
@@ -564,6 +565,11 @@ void collect_unit_and_partner_then_step(act::order_list_t& orders, unit::unit_t&
     release_hugs(unit, [&](unit::unit_t& u, const condition_list_t& before, const condition_list_t& after) {
         emit_condition_change_orders_ex(orders, u, before, after, {cid::hug}, viewer, 0, 0);
     });
+    // A unit that leaves has no turn left to take, and a concealed one shows as it goes.
+    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit)) {
+        npc->ai_active = 0;
+        unit::reveal_npc(*npc, orders, true, nullptr);
+    }
 }
 
 void apply_to_unit_and_partner(act::action_t& order, unit::unit_t& unit)
@@ -571,6 +577,10 @@ void apply_to_unit_and_partner(act::action_t& order, unit::unit_t& unit)
     release_hugs(unit, [&](unit::unit_t& u, const condition_list_t& before, const condition_list_t& after) {
         emit_condition_change_orders(order, u, before, after, {cid::hug}, 0, 0);
     });
+    if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit)) {
+        npc->ai_active = 0;
+        unit::reveal_npc_so(*npc, order, true);
+    }
 }
 
 } // namespace tovel::battle::logic

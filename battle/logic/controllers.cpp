@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "battle/act/action.h"
 #include "battle/act/order.h"
 #include "battle/logic/cell_entry.h"
 #include "battle/logic/condition_changes.h"
@@ -214,9 +215,18 @@ double concealment(unit::npc_unit_t& unit)
     return valet ? unit::valet_concealment_value(*valet) : 0.0;
 }
 
-// Answer 1 conceals the unit, answer 2 shows it again; the orders go to the caller's list.
-void perform_outcome(unit::npc_unit_t& unit, int32_t outcome, bool, void*, void* orders)
+// Answer 1 conceals the unit, answer 2 shows it again: inside an action (the context is its
+// order) as the action's sub-orders, else as orders of the caller's list.
+void perform_outcome(unit::npc_unit_t& unit, int32_t outcome, bool, void* context, void* orders)
 {
+    if (context) {
+        auto& action = *static_cast<act::action_t*>(context);
+        if (outcome == 1)
+            unit::conceal_npc_so(unit, action);
+        else if (outcome == 2)
+            unit::reveal_npc_so(unit, action, true);
+        return;
+    }
     if (!orders)
         return;
     auto& list = *static_cast<act::order_list_t*>(orders);

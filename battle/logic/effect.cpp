@@ -119,6 +119,9 @@ act::subject_t& order_subject(act::action_t& order_ref, unit::unit_t& unit)
     if (it == order->subjects.end() || !it->second) {
         auto subject = std::make_shared<act::subject_t>();
         act::snapshot_unit(*subject, unit);
+        // A unit's part shows as the action does.
+        subject->visibility[0] = order->visibility[0];
+        subject->visibility[1] = order->visibility[1];
         it = order->subjects.insert_or_assign(key, std::move(subject)).first;
     }
     return *it->second;

@@ -14,10 +14,26 @@
 
 namespace tovel::battle::logic {
 
+namespace {
+
+bool made_as_kind4(const std::shared_ptr<unit::object_t>& o)
+{
+    return o && o->base_data && o->base_data->kind == 4;
+}
+
+} // namespace
+
+int32_t count_kind4_objects(const system_t& battle)
+{
+    int32_t n = 0;
+    for (const unit::cell_index_t::entry_t& e : battle.cell_index.entries())
+        n += made_as_kind4(e.object) ? 1 : 0;
+    return n;
+}
+
 std::vector<uint32_t> take_kind4_objects(system_t& battle)
 {
-    const unit::cell_index_t::objects_t taken = battle.cell_index.take_if(
-        [](const std::shared_ptr<unit::object_t>& o) { return o->base_data && o->base_data->kind == 4; });
+    const unit::cell_index_t::objects_t taken = battle.cell_index.take_if(made_as_kind4);
     std::vector<uint32_t> serials;
     serials.reserve(taken.size());
     for (const auto& o : taken)

@@ -18,6 +18,8 @@ namespace tovel::battle::logic {
 // Takes every floor object made from a btUnit record of unit kind 4 out of the cell index (the
 // record it was made with, not one that replaced it); their serials in cell-index order.
 std::vector<uint32_t> take_kind4_objects(system_t& battle);
+// How many such objects the cell index holds now.
+int32_t count_kind4_objects(const system_t& battle);
 // take_kind4_objects, each object's actor deleted by an order of its own.
 void sweep_kind4_objects(system_t& battle, act::order_list_t& orders);
 

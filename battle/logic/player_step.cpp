@@ -1,6 +1,7 @@
 #include "battle/logic/player_step.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "battle/logic/action_costs.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/experience.h"
+#include "battle/logic/pipeline_support.h"
+#include "battle/logic/death_handler.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/rules_state.h"
 #include "battle/logic/turn_end.h"
@@ -149,6 +152,9 @@ bool apply_step_hp_change(act::order_list_t& orders, unit::unit_t& unit, step_hp
     dead->target = id;
     dead->delay = record.time_terms[0];
     orders.push_back(dead);
+    // A boss falling to the step takes its followers with it when it was the last one.
+    if (battle && (second_flag_byte(unit) & 0x02))
+        resolve_commander_death_in_turn(orders, unit, record.time_terms[0]);
     return true;
 }
 
@@ -180,6 +186,49 @@ void count_down_loss(unit::player_unit_t& player, act::order_list_t& orders)
 {
     if (player.owner)
         count_down_state<act::show_loss_t>(player, orders, player.owner->battle_state.loss, 202);
+}
+
+void run_periodic_spawner(unit::player_unit_t& player, act::order_list_t& orders,
+                          const std::shared_ptr<unit::unit_t>& viewer)
+{
+    system_t* battle = player.owner;
+    if (!battle)
+        return;
+    // The next spawn turn is kept with the run (count_e); 0 while none is set.
+    if (!player.has_passive(info::passive::periodic_spawn)) {
+        if (data::dungeon_record().get().count_e != 0)
+            data::dungeon_record().edit().count_e = 0;
+        return;
+    }
+    const int32_t next = data::dungeon_record().get().count_e;
+    if (battle->turn_count < next)
+        return;
+    int32_t present = count_kind4_objects(*battle);
+    int32_t count = 0;
+    int32_t interval = 0x7fffffff;
+    for (const auto& [passive, times] : player.collect_passives(info::passive::periodic_spawn)) {
+        if (!passive)
+            continue;
+        const int32_t amount = passive->param2;
+        const int32_t room = passive->param3 - present;
+        const int32_t added = room >= amount && amount > 0 ? amount : room < amount && room > 0 ? room : 0;
+        present += added;
+        count += added;
+        interval = std::min(interval, passive->param);
+    }
+    if (interval == 0x7fffffff)
+        interval = 1;
+    // The first time round only sets the turn: a lure starts calling once it has been carried.
+    if (count > 0 && next != 0) {
+        auto handle = std::make_shared<int32_t>(0);
+        battle->spawn_floor_units(count, handle);
+        auto held = std::make_shared<act::discard_t>();
+        act::set_subjects(*held, uint32_t(viewer ? viewer->serial : player.serial), 0);
+        held->entries.push_back(std::move(handle));
+        orders.push_back(held);
+    }
+    data::dungeon_record().edit().count_e =
+        int32_t(std::min<int64_t>(INT32_MAX, int64_t(battle->turn_count) + std::max(1, interval)));
 }
 
 namespace {
@@ -247,6 +296,7 @@ void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
     finish_unit_turn(player, orders, viewer, false);
     count_down_time_stop(player, orders);
     count_down_loss(player, orders);
+    run_periodic_spawner(player, orders, viewer);
     bool dp_changed = false;
     if (battle) {
         const dp_drain_t drained = drain_dp(*battle);

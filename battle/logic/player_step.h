@@ -49,6 +49,11 @@ bool apply_step_hp_change(act::order_list_t& orders, unit::unit_t& unit, step_hp
 
 void count_down_time_stop(unit::player_unit_t& player, act::order_list_t& orders);
 void count_down_loss(unit::player_unit_t& player, act::order_list_t& orders);
+// A player carrying a kind-14 passive draws enemies onto the floor every so many turns (the
+// passives' shortest interval), as many as their amounts allow under their caps less the floor's
+// kind-4 objects; without one the run forgets its next spawn turn.
+void run_periodic_spawner(unit::player_unit_t& player, act::order_list_t& orders,
+                          const std::shared_ptr<unit::unit_t>& viewer);
 
 void player_step_upkeep(unit::player_unit_t& player, act::order_list_t& orders,
                         const std::shared_ptr<unit::unit_t>& viewer);

@@ -102,6 +102,8 @@ system_t::system_t(const std::shared_ptr<system_t>& self, std::shared_ptr<core::
     // A new battle has no result yet; the dungeon record is written again at the next save.
     data::reset_latest_result();
     data::dungeon_record().touch();
+    // A lure's calls start over on every floor: no spawn turn is set yet.
+    data::dungeon_record().edit().count_e = 0;
     // The battle's saves resume where the scenario last saved: at the label that made it.
     {
         const std::wstring label = utf8_to_wstring(SavedScriptLabel().c_str(), int(SavedScriptLabel().size()));

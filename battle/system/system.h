@@ -306,6 +306,11 @@ public:
     // from the spawn table, a mutant with chance p. The units made, in order.
     std::vector<unit_ptr> make_reserves(stratum::grid_point_t position, int32_t direction, int32_t count,
                                         int32_t ignored, bool bypass, float p);
+    // Enemies the floor sends on its own (a lure the player carries): count kinds drawn from the
+    // spawn table, each on a free cell away from the player and outside the player's room, with
+    // its actor queued at once. The handle is the caller's to keep for as long as their arrival
+    // plays; no population limit, no mutants. The units made, in order.
+    std::vector<unit_ptr> spawn_floor_units(int32_t count, const std::shared_ptr<int32_t>& handle);
 
     // ---- placement cells ----
     // The floor's candidate cells (cell indices) for new objects: passable cells (only those

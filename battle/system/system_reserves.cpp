@@ -36,6 +36,14 @@ bool reserve_chance(float p)
     return hit;
 }
 
+// A kind drawn from the floor's spawn table, when its record exists.
+const info::unitinf_t* draw_floor_kind(race_table_t& table)
+{
+    const int32_t id = spawn_table_pick(table, 0);
+    const info::unitinf_t* record = id != 0 ? tables::btUnit.find(id) : nullptr;
+    return record && record->id == id ? record : nullptr;
+}
+
 } // namespace
 
 race_table_t& system_t::floor_spawn_table()
@@ -93,15 +101,36 @@ std::vector<system_t::unit_ptr> system_t::make_reserves(stratum::grid_point_t po
         }
         if (state != 1)
             continue;
-        const int32_t id = spawn_table_pick(table, 0);
-        const info::unitinf_t* record = id != 0 ? tables::btUnit.find(id) : nullptr;
-        if (!record || record->id != id)
+        const info::unitinf_t* record = draw_floor_kind(table);
+        if (!record)
             continue;
         unit_ptr unit = place_drawn_enemy(*this, *record, position, direction, filter, 0.75,
                                           [p] { return reserve_chance(p); }, true);
         if (!unit)
             continue;
         made.push_back(unit);
+    }
+    return made;
+}
+
+std::vector<system_t::unit_ptr> system_t::spawn_floor_units(int32_t count, const std::shared_ptr<int32_t>&)
+{
+    std::vector<unit_ptr> made;
+    enemy_filter_t filter;
+    for (int32_t k = 0; k < count; ++k) {
+        race_table_t& table = floor_spawn_table();
+        preload_floor_races();
+        const info::unitinf_t* record = draw_floor_kind(table);
+        if (!record)
+            continue;
+        // Out of the player's sight: six cells off and never in the player's room.
+        if (!filter.made) {
+            filter.cells = make_placement_filter(6, true, false, true, nullptr);
+            filter.made = true;
+        }
+        if (unit_ptr unit = place_drawn_enemy(*this, *record, {INT_MIN, INT_MIN}, 4, filter, 0.75,
+                                              [] { return false; }, false))
+            made.push_back(std::move(unit));
     }
     return made;
 }

@@ -1,9 +1,13 @@
 #include "battle/unit/decision_slots.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "battle/act/action.h"
+#include "battle/act/order_makers.h"
 #include "battle/act/orders.h"
+#include "battle/act/suborders.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/rule_records.h"
@@ -85,24 +89,77 @@ double valet_concealment_value(valet_unit_t& unit)
     return v;
 }
 
-void conceal_npc(npc_unit_t& unit, act::order_list_t& orders)
+namespace {
+
+void raise_visibility(uint8_t (&pair)[2])
+{
+    if (pair[1] == 0)
+        pair[0] = pair[1] = 1;
+}
+
+// What both forms of concealment share: the controller concealed, the action and its units
+// shown, the handle made. True when the concealment value changed and is to be shown.
+bool conceal_and_note(npc_unit_t& unit, act::action_t* const* actions, size_t count, double& v)
 {
     logic::get_ai(unit).hidden = true;
-    for (const act::order_ptr& order : orders)
-        if (auto* action = dynamic_cast<act::action_t*>(order.get()); action && action->visibility[1] == 0)
-            action->visibility[0] = action->visibility[1] = 1;
-    const double v = unit.decision_weight();
+    for (size_t i = 0; i < count; ++i) {
+        raise_visibility(actions[i]->visibility);
+        for (auto& [serial, subject] : actions[i]->subjects)
+            if (subject)
+                raise_visibility(subject->visibility);
+    }
+    v = unit.decision_weight();
     if (!unit.ai_state)
         unit.ai_state = std::make_shared<int32_t>(0);
     else if (v == unit.decision_weight_value)
-        return;
+        return false;
     unit.decision_weight_value = v;
+    return true;
+}
+
+} // namespace
+
+void conceal_npc(npc_unit_t& unit, act::order_list_t& orders)
+{
+    std::vector<act::action_t*> actions;
+    for (const act::order_ptr& order : orders)
+        if (auto* action = dynamic_cast<act::action_t*>(order.get()))
+            actions.push_back(action);
+    double v = 0.0;
+    if (!conceal_and_note(unit, actions.data(), actions.size(), v))
+        return;
     auto hide = std::make_shared<act::hide_t>();
     hide->unit = uint32_t(unit.serial);
     hide->target = uint32_t(unit.serial);
     hide->owner = unit.ai_state;
     hide->fade_time = v;
     orders.push_back(std::move(hide));
+}
+
+void conceal_npc_so(npc_unit_t& unit, act::action_t& action)
+{
+    act::action_t* const actions[] = {&action};
+    double v = 0.0;
+    if (!conceal_and_note(unit, actions, 1, v))
+        return;
+    auto so = std::make_unique<act::hides_so<7>>();
+    so->entries.emplace_back(uint32_t(unit.serial), v, std::weak_ptr<void>(unit.ai_state));
+    action.suborders.push_back(std::move(so));
+}
+
+void reveal_npc_so(npc_unit_t& unit, act::action_t& action, bool show)
+{
+    if (!unit.ai_state)
+        return;
+    if (show) {
+        // The actor comes back as the action plays; the handle is held until then.
+        std::vector<act::shows_entry_t> pairs{{uint32_t(unit.serial), std::weak_ptr<void>(unit.ai_state)}};
+        act::make_show_hide_so(action, pairs, false, false, 1);
+        auto keep = std::make_unique<act::discard_object_t<3>>();
+        keep->object = unit.ai_state;
+        action.suborders.push_back(std::move(keep));
+    }
+    unit.ai_state.reset();
 }
 
 void reveal_npc(npc_unit_t& unit, act::order_list_t& orders, bool show, act::order_list_t* owned)

@@ -9,6 +9,10 @@
 
 #include "battle/act/order.h"
 
+namespace tovel::battle::act {
+struct action_t;
+}
+
 namespace tovel::battle::unit {
 
 class npc_unit_t;
@@ -26,5 +30,9 @@ void conceal_npc(npc_unit_t& unit, act::order_list_t& orders);
 // Answer 2: with a concealment handle, queues the show (or hands the handle to owned for
 // release) and lets the handle go.
 void reveal_npc(npc_unit_t& unit, act::order_list_t& orders, bool show, act::order_list_t* owned);
+// The same inside an action: the hide and the show go into the action's sub-orders (the show
+// holding the handle until it has played).
+void conceal_npc_so(npc_unit_t& unit, act::action_t& action);
+void reveal_npc_so(npc_unit_t& unit, act::action_t& action, bool show);
 
 } // namespace tovel::battle::unit

@@ -3,6 +3,8 @@
 
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
+#include "battle/act/suborders.h"
+#include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
 #include "battle/unit/decision_slots.h"
 #include "battle/unit/enemy.h"
@@ -112,6 +114,88 @@ TEST_F(DecisionSlots, ConcealingTwiceWithTheSameValueQueuesOneHideOrder)
     const size_t before = orders.size();
     unit::reveal_npc(*e, orders, true, nullptr);
     EXPECT_EQ(orders.size(), before) << "no handle, nothing to reveal";
+}
+
+TEST_F(DecisionSlots, ConcealingShowsTheHiddenUnitsOfItsActions)
+{
+    auto e = enemy_at(2, 0);
+    act::order_list_t orders;
+    auto action = std::make_shared<act::action_t>();
+    action->visibility[1] = 0;
+    // One unit's part hidden with the action, one shown already.
+    auto hidden = std::make_shared<act::subject_t>();
+    hidden->visibility[1] = 0;
+    auto shown = std::make_shared<act::subject_t>();
+    shown->visibility[0] = 0;
+    action->subjects[7] = hidden;
+    action->subjects[8] = shown;
+    orders.push_back(action);
+    unit::conceal_npc(*e, orders);
+    EXPECT_EQ(hidden->visibility[0], 1);
+    EXPECT_EQ(hidden->visibility[1], 1);
+    EXPECT_EQ(shown->visibility[0], 0) << "a part shown already stays as it was";
+    EXPECT_EQ(shown->visibility[1], 1);
+}
+
+TEST_F(DecisionSlots, InsideAnActionTheHideAndTheShowAreItsSubOrders)
+{
+    auto e = enemy_at(2, 0);
+    act::action_t action;
+    action.visibility[1] = 0;
+    unit::conceal_npc_so(*e, action);
+    unit::conceal_npc_so(*e, action);
+    EXPECT_EQ(action.visibility[0], 1);
+    EXPECT_TRUE(logic::get_ai(*e).hidden);
+    ASSERT_EQ(action.suborders.size(), 1u) << "one hide while the value stays";
+    auto* hide = dynamic_cast<act::hides_so<7>*>(action.suborders[0].get());
+    ASSERT_NE(hide, nullptr);
+    ASSERT_EQ(hide->entries.size(), 1u);
+    EXPECT_EQ(std::get<0>(hide->entries[0]), uint32_t(e->serial));
+    const std::weak_ptr<void> handle = e->ai_state;
+    EXPECT_EQ(std::get<2>(hide->entries[0]).lock(), handle.lock());
+
+    unit::reveal_npc_so(*e, action, true);
+    EXPECT_FALSE(e->ai_state);
+    ASSERT_EQ(action.suborders.size(), 3u);
+    auto* show = dynamic_cast<act::shows_so<3>*>(action.suborders[1].get());
+    ASSERT_NE(show, nullptr);
+    ASSERT_EQ(show->entries.size(), 1u);
+    EXPECT_EQ(show->entries[0].first, uint32_t(e->serial));
+    auto* keep = dynamic_cast<act::discard_object_t<3>*>(action.suborders[2].get());
+    ASSERT_NE(keep, nullptr);
+    EXPECT_FALSE(handle.expired()) << "held until the show has played";
+    action.suborders.clear();
+    EXPECT_TRUE(handle.expired());
+    unit::reveal_npc_so(*e, action, true);
+    EXPECT_TRUE(action.suborders.empty()) << "no handle, nothing to show";
+}
+
+TEST_F(DecisionSlots, AFallenConcealedUnitShowsAgainAndHasNoTurnLeft)
+{
+    for (const bool in_action : {false, true}) {
+        SCOPED_TRACE(in_action ? "in an action" : "in the turn");
+        auto e = enemy_at(2, 0);
+        act::order_list_t orders;
+        unit::conceal_npc(*e, orders);
+        ASSERT_TRUE(e->ai_state);
+        act::order_list_t after;
+        act::action_t action;
+        if (in_action)
+            logic::apply_to_unit_and_partner(action, *e);
+        else
+            logic::collect_unit_and_partner_then_step(after, *e, nullptr);
+        EXPECT_EQ(e->ai_active, 0);
+        EXPECT_FALSE(e->ai_state);
+        if (in_action) {
+            bool shown = false;
+            for (const auto& so : action.suborders)
+                shown |= dynamic_cast<act::shows_so<3>*>(so.get()) != nullptr;
+            EXPECT_TRUE(shown);
+        } else {
+            ASSERT_FALSE(after.empty());
+            EXPECT_NE(dynamic_cast<act::show_t*>(after.front().get()), nullptr);
+        }
+    }
 }
 
 } // namespace

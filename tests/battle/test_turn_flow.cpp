@@ -25,6 +25,7 @@
 #include "battle/logic/turn_support.h"
 #include "battle/logic/unit_turn_steps.h"
 #include "battle/system/battle_restore.h"
+#include "battle/system/race_table.h"
 #include "battle/system/running_battle.h"
 #include "battle/system/snapshot.h"
 #include "battle/system/system.h"
@@ -516,6 +517,33 @@ TEST_F(TurnFlow, AUnitFallingInTheStepSaysItsLastWords)
     }
 }
 
+TEST_F(TurnFlow, ABossFallingToTheStepTakesItsFollowersWithItWhenItWasTheLast)
+{
+    for (const bool second_boss : {false, true}) {
+        SCOPED_TRACE(second_boss ? "another boss stands" : "the last boss");
+        auto boss = place(make_enemy(foe, 1, 0x0200));
+        auto follower = place(make_enemy(foe, 1, 0x0100));
+        auto other = second_boss ? place(make_enemy(foe, 1, 0x0200)) : nullptr;
+        act::order_list_t orders;
+        step_hp_record_t record = new_step_hp_record();
+        record.change = -int32_t(boss->max_hp()) - 10;
+        record.time_terms[0] = 0.25;
+        EXPECT_TRUE(apply_step_hp_change(orders, *boss, record, nullptr));
+        EXPECT_EQ(battle_->units.count(uint32_t(follower->serial)), second_boss ? 1u : 0u);
+        int32_t hidden = 0;
+        for (const auto& o : orders)
+            if (auto* h = dynamic_cast<act::dead_to_hide_like_t*>(o.get())) {
+                EXPECT_EQ(h->target, uint32_t(follower->serial));
+                EXPECT_EQ(h->delay, 0.25) << "with the fall";
+                ++hidden;
+            }
+        EXPECT_EQ(hidden, second_boss ? 0 : 1);
+        for (const auto& u : {follower, other})
+            if (u)
+                battle_->remove_unit(uint32_t(u->serial));
+    }
+}
+
 TEST_F(TurnFlow, AFieldWithUnitsOnItMakesThePartyHungrier)
 {
     unit::set_party_satiety(50);
@@ -524,6 +552,139 @@ TEST_F(TurnFlow, AFieldWithUnitsOnItMakesThePartyHungrier)
     run_player_step(*battle_);
     // The walk's 20 and 10 more for the live units on the field.
     EXPECT_EQ(battle_->satiety_steps, 30);
+}
+
+namespace {
+
+constexpr int32_t lure = 0x24000083;     // kind 14: every 3 turns 2 enemies, up to 3 less the kind-4 traps
+constexpr int32_t snare = 0x01000002;    // a trap of unit kind 4
+constexpr int32_t tripwire = 0x01000001; // a trap of another kind
+
+class PeriodicSpawner : public BattleEffectTest {
+protected:
+    void SetUp() override
+    {
+        BattleEffectTest::SetUp();
+        info::unitinf_t snare_record = unit_record(snare);
+        snare_record.kind = 4;
+        info::unitinf_t tripwire_record = unit_record(tripwire);
+        tripwire_record.kind = 3;
+        write_table<info::unitinf_t>(L"btUnit", {unit_record(hero, 1), unit_record(foe), snare_record, tripwire_record});
+        write_table<info::levelinf_t>(L"btLevel", level_table());
+        write_table<info::passiveinf_t>(L"btPassive", {lure_passive()});
+        write_config({{3, 100}, {4, 100}});
+        begin();
+        // Two rooms and a corridor: the player stands in the first.
+        lay_floor({"################",
+                   "#aaaa......bbbb#",
+                   "#aaaa#####.bbbb#",
+                   "#aaaa#####.bbbb#",
+                   "#aaaa#####.bbbb#",
+                   "################"});
+        player = place(make_player(hero));
+        tovel::battle::race_table_t& table = battle_->floor_spawn_table();
+        table.entries = {{1.0, foe}};
+        table.prepare();
+        tovel::data::dungeon_record().edit().count_e = 0;
+    }
+    static info::passiveinf_t lure_passive()
+    {
+        info::passiveinf_t p = passive(lure, 14, 3, 2);
+        p.param3 = 3;
+        return p;
+    }
+    void carry_lure()
+    {
+        int32_t key = 0;
+        player->condition_map_mut().insert({key, tovel::data::make_condition_entry(lure, 0, 50.0, &key)});
+        player->invalidate_cache();
+    }
+    int32_t enemies() const
+    {
+        int32_t n = 0;
+        for (const auto& [serial, u] : battle_->units)
+            n += u && u->data && u->data->id == foe ? 1 : 0;
+        return n;
+    }
+    static int32_t handles_held(const act::order_list_t& orders)
+    {
+        int32_t n = 0;
+        for (const auto& o : orders)
+            if (auto* d = dynamic_cast<act::discard_t*>(o.get()))
+                n += int32_t(d->entries.size());
+        return n;
+    }
+    std::shared_ptr<unit::player_unit_t> player;
+};
+
+} // namespace
+
+TEST_F(PeriodicSpawner, ALureCallsEnemiesEveryIntervalOnceItsTurnIsSet)
+{
+    carry_lure();
+    battle_->turn_count = 4;
+    act::order_list_t orders;
+    run_periodic_spawner(*player, orders, nullptr);
+    EXPECT_EQ(enemies(), 0) << "the first step only sets the spawn turn";
+    EXPECT_EQ(tovel::data::dungeon_record().get().count_e, 7);
+    EXPECT_EQ(handles_held(orders), 0);
+    battle_->turn_count = 6;
+    run_periodic_spawner(*player, orders, nullptr);
+    EXPECT_EQ(enemies(), 0) << "not before the spawn turn";
+    battle_->turn_count = 7;
+    run_periodic_spawner(*player, orders, nullptr);
+    EXPECT_EQ(enemies(), 2);
+    EXPECT_EQ(handles_held(orders), 1) << "the arrival's handle rides in the order list";
+    EXPECT_EQ(tovel::data::dungeon_record().get().count_e, 10);
+    for (const auto& [serial, u] : battle_->units)
+        if (u && u->data && u->data->id == foe) {
+            EXPECT_GE(u->x, 11) << "out of the player's room";
+        }
+}
+
+TEST_F(PeriodicSpawner, TheCapCountsTheKindFourObjectsOnTheFloor)
+{
+    struct case_t {
+        int32_t snares;
+        int32_t tripwires;
+        int32_t spawned;
+    };
+    for (const case_t c : {case_t{0, 2, 2}, case_t{1, 0, 2}, case_t{2, 0, 1}, case_t{3, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.snares << " snares, " << c.tripwires << " tripwires");
+        for (const auto& [serial, u] : std::map<uint32_t, std::shared_ptr<unit::unit_t>>(battle_->units.begin(), battle_->units.end()))
+            if (u && u->data && u->data->id == foe)
+                battle_->remove_unit(serial);
+        battle_->cell_index.take_if([](const std::shared_ptr<unit::object_t>&) { return true; });
+        for (int32_t i = 0; i < c.snares; ++i)
+            battle_->add_trap(*tovel::tables::btUnit.find(snare), {1 + i, 4}, 0, 0);
+        for (int32_t i = 0; i < c.tripwires; ++i)
+            battle_->add_trap(*tovel::tables::btUnit.find(tripwire), {1 + i, 3}, 0, 0);
+        carry_lure();
+        tovel::data::dungeon_record().edit().count_e = 5;
+        battle_->turn_count = 5;
+        act::order_list_t orders;
+        run_periodic_spawner(*player, orders, nullptr);
+        EXPECT_EQ(enemies(), c.spawned);
+        EXPECT_EQ(tovel::data::dungeon_record().get().count_e, 8) << "the next turn is set with or without room";
+    }
+}
+
+TEST_F(PeriodicSpawner, WithoutALureTheRunForgetsItsSpawnTurn)
+{
+    tovel::data::dungeon_record().edit().count_e = 9;
+    battle_->turn_count = 9;
+    act::order_list_t orders;
+    run_periodic_spawner(*player, orders, nullptr);
+    EXPECT_EQ(tovel::data::dungeon_record().get().count_e, 0);
+    EXPECT_EQ(enemies(), 0);
+    EXPECT_TRUE(orders.empty());
+}
+
+TEST_F(PeriodicSpawner, ANewBattleSetsNoSpawnTurn)
+{
+    tovel::data::dungeon_record().edit().count_e = 12;
+    battle_ = &tovel::battle::begin_battle(false, false);
+    EXPECT_EQ(tovel::data::dungeon_record().get().count_e, 0);
 }
 
 TEST_F(TurnFlow, PlayerStepKeepsFractionsBetweenSteps)
