@@ -1,5 +1,6 @@
 #include "input_audio/music/music_stream.h"
 
+#include "foundation/log/debug_log.h"
 #include "input_audio/sound/dsound_device.h"
 #include "input_audio/sound/sound_decode.h"
 #include "input_audio/sound/volume_curve.h"
@@ -212,8 +213,11 @@ void handle_play(int mode, const wchar_t* path)
             return;
     }
     if (s.readerThread) {
-        if (!wait_for_reader(10))
-            return; // the old reader is stuck: drop the request rather than run two
+        if (!wait_for_reader(10)) {
+            // The old reader is stuck: the request is dropped rather than run two.
+            debug_printf("music: the last track's reader did not end within 1 s; \"%ls\" is not played", path);
+            return;
+        }
         forget_reader();
     }
     ResetEvent(s.wake);
