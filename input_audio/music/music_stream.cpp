@@ -233,6 +233,7 @@ void handle_stop()
     MusicState& s = state();
     if (s.readerThread) {
         if (!wait_for_reader(40)) {
+            debug_printf("music: the reader did not end within 4 s; it is ended by force");
             drop_sound(take_sound());
             TerminateThread(s.readerThread, 0);
         }
@@ -307,8 +308,10 @@ LRESULT CALLBACK music_proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             break;
         case WM_DESTROY:
             if (s.readerThread) {
-                if (!wait_for_reader(10))
+                if (!wait_for_reader(10)) {
+                    debug_printf("music: the reader did not end within 1 s of the window's end; it is ended by force");
                     TerminateThread(s.readerThread, 0);
+                }
                 forget_reader();
             }
             s.running = false;
