@@ -5,6 +5,7 @@
 #include "app/disguise.h"
 #include "app/effects_question.h"
 #include "app/fps_overlay.h"
+#include "app/frame_watch.h"
 #include "app/main_window.h"
 #include "engine/process/process.h"
 #include "app/scene_hooks.h"
@@ -346,11 +347,14 @@ int RunMessageLoop()
     MSG msg{};
     for (;;) {
         if (!st.paused && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            FrameWatchBeat(false);
             IdleStep();
             continue;
         }
         WorkBufferPhase = 0;
+        FrameWatchBeat(true);
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        FrameWatchBeat(false);
         if (got == 0 || got == -1)
             break;
         if (!st.accelerators || !TranslateAcceleratorW(msg.hwnd, st.accelerators, &msg)) {

@@ -2,6 +2,9 @@
 
 #include "app/shell_globals.h"
 #include "foundation/files/folders.h"
+#include "foundation/log/debug_log.h"
+#include "foundation/log/failure_filter.h"
+#include "foundation/platform/error_text.h"
 #include "graphics/d3d_app.h"
 #include "graphics/wic.h"
 #include "foundation/platform/com_ref.h"
@@ -10,6 +13,7 @@
 #include <shlwapi.h>
 #include <wincodec.h>
 
+#include <cstdio>
 #include <cwchar>
 
 const wchar_t* CaptureExtension(unsigned format)
@@ -78,14 +82,30 @@ bool save_bmp_with_wic(IDirect3DSurface9* surface, const RECT& rect, const wchar
 
 } // namespace
 
+namespace {
+
+// A screenshot that could not be taken is logged once per cause.
+CauseFilter g_screenshot_failures;
+
+int screenshot_failed(const char* what, HRESULT hr)
+{
+    char cause[160];
+    std::snprintf(cause, sizeof cause, "%s: %s", what, GetHResultText(hr));
+    if (g_screenshot_failures.is_new(cause))
+        debug_printf("screenshot: %s", cause);
+    return 0;
+}
+
+} // namespace
+
 int TakeScreenshot(wchar_t* name)
 {
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     if (!D3D_GetApplication() || !device)
-        return 0;
+        return screenshot_failed("no device", E_FAIL);
     ComRef<IDirect3DSurface9> back;
-    if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.put())) || !back)
-        return 0;
+    if (const HRESULT hr = device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.put()); FAILED(hr) || !back)
+        return screenshot_failed("the back buffer", FAILED(hr) ? hr : E_POINTER);
     unsigned format = shell::settings().CaptureFormat;
     const wchar_t* extension = CaptureExtension(format);
     std::wstring path;
@@ -97,7 +117,7 @@ int TakeScreenshot(wchar_t* name)
     } else {
         const wchar_t* folder = CreateWriteFileName(WriteFolderTable, kWriteUser, L"ss");
         if (!folder)
-            return 0;
+            return screenshot_failed("no picture folder", E_FAIL);
         SYSTEMTIME now{};
         GetLocalTime(&now);
         path = MakeScreenshotPath(folder, now, extension, path_exists);
@@ -108,10 +128,12 @@ int TakeScreenshot(wchar_t* name)
     if (format == 0 && save_bmp_with_wic(back.get(), rect, path.c_str()))
         return 1;
     ComRef<ID3DXBuffer> buffer;
-    if (FAILED(D3DXSaveSurfaceToFileInMemory(buffer.put(), D3DXIMAGE_FILEFORMAT(format), back.get(), nullptr, &rect)) ||
-        !buffer)
-        return 0;
-    return SaveFileCreatingFolder(path.c_str(), buffer->GetBufferPointer(), buffer->GetBufferSize()) ? 1 : 0;
+    if (const HRESULT hr = D3DXSaveSurfaceToFileInMemory(buffer.put(), D3DXIMAGE_FILEFORMAT(format), back.get(), nullptr, &rect);
+        FAILED(hr) || !buffer)
+        return screenshot_failed("the picture's encoding", FAILED(hr) ? hr : E_POINTER);
+    if (!SaveFileCreatingFolder(path.c_str(), buffer->GetBufferPointer(), buffer->GetBufferSize()))
+        return screenshot_failed("the picture's file", HRESULT_FROM_WIN32(GetLastError()));
+    return 1;
 }
 
 namespace {

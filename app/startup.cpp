@@ -18,6 +18,7 @@
 #include "app/disguise.h"
 #include "app/fps_overlay.h"
 #include "app/frame_step.h"
+#include "app/frame_watch.h"
 #include "app/graphics_switches.h"
 #include "app/main_window.h"
 #include "app/volume.h"
@@ -607,7 +608,9 @@ int RunProgram(HINSTANCE instance)
     shell::StartFirstScript();
 
     st.accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    StartFrameWatch();
     RunMessageLoop();
+    StopFrameWatch();
 
     RefreshWorkStringBuffer();
     RegWriteDword(L"main", L"SafetyQuit", 0);

@@ -470,40 +470,72 @@ HRESULT D3DTexture::Restore()
     return hr;
 }
 
+namespace {
+unsigned long g_pixel_uploads = 0;
+} // namespace
+
+unsigned long D3D_TexturePixelUploads() { return g_pixel_uploads; }
+
+// The rectangle clipped to level 0; false when nothing of it is left.
+bool D3DTexture::clip_to_level0(const RECT* rect, RECT& r) const
+{
+    r = rect ? *rect : RECT{0, 0, static_cast<LONG>(tex_width), static_cast<LONG>(tex_height)};
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, static_cast<LONG>(tex_width));
+    r.bottom = std::min<LONG>(r.bottom, static_cast<LONG>(tex_height));
+    return r.right > r.left && r.bottom > r.top;
+}
+
+HRESULT D3DTexture::LoadPixels(const RECT& rect, const D3DCOLOR* pixels, UINT pitch)
+{
+    IDirect3DDevice9Ex* device = D3D_GetDevice();
+    IDirect3DTexture9* t = texture2d();
+    if (!device || !t || !pixels) return E_FAIL;
+    RECT r;
+    if (!clip_to_level0(&rect, r)) return S_OK;
+    // The pixels of the clipped part: the source moves with the rectangle's clipped corner.
+    pixels += size_t(r.top - rect.top) * pitch + size_t(r.left - rect.left);
+    ComRef<IDirect3DSurface9> level;
+    HRESULT hr = t->GetSurfaceLevel(0, level.put());
+    // Textures that are no system-memory copy are loaded through a system-memory surface: the
+    // device copies it in one piece.
+    const UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
+    const RECT whole{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
+    if (SUCCEEDED(hr) && pool == D3DPOOL_SYSTEMMEM) {
+        hr = D3DXLoadSurfaceFromMemory(level.get(), nullptr, &r, pixels, D3DFMT_A8R8G8B8, pitch * 4, nullptr, &whole,
+                                       D3DX_FILTER_NONE, 0);
+    } else if (SUCCEEDED(hr)) {
+        ComRef<IDirect3DSurface9> staging;
+        hr = device->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, staging.put(), nullptr);
+        if (SUCCEEDED(hr))
+            hr = D3DXLoadSurfaceFromMemory(staging.get(), nullptr, nullptr, pixels, D3DFMT_A8R8G8B8, pitch * 4, nullptr,
+                                           &whole, D3DX_FILTER_NONE, 0);
+        const POINT at{r.left, r.top};
+        if (SUCCEEDED(hr)) hr = device->UpdateSurface(staging.get(), nullptr, level.get(), &at);
+    }
+    ++g_pixel_uploads;
+    if (FAILED(hr)) log_resource(hr, name, L"no name");
+    return hr;
+}
+
 HRESULT D3DTexture::ColorFill(const RECT* rect, D3DCOLOR colour)
 {
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     IDirect3DTexture9* t = texture2d();
     if (!device || !t) return E_FAIL;
-    RECT r = rect ? *rect : RECT{0, 0, static_cast<LONG>(tex_width), static_cast<LONG>(tex_height)};
-    r.left = std::max<LONG>(r.left, 0);
-    r.top = std::max<LONG>(r.top, 0);
-    r.right = std::min<LONG>(r.right, static_cast<LONG>(tex_width));
-    r.bottom = std::min<LONG>(r.bottom, static_cast<LONG>(tex_height));
-    if (r.right <= r.left || r.bottom <= r.top) return S_OK;
-    ComRef<IDirect3DSurface9> level;
-    HRESULT hr = t->GetSurfaceLevel(0, level.put());
+    RECT r;
+    if (!clip_to_level0(rect, r)) return S_OK;
     // The device fills render targets only; other textures are filled through a system-memory
     // surface, so that a restore without backup still ends with a defined picture.
-    if (SUCCEEDED(hr) && (usage & D3DUSAGE_RENDERTARGET)) {
-        hr = device->ColorFill(level.get(), &r, colour);
-    } else if (SUCCEEDED(hr)) {
+    if (!(usage & D3DUSAGE_RENDERTARGET)) {
         const UINT w = static_cast<UINT>(r.right - r.left), h = static_cast<UINT>(r.bottom - r.top);
         const std::vector<D3DCOLOR> pixels(size_t(w) * h, colour);
-        const RECT whole{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
-        if (pool == D3DPOOL_SYSTEMMEM) {
-            hr = D3DXLoadSurfaceFromMemory(level.get(), nullptr, &r, pixels.data(), D3DFMT_A8R8G8B8, w * 4, nullptr,
-                                           &whole, D3DX_FILTER_NONE, 0);
-        } else {
-            ComRef<IDirect3DSurface9> staging;
-            hr = device->CreateOffscreenPlainSurface(w, h, format, D3DPOOL_SYSTEMMEM, staging.put(), nullptr);
-            if (SUCCEEDED(hr))
-                hr = D3DXLoadSurfaceFromMemory(staging.get(), nullptr, nullptr, pixels.data(), D3DFMT_A8R8G8B8, w * 4,
-                                               nullptr, &whole, D3DX_FILTER_NONE, 0);
-            const POINT at{r.left, r.top};
-            if (SUCCEEDED(hr)) hr = device->UpdateSurface(staging.get(), nullptr, level.get(), &at);
-        }
+        return LoadPixels(r, pixels.data(), w);
     }
+    ComRef<IDirect3DSurface9> level;
+    HRESULT hr = t->GetSurfaceLevel(0, level.put());
+    if (SUCCEEDED(hr)) hr = device->ColorFill(level.get(), &r, colour);
     if (FAILED(hr)) log_resource(hr, name, L"no name");
     return hr;
 }

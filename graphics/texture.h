@@ -70,6 +70,9 @@ struct D3DTexture {
     HRESULT Backup();
     HRESULT Restore();
     HRESULT ColorFill(const RECT* rect, D3DCOLOR colour);
+    // Copies a rectangle of A8R8G8B8 pixels (`pitch` pixels a row, the rectangle's top left
+    // first) into level 0 in one piece; the part outside the texture is left out.
+    HRESULT LoadPixels(const RECT& rect, const D3DCOLOR* pixels, UINT pitch);
 
     static HRESULT DrawStrip(D3DTexture* texture, DWORD fvf, const void* vertices, UINT stride);
     static HRESULT DrawRectF(D3DTexture* texture, const D3DRectF& destination, const D3DRectF* source,
@@ -79,6 +82,7 @@ struct D3DTexture {
 
 private:
     ~D3DTexture();
+    bool clip_to_level0(const RECT* rect, RECT& clipped) const;
     void adopt_image(IDirect3DBaseTexture9* made, const D3DSURFACE_DESC& desc, const struct _D3DXIMAGE_INFO& info,
                      DWORD usage_flags, D3DPOOL used_pool, DWORD image_filter, bool cube);
 };
@@ -96,6 +100,9 @@ HRESULT D3D_LoadTexture(D3DTexture** out, const wchar_t* path, uint32_t flags, D
 HRESULT D3D_LoadCubeTexture(const wchar_t* path, D3DTexture** out);
 HRESULT D3D_CreateTexture(UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool, D3DTexture** out);
 HRESULT D3D_CreateTextureFromMemory(const void* bytes, UINT count, D3DFORMAT format, D3DTexture** out);
+// Pixel copies into textures through the device (LoadPixels and the fills of textures that are no
+// render target) since start: each one waits on the device.
+unsigned long D3D_TexturePixelUploads();
 D3DTexture* D3D_FindTexture(const wchar_t* path, bool skip_created, D3DFORMAT format);
 
 // Number of textures alive (for tests and reports).

@@ -27,19 +27,45 @@ constexpr D3DCOLOR draw_tint = 0x9CFFFFFF;
 constexpr int nx[8] = {-1, 0, 1, -1, 1, -1, 0, 1}; // up-left, up, up-right, left, right, down-left, down, down-right
 constexpr int ny[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 
-void fill(D3DTexture* t, int left, int top, int right, int bottom, D3DCOLOR colour)
+using picture_t = CRogueMap::radar_picture_t;
+
+// Paints a rectangle of the picture of texture `t` (clipped to it) and adds it to what the next
+// copy takes.
+void fill(D3DTexture* t, picture_t& picture, int left, int top, int right, int bottom, D3DCOLOR colour)
 {
     if (!t)
         return;
-    // Clipped to the texture: ColorFill refuses rectangles that reach outside it.
+    const int w = int(t->tex_width), h = int(t->tex_height);
+    if (picture.pixels.size() != size_t(w) * size_t(h))
+        picture.pixels.assign(size_t(w) * size_t(h), 0);
     left = std::max(left, 0);
     top = std::max(top, 0);
-    right = std::min(right, int(t->tex_width));
-    bottom = std::min(bottom, int(t->tex_height));
+    right = std::min(right, w);
+    bottom = std::min(bottom, h);
     if (left >= right || top >= bottom)
         return;
-    RECT r{left, top, right, bottom};
-    t->ColorFill(&r, colour);
+    for (int y = top; y < bottom; ++y)
+        std::fill_n(picture.pixels.begin() + ptrdiff_t(y) * w + left, right - left, colour);
+    int* c = picture.changed;
+    if (c[2] <= c[0]) {
+        c[0] = left, c[1] = top, c[2] = right, c[3] = bottom;
+    } else {
+        c[0] = std::min(c[0], left), c[1] = std::min(c[1], top);
+        c[2] = std::max(c[2], right), c[3] = std::max(c[3], bottom);
+    }
+}
+
+// The painted changes to the texture, in one copy.
+void upload(D3DTexture* t, picture_t& picture)
+{
+    int* c = picture.changed;
+    if (!t || c[2] <= c[0])
+        return;
+    const int w = int(t->tex_width);
+    const RECT r{c[0], c[1], c[2], c[3]};
+    static_assert(sizeof(D3DCOLOR) == sizeof(uint32_t), "a painted pixel is one D3DCOLOR");
+    t->LoadPixels(r, reinterpret_cast<const D3DCOLOR*>(picture.pixels.data() + ptrdiff_t(c[1]) * w + c[0]), UINT(w));
+    c[0] = c[1] = c[2] = c[3] = 0;
 }
 
 void release(D3DTexture*& t)
@@ -60,6 +86,8 @@ void CRogueMap::radar_release()
 {
     release(radar_texture);
     release(open_texture);
+    radar_picture = {};
+    open_picture = {};
 }
 
 bool CRogueMap::radar_build(int cell_size, bool with_mask)
@@ -75,13 +103,13 @@ bool CRogueMap::radar_build(int cell_size, bool with_mask)
         radar_texture = nullptr;
         return false;
     }
-    fill(radar_texture, 0, 0, int(tw), int(th), 0);
+    fill(radar_texture, radar_picture, 0, 0, int(tw), int(th), 0);
     if (with_mask) {
         if (FAILED(D3D_CreateTexture(tw, th, 0, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT, &open_texture)) || !open_texture) {
             open_texture = nullptr;
             return false;
         }
-        fill(open_texture, 0, 0, int(tw), int(th), 0);
+        fill(open_texture, open_picture, 0, 0, int(tw), int(th), 0);
     }
     auto edges = [&](int x, int y, int t, D3DCOLOR colour) {
         const int X = x * s, Y = y * s;
@@ -93,7 +121,7 @@ bool CRogueMap::radar_build(int cell_size, bool with_mask)
             const int ax = x + nx[i], ay = y + ny[i];
             if (ax < 0 || ay < 0 || ax >= width || ay >= height || cell(ax, ay).kind == cell_rock)
                 continue;
-            fill(radar_texture, parts[i][0], parts[i][1], parts[i][2], parts[i][3], colour);
+            fill(radar_texture, radar_picture, parts[i][0], parts[i][1], parts[i][2], parts[i][3], colour);
         }
     };
     for (int y = 0; y < height; ++y)
@@ -105,7 +133,7 @@ bool CRogueMap::radar_build(int cell_size, bool with_mask)
             if (cell(x, y).kind == cell_rock)
                 edges(x, y, 2, inner_edge_colour);
             else
-                fill(radar_texture, x * s, y * s, (x + 1) * s, (y + 1) * s, floor_colour);
+                fill(radar_texture, radar_picture, x * s, y * s, (x + 1) * s, (y + 1) * s, floor_colour);
         }
     // No system-memory copy: a default-pool texture that is no render target cannot be read
     // back (the copy fails and logs every build), and the map draws both pictures anew after a
@@ -130,7 +158,7 @@ void CRogueMap::radar_open_cells(int x0, int y0, int x1, int y1)
                         open = (cell(ax, ay).marks & 0x07) != 0;
                 }
             if (open)
-                fill(open_texture, x * s, y * s, (x + 1) * s, (y + 1) * s, mask_open);
+                fill(open_texture, open_picture, x * s, y * s, (x + 1) * s, (y + 1) * s, mask_open);
         }
 }
 
@@ -139,18 +167,18 @@ void CRogueMap::radar_redraw()
     if (!open_texture)
         return;
     const int s = radar_cell_size;
-    fill(open_texture, 0, 0, int(open_texture->tex_width), int(open_texture->tex_height), 0);
+    fill(open_texture, open_picture, 0, 0, int(open_texture->tex_width), int(open_texture->tex_height), 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (cell(x, y).marks & (mark_uncovered | mark_seen))
-                fill(open_texture, x * s, y * s, (x + 1) * s, (y + 1) * s, mask_dim);
+                fill(open_texture, open_picture, x * s, y * s, (x + 1) * s, (y + 1) * s, mask_dim);
     radar_open_cells(0, 0, width - 1, height - 1);
 }
 
 void CRogueMap::radar_clear_mask()
 {
     if (open_texture)
-        fill(open_texture, 0, 0, int(open_texture->tex_width), int(open_texture->tex_height), 0);
+        fill(open_texture, open_picture, 0, 0, int(open_texture->tex_width), int(open_texture->tex_height), 0);
 }
 
 void CRogueMap::radar_update_rect(int x0, int y0, int x1, int y1)
@@ -161,7 +189,7 @@ void CRogueMap::radar_update_rect(int x0, int y0, int x1, int y1)
     if (!open_texture)
         return;
     const int s = radar_cell_size;
-    fill(open_texture, x0 * s, y0 * s, (x1 + 1) * s, (y1 + 1) * s, mask_dim);
+    fill(open_texture, open_picture, x0 * s, y0 * s, (x1 + 1) * s, (y1 + 1) * s, mask_dim);
     radar_open_cells(x0 - 1, y0 - 1, x1 + 1, y1 + 1);
 }
 
@@ -201,6 +229,8 @@ void CRogueMap::radar_draw(float k, uint8_t placement)
     IDirect3DDevice9Ex* device = D3D_GetDevice();
     if (!device)
         return;
+    upload(radar_texture, radar_picture);
+    upload(open_texture, open_picture);
     if (open_texture) {
         device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
         device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);

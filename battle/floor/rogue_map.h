@@ -115,6 +115,13 @@ public:
     // Radar state (comes first in the original layout; kept together here).
     D3DTexture* radar_texture = nullptr;
     D3DTexture* open_texture = nullptr;
+    // The two pictures as painted: changes land here and reach their texture in one copy when
+    // the radar is next drawn (every copy waits on the device, so one a cell stalled the game).
+    struct radar_picture_t {
+        std::vector<uint32_t> pixels;
+        int changed[4] = {0, 0, 0, 0}; // left, top, right, bottom; none while right <= left
+    };
+    radar_picture_t radar_picture, open_picture;
     int32_t radar_cell_size = 0;
     uint8_t radar_with_mask = 0;
     uint8_t radar_placement = 0;

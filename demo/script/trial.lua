@@ -402,6 +402,7 @@ end
 -- page (result 3) or, after an escape, the page of the way back; the road goes on to the hub.
 local ruins_setup = nil
 local ruins_result = nil
+local ruins_word_before = nil
 
 -- Whether the bag still holds a healing potion or the healing herb: each is looked for by a
 -- model made for it; the log names what is left after the battle.
@@ -433,6 +434,12 @@ scenes.ruins = function()
     return "j", "", "ruins_battle"
   end
   print("trial: herbs left " .. herbs_left())
+  -- A word a defeat granted comes back in "BtlArg0" (its text id) as the notice runs.
+  local word = GetVar("BtlArg0")
+  if word ~= nil and word ~= 0 and word ~= ruins_word_before then
+    print("trial: word " .. tostring(word))
+    page(nil, "A word stays with you from the battle.")
+  end
   if result == 4 then
     page("Orilan", "It fell. The way through the ruins is open.")
   elseif result == 3 then
@@ -448,6 +455,7 @@ end
 scenes.ruins_battle = function()
   window_look()
   _layer("trial_night", "GATE")
+  ruins_word_before = GetVar("BtlArg0")
   ruins_result = run_battle(ruins_setup or ruins_battles[GetVar("Result")] or ruins_battles[0])
   return "j", "", "ruins"
 end
@@ -524,6 +532,13 @@ local function defeat_scene(kind)
 end
 scenes.kill = defeat_scene("kill")
 scenes.seize = defeat_scene("seize")
+
+-- The notice of a capture or of a word a defeat granted asks for its light; the trial shows none
+-- and names it in the log.
+scenes.capture = function()
+  print("trial: light capture")
+  return "r"
+end
 
 -- The title items' labels: each runs above the title, which rests meanwhile, and wakes it up
 -- again with ActiveMouse when it returns; "Result" holds the item's value.

@@ -1,5 +1,6 @@
 #include "input_audio/music/music_stream.h"
 
+#include "foundation/log/debug_log.h"
 #include "input_audio/sound/dsound_device.h"
 #include "input_audio/sound/sound_decode.h"
 #include "input_audio/sound/volume_curve.h"
@@ -212,8 +213,11 @@ void handle_play(int mode, const wchar_t* path)
             return;
     }
     if (s.readerThread) {
-        if (!wait_for_reader(10))
-            return; // the old reader is stuck: drop the request rather than run two
+        if (!wait_for_reader(10)) {
+            // The old reader is stuck: the request is dropped rather than run two.
+            debug_printf("music: the last track's reader did not end within 1 s; \"%ls\" is not played", path);
+            return;
+        }
         forget_reader();
     }
     ResetEvent(s.wake);
@@ -229,6 +233,7 @@ void handle_stop()
     MusicState& s = state();
     if (s.readerThread) {
         if (!wait_for_reader(40)) {
+            debug_printf("music: the reader did not end within 4 s; it is ended by force");
             drop_sound(take_sound());
             TerminateThread(s.readerThread, 0);
         }
@@ -303,8 +308,10 @@ LRESULT CALLBACK music_proc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             break;
         case WM_DESTROY:
             if (s.readerThread) {
-                if (!wait_for_reader(10))
+                if (!wait_for_reader(10)) {
+                    debug_printf("music: the reader did not end within 1 s of the window's end; it is ended by force");
                     TerminateThread(s.readerThread, 0);
+                }
                 forget_reader();
             }
             s.running = false;

@@ -4,6 +4,9 @@
 #include "app/graphics_switches.h"
 #include "app/screenshot.h"
 #include "app/support_mail.h"
+#include "foundation/log/debug_log.h"
+#include "tests/input_audio/log_text.h"
+#include "tests/support/test_paths.h"
 
 #include <d3d9.h>
 #include <gtest/gtest.h>
@@ -36,6 +39,21 @@ TEST(Screenshot, NamesByTimeWithCounter)
     EXPECT_STREQ(CaptureExtension(0), L".bmp");
     EXPECT_STREQ(CaptureExtension(1), L".jpg");
     EXPECT_STREQ(CaptureExtension(2), L".");
+}
+
+// A screenshot that cannot be taken says why in the log, once however often it is asked for.
+TEST(Screenshot, AFailedPictureIsLoggedOnce)
+{
+    const std::wstring log_path = marovel::test::scratch_folder(L"screenshot") + L"\\shot.log";
+    ResetDebugLog(log_path.c_str());
+    EXPECT_EQ(TakeScreenshot(nullptr), 0);
+    RequestScreenshot();
+    TakeRequestedScreenshot();
+    const std::string log = marovel::test::ascii_log_text(log_path);
+    ResetDebugLog();
+    const size_t first = log.find("screenshot: no device");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("screenshot: ", first + 1), std::string::npos) << log;
 }
 
 TEST(FpsOverlay, FontHeightAndRate)

@@ -24,8 +24,10 @@
 #           Yes: the title; Load opens on the Suspend page with its card (golden picture), the card
 #           loaded: the battle as it was
 #   placed  the searched hall: the warden as boss with the enemies and stops the floor places;
-#           the first dump lists them, the boss's death time is above 0, the stage rank is asked
-#           once; "esc" leaves
+#           the first dump lists them, the boss's death time is above 0; the player walks to the
+#           nearest placed enemy and defeats it: the battle asks the trial for its word, the word's
+#           notice runs its light; the stage rank is asked once; "esc" leaves, and the page after
+#           logs the word's text id ("BtlArg0")
 #   marathon the weak enemy ten times in one program: a quick save as the battle first waits, the
 #           battle won, the save loaded again; after each battle the game's resource figures
 #           (private bytes, handles, live textures, live effects) are logged, and the tenth

@@ -24,6 +24,7 @@ struct unit_line_t {
     int facing = -1;
     double hp = 0.0;
     bool companion = false;
+    bool boss = false; // the line ends with "boss"
 };
 
 struct object_line_t {
@@ -213,6 +214,7 @@ inline dump_t parse_last_dump(const std::wstring& log)
             if (hp != std::wstring::npos)
                 u.hp = std::wcstod(line.c_str() + hp + 4, nullptr);
             u.companion = line.find(L" order:", after) != std::wstring::npos;
+            u.boss = line.size() >= 5 && line.compare(line.size() - 5, 5, L" boss") == 0;
             d.units.push_back(u);
         } else {
             d.objects.push_back({line.substr(0, pos), x, z, line.substr(after)});

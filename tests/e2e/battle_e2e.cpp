@@ -8,6 +8,7 @@
 // "defeat", "escape", "save", "placed", "suspend", "marathon", "item", "difficulty" and "effects"
 // (in tests/e2e/battle_effects.cpp).
 #include "app/resource_figures.h"
+#include "data/btText.h"
 #include "menus/save/save_slots.h"
 #include "tests/app/window/golden_screen.h"
 #include "tests/e2e/battle_play.h"
@@ -541,13 +542,73 @@ double logged_number(const wchar_t* prefix)
     return std::wcstod(log.c_str() + at + std::wcslen(prefix), nullptr);
 }
 
-// The searched hall: the warden as the floor's boss, with two enemies and the stops the floor
-// places before the battle. The first dump lists them beside the boss and the picture shows the
-// field with them; the boss's death takes time (its death motion, read when it was placed); the
-// floor's stage rank is asked once however many turns pass. "esc" leaves the hall.
-void play_placed(BattleRun& run)
+// The nearest of the enemies the floor placed (every enemy but the boss) that still stands; null
+// when none does.
+const unit_line_t* nearest_placed_enemy(const dump_t& d)
+{
+    const unit_line_t* player = d.player();
+    const unit_line_t* nearest = nullptr;
+    int best = 0;
+    for (size_t i = 1; player && i < d.units.size(); ++i) {
+        const unit_line_t& u = d.units[i];
+        if (u.companion || u.boss || u.hp <= 0)
+            continue;
+        const int distance = std::max(std::abs(u.x - player->x), std::abs(u.z - player->z));
+        if (!nearest || distance < best) {
+            nearest = &u;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+// The player walks the shortest way to the nearest placed enemy and attacks it until it falls
+// (the "kill" scene logs it). The boss follows him: whenever his HP is down to half, the console's
+// "full" fills it again. A box that asks something on the way (a pit or a stop he steps onto) is
+// answered no (its picture kept), and he walks on. False when no placed enemy fell within the
+// commands.
+bool defeat_a_placed_enemy(BattleRun& run, dump_t d)
 {
     using after_t = BattleRun::after_t;
+    const size_t kills = log_count(L"trial: kill ");
+    const double most = d.player() ? d.player()->hp : 0.0;
+    int boxes = 0;
+    for (int command = 0; command < 160 && log_count(L"trial: kill ") == kills; ++command) {
+        if (!d.player())
+            return false;
+        if (d.player()->hp < most / 2 && !run.console_word("full", L"@FULL"))
+            return false;
+        const unit_line_t* enemy = nearest_placed_enemy(d);
+        if (!enemy)
+            return false;
+        const after_t after = adjacent(*d.player(), enemy->x, enemy->z)
+                                  ? run.attack_toward(*d.player(), enemy->x, enemy->z)
+                                  : run.step_toward(d, enemy->x, enemy->z);
+        if (after == after_t::box && boxes < 5) {
+            ++boxes;
+            EXPECT_TRUE(picture_drawn(run, ("box_" + std::to_string(boxes)).c_str()));
+            marovel::test::send_key('N');
+            if (!run.await_waiting(BattleRun::command_wait()))
+                return log_count(L"trial: kill ") > kills;
+        } else if (after != after_t::waits) {
+            printf("the walk to a placed enemy: command %d came to %d\n", command, int(after));
+            return log_count(L"trial: kill ") > kills;
+        }
+        d = run.dump();
+    }
+    return log_count(L"trial: kill ") > kills;
+}
+
+// The searched hall: the warden as the floor's boss, with two enemies and the stops the floor
+// places before the battle. The first dump lists them beside the boss and the picture shows the
+// field with them; the boss's death takes time (its death motion, read when it was placed). The
+// player walks to a placed enemy and defeats it: the battle asks the scenario whether that
+// enemy's word is open (the trial opens them in this hall), and with the kotodama chance at 1.0
+// the word is granted; its notice's light runs while the battle waits and sets "BtlArg0" to the
+// word's text id. The floor's stage rank is asked once however many turns pass. "esc" leaves the
+// hall, and the page after it logs the word's text id.
+void play_placed(BattleRun& run)
+{
     const char* failed = "";
     dump_t first;
     ASSERT_TRUE(run.enter_battle(3, first, &failed)) << failed;
@@ -560,15 +621,20 @@ void play_placed(BattleRun& run)
     EXPECT_TRUE(battle_picture(run, "placed", false, false, &first));
     const double dead_time = logged_number(L"trial: dead time ");
     EXPECT_GT(dead_time, 0.0) << "the boss's death takes no time";
-    for (int turn = 0; turn < 3; ++turn) {
-        const after_t after = run.wait_turn();
-        if (after != after_t::waits)
-            break;
-    }
+    const size_t asked = log_count(L"trial: kotodama asked ");
+    ASSERT_TRUE(nearest_placed_enemy(first)) << "no placed enemy beside the boss:\n" << narrow(first.text);
+    ASSERT_TRUE(defeat_a_placed_enemy(run, first)) << "no placed enemy fell; the log ends:\n"
+                                                   << marovel::test::tail_of_log();
+    ASSERT_GT(log_count(L"trial: kotodama asked "), asked) << "the defeat did not ask for its word";
+    const double group = logged_number(L"trial: kotodama asked ");
+    EXPECT_TRUE(wait_for([] { return log_has(L"trial: light capture"); }, 60)) << "the word's notice ran no light";
     EXPECT_EQ(log_count(L"trial: stage rank asked"), 1u) << "the stage rank was not asked once";
     EXPECT_TRUE(run.console_word("esc", L"@ESC")) << "the console did not take \"esc\"";
     finish_battle(run, 1, "after");
-    printf("enemies %zu, dead time %g, commands %d\n", enemies, dead_time, run.commands);
+    const double word = logged_number(L"trial: word ");
+    EXPECT_EQ(uint32_t(word), tovel::data::battle_text_id(uint32_t(group), 1)) << "the page after the hall logs no word of group " << group;
+    printf("enemies %zu, dead time %g, group %.0f, word %.0f, commands %d\n", enemies, dead_time, group, word,
+           run.commands);
 }
 
 // "Difficulty" 2, set by the scenario as the nightmare row is chosen: the battle made after it

@@ -375,11 +375,27 @@ public:
     std::vector<uint32_t> picture(const char* name, int& width, int& height)
     {
         const ULONGLONG began = GetTickCount64();
+        unsigned long frames_before = 0;
+        const bool counted = marovel::test::ask_game(kPresentedFramesMessage, frames_before);
         std::wstring taken;
         std::vector<uint32_t> pixels = marovel::test::screenshot_pixels(window, shots, width, height, &taken);
         ++pictures;
         printf("picture %s: %d x %d after %llu ms\n", name, width, height,
                static_cast<unsigned long long>(GetTickCount64() - began));
+        if (pixels.empty()) {
+            // Whether the game went on drawing meanwhile (a lost request) or not (a stop), and
+            // what its log said of its message loop.
+            unsigned long frames_after = 0;
+            if (counted && marovel::test::ask_game(kPresentedFramesMessage, frames_after))
+                printf("  the game presented %lu frames meanwhile\n", frames_after - frames_before);
+            else
+                printf("  the game answered no question of its frames\n");
+            const std::wstring log = marovel::test::game_log();
+            const size_t stop = log.rfind(L"main window: the message loop has not come round");
+            if (stop != std::wstring::npos)
+                printf("  %s\n", narrow(log.substr(stop, log.find(L'\r', stop) - stop)).c_str());
+            fflush(stdout);
+        }
         std::error_code error;
         if (!taken.empty())
             std::filesystem::copy_file(std::filesystem::path(taken), out / (std::to_string(pictures) + "-" + name + ".bmp"),

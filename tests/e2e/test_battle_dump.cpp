@@ -142,6 +142,20 @@ TEST(BattleDump, ReadsTheBagLines)
     EXPECT_TRUE(parse_last_dump(kLog).bag.empty());
 }
 
+// The floor's boss ends its line with "boss"; a name that merely holds the word does not count.
+TEST(BattleDump, MarksTheBoss)
+{
+    const dump_t d = parse_last_dump(L"@LOG\tserial:1 turn:pc1\r\n"
+                                     L"-------------------------\r\n"
+                                     L"Marovel Pos:(1,0),North Lv:1 HP:80/100\r\n"
+                                     L"Ogre Pos:(5,0),SW Lv:2 HP:832/832 boss\r\n"
+                                     L"Bossy imp Pos:(4,0),SW Lv:2 HP:10/10\r\n");
+    ASSERT_EQ(d.units.size(), 3u);
+    EXPECT_FALSE(d.units[0].boss);
+    EXPECT_TRUE(d.units[1].boss);
+    EXPECT_FALSE(d.units[2].boss);
+}
+
 TEST(BattleDump, NoDumpNoUnits)
 {
     EXPECT_TRUE(parse_last_dump(L"trial: battle run true\r\n").units.empty());

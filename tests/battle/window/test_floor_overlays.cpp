@@ -17,6 +17,7 @@
 #include "engine/node/containers.h"
 #include "foundation/platform/com_ref.h"
 #include "graphics/d3d_app.h"
+#include "graphics/texture.h"
 #include "tests/support/d3d_window.h"
 #include "tests/support/log_capture.h"
 
@@ -202,8 +203,8 @@ TEST_F(FloorOverlays, EnclosedFrameAndExpiry)
     (void)old;
 }
 
-// The radar shows the explored cells only; it is built without an error line, and a device
-// reset draws it anew with the same cells shown.
+// The radar shows the explored cells only; it is built without an error line, the cells marked
+// reach its textures in one copy each, and a device reset draws it anew with the same cells shown.
 TEST_F(FloorOverlays, RadarShowsExploredCellsAcrossAReset)
 {
     ROGUE::CRogueMap& map = floor->map();
@@ -237,6 +238,8 @@ TEST_F(FloorOverlays, RadarShowsExploredCellsAcrossAReset)
     for (int y = 2; y <= 6; ++y)
         for (int x = 2; x <= 11; ++x)
             all.push_back(grid_cell_index(grid_point_t{x, y}));
+    // Fifty cells marked one by one reach each texture in one copy (a copy waits on the device).
+    const unsigned long uploads = D3D_TexturePixelUploads();
     floor->mark_cells(all);
     const int left = (int(width) - 112) / 2, top = (int(height) - 120) / 2;
     for (bool reset : {false, true}) {
@@ -245,6 +248,9 @@ TEST_F(FloorOverlays, RadarShowsExploredCellsAcrossAReset)
             ASSERT_EQ(D3D_GetApplication()->Reset(nullptr), S_OK);
         }
         auto shown = draw_radar();
+        if (!reset) {
+            EXPECT_LE(D3D_TexturePixelUploads() - uploads, 2u) << "copies into the radar's textures";
+        }
         // Explored rows 2-6 show, rows 8 and below stay hidden.
         EXPECT_GT(count(shown, left + 2 * 8, top + 2 * 8, left + 12 * 8, top + 7 * 8, blue), 40 * 40) << when;
         EXPECT_EQ(count(shown, left, top + 9 * 8, left + 112, top + 15 * 8, blue), 0) << when;

@@ -1,0 +1,164 @@
+#include "app/frame_watch.h"
+
+#include "foundation/log/debug_log.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::atomic<unsigned long> g_beats{0};
+std::atomic<bool> g_waiting{false};
+HANDLE g_thread = nullptr;
+HANDLE g_stop = nullptr;
+HANDLE g_main = nullptr;
+ULONG_PTR g_stack_base = 0;
+unsigned g_still_ms = kFrameWatchStill;
+
+constexpr int kMostFrames = 32;
+constexpr size_t kStackCopy = 256 * 1024;
+unsigned char g_stack_copy[kStackCopy];
+ULONG_PTR g_image = 0;
+ULONG_PTR g_image_end = 0;
+
+// Where the main thread stands and the addresses of the program's code found on its stack from
+// there up (the calls it is in, innermost first, among older values the stack still holds). The
+// thread is held only while its registers are read and its stack is copied: nothing here takes a
+// lock the held thread could own, and every byte read lies between its stack pointer and the
+// stack's base.
+int main_thread_frames(ULONG_PTR* out)
+{
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    if (SuspendThread(g_main) == DWORD(-1))
+        return 0;
+    size_t copied = 0;
+    ULONG_PTR ip = 0;
+    if (GetThreadContext(g_main, &context)) {
+#if defined(__x86_64__)
+        const ULONG_PTR sp = ULONG_PTR(context.Rsp);
+        ip = ULONG_PTR(context.Rip);
+#else
+        const ULONG_PTR sp = ULONG_PTR(context.Esp);
+        ip = ULONG_PTR(context.Eip);
+#endif
+        if (sp != 0 && sp < g_stack_base) {
+            copied = std::min<size_t>(kStackCopy, size_t(g_stack_base - sp)) & ~(sizeof(ULONG_PTR) - 1);
+            std::memcpy(g_stack_copy, reinterpret_cast<const void*>(sp), copied);
+        }
+    }
+    ResumeThread(g_main);
+    int n = 0;
+    if (ip)
+        out[n++] = ip;
+    for (size_t at = 0; at + sizeof(ULONG_PTR) <= copied && n < kMostFrames; at += sizeof(ULONG_PTR)) {
+        ULONG_PTR value = 0;
+        std::memcpy(&value, g_stack_copy + at, sizeof value);
+        if (value > g_image && value < g_image_end)
+            out[n++] = value;
+    }
+    return n;
+}
+
+void log_stop(unsigned seconds)
+{
+    ULONG_PTR frames[kMostFrames] = {};
+    const int count = main_thread_frames(frames);
+    char line[2048];
+    int used = std::snprintf(line, sizeof line,
+                             "main window: the message loop has not come round for %u s; the main thread stands at", seconds);
+    for (int i = 0; i < count && used > 0 && size_t(used) < sizeof line - 64; ++i) {
+        HMODULE module = nullptr;
+        wchar_t path[MAX_PATH] = L"";
+        const wchar_t* name = nullptr;
+        if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               reinterpret_cast<LPCWSTR>(frames[i]), &module) &&
+            GetModuleFileNameW(module, path, MAX_PATH)) {
+            const wchar_t* slash = std::wcsrchr(path, L'\\');
+            name = slash ? slash + 1 : path;
+        }
+        if (name)
+            used += std::snprintf(line + used, sizeof line - size_t(used), " %ls+0x%llx", name,
+                                  static_cast<unsigned long long>(frames[i] - reinterpret_cast<ULONG_PTR>(module)));
+        else
+            used += std::snprintf(line + used, sizeof line - size_t(used), " 0x%llx", static_cast<unsigned long long>(frames[i]));
+    }
+    debug_printf("%s", line);
+}
+
+DWORD WINAPI watch_main(void*)
+{
+    unsigned long seen = g_beats.load();
+    ULONGLONG since = GetTickCount64();
+    bool stopped = false;
+    while (WaitForSingleObject(g_stop, std::min(1000u, std::max(50u, g_still_ms / 4))) == WAIT_TIMEOUT) {
+        const unsigned long now = g_beats.load();
+        const ULONGLONG tick = GetTickCount64();
+        if (now != seen || g_waiting.load()) {
+            if (stopped)
+                debug_printf("main window: the message loop came round again after %llu s",
+                             static_cast<unsigned long long>((tick - since) / 1000));
+            seen = now;
+            since = tick;
+            stopped = false;
+            continue;
+        }
+        if (!stopped && tick - since >= g_still_ms) {
+            stopped = true;
+            log_stop(unsigned((tick - since) / 1000));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void FrameWatchBeat(bool waiting)
+{
+    g_waiting.store(waiting);
+    g_beats.fetch_add(1);
+}
+
+void StartFrameWatch(unsigned still_ms)
+{
+    if (g_thread)
+        return;
+    g_still_ms = still_ms;
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &g_main,
+                         THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, 0))
+        return;
+    ULONG_PTR low = 0;
+    GetCurrentThreadStackLimits(&low, &g_stack_base);
+    // The program's own image: its code addresses are the ones a stop is told by.
+    HMODULE image = GetModuleHandleW(nullptr);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const BYTE*>(image) + dos->e_lfanew);
+    g_image = reinterpret_cast<ULONG_PTR>(image);
+    g_image_end = g_image + nt->OptionalHeader.SizeOfImage;
+    g_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (g_stop)
+        g_thread = CreateThread(nullptr, 0, watch_main, nullptr, 0, nullptr);
+    if (!g_thread) {
+        debug_printf("main window: no watch over the message loop (%lu)", GetLastError());
+        if (g_stop)
+            CloseHandle(g_stop);
+        CloseHandle(g_main);
+        g_stop = g_main = nullptr;
+    }
+}
+
+void StopFrameWatch()
+{
+    if (!g_thread)
+        return;
+    SetEvent(g_stop);
+    WaitForSingleObject(g_thread, INFINITE);
+    CloseHandle(g_thread);
+    CloseHandle(g_stop);
+    CloseHandle(g_main);
+    g_thread = g_stop = g_main = nullptr;
+}

@@ -1,0 +1,15 @@
+// A watch over the message loop. The loop beats once a turn; when it has not come round for
+// a while outside its wait for messages (a frame, a message or a box that does not end), the log
+// says so once, with where the main thread stands and the program's code addresses on its stack,
+// and says again when the loop comes round. A stopped game then leaves in its log where it stopped.
+#pragma once
+
+// How long the loop may stay away before the log says so, in milliseconds.
+constexpr unsigned kFrameWatchStill = 15000;
+
+// From the main thread, before its message loop; the watch ends with StopFrameWatch.
+void StartFrameWatch(unsigned still_ms = kFrameWatchStill);
+void StopFrameWatch();
+// The loop's beat; `waiting` is true while the loop is about to wait for the next message (a
+// paused game waits there for as long as it likes).
+void FrameWatchBeat(bool waiting);

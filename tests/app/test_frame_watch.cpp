@@ -1,0 +1,71 @@
+// The watch over the message loop: a loop that stays away is logged once with where the main
+// thread stands, and its coming round again is logged once.
+#include "app/frame_watch.h"
+
+#include "foundation/log/debug_log.h"
+#include "tests/input_audio/log_text.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+size_t count_of(const std::string& text, const char* what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Stands still in a function of this program, so that its address is on the stack the watch reads.
+__attribute__((noinline)) void stand_still(DWORD ms)
+{
+    Sleep(ms);
+    asm volatile("" ::: "memory");
+}
+
+TEST(FrameWatch, ALoopThatStaysAwayIsLoggedOnceWithWhereItStands)
+{
+    const std::wstring log_path = marovel::test::scratch_folder(L"frame_watch") + L"\\watch.log";
+    ResetDebugLog(log_path.c_str());
+    StartFrameWatch(200);
+    FrameWatchBeat(false);
+    stand_still(1500);
+    FrameWatchBeat(false);
+    // Shorter than the watch's still time, long enough for it to see the beat.
+    Sleep(120);
+    StopFrameWatch();
+    const std::string log = marovel::test::ascii_log_text(log_path);
+    ResetDebugLog();
+
+    EXPECT_EQ(count_of(log, "main window: the message loop has not come round for "), 1u) << log;
+    EXPECT_EQ(count_of(log, "main window: the message loop came round again after "), 1u) << log;
+    // The addresses name this program's image.
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring image = path;
+    image = image.substr(image.find_last_of(L'\\') + 1);
+    const std::string name(image.begin(), image.end());
+    EXPECT_NE(log.find(" " + name + "+0x"), std::string::npos) << log;
+}
+
+TEST(FrameWatch, ALoopWaitingForMessagesIsNotAStop)
+{
+    const std::wstring log_path = marovel::test::scratch_folder(L"frame_watch") + L"\\waiting.log";
+    ResetDebugLog(log_path.c_str());
+    StartFrameWatch(200);
+    FrameWatchBeat(true);
+    Sleep(1000);
+    FrameWatchBeat(false);
+    StopFrameWatch();
+    const std::string log = marovel::test::ascii_log_text(log_path);
+    ResetDebugLog();
+    EXPECT_EQ(log.find("main window: the message loop"), std::string::npos) << log;
+}
+
+} // namespace
