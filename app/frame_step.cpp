@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "engine/process/process.h"
 #include "app/scene_hooks.h"
+#include "app/screen_config.h"
 #include "app/shell_globals.h"
 #include "app/shell_state.h"
 #include "app/toolkit_link.h"
@@ -311,7 +312,7 @@ void FrameStep(bool advance)
             if (log)
                 debug_printf("%s: %s", "D3DApplication::Present", GetHResultText(hr));
             if (hr == D3DERR_DRIVERINTERNALERROR)
-                app->Reset(&app->present_params);
+                app->Reset(&PresentParameters());
             else if (log)
                 debug_printf("D3D_Present %s", GetHResultText(hr));
         } else {

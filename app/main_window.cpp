@@ -310,7 +310,7 @@ void PlaceOnAdapterMonitor()
     GetWindowRect(st.main_window, &wr);
     if (wr.left != m.left || wr.top != m.top) {
         SetWindowPos(st.main_window, nullptr, m.left, m.top, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOREDRAW);
-        app->Reset(&app->present_params);
+        app->Reset(&PresentParameters());
     }
     SetMenu(st.main_window, nullptr);
     if (st.windowed_style)

@@ -153,12 +153,7 @@ void ChooseFullScreenMode(const std::vector<DisplayModeEntry>& list, std::uint32
     choice.aspect = choice.height ? double(choice.width) / double(choice.height) : 16.0 / 9.0;
 }
 
-D3DPRESENT_PARAMETERS& PresentParameters()
-{
-    if (D3DApplication* app = D3D_GetApplication())
-        return app->present_params;
-    return g_parameters;
-}
+D3DPRESENT_PARAMETERS& PresentParameters() { return g_parameters; }
 
 const std::vector<DisplayModeEntry>& WindowModeList() { return g_window_list; }
 const std::vector<DisplayModeEntry>& FullScreenModeList() { return g_fullscreen_list; }

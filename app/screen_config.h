@@ -66,7 +66,9 @@ void ChooseFullScreenMode(const std::vector<DisplayModeEntry>& list, std::uint32
 // with a page window it also fills the page's controls that it has.
 void ApplyScreenSettings(HWND page);
 void SetupPresentParameters();
-// The present parameters in use (the Direct3D object's once it exists).
+// The present parameters the device is created and every reset is made with. They start with an
+// automatic depth-stencil and a lockable back buffer; the Direct3D object keeps its own copy of
+// the last creation or reset.
 D3DPRESENT_PARAMETERS& PresentParameters();
 const std::vector<DisplayModeEntry>& WindowModeList();
 // The full-screen modes of every adapter, sorted like the window list.

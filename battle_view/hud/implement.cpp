@@ -15,6 +15,7 @@
 #include "battle_view/hud/view_effects.h"
 #include "engine/core/core.h"
 #include "foundation/log/debug_log.h"
+#include "ui/widget/frame_backdrop.h"
 
 namespace tovel::Interface {
 
@@ -33,6 +34,8 @@ public:
 implement_t::implement_t(core::core_t& core_, core::has_3d_t* layer3d_)
     : core(&core_), layer3d(layer3d_), residue(std::make_shared<std::map<UNIT_ID, residuum_t>>())
 {
+    // From the first battle view on, new frames and widget menus lie on a blur of the field.
+    widget::set_frame_backdrop_switch();
     static const std::int32_t keys[2] = {static_cast<std::int32_t>(0x80000002u), static_cast<std::int32_t>(0x80000003u)};
     for (int i = 0; i < 2; ++i) {
         drivers[i] = std::make_unique<driver::container_t>(core_.advance_nodes());

@@ -11,6 +11,7 @@
 #include "data/info_records.h"
 #include "script/script_engine.h"
 #include "script_scene/system_flags.h"
+#include "ui/widget/frame_backdrop.h"
 
 namespace tovel::camp {
 
@@ -60,6 +61,8 @@ std::shared_ptr<money_viewer_t> dynamic_youkon_facilitator_t::make_money_viewer(
 
 std::shared_ptr<camp_t> make_camp(std::int32_t flag)
 {
+    // From the first camp on, new frames and widget menus lie on a blur of what is behind them.
+    widget::set_frame_backdrop_switch();
     auto camp = std::make_shared<camp_t>();
     camp->skip_script = flag == 0 ? 1 : 0;
     camp->step_battle = flag == 0 ? 1 : 0;

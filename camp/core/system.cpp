@@ -74,6 +74,9 @@ system_t::system_t(const std::shared_ptr<system_t>& self, pre_system_t handover)
     }
     switch_listeners.clear();
     widget::menu::set_default_glow_colour(0xFF000000u);
+    // The camp's menus stand over the scene they were opened from: each frame draws the battle (or
+    // the story scene) beneath them first, so the frames' blurred backdrops have it to blur.
+    set_background(true);
 
     // Adopt what ran before the camp.
     if (facility && !process_list().empty()) {

@@ -62,6 +62,9 @@ bool core_t::draw_frame(CProcess* process)
     const auto& list = process_list();
     const bool top = !list.empty() && list.back() == process;
 
+    // A core over another scene draws it first and keeps its picture; with nothing drawn beneath,
+    // it clears the whole target, so no picture of an earlier frame shows through.
+    bool drew_below = false;
     if (background_) {
         if (top) {
             CProcess* below = nullptr;
@@ -80,8 +83,11 @@ bool core_t::draw_frame(CProcess* process)
                 } else {
                     below->Draw();
                 }
+                drew_below = true;
             }
         }
+    }
+    if (drew_below) {
         clear(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0);
     } else {
         clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xff000000);

@@ -10,6 +10,7 @@
 #include "engine/host/host.h"
 #include "script_scene/system_flags.h"
 #include "ui/menu2/menu2.h"
+#include "ui/widget/frame_backdrop.h"
 #include "ui/widget/menu.h"
 
 using namespace camp_test;
@@ -33,9 +34,15 @@ public:
         camp_active.push_back(camp ? process_list()[*camp]->active != 0 : true);
         return 1;
     }
+    int Draw() override
+    {
+        ++draws;
+        return 1;
+    }
     std::vector<double> steps;
     std::vector<bool> was_top;
     std::vector<bool> camp_active;
+    int draws = 0;
 };
 
 std::shared_ptr<system_t> start(std::shared_ptr<tovel::camp::facilitator_t> facility)
@@ -276,6 +283,34 @@ TEST_F(CampTest, RaisesTheBattleOverAnInactiveCamp)
     EXPECT_EQ(GetTopProcess(), camp_body());
     EXPECT_EQ(camp_body()->active, 1);
     tovel::camp::release_camp();
+}
+
+// The camp's menus stand over what they were opened from: each of its frames first draws the
+// newest visible process beneath it, the battle, or the story scene while the battle is hidden.
+TEST_F(CampTest, EachFrameDrawsTheSceneBeneathTheCampFirst)
+{
+    fake_process_t script("Script");
+    fake_process_t battle("Battle");
+    auto system = start(std::make_shared<test_facility_t>(true, false, true));
+    frame(0.02);
+    EXPECT_EQ(battle.draws, 1);
+    EXPECT_EQ(script.draws, 0);
+    battle.visible = 0;
+    frame(0.02);
+    EXPECT_EQ(battle.draws, 1);
+    EXPECT_EQ(script.draws, 1);
+    tovel::camp::release_camp();
+}
+
+// From the first camp on, new frames and widget menus lie on a blur of what is behind them.
+TEST_F(CampTest, TheFirstCampTurnsTheFrameBackdropsOn)
+{
+    tovel::widget::reset_frame_backdrop_switch();
+    auto camp = tovel::camp::make_camp(0);
+    EXPECT_TRUE(tovel::widget::frame_backdrop_switch());
+    camp.reset();
+    EXPECT_TRUE(tovel::widget::frame_backdrop_switch()) << "the switch stays on for the run";
+    tovel::widget::reset_frame_backdrop_switch();
 }
 
 TEST_F(CampTest, SkipScriptStepsNothing)

@@ -703,8 +703,9 @@ void play_suspend(BattleRun& run)
     // it), Skills, Companion skills, Reposition, Configuration, Return to title, Back.
     ASSERT_TRUE(run.await_waiting());
     ASSERT_TRUE(marovel::test::open_with(VK_ESCAPE)) << "Escape opened no battle menu";
+    // Tapped: a Down held for two slow frames (the battle drawn beneath the menu) would repeat.
     for (int i = 0; i < 6; ++i)
-        send_key(VK_DOWN);
+        marovel::test::tap_key(VK_DOWN);
     int width = 0, height = 0;
     run.picture("battle_menu", width, height);
     ASSERT_TRUE(marovel::test::open_with(VK_RETURN)) << "Return to title asked nothing";

@@ -209,6 +209,13 @@ bool bokeh_t::draw(const RECT& rect, float opacity)
         g.push<fixed_sampler_state_guard_t>(0, D3DSAMP_MAGFILTER, DWORD(D3DTEXF_LINEAR));
         g.push<fixed_sampler_state_guard_t>(0, D3DSAMP_ADDRESSU, DWORD(D3DTADDRESS_CLAMP));
         g.push<fixed_sampler_state_guard_t>(0, D3DSAMP_ADDRESSV, DWORD(D3DTADDRESS_CLAMP));
+        // The copy times each tap's colour: the grey tap darkens it, the alphas spread it.
+        using stage_guard_t = tovel::graphic::texture_stage_state_guard_t;
+        g.push<stage_guard_t>(0, D3DTSS_COLOROP, DWORD(D3DTOP_MODULATE));
+        g.push<stage_guard_t>(0, D3DTSS_COLORARG1, DWORD(D3DTA_TEXTURE));
+        g.push<stage_guard_t>(0, D3DTSS_COLORARG2, DWORD(D3DTA_DIFFUSE));
+        g.push<stage_guard_t>(0, D3DTSS_ALPHAOP, DWORD(D3DTOP_SELECTARG1));
+        g.push<stage_guard_t>(0, D3DTSS_ALPHAARG1, DWORD(D3DTA_DIFFUSE));
         g.push<fixed_render_state_guard_t>(D3DRS_CULLMODE, DWORD(D3DCULL_NONE));
         g.push<fixed_render_state_guard_t>(D3DRS_LIGHTING, DWORD(FALSE));
         g.push<fixed_render_state_guard_t>(D3DRS_ZENABLE, DWORD(FALSE));

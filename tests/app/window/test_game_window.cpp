@@ -53,6 +53,14 @@ std::vector<std::wstring> files_in(const std::wstring& folder)
     return names;
 }
 
+size_t count_of(const std::wstring& text, const std::wstring& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 std::vector<std::wstring> lines_of(const std::wstring& text)
 {
     std::vector<std::wstring> lines;
@@ -137,6 +145,9 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     EXPECT_NE(log.find(L"Product:"), std::wstring::npos);
     EXPECT_NE(log.find(L"[Information]"), std::wstring::npos);
     EXPECT_NE(log.find(L"[Direct3D]"), std::wstring::npos);
+    // The device is made with a depth-stencil buffer, so the 3D field is drawn in depth order and
+    // every clear of target, depth and stencil succeeds; the report names it once.
+    EXPECT_EQ(count_of(log, L"Depth Buffer: "), 1u) << "the device has no depth buffer";
 
     // A second start finds the first window and leaves it and the log alone.
     auto log_size = fs::file_size(fs::path(log_path), ignored);
@@ -174,6 +185,22 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     EXPECT_EQ(GetDlgItem(mode_error, IDC_MODE_ERROR_WINDOW), nullptr);
     press(mode_error, IDC_MODE_ERROR_RESUME);
     EXPECT_TRUE(wait_for([&] { return !IsWindow(mode_error); }, 20));
+    EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT);
+
+    // A switch to full screen and back resets the device twice; each reset keeps the depth buffer.
+    for (const wchar_t* changed : {L"Changed fullscreen mode", L"Changed windowed mode"}) {
+        const std::string mode = changed[8] == L'f' ? "full screen" : "a window";
+        const size_t depth_before = count_of(marovel::test::read_utf16_file(log_path), L"Depth Buffer: ");
+        PostMessageW(window, WM_COMMAND, IDM_SWITCH_MODE, 0);
+        EXPECT_TRUE(wait_for([&] {
+            const std::wstring now = marovel::test::read_utf16_file(log_path);
+            return count_of(now, L"Depth Buffer: ") > depth_before;
+        }, 30)) << "no depth buffer after the switch to " << mode;
+        const std::wstring now = marovel::test::read_utf16_file(log_path);
+        const size_t last = now.rfind(changed);
+        ASSERT_NE(last, std::wstring::npos) << "no switch to " << mode;
+        EXPECT_NE(now.find(L"Depth Buffer: ", last), std::wstring::npos) << mode;
+    }
     EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT);
 
     // F7 opens the settings dialog over the game; closing it returns to the game.

@@ -7,6 +7,7 @@
 #include "battle/system/running_battle.h"
 #include "battle/system/system.h"
 #include "puppet/puppet.h"
+#include "ui/widget/frame_backdrop.h"
 
 using namespace actor_test;
 
@@ -120,6 +121,18 @@ TEST(ActorStateMotions, TableCoversEveryState)
         EXPECT_EQ(e.face, c.face) << c.state;
         EXPECT_EQ(e.forced, c.forced) << c.state;
     }
+}
+
+// From the first battle view on, new frames and widget menus lie on a blur of the field.
+TEST_F(ActorTest, ABattleViewLaysWindowFramesOverTheBlur)
+{
+    tovel::widget::reset_frame_backdrop_switch();
+    {
+        implement_t view(*core_, &layer_);
+        EXPECT_TRUE(tovel::widget::frame_backdrop_switch());
+    }
+    EXPECT_TRUE(tovel::widget::frame_backdrop_switch()) << "the switch stays on for the run";
+    tovel::widget::reset_frame_backdrop_switch();
 }
 
 TEST_F(ActorTest, ConstructionPlacesTheBodyOnItsCell)

@@ -1,7 +1,9 @@
 // Device-state guards and blend blocks on a real Direct3D 9Ex device: every guarded state is
 // set while the guard lives and back to what it was afterwards.
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -421,6 +423,73 @@ TEST_F(DeviceGuards, CoreDrawLeavesTheDeviceAsItFoundIt)
     EXPECT_EQ(node->draws, 1);
     EXPECT_TRUE(snapshot(d) == before);
     core.reset();
+    ResetProcessList();
+    tovel::core::core_registry_reset();
+}
+
+// A core that draws over another scene draws the newest visible process beneath it first and keeps
+// that picture; with none beneath, or drawn as the bottom of the stack, it clears the whole target,
+// so nothing of an earlier frame shows through.
+TEST_F(DeviceGuards, ABackgroundCoreKeepsTheSceneBeneathOrClearsTheTarget)
+{
+    struct filling_process_t : CProcess {
+        explicit filling_process_t(const char* name) : CProcess(name) {}
+        int Draw() override
+        {
+            ++draws;
+            current_device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00C000, 1.0f, 0);
+            return 1;
+        }
+        int draws = 0;
+    };
+    IDirect3DDevice9* d = device.p;
+    auto centre_pixel = [d]() -> std::uint32_t {
+        released_t<IDirect3DSurface9> back, copy;
+        D3DSURFACE_DESC desc{};
+        if (FAILED(d->GetRenderTarget(0, &back.p)) || FAILED(back.p->GetDesc(&desc)) ||
+            FAILED(d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy.p,
+                                                  nullptr)) ||
+            FAILED(d->GetRenderTargetData(back.p, copy.p)))
+            return 0xDEADBEEF;
+        D3DLOCKED_RECT locked{};
+        if (FAILED(copy.p->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+            return 0xDEADBEEF;
+        const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + locked.Pitch * (desc.Height / 2);
+        std::uint32_t value = 0;
+        std::memcpy(&value, row + 4 * (desc.Width / 2), 4);
+        copy.p->UnlockRect();
+        return value & 0xFFFFFFu;
+    };
+    struct case_t {
+        const char* name;
+        bool scene_beneath, scene_visible;
+        std::uint32_t expected;
+    } cases[] = {
+        {"a visible scene beneath", true, true, 0x00C000u},
+        {"a hidden scene beneath", true, false, 0x000000u},
+        {"nothing beneath", false, false, 0x000000u},
+    };
+    for (const case_t& c : cases) {
+        ResetProcessList();
+        tovel::core::core_registry_reset();
+        std::optional<filling_process_t> scene;
+        if (c.scene_beneath) {
+            scene.emplace("Battle");
+            scene->visible = c.scene_visible ? 1 : 0;
+        }
+        CProcess process("Camp");
+        auto core = tovel::pre_shared::make<tovel::core::core_t>(nullptr, nullptr);
+        core->set_background(true);
+        ASSERT_EQ(d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFC00000, 1.0f, 0), S_OK) << "the last frame's picture";
+        ASSERT_EQ(d->BeginScene(), S_OK);
+        core->draw_frame(&process);
+        d->EndScene();
+        EXPECT_EQ(centre_pixel(), c.expected) << c.name;
+        if (scene) {
+            EXPECT_EQ(scene->draws, c.scene_visible ? 1 : 0) << c.name;
+        }
+        core.reset();
+    }
     ResetProcessList();
     tovel::core::core_registry_reset();
 }

@@ -176,6 +176,50 @@ TEST_F(ToolkitWindowTest, BackdropDarkensAndBlursOnlyInsideItsRectangle)
     EXPECT_FALSE(bokeh.draw(RECT{20, 20, 21, 21}, 1.0f)) << "thinner than two pixels";
 }
 
+// Whatever a previous draw left in texture stage 0, the backdrop is the copy darkened by its grey
+// tap and blurred by its lighter ones, never the plain copy.
+TEST_F(ToolkitWindowTest, BackdropDarkensWhateverStageZeroWasLeftDoing)
+{
+    ASSERT_TRUE(device_ok);
+    struct left_t {
+        const char* name;
+        DWORD colour_op, colour_arg, alpha_op, alpha_arg;
+    } cases[] = {
+        {"the texture's colour and alpha alone", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TEXTURE},
+        {"the vertex colour alone", D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE},
+        {"stage 0 disabled", D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTOP_DISABLE, D3DTA_TEXTURE},
+    };
+    for (const left_t& c : cases) {
+        menu2::bokeh_t bokeh;
+        begin_frame(0xFFFFFFFF);
+        IDirect3DDevice9Ex* d = device();
+        D3DRECT black{100, 0, 256, 128};
+        d->Clear(1, &black, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        d->SetTextureStageState(0, D3DTSS_COLOROP, c.colour_op);
+        d->SetTextureStageState(0, D3DTSS_COLORARG1, c.colour_arg);
+        d->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alpha_op);
+        d->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.alpha_arg);
+        EXPECT_TRUE(bokeh.draw(RECT{20, 20, 200, 100}, 1.0f)) << c.name;
+        DWORD after = 0;
+        d->GetTextureStageState(0, D3DTSS_COLOROP, &after);
+        EXPECT_EQ(after, c.colour_op) << c.name << ": stage 0 is restored";
+        auto image = read_back();
+        d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        end_frame();
+        const std::uint32_t inside_white = pixel(image, 40, 60) & 0xFF;
+        EXPECT_LT(inside_white, 0xF8u) << c.name << ": darkened";
+        EXPECT_GT(inside_white, 0x90u) << c.name;
+        const std::uint32_t inside_black = pixel(image, 150, 60) & 0xFF;
+        EXPECT_LT(inside_black, 0x10u) << c.name << ": black stays black";
+        const std::uint32_t edge = pixel(image, 99, 60) & 0xFF;
+        EXPECT_LT(edge, inside_white) << c.name << ": the black half bleeds across the edge";
+        EXPECT_GT(edge, inside_black) << c.name << ": the white half bleeds across the edge";
+    }
+}
+
 TEST_F(ToolkitWindowTest, BackdropTextureIsMadeAgainAfterAReset)
 {
     ASSERT_TRUE(device_ok);
