@@ -39,9 +39,10 @@ system_voice = {
   end,
 }
 
--- The party's spirit (MP) maximum at the start of a new game.
+-- The party's spirit (MP) maximum at the start of a new game: one pip each in the battle's MP
+-- panel, which holds eight.
 function SpiritInit()
-  return 100
+  return 8
 end
 
 -- The item slots of the bag at the start of a new game.
