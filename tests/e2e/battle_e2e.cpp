@@ -267,10 +267,12 @@ void play_defeat(BattleRun& run)
         const after_t after = aside ? run.step_toward(d, side_x, side_z) : run.wait_turn();
         if ((after == after_t::box || after == after_t::stuck) && !run.battle_over() &&
             !(BattleRun::waits() & 1)) {
-            // No command phase came back: the defeat query waits for its answer.
+            // No command phase came back: the defeat query waits for its answer. A yes waits
+            // for the player's click before the battle goes on to its end.
             press_chord({'Y'});
             queried = true;
-            wait_for([&] { return run.battle_over(); }, 30);
+            for (int click = 0; click < 6 && !wait_for([&] { return run.battle_over(); }, 5); ++click)
+                marovel::test::tap_key(VK_RETURN);
         }
     }
     finish_battle(run, 3, "defeat");
