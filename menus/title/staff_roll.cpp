@@ -252,6 +252,25 @@ bool StaffRollRun::Update(double step, bool ctrl, bool skip_held)
     return fade_timer >= kStaffFadeSeconds;
 }
 
+bool StaffRollRun::KeepTimeWithoutMusic(uint32_t music_time, double step)
+{
+    bool began = false;
+    for (StaffRoll& roll : rolls) {
+        if (music_time != 0)
+            roll.music_heard = true;
+        if (roll.music_heard)
+            continue;
+        const bool waiting = roll.silent_seconds < kStaffSilenceSeconds;
+        roll.silent_seconds += step;
+        if (roll.silent_seconds < kStaffSilenceSeconds)
+            continue;
+        // The wait counts too: the roll stands where the game's clock would have put it.
+        roll.offset += (waiting ? roll.silent_seconds : step) * 1000.0;
+        began = began || waiting;
+    }
+    return began;
+}
+
 void StaffRollRun::AfterDraw(bool all_rolls_finished, bool skip_held)
 {
     if (all_rolls_finished)

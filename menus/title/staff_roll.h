@@ -21,6 +21,8 @@ inline constexpr size_t kStaffRecordSize = 265;
 inline constexpr int kStaffFontCount = 5;
 inline constexpr double kNever = std::numeric_limits<double>::max();
 inline constexpr double kStaffFadeSeconds = 4.0;
+// How long a roll waits for its music before it keeps the game's time instead.
+inline constexpr double kStaffSilenceSeconds = 2.0;
 
 class StaffRollHost {
 public:
@@ -65,6 +67,8 @@ struct StaffRoll {
     uint32_t created_music_time = 0;
     double end_time = kNever;
     double offset = 0;  // milliseconds gained over the music clock
+    bool music_heard = false;   // the music window has reported a playing time since the roll began
+    double silent_seconds = 0;  // game time the roll has run without hearing its music
 };
 
 // Builds the roll from a file's bytes; false (logged) for a size that is not a whole number of
@@ -102,6 +106,12 @@ struct StaffRollRun {
     // One update: step in seconds, ctrl and skip_held as the keys are now. True when the fade is
     // complete (capture the screen and end the process).
     bool Update(double step, bool ctrl, bool skip_held);
+    // Before an update: a roll whose music has not played since it began (no sound device, a
+    // missing track, a play request the music window dropped) would stand still for ever, and the
+    // first roll cannot be skipped. Once it has waited kStaffSilenceSeconds it runs on the game's
+    // step from its start instead. A roll that has heard its music keeps the music's clock, also
+    // when the music stops. True on the update that first does so for some roll.
+    bool KeepTimeWithoutMusic(uint32_t music_time, double step);
     // After drawing: finished when every roll is (or skipping is asked for).
     void AfterDraw(bool all_rolls_finished, bool skip_held);
     // The fade's opacity over the game area (0-255), -1 while not fading.

@@ -161,6 +161,8 @@ CStaffProcess::~CStaffProcess()
 int CStaffProcess::Update(double dt)
 {
     bool ctrl = key_held(VK_CONTROL);
+    if (run.KeepTimeWithoutMusic(music_time(), dt))
+        debug_printf("staffroll: no music is playing; the roll follows the game's clock");
     if (run.Update(dt, ctrl, skip_held())) {
         CaptureLayer(nullptr, nullptr, 1.0f, 0);
         g_process = nullptr;

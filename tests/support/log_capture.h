@@ -32,6 +32,15 @@ public:
         return out;
     }
     bool contains(const std::wstring& part) const { return text().find(part) != std::wstring::npos; }
+    // How many times the part stands in the log (a line logged once per cause counts 1).
+    int count(const std::wstring& part) const
+    {
+        const std::wstring all = text();
+        int n = 0;
+        for (std::size_t at = all.find(part); at != std::wstring::npos; at = all.find(part, at + part.size()))
+            ++n;
+        return n;
+    }
 
 private:
     std::wstring path_;

@@ -149,6 +149,32 @@ TEST_F(StaffRollProcessTest, AMusicRestartJumpsTheRollToItsEnd)
     EXPECT_LE(frames, 42);
 }
 
+TEST_F(StaffRollProcessTest, ARollWhoseMusicNeverPlaysKeepsTheGamesClock)
+{
+    // No music at all (no sound device, a track the music window dropped): after two silent
+    // seconds the roll runs on the game's step from its start, ends at 14.5 s and fades, and says
+    // so once. The first roll cannot be skipped, so without this the ending would never end.
+    {
+        marovel::test::LogCapture log(L"staff_roll_silent_log");
+        ASSERT_TRUE(BeginStaffRoll("staffroll.dat", true));
+        const int frames = FramesUntilGone(400, false);
+        EXPECT_GE(frames, 184);
+        EXPECT_LE(frames, 187);
+        EXPECT_EQ(log.count(L"staffroll: no music is playing"), 1);
+    }
+    // Music that starts a second late is the roll's clock as before: the roll ends with it.
+    {
+        marovel::test::LogCapture log(L"staff_roll_late_log");
+        ASSERT_TRUE(BeginStaffRoll("staffroll.dat", true));
+        for (int i = 0; i < 10; ++i)
+            Frame(0.1);
+        const int frames = FramesUntilGone(400);
+        EXPECT_GE(frames, 184);
+        EXPECT_LE(frames, 187);
+        EXPECT_FALSE(log.contains(L"staffroll: no music is playing"));
+    }
+}
+
 TEST_F(StaffRollProcessTest, AFileThatCannotBeUsedStillFadesOut)
 {
     marovel::test::LogCapture log(L"staff_roll_process_log");
