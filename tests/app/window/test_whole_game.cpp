@@ -388,11 +388,10 @@ TEST(WholeGame, FromTheTitleThroughBattleHubSaveAndLoadToTheStaffRoll)
     EXPECT_TRUE(open_with(VK_RETURN)) << "no notice after the save";
     ASSERT_TRUE(wait_for([&] { return fs::exists(fs::path(slot3)); }, 30))
         << "slot 3 was not written; the log ends:\n" << tail_of_log();
-    // The cursors pulse on the camp's Save and on the hub's camp row behind the notice; the
-    // level and HP beside them follow the battle's exchange of blows (the driver's timing on a
-    // loaded machine), as in the printed save.
-    expect_golden_screen(run, "whole_game_", "save_menu",
-                         {{66, 190, 294, 224}, {514, 380, 764, 406}, {850, 140, 1050, 166}});
+    // The notice lies on the save menu's dark backdrop over the camp's status panel; the level and
+    // HP there follow the battle's exchange of blows (the driver's timing on a loaded machine), as
+    // in the printed save.
+    expect_golden_screen(run, "whole_game_", "save_menu", {{850, 140, 1050, 166}});
     send_key(VK_RETURN); // the notice
     EXPECT_TRUE(back_at_hub(hubs_before_save)) << "no hub after the save";
 
