@@ -311,6 +311,12 @@ void push_actor_condition_so(act::action_t& order, const unit::unit_t& unit, boo
     c->at_end = flag;
     c->conditions = unit.sorted_kind32_values();
     c->auras = aura_entries(unit);
+    // The acting unit's own icons and auras also change as its action starts.
+    if (order.user.unit == c->unit) {
+        order.user.conditions_changed = true;
+        order.user.condition_ids = c->conditions;
+        order.user.auras = c->auras;
+    }
     order.suborders.push_back(std::move(c));
 }
 
@@ -388,13 +394,7 @@ void emit_condition_change_orders(act::action_t& order, unit::unit_t& unit, cons
         p->flag_a = on;
         order.suborders.push_back(std::move(p));
     };
-    s.disguise = [&](bool) {
-        auto c = std::make_unique<act::actor_condition_so>();
-        c->unit = id;
-        c->conditions = unit.sorted_kind32_values();
-        c->auras = aura_entries(unit);
-        order.suborders.push_back(std::move(c));
-    };
+    s.disguise = [&](bool) { push_actor_condition_so(order, unit); };
     apply_condition_changes(unit, before, after, suppressed, variant, 0, s);
 }
 

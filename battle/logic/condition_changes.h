@@ -140,7 +140,8 @@ void apply_to_unit_and_partner(act::action_t& order, unit::unit_t& unit);
 // The unit's kind-95 values as aura entries of a condition display.
 std::vector<act::aura_entry_t> aura_entries(const unit::unit_t& unit);
 // A condition display sub-order of the unit: its sorted condition values and its auras, with the
-// order's flag byte.
+// order's flag byte. When the unit is the order's acting unit, the order's record of it carries the
+// same values and its conditions-changed byte, so the action shows them as it starts.
 void push_actor_condition_so(act::action_t& order, const unit::unit_t& unit, bool flag = false);
 
 } // namespace tovel::battle::logic

@@ -313,11 +313,7 @@ void announce_condition_reflection(const give_context_t& context, act::subject_t
 void refresh_condition_icons(act::action_t& order, unit_snapshot_t& s)
 {
     s.changes.conditions_changed = false;
-    auto so = std::make_unique<act::actor_condition_so>();
-    so->unit = uint32_t(s.unit->serial);
-    so->conditions = s.unit->sorted_kind32_values();
-    so->auras = aura_entries(*s.unit);
-    order.suborders.push_back(std::move(so));
+    push_actor_condition_so(order, *s.unit);
 }
 
 // ---- inflict_t ----

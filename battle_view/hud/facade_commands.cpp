@@ -149,8 +149,10 @@ node_ptr interface_t::set_tp(UNIT_ID unit, std::int32_t p, std::int32_t q, bool 
                                                       // configured share of 100.
                                                       const bool low =
                                                           p <= std::int32_t(100.0f * float(tuning::low_satiety_share()));
-                                                      if (auto actor = find_actor_by_unit(v, unit))
+                                                      if (auto actor = find_actor_by_unit(v, unit)) {
+                                                          trace_view("actor %d low_satiety %d", unit, int(low));
                                                           actor->set_state_motion(3, low, flag);
+                                                      }
                                                   }),
                      arg_list("set_tp", "unit first second flag", unit_arg(unit), p, q, flag));
 }

@@ -2,10 +2,11 @@
 // divided and burst units, dead reasons, the struck units' memory of attacker cells, the
 // exemption lists, the weapon-break count, the modifiers rolled before an action, the re-marked
 // presentation of a repeated attack, and whole runs over a fixed target (costs, the first of two
-// runs, an uncommitted action without targets, the order serial).
+// runs, an uncommitted action without targets, the order serial, the user's own changed conditions).
 #include "tests/battle/effect_test_support.h"
 
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "battle/logic/action_entry.h"
 #include "battle/logic/action_run.h"
 #include "battle/logic/cell_entry.h"
+#include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/death_handler.h"
 #include "battle/logic/permissions.h"
@@ -60,6 +62,32 @@ info::skillinf_t heal_row(int8_t mp_code, int8_t satiety_code)
     put_byte(r, 4, uint8_t(mp_code));
     put_byte(r, 5, uint8_t(satiety_code));
     return r;
+}
+
+constexpr int32_t sleep = 0x24000003;
+constexpr int32_t lull = 0x22000093; // gives sleep, sure to land
+
+info::skillinf_t lull_row()
+{
+    info::skillinf_t r = effect_record(lull, 4);
+    put_int(r, 32, sleep);
+    for (size_t o : {36u, 40u, 44u})
+        put_int(r, o, INT32_MIN);
+    put_float(r, 52, 100.0f);
+    put_float(r, 56, NAN);
+    put_float(r, 60, NAN);
+    put_float(r, 64, 0.0f);
+    return r;
+}
+
+info::conditioninf_t sleep_record()
+{
+    info::conditioninf_t c{};
+    c.id = sleep;
+    const int16_t three = 3;
+    for (int i = 0; i < 12; ++i)
+        std::memcpy(reinterpret_cast<uint8_t*>(&c) + 24 + 2 * i, &three, 2);
+    return c;
 }
 
 } // namespace
@@ -143,7 +171,8 @@ protected:
             L"btUnit", {unit_record(hero, 1), unit_record(foe), unit_record(marked), unit_record(trinket, 6)});
         write_table<info::passiveinf_t>(L"btPassive", {passive(0x24000028, 3, 0, 0, 1.0f),
                                                        passive(0x24000031, 116, 0x24000032, heal),
-                                                       passive(0x24000032, 3, 0, 0, 1.0f)});
+                                                       passive(0x24000032, 3, 0, 0, 1.0f), passive(sleep, 250)});
+        write_table<info::conditioninf_t>(L"btCondition", {sleep_record()});
         write_table<info::skillinf_t>(L"btSkill", {heal_row(2, 3), [] {
                                                        info::skillinf_t r = heal_row(0, 0);
                                                        r.id = heal + 1;
@@ -155,7 +184,8 @@ protected:
                                                        r.id = heal + 2;
                                                        put_int(r, 16, int32_t(0x220000F6)); // a random cell
                                                        return r;
-                                                   }()});
+                                                   }(),
+                                                   lull_row()});
         write_table<info::levelinf_t>(L"btLevel", level_table());
         write_config({{3, 100}, {4, 200}}, {{230, 0.0f}});
         begin();
@@ -687,4 +717,29 @@ TEST_F(Pipeline, NestedRunsStopAtTheDepthCap)
     rules_state().action_depth = 0;
     EXPECT_EQ(run(*player, enemy, heal, announce | final_run, orders), 1);
     EXPECT_EQ(rules_state().action_depth, 0);
+}
+
+// The acting unit's record in its order carries its changed conditions, so the action shows them as
+// it starts; a unit that only changes another's carries nothing.
+TEST_F(Pipeline, TheUsersRecordCarriesItsOwnChangedConditions)
+{
+    for (const bool on_itself : {true, false}) {
+        auto player = place(make_player(hero));
+        auto enemy = place(make_enemy(foe));
+        const std::shared_ptr<tovel::battle::unit::unit_t> target =
+            on_itself ? std::shared_ptr<tovel::battle::unit::unit_t>(player) : enemy;
+        act::order_list_t orders;
+        EXPECT_EQ(run(*player, target, lull, announce | final_run, orders), 1);
+        ASSERT_EQ(orders.size(), 1u);
+        auto* order = dynamic_cast<act::action_t*>(orders[0].get());
+        ASSERT_NE(order, nullptr);
+        ASSERT_TRUE(target->has_passive_id(sleep)) << on_itself;
+        EXPECT_EQ(order->user.conditions_changed, on_itself);
+        if (on_itself) {
+            EXPECT_EQ(order->user.condition_ids, player->sorted_kind32_values());
+            EXPECT_EQ(order->user.auras, aura_entries(*player));
+        }
+        battle_->remove_unit(uint32_t(player->serial));
+        battle_->remove_unit(uint32_t(enemy->serial));
+    }
 }
