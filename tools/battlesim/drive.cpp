@@ -195,7 +195,8 @@ std::string camera_target(presenter_t& presenter)
     return text;
 }
 
-// "units": true prints every unit of the battle in serial order: its record, cell, facing and HP.
+// "units": true prints every unit of the battle in serial order: its record, cell, facing and HP;
+// "bag": true the bag's entries and the items on the floor.
 void print_units(tovel::battle::system_t& battle, int64_t frame_number, std::ostream& out)
 {
     for (const auto& [serial, unit] : battle.units) {
@@ -407,6 +408,8 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             release_io_hold(f["release"], where + ".release", frame_number, out);
         if (f.value("units", false))
             print_units(*battle, frame_number, out);
+        if (f.value("bag", false))
+            print_bag_and_floor(out, "f" + std::to_string(frame_number) + " ");
         for (int32_t n = 0; n < count && !weak.expired(); ++n) {
             ++frame_number;
             if (noise)

@@ -262,4 +262,10 @@ void run_io_frame(const json& frame, const std::string& where, int64_t frame_num
         out << indent << "companion " << hex(uint32_t(valet)) << "\n";
 }
 
+void print_bag_and_floor(std::ostream& out, const std::string& prefix)
+{
+    print_items(out, prefix);
+    print_floor_items(out, prefix);
+}
+
 } // namespace battlesim

@@ -18,5 +18,7 @@ void run_io_frame(const nlohmann::json& frame, const std::string& where, int64_t
 void release_io_hold(const nlohmann::json& number, const std::string& where, int64_t frame_number, std::ostream& out);
 // Lets go of every hold (the end of the drive).
 void release_io_holds();
+// {"bag": true}: the bag's entries and the items lying on the floor, each line under the prefix.
+void print_bag_and_floor(std::ostream& out, const std::string& prefix);
 
 } // namespace battlesim

@@ -310,6 +310,8 @@ std::string probe(const scenario_t& s, std::ostream& out, bool roundtrip)
         init.x = su.x;
         init.z = su.y;
         init.dir = su.facing;
+        if (s.unit_seeds)
+            battle.seed_unit(init);
         const tovel::battle::logic::unit_sides_t sides = sides_of(su.side);
         init.type = uint32_t(sides.side0) | uint32_t(sides.side1) << 8;
         std::shared_ptr<tovel::battle::unit::unit_t> unit;

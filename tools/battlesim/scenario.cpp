@@ -134,6 +134,11 @@ scenario_t read_scenario(const std::string& text)
     }
     if (auto it = doc.find("clock"); it != doc.end())
         s.clock = uint32(*it, "clock");
+    if (auto it = doc.find("unit_seeds"); it != doc.end()) {
+        if (!it->is_boolean())
+            fail("unit_seeds", "not true or false");
+        s.unit_seeds = it->get<bool>();
+    }
 
     const json& units = member(doc, "units", "scenario");
     if (!units.is_array())
