@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "battle_view/actor/actor_info.h"
 #include "battle_view/actor/commands.h"
 #include "battle_view/hud/view_services.h"
 
@@ -38,6 +39,16 @@ void append(std::string& out, std::int64_t v) { printed(out, "%" PRId64, v); }
 void append(std::string& out, std::uint64_t v) { printed(out, "%" PRIu64, v); }
 void append(std::string& out, double v) { printed(out, "%.6f", v); }
 void append(std::string& out, unit_arg_t v) { printed(out, "0x%08X", unsigned(v.unit)); }
+void append(std::string& out, const aura_entry_t& v)
+{
+    out += "(";
+    append(out, v.kind);
+    out += ",";
+    append(out, v.p0);
+    out += ",";
+    append(out, v.p1);
+    out += ")";
+}
 void append(std::string& out, const char* v) { append(out, std::string(v ? v : "")); }
 
 void append(std::string& out, const std::string& v)

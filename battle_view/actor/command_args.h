@@ -1,10 +1,10 @@
 // A command's own arguments, written down when the command is made so that a tester's log can
 // show what each started command was asked to do: the maker's name, then " name=value" for each
 // argument. Numbers print as the logs print them (whole numbers in decimal, unit ids in hex,
-// times and positions with six decimals), texts quoted, held objects as "held" or "none",
-// watched ones as "live" or "gone". Nothing of the game reads them, so they are written only while
-// a tester's trace of the view is on (view_services().trace); otherwise the text stays empty and
-// making a command costs no formatting. Game thread only.
+// times and positions with six decimals), texts quoted, auras as (kind,p0,p1), held objects as
+// "held" or "none", watched ones as "live" or "gone". Nothing of the game reads them, so they are
+// written only while a tester's trace of the view is on (view_services().trace); otherwise the text
+// stays empty and making a command costs no formatting. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,8 @@
 #include "engine/driver/driver.h"
 
 namespace tovel::Interface {
+
+struct aura_entry_t;
 
 struct command_args_t {
     std::string text;
@@ -43,6 +45,8 @@ void append(std::string& out, const std::string& v);
 void append(std::string& out, const basic_string_t<wchar_t>& v);
 void append(std::string& out, const basic_string_t<char8_t>& v);
 void append(std::string& out, unit_arg_t v);
+// An aura beside an actor's condition icons, as (kind,p0,p1).
+void append(std::string& out, const aura_entry_t& v);
 // The next name of a space-separated list, with its "=".
 void name(std::string& out, const char*& names);
 

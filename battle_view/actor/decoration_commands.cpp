@@ -35,7 +35,7 @@ node_ptr make_aura_command(implement_t* view, UNIT_ID unit, aura_entry_t entry, 
 node_ptr make_conditions_command(implement_t* view, UNIT_ID unit, std::vector<std::int32_t> ids,
                                  std::vector<aura_entry_t> auras)
 {
-    return on_actor(view, unit, arg_list("conditions", "ids auras", ids, std::int32_t(auras.size())),
+    return on_actor(view, unit, arg_list("conditions", "ids auras", ids, auras),
                     [ids, auras](actor_t& actor) { actor.set_conditions(ids, auras); });
 }
 

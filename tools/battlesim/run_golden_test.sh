@@ -45,12 +45,14 @@ done
 # where it lies, lifted at once, and falling onto its cell a tenth of a second after the discard.
 # present_commander shows every enemy playing its death as the last commander falls,
 # present_burn each burnt item's icon rising, and present_darkness the darkness and the time
-# stop (the field-wide state from t3 on, let go once the stop has run out).
+# stop (the field-wide state from t3 on, let go once the stop has run out). present_self is a
+# player casting a condition on itself: its own icons and auras set as the action starts.
 # Each entry: scenario, golden.
 for entry in run_attacks:present_attacks run_motion_parts:present_motion_parts present_hud:present_hud \
   run_flights:present_flights run_scatter:present_scatter run_absorb:present_absorb \
   run_act_division:present_burst run_move:present_move run_knockback:present_knockback present_drop:present_drop \
-  run_act_commander:present_commander run_burn:present_burn present_darkness:present_darkness; do
+  run_act_commander:present_commander run_burn:present_burn present_darkness:present_darkness \
+  run_act_self:present_self; do
   scenario=${entry%%:*} name=${entry##*:}
   sim "$root/tests/battle/scenarios/$scenario.json" "$out/$name.txt" --present || { fail=1; continue; }
   golden_check "$name" "$out/$name.txt" "$root/tests/battle/golden/$name.txt" || fail=1

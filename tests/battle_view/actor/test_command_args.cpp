@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "battle_view/actor/actor_info.h"
 #include "battle_view/actor/command_args.h"
 #include "battle/floor/grid_types.h"
 #include "battle_view/hud/view_services.h"
@@ -42,6 +43,8 @@ TEST(CommandArgs, ValuesPrintTheLogsWay)
          " texts a=\"say ?hi?\" b=\"caf?\""},
         {arg_list("list", "cells", cells), " list cells=[3 -4]"},
         {arg_list("maybe", "none point", none, point), " maybe none=none point=(1.500000,-2.000000)"},
+        {arg_list("auras", "auras", std::vector<aura_entry_t>{{3, 1.5f, 0.5f}, {4, 0.0f, 1.0f}}),
+         " auras auras=[(3,1.500000,0.500000) (4,0.000000,1.000000)]"},
         {arg_list("owners", "held watched gone", held, std::weak_ptr<int>(held), gone),
          " owners held=held watched=live gone=gone"},
     };
