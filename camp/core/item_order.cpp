@@ -76,7 +76,8 @@ int last_if(bool a, bool b)
 }
 
 // What the order reads of one entry, worked out once. A sort compares each entry many times, and
-// the stat sum (a passive map built for each piece of equipment) and the skill lookup are dear.
+// the stat sum (a walk over the passive records of each piece of equipment) and the skill lookup
+// are dear.
 struct order_terms_t {
     std::uint32_t owner = 0;
     bool identified = false;
