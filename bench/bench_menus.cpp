@@ -12,8 +12,8 @@
 // textures while their files keep their size and time, so a later opening (the one measured here,
 // after one opening outside the timing) reads no thumbnail and makes no texture: what is left is
 // the slot scan (each of the 111 files opened once, inflated and checked) and the widgets, about
-// 3.4x on a loaded Wine (from 4.1x). Turning the pages again shows kept textures too (about 2.4x,
-// from 6.7x).
+// 2.3x to 3.4x on a loaded Wine (from 4.1x). Turning the pages again shows kept textures too
+// (2.0x to 2.7x, from 6.7x).
 #include "bench/bench_device.h"
 #include "foundation/files/folders.h"
 #include "locale/language/localize_info.h"
