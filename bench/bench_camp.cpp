@@ -1,9 +1,11 @@
 // The camp's item order over a bag of 200 entries. The baseline sorts the same entries with
 // std::stable_sort by a key computed once per entry (wearer, display order, kind, part, refine
 // value, stack size); the ratio is what the item order costs beyond that: it works out each
-// entry's terms once (a stat sum builds a passive map for each piece of equipment, plain items
-// look the skill table up) and sorts them with its own stable sort, whose comparison still walks
-// the order's rules, since the order is no strict weak order and cannot be one key.
+// entry's terms once (a stat sum walks the passive records of each piece of equipment, plain
+// items look the skill table up) and sorts them with its own stable sort, whose comparison still
+// walks the order's rules, since the order is no strict weak order and cannot be one key: its
+// insertion-sorted runs of up to 32 entries and its merges compare more often than
+// std::stable_sort does, and each comparison is a walk of rules, not one tuple.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

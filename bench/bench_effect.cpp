@@ -16,12 +16,14 @@
 // change texture, vertex format and depth flag often (about 90 batches a frame), which both sides
 // pay; the layer adds the emission of some five bolts a frame with their after-image trails, a
 // texture lookup by name for every new piece and the tweens of about 1,800 pieces (under a loaded
-// Wine the ratio was about 1.8). A bolt volley costs several times its quads (about 7 under a
-// loaded Wine): every 0.03 s each level-3 bolt builds a ring model (a tube mesh of its own, made,
-// drawn and released) and each bolt draws its beam ribbon, none of which the baseline draws.
-// The star of pillars builds a fresh tube mesh (vertex and index buffers) for each tube it starts,
-// some twenty a frame, and tweens about 1,400 streaks, where the baseline only draws the meshes and
-// quads (about 2 under Wine). Under Wine with a software
+// Wine the ratio was about 1.8). A bolt volley's level-3 bolts start a ring (a tube mesh) every
+// 0.03 s and fade each ring's alpha every frame: a ring takes the buffers of one that ended, and
+// its vertices, kept in memory, are written whole with a discarding lock, so no lock waits for a
+// draw. The baseline draws the rings' meshes too, but not the bolts' beam ribbons, which the
+// bolts project and draw themselves (about 1.5 under a loaded Wine, from 2.4 against a baseline
+// without the rings). The star of pillars starts a tube mesh for each tube, some twenty a frame
+// (from the buffers of ended ones), and tweens about 1,400 streaks, where the baseline only
+// draws the meshes and quads (about 2 under Wine). Under Wine with a software
 // rasteriser whole runs of both vary several-fold with the machine's load.
 #include <benchmark/benchmark.h>
 
@@ -405,8 +407,21 @@ std::vector<raw_batch_t> capture_raw_batches()
     return batches;
 }
 
-// Draws raw batches straight on the device, frame after frame, each with its format, texture and
-// depth flag.
+// Draws raw batches straight on the device, each with its format, texture and depth flag.
+void issue_raw_batches(IDirect3DDevice9Ex* d, const std::vector<raw_batch_t>& batches,
+                       const std::vector<std::uint16_t>& indices)
+{
+    for (const raw_batch_t& batch : batches) {
+        d->SetFVF(batch.fvf);
+        d->SetTexture(0, batch.texture);
+        d->SetRenderState(D3DRS_ZENABLE, batch.z_enable);
+        const UINT n = static_cast<UINT>(batch.bytes.size() / batch.stride);
+        d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, n, n / 2, indices.data(), D3DFMT_INDEX16,
+                                  batch.bytes.data(), batch.stride);
+    }
+}
+
+// The batches as whole frames, frame after frame.
 void draw_raw_batches(benchmark::State& state, const std::vector<raw_batch_t>& batches)
 {
     IDirect3DDevice9Ex* d = D3D_GetDevice();
@@ -415,14 +430,7 @@ void draw_raw_batches(benchmark::State& state, const std::vector<raw_batch_t>& b
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
         d->BeginScene();
         set_states(d);
-        for (const raw_batch_t& batch : batches) {
-            d->SetFVF(batch.fvf);
-            d->SetTexture(0, batch.texture);
-            d->SetRenderState(D3DRS_ZENABLE, batch.z_enable);
-            const UINT n = static_cast<UINT>(batch.bytes.size() / batch.stride);
-            d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, n, n / 2, indices.data(), D3DFMT_INDEX16,
-                                      batch.bytes.data(), batch.stride);
-        }
+        issue_raw_batches(d, batches, indices);
         d->EndScene();
         d->Present(nullptr, nullptr, nullptr, nullptr);
     }
@@ -492,16 +500,67 @@ void BM_EffectBoltVolley(benchmark::State& state)
     ResetEffectEngine();
 }
 
-// The quads of a steady volley frame drawn directly in the managers' batches (the bolts' beam
-// ribbons, which the bolts draw themselves, are not among them).
+// A tube of a frame as the device sees it: its world transform, texture and mesh.
+struct tube_draw_t {
+    D3DMATRIX world;
+    IDirect3DBaseTexture9* texture;
+    EffectMesh* mesh;
+};
+
+// The tubes of the live model effects, as they stand (the meshes stay theirs: nothing may update
+// the effects while the tubes are drawn).
+std::vector<tube_draw_t> capture_tubes()
+{
+    std::vector<tube_draw_t> tubes;
+    for (std::uint32_t i = 0; i < g_effectSlots.count; ++i)
+        if (auto* m = dynamic_cast<CEffectModel*>(g_effectSlots.entries[i]); m && m->m_model.m_mesh)
+            tubes.push_back({m->BuildWorldMatrix(), m->m_texture ? m->m_texture->texture.get() : nullptr,
+                             m->m_model.m_mesh.get()});
+    return tubes;
+}
+
+// Draws the tubes straight on the device and puts the world transform back.
+void draw_tubes(IDirect3DDevice9Ex* d, const std::vector<tube_draw_t>& tubes)
+{
+    static const D3DMATRIX identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (const tube_draw_t& tube : tubes) {
+        d->SetTransform(D3DTS_WORLD, &tube.world);
+        d->SetTexture(0, tube.texture);
+        tube.mesh->Draw();
+    }
+    d->SetTransform(D3DTS_WORLD, &identity);
+}
+
+// The live tubes and the managers' quads of the frame as it stands, captured once and drawn
+// straight on the device, frame after frame.
+void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d)
+{
+    EffectDrawContext().Begin();
+    const std::vector<raw_batch_t> batches = capture_raw_batches();
+    const std::vector<tube_draw_t> tubes = capture_tubes();
+    const std::vector<std::uint16_t> indices = quad_indices();
+    for (auto _ : state) {
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
+        d->BeginScene();
+        set_states(d);
+        draw_tubes(d, tubes);
+        issue_raw_batches(d, batches, indices);
+        d->EndScene();
+        d->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    state.counters["tubes"] = static_cast<double>(tubes.size());
+}
+
+// The quads of a steady volley frame drawn directly in the managers' batches, after the level-3
+// bolts' rings (tube meshes under their world transforms). The bolts' beam ribbons, which the
+// bolts project and draw themselves, are not among them.
 void BM_EffectBoltVolley_Baseline(benchmark::State& state)
 {
     if (!device_ready(state))
         return;
-    warm_volley(D3D_GetDevice());
-    EffectDrawContext().Begin();
-    const std::vector<raw_batch_t> batches = capture_raw_batches();
-    draw_raw_batches(state, batches);
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    warm_volley(d);
+    draw_tubes_and_batches(state, d);
     ResetEffectEngine();
 }
 
@@ -551,13 +610,6 @@ void BM_EffectPentagram(benchmark::State& state)
     ResetEffectEngine();
 }
 
-// A tube of a peak frame as the device sees it: its world transform, texture and mesh.
-struct tube_draw_t {
-    D3DMATRIX world;
-    IDirect3DBaseTexture9* texture;
-    EffectMesh* mesh;
-};
-
 // The peak frame's streak quads in the managers' batches and its tubes' meshes, drawn straight on
 // the device: no pillars, slot table, emission, tweens, projection or managers.
 void BM_EffectPentagram_Baseline(benchmark::State& state)
@@ -568,37 +620,7 @@ void BM_EffectPentagram_Baseline(benchmark::State& state)
     warm_pentagram(d);
     for (int i = 0; i < 4; ++i)
         effect_frame(d, false, nullptr);
-    EffectDrawContext().Begin();
-    const std::vector<raw_batch_t> batches = capture_raw_batches();
-    std::vector<tube_draw_t> tubes;
-    for (std::uint32_t i = 0; i < g_effectSlots.count; ++i)
-        if (auto* m = dynamic_cast<CEffectModel*>(g_effectSlots.entries[i]); m && m->m_model.m_mesh)
-            tubes.push_back({m->BuildWorldMatrix(), m->m_texture ? m->m_texture->texture.get() : nullptr,
-                             m->m_model.m_mesh.get()});
-    const std::vector<std::uint16_t> indices = quad_indices();
-    const D3DMATRIX identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    for (auto _ : state) {
-        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
-        d->BeginScene();
-        set_states(d);
-        for (const tube_draw_t& tube : tubes) {
-            d->SetTransform(D3DTS_WORLD, &tube.world);
-            d->SetTexture(0, tube.texture);
-            tube.mesh->Draw();
-        }
-        d->SetTransform(D3DTS_WORLD, &identity);
-        for (const raw_batch_t& batch : batches) {
-            d->SetFVF(batch.fvf);
-            d->SetTexture(0, batch.texture);
-            d->SetRenderState(D3DRS_ZENABLE, batch.z_enable);
-            const UINT n = static_cast<UINT>(batch.bytes.size() / batch.stride);
-            d->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, n, n / 2, indices.data(), D3DFMT_INDEX16,
-                                      batch.bytes.data(), batch.stride);
-        }
-        d->EndScene();
-        d->Present(nullptr, nullptr, nullptr, nullptr);
-    }
-    state.counters["tubes"] = static_cast<double>(tubes.size());
+    draw_tubes_and_batches(state, d);
     ResetEffectEngine();
 }
 

@@ -6,11 +6,14 @@
 // The load menu over 100 filled slots with thumbnails: opening it (the slot table's first scan,
 // the widgets, fonts and pictures, the ten thumbnails of the page shown) against reading the slot
 // files and those ten thumbnails plainly; and turning its ten numbered pages (each page's ten
-// thumbnails read and made textures) against reading the hundred thumbnails plainly. Under Wine
-// the pages turn at about 1.5x their baseline. A session's first opening costs about 13x its
-// baseline: the glyph pages of the six font sizes the menu makes are four fifths of it. The glyph
-// objects used last stay made after the menu closes, so a later opening (the one measured here,
-// after one opening outside the timing) costs about 3x, as does one whose fonts are held elsewhere.
+// thumbnails) against reading the hundred thumbnails plainly. A session's first opening costs
+// about 13x its baseline: the glyph pages of the six font sizes the menu makes are four fifths of
+// it. The glyph objects used last stay made after the menu closes, and so do the thumbnails'
+// textures while their files keep their size and time, so a later opening (the one measured here,
+// after one opening outside the timing) reads no thumbnail and makes no texture: what is left is
+// the slot scan (each of the 111 files opened once, inflated and checked) and the widgets, about
+// 2.3x to 3.4x on a loaded Wine (from 4.1x). Turning the pages again shows kept textures too
+// (2.0x to 2.7x, from 6.7x).
 #include "bench/bench_device.h"
 #include "foundation/files/folders.h"
 #include "locale/language/localize_info.h"

@@ -22,6 +22,17 @@ void add_entry(passive_map_t& map, const info::passiveinf_t& record, uint32_t mu
     map.emplace(record.kind, std::make_pair(passive_t{record.id, record.level, &record}, multiplicity));
 }
 
+// The records of a passive id, each with the multiplicity, in table order: visit(record,
+// multiplicity). Nothing for a multiplicity of 0.
+template <class Visit> void visit_records(int32_t passive_id, uint32_t multiplicity, Visit& visit)
+{
+    if (multiplicity == 0)
+        return;
+    auto range = tables::btPassive.equal_range(passive_id);
+    for (const info::passiveinf_t* r = range.first; r != range.second; ++r)
+        visit(*r, multiplicity);
+}
+
 void add_unit_record_passives(passive_map_t& map, const info::unitinf_t& unit,
                               const std::vector<skill_list_element_t>& skills)
 {
@@ -153,11 +164,8 @@ passive_map_ptr ensure_valet_passives(passive_map_ptr& holder, const info::uniti
 
 void collect_passive_entries(passive_map_t& map, int32_t passive_id, uint32_t multiplicity)
 {
-    if (multiplicity == 0)
-        return;
-    auto range = tables::btPassive.equal_range(passive_id);
-    for (const info::passiveinf_t* r = range.first; r != range.second; ++r)
-        add_entry(map, *r, multiplicity);
+    auto add = [&map](const info::passiveinf_t& r, uint32_t n) { add_entry(map, r, n); };
+    visit_records(passive_id, multiplicity, add);
 }
 
 void encode_condition_map(encoder_t& array, const condition_map_t& map)
@@ -299,15 +307,15 @@ constexpr uint32_t append_bases[10] = {0,          0x24010002, 0xFFFFFFFF, 0x240
                                        0x24000003, 0x24000004, 0x24000006, 0x24000005, 0x24000008};
 static_assert(sizeof(append_bases) / sizeof(append_bases[0]) == 10);
 
-} // namespace
-
-void add_item_granted_passives(const item_t& item, passive_map_t& map, int32_t unit_id, bool all)
+// The records an item gives, as granted and by its appends, each with its multiplicity and in
+// the order its map takes them: visit(record, multiplicity).
+template <class Visit> void visit_item_granted_passives(const item_t& item, int32_t unit_id, bool all, Visit& visit)
 {
     if (!item.info)
         return;
     if (item.info->grants_by_possession()) {
         uint32_t n = item.is_equipment() ? 1 : uint32_t(item.count < 1 ? 1 : item.count);
-        collect_passive_entries(map, item.id, n);
+        visit_records(item.id, n, visit);
         return;
     }
     if (!item.is_equipment())
@@ -318,13 +326,13 @@ void add_item_granted_passives(const item_t& item, passive_map_t& map, int32_t u
         auto range = tables::btPassive.equal_range(item.id);
         for (const info::passiveinf_t* r = range.first; r != range.second; ++r)
             if (r->passive_flags & 0x02)
-                add_entry(map, *r, 1);
+                visit(*r, 1u);
         return;
     }
-    collect_passive_entries(map, item.id, 1);
+    visit_records(item.id, 1, visit);
 }
 
-void add_item_append_passives(const item_t& item, passive_map_t& map, int32_t unit_id, bool all)
+template <class Visit> void visit_item_append_passives(const item_t& item, int32_t unit_id, bool all, Visit& visit)
 {
     if (!item.info || !item.is_equipment() || !(all || unit_id == item.owner))
         return;
@@ -332,7 +340,7 @@ void add_item_append_passives(const item_t& item, passive_map_t& map, int32_t un
     if (!mark)
         return;
     if (item.flags & item_mark)
-        collect_passive_entries(map, int32_t(mark | 0x24010001u), 1);
+        visit_records(int32_t(mark | 0x24010001u), 1, visit);
     int32_t slots = append_slots(item);
     for (int32_t a = 1; a <= 9; ++a) {
         uint32_t n = 0;
@@ -340,8 +348,22 @@ void add_item_append_passives(const item_t& item, passive_map_t& map, int32_t un
             if (item.appends[s] == a)
                 ++n;
         if (n > 0 && append_bases[a] != 0xFFFFFFFFu)
-            collect_passive_entries(map, int32_t(mark | append_bases[a]), n);
+            visit_records(int32_t(mark | append_bases[a]), n, visit);
     }
+}
+
+} // namespace
+
+void add_item_granted_passives(const item_t& item, passive_map_t& map, int32_t unit_id, bool all)
+{
+    auto add = [&map](const info::passiveinf_t& r, uint32_t n) { add_entry(map, r, n); };
+    visit_item_granted_passives(item, unit_id, all, add);
+}
+
+void add_item_append_passives(const item_t& item, passive_map_t& map, int32_t unit_id, bool all)
+{
+    auto add = [&map](const info::passiveinf_t& r, uint32_t n) { add_entry(map, r, n); };
+    visit_item_append_passives(item, unit_id, all, add);
 }
 
 passive_map_t build_keyed_map(const item_t& item, int32_t unit_id, bool all)
@@ -402,17 +424,24 @@ void item_stat_contributions(const item_t& item, double& base, double (&stats)[4
         stats[i] += acc[i];
     if (!item.is_equipment() || (r->kind != 7 && r->kind != 8))
         return;
-    passive_map_t built;
-    const passive_map_t* map = given;
-    if (!map) {
-        built = build_keyed_map(item, 0, true);
-        map = &built;
+    const int32_t kind = r->kind == 7 ? 66 : 67;
+    auto add = [&](const info::passiveinf_t& p, uint32_t multiplicity) {
+        if (p.kind != kind)
+            return;
+        for (uint32_t n = 0; n < multiplicity; ++n)
+            passive_sum += r->kind == 7 ? p.value : p.value2;
+    };
+    if (given) {
+        auto range = given->equal_range(kind);
+        for (auto it = range.first; it != range.second; ++it)
+            add(*it->second.first.record, it->second.second);
+    } else {
+        // The item's own records, walked in the order its map would hold them (a sum of doubles
+        // depends on its order), without building the map: the camp's item order asks this of
+        // every piece of equipment it sorts.
+        visit_item_granted_passives(item, 0, true, add);
+        visit_item_append_passives(item, 0, true, add);
     }
-    int32_t kind = r->kind == 7 ? 66 : 67;
-    auto range = map->equal_range(kind);
-    for (auto it = range.first; it != range.second; ++it)
-        for (uint32_t n = 0; n < it->second.second; ++n)
-            passive_sum += r->kind == 7 ? it->second.first.record->value : it->second.first.record->value2;
     if (item.level != 0)
         level_sum += item.level;
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,6 +68,60 @@ template <class Buffer> bool regrow(Buffer& buffer, std::uint32_t n, std::uint32
     return true;
 }
 
+// Buffers of ended meshes for the next ones of the same device: vertex buffers by their length
+// in bytes (they are always written whole), index buffers by the grid they hold.
+struct mesh_pool_t {
+    IDirect3DDevice9* device = nullptr;
+    std::vector<std::pair<std::uint32_t, IDirect3DVertexBuffer9*>> vertices;
+    std::vector<std::pair<std::uint32_t, IDirect3DIndexBuffer9*>> indices;
+};
+mesh_pool_t g_pool;
+// Enough for every ring and pillar tube alive at once in a busy frame.
+constexpr std::size_t kPoolLimit = 64;
+
+// The pool of the current device (one of an older device is released first).
+mesh_pool_t* pool_of(IDirect3DDevice9* device)
+{
+    if (!device)
+        return nullptr;
+    if (g_pool.device != device) {
+        ReleaseEffectMeshPool();
+        g_pool.device = device;
+    }
+    return &g_pool;
+}
+
+template <class Interface> Interface* take(std::vector<std::pair<std::uint32_t, Interface*>>& list, std::uint32_t key)
+{
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (it->first == key) {
+            Interface* found = it->second;
+            list.erase(std::next(it).base());
+            return found;
+        }
+    return nullptr;
+}
+
+// Gives a buffer of the current device to the pool under a key; false when it is not taken.
+template <class Interface>
+bool give(std::vector<std::pair<std::uint32_t, Interface*>>& list, std::uint32_t key, Interface* buffer)
+{
+    IDirect3DDevice9* device = EffectDevice();
+    IDirect3DDevice9* owner = nullptr;
+    if (!buffer || !device || FAILED(buffer->GetDevice(&owner)) || !owner)
+        return false;
+    owner->Release();
+    if (owner != device || list.size() >= kPoolLimit || !pool_of(device))
+        return false;
+    list.emplace_back(key, buffer);
+    return true;
+}
+
+bool pooled_vertex_kind(const CBasicVertexBuffer& b)
+{
+    return b.m_fvf == kEffectMeshFVF && b.m_stride == sizeof(EffectMeshVertex);
+}
+
 float fsin(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
 float fcos(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
 
@@ -77,11 +133,34 @@ std::uint32_t GradientARGB(const float c[4])
            std::uint32_t(channel_byte(c[1])) << 8 | channel_byte(c[2]);
 }
 
+void ReleaseEffectMeshPool()
+{
+    for (auto& [key, buffer] : g_pool.vertices)
+        buffer->Release();
+    for (auto& [key, buffer] : g_pool.indices)
+        buffer->Release();
+    g_pool = mesh_pool_t();
+}
+
+EffectMesh::~EffectMesh()
+{
+    if (m_vertices.m_buffer && pooled_vertex_kind(m_vertices) &&
+        give(g_pool.vertices, m_vertices.m_count * m_vertices.m_stride, m_vertices.m_buffer))
+        m_vertices.m_buffer = nullptr;
+    if (m_indices.m_buffer && m_indexGrid && give(g_pool.indices, m_indexGrid, m_indices.m_buffer))
+        m_indices.m_buffer = nullptr;
+}
+
 IDirect3DVertexBuffer9* CBasicVertexBuffer::Create(std::uint32_t n)
 {
     IDirect3DDevice9* device = EffectDevice();
+    if (mesh_pool_t* pool = pooled_vertex_kind(*this) ? pool_of(device) : nullptr)
+        if (IDirect3DVertexBuffer9* kept = take(pool->vertices, n * m_stride))
+            return kept;
     IDirect3DVertexBuffer9* buffer = nullptr;
-    if (!device || FAILED(device->CreateVertexBuffer(n * m_stride, 0, m_fvf, D3DPOOL_DEFAULT, &buffer, nullptr)))
+    // Only ever written whole from the mesh's copy in memory (see effect_mesh.h).
+    if (!device || FAILED(device->CreateVertexBuffer(n * m_stride, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, m_fvf,
+                                                     D3DPOOL_DEFAULT, &buffer, nullptr)))
         return nullptr;
     return buffer;
 }
@@ -115,8 +194,21 @@ bool C3DModel::Resize(std::uint32_t vertexCount, std::uint32_t indexCount)
 {
     if (!m_mesh)
         return false;
-    return regrow(m_mesh->m_vertices, vertexCount, m_mesh->m_vertices.m_stride) &&
-           regrow(m_mesh->m_indices, indexCount, m_mesh->m_indices.m_indexSize);
+    CBasicVertexBuffer& vertices = m_mesh->m_vertices;
+    if (vertexCount != vertices.m_count) {
+        IDirect3DVertexBuffer9* fresh = vertexCount ? vertices.Create(vertexCount) : nullptr;
+        if (vertexCount && !fresh)
+            return false;
+        vertices.Release();
+        vertices.m_buffer = fresh;
+        vertices.m_count = vertexCount;
+        m_mesh->m_vertexBytes.resize(std::size_t(vertexCount) * vertices.m_stride);
+        if (fresh && !UnlockVertices())
+            return false;
+    }
+    if (indexCount != m_mesh->m_indices.m_count)
+        m_mesh->m_indexGrid = 0;
+    return regrow(m_mesh->m_indices, indexCount, m_mesh->m_indices.m_indexSize);
 }
 
 bool C3DModel::CreateGrid(int segments, int rows)
@@ -128,6 +220,15 @@ bool C3DModel::CreateGrid(int segments, int rows)
     m_rows = rows;
     m_mesh = std::make_unique<EffectMesh>();
     const std::uint32_t s = static_cast<std::uint32_t>(segments), r = static_cast<std::uint32_t>(rows);
+    // An ended mesh of the same grid left its index buffer, which already holds these triangles.
+    const std::uint32_t grid = s << 16 | r;
+    if (mesh_pool_t* pool = pool_of(EffectDevice()))
+        if (IDirect3DIndexBuffer9* kept = take(pool->indices, grid)) {
+            m_mesh->m_indices.m_buffer = kept;
+            m_mesh->m_indices.m_count = 6 * r * s;
+            m_mesh->m_indexGrid = grid;
+            return Resize((r + 1) * (s + 1), 6 * r * s);
+        }
     if (!Resize((r + 1) * (s + 1), 6 * r * s))
         return false;
     void* locked = nullptr;
@@ -147,20 +248,26 @@ bool C3DModel::CreateGrid(int segments, int rows)
         }
     }
     m_mesh->m_indices.m_buffer->Unlock();
+    m_mesh->m_indexGrid = grid;
     return true;
 }
 
 EffectMeshVertex* C3DModel::LockVertices()
 {
-    if (!m_mesh || !m_mesh->m_vertices.m_buffer)
+    if (!m_mesh || !m_mesh->m_vertices.m_buffer || m_mesh->m_vertexBytes.empty())
         return nullptr;
-    void* locked = nullptr;
-    if (FAILED(m_mesh->m_vertices.m_buffer->Lock(0, 0, &locked, D3DLOCK_NOSYSLOCK)))
-        return nullptr;
-    return static_cast<EffectMeshVertex*>(locked);
+    return reinterpret_cast<EffectMeshVertex*>(m_mesh->m_vertexBytes.data());
 }
 
-void C3DModel::UnlockVertices() { m_mesh->m_vertices.m_buffer->Unlock(); }
+bool C3DModel::UnlockVertices()
+{
+    void* locked = nullptr;
+    if (FAILED(m_mesh->m_vertices.m_buffer->Lock(0, 0, &locked, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK)))
+        return false;
+    std::memcpy(locked, m_mesh->m_vertexBytes.data(), m_mesh->m_vertexBytes.size());
+    m_mesh->m_vertices.m_buffer->Unlock();
+    return true;
+}
 
 template <class Place> bool C3DModel::FillGrid(Place place)
 {
@@ -178,8 +285,7 @@ template <class Place> bool C3DModel::FillGrid(Place place)
             out.v = f;
         }
     }
-    UnlockVertices();
-    return true;
+    return UnlockVertices();
 }
 
 bool C3DModel::CreateTube(int segments, float top, float bottom)
@@ -222,7 +328,8 @@ bool C3DModel::SetColorGradient(const float first[4], const float last[4], EaseF
         for (int i = 0; i <= m_segments; ++i)
             v[j * (m_segments + 1) + i].diffuse = argb;
     }
-    UnlockVertices();
+    if (!UnlockVertices())
+        return false;
     m_color = GradientARGB(first);
     return true;
 }
@@ -239,8 +346,7 @@ bool C3DModel::SetAlphaGradient(int first, int last, EaseFn ease)
             d = (d & 0x00FFFFFFu) | static_cast<std::uint32_t>(alpha) << 24;
         }
     }
-    UnlockVertices();
-    return true;
+    return UnlockVertices();
 }
 
 bool C3DModel::FillColor(std::uint32_t argb)
@@ -250,7 +356,8 @@ bool C3DModel::FillColor(std::uint32_t argb)
         return false;
     for (std::uint32_t i = 0; i < VertexCount(); ++i)
         v[i].diffuse = argb;
-    UnlockVertices();
+    if (!UnlockVertices())
+        return false;
     m_color = argb;
     return true;
 }
@@ -263,7 +370,8 @@ bool C3DModel::FillAlpha(int alpha)
     const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(alpha, 0, 255)) << 24;
     for (std::uint32_t i = 0; i < VertexCount(); ++i)
         v[i].diffuse = (v[i].diffuse & 0x00FFFFFFu) | a;
-    UnlockVertices();
+    if (!UnlockVertices())
+        return false;
     m_color = (m_color & 0x00FFFFFFu) | a;
     return true;
 }
@@ -286,10 +394,8 @@ bool C3DModel::Shatter(const wchar_t* texture, int kind, const D3DMATRIX* positi
     if (!v)
         return false;
     void* locked_indices = nullptr;
-    if (FAILED(m_mesh->m_indices.m_buffer->Lock(0, 0, &locked_indices, D3DLOCK_NOSYSLOCK))) {
-        UnlockVertices();
+    if (FAILED(m_mesh->m_indices.m_buffer->Lock(0, 0, &locked_indices, D3DLOCK_NOSYSLOCK)))
         return false;
-    }
     const auto* indices = static_cast<const std::uint16_t*>(locked_indices);
     const std::uint32_t vertex_count = VertexCount();
     std::vector<EffectMeshVertex> moved(v, v + vertex_count);
@@ -364,6 +470,5 @@ bool C3DModel::Shatter(const wchar_t* texture, int kind, const D3DMATRIX* positi
         triangle->m_tweens[kTweenAlpha].Set(TweenEnvelope, EaseLinear, &rise, 1, &fall, 1);
     }
     m_mesh->m_indices.m_buffer->Unlock();
-    UnlockVertices();
     return true;
 }

@@ -6,12 +6,17 @@
 // A failed buffer creation or lock makes the building operation return false and leaves the
 // model as it was (possibly empty): its effect keeps running and draws what there is. Buffers
 // are not restored after a lost device. Game thread only.
+//
+// The vertices live in memory beside their buffer, which is dynamic: a change (an effect's alpha
+// fades every frame) is made in memory and written over the whole buffer with a discarding
+// lock, so the device never waits for a draw that still reads the buffer.
 #pragma once
 
 #include <d3d9.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "effect_engine/tween.h"
 
@@ -60,14 +65,29 @@ public:
     std::uint32_t m_indexSize = 2;
 };
 
+// A mesh that ends leaves its buffers to the next mesh of the same size and grid (see
+// ReleaseEffectMeshPool): rings and pillars start a tube every few hundredths of a second.
 struct EffectMesh {
+    EffectMesh() = default;
+    EffectMesh(const EffectMesh&) = delete;
+    EffectMesh& operator=(const EffectMesh&) = delete;
+    ~EffectMesh();
+
     D3DPRIMITIVETYPE m_type = D3DPT_TRIANGLELIST;
     CBasicVertexBuffer m_vertices;
     CBasicIndexBuffer m_indices;
+    // The vertex buffer's contents (m_vertices.m_count x m_vertices.m_stride bytes).
+    std::vector<std::uint8_t> m_vertexBytes;
+    // The grid whose triangles the index buffer holds as CreateGrid writes them (segments << 16 |
+    // rows), 0 for any other contents.
+    std::uint32_t m_indexGrid = 0;
 
     // Draws every triangle of the buffers; false when a device call fails.
     bool Draw();
 };
+
+// Releases the buffers that ended meshes left for new ones (the release of all effects does).
+void ReleaseEffectMeshPool();
 
 class C3DModel {
 public:
@@ -110,8 +130,9 @@ public:
     std::uint32_t m_color = 0xFFFFFFFFu;
 
 private:
+    // The vertices in memory, to read and change; UnlockVertices writes them to the buffer.
     EffectMeshVertex* LockVertices();
-    void UnlockVertices();
+    bool UnlockVertices();
     // Fills the rows of a grid from a function of (row fraction, segment fraction).
     template <class Place> bool FillGrid(Place place);
 };

@@ -4,6 +4,7 @@
 #include "effect_engine/draw_context.h"
 #include "effect_engine/effect_camera.h"
 #include "effect_engine/effect_local.h"
+#include "effect_engine/effect_mesh.h"
 #include "effect_engine/effect_probe.h"
 #include "effect_engine/resources.h"
 #include "effect_engine/scene_mgr.h"
@@ -194,6 +195,7 @@ void ReleaseAllEffects()
         delete late;
     }
     g_releasing = false;
+    ReleaseEffectMeshPool();
     ResetEffectSlotTable();
     g_effectResources.Clear();
     ForgetMissingEffectTextures();

@@ -1,6 +1,7 @@
 // The Direct3D application object: creation, adapter check, device set-up and report, the
 // cached transforms, colour fill, the video-memory report and the device reset.
 #include "graphics/d3d_app.h"
+#include "graphics/texture_generation.h"
 
 #include <ddraw.h>
 #include <shlwapi.h>
@@ -46,6 +47,7 @@ const GUID kIID_ID3D12Device = {0x189819f1, 0x1db6, 0x4b57, {0xbe, 0x54, 0x18, 0
 const GUID kIID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
 
 D3DApplication* g_app = nullptr;
+uint32_t g_texture_generation = 1;
 HWND g_main_window = nullptr;
 
 struct ResetHandlerEntry {
@@ -150,6 +152,8 @@ std::wstring file_name_part(const std::wstring& path)
 D3DApplication* D3D_GetApplication() { return g_app; }
 
 IDirect3DDevice9Ex* D3D_GetDevice() { return g_app ? g_app->device.get() : nullptr; }
+
+uint32_t D3D_TextureGeneration() { return g_texture_generation; }
 
 void D3D_SetMainWindow(HWND window) { g_main_window = window; }
 
@@ -409,6 +413,7 @@ void D3DApplication::Release()
     }
     planes_release_all();
     textures_release_all();
+    ++g_texture_generation;
     texture_cache_clear();
     ClearFileImageCache();
     wic_release_factory();

@@ -26,12 +26,25 @@ std::int32_t effective_plus(const data::item_t& e)
     return e.level + ((e.flags & data::item_mark) ? 1 : 0);
 }
 
+// x rounded to the nearest integer, halves to the even one: std::nearbyint under the rounding
+// mode the game keeps, without the library's save and restore of the floating-point state.
+double round_half_even(double x)
+{
+    if (!(std::fabs(x) < 4503599627370496.0)) // 2^52: already whole (or not a number)
+        return x;
+    const double below = std::floor(x);
+    const double rest = x - below;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(below, 2.0) != 0.0))
+        return below + 1.0;
+    return below;
+}
+
 // The four stats an entry gives the player, summed, rounded half to even and truncated.
 std::int64_t stat_sum(const data::item_t& e, const item_order_context_t& context)
 {
     double stats[4] = {0, 0, 0, 0};
     data::add_item_stats(e, stats, context.stats, nullptr);
-    const double sum = std::nearbyint(stats[0] + stats[1] + stats[2] + stats[3]);
+    const double sum = round_half_even(stats[0] + stats[1] + stats[2] + stats[3]);
     if (!(sum == sum))
         return 0;
     if (sum >= 9.2e18)
@@ -76,7 +89,8 @@ int last_if(bool a, bool b)
 }
 
 // What the order reads of one entry, worked out once. A sort compares each entry many times, and
-// the stat sum (a passive map built for each piece of equipment) and the skill lookup are dear.
+// the stat sum (a walk over the passive records of each piece of equipment) and the skill lookup
+// are dear.
 struct order_terms_t {
     std::uint32_t owner = 0;
     bool identified = false;

@@ -50,6 +50,7 @@ void delete_file(const std::wstring& path)
 {
     if (SafeSaveStopped())
         return;
+    save_local::note_file_change();
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(path.c_str());
 }

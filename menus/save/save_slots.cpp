@@ -28,6 +28,7 @@ double g_loaded_at = 0;
 SaveSlotHooks g_slot_hooks;
 double (*g_clock)() = nullptr;
 uint64_t (*g_file_time)() = nullptr;
+uint64_t g_file_changes = 0;
 
 const char* kind_word(int slot)
 {
@@ -109,8 +110,10 @@ void save_local::note_load(int slot)
     g_loaded_at = clock_seconds();
 }
 const SaveSlotHooks& save_local::hooks() { return g_slot_hooks; }
+void save_local::note_file_change() { ++g_file_changes; }
+uint64_t save_local::file_changes() { return g_file_changes; }
 
-bool save_local::read_file(const std::wstring& path, std::vector<uint8_t>& bytes)
+bool save_local::read_file(const std::wstring& path, std::vector<uint8_t>& bytes, uint64_t* write_time)
 {
     bytes.clear();
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -119,6 +122,11 @@ bool save_local::read_file(const std::wstring& path, std::vector<uint8_t>& bytes
         return false;
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= 0x7FFFFFFF;
+    if (ok && write_time) {
+        FILETIME written{};
+        ok = GetFileTime(file, nullptr, nullptr, &written) != FALSE;
+        *write_time = uint64_t(written.dwHighDateTime) << 32 | written.dwLowDateTime;
+    }
     if (ok) {
         bytes.resize(size_t(size.QuadPart));
         DWORD got = 0;
@@ -133,6 +141,7 @@ bool save_local::copy_file_whole(const std::wstring& target, const std::wstring&
     std::vector<uint8_t> bytes;
     if (!read_file(source, bytes))
         return false;
+    note_file_change();
     ensure_save_folder(target);
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     return SaveFileBuffer(target.c_str(), bytes.data(), uint32_t(bytes.size()), true);
@@ -190,14 +199,18 @@ bool SaveSlotTableScanned() { return g_scanned; }
 bool ReadSlotFile(const std::wstring& path, SaveSlotInfo& entry)
 {
     entry = SaveSlotInfo();
-    WIN32_FILE_ATTRIBUTE_DATA attributes;
-    if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &attributes))
+    // One opening of the file gives its bytes and its time: the scan of 111 slots pays for each
+    // file system call a hundred times over.
+    std::vector<uint8_t> bytes;
+    uint64_t time = 0;
+    if (path.empty() || !save_local::read_file(path, bytes, &time))
         return false;
     SaveImage image;
-    if (!ReadSaveFile(path.c_str(), 0, image) || image.header.size == 0 || image.header.marker != kSaveMarker)
+    if (!DecodeSaveFile(bytes.data(), bytes.size(), 0, image, nullptr) || image.header.size == 0 ||
+        image.header.marker != kSaveMarker)
         return false;
     entry.header = image.header;
-    entry.time = uint64_t(attributes.ftLastWriteTime.dwHighDateTime) << 32 | attributes.ftLastWriteTime.dwLowDateTime;
+    entry.time = time;
     entry.valid = true;
     return true;
 }
@@ -263,6 +276,7 @@ int SaveGameData(int save_id, bool force)
         // The slot keeps what it held: its entry still tells the truth about its file.
         return slot < kNormalSlotCount ? 2 : 0;
     }
+    save_local::note_file_change();
     const uint64_t written_at = now_file_time();
     stamp_fixed_time(path, written_at);
     if (auto_slot) {

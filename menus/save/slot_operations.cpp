@@ -140,6 +140,7 @@ unsigned long DeleteFileRetry(const std::wstring& path)
     // A program stopped by the tests' seam changes nothing more.
     if (SafeSaveStopped())
         return ERROR_CANCELLED;
+    save_local::note_file_change();
     for (int attempt = 1;; ++attempt) {
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (DeleteFileW(path.c_str()))

@@ -1,10 +1,12 @@
 // Thumbnails to and from textures: the scene's capture saved as the slot's BMP, and a slot's BMP
 // made a texture for the save and load menus.
 #include "menus/save/thumbnail_texture.h"
+#include "menus/save/save_local.h"
 #include "menus/save/save_slots.h"
 #include "menus/save/thumbnails.h"
 
 #include "graphics/texture.h"
+#include "graphics/texture_generation.h"
 
 #include <windows.h>
 
@@ -148,4 +150,75 @@ int LoadThumbnail(int slot, D3DTexture** texture, bool* mosaic, unsigned code_pa
     }
     D3D_TextureMipLevels = mip_levels;
     return *texture ? 0 : 1;
+}
+
+namespace {
+
+// A slot's texture as the last reading made it, with what its file was then.
+struct kept_thumbnail_t {
+    D3DTexture* texture = nullptr; // the keeper's own reference
+    uint32_t generation = 0;       // of the textures, when it was made
+    uint64_t size = 0, write_time = 0, changes = 0;
+    unsigned code_page = 0;
+    bool mosaic = false;
+    std::wstring caption;
+};
+
+// Never released at exit: the application release frees whatever is still held.
+kept_thumbnail_t g_kept[kSaveSlotCount];
+
+void forget(kept_thumbnail_t& kept)
+{
+    // After an application release the texture is gone already.
+    if (kept.texture && kept.generation == D3D_TextureGeneration())
+        kept.texture->Release();
+    kept = kept_thumbnail_t();
+}
+
+} // namespace
+
+int LoadKeptThumbnail(int slot, D3DTexture** texture, bool* mosaic, unsigned code_page, std::wstring* caption)
+{
+    if (slot < 0 || slot >= kSaveSlotCount || !texture)
+        return LoadThumbnail(slot, texture, mosaic, code_page, caption);
+    kept_thumbnail_t& kept = g_kept[slot];
+    // The file's size and time are taken before it is read: a change during the reading shows
+    // at the next call.
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (!GetFileAttributesExW(SaveSlotFilePath(slot, L".bmp").c_str(), GetFileExInfoStandard, &attributes)) {
+        forget(kept);
+        return LoadThumbnail(slot, texture, mosaic, code_page, caption);
+    }
+    const uint64_t size = uint64_t(attributes.nFileSizeHigh) << 32 | attributes.nFileSizeLow;
+    const uint64_t write_time =
+        uint64_t(attributes.ftLastWriteTime.dwHighDateTime) << 32 | attributes.ftLastWriteTime.dwLowDateTime;
+    const uint64_t changes = save_local::file_changes();
+    if (kept.texture && kept.generation == D3D_TextureGeneration() && kept.size == size &&
+        kept.write_time == write_time && kept.changes == changes && kept.code_page == code_page) {
+        kept.texture->AddRef();
+        *texture = kept.texture;
+        if (mosaic)
+            *mosaic = kept.mosaic;
+        if (caption)
+            *caption = kept.caption;
+        return 0;
+    }
+    forget(kept);
+    std::wstring own_caption;
+    bool own_mosaic = false;
+    std::wstring* read_caption = caption ? caption : &own_caption;
+    bool* read_mosaic = mosaic ? mosaic : &own_mosaic;
+    const int result = LoadThumbnail(slot, texture, read_mosaic, code_page, read_caption);
+    if (result != 0 || !*texture)
+        return result;
+    (*texture)->AddRef();
+    kept.texture = *texture;
+    kept.generation = D3D_TextureGeneration();
+    kept.size = size;
+    kept.write_time = write_time;
+    kept.changes = changes;
+    kept.code_page = code_page;
+    kept.mosaic = *read_mosaic;
+    kept.caption = *read_caption;
+    return 0;
 }

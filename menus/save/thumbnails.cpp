@@ -95,6 +95,7 @@ bool WriteThumbnailFile(const std::wstring& path, int slot, const std::wstring& 
         return false;
     const std::vector<uint8_t> file = BuildThumbnailFile(slot, caption, bmp, size, mosaic);
     save_local::ensure_save_folder(path);
+    save_local::note_file_change();
     if (file.empty() || !SaveFileBuffer(path.c_str(), file.data(), uint32_t(file.size()), false)) {
         DeleteFileRetry(path);
         return false;
@@ -164,6 +165,7 @@ bool RetagThumbnail(const std::wstring& path, int new_slot, int old_slot)
     }
     put32(file.data() + at + 12, uint32_t(new_slot));
     put32(file.data() + at + 128, Crc32Of128Bytes(file.data() + at));
+    save_local::note_file_change();
     if (!SaveFileBuffer(path.c_str(), file.data(), uint32_t(file.size()), true))
         DeleteFileRetry(path);
     return true;

@@ -460,7 +460,7 @@ void save_load_menu_t::fill_card(save_card_t& card, std::int32_t slot)
     if (card.valid) {
         D3DTexture* texture = nullptr;
         bool mosaic = false;
-        const card_thumbnail_reader_t reader = g_thumbnail_reader ? g_thumbnail_reader : LoadThumbnail;
+        const card_thumbnail_reader_t reader = g_thumbnail_reader ? g_thumbnail_reader : LoadKeptThumbnail;
         if (reader(slot, &texture, &mosaic, unsigned(code_page_), &caption) == 0 && texture) {
             card.thumbnail = ui::adopt_texture(texture);
             card.mosaic = mosaic ? 1 : 0;

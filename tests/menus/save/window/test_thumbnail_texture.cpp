@@ -5,12 +5,14 @@
 #include "foundation/files/folders.h"
 #include "graphics/texture.h"
 #include "menus/save/save_slots.h"
+#include "menus/save/thumbnails.h"
 #include "tests/graphics/window/graphics_fixture.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,4 +151,116 @@ TEST_F(ThumbnailTexture, PlainBmpsAreCopiedStraightIntoATexture)
     cut.resize(cut.size() - 4);
     EXPECT_EQ(ThumbnailTextureFromPlainBmp(cut), nullptr);
     EXPECT_EQ(ThumbnailTextureFromPlainBmp(std::vector<uint8_t>(10, 'B')), nullptr);
+}
+
+namespace {
+
+// An uncompressed 24-bit BMP of width x 2 pixels in one colour (0xRRGGBB).
+std::vector<uint8_t> solid_bmp(uint32_t colour, int width)
+{
+    const int row = ((width * 24 + 31) / 32) * 4;
+    std::vector<uint8_t> b = tiny_bmp(24, 2);
+    b.resize(54);
+    b.resize(size_t(54 + row * 2), 0);
+    auto put = [&b](size_t at, uint32_t v, int n) {
+        for (int k = 0; k < n; ++k)
+            b[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    put(2, uint32_t(b.size()), 4);
+    put(18, uint32_t(width), 4);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < width; ++x)
+            put(size_t(54 + y * row + x * 3), colour, 3);
+    return b;
+}
+
+uint32_t first_pixel(D3DTexture* t)
+{
+    D3DLOCKED_RECT locked{};
+    if (!t || FAILED(t->texture2d()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)))
+        return 0xDEADBEEF;
+    const uint32_t pixel = *static_cast<const uint32_t*>(locked.pBits) & 0xFFFFFF;
+    t->texture2d()->UnlockRect(0);
+    return pixel;
+}
+
+FILETIME write_time_of(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a);
+    return a.ftLastWriteTime;
+}
+
+// Writes the thumbnail file as another program would (no game call knows of it) and gives it
+// the write time asked for.
+void write_outside_the_game(const std::wstring& path, const std::vector<uint8_t>& bmp, FILETIME time)
+{
+    const std::vector<uint8_t> file = BuildThumbnailFile(3, L"outside", bmp.data(), bmp.size(), false);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(h, file.data(), DWORD(file.size()), &written, nullptr);
+    SetFileTime(h, nullptr, nullptr, &time);
+    CloseHandle(h);
+}
+
+} // namespace
+
+// The menus keep a slot's thumbnail texture from one opening to the next, and never show a
+// stale one: a file written over by the game, changed by another program (its time or its size)
+// or deleted is read again.
+TEST_F(ThumbnailTexture, AKeptThumbnailIsReadAgainOnceItsFileChanges)
+{
+    ASSERT_TRUE(device_ok);
+    std::wstring caption;
+    bool mosaic = true;
+    auto shown = [&](uint32_t* colour) {
+        D3DTexture* t = nullptr;
+        const int result = LoadKeptThumbnail(3, &t, &mosaic, 0, &caption);
+        *colour = result == 0 ? first_pixel(t) : 0;
+        return std::make_pair(result, t);
+    };
+    uint32_t colour = 0;
+    const std::vector<uint8_t> red = solid_bmp(0xFF0000, 4);
+    ASSERT_TRUE(WriteThumbnailFile(path_, 3, L"first", red.data(), red.size(), false));
+    auto [r1, first] = shown(&colour);
+    ASSERT_EQ(r1, 0);
+    EXPECT_EQ(colour, 0xFF0000u);
+    EXPECT_EQ(caption, L"first");
+    EXPECT_FALSE(mosaic);
+    auto [r2, again] = shown(&colour);
+    EXPECT_EQ(again, first) << "an unchanged file keeps its texture";
+    EXPECT_EQ(caption, L"first");
+    first->Release();
+    again->Release();
+
+    // Saved over by the game, at the same size.
+    const std::vector<uint8_t> blue = solid_bmp(0x0000FF, 4);
+    ASSERT_TRUE(WriteThumbnailFile(path_, 3, L"second", blue.data(), blue.size(), true));
+    auto [r3, saved_over] = shown(&colour);
+    EXPECT_EQ(colour, 0x0000FFu);
+    EXPECT_EQ(caption, L"second");
+    EXPECT_TRUE(mosaic);
+    saved_over->Release();
+
+    // Another program writes the same size under a later time, then a larger file under the
+    // time the last one had.
+    FILETIME later = write_time_of(path_);
+    later.dwHighDateTime += 1;
+    write_outside_the_game(path_, solid_bmp(0x00FF00, 4), later);
+    auto [r4, outside] = shown(&colour);
+    EXPECT_EQ(colour, 0x00FF00u);
+    EXPECT_EQ(caption, L"outside");
+    outside->Release();
+    write_outside_the_game(path_, solid_bmp(0xFFFF00, 8), later);
+    auto [r5, larger] = shown(&colour);
+    EXPECT_EQ(colour, 0xFFFF00u);
+    larger->Release();
+
+    // Deleted: no thumbnail.
+    ASSERT_TRUE(DeleteThumbnail(3));
+    auto [r6, gone] = shown(&colour);
+    EXPECT_EQ(r6, 1);
+    EXPECT_EQ(gone, nullptr);
+    EXPECT_TRUE(caption.empty());
 }
