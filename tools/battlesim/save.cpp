@@ -148,11 +148,12 @@ std::vector<uint8_t> save_battle(const scenario_t& s, const std::string& json_te
         b.seed = s.floor_seed;
         if (!b.load_stratum_by_rank(style, int32_t(s.floor_key), "", 0, false))
             throw scenario_error("floor.generated: the battle cannot make the floor again");
-        // The scenario's units start with the generators a battle gives its units (a state of 0
-        // would never move).
+        // The scenario's units take the generators the battle gives its units from the seed it
+        // has now, the floor's: the game places them once the floor is made, so the seed the
+        // probe gave them before the floor's seed replaced the battle's is not theirs.
         const uint32_t words[4] = {b.seed.x, b.seed.y, b.seed.z, b.seed.w};
         for (const auto& [serial, u] : b.units)
-            if (u && u->seeds.state() == 0) {
+            if (u) {
                 uint32_t lo = 0, hi = 0;
                 tovel::battle::unit::unit_seed_words(serial, words, lo, hi);
                 u->seeds.set_state(uint64_t(hi) << 32 | lo);

@@ -103,8 +103,8 @@ struct scenario_t {
     // so that a run is the same every time.
     uint32_t clock = 0;
     // Units take their own generators from the battle's seed as the game's placement and spawns
-    // give them ("unit_seeds": true); otherwise every unit's generator starts empty.
-    bool unit_seeds = false;
+    // give them; "unit_seeds": false leaves every unit's generator empty instead.
+    bool unit_seeds = true;
     std::vector<scenario_unit_t> units;
     std::vector<scenario_trap_t> traps;
     std::vector<scenario_item_t> items;
