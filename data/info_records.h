@@ -25,7 +25,8 @@ struct unitinf_t {
         // Units (kinds other than 6 to 11).
         struct {
             int32_t weapon_types;
-            uint8_t reserved_24[8];
+            uint8_t reserved_24[4];
+            int32_t race; // the race the race rules compare
             uint8_t reserved_32;
             int8_t min_level; // default and minimum level of a valet (signed)
             uint8_t reserved_34[6];
@@ -54,7 +55,7 @@ struct unitinf_t {
     uint8_t share_flags;    // bit 2 receives no shared passives
     uint8_t member_flags;   // bit 1 a mutant spawn takes its "btRelation" variant, bit 2 copied
                             // into a joining valet's record
-    uint8_t reserved_74;
+    uint8_t rule_flags;     // byte 74: see the rules' names below
     uint8_t extra_flags;    // bit 2 no stage-rank extra skills
 
     // What the flag bytes say of the record.
@@ -105,6 +106,49 @@ struct unitinf_t {
     // A shortcut row offers no use of the item, only putting it down or throwing it (byte 71 bit 2).
     bool no_shortcut_use() const { return (uint8_t(appraisal_sign) & 0x04) != 0; }
 
+    // What the battle rules read of the flag bytes besides.
+    // An attacker known only by its record gives bytes 68 and 69 as its two side bytes (the
+    // unit's friendly and hostile side bytes) to the defeat record.
+    uint8_t friendly_side() const { return item_flags; }
+    uint8_t hostile_side() const { return wear_flags; }
+    // A floor treasure of this record may be rolled from the floor's drops (byte 69 bit 3).
+    bool treasure_candidate() const { return (wear_flags & 0x08) != 0; }
+    // Byte 69 bit 6 (also hp_fixed_at_one): a computer unit of this record passes its skill
+    // gates (reach, usage roll, healing and condition tests) and takes its skill as chosen.
+    bool chooses_skills_freely() const { return (wear_flags & 0x40) != 0; }
+    // Byte 69 bit 6: a unit of this record that fells another kills it outright (a forced death).
+    bool kills_outright() const { return (wear_flags & 0x40) != 0; }
+    // Byte 69 bit 6: the unit may be queued for an extra turn, and takes it.
+    bool takes_extra_turns() const { return (wear_flags & 0x40) != 0; }
+    // A unit of this record draws its skills from the skill sets of its effect-kind-40 skill
+    // (byte 69 bit 7).
+    bool uses_skill_sets() const { return (wear_flags & 0x80) != 0; }
+    // The spread flag: the unit keeps its distance from its own side and rechecks its
+    // restrictions once it is seen (byte 70 bit 4).
+    bool spreads() const { return (unit_flags & 0x10) != 0; }
+    // Immune to the floor's hazards (byte 70 bit 6).
+    bool immune_to_hazards() const { return (unit_flags & 0x40) != 0; }
+    // A patrol count of one: each patrol step ends the patrol (byte 72 bit 0).
+    bool patrols_once() const { return (share_flags & 0x01) != 0; }
+    // A picky thief: it takes only items of the categories 0x21000060 and 0x21000064 (byte 72 bit 1).
+    bool picky_thief() const { return (share_flags & 0x02) != 0; }
+    // A moving or placed unit of this record passes inert units (byte 73 bit 7).
+    bool passes_inert_units() const { return (member_flags & 0x80) != 0; }
+    // A unit of this record queues the extra turn of the units whose area it enters (byte 74 bit 0).
+    bool queues_extra_turns() const { return (rule_flags & 0x01) != 0; }
+    // An item kind into which the transformation effect turns items (byte 74 bit 1).
+    bool transform_target() const { return (rule_flags & 0x02) != 0; }
+    // The unit's skill list puts its undirected skills behind the free ones (byte 74 bit 4).
+    bool swaps_undirected_skills() const { return (rule_flags & 0x10) != 0; }
+    // The unit weighs three skills in its decider's second pass, as a commander does (byte 74 bit 5).
+    bool weighs_three_skills() const { return (rule_flags & 0x20) != 0; }
+    // Byte 71 of a trap's record (an item's appraisal sign): bit 0 the trap lies concealed;
+    // bit 2 (an item's no_shortcut_use) a special trap the trap layer watches.
+    bool concealed_trap() const { return (uint8_t(appraisal_sign) & 0x01) != 0; }
+    bool watched_trap() const { return (uint8_t(appraisal_sign) & 0x04) != 0; }
+    // A weapon (kind 7) that raises statistic 3 instead of statistic 1 (byte 24 bit 4).
+    bool raises_third_stat() const { return kind == 7 && (uint32_t(item.stack_limit) & 0x10) != 0; }
+
     int32_t weapon_type() const { return item.stack_limit; }
     // Price in money: the low 21 bits as a signed number, times ten.
     int32_t price() const { return (int32_t(uint32_t(item.price_word) << 11) >> 11) * 10; }
@@ -113,6 +157,7 @@ struct unitinf_t {
     bool is_item() const { return kind >= 6 && kind <= 11; }
 };
 static_assert(sizeof(unitinf_t) == 76);
+static_assert(offsetof(unitinf_t, unit.race) == 28 && offsetof(unitinf_t, rule_flags) == 74);
 
 // "btRaceNo": a number linked to a unit under a tag; sorted by the 64-bit key (unit_id, tag).
 struct racenoinf_t {
@@ -155,20 +200,26 @@ struct skillinf_t {
     float effect_value4;
     int32_t element;       // an attack's element; -2 the attacker's own
     uint8_t target_filter; // which units the effect accepts (data::test_condition_mask)
-    uint8_t reserved_73[5];
-    uint8_t user_passive_flags; // bit 5 collects the user's area-boost passives
+    uint8_t reserved_73[3];
+    // The flag bytes 76-87: each bit's meaning is the accessor of that name below.
+    uint8_t memory_flags;       // 76
+    uint8_t mode_flags;         // 77
+    uint8_t user_passive_flags; // 78: bit 5 collects the user's area-boost passives
     uint8_t reserved_79;
-    uint8_t skill_flags; // bit 5 extra skill of a deviltry set
-    uint8_t reserved_81;
-    uint8_t action_flags; // bit 5 moves the companions (a repositioning skill)
-    uint8_t reserved_83;
-    uint8_t range_flags; // bit 6 attack view flag, bit 7 the special skill (takes the replacement attack)
-    uint8_t range_class; // bits 1 and 2, see skill_range_class
-    uint8_t reserved_86[2];
+    uint8_t skill_flags; // 80: bit 5 extra skill of a deviltry set
+    uint8_t announce_flags; // 81
+    uint8_t action_flags; // 82: bit 5 moves the companions (a repositioning skill)
+    uint8_t display_flags; // 83
+    uint8_t range_flags; // 84: bit 6 attack view flag, bit 7 the special skill (takes the replacement attack)
+    uint8_t range_class; // 85: bits 1 and 2, see skill_range_class
+    uint8_t presentation_flags; // 86
+    uint8_t decider_flags;      // 87
 
     // What a value's base is made of (the first parameter byte): 0x10 the base alone, 0x04 plus
     // the first statistic, 0x08 plus half of it, 0x02 plus the fourth, else plus the second.
     uint8_t base_flags() const { return uint8_t(uint32_t(effect_param) & 0xFF); }
+    // The target filter's bit 1 names the player: an area's units leave it out.
+    bool filter_names_player() const { return (target_filter & 0x02) != 0; }
     // An extra skill of a deviltry set, kept after its main skills; its cost is fixed.
     bool is_extra_skill() const { return (skill_flags & 0x20) != 0; }
     // The skill moves the companions about the player (the camp lists it among the repositionings).
@@ -176,6 +227,127 @@ struct skillinf_t {
     // A character's special skill, the one its replacement attack takes; the shortcuts file every
     // such skill under one key.
     bool is_special() const { return (range_flags & 0x80) != 0; }
+
+    // Byte 76. The user's controller forgets the skill once used (its last skill stays none).
+    bool forgotten_after_use() const { return (memory_flags & 0x01) != 0; }
+    // Targets that were not hit are shown unaffected.
+    bool shows_misses_unaffected() const { return (memory_flags & 0x02) != 0; }
+    // Byte 77. After the action the player walks on by itself.
+    bool walks_on_after_use() const { return (mode_flags & 0x20) != 0; }
+    // Bits 6 and 7: a skill a computer unit may choose only in its first or only in its second
+    // mode; true when the mode asked (1 or 2; 0 bars nothing) rules the skill out.
+    bool barred_in_mode(int32_t mode) const
+    {
+        return mode != 0 && (((mode_flags & 0x40) && mode != 1) || ((mode_flags & 0x80) && mode != 2));
+    }
+    // Byte 78. A commander's skill: one kept when it finds nobody within reach, and used sure.
+    bool commander_skill() const { return (user_passive_flags & 0x01) != 0; }
+    // Of the candidate directions, the one the user faces wins.
+    bool prefers_facing() const { return (user_passive_flags & 0x02) != 0; }
+    // The object cells it aims at are those the skill's own passive records name (else the
+    // user's passives name them).
+    bool aims_at_own_passive_objects() const { return (user_passive_flags & 0x04) != 0; }
+    // Its gather points come from the skill's own passive records (else the user's).
+    bool gathers_at_own_passive_points() const { return (user_passive_flags & 0x08) != 0; }
+    // Bit 5: the skill collects its user's area-boost passives.
+    bool collects_area_boosts() const { return (user_passive_flags & 0x20) != 0; }
+    // The satiety cost applies.
+    bool charges_satiety() const { return (user_passive_flags & 0x40) != 0; }
+    // Targets do not turn to face it.
+    bool no_turn_to_face() const { return (user_passive_flags & 0x80) != 0; }
+    // Byte 80. Companions are no targets.
+    bool spares_companions() const { return (skill_flags & 0x01) != 0; }
+    // A follow-up skill comes after it.
+    bool has_follow_up() const { return (skill_flags & 0x02) != 0; }
+    // A skill kept for when no opponent is in sight: it gives way while one is.
+    bool held_while_opponent_seen() const { return (skill_flags & 0x10) != 0; }
+    // The skill is aimed at no direction (with is_special, the undirected skills).
+    bool aims_nowhere() const { return (skill_flags & 0x40) != 0; }
+    // Byte 81. Does not lead a link on (a skill of the foes' kind otherwise follows the link).
+    bool stops_link() const { return (announce_flags & 0x02) != 0; }
+    // With aims_at_foes: the user's planned move is recorded.
+    bool plans_move() const { return (announce_flags & 0x08) != 0; }
+    // The battle registers the action's order, its announce line names the user's side (texts
+    // 180, 181), and a mask asking for such records picks it.
+    bool registered_action() const { return (announce_flags & 0x10) != 0; }
+    // Its effects give no voice cue (and trigger no reaction by a voiced unit).
+    bool no_cue() const { return (announce_flags & 0x20) != 0; }
+    // The player is no target (a companion's focus unit leaves the areas).
+    bool spares_player() const { return (announce_flags & 0x40) != 0; }
+    // The user leaves its own areas while another unit is in one.
+    bool spares_user() const { return (announce_flags & 0x80) != 0; }
+    // Byte 82. The unit it defeats gives no DP reward.
+    bool no_dp_reward() const { return (action_flags & 0x01) != 0; }
+    // A thrown item logs a line for each target it does not hit.
+    bool logs_throw_misses() const { return (action_flags & 0x02) != 0; }
+    // Its user counts as a concealing side (the action starts hidden, see starts_hidden).
+    bool conceals_user() const { return (action_flags & 0x04) != 0; }
+    // By chance (the user's self-only-chance passives) the skill is kept for the user alone.
+    bool self_only_by_chance() const { return (action_flags & 0x10) != 0; }
+    // The user is handed over to the move flow after the action.
+    bool hands_over_to_move() const { return (action_flags & 0x20) != 0; }
+    // The unit must be at full HP.
+    bool needs_full_hp() const { return (action_flags & 0x40) != 0; }
+    // The action strikes twice (and targets do not turn to face it).
+    bool strikes_twice() const { return (action_flags & 0x80) != 0; }
+    // Byte 83. The first effect of an action with it is never reflected.
+    bool never_reflected() const { return (display_flags & 0x01) != 0; }
+    // The weapon-flick test applies.
+    bool flicks_weapon() const { return (display_flags & 0x02) != 0; }
+    // The units it affects are noted among the player's affected units.
+    bool notes_affected() const { return (display_flags & 0x04) != 0; }
+    // The preview shows the units in its areas only, not their cells.
+    bool previews_units_only() const { return (display_flags & 0x08) != 0; }
+    // Its targets come farthest first.
+    bool reverses_targets() const { return (display_flags & 0x10) != 0; }
+    // Byte 84, bits 4 and 5: the relation type of its targets (skill_relation_type).
+    // Announced with text 125.
+    bool announced_as_cast() const { return (range_flags & 0x01) != 0; }
+    // The action makes noise.
+    bool makes_noise() const { return (range_flags & 0x02) != 0; }
+    // An effect a source object that cannot affect a target does not reach: when every effect
+    // of the action has it, such a target is shown unaffected.
+    bool stopped_by_unaffectable_source() const { return (range_flags & 0x04) != 0; }
+    // Aims at allies (relation type 1; with aims_at_foes, anyone).
+    bool aims_at_allies() const { return (range_flags & 0x10) != 0; }
+    // Aims at foes (relation type 2): the struck remember the user's cells.
+    bool aims_at_foes() const { return (range_flags & 0x20) != 0; }
+    // Its targets are refined by sight (the view flag of the target resolution).
+    bool refines_targets() const { return (range_flags & 0x40) != 0; }
+    // Byte 85. Announced with text 123; a seal's mask bit 0x10 forbids it.
+    bool announced_as_use() const { return (range_class & 0x01) != 0; }
+    // A warp onto the user itself logs no line of its own.
+    bool quiet_on_self() const { return (range_class & 0x02) != 0; }
+    // An item's use (announced with text 124; the item seals and the restricted passives ask it).
+    bool is_item_use() const { return (range_class & 0x04) != 0; }
+    // A seal's mask bit 0x20 forbids it; with is_item_use, the restricted attack passives count.
+    bool seal_group_b() const { return (range_class & 0x08) != 0; }
+    // The effect's hit test decides whether it takes.
+    bool tests_hit() const { return (range_class & 0x10) != 0; }
+    // A sub-effect record that runs before the main effect.
+    bool runs_before_main() const { return (range_class & 0x20) != 0; }
+    // Bit 7 and byte 86 bit 0: the two forms of a skill the alternate-flag passive switches
+    // between; without that passive bit 7 refuses it, with it byte 86 bit 0 does.
+    bool barred_without_alternate() const { return (range_class & 0x80) != 0; }
+    bool barred_with_alternate() const { return (presentation_flags & 0x01) != 0; }
+    // Byte 86. A concealing side's action starts hidden (bit 1 or bit 2).
+    bool starts_hidden() const { return (presentation_flags & 0x06) != 0; }
+    // The presentation variant of a repeated attack.
+    bool repeat_variant() const { return (presentation_flags & 0x08) != 0; }
+    // The affected cells are revealed on the radar.
+    bool reveals_path() const { return (presentation_flags & 0x10) != 0; }
+    // The deciders do not ask this effect whether it applies.
+    bool not_decided_by_ai() const { return (presentation_flags & 0x20) != 0; }
+    // Costs and the item's use are charged only when the action took effect.
+    bool costs_only_on_effect() const { return (presentation_flags & 0x40) != 0; }
+    // Byte 87. The player's action starts on the field (and may walk on) instead of running at once.
+    bool starts_on_field() const { return (decider_flags & 0x02) != 0; }
+    // Refused while the unit is linked; an area with no free unit is dropped.
+    bool refused_while_linked() const { return (decider_flags & 0x04) != 0; }
+    // The deciders' commit value: the action runs even with no target.
+    bool commits_empty() const { return (decider_flags & 0x40) != 0; }
+    // No announce line.
+    bool no_announce_line() const { return (decider_flags & 0x80) != 0; }
 
     // What the parameters mean for each effect kind. A kind's classes read their parameters only
     // through these names; the kinds that share a name give the field the same meaning.
@@ -425,7 +597,9 @@ static_assert(sizeof(skillinf_t) == 88);
 static_assert(offsetof(skillinf_t, effect_kind) == 28 && offsetof(skillinf_t, effect_param5) == 48 &&
               offsetof(skillinf_t, effect_value) == 52 && offsetof(skillinf_t, element) == 68 &&
               offsetof(skillinf_t, target_filter) == 72 && offsetof(skillinf_t, presentation_id) == 8 &&
-              offsetof(skillinf_t, action_flags) == 82 && offsetof(skillinf_t, range_flags) == 84);
+              offsetof(skillinf_t, action_flags) == 82 && offsetof(skillinf_t, range_flags) == 84 &&
+              offsetof(skillinf_t, memory_flags) == 76 && offsetof(skillinf_t, announce_flags) == 81 &&
+              offsetof(skillinf_t, display_flags) == 83 && offsetof(skillinf_t, decider_flags) == 87);
 
 // "btPassive": several records per id, each one passive of that id, in file order.
 struct passiveinf_t {

@@ -82,7 +82,7 @@ bool kept_back(const item_t& e, int32_t mode)
 {
     bool worn_unlocked = e.is_equipment() && e.owner != 0 && !e.is_locked_on_owner();
     if (mode == 1)
-        return worn_unlocked && e.info && !(e.info->reserved_74 & 0x04);
+        return worn_unlocked && e.info && !(e.info->rule_flags & 0x04);
     if (mode == 2)
         return worn_unlocked;
     return false;

@@ -54,7 +54,7 @@ action_modifiers_t pre_roll(unit::unit_t& user, const action_context_t& context)
     if (user.is_player()) {
         if (!context.record || context.second_record)
             return m;
-        if (!context.record->is_special() && !(effect_byte(*context.record, 80) & 0x40))
+        if (!context.record->is_special() && !context.record->aims_nowhere())
             return m;
     }
     if (user.has_passive(info::passive::confusion)) {
@@ -135,7 +135,7 @@ bool mark_repeat_presentation(act::order_list_t& orders, const unit::unit_t& use
         return false;
     const info::skillinf_t& display = order_record(*order);
     const uint32_t step = first_run ? 0u : 1u;
-    if ((effect_byte(display, 85) & 0x01) && (effect_byte(display, 86) & 0x08))
+    if (display.announced_as_use() && display.repeat_variant())
         order->motion_id = 0x23020000u + step;
     else
         order->motion_id = 0x23020002u + step;
@@ -163,7 +163,7 @@ int32_t execute_action(act::order_list_t& orders, unit::unit_t& user, action_con
     options.walk_out = walk_out;
     std::shared_ptr<act::action_t> order;
     int32_t result = 0;
-    if (context.record && (effect_byte(*context.record, 82) & 0x80)) {
+    if (context.record && context.record->strikes_twice()) {
         const size_t before_first = orders.size();
         const int32_t first =
             run_action(orders, order, user, confused, context, modifiers, announce | repeated, options);
@@ -233,7 +233,7 @@ int32_t flick_weapon_test(const act::action_t& order, const action_context_t& co
     const info::skillinf_t* display = context.second_record ? context.second_record : context.record;
     if (!display)
         display = &order.record;
-    if (!(effect_byte(*display, 83) & 0x02))
+    if (!display->flicks_weapon())
         return 0;
     data::item_container_t& bag = data::bag().ensure_decoded();
     const data::item_t* weapon = bag.find_equipment_of(user.data_id());

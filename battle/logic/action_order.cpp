@@ -44,11 +44,11 @@ std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, int32_t val
 
     // A concealing side's action starts hidden while the player carries a kind-29 passive.
     const bool concealing_side =
-        (user.is_player()) || (user.hostile_side() & 0x02) || skill_bit(record, 82, 2);
-    if (concealing_side && (skill_bit(record, 86, 1) || skill_bit(record, 86, 2)) && user.owner)
+        (user.is_player()) || (user.hostile_side() & 0x02) || record.conceals_user();
+    if (concealing_side && record.starts_hidden() && user.owner)
         if (auto p = user.owner->get_player(); p && p->has_passive(info::passive::unlimited_range))
             order->visibility[1] = 0;
-    if (skill_bit(record, 81, 4) && user.owner)
+    if (record.registered_action() && user.owner)
         user.owner->registered_actions.push_back(order);
     return order;
 }

@@ -61,11 +61,6 @@ using stratum::grid_point_t;
 using stratum::grid_rect_t;
 using unit_ptr = std::shared_ptr<unit::unit_t>;
 
-bool bit(const info::skillinf_t& r, size_t offset, int b)
-{
-    return (effect_byte(r, offset) >> b) & 1;
-}
-
 bool any_friendly(const unit::unit_t& u)
 {
     return first_flag_byte(u) != 0;
@@ -159,12 +154,12 @@ void announce_line(act::action_t& order, const unit::unit_t& user, const action_
     if (context.name_variant == 1) {
         text = 121;
         name_only = true;
-    } else if (bit(display, 84, 7)) {
+    } else if (display.is_special()) {
         text = 122;
         name_only = true;
     } else if (!data::get_battle_text(1, uint32_t(display.id))) {
         return;
-    } else if (bit(display, 87, 7)) {
+    } else if (display.no_announce_line()) {
         line_on_targets = true;
         return;
     } else if ((uint32_t(record->id) >> 24) == 0x14 && context.user_name_id != 0) {
@@ -176,13 +171,13 @@ void announce_line(act::action_t& order, const unit::unit_t& user, const action_
         data::replace_skill_tag(m, uint32_t(display.id));
         log_line(order, finish(m));
         return;
-    } else if (bit(display, 84, 0)) {
+    } else if (display.announced_as_cast()) {
         text = 125;
-    } else if (bit(display, 81, 4)) {
+    } else if (display.registered_action()) {
         text = any_friendly(user) ? 180 : 181;
-    } else if (bit(display, 85, 0)) {
+    } else if (display.announced_as_use()) {
         text = 123;
-    } else if (bit(display, 85, 2)) {
+    } else if (display.is_item_use()) {
         text = 124;
     } else {
         return;
@@ -327,7 +322,7 @@ effect_list_t make_action_effects(act::action_t& order, unit::unit_t& user, unit
     if (user.has_passive(info::passive::condition_lift))
         lift_kind160_conditions(context, order, user_snapshot);
     const bool alt_inflict = user.data && user.data->inflicts_by_second_category() && context.record &&
-                             bit(*context.record, 84, 7) && !throw_record && !context.origin;
+                             context.record->is_special() && !throw_record && !context.origin;
     bool attack_seen = false, inflict = false;
     for (const info::skillinf_t* rec : records) {
         effect_ptr e = make_action(order, user_snapshot, &shared, context, *rec, throw_record);
@@ -415,16 +410,16 @@ void settle_target(run_t& r, const death_handler_t& handler, const std::deque<in
 {
     if (r.user_snapshot.changes.second_strike)
         r.result = 2;
-    if (is_throw(r) && bit(*r.display, 82, 1) && entry.hit_state < 2) {
+    if (is_throw(r) && r.display->logs_throw_misses() && entry.hit_state < 2) {
         data::battle_message_t m = data::expand_text_tags(191, 0);
         unit::tagged_name(m, *t.unit);
         data::replace_skill_tag(m, uint32_t(r.display->id));
         log_line(r.order, finish(m));
     }
-    if (performed && bit(*r.display, 83, 2))
+    if (performed && r.display->notes_affected())
         if (auto* p = dynamic_cast<unit::player_unit_t*>(&r.user))
             p->action_hits.insert(t.unit->serial);
-    if (has_source && !t.changes.source_affectable && first_effect_without_bit2(r.effects) == r.effects.end()) {
+    if (has_source && !t.changes.source_affectable && first_effect_reaching_any_source(r.effects) == r.effects.end()) {
         r.order.outcome = 1;
         entry.hit_state = 1;
         entry.shown_unaffected = true;
@@ -450,8 +445,8 @@ void settle_target(run_t& r, const death_handler_t& handler, const std::deque<in
         r.user_snapshot.changes.conditions_changed = false;
     }
     remember_hidden_attacker(r.context, r.user, t);
-    if ((t.changes.evaded_by_reaction || t.changes.evaded_by_chance) && !bit(*r.display, 82, 7) &&
-        !bit(*r.display, 78, 7) && entry.facing == -1)
+    if ((t.changes.evaded_by_reaction || t.changes.evaded_by_chance) && !r.display->strikes_twice() &&
+        !r.display->no_turn_to_face() && entry.facing == -1)
         turn_to_user(entry, t, r.user);
     if (r.order.user.doa != 0 && !r.first_target)
         r.first_target = t.unit_ref;
@@ -577,7 +572,7 @@ void run_targets(run_t& r)
             r.order.follow_ups.push_back(uint32_t(r.user_snapshot.changes.killer->serial));
     if (r.context.on_done)
         r.context.on_done(r.order.outcome);
-    if (r.options.flick_out && r.display && bit(*r.display, 83, 1))
+    if (r.options.flick_out && r.display && r.display->flicks_weapon())
         *r.options.flick_out = flick_weapon_test(r.order, r.context, r.user, r.targets);
     if (!r.defeats.fallen_commanders.empty())
         resolve_commander_defeats(r.order, r.user, r.defeats.fallen_commanders, handler);
@@ -644,7 +639,7 @@ std::vector<grid_point_t> attack_path_cells(const run_t& r)
 void reveal_and_fly(run_t& r, bool did_something)
 {
     const bool throw_live = is_throw(r) && !r.context.user.expired();
-    if (r.is_player && did_something && bit(*r.display, 86, 4) && r.area.chosen &&
+    if (r.is_player && did_something && r.display->reveals_path() && r.area.chosen &&
         (!throw_live || (!r.order.subjects.empty() && r.phase == 2))) {
         std::vector<grid_point_t> cells = attack_path_cells(r);
         std::sort(cells.begin(), cells.end(), [](const grid_point_t& a, const grid_point_t& b) {
@@ -768,11 +763,11 @@ int32_t finish_run(run_t& r)
         reveal_and_fly(r, did_something);
     if (!did_something)
         return 0;
-    const bool charged = r.order.outcome >= 2 || !bit(*r.display, 86, 6);
+    const bool charged = r.order.outcome >= 2 || !r.display->costs_only_on_effect();
     if (r.is_companion && charged && !is_first_of_two(r.flags) && (!r.player || !r.player->has_passive(info::passive::satiety_cost_guard)))
         if (auto* valet = dynamic_cast<unit::valet_unit_t*>(&r.user))
             charge_companion_satiety(r.order, *valet, r.context.record ? *r.context.record : *r.display);
-    if (r.context.record && bit(*r.context.record, 84, 5) && bit(*r.context.record, 81, 3)) {
+    if (r.context.record && r.context.record->aims_at_foes() && r.context.record->plans_move()) {
         rules_state_t& rs = rules_state();
         const int32_t cell = r.battle && r.battle->floor_view.cells
                                  ? r.battle->floor_view.cells->index_of({r.user.x, r.user.z})
@@ -809,7 +804,7 @@ int32_t finish_run(run_t& r)
             }
         }
     }
-    if (bit(*r.display, 76, 1))
+    if (r.display->shows_misses_unaffected())
         for (auto& [serial, s] : r.order.subjects)
             if (s && s->hit_state < 2)
                 s->shown_unaffected = true;
@@ -836,7 +831,7 @@ int32_t finish_run(run_t& r)
     if (!r.user_snapshot.changes.consumed.empty() && r.options.consumed_out)
         *r.options.consumed_out = std::move(r.user_snapshot.changes.consumed);
     const bool moved = r.user.x != r.x0 || r.user.z != r.y0;
-    if (r.battle && any_friendly(r.user) && (moved || bit(*r.display, 82, 5))) {
+    if (r.battle && any_friendly(r.user) && (moved || r.display->hands_over_to_move())) {
         std::vector<std::shared_ptr<unit::npc_unit_t>> watchers;
         auto& list = r.battle->move_watchers;
         for (auto it = list.begin(); it != list.end();) {
@@ -900,10 +895,10 @@ std::vector<target_area_t> action_areas(run_t& r, const action_modifiers_t& m)
     // The range as the display record names it: the random ranges draw a new seed each use.
     uint32_t range_id = uint32_t(skill_area_id(*r.display));
     range_request_t request;
-    bool refine = bit(*r.display, 84, 6);
+    bool refine = r.display->refines_targets();
     // The player's fixed attack shows its own range: the view replaces the range id and gives
     // the resolution flag and the request that go with it.
-    if (context.record && bit(*context.record, 84, 7) && user.is_player() && user.has_fixed_attack()) {
+    if (context.record && context.record->is_special() && user.is_player() && user.has_fixed_attack()) {
         unit::attack_view_t view;
         int32_t viewed = int32_t(range_id);
         user.attack_view(view, viewed);
@@ -959,7 +954,7 @@ void run_on_units(run_t& r, std::vector<unit_ptr> units, const std::vector<const
 {
     act::action_t& order = r.order;
     if (r.battle && r.battle->pending_discard) {
-        if (bit(*r.display, 84, 7)) {
+        if (r.display->is_special()) {
             auto so = std::make_unique<act::discard_object_t<2>>();
             so->object = std::move(r.battle->pending_discard);
             order.suborders.push_back(std::move(so));
@@ -974,7 +969,7 @@ void run_on_units(run_t& r, std::vector<unit_ptr> units, const std::vector<const
     std::stable_sort(units.begin(), units.end(), [&](const unit_ptr& a, const unit_ptr& b) {
         return area_centre_distance2_rects(a->rect(), ur) < area_centre_distance2_rects(b->rect(), ur);
     });
-    if (bit(*r.display, 83, 4))
+    if (r.display->reverses_targets())
         std::reverse(units.begin(), units.end());
     for (const unit_ptr& u : units)
         r.targets.push_back(make_unit_snapshot(u));

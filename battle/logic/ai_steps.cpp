@@ -124,7 +124,7 @@ bool exposed_to_holders(const unit::unit_t& unit, const stratum::grid_rect_t& r,
             continue;
         offset_list_t view;
         unit_view_cells(view, *h.unit);
-        if (rect_in_view(*h.unit, r, skill_bit(*h.entry, 84, 6), view))
+        if (rect_in_view(*h.unit, r, h.entry->refines_targets(), view))
             return true;
     }
     return false;

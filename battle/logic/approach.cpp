@@ -64,7 +64,7 @@ void count_threats(unit::unit_t& unit, std::vector<candidate_t>& list)
         offset_list_t view;
         unit_view_cells(view, *w);
         for (candidate_t& c : list)
-            if (rect_in_view(*w, moved_to(unit, c.x, c.y), skill_bit(*e, 84, 6), view))
+            if (rect_in_view(*w, moved_to(unit, c.x, c.y), e->refines_targets(), view))
                 ++c.threat;
     }
 }

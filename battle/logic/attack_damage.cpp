@@ -63,7 +63,7 @@ int32_t unit_race(const unit::unit_t& unit, bool with_override)
 {
     if (with_override && unit.has_passive(info::passive::race_override))
         return 0x28000001;
-    return unit.data ? unit_record_word(*unit.data, 28) : 0;
+    return unit.data ? unit.data->unit.race : 0;
 }
 
 int32_t effect_element(const info::skillinf_t& effect, const unit::unit_t* attacker)
@@ -221,7 +221,7 @@ double apply_attacker_modifier(double damage, info::passive kind, const passive_
 {
     if (!attacker.has_passive(kind))
         return damage;
-    const bool restricted_ok = (effect_byte(effect, 85) & 0x0C) == 0x0C;
+    const bool restricted_ok = effect.is_item_use() && effect.seal_group_b();
     const info::passiveinf_t* last = nullptr;
     for (const auto& [record, count] : attacker.collect_passives(kind))
         if (passive_int(*record, 16) != 1 || restricted_ok)
@@ -338,7 +338,7 @@ double item_base_damage(attack_terms_t& a, attack_outcome_t& out)
     const double ones[4] = {1, 1, 1, 1};
     data::add_item_stats(item, stats, ones, nullptr);
     double base = 0.0;
-    if (item_record.kind == 7 && bit(unit_record_byte(item_record, 24), 4))
+    if (item_record.raises_third_stat())
         base = stats[3];
     else if (item_record.kind == 7 || item_record.kind == 6)
         base = stats[1];

@@ -287,7 +287,7 @@ bool attack_t::apply_attack_damage(const hit_t& hit)
         log_line(line);
     v.changes.messages.clear();
 
-    if (d > 0.0 && record_says(vu, &info::unitinf_t::voiced) && !bit(effect_byte(*effect, 81), 5)) {
+    if (d > 0.0 && record_says(vu, &info::unitinf_t::voiced) && !effect->no_cue()) {
         v.changes.reacted = true;
         if ((order->voice_flags & 1) != 0)
             s.trigger_types.push_back(12);

@@ -106,30 +106,30 @@ entry_iterator find_first_row_bit0_78(skill_entry_list_t& list)
 {
     return std::find_if(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
         const info::skillinf_t* s = entry_skill_row(e);
-        return s && skill_bit(*s, 78, 0);
+        return s && s->commander_skill();
     });
 }
 
 entry_iterator find_first_plain_attack(skill_entry_list_t& list)
 {
     return find_row(list, [](const info::skillinf_t& s) {
-        return skill_bit(s, 84, 5) && !skill_aims_freely(s) && skill_effect_kind(s) == 2;
+        return s.aims_at_foes() && !skill_aims_freely(s) && skill_effect_kind(s) == 2;
     });
 }
 
 entry_iterator find_first_flag4(skill_entry_list_t& list)
 {
-    return find_row(list, [](const info::skillinf_t& s) { return skill_bit(s, 84, 4) && !skill_aims_freely(s); });
+    return find_row(list, [](const info::skillinf_t& s) { return s.aims_at_allies() && !skill_aims_freely(s); });
 }
 
 entry_iterator find_first_flag5(skill_entry_list_t& list)
 {
-    return find_row(list, [](const info::skillinf_t& s) { return skill_bit(s, 84, 5) && !skill_aims_freely(s); });
+    return find_row(list, [](const info::skillinf_t& s) { return s.aims_at_foes() && !skill_aims_freely(s); });
 }
 
 entry_iterator find_first_flag5_special(skill_entry_list_t& list)
 {
-    return find_row(list, [](const info::skillinf_t& s) { return skill_bit(s, 84, 5) && skill_aims_freely(s); });
+    return find_row(list, [](const info::skillinf_t& s) { return s.aims_at_foes() && skill_aims_freely(s); });
 }
 
 entry_iterator find_first_non_neutral(skill_entry_list_t& list, const unit::unit_t& unit)
@@ -243,10 +243,10 @@ void keep_areas_with_live_unit(std::vector<target_area_t>& areas)
 }
 
 std::vector<std::unique_ptr<action_t>>::const_iterator
-first_effect_without_bit2(const std::vector<std::unique_ptr<action_t>>& effects)
+first_effect_reaching_any_source(const std::vector<std::unique_ptr<action_t>>& effects)
 {
     return std::find_if(effects.begin(), effects.end(),
-                        [](const std::unique_ptr<action_t>& e) { return !skill_bit(*e->effect, 84, 2); });
+                        [](const std::unique_ptr<action_t>& e) { return !e->effect->stopped_by_unaffectable_source(); });
 }
 
 void visit_others(system_t& battle, const unit::unit_t& a, const unit::unit_t& b,

@@ -100,9 +100,10 @@ std::vector<target_area_t>::const_iterator largest_target_area(const std::vector
 std::vector<target_area_t>::const_iterator first_area_without_live_unit(const std::vector<target_area_t>& areas);
 std::vector<target_area_t>::const_iterator first_area_with_live_unit(const std::vector<target_area_t>& areas);
 void keep_areas_with_live_unit(std::vector<target_area_t>& areas);
-// The first effect object whose effect record lacks byte 84 bit 2; end when all have it.
+// The first effect object whose record a source that cannot affect a target does not stop;
+// end when every one is stopped.
 std::vector<std::unique_ptr<action_t>>::const_iterator
-first_effect_without_bit2(const std::vector<std::unique_ptr<action_t>>& effects);
+first_effect_reaching_any_source(const std::vector<std::unique_ptr<action_t>>& effects);
 
 // Removes from the list the first unit that passes the test and every later one that passes,
 // inserting for each every cell (x, y) with x0 <= x <= x1 and y0 <= y <= y1 of its area: the

@@ -10,6 +10,7 @@
 #include "battle/logic/floor_effects.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/relations.h"
+#include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
 #include "battle/logic/scope_flush.h"
 #include "battle/logic/sighting.h"
@@ -363,10 +364,10 @@ void npc_cell_entry(unit::npc_unit_t& npc, int32_t new_cell, int32_t old_cell, b
         }
     ai_t& ai = get_ai(npc);
     update_area_presence(npc, ai, sinks.presence);
-    if (npc.data && (record_byte(*npc.data, 74) & 0x01)) {
+    if (data_says(npc, &info::unitinf_t::queues_extra_turns)) {
         const stratum::grid_rect_t a = npc.rect();
         for (const auto& [serial, u] : battle->units) {
-            if (!u || u.get() == &npc || !u->data || !(record_byte(*u->data, 69) & 0x40))
+            if (!u || u.get() == &npc || !data_says(*u, &info::unitinf_t::takes_extra_turns))
                 continue;
             const stratum::grid_rect_t b = u->rect();
             if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) {

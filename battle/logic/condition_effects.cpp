@@ -245,8 +245,8 @@ bool give_records(const give_context_t& context, act::unit_t* receiver_record, u
     action_t& e = context.effect;
     unit::unit_t& v = *receiver.unit;
     if (!records.empty() && receiver_record &&
-        ((effect_byte(*e.effect, 85) & 0x10) || e.data->call_mark != 0) && (condition_byte(*records[0], 51) & 1) &&
-        (effect_byte(*e.effect, 81) & 0x20) == 0 && v.data && v.data->voiced() && (e.order->voice_flags & 1))
+        (e.effect->tests_hit() || e.data->call_mark != 0) && (condition_byte(*records[0], 51) & 1) &&
+        !e.effect->no_cue() && v.data && v.data->voiced() && (e.order->voice_flags & 1))
         receiver_record->trigger_types.push_back(12);
 
     bool handled = false;

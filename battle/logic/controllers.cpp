@@ -165,59 +165,14 @@ std::pair<bool, bool> proximity_aura_state(unit::unit_t& unit)
     return state;
 }
 
-namespace {
-
-bool ai_hidden(const unit::npc_unit_t& unit)
-{
-    return unit.ai && unit.ai->hidden;
-}
-
-// The stored cells of an npc: its exit memory, most recent first.
-std::vector<stratum::grid_no> ai_cells(const unit::npc_unit_t& unit)
-{
-    if (!unit.ai)
-        return {};
-    return std::vector<stratum::grid_no>(unit.ai->recent_exits.begin(), unit.ai->recent_exits.end());
-}
-
-void make_controller(unit::unit_t& unit)
-{
-    get_controller(unit);
-}
-
-void write_pc(const unit::unit_t& unit, encoder_t& array)
-{
-    if (unit.pc)
-        unit.pc->save(array);
-}
-
-void write_ai(const unit::unit_t& unit, encoder_t& array)
-{
-    if (unit.ai)
-        unit.ai->save(array);
-}
-
-void load_into(unit::unit_init_t& init, const packed_value_t& saved)
+void load_controllers_into(unit::unit_init_t& init, const packed_value_t& saved)
 {
     controllers_t c = load_controllers(saved);
     init.ai = std::move(c.ai);
     init.pc = std::move(c.pc);
 }
 
-int32_t decide(unit::npc_unit_t& unit, int32_t argument)
-{
-    return unit::decide_slot(unit, argument != 0);
-}
-
-double concealment(unit::npc_unit_t& unit)
-{
-    auto* valet = dynamic_cast<unit::valet_unit_t*>(&unit);
-    return valet ? unit::valet_concealment_value(*valet) : 0.0;
-}
-
-// Answer 1 conceals the unit, answer 2 shows it again: inside an action (the context is its
-// order) as the action's sub-orders, else as orders of the caller's list.
-void perform_outcome(unit::npc_unit_t& unit, int32_t outcome, bool, void* context, void* orders)
+void perform_outcome(unit::npc_unit_t& unit, int32_t outcome, void* context, void* orders)
 {
     if (context) {
         auto& action = *static_cast<act::action_t*>(context);
@@ -236,7 +191,6 @@ void perform_outcome(unit::npc_unit_t& unit, int32_t outcome, bool, void* contex
         unit::reveal_npc(unit, list, true, nullptr);
 }
 
-// The enemy's stir goes on to its controller: the four generators in order, then the linked one.
 void stir_ai(unit::npc_unit_t& unit)
 {
     ai_t& ai = get_ai(unit);
@@ -245,8 +199,6 @@ void stir_ai(unit::npc_unit_t& unit)
     if (ai.aux_rng)
         unit::stir_generator(*ai.aux_rng);
 }
-
-} // namespace
 
 bool player_pending_flag(unit::player_unit_t& player)
 {
@@ -260,18 +212,6 @@ bool player_pending_flag(unit::player_unit_t& player)
 
 void install_controller_hooks()
 {
-    unit::controller_hooks_t& hooks = unit::controller_hooks();
-    hooks.write_pc = write_pc;
-    hooks.write_ai = write_ai;
-    hooks.load = load_into;
-    hooks.make = make_controller;
-    hooks.ai_hidden = ai_hidden;
-    hooks.ai_cells = ai_cells;
-    hooks.stir_ai = stir_ai;
-    hooks.decide = decide;
-    hooks.decision_weight = concealment;
-    hooks.perform_outcome = perform_outcome;
-    hooks.advance_conditions = advance_conditions_hook;
     // A new run draws the persistent integers 8 to 11 anew: the step generators seeded from them
     // start again on their first use.
     data::set_pair_cache_reset([] { rules_state().step_generators.clear(); });

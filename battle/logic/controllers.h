@@ -35,7 +35,9 @@ class system_t;
 namespace tovel::battle::unit {
 class unit_t;
 class npc_unit_t;
+class object_t;
 class player_unit_t;
+struct unit_init_t;
 } // namespace tovel::battle::unit
 
 namespace tovel::battle::logic {
@@ -80,6 +82,8 @@ public:
     std::deque<int32_t> trail; // most recent first, each cell once, at most 8
     std::shared_ptr<xorshift64_t> range_rng;
     int32_t area_presence = 0;
+    // Not saved: the target the unit must turn on, read (and cleared) by its forced_target.
+    std::weak_ptr<unit::object_t> forced_target;
     // Not saved: the turn flow's counters.
     int32_t wait_counter = 0;
     int32_t activity_count = 0;
@@ -237,8 +241,18 @@ bool read_optional_rng(std::unique_ptr<xorshift64_t>& out, const packed_value_t&
 using controller_clock_t = double (*)();
 void set_controller_clock(controller_clock_t clock);
 
-// Ties the units to these controllers: making on first use, the saved form, the hidden mark
-// and the stored cells. The battle's data hooks install it.
+// The controllers read back from a unit's saved map, into the record the unit is made from.
+void load_controllers_into(unit::unit_init_t& init, const packed_value_t& saved);
+
+// Carries out a decision outcome of an npc unit: 1 conceals it, 2 shows it again; inside an
+// action (context: its order) as the action's sub-orders, else as orders of the list given.
+void perform_outcome(unit::npc_unit_t& unit, int32_t outcome, void* context, void* orders);
+
+// The enemy's stir of its controller: the four generators in order, then the linked one.
+void stir_ai(unit::npc_unit_t& unit);
+
+// A new run draws the persistent integers 8 to 11 anew: ties the reset of the game data's pair
+// cache to the step generators seeded from them. The battle's data hooks install it.
 void install_controller_hooks();
 
 } // namespace tovel::battle::logic

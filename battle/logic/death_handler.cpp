@@ -14,6 +14,7 @@
 #include "battle/logic/defeat.h"
 #include "battle/logic/effect.h"
 #include "battle/logic/reserve_walks.h"
+#include "battle/logic/rule_records.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
@@ -28,7 +29,7 @@ namespace {
 
 bool killer_forces(const unit::unit_t* killer)
 {
-    return killer && killer->data && (record_byte(*killer->data, 69) & 0x40) != 0;
+    return killer && data_says(*killer, &info::unitinf_t::kills_outright);
 }
 
 // The order's entry of a unit (by serial): a subject, the user's entry, or a new subject.

@@ -119,7 +119,7 @@ void roll_treasure(system_t& battle, unit::unit_t& defeated, const act::reward_c
     const int32_t scale = tuning::treasure_kind6_weight();
     for (const data::weighted_id_t& c : candidates.entries) {
         const info::unitinf_t* record = tables::btUnit.find(c.id);
-        if (!record || !bit(unit_record_byte(*record, 69), 3))
+        if (!record || !record->treasure_candidate())
             continue;
         const double weight = record->kind == 6 ? c.weight * scale : c.weight;
         entries.push_back({weight, c.id});
@@ -339,7 +339,7 @@ void on_unit_defeated(system_t& battle, unit::unit_t& defeated, unit::unit_t* ki
             collect_carried_amount(defeated, cb);
         }
 
-        const bool record_allows = !request.killing_record || !bit(effect_byte(*request.killing_record, 82), 0);
+        const bool record_allows = !request.killing_record || !request.killing_record->no_dp_reward();
         if (record_allows && second_flag_byte(defeated) != 0 && (!killer || first_flag_byte(*killer) != 0) &&
             !record_says(defeated, &info::unitinf_t::hp_fixed_at_one) &&
             !record_says(defeated, &info::unitinf_t::inert)) {
@@ -480,7 +480,7 @@ void record_battle_result(system_t& battle, unit::unit_t* killer, unit::unit_t& 
         const info::unitinf_t* own = construction_record(player);
         if (own && attacker->id == own->id)
             cause |= 0x40;
-        side_bits(unit_record_byte(*attacker, 68), unit_record_byte(*attacker, 69));
+        side_bits(attacker->friendly_side(), attacker->hostile_side());
         id = attacker->id;
     } else {
         cause |= 0x40;

@@ -9,11 +9,6 @@
 
 namespace tovel::battle::logic {
 
-uint8_t effect_byte(const info::skillinf_t& record, size_t offset)
-{
-    return offset < sizeof record ? reinterpret_cast<const uint8_t*>(&record)[offset] : 0;
-}
-
 bool record_accepts_unit(const info::skillinf_t& record, const unit::unit_t& unit)
 {
     const uint8_t state[2] = {unit.friendly_side(), unit.hostile_side()};
@@ -84,9 +79,9 @@ bool skill_has_reflectable_attack(int32_t skill_id)
 
 int32_t action_t::reflect_test(unit_snapshot_t& target)
 {
-    if (!effect || (effect_byte(*effect, 84) & 0x20) == 0)
+    if (!effect || !effect->aims_at_foes())
         return 0;
-    if (data->record && (effect_byte(*data->record, 83) & 1) != 0)
+    if (data->record && data->record->never_reflected())
         return 0;
     if (target.unit == user->unit || lead_effect || data->call_mark != 0)
         return 0;

@@ -21,8 +21,6 @@
 
 namespace tovel::battle::logic {
 
-// A flag byte of an effect record by its place in the table's record.
-uint8_t effect_byte(const info::skillinf_t& record, size_t offset);
 // The effect kind (byte 28) and the target filter (byte 72).
 inline int32_t effect_kind(const info::skillinf_t& record)
 {
@@ -30,11 +28,6 @@ inline int32_t effect_kind(const info::skillinf_t& record)
 }
 // Whether the record's target filter accepts the unit's side bytes.
 bool record_accepts_unit(const info::skillinf_t& record, const unit::unit_t& unit);
-// The record asks for a hit test (byte 85 bit 4).
-inline bool record_tests_hit(const info::skillinf_t& record)
-{
-    return (effect_byte(record, 85) & 0x10) != 0;
-}
 
 // What the pipeline hands every effect object of one action.
 struct effect_shared_t {

@@ -132,7 +132,7 @@ effect_test_fn effect_class_applies(int32_t kind)
 
 bool effect_considered(const info::skillinf_t& record)
 {
-    return (effect_byte(record, 85) & 0x10) && !(effect_byte(record, 86) & 0x20);
+    return record.tests_hit() && !record.not_decided_by_ai();
 }
 
 bool effect_applies_to_target(unit::unit_t& user, effect_candidate_t& target, const info::skillinf_t& record,

@@ -161,7 +161,7 @@ struct enemy_call_t {
     int32_t skill_k() const
     {
         const bool commander = (unit.hostile_side() & 2) != 0;
-        const bool flagged = unit.data && (unit_record_byte(*unit.data, 74) & 0x20);
+        const bool flagged = data_says(unit, &info::unitinf_t::weighs_three_skills);
         return pass == 2 && (commander || flagged) ? 3 : 2;
     }
     int32_t try_skill(const evaluation_options_t& options)
@@ -243,7 +243,7 @@ int32_t enemy_call_t::back_step()
     unit.dir = (d + 4) % 8;
     action_context_t action = action_context_init(skill, 0, nullptr, 0);
     run_options_t options;
-    options.commit_empty = skill_bit(*skill, 87, 6) ? 1 : 0;
+    options.commit_empty = skill->commits_empty() ? 1 : 0;
     options.user_mark = mode == 2 ? 1 : 0;
     const int32_t result = run_action(orders, context, unit, false, action, nullptr, announce | final_run, options);
     if (result == 0)
@@ -273,7 +273,7 @@ bool enemy_call_t::patrol_step()
     }
     xorshift64_t& g = ai.rng[0];
     if (!keep) {
-        int32_t w = unit.data && (unit_record_byte(*unit.data, 72) & 1) ? 1 : 10 + int32_t(xorshift64_below(g, 21));
+        int32_t w = data_says(unit, &info::unitinf_t::patrols_once) ? 1 : 10 + int32_t(xorshift64_below(g, 21));
         if (bernoulli_xorshift64(g, 0.5))
             w = -w;
         ai.wander = w;
@@ -349,7 +349,7 @@ void enemy_call_t::exit_memory_upkeep(const std::vector<int32_t>& exits)
 int32_t enemy_call_t::pursue(int32_t old_sighting)
 {
     if (seen || floor_alert()) {
-        if (unit.data && (unit_record_byte(*unit.data, 70) & 0x10))
+        if (data_says(unit, &info::unitinf_t::spreads))
             recheck_restrictions();
         if (!unrestricted && ai.fear > 0) {
             --ai.fear;

@@ -56,7 +56,7 @@ int32_t category_of(const info::unitinf_t* record)
 
 bool picky(const info::unitinf_t* thief_record)
 {
-    return thief_record && (record_byte(*thief_record, 72) & 0x02);
+    return thief_record && thief_record->picky_thief();
 }
 
 bool picky_category(int32_t c)

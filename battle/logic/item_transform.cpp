@@ -36,7 +36,7 @@ bool sweets_t::compute(snapshot_list_t&)
 
     std::vector<const info::unitinf_t*> pool;
     for (const info::unitinf_t& r : tables::btUnit)
-        if (record_byte(r, 74) & 0x02)
+        if (r.transform_target())
             pool.push_back(&r);
     if (pool.empty())
         return false;

@@ -148,7 +148,7 @@ bool forget_map_t::compute(snapshot_list_t&)
             continue;
         markers.insert(uint32_t(e.object->serial));
         auto* trap = dynamic_cast<unit::ltrap_t*>(e.object.get());
-        if (!trap || !trap->data || !(unit_record_byte(*trap->data, 71) & 0x01))
+        if (!trap || !trap->data || !trap->data->concealed_trap())
             continue;
         bool stays;
         if (data->source_serial != 0) {

@@ -109,15 +109,15 @@ bool skill_allowed_by_mask(const info::skillinf_t& record, uint32_t mask)
 {
     if ((mask & seal_aim_free) && record.is_special())
         return false;
-    if ((mask & seal_flag85_0) && skill_bit(record, 85, 0))
+    if ((mask & seal_flag85_0) && record.announced_as_use())
         return false;
-    if ((mask & seal_flag85_3) && skill_bit(record, 85, 3))
+    if ((mask & seal_flag85_3) && record.seal_group_b())
         return false;
     if ((mask & seal_offensive) && offensive(record))
         return false;
     if ((mask & seal_kind1) && skill_effect_kind(record) == 1)
         return false;
-    if (skill_bit(record, 85, 2)) {
+    if (record.is_item_use()) {
         if ((mask & seal_items_60) && item_in_category(record, category_is_60_or_64))
             return false;
         if ((mask & seal_items_61) && item_in_category(record, category_is_61_or_65))
@@ -137,13 +137,13 @@ bool unit_can_use_skill(const unit::unit_t& u, const info::skillinf_t& record)
         if (mask != 0 && !skill_allowed_by_mask(record, mask))
             return false;
     }
-    if (skill_bit(record, 85, 7) || skill_bit(record, 86, 0)) {
-        if (u.has_passive(info::passive::alternate_skill_flag) ? skill_bit(record, 86, 0) : skill_bit(record, 85, 7))
+    if (record.barred_without_alternate() || record.barred_with_alternate()) {
+        if (u.has_passive(info::passive::alternate_skill_flag) ? record.barred_with_alternate() : record.barred_without_alternate())
             return false;
     }
-    if (skill_bit(record, 87, 2) && unit_is_linked(u))
+    if (record.refused_while_linked() && unit_is_linked(u))
         return false;
-    if (skill_bit(record, 82, 6) && std::floor(u.clamp_to_hp(u.max_hp())) < std::floor(u.max_hp()))
+    if (record.needs_full_hp() && std::floor(u.clamp_to_hp(u.max_hp())) < std::floor(u.max_hp()))
         return false;
     return true;
 }
@@ -156,7 +156,7 @@ bool player_can_use_skill(const unit::unit_t& u, const info::skillinf_t& record)
     const int32_t mp_cost = std::abs(int32_t(record.mp_cost));
     if (!mp_waived && unit::party_mp() < mp_cost)
         return false;
-    if (skill_bit(record, 78, 6)) {
+    if (record.charges_satiety()) {
         const int32_t satiety = std::clamp(unit::party_satiety_raw(), 0, std::max(0, unit::party_satiety_max()));
         if (satiety < std::abs(int32_t(record.satiety_cost)))
             return false;

@@ -36,7 +36,7 @@ void walk_hits(act::unit_t& subject, unit_snapshot_t& target, effect_list_t& eff
             subject.hit_state = 2;
             first = false;
         }
-        if (!record_tests_hit(*effect->effect))
+        if (!effect->effect->tests_hit())
             continue;
         if (!reset) {
             subject.hit_state = 0;
@@ -60,7 +60,7 @@ std::vector<const info::skillinf_t*> effect_records_of(const info::skillinf_t& r
         return a->file_order < b->file_order;
     });
     auto late = std::stable_partition(rows.begin(), rows.end(),
-                                      [](const info::skillinf_t* r) { return (effect_byte(*r, 85) & 0x20) != 0; });
+                                      [](const info::skillinf_t* r) { return r->runs_before_main(); });
     rows.insert(late, &record);
     return rows;
 }

@@ -159,7 +159,7 @@ bool none_of_ids_present(const std::vector<int32_t>& ids, const unit_snapshot_t&
 std::deque<int32_t> user_cells_for_memory(const info::skillinf_t& display, const unit::unit_t& user)
 {
     std::deque<int32_t> out;
-    if (!(effect_byte(display, 84) & 0x20))
+    if (!display.aims_at_foes())
         return out;
     const bool on_view = (user.hidden || user.hide_test()) && user.hug.second.expired();
     if (!on_view)
@@ -180,7 +180,7 @@ void lift_kind160_conditions(const action_context_t& context, act::action_t& ord
     for (const info::passiveinf_t* e : passives_of_kind(*target.unit, info::passive::condition_lift)) {
         const uint32_t mask = uint32_t(e->param);
         if (!skill_allowed_by_mask(*context.record, mask) ||
-            ((mask & 0x10) && (effect_byte(*context.record, 81) & 0x10)))
+            ((mask & 0x10) && context.record->registered_action()))
             ids.insert(e->param2);
     }
     bool removed = false;

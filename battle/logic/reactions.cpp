@@ -106,9 +106,9 @@ bool try_counter(system_t& battle, act::action_t& order, unit::unit_t& user, uni
         const info::skillinf_t* skill = can_use_skill(t, entry->param, entry->param2);
         if (!skill)
             continue;
-        if ((effect_byte(*skill, 84) & 0x20) && across)
+        if (skill->aims_at_foes() && across)
             queue(battle, t, user, skill, reaction_counter);
-        else if (effect_byte(*skill, 84) & 0x10)
+        else if (skill->aims_at_allies())
             queue(battle, t, t, skill, reaction_counter);
         else
             continue;
@@ -301,7 +301,7 @@ void react_to_hit(act::action_t& order, const action_context_t& context, unit::u
     if (!queued && counter_allowed(context) && stood_still && (second_flag_byte(*t) & 0x02) &&
         target.changes.damage > 0.0 && t->has_passive(info::passive::counter_attack))
         queued = try_counter(*battle, order, user, *t);
-    if (!queued && reactive(context) && context.record && (effect_byte(*context.record, 84) & 0x02)) {
+    if (!queued && reactive(context) && context.record && context.record->makes_noise()) {
         hear_noise(*battle, user, *t);
         answer_noise(*battle, user);
     }

@@ -26,11 +26,6 @@ namespace tovel::battle::logic {
 
 namespace {
 
-bool bit(uint8_t byte, int b)
-{
-    return ((byte >> b) & 1) != 0;
-}
-
 bool same_side(const unit::unit_t& a, const unit::unit_t& b)
 {
     return (first_flag_byte(a) != 0) == (first_flag_byte(b) != 0);
@@ -111,7 +106,7 @@ bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
             double addend = 0.0, rate = 0.0;
             const int32_t selector = kind_b == 2 ? 1 : kind_b == 3 ? 2 : kind_b == 4 ? 3 : 0;
             for (const auto& [record, count] : acting->collect_passives(info::passive::recovery_boost)) {
-                if (passive_int(*record, 24) == 1 && !bit(effect_byte(*effect, 85), 2))
+                if (passive_int(*record, 24) == 1 && !effect->is_item_use())
                     continue;
                 if (selector == 0 || passive_int(*record, 16) != selector)
                     continue;
@@ -151,7 +146,7 @@ bool repair_t::apply(act::subject_t& subject, unit_snapshot_t& target)
                 subject.trigger_types.push_back(37);
                 return true;
             }
-        } else if (!bit(effect_byte(*effect, 81), 5)) {
+        } else if (!effect->no_cue()) {
             subject.trigger_types.push_back(12);
             if (t->hp() < 1.0) {
                 subject.trigger_types.push_back(acting && same_side(*acting, *t) ? 16 : 17);

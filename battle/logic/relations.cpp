@@ -273,7 +273,7 @@ bool can_target_unit_toward(const unit::unit_t& actor, const unit::unit_t& targe
         return false;
     offset_list_t view;
     unit_view_cells_toward(view, actor, direction);
-    return rect_in_view(actor, unit_rect(target), skill_bit(skill, 84, 6), view);
+    return rect_in_view(actor, unit_rect(target), skill.refines_targets(), view);
 }
 
 bool can_see_foe(const unit::unit_t& actor, const unit::unit_t& target)
@@ -291,7 +291,7 @@ bool can_target_unit(const unit::unit_t& actor, const unit::unit_t& target, cons
         return false;
     offset_list_t view;
     unit_view_cells(view, actor);
-    return rect_in_view(actor, unit_rect(target), skill_bit(skill, 84, 6), view);
+    return rect_in_view(actor, unit_rect(target), skill.refines_targets(), view);
 }
 
 std::shared_ptr<unit::unit_t> find_first_targetable_unit(const unit::unit_t& actor, int type, bool refine,

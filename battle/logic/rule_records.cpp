@@ -36,16 +36,6 @@ int32_t signed_cost(int8_t b, int32_t amount)
 
 } // namespace
 
-uint8_t skill_byte(const info::skillinf_t& record, size_t offset)
-{
-    return read_at<uint8_t>(record, offset);
-}
-
-int32_t skill_word(const info::skillinf_t& record, size_t offset)
-{
-    return read_at<int32_t>(record, offset);
-}
-
 uint8_t unit_record_byte(const info::unitinf_t& record, size_t offset)
 {
     return read_at<uint8_t>(record, offset);
@@ -54,6 +44,11 @@ uint8_t unit_record_byte(const info::unitinf_t& record, size_t offset)
 int32_t unit_record_word(const info::unitinf_t& record, size_t offset)
 {
     return read_at<int32_t>(record, offset);
+}
+
+bool data_says(const unit::unit_t& unit, bool (info::unitinf_t::*flag)() const)
+{
+    return unit.data && (unit.data->*flag)();
 }
 
 int32_t skill_base_id(const info::skillinf_t& record)
@@ -73,12 +68,12 @@ int32_t skill_effect_kind(const info::skillinf_t& record)
 
 int skill_relation_type(const info::skillinf_t& record)
 {
-    return (skill_byte(record, 84) >> 4) & 3;
+    return (record.range_flags >> 4) & 3;
 }
 
 bool skill_aims_freely(const info::skillinf_t& record)
 {
-    return record.is_special() || skill_bit(record, 80, 6);
+    return record.is_special() || record.aims_nowhere();
 }
 
 uint32_t effective_area_range_id(const info::skillinf_t& record)
@@ -199,7 +194,7 @@ bool unit_kind_is_6_10_11(const info::unitinf_t& record)
 
 bool unit_kind_is_6_or_plain_7(const info::unitinf_t& record)
 {
-    return record.kind == 6 || (record.kind == 7 && !(unit_record_byte(record, 24) & 0x10));
+    return record.kind == 6 || (record.kind == 7 && !record.raises_third_stat());
 }
 
 namespace {

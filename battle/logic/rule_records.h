@@ -52,17 +52,12 @@ enum special_range_id : uint32_t {
     range_view_request = 0x22FFFFFF,
 };
 
-// A byte or a little-endian signed word of a skill record by its position in the data file;
+// A byte or a little-endian signed word of a unit record by its position in the data file;
 // positions past the record read 0.
-uint8_t skill_byte(const info::skillinf_t& record, size_t offset);
-int32_t skill_word(const info::skillinf_t& record, size_t offset);
-inline bool skill_bit(const info::skillinf_t& record, size_t offset, int bit)
-{
-    return (skill_byte(record, offset) >> bit) & 1;
-}
-// The same for unit records.
 uint8_t unit_record_byte(const info::unitinf_t& record, size_t offset);
 int32_t unit_record_word(const info::unitinf_t& record, size_t offset);
+// Whether the unit's data record says so (no record: no), by one of the record's named flags.
+bool data_says(const unit::unit_t& unit, bool (info::unitinf_t::*flag)() const);
 
 // The base skill id (the range the skill reaches), the area range id and the effect kind.
 int32_t skill_base_id(const info::skillinf_t& record);

@@ -74,7 +74,7 @@ bool sacrifice_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     const int32_t one = 1;
     push_named_line(*order, 17, t, nullptr, &one);
     if (loss > 0.0 && t.data && t.data->voiced() && (order->run_flags & 0x01) &&
-        !(effect_byte(*effect, 81) & 0x20))
+        !effect->no_cue())
         subject.trigger_types.push_back(cue_loss);
     if (t.is_player()) {
         if (system)

@@ -37,11 +37,6 @@ namespace {
 
 using list_t = skill_entry_list_t;
 
-uint8_t unit_byte(const unit::unit_t& u, size_t offset)
-{
-    return u.data ? unit_record_byte(*u.data, offset) : 0;
-}
-
 // Rectangle a meets rectangle b grown by r.
 bool meets_grown(const stratum::grid_rect_t& a, const stratum::grid_rect_t& b, int64_t r)
 {
@@ -71,7 +66,7 @@ bool reach_gate(unit::npc_unit_t& unit, unit::unit_t& focus, const warpable_t& l
         if (unit.hostile_side() & 0x02) {
             std::erase_if(list, [](const data::skill_list_element_t& e) {
                 const info::skillinf_t* s = entry_skill_row(e);
-                return !s || !skill_bit(*s, 78, 0);
+                return !s || !s->commander_skill();
             });
             return !list.empty();
         }
@@ -198,7 +193,7 @@ void swap_undirected_behind_free(skill_entry_list_t& list)
             continue;
         if (s->is_special()) {
             remembered = i;
-        } else if (skill_bit(*s, 80, 6) && remembered != list.size()) {
+        } else if (s->aims_nowhere() && remembered != list.size()) {
             std::swap(list[remembered], list[i]);
             remembered = i;
         }
@@ -290,7 +285,7 @@ void drop_barred_skills(const skill_try_t& t, list_t& list)
     if (t.mode != 0)
         std::erase_if(list, [&](const data::skill_list_element_t& e) {
             const info::skillinf_t* s = entry_skill_row(e);
-            return s && ((skill_bit(*s, 77, 6) && t.mode != 1) || (skill_bit(*s, 77, 7) && t.mode != 2));
+            return s && s->barred_in_mode(t.mode);
         });
     hold_back_attacks(t.unit, t.focus_unit, list);
 }
@@ -333,7 +328,7 @@ void order_candidates(const skill_try_t& t, list_t& list, std::deque<info::maste
 {
     unit::npc_unit_t& unit = t.unit;
     ai_t& ai = t.ai;
-    if (unit_byte(unit, 69) & 0x80)
+    if (data_says(unit, &info::unitinf_t::uses_skill_sets))
         expand_skill_set(list, added);
     keep_known_skills(list);
     if (is_warp_follow(t.link))
@@ -355,7 +350,7 @@ void order_candidates(const skill_try_t& t, list_t& list, std::deque<info::maste
             return !entry_skill_row(e)->is_special();
         });
     }
-    if ((unit_byte(unit, 74) & 0x10) && list.size() >= 2)
+    if (data_says(unit, &info::unitinf_t::swaps_undirected_skills) && list.size() >= 2)
         swap_undirected_behind_free(list);
     if (unit.hostile_side() & 0x02) {
         no_forget_roll = true;
@@ -408,7 +403,7 @@ std::optional<entry_iterator> pick_candidate(const skill_try_t& t, list_t& list,
         if (t.fixed_mode) {
             first = std::find_if(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
                 const info::skillinf_t* s = entry_skill_row(e);
-                return entry_skill_id(e) != 0 && s && skill_bit(*s, 84, 5) && !skill_aims_freely(*s) &&
+                return entry_skill_id(e) != 0 && s && s->aims_at_foes() && !skill_aims_freely(*s) &&
                        skill_effect_kind(*s) == 2;
             });
         } else {
@@ -419,13 +414,13 @@ std::optional<entry_iterator> pick_candidate(const skill_try_t& t, list_t& list,
     }
     if (first != list.end()) {
         const info::skillinf_t* s = entry_skill_row(*first);
-        const bool sure = entry_skill_id(*first) == forced_skill || ((unit.hostile_side() & 0x02) && skill_bit(*s, 78, 0));
+        const bool sure = entry_skill_id(*first) == forced_skill || ((unit.hostile_side() & 0x02) && s->commander_skill());
         if (!sure && !usage_roll(unit, t.ai, *first, copy3)) {
             list.erase(first);
             return std::nullopt;
         }
         // A skill kept for when no opponent is in sight gives way while one is.
-        if (!t.fixed_mode && skill_bit(*s, 80, 4) && opponent_in_sight(unit))
+        if (!t.fixed_mode && s->held_while_opponent_seen() && opponent_in_sight(unit))
             first = list.end();
     }
     if (first == list.end())
@@ -437,7 +432,7 @@ std::optional<entry_iterator> pick_candidate(const skill_try_t& t, list_t& list,
 bool skill_acceptable(const skill_try_t& t, const info::skillinf_t* skill)
 {
     const bool accepted_outright =
-        (unit_byte(t.unit, 69) & 0x40) || ((t.unit.hostile_side() & 0x02) && skill && skill_bit(*skill, 78, 0));
+        data_says(t.unit, &info::unitinf_t::chooses_skills_freely) || ((t.unit.hostile_side() & 0x02) && skill && skill->commander_skill());
     return skill && (accepted_outright || (link_allows_skill(t.link, *skill) && unit_can_use_skill(t.unit, *skill) &&
                                            !(t.fixed_mode && skill_effect_kind(*skill) != 2)));
 }
@@ -485,10 +480,10 @@ int32_t run_skill_action(const skill_try_t& t, const info::skillinf_t& skill, co
     const std::shared_ptr<unit::unit_t> main_target =
         target_it != found.main_targets.end() ? target_it->second.lock() : nullptr;
     action_context_t context = action_context_init(&skill, 0, main_target, 0);
-    const info::skillinf_t* follow = skill_bit(skill, 80, 1) ? next_follow_up_skill(unit, skill) : nullptr;
+    const info::skillinf_t* follow = skill.has_follow_up() ? next_follow_up_skill(unit, skill) : nullptr;
     uint8_t flags = announce | (follow ? 0 : final_run);
     run_options_t run;
-    run.commit_empty = (skill_bit(skill, 87, 6) || t.fixed_mode) ? 1 : 0;
+    run.commit_empty = (skill.commits_empty() || t.fixed_mode) ? 1 : 0;
     run.user_mark = t.mode == 2 ? 1 : 0;
     run.fixed_target = found.fixed_target;
     run.warping = warp;
@@ -503,8 +498,8 @@ int32_t run_skill_action(const skill_try_t& t, const info::skillinf_t& skill, co
         return 0;
     if (t.options.clear_target_memory)
         ai.pending_aim.reset();
-    const bool forget = skill_aims_freely(skill) || skill_bit(skill, 76, 0) ||
-                        (!(unit.hostile_side() & 0x02) && skill_bit(skill, 84, 5));
+    const bool forget = skill_aims_freely(skill) || skill.forgotten_after_use() ||
+                        (!(unit.hostile_side() & 0x02) && skill.aims_at_foes());
     ai.last_skill_id = forget ? 0 : skill.id;
     while (follow && unit.hp() >= 1.0) {
         const info::skillinf_t* current = follow;
@@ -513,7 +508,7 @@ int32_t run_skill_action(const skill_try_t& t, const info::skillinf_t& skill, co
         const action_modifiers_t modifiers = pre_roll(unit, next);
         const uint8_t next_flags = follow ? 0 : final_run;
         run_options_t again;
-        again.commit_empty = skill_bit(*current, 87, 6) ? 1 : 0;
+        again.commit_empty = current->commits_empty() ? 1 : 0;
         again.fixed_target = found.fixed_target;
         std::shared_ptr<act::action_t> next_order;
         run_action(t.orders, next_order, unit, false, next, &modifiers, next_flags, again);
@@ -553,13 +548,13 @@ int32_t try_skill_action(act::order_list_t& orders, std::shared_ptr<act::action_
     list_t list = candidate_skills(t, added, forced_skill);
 
     // Step B: somebody within reach.
-    if (!(unit_byte(unit, 69) & 0x40) && reach < 0x7FFFFFFF && forced_skill == 0 &&
+    if (!data_says(unit, &info::unitinf_t::chooses_skills_freely) && reach < 0x7FFFFFFF && forced_skill == 0 &&
         !reach_gate(unit, focus_unit, link, t.fixed_mode, reach, list))
         return 0;
 
     // Step C: an ordinary enemy with a skill that needs a target acts only while it perceives the
     // party.
-    if (unit.hostile_side() != 0 && !(unit.hostile_side() & 0x02) && !(unit_byte(unit, 69) & 0x40) &&
+    if (unit.hostile_side() != 0 && !(unit.hostile_side() & 0x02) && !data_says(unit, &info::unitinf_t::chooses_skills_freely) &&
         forced_skill == 0 && find_first_non_neutral(list, unit) != list.end() && !perceives_party(unit))
         return 0;
 

@@ -32,11 +32,6 @@ namespace {
 
 using unit_list_t = std::vector<std::shared_ptr<unit::unit_t>>;
 
-uint8_t unit_record_byte_of(const unit::unit_t& u, size_t offset)
-{
-    return u.data ? unit_record_byte(*u.data, offset) : 0;
-}
-
 bool has_unit(const unit_list_t& units, const unit::unit_t* u)
 {
     return std::any_of(units.begin(), units.end(), [&](const auto& x) { return x.get() == u; });
@@ -151,14 +146,14 @@ private:
 
 bool evaluator_t::target_ok(const unit::unit_t& t) const
 {
-    if (skill_bit(skill_, 80, 0) && (t.friendly_side() & 0x02))
+    if (skill_.spares_companions() && (t.friendly_side() & 0x02))
         return false;
     if (!in_.confused) {
         if (!(unit_.friendly_side() & 0x02)) {
             if (t.friend_exempt())
                 return false;
         } else {
-            if (skill_bit(skill_, 81, 6) && t.is_player())
+            if (skill_.spares_player() && t.is_player())
                 return false;
             if (in_.link && in_.link->any_skill && t.friend_exempt())
                 return false;
@@ -270,7 +265,7 @@ std::shared_ptr<unit::unit_t> evaluator_t::pick_main_target(int32_t d, const uni
 std::vector<int32_t> evaluator_t::direction_order(uint32_t range_id, bool committed)
 {
     std::vector<int32_t> order = in_.directions;
-    if (in_.facing_first && skill_bit(skill_, 84, 4)) {
+    if (in_.facing_first && skill_.aims_at_allies()) {
         // The facing goes first when its own areas are free of direction or reach the unit.
         action_targets_t facing;
         ai_target_cells(facing, skill_, seeded_range_init(range_id), unit_, unit_.dir, committed, in_.confused);
@@ -299,7 +294,7 @@ void evaluator_t::narrow_by_skill(std::vector<target_area_t>& areas)
                 if (u && rect_distance(unit_.rect(), u->rect()) > least)
                     drop_from_area(a, *u);
         }
-    if (skill_bit(skill_, 81, 6) && (unit_.friendly_side() & 0x02) && in_.focus_unit)
+    if (skill_.spares_player() && (unit_.friendly_side() & 0x02) && in_.focus_unit)
         for (target_area_t& a : areas)
             drop_from_area(a, *in_.focus_unit);
     if (kind121_active_)
@@ -309,7 +304,7 @@ void evaluator_t::narrow_by_skill(std::vector<target_area_t>& areas)
                 if (u && kind121_names_target(*u))
                     drop_from_area(a, *u);
         }
-    if (!skill_bit(skill_, 81, 7) && skill_bit(skill_, 82, 4)) {
+    if (!skill_.spares_user() && skill_.self_only_by_chance()) {
         // Kind 99: by chance the skill is kept for the user alone.
         float q = NAN;
         for (const auto& [record, count] : unit_.collect_passives(info::passive::self_only_chance))
@@ -324,7 +319,7 @@ void evaluator_t::narrow_by_skill(std::vector<target_area_t>& areas)
                 std::erase_if(a.cells, [&](const stratum::grid_point_t& c) { return !rect_has_cell(r, c); });
             }
     }
-    if (skill_bit(skill_, 81, 7)) {
+    if (skill_.spares_user()) {
         const bool others = std::any_of(areas.begin(), areas.end(), [&](const target_area_t& a) {
             return std::any_of(a.units.begin(), a.units.end(),
                                [&](const auto& u) { return u && u->serial != unit_.serial; });
@@ -333,7 +328,7 @@ void evaluator_t::narrow_by_skill(std::vector<target_area_t>& areas)
             for (target_area_t& a : areas)
                 drop_from_area(a, unit_);
     }
-    if (skill_bit(skill_, 87, 2))
+    if (skill_.refused_while_linked())
         for (target_area_t& a : areas)
             if (std::none_of(a.units.begin(), a.units.end(), [](const auto& u) { return u && unit_free(*u); })) {
                 a.units.clear();
@@ -395,33 +390,33 @@ void evaluator_t::drop_unwanted_targets(std::vector<target_area_t>& areas, bool 
 std::vector<skill_candidate_t> evaluator_t::search_directions()
 {
     std::vector<skill_candidate_t> candidates;
-    const bool heal_only = !(unit_record_byte_of(unit_, 69) & 0x40) && skill_bit(skill_, 84, 4) &&
+    const bool heal_only = !data_says(unit_, &info::unitinf_t::chooses_skills_freely) && skill_.aims_at_allies() &&
                            uint32_t(skill_.linked_id) != range_default_area && !in_.fixed_mode && !in_.confused &&
                            std::any_of(records_.begin(), records_.end(), [](const info::skillinf_t* e) {
                                return effect_kind(*e) == 3 && e->restored_quantity() == 23 &&
-                                      (effect_byte(*e, 85) & 0x10);
+                                      e->tests_hit();
                            });
     // Units of the acting unit's family that resist every condition the skill lays are no
     // target of it.
     unit::family_block_t* resist_block = nullptr;
     std::set<int32_t> resist_conditions;
-    if (!(unit_record_byte_of(unit_, 69) & 0x40) && skill_bit(skill_, 84, 5) && !skill_.is_special() &&
+    if (!data_says(unit_, &info::unitinf_t::chooses_skills_freely) && skill_.aims_at_foes() && !skill_.is_special() &&
         !in_.fixed_mode && !in_.confused)
         if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit_))
             resist_block = unit::family_block(*npc);
     if (resist_block && skill_effect_kind(skill_) == 4)
         for (const info::skillinf_t* e : records_)
-            if (effect_byte(*e, 85) & 0x10)
+            if (e->tests_hit())
                 resist_conditions.insert(e->condition_id());
     const uint32_t range_id =
         skill_.second_id == 0 ? uint32_t(range_every_cell) : effective_area_range_id(skill_);
-    const bool committed = skill_bit(skill_, 87, 6);
+    const bool committed = skill_.commits_empty();
     for (int32_t d : direction_order(range_id, committed)) {
         action_targets_t targets;
         ai_target_cells(targets, skill_, seeded_range_init(range_id), unit_, d, committed, in_.confused);
         std::vector<target_area_t>& areas = targets.areas;
         narrow_by_skill(areas);
-        if (!(unit_record_byte_of(unit_, 69) & 0x40))
+        if (!data_says(unit_, &info::unitinf_t::chooses_skills_freely))
             drop_unwanted_targets(areas, heal_only, resist_block, resist_conditions);
         if (!areas.empty()) {
             skill_candidate_t c;
@@ -564,7 +559,7 @@ std::vector<skill_candidate_t> evaluator_t::cascade(const std::vector<skill_cand
             [&](int32_t d, const unit_list_t& q) { return pick_main_target(d, q); });
     };
     const bool companion = (unit_.friendly_side() & 0x02) != 0;
-    const bool aimed = skill_bit(skill_, 84, 5);
+    const bool aimed = skill_.aims_at_foes();
     std::vector<skill_candidate_t> r;
     if (companion && aimed) {
         // Commanders come first only on stages whose record asks for it; the battle keeps no such
@@ -574,10 +569,10 @@ std::vector<skill_candidate_t> evaluator_t::cascade(const std::vector<skill_cand
             return r;
         if (in_.link && is_warp_follow(*in_.link) && skill_aims_freely(skill_) && !candidates.empty())
             return candidates;
-        if (skill_bit(skill_, 84, 4)) {
+        if (skill_.aims_at_allies()) {
             if (!(r = player()).empty())
                 return r;
-            if (!skill_bit(skill_, 80, 0) && !(r = companions()).empty())
+            if (!skill_.spares_companions() && !(r = companions()).empty())
                 return r;
         }
         return {};
@@ -585,9 +580,9 @@ std::vector<skill_candidate_t> evaluator_t::cascade(const std::vector<skill_cand
     if (companion) {
         if (!(r = linked()).empty())
             return r;
-        if (!skill_bit(skill_, 81, 6) && !(r = player()).empty())
+        if (!skill_.spares_player() && !(r = player()).empty())
             return r;
-        if (!skill_bit(skill_, 80, 0) && !(r = companions()).empty())
+        if (!skill_.spares_companions() && !(r = companions()).empty())
             return r;
         if (!(r = hostiles()).empty())
             return r;
@@ -596,11 +591,11 @@ std::vector<skill_candidate_t> evaluator_t::cascade(const std::vector<skill_cand
     if (aimed) {
         if (!(r = linked()).empty() || !(r = player()).empty())
             return r;
-        if (!skill_bit(skill_, 80, 0) && !(r = companions()).empty())
+        if (!skill_.spares_companions() && !(r = companions()).empty())
             return r;
         if (!(r = hostiles()).empty())
             return r;
-        if ((unit_record_byte_of(unit_, 69) & 0x40) || ((unit_.hostile_side() & 0x02) && skill_bit(skill_, 78, 0)))
+        if (data_says(unit_, &info::unitinf_t::chooses_skills_freely) || ((unit_.hostile_side() & 0x02) && skill_.commander_skill()))
             return candidates;
         return {};
     }
@@ -609,7 +604,7 @@ std::vector<skill_candidate_t> evaluator_t::cascade(const std::vector<skill_cand
 
 skill_evaluation_t evaluator_t::run()
 {
-    if (skill_bit(skill_, 84, 4) && unit_.hide_test())
+    if (skill_.aims_at_allies() && unit_.hide_test())
         reveal_ = unit_.acquire_reveal_token();
     const int32_t id = skill_.id;
     result_.requires_ids = unit_.has_passive(info::passive::target_requires_ids) &&
@@ -643,16 +638,16 @@ skill_evaluation_t evaluator_t::run()
     }
     if (in_.link && is_warp_follow(*in_.link))
         std::erase_if(candidates, [&](const skill_candidate_t& c) { return c.direction != in_.link->second.facing; });
-    if (skill_bit(skill_, 78, 1)) {
+    if (skill_.prefers_facing()) {
         const bool facing_present = std::any_of(candidates.begin(), candidates.end(),
                                                 [&](const skill_candidate_t& c) { return c.direction == unit_.dir; });
-        if (skill_bit(skill_, 87, 6) || facing_present)
+        if (skill_.commits_empty() || facing_present)
             std::erase_if(candidates, [&](const skill_candidate_t& c) { return c.direction != unit_.dir; });
     }
     if (candidates.empty())
         return result_;
     scan_applicability(candidates);
-    if (applies_ && !skill_bit(skill_, 87, 6))
+    if (applies_ && !skill_.commits_empty())
         std::erase_if(candidates, [](const skill_candidate_t& c) { return c.marks < 1; });
     if (candidates.empty())
         return result_;
@@ -688,7 +683,7 @@ skill_evaluation_t evaluator_t::run()
             result_.main_targets[d] = t;
         }
     }
-    if (!in_.confused && !skill_bit(skill_, 80, 0) && chosen.units.size() > 1) {
+    if (!in_.confused && !skill_.spares_companions() && chosen.units.size() > 1) {
         bool keep = false;
         if (unit_.hostile_side() != 0 && has_unit(chosen.units, in_.focus_unit)) {
             if (nearest_only_)

@@ -40,7 +40,7 @@ bool lets_pass(unit::unit_t& u, unit::unit_t& other, int mode, system_t& battle)
         return companion && !unit_is_linked(other);
     if (mode == 0 && u.friendly_side() != 0)
         return companion_makes_way(battle, u, other);
-    return unit_record_marked(other) && u.data && (unit_record_byte(*u.data, 73) & 0x80) != 0;
+    return unit_record_marked(other) && data_says(u, &info::unitinf_t::passes_inert_units);
 }
 
 } // namespace
@@ -124,7 +124,7 @@ bool cell_enterable(system_t& battle, grid_point_t pos, int32_t unit_id, int32_t
                     placed = tables::btUnit.find(unit_id);
                     looked_up = true;
                 }
-                if (placed && (unit_record_byte(*placed, 73) & 0x80))
+                if (placed && placed->passes_inert_units())
                     continue;
             }
             return false;

@@ -148,7 +148,7 @@ bool special_cells(resolution_t& s, uint32_t id, const floor_cells_t& floor, act
         return true;
     case range_object_centre: {
         std::vector<float> points;
-        if (skill_bit(s.skill, 78, 3)) {
+        if (s.skill.gathers_at_own_passive_points()) {
             const auto [first, last] = tables::btPassive.equal_range(s.skill.id);
             for (const info::passiveinf_t* p = first; p != last; ++p)
                 collect_marker_points(s, *p, 0, points);
@@ -335,7 +335,7 @@ void every_cell_area(resolution_t& s, const info::skillinf_t& skill, const unit:
             std::remove_if(s.cells.begin(), s.cells.end(), [&](grid_point_t c) { return cell_out_of_view(s, c); }),
             s.cells.end());
     if (s.area_id == range_object_centre) {
-        if (skill_bit(skill, 78, 2)) {
+        if (skill.aims_at_own_passive_objects()) {
             const auto [first, last] = tables::btPassive.equal_range(skill.id);
             for (const info::passiveinf_t* p = first; p != last; ++p)
                 if (p->param == 0 && p->param3 == 1)
@@ -369,7 +369,7 @@ void unit_block_area(resolution_t& s, const info::skillinf_t& skill, const unit:
     sort_unique_cells(blocks);
     s.cells = blocks;
     std::vector<unit_ref_t> units = collect_target_units(s, s.cells, skill_relation_type(skill) != 0);
-    if (skill_bit(skill, 72, 1))
+    if (skill.filter_names_player())
         drop_player(units);
     target_area_emplace(areas, s.origin, s.cells, std::move(units));
 }
@@ -525,7 +525,7 @@ action_targets_t& skill_target_cells(action_targets_t& out, const info::skillinf
     area.id = effective_area_range_id(record);
     if (area.id == 0)
         area.rng.set_state(0);
-    resolve_action_targets(out, record, range_request_t{}, skill_bit(record, 84, 6), user, direction, true, false,
+    resolve_action_targets(out, record, range_request_t{}, record.refines_targets(), user, direction, true, false,
                            true, area);
     return out;
 }
@@ -533,7 +533,7 @@ action_targets_t& skill_target_cells(action_targets_t& out, const info::skillinf
 action_targets_t& ai_target_cells(action_targets_t& out, const info::skillinf_t& record, const seeded_range_t& area,
                                   unit::unit_t& user, int direction, bool keep_empty, bool wide_search)
 {
-    resolve_action_targets(out, record, range_request_t{}, skill_bit(record, 84, 6), user, direction, keep_empty,
+    resolve_action_targets(out, record, range_request_t{}, record.refines_targets(), user, direction, keep_empty,
                            wide_search, false, area);
     return out;
 }

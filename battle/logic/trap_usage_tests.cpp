@@ -18,7 +18,7 @@ namespace {
 // The special traps the trap layer watches: floor traps whose record has byte 71 bit 2.
 bool watched_trap(const unit::ltrap_t& trap)
 {
-    return trap.data && (record_byte(*trap.data, 71) & 0x04);
+    return trap.data && trap.data->watched_trap();
 }
 
 } // namespace

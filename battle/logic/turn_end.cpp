@@ -200,7 +200,7 @@ void advance_player_turn(unit::player_unit_t& player, unit::advance_conditions_r
     count_down_floor_effects(battle->battle_state, result);
 }
 
-void advance_conditions_hook(unit::unit_t& unit, unit::advance_conditions_result_t& result)
+void advance_turn_end_conditions(unit::unit_t& unit, unit::advance_conditions_result_t& result)
 {
     advance_unit_conditions(unit, result);
     auto* player = dynamic_cast<unit::player_unit_t*>(&unit);

@@ -152,7 +152,7 @@ void player_step(turn_captures_t& c, const act_callback_t& act)
         const auto target = it->other.lock();
         if (!reactor || !target)
             continue;
-        if (!is_enemy(*reactor) && !(it->skill && (uint32_t(skill_word(*it->skill, 0)) >> 24) == 0x13))
+        if (!is_enemy(*reactor) && !(it->skill && (uint32_t(it->skill->id) >> 24) == 0x13))
             continue;
         const reaction_request_t entry = *it;
         battle.reaction_queue.erase(it);
@@ -522,7 +522,7 @@ bool player_act(const std::shared_ptr<unit::unit_t>& player, action_context_t& c
     if (auto* p = dynamic_cast<unit::player_unit_t*>(player.get())) {
         pc_t& pc = get_pc(*p);
         pc.last_action_record = record;
-        pc.last_action_id = record ? skill_word(*record, 0) : 0x10000080;
+        pc.last_action_id = record ? record->id : 0x10000080;
     }
     return start_action(orders, *player, context, nullptr, false, nullptr, &flick) != 0;
 }

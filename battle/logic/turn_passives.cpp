@@ -141,7 +141,7 @@ void add_squeeze(unit::unit_t& u, amount_map_t& losses)
 void add_hazard(unit::unit_t& u, amount_map_t& losses)
 {
     system_t* battle = u.owner;
-    if (!battle || (u.data && (unit_record_byte(*u.data, 70) & 0x40)))
+    if (!battle || data_says(u, &info::unitinf_t::immune_to_hazards))
         return;
     const stratum::grid_rect_t area = u.rect();
     if (!battle->rect_hits_cell_set(area))

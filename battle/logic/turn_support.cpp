@@ -75,7 +75,7 @@ facing_search_t find_facing_for_action(const unit::unit_t& unit, const unit::uni
         return none;
     if (!skip_check && (unit.is_blocked() || !unit_can_use_skill(unit, *record)))
         return none;
-    if (((skill_byte(*record, 84) & 0x10) && &target == &unit) || can_target_unit_toward(unit, target, *record, unit.dir))
+    if ((record->aims_at_allies() && &target == &unit) || can_target_unit_toward(unit, target, *record, unit.dir))
         return {record, unit.dir};
     if (unit.range_limit().unlimited)
         return none;

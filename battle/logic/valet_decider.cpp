@@ -148,7 +148,7 @@ bool valet_call_t::sees_target()
         return false;
     offset_list_t view;
     unit_view_cells(view, unit);
-    const unit_ptr found = find_first_targetable_unit(unit, skill_relation_type(*e), skill_bit(*e, 84, 6), view);
+    const unit_ptr found = find_first_targetable_unit(unit, skill_relation_type(*e), e->refines_targets(), view);
     return found && (!sight.no_room || in_range_or_same_room(unit, *found, room_index_at(floor(), corner(unit)), sight));
 }
 
@@ -612,7 +612,7 @@ int32_t reposition_near_leader(valet_turn_t& t)
         return 0;
     const int32_t occ = c.mode == 2 || t.answer_plan ? 3 : 0;
     const int32_t step = room_index_at(c.floor(), corner(unit)) == -1 ? 2 : 1;
-    const bool spread = unit.data && (unit_record_byte(*unit.data, 70) & 0x10);
+    const bool spread = data_says(unit, &info::unitinf_t::spreads);
     const pc_t& pc = get_pc(c.player);
     offset_list_t view;
     unit_view_cells(view, unit);

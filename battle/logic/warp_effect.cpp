@@ -302,7 +302,7 @@ void log_warp(act::action_t& order, const info::skillinf_t& effect, const unit::
 {
     const int32_t variant = effect.warp_variant();
     data::battle_message_t m;
-    if (&u == acting && !(effect_byte(effect, 85) & 0x02) && (variant == 2 || variant == 3)) {
+    if (&u == acting && !effect.quiet_on_self() && (variant == 2 || variant == 3)) {
         m = data::expand_text_tags(variant == 2 ? 155 : 219, 0);
         unit::tagged_name(m, u);
     } else if (&u == acting && second_flag_byte(u)) {

@@ -128,7 +128,7 @@ bool link_allows_action(const warpable_t& link, unit::unit_t& unit)
 
 bool follow_link_skill(const info::skillinf_t& skill)
 {
-    return skill_bit(skill, 84, 5) && !skill_bit(skill, 81, 1);
+    return skill.aims_at_foes() && !skill.stops_link();
 }
 
 bool link_allows_skill(const warpable_t& link, const info::skillinf_t& skill)

@@ -54,7 +54,7 @@ std::shared_ptr<unit::lower_t> system_t::add_trap(const info::unitinf_t& record,
     init.data = &record;
     init.x = cell.x;
     init.z = cell.y;
-    const bool concealed = (record_byte(record, trap_flags_offset) & 0x01) != 0;
+    const bool concealed = record.concealed_trap();
     std::shared_ptr<unit::lower_t> object;
     if (is_trap_kind(record.kind)) {
         init.no = level != 0 ? level : record_int(record, level_offset);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "battle/logic/controllers.h"
 #include "battle/unit/unit_host.h"
 #include "data/formulas.h"
 #include "data/info_records.h"
@@ -233,8 +234,7 @@ void enemy_unit_t::stir()
     if (!(type & 0x200))
         return;
     stir_generator(seeds);
-    if (auto hook = controller_hooks().stir_ai)
-        hook(*this);
+    logic::stir_ai(*this);
 }
 
 int32_t enemy_unit_t::level() const

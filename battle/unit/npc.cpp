@@ -2,7 +2,9 @@
 
 #include <unordered_map>
 
+#include "battle/logic/controllers.h"
 #include "battle/logic/passive_visitors.h"
+#include "battle/unit/decision_slots.h"
 #include "battle/unit/unit_host.h"
 #include "data/info_records.h"
 
@@ -35,20 +37,19 @@ npc_unit_t::~npc_unit_t() = default;
 
 std::vector<stratum::grid_no> npc_unit_t::memory_cells() const
 {
-    auto hook = controller_hooks().ai_cells;
-    return hook ? hook(*this) : std::vector<stratum::grid_no>{};
+    if (!ai)
+        return {};
+    return std::vector<stratum::grid_no>(ai->recent_exits.begin(), ai->recent_exits.end());
 }
 
 bool npc_unit_t::hide_test() const
 {
-    auto hook = controller_hooks().ai_hidden;
-    return ai_active && hook && hook(*this);
+    return ai_active && ai && ai->hidden;
 }
 
 int32_t npc_unit_t::decide(int32_t argument)
 {
-    auto hook = controller_hooks().decide;
-    return hook ? hook(*this, argument) : 0;
+    return decide_slot(*this, argument != 0);
 }
 
 double npc_unit_t::decision_weight()
@@ -87,8 +88,7 @@ int32_t run_outcome(npc_unit_t& unit, int32_t decided, bool step, void* context,
 {
     if (decided != 1 && decided != 2)
         return 0;
-    if (auto perform = controller_hooks().perform_outcome)
-        perform(unit, decided, step, context, orders);
+    logic::perform_outcome(unit, decided, context, orders);
     return decided == 1 ? -1 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "battle/logic/controllers.h"
+#include "battle/logic/turn_end.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/unit/unit_host.h"
 #include "data/level.h"
@@ -79,8 +80,7 @@ player_unit_t::player_unit_t(const unit_init_t& init) : unit_t(init)
         if (hide)
             set_data(base_data, false, true, 0);
     }
-    if (controller_hooks().make)
-        controller_hooks().make(*this);
+    logic::get_controller(*this);
 }
 
 player_unit_t::~player_unit_t() = default;
@@ -215,8 +215,7 @@ void player_unit_t::attack_view(attack_view_t& out, int32_t& second) const
 std::unique_ptr<advance_conditions_result_t> player_unit_t::advance_conditions()
 {
     auto result = std::make_unique<advance_conditions_result_ex>();
-    if (auto hook = controller_hooks().advance_conditions)
-        hook(*this, *result);
+    logic::advance_turn_end_conditions(*this, *result);
     return result;
 }
 

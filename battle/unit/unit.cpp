@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "battle/logic/controllers.h"
+#include "battle/logic/turn_end.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/unit_host.h"
 #include "data/info_records.h"
@@ -210,18 +212,18 @@ void unit_t::drop_unit_caches()
 
 std::shared_ptr<object_t> unit_t::forced_target()
 {
-    auto hook = controller_hooks().forced_target;
-    if (!hook)
-        return nullptr;
+    logic::log_t& controller = logic::get_controller(*this);
+    std::shared_ptr<object_t> target = controller.forced_target.lock();
     // Only a kind-28 passive keeps the forced target for later turns.
-    return hook(*this, !has_passive(info::passive::slowness));
+    if (target && !has_passive(info::passive::slowness))
+        controller.forced_target.reset();
+    return target;
 }
 
 std::unique_ptr<advance_conditions_result_t> unit_t::advance_conditions()
 {
     auto result = std::make_unique<advance_conditions_result_t>();
-    if (auto hook = controller_hooks().advance_conditions)
-        hook(*this, *result);
+    logic::advance_turn_end_conditions(*this, *result);
     return result;
 }
 

@@ -99,10 +99,4 @@ unit_host_t* set_unit_host(unit_host_t* host)
     return previous;
 }
 
-controller_hooks_t& controller_hooks()
-{
-    static controller_hooks_t hooks;
-    return hooks;
-}
-
 } // namespace tovel::battle::unit

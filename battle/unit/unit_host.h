@@ -1,9 +1,8 @@
-// What the units ask of the battle they stand in, and of the rules' controllers that steer them.
+// What the units ask of the battle they stand in.
 //
-// The battle system installs one host (set_unit_host) for the life of a battle; the rules install
-// their controller hooks at start-up. Until then, and in tests that install nothing, every
-// question gets the answer of a battle with no stage settings, no party and no controllers, so a
-// unit works on its own. Hosts and hooks are not owned here; main thread only.
+// The battle system installs one host (set_unit_host) for the life of a battle. Until then, and
+// in tests that install nothing, every question gets the answer of a battle with no stage
+// settings and no party, so a unit works on its own. Hosts are not owned here; main thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +13,9 @@
 #include "battle/floor/grid_types.h"
 #include "battle/unit/object.h"
 
-class packed_value_t;
-
 namespace tovel::battle::unit {
 
 class unit_t;
-class npc_unit_t;
-struct advance_conditions_result_t;
-struct unit_init_t;
 
 class unit_host_t {
 public:
@@ -66,32 +60,5 @@ unit_host_t& unit_host();
 // Installs a host (null: the default); returns the one it replaces.
 unit_host_t* set_unit_host(unit_host_t* host);
 
-// The rules' controllers: saved values, making on first use, and the questions a unit asks them.
-// A missing hook saves nothing, makes nothing and answers no.
-struct controller_hooks_t {
-    void (*write_pc)(const unit_t& unit, encoder_t& array) = nullptr;
-    void (*write_ai)(const unit_t& unit, encoder_t& array) = nullptr;
-    // Fills the init record's log, ai and pc from a saved unit ("pc", "ai").
-    void (*load)(unit_init_t& init, const packed_value_t& saved) = nullptr;
-    // Makes the unit's controller on first use (log for plain units, ai for npc units, pc for the
-    // player) into the unit's member.
-    void (*make)(unit_t& unit) = nullptr;
-    // The controller's forced target; clear: drop it after reading.
-    std::shared_ptr<object_t> (*forced_target)(unit_t& unit, bool clear) = nullptr;
-    // The ai controller's hidden mark and stored cells.
-    bool (*ai_hidden)(const npc_unit_t& unit) = nullptr;
-    std::vector<stratum::grid_no> (*ai_cells)(const npc_unit_t& unit) = nullptr;
-    // Stirs the ai controller's four generators, then refreshes what depends on them.
-    void (*stir_ai)(npc_unit_t& unit) = nullptr;
-    // The decision routines: decide -> 1 or 2 for the two outcomes; the outcomes themselves
-    // (step: the variant after a player step); the companion's weighting.
-    int32_t (*decide)(npc_unit_t& unit, int32_t argument) = nullptr;
-    void (*perform_outcome)(npc_unit_t& unit, int32_t outcome, bool step, void* context, void* orders) = nullptr;
-    double (*decision_weight)(npc_unit_t& unit) = nullptr;
-    // The turn-end advance of a unit's conditions; for the player it fills the extended record
-    // it is given.
-    void (*advance_conditions)(unit_t& unit, advance_conditions_result_t& result) = nullptr;
-};
-controller_hooks_t& controller_hooks();
 
 } // namespace tovel::battle::unit

@@ -158,7 +158,7 @@ int32_t unit_t::check_kind28() const
 
 passive_counts_t unit_t::kind86_passives(const info::skillinf_t* skill) const
 {
-    if (skill && (skill->user_passive_flags & 0x20))
+    if (skill && skill->collects_area_boosts())
         return collect_passives(info::passive::area_boost);
     return {};
 }

@@ -2,6 +2,7 @@
 // its hug link once every object of a restored battle exists.
 #include <algorithm>
 
+#include "battle/logic/controllers.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/unit.h"
 #include "battle/unit/unit_save.h"
@@ -21,16 +22,16 @@ void unit_t::save(encoder_t& out) const
     data::write_named_uint64(out, "seeds", seeds.state());
     encoder_put_key(out, "type");
     pack_uint(out, type);
-    if (pc && controller_hooks().write_pc) {
+    if (pc) {
         encoder_put_key(out, "pc");
         encoder_t array = pack_begin_array(out);
-        controller_hooks().write_pc(*this, array);
+        pc->save(array);
         pack_end_array(array);
     }
-    if (ai && controller_hooks().write_ai) {
+    if (ai) {
         encoder_put_key(out, "ai");
         encoder_t array = pack_begin_array(out);
-        controller_hooks().write_ai(*this, array);
+        ai->save(array);
         pack_end_array(array);
     }
     encoder_put_key(out, "general");
@@ -102,8 +103,7 @@ unit_init_t read_unit_init(system_t* owner, uint32_t& counter, const info::uniti
     if (init.seed_lo == 0 && init.seed_hi == 0)
         init.seed_hi = 0x139408Du;
     init.type = type;
-    if (controller_hooks().load)
-        controller_hooks().load(init, saved);
+    logic::load_controllers_into(init, saved);
     if (const auto* general = data::find_array_member(saved, "general"); general && !general->empty())
         init.general = data::value_to_int((*general)[0], 0);
     if (const auto* link = data::find_array_member(saved, "hug2")) {

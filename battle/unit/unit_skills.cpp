@@ -62,7 +62,7 @@ const skill_list_t& unit_t::skill_list() const
     if (f == 1) {
         for (data::skill_list_element_t& e : entries) {
             const info::skillinf_t* skill = tables::btSkill.find(e.entry->skill_id);
-            if (e.entry->skill_id == replaced_attack_skill || (skill && (skill->range_flags & 0x80))) {
+            if (e.entry->skill_id == replaced_attack_skill || (skill && skill->is_special())) {
                 cache.replacement = *e.entry;
                 cache.replacement.skill_id = attack_record().skill_id;
                 e.entry = &cache.replacement;
@@ -154,7 +154,7 @@ void unit_t::attack_view(attack_view_t& out, int32_t& second) const
     out.mark = 0;
     out.plain = 1;
     if (const info::skillinf_t* s = attack_record().skill) {
-        out.flag = (s->range_flags & 0x40) != 0;
+        out.flag = s->refines_targets();
         out.skill_id = s->linked_id;
         second = s->second_id;
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "battle/unit/decision_slots.h"
 #include "battle/unit/unit_host.h"
 #include "data/formulas.h"
 #include "data/game_state.h"
@@ -277,8 +278,7 @@ int32_t valet_unit_t::decide(int32_t argument)
 
 double valet_unit_t::decision_weight()
 {
-    auto hook = controller_hooks().decision_weight;
-    return hook ? hook(*this) : decision_weight_value;
+    return valet_concealment_value(*this);
 }
 
 std::shared_ptr<unit_t> valet_unit_t::previous_in_chain(int32_t key, int32_t flags)

@@ -289,7 +289,7 @@ bool io_t::can_use_skill(const info::skillinf_t* skill)
         return false;
     if (skill->id == 0x1000002C && !has_player())
         return false;
-    if (logic::skill_effect_kind(*skill) == 55 && logic::skill_word(*skill, 32) == int32_t(logic::range_stored_cells))
+    if (logic::skill_effect_kind(*skill) == 55 && skill->formation_id() == int32_t(logic::range_stored_cells))
         return companion_gate_open();
     return true;
 }

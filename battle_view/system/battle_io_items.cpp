@@ -369,7 +369,7 @@ std::optional<io_t::throw_reach_t> io_t::throw_reach(std::int32_t bag_index, std
     const info::skillinf_t* effect = throw_effect_skill(e->id, reach.player.get());
     if (!effect)
         return std::nullopt;
-    reach.no_target = logic::skill_bit(*effect, 85, 2);
+    reach.no_target = effect->is_item_use();
     reach.marked_row = e->info && marked(*e->info);
     reach.free_effect = reach.no_target && !reach.marked_row;
     logic::action_targets_t targets;

@@ -51,7 +51,7 @@ public:
                   const player_sight_t& sight)
     {
         const bool out_of_sight = skill.repositions();
-        const bool unflagged = !out_of_sight && logic::skill_bit(skill, 83, 3);
+        const bool unflagged = !out_of_sight && skill.previews_units_only();
         if (!sight.any || (!out_of_sight && !unflagged))
             return;
         for (const auto& [key, u] : battle.units) {
@@ -124,7 +124,7 @@ logic::action_targets_t& special_targets(logic::action_targets_t& out, const inf
     area.id = logic::effective_area_range_id(skill);
     if (area.id == 0)
         area.rng.set_state(0);
-    logic::resolve_action_targets(out, skill, request, logic::skill_bit(skill, 84, 6), player, player.dir, true, false,
+    logic::resolve_action_targets(out, skill, request, skill.refines_targets(), player, player.dir, true, false,
                                   true, area);
     return out;
 }
@@ -147,7 +147,7 @@ const logic::target_area_t* burst_area(logic::action_targets_t& out, const info:
     request.boosts = player.kind86_passives(&skill);
     logic::seeded_range_t area;
     area.id = r;
-    logic::resolve_action_targets(out, skill, request, logic::skill_bit(skill, 84, 6), player, player.dir, true, false,
+    logic::resolve_action_targets(out, skill, request, skill.refines_targets(), player, player.dir, true, false,
                                   true, area);
     if (out.areas.size() != 1 || out.areas.front().cells.empty())
         return nullptr;
@@ -171,7 +171,7 @@ preview_cells_t preview_cells(system_t& battle, unit::player_unit_t& player, con
     const points_t v = object_cells(skill, areas);
     points_t a, b, c, p;
     points_t& t = aimed ? p : b;
-    const bool units_only = logic::skill_bit(skill, 83, 3);
+    const bool units_only = skill.previews_units_only();
     if (!units_only) {
         if (areas.size() == 1 && !areas.front().cells.empty()) {
             const logic::target_area_t& area = areas.front();
@@ -308,11 +308,7 @@ std::shared_ptr<preview_t> make_preview(system_t& battle, const info::skillinf_t
         preview->cells = preview_cells(battle, *player, skill, item_skill, aimed, sight);
     }
     if (aimed && logic::skill_effect_kind(skill) == 1) {
-        float s = 0.0f;
-        static_assert(sizeof(float) == 4);
-        const std::int32_t bits = logic::skill_word(skill, 52);
-        std::memcpy(&s, &bits, sizeof s);
-        preview->arrow = throw_arrow(player->x, player->z, player->dir, float(logic::skill_word(skill, 32)), s);
+        preview->arrow = throw_arrow(player->x, player->z, player->dir, float(skill.throw_range()), skill.effect_value);
         preview->has_arrow = true;
         if (player->dir >= 3 && player->dir <= 5)
             preview->cells.below = true;

@@ -71,7 +71,7 @@ bool main_t::start_requested(const std::shared_ptr<Request>& request, const char
 {
     if (!request || !request->record || !system->get_player())
         return false;
-    note(std::string(kind) + " request " + id_text(logic::skill_word(*request->record, 0)));
+    note(std::string(kind) + " request " + id_text(request->record->id));
     return start_request(request->record, request->target, request->slot, record);
 }
 
@@ -151,7 +151,7 @@ main_t::frame_go_t main_t::follow_ups(inputter::state_t& record)
         std::unique_ptr<system_t::handover_entry_t> entry = system->pop_handover();
         if (!entry || !entry->record || !system->get_player())
             continue;
-        note("handover " + id_text(logic::skill_word(*entry->record, 0)) + " priority " +
+        note("handover " + id_text(entry->record->id) + " priority " +
              std::to_string(entry->priority));
         start_request(entry->record, entry->reaction_flag, entry->reaction_value, record);
         return frame_go_t::results;

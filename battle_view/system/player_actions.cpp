@@ -101,7 +101,7 @@ void main_t::start_player_action(const std::shared_ptr<unit::player_unit_t>& pla
         const int32_t id = player->data_id();
         context.reaction_flag = id == 10 ? 20 : id == 20 ? 10 : 0;
     }
-    const bool direct = action && logic::skill_bit(*action, 87, 1);
+    const bool direct = action && action->starts_on_field();
     if (!direct || context.second_record) {
         act::order_list_t orders;
         run_action(orders, player, player_keep_flag(*player), record, context);
@@ -118,7 +118,7 @@ void main_t::start_player_action(const std::shared_ptr<unit::player_unit_t>& pla
     phase_mode = 4;
     step_phase = 0;
     consume_click(record, false);
-    if (logic::skill_bit(*action, 77, 5) && !walk.active) {
+    if (action->walks_on_after_use() && !walk.active) {
         walk.active = 1;
         walk.steps = 0;
         walk.last_x = from_x;
@@ -225,7 +225,7 @@ void main_t::run_player_action(inputter::state_t& record)
         const system_t::follow_up_t entry = system->follow_ups.front();
         system->follow_ups.pop_front();
         batch = batch || entry.first != 0;
-        note("follow-up " + id_text(entry.record ? logic::skill_word(*entry.record, 0) : 0) +
+        note("follow-up " + id_text(entry.record ? entry.record->id : 0) +
              (system->follow_ups.empty() ? " with the turn" : ""));
         logic::action_context_t context = logic::action_context_init(entry.record, 0, nullptr, 1);
         if (system->follow_ups.empty()) {

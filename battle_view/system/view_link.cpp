@@ -59,7 +59,7 @@ node_ptr actor_command(Interface::interface_t& facade, const actor_record_t& r, 
 node_ptr concealment_command(Interface::interface_t& facade, const unit::object_t& object)
 {
     const auto* trap = dynamic_cast<const unit::ltrap_t*>(&object);
-    if (!trap || !object.data || !(record_byte(*object.data, 71) & 0x01))
+    if (!trap || !object.data || !object.data->concealed_trap())
         return nullptr;
     const system_t* battle = running_system();
     if (battle && data::difficulty_reveals_floor(battle->difficulty))

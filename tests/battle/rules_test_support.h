@@ -77,7 +77,6 @@ protected:
         tovel::battle::end_battle();
         tovel::stratum::set_floor_grid_size(0, 0);
         tovel::battle::logic::reset_rules_state();
-        tovel::battle::unit::controller_hooks() = {};
         GameStateTest::TearDown();
     }
     // Writes the battle texts, then begins the battle again: writing reloads the game data,

@@ -134,7 +134,7 @@ TEST_F(ActorRecords, ActorRecordIds)
     auto ten = data_test::unit_record(10, 0);
     ten.base_id = 0x21FFFFFF;
     auto shown = data_test::unit_record(0x12000007, 1);
-    shown.reserved_74 = 0x80;
+    shown.rule_flags = 0x80;
     shown.unit_flags = 0x10;
     auto half = data_test::unit_record(0x12000008, 1);
     half.unit_flags = 0x10;

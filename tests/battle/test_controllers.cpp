@@ -73,7 +73,6 @@ protected:
     void TearDown() override
     {
         set_controller_clock(nullptr);
-        tovel::battle::unit::controller_hooks() = {};
         reset_rules_state();
         GameStateTest::TearDown();
     }
@@ -445,7 +444,6 @@ TEST_F(Controllers, SavedIndicesOutOfRangeAreReadAsTheyStand)
 
 TEST_F(Controllers, AUnitSavesAndRestoresItsControllers)
 {
-    install_controller_hooks();
     auto u = make_unit(0x77);
     u->ai = busy_ai();
     u->pc = std::make_shared<pc_t>();

@@ -520,7 +520,7 @@ protected:
         hunter_unit->move_to(3, 2);
         hunter_unit->dir = 6;
         for (const auto& e : hunter_unit->skill_list().entries)
-            if (e.entry && (row = tovel::tables::btSkill.find(e.entry->skill_id)) && skill_bit(*row, 84, 5))
+            if (e.entry && (row = tovel::tables::btSkill.find(e.entry->skill_id)) && row->aims_at_foes())
                 break;
     }
     // The hunter holds one passive of the kind naming its skill: the player must hold (flag 1) or

@@ -73,7 +73,6 @@ TEST_F(DecisionSlots, AnEnemyNoticesThePlayerWithinTheTuningDistance)
 
 TEST_F(DecisionSlots, ConcealedEnemiesAreNotOnTheField)
 {
-    logic::install_controller_hooks();
     auto e = enemy_at(2, 0);
     EXPECT_TRUE(e->is_present());
     logic::get_ai(*e).hidden = true;

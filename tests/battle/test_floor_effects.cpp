@@ -280,7 +280,6 @@ TEST_F(FloorEffects, AppendingMarksEachWornWeaponOnce)
 
 TEST_F(FloorEffects, TheTurnEndNamesWhatRanOut)
 {
-    install_controller_hooks();
     battle_->battle_state.source_switches = {{0, 0x06u}, {3, 0x04u}};
     battle_->battle_state.recompute_switches();
     act::order_list_t orders;
@@ -299,7 +298,6 @@ TEST_F(FloorEffects, TheTurnEndNamesWhatRanOut)
 
 TEST_F(FloorEffects, ThePlayersTurnEndEmptiesTheTurnsIds)
 {
-    install_controller_hooks();
     data::dungeon_record().edit().turn_ids = {3, 4};
     data::dungeon_record().edit().turn_flag = true;
     player_->advance_conditions();

@@ -1550,7 +1550,6 @@ TEST_F(FloorFilling, RevealFlagsMarkTrapsItemsAndEnemies)
     request.cell = {5, 4};
     const auto hiding = std::dynamic_pointer_cast<unit::enemy_unit_t>(s.spawn_unit(request));
     ASSERT_TRUE(trap && pit && item && enemy && hiding);
-    logic::install_controller_hooks();
     hiding->ai_active = 1;
     tovel::battle::act::order_list_t concealing;
     unit::conceal_npc(*hiding, concealing);
@@ -1580,7 +1579,6 @@ TEST_F(FloorFilling, RevealFlagsMarkTrapsItemsAndEnemies)
         EXPECT_EQ(names, c.names) << c.flags;
         EXPECT_EQ(marked, c.marked) << c.flags;
     }
-    unit::controller_hooks() = {};
 }
 
 

@@ -24,7 +24,7 @@ info::unitinf_t item_record(int32_t id, bool pool)
     r.kind = 6;
     r.base_id = 0x21000020;
     r.item.stack_limit = 9;
-    r.reserved_74 = pool ? 0x02 : 0;
+    r.rule_flags = pool ? 0x02 : 0;
     return r;
 }
 

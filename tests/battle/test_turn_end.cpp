@@ -62,8 +62,6 @@ protected:
                                            condition_with(plain, 0), condition_with(lasting, 1u << 5),
                                            condition_with(shared, 1u << 18)});
         begin();
-        // Other fixtures replace the controllers' hooks; the turn-end advance goes through them.
-        install_controller_hooks();
     }
 };
 
@@ -83,6 +81,20 @@ TEST_F(TurnEnd, DurationsCountDown)
     EXPECT_EQ(duration_of(*enemy, lasting), 0.0);
     EXPECT_EQ(duration_of(*enemy, shared), 1.0);
     EXPECT_TRUE(result.expired_marked.empty());
+}
+
+TEST_F(TurnEnd, AUnitsOwnAdvanceRunsTheTurnEndCountdown)
+{
+    auto enemy = place(make_enemy(foe));
+    carry(*enemy, plain, 0.0);
+    const auto result = enemy->advance_conditions();
+    EXPECT_TRUE(result->changed);
+    EXPECT_EQ(result->before, (std::vector<int32_t>{plain}));
+    EXPECT_TRUE(std::isnan(duration_of(*enemy, plain)));
+    // Only the player's advance reports the floor's steps as well.
+    EXPECT_EQ(dynamic_cast<unit::advance_conditions_result_ex*>(result.get()), nullptr);
+    auto quiet = place(make_enemy(foe));
+    EXPECT_FALSE(quiet->advance_conditions()->changed);
 }
 
 TEST_F(TurnEnd, SlowedUnitsHalveTheRateButNotForTheExemptCondition)

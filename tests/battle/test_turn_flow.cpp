@@ -79,7 +79,6 @@ protected:
         write_table<info::passiveinf_t>(L"btPassive", {passive(again, 127, 0x02, 0x22000200)});
         write_config({{3, 100}, {4, 100}}); // the party's satiety goes up to 100
         begin();
-        install_controller_hooks();
         player = place(make_player(hero));
     }
     void TearDown() override
@@ -368,7 +367,6 @@ protected:
         write_table<info::deviltryinf_t>(L"btDeviltry", unit_test::deviltry_records());
         write_config({{3, 100}, {4, 100}}, {{70, 1.0f}});
         begin();
-        install_controller_hooks();
         player = place(make_player(hero));
     }
 
@@ -748,7 +746,6 @@ protected:
         write_table<info::conditioninf_t>(L"btCondition", conditions);
         write_table<info::levelinf_t>(L"btLevel", level_table());
         begin();
-        install_controller_hooks();
         player = place(make_player(hero));
     }
     void carry(int32_t id) { carry(*player, id); }

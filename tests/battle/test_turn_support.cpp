@@ -70,7 +70,6 @@ protected:
         write_units({unit_record(foe), item_record(herb), item_record(salt), unit_record(snare, 3), never_treated});
         write_texts(L"btText", {{2, {{9, {"Picked up <item>."}}, {114, {"<item> stays."}}}}});
         begin();
-        install_controller_hooks();
         lay_floor({"########", "#aaaaaa#", "#aaaaaa#", "#aaaaaa#", "########"});
         player = place(make_player(hero, 2, 2));
         tovel::data::bag().edit();

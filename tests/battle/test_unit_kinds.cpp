@@ -550,23 +550,3 @@ TEST_F(UnitKinds, HostileSavedUnitsFromJson)
     }
 }
 
-TEST_F(UnitKinds, TurnEndAdvanceGoesThroughTheRulesHook)
-{
-    data::add_valet(companion, 1);
-    auto p = make_player(hero);
-    auto v = make_valet(companion);
-    EXPECT_NE(dynamic_cast<advance_conditions_result_ex*>(p->advance_conditions().get()), nullptr);
-    const auto installed = controller_hooks().advance_conditions;
-    controller_hooks().advance_conditions = nullptr;
-    EXPECT_EQ(v->advance_conditions()->changed, 0);
-    controller_hooks().advance_conditions = [](unit_t&, advance_conditions_result_t& r) {
-        r.changed = 1;
-        if (auto* ex = dynamic_cast<advance_conditions_result_ex*>(&r))
-            ex->floor_bits = 8;
-    };
-    auto player_result = p->advance_conditions();
-    EXPECT_EQ(player_result->changed, 1);
-    EXPECT_EQ(static_cast<advance_conditions_result_ex&>(*player_result).floor_bits, 8u);
-    EXPECT_EQ(v->advance_conditions()->changed, 1);
-    controller_hooks().advance_conditions = installed;
-}

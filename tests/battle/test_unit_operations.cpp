@@ -19,7 +19,6 @@ protected:
     {
         RulesTest::SetUp();
         set_floor({"......", "......"});
-        logic::install_controller_hooks();
         unit::set_stir_clock([]() -> uint32_t { return 0; });
         unit::set_stir_counter(0);
     }

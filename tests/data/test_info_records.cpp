@@ -349,8 +349,82 @@ TEST(RecordFields, EachFlagReadsItsOwnByteAndBit)
         {80, 0x20, [](const skillinf_t& s) { return s.is_extra_skill(); }, "is_extra_skill"},
         {82, 0x20, [](const skillinf_t& s) { return s.repositions(); }, "repositions"},
         {84, 0x80, [](const skillinf_t& s) { return s.is_special(); }, "is_special"},
+        {72, 0x02, [](const skillinf_t& s) { return s.filter_names_player(); }, "filter_names_player"},
+        {76, 0x01, [](const skillinf_t& s) { return s.forgotten_after_use(); }, "forgotten_after_use"},
+        {76, 0x02, [](const skillinf_t& s) { return s.shows_misses_unaffected(); }, "shows_misses_unaffected"},
+        {77, 0x20, [](const skillinf_t& s) { return s.walks_on_after_use(); }, "walks_on_after_use"},
+        {78, 0x01, [](const skillinf_t& s) { return s.commander_skill(); }, "commander_skill"},
+        {78, 0x02, [](const skillinf_t& s) { return s.prefers_facing(); }, "prefers_facing"},
+        {78, 0x04, [](const skillinf_t& s) { return s.aims_at_own_passive_objects(); }, "aims_at_own_passive_objects"},
+        {78, 0x08, [](const skillinf_t& s) { return s.gathers_at_own_passive_points(); }, "gathers_at_own_passive_points"},
+        {78, 0x20, [](const skillinf_t& s) { return s.collects_area_boosts(); }, "collects_area_boosts"},
+        {78, 0x40, [](const skillinf_t& s) { return s.charges_satiety(); }, "charges_satiety"},
+        {78, 0x80, [](const skillinf_t& s) { return s.no_turn_to_face(); }, "no_turn_to_face"},
+        {80, 0x01, [](const skillinf_t& s) { return s.spares_companions(); }, "spares_companions"},
+        {80, 0x02, [](const skillinf_t& s) { return s.has_follow_up(); }, "has_follow_up"},
+        {80, 0x10, [](const skillinf_t& s) { return s.held_while_opponent_seen(); }, "held_while_opponent_seen"},
+        {80, 0x40, [](const skillinf_t& s) { return s.aims_nowhere(); }, "aims_nowhere"},
+        {81, 0x02, [](const skillinf_t& s) { return s.stops_link(); }, "stops_link"},
+        {81, 0x08, [](const skillinf_t& s) { return s.plans_move(); }, "plans_move"},
+        {81, 0x10, [](const skillinf_t& s) { return s.registered_action(); }, "registered_action"},
+        {81, 0x20, [](const skillinf_t& s) { return s.no_cue(); }, "no_cue"},
+        {81, 0x40, [](const skillinf_t& s) { return s.spares_player(); }, "spares_player"},
+        {81, 0x80, [](const skillinf_t& s) { return s.spares_user(); }, "spares_user"},
+        {82, 0x01, [](const skillinf_t& s) { return s.no_dp_reward(); }, "no_dp_reward"},
+        {82, 0x02, [](const skillinf_t& s) { return s.logs_throw_misses(); }, "logs_throw_misses"},
+        {82, 0x04, [](const skillinf_t& s) { return s.conceals_user(); }, "conceals_user"},
+        {82, 0x10, [](const skillinf_t& s) { return s.self_only_by_chance(); }, "self_only_by_chance"},
+        {82, 0x20, [](const skillinf_t& s) { return s.hands_over_to_move(); }, "hands_over_to_move"},
+        {82, 0x40, [](const skillinf_t& s) { return s.needs_full_hp(); }, "needs_full_hp"},
+        {82, 0x80, [](const skillinf_t& s) { return s.strikes_twice(); }, "strikes_twice"},
+        {83, 0x01, [](const skillinf_t& s) { return s.never_reflected(); }, "never_reflected"},
+        {83, 0x02, [](const skillinf_t& s) { return s.flicks_weapon(); }, "flicks_weapon"},
+        {83, 0x04, [](const skillinf_t& s) { return s.notes_affected(); }, "notes_affected"},
+        {83, 0x08, [](const skillinf_t& s) { return s.previews_units_only(); }, "previews_units_only"},
+        {83, 0x10, [](const skillinf_t& s) { return s.reverses_targets(); }, "reverses_targets"},
+        {84, 0x01, [](const skillinf_t& s) { return s.announced_as_cast(); }, "announced_as_cast"},
+        {84, 0x02, [](const skillinf_t& s) { return s.makes_noise(); }, "makes_noise"},
+        {84, 0x04, [](const skillinf_t& s) { return s.stopped_by_unaffectable_source(); }, "stopped_by_unaffectable_source"},
+        {84, 0x10, [](const skillinf_t& s) { return s.aims_at_allies(); }, "aims_at_allies"},
+        {84, 0x20, [](const skillinf_t& s) { return s.aims_at_foes(); }, "aims_at_foes"},
+        {84, 0x40, [](const skillinf_t& s) { return s.refines_targets(); }, "refines_targets"},
+        {85, 0x01, [](const skillinf_t& s) { return s.announced_as_use(); }, "announced_as_use"},
+        {85, 0x02, [](const skillinf_t& s) { return s.quiet_on_self(); }, "quiet_on_self"},
+        {85, 0x04, [](const skillinf_t& s) { return s.is_item_use(); }, "is_item_use"},
+        {85, 0x08, [](const skillinf_t& s) { return s.seal_group_b(); }, "seal_group_b"},
+        {85, 0x10, [](const skillinf_t& s) { return s.tests_hit(); }, "tests_hit"},
+        {85, 0x20, [](const skillinf_t& s) { return s.runs_before_main(); }, "runs_before_main"},
+        {85, 0x80, [](const skillinf_t& s) { return s.barred_without_alternate(); }, "barred_without_alternate"},
+        {86, 0x01, [](const skillinf_t& s) { return s.barred_with_alternate(); }, "barred_with_alternate"},
+        {86, 0x08, [](const skillinf_t& s) { return s.repeat_variant(); }, "repeat_variant"},
+        {86, 0x10, [](const skillinf_t& s) { return s.reveals_path(); }, "reveals_path"},
+        {86, 0x20, [](const skillinf_t& s) { return s.not_decided_by_ai(); }, "not_decided_by_ai"},
+        {86, 0x40, [](const skillinf_t& s) { return s.costs_only_on_effect(); }, "costs_only_on_effect"},
+        {87, 0x02, [](const skillinf_t& s) { return s.starts_on_field(); }, "starts_on_field"},
+        {87, 0x04, [](const skillinf_t& s) { return s.refused_while_linked(); }, "refused_while_linked"},
+        {87, 0x40, [](const skillinf_t& s) { return s.commits_empty(); }, "commits_empty"},
+        {87, 0x80, [](const skillinf_t& s) { return s.no_announce_line(); }, "no_announce_line"},
     };
     expect_flags_read_their_bits(skill_cases);
+    // Either of byte 86's bits 1 and 2 starts a concealing side's action hidden.
+    for (const uint8_t bits : {0x02, 0x04, 0x06}) {
+        skillinf_t s{};
+        EXPECT_FALSE(s.starts_hidden());
+        reinterpret_cast<uint8_t*>(&s)[86] = bits;
+        EXPECT_TRUE(s.starts_hidden()) << int(bits);
+    }
+    // The two mode bits bar a skill outside their own mode; mode 0 bars nothing.
+    struct mode_case_t {
+        uint8_t bits;
+        int32_t mode;
+        bool barred;
+    } mode_cases[] = {{0x00, 1, false}, {0x40, 0, false}, {0x40, 1, false}, {0x40, 2, true},
+                      {0x80, 1, true},  {0x80, 2, false}, {0xC0, 1, true},  {0xC0, 2, true}};
+    for (const mode_case_t& c : mode_cases) {
+        skillinf_t s{};
+        reinterpret_cast<uint8_t*>(&s)[77] = c.bits;
+        EXPECT_EQ(s.barred_in_mode(c.mode), c.barred) << int(c.bits) << " mode " << c.mode;
+    }
     const flag_case_t<unitinf_t> unit_cases[] = {
         {68, 0x01, [](const unitinf_t& u) { return u.identified_by_default(); }, "identified_by_default"},
         {68, 0x02, [](const unitinf_t& u) { return u.not_transferable(); }, "not_transferable"},
@@ -378,8 +452,43 @@ TEST(RecordFields, EachFlagReadsItsOwnByteAndBit)
         {75, 0x01, [](const unitinf_t& u) { return u.shows_all_conditions(); }, "shows_all_conditions"},
         {75, 0x04, [](const unitinf_t& u) { return u.no_stage_extra_skills(); }, "no_stage_extra_skills"},
         {75, 0x04, [](const unitinf_t& u) { return u.not_a_commander(); }, "not_a_commander"},
+        {69, 0x08, [](const unitinf_t& u) { return u.treasure_candidate(); }, "treasure_candidate"},
+        {69, 0x40, [](const unitinf_t& u) { return u.chooses_skills_freely(); }, "chooses_skills_freely"},
+        {69, 0x40, [](const unitinf_t& u) { return u.kills_outright(); }, "kills_outright"},
+        {69, 0x40, [](const unitinf_t& u) { return u.takes_extra_turns(); }, "takes_extra_turns"},
+        {69, 0x80, [](const unitinf_t& u) { return u.uses_skill_sets(); }, "uses_skill_sets"},
+        {70, 0x10, [](const unitinf_t& u) { return u.spreads(); }, "spreads"},
+        {70, 0x40, [](const unitinf_t& u) { return u.immune_to_hazards(); }, "immune_to_hazards"},
+        {71, 0x01, [](const unitinf_t& u) { return u.concealed_trap(); }, "concealed_trap"},
+        {71, 0x04, [](const unitinf_t& u) { return u.watched_trap(); }, "watched_trap"},
+        {72, 0x01, [](const unitinf_t& u) { return u.patrols_once(); }, "patrols_once"},
+        {72, 0x02, [](const unitinf_t& u) { return u.picky_thief(); }, "picky_thief"},
+        {73, 0x80, [](const unitinf_t& u) { return u.passes_inert_units(); }, "passes_inert_units"},
+        {74, 0x01, [](const unitinf_t& u) { return u.queues_extra_turns(); }, "queues_extra_turns"},
+        {74, 0x02, [](const unitinf_t& u) { return u.transform_target(); }, "transform_target"},
+        {74, 0x10, [](const unitinf_t& u) { return u.swaps_undirected_skills(); }, "swaps_undirected_skills"},
+        {74, 0x20, [](const unitinf_t& u) { return u.weighs_three_skills(); }, "weighs_three_skills"},
     };
     expect_flags_read_their_bits(unit_cases);
+    // An attacker known only by its record: bytes 68 and 69 are its side bytes; the race is the
+    // word at 28; a weapon's bit 4 of its type raises the third statistic, other kinds' never.
+    {
+        unitinf_t u{};
+        auto* ub = reinterpret_cast<uint8_t*>(&u);
+        ub[68] = 0x02;
+        ub[69] = 0x05;
+        ub[28] = 0x01;
+        ub[31] = 0x28;
+        ub[24] = 0x10;
+        EXPECT_EQ(u.friendly_side(), 0x02);
+        EXPECT_EQ(u.hostile_side(), 0x05);
+        EXPECT_EQ(u.unit.race, 0x28000001);
+        EXPECT_FALSE(u.raises_third_stat());
+        u.kind = 7;
+        EXPECT_TRUE(u.raises_third_stat());
+        ub[24] = 0xEF;
+        EXPECT_FALSE(u.raises_third_stat());
+    }
 
     // The costs are signed bytes; the effect's words and values follow its kind.
     skillinf_t s{};
