@@ -4,6 +4,7 @@
 #include "app/graphics_switches.h"
 #include "app/main_window.h"
 #include "app/shell_globals.h"
+#include "engine/core/registry.h"
 #include "foundation/files/file_load.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
@@ -399,7 +400,7 @@ void move_mouse(POINT p)
 {
     if (!IsPrimaryFullScreen())
         ClientToScreen(shell::state().main_window, &p);
-    SetCursorPos(p.x, p.y);
+    tovel::core::core_registry_move_pointer(p.x, p.y);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/screen_config.h"
 #include "app/shell_globals.h"
 #include "app/shell_state.h"
+#include "engine/core/registry.h"
 #include "engine/graphic/device_link.h"
 #include "foundation/files/folders.h"
 #include "graphics/d3d_app.h"
@@ -38,7 +39,7 @@ void warp_pointer(POINT client)
 {
     HWND window = main_window();
     if (window && ClientToScreen(window, &client))
-        SetCursorPos(client.x, client.y);
+        tovel::core::core_registry_move_pointer(client.x, client.y);
 }
 
 void glide_to(int x, int y)

@@ -4,7 +4,9 @@
 // the puppets have empty bodies, so only the actor layer and the puppets' own advance are timed.
 // A one-frame move asks the core for a boost as it ends; the core keeps one booster and stretches
 // it, so the time goes to making, queueing and starting the commands and to the actors' own walk;
-// the counters show the containers' sizes after the run.
+// the counters show the containers' sizes after the run. Both sides step the core, and under Wine
+// most of a frame is the core's one read of the system pointer (several server round trips); a
+// boosted frame's extra passes reuse that reading instead of asking again (2.1x before they did).
 //
 // The decorations' cost, on a device (skipped without one): 30 actors, each with a footer (frame,
 // gauge and number) and a condition icon, moved every frame, so the footers and icons are placed

@@ -6,6 +6,7 @@
 
 #include "app/cursor.h"
 #include "app/shell_globals.h"
+#include "engine/core/registry.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
 #include "foundation/settings/registry_settings.h"
@@ -76,7 +77,7 @@ void put_pointer(POINT q)
         return;
     POINT s = q;
     ClientToScreen(main, &s);
-    SetCursorPos(s.x, s.y);
+    tovel::core::core_registry_move_pointer(s.x, s.y);
     cursor_glide() = CursorGlide{};
 }
 

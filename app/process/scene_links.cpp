@@ -6,6 +6,7 @@
 
 #include "app/cursor.h"
 #include "app/shell_globals.h"
+#include "engine/core/registry.h"
 #include "engine/host/host.h"
 #include "foundation/log/debug_log.h"
 #include "graphics/sprite/sprite_file.h"
@@ -168,7 +169,7 @@ void move_pointer_to(HWND window, POINT at)
 {
     HWND main = static_cast<HWND>(tovel::host::record.main_window);
     ClientToScreen(window ? window : main, &at);
-    SetCursorPos(at.x, at.y);
+    tovel::core::core_registry_move_pointer(at.x, at.y);
     cursor_glide() = CursorGlide{};
     tovel::host::SetCursorType(2);
 }

@@ -38,6 +38,8 @@ void core_t::step(CProcess* process, bool paused, double t)
     // A node may drop the last outside reference during the walks; the core goes afterwards.
     const std::shared_ptr<core_t> keep = weak_self_.lock();
     state_maker_t& shared = *shared_state_;
+    // Every pass of this step sees the pointer where the step first found it.
+    const pointer_hold_t pointer_hold;
 
     process_ = process;
     if (first_frame_done_) {

@@ -55,6 +55,37 @@ void park(cursor_state_t& state, const cursor_position_t& pos)
     state.parked_y = pos.y;
 }
 
+// The reading a pointer_hold_t keeps.
+struct held_pointer_t {
+    int holds = 0;
+    bool read = false;
+    bool ok = false;
+    POINT screen{};
+};
+
+held_pointer_t& held_pointer()
+{
+    static held_pointer_t h;
+    return h;
+}
+
+// GetCursorPos, or the reading a live hold keeps.
+bool system_pointer(POINT& p)
+{
+    auto& h = held_pointer();
+    if (h.holds > 0 && h.read) {
+        p = h.screen;
+        return h.ok;
+    }
+    const bool ok = GetCursorPos(&p) != FALSE;
+    if (h.holds > 0) {
+        h.read = true;
+        h.ok = ok;
+        h.screen = p;
+    }
+    return ok;
+}
+
 void drop_expired_cores()
 {
     auto& cores = registry().cores;
@@ -110,7 +141,7 @@ cursor_position_t core_registry_cursor_position()
 bool core_registry_read_pointer(input_info::pointer_t& out)
 {
     POINT p{};
-    if (!GetCursorPos(&p))
+    if (!system_pointer(p))
         p = {};
     const bool has_window = host::record.main_window != nullptr;
     if (has_window)
@@ -118,6 +149,26 @@ bool core_registry_read_pointer(input_info::pointer_t& out)
     const auto& area = host::record.game_area;
     out = {p.x, p.y, area.left, area.top, area.right, area.bottom};
     return has_window;
+}
+
+// A step inside another (a modal loop run from a pass) reads afresh, and so does the outer one
+// after it: a reading is kept only between two reads with no other hold begun or ended between.
+pointer_hold_t::pointer_hold_t()
+{
+    ++held_pointer().holds;
+    held_pointer().read = false;
+}
+
+pointer_hold_t::~pointer_hold_t()
+{
+    --held_pointer().holds;
+    held_pointer().read = false;
+}
+
+bool core_registry_move_pointer(int screen_x, int screen_y)
+{
+    held_pointer().read = false;
+    return SetCursorPos(screen_x, screen_y) != FALSE;
 }
 
 std::shared_ptr<CSRTYPE> core_registry_push_cursor_type(CSRTYPE shape)
@@ -230,6 +281,7 @@ void core_registry_reset()
     r.cursor_state.reset();
     r.shape = CSR_ARROW;
     r.requested = 0;
+    held_pointer().read = false;
 }
 
 } // namespace tovel::core

@@ -31,6 +31,20 @@ cursor_position_t core_registry_cursor_position();
 // main window) with the game area; false when there is no main window. Every core's cursor
 // reads through it.
 bool core_registry_read_pointer(input_info::pointer_t& out);
+// Keeps one reading of the system pointer while it lives (a core step holds one): the first read
+// asks the system and the later ones, a boosted step's extra passes and the registry's own, get
+// the same point, as asking costs Wine several server round trips. A hold begun or ended drops
+// the reading, so a step run inside another's pass, and the outer one after it, read afresh.
+class pointer_hold_t {
+public:
+    pointer_hold_t();
+    ~pointer_hold_t();
+    pointer_hold_t(const pointer_hold_t&) = delete;
+    pointer_hold_t& operator=(const pointer_hold_t&) = delete;
+};
+// Moves the system pointer to a screen pixel (SetCursorPos); the next read asks the system again.
+// The game moves the pointer only through this.
+bool core_registry_move_pointer(int screen_x, int screen_y);
 // A cursor shape request; it holds while the caller keeps the token.
 std::shared_ptr<CSRTYPE> core_registry_push_cursor_type(CSRTYPE shape);
 void core_registry_refresh_cursor();

@@ -1,6 +1,7 @@
 // The title process: update, draw and window messages.
 #include "menus/title/title_process.h"
 
+#include "engine/core/registry.h"
 #include "engine/process/process.h"
 #include "foundation/files/file_load.h"
 #include "foundation/settings/registry_settings.h"
@@ -54,7 +55,7 @@ void move_pointer(POINT client)
     POINT screen = client;
     if (window)
         ClientToScreen(window, &screen);
-    SetCursorPos(screen.x, screen.y);
+    tovel::core::core_registry_move_pointer(screen.x, screen.y);
 }
 
 void post(UINT message, WPARAM wparam, LPARAM lparam)
