@@ -19,9 +19,10 @@
 // Wine the ratio was about 1.8). A bolt volley's level-3 bolts start a ring (a tube mesh) every
 // 0.03 s and fade each ring's alpha every frame: a ring takes the buffers of one that ended, and
 // its vertices, kept in memory, are written whole with a discarding lock, so no lock waits for a
-// draw. The baseline draws the rings' meshes too, but not the bolts' beam ribbons, which the
-// bolts project and draw themselves (about 1.5 under a loaded Wine, from 2.4 against a baseline
-// without the rings). The star of pillars starts a tube mesh for each tube, some twenty a frame
+// draw. The baseline draws the rings' meshes too, and what the bolts draw themselves: their
+// beams' ribbons (as each beam builds them for the frame), the beams' heads and the bolts' glows
+// (about 1.3 under a loaded Wine; 2.4 against a baseline without the rings, 1.45 without the
+// bolts' own pieces). The star of pillars starts a tube mesh for each tube, some twenty a frame
 // (from the buffers of ended ones), and tweens about 1,400 streaks, where the baseline only
 // draws the meshes and quads (about 2 under Wine). Under Wine with a software
 // rasteriser whole runs of both vary several-fold with the machine's load.
@@ -29,10 +30,12 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/bench_effect_view.h"
+#include "effect_engine/beam.h"
 #include "effect_engine/billboard.h"
 #include "effect_engine/draw_context.h"
 #include "effect_engine/effect.h"
@@ -531,13 +534,122 @@ void draw_tubes(IDirect3DDevice9Ex* d, const std::vector<tube_draw_t>& tubes)
     d->SetTransform(D3DTS_WORLD, &identity);
 }
 
-// The live tubes and the managers' quads of the frame as it stands, captured once and drawn
-// straight on the device, frame after frame.
-void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d)
+// A bolt of a frame as the device sees what it draws itself: its beam's texture and depth flag,
+// the beam ribbon's strips, the beam's heads (each head, then its brighter core drawn with the
+// colour times four) and the bolt's glow.
+struct bolt_draw_t {
+    struct strip_t {
+        std::vector<unsigned char> bytes;
+        UINT points;
+        bool last;
+    };
+    struct quad_t {
+        IDirect3DBaseTexture9* texture;
+        DWORD fvf;
+        UINT stride;
+        bool core;
+        BOOL z_enable;
+        unsigned char bytes[4 * 32];
+        int vertices;
+    };
+    IDirect3DBaseTexture9* texture = nullptr;
+    BOOL z_enable = TRUE;
+    std::vector<strip_t> strips;
+    std::vector<quad_t> heads;
+    std::vector<quad_t> glow;
+};
+
+bolt_draw_t::quad_t quad_of(CBillboard& b, bool core, BOOL z_enable)
+{
+    bolt_draw_t::quad_t q{b.m_texture ? b.m_texture->texture.get() : nullptr, b.GetFVF(), b.GetStride(), core,
+                          z_enable, {}, 0};
+    q.vertices = b.BuildVertices(q.bytes);
+    return q;
+}
+
+// What the live bolts draw themselves, as it stands.
+std::vector<bolt_draw_t> capture_bolts()
+{
+    std::vector<bolt_draw_t> bolts;
+    for (std::uint32_t i = 0; i < g_effectSlots.count; ++i) {
+        auto* arrow = dynamic_cast<efEffect::CArrow*>(g_effectSlots.entries[i]);
+        if (!arrow)
+            continue;
+        bolt_draw_t& b = bolts.emplace_back();
+        if (CEffectBeam* beam = arrow->m_beam; beam && (!beam->m_allExpired || !beam->m_heads.empty())) {
+            b.texture = beam->m_texture ? beam->m_texture->texture.get() : nullptr;
+            b.z_enable = beam->m_zEnable ? TRUE : FALSE;
+            beam->BuildRibbon(
+                [](void* user, const void* vertices, int points, bool last) {
+                    const auto* bytes = static_cast<const unsigned char*>(vertices);
+                    static_cast<bolt_draw_t*>(user)->strips.push_back(
+                        {{bytes, bytes + size_t(points) * 2 * 32}, UINT(points), last});
+                },
+                &b);
+            beam->WalkHeads(
+                [](void* user, CBillboard& head, bool core) {
+                    auto& bolt = *static_cast<bolt_draw_t*>(user);
+                    bolt.heads.push_back(quad_of(head, core, bolt.z_enable));
+                },
+                &b);
+        }
+        if (CBillboard* glow = arrow->m_glow) {
+            std::memcpy(glow->m_current.position, &arrow->m_world[12], sizeof glow->m_current.position);
+            b.glow.push_back(quad_of(*glow, false, glow->m_kind != 0 ? FALSE : TRUE));
+        }
+    }
+    return bolts;
+}
+
+void draw_quads(IDirect3DDevice9Ex* d, const std::vector<bolt_draw_t::quad_t>& quads)
+{
+    for (const auto& q : quads) {
+        if (q.vertices <= 0)
+            continue;
+        d->SetRenderState(D3DRS_ZENABLE, q.z_enable);
+        if (q.core)
+            d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE4X);
+        d->SetFVF(q.fvf);
+        d->SetTexture(0, q.texture);
+        if (q.vertices == 3)
+            d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, q.bytes, q.stride);
+        else
+            d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q.bytes, q.stride);
+        if (q.core)
+            d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    }
+}
+
+// Draws the bolts' own pieces straight on the device with the calls the bolts make.
+void draw_bolts(IDirect3DDevice9Ex* d, const std::vector<bolt_draw_t>& bolts)
+{
+    for (const bolt_draw_t& bolt : bolts) {
+        if (!bolt.strips.empty()) {
+            d->SetTexture(0, bolt.texture);
+            d->SetFVF(kBillboardFVF);
+        }
+        for (const auto& strip : bolt.strips) {
+            if (strip.last)
+                d->SetRenderState(D3DRS_ZENABLE, bolt.z_enable);
+            d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2 * strip.points - 2, strip.bytes.data(), 32);
+            if (strip.last)
+                d->SetRenderState(D3DRS_ZENABLE, TRUE);
+        }
+        draw_quads(d, bolt.heads);
+        draw_quads(d, bolt.glow);
+    }
+}
+
+// The live tubes and the managers' quads of the frame as it stands (and its bolts' own pieces when
+// asked),
+// captured once and drawn straight on the device, frame after frame.
+void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d, bool with_bolts)
 {
     EffectDrawContext().Begin();
     const std::vector<raw_batch_t> batches = capture_raw_batches();
     const std::vector<tube_draw_t> tubes = capture_tubes();
+    const std::vector<bolt_draw_t> bolts = with_bolts ? capture_bolts() : std::vector<bolt_draw_t>{};
     const std::vector<std::uint16_t> indices = quad_indices();
     for (auto _ : state) {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
@@ -545,22 +657,25 @@ void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d)
         set_states(d);
         draw_tubes(d, tubes);
         issue_raw_batches(d, batches, indices);
+        draw_bolts(d, bolts);
         d->EndScene();
         d->Present(nullptr, nullptr, nullptr, nullptr);
     }
     state.counters["tubes"] = static_cast<double>(tubes.size());
+    if (with_bolts)
+        state.counters["bolts"] = static_cast<double>(bolts.size());
 }
 
 // The quads of a steady volley frame drawn directly in the managers' batches, after the level-3
-// bolts' rings (tube meshes under their world transforms). The bolts' beam ribbons, which the
-// bolts project and draw themselves, are not among them.
+// bolts' rings (tube meshes under their world transforms), then what the bolts draw themselves:
+// their beams' ribbon strips and heads, as the beams build them for the frame, and their glows.
 void BM_EffectBoltVolley_Baseline(benchmark::State& state)
 {
     if (!device_ready(state))
         return;
     IDirect3DDevice9Ex* d = D3D_GetDevice();
     warm_volley(d);
-    draw_tubes_and_batches(state, d);
+    draw_tubes_and_batches(state, d, true);
     ResetEffectEngine();
 }
 
@@ -620,7 +735,7 @@ void BM_EffectPentagram_Baseline(benchmark::State& state)
     warm_pentagram(d);
     for (int i = 0; i < 4; ++i)
         effect_frame(d, false, nullptr);
-    draw_tubes_and_batches(state, d);
+    draw_tubes_and_batches(state, d, false);
     ResetEffectEngine();
 }
 

@@ -109,95 +109,117 @@ bool CEffectBeam::Update(double dt)
     return !(m_allExpired && m_heads.empty());
 }
 
+void CEffectBeam::BuildRibbon(RibbonSink sink, void* user) const
+{
+    if (m_lastIndex < 1)
+        return;
+    const CEffectDrawContext& context = EffectDrawContext();
+    const int last = m_lastIndex;
+    EffectScreenPoint screen[kBeamMaxPoints];
+    bool seen[kBeamMaxPoints];
+    for (int i = 0; i <= last; ++i)
+        seen[i] = context.Project(m_points[i], screen[i]);
+    const float k = m_width * context.projScale;
+    RibbonVertex strip[2 * kBeamMaxPoints];
+    int points = 0;
+    auto flush = [&](bool last_strip) {
+        if (points > 1)
+            sink(user, strip, points, last_strip);
+        points = 0;
+    };
+    for (int i = 0; i <= last; ++i) {
+        if (!seen[i]) {
+            flush(false);
+            continue;
+        }
+        const EffectScreenPoint& p = screen[i];
+        const double age = m_ages[i];
+        std::uint32_t colour = m_color;
+        float h = k * p.rhw;
+        if (m_fadeByAge) {
+            double level;
+            if (m_elapsed < m_pointLife)
+                level = (m_elapsed - age) / m_pointLife;
+            else if (age < m_pointLife)
+                level = 1.0 - age / m_pointLife;
+            else
+                level = 0.0;
+            const double factor = std::clamp(2.0 * level, 0.0, 1.0);
+            const auto alpha = static_cast<std::uint32_t>(static_cast<double>(m_color >> 24) * factor);
+            colour = (m_color & 0x00FFFFFFu) | alpha << 24;
+        } else {
+            h *= static_cast<float>(std::max(0.0, 1.0 - age / m_pointLife));
+        }
+        const int next = std::min(last, i + 1), previous = std::max(0, i - 1);
+        const EffectScreenPoint& a = seen[next] ? screen[next] : p;
+        const EffectScreenPoint& b = seen[previous] ? screen[previous] : p;
+        const effect_math::Vec3 t = effect_math::NormalizeOr({a.x - b.x, a.y - b.y, a.z - b.z}, {0, 1, 0});
+        const std::uint32_t specular = context.FogSpecular(p.w);
+        RibbonVertex* out = strip + 2 * points;
+        out[0] = {p.x - t.y * h, p.y + t.x * h, p.z, p.rhw, colour, specular, m_uMin, m_v[i]};
+        out[1] = {p.x + t.y * h, p.y - t.x * h, p.z, p.rhw, colour, specular, m_uMax, m_v[i]};
+        ++points;
+    }
+    flush(true);
+}
+
+void CEffectBeam::WalkHeads(HeadSink sink, void* user)
+{
+    if (m_lastIndex < 0)
+        return;
+    for (CBillboard* head : m_heads) {
+        if (!head)
+            continue;
+        std::memcpy(head->m_current.position, m_points[m_lastIndex], sizeof head->m_current.position);
+        sink(user, *head, false);
+        const float size[2] = {head->m_current.size[0], head->m_current.size[1]};
+        head->m_current.size[0] = size[0] * 0.75f;
+        head->m_current.size[1] = size[1] * 0.75f;
+        sink(user, *head, true);
+        head->m_current.size[0] = size[0];
+        head->m_current.size[1] = size[1];
+    }
+}
+
 bool CEffectBeam::Draw()
 {
     IDirect3DDevice9* device = EffectDevice();
     if (!device)
         return true;
-    const CEffectDrawContext& context = EffectDrawContext();
     if (m_lastIndex >= 1) {
         const HRESULT hr = device->SetTexture(0, m_texture ? m_texture->texture.get() : nullptr);
         if (FAILED(hr))
             debug_printf("%s: %s\n", "D3D_SetTexture", GetHResultText(hr));
         device->SetFVF(kBillboardFVF);
-        const int last = m_lastIndex;
-        EffectScreenPoint screen[kBeamMaxPoints];
-        bool seen[kBeamMaxPoints];
-        for (int i = 0; i <= last; ++i)
-            seen[i] = context.Project(m_points[i], screen[i]);
-        const float k = m_width * context.projScale;
-        RibbonVertex strip[2 * kBeamMaxPoints];
-        int points = 0;
-        auto flush = [&](bool last_strip) {
-            if (points > 1) {
-                if (last_strip) {
-                    RenderStateGuard z_enable(D3DRS_ZENABLE, m_zEnable ? TRUE : FALSE);
-                    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, static_cast<UINT>(2 * points - 2), strip,
-                                            sizeof(RibbonVertex));
+        struct ribbon_draw_t {
+            IDirect3DDevice9* device;
+            BOOL z_enable;
+        } draw{device, m_zEnable ? TRUE : FALSE};
+        BuildRibbon(
+            [](void* user, const void* strip, int points, bool last) {
+                const auto& d = *static_cast<ribbon_draw_t*>(user);
+                const UINT triangles = static_cast<UINT>(2 * points - 2);
+                if (last) {
+                    RenderStateGuard z_enable(D3DRS_ZENABLE, d.z_enable);
+                    d.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, triangles, strip, sizeof(RibbonVertex));
                 } else {
-                    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, static_cast<UINT>(2 * points - 2), strip,
-                                            sizeof(RibbonVertex));
+                    d.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, triangles, strip, sizeof(RibbonVertex));
                 }
-            }
-            points = 0;
-        };
-        for (int i = 0; i <= last; ++i) {
-            if (!seen[i]) {
-                flush(false);
-                continue;
-            }
-            const EffectScreenPoint& p = screen[i];
-            const double age = m_ages[i];
-            std::uint32_t colour = m_color;
-            float h = k * p.rhw;
-            if (m_fadeByAge) {
-                double level;
-                if (m_elapsed < m_pointLife)
-                    level = (m_elapsed - age) / m_pointLife;
-                else if (age < m_pointLife)
-                    level = 1.0 - age / m_pointLife;
-                else
-                    level = 0.0;
-                const double factor = std::clamp(2.0 * level, 0.0, 1.0);
-                const auto alpha = static_cast<std::uint32_t>(static_cast<double>(m_color >> 24) * factor);
-                colour = (m_color & 0x00FFFFFFu) | alpha << 24;
-            } else {
-                h *= static_cast<float>(std::max(0.0, 1.0 - age / m_pointLife));
-            }
-            const int next = std::min(last, i + 1), previous = std::max(0, i - 1);
-            const EffectScreenPoint& a = seen[next] ? screen[next] : p;
-            const EffectScreenPoint& b = seen[previous] ? screen[previous] : p;
-            const effect_math::Vec3 t = effect_math::NormalizeOr({a.x - b.x, a.y - b.y, a.z - b.z}, {0, 1, 0});
-            const std::uint32_t specular = context.FogSpecular(p.w);
-            RibbonVertex* out = strip + 2 * points;
-            out[0] = {p.x - t.y * h, p.y + t.x * h, p.z, p.rhw, colour, specular, m_uMin, m_v[i]};
-            out[1] = {p.x + t.y * h, p.y - t.x * h, p.z, p.rhw, colour, specular, m_uMax, m_v[i]};
-            ++points;
-        }
-        flush(true);
+            },
+            &draw);
     }
-    if (m_lastIndex >= 0)
-        DrawHeads();
+    if (m_lastIndex >= 0) {
+        RenderStateGuard z_enable(D3DRS_ZENABLE, m_zEnable ? TRUE : FALSE);
+        WalkHeads(
+            [](void*, CBillboard& head, bool core) {
+                if (!core) {
+                    head.Draw();
+                    return;
+                }
+                TextureStageStateGuard bright(D3DTSS_COLOROP, D3DTOP_MODULATE4X);
+                head.Draw();
+            },
+            nullptr);
+    }
     return true;
-}
-
-void CEffectBeam::DrawHeads()
-{
-    RenderStateGuard z_enable(D3DRS_ZENABLE, m_zEnable ? TRUE : FALSE);
-    for (CBillboard* head : m_heads) {
-        if (!head)
-            continue;
-        std::memcpy(head->m_current.position, m_points[m_lastIndex], sizeof head->m_current.position);
-        head->Draw();
-        // A brighter core at three quarters of the size.
-        const float size[2] = {head->m_current.size[0], head->m_current.size[1]};
-        head->m_current.size[0] = size[0] * 0.75f;
-        head->m_current.size[1] = size[1] * 0.75f;
-        {
-            TextureStageStateGuard bright(D3DTSS_COLOROP, D3DTOP_MODULATE4X);
-            head->Draw();
-        }
-        head->m_current.size[0] = size[0];
-        head->m_current.size[1] = size[1];
-    }
 }

@@ -30,6 +30,17 @@ public:
     // Moves the newest point.
     void SetLastPoint(const float* point);
 
+    // The frame's ribbon as Draw issues it: triangle strips of screen-space vertices
+    // (kBillboardFVF, two a point), split where a point is off the view; `last` marks the final
+    // strip, which is drawn under the beam's depth flag.
+    using RibbonSink = void (*)(void* user, const void* vertices, int points, bool last);
+    void BuildRibbon(RibbonSink sink, void* user) const;
+    // Puts each head on the newest point and hands it over twice: as it is, then as its brighter
+    // core (three quarters of the size, drawn with the colour times four); the size is put back
+    // after.
+    using HeadSink = void (*)(void* user, CBillboard& head, bool core);
+    void WalkHeads(HeadSink sink, void* user);
+
     bool m_allExpired = false;
     std::int32_t m_lastIndex = -1;
     double m_ages[kBeamMaxPoints] = {};
@@ -48,5 +59,4 @@ public:
 private:
     // v of the point at index i from the one before it.
     float NextV(int i, const float* point) const;
-    void DrawHeads();
 };
