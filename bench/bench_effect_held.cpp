@@ -5,9 +5,11 @@
 // fade, and nothing else.
 //
 // Where the time goes: both sides pay the billboard construction, the batch manager's insertion
-// and the texture lookup by name; the spiral adds per puff its random draws, the camera turn
-// applied once per ring point and the ballistic, growth and fade slots, and the pre-run adds the
-// fire's update and its every-period count per step.
+// and the texture lookup by name; the spiral adds per puff its random draws, a sine and cosine of
+// its drift (and of each ring point's angle), the camera turn applied once per ring point and the
+// ballistic, growth and fade slots, and the pre-run adds the fire's update and its every-period
+// count per step. The sines were an eighth of the spiral's time while they went through the
+// x87's fsin (1.5x); the effects' own float sine gives the same floats at a fraction of that.
 #include <benchmark/benchmark.h>
 
 #include "effect_engine/effect.h"

@@ -4,6 +4,7 @@
 #include "effect_engine/billboard.h"
 #include "effect_engine/draw_context.h"
 #include "effect_engine/effect_math.h"
+#include "effect_engine/float_trig.h"
 #include "effect_engine/primitive.h"
 #include "effect_engine/vertex_mgr.h"
 #include "foundation/platform/random.h"
@@ -121,9 +122,6 @@ bool pooled_vertex_kind(const CBasicVertexBuffer& b)
 {
     return b.m_fvf == kEffectMeshFVF && b.m_stride == sizeof(EffectMeshVertex);
 }
-
-float fsin(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
-float fcos(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
 
 } // namespace
 
@@ -295,9 +293,9 @@ bool C3DModel::CreateTube(int segments, float top, float bottom)
     return FillGrid([&](EffectMeshVertex& out, float f, float g) {
         const float radius = top + (bottom - top) * f;
         const float angle = 6.2831855f * g - 1.5707964f;
-        out.x = fcos(angle) * radius;
+        out.x = CosOfFloat(angle) * radius;
         out.y = 1.0f - f;
-        out.z = fsin(angle) * radius;
+        out.z = SinOfFloat(angle) * radius;
     });
 }
 
@@ -308,9 +306,9 @@ bool C3DModel::CreateSphereBand(int segments, int rows, float from, float to)
     return FillGrid([&](EffectMeshVertex& out, float f, float g) {
         const float lat = from + 1.5707964f + (to - from) * f;
         const float lon = 6.2831855f * g - 1.5707964f;
-        out.x = fcos(lon) * fcos(lat);
-        out.y = fsin(lat);
-        out.z = fsin(lon) * fcos(lat);
+        out.x = CosOfFloat(lon) * CosOfFloat(lat);
+        out.y = SinOfFloat(lat);
+        out.z = SinOfFloat(lon) * CosOfFloat(lat);
     });
 }
 
@@ -445,9 +443,9 @@ bool C3DModel::Shatter(const wchar_t* texture, int kind, const D3DMATRIX* positi
         auto* triangle = new CTriangle(&p, kind, lifetime);
         const float b = 6.2831855f * rand_range_float(unit);
         const float a = 6.2831855f * rand_range_float(unit);
-        triangle->m_axis[0] = fcos(a) * fcos(b);
-        triangle->m_axis[1] = fsin(b);
-        triangle->m_axis[2] = fsin(a) * fcos(b);
+        triangle->m_axis[0] = CosOfFloat(a) * CosOfFloat(b);
+        triangle->m_axis[1] = SinOfFloat(b);
+        triangle->m_axis[2] = SinOfFloat(a) * CosOfFloat(b);
         if (!register_effect(triangle))
             continue;
         triangle->SetTexture(texture);

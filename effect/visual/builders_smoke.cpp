@@ -1,6 +1,7 @@
 // Smoke puffs, bursts, sparks and triples; wind swirls and puffs.
 #include "effect/visual/builders.h"
 
+#include "effect_engine/float_trig.h"
 #include "effect_engine/primitive.h"
 #include "effect_engine/vertex_mgr.h"
 #include "effect/visual/builder_kit.h"
@@ -23,8 +24,8 @@ float draw_mirror() { return (xorshift128_next() & 1u) ? 0.0f : 1.0f; }
 
 namespace efEffect::kit {
 
-float Sin(float a) { return static_cast<float>(std::sin(static_cast<double>(a))); }
-float Cos(float a) { return static_cast<float>(std::cos(static_cast<double>(a))); }
+float Sin(float a) { return SinOfFloat(a); }
+float Cos(float a) { return CosOfFloat(a); }
 
 } // namespace efEffect::kit
 
