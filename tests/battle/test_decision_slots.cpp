@@ -198,3 +198,34 @@ TEST_F(DecisionSlots, AFallenConcealedUnitShowsAgainAndHasNoTurnLeft)
 }
 
 } // namespace
+
+TEST_F(DecisionSlots, AUnitThatAskedWhileTheBattleWasBusyConcealsOnceItWaitsForACommand)
+{
+    auto player = add_player(0, 0);
+    auto near_enemy = enemy_at(3, 0);
+    auto gone = enemy_at(2, 1);
+    bool idle = false;
+    battle->idle_check = [&idle] { return idle; };
+    act::order_list_t during_turn;
+    EXPECT_EQ(unit::run_decision(*near_enemy, nullptr, 0, &during_turn), 0) << "busy: it only waits";
+    EXPECT_EQ(unit::run_decision(*gone, nullptr, 0, &during_turn), 0);
+    EXPECT_TRUE(during_turn.empty());
+    EXPECT_EQ(battle->waiting_units.size(), 2u);
+    battle->remove_unit(uint32_t(gone->serial));
+
+    // Still busy: asked again, the unit goes back to waiting.
+    EXPECT_TRUE(unit::run_queued_decisions(*battle).empty());
+    EXPECT_EQ(battle->waiting_units.count(uint32_t(near_enemy->serial)), 1u);
+    EXPECT_EQ(battle->waiting_units.count(uint32_t(gone->serial)), 0u) << "a unit no longer in the battle is dropped";
+
+    idle = true;
+    const act::order_list_t orders = unit::run_queued_decisions(*battle);
+    EXPECT_TRUE(battle->waiting_units.empty());
+    ASSERT_EQ(orders.size(), 1u);
+    const auto* hide = dynamic_cast<const act::hide_t*>(orders[0].get());
+    ASSERT_NE(hide, nullptr);
+    EXPECT_EQ(hide->unit, uint32_t(near_enemy->serial));
+    EXPECT_TRUE(near_enemy->hide_test()) << "concealed";
+    EXPECT_TRUE(unit::run_queued_decisions(*battle).empty()) << "nobody waits any more";
+    (void)player;
+}
