@@ -10,6 +10,7 @@
 #include "battle/act/suborders.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/grid_geometry.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
@@ -107,12 +108,9 @@ double valet_concealment_value(valet_unit_t& unit)
         return 0.0;
     if (auto player = unit.owner->get_player(); player && player->has_passive(info::passive::unlimited_range))
         return 0.0;
-    double v = 0.0;
-    for (const auto& [record, count] : unit.collect_passives(info::passive::own_mind)) {
-        (void)count;
-        v = std::max(v, double(record->value));
-    }
-    return v;
+    float v = 0.0f;
+    unit.any_passive(info::passive::own_mind, logic::max_value_float_visitor(v));
+    return double(v);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "tests/battle/rules_test_support.h"
+#include "tests/battle/turn_test_support.h"
 
 using namespace tovel::battle;
 using rules_test::RulesTest;
@@ -228,4 +229,32 @@ TEST_F(DecisionSlots, AUnitThatAskedWhileTheBattleWasBusyConcealsOnceItWaitsForA
     EXPECT_TRUE(near_enemy->hide_test()) << "concealed";
     EXPECT_TRUE(unit::run_queued_decisions(*battle).empty()) << "nobody waits any more";
     (void)player;
+}
+
+namespace {
+
+constexpr int32_t ghost = 0x10000090;
+
+class ValetConcealment : public turn_test::TurnTest {
+protected:
+    void SetUp() override
+    {
+        TurnTest::SetUp();
+        write_units({unit_record(ghost)});
+        // Two kind-91 records: the companion decides by itself and conceals by the stronger.
+        write_table<tovel::info::passiveinf_t>(L"btPassive", {passive(ghost, 91, 0, 0, 0.25f, 0.0f),
+                                                              passive(ghost, 91, 0, 0, 0.5f, 0.0f)});
+        begin();
+    }
+};
+
+} // namespace
+
+TEST_F(ValetConcealment, ACompanionConcealsByItsStrongestOwnMindWhileItHasATurn)
+{
+    auto valet = place(make_valet(ghost));
+    ASSERT_EQ(valet->ai_active, 1);
+    EXPECT_DOUBLE_EQ(valet->decision_weight(), 0.5);
+    valet->ai_active = 0;
+    EXPECT_DOUBLE_EQ(valet->decision_weight(), 0.0) << "no pending turn";
 }
