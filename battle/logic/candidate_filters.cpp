@@ -269,6 +269,25 @@ void group_units_by_room(unit_map_t<unit::unit_t>& units, int32_t& depth, const 
     });
 }
 
+bool any_unit_near(unit_map_t<unit::unit_t>& units, int32_t& depth, const stratum::grid_rect_t& reference, int64_t r,
+                   const std::function<bool(const unit::unit_t&)>& accept)
+{
+    const stratum::grid_rect_t& b = reference;
+    return walk_units(units, depth, [&](uint32_t, unit::unit_t& u) {
+        if (!accept(u))
+            return false;
+        const stratum::grid_rect_t a = u.rect();
+        return a.x0 < b.x1 + r && b.x0 - r < a.x1 && a.y0 < b.y1 + r && b.y0 - r < a.y1;
+    });
+}
+
+bool any_unit_in_range(unit_map_t<unit::unit_t>& units, int32_t& depth, const unit::unit_t& viewer, int32_t room,
+                       room_range_t range, const std::function<bool(const unit::unit_t&)>& accept)
+{
+    return walk_units(units, depth,
+                      [&](uint32_t, unit::unit_t& u) { return accept(u) && in_range_or_same_room(viewer, u, room, range); });
+}
+
 void collect_other_units(system_t& battle, const unit::unit_t& unit, std::vector<std::shared_ptr<unit::unit_t>>& out)
 {
     for (const auto& [serial, u] : battle.units)

@@ -90,6 +90,14 @@ using units_by_room_t = std::multimap<int32_t, std::shared_ptr<unit::unit_t>>;
 void group_units_by_room(unit_map_t<unit::unit_t>& units, int32_t& depth, const unit::unit_t& viewer, int32_t room,
                          room_range_t range, const std::function<bool(const unit::unit_t&)>& accept,
                          units_by_room_t& out);
+// True at the first unit of the walk that accept admits and whose area meets the reference's area
+// grown by r on every side (exclusive upper edges: a.x0 < b.x1 + r, b.x0 - r < a.x1, the same in y).
+bool any_unit_near(unit_map_t<unit::unit_t>& units, int32_t& depth, const stratum::grid_rect_t& reference, int64_t r,
+                   const std::function<bool(const unit::unit_t&)>& accept);
+// The same walk as a test: true at the first unit that accept admits and that the viewer has in
+// range or in its room.
+bool any_unit_in_range(unit_map_t<unit::unit_t>& units, int32_t& depth, const unit::unit_t& viewer, int32_t room,
+                       room_range_t range, const std::function<bool(const unit::unit_t&)>& accept);
 
 // ---- searches over the pipeline's target areas ----
 // A listed unit counts as live when it is there and its record does not mark it inert

@@ -127,7 +127,15 @@ void remember_item_name(int32_t user_key, int32_t use_key, const data::item_t& e
     e.user_key = user_key;
     e.use_key = use_key;
     e.name = data::compose_text(entry, 0, 5, 10, 3, 8, true, true, false);
-    remembered_names().emplace(e.time, std::move(e));
+    const double time = e.time;
+    notice_queue_insert(time, std::move(e));
+}
+
+void notice_queue_insert(double time, remembered_name_t element)
+{
+    // A multimap places an element after those of an equal time: names chosen in one instant are
+    // taken out in the order they were chosen.
+    remembered_names().emplace(time, std::move(element));
 }
 
 bool message_t::compute(snapshot_list_t&)

@@ -34,6 +34,9 @@ struct remembered_name_t {
 std::multimap<double, remembered_name_t>& remembered_names();
 // Remembers the display name of a chosen item (nothing for an item without a record).
 void remember_item_name(int32_t user_key, int32_t use_key, const data::item_t& entry);
+// Puts an element into the list under the given time, after any of the same time; the list takes
+// over its text.
+void notice_queue_insert(double time, remembered_name_t element);
 // The clock the list reads (seconds); null restores the program clock.
 void set_message_clock(std::function<double()> clock);
 

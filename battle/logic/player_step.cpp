@@ -13,6 +13,7 @@
 #include "battle/logic/action_costs.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/experience.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/pipeline_support.h"
 #include "battle/logic/death_handler.h"
 #include "battle/logic/defeat.h"
@@ -206,16 +207,8 @@ void run_periodic_spawner(unit::player_unit_t& player, act::order_list_t& orders
     int32_t present = count_kind4_objects(*battle);
     int32_t count = 0;
     int32_t interval = 0x7fffffff;
-    for (const auto& [passive, times] : player.collect_passives(info::passive::periodic_spawn)) {
-        if (!passive)
-            continue;
-        const int32_t amount = passive->param2;
-        const int32_t room = passive->param3 - present;
-        const int32_t added = room >= amount && amount > 0 ? amount : room < amount && room > 0 ? room : 0;
-        present += added;
-        count += added;
-        interval = std::min(interval, passive->param);
-    }
+    // Every lure the player holds calls its amount, as far as the floor's cap leaves room.
+    player.any_passive(info::passive::periodic_spawn, kind14_visitor(present, count, interval));
     if (interval == 0x7fffffff)
         interval = 1;
     // The first time round only sets the turn: a lure starts calling once it has been carried.

@@ -56,10 +56,8 @@ bool reach_gate(unit::npc_unit_t& unit, unit::unit_t& focus, const warpable_t& l
         if (battle) {
             if (const auto player = battle->get_player())
                 near = !unit_is_hidden(*player) && meets_grown(player->rect(), me, reach);
-            walk_units(battle->ordered_units, battle->walk_depth, [&](uint32_t, unit::unit_t& u) {
-                near = near || (!unit_is_hidden(u) && meets_grown(u.rect(), me, reach));
-                return near;
-            });
+            near = near || any_unit_near(battle->ordered_units, battle->walk_depth, me, reach,
+                                         [](const unit::unit_t& u) { return !unit_is_hidden(u); });
         }
         if (near)
             return true;

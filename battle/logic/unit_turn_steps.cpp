@@ -8,6 +8,7 @@
 #include "battle/act/orders.h"
 #include "battle/act/turn_order_makers.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/candidate_filters.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/defeat.h"
@@ -69,7 +70,8 @@ bool stay_disguised(unit::enemy_unit_t& enemy, act::order_list_t& orders, const 
     return true;
 }
 
-// Nobody sees the enemy and nothing lies or leads where it stands: it may hide.
+// Neither the player nor a companion sees the enemy (other enemies do not give it away), and
+// nothing lies or leads where it stands: it may hide.
 bool may_disguise(unit::enemy_unit_t& enemy)
 {
     const floor_cells_t& floor = rules_floor(enemy.owner);
@@ -78,9 +80,15 @@ bool may_disguise(unit::enemy_unit_t& enemy)
         return false;
     const unit::range_limit_t limit = enemy.range_limit();
     const room_range_t range{limit.value, limit.unlimited};
-    for (const std::shared_ptr<unit::unit_t>& u : other_units(enemy))
-        if (in_range_or_same_room(enemy, *u, room, range))
+    if (enemy.owner) {
+        system_t& battle = *enemy.owner;
+        const auto player = battle.get_player();
+        if (player && unit_alive(*player) && in_range_or_same_room(enemy, *player, room, range))
             return false;
+        if (any_unit_in_range(battle.ordered_units, battle.walk_depth, enemy, room, range,
+                              [&](const unit::unit_t& u) { return &u != &enemy && unit_alive(u); }))
+            return false;
+    }
     // A condition that shows on the unit (display word bit 10) gives it away.
     if (carries_flagged_condition(enemy, 51, 2))
         return false;

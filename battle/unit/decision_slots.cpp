@@ -10,9 +10,11 @@
 #include "battle/act/suborders.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/grid_geometry.h"
+#include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_records.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/npc.h"
 #include "battle/unit/valet.h"
 #include "data/tuning.h"
 
@@ -59,20 +61,45 @@ int32_t decide_slot(npc_unit_t& unit, bool forced)
         return 0;
     system_t& battle = *unit.owner;
     logic::ai_t& ai = logic::get_ai(unit);
-    const uint32_t key = uint32_t(unit.serial);
     if (unit.decide_once || battle.decision_count > 1 || (battle.idle_check && battle.idle_check())) {
         unit.decide_once = 0;
-        battle.waiting_units.erase(key);
+        queue_decision(battle, unit, false);
         if (close_opponent(unit, battle)) {
             ai.noticed_turn = battle.decision_count;
             return 1;
         }
     } else {
-        battle.waiting_units.insert(key);
+        queue_decision(battle, unit, true);
     }
     if (forced || int64_t(ai.noticed_turn) + 1 < battle.decision_count)
         return 2;
     return 0;
+}
+
+void queue_decision(system_t& battle, const npc_unit_t& unit, bool add)
+{
+    const uint32_t key = uint32_t(unit.serial);
+    if (add)
+        battle.waiting_units.insert(key);
+    else
+        battle.waiting_units.erase(key);
+}
+
+act::order_list_t run_queued_decisions(system_t& battle)
+{
+    std::vector<std::shared_ptr<npc_unit_t>> waiting;
+    for (uint32_t serial : battle.waiting_units) {
+        const auto it = battle.units.find(serial);
+        if (it == battle.units.end())
+            continue;
+        if (auto npc = std::dynamic_pointer_cast<npc_unit_t>(it->second))
+            waiting.push_back(std::move(npc));
+    }
+    battle.waiting_units.clear();
+    act::order_list_t orders;
+    for (const std::shared_ptr<npc_unit_t>& npc : waiting)
+        run_decision(*npc, nullptr, 0, &orders);
+    return orders;
 }
 
 double valet_concealment_value(valet_unit_t& unit)
@@ -81,12 +108,9 @@ double valet_concealment_value(valet_unit_t& unit)
         return 0.0;
     if (auto player = unit.owner->get_player(); player && player->has_passive(info::passive::unlimited_range))
         return 0.0;
-    double v = 0.0;
-    for (const auto& [record, count] : unit.collect_passives(info::passive::own_mind)) {
-        (void)count;
-        v = std::max(v, double(record->value));
-    }
-    return v;
+    float v = 0.0f;
+    unit.any_passive(info::passive::own_mind, logic::max_value_float_visitor(v));
+    return double(v);
 }
 
 namespace {

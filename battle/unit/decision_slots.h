@@ -13,6 +13,10 @@ namespace tovel::battle::act {
 struct action_t;
 }
 
+namespace tovel::battle {
+class system_t;
+}
+
 namespace tovel::battle::unit {
 
 class npc_unit_t;
@@ -20,6 +24,13 @@ class valet_unit_t;
 
 // 0, 1 or 2 for an enemy or a companion; 0 for any other npc unit and without a pending turn.
 int32_t decide_slot(npc_unit_t& unit, bool forced);
+// The battle's waiting set: a unit that asked while the battle was busy waits (add) until it has
+// looked for an opponent (remove). Keyed by serial, so the queued decisions run in serial order.
+void queue_decision(system_t& battle, const npc_unit_t& unit, bool add);
+// Empties the waiting set and lets every waiting unit still in the battle decide again (argument
+// 0, no context); returns the orders the answers made. The main object runs it while the battle
+// waits for the player's command.
+act::order_list_t run_queued_decisions(system_t& battle);
 // A companion's concealment: its strongest kind-91 passive while it has a pending turn and the
 // player has no kind-29 passive; 0 otherwise.
 double valet_concealment_value(valet_unit_t& unit);

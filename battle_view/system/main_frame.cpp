@@ -23,6 +23,7 @@
 #include "battle_view/system/main_object.h"
 #include "battle/system/script_services.h"
 #include "battle/system/system.h"
+#include "battle/unit/decision_slots.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
@@ -351,6 +352,16 @@ bool main_t::wake_waiting_units()
     return true;
 }
 
+void main_t::run_queued_decisions()
+{
+    const act::order_list_t orders = unit::run_queued_decisions(*system);
+    if (orders.empty())
+        return;
+    note("queued decisions");
+    if (system->view_ref)
+        act::execute_orders(*system->view_ref, orders);
+}
+
 bool main_t::input(inputter::state_t& record)
 {
     // Keeps this object alive through the frame: a command may end the battle.
@@ -395,6 +406,8 @@ bool main_t::input(inputter::state_t& record)
     cancel_key = menu_key_held && (keycfg->slot(6).is_key_pressed() || (pad_ok && keycfg->slot(6).is_pad_pressed()));
     view_key_held = keycfg->slot(4).is_key_held();
     update_hover();
+    if (command_phase && !system->waiting_units.empty())
+        run_queued_decisions();
     const int32_t turns_before = system->pc_turns;
     read_commands(record);
     if (owned()) {

@@ -176,6 +176,9 @@ std::shared_ptr<main_t> main_t::make(system_t& battle)
     logic::pending_prompt_query() = [](const system_t& asked) { return asked.is_auto_walking(); };
     // Held skip runs the battle at 1.0 while it waits for the player's command.
     skip_speed_query() = main_skip_speed;
+    // The decision slots look for an opponent only while the battle waits for the player's
+    // command; until then a unit waits in the battle's waiting set.
+    battle.idle_check = [&battle] { return battle.is_input_ready(); };
     core::own(battle.owned(), made);
     battle.input_nodes().push(std::static_pointer_cast<inputter::node_t>(made));
     make_console_listeners(*made);

@@ -414,6 +414,8 @@ private:
     void arrive_pending_valet();
     // The units waiting for the player's move decide; true when they made orders (played at once).
     bool wake_waiting_units();
+    // The units that asked while the battle was busy decide now that it waits for a command.
+    void run_queued_decisions();
     // What the command phase keeps up each frame: turn warnings, the first round's wake, the
     // condition icons.
     void command_phase_upkeep(inputter::state_t& record);

@@ -10,6 +10,7 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
 #include "tests/battle/rules_test_support.h"
+#include "tests/battle/turn_test_support.h"
 
 using namespace tovel::battle;
 using rules_test::RulesTest;
@@ -198,3 +199,62 @@ TEST_F(DecisionSlots, AFallenConcealedUnitShowsAgainAndHasNoTurnLeft)
 }
 
 } // namespace
+
+TEST_F(DecisionSlots, AUnitThatAskedWhileTheBattleWasBusyConcealsOnceItWaitsForACommand)
+{
+    auto player = add_player(0, 0);
+    auto near_enemy = enemy_at(3, 0);
+    auto gone = enemy_at(2, 1);
+    bool idle = false;
+    battle->idle_check = [&idle] { return idle; };
+    act::order_list_t during_turn;
+    EXPECT_EQ(unit::run_decision(*near_enemy, nullptr, 0, &during_turn), 0) << "busy: it only waits";
+    EXPECT_EQ(unit::run_decision(*gone, nullptr, 0, &during_turn), 0);
+    EXPECT_TRUE(during_turn.empty());
+    EXPECT_EQ(battle->waiting_units.size(), 2u);
+    battle->remove_unit(uint32_t(gone->serial));
+
+    // Still busy: asked again, the unit goes back to waiting.
+    EXPECT_TRUE(unit::run_queued_decisions(*battle).empty());
+    EXPECT_EQ(battle->waiting_units.count(uint32_t(near_enemy->serial)), 1u);
+    EXPECT_EQ(battle->waiting_units.count(uint32_t(gone->serial)), 0u) << "a unit no longer in the battle is dropped";
+
+    idle = true;
+    const act::order_list_t orders = unit::run_queued_decisions(*battle);
+    EXPECT_TRUE(battle->waiting_units.empty());
+    ASSERT_EQ(orders.size(), 1u);
+    const auto* hide = dynamic_cast<const act::hide_t*>(orders[0].get());
+    ASSERT_NE(hide, nullptr);
+    EXPECT_EQ(hide->unit, uint32_t(near_enemy->serial));
+    EXPECT_TRUE(near_enemy->hide_test()) << "concealed";
+    EXPECT_TRUE(unit::run_queued_decisions(*battle).empty()) << "nobody waits any more";
+    (void)player;
+}
+
+namespace {
+
+constexpr int32_t ghost = 0x10000090;
+
+class ValetConcealment : public turn_test::TurnTest {
+protected:
+    void SetUp() override
+    {
+        TurnTest::SetUp();
+        write_units({unit_record(ghost)});
+        // Two kind-91 records: the companion decides by itself and conceals by the stronger.
+        write_table<tovel::info::passiveinf_t>(L"btPassive", {passive(ghost, 91, 0, 0, 0.25f, 0.0f),
+                                                              passive(ghost, 91, 0, 0, 0.5f, 0.0f)});
+        begin();
+    }
+};
+
+} // namespace
+
+TEST_F(ValetConcealment, ACompanionConcealsByItsStrongestOwnMindWhileItHasATurn)
+{
+    auto valet = place(make_valet(ghost));
+    ASSERT_EQ(valet->ai_active, 1);
+    EXPECT_DOUBLE_EQ(valet->decision_weight(), 0.5);
+    valet->ai_active = 0;
+    EXPECT_DOUBLE_EQ(valet->decision_weight(), 0.0) << "no pending turn";
+}

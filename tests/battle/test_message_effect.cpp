@@ -146,3 +146,17 @@ TEST_F(Message, UseKeysMatchByTheirIdClass)
         EXPECT_EQ(remembered_names().empty(), c.named) << c.name;
     }
 }
+
+TEST_F(Message, NamesOfOneInstantStayInTheOrderTheyWereChosen)
+{
+    for (const wchar_t* name : {L"first", L"second", L"third"}) {
+        remembered_name_t e;
+        e.time = 5.0;
+        e.name = make_shared_wstring(name);
+        notice_queue_insert(5.0, std::move(e));
+    }
+    std::vector<std::wstring> order;
+    for (const auto& [time, e] : remembered_names())
+        order.push_back(e.name.c_str());
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"first", L"second", L"third"}));
+}

@@ -667,6 +667,18 @@ TEST_F(PeriodicSpawner, TheCapCountsTheKindFourObjectsOnTheFloor)
     }
 }
 
+// Each lure held calls its own amount; together they stop at the cap (three here).
+TEST_F(PeriodicSpawner, TwoLuresCallEnemiesTogetherUpToTheCap)
+{
+    carry_lure();
+    carry_lure();
+    tovel::data::dungeon_record().edit().count_e = 5;
+    battle_->turn_count = 5;
+    act::order_list_t orders;
+    run_periodic_spawner(*player, orders, nullptr);
+    EXPECT_EQ(enemies(), 3) << "two and the one the cap leaves";
+}
+
 TEST_F(PeriodicSpawner, WithoutALureTheRunForgetsItsSpawnTurn)
 {
     tovel::data::dungeon_record().edit().count_e = 9;

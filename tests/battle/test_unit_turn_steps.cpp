@@ -10,6 +10,7 @@
 #include "battle/logic/unit_turn_steps.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/player.h"
+#include "battle/unit/valet.h"
 
 using turn_test::hero;
 
@@ -78,6 +79,36 @@ TEST_F(TurnSteps, MimicHidesOnlyAloneAndAwayFromTheExits)
         EXPECT_EQ(carries_condition_id(*enemy, disguise), c.hides);
         EXPECT_EQ(orders.empty(), !c.hides);
         battle_->units.clear();
+    }
+}
+
+// Only the player's side gives a mimic away: another enemy in its room does not keep it from hiding.
+TEST_F(TurnSteps, MimicHidesFromThePlayersSideAlone)
+{
+    struct case_t {
+        const char* name;
+        bool companion;
+        bool hides;
+    } cases[] = {
+        {"another enemy in its room", false, true},
+        {"a companion in its room", true, false},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto player = place(make_player(hero));
+        player->move_to(1, 2);
+        auto enemy = enemy_at(8, 3);
+        if (c.companion) {
+            auto valet = place(make_valet(mimic, 7, 3));
+            battle_->register_unit(valet, 0);
+        } else {
+            enemy_at(7, 3);
+        }
+        act::order_list_t orders;
+        EXPECT_EQ(mimic_turn(*enemy, orders, nullptr), c.hides);
+        EXPECT_EQ(carries_condition_id(*enemy, disguise), c.hides);
+        battle_->units.clear();
+        battle_->ordered_units.clear();
     }
 }
 

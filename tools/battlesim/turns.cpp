@@ -201,6 +201,10 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
     if (root.contains("turn_setup"))
         set_up_turns(root["turn_setup"], battle, out);
     install_simple_decider();
+    // Each turn here is a command of the player's, which the battle takes only while it is ready
+    // for one: the decision slots find the battle idle, as the main object answers then.
+    if (!battle.idle_check)
+        battle.idle_check = [] { return true; };
     turn_state_t state;
     for (int32_t k = 1; k <= turns; ++k) {
         out << "== turn " << k << "\n";

@@ -294,6 +294,22 @@ TEST_F(MainObject, TheFirstFramesAcknowledgeTheTurnAndOpenTheCommandPhase)
     EXPECT_TRUE(battle->is_input_ready());
 }
 
+// The decision slots look for an opponent only while the battle is ready for a command; a unit
+// that asked before waits, and the command phase lets the waiting units decide.
+TEST_F(MainObject, TheBattleIsIdleForDecisionsWhenReadyAndTheCommandPhaseRunsTheWaitingOnes)
+{
+    auto player = add_player();
+    make_main();
+    ASSERT_TRUE(battle->idle_check);
+    EXPECT_FALSE(battle->idle_check()) << "the first turn is not acknowledged yet";
+    battle->waiting_units.insert(0x2000FFFFu); // a unit that has left the battle since it asked
+    frame();
+    ASSERT_TRUE(main->command_phase);
+    EXPECT_TRUE(battle->idle_check());
+    EXPECT_TRUE(battle->waiting_units.empty()) << "the command phase ran the queued decisions";
+    (void)player;
+}
+
 TEST_F(MainObject, ARecordedResultEndsTheMainObjectInTheCommandPhase)
 {
     auto player = add_player();
