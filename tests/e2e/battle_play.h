@@ -647,6 +647,14 @@ inline void win_weak_battle(BattleRun& run, const dump_t& first, bool& killed, b
             after = run.step_toward(d, exit->x, exit->z);
         }
         if (after == after_t::box) {
+            // Only the exit's stop asks a question while the enemy is down: a box before that
+            // is kept as a picture, with what the game last logged, and the run fails.
+            if (!fell()) {
+                int width = 0, height = 0;
+                run.picture("unexpected_box", width, height);
+                ADD_FAILURE() << "a box came before the enemy fell, on the command after this dump:\n"
+                              << narrow(d.text) << "\nthe log ends:\n" << marovel::test::tail_of_log();
+            }
             // The stop asks whether to leave the floor: Y answers yes.
             press_chord({'Y'});
             answered = true;
