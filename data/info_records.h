@@ -601,6 +601,8 @@ struct skillinf_t {
     // half), the traps' count per size (signed bytes) and chance per size; a room trap, its
     // revealed and hidden shares and the line the laying logs.
     bool lays_for_ai() const { return int16_t(uint32_t(effect_param) & 0xFFFF) != 0; }
+    // The line the ring laying logs (the high half; 0: none).
+    int16_t ring_laying_text_id() const { return int16_t(uint32_t(effect_param) >> 16); }
     int8_t trap_count(size_t i) const { return i < 4 ? int8_t(param_byte(4 + i)) : 0; }
     float trap_chance(size_t i) const { return i == 0 ? effect_value : i == 1 ? effect_value2 : i == 2 ? effect_value3 : effect_value4; }
     int32_t laid_trap_id() const { return effect_param; }

@@ -614,6 +614,7 @@ TEST(RecordFields, EachEffectParameterReadsItsOwnPlace)
         {"min_throw_distance", s.min_throw_distance(), word_at(48)},
         {"detection_reach", s.detection_reach(), word_at(40)},
         {"trap_count(3)", s.trap_count(3), 39},
+        {"ring_laying_text_id", s.ring_laying_text_id(), 34 | 35 << 8},
         {"trap_chance(3)", bits(s.trap_chance(3)), word_at(64)},
         {"combine_high", bits(s.combine_high()), word_at(64)},
         {"combined_value(0)", s.combined_value(0), word_at(44)},
@@ -633,4 +634,7 @@ TEST(RecordFields, EachEffectParameterReadsItsOwnPlace)
     EXPECT_FALSE(s.lays_for_ai());
     s.effect_param = 0x10001;
     EXPECT_TRUE(s.lays_for_ai());
+    // The ring's text id is the signed high half.
+    s.effect_param = int32_t(0xFFFE0001u);
+    EXPECT_EQ(s.ring_laying_text_id(), -2);
 }
