@@ -25,14 +25,26 @@ struct unitinf_t {
         // Units (kinds other than 6 to 11).
         struct {
             int32_t weapon_types;
-            uint8_t reserved_24[4];
+            int32_t step_frames; // how long one step of the unit takes, in frames (0: the default)
             int32_t race; // the race the race rules compare
-            uint8_t reserved_32;
+            int8_t exp_halving; // the experience the unit gives is halved this many times (signed)
             int8_t min_level; // default and minimum level of a valet (signed)
             uint8_t reserved_34[6];
             int32_t grow_id;
             float base_stats[4];
+            float base_exp; // the experience the unit gives, before its level difference counts
         } unit;
+        // Traps and stops (kinds 3, 4, 5 and 12).
+        struct {
+            int32_t subkind;   // 1 runs its skill, 2 a stop, 3 a pit, 4 a pit that runs its skill,
+                               // 5 a refuge that shows its number, 7 a laid zone; 5 and 7 never act
+            int32_t action_id; // the action presented when the trap acts
+            int32_t effect_id; // the effect played on the unit that sets it off
+            int32_t level;     // the trap's level (a stop's level is its stop code)
+            uint8_t reserved_36[4];
+            int32_t number;    // the number a refuge shows
+            uint8_t reserved_44[20];
+        } trap;
         // Items (kinds 6 to 11).
         struct {
             int32_t price_word;  // bits 0-20: signed price in tens
@@ -149,6 +161,58 @@ struct unitinf_t {
     // A weapon (kind 7) that raises statistic 3 instead of statistic 1 (byte 24 bit 4).
     bool raises_third_stat() const { return kind == 7 && (uint32_t(item.stack_limit) & 0x10) != 0; }
 
+    // What the battle system reads of the flag bytes of floor objects and units.
+    // A floor object shown as a fixture: the view marks it as it marks inert units (byte 70 bit 0).
+    bool fixture_object() const { return (unit_flags & 0x01) != 0; }
+    // The unit's body is made without its body option (byte 70 bit 3).
+    bool body_without_option() const { return (unit_flags & 0x08) != 0; }
+    // A computer unit whose actor takes the record's actor records (byte 74 bit 7); with byte 70
+    // bit 4 (also spreads) it takes the second one as well.
+    bool has_actor_records() const { return (rule_flags & 0x80) != 0; }
+    bool has_second_actor_record() const { return (unit_flags & 0x10) != 0; }
+    // Byte 71 of a trap's or an item's record, besides concealed_trap, watched_trap and
+    // no_shortcut_use (the bits' meanings follow the rule that reads them):
+    // bit 1, the trap leaves the floor once it has acted;
+    bool vanishes_after_acting() const { return (uint8_t(appraisal_sign) & 0x02) != 0; }
+    // bit 2, a stop or pit that acts waits longer for its effect;
+    bool waits_longer() const { return (uint8_t(appraisal_sign) & 0x04) != 0; }
+    // bit 2, a trap the restricted scatter may place;
+    bool allowed_when_restricted() const { return (uint8_t(appraisal_sign) & 0x04) != 0; }
+    // bit 2, an item marked for the throw tests (a marked-only throw asks for it);
+    bool marked_for_throw() const { return (uint8_t(appraisal_sign) & 0x04) != 0; }
+    // bit 3, a floor object the player's steps never treat (nor lets an item under it be picked up);
+    bool never_treated() const { return (uint8_t(appraisal_sign) & 0x08) != 0; }
+    // bit 5, a unit captured by group: once per group, and only as the group's last;
+    bool captured_by_group() const { return (uint8_t(appraisal_sign) & 0x20) != 0; }
+    // bit 6, a unique trap: one scatter places at most one such trap;
+    bool unique_trap() const { return (uint8_t(appraisal_sign) & 0x40) != 0; }
+    // bit 7 (a negative appraisal sign), an item the floor's rewards never offer.
+    bool never_a_reward() const { return appraisal_sign < 0; }
+    // A race unit of the floor that makes the stop 1014 likelier (byte 72 bit 7).
+    bool boosts_stop_1014() const { return (share_flags & 0x80) != 0; }
+    // A unit placed anywhere with no direction given faces left or right (3 or 5) (byte 73 bit 0).
+    bool faces_sideways() const { return (member_flags & 0x01) != 0; }
+    // The unit reaches as far as the tuning allows, whatever its skills (byte 75 bit 1).
+    bool reaches_far() const { return (extra_flags & 0x02) != 0; }
+    // The unit's strike reach takes the tuning's extra reach (byte 72 bit 3).
+    bool has_extra_reach() const { return (share_flags & 0x08) != 0; }
+    // An enemy group whose defeat gives no kotodama (byte 74 bit 6).
+    bool no_kotodama() const { return (rule_flags & 0x40) != 0; }
+    // A defeated unit's actor is taken off only once its "DEAD" motion has played (byte 70 bit 2),
+    // and then after exactly the motion's length, without the extra half second (byte 69 bit 5).
+    bool waits_for_dead_motion() const { return (unit_flags & 0x04) != 0; }
+    bool dead_motion_exact() const { return (wear_flags & 0x20) != 0; }
+    // Byte 72 bit 6 (also never_physical): the refining menu shows the player's status as it
+    // stands, not as an equip preview.
+    bool refine_shows_status_as_it_stands() const { return (share_flags & 0x40) != 0; }
+
+    // The word at byte 4: a unit's kind id, and an item's element when the item itself attacks
+    // (-2: the attacker's own).
+    int32_t item_element() const { return kind_id; }
+    // The word at byte 20 of the record that makes a unit burst: the number of the burst's sound
+    // cue (0: none).
+    int32_t burst_cue() const { return trap.subkind; }
+
     int32_t weapon_type() const { return item.stack_limit; }
     // Price in money: the low 21 bits as a signed number, times ten.
     int32_t price() const { return (int32_t(uint32_t(item.price_word) << 11) >> 11) * 10; }
@@ -158,6 +222,11 @@ struct unitinf_t {
 };
 static_assert(sizeof(unitinf_t) == 76);
 static_assert(offsetof(unitinf_t, unit.race) == 28 && offsetof(unitinf_t, rule_flags) == 74);
+static_assert(offsetof(unitinf_t, unit.step_frames) == 24 && offsetof(unitinf_t, unit.exp_halving) == 32 &&
+              offsetof(unitinf_t, unit.base_exp) == 60);
+static_assert(offsetof(unitinf_t, trap.subkind) == 20 && offsetof(unitinf_t, trap.action_id) == 24 &&
+              offsetof(unitinf_t, trap.effect_id) == 28 && offsetof(unitinf_t, trap.level) == 32 &&
+              offsetof(unitinf_t, trap.number) == 40 && sizeof(unitinf_t::trap) == 44);
 
 // "btRaceNo": a number linked to a unit under a tag; sorted by the 64-bit key (unit_id, tag).
 struct racenoinf_t {
@@ -261,6 +330,10 @@ struct skillinf_t {
     bool has_follow_up() const { return (skill_flags & 0x02) != 0; }
     // A skill kept for when no opponent is in sight: it gives way while one is.
     bool held_while_opponent_seen() const { return (skill_flags & 0x10) != 0; }
+    // Its range takes its full shape (bit 2), or only the shape's straight lines (bit 3); with
+    // neither, the user's sides choose.
+    bool full_shape() const { return (skill_flags & 0x04) != 0; }
+    bool straight_lines_only() const { return (skill_flags & 0x08) != 0; }
     // The skill is aimed at no direction (with is_special, the undirected skills).
     bool aims_nowhere() const { return (skill_flags & 0x40) != 0; }
     // Byte 81. Does not lead a link on (a skill of the foes' kind otherwise follows the link).
@@ -528,6 +601,8 @@ struct skillinf_t {
     // half), the traps' count per size (signed bytes) and chance per size; a room trap, its
     // revealed and hidden shares and the line the laying logs.
     bool lays_for_ai() const { return int16_t(uint32_t(effect_param) & 0xFFFF) != 0; }
+    // The line the ring laying logs (the high half; 0: none).
+    int16_t ring_laying_text_id() const { return int16_t(uint32_t(effect_param) >> 16); }
     int8_t trap_count(size_t i) const { return i < 4 ? int8_t(param_byte(4 + i)) : 0; }
     float trap_chance(size_t i) const { return i == 0 ? effect_value : i == 1 ? effect_value2 : i == 2 ? effect_value3 : effect_value4; }
     int32_t laid_trap_id() const { return effect_param; }

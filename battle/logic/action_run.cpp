@@ -84,7 +84,7 @@ bool inert(const unit::unit_t& u)
 bool cell_holds_refuge(system_t& battle, const grid_rect_t& r)
 {
     return battle.cell_index.any_in_area_if(r, [](const std::shared_ptr<unit::object_t>& o) {
-        return dynamic_cast<unit::ltrap_t*>(o.get()) && o->data && record_int(*o->data, 20) == 5;
+        return dynamic_cast<unit::ltrap_t*>(o.get()) && o->data && o->data->trap.subkind == 5;
     });
 }
 

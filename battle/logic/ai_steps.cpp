@@ -265,7 +265,7 @@ bool step_unit(act::order_list_t& orders, unit::unit_t& unit, int32_t mode, int3
     order->target = uint32_t(unit.serial);
     order->cell = {unit.x, unit.z};
     order->direction = unit.dir;
-    const int32_t frames = unit.data ? record_int(*unit.data, 24) : 0;
+    const int32_t frames = unit.data ? unit.data->unit.step_frames : 0;
     order->step_time = frames != 0 ? frames / 30.0 : NAN;
     const bool is_player = unit.is_player();
     order->leader = is_player;

@@ -345,7 +345,7 @@ double item_base_damage(attack_terms_t& a, attack_outcome_t& out)
     else if (item_record.kind == 8)
         base = stats[2];
     out.special = true;
-    a.element = unit_record_word(item_record, 4);
+    a.element = item_record.item_element();
     if (a.element == -2)
         a.element = -1;
     out.item_passives =

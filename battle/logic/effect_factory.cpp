@@ -183,16 +183,13 @@ const info::skillinf_t& synthetic_effect_record(int32_t kind)
     static std::map<int32_t, info::skillinf_t> records;
     auto it = records.find(kind);
     if (it == records.end()) {
+        // Every field zero but the kind, the four integer parameters unset, the four values NaN
+        // and the aim at foes; its empty target filter accepts every target.
         info::skillinf_t r{};
-        auto* bytes = reinterpret_cast<uint8_t*>(&r);
-        std::memcpy(bytes + 28, &kind, sizeof kind);
-        for (size_t i = 0; i < 4; ++i) {
-            const int32_t unset = INT_MIN;
-            std::memcpy(bytes + 32 + 4 * i, &unset, sizeof unset);
-            const float nan = std::nanf("");
-            std::memcpy(bytes + 48 + 4 * i, &nan, sizeof nan);
-        }
-        bytes[84] = 0x20;
+        r.effect_kind = kind;
+        r.effect_param = r.effect_param2 = r.effect_param3 = r.effect_param4 = INT_MIN;
+        r.effect_value = r.effect_value2 = r.effect_value3 = r.effect_value4 = std::nanf("");
+        r.range_flags = 0x20;
         it = records.emplace(kind, r).first;
     }
     return it->second;

@@ -182,7 +182,7 @@ bool stands_on_kind5_trap(system_t& battle, const stratum::grid_rect_t& rect)
     if (cell < 0)
         return false;
     return battle.cell_index.any_at_if(uint32_t(cell), [](const std::shared_ptr<unit::object_t>& o) {
-        return dynamic_cast<const unit::ltrap_t*>(o.get()) && o->data && record_int(*o->data, 20) == 5;
+        return dynamic_cast<const unit::ltrap_t*>(o.get()) && o->data && o->data->trap.subkind == 5;
     });
 }
 

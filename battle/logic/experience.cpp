@@ -116,7 +116,7 @@ double enemy_exp_value(const unit::unit_t& unit)
     }
     const int64_t diff = int64_t(level) - offset;
     const info::unitinf_t* record = construction_record(unit);
-    double h = record ? record_at<float>(*record, 60) : 0.0;
+    double h = record ? record->unit.base_exp : 0.0;
     if (std::isnan(h))
         h = 0.0;
     double v;
@@ -130,7 +130,7 @@ double enemy_exp_value(const unit::unit_t& unit)
         }
         v = std::ceil(double(diff) * h * 0.04 + h + b);
     }
-    const int8_t s = record ? int8_t(unit_record_byte(*record, 32)) : 0;
+    const int8_t s = record ? record->unit.exp_halving : 0;
     if (s > 0)
         v = v / std::ldexp(1.0, s);
     if (h < 0.0)

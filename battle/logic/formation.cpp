@@ -368,10 +368,8 @@ bool plan_companion_positions(formation_plan_t& plan, unit::unit_t& leader, cons
     } else {
         info::skillinf_t copy = record;
         if (effect_kind(record) == 55) {
-            const int32_t base = record.formation_id();
-            const int32_t area = 0x220000F0;
-            std::memcpy(reinterpret_cast<uint8_t*>(&copy) + 12, &base, 4);
-            std::memcpy(reinterpret_cast<uint8_t*>(&copy) + 16, &area, 4);
+            copy.linked_id = record.formation_id();
+            copy.second_id = range_every_cell;
         }
         action_targets_t targets;
         std::vector<grid_point_t> cells = skill_target_cells(targets, copy, leader, f).cells;

@@ -14,11 +14,6 @@ namespace tovel::battle::logic {
 
 namespace {
 
-const uint8_t* bytes_of(const void* record)
-{
-    return static_cast<const uint8_t*>(record);
-}
-
 // Base ids whose skills reach as far as the tuning allows.
 bool reaches_everywhere(int32_t base)
 {
@@ -37,18 +32,16 @@ int range_variant_for(const info::skillinf_t* skill, const unit_sides_t& sides)
 {
     if (!skill)
         return 0;
-    const uint8_t flags = bytes_of(skill)[80];
-    if (flags & 4)
+    if (skill->full_shape())
         return 0;
-    if (flags & 8)
+    if (skill->straight_lines_only())
         return 1;
     return (sides.side0 & 1) || (sides.side1 & 2) ? 0 : 1;
 }
 
 int32_t unit_strike_reach(const std::vector<int32_t>& skill_ids, const info::unitinf_t& unit, const unit_sides_t& sides)
 {
-    const uint8_t* u = bytes_of(&unit);
-    if (u[75] & 2)
+    if (unit.reaches_far())
         return tuning::far_reach();
     int32_t r = tuning::start_reach();
     std::set<std::tuple<int32_t, int, bool>> shapes;
@@ -56,11 +49,10 @@ int32_t unit_strike_reach(const std::vector<int32_t>& skill_ids, const info::uni
         const info::skillinf_t* skill = tables::btSkill.find(id);
         if (!skill)
             continue;
-        const bool any_side = (bytes_of(skill)[84] & 0x20) != 0;
+        const bool any_side = skill->aims_at_foes();
         if (sides.side1 != 0 && !any_side)
             continue;
-        int32_t base;
-        std::memcpy(&base, bytes_of(skill) + 12, sizeof base);
+        const int32_t base = skill->linked_id;
         if (reaches_everywhere(base))
             return r;
         if (uint32_t(base) == 0x22FFFFFF)
@@ -79,7 +71,7 @@ int32_t unit_strike_reach(const std::vector<int32_t>& skill_ids, const info::uni
             r = int32_t(std::min<int64_t>(std::max<int64_t>(r, far), INT32_MAX));
         }
     }
-    if (u[72] & 8)
+    if (unit.has_extra_reach())
         r = clamped_add(r, tuning::extra_reach());
     return r;
 }

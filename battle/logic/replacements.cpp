@@ -326,7 +326,7 @@ void burst_hit_unit(act::action_t& order, act::unit_t& entry, unit_snapshot_t& t
     drop_carried_ids(order, *hit);
     if (T > 1)
         shake(order, T);
-    const int32_t cue = q.source ? record_int(*q.source, 20) : 0;
+    const int32_t cue = q.source ? q.source->burst_cue() : 0;
     if (cue != 0) {
         char name[16];
         std::snprintf(name, sizeof name, "sc%03d", cue);

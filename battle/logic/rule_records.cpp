@@ -20,31 +20,12 @@ namespace tovel::battle::logic {
 
 namespace {
 
-template <typename T, typename R>
-T read_at(const R& record, size_t offset)
-{
-    T v{};
-    if (offset + sizeof v <= sizeof record)
-        std::memcpy(&v, reinterpret_cast<const uint8_t*>(&record) + offset, sizeof v);
-    return v;
-}
-
 int32_t signed_cost(int8_t b, int32_t amount)
 {
     return b >= 0 ? b : std::max(amount, -int32_t(b));
 }
 
 } // namespace
-
-uint8_t unit_record_byte(const info::unitinf_t& record, size_t offset)
-{
-    return read_at<uint8_t>(record, offset);
-}
-
-int32_t unit_record_word(const info::unitinf_t& record, size_t offset)
-{
-    return read_at<int32_t>(record, offset);
-}
 
 bool data_says(const unit::unit_t& unit, bool (info::unitinf_t::*flag)() const)
 {

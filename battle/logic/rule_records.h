@@ -52,10 +52,6 @@ enum special_range_id : uint32_t {
     range_view_request = 0x22FFFFFF,
 };
 
-// A byte or a little-endian signed word of a unit record by its position in the data file;
-// positions past the record read 0.
-uint8_t unit_record_byte(const info::unitinf_t& record, size_t offset);
-int32_t unit_record_word(const info::unitinf_t& record, size_t offset);
 // Whether the unit's data record says so (no record: no), by one of the record's named flags.
 bool data_says(const unit::unit_t& unit, bool (info::unitinf_t::*flag)() const);
 

@@ -44,7 +44,7 @@ void push_named_line(act::action_t& order, uint32_t text, const unit::unit_t& na
 
 bool refuge_trap(const info::unitinf_t& r)
 {
-    return r.kind == 4 && record_int(r, 20) == 5;
+    return r.kind == 4 && r.trap.subkind == 5;
 }
 
 // The name of a blocking object coloured by the class of its id (no closing tag).
@@ -92,7 +92,7 @@ std::shared_ptr<unit::object_t> add_zone_t::blocking_object() const
     for (const auto& o : system->cell_index.objects_in_rect(user->unit->rect())) {
         if (!o || !dynamic_cast<unit::lower_t*>(o.get()) || !o->data)
             continue;
-        if ((o->data->kind == 4 && record_int(*o->data, 20) == 7) || o->data->kind == 12)
+        if ((o->data->kind == 4 && o->data->trap.subkind == 7) || o->data->kind == 12)
             continue;
         return o;
     }

@@ -66,7 +66,7 @@ bool in_refuge(const unit::unit_t& u)
     if (!u.owner || r.x1 - r.x0 != 1 || r.y1 - r.y0 != 1)
         return false;
     return u.owner->cell_index.any_in_area_if(r, [](const std::shared_ptr<unit::object_t>& o) {
-        return dynamic_cast<unit::ltrap_t*>(o.get()) && o->data && record_int(*o->data, 20) == 5;
+        return dynamic_cast<unit::ltrap_t*>(o.get()) && o->data && o->data->trap.subkind == 5;
     });
 }
 

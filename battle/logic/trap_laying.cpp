@@ -21,13 +21,6 @@ namespace tovel::battle::logic {
 
 namespace {
 
-int16_t effect_short(const info::skillinf_t& r, size_t offset)
-{
-    int16_t v = 0;
-    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + offset, sizeof v);
-    return v;
-}
-
 void push_discard(act::action_t& order, const std::shared_ptr<int32_t>& counter)
 {
     auto discard = std::make_unique<act::discard_object_t<4>>();
@@ -137,7 +130,7 @@ bool add_trap_t::compute(snapshot_list_t&)
             battle.add_trap(*records[size_t(picked)], {c % w, c / w}, 0, 0, counter);
         }
     push_discard(*order, counter);
-    const int16_t text = effect_short(*effect, 34);
+    const int16_t text = effect->ring_laying_text_id();
     if (text != 0) {
         data::battle_message_t m = data::expand_text_tags(uint32_t(uint16_t(text)), 0);
         const std::wstring name = u.lookup_name();

@@ -62,7 +62,7 @@ actor_record_t make_unit_actor_record(const unit::unit_t& unit)
     r.player_flag = first & 0x01;
     r.model_id = model_of(unit.data);
     r.actor_kind = unit_actor_kind(unit);
-    r.row_word = unit.data ? record_int(*unit.data, 16) : 0;
+    r.row_word = unit.data ? unit.data->size : 0;
     if ((second & 0x04) || (first & 0x0C))
         r.first_scale = float(tuning::large_unit_scale(first != 0));
     if (unit.has_passive_id(shrink_passive))
@@ -77,7 +77,7 @@ actor_record_t make_unit_actor_record(const unit::unit_t& unit)
     r.x = unit.x;
     r.y = unit.z;
     r.direction = unit.dir;
-    r.row_flag = unit.data ? (record_byte(*unit.data, 70) >> 3) & 0x01 : 0;
+    r.row_flag = unit.data && unit.data->body_without_option() ? 1 : 0;
     r.sight_flag = second != 0 ? 1 : 0;
     return r;
 }
@@ -97,11 +97,11 @@ actor_record_t make_object_actor_record(const unit::object_t& object)
         const int32_t kind = object.data->kind;
         if (kind >= 6 && kind <= 11)
             r.actor_kind = 2;
-        else if (record_byte(*object.data, 70) & 0x01)
+        else if (object.data->fixture_object())
             r.actor_kind = 5;
         else
             r.actor_kind = kind == 3 ? 1 : kind == 4 ? 4 : kind == 5 ? 3 : 0;
-        r.object_flag = record_byte(*object.data, 71) & 0x01;
+        r.object_flag = object.data->concealed_trap() ? 1 : 0;
     }
     if (const unit::cell_pos_t* p = object.position_ref()) {
         r.x = p->x;
@@ -127,10 +127,10 @@ std::vector<std::pair<int32_t, int32_t>> actor_record_ids(const unit::unit_t& un
         ids = {{0, id(base, 0x2E000000)}, {1, id(base, 0x30000000)}, {2, id(base, 0x32000000)}};
         return ids;
     }
-    if (record_byte(row, 74) & 0x80) {
+    if (row.has_actor_records()) {
         const int32_t base = row.id & 0xFFFFFF;
         ids.push_back({0, id(base, 0x34000000)});
-        if (record_byte(row, 70) & 0x10)
+        if (row.has_second_actor_record())
             ids.push_back({2, id(base, 0x35000000)});
     }
     return ids;

@@ -13,7 +13,7 @@ bool system_t::place_unit_anywhere(const info::unitinf_t& record, stratum::grid_
                                    double balance_chance)
 {
     if (direction >= 8) {
-        if ((record_byte(record, 73) & 0x01) == 0)
+        if (!record.faces_sideways())
             direction = int32_t(logic::xorshift64_below(generators.rlocate, 8));
         else
             direction = (generators.rlocate() & 0x01) == 0 ? 3 : 5;
@@ -32,7 +32,7 @@ int32_t system_t::add_any_unit(int32_t id, int32_t x, int32_t y, int32_t directi
     stratum::grid_point_t position{x == INT_MIN ? INT_MIN : x + 2, y == INT_MIN ? INT_MIN : y + 2};
     const int32_t kind = record->kind;
     const bool trap_kind = kind == 3 || kind == 4 || kind == 5 || kind == 12;
-    const int32_t subkind = record_int(*record, 20);
+    const int32_t subkind = record->trap.subkind;
     int32_t margin = 0;
     bool exclude = false;
     if (trap_kind) {

@@ -76,7 +76,7 @@ double system_t::stop_1014_factor()
             if (id == 0 || !(row->rates[slot] > 0.0f))
                 continue;
             const info::unitinf_t* unit = tables::btUnit.find(id);
-            if (unit && (record_byte(*unit, 72) & 0x80))
+            if (unit && unit->boosts_stop_1014())
                 result += 1.0;
         }
     stop_1014_factor_cache = result > 1.0 ? std::sqrt(result + 2.0) : 1.0;

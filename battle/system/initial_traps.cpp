@@ -13,11 +13,6 @@ namespace tovel::battle {
 
 namespace {
 
-constexpr uint8_t trap_restricted_bit = 0x04;
-constexpr uint8_t trap_unique_bit = 0x40;
-
-uint8_t trap_flags(const info::unitinf_t& row) { return record_byte(row, 71); }
-
 struct trap_candidate_t {
     double weight;
     const info::unitinf_t* row;
@@ -58,13 +53,13 @@ int32_t system_t::scatter_traps(const info::floorinf_t* row, int32_t count, bool
     };
     if (exclude || floor_row_type(floor_info.number_and_type) != 0)
         keep_if([](const info::unitinf_t& r) {
-            const int32_t sub = record_byte(r, 20);
+            const int32_t sub = r.trap.subkind;
             return !(r.kind == 4 && (sub == 3 || sub == 4));
         });
     bool unique_open = true;
     if (restricted) {
         keep_if([](const info::unitinf_t& r) {
-            return (trap_flags(r) & trap_restricted_bit) && !(trap_flags(r) & trap_unique_bit);
+            return r.allowed_when_restricted() && !r.unique_trap();
         });
         unique_open = false;
     }
@@ -79,8 +74,8 @@ int32_t system_t::scatter_traps(const info::floorinf_t* row, int32_t count, bool
         if (!add_trap(*r, cell, 0, 0))
             return false;
         ++placed;
-        if ((trap_flags(*r) & trap_unique_bit) && unique_open) {
-            keep_if([](const info::unitinf_t& c) { return !(trap_flags(c) & trap_unique_bit); });
+        if (r->unique_trap() && unique_open) {
+            keep_if([](const info::unitinf_t& c) { return !c.unique_trap(); });
             unique_open = false;
         }
         return true;

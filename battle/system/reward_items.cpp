@@ -54,7 +54,7 @@ int32_t reward_slot_of(const reward_context_t& c, const info::unitinf_t& row)
     switch (row.kind) {
     case 7:
         for (int32_t i = 0; i < c.weapons; ++i)
-            if (c.weapon_rows[i] && record_int(*c.weapon_rows[i], 20) == record_int(row, 24))
+            if (c.weapon_rows[i] && c.weapon_rows[i]->unit.weapon_types == row.weapon_type())
                 return i;
         return -1;
     case 8:
@@ -87,7 +87,7 @@ void offer_reward_row(reward_context_t& c, const info::droppedinf_t& drop, int32
     if (!logic::bernoulli_xorshift64(c.battle->generators.ritem, data::drop_weight(drop, depth)))
         return;
     const info::unitinf_t* row = tables::btUnit.find(drop.id);
-    if (!row || (c.exclude && row->not_transferable()) || (record_byte(*row, 71) & 0x80))
+    if (!row || (c.exclude && row->not_transferable()) || row->never_a_reward())
         return;
     const int32_t slot = reward_slot_of(c, *row);
     if (slot < 0 || !c.slots[slot].wants_more)
@@ -286,7 +286,7 @@ uint32_t system_t::kotodama_reward(int32_t value, bool boss)
     const info::unitinf_t* row = tables::btUnit.find(group);
     if (!row)
         row = tables::btUnit.find(value);
-    if (row && (record_byte(*row, 74) & 0x40)) {
+    if (row && row->no_kotodama()) {
         logic::store_rule_engine(logic::rule_stream::drop_items, before);
         return 0;
     }
@@ -324,7 +324,7 @@ bool system_t::capture_group_check(const unit::unit_t& unit)
 {
     if (!(second_flag_byte(unit) & 0x02))
         return false;
-    if (!unit.data || !(record_byte(*unit.data, 71) & 0x20))
+    if (!unit.data || !unit.data->captured_by_group())
         return true;
     const int32_t group = unit.data->id / 10 * 10;
     if (captured_groups.count(group))

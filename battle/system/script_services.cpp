@@ -235,7 +235,7 @@ int32_t opposite_direction(int32_t x, int32_t y, int32_t unit_id)
     float px = x == INT_MIN ? nan : float(x + 2);
     float py = y == INT_MIN ? nan : float(y + 2);
     if (const info::unitinf_t* row = tables::btUnit.find(unit_id)) {
-        const float s = 0.5f * float(std::max(record_int(*row, 16) - 1, 0));
+        const float s = 0.5f * float(std::max(row->size - 1, 0));
         px += s;
         py += s;
     }

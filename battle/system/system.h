@@ -882,10 +882,6 @@ private:
 // one point of the party's MP.
 std::shared_ptr<system_t> make_system(bool first_flag, bool mp_restored);
 
-// Raw fields of a btUnit row by byte offset (the meaning of a few bytes depends on the kind).
-uint8_t record_byte(const info::unitinf_t& record, size_t offset);
-int32_t record_int(const info::unitinf_t& record, size_t offset);
-
 // Forgets the companions' skill set shared by every battle (the reset of the game data).
 void drop_valet_skill_cache();
 

@@ -1,7 +1,6 @@
 // Floor objects of the battle: traps and other fixed objects put on the floor, and items taken
 // off it into the party's bag.
 #include <climits>
-#include <cstring>
 
 #include "battle/logic/pipeline_support.h"
 #include "battle/system/system.h"
@@ -15,31 +14,12 @@ namespace tovel::battle {
 
 namespace {
 
-// btUnit bytes read for floor objects.
-constexpr size_t subkind_offset = 20, level_offset = 32, number_offset = 40, trap_flags_offset = 71;
-
 bool is_trap_kind(int32_t kind)
 {
     return kind == 3 || kind == 4 || kind == 5 || kind == 12;
 }
 
 } // namespace
-
-uint8_t record_byte(const info::unitinf_t& record, size_t offset)
-{
-    uint8_t b = 0;
-    if (offset < sizeof record)
-        std::memcpy(&b, reinterpret_cast<const uint8_t*>(&record) + offset, 1);
-    return b;
-}
-
-int32_t record_int(const info::unitinf_t& record, size_t offset)
-{
-    int32_t v = 0;
-    if (offset + sizeof v <= sizeof record)
-        std::memcpy(&v, reinterpret_cast<const uint8_t*>(&record) + offset, sizeof v);
-    return v;
-}
 
 std::shared_ptr<unit::lower_t> system_t::add_trap(const info::unitinf_t& record, stratum::grid_point_t cell,
                                                   int32_t level, int32_t reveal,
@@ -57,9 +37,9 @@ std::shared_ptr<unit::lower_t> system_t::add_trap(const info::unitinf_t& record,
     const bool concealed = record.concealed_trap();
     std::shared_ptr<unit::lower_t> object;
     if (is_trap_kind(record.kind)) {
-        init.no = level != 0 ? level : record_int(record, level_offset);
+        init.no = level != 0 ? level : record.trap.level;
         init.ext = concealed ? 1 : 0;
-        init.rem = record_byte(record, subkind_offset) == 5 ? record_int(record, number_offset) : unit::ltrap_t::unlimited;
+        init.rem = record.trap.subkind == 5 ? record.trap.number : unit::ltrap_t::unlimited;
         auto trap = std::make_shared<unit::ltrap_t>(init);
         if (reveal != 0)
             trap->ext = reveal < 0 && concealed ? 1 : 0;
@@ -133,7 +113,7 @@ system_t::items_under_t system_t::pick_up_items_under(const unit::unit_t& unit)
             items.push_back(std::move(item));
             return false;
         }
-        if (object && object->data && (record_byte(*object->data, trap_flags_offset) & 0x08) != 0)
+        if (object && object->data && object->data->never_treated())
             return false;
         other = true;
         return true;

@@ -123,7 +123,7 @@ system_t::special_trap_t system_t::find_special_trap(const special_trap_t& prese
     bool taken = false;
     cell_index.refresh();
     for (const auto& e : cell_index.entries()) {
-        if (!e.object->data || record_byte(*e.object->data, 20) != 2)
+        if (!e.object->data || e.object->data->trap.subkind != 2)
             continue;
         auto trap = std::dynamic_pointer_cast<unit::ltrap_t>(e.object);
         if (!trap)

@@ -23,7 +23,7 @@ std::pair<bool, bool> motion_waits(std::uint32_t kind_id)
     const info::unitinf_t* record = tables::btUnit.find(std::int32_t(kind_id));
     if (!record)
         return {false, false};
-    return {(record->unit_flags & 0x04) != 0, (record->wear_flags & 0x20) != 0};
+    return {record->waits_for_dead_motion(), record->dead_motion_exact()};
 }
 
 node_ptr dead_to_hide(dead_to_hide_t& order, interface_t& facade, const node_ptr& pred)

@@ -53,8 +53,6 @@ const info::skillinf_t* exact_skill(std::int32_t id)
     return s && s->id == id ? s : nullptr;
 }
 
-bool throwable(const info::unitinf_t& row) { return (row.item_flags & 0x80) != 0; }
-bool marked(const info::unitinf_t& row) { return (logic::unit_record_byte(row, 71) & 0x04) != 0; }
 bool usable_kind(const data::item_t& e) { return !e.info || (e.info->kind >= 6 && e.info->kind <= 10); }
 
 // A throw is refused while a kind-25 passive holds the player back.
@@ -141,7 +139,7 @@ camp::underfoot_t io_t::get_underfoot()
     if (!player)
         return out;
     for (const auto& object : system->cell_index.objects_in_area(player->rect())) {
-        if (!object || !object->data || (logic::unit_record_byte(*object->data, 71) & 0x08) != 0)
+        if (!object || !object->data || object->data->never_treated())
             continue;
         if (auto item = std::dynamic_pointer_cast<unit::litem_t>(object)) {
             if (out.item.id == 0)
@@ -337,7 +335,7 @@ bool io_t::can_drop(std::int32_t bag_index, bool marked_only)
 {
     const data::item_t* e = movable_entry(bag_index);
     auto player = system->get_player();
-    return e && throwable(*e->info) && (!marked_only || marked(*e->info)) && player && may_throw(*player);
+    return e && e->info->throwable() && (!marked_only || e->info->marked_for_throw()) && player && may_throw(*player);
 }
 
 bool io_t::has_free_cell(std::int32_t bag_index)
@@ -370,7 +368,7 @@ std::optional<io_t::throw_reach_t> io_t::throw_reach(std::int32_t bag_index, std
     if (!effect)
         return std::nullopt;
     reach.no_target = effect->is_item_use();
-    reach.marked_row = e->info && marked(*e->info);
+    reach.marked_row = e->info && e->info->marked_for_throw();
     reach.free_effect = reach.no_target && !reach.marked_row;
     logic::action_targets_t targets;
     logic::skill_target_cells(targets, *throw_skill, *reach.player, reach.player->dir);
@@ -680,7 +678,7 @@ bool io_t::can_use_skill_record(const data::item_t* entry)
 bool io_t::is_marked_unit(const data::item_t* entry)
 {
     auto player = system->get_player();
-    return entry && entry->info && throwable(*entry->info) && player && may_throw(*player);
+    return entry && entry->info && entry->info->throwable() && player && may_throw(*player);
 }
 
 bool io_t::can_pick_up(const data::item_t* entry)
@@ -750,7 +748,7 @@ result_id io_t::use_underfoot_item_as(const camp::underfoot_t& underfoot, bool*,
     auto main_object = main.lock();
     auto floor_item = find_item_underfoot(underfoot.item);
     if (!throw_skill || !player || !main_object || !floor_item || floor_item->item.id != underfoot.item.id ||
-        !floor_item->item.info || !throwable(*floor_item->item.info))
+        !floor_item->item.info || !floor_item->item.info->throwable())
         return refused;
     const info::skillinf_t* effect = throw_effect_skill(floor_item->item.id, player.get());
     if (!effect)

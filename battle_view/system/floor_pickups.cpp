@@ -165,7 +165,7 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
 {
     step_result_t result;
     const info::unitinf_t& row = *trap->data;
-    int32_t sub = record_byte(row, 20);
+    int32_t sub = row.trap.subkind;
     if (sub == 5 || sub == 7) {
         note("trap " + id_text(trap->data_id()) + " is inert");
         return result;
@@ -179,10 +179,9 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
     bool works = true;
     int32_t speech = 0;
     double effect_wait = 0.0;
-    int32_t action = record_int(row, 24);
-    int32_t effect = record_int(row, 28);
-    const uint8_t trap_flags = record_byte(row, 71);
-    if (row.kind == 4) {
+    int32_t action = row.trap.action_id;
+    int32_t effect = row.trap.effect_id;
+        if (row.kind == 4) {
         if (passive) {
             // Standing on it without a step: its generic line gives way to text 128.
             works = false;
@@ -209,7 +208,7 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
             batch.add_text(119, *item, false);
         }
     }
-    if ((sub == 2 || sub == 3 || sub == 4) && (trap_flags & 0x04) != 0) {
+    if ((sub == 2 || sub == 3 || sub == 4) && row.waits_longer()) {
         effect_wait = 0.8;
         speech = voice_trap_missed;
     }
@@ -241,12 +240,12 @@ main_t::step_result_t main_t::trigger_trap(const std::shared_ptr<unit::ltrap_t>&
         then(view->view->callback(std::shared_ptr<void>(done)));
     }
     // A trap that vanishes when it acts.
-    if ((trap_flags & 0x02) != 0) {
+    if (row.vanishes_after_acting()) {
         if (view)
             then(view->remove_actor(Interface::UNIT_ID(trap->serial)));
         system->cell_index.erase_serial(trap->serial);
         system->drop_object_cells();
-    } else if ((trap_flags & 0x01) != 0 && trap->ext != 0) {
+    } else if (row.concealed_trap() && trap->ext != 0) {
         // A concealed trap shows itself once it has acted.
         trap->ext = 0;
         note("trap " + id_text(trap->data_id()) + " shows itself");
@@ -299,7 +298,7 @@ std::shared_ptr<void> main_t::ask_at_stop(const std::shared_ptr<driver::node_t>&
                                           unit::player_unit_t& player, message_batch_t& batch)
 {
     const int32_t code = trap->no;
-    const int32_t sub = record_byte(*trap->data, 20);
+    const int32_t sub = trap->data->trap.subkind;
     const bool is_pit = sub == 3 || sub == 4;
     data::set_signed_value(22, sub == 4 ? 1 : 0);
     // The trace names the stop by its number: 1 next, 2 skip, 3 exit, 5 exit2, 7 retreat, 8 rescue.

@@ -326,7 +326,7 @@ void main_t::play_entry_voice()
     if (system->floor_info.mode == 3 && dungeon.get().entry_floor_serial != system->floor_info.floor_id) {
         dungeon.edit().entry_floor_serial = system->floor_info.floor_id;
         for (const auto& [serial, u] : system->units)
-            if (u && u->data && (u->data->unit_flags & 0x20) && (u->hostile_side() & 0x04))
+            if (u && u->data && u->data->voiced() && (u->hostile_side() & 0x04))
                 u->offer_actions(lines, 1);
     } else if (dungeon.get().switch_a) {
         // A dungeon run asks for the player's line once: a fresh run record starts asking.

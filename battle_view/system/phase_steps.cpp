@@ -183,9 +183,8 @@ void main_t::run_phase()
             auto object = entry.object.lock();
             if (!object)
                 continue;
-            const uint8_t flags = object->data ? record_byte(*object->data, 71) : 0;
-            auto trap = std::dynamic_pointer_cast<unit::ltrap_t>(object);
-            if ((flags & 0x08) != 0 || (trap && object_kind(*trap) != 3 && system->battle_state.spawn_block))
+                        auto trap = std::dynamic_pointer_cast<unit::ltrap_t>(object);
+            if ((object->data && object->data->never_treated()) || (trap && object_kind(*trap) != 3 && system->battle_state.spawn_block))
                 continue;
             advance = false;
             note("object " + id_text(object->data_id()) + (entry.stepped ? " stepped" : ""));

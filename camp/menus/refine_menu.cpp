@@ -163,7 +163,7 @@ std::shared_ptr<void> refine_player_status(system_t& system)
     const info::unitinf_t* record = tables::btUnit.find(player);
     if (!record)
         return {};
-    return system.status_viewer->entry_view(data::item_t{}, (record->share_flags & 0x40) ? 3 : 1, player);
+    return system.status_viewer->entry_view(data::item_t{}, record->refine_shows_status_as_it_stands() ? 3 : 1, player);
 }
 
 std::shared_ptr<itemlike_menu_t> open_refine_list(node_t& node, inputter::state_t& state)

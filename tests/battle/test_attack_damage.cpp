@@ -83,6 +83,9 @@ protected:
         write_config({}, {{63, 1.0f}, {69, 0.5f}, {159, 0.5f}, {160, 7.0f}});
     }
 
+    // An item the row's lead attacks with (the row's P[1] bit 5 asks for it), or none.
+    const tovel::data::item_t* thrown_item = nullptr;
+
     struct result_t {
         double damage;
         bool kill;
@@ -116,6 +119,10 @@ protected:
         if (with_subject) {
             in.subject = &subject;
             in.effect_object = &effect;
+        }
+        if (thrown_item) {
+            in.lead = &row;
+            in.item = thrown_item;
         }
         const attack_outcome_t out = compute_attack_damage(in);
         return {out.damage, out.kill, subject.hit_state};
@@ -182,6 +189,35 @@ TEST_F(AttackDamage, PassiveGroups)
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(damage(c.attacker, c.defender, c.row).damage, c.expected);
+    }
+}
+
+// An item's own attack takes its element from the word at byte 4 of the item's record (-2 the
+// attacker's own, which an item attack has none of), not from the row.
+TEST_F(AttackDamage, AnItemAttackTakesTheItemsElement)
+{
+    info::skillinf_t row = attack_row(0x91, 0x20, 0, 1.0f, 10.0f);
+    put_int(row, 68, 1);
+    struct case_t {
+        const char* name;
+        int32_t item_word;
+        double expected;
+    } cases[] = {
+        {"element 0: the defender resists it", 0, 5.0},
+        {"element 1: nothing resists it", 1, 10.0},
+        {"the attacker's own: none", -2, 10.0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        info::unitinf_t record = unit_record(0x21000100, 6);
+        record.kind_id = c.item_word;
+        record.item.bonus_base = 0.0f; // the item's own stats add nothing to the row's 10
+        for (float& v : record.item.bonus_values)
+            v = 0.0f;
+        const tovel::data::item_t item(&record, 0);
+        thrown_item = &item;
+        EXPECT_EQ(damage(attacker_id, resistant_id, row).damage, c.expected);
+        thrown_item = nullptr;
     }
 }
 

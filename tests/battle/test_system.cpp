@@ -424,9 +424,9 @@ TEST_F(BattleSystem, TrapsTakeTheirLevelNumberAndConcealmentFromTheirRow)
     EXPECT_TRUE(s.cell_index.entries().empty());
 
     tovel::info::unitinf_t counted = data_test::unit_record(0x30000010, 4);
-    counted.unit.weapon_types = 5; // byte 20: subkind 5 shows its number
-    counted.unit.grow_id = 3;      // byte 40: the number
-    counted.unit.reserved_32 = 7;  // bytes 32-35: the level
+    counted.trap.subkind = 5;      // a refuge shows its number
+    counted.trap.number = 3;
+    counted.trap.level = 7;
     counted.appraisal_sign = 1;    // byte 71 bit 0: concealed
     unit::set_name_lookup([](int32_t) { return std::wstring(L"Spikes"); });
     auto t = std::dynamic_pointer_cast<unit::ltrap_t>(s.add_trap(counted, {2, 3}, 0, 0));
@@ -439,7 +439,7 @@ TEST_F(BattleSystem, TrapsTakeTheirLevelNumberAndConcealmentFromTheirRow)
     EXPECT_EQ(std::dynamic_pointer_cast<unit::ltrap_t>(s.add_trap(counted, {2, 3}, 9, -1))->ext, 1);
     EXPECT_EQ(std::dynamic_pointer_cast<unit::ltrap_t>(s.add_trap(counted, {2, 3}, 9, 1))->no, 9);
     counted.appraisal_sign = 0;
-    counted.unit.weapon_types = 1;
+    counted.trap.subkind = 1;
     auto plain = std::dynamic_pointer_cast<unit::ltrap_t>(s.add_trap(counted, {2, 3}, 0, -1));
     EXPECT_EQ(plain->ext, 0) << "the row does not conceal it";
     EXPECT_EQ(plain->short_name(), L"Spikes");

@@ -327,6 +327,25 @@ struct flag_case_t {
     const char* name;
 };
 
+// A record whose every byte holds its own offset, and the little-endian word at an offset of one.
+template <typename Record>
+Record filled_with_offsets()
+{
+    Record r{};
+    auto* bytes = reinterpret_cast<uint8_t*>(&r);
+    for (size_t i = 0; i < sizeof r; ++i)
+        bytes[i] = uint8_t(i);
+    return r;
+}
+
+template <typename Record>
+int32_t word_in(const Record& r, size_t offset)
+{
+    int32_t v;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + offset, sizeof v);
+    return v;
+}
+
 // Each case sets its byte in a zeroed record: the other bits leave the flag clear, its own bit sets it.
 template <typename Record, size_t N>
 void expect_flags_read_their_bits(const flag_case_t<Record> (&cases)[N])
@@ -364,6 +383,8 @@ TEST(RecordFields, EachFlagReadsItsOwnByteAndBit)
         {80, 0x02, [](const skillinf_t& s) { return s.has_follow_up(); }, "has_follow_up"},
         {80, 0x10, [](const skillinf_t& s) { return s.held_while_opponent_seen(); }, "held_while_opponent_seen"},
         {80, 0x40, [](const skillinf_t& s) { return s.aims_nowhere(); }, "aims_nowhere"},
+        {80, 0x04, [](const skillinf_t& s) { return s.full_shape(); }, "full_shape"},
+        {80, 0x08, [](const skillinf_t& s) { return s.straight_lines_only(); }, "straight_lines_only"},
         {81, 0x02, [](const skillinf_t& s) { return s.stops_link(); }, "stops_link"},
         {81, 0x08, [](const skillinf_t& s) { return s.plans_move(); }, "plans_move"},
         {81, 0x10, [](const skillinf_t& s) { return s.registered_action(); }, "registered_action"},
@@ -468,6 +489,26 @@ TEST(RecordFields, EachFlagReadsItsOwnByteAndBit)
         {74, 0x02, [](const unitinf_t& u) { return u.transform_target(); }, "transform_target"},
         {74, 0x10, [](const unitinf_t& u) { return u.swaps_undirected_skills(); }, "swaps_undirected_skills"},
         {74, 0x20, [](const unitinf_t& u) { return u.weighs_three_skills(); }, "weighs_three_skills"},
+        {70, 0x01, [](const unitinf_t& u) { return u.fixture_object(); }, "fixture_object"},
+        {70, 0x08, [](const unitinf_t& u) { return u.body_without_option(); }, "body_without_option"},
+        {70, 0x10, [](const unitinf_t& u) { return u.has_second_actor_record(); }, "has_second_actor_record"},
+        {74, 0x80, [](const unitinf_t& u) { return u.has_actor_records(); }, "has_actor_records"},
+        {71, 0x02, [](const unitinf_t& u) { return u.vanishes_after_acting(); }, "vanishes_after_acting"},
+        {71, 0x04, [](const unitinf_t& u) { return u.waits_longer(); }, "waits_longer"},
+        {71, 0x04, [](const unitinf_t& u) { return u.allowed_when_restricted(); }, "allowed_when_restricted"},
+        {71, 0x04, [](const unitinf_t& u) { return u.marked_for_throw(); }, "marked_for_throw"},
+        {71, 0x08, [](const unitinf_t& u) { return u.never_treated(); }, "never_treated"},
+        {71, 0x20, [](const unitinf_t& u) { return u.captured_by_group(); }, "captured_by_group"},
+        {71, 0x40, [](const unitinf_t& u) { return u.unique_trap(); }, "unique_trap"},
+        {71, 0x80, [](const unitinf_t& u) { return u.never_a_reward(); }, "never_a_reward"},
+        {72, 0x80, [](const unitinf_t& u) { return u.boosts_stop_1014(); }, "boosts_stop_1014"},
+        {73, 0x01, [](const unitinf_t& u) { return u.faces_sideways(); }, "faces_sideways"},
+        {74, 0x40, [](const unitinf_t& u) { return u.no_kotodama(); }, "no_kotodama"},
+        {70, 0x04, [](const unitinf_t& u) { return u.waits_for_dead_motion(); }, "waits_for_dead_motion"},
+        {75, 0x02, [](const unitinf_t& u) { return u.reaches_far(); }, "reaches_far"},
+        {72, 0x08, [](const unitinf_t& u) { return u.has_extra_reach(); }, "has_extra_reach"},
+        {69, 0x20, [](const unitinf_t& u) { return u.dead_motion_exact(); }, "dead_motion_exact"},
+        {72, 0x40, [](const unitinf_t& u) { return u.refine_shows_status_as_it_stands(); }, "refine_shows_status_as_it_stands"},
     };
     expect_flags_read_their_bits(unit_cases);
     // An attacker known only by its record: bytes 68 and 69 are its side bytes; the race is the
@@ -488,6 +529,27 @@ TEST(RecordFields, EachFlagReadsItsOwnByteAndBit)
         EXPECT_TRUE(u.raises_third_stat());
         ub[24] = 0xEF;
         EXPECT_FALSE(u.raises_third_stat());
+    }
+    // The words each kind's rules read: every byte holds its offset, so a name that reads the
+    // wrong place answers another number.
+    {
+        unitinf_t u = filled_with_offsets<unitinf_t>();
+        auto* ub = reinterpret_cast<uint8_t*>(&u);
+        const auto word_at = [&](size_t offset) { return word_in(u, offset); };
+        EXPECT_EQ(u.item_element(), word_at(4));
+        EXPECT_EQ(u.burst_cue(), word_at(20));
+        EXPECT_EQ(u.trap.subkind, word_at(20));
+        EXPECT_EQ(u.trap.action_id, word_at(24));
+        EXPECT_EQ(u.trap.effect_id, word_at(28));
+        EXPECT_EQ(u.trap.level, word_at(32));
+        EXPECT_EQ(u.trap.number, word_at(40));
+        EXPECT_EQ(u.unit.step_frames, word_at(24));
+        EXPECT_EQ(u.unit.exp_halving, 32);
+        EXPECT_EQ(u.unit.min_level, 33);
+        EXPECT_EQ(std::bit_cast<int32_t>(u.unit.base_exp), word_at(60));
+        // The halving count is signed: a negative count halves nothing.
+        ub[32] = 0xFE;
+        EXPECT_EQ(u.unit.exp_halving, -2);
     }
 
     // The costs are signed bytes; the effect's words and values follow its kind.
@@ -518,15 +580,8 @@ TEST(RecordFields, EachFlagReadsItsOwnByteAndBit)
 TEST(RecordFields, EachEffectParameterReadsItsOwnPlace)
 {
     using tovel::info::skillinf_t;
-    skillinf_t s{};
-    auto* bytes = reinterpret_cast<uint8_t*>(&s);
-    for (size_t i = 0; i < sizeof s; ++i)
-        bytes[i] = uint8_t(i);
-    const auto word_at = [&](size_t offset) {
-        int32_t v;
-        std::memcpy(&v, bytes + offset, sizeof v);
-        return int64_t(v);
-    };
+    skillinf_t s = filled_with_offsets<skillinf_t>();
+    const auto word_at = [&](size_t offset) { return int64_t(word_in(s, offset)); };
     const auto bits = [](float f) { return int64_t(std::bit_cast<int32_t>(f)); };
     struct case_t {
         const char* name;
@@ -559,6 +614,7 @@ TEST(RecordFields, EachEffectParameterReadsItsOwnPlace)
         {"min_throw_distance", s.min_throw_distance(), word_at(48)},
         {"detection_reach", s.detection_reach(), word_at(40)},
         {"trap_count(3)", s.trap_count(3), 39},
+        {"ring_laying_text_id", s.ring_laying_text_id(), 34 | 35 << 8},
         {"trap_chance(3)", bits(s.trap_chance(3)), word_at(64)},
         {"combine_high", bits(s.combine_high()), word_at(64)},
         {"combined_value(0)", s.combined_value(0), word_at(44)},
@@ -578,4 +634,7 @@ TEST(RecordFields, EachEffectParameterReadsItsOwnPlace)
     EXPECT_FALSE(s.lays_for_ai());
     s.effect_param = 0x10001;
     EXPECT_TRUE(s.lays_for_ai());
+    // The ring's text id is the signed high half.
+    s.effect_param = int32_t(0xFFFE0001u);
+    EXPECT_EQ(s.ring_laying_text_id(), -2);
 }
