@@ -74,8 +74,7 @@ tovel::shared_wstring unit_number_text(uint32_t text_id, const unit::unit_t& uni
 
 attack_t::attack_t(act::action_t& order_, unit_snapshot_t& user_, effect_shared_t* shared_, action_context_t& data_,
                    const info::skillinf_t* effect_, const info::skillinf_t* lead_effect_)
-    : action_t(order_, user_, shared_, data_, effect_, lead_effect_),
-      params(reinterpret_cast<const uint8_t*>(effect_) + 32)
+    : action_t(order_, user_, shared_, data_, effect_, lead_effect_)
 {
 }
 

@@ -50,8 +50,6 @@ public:
     };
     bool apply_attack_damage(const hit_t& hit);
 
-    const uint8_t* params;
-
 private:
     bool physical() const;
     void drain_satiety(const hit_t& hit);

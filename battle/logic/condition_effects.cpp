@@ -148,8 +148,7 @@ bool base_add_condition_t::lands(unit_snapshot_t& target, const info::conditioni
 
 condition_t::condition_t(act::action_t& order, unit_snapshot_t& user, effect_shared_t* shared,
                          action_context_t& data, const info::skillinf_t* effect, const info::skillinf_t* lead_effect)
-    : base_add_condition_t(order, user, shared, data, effect, lead_effect),
-      params(reinterpret_cast<const uint8_t*>(effect) + 32)
+    : base_add_condition_t(order, user, shared, data, effect, lead_effect)
 {
 }
 

@@ -40,8 +40,6 @@ public:
     bool is_hit_memo(unit_snapshot_t& target, const info::conditioninf_t* condition);
     bool give_to(act::subject_t& subject, int32_t& result, unit_snapshot_t& target, bool hit,
                  const std::function<void()>& on_reflected);
-
-    const uint8_t* params; // the effect record from byte 32
 };
 
 class inflict_t : public base_add_condition_t, public has_global_before_compute_t {

@@ -31,7 +31,7 @@ void set_party_money(int64_t value)
 
 const data::count_rule_t& count_rule(const info::skillinf_t& effect)
 {
-    return *reinterpret_cast<const data::count_rule_t*>(reinterpret_cast<const uint8_t*>(&effect) + 32);
+    return *reinterpret_cast<const data::count_rule_t*>(&effect.effect_param);
 }
 
 unit::take_effect_t take_effect(const info::skillinf_t& effect)
