@@ -2,12 +2,11 @@
 #include "engine/driver/driver.h"
 #include "engine/driver/describe.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <string>
 #include <typeinfo>
 #include <unordered_set>
+
+#include "foundation/log/debug_log.h"
 
 namespace tovel::driver {
 
@@ -303,10 +302,7 @@ void set_step_teller(step_teller_t told) { teller() = told; }
 
 std::string type_name(const node_t& node)
 {
-    const char* raw = typeid(node).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
-    return status == 0 && readable ? std::string(readable.get()) : std::string(raw);
+    return readable_type_name(typeid(node));
 }
 
 namespace {

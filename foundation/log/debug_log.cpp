@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <atomic>
 #include <memory>
@@ -394,4 +397,12 @@ void ResetDebugLog(const wchar_t* path)
     tovel::LOG::get_logstream().flush();
     DebugLogEnabled.store(1);
     OverrideLogFilePath(path);
+}
+
+std::string readable_type_name(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                    std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(type.name());
 }

@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <string>
+#include <typeinfo>
 #include <vector>
 #include <ostream>
 
@@ -53,6 +54,10 @@ constexpr std::size_t kFormatBuffer32k = 32768;
 int swprintf_32k(wchar_t* buffer, const wchar_t* format, ...);
 // No limit: the caller guarantees the room.
 int swprintf_unbounded(wchar_t* buffer, const wchar_t* format, ...);
+
+// A type's name as the source writes it ("tovel::Interface::msgbox_t"), for log lines that say
+// what kind of object they speak of; the compiler's own name when it cannot be read back.
+std::string readable_type_name(const std::type_info& type);
 
 // The log file's full path; empty (and tried again on the next call) while it cannot be built.
 const wchar_t* GetLogFilePath();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/log/debug_log.h"
 #include "input_audio/input/device_tables.h"
 #include "ui/legacy/balloon.h"
 #include "ui/legacy/menu_keys.h"
@@ -129,6 +130,7 @@ void CMenu::UpdateAll(double dt)
     if (std::find(g.keyed.begin(), g.keyed.end(), a) == g.keyed.end()) {
         g.keyed.push_back(a);
         g.keyed_count += 1;
+        debug_printf("menus: a list menu of %d rows takes the keys", int(a->ItemCount()));
     }
     int shape = nav ? 0 : 1;
 

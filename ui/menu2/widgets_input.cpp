@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/log/debug_log.h"
 #include "foundation/platform/locks.h"
 #include "input_audio/input/device_tables.h"
 #include "ui/ui_host.h"
@@ -195,16 +196,21 @@ void CWidgets::note_input_front()
     }
     RestoreOrder();
     const std::uint32_t front_z = entries.front().widget->z_;
-    std::int32_t newest = 0;
+    const CWidget* newest = nullptr;
     for (const entry_t& e : entries) {
         if (e.widget->z_ != front_z)
             break;
-        if (e.widget->IsInputEnabled() && e.widget->pass_stamp == previous_draw_generation)
-            newest = std::max(newest, e.widget->serial());
+        if (e.widget->IsInputEnabled() && e.widget->pass_stamp == previous_draw_generation &&
+            (!newest || e.widget->serial() > newest->serial()))
+            newest = e.widget;
     }
-    if (newest > newest_front_serial) {
-        newest_front_serial = newest;
+    if (newest && newest->serial() > newest_front_serial) {
+        newest_front_serial = newest->serial();
         fresh_front_count = next_nonzero(fresh_front_count);
+        // One line a menu that comes to the front: a log that ends in a lost key press says
+        // which menu took it.
+        debug_printf("menus: %s (object %d) takes the keys", readable_type_name(typeid(*newest)).c_str(),
+                     int(newest->serial()));
     }
 }
 
