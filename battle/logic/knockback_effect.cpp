@@ -124,6 +124,7 @@ push_revive_guard::push_revive_guard(system_t& battle, const revive_set_t& reviv
         u->set_hp(1.0);
         if (!battle_.units.count(uint32_t(u->serial))) {
             battle_.units.emplace(uint32_t(u->serial), u);
+            ++battle_.units_revision;
             entered_.push_back(uint32_t(u->serial));
         }
     }
@@ -135,6 +136,7 @@ push_revive_guard::~push_revive_guard()
         u->set_hp(hp);
     for (uint32_t serial : entered_)
         battle_.units.erase(serial);
+    ++battle_.units_revision;
 }
 
 int32_t knockback_push(unit::unit_t& pusher, unit::unit_t& pushed, const info::skillinf_t& record,

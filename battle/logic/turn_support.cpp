@@ -37,8 +37,8 @@ void refresh_player_positions(unit_position_snapshot_t& snapshot, const system_t
 {
     rules_state().pending_units.clear();
     snapshot.entries.clear();
-    for (const auto& [serial, u] : battle.units)
-        if (u && u->is_player())
+    for (const auto& [serial, w] : battle.player_units())
+        if (const auto u = w.lock())
             snapshot.entries.push_back({u, serial, unit_cell_index(*u)});
 }
 

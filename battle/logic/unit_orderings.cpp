@@ -150,60 +150,86 @@ void sort_companions(unit_ref_list_t& list, companion_order_t& context)
 
 namespace {
 
-bool hostile_less_held(const std::shared_ptr<unit::unit_t>& a, const std::shared_ptr<unit::unit_t>& b,
-                       hostile_order_t& c)
+// What a hostile comparison reads of a unit, read once for a whole sort: the insertion sort
+// compares a list of n units up to n^2 / 2 times. The room is looked up on the first comparison
+// that needs it.
+struct hostile_key_t {
+    std::shared_ptr<unit::unit_t> unit;
+    uint8_t side = 0;
+    int32_t category = 1;
+    stratum::grid_rect_t rect{};
+    stratum::grid_point_t at{};
+    int64_t reference_distance = 0;
+    int32_t room = -2;  // -2 until looked up; -1 outside rooms
+};
+
+hostile_key_t hostile_key(std::shared_ptr<unit::unit_t> u, const hostile_order_t& c)
 {
-    if (int e = expired_order(a, b); e != 0 || !a)
+    hostile_key_t k;
+    if (u) {
+        k.side = u->hostile_side();
+        k.category = category(*u);
+        k.rect = u->rect();
+        k.at = origin(*u);
+        k.reference_distance = squared(k.at, c.reference_point);
+    }
+    k.unit = std::move(u);
+    return k;
+}
+
+int32_t key_room(hostile_key_t& k)
+{
+    if (k.room == -2)
+        k.room = room_index_at(unit_floor(*k.unit), k.at);
+    return k.room;
+}
+
+bool hostile_less_keyed(hostile_key_t& a, hostile_key_t& b, hostile_order_t& c)
+{
+    if (int e = expired_order(a.unit, b.unit); e != 0 || !a.unit)
         return e > 0;
-    const uint8_t sa = a->hostile_side();
-    const uint8_t sb = b->hostile_side();
-    if (sa && sb && (sa & 1) != (sb & 1))
-        return (sa & 1) != 0;
-    if (category(*a) != category(*b))
-        return category(*a) < category(*b);
-    if (rect_adjacent(a->rect(), b->rect())) {
-        const floor_cells_t& floor = unit_floor(*a);
-        const int32_t ra = room_index_at(floor, origin(*a));
-        const int32_t rb = room_index_at(floor, origin(*b));
+    if (a.side && b.side && (a.side & 1) != (b.side & 1))
+        return (a.side & 1) != 0;
+    if (a.category != b.category)
+        return a.category < b.category;
+    if (rect_adjacent(a.rect, b.rect)) {
+        const int32_t ra = key_room(a);
+        const int32_t rb = key_room(b);
         if (c.reference_room != -1 && ra == c.reference_room && rb == c.reference_room) {
-            const int32_t ka = hostile_score(*a, c);
-            const int32_t kb = hostile_score(*b, c);
+            const int32_t ka = hostile_score(*a.unit, c);
+            const int32_t kb = hostile_score(*b.unit, c);
             if (ka != 0 || kb != 0)
                 return ka > kb;
         } else if (ra == -1 && rb == -1) {
-            if (int o = corridor_order(*a, *b); o != 0)
+            if (int o = corridor_order(*a.unit, *b.unit); o != 0)
                 return o > 0;
         }
     }
-    if (category(*a) != 1)
+    if (a.category != 1)
         return false;
-    const int64_t qa = squared(origin(*a), c.reference_point);
-    const int64_t qb = squared(origin(*b), c.reference_point);
-    if (qa != qb)
-        return qa < qb;
-    return nearest_other(*a, *a, *b, c.battle) < nearest_other(*b, *a, *b, c.battle);
+    if (a.reference_distance != b.reference_distance)
+        return a.reference_distance < b.reference_distance;
+    return nearest_other(*a.unit, *a.unit, *b.unit, c.battle) < nearest_other(*b.unit, *a.unit, *b.unit, c.battle);
 }
 
 } // namespace
 
 bool hostile_less(const std::weak_ptr<unit::unit_t>& wa, const std::weak_ptr<unit::unit_t>& wb, hostile_order_t& c)
 {
-    return hostile_less_held(wa.lock(), wb.lock(), c);
+    hostile_key_t a = hostile_key(wa.lock(), c);
+    hostile_key_t b = hostile_key(wb.lock(), c);
+    return hostile_less_keyed(a, b, c);
 }
 
 void sort_hostiles(unit_ref_list_t& list, hostile_order_t& context)
 {
-    // Each unit is looked up once for the whole sort, not twice a comparison: the insertion sort
-    // compares a list of n units up to n^2 / 2 times.
-    std::vector<std::pair<std::weak_ptr<unit::unit_t>, std::shared_ptr<unit::unit_t>>> held;
+    std::vector<std::pair<std::weak_ptr<unit::unit_t>, hostile_key_t>> held;
     held.reserve(list.size());
     for (auto& w : list) {
-        std::shared_ptr<unit::unit_t> u = w.lock();
-        held.emplace_back(std::move(w), std::move(u));
+        hostile_key_t key = hostile_key(w.lock(), context);
+        held.emplace_back(std::move(w), std::move(key));
     }
-    stable_insertion_sort(held, [&](const auto& a, const auto& b) {
-        return hostile_less_held(a.second, b.second, context);
-    });
+    stable_insertion_sort(held, [&](auto& a, auto& b) { return hostile_less_keyed(a.second, b.second, context); });
     for (size_t i = 0; i < held.size(); ++i)
         list[i] = std::move(held[i].first);
 }

@@ -143,6 +143,7 @@ std::shared_ptr<unit::player_unit_t> system_t::make_player_unit(int32_t id, stra
     const player_link_t link = carry_over_link(*player, previous.get());
     // Every other player unit leaves the battle.
     std::vector<unit_ptr> retired;
+    ++units_revision;
     for (auto it = units.begin(); it != units.end();) {
         if (!it->second) {
             it = units.erase(it);

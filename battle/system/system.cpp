@@ -159,6 +159,7 @@ system_t::~system_t()
     top_units.clear();
     units_by_id.clear();
     units.clear();
+    ++units_revision;
     main_ref.reset();
     run_token.reset();
     setup_token.reset();

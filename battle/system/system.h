@@ -358,11 +358,23 @@ public:
     floor_view_t floor_view;
 
     std::weak_ptr<unit::player_unit_t> player_cache;
+    struct player_units_cache_t {
+        std::vector<std::pair<uint32_t, std::weak_ptr<unit::unit_t>>> units;
+        uint32_t revision = 0;
+        size_t unit_count = 0;
+        bool made = false;
+    };
+    mutable player_units_cache_t player_units_cache;
     logic::unit_map_t<unit::unit_t> ordered_units;
     int32_t walk_depth = 0;
     std::map<uint32_t, std::pair<int32_t, int32_t>> turn_keys;
     std::map<int32_t, std::weak_ptr<unit::unit_t>> units_by_id;
     std::map<uint32_t, unit_ptr> units;
+    // Every change of `units` (a unit added, removed, or the whole set cleared) moves this on.
+    uint32_t units_revision = 0;
+    // The player's own units of `units` (is_player) with their serials, in serial order: the turn
+    // looks at their cells after each other unit's step. Made again once `units` changed.
+    const std::vector<std::pair<uint32_t, std::weak_ptr<unit::unit_t>>>& player_units() const;
     unit::cell_index_t cell_index;
     std::vector<std::weak_ptr<unit::unit_t>> top_units;
     std::unique_ptr<std::vector<int32_t>> unit_cells_cache;

@@ -26,6 +26,7 @@ void system_t::add_unit(const unit_ptr& unit)
     if (!unit)
         return;
     units[uint32_t(unit->serial)] = unit;
+    ++units_revision;
     if (unit->data)
         units_by_id[unit->data->id] = unit;
     if (unit->data && unit->data->inert())
@@ -46,6 +47,23 @@ void system_t::remove_unit(uint32_t serial)
     if (it->second->data && it->second->data->inert())
         drop_unit_cells();
     units.erase(it);
+    ++units_revision;
+}
+
+const std::vector<std::pair<uint32_t, std::weak_ptr<unit_t>>>& system_t::player_units() const
+{
+    player_units_cache_t& c = player_units_cache;
+    // The count too: a change made past add_unit and remove_unit that forgot the revision.
+    if (!c.made || c.revision != units_revision || c.unit_count != units.size()) {
+        c.units.clear();
+        for (const auto& [serial, u] : units)
+            if (u && u->is_player())
+                c.units.emplace_back(serial, u);
+        c.revision = units_revision;
+        c.unit_count = units.size();
+        c.made = true;
+    }
+    return c.units;
 }
 
 std::shared_ptr<unit::player_unit_t> system_t::get_player()
