@@ -109,8 +109,16 @@ struct timing_suborder_t<0> : suborder_t {
     explicit timing_suborder_t(int32_t point = 0) : timing_point(point) {}
 };
 
-// A sub-order that queues nothing; the rules' fields are not read.
+// A sub-order that queues nothing; it carries the companion turn a defeat gave: the race, a word
+// 0 and the two counts of the reward. The view reads none of them.
 struct show_valet_turn_t : suborder_t {
+    int32_t race = 0;
+    int32_t word = 0;
+    int32_t a = 0;
+    int32_t b = 0;
+
+    show_valet_turn_t() = default;
+    show_valet_turn_t(int32_t race_id, int32_t first, int32_t second) : race(race_id), a(first), b(second) {}
     void print(order_printer_t& p) const override;
 };
 

@@ -78,7 +78,7 @@ void base_add_unit_actor_t::print_actor_part(order_printer_t& p) const
     p("unit_ref", unit_ref)("cell_x", cell_x)("cell_y", cell_y)("direction", direction);
 }
 
-PLAIN_PRINTER(show_valet_turn_t)
+PLAIN_PRINTER(show_valet_turn_t, race, word, a, b)
 
 void print_orders(order_printer_t& p, const order_list_t& orders)
 {

@@ -87,9 +87,9 @@ reward_callbacks_t make_reward_suborder_callbacks(action_t& order, unit::unit_t&
             push_line(order, count_text(224, &u, 0, n));
     };
     c.points = [&order](int32_t n) { logic::show_dp_gain(order, n); };
-    c.companion_turn = [&order](int32_t, int32_t a, int32_t) {
+    c.companion_turn = [&order](int32_t race, int32_t a, int32_t b) {
         if (a != 0)
-            order.suborders.push_back(std::make_unique<show_valet_turn_t>());
+            order.suborders.push_back(std::make_unique<show_valet_turn_t>(race, a, b));
     };
     c.level_result = [&order, flag](unit::unit_t& u, unit::unit_t&, const data::level_change_t& change,
                                     int32_t before, bool) { logic::push_levelup_suborders(order, u, change, before, flag); };

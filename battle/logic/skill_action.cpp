@@ -26,6 +26,7 @@
 #include "battle/logic/unit_walks.h"
 #include "battle/logic/warp_link.h"
 #include "battle/logic/weighted_choice.h"
+#include "battle/system/floor_rows.h"
 #include "battle/system/system.h"
 #include "battle/unit/npc.h"
 #include "battle/unit/player.h"
@@ -227,6 +228,10 @@ void apply_skill_swaps(const skill_try_t& t, list_t& list, std::deque<info::mast
         const int32_t subject = r.param, remove_id = r.param2, add_id = r.param3;
         const int c = int(passive_side_value(r, 1) + 0.1f);
         bool applies = c == 0;
+        // Condition 1 asks for a type of floor: the floor information's type byte against the
+        // subject's low byte.
+        if (c == 1)
+            applies = t.battle && floor_row_type(t.battle->floor_info.number_and_type) == (subject & 0xFF);
         if (c == 2 || c == 3) {
             bool living = false;
             if (t.battle)

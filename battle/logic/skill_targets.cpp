@@ -21,6 +21,7 @@
 #include "battle/logic/unit_passive_visitors.h"
 #include "battle/logic/unit_walks.h"
 #include "battle/logic/warp_link.h"
+#include "battle/system/floor_rows.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/npc.h"
@@ -35,6 +36,14 @@ using unit_list_t = std::vector<std::shared_ptr<unit::unit_t>>;
 bool has_unit(const unit_list_t& units, const unit::unit_t* u)
 {
     return std::any_of(units.begin(), units.end(), [&](const auto& x) { return x.get() == u; });
+}
+
+// The current floor's row is of type 3 (the low byte of its type half, byte 14): there a
+// companion's attack looks for the enemies' commanders first.
+bool commanders_first(const system_t* battle)
+{
+    const info::floorinf_t* row = battle ? battle->current_floor_row() : nullptr;
+    return row && floor_row_type(floor_row_fields(*row).flag_word) == 3;
 }
 
 bool rect_has_cell(const stratum::grid_rect_t& r, const stratum::grid_point_t& c)
@@ -562,9 +571,9 @@ std::vector<skill_candidate_t> evaluator_t::cascade(const std::vector<skill_cand
     const bool aimed = skill_.aims_at_foes();
     std::vector<skill_candidate_t> r;
     if (companion && aimed) {
-        // Commanders come first only on stages whose record asks for it; the battle keeps no such
-        // record yet.
-        (void)commanders;
+        // On a floor of type 3 (its row's type byte) a companion goes for the commanders first.
+        if (commanders_first(battle) && !(r = commanders()).empty())
+            return r;
         if (!(r = hostiles()).empty())
             return r;
         if (in_.link && is_warp_follow(*in_.link) && skill_aims_freely(skill_) && !candidates.empty())

@@ -6,8 +6,10 @@
 // the unit in a mover's way; with the demo game's tables, an enemy next to the player uses its
 // skill before it would step; an unseen target in another room or down a bending passage is
 // approached along the floor's route, around idle units; the passives that name a skill rule
-// units out as its targets; after a sacrifice a companion uses no skill; a player step halts for
-// an enemy it meets unless battle skipping is on.
+// units out as its targets; after a sacrifice a companion uses no skill; a skill swap that asks
+// for a type of floor holds only there; a skill kept for an empty view gives way while the player
+// is in sight; on floors of type 3 a companion strikes the commander first; a player step halts
+// for an enemy it meets unless battle skipping is on.
 #include "tests/battle/effect_test_support.h"
 
 #include <string>
@@ -24,6 +26,7 @@
 #include "battle/logic/skill_targets.h"
 #include "battle/logic/unit_orderings.h"
 #include "battle/logic/unit_passive_visitors.h"
+#include "battle/system/floor_rows.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/player.h"
@@ -486,6 +489,89 @@ TEST_F(DemoDeciders, AfterASacrificeACompanionHoldsBackHerSkills)
         decide(orders, context, *v, 0, *player, pass, true, true, false);
     }
     EXPECT_EQ(e->hp(), before) << "no skill after a sacrifice";
+}
+
+namespace {
+
+// The motion of the first action among the orders: the demo's rule skills each show their own.
+uint32_t first_action_motion(const act::order_list_t& orders)
+{
+    for (const auto& o : orders)
+        if (const auto* a = dynamic_cast<const act::action_t*>(o.get()))
+            return a->motion_id;
+    return 0;
+}
+
+constexpr int32_t swapper = 0x11000910;
+
+} // namespace
+
+// The demo's swapper trades its plain attack (motion 0x23000910) for another (0x23000911) by a
+// rule that asks for floors of type 4: the floor information's type byte against the rule's
+// subject.
+TEST_F(DemoDeciders, ASkillSwapForAFloorTypeHoldsOnlyOnThatType)
+{
+    const struct {
+        int32_t type, cell_z;
+        uint32_t motion;
+    } cases[] = {{4, 1, 0x23000911}, {0, 2, 0x23000910}, {3, 3, 0x23000910}};
+    for (const auto& c : cases) {
+        battle_->floor_info.number_and_type = tovel::battle::with_floor_type(1, c.type);
+        auto e = place(make_enemy(swapper, 1, 0x0100));
+        e->move_to(3, c.cell_z);
+        e->dir = 6;
+        orders.clear();
+        ASSERT_GT(decide(orders, context, *e, 0, *player, 2, true, true, false), 0) << "floor type " << c.type;
+        EXPECT_EQ(first_action_motion(orders), c.motion) << "floor type " << c.type;
+    }
+}
+
+// The demo's wary enemy keeps its first skill (motion 0x23000916) for when no opponent is in
+// sight: beside the player it gives way to its undirected one (0x23000915).
+TEST_F(DemoDeciders, ASkillKeptForAnEmptyViewGivesWayWhileThePlayerIsInSight)
+{
+    auto e = place(make_enemy(0x11000913, 1, 0x0100));
+    e->move_to(3, 2);
+    e->dir = 6;
+    ASSERT_GT(decide(orders, context, *e, 0, *player, 2, true, true, false), 0);
+    EXPECT_EQ(first_action_motion(orders), 0x23000915u);
+}
+
+namespace {
+
+// A companion beside the player, between an enemy she faces and a commander, on a floor of the
+// given row: whether her attack struck the commander (and not the enemy she faces).
+class DemoCommanders : public DemoDeciders {
+protected:
+    bool strikes_commander(int32_t floor_row)
+    {
+        battle_->floor_info.floor_id = floor_row;
+        auto v = place(make_valet(orilan, 2, 1));
+        battle_->register_unit(v, 1);
+        v->dir = 6;
+        auto follower = place(make_enemy(ruins_slime, 1, 0x0100));
+        follower->move_to(1, 1);
+        auto leader = place(make_enemy(ruins_slime, 1, 0x0300));
+        leader->move_to(3, 1);
+        EXPECT_GT(decide(orders, context, *v, 0, *player, 1, true, true, false), 0) << "she acted";
+        const bool leader_struck = leader->hp() < leader->max_hp();
+        EXPECT_NE(leader_struck, follower->hp() < follower->max_hp()) << "one of the two was struck";
+        return leader_struck;
+    }
+};
+
+} // namespace
+
+// On floors whose row is of type 3 (the demo's row 18) a companion goes for the commanders first.
+TEST_F(DemoCommanders, OnAFloorOfType3ACompanionStrikesTheCommanderFirst)
+{
+    EXPECT_TRUE(strikes_commander(18));
+}
+
+// Elsewhere (row 1) she strikes the enemy she faces.
+TEST_F(DemoCommanders, ElsewhereACompanionStrikesTheEnemySheFaces)
+{
+    EXPECT_FALSE(strikes_commander(1));
 }
 
 // The demo's level bands stay open at the top: the player raised to the level cap and an enemy

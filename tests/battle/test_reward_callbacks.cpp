@@ -60,13 +60,30 @@ TEST_F(RewardCallbacks, ZeroCountsWriteNothingExceptInTheShortForm)
     EXPECT_EQ(std::wstring(mine->text.c_str()), L"me 0");
 }
 
-TEST_F(RewardCallbacks, CompanionTurnNeedsANonZeroCount)
+TEST_F(RewardCallbacks, CompanionTurnNeedsANonZeroCountAndCarriesTheReward)
 {
     auto enemy = make_enemy(foe);
     act::action_t order;
     act::reward_callbacks_t so = act::make_reward_suborder_callbacks(order, *enemy, false);
     so.companion_turn(3, 0, 1);
     EXPECT_TRUE(order.suborders.empty());
-    so.companion_turn(3, 2, 1);
-    EXPECT_EQ(order.suborders.size(), 1u);
+    so.companion_turn(0x0C000007, 2, -4);
+    ASSERT_EQ(order.suborders.size(), 1u);
+    // The race, a zero word, then both counts, as the order form's change_valet_turn_t has them.
+    auto* turn = dynamic_cast<act::show_valet_turn_t*>(order.suborders[0].get());
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(turn->race, 0x0C000007);
+    EXPECT_EQ(turn->word, 0);
+    EXPECT_EQ(turn->a, 2);
+    EXPECT_EQ(turn->b, -4);
+
+    act::order_list_t orders;
+    act::reward_callbacks_t o = act::make_defeat_order_callbacks(orders, *enemy, nullptr);
+    o.companion_turn(0x0C000007, 2, -4);
+    ASSERT_EQ(orders.size(), 1u);
+    auto* change = dynamic_cast<act::change_valet_turn_t*>(orders[0].get());
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->a, 0x0C000007);
+    EXPECT_EQ(change->b, 2);
+    EXPECT_EQ(change->c, -4);
 }

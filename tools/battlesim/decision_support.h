@@ -23,6 +23,9 @@ namespace battlesim {
 using unit_ptr = std::shared_ptr<tovel::battle::unit::unit_t>;
 
 std::string hex(uint32_t v);
+// The chance bans a computer unit's controller has drawn, " draws=[ID:1 ...]" (1 banned, 0 free),
+// ascending by skill id; empty for a unit without a controller or draws.
+std::string passive_draws_text(const tovel::battle::unit::unit_t& unit);
 uint32_t id_of(const nlohmann::json& v, const std::string& where);
 unit_ptr unit_named(const std::map<std::string, unit_ptr>& units, const nlohmann::json& v, const std::string& where);
 // The scenario's units by label: the battle made them first, in scenario order, so the first

@@ -211,7 +211,8 @@ void print_units(tovel::battle::system_t& battle, int64_t frame_number, std::ost
 
 } // namespace
 
-std::string drive(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed)
+std::string drive(const scenario_t& s, const std::string& json_text, std::ostream& out, uint32_t heap_noise_seed,
+                  const drawn_drive_t* drawn)
 {
     std::unique_ptr<heap_noise_t> noise = heap_noise_seed ? std::make_unique<heap_noise_t>(heap_noise_seed) : nullptr;
     const std::string probed = probe(s, out);
@@ -226,8 +227,10 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
         throw scenario_error("frames: a list is expected");
     install_simple_decider();
     int64_t frame_number = 0;
-    // "view": true plays what the battle presents on a view without a window, frame by frame.
-    std::unique_ptr<presenter_t> presenter;
+    // "view": true plays what the battle presents on a view without a window, frame by frame; a
+    // drawn drive plays it on the caller's view.
+    std::unique_ptr<presenter_t> own_presenter;
+    presenter_t* presenter = nullptr;
     // The battle lets go of the view before the view goes, on every way out.
     struct view_link_t {
         tovel::battle::system_t* battle;
@@ -244,13 +247,32 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
     // "view": "linked" hooks the battle's placements and warnings to the view as the game does
     // (a new player's actor, its panel's face); "actors" also stands every unit's actor on it first.
     bool actors = false;
-    if (root.contains("view")) {
+    // The view's trace: a command may run as soon as it is queued, so the view writes what it
+    // shows at once.
+    auto trace_view = [&out, &frame_number] {
+        tovel::Interface::view_services().trace = [&out, &frame_number](const std::string& line) {
+            out << "f" << frame_number << " view " << line << "\n";
+        };
+    };
+    if (drawn) {
+        if (root.contains("view"))
+            throw scenario_error("view: a drawn drive plays on its own view");
+        presenter = &drawn->presenter;
+        // Its first use stands the actors and runs the "lua" chunks; then the battle is hooked to
+        // it as the game's view is.
+        presenter->start();
+        battle->view_ref = &presenter->facade();
+        tovel::battle::connect_view(*battle, presenter->facade());
+        view_link.linked = true;
+        trace_view();
+    } else if (root.contains("view")) {
         actors = root["view"].is_string() && root["view"].get<std::string>() == "actors";
         const bool linked = actors || (root["view"].is_string() && root["view"].get<std::string>() == "linked");
         if (!root["view"].is_boolean() && !linked)
             throw scenario_error("view: true, false, \"linked\" or \"actors\" is expected");
         if (linked || root["view"].get<bool>()) {
-            presenter = std::make_unique<presenter_t>();
+            own_presenter = std::make_unique<presenter_t>();
+            presenter = own_presenter.get();
             presenter->start();
             battle->view_ref = &presenter->facade();
             if (linked) {
@@ -266,10 +288,7 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
                     presenter->facade().get_shared_state()->push(
                         presenter->facade().look_at_unit(tovel::Interface::UNIT_ID(player->serial)));
             }
-            // A command may run as soon as it is queued, so the view writes what it shows at once.
-            tovel::Interface::view_services().trace = [&out, &frame_number](const std::string& line) {
-                out << "f" << frame_number << " view " << line << "\n";
-            };
+            trace_view();
         }
     }
 
@@ -284,7 +303,7 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
     }
     // "lua": the script's set-up calls, run while the battle is still being set up as a script's
     // are (what they place takes part in the battle as the script's placements do).
-    if (!s.lua.empty()) {
+    if (!s.lua.empty() && !drawn) {
         out << "-- lua\n";
         run_lua_chunks(s, out);
     }
@@ -446,6 +465,8 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             if (presenter)
                 presenter->advance_core(frame_seconds);
             now += frame_seconds;
+            if (drawn && drawn->drawn)
+                drawn->drawn(frame_number, frame_seconds);
 
             const watch_t w = watch(*battle);
             if (w.pc != seen.pc || w.en != seen.en || w.ack0 != seen.ack0 || w.ack1 != seen.ack1)

@@ -6,12 +6,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 
 #include "tools/battlesim/scenario.h"
 
 namespace battlesim {
+
+class presenter_t;
+
+// A drive drawn on a device (play.h): the battle plays on the caller's view, whose first use
+// (`presenter_t::before_first`) stands the actors, runs the scenario's "lua" chunks and draws frame
+// 0; `drawn` runs after every frame with its number and length, once the view has advanced. The
+// scenario's own "view" is refused then.
+struct drawn_drive_t {
+    presenter_t& presenter;
+    std::function<void(int64_t frame, double seconds)> drawn;
+};
 
 // "frames": a list of {"keys": [NAME...], "pad": [BUTTON...], "mouse": [BUTTON...], "type": TEXT,
 // "count": N, "hold": SECONDS, "queue": FOLLOW-UPS, "requests": REQUESTS, "pointer": [X, Y],
@@ -34,6 +46,6 @@ namespace battlesim {
 // A non-zero heap_noise_seed stirs the heap before every frame (heap_noise_t): the text must not change.
 // Returns the name of a broken invariant, or empty.
 std::string drive(const scenario_t& scenario, const std::string& json_text, std::ostream& out,
-                  uint32_t heap_noise_seed = 0);
+                  uint32_t heap_noise_seed = 0, const drawn_drive_t* drawn = nullptr);
 
 } // namespace battlesim

@@ -10,12 +10,17 @@
 # scripts start before a boss fight (a narrower field of view and the boss light), once it has
 # played out; the operation guide over the battle; the time stop: the actors inverted as it
 # starts, frozen as they were a while later, and in their colours and moving once it has run out
-# (play_time_stop); the demo's march
+# (play_time_stop); an enemy's own aura of 0.7 across drawn at that size once a condition it
+# held has run out and the view was handed its auras again (play_aura); the demo's march
 # (demo/battle/march.json) with the whole HUD set up: the player panel, two valets sliding into
 # their rows under the DP panel's two layers, the MP pips, the TP and floor corners, the scope of
 # kind 1, darkness 0.5, the miasma's third level and an element icon mid-rise over the player;
 # then the party mid-step (the scout running beside the player, frame 215) and the enemy dying
-# (its state motion and fade, frame 294);
+# (its state motion and fade, frame 294); a walk skill driven through the battle's main object
+# as the game drives it (play_walk_skill: the follow-up hands the walk to the main object's
+# auto-walk, as drive_walk_skill does without a window), at the walk's end: the player on its
+# last cell, the two companions he traded places with on the cells behind him, the enemy where
+# it stood;
 # and, read back, the log ticker's band over a grey backdrop, the player panel's HP gauge rolling
 # down (in the march down to the warning share) and the march's caption text in its band, gone
 # once its owner is; and a floor filled by the scripts' set-up functions, whose stops, shown traps
@@ -42,6 +47,8 @@ entries=(
   "play_look_boss 120"
   "play_guide 70"
   "play_time_stop 125,160,219"
+  "play_walk_skill 200:320:180:720:360"
+  "play_aura 100:560:240:240:180"
   "march 20:0:0:520:140,101:0:0:520:140,102:1100:0:180:100,103:480:160:320:280,191:0:0:320:60,215:480:200:320:280,294:880:300:400:200"
 )
 fail=0
@@ -58,6 +65,18 @@ for entry in "${entries[@]}"; do
       "$(printf '%s_%04d.png' "$name" "${spec%%:*}")" "$out"
   done
 done
+
+# The walk's end as play_walk_skill's run logs it: the main object's auto-walk took its three
+# steps, and at frame 243 the player stands on the walk's last cell, the companions on the cells
+# they traded with him, the enemy where it stood, facing as it did.
+if [ -f "$out/play_walk_skill.log" ]; then
+  for line in "auto-walk starts, 3 steps" "auto-walk ends" "f243 unit 0x20000001 id=0x10000001 cell=(32,7)" \
+    "f243 unit 0x20000002 id=0x10000010 cell=(30,7)" "f243 unit 0x20000003 id=0x10000002 cell=(31,7)" \
+    "f243 unit 0x20000004 id=0x11000030 cell=(35,9) facing=6"; do
+    tr -d '\r' < "$out/play_walk_skill.log" | grep -qF "$line" ||
+      { echo "play_walk_skill: the run's log has no \"$line\""; fail=1; }
+  done
+fi
 
 # Read-back checks, where a picture would hold Wine's font or where the change over frames is the
 # point. The log ticker: over a grey backdrop (0x808080) the band halves the grey (alpha 0x80)
@@ -210,6 +229,16 @@ set -e
 [ "$code" = 1 ] || { echo "play of an unreached frame: exit $code, expected 1"; fail=1; }
 grep -q "frames not written (31 drawn): 100000" "$out/unreached.log" ||
   { echo "play of an unreached frame: not named"; tail -3 "$out/unreached.log"; fail=1; }
+
+# A drive scenario that brings a view of its own is refused as a bad scenario (exit 2, naming
+# "view"): the drawn drive plays on the window's view.
+set +e
+"$run" --xvfb "$tool" play --data "$(win "$data")" --frames 5 --out "$(win "$out/own_view")" \
+  "$(win "$root/tests/battle/scenarios/drive_walk_skill.json")" > "$out/own_view.log" 2>&1
+code=$?
+set -e
+[ "$code" = 2 ] && grep -q "view: a drawn drive plays on its own view" "$out/own_view.log" ||
+  { echo "play of a drive scenario with its own view: exit $code, expected 2 naming the view"; fail=1; }
 
 golden_compare "play frames" "$run" "$tool" compare || fail=1
 exit $fail

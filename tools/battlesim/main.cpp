@@ -15,7 +15,8 @@
 // battle's main object and prints what it read and did frame by frame (drive.h); --heap-noise stirs
 // the heap before every frame, and the text must not change.
 // play draws the run in a window and writes the chosen frames (or the given parts of them) as
-// DIR\frame_NNNN.png (play.h); --bare-floor leaves the floor objects without actors;
+// DIR\frame_NNNN.png (play.h; a scenario of "frames" is driven as drive drives it, on the drawn
+// view); --bare-floor leaves the floor objects without actors;
 // compare matches pictures with their goldens by the tools' one picture rule (picture_compare.h);
 // pixels prints the darkest and brightest colour of regions of a picture (read-back checks).
 // probe prints the battle built from the scenario: the floor, the seeds and generators, every unit in

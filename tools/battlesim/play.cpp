@@ -39,6 +39,7 @@
 #include "ui/menu2/widgets.h"
 #include "tools/battlesim/commands.h"
 #include "tools/battlesim/decision_support.h"
+#include "tools/battlesim/drive.h"
 #include "tools/battlesim/present.h"
 #include "tools/battlesim/probe.h"
 #include "tools/battlesim/run.h"
@@ -347,7 +348,20 @@ std::string play_frames(const scenario_t& s, const std::string& json_text, int32
             draw();
         };
     };
-    const std::string broken = run(s, json_text, out, 0, turns, &presenter);
+    std::string broken;
+    if (nlohmann::json::parse(json_text).contains("frames")) {
+        // A scenario of frames plays as the game plays the player's keys: through the battle's
+        // main object (drive.h), each frame drawn once the view has advanced.
+        if (turns > 0)
+            throw scenario_error("frames: a driven battle plays its frames, not turns of a script");
+        const drawn_drive_t driven{presenter, [&](int64_t, double seconds) {
+                                       menu2::CWidgets::GetInstance().Advance(seconds);
+                                       draw();
+                                   }};
+        broken = drive(s, json_text, out, 0, &driven);
+    } else {
+        broken = run(s, json_text, out, 0, turns, &presenter);
+    }
     presenter.after_frame = nullptr;
     disconnect_view();
     return broken;

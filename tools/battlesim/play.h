@@ -11,7 +11,10 @@
 // Frame 0 is drawn once every unit's actor stands (the set-up's commands played out, the camera
 // on the player), before the first decision; every later frame is one advance of the core and
 // one draw. Each order list plays until the view is idle, 600 frames at most (with turns, each
-// turn's orders); a "view" decision (view_decisions.h) runs its own frames.
+// turn's orders); a "view" decision (view_decisions.h) runs its own frames. A scenario with
+// "frames" in place of decisions is driven through the battle's main object as `battlesim drive`
+// drives it (drive.h: keys, follow-ups, the auto-walk), and frame N is drawn after its drive
+// frame N.
 #pragma once
 
 #include <cstdint>

@@ -126,7 +126,7 @@ void print_restored(tovel::battle::system_t& b, const std::map<int32_t, int32_t>
             << hex(u->seeds.lo).substr(2) << (u == player ? " player" : "");
         if (const tovel::battle::unit::hug_t* link = u->hug.owned.get())
             out << " holds=" << hex(uint32_t(link->second_serial));
-        out << "\n";
+        out << passive_draws_text(*u) << "\n";
     }
     std::vector<std::pair<int32_t, std::shared_ptr<tovel::battle::unit::object_t>>> lowers;
     for (const auto& e : b.cell_index.entries())

@@ -24,6 +24,7 @@
 #include "battle/logic/action_entry.h"
 #include "battle/logic/action_run.h"
 #include "battle/logic/cell_entry.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/step_tests.h"
 #include "battle/logic/defeat.h"
 #include "battle/logic/effect_factory.h"
@@ -43,6 +44,7 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/lower.h"
+#include "battle/unit/npc.h"
 #include "battle/unit/unit.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
@@ -68,6 +70,20 @@ std::string hex(uint32_t v)
     char b[16];
     std::snprintf(b, sizeof b, "0x%08X", v);
     return b;
+}
+
+std::string passive_draws_text(const tovel::battle::unit::unit_t& unit)
+{
+    const auto* npc = dynamic_cast<const tovel::battle::unit::npc_unit_t*>(&unit);
+    if (!npc || !npc->ai || npc->ai->passive_draws.empty())
+        return {};
+    std::string out = " draws=[";
+    bool first = true;
+    for (const auto& [id, banned] : npc->ai->passive_draws) {
+        out += (first ? "" : " ") + hex(uint32_t(id)) + ":" + (banned ? "1" : "0");
+        first = false;
+    }
+    return out + "]";
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "battle/act/order_print.h"
 #include "battle/act/orders.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/action_entry.h"
 #include "battle/logic/cell_entry.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/npc_act.h"
@@ -25,6 +26,7 @@
 #include "battle_view/system/main_object.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
+#include "tools/battlesim/decision_support.h"
 #include "tools/battlesim/flight_records.h"
 #include "tools/battlesim/present.h"
 #include "tools/battlesim/run.h"
@@ -222,6 +224,9 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
         act::order_list_t orders;
         const std::string kind = d.begin().key();
         const nlohmann::json& body = d.begin().value();
+        // Every command of the player's starts as the main object starts it: the last action's
+        // plans and struck units are forgotten, also when the player only waits or steps.
+        logic::reset_action_state(battle);
         if (kind == "wait") {
             out << "decision wait\n";
             logic::action_context_t none;
@@ -271,6 +276,10 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
         }
         out << "turn count=" << battle.turn_count << " actions=" << battle.action_count
             << " serial=" << logic::order_serial() << "\n";
+        // What the computer units' controllers have drawn for their chance bans so far.
+        for (const auto& [serial, u] : battle.units)
+            if (const std::string draws = u ? passive_draws_text(*u) : std::string(); !draws.empty())
+                out << "controller " << hex(serial) << draws << "\n";
         const bool busy = presenter && !presenter->play(orders, out) && presenter->busy_breaks_run;
         std::erase_if(units, [&](const auto& e) { return e.second && !battle.units.count(uint32_t(e.second->serial)); });
         const std::string broken = busy ? std::string(view_busy_invariant) : check_turn(battle, state, orders);
