@@ -14,6 +14,7 @@ namespace {
 std::atomic<unsigned long> g_beats{0};
 std::atomic<bool> g_waiting{false};
 HANDLE g_thread = nullptr;
+DWORD g_thread_id = 0;
 HANDLE g_stop = nullptr;
 HANDLE g_main = nullptr;
 ULONG_PTR g_stack_base = 0;
@@ -141,7 +142,9 @@ void StartFrameWatch(unsigned still_ms)
     g_image_end = g_image + nt->OptionalHeader.SizeOfImage;
     g_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (g_stop)
-        g_thread = CreateThread(nullptr, 0, watch_main, nullptr, 0, nullptr);
+        g_thread = CreateThread(nullptr, 0, watch_main, nullptr, 0, &g_thread_id);
+    if (g_thread)
+        debug_printf("main window: the watch over the message loop is thread %04lx", g_thread_id);
     if (!g_thread) {
         debug_printf("main window: no watch over the message loop (%lu)", GetLastError());
         if (g_stop)

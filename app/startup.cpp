@@ -155,6 +155,7 @@ void shutdown(bool gdiplus_started)
     // resources in the script state, which then lets them go with everything else.
     tovel::battle::end_battle();
     shell::ResetSceneAndCloseScripts();
+    debug_printf("exit: the battle, the scene and the scripts are closed");
     // The scene guides hold device lines and fonts: they go before the device.
     OperationGuides().clear();
     st.shutting_down = true;
@@ -170,10 +171,13 @@ void shutdown(bool gdiplus_started)
     if (gdiplus_started)
         GdiplusShutdown();
     StopGameInput();
+    debug_printf("exit: the menus, the fonts and the input are let go");
     DropKeptToplevelBackdropFrame();
     D3D_ReleaseApplication();
+    debug_printf("exit: the device is let go");
     StopSound();
     CoUninitialize();
+    debug_printf("exit: the sound is stopped");
 }
 
 } // namespace

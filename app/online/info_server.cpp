@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/platform/program_facts.h"
+#include "foundation/platform/thread_slot.h"
 #include "foundation/settings/registry_settings.h"
 #include "locale/language/localize_info.h"
 
@@ -56,7 +57,8 @@ const char* InfoServerBaseUrl()
 {
     std::lock_guard<std::mutex> guard(g_url_lock);
     if (!g_test_url.empty()) {
-        thread_local std::string copy;
+        static thread_slot<std::string>* copies = new thread_slot<std::string>;  // used until the process ends
+        std::string& copy = copies->get();
         copy = g_test_url;
         return copy.c_str();
     }

@@ -3,6 +3,7 @@
 #include "foundation/log/log_local.h"
 #include "foundation/platform/locks.h"
 #include "foundation/platform/product.h"
+#include "foundation/platform/thread_slot.h"
 
 #include <windows.h>
 
@@ -29,18 +30,23 @@ std::atomic<bool> g_log_path_known{false};
 std::mutex g_log_path_mutex;
 
 // Per-thread formatting buffers, allocated on a thread's first use so that threads that never
-// log pay nothing.
+// log pay nothing, and let go as the thread ends.
 struct ThreadBuffers {
     std::unique_ptr<wchar_t[]> wide;
     std::unique_ptr<char[]> narrow;
     std::unique_ptr<char[]> narrow_utf8;
 };
-thread_local ThreadBuffers t_buffers;
+thread_slot<ThreadBuffers>& thread_buffers()
+{
+    static thread_slot<ThreadBuffers>* slot = new thread_slot<ThreadBuffers>;  // used until the process ends
+    return *slot;
+}
 
 wchar_t* thread_wide_buffer()
 {
-    if (!t_buffers.wide) t_buffers.wide.reset(new wchar_t[kThreadBuffer]);
-    return t_buffers.wide.get();
+    ThreadBuffers& buffers = thread_buffers().get();
+    if (!buffers.wide) buffers.wide.reset(new wchar_t[kThreadBuffer]);
+    return buffers.wide.get();
 }
 
 char* thread_narrow_buffer(std::unique_ptr<char[]>& slot)
@@ -118,7 +124,7 @@ const char* format_thread_narrow(std::unique_ptr<char[]>& slot, const char* form
 void debug_vprintf(const char* format, va_list args)
 {
     if (!DebugLogEnabled.load()) return;
-    debug_output(CP_THREAD_ACP, format_thread_narrow(t_buffers.narrow, format, args), true);
+    debug_output(CP_THREAD_ACP, format_thread_narrow(thread_buffers().get().narrow, format, args), true);
 }
 
 void debug_printf(const char* format, ...)
@@ -132,7 +138,7 @@ void debug_printf(const char* format, ...)
 void debug_vprintf_utf8(const char* format, va_list args)
 {
     if (!DebugLogEnabled.load()) return;
-    debug_output(CP_UTF8, format_thread_narrow(t_buffers.narrow_utf8, format, args), true);
+    debug_output(CP_UTF8, format_thread_narrow(thread_buffers().get().narrow_utf8, format, args), true);
 }
 
 void debug_printf_utf8(const char* format, ...)

@@ -14,6 +14,7 @@
 
 #include "foundation/platform/error_mapping.h"
 #include "foundation/platform/modules.h"
+#include "foundation/platform/thread_slot.h"
 #include "foundation/transcode/transcode_local.h"
 
 namespace TRANS_CODE {
@@ -270,12 +271,12 @@ Result MultiByteToMultiByteCore(const MLANG* mlang, uint32_t* mode, char* buffer
 
 std::wstring& GetWideScratch()
 {
-    thread_local std::wstring scratch = [] {
-        std::wstring s;
-        s.reserve(1031);
-        s.assign(1024, L' ');
-        return s;
-    }();
+    static thread_slot<std::wstring>* slot = new thread_slot<std::wstring>;  // used until the process ends
+    std::wstring& scratch = slot->get();
+    if (scratch.empty()) {
+        scratch.reserve(1031);
+        scratch.assign(1024, L' ');
+    }
     return scratch;
 }
 

@@ -1,9 +1,13 @@
 // The skinning queue, its workers, the flush and the stop.
 #include "graphics/mesh/skinning_pool.h"
 
+#include "foundation/log/debug_log.h"
+
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <cstdio>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -114,8 +118,15 @@ void create_workers(Pool& p)
         p.idle[i] = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         p.start[i] = CreateEventW(nullptr, FALSE, TRUE, nullptr);
     }
-    for (std::size_t i = 0; i < p.threads.size(); ++i)
-        p.threads[i] = CreateThread(nullptr, 0, worker_main, reinterpret_cast<void*>(i), 0, nullptr);
+    char ids[8 * 9 + 1] = "";
+    for (std::size_t i = 0; i < p.threads.size(); ++i) {
+        DWORD id = 0;
+        p.threads[i] = CreateThread(nullptr, 0, worker_main, reinterpret_cast<void*>(i), 0, &id);
+        if (i < 8)
+            std::snprintf(ids + std::strlen(ids), sizeof ids - std::strlen(ids), " %04lx", static_cast<unsigned long>(id));
+    }
+    // The ids as the system's own traces print them: a worker's line there is told by them.
+    debug_printf("skinning: %zu workers, threads%s", p.threads.size(), ids);
     p.round_robin = p.threads.size() - 1;
 }
 

@@ -12,11 +12,13 @@
 #include "foundation/platform/random.h"
 #include "foundation/platform/random_fixed.h"
 #include "foundation/platform/startup_values.h"
+#include "foundation/platform/thread_slot.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <future>
@@ -461,3 +463,50 @@ TEST(CallbackTimers, FireUntilTheyStopThemselves)
 }
 
 } // namespace
+
+namespace {
+
+std::atomic<int> g_slot_values_made{0};
+std::atomic<int> g_slot_values_gone{0};
+
+struct counted_value {
+    counted_value() { ++g_slot_values_made; }
+    ~counted_value() { ++g_slot_values_gone; }
+    int uses = 0;
+};
+
+thread_slot<counted_value>& counted_slot()
+{
+    static thread_slot<counted_value> slot;
+    return slot;
+}
+
+DWORD WINAPI use_slot_twice(void* out)
+{
+    counted_slot().get().uses += 1;
+    counted_slot().get().uses += 1;
+    *static_cast<int*>(out) = counted_slot().get().uses;
+    return 0;
+}
+
+} // namespace
+
+// A worker thread of the game's (made by CreateThread, as the loop watch and the music reader
+// are) has a value of its own, which goes as the thread ends; the main thread's stays.
+TEST(ThreadSlot, EachThreadHasItsOwnValueAndItGoesWithTheThread)
+{
+    counted_slot().get().uses = 5;
+    const int made = g_slot_values_made.load(), gone = g_slot_values_gone.load();
+    int seen[3] = {};
+    HANDLE threads[3] = {};
+    for (int i = 0; i < 3; ++i)
+        threads[i] = CreateThread(nullptr, 0, use_slot_twice, &seen[i], 0, nullptr);
+    WaitForMultipleObjects(3, threads, TRUE, INFINITE);
+    for (HANDLE t : threads)
+        CloseHandle(t);
+    for (int uses : seen)
+        EXPECT_EQ(uses, 2);
+    EXPECT_EQ(g_slot_values_made.load() - made, 3);
+    EXPECT_EQ(g_slot_values_gone.load() - gone, 3);
+    EXPECT_EQ(counted_slot().get().uses, 5);
+}
