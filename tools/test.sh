@@ -10,10 +10,9 @@ cd "$build"
 # Under CI a test that fails is run once more: Wine on a loaded machine has now and then killed a
 # program after its tests passed; a real fault fails both times.
 # With no arguments, every test but the shipped program's (label "shipped": those play the package
-# that tools/package.sh makes, and .ci/run runs them after it) and the soaks (label "soak": the
-# ten-battle marathon, run with `ctest -L soak`).
+# that tools/package.sh makes, and .ci/run runs them after it).
 whole_suite=no
-if [ $# -eq 0 ]; then whole_suite=yes; set -- -LE 'shipped|soak'; fi
+if [ $# -eq 0 ]; then whole_suite=yes; set -- -LE shipped; fi
 ctest --output-on-failure --timeout 300 -j "$(nproc)" ${CI:+--repeat until-pass:2} "$@"
 # The decoders of outside data, fed mutated inputs: the short pass, with the whole suite only
 # (tools/fuzz.sh runs long ones).

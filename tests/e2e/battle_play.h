@@ -224,12 +224,7 @@ public:
 
     // The main window's answer about the battle's waits: twice the count of command phases, plus
     // 1 while the battle waits for a command now.
-    static unsigned long waits()
-    {
-        unsigned long answer = 0;
-        marovel::test::ask_game(kBattleWaitsMessage, answer);
-        return answer;
-    }
+    static unsigned long waits() { return marovel::test::ask_count(kBattleWaitsMessage); }
 
     // Waits until the battle waits for a command now.
     bool await_waiting(int seconds = 60)

@@ -11,8 +11,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +35,21 @@ inline bool ask_game(const wchar_t* question, unsigned long& answer, WPARAM wpar
     return true;
 }
 
+// A count the game keeps (menus come to the front, command phases): the last answer stands when
+// the game does not answer. On a loaded machine one frame (an effect's first load) can take over
+// five seconds, and the system then reports the window hung at once; a reading of 0 there would
+// look like a change of the count, a box that never came.
+inline unsigned long ask_count(const wchar_t* question)
+{
+    static std::map<std::wstring, unsigned long> last;
+    unsigned long answer = 0;
+    if (ask_game(question, answer))
+        return last[question] = answer;
+    std::printf("the game did not answer \"%ls\" in time; its last answer stands\n", question);
+    std::fflush(stdout);
+    return last[question];
+}
+
 // Waits until the game has presented `count` more frames: whatever it was sent before has gone
 // through a whole frame's input and step by then.
 inline bool wait_frames(unsigned long count = 2, int seconds = 60)
@@ -50,9 +67,7 @@ inline bool wait_frames(unsigned long count = 2, int seconds = 60)
 // opens a menu, then wait_menu_after() that count.
 inline unsigned long menu_fronts()
 {
-    unsigned long count = 0;
-    ask_game(kMenuFrontMessage, count);
-    return count;
+    return ask_count(kMenuFrontMessage);
 }
 
 // Waits until a menu newer than the count `before` takes the keys and no newer one follows for
