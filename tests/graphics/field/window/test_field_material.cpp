@@ -111,9 +111,13 @@ protected:
                map.Load(model_path.c_str(), &extension, &settings, nullptr, 0, 0) != nullptr;
     }
     // Registers a recording field effect under the name the renderer loads (one reference, dropped
-    // by TearDown); the renderer takes it up at its next frame.
+    // by TearDown); the renderer takes it up at its next frame. An earlier one goes first: the
+    // renderer finds one effect of that name, and which of two it finds depends on their addresses.
     RecordingEffect* record_field_effect()
     {
+        for (D3DEffect* effect : effects)
+            effect->Release();
+        effects.clear();
         std::vector<std::string> names;
         for (int t = 0; t < 8; ++t)
             names.emplace_back(FieldTechniqueName(t));
