@@ -1,7 +1,7 @@
 // The whole turn: the phase rows (repeats while units act, the hasty rows skipped without hasty
 // units, the terminal row alone when the turn is kept), each unit acting once a turn, the extra
-// turns and their cap, the counters and the turn-end order; the player step's HP accumulator,
-// regeneration and drain; the floor modifiers' countdown.
+// turns and their cap, the counters and the turn-end order; a unit's own step taking its cell
+// entry; the player step's HP accumulator, regeneration and drain; the floor modifiers' countdown.
 #include "tests/battle/effect_test_support.h"
 
 #include <climits>
