@@ -85,6 +85,9 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
     }
     refresh_player_positions(captures.snapshot, battle);
     auto* npc = dynamic_cast<unit::npc_unit_t*>(unit.get());
+    // The deciding unit's own cell is watched too: its steps and the actions its decider runs
+    // walk no cell entry of their own.
+    const int32_t npc_cell = npc ? unit_cell_index(*npc) : -1;
     int32_t r = 0;
     if (npc) {
         const npc_decider_t& decider = npc_decider();
@@ -117,9 +120,18 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
         }
         captures.acted_set.insert(uint32_t(unit->serial));
     }
-    // The actions walked their moves through the cell entry already; what is left to notice here
-    // is the player pushed onto a trap away from the cell of its last pickup (the snapshot holds
-    // the player units alone).
+    // A unit that stepped or acted onto another cell takes its cell entry step: it remembers the
+    // cells it passed, its presence and its sighting are looked at again.
+    if (npc && battle.units.count(uint32_t(unit->serial)) && unit_cell_index(*npc) != npc_cell) {
+        const std::vector<moved_unit_t> walked{{unit, npc_cell}};
+        if (captures.latest_action)
+            step_units_onto_cells_b(*captures.latest_action, walked);
+        else
+            step_units_onto_cells(*captures.orders, walked);
+    }
+    // The player's moves went through its cell entry already; what is left to notice here is the
+    // player pushed onto a trap away from the cell of its last pickup (the snapshot holds the
+    // player units alone).
     const moved_units_t moved = collect_moved_units(captures.snapshot);
     bool player_moved = false;
     for (const auto& [serial, entry] : moved.units)

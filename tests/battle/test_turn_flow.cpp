@@ -1,10 +1,11 @@
 // The whole turn: the phase rows (repeats while units act, the hasty rows skipped without hasty
 // units, the terminal row alone when the turn is kept), each unit acting once a turn, the extra
-// turns and their cap, the counters and the turn-end order; the player step's HP accumulator,
-// regeneration and drain; the floor modifiers' countdown.
+// turns and their cap, the counters and the turn-end order; a unit's own step taking its cell
+// entry; the player step's HP accumulator, regeneration and drain; the floor modifiers' countdown.
 #include "tests/battle/effect_test_support.h"
 
 #include <climits>
+#include <deque>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -14,6 +15,8 @@
 
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
+#include "battle/logic/ai_steps.h"
+#include "battle/logic/cell_entry.h"
 #include "battle/logic/condition_add.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/npc_act.h"
@@ -185,6 +188,31 @@ TEST_F(TurnFlow, UnitsThatWaitAreNotAskedAgain)
     decide_with(0);
     turn();
     EXPECT_GE(times_asked()[uint32_t(enemy->serial)], 1);
+}
+
+// A unit that steps by its own decision takes the cell entry step as any move does: its
+// controller remembers the cell it left and the cell it came to, and that it moved.
+TEST_F(TurnFlow, AUnitThatStepsByItsDecisionRemembersTheCellsItPassed)
+{
+    lay_floor({"########", "#aaaaaa#", "#aaaaaa#", "#aaaaaa#", "########"});
+    player->move_to(1, 1);
+    auto enemy = place(make_enemy(foe));
+    enemy->move_to(5, 2);
+    const int32_t from = unit_cell_index(*enemy);
+    bool stepped = false;
+    npc_decider() = [&stepped](const npc_decision_t& d) {
+        if (stepped)
+            return 0;
+        stepped = true;
+        step_unit(d.orders, d.unit, 0, 0, 6, false);
+        return -1;
+    };
+    turn();
+    ASSERT_TRUE(stepped);
+    EXPECT_EQ(enemy->x, 4);
+    const log_t& log = get_controller(*enemy);
+    EXPECT_EQ(log.trail, (std::deque<int32_t>{unit_cell_index(*enemy), from}));
+    EXPECT_TRUE(log.moved);
 }
 
 TEST_F(TurnFlow, AWaitCounterLastsOnlyWithItsPassive)
