@@ -1,11 +1,13 @@
 // The camp's item order over a bag of 200 entries. The baseline sorts the same entries with
-// std::stable_sort by a key computed once per entry (wearer, display order, kind, part, refine
-// value, stack size); the ratio is what the item order costs beyond that: it works out each
-// entry's terms once (a stat sum walks the passive records of each piece of equipment, plain
-// items look the skill table up) and sorts them with its own stable sort, whose comparison still
-// walks the order's rules, since the order is no strict weak order and cannot be one key: its
-// insertion-sorted runs of up to 32 entries and its merges compare more often than
-// std::stable_sort does, and each comparison is a walk of rules, not one tuple.
+// std::stable_sort by a key computed once per entry from what the order reads (wearer, display
+// order, kind, part, refine value, the stat sum of equipment through the data layer's stat
+// function, the skill record's value of other items, stack size); for this bag that key gives the
+// order's own sequence. The ratio is what the item order costs beyond that: it works out each
+// entry's terms once (the stat sum and the skill value only when a comparison reaches them) and
+// sorts them with its own stable sort, whose comparison still walks the order's rules, since the
+// order is no strict weak order and cannot be one key: its insertion-sorted runs of up to 32
+// entries and its merges compare more often than std::stable_sort does, and each comparison is a
+// walk of rules, not one tuple.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 #include <tuple>
 
 #include "camp/core/item_order.h"
+#include "data/info_records.h"
+#include "data/passives.h"
 
 namespace {
 
@@ -76,7 +80,8 @@ BENCHMARK(BM_ItemOrder200);
 
 void BM_ItemOrder200_Baseline(benchmark::State& state)
 {
-    using key_t = std::tuple<std::uint32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t>;
+    using key_t = std::tuple<std::uint32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, double, double, std::int32_t>;
+    const double player_stats[4] = {0, 0, 0, 0};
     for (auto _ : state) {
         std::vector<item_t> entries = bag().entries;
         std::vector<std::pair<key_t, std::size_t>> keyed;
@@ -86,8 +91,15 @@ void BM_ItemOrder200_Baseline(benchmark::State& state)
             const std::uint32_t owner =
                 e.is_equipment() && e.owner ? ((e.owner != 0x01000001 ? 0x01000000u : 0u) | (std::uint32_t(e.owner) & 0xFFFFFFu))
                                             : 0xFFFFFFFEu;
+            double stats[4] = {0, 0, 0, 0};
+            if (e.is_equipment() || e.info->kind == 6)
+                tovel::data::add_item_stats(e, stats, player_stats, nullptr);
+            double skill = 0;
+            if (!e.is_equipment())
+                if (const tovel::info::skillinf_t* r = tovel::tables::btSkill.find(e.id))
+                    skill = r->effect_value2;
             keyed.push_back({key_t{owner, e.info->file_order, e.info->kind, e.info->kind == 7 ? e.info->item.stack_limit : 0,
-                                   -e.level, -e.count},
+                                   -e.level, stats[0] + stats[1] + stats[2] + stats[3], skill, -e.count},
                              i});
         }
         std::stable_sort(keyed.begin(), keyed.end(),

@@ -90,40 +90,43 @@ int last_if(bool a, bool b)
 
 // What the order reads of one entry, worked out once. A sort compares each entry many times, and
 // the stat sum (a walk over the passive records of each piece of equipment) and the skill lookup
-// are dear.
+// are dear: those are worked out only when a comparison first reaches them (most entries of a bag
+// are placed by their wearer, display order, kind and refine value alone).
 struct order_terms_t {
-    std::uint32_t owner = 0;
+    // The order's first rules as two words, compared as numbers: the wearer key and the display
+    // order, then the kind and, for kind 7, the part (the signed fields biased to compare
+    // unsigned). Between two identified entries these rules are plain lexicographic, and the sort
+    // asks them of every pair it compares.
+    std::uint64_t head = 0, head2 = 0;
     bool identified = false;
     bool has_info = false;
     bool equipment = false;
+    std::int32_t plus = 0;
+    std::uint32_t owner = 0;
     std::int32_t group = 0, order = 0, kind = 0;
     std::uint32_t part = 0;
-    std::int32_t plus = 0;
     std::int32_t count = 0;
+    // The entry and the player the dear terms are worked out from, and whether they are yet.
+    const data::item_t* entry = nullptr;
+    const item_order_context_t* context = nullptr;
+    mutable bool dear_done = false;
     // Identified equipment and kind 6: the stat sum.
-    std::int64_t stats = 0;
+    mutable std::int64_t stats = 0;
     // Identified other items: the skill record, its type and selector word, and its value for the
     // player (types 2 and 3).
-    bool has_skill = false;
-    std::int32_t skill_type = 0, skill_selector = 0;
-    double skill_value = 0;
+    mutable bool has_skill = false;
+    mutable std::int32_t skill_type = 0, skill_selector = 0;
+    mutable double skill_value = 0;
 };
 
-order_terms_t terms_of(const data::item_t& e, const item_order_context_t& context)
+// The stat sum and the skill terms of an identified entry, worked out on first use.
+void fill_dear_terms(const order_terms_t& t)
 {
-    order_terms_t t;
-    t.owner = owner_key(e);
-    t.identified = order_identified(e);
-    t.has_info = e.info != nullptr;
-    t.equipment = e.is_equipment();
-    t.group = group_of(e);
-    t.order = order_of(e);
-    t.kind = kind_of(e);
-    t.part = part_of(e);
-    t.plus = effective_plus(e);
-    t.count = e.count;
-    if (!t.identified)
-        return t;
+    if (t.dear_done)
+        return;
+    t.dear_done = !t.identified;
+    const data::item_t& e = *t.entry;
+    const item_order_context_t& context = *t.context;
     if (t.equipment || t.kind == 6)
         t.stats = stat_sum(e, context);
     if (!t.equipment) {
@@ -137,6 +140,34 @@ order_terms_t terms_of(const data::item_t& e, const item_order_context_t& contex
                 t.skill_value = type3_value(*r, context.stats);
         }
     }
+}
+
+void fill_terms(order_terms_t& t, const data::item_t& e, const item_order_context_t& context)
+{
+    t.owner = owner_key(e);
+    t.identified = order_identified(e);
+    t.has_info = e.info != nullptr;
+    t.equipment = e.is_equipment();
+    t.group = group_of(e);
+    t.order = order_of(e);
+    t.kind = kind_of(e);
+    t.part = part_of(e);
+    t.plus = effective_plus(e);
+    t.count = e.count;
+    const auto biased = [](std::int32_t v) { return std::uint64_t(std::uint32_t(v) ^ 0x80000000u); };
+    t.head = std::uint64_t(t.owner) << 32 | biased(t.order);
+    t.head2 = biased(t.kind) << 32 | (t.kind == 7 ? t.part : 0u);
+    t.entry = &e;
+    t.context = &context;
+    // Unidentified entries are never compared by stats or skills.
+    t.dear_done = !t.identified;
+}
+
+order_terms_t terms_of(const data::item_t& e, const item_order_context_t& context)
+{
+    order_terms_t t;
+    fill_terms(t, e, context);
+    fill_dear_terms(t);
     return t;
 }
 
@@ -146,7 +177,12 @@ int compare_terms_stats(const order_terms_t& a, const order_terms_t& b)
         return 0;
     const bool pa = a.equipment, pb = b.equipment;
     const std::int32_t ka = a.kind, kb = b.kind;
-    if ((pa && pb) || (ka == 6 && kb == 6)) {
+    const bool by_stats = (pa && pb) || (ka == 6 && kb == 6);
+    if (by_stats || (!pa && !pb)) {
+        fill_dear_terms(a);
+        fill_dear_terms(b);
+    }
+    if (by_stats) {
         if (a.stats != b.stats)
             return a.stats > b.stats ? 1 : -1;
     } else if (!pa && !pb && a.has_skill && b.has_skill && a.skill_type == b.skill_type) {
@@ -161,24 +197,9 @@ int compare_terms_stats(const order_terms_t& a, const order_terms_t& b)
     return last_if(pa, pb);
 }
 
-bool terms_less(const order_terms_t& a, const order_terms_t& b)
+// The rules after the display order, kind and part, between two identified entries.
+bool identified_tail_less(const order_terms_t& a, const order_terms_t& b)
 {
-    if (a.owner != b.owner)
-        return a.owner < b.owner;
-    const bool ia = a.identified, ib = b.identified;
-    // Entries of different display groups sort by their order keys even when unidentified.
-    if (!(ia && ib) && !(a.has_info && b.has_info && a.group != b.group))
-        return ia && !ib;
-    if (a.order != b.order)
-        return a.order < b.order;
-    if (a.kind != b.kind)
-        return a.kind < b.kind;
-    if (a.kind == 7 && a.part != b.part)
-        return a.part < b.part;
-    if (!ia)
-        return false;
-    if (!ib)
-        return true;
     if (a.equipment && b.equipment && a.plus != b.plus)
         return a.plus > b.plus;
     if (int c = compare_terms_stats(a, b))
@@ -186,6 +207,31 @@ bool terms_less(const order_terms_t& a, const order_terms_t& b)
     if (!a.equipment && !b.equipment)
         return a.count > b.count;
     return false;
+}
+
+bool terms_less(const order_terms_t& a, const order_terms_t& b)
+{
+    const bool ia = a.identified, ib = b.identified;
+    if (ia && ib) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.head2 != b.head2)
+            return a.head2 < b.head2;
+        return identified_tail_less(a, b);
+    }
+    if (a.owner != b.owner)
+        return a.owner < b.owner;
+    // Entries of different display groups sort by their order keys even when unidentified.
+    if (!(a.has_info && b.has_info && a.group != b.group))
+        return ia && !ib;
+    if (a.order != b.order)
+        return a.order < b.order;
+    if (a.kind != b.kind)
+        return a.kind < b.kind;
+    if (a.kind == 7 && a.part != b.part)
+        return a.part < b.part;
+    // One of the two is unidentified: it goes last.
+    return ia;
 }
 
 } // namespace
@@ -225,10 +271,11 @@ bool item_less(const data::item_t& a, const data::item_t& b, const item_order_co
 void sort_items(std::vector<data::item_t>& entries, const item_order_context_t& context)
 {
     set_order_player(context.player_id);
-    std::vector<order_terms_t> terms;
-    terms.reserve(entries.size());
-    for (const data::item_t& e : entries)
-        terms.push_back(terms_of(e, context));
+    // Each entry's terms are written where they stay: a term record handed back by value and
+    // copied in cost a tenth of the order.
+    std::vector<order_terms_t> terms(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        fill_terms(terms[i], entries[i], context);
     // The terms are sorted by address and the entries follow them once at the end.
     std::vector<const order_terms_t*> order(terms.size());
     for (std::size_t i = 0; i < terms.size(); ++i)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <numeric>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,11 @@ TEST(CampItemOrder, IdentificationAndDisplayGroups)
     // Different groups: the order key decides even for an unidentified entry.
     EXPECT_TRUE(item_less(unidentified(plain(other_group, 1)), plain(a, 1), ctx));
     EXPECT_FALSE(item_less(plain(a, 1), unidentified(plain(other_group, 1)), ctx));
+    // Different groups with the same order key and kind: the identified entry first.
+    auto* same_key = rec.make(0x0A000004, 10, 2, 20);
+    EXPECT_TRUE(item_less(plain(a, 1), unidentified(plain(same_key, 1)), ctx));
+    EXPECT_FALSE(item_less(unidentified(plain(same_key, 1)), plain(a, 1), ctx));
+    EXPECT_FALSE(item_less(unidentified(plain(a, 1)), unidentified(plain(same_key, 1)), ctx));
 }
 
 TEST(CampItemOrder, WornByThePlayerThenByOthersThenLoose)
@@ -196,6 +202,46 @@ TEST(CampItemOrder, SortIsStableAndOrdered)
             EXPECT_EQ(entries[i].id, expected[i].id) << i;
             EXPECT_EQ(entries[i].count, expected[i].count) << i;
             EXPECT_EQ(entries[i].rot, expected[i].rot) << "not stable at " << i << " of " << n;
+        }
+    }
+}
+
+// The sort works each entry's terms out once and the dear ones only when a comparison reaches
+// them; it must place every bag as the hand-written sort asking item_less of each pair does.
+TEST(CampItemOrder, SortPlacesABagAsTheOrderAskedPairByPair)
+{
+    records_t rec;
+    std::vector<const unitinf_t*> kinds;
+    std::mt19937 random(11);
+    for (int i = 0; i < 24; ++i) {
+        const std::int32_t kind = i % 4 == 0 ? 7 : i % 4 == 1 ? 8 : i % 4 == 2 ? 6 : 10;
+        unitinf_t* r = const_cast<unitinf_t*>(rec.make(0x0A000100 + i, kind, i % 3, int(random() % 3), i % 5 != 0));
+        r->item.stack_limit = kind == 7 ? int(random() % 3) : 99;
+        r->item.bonus_base = float(random() % 4);
+        kinds.push_back(r);
+    }
+    for (std::size_t n : {2u, 31u, 33u, 90u, 200u}) {
+        for (int bag = 0; bag < 20; ++bag) {
+            std::vector<item_t> entries;
+            for (std::size_t i = 0; i < n; ++i) {
+                const unitinf_t* r = kinds[random() % kinds.size()];
+                item_t e = r->kind == 7 || r->kind == 8 ? worn(r, random() % 4 == 0 ? 1 + int(random() % 2) : 0, int(random() % 3))
+                                                        : plain(r, 1 + int(random() % 5));
+                if (random() % 6 == 0)
+                    e = unidentified(e);
+                if (e.is_equipment() && random() % 5 == 0)
+                    e.flags |= tovel::data::item_mark;
+                e.rot = float(i);
+                entries.push_back(e);
+            }
+            const auto ctx = player(1);
+            std::vector<item_t> asked = entries;
+            tovel::camp::stable_sort_range(asked.data(), asked.data() + asked.size(),
+                                           [&](const item_t& a, const item_t& b) { return item_less(a, b, ctx); });
+            tovel::camp::sort_items(entries, ctx);
+            ASSERT_EQ(entries.size(), asked.size());
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ(entries[i].rot, asked[i].rot) << "bag " << bag << " of " << n << " entries differs at " << i;
         }
     }
 }
