@@ -19,6 +19,7 @@
 #include "battle/system/running_battle.h"
 #include "battle/logic/rules_state.h"
 #include "bench/bench_device.h"
+#include "bench/bench_recorded.h"
 #include "data/file_loading.h"
 #include "engine/graphic/device_link.h"
 #include "engine/graphic/device_recording.h"
@@ -36,12 +37,7 @@ struct battle_device_t {
         why = open_device(L"marovel_battle_bench", 1280, 720, true);
         if (!why.empty())
             return;
-        D3DApplication* app = D3D_GetApplication();
-        recorder = std::make_unique<tovel::graphic::device_recorder_t>(app->device.get());
-        // The application holds the wrapper from now on; the wrapper holds the real device.
-        recorder->device()->AddRef();
-        app->device = ComRef<IDirect3DDevice9Ex>(recorder->device());
-        tovel::graphic::set_current_device(nullptr);
+        recorder = install_recorder();
         // Pictures are read from their files, as the battle simulator's drawn runs read them.
         SetImageCacheEnabled(false);
         use_demo_data();
@@ -88,19 +84,10 @@ inline void end_battle_run()
 // The presented frame, as the game's shell presents it.
 inline void present_frame() { D3D_GetDevice()->PresentEx(nullptr, nullptr, nullptr, nullptr, 0); }
 
-// Replays recorded frames directly on the real device, one an iteration, in turn.
+// Replays recorded frames of the battle directly on the real device, one an iteration, in turn.
 inline void replay_frames(benchmark::State& state, const std::vector<tovel::graphic::call_recording_t>& frames)
 {
-    IDirect3DDevice9Ex* real = battle_device().recorder->real();
-    std::size_t next = 0, failed = 0, calls = 0;
-    for (auto _ : state) {
-        const tovel::graphic::call_recording_t& frame = frames[next];
-        failed += frame.replay(real);
-        calls += frame.calls();
-        next = (next + 1) % frames.size();
-    }
-    state.counters["calls"] = benchmark::Counter(double(calls), benchmark::Counter::kAvgIterations);
-    state.counters["failed"] = double(failed);
+    replay_frames(state, battle_device().recorder->real(), frames);
 }
 
 } // namespace bench

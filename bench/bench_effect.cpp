@@ -2,40 +2,52 @@
 // drawn each frame through the slot table and the batching managers, against its baseline (the
 // same quads with the same textures, already projected, issued straight on the device in the same
 // batches), measured in the same run on the same device; 40 live smoke columns a frame (their
-// emission, ballistic puffs and colour tweens) against their puffs drawn directly; and a fire
-// storm held at its peak (bolts raining while impacts land) against its billboards and
-// primitives drawn directly; bolt volleys in flight against their quads drawn directly; and the
-// star of rising pillars at its peak against its streak quads and tubes drawn directly. Needs a
-// display (tools/bench.sh gives every benchmark an X server);
-// without a device the benchmarks say so and skip.
+// emission, ballistic puffs and colour tweens) against their puffs drawn directly; a fire storm
+// held at its peak (bolts raining while impacts land) and bolt volleys in flight, each against
+// its own frames: the device calls of the frames it draws first after the same warm-up, recorded
+// through the recording wrapper and replayed in turn straight on the device without the calls
+// that set a state to what it already held; and the star of rising pillars at its peak against
+// its streak quads and tubes drawn directly. Needs a display (tools/bench.sh gives every
+// benchmark an X server); without a device the benchmarks say so and skip.
 //
 // Where the time goes: the layer's own work each frame (seven tween slots a billboard, the
 // projection of its position and corners into the shared buffer, the passes over the slot table)
 // is what BM_EffectBillboardsUpdateAndBuild measures alone, tens of microseconds; the device calls
-// are the same in both frame benchmarks, so their ratio stays near 1. The fire storm's pieces
-// change texture, vertex format and depth flag often (about 90 batches a frame), which both sides
-// pay; the layer adds the emission of some five bolts a frame with their after-image trails, a
-// texture lookup by name for every new piece and the tweens of about 1,800 pieces (under a loaded
-// Wine the ratio was about 1.8). A bolt volley's level-3 bolts start a ring (a tube mesh) every
-// 0.03 s and fade each ring's alpha every frame: a ring takes the buffers of one that ended, and
-// its vertices, kept in memory, are written whole with a discarding lock, so no lock waits for a
-// draw. The baseline draws the rings' meshes too, and what the bolts draw themselves: their
-// beams' ribbons (as each beam builds them for the frame), the beams' heads and the bolts' glows
-// (about 1.3 under a loaded Wine; 2.4 against a baseline without the rings, 1.45 without the
-// bolts' own pieces). The star of pillars starts a tube mesh for each tube, some twenty a frame
-// (from the buffers of ended ones), and tweens about 1,400 streaks, where the baseline only
-// draws the meshes and quads (about 2 under Wine). Under Wine with a software
-// rasteriser whole runs of both vary several-fold with the machine's load.
+// are the same in both frame benchmarks, so their ratio stays near 1.
+// The fire storm's held peak settles at some 2,050 pieces, drawn in some 640 batches a frame: a
+// manager takes the entries of ended pieces again for new ones, so textures alternate along its
+// array and a batch holds three quads on average; that order is the order in which the pieces
+// blend, so the batches stay as they are and both sides draw them. Under Wine the device is the
+// frame: more than nine tenths of the main thread's samples are inside wined3d (handing the draws
+// to its command thread and waiting for it and the rasteriser's threads), and the layer's own
+// work (the emission of some five bolts a frame with their after-image trails and sparks, the
+// impacts, the texture lookup by name of every new piece, the tweens and projection of every
+// piece, the batching) is about 2 % of them: some 0.4 ms a frame, what
+// BM_EffectFireStormUpdateAndBuild times without the device. The ratio sits near 1 (from 0.9 to
+// 1.1 under a load of 40 on 15 cores). One recorded frame would not do: the warm-up runs the
+// held peak until the impacts' pieces stop piling up (a frame after the first 80 has some 1,650
+// pieces in 90 batches, far lighter than the frames timed), and the frames differ from one another.
+// A bolt volley's level-3 bolts start a ring (a tube mesh) every 0.03 s and fade each ring's
+// alpha every frame: a ring takes the buffers of one that ended, and its vertices, kept in
+// memory, are written whole with a discarding lock, so no lock waits for a draw; each ring is
+// drawn under its texture transform. The recorded frames cover two volleys' 0.25 s, every moment
+// of a flight (one frame is one moment of it, and a light one). What the volley still sets to the
+// value it holds, some 200 calls a frame, are the guards around each ring's draw (culling, depth,
+// addressing and lighting set and put back), which in a battle put back what the field set; the
+// ratio sits near 1 (0.9 at the same load).
+// The star of pillars starts a tube mesh for each tube, some twenty a frame (from the buffers of
+// ended ones), and tweens about 1,400 streaks, where the baseline only draws the meshes and quads
+// (about 2 under Wine). Under Wine with a software rasteriser whole runs of both vary several-fold
+// with the machine's load.
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/bench_effect_view.h"
-#include "effect_engine/beam.h"
+#include "engine/graphic/device_recording.h"
 #include "effect_engine/billboard.h"
 #include "effect_engine/draw_context.h"
 #include "effect_engine/effect.h"
@@ -47,6 +59,7 @@
 #include "effect/visual/smoke.h"
 #include "foundation/files/files_local.h"
 #include "foundation/files/folders.h"
+#include "foundation/platform/random.h"
 #include "effect/visual2/effect_frame.h"
 #include "effect/visual2/upper.h"
 #include "graphics/d3d_app.h"
@@ -82,7 +95,7 @@ struct Scene {
     bench::EffectView view;
     std::vector<D3DTexture*> textures;
 
-    Scene() : view(bench::open_effect_view(L"marovel_effect_bench"))
+    Scene() : view(bench::open_effect_view(L"marovel_effect_bench", true))
     {
         if (!view.ok)
             return;
@@ -151,19 +164,30 @@ void BM_EffectBillboards(benchmark::State& state)
     ResetEffectEngine();
 }
 
+// Builds the vertices of every live piece of every manager, as the managers' draws build them
+// into their batches, without the device; the vertices written.
+int build_every_piece()
+{
+    alignas(16) unsigned char vertices[4 * sizeof(BillboardVertex)];
+    int written = 0;
+    for (CVertexMgr* manager : g_vertexMgrs)
+        if (manager)
+            for (CBillboard* b : manager->m_billboards)
+                if (b && b->m_elapsed >= 0)
+                    written += b->BuildVertices(vertices);
+    return written;
+}
+
 // The engine's own part alone: the update pass and the building of the batches, no device.
 void BM_EffectBillboardsUpdateAndBuild(benchmark::State& state)
 {
     if (!device_ready(state))
         return;
     build_swarms(scene());
-    std::vector<BillboardVertex> vertices(4);
     for (auto _ : state) {
         EffectDrawContext().Begin();
         UpdateEffects(1.0 / 60);
-        for (CBillboard* b : g_vertexMgrs[2]->m_billboards)
-            if (b)
-                benchmark::DoNotOptimize(b->BuildVertices(vertices.data()));
+        benchmark::DoNotOptimize(build_every_piece());
     }
     ResetEffectEngine();
 }
@@ -330,10 +354,43 @@ void BM_EffectSmokeColumns_Baseline(benchmark::State& state)
     ResetEffectEngine();
 }
 
+// The random state the fire storm's and the bolt volleys' warm-ups start from: a benchmark and
+// its baseline draw the same frames, in every run.
+constexpr xorshift128_t kFrameSeed{0x2545F491u, 0x6C8E9CF5u, 0x3C6EF372u, 0x1B873593u};
+
+// The baseline of a frame benchmark: after the warm-up, `count` frames of the benchmark's own
+// path (the frames it times first after the same warm-up) recorded through the wrapper, each
+// kept without its repeated state calls, then replayed in turn straight on the real device. The
+// counter "repeats" is how many calls a frame were left out.
+void replay_own_frames(benchmark::State& state, void (*warm)(IDirect3DDevice9Ex*), int count,
+                       void (*frame)(IDirect3DDevice9Ex*))
+{
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    warm(d);
+    std::vector<tovel::graphic::call_recording_t> frames;
+    std::size_t left_out = 0;
+    tovel::graphic::device_recorder_t& recorder = *scene().view.recorder;
+    for (int i = 0; i < count; ++i) {
+        tovel::graphic::call_recording_t calls;
+        recorder.start(calls);
+        frame(d);
+        recorder.stop();
+        frames.push_back(calls.without_repeated_states());
+        left_out += calls.calls() - frames.back().calls();
+    }
+    bench::replay_frames(state, recorder.real(), frames);
+    state.counters["repeats"] = count > 0 ? double(left_out) / count : 0.0;
+}
+
 // The fire storm at its peak: from 1.2 s to 1.5 s of its time bolts rain (one every 0.015 s, each
 // with its after-image trail and sparks) while impacts land (one every 0.05 s); the storm is wound
-// back to 1.2 s whenever it passes 1.5 s, so every frame is a peak frame.
+// back to 1.2 s whenever it passes 1.5 s, so every frame is a peak frame. The impacts' pieces
+// outlive the 0.3 s held: the warm-up runs the held peak until their number stops growing (some
+// 2,050 pieces after about 160 frames, from some 1,650 after the first 80).
 efEffect::CSpecialFire* g_storm = nullptr;
+constexpr int kStormWarmFrames = 240;
+// Two turns of the held 0.3 s.
+constexpr int kStormRecordedFrames = 36;
 
 void storm_frame(IDirect3DDevice9Ex* d, bool draw)
 {
@@ -346,13 +403,14 @@ void warm_storm(IDirect3DDevice9Ex* d)
 {
     ResetEffectEngine();
     use_demo_data_once();
+    xorshift128_state = kFrameSeed;
     for (const wchar_t* name : {L"smoke", L"ball_02", L"ball_05", L"circle_02", L"circle_10", L"stone_01",
                                 L"explo_16"})
         g_effectResources.AddTexture(name);
     const float at[3] = {0.0f, 0.0f, 0.0f};
     g_storm = new efEffect::CSpecialFire(at, -0.471238941f);
     UpdateEffects(0.0);
-    for (int i = 0; i < 80; ++i)
+    for (int i = 0; i < kStormWarmFrames; ++i)
         storm_frame(d, false);
 }
 
@@ -377,7 +435,98 @@ void BM_EffectFireStorm(benchmark::State& state)
     end_storm();
 }
 
-// What every manager of a steady storm frame drew, as raw batches of one vertex format,
+// The storm's frame without the device: its update pass (the bolts' and impacts' emission, the
+// after-images, every piece's tweens) and the building of every piece's vertices.
+void BM_EffectFireStormUpdateAndBuild(benchmark::State& state)
+{
+    if (!device_ready(state))
+        return;
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    warm_storm(d);
+    for (auto _ : state) {
+        storm_frame(d, false);
+        EffectDrawContext().Begin();
+        benchmark::DoNotOptimize(build_every_piece());
+    }
+    end_storm();
+}
+
+// The storm's frames as the game drew them after the same warm-up, recorded and replayed straight
+// on the device without their repeated state calls: no slot table, emission, tweens, projection
+// or managers.
+void BM_EffectFireStorm_Baseline(benchmark::State& state)
+{
+    if (!device_ready(state))
+        return;
+    replay_own_frames(state, warm_storm, kStormRecordedFrames, [](IDirect3DDevice9Ex* d) { storm_frame(d, true); });
+    end_storm();
+}
+
+// Bolt volleys: a level-3 volley of magic bolts across the view every 0.25 s, so two fly at a
+// time with their beams, glowing motes and trail sparks and rings, over the launch flashes of the
+// latest.
+double g_volleyClock = 0.0;
+// Two volleys' 0.25 s: every moment of a volley's flight, twice.
+constexpr int kVolleyRecordedFrames = 30;
+
+void launch_volley()
+{
+    const float start[3] = {-12.0f, 1.0f, 2.0f}, target[3] = {12.0f, 1.0f, 2.0f};
+    SpawnArrowShot3(true, 0.5, start, target, 1.0f);
+}
+
+void volley_after()
+{
+    g_volleyClock += 1.0 / 60;
+    if (g_volleyClock >= 0.25) {
+        g_volleyClock -= 0.25;
+        launch_volley();
+    }
+}
+
+void warm_volley(IDirect3DDevice9Ex* d)
+{
+    ResetEffectEngine();
+    use_demo_data_once();
+    xorshift128_state = kFrameSeed;
+    for (const wchar_t* name : {L"beam_00", L"shine_00", L"ball_02", L"cross_00", L"hit1", L"circle_11", L"circle_04",
+                                L"effect06", L"effect09"})
+        g_effectResources.AddTexture(name);
+    g_volleyClock = 0.0;
+    launch_volley();
+    UpdateEffects(0.0);
+    for (int i = 0; i < 60; ++i)
+        effect_frame(d, false, volley_after);
+}
+
+void BM_EffectBoltVolley(benchmark::State& state)
+{
+    if (!device_ready(state))
+        return;
+    IDirect3DDevice9Ex* d = D3D_GetDevice();
+    warm_volley(d);
+    for (auto _ : state)
+        effect_frame(d, true, volley_after);
+    std::uint32_t pieces = 0;
+    for (CVertexMgr* manager : g_vertexMgrs)
+        pieces += manager ? manager->LiveCount() : 0;
+    state.counters["pieces"] = pieces;
+    ResetEffectEngine();
+}
+
+// The volleys' frames as the game drew them after the same warm-up (the rings' tube meshes, the
+// managers' batches, the bolts' beams and glows), recorded and replayed straight on the device
+// without their repeated state calls.
+void BM_EffectBoltVolley_Baseline(benchmark::State& state)
+{
+    if (!device_ready(state))
+        return;
+    replay_own_frames(state, warm_volley, kVolleyRecordedFrames,
+                      [](IDirect3DDevice9Ex* d) { effect_frame(d, true, volley_after); });
+    ResetEffectEngine();
+}
+
+// What every manager draws of the frame as it stands, as raw batches of one vertex format,
 // texture and depth flag each.
 struct raw_batch_t {
     IDirect3DBaseTexture9* texture;
@@ -424,85 +573,6 @@ void issue_raw_batches(IDirect3DDevice9Ex* d, const std::vector<raw_batch_t>& ba
     }
 }
 
-// The batches as whole frames, frame after frame.
-void draw_raw_batches(benchmark::State& state, const std::vector<raw_batch_t>& batches)
-{
-    IDirect3DDevice9Ex* d = D3D_GetDevice();
-    const std::vector<std::uint16_t> indices = quad_indices();
-    for (auto _ : state) {
-        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
-        d->BeginScene();
-        set_states(d);
-        issue_raw_batches(d, batches, indices);
-        d->EndScene();
-        d->Present(nullptr, nullptr, nullptr, nullptr);
-    }
-    state.counters["batches"] = static_cast<double>(batches.size());
-}
-
-// The storm's pieces of one steady frame, drawn straight on the device in the same batches with
-// the same states: no slot table, emission, tweens, projection or managers.
-void BM_EffectFireStorm_Baseline(benchmark::State& state)
-{
-    if (!device_ready(state))
-        return;
-    IDirect3DDevice9Ex* d = D3D_GetDevice();
-    warm_storm(d);
-    EffectDrawContext().Begin();
-    const std::vector<raw_batch_t> batches = capture_raw_batches();
-    draw_raw_batches(state, batches);
-    end_storm();
-}
-
-// Bolt volleys: a level-3 volley of magic bolts across the view every 0.25 s, so two fly at a
-// time with their beams, glowing motes and trail sparks and rings, over the launch flashes of the
-// latest.
-double g_volleyClock = 0.0;
-
-void launch_volley()
-{
-    const float start[3] = {-12.0f, 1.0f, 2.0f}, target[3] = {12.0f, 1.0f, 2.0f};
-    SpawnArrowShot3(true, 0.5, start, target, 1.0f);
-}
-
-void volley_after()
-{
-    g_volleyClock += 1.0 / 60;
-    if (g_volleyClock >= 0.25) {
-        g_volleyClock -= 0.25;
-        launch_volley();
-    }
-}
-
-void warm_volley(IDirect3DDevice9Ex* d)
-{
-    ResetEffectEngine();
-    use_demo_data_once();
-    for (const wchar_t* name : {L"beam_00", L"shine_00", L"ball_02", L"cross_00", L"hit1", L"circle_11", L"circle_04",
-                                L"effect06", L"effect09"})
-        g_effectResources.AddTexture(name);
-    g_volleyClock = 0.0;
-    launch_volley();
-    UpdateEffects(0.0);
-    for (int i = 0; i < 60; ++i)
-        effect_frame(d, false, volley_after);
-}
-
-void BM_EffectBoltVolley(benchmark::State& state)
-{
-    if (!device_ready(state))
-        return;
-    IDirect3DDevice9Ex* d = D3D_GetDevice();
-    warm_volley(d);
-    for (auto _ : state)
-        effect_frame(d, true, volley_after);
-    std::uint32_t pieces = 0;
-    for (CVertexMgr* manager : g_vertexMgrs)
-        pieces += manager ? manager->LiveCount() : 0;
-    state.counters["pieces"] = pieces;
-    ResetEffectEngine();
-}
-
 // A tube of a frame as the device sees it: its world transform, texture and mesh.
 struct tube_draw_t {
     D3DMATRIX world;
@@ -534,122 +604,13 @@ void draw_tubes(IDirect3DDevice9Ex* d, const std::vector<tube_draw_t>& tubes)
     d->SetTransform(D3DTS_WORLD, &identity);
 }
 
-// A bolt of a frame as the device sees what it draws itself: its beam's texture and depth flag,
-// the beam ribbon's strips, the beam's heads (each head, then its brighter core drawn with the
-// colour times four) and the bolt's glow.
-struct bolt_draw_t {
-    struct strip_t {
-        std::vector<unsigned char> bytes;
-        UINT points;
-        bool last;
-    };
-    struct quad_t {
-        IDirect3DBaseTexture9* texture;
-        DWORD fvf;
-        UINT stride;
-        bool core;
-        BOOL z_enable;
-        unsigned char bytes[4 * 32];
-        int vertices;
-    };
-    IDirect3DBaseTexture9* texture = nullptr;
-    BOOL z_enable = TRUE;
-    std::vector<strip_t> strips;
-    std::vector<quad_t> heads;
-    std::vector<quad_t> glow;
-};
-
-bolt_draw_t::quad_t quad_of(CBillboard& b, bool core, BOOL z_enable)
-{
-    bolt_draw_t::quad_t q{b.m_texture ? b.m_texture->texture.get() : nullptr, b.GetFVF(), b.GetStride(), core,
-                          z_enable, {}, 0};
-    q.vertices = b.BuildVertices(q.bytes);
-    return q;
-}
-
-// What the live bolts draw themselves, as it stands.
-std::vector<bolt_draw_t> capture_bolts()
-{
-    std::vector<bolt_draw_t> bolts;
-    for (std::uint32_t i = 0; i < g_effectSlots.count; ++i) {
-        auto* arrow = dynamic_cast<efEffect::CArrow*>(g_effectSlots.entries[i]);
-        if (!arrow)
-            continue;
-        bolt_draw_t& b = bolts.emplace_back();
-        if (CEffectBeam* beam = arrow->m_beam; beam && (!beam->m_allExpired || !beam->m_heads.empty())) {
-            b.texture = beam->m_texture ? beam->m_texture->texture.get() : nullptr;
-            b.z_enable = beam->m_zEnable ? TRUE : FALSE;
-            beam->BuildRibbon(
-                [](void* user, const void* vertices, int points, bool last) {
-                    const auto* bytes = static_cast<const unsigned char*>(vertices);
-                    static_cast<bolt_draw_t*>(user)->strips.push_back(
-                        {{bytes, bytes + size_t(points) * 2 * 32}, UINT(points), last});
-                },
-                &b);
-            beam->WalkHeads(
-                [](void* user, CBillboard& head, bool core) {
-                    auto& bolt = *static_cast<bolt_draw_t*>(user);
-                    bolt.heads.push_back(quad_of(head, core, bolt.z_enable));
-                },
-                &b);
-        }
-        if (CBillboard* glow = arrow->m_glow) {
-            std::memcpy(glow->m_current.position, &arrow->m_world[12], sizeof glow->m_current.position);
-            b.glow.push_back(quad_of(*glow, false, glow->m_kind != 0 ? FALSE : TRUE));
-        }
-    }
-    return bolts;
-}
-
-void draw_quads(IDirect3DDevice9Ex* d, const std::vector<bolt_draw_t::quad_t>& quads)
-{
-    for (const auto& q : quads) {
-        if (q.vertices <= 0)
-            continue;
-        d->SetRenderState(D3DRS_ZENABLE, q.z_enable);
-        if (q.core)
-            d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE4X);
-        d->SetFVF(q.fvf);
-        d->SetTexture(0, q.texture);
-        if (q.vertices == 3)
-            d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, q.bytes, q.stride);
-        else
-            d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q.bytes, q.stride);
-        if (q.core)
-            d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        d->SetRenderState(D3DRS_ZENABLE, TRUE);
-    }
-}
-
-// Draws the bolts' own pieces straight on the device with the calls the bolts make.
-void draw_bolts(IDirect3DDevice9Ex* d, const std::vector<bolt_draw_t>& bolts)
-{
-    for (const bolt_draw_t& bolt : bolts) {
-        if (!bolt.strips.empty()) {
-            d->SetTexture(0, bolt.texture);
-            d->SetFVF(kBillboardFVF);
-        }
-        for (const auto& strip : bolt.strips) {
-            if (strip.last)
-                d->SetRenderState(D3DRS_ZENABLE, bolt.z_enable);
-            d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2 * strip.points - 2, strip.bytes.data(), 32);
-            if (strip.last)
-                d->SetRenderState(D3DRS_ZENABLE, TRUE);
-        }
-        draw_quads(d, bolt.heads);
-        draw_quads(d, bolt.glow);
-    }
-}
-
-// The live tubes and the managers' quads of the frame as it stands (and its bolts' own pieces when
-// asked),
-// captured once and drawn straight on the device, frame after frame.
-void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d, bool with_bolts)
+// The live tubes and the managers' quads of the frame as it stands, captured once and drawn
+// straight on the device, frame after frame.
+void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d)
 {
     EffectDrawContext().Begin();
     const std::vector<raw_batch_t> batches = capture_raw_batches();
     const std::vector<tube_draw_t> tubes = capture_tubes();
-    const std::vector<bolt_draw_t> bolts = with_bolts ? capture_bolts() : std::vector<bolt_draw_t>{};
     const std::vector<std::uint16_t> indices = quad_indices();
     for (auto _ : state) {
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0);
@@ -657,26 +618,10 @@ void draw_tubes_and_batches(benchmark::State& state, IDirect3DDevice9Ex* d, bool
         set_states(d);
         draw_tubes(d, tubes);
         issue_raw_batches(d, batches, indices);
-        draw_bolts(d, bolts);
         d->EndScene();
         d->Present(nullptr, nullptr, nullptr, nullptr);
     }
     state.counters["tubes"] = static_cast<double>(tubes.size());
-    if (with_bolts)
-        state.counters["bolts"] = static_cast<double>(bolts.size());
-}
-
-// The quads of a steady volley frame drawn directly in the managers' batches, after the level-3
-// bolts' rings (tube meshes under their world transforms), then what the bolts draw themselves:
-// their beams' ribbon strips and heads, as the beams build them for the frame, and their glows.
-void BM_EffectBoltVolley_Baseline(benchmark::State& state)
-{
-    if (!device_ready(state))
-        return;
-    IDirect3DDevice9Ex* d = D3D_GetDevice();
-    warm_volley(d);
-    draw_tubes_and_batches(state, d, true);
-    ResetEffectEngine();
 }
 
 // The star of pillars at its peak: about 0.25 to 0.4 s after it is cast the magic circle, the
@@ -735,7 +680,7 @@ void BM_EffectPentagram_Baseline(benchmark::State& state)
     warm_pentagram(d);
     for (int i = 0; i < 4; ++i)
         effect_frame(d, false, nullptr);
-    draw_tubes_and_batches(state, d, false);
+    draw_tubes_and_batches(state, d);
     ResetEffectEngine();
 }
 
@@ -748,6 +693,7 @@ BENCHMARK(BM_EffectSmokeColumns)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectSmokeColumns_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectFireStorm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectFireStorm_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectFireStormUpdateAndBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectBoltVolley)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectBoltVolley_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectPentagram)->Unit(benchmark::kMicrosecond);

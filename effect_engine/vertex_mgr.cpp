@@ -22,6 +22,16 @@ std::uint32_t g_batchVertexCount = 0;
 // until the list is built.
 std::uint16_t g_quadIndices[kBatchVertexCapacity / 4 * 6] = {0xFFFF};
 std::uint32_t g_drawCalls = 0;
+// What the batches of the draw under way have set on the device. Batches follow one another
+// with nothing else drawn between them, so a batch sets only what differs from the one before
+// it; the first batch of a draw sets all three.
+struct batch_device_state_t {
+    bool known = false;
+    std::uint32_t fvf = 0;
+    IDirect3DBaseTexture9* texture = nullptr;
+    bool z_enable = false;
+};
+batch_device_state_t g_batchDevice;
 
 void build_quad_indices()
 {
@@ -129,6 +139,7 @@ bool CVertexMgr::Draw()
     RenderStateGuard lighting(D3DRS_LIGHTING, 0);
     tovel::graphic::apply_world_transform(*tovel::graphic::identity_matrix());
     g_batchVertexCount = 0;
+    g_batchDevice.known = false;
 
     std::size_t first = 0;
     while (first < m_billboards.size() &&
@@ -160,6 +171,8 @@ bool CVertexMgr::Draw()
     }
     if (g_batchVertexCount)
         Flush();
+    // The guards put states back as this draw ends, and others draw before the next.
+    g_batchDevice.known = false;
     return HasLive();
 }
 
@@ -170,12 +183,20 @@ void CVertexMgr::Flush()
     IDirect3DDevice9* device = EffectDevice();
     if (!device || count == 0)
         return;
-    device->SetFVF(m_batchFVF);
     IDirect3DBaseTexture9* texture = m_batchTexture ? m_batchTexture->texture.get() : nullptr;
-    const HRESULT hr = device->SetTexture(0, texture);
-    if (FAILED(hr))
-        debug_printf("%s: %s\n", "D3D_SetTexture", GetHResultText(hr));
-    device->SetRenderState(D3DRS_ZENABLE, m_batchZEnable ? 1 : 0);
+    const batch_device_state_t before = g_batchDevice;
+    g_batchDevice = {true, m_batchFVF, texture, m_batchZEnable};
+    if (!before.known || before.fvf != m_batchFVF)
+        device->SetFVF(m_batchFVF);
+    if (!before.known || before.texture != texture) {
+        const HRESULT hr = device->SetTexture(0, texture);
+        if (FAILED(hr)) {
+            debug_printf("%s: %s\n", "D3D_SetTexture", GetHResultText(hr));
+            g_batchDevice.known = false;
+        }
+    }
+    if (!before.known || before.z_enable != m_batchZEnable)
+        device->SetRenderState(D3DRS_ZENABLE, m_batchZEnable ? 1 : 0);
     device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, count, count / 2, g_quadIndices, D3DFMT_INDEX16,
                                    g_batchVertices, m_batchStride);
     ++g_drawCalls;
@@ -257,6 +278,7 @@ void ResetBatching()
     for (CVertexMgr*& manager : g_vertexMgrs)
         manager = nullptr;
     g_batchVertexCount = 0;
+    g_batchDevice = {};
     g_drawCalls = 0;
 }
 

@@ -1,7 +1,8 @@
 // Billboard batching: billboards of one kind are owned, advanced and drawn by one CVertexMgr, an
 // effect of the slot table whose group is that kind. Each draw packs the vertices of its
 // billboards into one shared buffer and flushes it as indexed triangle lists whenever the
-// texture, depth flag or vertex format changes or the buffer is full (256 quads).
+// texture, depth flag or vertex format changes or the buffer is full (256 quads). A flush sets
+// on the device only those of the three that differ from the batch before it in the same draw.
 // register_effect is the one entry through which effect code hands over a billboard.
 //
 // A manager lives from the first billboard of its kind until the first update pass in which it

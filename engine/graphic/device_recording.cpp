@@ -2,10 +2,12 @@
 // as records of plain numbers, object references and offsets into one block of copied bytes.
 #include "engine/graphic/device_recording.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,72 @@ std::string call_recording_t::summary() const
     std::string out;
     for (const auto& [name, count] : counts)
         out += (out.empty() ? "" : " ") + name + "=" + std::to_string(count);
+    return out;
+}
+
+namespace {
+
+// The state a call sets, as (kind, index, index), for the calls whose repeats are left out.
+using slot_t = std::array<DWORD, 3>;
+
+std::optional<slot_t> slot_of(const call_t& c)
+{
+    switch (c.op) {
+    case op_t::render_state: return slot_t{0, c.a, 0};
+    case op_t::sampler_state: return slot_t{1, c.a, c.b};
+    case op_t::stage_state: return slot_t{2, c.a, c.b};
+    case op_t::texture: return slot_t{3, c.a, 0};
+    // A vertex format replaces the declaration and the other way round: one state.
+    case op_t::fvf:
+    case op_t::declaration: return slot_t{4, 0, 0};
+    case op_t::stream: return slot_t{5, c.a, 0};
+    case op_t::stream_freq: return slot_t{6, c.a, 0};
+    case op_t::indices: return slot_t{7, 0, 0};
+    case op_t::transform: return slot_t{8, c.a, 0};
+    case op_t::vertex_shader: return slot_t{9, 0, 0};
+    case op_t::pixel_shader: return slot_t{10, 0, 0};
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+call_recording_t call_recording_t::without_repeated_states() const
+{
+    call_recording_t out;
+    if (!parts_)
+        return out;
+    const parts_t& p = *parts_;
+    // Each state's last kept setting.
+    std::map<slot_t, const call_t*> last;
+    for (const call_t& c : p.calls) {
+        if (const std::optional<slot_t> slot = slot_of(c)) {
+            const auto found = last.find(*slot);
+            if (found != last.end()) {
+                const call_t& before = *found->second;
+                if (before.op == c.op && before.a == c.a && before.b == c.b && before.c == c.c && before.d == c.d &&
+                    before.e == c.e && before.f == c.f && before.first == c.first && before.second == c.second &&
+                    before.size == c.size && (c.size == 0 || std::memcmp(p.at(before), p.at(c), c.size) == 0))
+                    continue;
+            }
+            last[*slot] = &c;
+        }
+        call_t& copy = out.parts_->add(c.op, p.at(c), c.size);
+        const std::size_t data = copy.data, size = copy.size;
+        copy = c;
+        copy.data = data;
+        copy.size = size;
+        parts_t::hold(copy.first);
+        parts_t::hold(copy.second);
+        // Calls that change a state without naming its value: the device takes stream 0 and the
+        // indices off after a draw from user memory.
+        if (c.op == op_t::multiply_transform)
+            last.erase(slot_t{8, c.a, 0});
+        if (c.op == op_t::draw_up || c.op == op_t::draw_indexed_up)
+            last.erase(slot_t{5, 0, 0});
+        if (c.op == op_t::draw_indexed_up)
+            last.erase(slot_t{7, 0, 0});
+    }
     return out;
 }
 

@@ -41,6 +41,12 @@ public:
     std::string summary() const;
     // Issues every recorded call on `device` in order; the number of calls that failed.
     std::size_t replay(IDirect3DDevice9* device) const;
+    // A copy without the calls that set a state to what the recording itself set it to last: the
+    // same render, sampler or stage state, texture, vertex format or declaration, stream, indices,
+    // transform or shader, with the same value and nothing in between that changed it. The first
+    // call of each state is always kept, as the device may hold anything when a replay begins.
+    // Replayed, it draws what the recording draws with only the state changes its draws need.
+    call_recording_t without_repeated_states() const;
     // Forgets the calls and lets go of every object they held.
     void clear();
 

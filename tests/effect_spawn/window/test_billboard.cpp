@@ -192,6 +192,7 @@ TEST_F(Billboards, TwoHundredFiftySevenQuadsDrawInTwoCallsUnderGuardsUndoneInRev
     EXPECT_EQ(device.draws[1].vertices, 4u);
     EXPECT_EQ(device.draws[1].fvf, kBillboardFVF);
     EXPECT_EQ(device.draws[0].z_enable, 1u) << "the batch switches the depth test by the billboards";
+    EXPECT_EQ(device.draws[1].z_enable, 1u);
     EXPECT_EQ(device.render[D3DRS_ZENABLE], 1u);
     EXPECT_EQ(device.render[D3DRS_LIGHTING], 1u);
     std::vector<std::string> guarded;
@@ -199,7 +200,8 @@ TEST_F(Billboards, TwoHundredFiftySevenQuadsDrawInTwoCallsUnderGuardsUndoneInRev
         if (call.what == "ss" || (call.what == "rs" && (call.key == D3DRS_ZENABLE || call.key == D3DRS_LIGHTING)))
             guarded.push_back(call.what + std::to_string(call.key));
     }
-    const std::vector<std::string> expected = {"ss1", "ss2", "rs7", "rs137", "rs7", "rs7", "rs137", "rs7", "ss2", "ss1"};
+    // The second batch, split only by the full buffer, finds the depth test as the first set it.
+    const std::vector<std::string> expected = {"ss1", "ss2", "rs7", "rs137", "rs7", "rs137", "rs7", "ss2", "ss1"};
     EXPECT_EQ(guarded, expected);
     // Every vertex is finite and on the screen's side of the camera.
     for (const auto& draw : device.draws) {
@@ -232,6 +234,47 @@ TEST_F(Billboards, BatchesSplitOnTextureButNotOnBillboardsBehindTheCamera)
     UpdateEffects(0.0);
     DrawEffects(2, -1);
     EXPECT_EQ(device.draws.size(), 4u);
+}
+
+TEST_F(Billboards, EachBatchSetsOnlyTheStatesThatDifferFromTheBatchBefore)
+{
+    // In the manager's order: a quad with the depth test, one without, a primitive (the other
+    // vertex format) and a quad again; no texture anywhere.
+    add(0)->m_zEnable = true;
+    add(1)->m_zEnable = false;
+    const BillboardParams p = params_at(2, 0, 0);
+    register_effect(new CPrimitive(&p, 2, false, nullptr, 0, 10.0))->m_zEnable = false;
+    add(3)->m_zEnable = false;
+    UpdateEffects(0.0);
+    device.render[D3DRS_ZENABLE] = 1;
+    struct draw_state_t {
+        DWORD fvf, z_enable;
+        bool operator==(const draw_state_t& o) const { return fvf == o.fvf && z_enable == o.z_enable; }
+    };
+    const std::vector<draw_state_t> drawn_with = {
+        {kBillboardFVF, 1}, {kBillboardFVF, 0}, {kPrimitiveFVF, 0}, {kBillboardFVF, 0}};
+    // The guard's depth test off, the first batch's three states, then each change alone, and
+    // the guard's restore; a second draw finds nothing it set and sets all three again.
+    using call_t = effect_test::effect_device_t::call_t;
+    const std::vector<call_t> set = {
+        {"rs", D3DRS_ZENABLE, 0},  {"fvf", 0, kBillboardFVF}, {"tex", 0, 0}, {"rs", D3DRS_ZENABLE, 1},
+        {"rs", D3DRS_ZENABLE, 0},  {"fvf", 0, kPrimitiveFVF}, {"fvf", 0, kBillboardFVF},
+        {"rs", D3DRS_ZENABLE, 1}};
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        device.draws.clear();
+        device.journal.clear();
+        DrawEffects(2, -1);
+        std::vector<draw_state_t> drawn;
+        for (const auto& draw : device.draws)
+            drawn.push_back({draw.fvf, draw.z_enable});
+        EXPECT_EQ(drawn, drawn_with);
+        std::vector<call_t> calls;
+        for (const auto& call : device.journal)
+            if (call.what == "fvf" || call.what == "tex" || (call.what == "rs" && call.key == D3DRS_ZENABLE))
+                calls.push_back(call);
+        EXPECT_EQ(calls, set);
+    }
 }
 
 TEST_F(Billboards, KindsGoToTheirOwnManagersAndGroups)

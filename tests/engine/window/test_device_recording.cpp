@@ -1,7 +1,7 @@
 // The recording wrapper of the device: a frame drawn through it (states, a texture, a vertex
 // buffer, user-pointer draws) replays on the real device to the same pixels, from its own copies
 // of the vertices; calls made while nothing records only pass through; a cleared recording lets
-// go of the objects it held.
+// go of the objects it held; a copy without its repeated state calls draws the same pixels.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -40,9 +40,15 @@ protected:
         ASSERT_TRUE(marovel::test::open_device(recording_window(), kWidth, kHeight));
         real = D3D_GetDevice();
         recorder = std::make_unique<device_recorder_t>(real);
+        blue = solid_texture(0xFF0000FF);
+        ASSERT_TRUE(blue);
+        buffer = middle_quad();
+        ASSERT_TRUE(buffer);
     }
     void TearDown() override
     {
+        buffer = ComRef<IDirect3DVertexBuffer9>();
+        blue = ComRef<IDirect3DTexture9>();
         recorder.reset();
         D3D_ReleaseApplication();
     }
@@ -63,32 +69,48 @@ protected:
         return t;
     }
 
+    // A vertex buffer, made through the wrapper, of the quad over the middle third of the target.
+    ComRef<IDirect3DVertexBuffer9> middle_quad()
+    {
+        ComRef<IDirect3DVertexBuffer9> buffer;
+        if (FAILED(recorder->device()->CreateVertexBuffer(4 * sizeof(vertex_t), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                                          buffer.put(), nullptr)))
+            return buffer;
+        const vertex_t middle[] = {{24, 0, 0, 1, 0, 0}, {40, 0, 0, 1, 1, 0}, {24, 32, 0, 1, 0, 1}, {40, 32, 0, 1, 1, 1}};
+        void* locked = nullptr;
+        if (FAILED(buffer->Lock(0, 0, &locked, 0)))
+            return ComRef<IDirect3DVertexBuffer9>();
+        std::memcpy(locked, middle, sizeof middle);
+        buffer->Unlock();
+        return buffer;
+    }
+
+    // Clears to black and begins a scene of pre-transformed textured quads: no lighting, depth
+    // test or culling (six calls).
+    static void begin_plain_frame(IDirect3DDevice9* d)
+    {
+        d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        d->BeginScene();
+        d->SetRenderState(D3DRS_LIGHTING, FALSE);
+        d->SetRenderState(D3DRS_ZENABLE, FALSE);
+        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        d->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    }
+
     IDirect3DDevice9Ex* real = nullptr;
     std::unique_ptr<device_recorder_t> recorder;
+    // Made through the wrapper for every test: a blue texture and the middle quad's buffer.
+    ComRef<IDirect3DTexture9> blue;
+    ComRef<IDirect3DVertexBuffer9> buffer;
 };
 
 TEST_F(DeviceRecording, ARecordedFrameReplaysToTheSamePixels)
 {
     IDirect3DDevice9Ex* d = recorder->device();
-    ComRef<IDirect3DTexture9> blue = solid_texture(0xFF0000FF);
-    ASSERT_TRUE(blue);
-    ComRef<IDirect3DVertexBuffer9> buffer;
-    ASSERT_EQ(d->CreateVertexBuffer(4 * sizeof(vertex_t), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, buffer.put(), nullptr),
-              S_OK);
-    const vertex_t middle[] = {{24, 0, 0, 1, 0, 0}, {40, 0, 0, 1, 1, 0}, {24, 32, 0, 1, 0, 1}, {40, 32, 0, 1, 1, 1}};
-    void* locked = nullptr;
-    ASSERT_EQ(buffer->Lock(0, 0, &locked, 0), S_OK);
-    std::memcpy(locked, middle, sizeof middle);
-    buffer->Unlock();
 
     call_recording_t frame;
     recorder->start(frame);
-    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    d->BeginScene();
-    d->SetRenderState(D3DRS_LIGHTING, FALSE);
-    d->SetRenderState(D3DRS_ZENABLE, FALSE);
-    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    d->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    begin_plain_frame(d);
     // Left: the texture factor (green); the middle: the blue texture from the buffer; right: the
     // texture factor turned red, drawn from indices.
     d->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00);
@@ -122,6 +144,66 @@ TEST_F(DeviceRecording, ARecordedFrameReplaysToTheSamePixels)
     real->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
     real->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF123456);
     EXPECT_EQ(frame.replay(real), 0u);
+    EXPECT_EQ(marovel::test::read_back_buffer(kWidth, kHeight), drawn);
+}
+
+TEST_F(DeviceRecording, WithoutRepeatedStatesKeepsEveryChangeAndDrawsTheSamePixels)
+{
+    IDirect3DDevice9Ex* d = recorder->device();
+    const D3DMATRIX identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vertex_t left[] = {{0, 0, 0, 1, 0, 0}, {16, 0, 0, 1, 0, 0}, {0, 32, 0, 1, 0, 0}, {16, 32, 0, 1, 0, 0}};
+
+    call_recording_t frame;
+    recorder->start(frame);
+    begin_plain_frame(d);
+    d->SetTransform(D3DTS_WORLD, &identity);
+    // The middle quad from the buffer with the blue texture, drawn twice with every state set
+    // again as it stands: the second round is all repeats but its draw.
+    for (int round = 0; round < 2; ++round) {
+        d->SetRenderState(D3DRS_LIGHTING, FALSE);
+        d->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+        d->SetTexture(0, blue.get());
+        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        d->SetTransform(D3DTS_WORLD, &identity);
+        d->SetStreamSource(0, buffer.get(), 0, sizeof(vertex_t));
+        d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    }
+    // The left quad in green from user memory, which takes stream 0 off the device: the buffer
+    // set again after it is a change, and so is the world after a multiplied one.
+    d->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, left, sizeof(vertex_t));
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetStreamSource(0, buffer.get(), 0, sizeof(vertex_t));
+    d->MultiplyTransform(D3DTS_WORLD, &identity);
+    d->SetTransform(D3DTS_WORLD, &identity);
+    d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    d->EndScene();
+    recorder->stop();
+    const std::vector<std::uint32_t> drawn = marovel::test::read_back_buffer(kWidth, kHeight);
+    EXPECT_EQ(drawn[16 * kWidth + 8] & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(drawn[16 * kWidth + 32] & 0xFFFFFF, 0x0000FFu);
+
+    const call_recording_t needed = frame.without_repeated_states();
+    EXPECT_EQ(frame.calls(), 32u);
+    // Left out: the first round's LIGHTING, FVF and world (set just before it) and the whole
+    // second round but its draw.
+    EXPECT_EQ(needed.calls(), frame.calls() - 3 - 7);
+    EXPECT_EQ(needed.draws(), frame.draws());
+    EXPECT_EQ(needed.summary(),
+              "begin_scene=1 clear=1 draw=3 draw_up=1 end_scene=1 fvf=1 multiply_transform=1 render_state=4 "
+              "sampler_state=1 stage_state=3 stream=2 texture=1 transform=2");
+
+    real->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    real->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF123456);
+    EXPECT_EQ(needed.replay(real), 0u);
+    EXPECT_EQ(marovel::test::read_back_buffer(kWidth, kHeight), drawn);
+
+    // The copy holds references of its own: it outlives the recording it came from.
+    frame.clear();
+    real->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    EXPECT_EQ(needed.replay(real), 0u);
     EXPECT_EQ(marovel::test::read_back_buffer(kWidth, kHeight), drawn);
 }
 
