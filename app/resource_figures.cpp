@@ -55,12 +55,33 @@ unsigned long handle_count()
     return open;
 }
 
+// The bytes the program's heaps hand out, summed over every heap of the process (the run-time's,
+// the system's and the graphics driver's own). Private bytes also count what a heap keeps
+// committed after its blocks are freed; this figure says how much of it is in use.
+unsigned long long heap_bytes_in_use()
+{
+    HANDLE heaps[256];
+    const DWORD count = GetProcessHeaps(256, heaps);
+    unsigned long long total = 0;
+    for (DWORD i = 0; i < count && i < 256; ++i) {
+        if (!HeapLock(heaps[i]))
+            continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                total += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return total;
+}
+
 } // namespace
 
 int LogResourceFigures()
 {
-    debug_printf("Resource figures: private bytes %llu; handles %lu; textures %zu; effects %u; models %zu; mesh draws %u",
-                 private_bytes(), handle_count(), D3D_LiveTextureCount(), unsigned(LiveEffectCount()), D3D_LiveObjectCount(),
-                 LastFrameMeshDraws());
+    debug_printf("Resource figures: private bytes %llu; heap bytes in use %llu; handles %lu; textures %zu; effects %u; "
+                 "models %zu; mesh draws %u",
+                 private_bytes(), heap_bytes_in_use(), handle_count(), D3D_LiveTextureCount(),
+                 unsigned(LiveEffectCount()), D3D_LiveObjectCount(), LastFrameMeshDraws());
     return 1;
 }

@@ -2,6 +2,7 @@
 #include "graphics/effect.h"
 
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "graphics/d3d_app.h"
@@ -18,6 +19,24 @@ std::unordered_set<D3DEffect*, AddressHash>& effect_set()
 }
 
 D3DEffect* g_in_use = nullptr;
+
+// The effect files the compiler refused on this device, by upper-case path, with its answer.
+// The answer does not change while the device lives, so such a file is compiled (and its errors
+// logged) once, not each time a field or scene asks for it again.
+std::unordered_map<std::wstring, HRESULT, WideKeyHash>& refused_effects()
+{
+    static auto* refused = new std::unordered_map<std::wstring, HRESULT, WideKeyHash>;  // never destroyed
+    return *refused;
+}
+
+// Whether a failed creation said something about the text or the device's shader support, not
+// about a passing want of memory or a lost device, which a later try may not meet.
+bool compiler_refused(HRESULT hr)
+{
+    return hr != E_OUTOFMEMORY && hr != D3DERR_OUTOFVIDEOMEMORY && hr != D3DERR_DEVICELOST &&
+           hr != D3DERR_DEVICENOTRESET && hr != D3DERR_DEVICEHUNG && hr != D3DERR_DEVICEREMOVED &&
+           hr != D3DERR_DRIVERINTERNALERROR;
+}
 
 void log_ended(const D3DEffect* e)
 {
@@ -46,6 +65,7 @@ void effects_release_all()
         D3DEffect* e = *effect_set().begin();
         while (e->Release() > 0) {}
     }
+    refused_effects().clear();
 }
 
 } // namespace gfx
@@ -70,6 +90,10 @@ HRESULT D3DEffect::Load(const wchar_t* file)
         }
         effect.reset();
         log_resource(hr, file, L"(NILL)");
+        if (compiler_refused(hr)) {
+            GraphicsLockGuard lock;
+            refused_effects()[path_key(file)] = hr;
+        }
         return hr;
     }
     path = file;
@@ -117,6 +141,12 @@ D3DEffect::~D3DEffect()
 HRESULT D3D_CreateEffect(D3DEffect** out, const wchar_t* path)
 {
     *out = nullptr;
+    {
+        GraphicsLockGuard lock;
+        const auto refused = refused_effects().find(path_key(path));
+        if (refused != refused_effects().end())
+            return refused->second;
+    }
     D3DEffect* e = new (std::nothrow) D3DEffect();
     if (!e) return E_OUTOFMEMORY;
     {

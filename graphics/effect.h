@@ -4,6 +4,9 @@
 //
 // When an effect cannot be created (no compiler for its text, or a device without the shader
 // model) D3D_CreateEffect returns the error and no effect: callers then draw without shaders.
+// A file the compiler refused is not compiled again while the device lives: later creations of
+// that path return the same error at once (a file that could not be read, or a want of memory,
+// is tried again).
 // The effect set and the effect in use are guarded by graphics_lock; effects are used on the
 // main thread.
 #pragma once

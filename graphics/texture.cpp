@@ -33,12 +33,6 @@ std::unordered_multimap<std::wstring, D3DTexture*, WideKeyHash>& path_cache()
     return *cache;
 }
 
-std::wstring make_key(const wchar_t* path)
-{
-    std::wstring key = path ? path : L"";
-    if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
-    return key;
-}
 
 // The last textures freed, by address, so that a release of one already freed can say which
 // picture it was.
@@ -200,7 +194,7 @@ HRESULT D3DTexture::SetName(const wchar_t* new_name)
 bool D3DTexture::SetPath(const wchar_t* new_path)
 {
     path = new_path ? new_path : L"";
-    std::wstring new_key = make_key(new_path);
+    std::wstring new_key = path_key(new_path);
     if (new_key != key) {
         GraphicsLockGuard lock;
         Uncache();
@@ -614,7 +608,7 @@ HRESULT D3DTexture::DrawRect(D3DTexture* texture, const RECT& dst, const RECT* s
 D3DTexture* D3D_FindTexture(const wchar_t* path, bool skip_created, D3DFORMAT format)
 {
     GraphicsLockGuard lock;
-    auto range = path_cache().equal_range(make_key(path));
+    auto range = path_cache().equal_range(path_key(path));
     for (auto it = range.first; it != range.second; ++it) {
         D3DTexture* t = it->second;
         if (skip_created && (t->flags & D3DTEX_CREATED_EMPTY)) continue;

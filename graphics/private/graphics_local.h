@@ -69,6 +69,15 @@ struct WideKeyHash {
 // The file-name part of a path.
 std::wstring file_name_part(const std::wstring& path);
 
+// A path as the registries keyed by path hold it: upper case, so that spellings of one file
+// meet ("" for none).
+inline std::wstring path_key(const wchar_t* path)
+{
+    std::wstring key = path ? path : L"";
+    if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+    return key;
+}
+
 // The format the device takes for a texture or surface, walking the fallback chain
 // A8R8G8B8 -> A4R4G4B4, X8R8G8B8 -> R5G6B5 -> failure, others -> X8R8G8B8.
 HRESULT choose_device_format(D3DRESOURCETYPE type, D3DFORMAT& format);

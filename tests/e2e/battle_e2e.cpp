@@ -753,7 +753,7 @@ void play_suspend(BattleRun& run)
 // The game's resource figures after a battle, from the line its test-start question writes to the
 // log; -1 where the line gave none.
 struct figures_t {
-    double bytes = -1, handles = -1, textures = -1, effects = -1, models = -1, mesh_draws = -1;
+    double bytes = -1, heap_bytes = -1, handles = -1, textures = -1, effects = -1, models = -1, mesh_draws = -1;
 };
 
 figures_t resource_figures()
@@ -773,6 +773,7 @@ figures_t resource_figures()
         return where == std::wstring::npos ? -1.0 : std::wcstod(line.c_str() + where + std::wcslen(name), nullptr);
     };
     f.bytes = number(L"private bytes ");
+    f.heap_bytes = number(L"; heap bytes in use ");
     f.handles = number(L"; handles ");
     f.textures = number(L"; textures ");
     f.effects = number(L"; effects ");
@@ -841,13 +842,20 @@ void play_marathon(BattleRun& run)
         // A figure of 0 would pass any comparison: the game counts what it holds or the test fails.
         ASSERT_GT(f.bytes, 0) << "the game did not answer its private bytes after battle " << battle;
         ASSERT_GT(f.handles, 0) << "the game did not answer its handle count after battle " << battle;
-        printf("battle %d: private bytes %.0f, handles %.0f, textures %.0f, effects %.0f, %llu s\n", battle, f.bytes,
-               f.handles, f.textures, f.effects, static_cast<unsigned long long>((GetTickCount64() - began) / 1000));
+        printf("battle %d: private bytes %.0f (heap bytes in use %.0f), handles %.0f, textures %.0f, effects %.0f, %llu s\n",
+               battle, f.bytes, f.heap_bytes, f.handles, f.textures, f.effects,
+               static_cast<unsigned long long>((GetTickCount64() - began) / 1000));
         fflush(stdout);
     }
     const figures_t& second = figures[1];
     const figures_t& tenth = figures.back();
-    EXPECT_LE(tenth.bytes, second.bytes * 1.05) << "private bytes grew from " << second.bytes << " to " << tenth.bytes;
+    // The heaps' bytes in use beside the private bytes: the program holding more, or its heaps
+    // keeping committed what was freed.
+    printf("from battle 2 to battle %d: private bytes %+.2f %%, heap bytes in use %+.2f %%\n", kBattles,
+           100.0 * (tenth.bytes / second.bytes - 1.0), 100.0 * (tenth.heap_bytes / second.heap_bytes - 1.0));
+    EXPECT_LE(tenth.bytes, second.bytes * 1.05) << "private bytes grew from " << second.bytes << " to " << tenth.bytes
+                                                << " (heap bytes in use from " << second.heap_bytes << " to "
+                                                << tenth.heap_bytes << ")";
     EXPECT_LE(tenth.handles, second.handles) << "handles grew";
     EXPECT_LE(tenth.textures, second.textures) << "live textures grew";
     EXPECT_LE(tenth.models, second.models) << "live models grew";

@@ -6,6 +6,7 @@
 
 #include "graphics/effect.h"
 #include "tests/graphics/window/graphics_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_paths.h"
 
 using namespace graphics_test;
@@ -37,16 +38,26 @@ TEST_F(DeviceTest, ShippedEffectLoadsOrFallsBackToNoShaders)
     EXPECT_EQ(D3D_EffectInUse(), nullptr) << "releasing the effect in use ends it";
 }
 
-TEST_F(DeviceTest, EffectThatDoesNotCompileGivesNoEffect)
+namespace {
+
+// An effect file no compiler takes: a vertex shader of a model that does not exist.
+void write_broken_effect(const std::wstring& path)
 {
-    const std::wstring folder = marovel::test::scratch_folder(L"graphics_effects");
-    const std::wstring path = folder + L"\\broken.fx";
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     const char text[] = "technique T { pass P { VertexShader = compile vs_9_9 nothing(); } }";
     DWORD written = 0;
     WriteFile(file, text, sizeof text - 1, &written, nullptr);
     CloseHandle(file);
+}
+
+} // namespace
+
+TEST_F(DeviceTest, EffectThatDoesNotCompileGivesNoEffect)
+{
+    const std::wstring folder = marovel::test::scratch_folder(L"graphics_effects");
+    const std::wstring path = folder + L"\\broken.fx";
+    write_broken_effect(path);
     D3DEffect* effect = nullptr;
     EXPECT_LT(D3D_CreateEffect(&effect, path.c_str()), 0);
     EXPECT_EQ(effect, nullptr);
@@ -55,4 +66,30 @@ TEST_F(DeviceTest, EffectThatDoesNotCompileGivesNoEffect)
     const std::wstring missing = folder + L"\\missing.fx";
     EXPECT_EQ(D3D_CreateEffect(&effect, missing.c_str()), E_OUTOFMEMORY);
     EXPECT_EQ(effect, nullptr);
+}
+
+// Every field and scene that is made asks for its effect again: a file the compiler refused is
+// compiled once on a device, and each later request gets the same error without a compile (its
+// failure logged once). A file that could not be read is looked for again.
+TEST_F(DeviceTest, AnEffectTheCompilerRefusedIsNotCompiledAgain)
+{
+    const std::wstring folder = marovel::test::scratch_folder(L"graphics_effects_refused");
+    const std::wstring path = folder + L"\\refused.fx";
+    D3DEffect* effect = nullptr;
+    ASSERT_EQ(D3D_CreateEffect(&effect, path.c_str()), E_OUTOFMEMORY) << "no file yet";
+
+    write_broken_effect(path);
+    marovel::test::LogCapture log(L"graphics_effects_refused_log");
+    const HRESULT first = D3D_CreateEffect(&effect, path.c_str());
+    ASSERT_LT(first, 0);
+    ASSERT_NE(first, E_OUTOFMEMORY) << "the file now there was not read";
+    std::wstring upper = path;
+    CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+    for (const std::wstring& again : {path, path, upper}) {
+        effect = reinterpret_cast<D3DEffect*>(1);
+        EXPECT_EQ(D3D_CreateEffect(&effect, again.c_str()), first);
+        EXPECT_EQ(effect, nullptr);
+    }
+    EXPECT_EQ(D3D_EffectCount(), 0u);
+    EXPECT_EQ(log.count(L"\"" + path + L"\""), 1) << "the refused file was compiled more than once";
 }
