@@ -33,7 +33,6 @@ std::unordered_multimap<std::wstring, D3DTexture*, WideKeyHash>& path_cache()
     return *cache;
 }
 
-
 // The last textures freed, by address, so that a release of one already freed can say which
 // picture it was.
 struct FreedTexture {
