@@ -71,6 +71,17 @@ unit::valet_unit_t* add_valet_from_request(system_t& battle, act::order_list_t& 
     return unit;
 }
 
+void record_npc_decision(ai_t& ai, int32_t result)
+{
+    if (result == 0)
+        return;
+    if (result > 0)
+        ai.acted_mark = 1;
+    else
+        ai.gave_up_marks[0] = ai.gave_up_marks[1] = 1;
+    ai.hit_by_sides = 0;
+}
+
 int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit_t>& unit, int32_t mode,
                      int32_t operation, bool primary, bool in_phase)
 {
@@ -106,14 +117,8 @@ int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit
     }
     if (r != 0) {
         captures.reacted = false;
-        if (npc) {
-            ai_t& ai = get_ai(*npc);
-            if (r > 0)
-                ai.acted_mark = 1;
-            else
-                ai.gave_up_marks[0] = ai.gave_up_marks[1] = 1;
-            ai.turn_over = false;
-        }
+        if (npc)
+            record_npc_decision(get_ai(*npc), r);
         if (r > 0) {
             captures.last_actor = captures.actor;
             captures.acted = true;

@@ -27,6 +27,8 @@ class valet_unit_t;
 
 namespace tovel::battle::logic {
 
+class ai_t;
+
 // One decision: positive the unit acted, negative it gave up its turn, 0 nothing happened. The
 // reacted flag is set when an enemy's reaction just ran and the unit is a companion.
 struct npc_decision_t {
@@ -68,6 +70,10 @@ struct turn_captures_t {
     // The player's step came onto floor objects that the battle's phase steps treat first.
     bool pickup = false;
 };
+
+// What a controller keeps of a decision that did something (result not 0): the unit acted or
+// gave up its turn, and the sides that struck it are news no more.
+void record_npc_decision(ai_t& ai, int32_t result);
 
 int32_t npc_act_step(turn_captures_t& captures, const std::shared_ptr<unit::unit_t>& unit, int32_t mode,
                      int32_t operation, bool primary, bool in_phase);

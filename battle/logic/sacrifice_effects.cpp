@@ -76,7 +76,8 @@ bool sacrifice_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (loss > 0.0 && t.data && t.data->voiced() && (order->run_flags & 0x01) &&
         !effect->no_cue())
         subject.trigger_types.push_back(cue_loss);
-    if (t.is_player()) {
+    // Offering up any party member, the player or a companion, marks the battle.
+    if ((t.friendly_side() & 0x03) != 0) {
         if (system)
             system->battle_state.state_word_1 = -1;
         data::set_signed_value(25, 1);

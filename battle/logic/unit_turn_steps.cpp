@@ -103,6 +103,16 @@ bool may_disguise(unit::enemy_unit_t& enemy)
     return true;
 }
 
+// The start of a computer unit's own turn: the skills it used last turn may be used again, its
+// upkeep counts from now, and the generators of its skill rolls move on by one step.
+void start_npc_turn(ai_t& ai)
+{
+    ai.used_skills.clear();
+    ai.upkeep_stepped = true;
+    ai.rng[2].discard(1);
+    ai.rng[3].discard(1);
+}
+
 } // namespace
 
 bool mimic_turn(unit::enemy_unit_t& enemy, act::order_list_t& orders, const std::shared_ptr<unit::unit_t>& viewer)
@@ -159,13 +169,17 @@ void companion_turn_step(unit::valet_unit_t& unit, act::order_list_t& orders,
     step_hp_record_t record = new_step_hp_record();
     ai_t& ai = get_ai(unit);
     const bool stepped = ai.upkeep_stepped;
-    if (with_turn) {
-        if (battle_decided())
-            return;
-        ai.upkeep_stepped = true;
-        unit::run_decision(unit, nullptr, 0, &orders);
-        finish_unit_turn(unit, orders, viewer, false);
+    if (!with_turn) {
+        // A kept turn: the passive values apply, but the unit regenerates only on its own turns.
+        apply_turn_passive_values(unit, orders, viewer, record, 3, false);
+        present_death_after_conditions(orders, unit, record, viewer);
+        return;
     }
+    if (battle_decided())
+        return;
+    start_npc_turn(ai);
+    unit::run_decision(unit, nullptr, 0, &orders);
+    finish_unit_turn(unit, orders, viewer, false);
     apply_turn_passive_values(unit, orders, viewer, record, 3, false);
     if (stepped && !unit.has_passive(info::passive::no_step_upkeep) && unit.hp() >= 1.0) {
         if (std::isnan(record.hp_base))
@@ -193,7 +207,7 @@ void enemy_turn_step(unit::enemy_unit_t& unit, act::order_list_t& orders, const 
     if (battle_decided())
         return;
     ai_t& ai = get_ai(unit);
-    ai.upkeep_stepped = true;
+    start_npc_turn(ai);
     const bool stopped = unit.owner && unit.owner->battle_state.stw.has_value();
     if (!stopped) {
         // A disguised mimic wears another record, which lacks the kind-84 passive: it still

@@ -108,7 +108,8 @@ double trap_rate_sum(system_t& battle, const unit::unit_t& player)
 
 bool stepped_trap_fires(system_t& battle, const unit::unit_t& player)
 {
-    auto& generator = battle.generators.rtrap;
+    // The trap-laying stream stays untouched: a step onto a trap draws from the bomb stream.
+    auto& generator = battle.generators.rbomb;
     const bool dud = logic::bernoulli_xorshift64(generator, tuning::trap_dud_chance());
     const double sum = trap_rate_sum(battle, player);
     if (!dud)

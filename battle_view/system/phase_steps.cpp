@@ -11,6 +11,7 @@
 #include "battle_view/hud/interface.h"
 #include "battle_view/hud/view.h"
 #include "battle/logic/action_entry.h"
+#include "battle/logic/controllers.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/player_step.h"
 #include "battle/logic/rules_state.h"
@@ -24,6 +25,7 @@
 #include "data/btText.h"
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
+#include "data/info_records.h"
 #include "engine/core/core.h"
 
 namespace tovel::battle {
@@ -240,7 +242,7 @@ void main_t::run_phase()
 void main_t::finish_player_turn()
 {
     auto player = system->get_player();
-    const bool keep = false;
+    const bool keep = player && player_keep_flag(*player);
     if (uint32_t(system->pc_turns) > uint32_t(system->en_turns)) {
         if (player)
             run_turn_step(player, keep, true);
@@ -260,23 +262,32 @@ void main_t::finish_player_turn()
     }
     if (!player)
         return;
-    // A player who may not act lets the others take their turn at once.
-    const int32_t reason = logic::unit_inaction_reason(*player);
-    if (reason >= 3 && reason <= 5 && system->view_ref) {
-        const std::wstring name = player->display_name();
-        auto log_text = [&](uint32_t id) {
-            data::battle_message_t m = data::expand_text_tags(id, 0);
-            data::replace_text_tag(m, data::tag_unit, name.c_str(), nullptr);
-            system->view_ref->get_shared_state()->push(
-                system->view_ref->log(logic::order_serial(), data::to_basic_wstring(m.text)));
-        };
-        if (reason == 3 || reason == 5)
-            log_text(130);
-        if (reason == 4 || reason == 5)
-            log_text(129);
-    } else if (reason == 0) {
-        return;
+    // A player who may not act lets the others take their turn at once; a slowed player who is
+    // waiting out its slow turn does too.
+    const int32_t reason = logic::unit_action_block_reason(*player);
+    logic::log_t& controller = logic::get_controller(*player);
+    if (controller.rest_phase != 0 && !player->has_passive(info::passive::slowness))
+        controller.rest_phase = 0;
+    const bool waiting = controller.rest_phase != 0;
+    bool logged = false;
+    if (waiting || player->check_kind28() == 0) {
+        if (reason >= 3 && reason <= 5 && system->view_ref) {
+            const std::wstring name = player->display_name();
+            auto log_text = [&](uint32_t id) {
+                data::battle_message_t m = data::expand_text_tags(id, 0);
+                data::replace_text_tag(m, data::tag_unit, name.c_str(), nullptr);
+                system->view_ref->get_shared_state()->push(
+                    system->view_ref->log(logic::order_serial(), data::to_basic_wstring(m.text)));
+            };
+            if (reason == 3 || reason == 5)
+                log_text(130);
+            if (reason == 4 || reason == 5)
+                log_text(129);
+            logged = true;
+        }
     }
+    if (!logged && reason == 0 && (!waiting || keep))
+        return;
     run_turn_step(player, keep, false);
 }
 

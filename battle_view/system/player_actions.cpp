@@ -127,7 +127,7 @@ void main_t::start_player_action(const std::shared_ptr<unit::player_unit_t>& pla
     if (walk.active) {
         auto_walk = std::make_unique<logic::auto_walk_t>(std::move(walk));
         note("auto-walk starts, " + std::to_string(auto_walk->steps) + " steps");
-    } else if (logic::unit_inaction_reason(*player) != 0) {
+    } else if (logic::unit_action_block_reason(*player) != 0) {
         ++system->pc_turns;
     }
 }
@@ -230,7 +230,7 @@ void main_t::run_player_action(inputter::state_t& record)
         logic::action_context_t context = logic::action_context_init(entry.record, 0, nullptr, 1);
         if (system->follow_ups.empty()) {
             // The last of the batch is the player's step: the turn follows.
-            logic::run_turn_with_context(orders, player, false, context);
+            logic::run_turn_with_context(orders, player, player_keep_flag(*player), context);
             turn_ran(*system);
         } else {
             logic::execute_action(orders, *player, context, nullptr, nullptr, false);

@@ -6,10 +6,14 @@
 
 #include <cfloat>
 #include <climits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "battle/logic/effect_factory.h"
 #include "battle/logic/sacrifice_effects.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/valet.h"
 #include "data/game_state.h"
 
 using namespace effect_test;
@@ -81,19 +85,33 @@ TEST_F(SmallEffects, ASacrificeLeavesJustAboveOneHP)
     EXPECT_EQ(log_lines(order).size(), 1u);
 }
 
+// Any party member offered up marks the battle: the player, or a companion of the party.
 TEST_F(SmallEffects, ASacrificedPartyMemberMarksTheBattle)
 {
-    player->set_hp(sacrifice_hp);
-    act::action_t order;
-    action_parts_t parts(player);
-    unit_snapshot_t t;
-    unit_snapshot_init(t, player);
-    ASSERT_TRUE(apply(effect_record(0x22000641, 34), player, t, order, parts));
-    ASSERT_NE(last.hp, nullptr);
-    EXPECT_EQ(last.hp->change, -DBL_MIN) << "nothing left to lose still counts as a loss";
-    EXPECT_EQ(tovel::data::signed_value_at(25), 1);
-    EXPECT_EQ(battle_->battle_state.state_word_1, -1);
-    EXPECT_EQ(log_lines(order).size(), 2u);
+    for (bool companion : {false, true}) {
+        SCOPED_TRACE(companion ? "companion" : "player");
+        tovel::data::set_signed_value(25, 0);
+        battle_->battle_state.state_word_1 = 0;
+        std::shared_ptr<unit::unit_t> member = player;
+        if (companion) {
+            auto valet = place(make_valet(hero, 2, 2));
+            member = valet;
+        }
+        member->set_hp(sacrifice_hp);
+        act::action_t order;
+        action_parts_t parts(player);
+        unit_snapshot_t t;
+        unit_snapshot_init(t, member);
+        ASSERT_TRUE(apply(effect_record(0x22000641, 34), player, t, order, parts));
+        ASSERT_NE(last.hp, nullptr);
+        EXPECT_EQ(last.hp->change, -DBL_MIN) << "nothing left to lose still counts as a loss";
+        EXPECT_EQ(tovel::data::signed_value_at(25), 1);
+        EXPECT_EQ(battle_->battle_state.state_word_1, -1);
+        const std::vector<std::wstring> lines = log_lines(order);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find(L"is left with 1"), std::wstring::npos);
+        EXPECT_NE(lines[1].find(L"was offered up"), std::wstring::npos);
+    }
 }
 
 TEST_F(SmallEffects, AbsorbingTakesAShareOfTheDamage)

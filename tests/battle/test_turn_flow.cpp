@@ -176,6 +176,28 @@ TEST_F(TurnFlow, TheFirstUnitToActTakesTheCompanionCallOutOfTheRecord)
     EXPECT_EQ(asked.size(), 1u) << "the unit itself acts";
 }
 
+// A unit that acted or gave up its turn has settled the blows it took: the sides that struck it
+// are forgotten; a unit whose decision did nothing keeps them.
+TEST_F(TurnFlow, ADecisionThatDidSomethingForgetsWhoStruckTheUnit)
+{
+    for (int32_t result : {1, -1, 0}) {
+        SCOPED_TRACE(result);
+        auto enemy = place(make_enemy(foe));
+        enemy->move_to(8, 8);
+        ai_t& ai = get_ai(*enemy);
+        ai.hit_by_sides = 0x05;
+        decide_with(result);
+        turn_captures_t captures;
+        act::order_list_t orders;
+        captures.battle = battle_;
+        captures.orders = &orders;
+        captures.acting = player;
+        npc_act_step(captures, enemy, 0, 0, true, true);
+        EXPECT_EQ(ai.hit_by_sides, result != 0 ? 0u : 0x05u);
+        battle_->remove_unit(uint32_t(enemy->serial));
+    }
+}
+
 TEST_F(TurnFlow, UnitsThatWaitAreNotAskedAgain)
 {
     auto enemy = place(make_enemy(foe));
@@ -961,6 +983,54 @@ TEST_F(TurnGates, ACompanionFallenToItsConditionsIsHidden)
     EXPECT_FALSE(in_battle(*valet));
     EXPECT_TRUE(has_order<act::change_hp_t>(orders));
     EXPECT_TRUE(has_order<act::dead_to_hide_t>(orders));
+}
+
+// A computer unit's own turn starts afresh: the skills it used last turn are free again and the
+// generators of its skill rolls move on by one step. Neither unit decides here (no AI), so the
+// step is the turn's own.
+TEST_F(TurnGates, AnOwnTurnFreesLastTurnsSkillsAndMovesTheSkillGeneratorsOn)
+{
+    auto valet = place(make_valet(friend_id, 3, 3));
+    auto enemy = place(make_enemy(foe, 1, 0x0200));
+    enemy->move_to(8, 8);
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "companion" : "enemy");
+        unit::npc_unit_t& npc = side == 0 ? static_cast<unit::npc_unit_t&>(*valet) : *enemy;
+        npc.ai_active = 0;
+        ai_t& ai = get_ai(npc);
+        ai.used_skills = {0x22000200, 0x22000201};
+        xorshift64_t next2 = ai.rng[2], next3 = ai.rng[3], same0 = ai.rng[0];
+        next2.discard(1);
+        next3.discard(1);
+        act::order_list_t orders;
+        if (side == 0)
+            companion_turn_step(*valet, orders, nullptr, true);
+        else
+            enemy_turn_step(*enemy, orders, nullptr);
+        EXPECT_TRUE(ai.used_skills.empty()) << "a skill used once per turn is free again";
+        EXPECT_EQ(ai.rng[2](), next2());
+        EXPECT_EQ(ai.rng[3](), next3());
+        EXPECT_EQ(ai.rng[0](), same0()) << "the step orderings' generator stays";
+    }
+}
+
+// A companion whose turn is kept applies its passive values but regenerates only on its own turns;
+// the skills it used and its generators stay as they were.
+TEST_F(TurnGates, AKeptCompanionTurnHealsNothing)
+{
+    auto valet = place(make_valet(friend_id, 3, 3));
+    valet->set_hp(50.0);
+    ai_t& ai = get_ai(*valet);
+    ai.upkeep_stepped = true;
+    ai.hp_accumulator = 1 << 20;
+    ai.used_skills = {0x22000200};
+    xorshift64_t same2 = ai.rng[2];
+    act::order_list_t orders;
+    companion_turn_step(*valet, orders, nullptr, false);
+    EXPECT_EQ(valet->hp(), 50.0);
+    EXPECT_EQ(ai.hp_accumulator, 1 << 20) << "the drift waits for the companion's own turn";
+    EXPECT_EQ(ai.used_skills.size(), 1u);
+    EXPECT_EQ(ai.rng[2](), same2());
 }
 
 TEST_F(TurnGates, AFoeFallenToItsStepLossIsDefeated)

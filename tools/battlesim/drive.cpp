@@ -481,6 +481,11 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             // "skip_speed": true writes the factor the battle's core would run at while skip is held.
             if (f.value("skip_speed", false))
                 out << "f" << frame_number << " skip speed " << battle->skip_speed() << "\n";
+            // "generators": true writes the battle's trap-laying and bomb streams as they stand.
+            if (f.value("generators", false))
+                out << "f" << frame_number << " generators rtrap " << hex(battle->generators.rtrap.hi)
+                    << hex(battle->generators.rtrap.lo).substr(2) << " rbomb " << hex(battle->generators.rbomb.hi)
+                    << hex(battle->generators.rbomb.lo).substr(2) << "\n";
             // With actors standing, the camera's target whenever it moves.
             if (actors) {
                 const std::string target = camera_target(*presenter);

@@ -3,6 +3,7 @@
 #include "battle/logic/cell_entry.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/decision_dispatch.h"
+#include "battle/logic/npc_act.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
@@ -101,10 +102,9 @@ void round_decision(const nlohmann::json& d, const std::string& where, const std
                 ai.acted = true;
             if (result < 0)
                 ai.stepped = ai.moved_this_turn = true;
-            if (result != 0) {
-                ai.hit_by_sides = 0;
+            logic::record_npc_decision(ai, result);
+            if (result != 0)
                 nobody_decided = false;
-            }
             if (result < 0 && logic::unit_cell_index(*u) != old_cell)
                 logic::npc_step_onto_cell(orders, *npc, old_cell, true);
             out << "unit " << label_of(units, *u) << " pass=" << pass << " result=" << result << " at (" << u->x << ","

@@ -1,5 +1,7 @@
 #include "tools/battlesim/turns.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <climits>
 #include <set>
@@ -202,6 +204,10 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
         throw scenario_error("script: a list is expected");
     if (root.contains("turn_setup"))
         set_up_turns(root["turn_setup"], battle, out);
+    // "generators": after every turn each computer unit's skill-roll generators (rng[2], rng[3]),
+    // as the next value each would draw.
+    const bool show_generators = root.contains("turn_setup") && root["turn_setup"].is_object() &&
+                                 root["turn_setup"].value("generators", false);
     install_simple_decider();
     // Each turn here is a command of the player's, which the battle takes only while it is ready
     // for one: the decision slots find the battle idle, as the main object answers then.
@@ -227,10 +233,12 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
         // Every command of the player's starts as the main object starts it: the last action's
         // plans and struck units are forgotten, also when the player only waits or steps.
         logic::reset_action_state(battle);
+        // A hasty player's every other turn is kept, as the battle's main object keeps it.
+        const bool keep = tovel::battle::player_keep_flag(*player);
         if (kind == "wait") {
             out << "decision wait\n";
             logic::action_context_t none;
-            logic::run_turn_with_context(orders, player, false, none);
+            logic::run_turn_with_context(orders, player, keep, none);
         } else if (kind == "step") {
             const int32_t direction = optional_int(body, "direction", -1, where + ".step");
             if (direction < 0 || direction > 7)
@@ -243,7 +251,7 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
                                 auto* walker = dynamic_cast<tovel::battle::unit::player_unit_t*>(p.get());
                                 return walker && tovel::battle::player_walk(list, *walker, direction);
                             },
-                            false, false);
+                            keep, false);
         } else if (kind == "skill") {
             const uint32_t id = id_of(body.contains("skill") ? body["skill"] : nlohmann::json(), where + ".skill");
             const tovel::info::skillinf_t* skill = tovel::tables::btSkill.find(int32_t(id));
@@ -256,7 +264,7 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
             player->dir = direction;
             logic::action_context_t context;
             context.record = skill;
-            logic::run_turn_with_context(orders, player, false, context);
+            logic::run_turn_with_context(orders, player, keep, context);
             attach_flights(body, where + ".skill", units, orders);
         } else if (kind == "apply") {
             // A skill's effects run on the named targets (as the "apply" decision runs them), then
@@ -264,7 +272,7 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
             ++logic::rules_state().order_serial;
             apply_skill(body, where + ".apply", units, orders, out);
             logic::action_context_t none;
-            logic::run_turn_with_context(orders, player, false, none);
+            logic::run_turn_with_context(orders, player, keep, none);
         } else {
             throw scenario_error(where + ": unknown decision \"" + kind + "\"");
         }
@@ -280,6 +288,15 @@ std::string run_turns(const nlohmann::json& root, int32_t turns, std::map<std::s
         for (const auto& [serial, u] : battle.units)
             if (const std::string draws = u ? passive_draws_text(*u) : std::string(); !draws.empty())
                 out << "controller " << hex(serial) << draws << "\n";
+        if (show_generators)
+            for (const auto& [serial, u] : battle.units)
+                if (const auto* npc = dynamic_cast<const tovel::battle::unit::npc_unit_t*>(u.get()); npc && npc->ai) {
+                    logic::xorshift64_t rng2 = npc->ai->rng[2], rng3 = npc->ai->rng[3];
+                    char text[64];
+                    std::snprintf(text, sizeof text, " rng2=%016llx rng3=%016llx", (unsigned long long)rng2(),
+                                  (unsigned long long)rng3());
+                    out << "generators " << hex(serial) << text << "\n";
+                }
         const bool busy = presenter && !presenter->play(orders, out) && presenter->busy_breaks_run;
         std::erase_if(units, [&](const auto& e) { return e.second && !battle.units.count(uint32_t(e.second->serial)); });
         const std::string broken = busy ? std::string(view_busy_invariant) : check_turn(battle, state, orders);

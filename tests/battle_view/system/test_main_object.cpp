@@ -18,6 +18,7 @@
 #include "battle/logic/action_entry.h"
 #include "battle/logic/range_floor.h"
 #include "battle/logic/controllers.h"
+#include "battle/logic/permissions.h"
 #include "battle/logic/turn_flow.h"
 #include "battle_view/system/battle_play.h"
 #include "battle_view/system/floor_pick.h"
@@ -30,6 +31,7 @@
 #include "data/dungeon_record.h"
 #include "data/game_state.h"
 #include "data/info_records.h"
+#include "data/passives.h"
 #include "engine/core/core.h"
 #include "engine/core/registry.h"
 #include "engine/debugdraw/debug_draw.h"
@@ -272,6 +274,86 @@ TEST_F(MainObject, APlayerTurnAheadRunsTheOthersTurnStep)
     for (int i = 0; i < 8 && main->needs_step(); ++i)
         main->run_phase();
     EXPECT_TRUE(main->is_ready());
+}
+
+// With the turns caught up, the player's turn end moves the turn on by itself for a player who
+// cannot act (sealed in every category and the total seal) and for a slowed player waiting out
+// its slow turn; a free player, or a waiting one whose slowness is gone, is asked for a command.
+TEST_F(MainObject, APlayerWhoCannotActOrWaitsIsMovedOnByTheTurn)
+{
+    constexpr int32_t sealed = 0x24000071, sealed_part = 0x24000072, slowed = 0x24000073;
+    tovel::info::passiveinf_t seal_all = data_test::passive(sealed, int32_t(tovel::info::passive::seal));
+    seal_all.param = int32_t(tovel::battle::logic::seal_everything);
+    tovel::info::passiveinf_t seal_some = seal_all;
+    seal_some.id = sealed_part;
+    seal_some.param = int32_t(tovel::battle::logic::seal_categories);
+    write_table(L"btPassive", std::vector<tovel::info::passiveinf_t>{
+                                  seal_all, seal_some, data_test::passive(slowed, int32_t(tovel::info::passive::slowness))});
+    std::vector<tovel::info::conditioninf_t> conditions;
+    for (int32_t id : {sealed, sealed_part, slowed}) {
+        tovel::info::conditioninf_t c{};
+        c.id = id;
+        conditions.push_back(c);
+    }
+    write_table(L"btCondition", conditions);
+    struct case_t {
+        const char* name;
+        int32_t condition; // 0: none
+        int32_t rest_phase;
+        bool moved_on;
+    };
+    const case_t cases[] = {
+        {"free", 0, 0, false},
+        {"sealed everywhere", sealed, 0, true},
+        {"sealed in the categories only", sealed_part, 0, false},
+        {"slowed and waiting", slowed, 1, true},
+        {"waiting without slowness", 0, 1, false},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.reset();
+        tovel::battle::end_battle();
+        start_battle();
+        ASSERT_NE(battle, nullptr);
+        auto player = add_player();
+        // The player's conditions live on in the party's records from one battle to the next.
+        player->condition_map_mut().clear();
+        player->invalidate_cache();
+        if (c.condition) {
+            int32_t key = 0;
+            player->condition_map_mut().insert({key, tovel::data::make_condition_entry(c.condition, 0, 5.0, &key)});
+            player->invalidate_cache();
+        }
+        tovel::battle::logic::get_controller(*player).rest_phase = c.rest_phase;
+        make_main();
+        acknowledge();
+        main->step_phase = 2;
+        main->phase_mode = 0;
+        main->run_phase();
+        EXPECT_EQ(main->phase_mode == 5, c.moved_on);
+        if (!c.condition && c.rest_phase) {
+            EXPECT_EQ(tovel::battle::logic::get_controller(*player).rest_phase, 0) << "the wait ends with the slowness";
+        }
+    }
+}
+
+// A step onto a kind-4 trap draws its dud and its rate from the bomb stream: the stream that lays
+// the floor's traps is the same with or without the step.
+TEST_F(MainObject, ASteppedTrapLeavesTheTrapLayingStreamAlone)
+{
+    write_config({}, {{30, 0.5f}}); // a trap is a dud half the time
+    main.reset();
+    tovel::battle::end_battle();
+    start_battle();
+    ASSERT_NE(battle, nullptr);
+    auto player = add_player();
+    const auto before = battle->generators;
+    for (int i = 0; i < 3; ++i)
+        tovel::battle::stepped_trap_fires(*battle, *player);
+    EXPECT_EQ(battle->generators.rtrap.hi, before.rtrap.hi);
+    EXPECT_EQ(battle->generators.rtrap.lo, before.rtrap.lo);
+    EXPECT_NE((battle->generators.rbomb.hi ^ before.rbomb.hi) | (battle->generators.rbomb.lo ^ before.rbomb.lo), 0u)
+        << "the bomb stream took the draws";
 }
 
 TEST_F(MainObject, WithoutAPlayerTheQueuedFollowUpsAreDroppedInOneFrame)
