@@ -251,7 +251,7 @@ int32_t enemy_call_t::back_step()
     data::battle_message_t m = data::expand_text_tags(back_step_text, 0);
     unit::tagged_name(m, unit);
     if (!m.text.empty())
-        orders.push_back(act::make_act_log_order(shared_wstring(m.text.c_str())));
+        orders.push_back(act::make_unit_act_log_order(uint32_t(unit.serial), shared_wstring(m.text.c_str())));
     ai.last_back_step_turn = int32_t(turn_count);
     return result;
 }

@@ -302,7 +302,7 @@ void hold_back_attacks(const unit::unit_t& unit, const unit::unit_t& focus, skil
     const auto* player = dynamic_cast<const unit::player_unit_t*>(&focus);
     if (!player || player->action_hits.empty())
         return;
-    std::erase_if(list, [](const data::skill_list_element_t& e) { return skill_has_row_of_kind(entry_skill_id(e), 2); });
+    keep_non_attacks(list);
 }
 
 namespace {
@@ -314,10 +314,7 @@ list_t candidate_skills(const skill_try_t& t, std::deque<info::master_entry_t>& 
     if (is_warp_follow(t.link))
         filter_link_skills(list);
     if (t.fixed || (t.direction_given && t.options.undirected_only))
-        std::erase_if(list, [](const data::skill_list_element_t& e) {
-            const info::skillinf_t* s = entry_skill_row(e);
-            return !s || !skill_aims_freely(*s);
-        });
+        keep_rows_with_flags(list);
     apply_skill_swaps(t, list, added);
     forced_skill = opening_skill_of(t, list);
     drop_barred_skills(t, list);
@@ -404,11 +401,7 @@ std::optional<entry_iterator> pick_candidate(const skill_try_t& t, list_t& list,
         first = find_first_row_bit0_78(list);
     if (first == list.end()) {
         if (t.fixed_mode) {
-            first = std::find_if(list.begin(), list.end(), [](const data::skill_list_element_t& e) {
-                const info::skillinf_t* s = entry_skill_row(e);
-                return entry_skill_id(e) != 0 && s && s->aims_at_foes() && !skill_aims_freely(*s) &&
-                       skill_effect_kind(*s) == 2;
-            });
+            first = find_first_plain_attack(list);
         } else {
             first = find_first_flag4(list);
             if (first == list.end())

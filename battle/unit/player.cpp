@@ -66,6 +66,15 @@ T capped(T value, T cap)
     return value >= T(0) ? value : T(0);
 }
 
+// A value held to what the party has: never above the party's own value, never below 0, also
+// when the party's stored value went negative.
+template <typename T>
+T held_to(T value, T have)
+{
+    const T r = have < value ? have : value;
+    return r >= T(0) ? r : T(0);
+}
+
 } // namespace
 
 player_unit_t::player_unit_t(const unit_init_t& init) : unit_t(init)
@@ -412,7 +421,7 @@ int32_t party_mp()
 
 int32_t clamp_to_party_mp(int32_t value)
 {
-    return capped(value, party().mp);
+    return held_to(value, party().mp);
 }
 
 void set_party_mp(int32_t value)
@@ -437,7 +446,7 @@ int32_t party_satiety()
 
 int32_t clamp_to_party_satiety(int32_t value)
 {
-    return capped(value, party().satiety);
+    return held_to(value, party().satiety);
 }
 
 void set_party_satiety(int32_t value)

@@ -144,6 +144,15 @@ TEST_F(UnitKinds, PartyResourcesAreCapped)
     EXPECT_EQ(party_mp(), -1);
     EXPECT_EQ(clamp_to_party_mp(3), 3);
     EXPECT_EQ(clamp_to_party_mp(9), 5);
+    // A stored value gone negative holds every amount to 0, never to the negative value.
+    set_party_mp(-3);
+    EXPECT_EQ(clamp_to_party_mp(3), 0);
+    EXPECT_EQ(clamp_to_party_mp(-2), 0);
+    set_party_satiety(-4);
+    EXPECT_EQ(clamp_to_party_satiety(2), 0);
+    set_party_satiety(6);
+    EXPECT_EQ(clamp_to_party_satiety(2), 2);
+    EXPECT_EQ(clamp_to_party_satiety(9), 6);
     set_party_satiety(7);
     EXPECT_EQ(party_satiety_max(), 1); // btConfig 4 and 3 default to 1
     EXPECT_EQ(party_satiety(), 1);
