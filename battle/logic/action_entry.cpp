@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/act/action.h"
+#include "battle/floor/grid_types.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/action_run.h"
 #include "battle/logic/cell_entry.h"
@@ -263,7 +264,7 @@ bool throw_flicked_weapon(act::order_list_t& orders, unit::player_unit_t& player
         return false;
     const int32_t index = int32_t(weapon - bag.begin());
     const int32_t facing = player.dir;
-    player.dir = ((facing + 4) % 8 + 8) % 8;
+    player.dir = stratum::rotate_dir(uint32_t(facing), 4);
     ++rules_state().order_serial;
     std::shared_ptr<unit::unit_t> user;
     action_context_t context;

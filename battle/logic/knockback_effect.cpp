@@ -9,6 +9,7 @@
 #include "battle/act/log_orders.h"
 #include "battle/act/suborders.h"
 #include "battle/act/targets.h"
+#include "battle/floor/grid_types.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/attack_effect.h"
 #include "battle/logic/condition_changes.h"
@@ -428,7 +429,7 @@ bool knockback_t::compute(snapshot_list_t& targets, int32_t)
     }
     if (effect->turns_pushed_units())
         for (const auto& [u, subject] : knocked) {
-            u->dir = ((u->dir + 4) % 8 + 8) % 8;
+            u->dir = stratum::rotate_dir(uint32_t(u->dir), 4);
             subject->facing = u->dir;
         }
     return true;

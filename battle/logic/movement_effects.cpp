@@ -6,6 +6,7 @@
 #include "battle/act/action.h"
 #include "battle/act/log_orders.h"
 #include "battle/act/suborders.h"
+#include "battle/floor/grid_types.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/condition_records.h"
@@ -401,7 +402,7 @@ bool swap_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     if (places.other_to == position_of(other))
         return true;
     release_link_owner(*order, other);
-    other.dir = ((facing + 4) % 8 + 8) % 8;
+    other.dir = stratum::rotate_dir(uint32_t(facing), 4);
     other.move_to(places.other_to.x, places.other_to.y);
     subject.facing = other.dir;
     subject.rect_after = other.rect();

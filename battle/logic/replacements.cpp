@@ -9,6 +9,7 @@
 #include "battle/act/log_orders.h"
 #include "battle/act/order_makers.h"
 #include "battle/act/suborders.h"
+#include "battle/floor/grid_types.h"
 #include "battle/logic/action_context.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/death_handler.h"
@@ -36,7 +37,7 @@ struct parked_t {
 
 int32_t back_direction(const unit::unit_t& u)
 {
-    return ((u.dir + 4) % 8 + 8) % 8;
+    return stratum::rotate_dir(uint32_t(u.dir), 4);
 }
 
 cell_search_t place_search(system_t& battle, const info::unitinf_t& e, grid_point_t origin, int32_t back)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "battle/floor/grid_types.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/direction.h"
 #include "battle/logic/range_floor.h"
@@ -25,11 +26,6 @@ grid_rect_t shifted(const grid_rect_t& r, grid_point_t step)
 {
     return {clamped_add(r.x0, step.x), clamped_add(r.y0, step.y), clamped_add(r.x1, step.x),
             clamped_add(r.y1, step.y)};
-}
-
-int rotate_dir(int d, int n)
-{
-    return ((d + n) % 8 + 8) % 8;
 }
 
 // Whether other lets the moving unit u into an overlapping rectangle.
@@ -81,8 +77,8 @@ bool unit_can_occupy_step(unit::unit_t& u, const grid_rect_t& rect, int d, int m
     if (d >= 0 && d < 8 && (d & 1)) {
         const grid_rect_t own = unit_rect(u);
         const floor_cells_t& floor = unit_floor(u);
-        if (!rect_passable(floor, shifted(own, dir_step(rotate_dir(d, -1)))) ||
-            !rect_passable(floor, shifted(own, dir_step(rotate_dir(d, 1)))))
+        if (!rect_passable(floor, shifted(own, dir_step(stratum::rotate_dir(uint32_t(d), -1)))) ||
+            !rect_passable(floor, shifted(own, dir_step(stratum::rotate_dir(uint32_t(d), 1)))))
             return false;
     }
     return true;
@@ -183,7 +179,7 @@ int turn_toward_angle(unit::unit_t& u, int d, float stick_angle, int n)
     const float diff = wrap_pi(stick - dir);
     if (!(std::fabs(diff) > float(pi_f / 180.0f)))
         return -1;
-    const int candidate = rotate_dir(d, diff < 0 ? -n : n);
+    const int candidate = stratum::rotate_dir(uint32_t(d), diff < 0 ? -n : n);
     return rect_enterable(u, 1, shifted(unit_rect(u), dir_step(candidate)), nullptr) ? candidate : -1;
 }
 
@@ -203,7 +199,7 @@ int player_slide_direction(unit::unit_t& u, int d, float stick_angle)
                 return -1;
     if (!(d & 1))
         return turn_toward_angle(u, d, stick_angle, 2);
-    const int cw = rotate_dir(d, 1), ccw = rotate_dir(d, -1);
+    const int cw = stratum::rotate_dir(uint32_t(d), 1), ccw = stratum::rotate_dir(uint32_t(d), -1);
     const grid_rect_t own = unit_rect(u);
     const grid_rect_t cw_rect = shifted(own, dir_step(cw)), ccw_rect = shifted(own, dir_step(ccw));
     const bool a = rect_enterable(u, 1, cw_rect, nullptr);
@@ -242,7 +238,7 @@ grid_point_t spiral_offset(int n, int d)
     if (n <= 8) {
         static constexpr int even[8] = {0, 2, 6, 4, 1, 5, 7, 3};
         static constexpr int odd[8] = {0, 2, 4, 6, 1, 5, 7, 3};
-        return dir_step(rotate_dir(d, (d & 1 ? odd : even)[n - 1]));
+        return dir_step(stratum::rotate_dir(uint32_t(d), (d & 1 ? odd : even)[n - 1]));
     }
     int f = int(std::sqrt(double(n)));
     while (int64_t(f) * f > n)

@@ -10,6 +10,7 @@
 #include "battle/act/log_orders.h"
 #include "battle/act/suborders.h"
 #include "battle/logic/action_context.h"
+#include "battle/logic/battle_walks.h"
 #include "battle/logic/condition_changes.h"
 #include "battle/logic/controllers.h"
 #include "battle/logic/effect_quantities.h"
@@ -400,9 +401,7 @@ bool warp_wanted(unit::unit_t& user, unit::unit_t& target)
     if (user_party != target_party) {
         if (!user_party)
             return true;
-        if (battle && walk_units(battle->ordered_units, battle->walk_depth, [](uint32_t, unit::unit_t& c) {
-                return c.has_passive_id(0x24000012) || c.has_passive_id(0x24000021);
-            }))
+        if (battle && any_unit_in_condition(battle->ordered_units, battle->walk_depth, 0x24000012, 0x24000021, false))
             return false;
         const std::shared_ptr<unit::player_unit_t> player = battle ? battle->get_player() : nullptr;
         if (!player || player->is_hp_low())

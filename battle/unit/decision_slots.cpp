@@ -12,6 +12,7 @@
 #include "battle/logic/grid_geometry.h"
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/rule_records.h"
+#include "battle/logic/scope_flush.h"
 #include "battle/system/system.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/npc.h"
@@ -197,11 +198,7 @@ void reveal_npc(npc_unit_t& unit, act::order_list_t& orders, bool show, act::ord
         order->owner = unit.ai_state;
         order->fade_value = 1;
         orders.push_back(std::move(order));
-        auto wait = std::make_shared<act::waited_discard_t>();
-        wait->unit = uint32_t(unit.serial);
-        wait->entries.push_back(unit.ai_state);
-        wait->delay = 0.1;
-        orders.push_back(std::move(wait));
+        orders.push_back(logic::make_waited_discard(uint32_t(unit.serial), unit.ai_state, 0.1));
     } else if (owned) {
         auto discard = std::make_shared<act::discard_t>();
         discard->unit = uint32_t(unit.serial);

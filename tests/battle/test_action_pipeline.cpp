@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "battle/act/action.h"
@@ -215,21 +216,65 @@ TEST_F(Pipeline, BrokenItemCountLeavesTheEngineAtZero)
     EXPECT_EQ(tovel::data::dungeon_record().get().streams[size_t(rule_stream::weapon_break)], once.s);
 }
 
+// The pre-roll: a confused unit (kind 26) may act in a random direction, drawn from the confusion
+// stream with btConfig float 31 (0.5 when the table ends before it); certain chances take no
+// draw. A kind-132 passive hands its option on. The player's item uses get neither.
 TEST_F(Pipeline, PreRollGatesThePlayer)
 {
-    auto player = place(make_player(hero));
-    info::skillinf_t plain = effect_record(0x22000001, 2);
-    action_context_t context;
-    context.record = &plain;
-    context.second_record = &plain; // an item: the player gets nothing
-    const action_modifiers_t none = pre_roll(*player, context);
-    EXPECT_EQ(none.target_option, 0);
-    EXPECT_EQ(none.random_facing, 0);
-    auto enemy = place(make_enemy(foe));
-    context.second_record = nullptr;
-    const uint32_t before = tovel::data::dungeon_record().get().streams[size_t(rule_stream::confusion)];
-    pre_roll(*enemy, context); // no kind-26 passive: the record is not drawn from
-    EXPECT_EQ(tovel::data::dungeon_record().get().streams[size_t(rule_stream::confusion)], before);
+    constexpr int32_t confused = 0x24000041, option = 0x24000042;
+    write_table<info::passiveinf_t>(L"btPassive", {passive(0x24000028, 3, 0, 0, 1.0f),
+                                                   passive(0x24000031, 116, 0x24000032, heal),
+                                                   passive(0x24000032, 3, 0, 0, 1.0f), passive(sleep, 250),
+                                                   passive(confused, 26), passive(option, 132)});
+    struct case_t {
+        const char* name;
+        std::map<int, float> floats;
+        int facing;  // -1: either, by the draw
+        bool drawn;  // the confusion stream moved on
+    };
+    const case_t cases[] = {
+        {"certain", {{31, 1.0f}}, 1, false},
+        {"never", {{31, 0.0f}}, 0, false},
+        {"even", {{31, 0.5f}}, -1, true},
+        {"a table too short for the chance", {{30, 0.0f}}, -1, true},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_config({{3, 100}, {4, 200}}, c.floats);
+        begin();
+        auto enemy = place(make_enemy(foe));
+        for (int32_t id : {confused, option}) {
+            int32_t key = 0;
+            const tovel::data::condition_entry_t entry = tovel::data::make_condition_entry(id, 0, 0.0, &key);
+            ASSERT_NE(entry.passive, nullptr);
+            enemy->condition_map_mut().insert({key, entry});
+        }
+        enemy->invalidate_cache();
+        info::skillinf_t plain = effect_record(0x22000001, 2);
+        action_context_t context;
+        context.record = &plain;
+        const uint32_t before = tovel::data::dungeon_record().get().streams[size_t(rule_stream::confusion)];
+        const action_modifiers_t m = pre_roll(*enemy, context);
+        const uint32_t after = tovel::data::dungeon_record().get().streams[size_t(rule_stream::confusion)];
+        EXPECT_EQ(after != before, c.drawn);
+        if (c.facing >= 0) {
+            EXPECT_EQ(m.random_facing, c.facing);
+        }
+        EXPECT_EQ(m.target_option, 1);
+
+        // The player using an item gets nothing, passives or not.
+        auto player = place(make_player(hero));
+        for (int32_t id : {confused, option}) {
+            int32_t key = 0;
+            player->condition_map_mut().insert({key, tovel::data::make_condition_entry(id, 0, 0.0, &key)});
+        }
+        player->invalidate_cache();
+        context.second_record = &plain;
+        const action_modifiers_t none = pre_roll(*player, context);
+        EXPECT_EQ(none.target_option, 0);
+        EXPECT_EQ(none.random_facing, 0);
+        EXPECT_EQ(tovel::data::dungeon_record().get().streams[size_t(rule_stream::confusion)], after);
+    }
 }
 
 TEST_F(Pipeline, ExemptionLists)

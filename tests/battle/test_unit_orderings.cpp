@@ -210,13 +210,18 @@ TEST_F(UnitOrderings, TheSortRepeatsItselfForAComparisonThatIsNoOrderAtAll)
 {
     // "Less" whenever the values differ: no strict weak order, yet the sort stays in bounds and
     // gives the same answer every time.
-    std::vector<int> first{5, 3, 5, 1, 4, 3, 2, 5};
-    std::vector<int> again = first;
+    const std::vector<int> given{5, 3, 5, 1, 4, 3, 2, 5};
+    std::vector<int> first = given;
+    std::vector<int> again = given;
     auto crazy = [](int a, int b) { return a != b; };
     stable_insertion_sort(first, crazy);
     stable_insertion_sort(again, crazy);
     EXPECT_EQ(first, again);
-    EXPECT_EQ(first.size(), 8u);
+    // Nothing lost, nothing doubled: the same values in some order.
+    std::vector<int> kept = first, expected = given;
+    std::sort(kept.begin(), kept.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
     // A true order keeps equal elements in their given order.
     std::vector<std::pair<int, int>> tagged{{2, 0}, {1, 1}, {2, 2}, {1, 3}};
     stable_insertion_sort(tagged, [](const auto& a, const auto& b) { return a.first < b.first; });
