@@ -144,20 +144,35 @@ function(marovel_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest marovel_test_main)
   set(env "MAROVEL_SOURCE_DIR=${MAROVEL_ROOT};MAROVEL_BUILD_DIR=${CMAKE_BINARY_DIR}")
   if(ARG_WINDOW)
-    add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} --xvfb $<TARGET_FILE:${name}>)
-    # Window programs share one of three Wine prefixes (each with its home), one program at a time
-    # in each: a prefix is tied to the X server of the program that started Wine's desktop, and a
-    # prefix a program would take 700 MB. They hold many cases: on a loaded machine they need
-    # longer than headless ones.
-    get_property(count GLOBAL PROPERTY MAROVEL_WINDOW_TESTS)
-    if(NOT count)
-      set(count 0)
+    # A long window program (MAROVEL_SHARDS_<name> set to N, before the program is made) runs as
+    # N tests, "<name>_part1" to "<name>_partN", each with every Nth of its cases (GoogleTest's
+    # shards) in a prefix of its own, so that they run side by side.
+    set(shards 1)
+    if(MAROVEL_SHARDS_${name})
+      set(shards ${MAROVEL_SHARDS_${name}})
     endif()
-    math(EXPR slot "${count} % 3")
-    math(EXPR count "${count} + 1")
-    set_property(GLOBAL PROPERTY MAROVEL_WINDOW_TESTS ${count})
-    set_tests_properties(${name} PROPERTIES LABELS window TIMEOUT 1500 RESOURCE_LOCK wine_window_${slot} ENVIRONMENT
-      "${env};WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-window-${slot};MAROVEL_TEST_HOME=${CMAKE_BINARY_DIR}/test-home-window-${slot}")
+    foreach(part RANGE 1 ${shards})
+      set(test ${name})
+      set(shard_env)
+      if(shards GREATER 1)
+        set(test ${name}_part${part})
+        math(EXPR index "${part} - 1")
+        set(shard_env ";GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+      endif()
+      add_test(NAME ${test} COMMAND ${MAROVEL_WINE_RUN} --xvfb $<TARGET_FILE:${name}>)
+      # Window programs share one of three Wine prefixes (each with its home), one program at a
+      # time in each: a prefix is tied to the X server of the program that started Wine's
+      # desktop. They hold many cases: on a loaded machine they need longer than headless ones.
+      get_property(count GLOBAL PROPERTY MAROVEL_WINDOW_TESTS)
+      if(NOT count)
+        set(count 0)
+      endif()
+      math(EXPR slot "${count} % 3")
+      math(EXPR count "${count} + 1")
+      set_property(GLOBAL PROPERTY MAROVEL_WINDOW_TESTS ${count})
+      set_tests_properties(${test} PROPERTIES LABELS window TIMEOUT 1500 RESOURCE_LOCK wine_window_${slot} ENVIRONMENT
+        "${env};WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-window-${slot};MAROVEL_TEST_HOME=${CMAKE_BINARY_DIR}/test-home-window-${slot}${shard_env}")
+    endforeach()
   else()
     add_test(NAME ${name} COMMAND ${MAROVEL_WINE_RUN} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES LABELS headless TIMEOUT 300 ENVIRONMENT "${env}")

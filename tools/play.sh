@@ -3,7 +3,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
-"$root/tools/build.sh" x86_64   # builds the tools and, with them, the demo data
+# Only what the game needs: the program, the data tools and the demo data they make (the tests
+# and benchmarks are tools/test.sh's). Each step says which one it is and how many are left.
+export NINJA_STATUS=${NINJA_STATUS:-"play: build step %s of %t (%u left, %es) "}
+"$root/tools/build.sh" x86_64 --target game
 build=${MAROVEL_BUILD_ROOT:-$root/build}/x86_64
 game="$build/game"
 mkdir -p "$game"

@@ -5,7 +5,9 @@
 # --display shows the program on the user's own display, with the user's own home (playing);
 # --retry runs a headless program once more when it fails (build steps: their tools are
 # deterministic, and Wine on a loaded machine has now and then ended one early without a word).
-# The prefix is created on first use; a persistent wineserver keeps later starts fast.
+# The prefix is created on first use, as a copy of the build folder's template prefix (one
+# wineboot a build folder, however many prefixes its tests use); a persistent wineserver keeps
+# later starts fast.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 mode=headless
@@ -84,21 +86,71 @@ if [ $mode = xvfb ]; then
 elif [ $mode = headless ]; then
   unset DISPLAY
 fi
+# A new prefix as the tests want it: wineboot, the fonts, no crash dialog.
+make_prefix() {
+  "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&- 8>&- 7>&-
+  "$wineserver" -w
+  # Debian's Wine does not find its own fonts; GDI+ needs them to draw text (IPA fonts for Japanese).
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  for f in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf \
+           /usr/share/fonts/opentype/ipafont-*/*.ttf; do
+    [ -f "$f" ] && ln -sf "$f" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
+  # A crash must end the test, not wait on a dialog.
+  "$loader" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 9>&- 8>&- 7>&-
+  "$wineserver" -w
+}
+
+# The build folder's template prefix, made once for this Wine (its version and the date of its
+# wine.inf: another Wine would update a copy's files in place on its first start), and copied
+# into $WINEPREFIX. Wine only reads its program files (the DLLs, programs, drivers and code
+# pages, nearly all of a prefix's 1.3 GB), so the copy links them; the registry, the .ini files
+# and the user's folders are its own. The user's folders (Documents: the log and the saves) are
+# links to the home the prefix was made in: the copy's point to this run's home.
+template=
+[ -f "$build/CMakeCache.txt" ] && template=$build/wineprefix-template
+template_key() { echo "$("$loader" --version 2>/dev/null) $(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null)"; }
+copy_template() {
+  [ -n "$template" ] || return 1
+  local key made_home=$template.home
+  key=$(template_key)
+  (
+    flock 7
+    if [ "$(cat "$template/.marovel-template" 2>/dev/null)" != "$key" ]; then
+      rm -rf "$template" "$template.new" "$made_home"
+      mkdir -p "$made_home"
+      (export WINEPREFIX="$template.new" HOME="$made_home"; unset DISPLAY; make_prefix) || exit 1
+      [ -f "$template.new/system.reg" ] || exit 1
+      echo "$key" > "$template.new/.marovel-template"
+      mv "$template.new" "$template" || exit 1
+    fi
+    cp -a --link "$template" "$WINEPREFIX" || exit 1
+    rm -f "$WINEPREFIX/.marovel-template"
+    # Every file but the program files gets a copy of its own.
+    cd "$WINEPREFIX" || exit 1
+    find . -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' -o -iname '*.nls' \
+        -o -iname '*.ocx' -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.tlb' -o -iname '*.vxd' \
+        -o -iname '*.msstyles' -o -iname '*.ax' -o -iname '*.ds' -o -iname '*.mui' \) -print0 |
+      while IFS= read -r -d '' f; do cp -p --remove-destination "$template/$f" "$f" || exit 1; done || exit 1
+    find drive_c/users -type l -print0 |
+      while IFS= read -r -d '' link; do
+        target=$(readlink "$link")
+        case "$target" in
+          "$made_home"|"$made_home"/*) ln -sfn "$HOME${target#"$made_home"}" "$link" || exit 1 ;;
+        esac
+      done
+  ) 7>"$template.lock" 9>&- 8>&-
+}
+
 (
   flock 9
   if [ ! -f "$WINEPREFIX/.marovel-ready-2" ]; then
     rm -rf "$WINEPREFIX"
-    "$loader" wineboot -i </dev/null >/dev/null 2>&1 9>&-
-    "$wineserver" -w
-    # Debian's Wine does not find its own fonts; GDI+ needs them to draw text (IPA fonts for Japanese).
-    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-    for f in /usr/share/wine/fonts/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf \
-             /usr/share/fonts/opentype/ipafont-*/*.ttf; do
-      [ -f "$f" ] && ln -sf "$f" "$WINEPREFIX/drive_c/windows/Fonts/"
-    done
-    # A crash must end the test, not wait on a dialog.
-    "$loader" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 9>&-
-    "$wineserver" -w
+    # The player's own prefix (--display) is made as Wine makes one, for the player's home.
+    if [ $mode = display ] || ! copy_template; then
+      rm -rf "$WINEPREFIX"
+      make_prefix
+    fi
     touch "$WINEPREFIX/.marovel-ready-2"
   fi
   if ! server_up; then

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/tuning.h"
+#include "foundation/log/debug_log.h"
 #include "ui/widget/font_text.h"
 #include "ui/widget/image_tables.h"
 #include "ui/widget/primitives.h"
@@ -89,6 +90,8 @@ bool caption_drawer_t::advance(advancer::state_t& record)
             return true;
         content->opacity = 1.0;
         state = showing;
+        // The line a driver of the game waits for before it takes a picture of the caption.
+        debug_printf("battle view: the %s caption is up", wide ? "wide" : "narrow");
     }
     if (state == showing) {
         while (!queue.empty() && queue.back().owner.expired())
@@ -97,6 +100,7 @@ bool caption_drawer_t::advance(advancer::state_t& record)
             build(queue.back());
         } else {
             state = fading_out;
+            debug_printf("battle view: the %s caption goes", wide ? "wide" : "narrow");
             if (instant_hide)
                 content->opacity = 0.0;
         }

@@ -100,13 +100,12 @@ export WINEPREFIX="$out/prefix" MAROVEL_TEST_HOME="$out/home" MAROVEL_BUILD_DIR=
 export MAROVEL_TEST_SCRATCH="$out/scratch"
 export MAROVEL_E2E_MODE="$mode" MAROVEL_E2E_OUT="Z:${out//\//\\}"
 # A played battle takes a few dozen commands: the driver's one case may run longer than a test
-# case usually may.
-limit=600
+# case usually may. The limit stops a game that hangs, not a slow one: on a loaded two-core
+# machine the game draws two frames a second, and a battle with a save or the bag's twenty
+# commands has taken more than ten minutes there (the ctest limit is 1500 s).
+limit=1200
 # Ten battles in a row.
-[ "$mode" = marathon ] && limit=1100
-# The bag's battle plays some twenty commands through the menus, with a dump after each: on a
-# loaded machine that has outlasted the usual limit.
-[ "$mode" = item ] && limit=900
+[ "$mode" = marathon ] && limit=2200
 export MAROVEL_TEST_CASE_LIMIT=${MAROVEL_TEST_CASE_LIMIT:-$limit}
 # The story scene's bar sits at the bottom of the picture: a screen taller than the picture keeps
 # the whole window, its caption included, within the pointer's reach.

@@ -209,13 +209,29 @@ public:
     // waits for the player.
     bool enter_battle(int row, dump_t& first, const char** failed, const std::wstring& arguments = L"")
     {
-        if (!start(failed, arguments) || !enter_ruins(row, failed))
+        if (!start(failed, arguments))
             return false;
+        const size_t captions = log_count(kCaptionUp);
+        if (!enter_ruins(row, failed))
+            return false;
+        // The floor's caption stays up for a few seconds of the battle's own time from its start,
+        // and the first dump can take longer than that on a loaded machine: its picture is taken
+        // as soon as the game says the caption is up (battle_picture looks for it there; the
+        // camera may still be on its way to the player then).
+        caption_shot.clear();
+        if (wait_for([&] { return log_count(kCaptionUp) > captions; }, 60))
+            caption_shot = picture("caption", caption_width, caption_height);
         first = dump();
         if (!first.player())
             return *failed = "no dump of the battle waiting for the player", false;
         return true;
     }
+
+    // The game's line as a narrow caption (the floor's name) has faded in.
+    static constexpr const wchar_t* kCaptionUp = L"battle view: the narrow caption is up";
+    // The picture taken as the battle's floor caption came up (empty when it did not).
+    std::vector<uint32_t> caption_shot;
+    int caption_width = 0, caption_height = 0;
 
     // Battles of this run already over before the one that runs now.
     size_t finished_battles = 0;
@@ -565,11 +581,16 @@ inline ::testing::AssertionResult battle_picture(BattleRun& run, const char* nam
         if (::testing::AssertionResult disc = player_shadow(shot, width, height, name); !disc)
             return disc;
     // The floor's caption at the top in the middle comes with the panels: its letters are light
-    // grey over the dark field.
-    const size_t letters = lit_pixels(shot, width, height, 540, 45, 740, 80, 100);
+    // grey over the dark field. It is looked for in the picture taken as the game said it was up
+    // (a picture taken later may come after it has gone); without one, in this picture.
+    const bool caption_shot = run.caption_width == width && run.caption_height == height &&
+                              run.caption_shot.size() == shot.size();
+    const size_t letters = lit_pixels(caption_shot ? run.caption_shot : shot, width, height, 540, 45, 740, 80, 100);
+    if (hud && caption)
+        run.caption_shot.clear();
     if (hud && caption && letters < 100)
-        return ::testing::AssertionFailure() << "no floor caption at the top (" << letters << " lit pixels, " << name
-                                             << ")";
+        return ::testing::AssertionFailure() << "no floor caption at the top (" << letters << " lit pixels, "
+                                             << (caption_shot ? "caption" : name) << ")";
     const size_t panel = bright_pixels(shot, width, height, 0, 0, 270, 50);
     if (hud && panel < 100)
         return ::testing::AssertionFailure() << "no player panel at the top left (" << panel << " bright pixels, "

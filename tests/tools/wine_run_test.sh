@@ -59,4 +59,25 @@ grep -q "watchdog: Watchdog.CaseThatLeavesAProgramRunning has run for more than 
   fail "no watchdog line in the headless run's output"
 [ "$took" -le 120 ] || fail "the headless run took $took s"
 echo "the headless run ended in $took s with $rc"
+
+# A new prefix is a copy of the build folder's template prefix: the registry and the user's
+# folders are its own (Documents a link to this run's home, where the log and the saves go), the
+# DLLs the same files as the template's; what the run writes leaves the template as it was.
+fresh=$work/prefix
+template=$build/wineprefix-template
+# (The build's data tools made the template; a test run on its own makes it now.)
+[ -f "$template/system.reg" ] || WINEPREFIX=$work/prefix-first MAROVEL_TEST_HOME=$work/first-home \
+  timeout 180 "$src/tools/wine-run.sh" --xvfb "$probe" --gtest_list_tests > /dev/null 2>&1
+registry_before=$(cat "$template/user.reg" "$template/system.reg" 2>/dev/null | sha256sum)
+WINEPREFIX=$fresh MAROVEL_TEST_HOME=$work/fresh-home timeout 180 "$src/tools/wine-run.sh" --xvfb "$probe" \
+  --gtest_filter=Watchdog.* --gtest_list_tests > "$work/fresh.txt" 2>&1 || fail "a run in a new prefix failed"
+[ -f "$template/system.reg" ] || fail "no template prefix at $template"
+documents=$fresh/drive_c/users/$(id -un)/Documents
+[ "$(readlink "$documents")" = "$work/fresh-home" ] ||
+  fail "the new prefix's $documents leads to \"$(readlink "$documents")\", not to the run's home"
+[ "$(stat -c %h "$fresh/user.reg")" = 1 ] || fail "the new prefix's registry is shared with another prefix"
+[ "$(stat -c %i "$fresh/drive_c/windows/system32/kernel32.dll")" = \
+  "$(stat -c %i "$template/drive_c/windows/system32/kernel32.dll")" ] || fail "the new prefix's DLLs are copies"
+[ "$(cat "$template/user.reg" "$template/system.reg" 2>/dev/null | sha256sum)" = "$registry_before" ] ||
+  fail "the run in the new prefix changed the template's registry"
 [ "$failures" -eq 0 ]

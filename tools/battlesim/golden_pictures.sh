@@ -25,10 +25,15 @@
 # down (in the march down to the warning share) and the march's caption text in its band, gone
 # once its owner is; and a floor filled by the scripts' set-up functions, whose stops, shown traps
 # and items differ from the bare floor at their cells.
-#   golden_pictures.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR
-# With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead (tools/golden.sh).
+#   golden_pictures.sh WINE_RUN BATTLESIM REPO_ROOT DEMO_DIR OUT_DIR [pictures|checks]
+# "pictures" plays only the scenarios compared with golden pictures, "checks" only the read-back
+# checks, the filled floor and the refused command lines (ctest runs the two side by side);
+# without it, both. With UPDATE_GOLDEN=1 the goldens are rewritten from this run instead
+# (tools/golden.sh).
 set -euo pipefail
-run=$1 tool=$2 root=$3 data=$4/data out=$5
+run=$1 tool=$2 root=$3 data=$4/data out=$5 part=${6:-all}
+case "$part" in all|pictures|checks) ;; *) echo "golden_pictures.sh: unknown part \"$part\"" >&2; exit 2 ;; esac
+want() { [ "$part" = all ] || [ "$part" = "$1" ]; }
 rm -rf "$out" && mkdir -p "$out"
 win() { echo "Z:${1//\//\\}"; }
 source "$(dirname "${BASH_SOURCE[0]}")/../golden_run.sh"
@@ -53,6 +58,7 @@ entries=(
 )
 fail=0
 pairs=()
+want pictures || entries=()
 for entry in "${entries[@]}"; do
   read -r name frames <<< "$entry"
   mkdir -p "$out/$name"
@@ -69,7 +75,7 @@ done
 # The walk's end as play_walk_skill's run logs it: the main object's auto-walk took its three
 # steps, and at frame 243 the player stands on the walk's last cell, the companions on the cells
 # they traded with him, the enemy where it stood, facing as it did.
-if [ -f "$out/play_walk_skill.log" ]; then
+if want pictures && [ -f "$out/play_walk_skill.log" ]; then
   for line in "auto-walk starts, 3 steps" "auto-walk ends" "f243 unit 0x20000001 id=0x10000001 cell=(32,7)" \
     "f243 unit 0x20000002 id=0x10000010 cell=(30,7)" "f243 unit 0x20000003 id=0x10000002 cell=(31,7)" \
     "f243 unit 0x20000004 id=0x11000030 cell=(35,9) facing=6"; do
@@ -112,7 +118,9 @@ checks=(
   "march 191 170:35:4:1 0x00 0x10"
   "march 191 140:35:4:1 lit"
 )
+want checks || checks=()
 for name in play_ticker play_panels march; do
+  want checks || continue
   frames=()
   for check in "${checks[@]}"; do
     read -r scenario frame _ <<< "$check"
@@ -164,7 +172,9 @@ done
 # darkest or brightest value moves by 0x10 or more), and at each concealed trap it does not; at
 # least one stop, one shown trap and one item are checked.
 fill_ok=1
+want checks || fill_ok=0
 for mode in fill bare; do
+  want checks || continue
   flags=()
   [ "$mode" = bare ] && flags=(--bare-floor)
   if ! "$run" --xvfb "$tool" play --data "$(win "$data")" "${flags[@]}" --frames 90 \
@@ -213,32 +223,34 @@ fi
 # A frame list that does not parse, or a part outside the 1280 x 720 back buffer, is a wrong
 # command line (exit 2, before any window); a frame the run never reaches fails it (exit 1) and
 # is named.
-for frames in 5:0:0:0:10 5:1200:0:100:10 5,x ""; do
+if want checks; then
+  for frames in 5:0:0:0:10 5:1200:0:100:10 5,x ""; do
+    set +e
+    "$run" "$tool" play --data "$(win "$data")" --frames "$frames" --out "$(win "$out/refused")" \
+      "$(win "$root/tests/battle/play/play_ticker.json")" > /dev/null 2>&1
+    code=$?
+    set -e
+    [ "$code" = 2 ] || { echo "play --frames \"$frames\": exit $code, expected 2"; fail=1; }
+  done
   set +e
-  "$run" "$tool" play --data "$(win "$data")" --frames "$frames" --out "$(win "$out/refused")" \
-    "$(win "$root/tests/battle/play/play_ticker.json")" > /dev/null 2>&1
+  "$run" --xvfb "$tool" play --data "$(win "$data")" --frames 5,100000 --out "$(win "$out/unreached")" \
+    "$(win "$root/tests/battle/play/play_ticker.json")" > "$out/unreached.log" 2>&1
   code=$?
   set -e
-  [ "$code" = 2 ] || { echo "play --frames \"$frames\": exit $code, expected 2"; fail=1; }
-done
-set +e
-"$run" --xvfb "$tool" play --data "$(win "$data")" --frames 5,100000 --out "$(win "$out/unreached")" \
-  "$(win "$root/tests/battle/play/play_ticker.json")" > "$out/unreached.log" 2>&1
-code=$?
-set -e
-[ "$code" = 1 ] || { echo "play of an unreached frame: exit $code, expected 1"; fail=1; }
-grep -q "frames not written (31 drawn): 100000" "$out/unreached.log" ||
-  { echo "play of an unreached frame: not named"; tail -3 "$out/unreached.log"; fail=1; }
+  [ "$code" = 1 ] || { echo "play of an unreached frame: exit $code, expected 1"; fail=1; }
+  grep -q "frames not written (31 drawn): 100000" "$out/unreached.log" ||
+    { echo "play of an unreached frame: not named"; tail -3 "$out/unreached.log"; fail=1; }
 
-# A drive scenario that brings a view of its own is refused as a bad scenario (exit 2, naming
-# "view"): the drawn drive plays on the window's view.
-set +e
-"$run" --xvfb "$tool" play --data "$(win "$data")" --frames 5 --out "$(win "$out/own_view")" \
-  "$(win "$root/tests/battle/scenarios/drive_walk_skill.json")" > "$out/own_view.log" 2>&1
-code=$?
-set -e
-[ "$code" = 2 ] && grep -q "view: a drawn drive plays on its own view" "$out/own_view.log" ||
-  { echo "play of a drive scenario with its own view: exit $code, expected 2 naming the view"; fail=1; }
+  # A drive scenario that brings a view of its own is refused as a bad scenario (exit 2, naming
+  # "view"): the drawn drive plays on the window's view.
+  set +e
+  "$run" --xvfb "$tool" play --data "$(win "$data")" --frames 5 --out "$(win "$out/own_view")" \
+    "$(win "$root/tests/battle/scenarios/drive_walk_skill.json")" > "$out/own_view.log" 2>&1
+  code=$?
+  set -e
+  [ "$code" = 2 ] && grep -q "view: a drawn drive plays on its own view" "$out/own_view.log" ||
+    { echo "play of a drive scenario with its own view: exit $code, expected 2 naming the view"; fail=1; }
+fi
 
 golden_compare "play frames" "$run" "$tool" compare || fail=1
 exit $fail
