@@ -162,6 +162,8 @@ void shutdown(bool gdiplus_started)
     EndDisguise();
     ReleaseCursor();
     ReleaseFpsOverlay();
+    // A save or load page still open holds its pictures: they go before the toolkit and the device.
+    CloseToplevelForExit();
     shell::StopMenuToolkit();
     ReleaseAllFonts();
     if (g_font_handler_added) {
@@ -172,7 +174,6 @@ void shutdown(bool gdiplus_started)
         GdiplusShutdown();
     StopGameInput();
     debug_printf("exit: the menus, the fonts and the input are let go");
-    DropKeptToplevelBackdropFrame();
     D3D_ReleaseApplication();
     debug_printf("exit: the device is let go");
     StopSound();
@@ -332,7 +333,7 @@ void StopWindowAndDevice()
     ReleaseFpsOverlay();
     ReleaseAllFonts();
     RemoveEffectHost();
-    DropKeptToplevelBackdropFrame();
+    CloseToplevelForExit();
     D3D_ReleaseApplication();
 }
 
@@ -448,6 +449,18 @@ int RunProgram(HINSTANCE instance)
 
     SaveFileBuffer(GetLogFilePath(), "", 0, false);
     MountArchives(L"*.pak");
+    // A damaged archive (cut short, altered) holds the game's scripts and pictures: the game
+    // cannot run without them. The player is told which file it is, and the program ends.
+    if (const std::vector<std::wstring> damaged = DamagedArchives(); !damaged.empty()) {
+        log_product_and_start();
+        const std::wstring text = L"The game's archive \"" + damaged.front() +
+                                  L"\" is damaged and cannot be read, so the game cannot start.\r\n\r\nInstall "
+                                  L"the game again to mend the file.";
+        MessageBoxW(nullptr, text.c_str(), shell::product_title().c_str(), MB_ICONERROR);
+        debug_wprintf(L"exit: the archive \"%s\" is damaged; the game ends", damaged.front().c_str());
+        CoUninitialize();
+        return 0;
+    }
     SIZE client = DefaultClientSize();
     st.client_width = client.cx;
     st.client_height = client.cy;
@@ -467,8 +480,17 @@ int RunProgram(HINSTANCE instance)
     InstallSettingsScriptFunction();
     InstallShellScriptFunctions();
 
+    // A damaged language document is named to the player once the log has it; the game goes on in
+    // its compiled-in English, and the language setting is left as it is for a mended file.
+    const std::vector<std::wstring>& damaged_languages = localize_info_instance().damaged_documents;
+    for (const std::wstring& file : damaged_languages) {
+        const std::wstring text = L"The language file \"" + file +
+                                  L"\" is damaged and cannot be read.\r\n\r\nThe game goes on with its own English "
+                                  L"texts. Install the game again to mend the file.";
+        MessageBoxW(nullptr, text.c_str(), shell::product_title().c_str(), MB_ICONWARNING);
+    }
     int languages = shell::language_count();
-    if (languages == 1) {
+    if (languages == 1 && damaged_languages.empty()) {
         if (std::uint16_t id = shell::language_id(0))
             RegWriteDword(L"main", L"Language", id);
     } else if (languages > 1) {

@@ -20,6 +20,7 @@
 #include "app/dialogs/info_dialogs.h"
 #include "app/disguise.h"
 #include "app/frame_step.h"
+#include "app/frame_watch.h"
 #include "app/graphics_switches.h"
 #include "engine/process/process.h"
 #include "app/shell_globals.h"
@@ -278,6 +279,8 @@ LRESULT first_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam, boo
         }
         break;
     case WM_ENTERSIZEMOVE:
+        // Moving or sizing runs a loop of its own until the button is let go.
+        FrameWatchBeat(true);
         st.paused = 1;
         break;
     case WM_EXITSIZEMOVE:
@@ -425,7 +428,12 @@ LRESULT second_stage(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_CHAR:
         tovel::data::record_typed_character(char(wparam));
         break;
+    case WM_ENTERIDLE:
+        // A menu's or a dialog's own loop waits for input: the message loop is away, not stuck.
+        FrameWatchBeat(true);
+        break;
     case WM_ENTERMENULOOP:
+        FrameWatchBeat(true);
         st.paused = 1;
         DIApplication::SetAcquire(7, false);
         DrawMenuBar(window);

@@ -1,7 +1,9 @@
 // Effect files: loading, the effect in use, and the reset steps of the effect set.
 #include "graphics/effect.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -85,8 +87,12 @@ HRESULT D3DEffect::Load(const wchar_t* file)
     LocalFree(bytes);
     if (FAILED(hr)) {
         if (errors && DebugLogEnabled && errors->GetBufferSize() > 0) {
-            const char* text = static_cast<const char*>(errors->GetBufferPointer());
-            if (text && *text) debug_output(CP_ACP, text, true);
+            // The compiler's text is as long as its buffer, with or without a closing zero.
+            const char* bytes = static_cast<const char*>(errors->GetBufferPointer());
+            std::string text = bytes ? std::string(bytes, errors->GetBufferSize()) : std::string();
+            text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            if (!text.empty()) debug_output(CP_ACP, text.c_str(), true);
         }
         effect.reset();
         log_resource(hr, file, L"(NILL)");

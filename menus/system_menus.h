@@ -28,5 +28,8 @@ int ToplevelMenuCount();
 // game's end, before the device goes).
 void KeepFrameForToplevelBackdrop();
 void DropKeptToplevelBackdropFrame();
+// The game's end, before the device and its texture table go: closes every open top-level menu
+// (a Load page open as the window closes lets its pictures go here, once) and drops the kept frame.
+void CloseToplevelForExit();
 // Marks a picture as seen in the picture gallery (the flags are saved when save is set).
 void SetMeFlag(const wchar_t* picture, bool save);

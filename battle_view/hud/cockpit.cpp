@@ -102,7 +102,8 @@ void cockpit_t::set_tp(std::int32_t value)
 
 void cockpit_t::add_valet(const valet_spec_t& spec)
 {
-    hud->add_valet(spec.value, spec.layout[0], false, spec.hp, spec.max_hp);
+    // The level is the companion record's first word, which every maker of a panel puts in flag.
+    hud->add_valet(spec.value, spec.flag, false, spec.hp, spec.max_hp);
 }
 
 void cockpit_t::assign_valet_unit(const valet_spec_t& spec, std::weak_ptr<void>)

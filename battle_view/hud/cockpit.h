@@ -31,8 +31,8 @@ class manual_t;
 struct party_status_t;
 
 struct valet_spec_t {
-    std::int32_t value = 0;
-    std::int32_t flag = 0;
+    std::int32_t value = 0; // the companion's data id (its face)
+    std::int32_t flag = 0;  // the companion record's first word: its level
     std::int32_t layout[4] = {0, 0, 0, 0};
     UNIT_ID unit = 0;
     double hp = 0.0;

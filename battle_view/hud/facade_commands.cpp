@@ -161,7 +161,7 @@ node_ptr interface_t::add_valet_cockpit(valet_spec_t spec, std::weak_ptr<void> o
 {
     return on_cockpit(view,
                       arg_list("add_valet_cockpit", "character level order late unit hp max_hp owner", spec.value,
-                               spec.layout[0], spec.layout[1], spec.layout[2], unit_arg(spec.unit), spec.hp,
+                               spec.flag, spec.layout[1], spec.layout[2], unit_arg(spec.unit), spec.hp,
                                spec.max_hp, owner),
                       [spec, owner](cockpit_t& c) {
                           trace_view("add_valet %d unit %d", spec.value, spec.unit);

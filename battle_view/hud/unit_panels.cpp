@@ -160,6 +160,8 @@ void pc_drawer_t::update_loss()
 
 void pc_drawer_t::refresh()
 {
+    // The maximum follows the unit's (a level-up, equipment, a condition) as the current HP does.
+    maximum_text->set_number(std::uint32_t(maximum));
     current_text->set_number(shown_number(hp));
     gauge->set_value(std::trunc(hp.shown));
     gauge->set_range(gauge->range().minimum, double(maximum));

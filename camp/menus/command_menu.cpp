@@ -217,8 +217,10 @@ void command_menu_t::open_lower_menu(inputter::state_t& state)
 
 bool command_menu_t::end_camp_with(std::int32_t result, inputter::state_t& state)
 {
+    // A camp the scenario runs hands save and load back to it; over a battle the scenario waits
+    // beneath the battle and would never see the result, so the menus open here.
     auto* camp = dynamic_cast<camp_t*>(facility);
-    if (!camp || !camp->skip_script)
+    if (!camp || !camp->skip_script || (io && io->is_battle()))
         return false;
     camp->result = result;
     play_camp_sound(L"se001");

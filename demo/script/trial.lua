@@ -221,8 +221,20 @@ scenes.crossroads = function()
   else
     _layer("trial_hill", "GATE")
     page("Orilan", "The left road climbs the hill.", "We will see the ruins from there.")
-    hill_camp()
+    return "j", "", "hill"
   end
+  dusk()
+  return "j", "", "ending"
+end
+
+-- The hill camp is a label of its own: a load enters a label at its start, so the camp's save
+-- point brings the player back to the camp, over the hill as the left road left it.
+scenes.hill = function()
+  window_look()
+  _playmusic(1, 2, 100)
+  _layer("trial_bg", "BG")
+  _layer("trial_hill", "GATE")
+  hill_camp()
   dusk()
   return "j", "", "ending"
 end

@@ -240,8 +240,18 @@ unsigned __stdcall archive_index_thread(void* argument)
     return 0;
 }
 
+std::vector<std::wstring>& damaged_archives()
+{
+    static auto* list = new std::vector<std::wstring>; // never destroyed
+    return *list;
+}
+
 void log_damaged(const std::wstring& path, const char* what)
 {
+    {
+        Lock lock(table().list_lock);
+        damaged_archives().push_back(path);
+    }
     std::wstring reason;
     files_local::to_wide(CP_UTF8, what, -1, reason);
     files_local::log_line(L"%ls \"%ls\"", (L"Error: Damaged archive (" + reason + L").").c_str(),
@@ -487,6 +497,12 @@ bool AreArchivesIndexed()
     return true;
 }
 
+std::vector<std::wstring> DamagedArchives()
+{
+    Lock lock(table().list_lock);
+    return damaged_archives();
+}
+
 void ResetArchiveTable()
 {
     ArchiveTable& t = table();
@@ -509,5 +525,6 @@ void ResetArchiveTable()
     Lock list(t.list_lock);
     t.archives.clear();
     t.root.nodes.clear();
+    damaged_archives().clear();
     g_last_error = 0;
 }

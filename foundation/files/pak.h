@@ -40,6 +40,8 @@ uint32_t GetArchiveLastError();
 std::vector<HANDLE> GetArchiveEvents();
 // True when every mounted archive has been indexed.
 bool AreArchivesIndexed();
+// The archives a mount found damaged (cut short, altered), by path, in the order found.
+std::vector<std::wstring> DamagedArchives();
 
 // Waits for indexing, closes every archive and empties the index and the event list.
 void ResetArchiveTable();

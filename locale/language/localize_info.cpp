@@ -235,6 +235,7 @@ std::vector<LanguageDocumentEntry> ListLanguageDocuments(const std::wstring& pro
         DocumentResult document = LoadLanguageDocument(join(program_folder, file_name).c_str());
         if (!document.value) {
             list.push_back(KeyedLanguageResult(file_name.c_str(), document.error));
+            list.back().damaged = true;
             continue;
         }
         const json& root = *document.value;
@@ -298,6 +299,8 @@ void BuildLocalizeInfo(LocalizeInfoEx& info, const LanguageSources& sources)
         for (const LanguageDocumentEntry& document : documents) {
             if (!document.settings) {
                 add_document_warning(info, document.file_name, document.error);
+                if (document.damaged)
+                    info.damaged_documents.push_back(document.file_name);
                 continue;
             }
             for (const auto& [key, value] : document.settings->items()) {
@@ -343,6 +346,14 @@ void BuildLocalizeInfo(LocalizeInfoEx& info, const LanguageSources& sources)
             chosen = FindLanguageSettings(map, sources.user_default_langid);
         if (!chosen)
             chosen = FindLanguageSettings(map, 0x409);
+        // The language asked for may be the damaged one: the compiled-in English texts stand in
+        // for it, never another language whose letters the machine may not draw.
+        if (!chosen && !info.damaged_documents.empty()) {
+            auto languages = std::move(info.languages);
+            ApplyLanguageDefaults(info);
+            info.languages = std::move(languages);
+            return;
+        }
         if (!chosen)
             chosen = FindLanguageSettings(map, 0x411);
         if (!chosen)

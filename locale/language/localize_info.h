@@ -66,6 +66,9 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
     std::vector<LanguageListEntry> languages;
+    // The language documents that could not be read (cut short, altered): the player is told,
+    // and the game does not take another language in the place of the one it was asked for.
+    std::vector<std::wstring> damaged_documents;
 
     // The current language record.
     std::wstring caption;
@@ -109,6 +112,7 @@ struct LanguageDocumentEntry {
     std::wstring file_name;
     std::optional<nlohmann::json> settings;
     std::string error;
+    bool damaged = false; // the document itself could not be read
 };
 // Keyed results of the language list, keyed by the file name (a null key gives an empty name):
 // an error text, a list of values taken over from the caller (kept as an array), or a settings

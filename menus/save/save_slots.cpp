@@ -17,6 +17,8 @@
 #include <shlwapi.h>
 
 #include <cstring>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -207,8 +209,17 @@ bool ReadSlotFile(const std::wstring& path, SaveSlotInfo& entry)
         return false;
     SaveImage image;
     if (!DecodeSaveFile(bytes.data(), bytes.size(), 0, image, nullptr) || image.header.size == 0 ||
-        image.header.marker != kSaveMarker)
+        image.header.marker != kSaveMarker) {
+        entry.damaged = true;
+        entry.time = time;
+        // Each damaged file is named once for each state it is found in: the slot table is read
+        // again after every write.
+        static auto* named = new std::set<std::pair<std::wstring, uint64_t>>;
+        if (named->insert({path, time}).second)
+            debug_wprintf(L"%S:%S: error. \"%s\" is damaged: it does not read as a save and cannot be loaded.",
+                          "saveload", "ReadSlotFile", path.c_str());
         return false;
+    }
     entry.header = image.header;
     entry.time = time;
     entry.valid = true;
@@ -295,6 +306,7 @@ int SaveGameData(int save_id, bool force)
     entry.header = image.header;
     entry.time = written_at;
     entry.valid = true;
+    entry.damaged = false;
     return 0;
 }
 

@@ -32,6 +32,9 @@ struct SaveSlotInfo {
     SaveHeader header;
     uint64_t time = 0; // FILETIME, UTC
     bool valid = false;
+    // A file stands in the slot but does not read as a save (cut short, altered): it cannot be
+    // loaded, and it can be deleted or saved over. Its time is the file's.
+    bool damaged = false;
 };
 
 // The slot of a save id or a load id; -1 for any other id.

@@ -274,6 +274,7 @@ bool DeleteSaveSlot(int slot)
         return false;
     DeleteThumbnail(slot);
     SaveSlotEntry(slot).valid = false;
+    SaveSlotEntry(slot).damaged = false;
     return true;
 }
 

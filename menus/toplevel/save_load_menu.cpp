@@ -120,13 +120,14 @@ menu2::CMenu2::SelectHookT side_menu_select(std::weak_ptr<toplevel_menu_t> weak,
 
 // --- small rules ---
 
-bool SaveCardEnabled(std::int32_t tool, std::int32_t slot, bool valid, bool usable)
+bool SaveCardEnabled(std::int32_t tool, std::int32_t slot, bool valid, bool usable, bool damaged)
 {
     switch (tool) {
     case kToolNone: return usable;
     case kToolCopySource: return valid && slot >= 0 && slot < kAutoSlotEnd;
     case kToolMoveSource: return valid && slot >= 0 && slot < kNormalSlotCount;
-    case kToolDelete: return valid && ((slot >= 0 && slot < kNormalSlotCount) || slot == kInterruptSlot);
+    case kToolDelete:
+        return (valid || damaged) && ((slot >= 0 && slot < kNormalSlotCount) || slot == kInterruptSlot);
     case kToolCopyTarget:
     case kToolMoveTarget: return slot >= 0 && slot < kNormalSlotCount;
     default: return false;
@@ -470,7 +471,8 @@ void save_load_menu_t::fill_card(save_card_t& card, std::int32_t slot)
         caption = FitCaption(caption, caption_allowance,
                              [this](const std::wstring& t) { return measure_width(card_fonts_[kCardCaption], t); });
     }
-    card.enabled = SaveCardEnabled(tool_, slot, card.valid != 0, is_slot_usable(slot, info)) ? 1 : 0;
+    const bool damaged = !card.valid && slot < kSaveSlotCount && GetSaveSlotInfo(slot).damaged;
+    card.enabled = SaveCardEnabled(tool_, slot, card.valid != 0, is_slot_usable(slot, info), damaged) ? 1 : 0;
     if (slot == 0)
         card.mark = kMarkQuick;
     else if (slot == newest_ || slot == newest_auto_)
@@ -478,9 +480,12 @@ void save_load_menu_t::fill_card(save_card_t& card, std::int32_t slot)
     wchar_t number[16];
     swprintf(number, 16, L"%03d", slot + 1);
     card.texts[kCardNumber].text = number;
-    card.texts[kCardHeader].text = card.valid ? SaveHeaderCaption(info.header) : std::wstring(save_text(22));
+    // A damaged file says so, with its file's time, where an empty slot says "No data".
+    card.texts[kCardHeader].text = card.valid ? SaveHeaderCaption(info.header)
+                                              : std::wstring(damaged ? kDamagedSlotText : save_text(22));
     card.texts[kCardCaption].text = card.valid ? caption : std::wstring();
-    card.texts[kCardDate].text = card.valid ? SaveTimeText(info.time) : std::wstring(save_text(21));
+    card.texts[kCardDate].text = card.valid || damaged ? SaveTimeText(GetSaveSlotInfo(slot).time)
+                                                       : std::wstring(save_text(21));
     if (card.mark == kMarkQuick) {
         card.mark_image = image_quick_;
         if (!image_quick_)

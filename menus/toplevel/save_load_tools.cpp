@@ -28,10 +28,18 @@ constexpr float kDragDistance = 16.0f;
 std::wstring slot_caption(std::int32_t slot)
 {
     const SaveSlotInfo& info = GetSaveSlotInfo(slot);
-    return info.valid ? SaveHeaderCaption(info.header) : std::wstring();
+    if (info.valid)
+        return SaveHeaderCaption(info.header);
+    return info.damaged ? std::wstring(kDamagedSlotText) : std::wstring();
 }
 
 bool slot_has_data(std::int32_t slot) { return slot >= 0 && slot < kSaveSlotCount && GetSaveSlotInfo(slot).valid; }
+
+// A damaged file can still be deleted.
+bool slot_deletable(std::int32_t slot)
+{
+    return slot_has_data(slot) || (slot >= 0 && slot < kSaveSlotCount && GetSaveSlotInfo(slot).damaged);
+}
 
 } // namespace
 
@@ -276,7 +284,7 @@ void save_load_menu_t::do_copy(std::int32_t target)
 
 void save_load_menu_t::ask_delete(std::int32_t slot)
 {
-    if (!slot_has_data(slot)) {
+    if (!slot_deletable(slot)) {
         PlayToplevelSound(L"se003");
         if (restore_tool_ >= 0)
             tool_done(kToolDelete);

@@ -100,6 +100,12 @@ void resync_toplevel_input()
 
 bool is_disguise_available() { return g_host.disguise_available && g_host.disguise_available(); }
 
+void CloseToplevelForExit()
+{
+    toplevel_local::reset_stack();
+    DropKeptToplevelBackdropFrame();
+}
+
 void ResetToplevelForTests()
 {
     toplevel_local::reset_stack();

@@ -20,6 +20,9 @@
 #           (golden pictures), then used; the lens put down again through the battle menu, then at
 #           once Quick Save, two turns, Quick Load; the restored battle's dump matches the saved one
 #           but for the battle log, the lens on the floor and out of the bag; it takes an attack
+#   menu_save the weak enemy: as the battle first waits, the battle menu's Save opens the save
+#           menu; Return on its first (empty) card writes slot 0 and its thumbnail; the battle then
+#           waits for the same command
 #   suspend the weak enemy: saving turned off by the console, the battle menu's Return to title,
 #           Yes: the title; Load opens on the Suspend page with its card (golden picture), the card
 #           loaded: the battle as it was
@@ -66,8 +69,8 @@ mode=$1
 case "$mode" in
   win|basic) mode=basic ;;
   lose|defeat) mode=defeat ;;
-  escape|save|placed|suspend|marathon|item|effects|difficulty|whole|scene) ;;
-  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, placed, suspend, marathon, item, effects, difficulty, whole, scene)" >&2; exit 2 ;;
+  escape|save|menu_save|placed|suspend|marathon|item|effects|difficulty|whole|scene) ;;
+  *) echo "battle.sh: unknown mode \"$mode\" (win, lose, escape, save, menu_save, placed, suspend, marathon, item, effects, difficulty, whole, scene)" >&2; exit 2 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${MAROVEL_BUILD_DIR:-$root/build/x86_64}

@@ -5,7 +5,7 @@
 //
 // The play itself (the waits, the keys, the dumps, the pictures) is in tests/e2e/battle_play.h.
 // A mode is one function over the shared steps below and a row of the mode table: "basic",
-// "defeat", "escape", "save", "placed", "suspend", "marathon", "item", "difficulty" and "effects"
+// "defeat", "escape", "save", "menu_save", "placed", "suspend", "marathon", "item", "difficulty" and "effects"
 // (in tests/e2e/battle_effects.cpp).
 #include "app/resource_figures.h"
 #include "data/btText.h"
@@ -531,6 +531,43 @@ void play_save(BattleRun& run)
         << "the restored battle took no attack";
     const dump_t after = run.dump();
     EXPECT_NE(after.header, loaded.header) << "the attack in the restored battle took no turn";
+    printf("commands %d, dumps %d\n", run.commands, run.dumps);
+}
+
+// The battle menu's Save (the seventh row while saving is allowed) as the weak enemy's battle
+// first waits: the save menu opens over the battle on its first card, slot 0, which is empty, so
+// Return saves at once and the notice shows; the slot's file and thumbnail are written. Escape
+// then closes the menus, and the battle waits for the same command: saving took no turn.
+void play_menu_save(BattleRun& run)
+{
+    dump_t first;
+    ASSERT_TRUE(entered_with_enemy(run, 0, first, L"--test-start"));
+    const std::wstring data = SaveSlotFilePath(0, L".dat");
+    const std::wstring thumbnail = SaveSlotFilePath(0, L".bmp");
+    ASSERT_FALSE(marovel::test::file_starts_with(data, "")) << "slot 0 holds a save before the battle menu's";
+    ASSERT_TRUE(run.await_waiting());
+    const dump_t kept = run.dump();
+    ASSERT_TRUE(marovel::test::open_with(VK_ESCAPE)) << "Escape opened no battle menu";
+    for (int i = 0; i < 6; ++i)
+        marovel::test::tap_key(VK_DOWN);
+    ASSERT_TRUE(marovel::test::open_with(VK_RETURN)) << "the battle menu's Save opened no save menu; the log ends:\n"
+                                                     << marovel::test::tail_of_log();
+    int width = 0, height = 0;
+    run.picture("menu_save", width, height);
+    EXPECT_TRUE(marovel::test::open_with(VK_RETURN)) << "no notice after the save into slot 0";
+    EXPECT_TRUE(wait_for([&] {
+        return marovel::test::file_starts_with(data, "") && marovel::test::file_starts_with(thumbnail, "BM");
+    }, 60)) << "slot 0 was not written";
+    send_key(VK_RETURN); // the notice
+    marovel::test::wait_frames(10, 10);
+    for (int menu = 0; menu < 4 && !run.await_waiting(10); ++menu) {
+        send_key(VK_ESCAPE);
+        marovel::test::wait_frames(10, 10);
+    }
+    ASSERT_TRUE(run.await_waiting()) << "the battle does not wait after the save";
+    const dump_t after = run.dump();
+    EXPECT_EQ(after.player_turns(), kept.player_turns()) << "saving took a turn: " << narrow(after.header);
+    EXPECT_EQ(marovel::test::game_log().find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";
     printf("commands %d, dumps %d\n", run.commands, run.dumps);
 }
 
@@ -1177,6 +1214,7 @@ const std::map<std::string, std::function<void(BattleRun&)>>& modes()
         {"save", play_save},
         {"placed", play_placed},
         {"suspend", play_suspend},
+        {"menu_save", play_menu_save},
         {"marathon", play_marathon},
         {"item", play_item},
         {"effects", play_effects},

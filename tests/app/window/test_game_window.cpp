@@ -1,6 +1,7 @@
 // The game program end to end: a fresh start answers its questions, opens the main window, runs
 // frames, takes a screenshot, disguises itself and shuts down cleanly; a second start leaves the
 // first one alone.
+#include "app/frame_watch.h"
 #include "app/main_window.h"
 #include "foundation/files/folders.h"
 #include "foundation/log/debug_log.h"
@@ -203,10 +204,15 @@ TEST(GameWindow, StartsRunsAndShutsDown)
     }
     EXPECT_EQ(WaitForSingleObject(game.pi.hProcess, 0), WAIT_TIMEOUT);
 
-    // F7 opens the settings dialog over the game; closing it returns to the game.
+    // F7 opens the settings dialog over the game; closing it returns to the game. Held open
+    // longer than the message loop's watch allows, it is no stop: the dialog's own loop waits for
+    // the player, and the log says nothing of a message loop that has not come round.
     PostMessageW(window, WM_COMMAND, IDM_SETTINGS_SYSTEM_INFO, 0);
     HWND settings = find_dialog_with(pid, IDC_TABS);
     ASSERT_NE(settings, nullptr) << "settings dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(kFrameWatchStill + 2000));
+    EXPECT_EQ(marovel::test::read_utf16_file(log_path).find(L"has not come round"), std::wstring::npos)
+        << "an open settings dialog was logged as a stopped message loop";
     PostMessageW(settings, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(wait_for([&] { return !IsWindow(settings); }, 20));
 

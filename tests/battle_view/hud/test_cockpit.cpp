@@ -34,6 +34,11 @@ TEST_F(CockpitTest, PanelCommandsReachThePanelsWhenTheyRun)
     EXPECT_EQ(hud().pc->hp.target, 30);
     run_all(facade_->set_pc_level(9));
     EXPECT_EQ(hud().pc->level, 9);
+    // A level-up raises the maximum: the panel's maximum number and its gauge follow.
+    run_all(facade_->set_pc_hp(57, 700, true));
+    EXPECT_EQ(hud().pc->maximum, 700);
+    EXPECT_EQ(number_of(*hud().pc->maximum_text), 700) << "the panel kept the old maximum";
+    EXPECT_EQ(hud().pc->gauge->range().maximum, 700.0);
     run_all(view_->set_mp(12, 6, true));
     EXPECT_EQ(hud().mp->current, 6);
     EXPECT_EQ(hud().mp->maximum, 6);
@@ -46,7 +51,7 @@ TEST_F(CockpitTest, ValetsJoinThroughTheFacadeAndLeaveWithTheirUnit)
     set_up_panels();
     valet_spec_t spec;
     spec.value = 2;
-    spec.layout[0] = 7; // level
+    spec.flag = 7;      // level: the companion record's first word
     spec.layout[1] = 1; // row order
     spec.unit = 40;
     spec.hp = 10;

@@ -1,6 +1,7 @@
 // The camp in the running game on the demo data: "trial" takes the left road to the hill camp,
 // whose save point is followed by the camp (kind 1); its Save command ends the camp ("Result" 1),
-// the scenario opens the save menu and slot 2 is written. Keys only, as a player without a mouse.
+// the scenario opens the save menu and slot 2 is written; loading slot 2 brings the player back to
+// the camp. Keys only, as a player without a mouse.
 #include "menus/save/save_slots.h"
 #include "tests/app/window/game_process.h"
 #include "tests/app/window/game_screen.h"
@@ -114,6 +115,33 @@ TEST(CampGameWindow, HillCampSavesIntoSlotTwo)
     ASSERT_FALSE(printed.empty()) << "savetool did not print slot 2";
     EXPECT_NE(printed.find("\"ivalue\": [\n   10,\n"), std::string::npos) << printed.substr(0, 1200);
     EXPECT_NE(printed.find("\"exist\": [\n   10\n  ]"), std::string::npos) << printed.substr(0, 1200);
+
+    // Loading slot 2 (F6, Load, the third card, Y) brings the player back to the hill camp the
+    // card names, not to the crossroads' choice before it.
+    const size_t camps = marovel::test::log_count(L"trial: camp\r");
+    const size_t choices = marovel::test::log_count(L"trial: choice");
+    bool opened = false;
+    for (int i = 0; i < 3 && !opened; ++i) {
+        const unsigned long before = menu_fronts();
+        send_key(VK_F6);
+        opened = wait_menu_after(before, 10);
+    }
+    ASSERT_TRUE(opened) << "F6 opened no system menu; the log ends:\n" << tail_of_log();
+    send_key(VK_DOWN);
+    const unsigned long before_load_menu = menu_fronts();
+    send_key(VK_RETURN);
+    ASSERT_TRUE(wait_menu_after(before_load_menu)) << "Load opened no menu";
+    wait_frames(10);
+    marovel::test::tap_key(VK_DOWN);
+    marovel::test::tap_key(VK_DOWN);
+    const unsigned long before_question = menu_fronts();
+    send_key(VK_RETURN);
+    ASSERT_TRUE(wait_menu_after(before_question)) << "no question before the load";
+    send_key('Y');
+    EXPECT_TRUE(wait_for([&] { return marovel::test::log_count(L"trial: camp\r") > camps; }, 60))
+        << "the load did not bring the player back to the camp; the log ends:\n" << tail_of_log();
+    EXPECT_EQ(marovel::test::log_count(L"trial: choice"), choices) << "the load went back to the crossroads' choice";
+    EXPECT_EQ(game_log().find(L"SCRIPT"), std::wstring::npos) << "script errors in the log";
 }
 
 } // namespace

@@ -59,7 +59,19 @@ TEST_F(DeviceTest, EffectThatDoesNotCompileGivesNoEffect)
     const std::wstring path = folder + L"\\broken.fx";
     write_broken_effect(path);
     D3DEffect* effect = nullptr;
-    EXPECT_LT(D3D_CreateEffect(&effect, path.c_str()), 0);
+    {
+        marovel::test::LogCapture log(L"graphics_effects_log");
+        EXPECT_LT(D3D_CreateEffect(&effect, path.c_str()), 0);
+        // The compiler's text, then the file's line: letters and line ends only, nothing read past
+        // the compiler's buffer.
+        std::wstring text = log.text();
+        if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+        const size_t file_line = text.find(L"\"" + path + L"\"");
+        ASSERT_NE(file_line, std::wstring::npos) << "no line names the file";
+        for (size_t i = 0; i < file_line; ++i)
+            ASSERT_TRUE(text[i] >= 0x20 || text[i] == L'\r' || text[i] == L'\n' || text[i] == L'\t')
+                << "a stray character " << unsigned(text[i]) << " at " << i << " of the log";
+    }
     EXPECT_EQ(effect, nullptr);
     EXPECT_EQ(D3D_EffectCount(), 0u);
 
