@@ -25,7 +25,9 @@ struct ScriptFlagSet {
 ScriptFlagSet& ScriptFlags();
 void ToggleFastForward();
 void ToggleAutoFeed();
-// Starts re-reading the backlog; nothing when it holds no entries.
+// The window's re-reading command: opens a closed backlog and closes an open one, through the
+// command the script process installs (nothing before that).
 void StartReReading();
+void SetReReadingCommand(bool (*command)());
 // Back to the start values (tests, and the scene reset).
 void ResetScriptFlags();

@@ -24,6 +24,7 @@ int32_t g_movie_skip = 0;
 int32_t g_movie_skip_setting = 0;
 int32_t g_scratch = 0;
 ScriptFlagSet g_shell_flags;
+bool (*g_rereading)() = nullptr;
 SaveInformationSource g_save_information;
 
 constexpr const char* kFlagNames[kSystemFlagCount] = {
@@ -233,7 +234,13 @@ ScriptFlagSet& ScriptFlags()
 
 void ToggleFastForward() { ToggleSkipMode(); }
 void ToggleAutoFeed() { ToggleAutoMode(); }
-void StartReReading() { OpenBacklog(); }
+void SetReReadingCommand(bool (*command)()) { g_rereading = command; }
+
+void StartReReading()
+{
+    if (g_rereading)
+        g_rereading();
+}
 
 void ResetScriptFlags()
 {

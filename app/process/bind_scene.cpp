@@ -286,9 +286,10 @@ int bind_capture(lua_State* L)
     const std::wstring name = wide_arg(L, 1);
     const std::wstring source = wide_arg(L, 2);
     const double scale = number_arg(L, 3, 1.0);
+    // As with _layer: the nameless capture is the background "BG" at the back.
     int priority = int_arg(L, 4, -1);
     if (priority < 0)
-        priority = 1;
+        priority = lua_isnoneornil(L, 1) ? 0 : 1;
     DrawScriptScene(1.0);
     const long hr = CaptureLayer(lua_isnoneornil(L, 1) ? nullptr : name.c_str(),
                                  source.empty() ? nullptr : source.c_str(), float(scale > 0 ? scale : 1.0), priority);

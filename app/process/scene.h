@@ -163,6 +163,11 @@ int32_t HoveredLink();
 // A moving sprite that is a link: the main window gets a mouse move at the pointer, so the hover
 // looks follow the sprite (the first link whose object it is; nothing for other sprites).
 void RefreshLinkHover(CSprite* sprite);
+// The backlog's opening lets go of the hovered link (its look and the index); its closing sends
+// the mouse move that finds the link under the pointer again, while a link choice runs with
+// nothing hovered and the pointer shown.
+void EndLinkHover();
+void RefreshHoverAfterBacklog();
 int32_t& LinkWheelKeyAccumulator();
 // The link an arrow key moves to from the origin (the hovered link's sprite or the pointer), -1
 // when nothing moves.

@@ -139,10 +139,14 @@ bool ButtonAction(int index, bool from_input)
         return true;
     case kButtonLog:
         if (from_input) {
+            // The window opens only over a page that waits for the player; anything else is
+            // refused like the other conditions.
             if (!IsBacklogOpen() && backlog_allowed()) {
                 ScrollBacklogUp(0);
-                PlaySystemSound(L"se001");
-                return true;
+                if (IsBacklogOpen()) {
+                    PlaySystemSound(L"se001");
+                    return true;
+                }
             }
         } else if (IsBacklogOpen()) {
             CloseBacklog();

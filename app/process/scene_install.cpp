@@ -11,6 +11,7 @@
 #include "menus/save/save_image.h"
 #include "menus/save/save_slots.h"
 #include "menus/title/bind_title.h"
+#include "script_scene/backlog/backlog.h"
 #include "script_scene/message/message_line_hook.h"
 #include "script/LuaScript.h"
 #include "script/engine_functions.h"
@@ -19,6 +20,7 @@
 #include "script_scene/objects/script_objects.h"
 #include "script_scene/scene_host/scene_host.h"
 #include "script/scene_reset.h"
+#include "script/script_flags.h"
 #include "script/script_engine.h"
 #include "script_scene/system_flags.h"
 
@@ -75,6 +77,8 @@ void InstallScriptScene()
     AddScriptFunctionRegistrar(OpenTitleBindings);
     SetLayerPageHandler(ApplyAnimePage);
     SetLinkHoverRefresh(RefreshLinkHover);
+    SetBacklogLinkHooks(BacklogLinkHooks{EndLinkHover, RefreshHoverAfterBacklog});
+    SetReReadingCommand(ToggleBacklogFromCommand);
     AddScriptFunctionRegistrar(tovel::battle::register_btl_lua_ext);
     AddScriptFunctionRegistrar(tovel::battle::open_floor_bindings);
     AddScriptFunctionRegistrar(tovel::battle::open_fill_bindings);

@@ -466,21 +466,42 @@ void ResetLinks()
     end_link_input();
 }
 
-void RefreshLinkHover(CSprite* sprite)
+namespace {
+
+// The window's own mouse move at the still pointer: the hover follows what moved under it.
+void send_mouse_move()
 {
     HWND main = static_cast<HWND>(tovel::host::record.main_window);
-    if (!main || !sprite)
+    POINT p{};
+    if (main && GetCursorPos(&p) && ScreenToClient(main, &p))
+        SendMessageW(main, WM_MOUSEMOVE, WPARAM(GetMouseKeyFlags()), MAKELPARAM(p.x, p.y));
+}
+
+} // namespace
+
+void RefreshLinkHover(CSprite* sprite)
+{
+    if (!sprite)
         return;
     for (const Link& link : g_links) {
         const ScriptObject* object = FindScriptObject(link.object);
         if (!object || object->sprite.get() != sprite)
             continue;
-        // The window's own mouse move: the hover looks follow the sprite under a still pointer.
-        POINT p{};
-        if (GetCursorPos(&p) && ScreenToClient(main, &p))
-            SendMessageW(main, WM_MOUSEMOVE, WPARAM(GetMouseKeyFlags()), MAKELPARAM(p.x, p.y));
+        send_mouse_move();
         return;
     }
+}
+
+void EndLinkHover()
+{
+    UnhighlightLink();
+    g_hovered = -1;
+}
+
+void RefreshHoverAfterBacklog()
+{
+    if (g_links_active != 0 && g_hovered == -1 && tovel::host::current_cursor_type() != 0)
+        send_mouse_move();
 }
 
 void ResetTouchAreas() { g_touch.clear(); }

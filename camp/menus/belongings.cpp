@@ -62,7 +62,7 @@ std::unique_ptr<itemlike_data_t> belongings_menu_t::plugin_t::make_row(std::int3
 std::int32_t belongings_menu_t::data_t::confirm(itemlike_menu_t& menu, inputter::state_t& state) const
 {
     const auto [ax, ay] = row_anchor(menu, 0);
-    auto made = make_node<belongings_menu_t>(*menu.system, &menu, clone(), std::max(0, menu.cursor), ax, ay);
+    auto made = make_node<belongings_menu_t>(*menu.system, &menu, clone(), std::max(0, visible_cursor_row(menu)), ax, ay);
     if (!keep_row_submenu(menu, made, state)) {
         play_camp_sound(L"se003");
         return io_t::refused;

@@ -187,11 +187,16 @@ void set_sort_setting_reader(std::function<std::int32_t()> reader) { sort_reader
 
 std::wstring fixed_caption(std::int32_t text_id) { return label_of(text_id); }
 
+std::int32_t visible_cursor_row(const menu_node_t& node)
+{
+    return node.menu ? node.menu->get_visible_row() : node.cursor;
+}
+
 std::pair<std::int32_t, std::int32_t> row_anchor(const itemlike_menu_t& list, std::int32_t rows_down)
 {
     if (std::isnan(list.layout.x))
         return {INT_MIN, INT_MIN};
-    const std::int32_t visible = std::max(0, list.cursor);
+    const std::int32_t visible = std::max(0, visible_cursor_row(list));
     return {round_half_even(double(list.layout.x) + double(list.layout.width) - 7.0),
             round_half_even(double(list.layout.y) + double(visible + rows_down) * 20.0)};
 }

@@ -211,8 +211,11 @@ std::int32_t opened_beside(itemlike_menu_t& menu, inputter::state_t& state, bool
 // Where a menu opened beside the node stands: {place_x (left, width, -7), 133}; {INT_MIN,
 // INT_MIN} without one.
 std::pair<float, float> anchor_position(const node_t* node);
+// The row of a menu's cursor counted from its first shown row, so a scrolled list anchors what
+// opens for a row beside the row the player sees; the cursor row while no grid menu is built.
+std::int32_t visible_cursor_row(const menu_node_t& node);
 // Where a menu opened for the list's cursor row stands: beside the list, `rows_down` rows of 20
-// below the cursor row's top; {INT_MIN, INT_MIN} when the list has no place.
+// below the shown cursor row's top; {INT_MIN, INT_MIN} when the list has no place.
 std::pair<std::int32_t, std::int32_t> row_anchor(const itemlike_menu_t& list, std::int32_t rows_down);
 // Keeps a menu opened for the list's cursor row: false, and the menu removed, when none was made
 // or the toolkit made no grid menu for it; else the list keeps its cursor and the input is taken.

@@ -62,7 +62,7 @@ std::pair<std::int32_t, std::int32_t> anchor_below_cursor(const node_t& node)
     if (!up || std::isnan(up->layout.x))
         return {INT_MIN, INT_MIN};
     return {round_half_even(double(up->layout.x) + double(up->layout.width) - 7.0),
-            round_half_even(double(up->layout.y) + 20.0 * double(up->cursor + 1))};
+            round_half_even(double(up->layout.y) + 20.0 * double(visible_cursor_row(*up) + 1))};
 }
 
 std::int32_t amount_page_keys(std::int32_t input_id) { return input_id == 3 ? 10 : input_id == 4 ? 9 : 0; }

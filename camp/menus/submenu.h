@@ -31,7 +31,7 @@ public:
 };
 
 // Where a menu opened for the parent's cursor row stands: beside the parent (its right edge less
-// 7), one row of 20 below the cursor row, rounded half to even; {INT_MIN, INT_MIN} without a
+// 7), one row of 20 below the shown cursor row, rounded half to even; {INT_MIN, INT_MIN} without a
 // placed parent menu.
 std::pair<std::int32_t, std::int32_t> anchor_below_cursor(const node_t& node);
 // Left and right as the amount menus take them: steps of the page (10 and 9), else 0.

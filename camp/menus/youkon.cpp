@@ -117,7 +117,7 @@ youkon_sub_menu_t::youkon_sub_menu_t(const std::shared_ptr<node_t>& self, system
     const auto up = std::dynamic_pointer_cast<menu_node_t>(parent(*this));
     if (up && !std::isnan(up->layout.x)) {
         anchor.x = round_half_even(double(up->layout.x) + double(up->layout.width) - 7.0 - 40.0);
-        anchor.y = round_half_even(double(up->layout.y) + list_row_height * double(up->cursor));
+        anchor.y = round_half_even(double(up->layout.y) + list_row_height * double(visible_cursor_row(*up)));
     }
 }
 

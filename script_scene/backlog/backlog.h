@@ -70,6 +70,14 @@ struct BacklogMenuHooks {
 };
 void SetBacklogMenuHooks(const BacklogMenuHooks& hooks);
 
+// The links live with the script process: opening the window lets go of the hovered link, and
+// closing it lets the link under a still pointer be found again.
+struct BacklogLinkHooks {
+    void (*end_hover)() = nullptr;
+    void (*refresh_hover)() = nullptr;
+};
+void SetBacklogLinkHooks(const BacklogLinkHooks& hooks);
+
 // The backlog window (backlog_window.cpp).
 void OpenBacklog();
 void CloseBacklog();

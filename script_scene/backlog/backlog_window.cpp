@@ -119,6 +119,7 @@ int last_filled(const BacklogWindow& w)
 double fade_seconds() { return SystemFlag(kAdvEffectEnable) ? 0.2 : 0.0; }
 
 BacklogMenuHooks g_menu_hooks;
+BacklogLinkHooks g_link_hooks;
 
 void hide_menus(BacklogWindow& w)
 {
@@ -255,6 +256,8 @@ BacklogWindow::~BacklogWindow()
 
 void SetBacklogMenuHooks(const BacklogMenuHooks& hooks) { g_menu_hooks = hooks; }
 
+void SetBacklogLinkHooks(const BacklogLinkHooks& hooks) { g_link_hooks = hooks; }
+
 bool IsBacklogOpen()
 {
     const Backlog& backlog = GetBacklog();
@@ -274,6 +277,8 @@ void OpenBacklogAt(bool at_top)
         SystemFlag(kMsgSkipMode) = 0;
         SystemFlag(kMsgSkipFlag) = 0;
     }
+    if (g_link_hooks.end_hover)
+        g_link_hooks.end_hover();
     auto* w = new BacklogWindow;
     backlog.window.reset(w);
     make_controls(*w);
@@ -321,6 +326,8 @@ void CloseBacklog()
     ReleaseFontCache();
     if (w->fade == 0)
         backlog.window.reset();
+    if (g_link_hooks.refresh_hover)
+        g_link_hooks.refresh_hover();
     // Keys held to close the window do not act again in the scene.
     DIApplication::SyncKeyState(tovel::input::key_clear_switch != 0);
 }

@@ -57,3 +57,5 @@ void DrawButtons(uint8_t alpha);
 
 // "se001" accept, "se002" cancel, "se003" refused, "se004" cursor.
 void PlaySystemSound(const wchar_t* name);
+// Tests see each system sound the scene plays by its name, with or without a sound device.
+void WatchSystemSoundsForTests(void (*watch)(const wchar_t* name));

@@ -25,6 +25,7 @@
 namespace {
 
 ButtonBar g_bar;
+void (*g_sound_watch)(const wchar_t* name) = nullptr;
 int g_message_sprite = -1;  // whether "message" exists: -1 unknown
 
 constexpr const char* kButtonNames[kButtonCount] = {"SKIP", "AUTO", "LOG", "MENU", "SAVE", "QSAVE", "LOAD", "QLOAD"};
@@ -79,8 +80,12 @@ void ApplyFrameAnchorPoints(MessageWindow& w, const ISprite& frame, int base)
 
 ButtonBar& GetButtonBar() { return g_bar; }
 
+void WatchSystemSoundsForTests(void (*watch)(const wchar_t* name)) { g_sound_watch = watch; }
+
 void PlaySystemSound(const wchar_t* name)
 {
+    if (g_sound_watch)
+        g_sound_watch(name);
     if (!GetDirectSound())
         return;
     const int volume = scene_host::channel_volume(scene_host::channel_t::sound) - 10000;

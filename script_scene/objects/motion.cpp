@@ -435,6 +435,9 @@ int RunLayerMotion(CLayer* layer, double dt)
 int RunSpriteMotion(CSprite* sprite, double dt)
 {
     bool moved_with_time = false;
+    // The hover refresh that follows a move may hand a hint sprite (this one too) a new program,
+    // so it waits until the walk is done with the items it holds.
+    bool moved = false;
     const int walked = run_program(
         sprite->motion, dt,
         [&](MotionItem& item, float p, bool capture, int& result) {
@@ -451,7 +454,7 @@ int RunSpriteMotion(CSprite* sprite, double dt)
                 const float ty = item.type == kMotionMoveTo ? item.b.f : item.start_b.f + item.b.f;
                 sprite->x = sprite->base_x = lerp(item.start_a.f, tx, p);
                 sprite->y = sprite->base_y = lerp(item.start_b.f, ty, p);
-                NotifyLinkSpriteMoved(sprite);
+                moved = true;
                 break;
             }
             case kMotionScale: {
@@ -499,6 +502,8 @@ int RunSpriteMotion(CSprite* sprite, double dt)
             return true;
         },
         moved_with_time);
+    if (moved)
+        NotifyLinkSpriteMoved(sprite);
     if (walked != 2)
         return walked;
     sprite->shake_clock += dt;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "camp/core/camp_io.h"
+#include "camp/menus/submenu.h"
 #include "camp_test_support.h"
 #include "data/game_data_chunk.h"
 #include "engine/host/host.h"
@@ -591,3 +592,37 @@ TEST_F(CampTest, CampCommandsOverABattle)
                         {34, true}, {36, false}, {37, true}, {38, false}, {60, false}, {69, true}, {42, false}, {43, true}}));
     EXPECT_EQ(camp->underfoot(), nullptr);
 }
+
+namespace {
+
+// What opens for a row of a scrolled list stands beside the row the player sees: the parent's
+// cursor counted from its first shown row, not from its first row.
+TEST_F(CampTest, AMenuOpenedForARowOfAScrolledListStandsBesideTheShownRow)
+{
+    tovel::camp::set_toolkit_menus(true);
+    auto system = start(std::make_shared<test_facility_t>(false, true, false));
+    std::vector<std::int32_t> results(30);
+    for (std::int32_t i = 0; i < 30; ++i)
+        results[std::size_t(i)] = 100 + i;
+    auto list = make_node<test_menu_t>(*system, nullptr, L"list", false, results);
+    ASSERT_TRUE(list && list->menu);
+    list->layout.x = 300;
+    list->layout.y = 100;
+    list->layout.width = 200;
+    menu2::CMenu2& grid = list->menu->grid();
+    grid.SetFixedCellSize(200, 20);
+    grid.SetCursor(menu2::GridT{grid.GetColumnCount() - 1, 14}, true);
+    ASSERT_EQ(list->cursor, 14);
+    auto child = make_node<test_menu_t>(*system, list.get(), L"child", false);
+    ASSERT_TRUE(child);
+    // Not scrolled: the row's own place.
+    grid.SetScroll(0, 0);
+    EXPECT_EQ(tovel::camp::visible_cursor_row(*list), 14);
+    EXPECT_EQ(tovel::camp::anchor_below_cursor(*child), (std::pair<std::int32_t, std::int32_t>{493, 100 + 20 * 15}));
+    // Scrolled by ten rows: the fifth shown row.
+    grid.SetScroll(0, 200);
+    ASSERT_EQ(tovel::camp::visible_cursor_row(*list), 4) << "the list did not scroll";
+    EXPECT_EQ(tovel::camp::anchor_below_cursor(*child), (std::pair<std::int32_t, std::int32_t>{493, 100 + 20 * 5}));
+}
+
+} // namespace

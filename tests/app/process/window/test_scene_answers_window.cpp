@@ -3,6 +3,7 @@
 // held arrow walks the bar's buttons at the keyboard's repeat, a device reset keeps the page
 // being read, a link's sprite that moves sends the window a mouse move for its hover look, the
 // frame ends on the back buffer, and a script's _capture keeps refreshing its picture.
+#include "app/main_window.h"
 #include "app/shell_globals.h"
 #include "engine/host/host.h"
 #include "engine/process/process.h"
@@ -23,6 +24,7 @@
 #include "app/process/scene.h"
 #include "app/process/script_process_local.h"
 #include "script/scene_reset.h"
+#include "script_scene/system_flags.h"
 #include "script/script_engine.h"
 #include "script/script_frames.h"
 #include "script_scene/objects/scene_draw.h"
@@ -34,8 +36,10 @@
 #include <lua.hpp>
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -226,6 +230,116 @@ TEST_F(SceneAnswersWindow, ALinkSpriteThatMovesRefreshesTheHover)
     SetWindowLongPtrW(test_window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_window_proc));
 }
 
+// A hint sprite ('_' and a name) that is itself a link and moves: the hover its move sends
+// hands it the hint's rest-and-fade program. That program must start whole on the next frame,
+// not have its fade run by the walk that was still going over the old program.
+TEST_F(SceneAnswersWindow, AMovingHintLinkGetsItsWholeHintProgram)
+{
+    auto sprite = std::make_unique<CSprite>();
+    CSprite* hint = sprite.get();
+    AddScriptSprite(L"_door", std::move(sprite), 10);
+    AddLink(L"_door", 1, {});
+    StartLink(false, L"", L"");
+    // The game's own window procedure hands the mouse move to the script process.
+    const LONG_PTR plain = SetWindowLongPtrW(test_window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MainWndProc));
+    SetCursorPos(0, 0);
+    MotionValue a{}, b{};
+    a.f = 300;
+    b.f = 200;
+    hint->motion.push_back(MotionItem(kMotionMoveTo, 0, 0.0, a, b));
+    Step();
+    SetWindowLongPtrW(test_window(), GWLP_WNDPROC, plain);
+    EXPECT_FLOAT_EQ(hint->x, 300);
+    ASSERT_EQ(hint->motion.size(), 2u) << "the hover did not give the hint its program";
+    EXPECT_EQ(hint->motion[0].type, kMotionNone);
+    EXPECT_EQ(hint->motion[1].type, kMotionAlpha);
+    for (const MotionItem& item : hint->motion) {
+        EXPECT_EQ(item.started, 0) << "item of type " << item.type << " ran in the frame that replaced the program";
+        EXPECT_TRUE(item.active());
+    }
+    EXPECT_EQ(hint->colour >> 24, 0xFFu) << "the hint is not fully shown after the pointer's move";
+}
+
+// The system sounds the scene played since the list was last emptied.
+std::vector<std::wstring> g_sounds;
+void note_sound(const wchar_t* name) { g_sounds.emplace_back(name); }
+
+// The window menu's re-reading command (F5) through the game's own window procedure: it opens the
+// backlog over a page that waits for the player and closes an open one; it is refused while input
+// is disabled, without the click wait and over a link choice.
+TEST_F(SceneAnswersWindow, TheReReadingCommandTogglesTheBacklog)
+{
+    for (int i = 0; i < 5; ++i)
+        RecordLog(L"line " + std::to_wstring(i), L"", L"", L"");
+    ShowWaitingPage();
+    const LONG_PTR plain = SetWindowLongPtrW(test_window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MainWndProc));
+    WatchSystemSoundsForTests(note_sound);
+    auto command = [] {
+        g_sounds.clear();
+        SendMessageW(test_window(), WM_COMMAND, 41019, 0);
+        return IsBacklogOpen();
+    };
+    using sounds = std::vector<std::wstring>;
+    EXPECT_TRUE(command()) << "F5 did not open the backlog";
+    EXPECT_EQ(g_sounds, sounds{L"se001"});
+    EXPECT_FALSE(command()) << "a second F5 did not close the backlog";
+    EXPECT_EQ(g_sounds, sounds{L"se002"});
+    EXPECT_EQ(GetPageWaits().click_wait, 1) << "the page ended under the backlog";
+    Step(20);
+
+    SystemFlag(kDisableInput) = 1;
+    EXPECT_FALSE(command()) << "F5 opened the backlog while input is disabled";
+    EXPECT_TRUE(g_sounds.empty());
+    SystemFlag(kDisableInput) = 0;
+
+    GetPageWaits().click_wait = 0;
+    EXPECT_FALSE(command()) << "F5 opened the backlog with no page waiting";
+    EXPECT_EQ(g_sounds, sounds{L"se003"}) << "a refused F5 sounded like an opened backlog";
+    GetPageWaits().click_wait = 1;
+
+    AddScriptSprite(L"door", std::make_unique<CSprite>(), 10);
+    AddLink(L"door", 1, {});
+    StartLink(false, L"", L"");
+    EXPECT_FALSE(command()) << "F5 opened the backlog over a link choice";
+    EXPECT_EQ(g_sounds, sounds{L"se003"});
+
+    WatchSystemSoundsForTests(nullptr);
+    SetWindowLongPtrW(test_window(), GWLP_WNDPROC, plain);
+}
+
+// A hovered link is let go when the backlog opens and found again under the still pointer when
+// it closes.
+TEST_F(SceneAnswersWindow, TheBacklogLetsGoOfTheHoveredLinkAndFindsItAgain)
+{
+    for (int i = 0; i < 5; ++i)
+        RecordLog(L"line " + std::to_wstring(i), L"", L"", L"");
+    // The link's object is a picture layer 100 pixels square about (200, 200).
+    AddScriptSprite(L"door", std::make_unique<CSprite>(), 10);
+    AddLink(L"door", 1, {});
+    ClearScriptObjects(L"door");
+    auto* layer = new CLayer;
+    layer->position[0] = layer->position[1] = 200;
+    layer->pivot[0] = layer->pivot[1] = 50;
+    AddScriptLayer(L"door", layer, 1, 100);
+    StartLink(false, L"", L"");
+    const LONG_PTR plain = SetWindowLongPtrW(test_window(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MainWndProc));
+    POINT on_door{200, 200};
+    ClientToScreen(test_window(), &on_door);
+    SetCursorPos(on_door.x, on_door.y);
+    SendMessageW(test_window(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 200));
+    ASSERT_EQ(HoveredLink(), 0) << "the pointer on the layer hovers no link";
+    EXPECT_FLOAT_EQ(layer->shake_x, 3.0f);
+
+    OpenBacklog();
+    ASSERT_TRUE(IsBacklogOpen());
+    EXPECT_EQ(HoveredLink(), -1) << "the backlog opened over a hovered link";
+    EXPECT_FLOAT_EQ(layer->shake_x, 0.5f) << "the link kept its hover look under the backlog";
+    CloseBacklog();
+    EXPECT_EQ(HoveredLink(), 0) << "the link under the pointer was not found again";
+    EXPECT_FLOAT_EQ(layer->shake_x, 3.0f);
+    SetWindowLongPtrW(test_window(), GWLP_WNDPROC, plain);
+}
+
 TEST_F(SceneAnswersWindow, TheFrameEndsOnTheBackBuffer)
 {
     // An object's update drew into a picture of its own and left it as the target.
@@ -258,13 +372,63 @@ TEST_F(SceneAnswersWindow, AScriptsCaptureBecomesALayerThatKeepsRefreshing)
     EXPECT_EQ(LastObjectName(), L"SHOT");
     EXPECT_EQ(GetCaptureTimer().layer, L"SHOT");
     EXPECT_DOUBLE_EQ(GetCaptureTimer().duration, 0.25);
-    // Without a name the capture is the background "BG" and takes every other object's place.
+    const ScriptObject* shot = FindLayerEntry(FindLayer(L"SHOT"));
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->priority, 5);
+    ASSERT_TRUE(run("_capture('PLAIN')"));
+    const ScriptObject* plain = FindLayerEntry(FindLayer(L"PLAIN"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->priority, 1) << "a named capture without a priority";
+    // Without a name the capture is the background "BG" at the back and takes every other
+    // object's place.
     ASSERT_TRUE(run("_capture()"));
-    EXPECT_NE(FindLayer(L"BG"), nullptr);
     EXPECT_EQ(FindLayer(L"SHOT"), nullptr);
+    const ScriptObject* bg = FindLayerEntry(FindLayer(L"BG"));
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->priority, 0) << "the nameless capture is not at the back";
     // _snapshot_for_save takes the save thumbnail from the screen.
     ASSERT_TRUE(run("_snapshot_for_save()"));
     EXPECT_NE(SaveSnapshotTexture(), nullptr);
+}
+
+// The centre pixel of the back buffer after the scene alone is drawn.
+uint32_t scene_centre()
+{
+    DrawScriptScene(1.0);
+    const std::vector<uint32_t> pixels = marovel::test::read_back_buffer(kWidth, kHeight);
+    return pixels[size_t(kHeight / 2) * kWidth + kWidth / 2] & 0xFFFFFF;
+}
+
+// A capture with a refresh interval copies the screen into its picture again each time the
+// interval has run out, in the script process's draw.
+TEST_F(SceneAnswersWindow, TheCaptureRefreshCopiesTheScreenAtItsInterval)
+{
+    ScriptContext* c = GetScriptContext();
+    ClearScriptObjects(nullptr);
+    ASSERT_EQ(CreateColorLayer(L"RED", 0xFFFF0000, 0, int(kWidth), int(kHeight)), S_OK);
+    ASSERT_EQ(scene_centre(), 0xFF0000u);
+    const std::string capture = "_capture('SHOT', nil, 1, 5, 0.25)";
+    ASSERT_TRUE(RunScriptBuffer(c->state, c->error_handler, capture.data(), capture.size(), L"test chunk"));
+    // A blue plane over the capture: the screen turns blue, the captured picture is still red.
+    ASSERT_EQ(CreateColorLayer(L"BLUE", 0xFF0000FF, 10, int(kWidth), int(kHeight)), S_OK);
+    CProcess* script = GetTopProcess();
+    ASSERT_NE(script, nullptr);
+    auto frame = [script] {
+        RunProcessPass(1.0 / 60);
+        script->Draw();
+    };
+    auto captured = [] {
+        ClearScriptObjects(L"BLUE");
+        const uint32_t seen = scene_centre();
+        EXPECT_EQ(CreateColorLayer(L"BLUE", 0xFF0000FF, 10, int(kWidth), int(kHeight)), S_OK);
+        return seen;
+    };
+    frame();
+    EXPECT_EQ(captured(), 0xFF0000u) << "the capture refreshed before its interval ran out";
+    for (int i = 0; i < 16; ++i)
+        frame();
+    EXPECT_GE(GetCaptureTimer().duration, 0.25);
+    EXPECT_EQ(captured(), 0x0000FFu) << "the capture kept its old picture past its interval";
 }
 
 } // namespace
