@@ -82,7 +82,7 @@ std::map<int, MenuItemState> ComputeMenuState(const MenuStateInputs& in)
         s[41032].enabled = true;
         return s;
     }
-    bool blocking = in.legacy_holds_menu;
+    bool blocking = in.question_open;
     bool load_blocked = !in.load_allowed || in.save_load_open;
     bool save_blocked = !in.save_allowed || in.save_load_open;
     s[kFilePositionBase + 0].enabled = !(load_blocked || blocking);
@@ -319,6 +319,7 @@ void OnInitMenuPopup(HWND, HMENU popup)
     in.capture_format = s.CaptureFormat;
     in.save_load_open = is_save_load_menu_open();
     in.quick_save_exists = quick_save_exists();
+    in.question_open = is_messagebox_open();
     in.quit_running = is_end_messagebox_open();
     in.top_is_script = IsTopProcess("Script");
     in.can_toggle_system_menu = st.system_menu_allowed && can_toggle_system_menu();

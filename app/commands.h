@@ -24,7 +24,8 @@ struct MenuStateInputs {
     bool fast_forward = false;
     bool auto_feed = false;
     unsigned capture_format = 3;
-    bool legacy_holds_menu = false;
+    // A question box waits for its answer: the File menu's loading and saving wait with it.
+    bool question_open = false;
     bool load_allowed = true;
     bool save_allowed = true;
     bool save_load_open = false;

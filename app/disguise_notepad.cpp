@@ -4,6 +4,7 @@
 #include "locale/resource_ids.h"
 
 #include "app/dialog_utils.h"
+#include "app/online/shell_utils.h"
 #include "app/shell_globals.h"
 #include "app/shell_text.h"
 #include "foundation/files/file_load.h"
@@ -68,7 +69,7 @@ void TDISGUISE_NOTEPAD::LoadMemo()
     if (g_memo_pending) {
         text = g_memo.size() && g_memo[0] == 0xFEFF ? g_memo.substr(1) : g_memo;
     } else if (const wchar_t* path = memo_path()) {
-        text = DecodeTextFile(path, CP_UTF8, nullptr);
+        text = LoadLocalizedTextFile(path, CP_UTF8, nullptr);
         if (!text.empty() && text[0] == 0xFEFF)
             text.erase(0, 1);
         text = normalise_line_ends(text);

@@ -245,9 +245,7 @@ bool roll_decaying_chance(int32_t n, const random_words_t& generator, double x)
 {
     double y0 = tuning::decay_y0(), y1 = tuning::decay_y1();
     double x0 = tuning::decay_x0(), x1 = tuning::decay_x1();
-    double t = x0 == x1 ? 1.0 : (x - x0) / (x1 - x0);
-    double y = y0 == y1 ? y0 : y0 + (y1 - y0) * t;
-    y = std::clamp(y, std::min(y0, y1), std::max(y0, y1));
+    double y = lerp_clamped(x, x0, x1, y0, y1);
     double p = 1.0 / std::pow(y, double(uint32_t(n)) + 1.0);
     if (p >= 1.0)
         return true;

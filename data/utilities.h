@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/lua/lua_call.h"
 #include "foundation/strings/shared_string.h"
 
 namespace tovel::data {
@@ -34,17 +35,16 @@ void seed_pair_from_global_random(uint32_t out[2]);
 void seed_block_from_global_random(uint32_t out[4]);
 
 // The objects of a finished battle, kept alive while the script global
-// "btl_backuped_resource" holds this object. Releasing the last reference drops one shared
-// count of every object in the payload.
-class btl_backuped_resource_t : public std::enable_shared_from_this<btl_backuped_resource_t> {
+// "btl_backuped_resource" holds this object (pushed as a full userdata). Releasing the last
+// reference drops one shared count of every object in the payload.
+class btl_backuped_resource_t : public tovel::lua::full_userdata_t {
 public:
-    using payload_t = std::vector<std::shared_ptr<void>>;
+    using payload_t = std::vector<std::shared_ptr<const void>>;
 
     explicit btl_backuped_resource_t(payload_t payload) : payload_(std::move(payload)) {}
-    btl_backuped_resource_t(const btl_backuped_resource_t&) = delete;
-    btl_backuped_resource_t& operator=(const btl_backuped_resource_t&) = delete;
-    virtual ~btl_backuped_resource_t() = default;
 
+    // The scripts only hold it: no methods.
+    void fill_metatable(lua_State*, int, int) override {}
     const payload_t& payload() const { return payload_; }
 
 private:

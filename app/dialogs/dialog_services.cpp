@@ -3,7 +3,10 @@
 #include "app/dialogs/dialog_services_local.h"
 
 #include "app/dialog_utils.h"
+#include "foundation/platform/dpi.h"
 #include "foundation/settings/registry_settings.h"
+#include "locale/fonts/font_desc.h"
+#include "locale/language/localize_info.h"
 #include "locale/dialogs/localize_dialog.h"
 #include "locale/language/localized_texts.h"
 
@@ -46,6 +49,16 @@ void set_control_font(HWND control, const LOGFONTW& logfont)
     auto record = std::make_unique<DialogFontRecord>();
     SetDialogFont(*record, control, logfont, 0, false, false);
     fonts()[dialog].controls.push_back(std::move(record));
+}
+
+void set_console_font(HWND control)
+{
+    const D3DFontDesc* fixed = GetFixedFontDesc();
+    if (!fixed)
+        return;
+    LOGFONTW logfont = fixed->logfont;
+    logfont.lfHeight = PointsToLogicalHeight(localize_info_instance().consolesize);
+    set_control_font(control, logfont);
 }
 
 bool reapply_dialog_fonts(HWND dialog, WPARAM dpi_word, bool force)

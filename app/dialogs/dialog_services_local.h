@@ -21,6 +21,8 @@ using TooltipEntry = ::TooltipEntry;
 void localize_dialog(HWND dialog, const char* name);
 // A second font of a dialog for one control (a fixed-pitch list), released with the dialog's.
 void set_control_font(HWND control, const LOGFONTW& logfont);
+// The fixed-pitch font at the current language's console size, for texts kept in columns.
+void set_console_font(HWND control);
 // Re-applies every font of the dialog at a new DPI (WM_DPICHANGED, or WM_USER+25 from a parent);
 // true when a font was made again.
 bool reapply_dialog_fonts(HWND dialog, WPARAM dpi_word, bool force);

@@ -6,6 +6,7 @@
 
 #include "app/dialog_utils.h"
 #include "app/dialogs/dialog_services_local.h"
+#include "foundation/transcode/grapheme.h"
 #include "app/dialogs/message_font.h"
 #include "locale/fonts/font_desc.h"
 #include "app/shell_globals.h"
@@ -59,22 +60,22 @@ static_assert(sizeof kComponents / sizeof kComponents[0] == 4);
 // 12 shows a message at once.
 double character_interval(int speed) { return CharDrawTimeOfSpeed(speed); }
 
-// The number of characters of the sample, a surrogate pair counted once.
+// The number of graphemes of the sample (a base character with its combining marks, a surrogate
+// pair, counted once); with units_of_first, the code units of its first `first` graphemes.
 int count_characters(const std::wstring& s, std::size_t* units_of_first = nullptr, int first = 0)
 {
     int count = 0;
-    std::size_t i = 0;
-    while (i < s.size()) {
+    std::size_t units = s.size();
+    ForEachGrapheme(s.c_str(), static_cast<int>(s.size()), [&](const GRAPHEME::SSEGMENT& g) {
         if (units_of_first && count == first) {
-            *units_of_first = i;
-            return count;
+            units = static_cast<std::size_t>(g.begin);
+            return false;
         }
-        std::size_t step = (IS_HIGH_SURROGATE(s[i]) && i + 1 < s.size() && IS_LOW_SURROGATE(s[i + 1])) ? 2 : 1;
-        i += step;
         ++count;
-    }
+        return true;
+    });
     if (units_of_first)
-        *units_of_first = s.size();
+        *units_of_first = units;
     return count;
 }
 

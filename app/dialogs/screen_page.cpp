@@ -344,11 +344,7 @@ void init_page(HWND page)
 {
     dialogs_local::localize_dialog(page, "146");
     // The resolution texts are in columns: a fixed-pitch font of the console size.
-    if (const D3DFontDesc* fixed = GetFixedFontDesc()) {
-        LOGFONTW logfont = fixed->logfont;
-        logfont.lfHeight = PointsToLogicalHeight(localize_info_instance().consolesize);
-        dialogs_local::set_control_font(GetDlgItem(page, IDC_SCREEN_RESOLUTION), logfont);
-    }
+    dialogs_local::set_console_font(GetDlgItem(page, IDC_SCREEN_RESOLUTION));
     PreparePageWindow(page);
     HICON icon = static_cast<HICON>(LoadImageW(GetDialogResourceModule(), MAKEINTRESOURCEW(IDI_GAME), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));

@@ -5,6 +5,7 @@
 #include "app/graphics_switches.h"
 #include "app/shell_globals.h"
 #include "app/volume.h"
+#include "foundation/platform/modules.h"
 #include "foundation/settings/registry_settings.h"
 #include "graphics/image_cache.h"
 #include "input_audio/sound/volume_curve.h"
@@ -74,14 +75,7 @@ void SetWindowColor(const WindowColorHsv& color)
     ApplyMessageWindowColour();
 }
 
-std::int32_t DefaultImageCache()
-{
-    MEMORYSTATUSEX status{};
-    status.dwLength = sizeof status;
-    if (!GlobalMemoryStatusEx(&status))
-        return 0;
-    return status.ullTotalPhys >= 0x40000000ull ? 1 : 0;
-}
+std::int32_t DefaultImageCache() { return GetTotalPhysicalMemory() >= 0x40000000ull ? 1 : 0; }
 
 std::int32_t DefaultTextureFilterMin() { return GetBestTextureFilter(); }
 

@@ -4,6 +4,7 @@
 #include "app/dialogs/system_info_text.h"
 #include "locale/resource_ids.h"
 
+#include "app/dialog_utils.h"
 #include "app/dialogs/dialog_services_local.h"
 #include "locale/fonts/font_desc.h"
 #include "foundation/log/debug_log.h"
@@ -149,6 +150,7 @@ void fill_summary(HWND page)
         }
     }
     SendDlgItemMessageW(page, IDC_SYS_DRIVE, CB_SETCURSEL, select, 0);
+    FitComboDropWidth(GetDlgItem(page, IDC_SYS_DRIVE));
     show_drive(page);
     fill_devices(page);
 }
@@ -191,9 +193,8 @@ INT_PTR CALLBACK SystemInfoPageProc(HWND page, UINT message, WPARAM wp, LPARAM l
     switch (message) {
     case WM_INITDIALOG: {
         dialogs_local::init_page(page, "135");
-        // The log keeps its columns in a fixed-pitch font.
-        if (const D3DFontDesc* fixed = GetFixedFontDesc())
-            dialogs_local::set_control_font(GetDlgItem(page, IDC_SYS_DETAILS), fixed->logfont);
+        // The log keeps its columns in a fixed-pitch font at the language's console size.
+        dialogs_local::set_console_font(GetDlgItem(page, IDC_SYS_DETAILS));
         g_log_brush = CreateSolidBrush(kLogBack);
         dialogs_local::set_checked(page, IDC_SYS_DETAILED_VIEW, false);
         ShowWindow(GetDlgItem(page, IDC_SYS_DETAILS), SW_HIDE);

@@ -324,6 +324,7 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
         set_checked(page, IDC_VOICE_FEMALE, switches.female);
         dialogs_local::attach_tooltips(page, kTooltips, static_cast<int>(std::size(kTooltips)));
         refresh_all(page);
+        SendMessageW(page, kDialogFontMessage, 0, 0);
         return TRUE;
     }
     case WM_COMMAND: {
@@ -390,6 +391,10 @@ INT_PTR CALLBACK VoicePageProc(HWND page, UINT message, WPARAM wp, LPARAM lp)
     }
     case kDialogFontMessage:
         dialogs_local::reapply_dialog_fonts(page, wp, lp != 0);
+        // The group check boxes fit their texts, which differ in length from one language to
+        // the next, at the page's font.
+        FitCheckBoxToText(GetDlgItem(page, IDC_VOICE_MALE));
+        FitCheckBoxToText(GetDlgItem(page, IDC_VOICE_FEMALE));
         return TRUE;
     case WM_DESTROY:
         GetVoiceSkip() = is_checked(page, IDC_VOICE_PAUSE_ON_ADVANCE) ? 1 : 0;

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "app/online/update_answer.h"
+#include "foundation/files/file_load.h"
+#include "foundation/files/folders.h"
 #include "locale/language/language_data.h"
 
 #include <algorithm>
@@ -241,8 +243,13 @@ bool http_client::open_url(const char* url)
         return false;
     close_handle(request_);
     close_handle(connection_);
-    request_ = InternetOpenUrlA(root_, url, nullptr, 0, kFlags, 0);
-    return request_ != nullptr;
+    if (server_url_.empty()) {
+        request_ = InternetOpenUrlA(root_, url, nullptr, 0, kFlags, 0);
+        return request_ != nullptr;
+    }
+    const DWORD flags = kServerFlags | (std::strncmp(url, "https://", 8) == 0 ? INTERNET_FLAG_SECURE : 0);
+    request_ = InternetOpenUrlA(root_, url, nullptr, 0, flags, 0);
+    return request_ && status_ok();
 }
 
 bool http_client::crack_url(const char* url)
@@ -275,7 +282,10 @@ bool http_client::open_post_request(const char* object_name)
     if (!connection_)
         return false;
     close_handle(request_);
-    request_ = HttpOpenRequestA(connection_, "POST", object_name, nullptr, nullptr, nullptr, kFlags, 0);
+    DWORD flags = server_url_.empty() ? kFlags : kServerFlags;
+    if (scheme_number_ == INTERNET_SCHEME_HTTPS)
+        flags |= INTERNET_FLAG_SECURE;
+    request_ = HttpOpenRequestA(connection_, "POST", object_name, nullptr, nullptr, nullptr, flags, 0);
     return request_ != nullptr;
 }
 
@@ -352,8 +362,10 @@ bool http_client::http_send_request(const char* url, const http_form& form)
                 return false;
             body += pair;
         }
-        return HttpSendRequestA(request_, "Content-Type: application/x-www-form-urlencoded\r\n", DWORD(-1),
-                                body.empty() ? nullptr : body.data(), DWORD(body.size())) != FALSE;
+        if (!HttpSendRequestA(request_, "Content-Type: application/x-www-form-urlencoded\r\n", DWORD(-1),
+                              body.empty() ? nullptr : body.data(), DWORD(body.size())))
+            return false;
+        return server_url_.empty() || status_ok();
     }
 
     char boundary[64];
@@ -370,14 +382,22 @@ bool http_client::http_send_request(const char* url, const http_form& form)
     std::vector<multipart_file> files;
     for (const http_form_file& item : form.files) {
         if (item.size == 0) {
+            // A file by its narrow path, as the file layer finds it for the current language.
             const char* path = static_cast<const char*>(item.data);
-            std::wstring wide;
-            if (!ansi_to_wide(path, wide))
+            file_info info{};
+            if (!path || !ProbeFileNarrow(path, &info) || ToFileInfoAnsi(info).size > 0x7FFFFFFF)
                 return false;
-            ReadResult read = ReadWholeFile(wide.c_str());
-            if (!read.bytes)
+            std::unique_ptr<wchar_t[]> wide = TransCode(path);
+            if (!wide)
                 return false;
-            loaded.push_back(std::move(*read.bytes));
+            LocalizedPath resolved = ResolveLocalizedName(nullptr, nullptr, std::move(wide));
+            std::uint32_t size = 0;
+            void* block = resolved.text ? LoadFileToMemory(resolved.text, &size, 0) : nullptr;
+            if (!block)
+                return false;
+            const std::uint8_t* bytes = static_cast<const std::uint8_t*>(block);
+            loaded.emplace_back(bytes, bytes + size);
+            LocalFree(block);
             files.push_back({item.name ? item.name : "", base_name(path), loaded.back().data(), loaded.back().size()});
         } else {
             files.push_back({item.name ? item.name : "", item.name ? item.name : "data", item.data, item.size});
@@ -394,7 +414,9 @@ bool http_client::http_send_request(const char* url, const http_form& form)
     buffers.dwStructSize = sizeof buffers;
     if (!HttpSendRequestExA(request_, &buffers, nullptr, 0, 0) || !write_all(request_, body.data(), body.size()))
         return false;
-    return HttpEndRequestA(request_, nullptr, 0, 0) != FALSE;
+    if (!HttpEndRequestA(request_, nullptr, 0, 0))
+        return false;
+    return server_url_.empty() || status_ok();
 }
 
 std::string multipart_body(const std::string& boundary, const std::vector<multipart_file>& files,

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr const char* kBaseUrl = "http://info.quillaneworks.example.com/";
+// The maker's information server, over https: the requests' client reaches this server only.
+constexpr const char* kBaseUrl = "https://info.quillaneworks.jp/game/";
 constexpr const char* kProductCode = "marovel_4";
 constexpr const char* kEditionType = "trial";
 constexpr std::size_t kQueryBytes = 512;
@@ -40,6 +41,14 @@ std::string query_url(const char* path)
     char query[kQueryBytes];
     url += build_server_query(query);
     return url;
+}
+
+// A client for the information server alone: https (http only on a test's loopback host), no
+// redirects, no cookies, short timeouts.
+std::wstring server_address()
+{
+    const std::string base = InfoServerBaseUrl();
+    return std::wstring(base.begin(), base.end());
 }
 
 bool read_answer(http_client& client, char* response, std::uint32_t capacity)
@@ -98,7 +107,7 @@ bool request_info_server(const char* path, const char* extra, char* response)
         url += "&";
         url += extra;
     }
-    http_client client;
+    http_client client(server_address());
     bool ok = client.open_url(url.c_str()) && read_answer(client, response, kInfoResponseBytes - 1);
     client.close();
     return ok;
@@ -109,7 +118,7 @@ bool upload_to_info_server(const http_form& form, char* response)
     if (!response || !network_allowed())
         return false;
     std::string url = query_url("../ss_upload.php");
-    http_client client;
+    http_client client(server_address());
     bool ok = client.http_send_request(url.c_str(), form) && read_answer(client, response, kUploadResponseBytes - 1);
     client.close();
     return ok;

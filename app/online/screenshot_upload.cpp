@@ -4,23 +4,19 @@
 #include "app/dialogs/dialog_services_local.h"
 #include "app/dialogs/settings_dialog.h"
 #include "app/online/http_client.h"
+#include "app/online/info_server.h"
 #include "foundation/settings/registry_settings.h"
 #include "locale/resource_ids.h"
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
-// The product's folder on the maker's information server; the upload scripts sit one level up.
-constexpr const wchar_t* kInformationServerUrl = L"https://info.quillaneworks.jp/game/marovel_4/";
-constexpr std::size_t kAnswerCapacity = 4096;
 constexpr std::uintmax_t kMaximumScreenshot = 32u << 20;
 
-std::wstring g_server_url = kInformationServerUrl;
 std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> g_message_handler;
 std::wstring g_path;
 
@@ -55,53 +51,29 @@ std::string to_code_page(const std::wstring& w, UINT code_page)
     return s;
 }
 
-// "../name" relative to the product folder, with the standard query.
-std::wstring script_url(const wchar_t* name)
-{
-    std::wstring base = g_server_url;
-    if (!base.empty() && base.back() == L'/')
-        base.pop_back();
-    const std::size_t slash = base.find_last_of(L'/');
-    if (slash != std::wstring::npos && slash > base.find(L"://") + 2)
-        base.resize(slash);
-    return base + L"/" + name + L"?product=marovel_4&type=trial";
-}
-
+// The posting rules, beside the product's folder on the information server.
 bool request_rules(std::string& answer)
 {
-    http_client session(g_server_url);
-    return session.online() && session.get(script_url(L"ss_regulation.php")) && session.read_all(answer, kAnswerCapacity);
+    std::vector<char> response(kInfoResponseBytes, '\0');
+    if (!request_info_server("../ss_regulation.php", nullptr, response.data()))
+        return false;
+    answer = response.data();
+    return true;
 }
 
-bool read_screenshot(const std::wstring& path, std::string& bytes)
-{
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(path), error);
-    if (error || size > kMaximumScreenshot)
-        return false;
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return bytes.size() == size;
-}
-
+// The screenshot goes by its narrow path; a file too large for the server is not sent at all.
 std::string upload(const std::string& comment, bool spoiler)
 {
-    std::string file;
-    if (!read_screenshot(g_path, file))
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(g_path), error);
+    if (error || size > kMaximumScreenshot)
         return {};
-    const std::string boundary = "----marovel4" + std::to_string(GetTickCount64());
-    const std::string name = to_code_page(std::filesystem::path(g_path).filename().wstring(), CP_ACP);
-    const std::string body = BuildScreenshotForm(boundary, name, file, comment, spoiler);
-    const std::wstring headers =
-        L"Content-Type: multipart/form-data; boundary=" + std::wstring(boundary.begin(), boundary.end()) + L"\r\n";
-    http_client session(g_server_url);
-    std::string answer;
-    if (!session.online() || !session.post(script_url(L"ss_upload.php"), headers, body) ||
-        !session.read_all(answer, kAnswerCapacity))
+    const std::string path = to_code_page(g_path, CP_ACP);
+    const http_form form = ScreenshotForm(path.c_str(), comment.c_str(), spoiler);
+    std::vector<char> response(kUploadResponseBytes, '\0');
+    if (!upload_to_info_server(form, response.data()))
         return {};
-    return answer;
+    return response.data();
 }
 
 void end_with_box(HWND dialog, const std::wstring& message, const wchar_t* caption, UINT style)
@@ -143,19 +115,17 @@ void on_upload(HWND dialog)
 
 } // namespace
 
-void SetInformationServerUrl(const std::wstring& url) { g_server_url = url.empty() ? kInformationServerUrl : url; }
-std::wstring GetInformationServerUrl() { return g_server_url; }
-
 void SetUploadMessageHandler(std::function<int(HWND, const wchar_t*, const wchar_t*, UINT)> handler)
 {
     g_message_handler = std::move(handler);
 }
 
-std::string BuildScreenshotForm(const std::string& boundary, const std::string& file_name, const std::string& file_bytes,
-                                const std::string& comment, bool spoiler)
+http_form ScreenshotForm(const char* path, const char* comment, bool spoiler)
 {
-    return multipart_body(boundary, {{"ss", file_name, file_bytes.data(), file_bytes.size()}},
-                          {{"comment", comment.c_str()}, {"secret", spoiler ? "1" : "0"}});
+    http_form form;
+    form.fields = {{"comment", comment}, {"secret", spoiler ? "1" : "0"}};
+    form.files = {{"ss", path, 0}};
+    return form;
 }
 
 UploadAnswer ParseUploadAnswer(const std::string& text)
@@ -212,9 +182,8 @@ INT_PTR CALLBACK UploadScreenshotDialogProc(HWND dialog, UINT message, WPARAM wp
 
 void OpenScreenshotUploadDialog(HWND owner, const std::wstring& screenshot_path)
 {
-    std::uint32_t connect = 1;
-    RegReadDword(L"main", L"ConnectNetwork", &connect);
-    if (!connect)
+    std::uint32_t connect = 0;
+    if (!RegReadDword(L"main", L"ConnectNetwork", &connect) || !connect)
         return;
     g_path = screenshot_path;
     dialogs_local::enable_dialog_box(true);

@@ -171,13 +171,8 @@ void read_id_lists(system_t& b, const packed_value_t& snapshot)
 
 void read_seeds(system_t& b, const packed_value_t& snapshot)
 {
-    const data::byte_range_t seeds = data::find_binary_member(snapshot, "seeds");
-    if (seeds.first && seeds.end - seeds.first == 16) {
-        uint32_t w[4] = {0, 0, 0, 0};
-        for (int i = 0; i < 16; ++i)
-            w[i / 4] |= uint32_t(seeds.first[i]) << (8 * (i % 4));
+    if (uint32_t w[4] = {0, 0, 0, 0}; data::read_seeds_member(w, snapshot))
         b.seed = {w[0], w[1], w[2], w[3]};
-    }
     battle_generators_t& g = b.generators;
     read_generator(snapshot, "reloc", g.reloc);
     read_generator(snapshot, "rlocate", g.rlocate);

@@ -35,14 +35,6 @@ const wchar_t* floor_kind_name(uint32_t kind)
     return kind < std::size(names) ? names[kind] : nullptr;
 }
 
-std::wstring style_name(int32_t style)
-{
-    static const wchar_t* const names[] = {L"Normal", L"Kaerazu", L"_rouge", L"Kodoku"};
-    if (style >= 0 && style < int32_t(std::size(names)))
-        return names[style];
-    return std::to_wstring(style);
-}
-
 std::wstring widen(const std::string& text)
 {
     return std::wstring(text.begin(), text.end());
@@ -99,7 +91,7 @@ std::wstring report_header_text(system_t& battle, const char* title)
     std::wostringstream line;
     const floor_info_t& floor = battle.floor_info;
     write_floor_line(line, title, floor.floor_id, floor.depth, floor.number_and_type);
-    line << L" style:" << style_name(floor.mode);
+    line << L" style:" << widen(data::dungeon_kind_name(floor.mode).c_str());
     if (const info::floorinf_t* row = battle.item_floor_record())
         line << L" item:" << row->id;
     if (const info::floorinf_t* row = battle.stop_floor_record())

@@ -123,11 +123,6 @@ void reset_script_services()
     battle_save_label() = shared_wstring();
 }
 
-int32_t player_unit_id()
-{
-    return player_unit_data_id();
-}
-
 std::wstring format_checked(const std::wstring& pattern, const std::wstring& text, int32_t number)
 {
     // The texts are shown from a buffer of this many characters, the terminator included.

@@ -48,9 +48,6 @@ shared_wstring& battle_save_label();
 // of the reset of all game data.
 void reset_script_services();
 
-// The unit id of the running battle's player; 0 without a battle or a player.
-int32_t player_unit_id();
-
 // The name of a floor (by id): the battle text of table 1 for its serial, through text 128 of
 // table 0 for a floor flagged so; empty when the floor or the name is missing.
 shared_wstring floor_name(int32_t floor_id);

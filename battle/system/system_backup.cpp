@@ -1,13 +1,13 @@
 // The resource backup of a destroyed battle, kept as a Lua full userdata.
 #include "battle/system/system_backup.h"
 
-#include <new>
 #include <utility>
 
 #include <lua.hpp>
 
 #include "battle/system/system.h"
 #include "battle/system/system_view.h"
+#include "data/utilities.h"
 #include "script/LuaScript.h"
 
 namespace tovel::battle {
@@ -15,20 +15,6 @@ namespace tovel::battle {
 namespace {
 
 constexpr const char* global_name = "btl_backuped_resource";
-constexpr const char* type_name = "btl_backuped_resource_t";
-
-struct btl_backuped_resource_t {
-    resource_list_t resources;
-};
-
-// The userdata's block holds one shared reference; the collector releases it.
-int collect_backup(lua_State* L)
-{
-    auto* block = static_cast<std::shared_ptr<btl_backuped_resource_t>*>(lua_touserdata(L, 1));
-    if (block)
-        block->~shared_ptr();
-    return 0;
-}
 
 } // namespace
 
@@ -47,16 +33,7 @@ void store_resource_backup(lua_State* L, resource_list_t resources)
 {
     if (!L)
         return; // the resources go with the vector
-    auto held = std::make_shared<btl_backuped_resource_t>(btl_backuped_resource_t{std::move(resources)});
-    void* block = lua_newuserdata(L, sizeof(std::shared_ptr<btl_backuped_resource_t>));
-    ::new (block) std::shared_ptr<btl_backuped_resource_t>(std::move(held));
-    if (luaL_newmetatable(L, type_name)) {
-        lua_pushvalue(L, -1);
-        lua_setfield(L, -2, "__index");
-        lua_pushcfunction(L, collect_backup);
-        lua_setfield(L, -2, "__gc");
-    }
-    lua_setmetatable(L, -2);
+    data::make_backuped_resource(std::move(resources))->push(L);
     lua_setglobal(L, global_name);
 }
 

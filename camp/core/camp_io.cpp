@@ -134,17 +134,6 @@ io_t::result_id camp_io_t::unequip(const std::int32_t& bag_index)
 
 const info::skillinf_t* find_skill(std::int32_t id) { return tables::btSkill.find(id); }
 
-std::uint8_t virtual_key_t(std::int32_t key)
-{
-    switch (key & 0xFF) {
-    case 0x5C: return 0x5B;
-    case 0xA1: return 0xA0;
-    case 0xA3: return 0xA2;
-    case 0xA5: return 0xA4;
-    default: return std::uint8_t(key);
-    }
-}
-
 bool key_just_pressed(const std::uint8_t* current, const std::uint8_t* previous, std::int32_t key)
 {
     if (!current || !previous || key < 0 || key > 127)

@@ -78,8 +78,6 @@ public:
 
 // The btSkill record with exactly that id, or null.
 const info::skillinf_t* find_skill(std::int32_t id);
-// Right-hand modifier keys folded to their left-hand codes (0x5C, 0xA1, 0xA3, 0xA5); others kept.
-std::uint8_t virtual_key_t(std::int32_t key_code);
 // Bit 7 of the key's current byte set and of its previous byte clear (keys 0-127).
 bool key_just_pressed(const std::uint8_t* current, const std::uint8_t* previous, std::int32_t key);
 // {id, the held value for a payload entry, else 0}.

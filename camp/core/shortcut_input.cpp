@@ -13,7 +13,14 @@ namespace {
 constexpr int first_shortcut_binding = 15;
 constexpr std::int32_t slot_count = 10;
 
+// The poll whose shortcut presses are held; 0 (never a poll's count) for none.
+std::int32_t held_poll = 0;
+
+std::int32_t current_poll() { return input::di_application().pollCount; }
+
 } // namespace
+
+void hold_shortcuts_this_poll() { held_poll = current_poll(); }
 
 std::int32_t pad_shortcut_slot(std::int32_t flag_code)
 {
@@ -31,6 +38,8 @@ std::int32_t pad_shortcut_slot(std::int32_t flag_code)
 
 std::int32_t shortcut_slot_pressed()
 {
+    if (held_poll != 0 && held_poll == current_poll())
+        return -1;
     const std::int32_t flag_code = input::input_device_mode();
     data::KEYCFG& config = data::KEYCFG::instance();
     data::KEYCFG::enables_t enables;

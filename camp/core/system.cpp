@@ -6,6 +6,7 @@
 #include "camp/core/camp_sound.h"
 #include "camp/core/facility.h"
 #include "camp/core/node.h"
+#include "camp/core/shortcut_input.h"
 #include "data/game_data_chunk.h"
 #include "engine/host/host.h"
 #include "engine/process/mode_process.h"
@@ -200,6 +201,7 @@ void release_camp()
 int start_camp(io_ptr io, std::shared_ptr<facilitator_t> facility)
 {
     release_camp();
+    hold_shortcuts_this_poll();
     return camp_owner().create([&]() -> std::shared_ptr<core::core_t> {
         auto system = pre_shared::make<system_t>(pre_system_t{std::move(facility), std::move(io)});
         current_slot() = system;

@@ -103,11 +103,6 @@ std::unique_ptr<itemlike_data_t> buildup_list_t::plugin_t::make_valet_row(std::i
     return std::make_unique<data_t>(*system, menu ? menu->weak_from_this() : std::weak_ptr<node_t>{}, valet_id);
 }
 
-std::unique_ptr<buildup_list_t::data_t> make_buildup_row(menu_node_t& list, std::int32_t valet_id)
-{
-    return std::make_unique<buildup_list_t::data_t>(*list.system, list.weak_from_this(), valet_id);
-}
-
 std::shared_ptr<itemlike_menu_t> open_buildup_list(node_t& node, inputter::state_t& state)
 {
     return open_submenu(node, state, std::make_unique<buildup_list_t::plugin_t>(*node.system),

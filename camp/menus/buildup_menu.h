@@ -85,7 +85,6 @@ std::shared_ptr<itemlike_menu_t> open_buildup_list(node_t& node, inputter::state
 // Opens the amount menu for a list row: true (the list keeps its cursor, the input is taken) when
 // it was made.
 bool open_buildup_submenu(itemlike_menu_t& list, inputter::state_t& state, const buildup_list_t::data_t& row);
-std::unique_ptr<buildup_list_t::data_t> make_buildup_row(menu_node_t& list, std::int32_t valet_id);
 // The newest amount menu while it lives; whether its last build offered amounts.
 std::shared_ptr<buildup_menu_t> current_buildup_menu();
 bool buildup_amount_rows();

@@ -75,8 +75,6 @@ std::int32_t itemlike_plugin_t::confirm_text_row(std::int32_t, bool enabled, inp
     return io_t::stay;
 }
 
-void organizable_t::sort() {}
-
 packed_itemlike_plugin_t::packed_itemlike_plugin_t(system_t& system, data::item_container_t* container,
                                                    std::int32_t caption_id)
     : container(container), caption_id(caption_id)

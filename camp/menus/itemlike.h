@@ -110,8 +110,9 @@ public:
     virtual ~organizable_t() = default;
     virtual std::uint8_t sort_mode() { return 0; }
     virtual data::item_container_t* sortable_container() = 0;
-    // Sorts the container for the active player with the player's base stats.
-    virtual void sort();
+    // Sorts the container for the active player with the player's base stats; every sortable
+    // list says how (most through sort_container).
+    virtual void sort() = 0;
 };
 
 // The paging side of a plugin.

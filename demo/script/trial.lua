@@ -339,6 +339,9 @@ local function make_battle(setup, kit)
     local _, joined = BTL_AddValet(ruins_companion)
     BTL_SetValetActive(ruins_companion, true)
     print("trial: companion " .. tostring(joined))
+    -- She joins at her record's own level; the log tells it with what she lacks of the next.
+    print("trial: companion level " .. BTL_GetValetLevel(ruins_companion) .. " of "
+      .. BTL_GetValetMinLevel(ruins_companion) .. ", " .. BTL_GetRemainExp(ruins_companion) .. " to the next")
   end
   if kit then
     for _ = 1, herbs_in_kit do

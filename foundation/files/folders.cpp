@@ -287,6 +287,21 @@ LanguageFolders& language_folders()
     return state;
 }
 
+// The language folders in the order every lookup tries them: the current language's ADULT
+// folder, "ADULT", en-US's ADULT folder (unless en-US is current), the current language folder,
+// the plain path (empty), then en-US's folder (unless current).
+std::vector<std::wstring> language_candidates()
+{
+    std::vector<std::wstring> order = {GetLanguageAdultFolder(), L"ADULT"};
+    if (const wchar_t* fallback_adult = GetFallbackAdultFolder())
+        order.push_back(fallback_adult);
+    order.push_back(GetCurrentLanguageFolder());
+    order.push_back(std::wstring());
+    if (const wchar_t* fallback = GetFallbackLanguageFolder())
+        order.push_back(fallback);
+    return order;
+}
+
 bool is_absolute(const wchar_t* path)
 {
     return !PathIsRelativeW(path);
@@ -499,7 +514,6 @@ LocalizedPath ResolveLocalizedName(const wchar_t* path, bool* found, std::unique
     }
     const std::wstring head(path, marker);
     const std::wstring tail(marker + kMarkerLength);
-    const LanguageFolders& lf = language_folders();
 
     auto candidate = [&](const std::wstring& folder) {
         return folder.empty() ? head + tail : head + folder + L"\\" + tail;
@@ -510,22 +524,8 @@ LocalizedPath ResolveLocalizedName(const wchar_t* path, bool* found, std::unique
         result.text = result.storage.get();
     };
 
-    std::vector<std::wstring> order = {lf.current_adult, L"ADULT"};
-    if (!lf.fallback_adult.empty())
-        order.push_back(lf.fallback_adult);
-    order.push_back(lf.current);
-    order.push_back(std::wstring());
-    for (const std::wstring& folder : order) {
+    for (const std::wstring& folder : language_candidates()) {
         std::wstring text = candidate(folder);
-        if (IsLooseFile(text.c_str(), nullptr)) {
-            keep(text);
-            if (found)
-                *found = true;
-            return result;
-        }
-    }
-    if (!lf.fallback.empty()) {
-        std::wstring text = candidate(lf.fallback);
         if (IsLooseFile(text.c_str(), nullptr)) {
             keep(text);
             if (found)
@@ -636,14 +636,10 @@ HRESULT FindLocalizedDataFile(wchar_t* buffer, size_t capacity, const wchar_t* p
     };
     if (split.relative && !wcsstr(split.relative, kLocalizePoint) &&
         !names_language_folder(split.relative)) {
-        const LanguageFolders& lf = language_folders();
-        std::vector<std::wstring> candidates = {lf.current_adult + L"\\", L"ADULT\\"};
-        if (!lf.fallback_adult.empty())
-            candidates.push_back(lf.fallback_adult + L"\\");
-        candidates.push_back(lf.current + L"\\");
-        candidates.push_back(std::wstring());
-        if (!lf.fallback.empty())
-            candidates.push_back(lf.fallback + L"\\");
+        std::vector<std::wstring> candidates = language_candidates();
+        for (std::wstring& folder : candidates)
+            if (!folder.empty())
+                folder += L"\\";
         const std::wstring folder_key = GetProgramFolderKey();
         const std::wstring relative = split.relative;
         for (const std::wstring& candidate : candidates) {

@@ -94,6 +94,32 @@ std::optional<std::uint16_t> number_to_u16(const json& value)
     return std::uint16_t(std::uint64_t(*n));
 }
 
+// The "clocale" text in the thread's code page: none when it is missing, not a text, or holds a
+// character the code page has no place for (the conversion would put '?' there and name another
+// locale, or none).
+std::optional<std::string> clocale_text(const json& record)
+{
+    const json* member = json_member(record, "clocale");
+    if (!member || !member->is_string())
+        return std::nullopt;
+    std::optional<std::string> narrow = json_to_narrow_string(*member);
+    if (!narrow)
+        return std::nullopt;
+    const int length = int(narrow->size());
+    const int wide_length = length ? MultiByteToWideChar(CP_THREAD_ACP, 0, narrow->data(), length, nullptr, 0) : 0;
+    std::wstring wide(size_t(std::max(wide_length, 0)), L'\0');
+    if (wide_length > 0)
+        MultiByteToWideChar(CP_THREAD_ACP, 0, narrow->data(), length, wide.data(), wide_length);
+    const int back_length =
+        wide_length > 0 ? WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr) : 0;
+    std::string back(size_t(std::max(back_length, 0)), '\0');
+    if (back_length > 0)
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, back.data(), back_length, nullptr, nullptr);
+    if (back != member->get_ref<const std::string&>())
+        return std::nullopt;
+    return narrow;
+}
+
 void format_locale_names(LocalizeInfoEx& info, const std::string& clocale)
 {
     char name[260];
@@ -401,7 +427,7 @@ void ParseLanguageRecord(LocalizeInfoEx& info, const json& record)
     info.density = json_member_int_or(record, "density", 50);
     info.space = json_member_float_or(record, "space", 1.0f / 6.0f);
     info.menu_y = float(json_member_int_or(record, "menu_y", 15)) * 0.01f;
-    format_locale_names(info, json_member_string(record, "clocale").value_or("ENU_USA"));
+    format_locale_names(info, clocale_text(record).value_or("ENU_USA"));
 
     const json& font = json_member_or_null(record, "font");
     info.monomessage = json_member_bool(font, "monomessage").value_or(false) ? 1 : 0;

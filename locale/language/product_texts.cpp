@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "foundation/platform/program_facts.h"
+#include "locale/dialogs/localize_dialog.h"
 #include "locale/language/json_access.h"
 #include "locale/language/localization_document.h"
 #include "locale/language/localize_info.h"
@@ -89,14 +90,6 @@ int count_leading_spaces(const std::wstring& text)
 {
     int n = 0;
     while (n < int(text.size()) && text[size_t(n)] == L' ')
-        ++n;
-    return n;
-}
-
-int count_trailing_spaces(const std::wstring& text)
-{
-    int n = 0;
-    while (n < int(text.size()) && text[text.size() - 1 - size_t(n)] == L' ')
         ++n;
     return n;
 }
@@ -348,7 +341,7 @@ const wchar_t* PadTextForAlignment(const wchar_t* text, int side)
     std::wstring source(text);
     int n = int(source.size());
     int lead = count_leading_spaces(source);
-    int trail = count_trailing_spaces(source);
+    int trail = CountTrailingSpaces(source.c_str(), int(source.size()));
     if (side >= 1) {
         buffer = lead < n ? std::wstring(size_t(n), L' ') + source : source;
     } else if (side <= -1) {

@@ -1,6 +1,6 @@
 // Script functions of the game data: persistent integers, reals and texts, the item selection
 // and its containers, equipment texts, the party operations between dungeon runs, and the youkon
-// of the party and its companions.
+// of the party and its companions; the companions' level, experience and build-up.
 #include "script/bind/binding_package.h"
 
 #include <lua.hpp>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "data/game_state.h"
+#include "data/info_records.h"
 #include "data/item_names.h"
 #include "data/party_ops.h"
 #include "data/script_items.h"
@@ -317,6 +318,101 @@ int bind_BTL_SetValetActive(lua_State* L)
     return 0;
 }
 
+// A level change as the scripts get it: (change, from, to); change 2 a new best level, 1 risen,
+// 0 unchanged, -1 fallen; from and to the best levels before and after.
+int push_level_change(lua_State* L, const level_change_t& report)
+{
+    lua_pushinteger(L, report.change);
+    lua_pushinteger(L, report.from);
+    lua_pushinteger(L, report.to);
+    return 3;
+}
+
+// The companion of argument 1 for writing; null for id 0 or one that is not a companion.
+valet_record_t* valet_arg(lua_State* L)
+{
+    const int32_t id = int_arg(L, 1);
+    return id != 0 ? find_valet(id) : nullptr;
+}
+
+// (companion id): its level, 0 for one that is not a companion.
+int bind_BTL_GetValetLevel(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_GetValetLevel", {ScriptArg::Number});
+    lua_pushinteger(L, valet_level(int_arg(L, 1)));
+    return 1;
+}
+
+// (companion id): the experience it still needs for its next level.
+int bind_BTL_GetRemainExp(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_GetRemainExp", {ScriptArg::Number});
+    lua_pushinteger(L, valet_remaining_exp(int_arg(L, 1)));
+    return 1;
+}
+
+// (companion id, level[, reset]): the level within the companions' cap; with reset the
+// experience starts at the level's threshold. The change; nothing changes for an unknown id.
+int bind_BTL_SetValetLevel(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_SetValetLevel", {ScriptArg::Number, ScriptArg::Number, ScriptArg::OptionalBoolean});
+    valet_record_t* valet = valet_arg(L);
+    if (!valet)
+        return push_level_change(L, {});
+    return push_level_change(L, set_valet_level(*valet, int_arg(L, 2), lua_toboolean(L, 3) ? 1 : 0));
+}
+
+// (companion id, experience): the experience, and the level it reaches. The change.
+int bind_BTL_SetValetExp(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_SetValetExp", {ScriptArg::Number, ScriptArg::Number});
+    valet_record_t* valet = valet_arg(L);
+    if (!valet)
+        return push_level_change(L, {});
+    const int64_t delta = int64_t(int_arg(L, 2)) - valet->exp;
+    return push_level_change(L, add_valet_exp(*valet, int32_t(std::clamp<int64_t>(delta, INT32_MIN, INT32_MAX))));
+}
+
+// (companion id, experience): adds the experience (a negative amount takes it away). The change.
+int bind_BTL_AddValetExp(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_AddValetExp", {ScriptArg::Number, ScriptArg::Number});
+    valet_record_t* valet = valet_arg(L);
+    if (!valet)
+        return push_level_change(L, {});
+    return push_level_change(L, add_valet_exp(*valet, int_arg(L, 2)));
+}
+
+// (companion id, levels): the paid build-up. (done, change, from, to); done is false, and
+// nothing is paid, for an unknown id, a step count outside the costs or too little money.
+int bind_BTL_BuildUpValet(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_BuildUpValet", {ScriptArg::Number, ScriptArg::Number});
+    const build_up_report_t report = build_up_valet(int_arg(L, 1), int_arg(L, 2));
+    lua_pushboolean(L, report.valid);
+    return 1 + push_level_change(L, report);
+}
+
+// (companion id): true for a companion whose condition value is above 0.
+int bind__BTL_IsValetAlive(lua_State* L)
+{
+    CheckScriptArgs(L, "_BTL_IsValetAlive", {ScriptArg::Number});
+    const int32_t id = int_arg(L, 1);
+    lua_pushboolean(L, is_valet(id) && valet_condition(id) > 0.0);
+    return 1;
+}
+
+// (unit id): the default and lowest level of a companion's unit record (signed), 0 for a unit
+// of another kind or an unknown id.
+int bind_BTL_GetValetMinLevel(lua_State* L)
+{
+    CheckScriptArgs(L, "BTL_GetValetMinLevel", {ScriptArg::Number});
+    const int32_t id = int_arg(L, 1);
+    const tovel::info::unitinf_t* unit = id != 0 ? tovel::tables::btUnit.find(id) : nullptr;
+    lua_pushinteger(L, unit && unit->kind == 1 ? unit->unit.min_level : 0);
+    return 1;
+}
+
 // (0 or 10, slot 0-9, id): the slot holds the kind in its high word and the id in its low word.
 int bind__BTL_SetShortcut(lua_State* L)
 {
@@ -459,6 +555,14 @@ const ScriptFunction kDataFunctions[] = {
     {"BTL_AddExistPlayer", bind_BTL_AddExistPlayer},
     {"BTL_ResetActiveValets", bind_BTL_ResetActiveValets},
     {"BTL_SetValetActive", bind_BTL_SetValetActive},
+    {"BTL_GetValetLevel", bind_BTL_GetValetLevel},
+    {"BTL_GetRemainExp", bind_BTL_GetRemainExp},
+    {"BTL_SetValetLevel", bind_BTL_SetValetLevel},
+    {"BTL_SetValetExp", bind_BTL_SetValetExp},
+    {"BTL_AddValetExp", bind_BTL_AddValetExp},
+    {"BTL_BuildUpValet", bind_BTL_BuildUpValet},
+    {"_BTL_IsValetAlive", bind__BTL_IsValetAlive},
+    {"BTL_GetValetMinLevel", bind_BTL_GetValetMinLevel},
     {"_BTL_SetShortcut", bind__BTL_SetShortcut},
     {"BTL_GetYoukon", bind_BTL_GetYoukon},
     {"BTL_SetYoukon", bind_BTL_SetYoukon},
@@ -471,7 +575,7 @@ const ScriptFunction kDataFunctions[] = {
     {"BTL_ComputeSetYoukonCost", bind_BTL_ComputeSetYoukonCost},
     {"BTL_ComputeAddYoukonCost", bind_BTL_ComputeAddYoukonCost},
 };
-static_assert(std::size(kDataFunctions) == 50, "one entry a script function of the game data");
+static_assert(std::size(kDataFunctions) == 58, "one entry a script function of the game data");
 
 } // namespace
 

@@ -4,14 +4,20 @@
 
 namespace {
 
-TEST(OnlineUploadForm, FilePartFirstThenCommentAndSecret)
+TEST(OnlineUploadForm, TheFileByItsPathThenCommentAndSecret)
 {
-    const std::string body = BuildScreenshotForm("B", "a\"b.bmp", "DATA", "hello", true);
-    EXPECT_EQ(body,
-              "--B\r\nContent-Disposition: form-data; name=\"ss\"; filename=\"ab.bmp\"\r\n"
-              "Content-Type: application/octet-stream\r\n\r\nDATA\r\n"
-              "--B\r\nContent-Disposition: form-data; name=\"comment\"\r\n\r\nhello\r\n"
-              "--B\r\nContent-Disposition: form-data; name=\"secret\"\r\n\r\n1\r\n--B--\r\n");
+    for (bool spoiler : {true, false}) {
+        const http_form form = ScreenshotForm("C:\\shots\\a.bmp", "hello", spoiler);
+        ASSERT_EQ(form.files.size(), 1u);
+        EXPECT_STREQ(form.files[0].name, "ss");
+        EXPECT_STREQ(static_cast<const char*>(form.files[0].data), "C:\\shots\\a.bmp");
+        EXPECT_EQ(form.files[0].size, 0u) << "sent by its path";
+        ASSERT_EQ(form.fields.size(), 2u);
+        EXPECT_STREQ(form.fields[0].name, "comment");
+        EXPECT_STREQ(form.fields[0].value, "hello");
+        EXPECT_STREQ(form.fields[1].name, "secret");
+        EXPECT_STREQ(form.fields[1].value, spoiler ? "1" : "0");
+    }
 }
 
 TEST(OnlineUploadForm, Answers)

@@ -2,6 +2,7 @@
 // record at and below the cap, taking, refining and moving items, the neutral battle answers, the
 // skill lookup, the key fold and the shop catalogue.
 #include "camp/core/camp_io.h"
+#include "input_audio/input/key_config.h"
 #include "camp/core/facility.h"
 #include "data/game_state.h"
 #include "tests/data/game_state_support.h"
@@ -229,13 +230,14 @@ TEST_F(CampIo, SkillLookupIsExact)
     EXPECT_EQ(tovel::camp::find_skill(0), nullptr);
 }
 
+// The key configuration menu stores a key as the key configuration folds it.
 TEST(CampKeys, VirtualKeyFoldsRightHandModifiers)
 {
     const std::pair<std::int32_t, std::uint8_t> cases[] = {
         {0xA1, 0xA0}, {0xA3, 0xA2}, {0xA5, 0xA4}, {0x5C, 0x5B}, {0x41, 0x41}, {0xA0, 0xA0}, {0x5B, 0x5B}, {0x0D, 0x0D},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(tovel::camp::virtual_key_t(in), out) << in;
+        EXPECT_EQ(tovel::data::KEYCFG::normalise_key(in), out) << in;
 }
 
 TEST(CampKeys, JustPressedIsTheRisingEdge)

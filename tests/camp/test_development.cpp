@@ -15,6 +15,7 @@
 #include "data/info_records.h"
 #include "data/valets.h"
 #include "input_audio/input/device_tables.h"
+#include "input_audio/input/input_state.h"
 #include "input_audio/input/key_config.h"
 
 using namespace camp_test;
@@ -190,7 +191,11 @@ protected:
         CampTest::SetUp();
         ::input::ResetInputState();
         tovel::data::KEYCFG::reset_instance();
+        next_poll();
     }
+    // The devices are read anew, as every frame does (a camp started before was started in an
+    // earlier poll).
+    static void next_poll() { ++tovel::input::di_application().pollCount; }
     void TearDown() override
     {
         ::input::ResetInputState();
@@ -221,6 +226,22 @@ TEST_F(ShortcutInput, KeyBindingsGiveTheirSlot)
         s.prevKeys[key] = 0x80;
         EXPECT_EQ(tovel::camp::shortcut_slot_pressed(), -1);
     }
+}
+
+// The press that opened a camp over a battle was the battle's: the camp reads no shortcut press
+// until the devices are polled again.
+TEST_F(ShortcutInput, APressIsHeldForThePollInWhichACampStarted)
+{
+    auto& config = tovel::data::KEYCFG::instance();
+    auto& s = ::input::GetInputState();
+    const std::uint8_t key = config.slot(15).key;
+    ASSERT_NE(key, 0);
+    s.keys[key] = 0x80;
+    ASSERT_EQ(tovel::camp::shortcut_slot_pressed(), 0);
+    tovel::camp::hold_shortcuts_this_poll();
+    EXPECT_EQ(tovel::camp::shortcut_slot_pressed(), -1) << "the same press read again";
+    next_poll();
+    EXPECT_EQ(tovel::camp::shortcut_slot_pressed(), 0) << "a press of the next poll";
 }
 
 TEST_F(ShortcutInput, PadFlagCodesMapButtons)

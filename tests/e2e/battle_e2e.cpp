@@ -224,6 +224,18 @@ void play_basic(BattleRun& run)
     EXPECT_TRUE(enemy_turns_logged(run)) << "no blow of the enemy in the battle log";
     EXPECT_TRUE(companion_turns_taken(run));
     EXPECT_TRUE(companion_struck(run));
+    // The trial read her level from the scripts' companion functions: a fresh companion stands at
+    // her record's own level, at least 1, with experience still to gain.
+    {
+        const std::wstring log = marovel::test::game_log();
+        const size_t at = log.find(L"trial: companion level ");
+        ASSERT_NE(at, std::wstring::npos) << "the trial did not read the companion's level";
+        int level = 0, own = 0, remaining = 0;
+        EXPECT_EQ(swscanf(log.c_str() + at, L"trial: companion level %d of %d, %d to the next", &level, &own, &remaining), 3);
+        EXPECT_GE(level, 1);
+        EXPECT_EQ(level, std::max(own, 1)) << "a fresh companion is not at her record's level";
+        EXPECT_GT(remaining, 0);
+    }
     printf("commands %d, attacks %d, dumps %d\n", run.commands, run.attacks, run.dumps);
 }
 
@@ -960,9 +972,9 @@ bool open_entry(BattleRun& run, int row, const char* picture)
 }
 
 // The first shortcut key in the battle: it opens the shortcuts menu with the cursor on the first
-// slot, where the healing herb is registered (picture "shortcut"), and Return uses the lit row. A
-// press the menu also reads as its own number key would use the slot at once: the battle then
-// waits for the next command without a menu.
+// slot, where the healing herb is registered (picture "shortcut"), and Return uses the lit row.
+// The one press has that one outcome: the menu that opens does not read the same press again as
+// its own number key, which would use the slot at once, with no menu, on some frames.
 bool use_first_shortcut(BattleRun& run)
 {
     using marovel::test::menu_fronts;
@@ -977,8 +989,8 @@ bool use_first_shortcut(BattleRun& run)
         return false;
     }
     if (menu_fronts() == fronts) {
-        printf("shortcut: the key used the slot at once\n");
-        return true;
+        ADD_FAILURE() << "the first shortcut key used the slot at once instead of opening the shortcuts menu";
+        return false;
     }
     if (!marovel::test::wait_menu_after(fronts)) {
         ADD_FAILURE() << "the shortcuts menu did not settle";

@@ -147,6 +147,13 @@ TEST(LanguageRecord, FieldsAndDefaults)
     }
     EXPECT_FLOAT_EQ(parse(json{{"menu_y", 20}}).menu_y, 0.2f);
     EXPECT_EQ(parse(json{{"clocale", "JPN_JPN"}}).clocale_name, "JPN_JPN.65001");
+    // A name the code page cannot hold, or one that is not a text, would name another locale:
+    // the English one is kept.
+    for (const json& odd : {json("JPN\xF0\x9F\x98\x80JPN"), json(12), json::array({"JPN_JPN"})}) {
+        const LocalizeInfoEx info = parse(json{{"clocale", odd}});
+        EXPECT_EQ(info.clocale_name, "ENU_USA.65001") << odd.dump();
+        EXPECT_EQ(info.clocale_utf8_name, "ENU_USA.UTF8") << odd.dump();
+    }
 
     LocalizeInfoEx defaults;
     ApplyLanguageDefaults(defaults);

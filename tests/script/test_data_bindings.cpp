@@ -187,3 +187,76 @@ TEST_F(DataBindings, YoukonFromLua)
         EXPECT_TRUE(LogHas(L"error in function")) << c;
     }
 }
+
+// The companions' level, experience and build-up from a script, each read back: levels within
+// the thresholds of btLevel, the changes as (change, from best, to best), an unknown companion
+// that changes nothing, and wrong argument types.
+TEST_F(DataBindings, ValetLevelsFromLua)
+{
+    const std::wstring folder = marovel::test::scratch_folder(L"data_bindings_valet_levels");
+    tovel::data::set_data_folder(folder);
+    struct restore_t {
+        ~restore_t() { tovel::data::reset_data_folder(); }
+    } restore;
+    data_test::bytes_t units;
+    tovel::info::unitinf_t orilan = data_test::unit_record(0x10000001, 1);
+    orilan.unit.min_level = 3;
+    tovel::info::unitinf_t odd = data_test::unit_record(0x10000002, 1);
+    odd.unit.min_level = -1;
+    tovel::info::unitinf_t herb = data_test::plain_item(0x21000001, 5);
+    herb.unit.min_level = 4;
+    for (const tovel::info::unitinf_t& u : {orilan, odd, herb})
+        data_test::put_record(units, u);
+    data_test::write_file(folder + L"\\btUnit.dat", data_test::fld1(units, sizeof(tovel::info::unitinf_t), 3));
+    data_test::bytes_t levels;
+    for (int i = 0; i <= 10; ++i)
+        data_test::put_record(levels, tovel::info::levelinf_t{0.0, i <= 1 ? 0 : (i - 1) * 100});
+    data_test::write_file(folder + L"\\btLevel.dat", data_test::fld1(levels, sizeof(tovel::info::levelinf_t), 11));
+    reset_game_data();
+    ASSERT_NE(add_valet(0x10000001, 99).record, nullptr);
+
+    Expect("assert(BTL_GetValetMinLevel(0x10000001) == 3) assert(BTL_GetValetMinLevel(0x10000002) == -1)");
+    Expect("assert(BTL_GetValetMinLevel(0x21000001) == 0, 'an item has no companion level')"
+           "assert(BTL_GetValetMinLevel(0x10000009) == 0) assert(BTL_GetValetMinLevel(0) == 0)");
+    Expect("assert(BTL_GetValetLevel(0x10000001) == 3) assert(BTL_GetRemainExp(0x10000001) == 100)");
+    Expect("assert(BTL_GetValetLevel(0x10000002) == 0) assert(BTL_GetRemainExp(0x10000002) == 0)");
+    Expect("local c, f, t = BTL_SetValetLevel(0x10000001, 5) assert(c == 2 and f == 3 and t == 5)"
+           "assert(BTL_GetValetLevel(0x10000001) == 5) assert(BTL_GetRemainExp(0x10000001) == 100)");
+    Expect("local c, f, t = BTL_SetValetExp(0x10000001, 250) assert(c == -1 and f == 5 and t == 5)"
+           "assert(BTL_GetValetLevel(0x10000001) == 3) assert(BTL_GetRemainExp(0x10000001) == 50)");
+    Expect("local c, f, t = BTL_AddValetExp(0x10000001, 60) assert(c == 1 and f == 5 and t == 5)"
+           "assert(BTL_GetValetLevel(0x10000001) == 4) assert(BTL_GetRemainExp(0x10000001) == 90)");
+    EXPECT_EQ(get_valet(0x10000001)->exp, 310);
+    Expect("local c = BTL_SetValetLevel(0x10000001, 2, true) assert(c == -1) assert(BTL_GetRemainExp(0x10000001) == 100)");
+    EXPECT_EQ(get_valet(0x10000001)->exp, 100) << "a reset starts the level at its threshold";
+    Expect("local c, f, t = BTL_SetValetLevel(0x10000009, 5) assert(c == 0 and f == 0 and t == 0)"
+           "c, f, t = BTL_AddValetExp(0x10000009, 50) assert(c == 0 and t == 0)"
+           "c = BTL_SetValetExp(0, 50) assert(c == 0)");
+    EXPECT_FALSE(is_valet(0x10000009));
+
+    Expect("assert(_BTL_IsValetAlive(0x10000001)) assert(not _BTL_IsValetAlive(0x10000009))");
+    set_valet_condition(0x10000001, 0.0);
+    Expect("assert(not _BTL_IsValetAlive(0x10000001), 'a fallen companion')");
+    set_valet_condition(0x10000001, 12.5);
+    Expect("assert(_BTL_IsValetAlive(0x10000001))");
+
+    const std::vector<int32_t> costs = valet_build_up_values(0x10000001, false);
+    ASSERT_GE(costs.size(), 2u);
+    set_signed_value(money, costs[1] - 1);
+    Expect("local done, c = BTL_BuildUpValet(0x10000001, 1) assert(done == false and c == 0)");
+    EXPECT_EQ(signed_value_at(money), costs[1] - 1) << "nothing is paid for a refused build-up";
+    set_signed_value(money, costs[1]);
+    Expect("local done, c, f, t = BTL_BuildUpValet(0x10000001, 1) assert(done == true and c == 1 and f == 5 and t == 5)"
+           "assert(BTL_GetValetLevel(0x10000001) == 2, 'the current level comes back')");
+    EXPECT_EQ(signed_value_at(money), 0);
+    EXPECT_EQ(valet_best_exp(*get_valet(0x10000001)), 100) << "what the build-up bought";
+    Expect("assert(BTL_BuildUpValet(0x10000009, 1) == false) assert(BTL_BuildUpValet(0x10000001, 0) == false)");
+
+    for (const char* c : {"BTL_GetValetLevel('a')", "BTL_GetRemainExp()", "BTL_SetValetLevel(1)",
+                          "BTL_SetValetLevel(1, 2, 3)", "BTL_SetValetExp(1, 'x')", "BTL_AddValetExp(1)",
+                          "BTL_BuildUpValet({}, 1)", "_BTL_IsValetAlive()", "BTL_GetValetMinLevel(1, 2)"}) {
+        ClearLog();
+        EXPECT_FALSE(Run(c)) << c;
+        EXPECT_TRUE(LogHas(L"error in function")) << c;
+    }
+}

@@ -9,6 +9,8 @@
 #include "app/dialogs/message_font.h"
 #include "app/shell_globals.h"
 #include "foundation/files/folders.h"
+#include "foundation/platform/dpi.h"
+#include "locale/language/localize_info.h"
 #include "foundation/settings/registry_settings.h"
 #include "graphics/d3d_app.h"
 #include "input_audio/sound/dsound_device.h"
@@ -266,6 +268,16 @@ TEST_F(SettingsDialog, SystemPageNamesTheAdapterAndTheSoundDevice)
         };
         adapter = read(IDC_SYS_GRAPHICS);
         adapter_version = read(IDC_SYS_GRAPHICS_VERSION);
+        // The log view's fixed-pitch font is as high as the language's console size.
+        LOGFONTW log_font{};
+        const HFONT font = reinterpret_cast<HFONT>(SendDlgItemMessageW(page, IDC_SYS_DETAILS, WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(GetObjectW(font, sizeof log_font, &log_font), 0);
+        EXPECT_EQ(log_font.lfHeight, PointsToLogicalHeight(localize_info_instance().consolesize));
+        // Every drive's item fits the drive list.
+        HWND drives = GetDlgItem(page, IDC_SYS_DRIVE);
+        EXPECT_GT(SendMessageW(drives, CB_GETCOUNT, 0, 0), 0);
+        EXPECT_GE(SendMessageW(drives, CB_GETDROPPEDWIDTH, 0, 0), GetSystemMetrics(SM_CYVSCROLL));
         sound = read(IDC_SYS_SOUND);
         sound_version = read(IDC_SYS_SOUND_VERSION);
     });
@@ -337,6 +349,53 @@ TEST_F(SettingsDialog, VoicePageStoresRowsAndGroups)
     ASSERT_TRUE(RegReadDword(L"voice", L"female", &female));
     EXPECT_EQ(female, 0u);
     EXPECT_EQ(read_main(L"VoiceSkip"), 1u);
+}
+
+// The width a check box needs for its text at its font: the text and the box (as wide as the
+// control is high).
+int fitted_width(HWND control)
+{
+    wchar_t text[256]{};
+    const int length = GetWindowTextW(control, text, 256);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, length, &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    RECT r{};
+    GetWindowRect(control, &r);
+    return size.cx + (r.bottom - r.top);
+}
+
+int width_of(HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    return r.right - r.left;
+}
+
+// The voice page's "Male" and "Female" fit their texts when the page opens, and again when the
+// page's font comes anew over longer captions, as another language's are.
+TEST_F(SettingsDialog, VoicePageFitsItsGroupBoxesToTheirTexts)
+{
+    run(IDM_SETTINGS_VOICE, [](HWND) {
+        HWND page = GetSettingsPageWindow();
+        for (int id : {IDC_VOICE_MALE, IDC_VOICE_FEMALE}) {
+            HWND box = GetDlgItem(page, id);
+            ASSERT_NE(box, nullptr) << id;
+            EXPECT_EQ(width_of(box), fitted_width(box)) << "check box " << id << " as the page opened";
+        }
+        const wchar_t* longer[] = {L"M\u00e4nnliche Stimmen aller Nebenfiguren", L"Weibliche Stimmen aller Nebenfiguren"};
+        HWND male = GetDlgItem(page, IDC_VOICE_MALE), female = GetDlgItem(page, IDC_VOICE_FEMALE);
+        const int before = width_of(male);
+        SetWindowTextW(male, longer[0]);
+        SetWindowTextW(female, longer[1]);
+        SendMessageW(page, kDialogFontMessage, 0, 0);
+        EXPECT_GT(width_of(male), before);
+        EXPECT_EQ(width_of(male), fitted_width(male));
+        EXPECT_EQ(width_of(female), fitted_width(female));
+    });
 }
 
 TEST_F(SettingsDialog, OtherPageStoresAndKeepsSettingsWithoutControls)

@@ -1,6 +1,7 @@
 // The screenshot upload dialog against a server on 127.0.0.1: the rules are fetched and shown,
 // the upload is one multipart form and the server's answer is shown to the player.
 #include "app/dialogs/settings_dialog.h"
+#include "app/online/info_server.h"
 #include "app/online/screenshot_upload.h"
 #include "locale/resource_ids.h"
 
@@ -47,12 +48,13 @@ protected:
         ASSERT_NE(resources, nullptr);
         SetDialogResourceModule(resources);
         ASSERT_NE(server_.port(), 0);
-        SetInformationServerUrl(server_.url(L"/game/marovel_4/"));
+        SetInfoServerBaseUrlForTesting(server_.url("/game/").c_str());
         SetUploadMessageHandler([this](HWND, const wchar_t* text, const wchar_t* caption, UINT style) {
             boxes_.push_back({text, caption});
             return (style & MB_YESNO) ? IDYES : IDOK;
         });
-        RegDeleteSetting(L"main", L"ConnectNetwork");
+        had_network_ = RegReadDword(L"main", L"ConnectNetwork", &network_);
+        RegWriteDword(L"main", L"ConnectNetwork", 1);
         shot_ = marovel::test::scratch_folder(L"online_upload") + L"\\shot.bmp";
         std::ofstream(std::filesystem::path(shot_), std::ios::binary) << "BM picture bytes";
         server_.set_answer("/game/ss_regulation.php", "*Be kind.");
@@ -60,8 +62,12 @@ protected:
     }
     void TearDown() override
     {
-        SetInformationServerUrl(L"");
+        SetInfoServerBaseUrlForTesting(nullptr);
         SetUploadMessageHandler(nullptr);
+        if (had_network_)
+            RegWriteDword(L"main", L"ConnectNetwork", network_);
+        else
+            RegDeleteSetting(L"main", L"ConnectNetwork");
     }
     void upload(const std::wstring& title, bool spoiler)
     {
@@ -74,6 +80,8 @@ protected:
 
     marovel::test::LoopbackServer server_;
     std::wstring shot_;
+    bool had_network_ = false;
+    std::uint32_t network_ = 0;
     std::vector<Box> boxes_;
 };
 
@@ -84,7 +92,13 @@ TEST_F(ScreenshotUpload, PostsTheMultipartForm)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[1].method, "POST");
-    EXPECT_EQ(requests[1].path.rfind("/game/ss_upload.php", 0), 0u);
+    // Both beside the product's folder, with the standard query of the information requests.
+    char query[512];
+    const std::string standard = std::string("?") + build_server_query(query);
+    EXPECT_NE(standard.find("major="), std::string::npos);
+    EXPECT_NE(standard.find("&locale="), std::string::npos);
+    EXPECT_EQ(requests[0].path, "/game/ss_regulation.php" + standard);
+    EXPECT_EQ(requests[1].path, "/game/ss_upload.php" + standard);
     EXPECT_NE(requests[1].headers.find("multipart/form-data; boundary="), std::string::npos);
     const std::string& body = requests[1].body;
     const auto file = body.find("name=\"ss\"; filename=\"shot.bmp\"");

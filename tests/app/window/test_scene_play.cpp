@@ -7,7 +7,8 @@
 //   3. the button bar: a click on LOG opens the backlog, a click on QSAVE writes the quick slot,
 //      Enter on the hovered AUTO turns the auto mode on (a click turns it off); the page stays;
 //   4. the dusk: fireflies, the curtain and a refreshing capture; the window menu's Return to
-//      title, Yes: the title, with no effect, curtain or capture refresh left;
+//      title (its Load, Save and Quick Save greyed while the question waits), Yes: the title,
+//      with no effect, curtain or capture refresh left;
 //   5. New Game again over the read pages: SKIP, then a click on the stage: the skip is over at
 //      once (flag 14 is 0) and the next voiced page is heard.
 // Keys and the mouse go through the system's input queue (SendInput); every check reads the
@@ -169,6 +170,18 @@ bool return_until_more(const wchar_t* line, size_t before)
     }, 60);
 }
 
+// Whether the window menu's File item at the position is greyed as the player would find it:
+// the game fills the menu's states as the menu opens.
+bool file_item_greyed(HWND window, int position)
+{
+    HMENU file = GetSubMenu(GetMenu(window), 0);
+    if (!file)
+        return false;
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, WM_INITMENUPOPUP, WPARAM(file), 0, SMTO_ABORTIFHUNG, 20000, &answer);
+    return (GetMenuState(file, UINT(position), MF_BYPOSITION) & MF_GRAYED) != 0;
+}
+
 // Waits until the state answers as `ok` says; the last answer stays in `s`.
 template <class Ok>
 bool state_until(scene_state_t& s, Ok ok, int seconds = 20)
@@ -321,11 +334,16 @@ TEST(ScenePlay, TheBacklogTheBarAndTheReturnToTitleAnswerThePlayer)
     ASSERT_TRUE(press_until(VK_RETURN, L"trial: page 7 crossroads", 60)) << tail_of_log();
     EXPECT_TRUE(state_until(s, [](const scene_state_t& x) { return x.effects > 0 && x.curtain > 0 && x.capture > 0; }))
         << "the dusk has no fireflies, curtain or capture refresh: " << describe(s);
-    // Return to title, Yes.
+    // Return to title, Yes. While the question waits, the window menu's Load (0), Save (1) and
+    // Quick Save (4) are greyed; on the page before it, Save and Quick Save were not.
     const size_t titles = log_count(L"trial: title restart");
+    EXPECT_FALSE(file_item_greyed(run.window, 1)) << "Save is greyed on a page";
+    EXPECT_FALSE(file_item_greyed(run.window, 4)) << "Quick Save is greyed on a page";
     const unsigned long before_box = marovel::test::menu_fronts();
     PostMessageW(run.window, WM_COMMAND, 41002, 0);
     ASSERT_TRUE(marovel::test::wait_menu_after(before_box)) << "no question before the title";
+    for (int position : {0, 1, 4})
+        EXPECT_TRUE(file_item_greyed(run.window, position)) << "File item " << position << " under the question";
     send_key('Y');
     ASSERT_TRUE(wait_for([&] { return log_count(L"trial: title restart") > titles; }, 60))
         << "no title after Yes; the log ends:\n" << tail_of_log();

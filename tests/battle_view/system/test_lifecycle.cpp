@@ -805,7 +805,7 @@ TEST_F(BattleLifecycle, QueriesWithoutABattleOrPlayerAnswerNeutrally)
     EXPECT_EQ(opposite_direction(1, 1, 0), 4);
     EXPECT_EQ(add_any_unit(0x11000001, 1, 1, 0, 1, 0), 0);
     EXPECT_EQ(add_select_item(1, 1), 0);
-    EXPECT_EQ(player_unit_id(), 0);
+    EXPECT_EQ(player_unit_data_id(), 0);
     ASSERT_TRUE(initialize(false, false));
     EXPECT_EQ(opposite_direction(1, 1, 0), 4) << "no player";
     EXPECT_EQ(add_any_unit(12345, 1, 1, 0, 1, 0), 0) << "no such unit";
