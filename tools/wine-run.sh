@@ -98,6 +98,12 @@ make_prefix() {
   done
   # A crash must end the test, not wait on a dialog.
   "$loader" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 9>&- 8>&- 7>&-
+  # The tests' prefixes draw Direct3D on the program's own thread. With Wine's command stream
+  # thread the program's thread spins on a core while it waits for that thread to draw a frame:
+  # on a loaded two-core machine the game has stood so for minutes, one frame in ten seconds.
+  if [ "${1:-}" = tests ]; then
+    "$loader" reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1 9>&- 8>&- 7>&-
+  fi
   "$wineserver" -w
 }
 
@@ -109,7 +115,8 @@ make_prefix() {
 # links to the home the prefix was made in: the copy's point to this run's home.
 template=
 [ -f "$build/CMakeCache.txt" ] && template=$build/wineprefix-template
-template_key() { echo "$("$loader" --version 2>/dev/null) $(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null)"; }
+# The recipe's number goes up when make_prefix makes another prefix.
+template_key() { echo "recipe 2 $("$loader" --version 2>/dev/null) $(stat -c %Y /usr/share/wine/wine.inf 2>/dev/null)"; }
 copy_template() {
   [ -n "$template" ] || return 1
   local key made_home=$template.home
@@ -119,7 +126,7 @@ copy_template() {
     if [ "$(cat "$template/.marovel-template" 2>/dev/null)" != "$key" ]; then
       rm -rf "$template" "$template.new" "$made_home"
       mkdir -p "$made_home"
-      (export WINEPREFIX="$template.new" HOME="$made_home"; unset DISPLAY; make_prefix) || exit 1
+      (export WINEPREFIX="$template.new" HOME="$made_home"; unset DISPLAY; make_prefix tests) || exit 1
       [ -f "$template.new/system.reg" ] || exit 1
       echo "$key" > "$template.new/.marovel-template"
       mv "$template.new" "$template" || exit 1
@@ -144,14 +151,14 @@ copy_template() {
 
 (
   flock 9
-  if [ ! -f "$WINEPREFIX/.marovel-ready-2" ]; then
+  if [ ! -f "$WINEPREFIX/.marovel-ready-3" ]; then
     rm -rf "$WINEPREFIX"
     # The player's own prefix (--display) is made as Wine makes one, for the player's home.
     if [ $mode = display ] || ! copy_template; then
       rm -rf "$WINEPREFIX"
-      make_prefix
+      if [ $mode = display ]; then make_prefix; else make_prefix tests; fi
     fi
-    touch "$WINEPREFIX/.marovel-ready-2"
+    touch "$WINEPREFIX/.marovel-ready-3"
   fi
   if ! server_up; then
     # Warm up with every stream on /dev/null: the services started now must not inherit
