@@ -496,6 +496,8 @@ void play_save(BattleRun& run)
     EXPECT_TRUE(lens_on_floor(saved) && !lens_in_bag(saved)) << "the lens was not put down:\n" << narrow(saved.text);
     EXPECT_EQ(saved.player_turns(), used.player_turns()) << "putting the lens down took a turn: " << narrow(saved.header);
     EXPECT_TRUE(battle_picture(run, "saved", true, false, nullptr, true));
+    int hud_width = 0, hud_height = 0;
+    const std::vector<uint32_t> saved_hud = run.picture("saved_hud", hud_width, hud_height);
 
     const std::wstring quick = SaveFileNumberPath(1);
     const std::wstring thumbnail = quick.substr(0, quick.size() - 4) + L".bmp";
@@ -536,6 +538,30 @@ void play_save(BattleRun& run)
     EXPECT_TRUE(lens_on_floor(loaded) && !lens_in_bag(loaded)) << "the restored battle has the lens back in the bag:\n"
                                                                 << narrow(loaded.text);
     EXPECT_TRUE(battle_picture(run, "restored", true, false));
+    // The restored battle's panels are the ones the battle had at the save: the player's, the
+    // party gauge's and the companion's with her level, no more and no other (the top left
+    // 420 x 130 of the screen, 99 % of its pixels within 8 in every channel).
+    {
+        int width = 0, height = 0;
+        const std::vector<uint32_t> restored_hud = run.picture("restored_hud", width, height);
+        ASSERT_EQ(width, hud_width);
+        ASSERT_EQ(height, hud_height);
+        ASSERT_FALSE(restored_hud.empty());
+        const int right = 420 * width / 1280, bottom = 130 * height / 720;
+        size_t looked = 0, close = 0;
+        for (int y = 0; y < bottom; ++y)
+            for (int x = 0; x < right; ++x) {
+                const size_t i = size_t(y) * size_t(width) + size_t(x);
+                bool within = true;
+                for (int shift : {0, 8, 16})
+                    within = within && std::abs(int((saved_hud[i] >> shift) & 0xFF) -
+                                                int((restored_hud[i] >> shift) & 0xFF)) <= 8;
+                ++looked;
+                close += within;
+            }
+        EXPECT_GE(close * 100, looked * 99) << "the restored battle's panels differ from the saved battle's in "
+                                            << looked - close << " of " << looked << " pixels";
+    }
 
     // The restored battle plays on: an attack, and the turn after it is counted.
     ASSERT_TRUE(loaded.player() && loaded.enemy());
