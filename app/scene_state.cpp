@@ -19,13 +19,14 @@ int LogSceneState()
     const PageWaits& waits = GetPageWaits();
     debug_printf("Scene state: backlog %d top %d cursor %d; flag14 %d flag23 %d; pages %d; voices %u; "
                  "effects %u; curtain %.2f%s; capture %.2f; pointer %d %d shape %d; window %s; waits click %.2f "
-                 "strict %d counter %d advance %d script %.2f",
+                 "strict %d counter %d advance %d script %.2f; auto %d",
                  IsBacklogOpen() ? 1 : 0, BacklogTop(), BacklogCursor(), int(SystemFlag(kMsgSkipFlag)),
                  int(SystemFlag(kMsgSkipMode)), int(PageCounter()), unsigned(VoicesStarted()),
                  unsigned(LiveEffectCount()), GetCurtain().remaining, GetCurtain().closing ? " closing" : "",
                  GetCaptureTimer().duration, int(pointer.x), int(pointer.y), int(tovel::host::current_cursor_type()),
                  IsMessageWindowReady() ? "ready" : "not ready", waits.click_wait, int(waits.strict_mode),
-                 int(waits.wait_counter), waits.pending_advance ? 1 : 0, waits.script_wait);
+                 int(waits.wait_counter), waits.pending_advance ? 1 : 0, waits.script_wait,
+                 int(SystemFlag(kMsgAutoMode)));
     return 1;
 }
 

@@ -47,6 +47,14 @@ std::string script_error_text(lua_State* state, int status)
     return text;
 }
 
+// The report of a failed call, load or run, as it goes to the log: at most 4095 bytes.
+std::string failure_report(lua_State* state, int status)
+{
+    char report[4096];
+    ReportScriptError(report, sizeof report, state, status);
+    return report;
+}
+
 void push_value(lua_State* state, const ScriptValue& value)
 {
     switch (value.type) {
@@ -285,7 +293,7 @@ bool CallScriptFunction(lua_State* state, lua_CFunction handler, const char* nam
         status = lua_pcall(state, count, result_count, handler ? top + 1 : 0);
     }
     if (status != 0) {
-        log_failure(calling_text(name), script_error_text(state, status));
+        log_failure(calling_text(name), failure_report(state, status));
         ++t_script_errors;
         lua_settop(state, top);
         return false;
@@ -311,7 +319,7 @@ bool RunScriptBuffer(lua_State* state, lua_CFunction handler, const void* buffer
     std::string name = chunk_name ? script_host::wide_to_utf8(chunk_name) : std::string("?");
     int status = luaL_loadbuffer(state, static_cast<const char*>(buffer), size, name.c_str());
     if (status != 0) {
-        log_failure("loading buffer", script_error_text(state, status));
+        log_failure("loading buffer", failure_report(state, status));
         ++t_script_errors;
         lua_settop(state, top);
         return false;
@@ -321,7 +329,7 @@ bool RunScriptBuffer(lua_State* state, lua_CFunction handler, const void* buffer
         status = lua_pcall(state, 0, 0, handler ? top + 1 : 0);
     }
     if (status != 0) {
-        log_failure("executing buffer", script_error_text(state, status));
+        log_failure("executing buffer", failure_report(state, status));
         ++t_script_errors;
         lua_settop(state, top);
         return false;

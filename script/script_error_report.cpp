@@ -219,8 +219,7 @@ void DumpLuaCallStack(std::wstring& text, lua_State* L)
                 const char* name = lua_getupvalue(L, h + 1, i);
                 if (name && listed_name(name)) {
                     text += L" " + from_utf8(name) + L"=";
-                    PrintWalk walk;
-                    print_value(text, L, -1, true, true, walk);
+                    PrintLuaValue(text, LuaValuePrintOptions{true, true, -1, L});
                 }
                 lua_settop(L, h + 1);
             }
@@ -230,8 +229,7 @@ void DumpLuaCallStack(std::wstring& text, lua_State* L)
             if (!name) break;
             if (listed_name(name)) {
                 text += L" " + from_utf8(name) + L"=";
-                PrintWalk walk;
-                print_value(text, L, -1, true, true, walk);
+                PrintLuaValue(text, LuaValuePrintOptions{true, true, -1, L});
             }
             lua_settop(L, h);
         }

@@ -168,7 +168,7 @@ void DumpSaveInformation()
     std::wstring name;
     std::string label;
     GetScriptFrameName(0, name);
-    GetScriptFrameLabel(0, label);
+    GetTopScriptLabel(label);
     debug_wprintf(L"filename   : %ls", name.c_str());
     debug_printf_utf8("label      : %s", label.c_str());
     if (verbose) {

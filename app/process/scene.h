@@ -195,7 +195,9 @@ void InstallTextInputDialog(EngineFunctionHooks& hooks);
 struct D3DFontDesc;
 // The _Message menu: one row a line ("*" heading, "+" centred); null when the menu was refused.
 CMenu* ShowMessageMenu(int32_t y, const std::wstring& text, bool modal, const D3DFontDesc* font);
-// A battle runs and shows (BTL_SetVisible): choices and message menus lie over a blurred copy
-// of it.
+// A battle runs and shows (BTL_SetVisible): message menus lie over a blurred copy of it.
 bool VisibleBattleRunning();
+// The current game core draws the scene beneath it (the camp over a battle or a story scene):
+// choices lie over a blurred copy of it.
+bool CoreBackdropOn();
 std::wstring WithoutBracedGroups(const std::wstring& text);

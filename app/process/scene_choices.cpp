@@ -9,6 +9,8 @@
 #include "input_audio/input/input_state.h"
 #include "locale/fonts/font_desc.h"
 #include "locale/language/localized_texts.h"
+#include "engine/core/core.h"
+#include "engine/core/registry.h"
 #include "engine/host/host.h"
 #include "foundation/log/debug_log.h"
 #include "script/LuaScript.h"
@@ -113,7 +115,7 @@ CMenu* create_select_menu(const D3DFontDesc* style)
         g_pending_colour = 0xFFFFFFFF;
         return nullptr;
     }
-    if (VisibleBattleRunning())
+    if (CoreBackdropOn())
         menu->flags |= MENU_BACKDROP;
     g_positions[menu] = {g_pending_x, g_pending_y};
     g_pending_x = g_pending_y = 0.5f;
@@ -255,6 +257,12 @@ int32_t select_callback(CMenu* menu, int32_t code, intptr_t argument, intptr_t)
 }
 
 } // namespace
+
+bool CoreBackdropOn()
+{
+    const std::shared_ptr<tovel::core::core_t> core = tovel::core::core_registry_top();
+    return core && core->background();
+}
 
 bool VisibleBattleRunning()
 {

@@ -108,7 +108,7 @@ void SavePoint(const std::wstring& title, const std::wstring& description, int32
     PageCounter() = 0;
     g_replay.no_description = description.empty();
     std::string label;
-    GetScriptFrameLabel(0, label);
+    GetTopScriptLabel(label);
     SetSavedScriptLabel(label);
     (void)flag;
     if (SystemFlagOn(kSaveEnable))

@@ -122,6 +122,8 @@ public:
     bool skip_active() const { return skip_active_ != 0; }
     void set_repass() { repass_ = 1; }
     void set_background(bool on) { background_ = on ? 1 : 0; }
+    // Over another scene: the core draws what lies beneath it first (menus over it blur that).
+    bool background() const { return background_ != 0; }
     std::shared_ptr<advance_booster_t> booster() const { return booster_.lock(); }
 
 private:

@@ -110,6 +110,13 @@ bool core_registry_raise(const core_t& core)
     return false;
 }
 
+std::shared_ptr<core_t> core_registry_top()
+{
+    drop_expired_cores();
+    const auto& cores = registry().cores;
+    return cores.empty() ? nullptr : cores.back().lock();
+}
+
 void core_registry_enter(const std::shared_ptr<core_t>& core)
 {
     if (!core)

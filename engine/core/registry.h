@@ -25,6 +25,8 @@ struct cursor_position_t {
 bool core_registry_raise(const core_t& core);
 // Raises the core, or lists it on top when it is not listed yet.
 void core_registry_enter(const std::shared_ptr<core_t>& core);
+// The current game core: the most recently raised live one; empty when none lives.
+std::shared_ptr<core_t> core_registry_top();
 // The top core's cursor; with no live core, the system pointer over the game area.
 cursor_position_t core_registry_cursor_position();
 // Reads the system pointer in client pixels of the main window (screen pixels while there is no

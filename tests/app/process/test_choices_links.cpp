@@ -6,6 +6,7 @@
 #include "engine/host/host.h"
 #include "foundation/files/folders.h"
 #include "engine/core/core.h"
+#include "engine/core/registry.h"
 #include "engine/process/mode_process.h"
 #include "engine/process/process.h"
 #include "script/LuaScript.h"
@@ -204,8 +205,13 @@ TEST_F(SceneCommands, TheInitialLinkTakesThePointerOnlyWhenTheGameMayMoveIt)
     for (const std::uint32_t setting : {1u, 0u}) {
         shell::settings().CursorAutoMove = setting;
         tovel::host::SetCursorType(0);
+        SetCursorPos(3, 4);
         StartLink(true, L"a", L"");
         EXPECT_EQ(tovel::host::current_cursor_type(), setting ? 2 : 1) << "CursorAutoMove " << setting;
+        POINT at{};
+        GetCursorPos(&at);
+        EXPECT_EQ(at.x, setting ? 100 : 3) << "CursorAutoMove " << setting;
+        EXPECT_EQ(at.y, setting ? 100 : 4) << "CursorAutoMove " << setting;
         ActivateLink(0);
         AddLink(L"a", 5, {});
     }
@@ -277,12 +283,14 @@ TEST_F(SceneCommands, MessageMenusShowOneRowALine)
     EXPECT_EQ(WithoutBracedGroups(L"a{open"), L"a");
 }
 
-class ShownBattleCore : public tovel::core::stepping::core_t {
+class ModeCore : public tovel::core::stepping::core_t {
 public:
     using tovel::core::stepping::core_t::core_t;
 };
 
-TEST_F(SceneCommands, ChoicesAndMessageMenusOverAShownBattleLieOnItsBlur)
+// Message menus lie on the blur of a shown battle; choices on the blur of a game core that draws
+// the scene beneath it (the camp's core).
+TEST_F(SceneCommands, MessageMenusOverAShownBattleAndChoicesOverTheCampLieOnTheBlur)
 {
     auto backdrop = [](CMenu* menu) { return menu && (menu->flags & MENU_BACKDROP) != 0; };
     auto choice = [this] {
@@ -292,17 +300,25 @@ TEST_F(SceneCommands, ChoicesAndMessageMenusOverAShownBattleLieOnItsBlur)
     auto& battle = tovel::process::stepping::battle_owner();
     EXPECT_FALSE(backdrop(choice())) << "no battle";
     EXPECT_FALSE(backdrop(ShowMessageMenu(100, L"notice", false, nullptr)));
-    ASSERT_EQ(battle.create([] { return tovel::pre_shared::make<ShownBattleCore>(nullptr, nullptr); }), 1);
-    EXPECT_FALSE(backdrop(choice())) << "a battle made but not shown";
+    ASSERT_EQ(battle.create([] { return tovel::pre_shared::make<ModeCore>(nullptr, nullptr); }), 1);
+    EXPECT_FALSE(backdrop(ShowMessageMenu(100, L"notice", false, nullptr))) << "a battle made but not shown";
     // BTL_SetVisible(true).
     battle.body->visible = 1;
-    EXPECT_TRUE(backdrop(choice())) << "over the shown battle";
-    EXPECT_TRUE(backdrop(ShowMessageMenu(100, L"notice", false, nullptr)));
+    EXPECT_TRUE(backdrop(ShowMessageMenu(100, L"notice", false, nullptr))) << "over the shown battle";
+    EXPECT_FALSE(backdrop(choice())) << "a choice over a battle core that draws nothing beneath it";
     // BTL_SetVisible(false): the battle is hidden.
     battle.body->visible = 0;
-    EXPECT_FALSE(backdrop(choice()));
     EXPECT_FALSE(backdrop(ShowMessageMenu(100, L"notice", false, nullptr)));
     delete battle.body;
+
+    // The camp's core over the scene: the current core with its backdrop on.
+    auto camp = tovel::pre_shared::make<ModeCore>(nullptr, nullptr);
+    tovel::core::core_registry_enter(camp);
+    EXPECT_FALSE(backdrop(choice())) << "a core without its backdrop";
+    camp->set_background(true);
+    EXPECT_TRUE(backdrop(choice())) << "a choice over the camp";
+    camp.reset();
+    EXPECT_FALSE(backdrop(choice())) << "the camp has gone";
 }
 
 TEST_F(SceneCommands, TheSceneResetLeavesNoMenuLinkOrWait)

@@ -6,7 +6,9 @@
 #include "engine/process/process.h"
 #include "graphics/effect_host.h"
 #include "script/LuaScript.h"
+#include "script_scene/objects/motion.h"
 #include "script_scene/objects/script_objects.h"
+#include "ui/legacy/menu.h"
 #include "app/process/scene.h"
 #include "script/scene_reset.h"
 #include "script/script_engine.h"
@@ -116,6 +118,46 @@ TEST_F(FrameStepOrder, CompanionIdleTimersScriptThenObjects)
     RunProcessPass(dt);
     RunProcessPass(dt);
     EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "script"), 1);
+    ResetProcessList();
+    SetEffectHostOps(nullptr);
+}
+
+// A shown list menu (a message menu here) holds back the script's step (and the touch areas'
+// timers, which wait for no menu to be active): the effects, the scene below and the objects'
+// motion go on.
+TEST_F(FrameStepOrder, AShownListMenuStopsOnlyTheScriptStep)
+{
+    const EffectHostOps effects = fake_effects();
+    SetEffectHostOps(&effects);
+    Companion* camp = new Companion;
+    ScriptContext* context = GetScriptContext();
+    ASSERT_NE(context, nullptr);
+    lua_register(context->state, "trace", l_trace);
+    const std::string idle = "function idle() trace('idle') end";
+    ASSERT_TRUE(RunScriptBuffer(context->state, context->error_handler, idle.data(), idle.size(), L"test chunk"));
+    auto* layer = new CLayer;
+    AddScriptLayer(L"BG", layer, kObjectLayer, 0);
+    MotionValue a{};
+    a.i = 0;
+    layer->motion.push_back(MotionItem(kMotionAlpha, 0, 1.0, a, a));
+    AddScriptLayer(L"face", new CLayer, kObjectLayer, 1);
+    AddIdleTimer(L"face", "idle", 0.001);
+    ASSERT_TRUE(ExecScript(*context, ScriptPath(L"order"), "start"));
+    ASSERT_TRUE(IsTopProcess("Script"));
+    camp->active = 1;
+    CMenu* notice = ShowMessageMenu(100, L"notice", false, nullptr);
+    ASSERT_NE(notice, nullptr);
+
+    const double dt = 1.0 / 60;
+    RunProcessPass(dt);
+    RunProcessPass(dt);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"effects", "companion", "effects", "companion"}));
+    ASSERT_FALSE(layer->motion.empty());
+    EXPECT_GT(layer->motion.front().elapsed, 0) << "the objects stood still under the menu";
+    delete notice;
+    g_trace.clear();
+    RunProcessPass(dt);
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "script"), 1) << "the script did not step once the menu went";
     ResetProcessList();
     SetEffectHostOps(nullptr);
 }

@@ -3,14 +3,15 @@
 //   1. "trial" to the crossroads, the right road: the river's page, the sixth record;
 //   2. the backlog: a wheel notch away from the player opens it; Up, Page Up, the wheel and a
 //      drag of the scroll bar's thumb move it; Enter on a voiced row plays its voice again;
-//      Shift+PrintScreen lists its rows; Down on the newest row closes it; the page stays;
+//      Shift+PrintScreen lists its rows; Down on the newest row closes it; F5 opens it and a
+//      second F5 closes it; the page stays;
 //   3. the button bar: a click on LOG opens the backlog, a click on QSAVE writes the quick slot,
 //      Enter on the hovered AUTO turns the auto mode on (a click turns it off); the page stays;
 //   4. the dusk: fireflies, the curtain and a refreshing capture; the window menu's Return to
 //      title (its Load, Save and Quick Save greyed while the question waits), Yes: the title,
 //      with no effect, curtain or capture refresh left;
-//   5. New Game again over the read pages: SKIP, then a click on the stage: the skip is over at
-//      once (flag 14 is 0) and the next voiced page is heard.
+//   5. New Game again over the read pages: SKIP reads on by itself, then a click on the stage:
+//      the skip is over at once (flag 14 is 0) and the next voiced page is heard.
 // Keys and the mouse go through the system's input queue (SendInput); every check reads the
 // game's answer to the question "marovel_4 scene state" (the line it logs) or the scenario's own
 // log lines; the goldens (tools/golden.sh) hold the backlog open, the page after the bar's clicks
@@ -52,6 +53,7 @@ struct scene_state_t {
     unsigned voices = 0, effects = 0;
     double curtain = 0, capture = 0;
     int pointer_x = 0, pointer_y = 0, shape = 0;
+    int automatic = 0;
 };
 
 // Asks the question and reads the line it logged (the newest one).
@@ -74,15 +76,19 @@ scene_state_t scene_state()
     s.read = s.read && capture != std::wstring::npos &&
              swscanf(log.c_str() + capture, L"capture %lf; pointer %d %d shape %d", &s.capture, &s.pointer_x,
                      &s.pointer_y, &s.shape) == 4;
+    const size_t automatic = log.find(L"; auto ", at);
+    s.read = s.read && automatic != std::wstring::npos &&
+             swscanf(log.c_str() + automatic, L"; auto %d", &s.automatic) == 1;
     return s;
 }
 
 std::string describe(const scene_state_t& s)
 {
-    char text[240];
+    char text[260];
     std::snprintf(text, sizeof text, "backlog %d top %d cursor %d flag14 %d flag23 %d pages %d voices %u effects %u "
-                  "curtain %.2f capture %.2f pointer %d %d shape %d", s.backlog, s.top, s.cursor, s.flag14, s.flag23,
-                  s.pages, s.voices, s.effects, s.curtain, s.capture, s.pointer_x, s.pointer_y, s.shape);
+                  "curtain %.2f capture %.2f pointer %d %d shape %d auto %d", s.backlog, s.top, s.cursor, s.flag14,
+                  s.flag23, s.pages, s.voices, s.effects, s.curtain, s.capture, s.pointer_x, s.pointer_y, s.shape,
+                  s.automatic);
     return text;
 }
 
@@ -284,6 +290,17 @@ TEST(ScenePlay, TheBacklogTheBarAndTheReturnToTitleAnswerThePlayer)
     EXPECT_TRUE(closed) << "Down did not close the backlog: " << describe(s);
     EXPECT_EQ(s.pages, page);
     EXPECT_FALSE(log_has(L"trial: page 6")) << "the page ended under the backlog";
+    // F5, the window menu's re-reading command, opens the backlog and a second F5 closes it.
+    wait_frames(15, 30);
+    send_key(VK_F5);
+    EXPECT_TRUE(state_until(s, [](const scene_state_t& x) { return x.backlog == 1; }, 10))
+        << "F5 did not open the backlog: " << describe(s);
+    wait_frames(15, 30);
+    send_key(VK_F5);
+    EXPECT_TRUE(state_until(s, [](const scene_state_t& x) { return x.backlog == 0; }, 10))
+        << "a second F5 did not close the backlog: " << describe(s);
+    EXPECT_EQ(s.pages, page);
+    EXPECT_FALSE(log_has(L"trial: page 6")) << "the page ended under the backlog";
 
     // 3. The bar. LOG: the backlog, the page stays.
     POINT log_button{};
@@ -324,7 +341,9 @@ TEST(ScenePlay, TheBacklogTheBarAndTheReturnToTitleAnswerThePlayer)
     ASSERT_TRUE(wait_for([&] { return target_point(2, automatic); }, 10)) << "no AUTO button";
     move_pointer(automatic);
     send_key(VK_RETURN);
-    EXPECT_EQ(scene_state().pages, page) << "Enter on AUTO ended the page";
+    s = scene_state();
+    EXPECT_EQ(s.automatic, 1) << "Enter on AUTO did not turn the auto mode on: " << describe(s);
+    EXPECT_EQ(s.pages, page) << "Enter on AUTO ended the page";
     EXPECT_FALSE(log_has(L"trial: page 6")) << "Enter on AUTO ended the page:\n" << tail_of_log();
     if (target_point(2, automatic))
         click_at(automatic);
@@ -370,7 +389,11 @@ TEST(ScenePlay, TheBacklogTheBarAndTheReturnToTitleAnswerThePlayer)
         return target_point(1, skip);
     }, 20);
     ASSERT_TRUE(skip_shown) << "the bar's SKIP is not laid out";
+    const size_t pages_before_skip = log_count(L"trial: page ");
     click_at(skip);
+    // The skip reads on over the read pages by itself before the stage is clicked.
+    EXPECT_TRUE(wait_for([&] { return log_count(L"trial: page ") > pages_before_skip; }, 10))
+        << "SKIP did not read on: " << describe(scene_state());
     click_at(stage_point());
     EXPECT_TRUE(state_until(s, [](const scene_state_t& x) { return x.flag14 == 0 && x.flag23 == 0; }, 5))
         << "the skip goes on after the click: " << describe(s);

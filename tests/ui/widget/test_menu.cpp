@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/frame_record.h"
 #include "engine/graphic/shared_values.h"
@@ -126,6 +127,23 @@ TEST_F(WidgetMenu, GlowsIconSheetsAndVisibleRow)
 
     m->tracked_row = -1;
     EXPECT_EQ(m->get_visible_row(), 11);
+}
+
+// The cursor announced again goes to the grid menu's cursor hook, with the cursor as it is; a
+// menu without the hook announces nothing.
+TEST_F(WidgetMenu, NotifyCursorAnnouncesTheCursorThroughTheGridsHook)
+{
+    auto m = make(true);
+    for (int i = 0; i < 5; ++i)
+        m->add_pair(L"row", L"v", any::CAny(std::int32_t(i)));
+    m->grid().SetCursor(menu2::GridT{0, 3}, false);
+    std::vector<std::int32_t> announced;
+    m->grid().CursorChangedHook = [&](menu2::CMenu2&, menu2::GridT at) { announced.push_back(at.row); };
+    m->notify_cursor();
+    EXPECT_EQ(announced, std::vector<std::int32_t>{3});
+    m->grid().CursorChangedHook = nullptr;
+    m->notify_cursor();
+    EXPECT_EQ(announced.size(), 1u);
 }
 
 TEST_F(WidgetMenu, ValueColumnTurnsSidewaysInputsIntoPages)

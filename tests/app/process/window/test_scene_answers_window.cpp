@@ -340,6 +340,83 @@ TEST_F(SceneAnswersWindow, TheBacklogLetsGoOfTheHoveredLinkAndFindsItAgain)
     SetWindowLongPtrW(test_window(), GWLP_WNDPROC, plain);
 }
 
+// The bar's answers to the player on a waiting page: AUTO and LOG laid out at the bottom, the
+// pointer where each case puts it, one frame of the script process.
+TEST_F(SceneAnswersWindow, TheBarAnswersKeysAndPressesAsItsStateAllows)
+{
+    for (int i = 0; i < 5; ++i)
+        RecordLog(L"line " + std::to_wstring(i), L"", L"", L"");
+    ShowWaitingPage();
+    ButtonBar& bar = GetButtonBar();
+    bar.rects[kButtonAuto] = ButtonRect{900, 680, 960, 710};
+    bar.rects[kButtonLog] = ButtonRect{1000, 680, 1060, 710};
+    input::InputState& in = input::GetInputState();
+    const std::uint32_t auto_move = shell::settings().CursorAutoMove;
+    WatchSystemSoundsForTests(note_sound);
+    auto screen = [](LONG x, LONG y) {
+        POINT p{x, y};
+        ClientToScreen(test_window(), &p);
+        return p;
+    };
+    struct case_t {
+        const char* what;
+        ScriptPointer pointer;
+        int key;             // held (arrows) or newly pressed (Return, Escape); 0: a left press
+        double progress;     // of the bar's slide
+        int32_t shape;       // the requested cursor shape
+        bool log_enabled;
+        std::uint32_t cursor_auto_move;
+        std::vector<std::wstring> sounds;
+        bool moved;          // the system pointer was set
+        POINT to;            // in client pixels
+    } cases[] = {
+        {"a press on the disabled LOG", {1030, 695, true}, 0, 1.0, 1, false, 0, {L"se003"}, false, {}},
+        {"Right away from the bar: the nearest button", {1050, 400, true}, VK_RIGHT, 1.0, 1, true, 0, {}, true,
+         {1030, 695}},
+        {"Right on the last button wraps, even with the glide on", {1030, 695, true}, VK_RIGHT, 1.0, 1, true, 1, {},
+         true, {930, 695}},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        bar.progress = c.progress;
+        SystemFlag(kDisableLog) = c.log_enabled ? 0 : 1;
+        SystemFlag(kMsgAutoMode) = 0;
+        bar.enabled[kButtonAuto] = 1;
+        bar.enabled[kButtonLog] = c.log_enabled ? 1 : 0;
+        bar.pressed = 8;
+        shell::settings().CursorAutoMove = c.cursor_auto_move;
+        OverrideScriptPointer(&c.pointer);
+        const POINT away = screen(5, 5);
+        SetCursorPos(away.x, away.y);
+        tovel::host::SetCursorType(c.shape);
+        g_sounds.clear();
+        if (c.key == 0)
+            in.mouseNow.buttons[0] = 0x80;
+        else
+            in.keys[c.key] = 0x80;
+        Step();
+        in.mouseNow.buttons[0] = in.mousePrev.buttons[0] = 0;
+        if (c.key != 0)
+            in.keys[c.key] = in.prevKeys[c.key] = 0;
+        Step();
+        // A hover's cursor sound ("se004") may follow the pointer's move.
+        std::erase(g_sounds, std::wstring(L"se004"));
+        EXPECT_EQ(g_sounds, c.sounds);
+        EXPECT_EQ(SystemFlag(kMsgAutoMode), 0) << "AUTO acted";
+        EXPECT_FALSE(IsBacklogOpen()) << "LOG acted";
+        EXPECT_EQ(GetPageWaits().click_wait, 1) << "the page ended";
+        POINT now{};
+        GetCursorPos(&now);
+        const POINT expected = c.moved ? screen(c.to.x, c.to.y) : away;
+        EXPECT_EQ(now.x, expected.x);
+        EXPECT_EQ(now.y, expected.y);
+        SystemFlag(kDisableLog) = 0;
+        CloseBacklog();
+    }
+    WatchSystemSoundsForTests(nullptr);
+    shell::settings().CursorAutoMove = auto_move;
+}
+
 TEST_F(SceneAnswersWindow, TheFrameEndsOnTheBackBuffer)
 {
     // An object's update drew into a picture of its own and left it as the target.
