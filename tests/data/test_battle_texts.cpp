@@ -38,6 +38,10 @@ TEST_F(BattleTexts, TablesMergeAndVariantsKeepTheirOrder)
     EXPECT_EQ(get_battle_text_variant(1, 5, 1), nullptr);
     EXPECT_EQ(get_battle_text(9, 5), nullptr);
     EXPECT_EQ(battle_text_wide(nullptr).length(), 0);
+    // The narrow form of the same text, and an empty one for no entry.
+    const tovel::shared_string& narrow = battle_text_narrow(get_battle_text(1, 7));
+    EXPECT_EQ(std::string(narrow.c_str(), size_t(narrow.length())), "single");
+    EXPECT_EQ(battle_text_narrow(nullptr).length(), 0);
 }
 
 TEST_F(BattleTexts, BadTablesAreLoggedAndSkipped)
