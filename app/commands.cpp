@@ -21,6 +21,7 @@
 #include "input_audio/input/input_state.h"
 #include "menus/save/save_slots.h"
 #include "menus/system_menus.h"
+#include "menus/toplevel/toplevel.h"
 #include "script/script_flags.h"
 #include "locale/resource_ids.h"
 
@@ -323,7 +324,7 @@ void OnInitMenuPopup(HWND, HMENU popup)
     in.quit_running = is_end_messagebox_open();
     in.top_is_script = IsTopProcess("Script");
     in.can_toggle_system_menu = st.system_menu_allowed && can_toggle_system_menu();
-    in.can_disguise = CanToggleDisguise();
+    in.can_disguise = is_disguise_available();
     in.network = s.ConnectNetwork != 0;
     const ScriptFlagSet& flags = ScriptFlags();
     in.fast_forward = flags.fast_forward;

@@ -1,5 +1,12 @@
 #include "app/scene_state.h"
 
+#include <windows.h>
+
+#include <string>
+
+#include "app/commands.h"
+#include "app/shell_globals.h"
+
 #include "effect_engine/effect.h"
 #include "engine/host/host.h"
 #include "foundation/log/debug_log.h"
@@ -13,20 +20,42 @@
 #include "script_scene/system_flags.h"
 #include "script_scene/voice/voices.h"
 
+namespace {
+
+// The window menu's File items as the player would find them on opening it: '1' greyed, '0' not,
+// by position; empty without the menu.
+std::string file_items_greyed()
+{
+    const auto& st = shell::state();
+    HMENU menu = st.windowed_style ? st.window_menu : st.fullscreen_popup;
+    HMENU file = menu ? GetSubMenu(menu, 0) : nullptr;
+    if (!file)
+        return {};
+    OnInitMenuPopup(st.main_window, file);
+    std::string items;
+    const int count = GetMenuItemCount(file);
+    for (int i = 0; i < count && i < 16; ++i)
+        items += (GetMenuState(file, UINT(i), MF_BYPOSITION) & MF_GRAYED) != 0 ? '1' : '0';
+    return items;
+}
+
+} // namespace
+
 int LogSceneState()
 {
     const ScriptPointer pointer = ReadScriptPointer();
+    const std::string file_items = file_items_greyed();
     const PageWaits& waits = GetPageWaits();
     debug_printf("Scene state: backlog %d top %d cursor %d; flag14 %d flag23 %d; pages %d; voices %u; "
                  "effects %u; curtain %.2f%s; capture %.2f; pointer %d %d shape %d; window %s; waits click %.2f "
-                 "strict %d counter %d advance %d script %.2f; auto %d",
+                 "strict %d counter %d advance %d script %.2f; auto %d; file greyed %s",
                  IsBacklogOpen() ? 1 : 0, BacklogTop(), BacklogCursor(), int(SystemFlag(kMsgSkipFlag)),
                  int(SystemFlag(kMsgSkipMode)), int(PageCounter()), unsigned(VoicesStarted()),
                  unsigned(LiveEffectCount()), GetCurtain().remaining, GetCurtain().closing ? " closing" : "",
                  GetCaptureTimer().duration, int(pointer.x), int(pointer.y), int(tovel::host::current_cursor_type()),
                  IsMessageWindowReady() ? "ready" : "not ready", waits.click_wait, int(waits.strict_mode),
                  int(waits.wait_counter), waits.pending_advance ? 1 : 0, waits.script_wait,
-                 int(SystemFlag(kMsgAutoMode)));
+                 int(SystemFlag(kMsgAutoMode)), file_items.empty() ? "-" : file_items.c_str());
     return 1;
 }
 

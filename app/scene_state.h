@@ -2,7 +2,8 @@
 // makes the game write one log line of what a player would notice of the scene now (the backlog's
 // place, the skip switches, the page counter, the voices started, the live effects, the curtain,
 // the capture refresh, the pointer where the scene reads it with its shape, whether the message
-// window is ready and what the page waits on), so a driver checks what its keys did without
+// window is ready and what the page waits on, which of the window menu's File items are greyed),
+// so a driver checks what its keys did without
 // reading pixels. Only a run started with "--test-start" answers it. Main thread only.
 #pragma once
 

@@ -166,29 +166,6 @@ bool http_client::get(const std::wstring& url)
     return request_ && status_ok();
 }
 
-bool http_client::post(const std::wstring& url, const std::wstring& headers, const std::string& body)
-{
-    close_request();
-    UrlParts parts;
-    if (!root_ || server_url_.empty() || !allowed(url) || !SplitUrl(url, parts))
-        return false;
-    connection_ = InternetConnectW(root_, parts.host.c_str(), static_cast<INTERNET_PORT>(parts.port), nullptr, nullptr,
-                                   INTERNET_SERVICE_HTTP, 0, 0);
-    if (!connection_)
-        return false;
-    DWORD flags = kServerFlags;
-    if (parts.scheme == L"https")
-        flags |= INTERNET_FLAG_SECURE;
-    const std::wstring path = parts.path.empty() ? L"/" : parts.path;
-    request_ = HttpOpenRequestW(connection_, L"POST", path.c_str(), nullptr, nullptr, nullptr, flags, 0);
-    if (!request_ || !HttpSendRequestW(request_, headers.c_str(), static_cast<DWORD>(headers.size()),
-                                       const_cast<char*>(body.data()), static_cast<DWORD>(body.size()))) {
-        close_request();
-        return false;
-    }
-    return status_ok();
-}
-
 bool http_client::content_length(std::uint64_t& length)
 {
     char buffer[128] = {};

@@ -62,8 +62,6 @@ public:
 
     // Requests of a client made for a server. GET; true on an answer with status 200.
     bool get(const std::wstring& url);
-    // POST of a body with the extra headers given ("Content-Type: ...\r\n").
-    bool post(const std::wstring& url, const std::wstring& headers, const std::string& body);
     bool content_length(std::uint64_t& length);
     // Reads the whole answer; more than capacity - 1 bytes is a failure.
     bool read_all(std::string& out, std::size_t capacity);

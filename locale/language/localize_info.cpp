@@ -99,11 +99,9 @@ std::optional<std::uint16_t> number_to_u16(const json& value)
 // locale, or none).
 std::optional<std::string> clocale_text(const json& record)
 {
+    std::optional<std::string> narrow = json_member_string(record, "clocale");
     const json* member = json_member(record, "clocale");
-    if (!member || !member->is_string())
-        return std::nullopt;
-    std::optional<std::string> narrow = json_to_narrow_string(*member);
-    if (!narrow)
+    if (!narrow || !member || !member->is_string())
         return std::nullopt;
     const int length = int(narrow->size());
     const int wide_length = length ? MultiByteToWideChar(CP_THREAD_ACP, 0, narrow->data(), length, nullptr, 0) : 0;

@@ -158,6 +158,10 @@ TEST(HttpEncoders, UrlAndBase64)
     EXPECT_EQ(encoded.find('='), std::string::npos);
     const unsigned char plus_slash[] = {0xFB, 0xFF};
     EXPECT_EQ(base64_encode(plus_slash, 2, true), "%2b%2f8=");
+    // Into the caller's buffer: the same text.
+    char buffer[128];
+    EXPECT_STREQ(base64_encode(input.data(), input.size(), buffer, false), encoded.c_str());
+    EXPECT_STREQ(base64_encode(plus_slash, 2, buffer, true), "%2b%2f8=");
 }
 
 TEST(InfoServer, QueryAndRequestsThroughTheLoopbackServer)

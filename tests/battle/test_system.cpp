@@ -158,8 +158,10 @@ TEST_F(BattleSystem, PlayerUnitDataIdIsThePlayersRecordId)
     system_t& s = begin_battle(false, false);
     auto enemy = make(s, 1, 0x0100);
     EXPECT_EQ(player_unit_data_id(), 0) << "no player";
+    EXPECT_EQ(s.player_serial_or_zero(), 0u) << "no player";
     auto player = make_player(s, 2);
     EXPECT_EQ(player_unit_data_id(), records[2].id);
+    EXPECT_EQ(s.player_serial_or_zero(), uint32_t(player->serial));
     player->data = nullptr;
     EXPECT_EQ(player_unit_data_id(), 0) << "no record";
     end_battle();

@@ -230,6 +230,18 @@ TEST_F(CampIo, SkillLookupIsExact)
     EXPECT_EQ(tovel::camp::find_skill(0), nullptr);
 }
 
+// The key of a bag entry in the camp's lists: its id, and the wearer for equipment only.
+TEST(CampKeys, EntryKeyNamesTheWearerOfEquipmentOnly)
+{
+    tovel::info::unitinf_t sword = data_test::equipment(0x21000001, 7);
+    tovel::info::unitinf_t herb = data_test::plain_item(0x21000002, 5);
+    tovel::data::item_t worn(&sword, 2), carried(&herb, 2);
+    worn.owner = 10;
+    carried.owner = 10;
+    EXPECT_EQ(tovel::camp::entry_key(worn), (std::pair<std::int32_t, std::int32_t>{0x21000001, 10}));
+    EXPECT_EQ(tovel::camp::entry_key(carried), (std::pair<std::int32_t, std::int32_t>{0x21000002, 0}));
+}
+
 // The key configuration menu stores a key as the key configuration folds it.
 TEST(CampKeys, VirtualKeyFoldsRightHandModifiers)
 {

@@ -38,6 +38,10 @@ TEST_F(BattleTexts, TablesMergeAndVariantsKeepTheirOrder)
     EXPECT_EQ(get_battle_text_variant(1, 5, 1), nullptr);
     EXPECT_EQ(get_battle_text(9, 5), nullptr);
     EXPECT_EQ(battle_text_wide(nullptr).length(), 0);
+    // The narrow form of the same text, and an empty one for no entry.
+    const tovel::shared_string& narrow = battle_text_narrow(get_battle_text(1, 7));
+    EXPECT_EQ(std::string(narrow.c_str(), size_t(narrow.length())), "single");
+    EXPECT_EQ(battle_text_narrow(nullptr).length(), 0);
 }
 
 TEST_F(BattleTexts, BadTablesAreLoggedAndSkipped)
@@ -129,6 +133,24 @@ TEST_F(BattleTexts, ItemNamesWithWordsLevelsAndLocks)
     EXPECT_EQ(str(compose_text_plain(h)), L"") << "no name text of its own";
     EXPECT_EQ(str(compose_long_name(item_t{}, true)), L"");
     EXPECT_EQ(strip_icon_codes(std::wstring(L"{}{0A}x{zz}{ff}")), L"x{zz}");
+    EXPECT_EQ(str(strip_icon_codes(tovel::shared_wstring(L"{0A}Sword{zz}"))), L"Sword{zz}") << "the shared text the same";
+}
+
+// The bounded wide formatters: the count written, or -1 with an empty buffer when the text does
+// not fit.
+TEST(BattleMessageFormat, BoundedFormattersRefuseWhatDoesNotFit)
+{
+    wchar_t small[256];
+    EXPECT_EQ(format_wide_256(small, L"%ls %d", L"lv", 12), 5);
+    EXPECT_STREQ(small, L"lv 12");
+    const std::wstring long_text(300, L'a');
+    EXPECT_EQ(format_wide_256(small, L"%ls", long_text.c_str()), -1);
+    EXPECT_STREQ(small, L"");
+    static wchar_t large[4096];
+    EXPECT_EQ(format_wide_4096(large, L"%ls", long_text.c_str()), 300);
+    const std::wstring huge(5000, L'b');
+    EXPECT_EQ(format_wide_4096(large, L"%ls", huge.c_str()), -1);
+    EXPECT_STREQ(large, L"");
 }
 
 TEST_F(BattleTexts, PlaceholderFormatIsAppliedOnlyWhenSafe)

@@ -325,3 +325,17 @@ TEST_F(ItemStats, SumFollowsTheRequirementsOfWhatIsWorn)
     sum_item_stats(totals, base, 0, bag, nullptr, false);
     EXPECT_EQ(totals[1], 0.0) << "unit 0 collects nothing";
 }
+
+// The passive kinds an item's own records may carry, and whether a map holds a kind.
+TEST(PassiveKinds, ItemKindsAndMapMembership)
+{
+    for (int32_t kind : {2, 3, 22, 23, 32, 50, 55, 56, 62, 63, 95})
+        EXPECT_TRUE(is_item_passive_kind(kind)) << kind;
+    for (int32_t kind : {0, 1, 4, 24, 60, 94, 96, -2})
+        EXPECT_FALSE(is_item_passive_kind(kind)) << kind;
+    passive_map_t map;
+    EXPECT_FALSE(int_hash_contains(60, map));
+    map.emplace(60, std::pair<passive_t, uint32_t>{passive_t{}, 2u});
+    EXPECT_TRUE(int_hash_contains(60, map));
+    EXPECT_FALSE(int_hash_contains(61, map));
+}

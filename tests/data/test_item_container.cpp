@@ -127,6 +127,13 @@ TEST_F(Items, RemovingAndTransferring)
     int32_t moved = 0;
     EXPECT_FALSE(b.can_move_all(a, moved));
     EXPECT_EQ(a.size(), 1u) << "the dry run changes nothing";
+
+    // The reset of the containers empties one and gives it its kind's limit again.
+    item_container_t fresh;
+    b.limit = 7;
+    reset_item_container(b);
+    EXPECT_EQ(b.size(), 0u);
+    EXPECT_EQ(b.limit, fresh.limit);
 }
 
 TEST_F(Items, LockedEquipmentStaysOnItsWearer)

@@ -146,9 +146,18 @@ TEST(DataValues, MemberReadersOfDecodedObjects)
         pack_end_array(list);
     }
     write_named_uint64(root, "serial", 0x123456789ull);
+    encoder_put_key(root, "name");
+    encoder_put_string(root, u8"camp", 4);
     bytes out = w.finish();
     packed_value_t obj = decode(out);
     ASSERT_TRUE(obj.is_object());
+
+    // The member by its key (the text member written as UTF-8 text), none for a missing key.
+    const packed_value_t* name = find_string_member(obj, "name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(value_to_text(*name), "camp");
+    EXPECT_EQ(find_string_member(obj, "list"), obj.find("list"));
+    EXPECT_EQ(find_string_member(obj, "missing"), nullptr);
 
     uint8_t dest[16] = {};
     EXPECT_TRUE(read_seeds_member(dest, obj));

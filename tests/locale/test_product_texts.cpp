@@ -1,5 +1,6 @@
 #include "locale/language/product_texts.h"
 #include "locale/resource_ids.h"
+#include "tests/locale/language_test_support.h"
 
 #include <windows.h>
 
@@ -133,3 +134,18 @@ TEST(Alignment, PaddingBySide)
     EXPECT_STREQ(PadTextForAlignment(nullptr, 0), L"");
 }
 
+
+// A member of the current language's "product" section as text; empty for a missing member or one
+// that is not a text.
+TEST(ProductTexts, FieldOfTheProductSection)
+{
+    const std::wstring folder = marovel::test::scratch_folder(L"product_field");
+    json document = marovel::test::english_document();
+    document["product"]["edition"] = "Trial";
+    document["product"]["number"] = 5;
+    marovel::test::write_document(folder, L"lang_en-US.bin", document);
+    marovel::test::use_language_folder(folder);
+    EXPECT_EQ(GetProductField("edition"), L"Trial");
+    EXPECT_EQ(GetProductField("number"), L"");
+    EXPECT_EQ(GetProductField("missing"), L"");
+}

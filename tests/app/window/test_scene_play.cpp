@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <string>
 
@@ -176,16 +177,23 @@ bool return_until_more(const wchar_t* line, size_t before)
     }, 60);
 }
 
-// Whether the window menu's File item at the position is greyed as the player would find it:
-// the game fills the menu's states as the menu opens.
-bool file_item_greyed(HWND window, int position)
+// Whether the window menu's File item at the position is greyed (1) or not (0) as the player
+// would find it on opening the menu (the game's answer fills the menu's states first); -1 when
+// the game does not say.
+int file_item_greyed(int position)
 {
-    HMENU file = GetSubMenu(GetMenu(window), 0);
-    if (!file)
-        return false;
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutW(window, WM_INITMENUPOPUP, WPARAM(file), 0, SMTO_ABORTIFHUNG, 20000, &answer);
-    return (GetMenuState(file, UINT(position), MF_BYPOSITION) & MF_GRAYED) != 0;
+    unsigned long answer = 0;
+    if (!ask_game(kSceneStateMessage, answer) || answer != 1)
+        return -1;
+    const std::wstring log = game_log();
+    const size_t at = log.rfind(L"; file greyed ");
+    if (at == std::wstring::npos)
+        return -1;
+    const size_t first = at + std::wcslen(L"; file greyed ");
+    if (first + size_t(position) >= log.size())
+        return -1;
+    const wchar_t c = log[first + size_t(position)];
+    return c == L'1' ? 1 : c == L'0' ? 0 : -1;
 }
 
 // Waits until the state answers as `ok` says; the last answer stays in `s`.
@@ -356,13 +364,13 @@ TEST(ScenePlay, TheBacklogTheBarAndTheReturnToTitleAnswerThePlayer)
     // Return to title, Yes. While the question waits, the window menu's Load (0), Save (1) and
     // Quick Save (4) are greyed; on the page before it, Save and Quick Save were not.
     const size_t titles = log_count(L"trial: title restart");
-    EXPECT_FALSE(file_item_greyed(run.window, 1)) << "Save is greyed on a page";
-    EXPECT_FALSE(file_item_greyed(run.window, 4)) << "Quick Save is greyed on a page";
+    EXPECT_EQ(file_item_greyed(1), 0) << "Save is greyed on a page";
+    EXPECT_EQ(file_item_greyed(4), 0) << "Quick Save is greyed on a page";
     const unsigned long before_box = marovel::test::menu_fronts();
     PostMessageW(run.window, WM_COMMAND, 41002, 0);
     ASSERT_TRUE(marovel::test::wait_menu_after(before_box)) << "no question before the title";
     for (int position : {0, 1, 4})
-        EXPECT_TRUE(file_item_greyed(run.window, position)) << "File item " << position << " under the question";
+        EXPECT_EQ(file_item_greyed(position), 1) << "File item " << position << " under the question";
     send_key('Y');
     ASSERT_TRUE(wait_for([&] { return log_count(L"trial: title restart") > titles; }, 60))
         << "no title after Yes; the log ends:\n" << tail_of_log();
