@@ -58,6 +58,7 @@ void refresh_host()
     h.balloon_time = std::int32_t(s.BalloonTime);
     h.cursor_auto_move = std::int32_t(s.CursorAutoMove);
     h.wheel_enable = WheelSetting() ? 1 : 0;
+    tovel::host::record.wheel_enable = h.wheel_enable;
     const double scale = tovel::shell::display_scale > 0 ? tovel::shell::display_scale : 1.0;
     h.render_scale = scale;
     h.menu_font_size = std::int32_t(25 * scale);

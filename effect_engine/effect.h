@@ -12,7 +12,8 @@
 // holds exactly the indices of null entries that a destroyed or unregistered effect left.
 //
 // Lifetime: registered effects belong to the engine; unregistered ones (never registered, or
-// kept when they ended) belong to whoever made them. Effects made while ReleaseAllEffects runs
+// kept when they ended) belong to whoever made them. An owner that keeps a registered effect
+// holds it through m_holder, which the effect's destructor clears. Effects made while ReleaseAllEffects runs
 // (fades started by destructors) are not registered; the release deletes them itself, so the
 // table is empty afterwards.
 //
@@ -83,6 +84,10 @@ public:
     std::int32_t m_volume = 100;
     double m_elapsed = 0;
     float m_origin[3] = {0, 0, 0};
+    // The pointer an outside owner holds a kept effect by. Whoever deletes the effect (the owner,
+    // or the release of every registered effect at a scene's end) leaves it null, so an owner
+    // never deletes what the engine already deleted.
+    CEffect** m_holder = nullptr;
 
 private:
     // The common tail of the three placements: flag, index and group count.

@@ -2,6 +2,7 @@
 #include "effect_engine/effect.h"
 
 #include "effect_engine/effect_local.h"
+#include "effect_engine/kept_effect.h"
 #include "effect_engine/effect_probe.h"
 #include "foundation/log/debug_log.h"
 
@@ -63,6 +64,8 @@ CEffect::CEffect(int group, std::uint32_t updateMask, std::int32_t drawMask, dou
 CEffect::~CEffect()
 {
     ForgetWatchedEffect(this);
+    if (m_holder)
+        *m_holder = nullptr;
     Unregister();
     if (g_releasing)
         std::erase(g_madeDuringRelease, this);
@@ -164,3 +167,19 @@ std::uint32_t LiveEffectCount()
 }
 
 bool EffectsReleasing() { return g_releasing; }
+
+KeptEffect::KeptEffect(CEffect* effect) : effect_(effect)
+{
+    if (effect_ == nullptr)
+        return;
+    effect_->m_flags |= EFFECT_KEEP;
+    effect_->m_holder = &effect_;
+}
+
+KeptEffect::~KeptEffect()
+{
+    if (effect_ == nullptr)
+        return;
+    effect_->m_holder = nullptr;
+    delete effect_;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "effect_engine/effect.h"
+#include "effect_engine/kept_effect.h"
 #include "effect_spawn/spawn_effect.h"
 #include "effect/visual2/smoke_test.h"
 #include "input_audio/sound/sound_play.h"
@@ -11,26 +12,30 @@ namespace tovel::puppet {
 
 namespace {
 
-// An effect of the effect engine kept by an effect body: registered and kept (the engine never
-// deletes it) while the body holds it; taken out and deleted with the handle.
+// An effect of the effect engine kept by an effect body: registered and kept while the body
+// holds it (KeptEffect: deleted with the handle unless a scene's end deleted it first).
 class engine_effect_t : public spawned_effect_t {
 public:
-    explicit engine_effect_t(CEffect* effect_) : effect(effect_)
+    explicit engine_effect_t(CEffect* made) : effect(register_first(made)) {}
+    void set_position(const float position[3]) override
     {
-        if (!(effect->m_flags & EFFECT_REGISTERED))
-            effect->Register(1);
-        effect->m_flags |= EFFECT_KEEP;
+        if (effect)
+            effect->SetPosition(position);
     }
-    ~engine_effect_t() override
+    void set_size(float size) override
     {
-        if (effect->m_flags & EFFECT_REGISTERED)
-            effect->Unregister();
-        delete effect;
+        if (effect)
+            effect->SetScale(size);
     }
-    void set_position(const float position[3]) override { effect->SetPosition(position); }
-    void set_size(float size) override { effect->SetScale(size); }
 
-    CEffect* effect;
+private:
+    static CEffect* register_first(CEffect* made)
+    {
+        if (!(made->m_flags & EFFECT_REGISTERED))
+            made->Register(1);
+        return made;
+    }
+    KeptEffect effect;
 };
 
 std::unique_ptr<spawned_effect_t> spawn_by_id(const effect_request_t& r, bool class_switch)

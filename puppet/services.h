@@ -25,8 +25,9 @@ struct effect_request_t {
     float param_b = 0.0f;
 };
 
-// A spawned effect kept by an effect body: registered and marked so the effect engine never deletes
-// it; destroying the handle takes it out of the engine.
+// A spawned effect kept by an effect body: registered and marked so the effect engine does not
+// delete it when it ends; destroying the handle takes it out of the engine and deletes it, unless
+// the release of every effect at a scene's end deleted it first.
 class spawned_effect_t {
 public:
     virtual ~spawned_effect_t() = default;

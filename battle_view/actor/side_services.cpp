@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effect_engine/effect.h"
+#include "effect_engine/kept_effect.h"
 #include "effect_spawn/spawn_effect.h"
 #include "effect/visual/flame.h"
 #include "graphics/effect_host.h"
@@ -15,33 +16,39 @@ namespace tovel::Interface {
 
 namespace {
 
-// An effect of the engine that the spawner handed back.
+// An effect of the engine that the spawner handed back, kept (KeptEffect: the engine only takes it
+// out of its table when it ends; deleted with the handle unless a scene's end deleted it first).
 class engine_effect_t final : public held_effect_t {
 public:
-    explicit engine_effect_t(CEffect* effect_) : effect(effect_), registered_((effect_->m_flags & EFFECT_REGISTERED) != 0)
-    {
-        // Kept: the engine only takes it out of its table when it ends.
-        effect->m_flags |= EFFECT_KEEP;
-    }
-    ~engine_effect_t() override
-    {
-        if (effect->m_flags & EFFECT_REGISTERED)
-            effect->Unregister();
-        delete effect;
-    }
+    explicit engine_effect_t(CEffect* made) : registered_((made->m_flags & EFFECT_REGISTERED) != 0), effect(made) {}
     bool registered() const override { return registered_; }
-    bool in_table() const override { return (effect->m_flags & EFFECT_REGISTERED) != 0; }
-    void set_alpha(std::int32_t alpha) override { effect->SetAlpha(alpha); }
-    void set_position(const float position[3]) override { effect->SetPosition(position); }
-    void set_scale(float scale) override { effect->SetScale(scale); }
+    bool in_table() const override { return effect && (effect->m_flags & EFFECT_REGISTERED) != 0; }
+    void set_alpha(std::int32_t alpha) override
+    {
+        if (effect)
+            effect->SetAlpha(alpha);
+    }
+    void set_position(const float position[3]) override
+    {
+        if (effect)
+            effect->SetPosition(position);
+    }
+    void set_scale(float scale) override
+    {
+        if (effect)
+            effect->SetScale(scale);
+    }
     bool advance(double seconds) override
     {
+        if (!effect)
+            return false;
         effect->m_elapsed += seconds;
         return effect->Update(seconds);
     }
 
-    CEffect* effect;
+private:
     bool registered_;
+    KeptEffect effect;
 };
 
 void engine_ring(ring_kind_t kind, std::int32_t value, const float position[3], float radius, float size,

@@ -258,8 +258,6 @@ void interface_t::apply_field_state(actor_t& actor)
         actor.invert_while(state, true);
 }
 
-node_ptr interface_t::stop_the_world() { return make_field_state_command(view, nullptr); }
-
 std::shared_ptr<driver::node_t> make_field_state_command(implement_t* view,
                                                          std::function<void(std::shared_ptr<void>& state)> keep)
 {

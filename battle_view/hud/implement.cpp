@@ -85,12 +85,6 @@ void hold_for_presentation(implement_t& view, std::shared_ptr<void> object)
         presentation_holds()[&view].push_back(std::move(object));
 }
 
-std::size_t presentation_hold_count(const implement_t& view)
-{
-    const auto found = presentation_holds().find(&view);
-    return found == presentation_holds().end() ? 0 : found->second.size();
-}
-
 void release_presentation_holds(implement_t& view, bool all)
 {
     auto found = presentation_holds().find(&view);

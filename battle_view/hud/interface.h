@@ -78,9 +78,6 @@ public:
     node_ptr relayout_valets(bool request, bool immediate);
     // Hands the field-wide actor state to a new actor at once (not a command).
     void apply_field_state(actor_t& actor);
-    // A new field-wide actor state (the time stop) that every live actor takes, and every actor
-    // made later.
-    node_ptr stop_the_world();
 
     // ---- camera, light, sound and scene commands (battle_view/hud/camera_light.cpp, scene_commands.cpp)
     node_ptr set_camera_subject(UNIT_ID unit);

@@ -75,8 +75,6 @@ void centre_of(const radar_t::placement_t& at, float x, float z, float& cx, floa
 
 } // namespace
 
-const radar_kind_t& radar_kind(std::int32_t kind) { return kinds[(kind >= 0 && kind < 14) ? kind : 0]; }
-
 float whole_map_cell_size(std::uint32_t width, std::uint32_t height, float fraction, float largest)
 {
     if (width == 0 || height == 0)

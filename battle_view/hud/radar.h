@@ -30,7 +30,6 @@ struct radar_kind_t {
     std::int32_t icon;       // quadrant: -1 none, 0 ring, 1 top right, 2 bottom left, 3 bottom right
     bool blink;
 };
-const radar_kind_t& radar_kind(std::int32_t kind);
 
 class radar_t : public draw::node_t, public advancer::node_t {
 public:

@@ -12,8 +12,6 @@ class implement_t;
 // Keeps the object (a still cut-in) while the view's presentation runs: it goes on the first frame
 // on which neither sequence container holds a step any more, or with the view.
 void hold_for_presentation(implement_t& view, std::shared_ptr<void> object);
-// What the view keeps so (for tests).
-std::size_t presentation_hold_count(const implement_t& view);
 // Each frame: lets the holds go once the presentation is over; `all` lets them go at once.
 void release_presentation_holds(implement_t& view, bool all);
 

@@ -1,4 +1,4 @@
-// The command keys: the menu key (also Escape), the ten shortcut keys (and the pad's modifier
+// The command keys: the menu key (also Escape and a right click over the field), the ten shortcut keys (and the pad's modifier
 // buttons), the skill keys A to C, and the commands a movement read starts. Each reader is asked
 // twice a frame: sampling the devices into its latch, then, in the command phase, taking the latch.
 #include <memory>
@@ -39,15 +39,31 @@ constexpr int32_t skill_key_ids[3] = {0x10000050, 0x10000051, 0x10000052};
 key_read_t main_t::read_menu_key(inputter::state_t& record, bool sample)
 {
     const auto& s = ::input::GetInputState();
-    if (repeat_latch && !(s.mouseNow.buttons[1] & 0x80))
+    const bool right_held = (s.mouseNow.buttons[1] & 0x80) != 0;
+    const bool was_latched = repeat_latch;
+    bool cleared_now = false;
+    if (repeat_latch && !right_held) {
         repeat_latch = false;
+        cleared_now = true;
+    }
     if (!sample) {
         if (command_phase && undecided && record.accept_input)
             return {take_latch<int16_t>(menu_latch, 0), false};
         return {};
     }
-    const bool escape = pressed(s.keys[0x1B], s.prevKeys[0x1B]);
-    const auto result = keycfg->slot(menu_slot).test_binding({true, ::input::input_device_mode() == 0}, escape);
+    // A right click over the field: the press latches, the release opens the menu.
+    bool extra = false;
+    if (pick.inside) {
+        if (!was_latched)
+            repeat_latch = pressed(s.mouseNow.buttons[1], s.mousePrev.buttons[1]);
+        else if (cleared_now && (s.mousePrev.buttons[1] & 0x80) != 0)
+            extra = true;
+    }
+    if (pressed(s.keys[0x1B], s.prevKeys[0x1B]))
+        extra = true;
+    const bool console_closed = !debug_takes_keyboard();
+    const auto result = keycfg->slot(menu_slot).test_binding(
+        {console_closed, console_closed && ::input::input_device_mode() == 0}, extra);
     if (!result.fired)
         return {};
     return {menu_key_held ? 0 : 1, result.linked};
@@ -83,9 +99,10 @@ key_read_t main_t::read_skill_key(inputter::state_t& record, bool sample)
             return {take_latch<int32_t>(command_latch, 0), false};
         return {};
     }
+    const bool console_closed = !debug_takes_keyboard();
     for (int i = 0; i < 3; ++i) {
-        const auto result =
-            keycfg->slot(first_skill_slot + i).test_binding({true, ::input::input_device_mode() == 0}, false);
+        const auto result = keycfg->slot(first_skill_slot + i)
+                                .test_binding({console_closed, console_closed && ::input::input_device_mode() == 0}, false);
         if (result.fired)
             return {skill_key_ids[i], result.linked};
     }
@@ -142,7 +159,9 @@ bool main_t::open_log_scroll(inputter::state_t& record, int32_t amount)
     repeat_latch = false;
     quiet = false;
     Interface::cockpit_t* hud = cockpit();
-    std::shared_ptr<void> history = hud ? std::shared_ptr<void>(hud->open_log_history(0, {}).lock()) : nullptr;
+    // Scrolled forward, the history opens at its oldest line; back, at the newest.
+    std::shared_ptr<void> history =
+        hud ? std::shared_ptr<void>(hud->open_log_history(amount > 0 ? amount : 0, {}).lock()) : nullptr;
     note("scroll " + std::to_string(amount) + (history ? ": the log history opens" : ": nothing to show"));
     return open_modal_from_click(record, history);
 }

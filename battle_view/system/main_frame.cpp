@@ -479,8 +479,10 @@ void main_t::scroll_step(inputter::state_t& record)
     if (quiet) {
         amount = -1;
     } else {
-        const int32_t wheel = ::input::GetInputState().mouseNow.wheel;
-        amount = wheel > 0 ? -1 : wheel < 0 ? 1 : 0;
+        // The wheel turned away from the player scrolls back, toward the player forward.
+        const int32_t position = record.logical ? record.logical->wheel_notches : wheel_position;
+        amount = position > wheel_position ? -1 : position < wheel_position ? 1 : 0;
+        wheel_position = position;
         if (keycfg->slot(10).is_key_pressed())
             --amount;
         if (keycfg->slot(11).is_key_pressed())

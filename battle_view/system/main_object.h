@@ -334,6 +334,8 @@ public:
     bool command_ready = false;
     bool command_phase = false;
     bool quiet = false;
+    // The wheel's notch count the scroll step saw last (the core's logical input counts them).
+    int32_t wheel_position = 0;
     bool undecided = true;
     bool defeat_armed = true;
     int32_t phase_mode = 0;

@@ -67,32 +67,15 @@ struct key_request_t {
     bool fresh = false;
 };
 
-key_request_t key_request(const data::KEYCFG& keys)
+// The direction keys as the battle's core reads them: its logical key direction, which takes the
+// player's direction and diagonal sets while the battle runs (the main object pushes them).
+key_request_t key_request(const inputter::state_t& record)
 {
-    const auto& s = ::input::GetInputState();
-    // Left, up, right, down.
-    bool on[4] = {};
-    bool fresh = false;
-    for (int i = 0; i < 4; ++i) {
-        const uint8_t code = keys.direction_keys[i];
-        on[i] = code != 0 && held(s.keys[code]);
-        fresh = fresh || (on[i] && !held(s.prevKeys[code]));
-    }
-    const int dx = (on[2] ? 1 : 0) - (on[0] ? 1 : 0);
-    const int dy = (on[3] ? 1 : 0) - (on[1] ? 1 : 0);
-    static constexpr int32_t table[3][3] = {{7, 0, 1}, {6, -1, 2}, {5, 4, 3}};
     key_request_t r;
-    r.direction = table[dy + 1][dx + 1];
-    // Diagonal keys: up-left, up-right, down-right, down-left.
-    static constexpr int32_t diagonal[4] = {7, 1, 3, 5};
-    for (int i = 0; i < 4 && r.direction < 0; ++i) {
-        const uint8_t code = keys.diagonal_keys[i];
-        if (code != 0 && held(s.keys[code])) {
-            r.direction = diagonal[i];
-            fresh = fresh || !held(s.prevKeys[code]);
-        }
-    }
-    r.fresh = fresh && r.direction >= 0;
+    if (!record.logical || record.logical->keys.state != 1)
+        return r;
+    r.direction = record.logical->keys.dir8;
+    r.fresh = record.logical->keys.repeat == 2;
     return r;
 }
 
@@ -143,7 +126,7 @@ move_command_t main_t::read_move_command(inputter::state_t& record)
     key_walk_t& walk = key_walk();
     const double now = main_clock();
     // The key walk: armed while a direction key is held and the battle waits for a command.
-    const key_request_t request = key_request(*keycfg);
+    const key_request_t request = key_request(record);
     walk.armed = false;
     if (active && !menu_key_held && is_idle()) {
         if (request.direction >= 0) {
@@ -356,7 +339,7 @@ int32_t main_t::read_facing_key(inputter::state_t& record)
     if (!command_phase || !undecided || !record.accept_input)
         return -1;
     if (menu_key_held) {
-        const key_request_t request = key_request(*keycfg);
+        const key_request_t request = key_request(record);
         if (request.direction >= 0 && (request.fresh || main_clock() - last_walk_time > 0.1) &&
             allowed_by_view_key(*this, request.direction)) {
             step_record.reset();

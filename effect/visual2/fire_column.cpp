@@ -7,7 +7,12 @@
 #include "effect/visual/builder_kit.h"
 #include "effect/visual/builders.h"
 
+#include <cmath>
 #include <cstring>
+#include <string>
+
+#include "foundation/log/debug_log.h"
+#include "foundation/log/failure_filter.h"
 
 using namespace efEffect::kit;
 
@@ -26,13 +31,28 @@ const StormColours& storm_colours(bool blue)
     return blue ? cold : normal;
 }
 
+// The largest storm a request may ask for: its swirl count (36 a unit of size) stays a few
+// thousand. Larger, infinite or undefined sizes make a storm of size 1, logged once per cause.
+constexpr float kLargestStormSize = 100.0f;
+
+float checked_storm_size(float size)
+{
+    if (std::fabs(size) <= kLargestStormSize)
+        return size;
+    static CauseFilter causes;
+    const char* cause = std::isnan(size) ? "undefined" : std::isinf(size) ? "infinite" : "too large";
+    if (causes.is_new(cause))
+        debug_printf_utf8("effect: fire storm of %s size %g made with size 1", cause, double(size));
+    return 1.0f;
+}
+
 } // namespace
 
 namespace efEffect {
 
 CFireStorm::CFireStorm(const float* position, bool blue, float size)
-    : CFrameEffect(kEffectUpdateOnlyGroup), m_size(size), m_radius(6.0f * size), m_height(12.0f * size),
-      m_swirlTotal(static_cast<std::int32_t>(36.0f * size)), m_blue(blue)
+    : CFrameEffect(kEffectUpdateOnlyGroup), m_size(checked_storm_size(size)), m_radius(6.0f * m_size),
+      m_height(12.0f * m_size), m_swirlTotal(static_cast<std::int32_t>(36.0f * m_size)), m_blue(blue)
 {
     std::memcpy(m_position, position, sizeof m_position);
 }

@@ -15,6 +15,7 @@ namespace efEffect {
 
 class CFireStorm : public CFrameEffect {
 public:
+    // A size that is not a number, infinite or beyond a hundred makes a storm of size 1.
     CFireStorm(const float* position, bool blue, float size);
     bool Update(double dt) override;
 

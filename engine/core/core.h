@@ -112,6 +112,11 @@ public:
     advancer::container_t& advance_nodes() { return *advance_; }
     inputter::container_t& input_nodes() { return *input_; }
     cursor_t& cursor() { return *cursor_; }
+    // The logical input state of this core; every pass of a step brings it up to date first.
+    input_info::input_inf_t& logical_input() { return logical_; }
+    // Turns the input layer's current tables into this core's logical state (the game clock,
+    // the wheel setting of the host).
+    void update_logical_input();
     busy_tokens_t& busy_tokens() { return *busy_tokens_; }
     state_maker_t& shared_state() { return *shared_state_; }
     CProcess* process() const { return process_; }
@@ -143,6 +148,7 @@ private:
     std::unique_ptr<advancer::container_t> advance_;
     std::unique_ptr<inputter::container_t> input_;
     std::unique_ptr<cursor_t> cursor_;
+    input_info::input_inf_t logical_;
     // The input node that took the current mouse press (frame_record_t::press_owner).
     std::weak_ptr<inputter::node_t> press_owner_;
     std::shared_ptr<debugdraw::debug_t> debug_;

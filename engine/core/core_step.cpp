@@ -7,6 +7,7 @@
 #include "engine/core/adv_host.h"
 #include "engine/core/core.h"
 #include "engine/core/registry.h"
+#include "foundation/platform/clock.h"
 
 namespace tovel::core {
 
@@ -101,6 +102,7 @@ void core_t::step(CProcess* process, bool paused, double t)
     record.skipping = skipping ? 1 : 0;
     record.input = input_.get();
     record.cursor = cursor_.get();
+    record.logical = &logical_;
     record.press_owner = &press_owner_;
     record.accept_input = (record.input_enabled && window_active && !hold_test && !paused) ? 1 : 0;
     shared.just_deactivated = 0;
@@ -155,6 +157,7 @@ void core_t::step(CProcess* process, bool paused, double t)
             return;
         input_time_tick();
         host::PollPadSystemButton();
+        update_logical_input();
         cursor_->update(0);
         input_->dispatch_input(record);
         adventure_service(record);
@@ -182,11 +185,17 @@ void core_t::extra_passes(frame_record_t& record, bool& stopped)
 bool core_t::advance_pass(frame_record_t& record)
 {
     repass_ = 0;
+    update_logical_input();
     cursor_->update(0);
     input_->dispatch_input(record);
     advance_->advance_all(record);
     core_registry_update_cursor(record);
     return adventure_service(record);
+}
+
+void core_t::update_logical_input()
+{
+    logical_.update(::input::GetInputState(), GetClockSeconds(), host::record.wheel_enable != 0);
 }
 
 bool core_t::adventure_service(frame_record_t& record)

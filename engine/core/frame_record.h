@@ -32,6 +32,9 @@ struct frame_record_t {
     std::uint8_t skipping = 0;
     inputter::container_t* input = nullptr;
     input_info::input_inf_t::cursor_t* cursor = nullptr;
+    // The core's logical input (directions of the keys and sticks, trigger, wheel notches),
+    // brought up to date after every poll of the step; null outside a core.
+    input_info::input_inf_t* logical = nullptr;
     // Input enabled, window active, no input hold, a fresh poll and not paused.
     std::uint8_t accept_input = 0;
     // The input node that took the current mouse press: nodes set it on a press they take and

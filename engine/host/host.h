@@ -44,6 +44,8 @@ struct record_t {
     std::int32_t texture_filter_kind[2] = {1, 1};
     // Mip-mapping of the 3D scene's samplers ("MipMap").
     std::int32_t mipmap_enabled = 1;
+    // Wheel input on ("WheelEnable"): the cores count wheel notches only while it is set.
+    std::int32_t wheel_enable = 1;
 };
 
 // The one record of the run.

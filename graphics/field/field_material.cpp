@@ -658,6 +658,34 @@ float StepTransFade(float alpha, float minimum, bool hit, double seconds)
     return hit ? std::max(minimum, alpha - step) : std::min(1.0f, alpha + step);
 }
 
+namespace {
+
+// Every vertex of the subset's attribute ranges takes the diffuse alpha byte, its colour kept.
+// False when the mesh has no vertex colours or cannot be written.
+bool SetSubsetVertexAlpha(ID3DXMesh* mesh, const FieldSubset& subset, BYTE alpha)
+{
+    const int offset = mesh != nullptr ? FindVertexElementOffset(mesh, D3DDECLUSAGE_COLOR, 0) : -1;
+    if (offset < 0)
+        return false;
+    BYTE* vertices = nullptr;
+    if (FAILED(mesh->LockVertexBuffer(0, reinterpret_cast<void**>(&vertices))) || vertices == nullptr)
+        return false;
+    const DWORD stride = mesh->GetNumBytesPerVertex();
+    const DWORD count = mesh->GetNumVertices();
+    for (const D3DXATTRIBUTERANGE& range : subset.ranges) {
+        for (DWORD v = range.VertexStart; v < range.VertexStart + range.VertexCount && v < count; ++v) {
+            D3DCOLOR colour;
+            std::memcpy(&colour, vertices + std::size_t(v) * stride + std::size_t(offset), sizeof colour);
+            colour = (colour & 0x00FFFFFFu) | (D3DCOLOR(alpha) << 24);
+            std::memcpy(vertices + std::size_t(v) * stride + std::size_t(offset), &colour, sizeof colour);
+        }
+    }
+    mesh->UnlockVertexBuffer();
+    return true;
+}
+
+} // namespace
+
 int DrawFieldTrans(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubset* subset, void* context)
 {
     SFieldMaterialExtend* m = subset->extension.get();
@@ -666,13 +694,16 @@ int DrawFieldTrans(CModel* model, D3DFrame* frame, D3DMesh* container, FieldSubs
     if (m == nullptr || device == nullptr || m->fadeAlpha >= 1.0f ||
         (pass & (FIELD_PASS_SHADOW_DEPTH | FIELD_PASS_SHADOW_RECEIVE)) != 0)
         return DrawFieldMaterial(model, frame, container, subset, context);
-    // The fade goes through the material's diffuse alpha (the vertex colours stay as loaded).
+    // The fade is in the vertex colours' alpha (the update writes it); a mesh without vertex
+    // colours takes its material's diffuse alpha instead, for this draw.
     D3DMATERIAL9* material = container->pMaterials != nullptr &&
                                      static_cast<DWORD>(subset->material) < container->NumMaterials
                                  ? &container->pMaterials[subset->material].MatD3D
                                  : nullptr;
     const float kept_alpha = material != nullptr ? material->Diffuse.a : 1.0f;
-    if (material != nullptr)
+    const bool vertex_fade = container->MeshData.pMesh != nullptr &&
+                             FindVertexElementOffset(container->MeshData.pMesh, D3DDECLUSAGE_COLOR, 0) >= 0;
+    if (material != nullptr && !vertex_fade)
         material->Diffuse.a = kept_alpha * m->fadeAlpha;
     DWORD cull = D3DCULL_CCW;
     device->GetRenderState(D3DRS_CULLMODE, &cull);
@@ -755,7 +786,11 @@ int UpdateFieldTrans(CModel*, D3DFrame*, D3DMesh* container, FieldSubset* subset
             mesh->UnlockIndexBuffer();
         }
     }
+    const float before = m->fadeAlpha;
     m->fadeAlpha = StepTransFade(m->fadeAlpha, m->transValue2, hit, seconds);
     subset->blend = m->fadeAlpha >= 1.0f ? m->blend : FIELD_BLEND_ALPHA;
+    if (m->fadeAlpha != before)
+        SetSubsetVertexAlpha(mesh, *subset,
+                             static_cast<BYTE>(std::clamp(std::floor(m->fadeAlpha * m->diffuseAlpha * 255.0f), 0.0f, 255.0f)));
     return 1;
 }

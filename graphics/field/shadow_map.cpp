@@ -275,14 +275,21 @@ CFieldShadowMap* CFieldShadowMap::Create(UINT size)
         return nullptr;
     }
     map->texture_->SetName(L"SHADOWMAP");
-    const HRESULT hr =
-        device->CreateDepthStencilSurface(size, size, D3DFMT_D24X8, D3DMULTISAMPLE_NONE, 0, TRUE, &map->depth_, nullptr);
-    if (FAILED(hr)) {
-        debug_printf("%s: %s", "D3DSurface::CreateDepthStencilSurface", GetHResultText(hr));
-        map->depth_ = nullptr;
+    map->depth_ = new (std::nothrow) D3DSurface();
+    if (map->depth_ == nullptr) {
         delete map;
         return nullptr;
     }
+    const HRESULT hr = device->CreateDepthStencilSurface(size, size, D3DFMT_D24X8, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                                         map->depth_->surface.put(), nullptr);
+    if (FAILED(hr) || !map->depth_->surface) {
+        debug_printf("%s: %s", "D3DSurface::CreateDepthStencilSurface", GetHResultText(hr));
+        delete map;
+        return nullptr;
+    }
+    map->depth_->surface->GetDesc(&map->depth_->desc);
+    map->depth_->discard = TRUE;
+    map->depth_->name = L"SHADOWDEPTH";
     map->ComputeShadowBox();
     return map;
 }
@@ -355,7 +362,7 @@ HRESULT CFieldShadowMap::BeginShadowDepth()
         return E_FAIL;
     }
     D3D_SetRenderTarget(texture_);
-    device->SetDepthStencilSurface(depth_);
+    device->SetDepthStencilSurface(depth_ != nullptr ? depth_->surface.get() : nullptr);
     const D3DVIEWPORT9 viewport{0, 0, texture_->tex_width, texture_->tex_height, 0.0f, 1.0f};
     D3D_SetViewport(viewport);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0);

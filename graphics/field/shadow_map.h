@@ -56,7 +56,9 @@ public:
 private:
     CFieldShadowMap();
     D3DTexture* texture_ = nullptr;
-    IDirect3DSurface9* depth_ = nullptr;
+    // "SHADOWDEPTH": registered, so the device reset releases and restores it with the other
+    // default-pool surfaces.
+    D3DSurface* depth_ = nullptr;
     D3DEffect* effect_ = nullptr;
     DWORD saved_[11] = {};
     bool saved_valid_ = false;

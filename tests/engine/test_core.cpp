@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include "engine/core/adv_host.h"
+#include "input_audio/input/device_tables.h"
+#include "input_audio/input/input_info.h"
 #include "engine_test_support.h"
 
 using namespace engine_test;
@@ -412,4 +414,32 @@ TEST_F(CoreStep, RepassRunsAnExtraPassWithTheTiniestTime)
     EXPECT_DOUBLE_EQ(rec->seen[0].time, 0.02);
     EXPECT_EQ(rec->seen[1].time, tovel::core::tiny_time);
     EXPECT_EQ(rec->seen[1].advance_time, tovel::core::tiny_time);
+}
+
+// Every pass of a step first turns the input layer's tables into the core's logical input, and the
+// nodes find it in their record: a held arrow is the keys' direction up; each core keeps its own.
+TEST_F(CoreStep, EveryPassReadsTheLogicalInputBeforeItsNodes)
+{
+    tovel::input_info::ResetKeySets();
+    auto& s = ::input::GetInputState();
+    CProcess process("Battle");
+    auto core = started_core(process);
+    auto rec = add_recorder(*core);
+    std::vector<std::int32_t> seen;
+    rec->action = [&](tovel::advancer::state_t& r) {
+        seen.push_back(r.logical == &core->logical_input() ? r.logical->keys.dir8 : -9);
+    };
+    const std::int32_t frames_before = core->logical_input().frame_count;
+    s.keys[38] = 0x80;
+    core->step(&process, false, 0.02);
+    s.keys[38] = 0;
+    s.prevKeys[38] = 0x80;
+    core->step(&process, false, 0.02);
+    s.prevKeys[38] = 0;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], 0) << "up, read in this very pass";
+    EXPECT_EQ(core->logical_input().keys.state, -1) << "released";
+    EXPECT_EQ(core->logical_input().frame_count, frames_before + 2);
+    auto other = make_core();
+    EXPECT_EQ(other->logical_input().frame_count, 1) << "a core of its own";
 }

@@ -307,6 +307,23 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
         out << "-- lua\n";
         run_lua_chunks(s, out);
     }
+    // "direction_keys", "diagonal_keys": the key configuration's direction sets (left, up, right,
+    // down; up-left, up-right, down-right, down-left), four key names each.
+    for (const char* member : {"direction_keys", "diagonal_keys"}) {
+        if (!root.contains(member))
+            continue;
+        const json& names = root[member];
+        if (!names.is_array() || names.size() != 4)
+            throw scenario_error(std::string(member) + ": a list of four key names is expected");
+        auto& config = tovel::data::KEYCFG::instance();
+        uint8_t* keys = std::string(member) == "direction_keys" ? config.direction_keys : config.diagonal_keys;
+        for (size_t k = 0; k < 4; ++k) {
+            const int code = names[k].is_string() ? key_code(names[k].get<std::string>()) : -1;
+            if (code < 0)
+                throw scenario_error(std::string(member) + "[" + std::to_string(k) + "]: unknown key");
+            keys[k] = uint8_t(code);
+        }
+    }
     double now = 0.0;
     tovel::battle::set_main_clock([&now] { return now; });
     battle->setup_token.reset();
@@ -452,6 +469,10 @@ std::string drive(const scenario_t& s, const std::string& json_text, std::ostrea
             record.accept_input = 1;
             record.time = frame_seconds;
             record.cursor = &cursor;
+            // The battle's core turns the frame's tables into its logical input first, as every
+            // pass of its step does.
+            battle->update_logical_input();
+            record.logical = &battle->logical_input();
             // The windows the battle opened on its view (the manual, the log history, boxes) read
             // the frame first, as the game's core walks them; then the battle's main object.
             if (presenter) {

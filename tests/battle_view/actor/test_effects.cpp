@@ -3,8 +3,10 @@
 
 #include "battle_view/actor/effects.h"
 #include "effect_engine/effect.h"
+#include "effect_spawn/spawn_effect.h"
 #include "graphics/effect_host.h"
 #include "puppet/puppet.h"
+#include "puppet/services.h"
 
 using namespace actor_test;
 
@@ -239,4 +241,51 @@ TEST_F(ActorTest, EffectsRunAheadASecondLeavingTheActorsClassAndRestoringTheMask
     ASSERT_EQ(masks_at_begin().size(), 30u);
     for (const std::uint32_t mask : masks_at_begin())
         EXPECT_EQ(mask, ~std::uint32_t(2)) << "every class but 2";
+}
+
+// The kept effects of a battle's view (a still cut-in the side-shows hold, an effect body's
+// effect) have one owner at a time. The release of every effect at a scene's end deletes them
+// while the actors still hold their handles; when the battle then ends, the handles delete
+// nothing more: the effect made after the release lives on.
+TEST_F(ActorTest, EffectsReleasedWhileTheActorsLiveAreDeletedOnceWhenTheBattleEnds)
+{
+    add(10, 1);
+    add(11, 2, 4, 4);
+    ReleaseAllEffects();
+    EffectSpawnRequest storm;
+    storm.id = 214; // the fire storm comes back registered
+    storm.scale = 7.0f;
+    auto& spawn = side_services().spawn_effect;
+    ASSERT_TRUE(spawn);
+    std::shared_ptr<held_effect_t> cut_in = spawn(storm, true, true);
+    ASSERT_TRUE(cut_in);
+    tovel::puppet::effect_request_t body_request;
+    body_request.id = 214;
+    body_request.scale[0] = 7.0f;
+    std::unique_ptr<tovel::puppet::spawned_effect_t> body = tovel::puppet::services().spawn_effect(body_request, true);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(LiveEffectCount(), 2u);
+    EXPECT_TRUE(cut_in->in_table());
+
+    ReleaseAllEffects();
+    EXPECT_EQ(LiveEffectCount(), 0u);
+    EXPECT_FALSE(cut_in->in_table()) << "the handle sees its effect gone";
+    EXPECT_FALSE(cut_in->advance(tick));
+    // Two effects of the same kind made after the release, where the old ones lay.
+    CEffect* later[2] = {SpawnEffectById(storm), SpawnEffectById(storm)};
+    ASSERT_NE(later[0], nullptr);
+    ASSERT_NE(later[1], nullptr);
+    EXPECT_EQ(LiveEffectCount(), 2u);
+    body->set_size(2.0f);
+    cut_in->set_scale(2.0f);
+    step(tick);
+
+    // The battle ends: its actors and their handles go.
+    body.reset();
+    cut_in.reset();
+    facade_.reset();
+    view_.reset();
+    core_.reset();
+    EXPECT_EQ(LiveEffectCount(), 2u) << "the handles deleted nothing the release had deleted";
+    ReleaseAllEffects();
 }

@@ -243,7 +243,7 @@ TEST_F(ExecuteTest, LogUnlessSetLateLogsNothing)
     EXPECT_TRUE(traced("log 8"));
 }
 
-TEST_F(ExecuteTest, MpIsClampedAndFlashPositionsFollowTheIndex)
+TEST_F(ExecuteTest, MpIsClampedToZeroAndItsMaximum)
 {
     view_->get_shared_state()->push(view_->set_mp(12, 10, false));
     view_->get_shared_state()->push(view_->set_mp(5, -3, false));

@@ -1,4 +1,5 @@
 // MP pips and flashes, satiety clamps and the floor number.
+#include <algorithm>
 #include <cmath>
 
 #include "hud_test_support.h"
@@ -60,6 +61,29 @@ TEST_F(CounterPanelTest, FlashGrowsAndFadesByTheSquareRootThenGoes)
     flasher.reset();
     steps(40);
     EXPECT_TRUE(pip.expired());
+}
+
+// The view's flash command lights the pip of the index it names: each index its own place.
+TEST_F(CounterPanelTest, FlashPositionsFollowTheIndex)
+{
+    auto mp = make_panel<mp_drawer_t>(core(), 2, 4, true);
+    std::vector<float> xs;
+    std::vector<std::shared_ptr<mp_flasher_t>> seen;
+    for (const std::int32_t index : {0, 1, 3}) {
+        mp->mp_flash(index, core());
+        std::shared_ptr<mp_flasher_t> newest;
+        for (const auto& node : core()->owned())
+            if (auto f = std::dynamic_pointer_cast<mp_flasher_t>(node);
+                f && std::find(seen.begin(), seen.end(), f) == seen.end())
+                newest = f;
+        seen.push_back(newest);
+        ASSERT_TRUE(newest) << index;
+        EXPECT_EQ(newest->pip->position().x, mp_pip_position(index).x) << index;
+        EXPECT_EQ(newest->pip->position().y, mp_pip_position(index).y) << index;
+        xs.push_back(newest->pip->position().x);
+    }
+    EXPECT_LT(xs[0], xs[1]);
+    EXPECT_LT(xs[1], xs[2]);
 }
 
 TEST_F(CounterPanelTest, SatietyClampsByTheMaximumOfEachUpdate)

@@ -66,6 +66,8 @@ protected:
         record.input_enabled = 1;
         record.accept_input = 1;
         record.time = 1.0 / 60.0;
+        battle->update_logical_input();
+        record.logical = &battle->logical_input();
         main->input(record);
         now += 1.0 / 60.0;
     }
@@ -562,10 +564,15 @@ TEST_F(MainObject, ThePlayersDirectionKeysAreTheCoresDirectionKeysWhileInputIsAl
     auto& keys = tovel::data::KEYCFG::instance();
     const uint8_t wasd[4] = {'A', 'W', 'D', 'S'};
     std::copy(std::begin(wasd), std::end(wasd), keys.direction_keys);
-    auto up_from = [](uint8_t code) {
-        uint8_t table[256] = {};
-        table[code] = 0x80;
-        return tovel::input_info::KeySnapshot(table).words[0] != 0;
+    // The battle core's logical key direction with one key held: up or not.
+    auto up_from = [this](uint8_t code) {
+        auto& s = ::input::GetInputState();
+        std::fill(std::begin(s.prevKeys), std::end(s.prevKeys), uint8_t(0));
+        std::fill(std::begin(s.keys), std::end(s.keys), uint8_t(0));
+        s.keys[code] = 0x80;
+        battle->update_logical_input();
+        s.keys[code] = 0;
+        return battle->logical_input().keys.state == 1 && battle->logical_input().keys.dir8 == 0;
     };
     auto player = add_player();
     make_main();
@@ -582,9 +589,9 @@ TEST_F(MainObject, ThePlayersDirectionKeysAreTheCoresDirectionKeysWhileInputIsAl
     battle->main_ref.reset();
     main.reset();
     end_battle();
+    start_battle();
     EXPECT_TRUE(up_from(38)) << "the main object took its keys back as it went";
     tovel::input_info::ResetKeySets();
-    start_battle();
 }
 
 // Walking onto the exit with no box to ask leaves at once, and the result's value is the exit's

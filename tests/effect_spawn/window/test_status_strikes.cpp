@@ -1,6 +1,9 @@
 // Status effects, strikes and shots of the second visual family: the spark-ball impacts, drains,
 // explosion, poison, revival and fortune, the cure, blindness and downpours, wind blades, the
 // fireball shot, the fatal hit, the fire storm and the thrown projectiles.
+#include <cmath>
+#include <limits>
+
 #include "tests/effect_spawn/effect_test_support.h"
 #include "tests/effect_spawn/visual_counts.h"
 
@@ -481,6 +484,33 @@ TEST_F(StatusStrikeTest, TheFireStormComesBackRegisteredAndEndsAfterItsColumn)
     EXPECT_TRUE(still_registered(tiny, slot));
     UpdateEffects(10.0);  // one long step ends it
     EXPECT_FALSE(still_registered(tiny, slot));
+}
+
+// A request scale that is not a number, infinite or far beyond any skill's makes the storm of
+// scale 7 (size 1): its swirl count never comes from an undefined conversion.
+TEST_F(StatusStrikeTest, AnUndefinedOrHugeScaleMakesTheStormOfSizeOne)
+{
+    const struct {
+        const char* what;
+        float scale;
+        std::int32_t swirls;
+    } cases[] = {
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), 36},
+        {"infinite", std::numeric_limits<float>::infinity(), 36},
+        {"minus infinite", -std::numeric_limits<float>::infinity(), 36},
+        {"huge", 1.0e30f, 36},
+        {"the largest size kept", 700.0f, 3600},
+        {"beyond it", 707.0f, 36},
+    };
+    for (const auto& c : cases) {
+        ResetEffectEngine();
+        CEffect* storm = SpawnEffectById(request(214, c.scale));
+        ASSERT_NE(storm, nullptr) << c.what;
+        const auto* made = static_cast<efEffect::CFireStorm*>(storm);
+        EXPECT_EQ(made->m_swirlTotal, c.swirls) << c.what;
+        EXPECT_TRUE(std::isfinite(made->m_radius) && std::isfinite(made->m_height)) << c.what;
+    }
+    ResetEffectEngine();
 }
 
 TEST_F(StatusStrikeTest, FailedItemsSmokeForOneAndAFifthSeconds)

@@ -5,6 +5,7 @@
 
 #include <wincodec.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "graphics/field/field_setting.h"
 #include "graphics/field/field_state.h"
 #include "graphics/field/material_extend.h"
+#include "graphics/field/shadow_map.h"
 #include "graphics/mesh/d3d_object.h"
 #include "tests/graphics/window/graphics_fixture.h"
 #include "tests/graphics/window/recording_effect.h"
@@ -412,4 +414,94 @@ TEST_F(FieldMaterialTest, TracedPanelsFaceACameraFromTheSide)
     device()->GetTransform(D3DTS_WORLD, &world);
     EXPECT_FLOAT_EQ(world._11, 1.0f);
     EXPECT_FLOAT_EQ(world._13, 0.0f);
+}
+
+// The shadow map's depth surface is one of the device's registered surfaces: a device reset lets
+// it go with the other default-pool surfaces and makes it again, so the shadow's depth round
+// after the reset draws into a depth surface of the map's size.
+TEST_F(FieldMaterialTest, TheShadowDepthRoundDrawsAfterADeviceReset)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    // The shadow effect's shaders need more than the test device compiles: a recording effect
+    // stands in for it under its name, and the depth surface is the map's own.
+    auto* recorder = new RecordingEffect({"RenderShadowScene"});
+    D3DEffect* stand_in =
+        MakeRecordedEffect(folder, CreateFileName(ReadFolderTable, kReadShader, L"ShadowMap"), recorder);
+    ASSERT_NE(stand_in, nullptr);
+    effects.push_back(stand_in);
+    CFieldShadowMap* map = CFieldShadowMap::Create(256);
+    if (map == nullptr)
+        GTEST_SKIP() << "no floating-point render target on this device";
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "after a reset" : "before");
+        if (reset) {
+            ASSERT_EQ(D3D_GetApplication()->Reset(nullptr), S_OK);
+        }
+        begin_frame();
+        ID3DXEffect* fx = map->effect();
+        ASSERT_NE(fx, nullptr);
+        ASSERT_EQ(fx->SetTechnique("RenderShadowScene"), S_OK);
+        UINT passes = 0;
+        ASSERT_EQ(fx->Begin(&passes, 0), S_OK);
+        ASSERT_EQ(map->BeginShadowDepth(), S_OK);
+        IDirect3DSurface9* depth = nullptr;
+        ASSERT_EQ(device()->GetDepthStencilSurface(&depth), S_OK);
+        ASSERT_NE(depth, nullptr);
+        D3DSURFACE_DESC desc{};
+        depth->GetDesc(&desc);
+        depth->Release();
+        EXPECT_EQ(desc.Width, 256u);
+        EXPECT_EQ(desc.Height, 256u);
+        EXPECT_EQ(map->EndShadowDepth(), S_OK);
+        fx->End();
+        end_frame();
+    }
+    delete map;
+}
+
+// A "@trans" panel between the camera and the point it looks at fades: the advance writes the
+// faded alpha into the panel's vertex colours, which the draw takes for its diffuse colour, so
+// the dark red background shows through it.
+TEST_F(FieldMaterialTest, ATranslucentWallInTheWayFadesByItsVertexAlpha)
+{
+    if (!device_ok)
+        GTEST_SKIP() << "no device";
+    // White vertex colours on every corner.
+    std::string x = read_all(model_path);
+    std::string colours = "  MeshVertexColors {\n   12;\n";
+    for (int i = 0; i < 12; ++i)
+        colours += "   " + std::to_string(i) + "; 1.0; 1.0; 1.0; 1.0;;" + (i < 11 ? ",\n" : ";\n");
+    colours += "  }\n\n  MeshMaterialList {";
+    replace(x, "  MeshMaterialList {", colours);
+    std::ofstream(std::filesystem::path(model_path), std::ios::binary) << x;
+    field_options().BumpEnable = 0;
+    std::uint32_t shown[2] = {};
+    for (const bool faded : {false, true}) {
+        SCOPED_TRACE(faded ? "faded" : "opaque");
+        CFieldMap map;
+        ASSERT_TRUE(load(map, "@material B @trans\n"));
+        draw(map); // places the camera the advance looks along
+        if (faded)
+            CFieldMap::Advance(&map, 1.0);
+        FieldSubset* wall = subsets(map)["B"];
+        ASSERT_NE(wall, nullptr);
+        ASSERT_NE(wall->extension, nullptr);
+        EXPECT_FLOAT_EQ(wall->extension->fadeAlpha, faded ? 0.4f : 1.0f);
+        render(map);
+        const auto image = read_back();
+        end_frame();
+        shown[faded ? 1 : 0] = pixel(image, kWidth / 2, kHeight / 2);
+    }
+    // How far a colour lies from the background, over the three channels.
+    const auto from_background = [](std::uint32_t c) {
+        int sum = 0;
+        for (const int shift : {16, 8, 0})
+            sum += std::abs(int((c >> shift) & 0xFF) - int((0x400000u >> shift) & 0xFF));
+        return sum;
+    };
+    EXPECT_GT(from_background(shown[0]), 60) << std::hex << shown[0] << ": the opaque panel";
+    // At alpha 0.4 the faded panel lies 0.4 of the way from the background to the opaque one.
+    EXPECT_NEAR(from_background(shown[1]), 0.4 * from_background(shown[0]), 24)
+        << std::hex << shown[0] << " " << shown[1];
 }
