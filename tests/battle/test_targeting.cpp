@@ -12,6 +12,7 @@
 #include "battle/logic/rules_state.h"
 #include "battle/logic/targeting.h"
 #include "battle/logic/targeting_local.h"
+#include "battle/logic/turn_support.h"
 #include "battle/unit/hug.h"
 #include "foundation/platform/random.h"
 #include "tests/battle/battle_test_support.h"
@@ -334,6 +335,59 @@ TEST_F(Targeting, StraightLinesFromTheOrigin)
     EXPECT_TRUE(line_blocked_to(s, {4, 3})) << "a wall itself";
     EXPECT_FALSE(line_blocked_to(s, {2, 1})) << "a knight's move is on no line";
     EXPECT_FALSE(line_blocked_to(s, {1, 3})) << "the origin itself";
+}
+
+// The facing search of a reaction: with a view of the one cell in front, a unit finds a foe on
+// any neighbouring cell by turning up to three steps either way, but never turns round to the
+// cell right behind it.
+class FacingSearch : public RulesTest {
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        const std::vector<uint8_t> table = battle_test::encode_json_text(R"({
+            "570425585": {"1": [0, [0,-1], [1,-1]]}
+        })");
+        rules_state().ranges = std::make_unique<range_table_t>(decode_range_table(table.data(), table.size()));
+        set_floor({"#######",
+                   "#aaaaa#",
+                   "#aaaaa#",
+                   "#aaaaa#",
+                   "#aaaaa#",
+                   "#aaaaa#",
+                   "#######"});
+        user = add(3, 3, 0x01);
+    }
+    std::shared_ptr<rules_test::plain_unit_t> user;
+};
+
+TEST_F(FacingSearch, ANeighbourIsFoundByTurningButNeverBehind)
+{
+    // The cell next to (3, 3) in each direction, clockwise from up.
+    const grid_point_t next[8] = {{3, 2}, {4, 2}, {4, 3}, {4, 4}, {3, 4}, {2, 4}, {2, 3}, {2, 2}};
+    const tovel::info::skillinf_t strike = skill(0, 0, 0x20); // aims at foes
+    auto foe = add(3, 2, 0x0100);
+    for (const int32_t facing : {0, 5})
+        for (int32_t turn = 0; turn < 8; ++turn) {
+            user->dir = facing;
+            const grid_point_t cell = next[(facing + turn) % 8];
+            foe->move_to(cell.x, cell.y);
+            const facing_search_t found = find_facing_for_action(*user, *foe, &strike, true);
+            SCOPED_TRACE(testing::Message() << "facing " << facing << ", foe " << turn << " steps round");
+            if (turn == 4) {
+                EXPECT_EQ(found.record, nullptr) << "the opposite direction is never tried";
+                EXPECT_EQ(found.direction, facing);
+            } else {
+                EXPECT_EQ(found.record, &strike);
+                EXPECT_EQ(found.direction, (facing + turn) % 8);
+            }
+            EXPECT_EQ(user->dir, facing) << "the search turns nobody";
+        }
+    foe->move_to(3, 2);
+    user->dir = 0;
+    EXPECT_EQ(find_facing_for_action(*user, *foe, nullptr, true).record, nullptr) << "no record";
+    foe->hp_value = 0.5;
+    EXPECT_EQ(find_facing_for_action(*user, *foe, &strike, true).record, nullptr) << "a target below 1 HP";
 }
 
 } // namespace
