@@ -23,8 +23,10 @@ build=${MAROVEL_BUILD_DIR:-$(cd "$(dirname "$exe")" && while [ ! -f CMakeCache.t
 # Window programs get a prefix of their own and run one at a time, each with a fresh Wine
 # server: Wine's desktop process lives on the X display of the program that started it, so a
 # headless program must not start it for them, and none may inherit one whose X server is gone.
+# MAROVEL_WINDOW_PREFIX names another prefix for the window programs alone, for a script that
+# runs both kinds and goes side by side with other window programs.
 if [ $mode = xvfb ]; then
-  export WINEPREFIX=${WINEPREFIX:-$build/wineprefix-window}
+  export WINEPREFIX=${WINEPREFIX:-${MAROVEL_WINDOW_PREFIX:-$build/wineprefix-window}}
 else
   export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 fi
