@@ -562,6 +562,11 @@ void play_save(BattleRun& run)
         EXPECT_GE(close * 100, looked * 99) << "the restored battle's panels differ from the saved battle's in "
                                             << looked - close << " of " << looked << " pixels";
     }
+    // The companion's panel against its golden: her level, 3, where a panel made without it read
+    // 0 (only the level's number, 18 x 18 at (34, 84), is compared: a digit is too small a part
+    // of the panels to tell in a larger area).
+    marovel::test::expect_golden_screen(run, "battle_", "restored_panels",
+                                        {{0, 0, 1280, 84}, {0, 102, 1280, 720}, {0, 84, 34, 102}, {52, 84, 1280, 102}});
 
     // The restored battle plays on: an attack, and the turn after it is counted.
     ASSERT_TRUE(loaded.player() && loaded.enemy());
