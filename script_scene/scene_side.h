@@ -12,7 +12,7 @@
 //   AdvanceButtonBarSlide(x, y, dt)        pointer in client coordinates
 //   UpdateBacklogInput(in, dt, consumed)   the backlog's input (runs StepBacklog); may make the
 //                                          frame busy and stills dt while the window is open
-//   IsBacklogOpen(), OpenBacklog(), CloseBacklog()
+//   IsBacklogOpen(), OpenBacklogAt(false), CloseBacklog()
 //   RevealMessageNow(), AllRevealRecordsDrawn() (message::), StepMessageReveal(dt)
 //   ClearMessageWindows(immediate), ActivateMessageWindow()
 //   StopAllVoices(), IsVoicePlaying(), VoiceRequested()

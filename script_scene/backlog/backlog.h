@@ -78,8 +78,9 @@ struct BacklogLinkHooks {
 };
 void SetBacklogLinkHooks(const BacklogLinkHooks& hooks);
 
-// The backlog window (backlog_window.cpp).
-void OpenBacklog();
+// The backlog window (backlog_window.cpp): opened on the oldest records (at top) or on the newest
+// page; nothing while one is open.
+void OpenBacklogAt(bool at_top);
 void CloseBacklog();
 
 // The window's moves: mode 0 a key step, 1 a mouse step, 2 a page, 3 to the end. True when
@@ -87,7 +88,6 @@ void CloseBacklog();
 bool ScrollBacklogUp(int mode);
 bool ScrollBacklogDown(int mode);
 bool ScrollBacklogTo(int32_t position);
-void OpenBacklogAt(bool at_top);
 // Plays the voices of the highlighted record again.
 void ReplayBacklogVoices();
 // The fade of a frame; a closed window is destroyed when its fade has run out.

@@ -300,8 +300,6 @@ void OpenBacklogAt(bool at_top)
         StopAllVoices();
 }
 
-void OpenBacklog() { OpenBacklogAt(false); }
-
 void CloseBacklog()
 {
     Backlog& backlog = GetBacklog();

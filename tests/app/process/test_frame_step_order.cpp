@@ -80,26 +80,33 @@ protected:
         SetScriptErrorCount(0);
         g_trace.clear();
     }
+    // The scene of every case: a companion process below the script, the "BG" picture, an idle
+    // timer on an opaque picture of its own (a fading one holds its timers) and the script "order"
+    // started.
+    static void StartScene(CLayer*& background)
+    {
+        Companion* camp = new Companion;
+        ScriptContext* context = GetScriptContext();
+        ASSERT_NE(context, nullptr);
+        lua_register(context->state, "trace", l_trace);
+        const std::string idle = "function idle() trace('idle') end";
+        ASSERT_TRUE(RunScriptBuffer(context->state, context->error_handler, idle.data(), idle.size(), L"test chunk"));
+        background = new CLayer;
+        AddScriptLayer(L"BG", background, kObjectLayer, 0);
+        AddScriptLayer(L"face", new CLayer, kObjectLayer, 1);
+        AddIdleTimer(L"face", "idle", 0.001);
+        ASSERT_TRUE(ExecScript(*context, ScriptPath(L"order"), "start"));
+        ASSERT_TRUE(IsTopProcess("Script"));
+        camp->active = 1;
+    }
 };
 
 TEST_F(FrameStepOrder, CompanionIdleTimersScriptThenObjects)
 {
     const EffectHostOps effects = fake_effects();
     SetEffectHostOps(&effects);
-    Companion* camp = new Companion;
-    ScriptContext* context = GetScriptContext();
-    ASSERT_NE(context, nullptr);
-    lua_register(context->state, "trace", l_trace);
-    const std::string idle = "function idle() trace('idle') end";
-    ASSERT_TRUE(RunScriptBuffer(context->state, context->error_handler, idle.data(), idle.size(), L"test chunk"));
-    auto* layer = new CLayer;
-    AddScriptLayer(L"BG", layer, kObjectLayer, 0);
-    // The idle timer sits on an opaque picture of its own (a fading one holds its timers).
-    AddScriptLayer(L"face", new CLayer, kObjectLayer, 1);
-    AddIdleTimer(L"face", "idle", 0.001);
-    ASSERT_TRUE(ExecScript(*context, ScriptPath(L"order"), "start"));
-    ASSERT_TRUE(IsTopProcess("Script"));
-    camp->active = 1;
+    CLayer* layer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartScene(layer));
 
     const double dt = 1.0 / 60;
     RunProcessPass(dt);
@@ -129,22 +136,11 @@ TEST_F(FrameStepOrder, AShownListMenuStopsOnlyTheScriptStep)
 {
     const EffectHostOps effects = fake_effects();
     SetEffectHostOps(&effects);
-    Companion* camp = new Companion;
-    ScriptContext* context = GetScriptContext();
-    ASSERT_NE(context, nullptr);
-    lua_register(context->state, "trace", l_trace);
-    const std::string idle = "function idle() trace('idle') end";
-    ASSERT_TRUE(RunScriptBuffer(context->state, context->error_handler, idle.data(), idle.size(), L"test chunk"));
-    auto* layer = new CLayer;
-    AddScriptLayer(L"BG", layer, kObjectLayer, 0);
+    CLayer* layer = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartScene(layer));
     MotionValue a{};
     a.i = 0;
     layer->motion.push_back(MotionItem(kMotionAlpha, 0, 1.0, a, a));
-    AddScriptLayer(L"face", new CLayer, kObjectLayer, 1);
-    AddIdleTimer(L"face", "idle", 0.001);
-    ASSERT_TRUE(ExecScript(*context, ScriptPath(L"order"), "start"));
-    ASSERT_TRUE(IsTopProcess("Script"));
-    camp->active = 1;
     CMenu* notice = ShowMessageMenu(100, L"notice", false, nullptr);
     ASSERT_NE(notice, nullptr);
 

@@ -119,7 +119,7 @@ TEST_F(BacklogRecords, FollowingLinesRestoreTheColour)
 TEST_F(BacklogRecords, NothingIsRecordedWhileTheWindowIsOpen)
 {
     RecordLog(L"one", L"", L"", L"");
-    OpenBacklog();
+    OpenBacklogAt(false);
     ASSERT_TRUE(IsBacklogOpen());
     RecordLog(L"two", L"", L"", L"");
     AddBacklogVoice(L"x");
@@ -189,7 +189,7 @@ TEST_F(BacklogInputStep, TheDumpListsTheRowsOfTheOpenWindow)
     marovel::test::LogCapture log(L"backlog_dump");
     DumpBacklog(false);
     EXPECT_FALSE(log.contains(L"<back 0>")) << "rows listed while the window is closed";
-    OpenBacklog();
+    OpenBacklogAt(false);
     ASSERT_TRUE(IsBacklogOpen());
     DumpBacklog(false);
     // The window shows the newest four records (lines 3 to 6), each under its row's mark.
@@ -206,7 +206,7 @@ TEST_F(BacklogInputStep, TheDumpListsTheRowsOfTheOpenWindow)
 
 TEST_F(BacklogInputStep, KeysMoveTheCursorAndThePageAndCancelCloses)
 {
-    OpenBacklog();
+    OpenBacklogAt(false);
     ASSERT_TRUE(IsBacklogOpen());
     frame(VK_UP);
     EXPECT_EQ(BacklogCursor(), 2);
@@ -226,7 +226,7 @@ TEST_F(BacklogInputStep, KeysMoveTheCursorAndThePageAndCancelCloses)
 
 TEST_F(BacklogInputStep, AHeldKeyRepeatsAfterTheFirstDelay)
 {
-    OpenBacklog();
+    OpenBacklogAt(false);
     ScrollBacklogUp(3);
     ASSERT_EQ(BacklogTop(), 0);
     input::InputState& s = input::GetInputState();
@@ -245,7 +245,7 @@ TEST_F(BacklogInputStep, AHeldKeyRepeatsAfterTheFirstDelay)
 
 TEST_F(BacklogInputStep, TheWheelScrollsByRecordsAndScriptTimersStandStill)
 {
-    OpenBacklog();
+    OpenBacklogAt(false);
     ScrollBacklogUp(3);
     ScriptInputState& wheel = GetScriptInputState();
     wheel.wheel_accumulator = -200;
@@ -275,7 +275,7 @@ TEST_F(BacklogInputStep, ListMenusAreHiddenWhileTheWindowIsOpen)
     };
     hooks.show = [](void* menu, bool front) { shown.emplace_back(*static_cast<int*>(menu), front); };
     SetBacklogMenuHooks(hooks);
-    OpenBacklog();
+    OpenBacklogAt(false);
     EXPECT_TRUE(menus.empty());
     EXPECT_TRUE(shown.empty());
     CloseBacklog();

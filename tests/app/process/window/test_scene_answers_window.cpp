@@ -330,7 +330,7 @@ TEST_F(SceneAnswersWindow, TheBacklogLetsGoOfTheHoveredLinkAndFindsItAgain)
     ASSERT_EQ(HoveredLink(), 0) << "the pointer on the layer hovers no link";
     EXPECT_FLOAT_EQ(layer->shake_x, 3.0f);
 
-    OpenBacklog();
+    OpenBacklogAt(false);
     ASSERT_TRUE(IsBacklogOpen());
     EXPECT_EQ(HoveredLink(), -1) << "the backlog opened over a hovered link";
     EXPECT_FLOAT_EQ(layer->shake_x, 0.5f) << "the link kept its hover look under the backlog";

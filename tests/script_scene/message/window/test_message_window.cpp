@@ -151,7 +151,7 @@ TEST_F(MessageWindowDraw, TheBacklogWindowShowsThreeRecords)
     RecordLog(L"The first line.", L"Hero", L"", L"");
     RecordLog(L"The second line.", L"", L"", L"");
     RecordLog(L"The third line.", L"Hero", L"", L"");
-    OpenBacklog();
+    OpenBacklogAt(false);
     ASSERT_TRUE(IsBacklogOpen());
     EXPECT_EQ(BacklogRow(0), nullptr);
     ASSERT_NE(BacklogRow(3), nullptr);
@@ -175,7 +175,7 @@ TEST_F(MessageWindowDraw, TheBacklogPageIsRenderedOnceUntilAMoveChangesItsRows)
     const wchar_t* texts[] = {L"One.", L"Two.", L"Three.", L"Four.", L"Five.", L"Six."};
     for (const wchar_t* text : texts)
         RecordLog(text, L"Hero", L"", L"");
-    OpenBacklog();
+    OpenBacklogAt(false);
     ASSERT_TRUE(IsBacklogOpen());
     StepBacklog(1.0);
     const int before = BacklogPageRenders();
@@ -230,7 +230,7 @@ TEST_F(MessageWindowDraw, ALongBacklogLineWrapsWithinTheTextBlock)
     RecordLog(L"This line is far longer than the backlog's text block, so it goes on below its first "
               L"part instead of running past the edge of the picture.",
               L"", L"", L"");
-    OpenBacklog();
+    OpenBacklogAt(false);
     ASSERT_TRUE(IsBacklogOpen());
     StepBacklog(1.0);
     const std::vector<uint32_t> image = frame();
