@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <set>
 
 #include "battle_view/act/bodies.h"
@@ -14,6 +13,7 @@
 #include "battle_view/act/part_bodies.h"
 #include "battle_view/actor/creators.h"
 #include "battle_view/actor/effects.h"
+#include "battle_view/system/main_object.h"
 #include "battle/logic/targeting.h"
 #include "data/battle_message.h"
 #include "data/btText.h"
@@ -241,7 +241,7 @@ void fill_timing(builder_t& b, const motion_t* motion, const motion_t* travel_mo
         t.t2 = std::min(t.t2, t.t3);
     if (plays_parts(motion, travel_motion, b.action))
         prepare_motion(*motion, b.context, b.action, t);
-    t.t2 = std::max(t.t2, std::nextafter(t.t1, std::numeric_limits<double>::infinity()));
+    t.t2 = std::max(t.t2, tovel::battle::next_double_up(t.t1));
     t.t6 = std::max(t.t2, t.t1);
     t.t7 = travel_motion ? t.t5 + (t.t2 - t.t1) : t.t2;
 }
