@@ -71,6 +71,20 @@ static std::wstring program_stem()
     return std::filesystem::path(path).stem().wstring();
 }
 
+// A program that ctest runs as several parts side by side (GoogleTest's shards) gives each part
+// its own folders: the cases of one fixture share a folder name and may land in different parts.
+static std::wstring shard_suffix()
+{
+    const char* index = std::getenv("GTEST_SHARD_INDEX");
+    const char* total = std::getenv("GTEST_TOTAL_SHARDS");
+    if (!index || !*index || !total || !*total)
+        return L"";
+    std::wstring suffix = L"-part";
+    for (const char* c = index; *c; ++c)
+        suffix += wchar_t(*c);
+    return suffix;
+}
+
 // The root of the scratch folders: MAROVEL_TEST_SCRATCH when set (a run of the game end to end
 // keeps its scratch in its own output folder, so two runs at once do not share one), else
 // "test-scratch" in the build folder.
@@ -82,7 +96,7 @@ static std::wstring scratch_root()
 
 std::wstring scratch_folder(const std::wstring& name)
 {
-    std::filesystem::path folder = join(scratch_root() + L"\\" + program_stem() + L"\\", name);
+    std::filesystem::path folder = join(scratch_root() + L"\\" + program_stem() + shard_suffix() + L"\\", name);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);

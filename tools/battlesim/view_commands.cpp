@@ -80,7 +80,7 @@ bool view_command(tovel::Interface::interface_t& facade, const json& d, const st
     if (name == "add_valet_cockpit") {
         tovel::Interface::valet_spec_t spec;
         spec.value = whole("character");
-        spec.layout[0] = whole("level", 1);
+        spec.flag = whole("level", 1); // the panel's level, where the battle's own makers put it
         spec.layout[1] = whole("order", -1);
         spec.layout[2] = flag("late") ? 1 : 0;
         spec.unit = unit("unit");

@@ -372,10 +372,10 @@ TEST_F(TrialHeadless, TheEndingPlaysTheStaffRollAndReturnsToTheTitle)
         ReadOn();
     Choose(0);
     ReadOn();
-    ASSERT_TRUE(LogHas(L"trial: page 6 crossroads")) << Log();
+    ASSERT_TRUE(LogHas(L"trial: page 6 hill")) << Log();
     ReadOn();
     // The closing page (fireflies where the host has the scene commands), then the ending.
-    ASSERT_TRUE(LogHas(L"trial: page 7 crossroads")) << Log();
+    ASSERT_TRUE(LogHas(L"trial: page 7 hill")) << Log();
     ReadOn();
     ASSERT_TRUE(LogHas(L"trial: staff roll")) << Log();
     ASSERT_TRUE(IsTopProcess("Staffroll"));
