@@ -56,7 +56,7 @@ double row_of_nines(double v)
     double power = 10.0;
     for (int digits = int(std::floor(std::log10(v))); digits > 0 && std::isfinite(power); --digits)
         power *= 10.0;
-    return std::nextafter(power, -1.7976931348623157e308);
+    return next_double_down(power);
 }
 
 int32_t unit_race(const unit::unit_t& unit, bool with_override)

@@ -151,7 +151,7 @@ bool drop_items_t::apply(act::subject_t& subject, unit_snapshot_t& target)
     std::vector<size_t> breakable;
     for (size_t i = 0; i < notes.size(); ++i) {
         const info::unitinf_t* r = notes[i].object->data;
-        if (!r || r->kind < 6 || r->kind > 10 || (r->base_id != 0x21000061 && r->base_id != 0x21000065))
+        if (!r || !category_is_61_or_65(*r))
             continue;
         const int32_t units = notes[i].object->item.is_equipment() ? 1 : std::max(notes[i].object->item.count, 1);
         for (int32_t k = 0; k < units; ++k)

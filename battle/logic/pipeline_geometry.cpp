@@ -11,6 +11,7 @@
 #include "battle/logic/passive_visitors.h"
 #include "battle/logic/permissions.h"
 #include "battle/logic/range_floor.h"
+#include "battle/logic/rule_records.h"
 #include "battle/system/system.h"
 #include "battle/unit/hug.h"
 #include "battle/unit/unit.h"
@@ -89,7 +90,7 @@ bool aim_cell_less(grid_point_t p, grid_float_t q, grid_point_t a, grid_point_t 
         return da < db;
     const float ax = coord(a.x) - q.x, ay = coord(a.y) - q.y;
     const float bx = coord(b.x) - q.x, by = coord(b.y) - q.y;
-    return std::sqrt(ax * ax + ay * ay) < std::sqrt(bx * bx + by * by);
+    return vector_length(ax, ay) < vector_length(bx, by);
 }
 
 grid_float_t choose_aim_cell(const act::action_t& order, grid_point_t p, grid_float_t q, const unit::unit_t& user)

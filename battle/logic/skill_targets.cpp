@@ -418,7 +418,7 @@ std::vector<skill_candidate_t> evaluator_t::search_directions()
             if (e->tests_hit())
                 resist_conditions.insert(e->condition_id());
     const uint32_t range_id =
-        skill_.second_id == 0 ? uint32_t(range_every_cell) : effective_area_range_id(skill_);
+        skill_has_area_range(skill_) ? effective_area_range_id(skill_) : uint32_t(range_every_cell);
     const bool committed = skill_.commits_empty();
     for (int32_t d : direction_order(range_id, committed)) {
         action_targets_t targets;

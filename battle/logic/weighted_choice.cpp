@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "battle/logic/rule_records.h"
 #include "battle/logic/rules_state.h"
 #include "engine/random/streak_remap.h"
 
@@ -22,7 +23,7 @@ double total_of(const std::vector<weighted_choice_t>& entries)
 // One draw over entries sorted by weight, largest first; walking past the end takes the last.
 const weighted_choice_t& draw(const std::vector<weighted_choice_t>& entries, double total, xorshift64_t& generator)
 {
-    double d = xorshift64_canonical(generator) * std::nextafter(total, -INFINITY);
+    double d = xorshift64_canonical(generator) * next_double_down(total);
     for (const weighted_choice_t& e : entries) {
         if (d < e.weight)
             return e;

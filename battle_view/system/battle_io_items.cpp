@@ -705,7 +705,8 @@ bool io_t::is_equippable_kind(const data::item_t* entry)
         return false;
     if (entry->info) {
         const std::int32_t kind = entry->info->kind;
-        const bool carriable = entry->is_equipment() ? (kind >= 7 && kind <= 9) : (kind == 6 || kind == 10 || kind == 11);
+        const bool carriable =
+            entry->is_equipment() ? (kind >= 7 && kind <= 9) : logic::unit_kind_is_6_10_11(*entry->info);
         if (entry->info->id != entry->id || !carriable)
             return false;
     }

@@ -201,6 +201,14 @@ TEST(RuleHelpers, RecordsAndItems)
     EXPECT_TRUE(category_is_60_or_64(r));
     r.kind = 11;
     EXPECT_FALSE(category_is_60_or_64(r)) << "kinds 6 to 10 only";
+    r.base_id = 0x21000061;
+    EXPECT_FALSE(category_is_61(r)) << "kinds 6 to 10 only";
+    r.kind = 6;
+    EXPECT_TRUE(category_is_61(r));
+    EXPECT_TRUE(category_is_61_or_65(r));
+    r.base_id = 0x21000065;
+    EXPECT_FALSE(category_is_61(r)) << "category 0x21000065 is not 0x21000061";
+    EXPECT_TRUE(category_is_61_or_65(r));
 
     tovel::data::item_t item;
     EXPECT_TRUE(item_appraisal_open(item)) << "no item";
