@@ -197,3 +197,30 @@ TEST_F(SpritePlayback, SerialsCountUpAndBoundsWithoutData)
     EXPECT_EQ(first.SetAnimationRecord(nullptr, SPRITE_PLAYING, 0), 0);
     EXPECT_TRUE(std::isnan(first.pivot_height));
 }
+
+// A sprite is transformed when it turns, scales or stands between whole pixels.
+TEST(SpritePlacement, TransformedWhenTurnedScaledOrBetweenPixels)
+{
+    struct row_t {
+        const char* name;
+        float x, y, rotation, scale_x, scale_y;
+        bool transformed;
+    };
+    const row_t rows[] = {
+        {"whole pixels, upright, unscaled", 12.0f, -3.0f, 0.0f, 1.0f, 1.0f, false},
+        {"turned", 12.0f, -3.0f, 0.1f, 1.0f, 1.0f, true},
+        {"wider", 12.0f, -3.0f, 0.0f, 2.0f, 1.0f, true},
+        {"taller", 12.0f, -3.0f, 0.0f, 1.0f, 0.5f, true},
+        {"between pixels across", 12.5f, -3.0f, 0.0f, 1.0f, 1.0f, true},
+        {"between pixels down", 12.0f, -3.25f, 0.0f, 1.0f, 1.0f, true},
+    };
+    for (const row_t& r : rows) {
+        ISprite sprite;
+        sprite.x = r.x;
+        sprite.y = r.y;
+        sprite.rotation = r.rotation;
+        sprite.scale_x = r.scale_x;
+        sprite.scale_y = r.scale_y;
+        EXPECT_EQ(sprite.IsTransformed(), r.transformed) << r.name;
+    }
+}

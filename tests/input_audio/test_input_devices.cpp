@@ -1,4 +1,5 @@
 #include "input_audio/input/device_seams.h"
+#include "input_audio/input/device_tables.h"
 #include "input_audio/input/input_state.h"
 #include "foundation/log/debug_log.h"
 #include "tests/input_audio/fake_pad_device.h"
@@ -266,8 +267,16 @@ TEST_F(InputDevices, ATapBetweenTwoPollsReadsDownOnce)
     DIApplication::Poll(7);
     EXPECT_EQ(d.keys[VK_RETURN], 0x80) << "the tap is read once";
     EXPECT_EQ(d.prevKeys[VK_RETURN], 0);
+    EXPECT_TRUE(input::key_pressed(VK_RETURN));
+    EXPECT_FALSE(input::key_released(VK_RETURN));
     DIApplication::Poll(7);
     EXPECT_EQ(d.keys[VK_RETURN], 0);
+    EXPECT_FALSE(input::key_pressed(VK_RETURN));
+    EXPECT_TRUE(input::key_released(VK_RETURN)) << "up now and down before";
+    DIApplication::Poll(7);
+    EXPECT_FALSE(input::key_released(VK_RETURN)) << "a release is read once";
+    EXPECT_FALSE(input::key_released(-1));
+    EXPECT_FALSE(input::key_released(256));
 
     DIApplication::ProcessMessage(WM_KEYDOWN, 'Z', 0x2C << 16);
     DIApplication::Poll(7);

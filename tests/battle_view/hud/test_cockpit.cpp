@@ -2,6 +2,7 @@
 // command creator run once with its HUD object present and once with it absent.
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "hud_test_support.h"
@@ -293,6 +294,17 @@ TEST_F(CockpitTest, EveryCreatorRunsWithAndWithoutItsHudObject)
         {"pop_result_kind", [](implement_t& v, interface_t&) { return v.pop_result_kind(0x100000u, 2, 2); }},
         {"attach_to_actor", [&](implement_t& v, interface_t&) { return v.attach_to_actor(77, owner); }},
     };
+    // What a command leaves on the HUD once its panels are up.
+    const std::map<std::string, std::function<bool(hud_t&)>> made = {
+        {"set_pc_hp", [](hud_t& h) { return h.pc->hp.target == 5; }},
+        {"set_pc_level", [](hud_t& h) { return h.pc->level == 3; }},
+        {"add_valet_cockpit", [](hud_t& h) { return h.find_valet_by_unit(9) != nullptr; }},
+        {"show_scope", [](hud_t& h) { return !h.scope.expired(); }},
+        {"show_loss", [](hud_t& h) { return !h.loss.expired(); }},
+        {"set_pc_face", [](hud_t& h) { return h.pc->face_id == 2; }},
+        {"update_dp_values", [](hud_t& h) { return h.dp_value == 4; }},
+        {"show_miasma", [](hud_t& h) { return !h.miasma.expired(); }},
+    };
     for (const bool present : {false, true}) {
         if (present)
             set_up_panels();
@@ -302,6 +314,13 @@ TEST_F(CockpitTest, EveryCreatorRunsWithAndWithoutItsHudObject)
             ASSERT_TRUE(node);
             run_all(node);
             steps(3);
+            const auto check = made.find(row.name);
+            if (present && check != made.end()) {
+                EXPECT_TRUE(check->second(hud())) << row.name << " left nothing on the HUD";
+            }
+        }
+        if (!present) {
+            EXPECT_TRUE(!cockpit().hud || !cockpit().hud->pc) << "a command made the player's panel";
         }
     }
     // Without a cockpit at all, a command does nothing.
